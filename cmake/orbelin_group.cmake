@@ -1,0 +1,47 @@
+# quorvane_group(<name> [DEPS <group>...] [LIBS <library>...])
+#
+# One library group: every *.cpp in the calling folder but the *_test.cpp files
+# becomes the static library quorvane_<name>; the *_test.cpp files become the
+# GoogleTest binary <prefix>_<name>_tests registered with CTest.  Library groups
+# of orbelin are declared with orbelin_group(), which sets the prefix
+# "orbelin" and adds the group to the aggregate library target `orbelin`.
+function(quorvane_group prefix name)
+  cmake_parse_arguments(G "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(lib_sources "")
+  set(test_sources "")
+  foreach(src ${all_sources})
+    if(src MATCHES "_test\\.cpp$")
+      list(APPEND test_sources ${src})
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+  set(target ${prefix}_${name})
+  set(dep_targets "")
+  foreach(dep ${G_DEPS})
+    list(APPEND dep_targets orbelin_${dep})
+  endforeach()
+  if(lib_sources)
+    add_library(${target} STATIC ${lib_sources})
+    target_link_libraries(${target} PUBLIC ${dep_targets} ${G_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${dep_targets} ${G_LIBS})
+  endif()
+  if(QUORVANE_TESTS AND test_sources)
+    add_executable(${target}_tests ${test_sources})
+    target_link_libraries(${target}_tests PRIVATE ${target} GTest::gtest GTest::gtest_main)
+    # Tests find their fixtures through this path (testdata/ beside the test).
+    target_compile_definitions(${target}_tests PRIVATE
+      QUORVANE_TESTDATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+    gtest_discover_tests(${target}_tests
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+function(orbelin_group name)
+  quorvane_group(orbelin ${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ORBELIN_GROUPS orbelin_${name})
+endfunction()
