@@ -20,7 +20,11 @@ function(quorvane_group prefix name)
   set(target ${prefix}_${name})
   set(dep_targets "")
   foreach(dep ${G_DEPS})
-    list(APPEND dep_targets orbelin_${dep})
+    # A group not yet in the tree is skipped, so a group can be built before
+    # every group it will use exists.
+    if(EXISTS ${PROJECT_SOURCE_DIR}/orbelin/${dep}/CMakeLists.txt)
+      list(APPEND dep_targets orbelin_${dep})
+    endif()
   endforeach()
   if(lib_sources)
     add_library(${target} STATIC ${lib_sources})
