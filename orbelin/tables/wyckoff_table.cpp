@@ -1,0 +1,54 @@
+#include "orbelin/tables/wyckoff_table.h"
+
+#include <string>
+
+namespace orbelin::tables {
+
+void Build_Wyckoff_Table() {
+  if (Wyckoff_Table.empty()) Wyckoff_Table.resize(Wyckoff_Table_Rows);
+  for (int i = 0; i < Wyckoff_Table_Rows; ++i) {
+    const detail::Wyckoff_Data_Row& d = detail::Wyckoff_Table_Data[i];
+    Wyckoff_Table[i] = Wyckoff_Type{d.HM_Symbol, d.Num_Special,
+                                    std::span<const std::string_view>(d.Special_Pos)};
+  }
+}
+
+namespace {
+
+std::string_view trimmed_key(std::string_view s) {
+  s = s.substr(0, 12);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+int find_key(std::string_view key) {
+  for (int i = 0; i < static_cast<int>(Wyckoff_Table.size()); ++i)
+    if (Wyckoff_Table[i].HM_Symbol == key) return i + 1;
+  return 0;
+}
+
+// "P 1 21/C 1" -> "P 21/C": the short form of a full unique-axis-b symbol
+// (lattice letter, "1", middle part, "1"); empty for any other symbol.
+std::string short_monoclinic(std::string_view s) {
+  if (s.size() < 7 || s[1] != ' ' || s.substr(2, 2) != "1 " ||
+      s.substr(s.size() - 2) != " 1")
+    return {};
+  std::string_view middle = s.substr(4, s.size() - 6);
+  if (middle.empty() || middle.find(' ') != std::string_view::npos) return {};
+  std::string r(1, s[0]);
+  r += ' ';
+  r += middle;
+  return r;
+}
+
+}  // namespace
+
+int Wyckoff_Row_Of(std::string_view hm_symbol) {
+  std::string_view key = trimmed_key(hm_symbol);
+  if (key.empty()) return 0;
+  if (int row = find_key(key)) return row;
+  std::string short_key = short_monoclinic(key);
+  return short_key.empty() ? 0 : find_key(short_key);
+}
+
+}  // namespace orbelin::tables
