@@ -1,0 +1,102 @@
+#pragma once
+// Error functions and the elementary peak shapes: the complementary error
+// function and its derivative, the scaled complex exponential integral
+// exp(z)·E1(z), the normalised Gaussian, Lorentzian and pseudo-Voigt profiles
+// with their derivatives, and the back-to-back exponentials convolved with a
+// Gaussian (the Gaussian time-of-flight peak).
+//
+// All of them are pure functions: no state, no error state.  H is the full
+// width at half maximum in the unit of x, x0 the peak position; derivatives
+// "by x0" are derivatives by the peak position (the negative of those by x).
+// The profiles take and give single-precision values; the erfc and E1 forms
+// suffixed _Dp and Exp_E1_Complex work in double precision.
+#include <array>
+#include <cmath>
+#include <complex>
+
+namespace orbelin::math {
+
+// erfc(x) by a rational Chebyshev approximation (fractional error < 1.2e-7);
+// the double form uses the same coefficients and is no more accurate.
+double Erfc_Dp(double x);
+float Erfc_Sp(float x);
+// d erfc/dx = -(2/sqrt(pi))·exp(-x²).
+double Erfc_Deriv_Dp(double x);
+float Erfc_Deriv_Sp(float x);
+
+// exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.
+std::complex<double> Exp_E1_Complex(std::complex<double> z);
+
+// Normalised Gaussian of FWHM H, zero beyond 6 H from x0.
+void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G);
+// Normalised Lorentzian of FWHM H.
+void Prof_Lorentzian(float x, float x0, float H, float& dL_dx0, float& dL_dH, float& L);
+// eta·Lorentzian + (1 - eta)·Gaussian of the same FWHM H.
+void Prof_PseudoVoigt(float x, float x0, float eta, float H, float& dP_dx0, float& dP_dH,
+                      float& dP_deta, float& P);
+
+// Back-to-back exponentials (rise alpha, decay beta) convolved with a Gaussian
+// of variance sigma2, at delta = t - t0.  deriv, when given, receives the
+// derivatives by alpha, beta, delta, sigma2 and the Gaussian FWHM.
+void Prof_TOF_Btb_Gauss(float delta, float alpha, float beta, float sigma2, float& value,
+                        std::array<float, 5>* deriv = nullptr);
+
+namespace detail {
+
+// The profile formulas in the working precision T.  The single-precision
+// entry points and the time-of-flight and axial-divergence shapes evaluate
+// them with T = float; d = x - x0.
+template <class T>
+inline void Gaussian(T d, T H, T& d_x0, T& d_H, T& G) {
+  if (std::abs(d) / H > T(6)) {
+    d_x0 = d_H = G = T(0);
+    return;
+  }
+  T b = T(1.6651093) * d / H;
+  b *= b;
+  G = T(0.93943727) * std::exp(-b) / H;
+  d_x0 = T(5.545178) * d * G / (H * H);
+  d_H = (T(2) * b - T(1)) * G / H;
+}
+
+template <class T>
+inline void Lorentzian(T d, T H, T& d_x0, T& d_H, T& L) {
+  const T dd = T(4) * d * d;
+  const T q = H * H + dd;
+  const T q2 = q * q;
+  L = T(0.63661975) * H / q;
+  d_x0 = T(5.092958) * H * d / q2;
+  d_H = T(0.63661975) * (dd - H * H) / q2;
+}
+
+template <class T>
+inline void PseudoVoigt(T d, T eta, T H, T& d_x0, T& d_H, T& d_eta, T& P) {
+  T g, g_x0, g_H, l, l_x0, l_H;
+  Gaussian(d, H, g_x0, g_H, g);
+  Lorentzian(d, H, l_x0, l_H, l);
+  P = eta * l + (T(1) - eta) * g;
+  d_x0 = eta * l_x0 + (T(1) - eta) * g_x0;
+  d_H = eta * l_H + (T(1) - eta) * g_H;
+  d_eta = l - g;
+}
+
+// exp(x)·factor with exp(x) applied as n equal factors exp(x/n),
+// n = max(1, nint(0.003·x)), so that a large x does not overflow where the
+// product itself is representable.
+double Split_Exp_Product(double x, double factor);
+
+// Gaussian part of the back-to-back exponentials (w = sqrt(2·sigma2)):
+// E = exp(u)·erfc(y) of the rising side, M = exp(v)·erfc(z) of the decaying
+// side, R and S the slopes -(2/sqrt(pi))·exp(-y²)·exp(u) and
+// -(2/sqrt(pi))·exp(-z²)·exp(v), N the normalisation and G = N·(E + M).
+struct Btb_Gauss_Terms {
+  double N, w, y, z, E, M, R, S, G;
+};
+Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2);
+
+// Prof_TOF_Btb_Gauss in double precision throughout; deriv as there.
+double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,
+                        std::array<double, 5>* deriv);
+
+}  // namespace detail
+}  // namespace orbelin::math
