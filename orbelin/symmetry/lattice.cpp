@@ -1,6 +1,14 @@
 #include "orbelin/symmetry/lattice.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
 #include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/crystal_system.h"
+#include "orbelin/symmetry/element_symbols.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/point_groups.h"
 
 namespace orbelin::symmetry {
 
@@ -28,7 +36,412 @@ std::span<const Vec3F> Letter_Vectors(char c) {
   }
 }
 
+// Letters of the centring kinds 1..8.
+constexpr std::string_view kind_letters = "PABCIRFZ";
+
+// The centring translations after the null vector of the conventional
+// letters, in the order of the kinds.
+std::span<const Vec3F> Kind_Vectors(int kind) {
+  static const Vec3F a[] = {{0, half, half}};
+  static const Vec3F b[] = {{half, 0, half}};
+  static const Vec3F c[] = {{half, half, 0}};
+  static const Vec3F i[] = {{half, half, half}};
+  static const Vec3F r[] = {{two_thirds, third, third}, {third, two_thirds, two_thirds}};
+  static const Vec3F f[] = {{half, half, 0}, {half, 0, half}, {0, half, half}};
+  switch (kind) {
+    case 2: return a;
+    case 3: return b;
+    case 4: return c;
+    case 5: return i;
+    case 6: return r;
+    case 7: return f;
+    default: return {};
+  }
+}
+
+float Abs_Sum(const Vec3F& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
+float Abs_Diff(const Vec3F& a, const Vec3F& b) {
+  return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
+}
+
+float Reduce_Unit(float x) {
+  const float y = x + 10.0f;
+  return y - std::trunc(y);
+}
+
+// Largest nearest integer of the reciprocals of the components above 6e-4.
+int Reciprocal_Bound(const Vec3F& v) {
+  int k = 0;
+  for (float c : v)
+    if (std::fabs(c) > 6.0e-4f) k = std::max(k, std::abs(math::Nint(1.0f / c)));
+  return k;
+}
+
+void Set_Lattice_Failure(char letter, std::string_view message) {
+  Current_Lattice.Letter = std::string(1, letter);
+  Symm_Error.set(message);
+}
+
+void Set_Centring(std::string_view lat, std::span<const Vec3F> vectors, bool given) {
+  Init_Err_Symm();
+  Current_Lattice.Count = 1;
+  Current_Lattice.Vectors[0] = Vec3F{};
+  char letter = ' ';
+  for (char c : lat)
+    if (c != '-' && c != ' ') {
+      letter = c;
+      break;
+    }
+  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const std::size_t kind = kind_letters.find(up);
+  if (up == 'Z' || up == 'X') {
+    if (!given) {
+      Set_Lattice_Failure('Z', "Unconventional Lattice Symbol Z needs centring vectors");
+      return;
+    }
+    if (vectors.size() > static_cast<std::size_t>(Lattice_State::capacity - 1)) {
+      Set_Lattice_Failure('Z', "Too many centring vectors: a lattice holds at most 191 besides the null vector");
+      return;
+    }
+    Current_Lattice.Letter = "Z";
+    Current_Lattice.Kind = 8;
+    Current_Lattice.Count = static_cast<int>(vectors.size()) + 1;
+    std::copy(vectors.begin(), vectors.end(), Current_Lattice.Vectors.begin() + 1);
+    return;
+  }
+  if (kind == std::string_view::npos || letter == ' ') {
+    Set_Lattice_Failure(letter, std::string("Wrong Lattice Symbol ") + letter);
+    return;
+  }
+  const std::span<const Vec3F> list = Kind_Vectors(static_cast<int>(kind) + 1);
+  Current_Lattice.Letter = std::string(1, up);
+  Current_Lattice.Kind = static_cast<int>(kind) + 1;
+  Current_Lattice.Count = static_cast<int>(list.size()) + 1;
+  std::copy(list.begin(), list.end(), Current_Lattice.Vectors.begin() + 1);
+}
+
 }  // namespace
+
+void Lattice_Centring_Vectors(std::string_view lat) { Set_Centring(lat, {}, false); }
+
+void Lattice_Centring_Vectors(std::string_view lat, std::span<const Vec3F> vectors) {
+  Set_Centring(lat, vectors, true);
+}
+
+void Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
+                           std::span<const Mat3I> rot, std::span<const Vec3F> tr,
+                           std::string& lat_symbol, Vec3F& centre, std::string& letter,
+                           std::string_view given) {
+  kind_cs = 0;
+  lat_symbol = "  ";
+  centre_code = 1;
+  kind_lat = 0;
+  centre = Vec3F{};
+  letter.clear();
+  n = std::min<int>({n, static_cast<int>(rot.size()), static_cast<int>(tr.size())});
+  if (n < 0) n = 0;
+  if (!given.empty() && given[0] != ' ' && given[0] != 'P' && given[0] != 'p')
+    letter = std::string(1, given[0]);
+
+  static constexpr Mat3I identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  static constexpr Mat3I inversion = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  std::vector<Vec3F> kept;
+  if (letter.empty()) {
+    static constexpr std::array<Vec3I, 6> reference = {
+        {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+    bool found_a = false, found_b = false, found_c = false, found_i = false, found_r = false;
+    bool unmatched = false;
+    for (int k = 0; k < n; ++k) {
+      if (rot[k] != identity) continue;
+      const Vec3I t{math::Nint(12.0f * tr[k][0]), math::Nint(12.0f * tr[k][1]),
+                    math::Nint(12.0f * tr[k][2])};
+      if (t == Vec3I{}) continue;
+      kept.push_back(tr[k]);
+      if (t == reference[0]) found_a = true;
+      else if (t == reference[1]) found_b = true;
+      else if (t == reference[2]) found_c = true;
+      else if (t == reference[3]) found_i = true;
+      else if (t == reference[4] || t == reference[5]) found_r = true;
+      else unmatched = true;
+    }
+    char l = 'P';
+    if (found_a) l = 'A';
+    if (found_b) l = 'B';
+    if (found_c) l = 'C';
+    if (found_i) l = 'I';
+    if (found_r) l = 'R';
+    if (static_cast<int>(found_a) + static_cast<int>(found_b) + static_cast<int>(found_c) >= 2) l = 'F';
+    if (unmatched) l = 'Z';
+    letter = std::string(1, l);
+  }
+  Lattice_Centring_Vectors(letter, kept);
+  if (Symm_Error) return;
+  kind_lat = Current_Lattice.Kind;
+
+  for (int k = 0; k < n; ++k) {
+    if (rot[k] != inversion) continue;
+    const Vec3I t{math::Nint(12.0f * tr[k][0]), math::Nint(12.0f * tr[k][1]),
+                  math::Nint(12.0f * tr[k][2])};
+    if (t != Vec3I{}) {
+      centre_code = 0;
+      centre = Vec3F{0.5f * tr[k][0], 0.5f * tr[k][1], 0.5f * tr[k][2]};
+    } else {
+      centre_code = 2;
+    }
+  }
+  char family = ' ';
+  Crystal_System_From_Rotations(rot.first(static_cast<std::size_t>(n)), kind_cs, family);
+  if (Symm_Error) return;
+  lat_symbol = std::string(1, family) + kind_letters[static_cast<std::size_t>(kind_lat - 1)];
+}
+
+void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& letter) {
+  letter = "P";
+  n = std::min<int>(n, static_cast<int>(vec.size()));
+  if (n <= 0) {
+    n = 0;
+    return;
+  }
+  vec.resize(static_cast<std::size_t>(n));
+  // Drop repeats and null vectors.
+  for (std::size_t j = 0; j < vec.size(); ++j) {
+    if (Abs_Sum(vec[j]) < 6.0e-4f) continue;
+    for (std::size_t k = j + 1; k < vec.size(); ++k)
+      if (Abs_Diff(vec[j], vec[k]) < 6.0e-4f) vec[k] = Vec3F{};
+  }
+  std::erase_if(vec, [](const Vec3F& v) { return Abs_Sum(v) < 6.0e-4f; });
+  n = static_cast<int>(vec.size());
+  if (n == 0) return;
+
+  // Close the set under addition modulo 1.
+  const std::size_t room = static_cast<std::size_t>(Lattice_State::capacity - 1);
+  bool added = true;
+  while (added) {
+    added = false;
+    const std::size_t present = vec.size();
+    for (std::size_t j = 0; j < present; ++j)
+      for (std::size_t k = j; k < present; ++k) {
+        const int kmax = Reciprocal_Bound(vec[j]);
+        const int smax = Reciprocal_Bound(vec[k]);
+        for (int l = 0; l <= kmax; ++l)
+          for (int m = 0; m <= smax; ++m) {
+            Vec3F w{};
+            for (int i = 0; i < 3; ++i)
+              w[i] = Reduce_Unit(static_cast<float>(m) * vec[k][i] + static_cast<float>(l) * vec[j][i]);
+            if (Abs_Sum(w) < 6.0e-4f) continue;
+            if (w[0] > 0.9994f || w[1] > 0.9994f || w[2] > 0.9994f) continue;
+            bool is_new = true;
+            for (const Vec3F& u : vec)
+              if (Abs_Diff(u, w) < 6.0e-4f) {
+                is_new = false;
+                break;
+              }
+            if (!is_new) continue;
+            if (vec.size() >= room) {
+              Symm_Error.set("Too many centring vectors: a lattice holds at most 191 besides the null vector");
+              n = static_cast<int>(vec.size());
+              letter = "Z";
+              return;
+            }
+            vec.push_back(w);
+            added = true;
+          }
+      }
+  }
+  n = static_cast<int>(vec.size());
+
+  auto is = [](const Vec3F& v, const Vec3F& ref) { return Abs_Diff(v, ref) < 6.0e-4f; };
+  const Vec3F vi{half, half, half}, va{0, half, half}, vb{half, 0, half}, vc{half, half, 0};
+  const Vec3F r1{two_thirds, third, third}, r2{third, two_thirds, two_thirds};
+  letter = "Z";
+  if (n == 1) {
+    if (is(vec[0], vi)) letter = "I";
+    else if (is(vec[0], va)) letter = "A";
+    else if (is(vec[0], vb)) letter = "B";
+    else if (is(vec[0], vc)) letter = "C";
+  } else if (n == 2) {
+    if (std::all_of(vec.begin(), vec.end(), [&](const Vec3F& v) { return is(v, r1) || is(v, r2); }))
+      letter = "R";
+  } else if (n == 3) {
+    if (std::all_of(vec.begin(), vec.end(),
+                    [&](const Vec3F& v) { return is(v, va) || is(v, vb) || is(v, vc); }))
+      letter = "F";
+  }
+}
+
+void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::string& symbol) {
+  symbol.clear();
+  ngen = std::min<int>(ngen, static_cast<int>(gen.size()));
+  if (ngen <= 0) return;
+  std::size_t first_op = 0;
+  char lattice = ' ';
+  {
+    const std::string& g = gen[0];
+    static constexpr std::array<std::string_view, 8> centred = {"-I", "-A", "-B", "-C",
+                                                                "-R", "-F", "-Z", "-P"};
+    for (std::string_view c : centred)
+      if (g.find(c) != std::string::npos) {
+        symbol = std::string(c);
+        lattice = c[1];
+        break;
+      }
+    if (lattice == ' ') {
+      for (char c : std::string_view("IABCRFPZ"))
+        if (g.find(c) != std::string::npos) {
+          symbol = std::string(1, c);
+          lattice = c;
+          break;
+        }
+    }
+    if (lattice != ' ') first_op = 1;
+  }
+  struct Op {
+    Mat3I rot;
+    Vec3F tr;
+    bool removed = false;
+  };
+  std::vector<Op> ops;
+  for (std::size_t i = first_op; i < static_cast<std::size_t>(ngen); ++i) {
+    Op op{};
+    int start = 1;
+    Parse_SymOp_Text(gen[i], start, op.rot, &op.tr);
+    ops.push_back(op);
+  }
+  static constexpr Mat3I identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  static constexpr Mat3I inversion = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  char letter = lattice;
+  if (letter == ' ') {
+    std::vector<Vec3F> centring;
+    for (Op& op : ops)
+      if (op.rot == identity) {
+        centring.push_back(op.tr);
+        op.removed = true;
+      }
+    std::string found = "P";
+    int n = static_cast<int>(centring.size());
+    if (n > 0) {
+      const Error_State saved = Symm_Error;
+      Lattice_Letter_From_Vectors(n, centring, found);
+      Symm_Error = saved;
+    }
+    letter = found[0];
+  }
+  std::string inversion_part;
+  bool has_inversion = false;
+  for (Op& op : ops) {
+    if (op.removed || op.rot != inversion) continue;
+    op.removed = true;
+    has_inversion = true;
+    if (Abs_Sum(op.tr) < 2.0e-4f) {
+      symbol = std::string("-") + letter;
+    } else {
+      const Vec3F c{0.5f * op.tr[0], 0.5f * op.tr[1], 0.5f * op.tr[2]};
+      std::string text = "(";
+      for (int i = 0; i < 3; ++i) {
+        std::string f = detail::Fraction_Text(c[i]);
+        if (!f.empty() && f[0] == '+') f.erase(0, 1);
+        text += f;
+        text += i < 2 ? "," : ")";
+      }
+      inversion_part = "-1" + text;
+    }
+    break;
+  }
+  if (!has_inversion && lattice == ' ') symbol = std::string(1, letter);
+  for (const Op& op : ops) {
+    if (op.removed) continue;
+    const Error_State saved = Symm_Error;
+    std::string element = Symmetry_Element_Symbol(op.rot, op.tr);
+    Symm_Error = saved;
+    std::string piece;
+    const std::size_t close = element.find(')');
+    if (close != std::string::npos) {
+      piece = element.substr(0, close + 1);
+      const std::size_t plus = piece.find('+');
+      if (plus != std::string::npos) piece[plus] = ' ';
+      std::erase(piece, ' ');
+    } else {
+      piece = element.substr(0, element.find(' '));
+      const std::size_t plus = piece.find('+');
+      if (plus != std::string::npos) piece.erase(plus);
+    }
+    if (element.empty()) piece = std::to_string(Rotation_Matrix_Kind(op.rot)) + "[]";
+    symbol += " " + piece;
+  }
+  if (!inversion_part.empty()) symbol += " " + inversion_part;
+}
+
+std::string Lattice_Symbol_From_Vectors(int n, std::span<const Vec3F> vectors) {
+  n = std::min<int>(n, static_cast<int>(vectors.size()));
+  if (n <= 0) return "P";
+  static constexpr std::array<Vec3I, 6> reference = {
+      {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+  std::array<bool, 5> mark{};  // A B C I R
+  for (int k = 0; k < n; ++k) {
+    const Vec3F& v = vectors[static_cast<std::size_t>(k)];
+    const Vec3I t{math::Nint(12.0f * v[0]), math::Nint(12.0f * v[1]), math::Nint(12.0f * v[2])};
+    for (int r = 0; r < 6; ++r)
+      if (t == reference[r]) {
+        mark[r < 4 ? r : 4] = true;
+        break;
+      }
+  }
+  if (static_cast<int>(mark[0]) + static_cast<int>(mark[1]) + static_cast<int>(mark[2]) >= 2) return "F";
+  static constexpr char letters[] = "ABCIR";
+  for (int r = 4; r >= 0; --r)
+    if (mark[r]) return std::string(1, letters[r]);
+  return "P";
+}
+
+void Spg_Multiplication_Table(const Spg_Record& group, std::vector<std::vector<int>>& table,
+                              bool full) {
+  std::string letter = group.Lattice_Letter;
+  int n = group.Centre_Code == 1 ? group.Num_Ops : 2 * group.Num_Ops;
+  if (full) {
+    letter = "P";
+    n = group.Multiplicity;
+  }
+  table.assign(static_cast<std::size_t>(std::max(n, 0)),
+               std::vector<int>(static_cast<std::size_t>(std::max(n, 0)), 0));
+  if (n < 1) return;
+  std::string symbol = group.HM_Symbol;
+  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+  const std::string failure =
+      " Problems constructing the multiplication Table of the space group: " + symbol;
+  // A record whose operator list is shorter than the operators counted
+  // cannot give a table.
+  if (static_cast<int>(group.Sym_Op.size()) < n) {
+    Symm_Error.set(failure);
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const Sym_Operator& a = group.Sym_Op[static_cast<std::size_t>(i)];
+      const Sym_Operator& b = group.Sym_Op[static_cast<std::size_t>(j)];
+      Mat3I r{};
+      Vec3F t{};
+      for (int p = 0; p < 3; ++p) {
+        for (int q = 0; q < 3; ++q)
+          for (int s = 0; s < 3; ++s) r[p][q] += a.Rot[p][s] * b.Rot[s][q];
+        t[p] = static_cast<float>(a.Rot[p][0]) * b.Tr[0] + static_cast<float>(a.Rot[p][1]) * b.Tr[1] +
+               static_cast<float>(a.Rot[p][2]) * b.Tr[2] + a.Tr[p];
+      }
+      int found = 0;
+      for (int k = 0; k < n; ++k) {
+        const Sym_Operator& c = group.Sym_Op[static_cast<std::size_t>(k)];
+        const Vec3F d{t[0] - c.Tr[0], t[1] - c.Tr[1], t[2] - c.Tr[2]};
+        if (c.Rot == r && Is_Lattice_Translation(d, letter)) {
+          found = k + 1;
+          break;
+        }
+      }
+      if (found == 0) {
+        Symm_Error.set(failure);
+        return;
+      }
+      table[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = found;
+    }
+}
 
 bool Is_Lattice_Translation(const Vec3F& v, std::string_view letter) {
   if (math::Integral_Vector(std::span<const float>(v))) return true;

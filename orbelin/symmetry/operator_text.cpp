@@ -3,8 +3,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <array>
 
 #include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/reference_rotations.h"
 
 namespace orbelin::symmetry {
 
@@ -15,7 +18,7 @@ std::string_view Trim_Right(std::string_view s) {
   return s;
 }
 
-[[maybe_unused]] std::string Remove_Blanks(std::string_view s) {
+std::string Remove_Blanks(std::string_view s) {
   std::string out;
   for (char c : s)
     if (c != ' ') out.push_back(c);
@@ -173,6 +176,405 @@ std::string SymOp_To_Text(const Mat3I& rot, const Vec3F& tr) {
     out += comp;
   }
   return out;
+}
+
+namespace {
+
+// Value of a number text "3", "0.25", "1/2", "3/4"; false when it is none.
+bool Number_Value(std::string_view s, float& value) {
+  if (s.empty()) return false;
+  const std::size_t slash = s.find('/');
+  auto plain = [](std::string_view t, float& v) {
+    if (t.empty()) return false;
+    std::string z(t);
+    char* end = nullptr;
+    v = std::strtof(z.c_str(), &end);
+    return end == z.c_str() + z.size();
+  };
+  if (slash == std::string_view::npos) return plain(s, value);
+  float num = 1.0f, den = 1.0f;
+  if (slash > 0 && !plain(s.substr(0, slash), num)) return false;
+  if (!plain(s.substr(slash + 1), den) || den == 0.0f) return false;
+  value = num / den;
+  return true;
+}
+
+// Coefficients of x, y and z in a linear expression such as "1/2-x" or
+// "-x+2y"; the constant term is dropped.
+std::array<float, 3> Linear_Coefficients(std::string_view text) {
+  std::array<float, 3> c{};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    float sign = 1.0f;
+    while (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      if (text[i] == '-') sign = -sign;
+      ++i;
+    }
+    std::size_t j = i;
+    while (j < text.size() && text[j] != '+' && text[j] != '-') ++j;
+    std::string term(text.substr(i, j - i));
+    i = j;
+    std::erase(term, '*');
+    const std::size_t letter = term.find_first_of("xyz");
+    if (letter == std::string::npos) continue;  // the constant term
+    const int col = term[letter] - 'x';
+    std::string number = term.substr(0, letter) + term.substr(letter + 1);
+    float v = 1.0f;
+    if (number.empty()) {
+      v = 1.0f;
+    } else if (number[0] == '/') {
+      float den = 1.0f;
+      if (Number_Value(number.substr(1), den) && den != 0.0f) v = 1.0f / den;
+    } else if (!Number_Value(number, v)) {
+      v = 1.0f;
+    }
+    c[static_cast<std::size_t>(col)] += sign * v;
+  }
+  return c;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+// A real read in free format from the start of s: leading blanks skipped,
+// the number ends at a blank, a comma, a slash or the end.
+bool Free_Real(std::string_view s, float& value) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return false;
+  s = s.substr(b);
+  const std::size_t e = s.find_first_of(" ,/");
+  std::string token(s.substr(0, e));
+  for (char& ch : token)
+    if (ch == 'd' || ch == 'D') ch = 'e';
+  if (token.empty()) return false;
+  char* end = nullptr;
+  const float v = std::strtof(token.c_str(), &end);
+  if (end != token.c_str() + token.size()) return false;
+  value = v;
+  return true;
+}
+
+bool Free_Integer(std::string_view s, int& value) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return false;
+  s = s.substr(b);
+  const std::size_t e = s.find_first_of(" ,/");
+  std::string token(s.substr(0, e));
+  if (token.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(token.c_str(), &end, 10);
+  if (end != token.c_str() + token.size()) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+constexpr std::array<std::string_view, 48> cubic_axis_labels = {
+    "1",     "4x",      "4x-1",   "4y",      "4y-1",   "4z",      "4z-1",   "2x",
+    "2y",    "2z",      "2xy",    "2-xy",    "2yz",    "2-yz",    "2xz",    "2-xz",
+    "3xyz",  "3xyz-1",  "3-xyz",  "3-xyz-1", "3x-yz",  "3x-yz-1", "3xy-z",  "3xy-z-1",
+    "-1",    "-4x",     "-4x-1",  "-4y",     "-4y-1",  "-4z",     "-4z-1",  "mx",
+    "my",    "mz",      "mxy",    "m-xy",    "myz",    "m-yz",    "mxz",    "m-xz",
+    "-3xyz", "-3xyz-1", "-3-xyz", "-3-xyz-1", "-3x-yz", "-3x-yz-1", "-3xy-z", "-3xy-z-1"};
+
+constexpr std::array<std::string_view, 24> hexagonal_axis_labels = {
+    "1",  "6z",  "3z",  "2z", "3z-1",  "6z-1",  "2x", "2xy", "2y", "21", "22", "23",
+    "-1", "-6z", "-3z", "mz", "-3z-1", "-6z-1", "mx", "mxy", "my", "m1", "m2", "m3"};
+
+}  // namespace
+
+void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol) {
+  Init_Err_Symm();
+  ok = false;
+  const std::size_t c1 = text.find(',');
+  const std::size_t c2 = text.rfind(',');
+  std::array<std::string, 3> comp;
+  if (c1 == std::string_view::npos) {
+    comp[0] = std::string(text);
+  } else {
+    comp[0] = std::string(text.substr(0, c1));
+    comp[1] = c2 > c1 ? std::string(text.substr(c1 + 1, c2 - c1 - 1)) : std::string();
+    comp[2] = c2 > c1 ? std::string(text.substr(c2 + 1)) : std::string(text.substr(c1 + 1));
+  }
+  Mat3F m{};
+  for (int i = 0; i < 3; ++i) {
+    const std::array<float, 3> row = Linear_Coefficients(Lower(Remove_Blanks(comp[i])));
+    for (int j = 0; j < 3; ++j) m[i][j] = row[j];
+  }
+  Mat3I r{};
+  float deviation = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = math::Nint(m[i][j]);
+      deviation += std::fabs(m[i][j] - static_cast<float>(r[i][j]));
+    }
+  const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                    m[1][0] * (m[0][1] * m[2][2] - m[0][2] * m[2][1]) +
+                    m[2][0] * (m[0][1] * m[1][2] - m[0][2] * m[1][1]);
+  const float trace = m[0][0] + m[1][1] + m[2][2];
+  if (symbol) {
+    symbol->clear();
+    const int tr = math::Nint(trace);
+    const int d = math::Nint(det);
+    std::string_view kind;
+    if (d == 1) {
+      switch (tr) {
+        case 3: kind = "1"; break;
+        case 2: kind = "6 or 61,62,..."; break;
+        case 1: kind = "4 or 41,42..."; break;
+        case 0: kind = "3 or 31/32"; break;
+        case -1: kind = "2 or 21"; break;
+        default: break;
+      }
+    } else if (d == -1) {
+      switch (tr) {
+        case -3: kind = "-1"; break;
+        case -2: kind = "-6"; break;
+        case -1: kind = "-4"; break;
+        case 0: kind = "-3"; break;
+        case 1: kind = "m or g"; break;
+        default: break;
+      }
+    }
+    if (!kind.empty()) *symbol = std::string(kind) + "  [undet. loc.]";
+  }
+  if (deviation > 2.0e-4f) {
+    Symm_Error.set("The matrix corresponding to a generator has non-integer values!");
+  } else if (std::fabs(std::fabs(det) - 1.0f) > 2.0e-4f) {
+    Symm_Error.set(
+        "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  } else {
+    ok = true;
+  }
+}
+
+std::string Coord_Text(const Mat3F& m, const Vec3F& t) {
+  static constexpr char letters[3] = {'x', 'y', 'z'};
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    bool has_term = false;
+    float abs_sum = 0.0f;
+    for (int j = 0; j < 3; ++j) {
+      const float v = m[i][j];
+      abs_sum += std::fabs(v);
+      if (v == 0.0f) continue;
+      std::string g = detail::Fraction_Text(v);
+      if (std::fabs(std::fabs(v) - 1.0f) <= 2.0e-4f) {
+        g = has_term ? g.substr(0, 1) : (g[0] == '+' ? "" : "-");
+      } else if (!has_term && !g.empty() && g[0] == '+') {
+        g.erase(0, 1);
+      }
+      const std::size_t slash = g.find('/');
+      if (slash != std::string::npos) {
+        std::size_t num_start = slash;
+        while (num_start > 0 && std::isdigit(static_cast<unsigned char>(g[num_start - 1]))) --num_start;
+        if (g.substr(num_start, slash - num_start) == "1")
+          g.replace(num_start, 1, 1, letters[j]);
+        else
+          g.insert(slash, 1, letters[j]);
+      } else {
+        g += letters[j];
+      }
+      out += g;
+      has_term = true;
+    }
+    if (std::fabs(t[i]) <= 2.0e-4f && has_term) {
+      if (i < 2) out += ",";
+    } else {
+      std::string g = detail::Fraction_Text(t[i]);
+      if (abs_sum <= 6.0e-4f && !g.empty() && g[0] == '+') g.erase(0, 1);
+      out += g;
+      if (i < 2) out += ",";
+    }
+  }
+  return Remove_Blanks(out);
+}
+
+int Seitz_Text(int n, const Vec3F& t, std::string& text) {
+  text = "{";
+  if (Current_Hexagonal) {
+    if (n >= 1 && n <= 24) text += Hexagonal_Operation_Notations[n - 1].Operator.substr(1, 12);
+  } else {
+    if (n >= 1 && n <= 48) text += Cubic_Operation_Notations[n - 1].Operator.substr(1, 8);
+  }
+  text += "|";
+  static constexpr std::array<float, 16> values = {0.0f,   0.5f,   1.0f / 3.0f, 2.0f / 3.0f,
+                                                   0.25f,  0.75f,  1.0f / 6.0f, 5.0f / 6.0f,
+                                                   0.125f, 0.375f, 0.625f,      0.875f,
+                                                   1.0f,   2.0f,   3.0f,        4.0f};
+  static constexpr std::array<std::string_view, 16> texts = {
+      " 0 ", "1/2", "1/3", "2/3", "1/4", "3/4", "1/6", "5/6",
+      "1/8", "3/8", "5/8", "7/8", "1  ", "2  ", "3  ", "4  "};
+  for (int i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < values.size(); ++k)
+      if (std::fabs(std::fabs(t[i]) - values[k]) <= 2.0e-4f) {
+        text += t[i] < 0.0f ? '-' : ' ';
+        text += texts[k];
+        break;
+      }
+  text += "}";
+  return static_cast<int>(text.size());
+}
+
+std::string Rotation_Axis_Label(int n, int time_reversal, const Vec3F& t) {
+  std::string label;
+  if (Current_Hexagonal) {
+    if (n >= 1 && n <= 24) label = std::string(hexagonal_axis_labels[n - 1]);
+  } else {
+    if (n >= 1 && n <= 48) label = std::string(cubic_axis_labels[n - 1]);
+  }
+  std::string tr;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) tr += ",";
+    tr += detail::Fraction_Text(t[i]);
+  }
+  std::erase(tr, '+');
+  std::string out = Remove_Blanks("(" + label + " | " + tr + ")");
+  if (time_reversal == -1) out += "'";
+  return out;
+}
+
+std::string SymOp_Moment_Text(const Mat3I& rot, const Mat3I& mom, const Vec3F& t, bool flagged) {
+  auto fill = [](std::string s) {
+    if (!s.empty() && s.front() == ',') s.insert(0, "0");
+    if (!s.empty() && s.back() == ',') s += "0";
+    std::size_t p;
+    while ((p = s.find(",,")) != std::string::npos) s.insert(p + 1, "0");
+    return Remove_Blanks(s);
+  };
+  std::string t1 = fill(SymOp_To_Text(rot, t));
+  std::string t2 = SymOp_To_Text(mom, Vec3F{});
+  for (char& c : t2) {
+    if (c == 'x') c = 'u';
+    else if (c == 'y') c = 'v';
+    else if (c == 'z') c = 'w';
+  }
+  t2 = fill(t2);
+  if (!flagged) return "(" + t1 + ";" + t2 + ")";
+  const int d = rot[0][0] * (rot[1][1] * rot[2][2] - rot[1][2] * rot[2][1]) -
+                rot[0][1] * (rot[1][0] * rot[2][2] - rot[1][2] * rot[2][0]) +
+                rot[0][2] * (rot[1][0] * rot[2][1] - rot[1][1] * rot[2][0]);
+  bool same = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (mom[i][j] != d * rot[i][j]) same = false;
+  std::string t3;
+  for (char c : t2) {
+    if (c == 'u') t3 += "mx";
+    else if (c == 'v') t3 += "my";
+    else if (c == 'w') t3 += "mz";
+    else t3 += c;
+  }
+  return t1 + " " + t3 + " " + (same ? "+1" : "-1");
+}
+
+std::string SymOp_Text_Letters(const Mat3I& matrix, const Vec3F& origin) {
+  std::string mat = SymOp_To_Text(matrix, Vec3F{});
+  for (char& c : mat) {
+    if (c == 'x') c = 'a';
+    else if (c == 'y') c = 'b';
+    else if (c == 'z') c = 'c';
+  }
+  std::string org;
+  for (int i = 0; i < 3; ++i) org += detail::Fraction_Text(origin[i]) + ",";
+  org.back() = ';';
+  std::erase(org, '+');
+  return "(" + Remove_Blanks(org) + " " + mat + ")";
+}
+
+std::string Translation_Text(const Vec3F& t) {
+  std::string s;
+  for (int i = 0; i < 3; ++i) s += detail::Fraction_Text(t[i]) + ",";
+  s.pop_back();
+  for (char& c : s)
+    if (c == '+') c = ' ';
+  return "(" + std::string(Trim_Right(s)) + ")";
+}
+
+void Read_SymOp_Checked(std::string_view text, Mat3I& rot, float& phase, bool check) {
+  Init_Err_Symm();
+  const std::size_t lead = text.find_first_not_of(' ');
+  const std::string_view src = lead == std::string_view::npos ? std::string_view{} : Trim_Right(text.substr(lead));
+  const std::string whole(src);
+  const std::size_t last_comma = src.rfind(',');
+  const std::size_t k = last_comma == std::string_view::npos ? 0 : last_comma + 1;  // 1-based
+  phase = 0.0f;
+  {
+    float v = 0.0f;
+    if (Free_Real(src.substr(std::min(k, src.size())), v)) phase = v;
+  }
+  rot = Mat3I{};
+  const std::string copy = Lower(src);
+  std::size_t pos = (copy.rfind("msym", 0) == 0 || copy.rfind("dsym", 0) == 0) ? 5 : 0;
+  // The operator field holds the characters before the last comma.
+  const std::size_t field_end = k == 0 ? 0 : k - 1;  // 0-based end (exclusive)
+  for (int i = 0; i < 3; ++i) {
+    if (pos >= field_end) {
+      Symm_Error.set(" Blank operator field " + whole);
+      return;
+    }
+    const std::size_t comp_start = pos;
+    int sign = 1;
+    bool found = false;
+    bool separated = false;
+    for (; pos < field_end; ++pos) {
+      const char c = copy[pos];
+      if (c == ' ') continue;
+      if (c == ',' || src[pos] == '*') {
+        separated = true;
+        ++pos;
+        break;
+      }
+      if (c == '+' || c == '-') {
+        sign = c == '-' ? -1 : 1;
+        found = true;
+      } else if (c == 'u' || c == 'v' || c == 'w') {
+        rot[i][c - 'u'] = sign;
+        sign = 1;
+        found = true;
+      } else {
+        Symm_Error.set(std::string(" Invalid character... ") + c + " in Sym. Op.");
+        return;
+      }
+    }
+    if (!found) {
+      Symm_Error.set(" Blank operator field " + whole);
+      return;
+    }
+    if (!separated) pos = comp_start;
+  }
+  if (check) {
+    const int d = rot[0][0] * (rot[1][1] * rot[2][2] - rot[1][2] * rot[2][1]) -
+                  rot[0][1] * (rot[1][0] * rot[2][2] - rot[1][2] * rot[2][0]) +
+                  rot[0][2] * (rot[1][0] * rot[2][1] - rot[1][1] * rot[2][0]);
+    if (d == 0) Symm_Error.set(" The above operator is wrong " + whole);
+  }
+}
+
+void Read_Site_Symmetry_Code(std::string_view code, int& op_number, Vec3F& translation) {
+  op_number = 1;
+  translation = Vec3F{};
+  const std::size_t lead = code.find_first_not_of(' ');
+  if (lead == std::string_view::npos) return;
+  std::string_view s = code.substr(lead, 20);
+  s = Trim_Right(s);
+  const std::size_t u = s.find('_');
+  const std::size_t from = u == std::string_view::npos ? 0 : u + 1;
+  const std::size_t dot = s.find('.');
+  const std::size_t to = dot == std::string_view::npos ? s.size() : dot;
+  if (to > from) {
+    int n = 1;
+    if (Free_Integer(s.substr(from, to - from), n)) op_number = n;
+  }
+  if (dot != std::string_view::npos) {
+    int c = 0;
+    if (Free_Integer(s.substr(dot + 1), c))
+      translation = Vec3F{static_cast<float>(c / 100 - 5), static_cast<float>((c % 100) / 10 - 5),
+                          static_cast<float>(c % 10 - 5)};
+  }
 }
 
 }  // namespace orbelin::symmetry

@@ -32,7 +32,7 @@ inline std::string SymOp_To_Text(const Sym_Operator& op) { return SymOp_To_Text(
 void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol = nullptr);
 
 // The text of the real map x -> m x + t, e.g. "x,2x,1/4".
-std::string Coord_Text(const Mat3& m, const Vec3& t);
+std::string Coord_Text(const Mat3F& m, const Vec3F& t);
 
 // Seitz symbol "{-x,-y, z|  0   0  1/2}" of reference rotation n (1-based,
 // cubic or, with Current_Hexagonal, hexagonal list); returns the 1-based
