@@ -1,0 +1,233 @@
+#include "orbelin/math/tof_shapes.h"
+
+#include <cmath>
+#include <complex>
+
+#include "orbelin/math/peak_shapes.h"
+
+namespace orbelin::math {
+
+namespace {
+
+constexpr double kVarPerH2 = 0.18033688011112042;  // sigma² = H²/(8 ln 2)
+constexpr double kDVarDH = 0.36067376022224085;    // dsigma²/dH = kDVarDH·H
+constexpr double kTwoOverSqrtPi = 1.128379167096;
+constexpr double kMinusTwoOverPi = -0.6366197723675814;
+constexpr double kSqrtPi = 1.7724538509055159;
+constexpr double kEnergyConstant = 81.799;  // neutron E·lambda², meV·A²
+
+// exp(v)·erfc(z) of a decaying exponential of coefficient k convolved with
+// the Gaussian, its slope S = -(2/sqrt(pi))·exp(v - z²) and the derivatives
+// of D by k, delta and sigma².
+struct Decay {
+  double D, S, dk, ddelta, dvar;
+};
+
+Decay decay_term(double k, double delta, double var, double w) {
+  Decay t{};
+  const double v = 0.5 * k * (k * var - 2.0 * delta);
+  const double z = (k * var - delta) / w;
+  if (z >= 27.0) {
+    // Asymptotic expansion where erfc(z) would underflow.  The slope uses
+    // exp(v - z²) in one piece: exp(-z²) alone underflows from z = 27.3 on.
+    const double g = std::exp(v - z * z);
+    const double x = 1.0 / (2.0 * z * z);
+    t.D = g / (kSqrtPi * z) * (1.0 - x + 3.0 * x * x - 15.0 * x * x * x);
+    t.S = -kTwoOverSqrtPi * g;
+  } else {
+    t.D = detail::Split_Exp_Product(v, Erfc_Dp(z));
+    t.S = detail::Split_Exp_Product(v, -kTwoOverSqrtPi * std::exp(-z * z));
+  }
+  t.dk = w * (z * t.D + 0.5 * t.S);
+  t.ddelta = -k * t.D - t.S / w;
+  t.dvar = 0.5 * k * k * t.D + t.S * (k * var + delta) / (w * w * w);
+  return t;
+}
+
+// Lorentzian term of a decaying exponential k: -(2/pi)·Im W(p) with
+// p = -k·delta + i·k·H/2, and its derivatives by k, delta and H from
+// dW/dp = W(p) - 1/p.
+struct Lorentz {
+  double L, dk, ddelta, dH;
+};
+
+Lorentz lorentz_term(double k, double delta, double H) {
+  const std::complex<double> p(-k * delta, 0.5 * k * H);
+  const std::complex<double> W = Exp_E1_Complex(p);
+  const std::complex<double> dP = kMinusTwoOverPi * (W - 1.0 / p);
+  Lorentz t{};
+  t.L = kMinusTwoOverPi * W.imag();
+  t.dk = -delta * dP.imag() + 0.5 * H * dP.real();
+  t.ddelta = -k * dP.imag();
+  t.dH = 0.5 * k * dP.real();
+  return t;
+}
+
+}  // namespace
+
+void Prof_TOF_Btb(float delta, float alpha, float beta, float H, float eta, float& value,
+                  std::array<float, 6>* deriv) {
+  if (deriv == nullptr) {
+    value = static_cast<float>(
+        detail::Tof_Btb_Dp(delta, alpha, beta, H, eta, TOF_Lorentzian, nullptr));
+    return;
+  }
+  std::array<double, 6> d{};
+  value = static_cast<float>(detail::Tof_Btb_Dp(delta, alpha, beta, H, eta, TOF_Lorentzian, &d));
+  for (std::size_t i = 0; i < d.size(); ++i) (*deriv)[i] = static_cast<float>(d[i]);
+}
+
+void Prof_TOF_Moderator(float delta, float lambda1, float alpha, float beta, float H, float eta,
+                        float kappa, float lambda2, float& value, std::array<float, 7>* deriv) {
+  const double lambda = static_cast<double>(lambda1) * lambda2;
+  if (deriv == nullptr) {
+    value = static_cast<float>(detail::Tof_Moderator_Dp(delta, lambda, alpha, beta, H, eta, kappa,
+                                                        TOF_Lorentzian, nullptr));
+    return;
+  }
+  std::array<double, 7> d{};
+  value = static_cast<float>(
+      detail::Tof_Moderator_Dp(delta, lambda, alpha, beta, H, eta, kappa, TOF_Lorentzian, &d));
+  for (std::size_t i = 0; i < d.size(); ++i) (*deriv)[i] = static_cast<float>(d[i]);
+}
+
+namespace detail {
+
+double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
+                  bool lorentzian, std::array<double, 6>* deriv) {
+  const double var = H * H * kVarPerH2;
+  const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var);
+  const double N = g.N;
+  const double G = g.G;
+
+  std::complex<double> Pp, Pq;
+  double L = 0.0;
+  double value = G;
+  if (lorentzian) {
+    Pp = kMinusTwoOverPi * Exp_E1_Complex({alpha * delta, 0.5 * alpha * H});
+    Pq = kMinusTwoOverPi * Exp_E1_Complex({-beta * delta, 0.5 * beta * H});
+    L = N * (Pp.imag() + Pq.imag());
+    value = (1.0 - eta) * G + eta * L;
+  }
+  if (deriv == nullptr) return value;
+
+  double gA = 0, gB = 0, gD = 0, gH = 0;
+  if (G > static_cast<double>(1.0e-30f)) {
+    const double w3 = g.w * g.w * g.w;
+    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + 2.0 * G / (alpha * alpha));
+    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + 2.0 * G / (beta * beta));
+    gD = N * (alpha * g.E - beta * g.M + (g.R - g.S) / g.w);
+    gH = kVarPerH2 * H * N *
+         (alpha * alpha * g.E + beta * beta * g.M +
+          2.0 * ((alpha * var - delta) * g.R + (delta + beta * var) * g.S) / w3);
+  }
+  std::array<double, 6>& d = *deriv;
+  if (lorentzian) {
+    // The 1/p parts of dW/dp vanish for alpha and beta and cancel between
+    // p and q for delta and H.
+    const double lA = N * (delta * Pp.imag() + 0.5 * H * Pp.real() + 2.0 * L / (alpha * alpha));
+    const double lB = N * (-delta * Pq.imag() + 0.5 * H * Pq.real() + 2.0 * L / (beta * beta));
+    const double lD = N * (alpha * Pp.imag() - beta * Pq.imag());
+    const double lH = 0.5 * N * (alpha * Pp.real() + beta * Pq.real());
+    d[0] = (1.0 - eta) * gA + eta * lA;
+    d[1] = (1.0 - eta) * gB + eta * lB;
+    d[2] = (1.0 - eta) * gD + eta * lD;
+    d[4] = (1.0 - eta) * gH + eta * lH;
+    d[5] = L - G;
+  } else {
+    d[0] = gA;
+    d[1] = gB;
+    d[2] = gD;
+    d[4] = gH;
+    d[5] = 0.0;
+  }
+  d[3] = d[4] / (kDVarDH * H);
+  return value;
+}
+
+double Tof_Moderator_Dp(double delta, double lambda, double alpha, double beta, double H,
+                        double eta, double kappa, bool lorentzian, std::array<double, 7>* deriv) {
+  const double var = H * H * kVarPerH2;
+  const double w = std::sqrt(2.0 * var);
+  const double R = std::exp(-kEnergyConstant / (kappa * lambda * lambda));
+
+  // t²·exp(-alpha·t) as the second difference in alpha with a step of 5 %.
+  const std::array<double, 4> k = {0.95 * alpha, 1.05 * alpha, alpha, beta};
+  const double dm = k[0] - beta, dp = k[1] - beta, d0 = alpha - beta;
+  const double cB0 = 0.005 * alpha * alpha * beta / (dm * d0 * dp);  // cB / R
+  const std::array<double, 4> c = {1.0 - R * k[0] / dm, 1.0 - R * k[1] / dp,
+                                   -2.0 * (1.0 - R * alpha / d0), R * cB0};
+
+  std::array<Decay, 4> D{};
+  double Gm = 0.0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    D[i] = decay_term(k[i], delta, var, w);
+    Gm += c[i] * D[i].D;
+  }
+  std::array<Lorentz, 4> Lt{};
+  double Lm = 0.0;
+  if (lorentzian) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      Lt[i] = lorentz_term(k[i], delta, H);
+      Lm += c[i] * Lt[i].L;
+    }
+  }
+  const double K = 99.75 * alpha;  // unit area of the pulse
+  const double value = lorentzian ? K * ((1.0 - eta) * Gm + eta * Lm) : K * Gm;
+  if (deriv == nullptr) return value;
+
+  // Derivatives of the coefficients by alpha, beta and R.
+  const std::array<double, 4> c_a = {0.95 * R * beta / (dm * dm), 1.05 * R * beta / (dp * dp),
+                                     -2.0 * R * beta / (d0 * d0),
+                                     c[3] * (2.0 / alpha - 0.95 / dm - 1.0 / d0 - 1.05 / dp)};
+  const std::array<double, 4> c_b = {-R * k[0] / (dm * dm), -R * k[1] / (dp * dp),
+                                     2.0 * R * alpha / (d0 * d0),
+                                     c[3] * (1.0 / beta + 1.0 / dm + 1.0 / d0 + 1.0 / dp)};
+  const std::array<double, 4> c_r = {-k[0] / dm, -k[1] / dp, 2.0 * alpha / d0, cB0};
+  // dk/dalpha of the four exponentials (beta's is by beta).
+  const std::array<double, 4> k_a = {0.95, 1.05, 1.0, 0.0};
+
+  // Sums of one part: by alpha, beta, delta, H, R.
+  struct Part {
+    double a = 0, b = 0, delta = 0, H = 0, r = 0;
+  };
+  Part g, l;
+  if (Gm > 1.0e-35) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      g.a += c_a[i] * D[i].D + c[i] * k_a[i] * D[i].dk;
+      g.b += c_b[i] * D[i].D;
+      g.delta += c[i] * D[i].ddelta;
+      g.H += c[i] * D[i].dvar;
+      g.r += c_r[i] * D[i].D;
+    }
+    g.b += c[3] * D[3].dk;
+    g.H *= kDVarDH * H;
+  }
+  if (lorentzian) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      l.a += c_a[i] * Lt[i].L + c[i] * k_a[i] * Lt[i].dk;
+      l.b += c_b[i] * Lt[i].L;
+      l.delta += c[i] * Lt[i].ddelta;
+      l.H += c[i] * Lt[i].dH;
+      l.r += c_r[i] * Lt[i].L;
+    }
+    l.b += c[3] * Lt[3].dk;
+  }
+  const double fg = lorentzian ? 1.0 - eta : 1.0;
+  const double fl = lorentzian ? eta : 0.0;
+  auto mix = [&](double gv, double lv) { return K * (fg * gv + fl * lv); };
+  const double dR_dkappa = R * kEnergyConstant / (kappa * kappa * lambda * lambda);
+
+  std::array<double, 7>& d = *deriv;
+  d[0] = value / alpha + mix(g.a, l.a);
+  d[1] = mix(g.b, l.b);
+  d[2] = mix(g.delta, l.delta);
+  d[4] = mix(g.H, l.H);
+  d[3] = d[4] / (kDVarDH * H);
+  d[5] = lorentzian ? K * (Lm - Gm) : 0.0;
+  d[6] = mix(g.r, l.r) * dR_dkappa;
+  return value;
+}
+
+}  // namespace detail
+}  // namespace orbelin::math

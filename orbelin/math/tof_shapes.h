@@ -1,0 +1,43 @@
+#pragma once
+// Peak shapes of neutron time-of-flight patterns: a moderator pulse convolved
+// with a pseudo-Voigt of FWHM H and Lorentzian fraction eta, at the time
+// difference delta = t - t0.
+//
+//   Prof_TOF_Btb        back-to-back exponentials (rise alpha, decay beta);
+//   Prof_TOF_Moderator  the Ikeda-Carpenter pulse (fast decay alpha, slow
+//                       decay beta, switch R = exp(-81.799/(kappa·lambda²))).
+//
+// The arithmetic is double precision; values and derivatives are stored in
+// single precision.  sigma² = H²/(8 ln 2) is the Gaussian variance of H.
+// When TOF_Lorentzian is false only the Gaussian part is computed.
+// The caller keeps alpha + beta, H, kappa and lambda positive and beta away
+// from alpha, 0.95·alpha and 1.05·alpha: they are divisors.
+#include <array>
+
+namespace orbelin::math {
+
+// Whether the shapes compute their Lorentzian part; false at start.  The
+// engine sets it per reflection (true when its Lorentzian FWHM exceeds 0.001).
+inline bool TOF_Lorentzian = false;
+
+// deriv, when given: by alpha, beta, delta, sigma², H, eta.
+void Prof_TOF_Btb(float delta, float alpha, float beta, float H, float eta, float& value,
+                  std::array<float, 6>* deriv = nullptr);
+
+// The wavelength is lambda1·lambda2.  deriv, when given: by alpha, beta,
+// delta, sigma², H, eta, kappa.
+void Prof_TOF_Moderator(float delta, float lambda1, float alpha, float beta, float H, float eta,
+                        float kappa, float lambda2, float& value,
+                        std::array<float, 7>* deriv = nullptr);
+
+namespace detail {
+
+// The two shapes in double precision throughout, with the Lorentzian switch
+// given explicitly; deriv as above.
+double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
+                  bool lorentzian, std::array<double, 6>* deriv);
+double Tof_Moderator_Dp(double delta, double lambda, double alpha, double beta, double H,
+                        double eta, double kappa, bool lorentzian, std::array<double, 7>* deriv);
+
+}  // namespace detail
+}  // namespace orbelin::math

@@ -1,0 +1,228 @@
+#include "orbelin/math/tof_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orbelin/math/peak_shapes.h"
+
+namespace orbelin::math {
+namespace {
+
+std::vector<std::vector<double>> read_table(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
+  EXPECT_TRUE(in.good()) << "missing fixture " << name;
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::vector<double> row;
+    double v;
+    while (fields >> v) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+double central(const std::function<double(double)>& f, double x, double h) {
+  return (f(x + h) - f(x - h)) / (2.0 * h);
+}
+
+// Restores the module flag after each test.
+class TofShapesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { TOF_Lorentzian = false; }
+};
+
+constexpr double kVarPerH2 = 0.18033688011112042;
+
+TEST_F(TofShapesTest, BackToBackMatchesNumericalConvolution) {
+  const auto rows = read_table("tof_btb.tsv");
+  ASSERT_GT(rows.size(), 5u);
+  for (const auto& r : rows) {
+    const float d = static_cast<float>(r[0]), a = static_cast<float>(r[1]),
+                b = static_cast<float>(r[2]), H = static_cast<float>(r[3]);
+    float v;
+    TOF_Lorentzian = false;
+    Prof_TOF_Btb(d, a, b, H, 0.7f, v);
+    EXPECT_NEAR(v, r[4], 1e-6 * r[4]) << "delta = " << d;
+    TOF_Lorentzian = true;
+    Prof_TOF_Btb(d, a, b, H, 1.0f, v);
+    EXPECT_NEAR(v, r[5], 1e-6 * r[5]) << "delta = " << d;
+    Prof_TOF_Btb(d, a, b, H, 0.25f, v);
+    EXPECT_NEAR(v, 0.75 * r[4] + 0.25 * r[5], 1e-6 * (r[4] + r[5])) << "delta = " << d;
+  }
+}
+
+TEST_F(TofShapesTest, BackToBackGaussianPartAndMixing) {
+  for (float d : {-30.0f, 0.0f, 12.0f}) {
+    const float a = 0.2f, b = 0.05f, H = 10.0f;
+    std::array<float, 6> der{};
+    float off, gauss, on0;
+    TOF_Lorentzian = false;
+    Prof_TOF_Btb(d, a, b, H, 0.6f, off, &der);
+    Prof_TOF_Btb_Gauss(d, a, b, static_cast<float>(double(H) * H * kVarPerH2), gauss);
+    EXPECT_FLOAT_EQ(off, gauss);  // not scaled by 1 - eta
+    EXPECT_EQ(der[5], 0.0f);
+    TOF_Lorentzian = true;
+    Prof_TOF_Btb(d, a, b, H, 0.0f, on0, &der);
+    EXPECT_FLOAT_EQ(on0, off);
+    float L;
+    Prof_TOF_Btb(d, a, b, H, 1.0f, L);
+    EXPECT_FLOAT_EQ(der[5], L - off);
+  }
+}
+
+TEST_F(TofShapesTest, BackToBackDerivativesMatchCentralDifferences) {
+  struct Case {
+    double d, a, b, H, eta;
+  };
+  for (bool lor : {false, true}) {
+    for (const Case& c : {Case{0, 0.2, 0.05, 10, 0.3}, Case{-18, 0.2, 0.05, 10, 0.6},
+                          Case{35, 0.3, 0.04, 14, 0.5}, Case{3, 1.0, 0.3, 4, 0.9}}) {
+      std::array<double, 6> der{};
+      const double P = detail::Tof_Btb_Dp(c.d, c.a, c.b, c.H, c.eta, lor, &der);
+      auto f = [&](double d, double a, double b, double H, double eta) {
+        return detail::Tof_Btb_Dp(d, a, b, H, eta, lor, nullptr);
+      };
+      const double tol = 1e-6 * P;
+      EXPECT_NEAR(der[0], central([&](double x) { return f(c.d, x, c.b, c.H, c.eta); }, c.a, 1e-5 * c.a),
+                  tol / c.a);
+      EXPECT_NEAR(der[1], central([&](double x) { return f(c.d, c.a, x, c.H, c.eta); }, c.b, 1e-5 * c.b),
+                  tol / c.b);
+      EXPECT_NEAR(der[2], central([&](double x) { return f(x, c.a, c.b, c.H, c.eta); }, c.d, 1e-3),
+                  tol);
+      EXPECT_NEAR(der[4], central([&](double x) { return f(c.d, c.a, c.b, x, c.eta); }, c.H, 1e-5 * c.H),
+                  tol / c.H);
+      EXPECT_NEAR(der[3] * 0.36067376022224085 * c.H, der[4], 1e-12 * std::abs(der[4]));
+      EXPECT_NEAR(der[5], central([&](double x) { return f(c.d, c.a, c.b, c.H, x); }, c.eta, 1e-3),
+                  1e-9 * P);
+    }
+  }
+}
+
+TEST_F(TofShapesTest, BackToBackNegligibleGaussianPart) {
+  // Far below the peak the Gaussian part is under 1e-30: its derivatives are
+  // 0, while the Lorentzian tail still gives its own.
+  std::array<double, 6> der{};
+  detail::Tof_Btb_Dp(-3000, 0.2, 0.05, 10, 0.0, false, &der);
+  for (double d : der) EXPECT_EQ(d, 0.0);
+  const double v = detail::Tof_Btb_Dp(-3000, 0.2, 0.05, 10, 0.5, true, &der);
+  EXPECT_GT(v, 0.0);
+  EXPECT_GT(der[2], 0.0);
+  EXPECT_NE(der[0], 0.0);
+  // u near 1000: the split exponential keeps the value finite.
+  float value;
+  std::array<float, 6> fder{};
+  Prof_TOF_Btb(100.0f, 2.0f, 0.05f, 47.1f, 0.0f, value, &fder);
+  EXPECT_TRUE(std::isfinite(value));
+  for (float d : fder) EXPECT_TRUE(std::isfinite(d));
+}
+
+TEST_F(TofShapesTest, ModeratorMatchesNumericalConvolution) {
+  const auto rows = read_table("tof_moderator.tsv");
+  ASSERT_GT(rows.size(), 3u);
+  for (const auto& r : rows) {
+    const float d = static_cast<float>(r[0]), a = static_cast<float>(r[1]),
+                b = static_cast<float>(r[2]), H = static_cast<float>(r[3]),
+                kappa = static_cast<float>(r[4]), lam = static_cast<float>(r[5]);
+    float v;
+    TOF_Lorentzian = false;
+    // The wavelength is the product of the two factors.
+    Prof_TOF_Moderator(d, 0.5f * lam, a, b, H, 0.4f, kappa, 2.0f, v);
+    // The four terms cancel to about 1/250 of their size, which scales the
+    // erfc approximation's error up accordingly.
+    EXPECT_NEAR(v, r[6], 3e-5 * r[6]) << "delta = " << d;
+    TOF_Lorentzian = true;
+    Prof_TOF_Moderator(d, lam, a, b, H, 1.0f, kappa, 1.0f, v);
+    EXPECT_NEAR(v, r[7], 3e-6 * r[7]) << "delta = " << d;
+  }
+}
+
+TEST_F(TofShapesTest, ModeratorUnitAreaForAnySwitch) {
+  const double a = 0.3, b = 0.03, H = 8.0;
+  for (double kappa : {1e-3, 5.0, 40.0, 1e6}) {
+    double area = 0.0;
+    const double step = 0.25;
+    for (double d = -80.0; d <= 1500.0; d += step) {
+      area += step * detail::Tof_Moderator_Dp(d, 1.5, a, b, H, 0.0, kappa, false, nullptr);
+    }
+    EXPECT_NEAR(area, 1.0, 2e-6) << "kappa = " << kappa;
+  }
+  // With R = 0 the slow decay drops out: neither beta nor kappa matters.
+  std::array<double, 7> der{};
+  const double v1 = detail::Tof_Moderator_Dp(10, 1.5, a, b, H, 0.3, 1e-3, true, &der);
+  const double v2 = detail::Tof_Moderator_Dp(10, 1.5, a, 2 * b, H, 0.3, 1e-3, true, nullptr);
+  EXPECT_EQ(v1, v2);
+  EXPECT_EQ(der[1], 0.0);
+  EXPECT_EQ(der[6], 0.0);
+}
+
+TEST_F(TofShapesTest, ModeratorDerivativesMatchCentralDifferences) {
+  struct Case {
+    double d, a, b, H, eta, kappa, lam;
+  };
+  // The last case has sharp fast decays (z of 30 to 33 at the peak), where
+  // the terms of alpha come from the asymptotic form.  The analytic
+  // derivatives are those of the exact convolution; the four terms cancel to
+  // about 1/250 of their size, which scales the erfc approximation's error in
+  // the differences up accordingly.
+  for (bool lor : {false, true}) {
+    for (const Case& c : {Case{0, 0.3, 0.03, 8, 0.3, 40, 1.5}, Case{25, 0.3, 0.03, 8, 0.6, 40, 1.5},
+                          Case{-8, 0.5, 0.05, 15, 0.5, 120, 2.5}, Case{60, 0.2, 0.02, 6, 0.2, 2, 0.8},
+                          Case{2, 14.0, 0.05, 8, 0.4, 30, 1.2}}) {
+      std::array<double, 7> der{};
+      const double P = detail::Tof_Moderator_Dp(c.d, c.lam, c.a, c.b, c.H, c.eta, c.kappa, lor, &der);
+      auto f = [&](double d, double a, double b, double H, double eta, double kappa) {
+        return detail::Tof_Moderator_Dp(d, c.lam, a, b, H, eta, kappa, lor, nullptr);
+      };
+      const double tol = 2e-5 * P;
+      EXPECT_NEAR(der[0],
+                  central([&](double x) { return f(c.d, x, c.b, c.H, c.eta, c.kappa); }, c.a, 1e-5 * c.a),
+                  tol / c.a);
+      EXPECT_NEAR(der[1],
+                  central([&](double x) { return f(c.d, c.a, x, c.H, c.eta, c.kappa); }, c.b, 1e-5 * c.b),
+                  tol / c.b);
+      EXPECT_NEAR(der[2], central([&](double x) { return f(x, c.a, c.b, c.H, c.eta, c.kappa); }, c.d, 1e-3),
+                  tol);
+      EXPECT_NEAR(der[4],
+                  central([&](double x) { return f(c.d, c.a, c.b, x, c.eta, c.kappa); }, c.H, 1e-5 * c.H),
+                  tol / c.H);
+      EXPECT_NEAR(der[3] * 0.36067376022224085 * c.H, der[4], 1e-12 * std::abs(der[4]));
+      EXPECT_NEAR(der[5], central([&](double x) { return f(c.d, c.a, c.b, c.H, x, c.kappa); }, c.eta, 1e-3),
+                  1e-9 * P);
+      EXPECT_NEAR(der[6],
+                  central([&](double x) { return f(c.d, c.a, c.b, c.H, c.eta, x); }, c.kappa, 1e-5 * c.kappa),
+                  tol / c.kappa);
+    }
+  }
+}
+
+TEST_F(TofShapesTest, ModeratorAsymptoticFormJoinsTheErfcForm) {
+  // alpha = 10, H = 8: z of the alpha term is 27 at delta = alpha·sigma² - 27·w.
+  const double a = 10.0, H = 8.0, var = H * H * kVarPerH2, w = std::sqrt(2.0 * var);
+  const double d27 = a * var - 27.0 * w;
+  const double below = detail::Tof_Moderator_Dp(d27 + 1e-9, 1.5, a, 0.05, H, 0.0, 40, false, nullptr);
+  const double above = detail::Tof_Moderator_Dp(d27 - 1e-9, 1.5, a, 0.05, H, 0.0, 40, false, nullptr);
+  EXPECT_GT(below, 0.0);
+  // erfc(27) is a subnormal number of about 5e-319, good to some 1e-5, and
+  // the four terms cancel to about 1/250: the step at the switch stays small.
+  EXPECT_NEAR(above, below, 1e-3 * below);
+}
+
+TEST_F(TofShapesTest, ModeratorNegligibleGaussianPart) {
+  std::array<double, 7> der{};
+  detail::Tof_Moderator_Dp(-4000, 1.5, 0.3, 0.03, 8, 0.0, 40, false, &der);
+  for (double d : der) EXPECT_EQ(d, 0.0);
+  detail::Tof_Moderator_Dp(-4000, 1.5, 0.3, 0.03, 8, 0.5, 40, true, &der);
+  EXPECT_GT(der[2], 0.0);  // the Lorentzian tail still rises towards the peak
+}
+
+}  // namespace
+}  // namespace orbelin::math
