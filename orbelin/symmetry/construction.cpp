@@ -1,0 +1,492 @@
+#include "orbelin/symmetry/construction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "orbelin/symmetry/hall_parser.h"
+#include "orbelin/symmetry/hall_writer.h"
+#include "orbelin/symmetry/hm_parser.h"
+#include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/orbits.h"
+#include "orbelin/symmetry/point_groups.h"
+#include "orbelin/symmetry/reduced_set.h"
+#include "orbelin/tables/settings_table.h"
+#include "orbelin/tables/standard_generators.h"
+#include "orbelin/tables/wyckoff_table.h"
+
+namespace orbelin::symmetry {
+
+namespace {
+
+// Room of the work arrays for the operators a parser returns or a caller
+// gives.
+constexpr int kWorkOperators = 384;
+
+std::string Trimmed(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+// The first n characters of s (fewer when s is shorter), trailing blanks
+// dropped: the comparison of blank-padded fixed-length texts.
+std::string Field(std::string_view s, std::size_t n) {
+  std::string f(s.substr(0, std::min(n, s.size())));
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  return f;
+}
+
+// Reads the leading numbers of a text, stopping at the first word that is not
+// a number; true when there is exactly one, an integer.
+bool One_Number(std::string_view text, int& n) {
+  std::vector<double> values;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && (text[p] == ' ' || text[p] == ',')) ++p;
+    if (p >= text.size()) break;
+    std::size_t e = p;
+    while (e < text.size() && text[e] != ' ' && text[e] != ',') ++e;
+    const std::string word(text.substr(p, e - p));
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0') break;
+    values.push_back(v);
+    p = e;
+  }
+  if (values.size() != 1 || values[0] != std::floor(values[0]) || std::fabs(values[0]) > 1e6)
+    return false;
+  n = static_cast<int>(values[0]);
+  return true;
+}
+
+const tables::Settings_Type* Row_By_Number(int n) {
+  for (const tables::Settings_Type& r : tables::Settings_Table)
+    if (r.Number == n) return &r;
+  return nullptr;
+}
+
+const tables::Settings_Type* Row_By_HM(std::string_view working) {
+  const std::string key = Field(working, 12);
+  if (key.empty()) return nullptr;
+  for (const tables::Settings_Type& r : tables::Settings_Table)
+    if (Field(r.HM_Symbol, 12) == key) return &r;
+  return nullptr;
+}
+
+const tables::Settings_Type* Row_By_Hall(std::string_view working) {
+  const std::string key = Field(working, 16);
+  if (key.empty()) return nullptr;
+  for (const tables::Settings_Type& r : tables::Settings_Table)
+    if (Upper(Field(r.Hall_Symbol, 16)) == key) return &r;
+  return nullptr;
+}
+
+bool Is_Hall_Path_Row(const tables::Settings_Type* row) {
+  if (!row || tables::Settings_Table.empty()) return false;
+  const int k = static_cast<int>(row - tables::Settings_Table.data()) + 1;
+  return std::find(tables::Hall_Path_Rows.begin(), tables::Hall_Path_Rows.end(), k) !=
+         tables::Hall_Path_Rows.end();
+}
+
+void Copy_Row(const tables::Settings_Type& row, Spg_Record& spg) {
+  spg.Number = row.Number;
+  spg.HM_Symbol = Field(row.HM_Symbol, 20);
+  spg.Hall_Symbol = Field(row.Hall_Symbol, 16);
+  Laue_Class_Name(row.Laue_Index, spg.Laue_Class);
+  Point_Group_Name(row.PG_Index, spg.Point_Group);
+  spg.Setting_Choice = Field(row.Setting_Code, 5);
+  for (int i = 0; i < 3; ++i) {
+    spg.Asym_Unit[i][0] = static_cast<float>(row.Asym_Limits[i]) / 24.0f;
+    spg.Asym_Unit[i][1] = static_cast<float>(row.Asym_Limits[i + 3]) / 24.0f;
+  }
+}
+
+// Generators of a standard group, by number: 0 for 1-2, 1 for 3-15, ...
+int Generator_Count_Of_Number(int n) {
+  if (n <= 2) return 0;
+  if (n <= 15) return 1;
+  if (n <= 74) return 2;
+  if (n <= 88) return 1;
+  if (n <= 142) return 2;
+  if (n <= 148) return 1;
+  if (n <= 167) return 2;
+  if (n <= 176) return 1;
+  if (n <= 194) return 2;
+  return 3;
+}
+
+std::string Centrosymmetry_Text(int code) {
+  switch (code) {
+    case 0: return "Centric (-1 not at origin)";
+    case 1: return "Acentric";
+    case 2: return "Centric (-1 at origin)";
+    default: return {};
+  }
+}
+
+std::string Crystal_System_Name(int kind) {
+  if (kind < 1 || kind > 7) return {};
+  return std::string(Crystal_System_Names[kind - 1]);
+}
+
+void Copy_Lattice(Spg_Record& spg) {
+  spg.Lattice_Letter = Current_Lattice.Letter;
+  spg.Num_Lattice = Current_Lattice.Count;
+  spg.Centring_Vectors.assign(Current_Lattice.Vectors.begin(),
+                              Current_Lattice.Vectors.begin() + Current_Lattice.Count);
+  if (Current_Lattice.Kind >= 1 && Current_Lattice.Kind <= 8)
+    spg.Centring_Info = Trimmed(Lattice_Description_Texts[Current_Lattice.Kind - 1]);
+}
+
+Vec3F Reduced(Vec3F t) {
+  for (float& x : t) {
+    const float u = x + 10.0f;
+    x = u - std::trunc(u);
+  }
+  return t;
+}
+
+// The work arrays of one construction.
+struct Work {
+  std::vector<Mat3I> rot = std::vector<Mat3I>(kWorkOperators);
+  std::vector<Vec3F> tr = std::vector<Vec3F>(kWorkOperators);
+  int count = 0;
+  int generators = 0;
+  int crystal_system = 0;
+  int centre_code = 1;
+  int lattice_kind = 0;
+  std::string lattice_symbol = "  ";
+  Vec3F centre{};
+};
+
+// Reads operator texts into the work arrays; stops at the first text that
+// does not read (its message stays in Symm_Error).
+bool Read_Operators(std::span<const std::string> texts, Work& w) {
+  if (static_cast<int>(texts.size()) > kWorkOperators) {
+    Symm_Error.set(" Too many operators: at most 384 can be given");
+    return false;
+  }
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    int start = 1;
+    Parse_SymOp_Text(texts[k], start, w.rot[k], &w.tr[k], true);
+    if (Symm_Error) return false;
+  }
+  w.count = static_cast<int>(texts.size());
+  return true;
+}
+
+void Reduce(Work& w) {
+  std::string letter;
+  Reduced_Set_From_Operators(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot,
+                             w.tr, w.lattice_symbol, w.centre, w.generators, letter);
+}
+
+// The fields the GEN, HAL and ITC branches share.
+void Common_Fields(const Work& w, Spg_Record& spg) {
+  spg.Crystal_System = Crystal_System_Name(w.crystal_system);
+  Copy_Lattice(spg);
+  spg.Lattice_Symbol = w.lattice_symbol;
+  spg.Centrosymmetry = Centrosymmetry_Text(w.centre_code);
+  spg.Centre_Code = w.centre_code;
+  spg.Centre_Coord = w.centre;
+  spg.Num_Ops = w.count;
+  spg.Num_Gen = std::max(0, w.generators);
+}
+
+void Fill_Wyckoff(Spg_Record& spg) {
+  const std::string key = Upper(Field(spg.HM_Symbol, 12));
+  if (key.empty()) return;
+  const int row = tables::Wyckoff_Row_Of(key);
+  if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return;
+  const tables::Wyckoff_Type& w = tables::Wyckoff_Table[row - 1];
+  spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);
+  for (int l = 0; l < spg.Num_Wyckoff; ++l) {
+    Wyckoff_Position& pos = spg.Wyckoff[l];
+    for (std::string& t : pos.Orbit_Text) t.clear();
+    pos.Num_Orbit = 0;
+    if (l < static_cast<int>(w.Special_Pos.size()) && !Trimmed(w.Special_Pos[l]).empty()) {
+      std::string message = Symm_Error.message;
+      const bool flag = Symm_Error.flag;
+      Position_Orbit_Texts(spg, w.Special_Pos[l], pos.Num_Orbit, pos.Orbit_Text);
+      Symm_Error.flag = flag;
+      Symm_Error.message = message;
+    }
+    pos.Multiplicity = spg.Num_Lattice * pos.Num_Orbit;
+  }
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const std::string> gen,
+                    int ngen, std::string_view mode_arg, bool force_hall) {
+  // 1. Reset.
+  spg = Spg_Record{};
+  Init_Err_Symm();
+  tables::Build_Settings_Table();
+  tables::Build_Wyckoff_Table();
+  const bool gen_given = ngen >= 0 && static_cast<std::size_t>(ngen) <= gen.size();
+  const std::span<const std::string> texts =
+      gen_given ? gen.subspan(0, static_cast<std::size_t>(ngen)) : std::span<const std::string>{};
+
+  // 2. Working symbol and mode.
+  std::string working = Upper(Trimmed(space_gen));
+  if (working.size() > 20) working.resize(20);
+  std::string mode;
+  const tables::Settings_Type* row = nullptr;
+  if (!mode_arg.empty()) {
+    mode = Upper(Trimmed(mode_arg)).substr(0, 3);
+    if (mode == "HMS") {
+      row = Row_By_HM(working);
+    } else if (mode == "ITC") {
+      int n = 0;
+      row = One_Number(working, n) ? Row_By_Number(n) : Row_By_HM(working);
+    } else if (mode == "HAL") {
+      row = Row_By_Hall(working);
+    }
+  } else {
+    // 3. Kind of input.
+    int n = 0;
+    if (One_Number(working, n)) {
+      if (n < 1 || n > 230) {
+        Symm_Error.set(" Number of Space Group out of limits");
+        return;
+      }
+      row = Row_By_Number(n);
+      if (row) working = Field(row->Hall_Symbol, 16);
+      mode = "HAL";
+    } else if ((row = Row_By_HM(working)) != nullptr) {
+      mode = "HMS";
+      if (force_hall || Is_Hall_Path_Row(row)) {
+        mode = "HAL";
+        working = Field(row->Hall_Symbol, 16);
+      }
+    } else if ((row = Row_By_Hall(working)) != nullptr) {
+      mode = "HAL";
+    } else {
+      mode = gen_given ? "GEN" : "HAL";
+    }
+  }
+
+  Work w;
+  Error_State parser_error;  // an error of the symbol parser, kept past the copy of the row
+  const Sym_Operator* fixed_inversion = nullptr;
+  std::vector<Sym_Operator> fixed_ops;
+
+  if (mode == "FIX") {
+    if (!gen_given) {
+      Symm_Error.set(" Generators should be provided if FIX option is Used");
+      return;
+    }
+    if (!Read_Operators(texts, w)) return;
+    w.generators = w.count - 1;
+    int kind_cs = 0, code = 1, kind_lat = 0;
+    std::string lat_symbol, letter;
+    Vec3F centre{};
+    const std::string first = space_gen.empty() ? std::string(" ") : std::string(1, space_gen[0]);
+    const std::string given = (first == "P" || first == "p" || first == " ") ? std::string() : first;
+    Lattice_Type_From_Ops(kind_cs, code, kind_lat, w.count,
+                          std::span<const Mat3I>(w.rot.data(), w.count),
+                          std::span<const Vec3F>(w.tr.data(), w.count), lat_symbol, centre, letter,
+                          given);
+    if (Symm_Error) parser_error = Symm_Error;
+    spg.HM_Symbol = "unknown";
+    spg.Hall_Symbol = "unknown";
+    spg.Setting_Choice = "Fixed";
+    Copy_Lattice(spg);
+    spg.Num_Gen = std::max(0, w.count - 1);
+    spg.Centre_Coord = centre;
+    spg.Setting_Type = "Non-Conventional (user-given operators)";
+    spg.Lattice_Symbol = lat_symbol;
+    spg.Centre_Code = code;
+    spg.Centrosymmetry = Centrosymmetry_Text(code);
+    spg.Num_Ops = w.count;
+    w.centre_code = code;
+    w.centre = centre;
+    // The inversion of the list, for the centrosymmetry text.
+    for (int k = 0; k < w.count; ++k) {
+      fixed_ops.push_back(Sym_Operator{w.rot[k], w.tr[k]});
+    }
+    for (const Sym_Operator& op : fixed_ops)
+      if (op.Rot == Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}) fixed_inversion = &op;
+  } else if (mode == "GEN") {
+    if (!gen_given) {
+      Symm_Error.set(" Generators should be provided in GEN calling Set_SpaceGroup");
+      return;
+    }
+    for (const std::string& t : texts) {
+      bool ok = false;
+      SymOp_Element_Symbol(t, ok);
+      if (!ok) return;
+    }
+    std::string symbol;
+    std::vector<std::string> copy(texts.begin(), texts.end());
+    Symbol_From_Generators(copy, static_cast<int>(copy.size()), symbol);
+    Init_Err_Symm();
+    spg.Gen_Symbol = symbol;
+    if (!Read_Operators(texts, w)) return;
+    Reduce(w);
+    if (Symm_Error) parser_error = Symm_Error;
+    spg.Setting_Type = "Non-Conventional (user-given operators)";
+    Common_Fields(w, spg);
+  } else if (mode == "HAL") {
+    int parts = 0;
+    Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot, w.tr,
+                        w.lattice_symbol, w.centre, parts, working);
+    w.generators = parts;
+    if (Symm_Error) parser_error = Symm_Error;
+    if (row) {
+      Copy_Row(*row, spg);
+    } else {
+      spg.Hall_Symbol = Field(working, 16);
+    }
+    spg.Setting_Type = "Generated from Hall symbol";
+    Common_Fields(w, spg);
+  } else if (mode == "HMS") {
+    w.centre = {0.0f, 0.0f, 0.0f};
+    const std::string given(space_gen);
+    if (given.find(':') != std::string::npos && row) {
+      int parts = 0;
+      Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot, w.tr,
+                          w.lattice_symbol, w.centre, parts, Field(row->Hall_Symbol, 16));
+      w.generators = parts;
+      if (Symm_Error) parser_error = Symm_Error;
+      Copy_Row(*row, spg);
+      spg.Setting_Type = "Generated from Hall symbol";
+    } else {
+      const std::string before = given.substr(0, given.find(':'));
+      Generators_From_HM_Symbol(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot,
+                                w.tr, w.lattice_symbol, before);
+      if (Symm_Error) parser_error = Symm_Error;
+      if (row) {
+        Copy_Row(*row, spg);
+        w.generators = Generator_Count_Of_Number(row->Number);
+      } else {
+        spg.HM_Symbol = Trimmed(given).substr(0, 20);
+        w.generators = 0;
+      }
+      spg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+    }
+    Common_Fields(w, spg);
+  } else if (mode == "ITC") {
+    std::string padded = working;
+    padded.resize(20, ' ');
+    std::string list;
+    tables::Standard_Group_Generators(padded, list, 130);
+    if (tables::Spg_Tables_Error.flag) {
+      Symm_Error.set(" Problems in SpaceGroup: " + Trimmed(working) +
+                     " => the HM symbol or the number is incorrect ");
+      return;
+    }
+    std::vector<std::string> pieces;
+    const std::string body = Trimmed(list);
+    std::size_t p = 0;
+    for (;;) {
+      const std::size_t e = body.find(';', p);
+      pieces.push_back(Trimmed(body.substr(p, e == std::string::npos ? std::string::npos : e - p))
+                           .substr(0, 20));
+      if (e == std::string::npos) break;
+      p = e + 1;
+    }
+    if (!Read_Operators(pieces, w)) return;
+    Reduce(w);
+    if (Symm_Error) parser_error = Symm_Error;
+    if (row) {
+      Copy_Row(*row, spg);
+      spg.Setting_Type = "Generated from explicit IT generators";
+    } else {
+      spg.HM_Symbol = Trimmed(space_gen).substr(0, 20);
+    }
+    Common_Fields(w, spg);
+  } else {
+    Symm_Error.set(" Problems in SpaceGroup");
+    return;
+  }
+
+  // 11. Completion.  A parser's error is kept although copying the row may
+  // have cleared the error state.
+  if (parser_error.flag) Symm_Error = parser_error;
+  if (Symm_Error) return;
+
+  spg.Hexagonal_Axes = false;
+  for (int k = 1; k < spg.Num_Ops; ++k) {
+    for (int col = 0; col < 2; ++col) {
+      int s = 0;
+      for (int i = 0; i < 3; ++i) s += std::abs(w.rot[k][i][col]);
+      if (s > 1) spg.Hexagonal_Axes = true;
+    }
+  }
+  Current_Hexagonal = spg.Hexagonal_Axes;
+
+  const bool fixed = mode == "FIX";
+  const int nops = spg.Num_Ops;
+  if (fixed) spg.Multiplicity = nops;
+  else if (spg.Centre_Code == 1) spg.Multiplicity = nops * spg.Num_Lattice;
+  else spg.Multiplicity = 2 * nops * spg.Num_Lattice;
+  spg.Sym_Op.reserve(static_cast<std::size_t>(spg.Multiplicity));
+  for (int k = 0; k < nops; ++k) spg.Sym_Op.push_back(Sym_Operator{w.rot[k], w.tr[k]});
+  if (!fixed) {
+    if (spg.Centre_Code != 1) {
+      const Vec3F c = spg.Centre_Code == 0 ? spg.Centre_Coord : Vec3F{0.0f, 0.0f, 0.0f};
+      for (int k = 0; k < nops; ++k) {
+        Sym_Operator op;
+        for (int i = 0; i < 3; ++i) {
+          for (int j = 0; j < 3; ++j) op.Rot[i][j] = -w.rot[k][i][j];
+          op.Tr[i] = 2.0f * c[i] - w.tr[k][i];
+        }
+        op.Tr = Reduced(op.Tr);
+        spg.Sym_Op.push_back(op);
+      }
+    }
+    const std::size_t base = spg.Sym_Op.size();
+    for (int l = 1; l < spg.Num_Lattice; ++l) {
+      for (std::size_t k = 0; k < base; ++k) {
+        Sym_Operator op = spg.Sym_Op[k];
+        for (int i = 0; i < 3; ++i) op.Tr[i] += spg.Centring_Vectors[l][i];
+        op.Tr = Reduced(op.Tr);
+        spg.Sym_Op.push_back(op);
+      }
+    }
+  }
+  spg.Multiplicity = static_cast<int>(spg.Sym_Op.size());
+  spg.Sym_Op_Text.reserve(spg.Sym_Op.size());
+  for (const Sym_Operator& op : spg.Sym_Op) spg.Sym_Op_Text.push_back(SymOp_To_Text(op).substr(0, 50));
+
+  if (!row) {
+    std::string laue, pg;
+    Get_Laue_PG(spg, laue, pg);
+    spg.Laue_Class = laue;
+    spg.Point_Group = pg;
+  }
+  if (spg.Centre_Code == 0) {
+    std::string inversion;
+    if (fixed) {
+      if (fixed_inversion) inversion = SymOp_To_Text(*fixed_inversion);
+    } else {
+      inversion = spg.Sym_Op_Text[static_cast<std::size_t>(nops)];
+    }
+    spg.Centrosymmetry = (Trimmed(spg.Centrosymmetry) + "  Gen(-1):" + inversion).substr(0, 80);
+  }
+  if (mode == "GEN") {
+    Hall_Symbol_From_Operators(spg);
+    if (Symm_Error) return;
+  }
+  Fill_Wyckoff(spg);
+  if (!spg.HM_Symbol.empty()) {
+    for (std::size_t k = 1; k < spg.HM_Symbol.size(); ++k)
+      if (spg.HM_Symbol[k] >= 'A' && spg.HM_Symbol[k] <= 'Z')
+        spg.HM_Symbol[k] = static_cast<char>(spg.HM_Symbol[k] - 'A' + 'a');
+  }
+}
+
+}  // namespace orbelin::symmetry
