@@ -1,0 +1,217 @@
+#include "orbelin/symmetry/operator_text.h"
+
+#include <gtest/gtest.h>
+
+#include "orbelin/symmetry/space_group.h"
+
+namespace orbelin::symmetry {
+namespace {
+
+Sym_Operator Parse(std::string_view text, bool check = true) {
+  Sym_Operator op;
+  Parse_SymOp_Text(text, op, check);
+  return op;
+}
+
+TEST(ParseSymOpText, ReadsRotationAndTranslation) {
+  const Sym_Operator op = Parse("-y,x-y,z+1/3");
+  EXPECT_FALSE(Symm_Error.flag);
+  EXPECT_EQ(op.Rot, (Mat3I{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}));
+  EXPECT_FLOAT_EQ(op.Tr[2], 1.0f / 3.0f);
+
+  EXPECT_EQ(Parse("x+1/2, y, z"), Parse("1/2+x,y,z"));
+  EXPECT_FLOAT_EQ(Parse("x+1/2, y, z").Tr[0], 0.5f);
+  EXPECT_FLOAT_EQ(Parse("x-1/4,-y,z").Tr[0], -0.25f);
+  EXPECT_FLOAT_EQ(Parse("X+0.25,Y,Z").Tr[0], 0.25f);
+  EXPECT_EQ(Parse("2x,y,z").Rot[0][0], 2);
+  EXPECT_FALSE(Symm_Error.flag);
+}
+
+// Denominators of more than one digit are read whole: 1/12 is not 1/2.
+TEST(ParseSymOpText, ReadsWholeDenominators) {
+  struct Case {
+    const char* text;
+    Vec3F tr;
+  } cases[] = {
+      {"x+1/12,y,z", {1.0f / 12.0f, 0, 0}},
+      {"x,y+5/12,z-7/24", {0, 5.0f / 12.0f, -7.0f / 24.0f}},
+      {"x+1/2,y+2/3,z+3/4", {0.5f, 2.0f / 3.0f, 0.75f}},
+      {"-x+1/6,y+1/8,-z+11/12", {1.0f / 6.0f, 0.125f, 11.0f / 12.0f}},
+  };
+  for (const Case& c : cases) {
+    const Sym_Operator op = Parse(c.text);
+    EXPECT_FALSE(Symm_Error.flag) << c.text;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(op.Tr[i], c.tr[i], 1e-6f) << c.text;
+  }
+}
+
+TEST(ParseSymOpText, StartPositionMovesPastTheOperator) {
+  Mat3I rot{};
+  Vec3F tr{};
+  int start = 5;
+  Parse_SymOp_Text("junkx,-y,z+1/2", start, rot, &tr);
+  EXPECT_FALSE(Symm_Error.flag);
+  EXPECT_EQ(rot, (Mat3I{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
+  EXPECT_FLOAT_EQ(tr[2], 0.5f);
+  EXPECT_EQ(start, 15);
+}
+
+TEST(ParseSymOpText, ReportsBadTexts) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"x,y", " Blank operator field"},
+      {"x,,z", " Blank operator field"},
+      {"x,y,q", " Invalid character... q in operator string"},
+      {"x,x,z", " The above operator is wrong: x,x,z"},
+      {"x+1/,y,z", " The above operator is wrong: x+1/,y,z"},
+  };
+  for (const Case& c : cases) {
+    Parse(c.text);
+    EXPECT_TRUE(Symm_Error.flag) << c.text;
+    EXPECT_EQ(Symm_Error.message, c.message) << c.text;
+  }
+  Parse("x,x,z", false);
+  EXPECT_FALSE(Symm_Error.flag);
+}
+
+TEST(SymOpToText, WritesCompactTexts) {
+  struct Case {
+    Mat3I rot;
+    Vec3F tr;
+    const char* text;
+  } cases[] = {
+      {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0.5f, 0.5f}, "x,y+1/2,z+1/2"},
+      {{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 1.0f / 3.0f}, "-y,x-y,z+1/3"},
+      {{{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 0, 0}, ",,"},
+      {{{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}, "1/2,y,z"},
+      {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1.0f, 0, 0}, "x+1,y,z"},
+      {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {2.0e-4f, 3.0e-4f, 1.5f}, "x,y+0.0003,z+3/2"},
+      {{{{2, 0, 0}, {0, 1, 2}, {0, 0, -1}}}, {-0.5f, 1.0f / 25.0f, 1.0f / 12.0f}, "2x-1/2,y+2z+0.0400,-z+1/12"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SymOp_To_Text(c.rot, c.tr), c.text);
+}
+
+TEST(SymOpToText, RoundTripsThroughTheReader) {
+  for (const char* text : {"-x+y,-x,z+2/3", "y+1/4,-x+3/4,z+1/12", "-x,-y,-z", "x-y,-y,-z+5/6"}) {
+    const Sym_Operator op = Parse(text);
+    EXPECT_EQ(SymOp_To_Text(op), text);
+  }
+}
+
+TEST(SymOpElementSymbol, ChecksGenerators) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* symbol;
+  } cases[] = {
+      {"-x,-y,z+1/2", true, "2 or 21  [undet. loc.]"},
+      {"y,-x+y,z", true, "6 or 61,62,...  [undet. loc.]"},
+      {"x,y,-z", true, "m or g  [undet. loc.]"},
+      {"1/2-x,y,z", true, "m or g  [undet. loc.]"},
+      {"-x, -y, -z", true, "-1  [undet. loc.]"},
+      {"2x,y,z", false, ""},
+  };
+  for (const Case& c : cases) {
+    bool ok = !c.ok;
+    std::string symbol = "junk";
+    SymOp_Element_Symbol(c.text, ok, &symbol);
+    EXPECT_EQ(ok, c.ok) << c.text;
+    EXPECT_EQ(symbol, c.symbol) << c.text;
+  }
+  bool ok = true;
+  SymOp_Element_Symbol("2x,y,z", ok);
+  EXPECT_EQ(Symm_Error.message,
+            "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  SymOp_Element_Symbol("x/2,y,z", ok);
+  EXPECT_EQ(Symm_Error.message, "The matrix corresponding to a generator has non-integer values!");
+}
+
+TEST(CoordText, WritesWyckoffTriples) {
+  EXPECT_EQ(Coord_Text(Mat3F{{{1, 0, 0}, {1, 0, 0}, {0, 0, 0}}}, Vec3F{0, 0, 0.25f}), "x,x,1/4");
+  EXPECT_EQ(Coord_Text(Mat3F{{{-1, 0, 0}, {0, 0.5f, 0}, {0, 0, 1}}}, Vec3F{}), "-x,y/2,z");
+  EXPECT_EQ(Coord_Text(Mat3F{{{1, 0, 0}, {2, 0, 0}, {0, 0, 0}}}, Vec3F{0, 0, 0.5f}), "x,2x,1/2");
+  EXPECT_EQ(Coord_Text(Mat3F{{{0, 0, 0}, {1, -1, 0}, {0, 0, 0.75f}}}, Vec3F{0, 0.5f, 0}),
+            "0,x-y+1/2,3z/4");
+}
+
+TEST(SeitzAndAxisTexts, NameReferenceRotations) {
+  Current_Hexagonal = false;
+  std::string text;
+  EXPECT_EQ(Seitz_Text(2, Vec3F{0, 0, 0.5f}, text), 23);
+  EXPECT_EQ(text, "{-x,-y, z|  0   0  1/2}");
+  EXPECT_EQ(Rotation_Axis_Label(2, 1, Vec3F{0.5f, 0, 0}), "(4x|1/2,0,0)");
+  EXPECT_EQ(Rotation_Axis_Label(10, -1, Vec3F{0, 0, 0.5f}), "(2z|0,0,1/2)'");
+  Current_Hexagonal = true;
+  EXPECT_EQ(Seitz_Text(2, Vec3F{0, 0, 1.0f / 3.0f}, text), 27);
+  EXPECT_EQ(text, "{  -y, x-y, z|  0   0  1/3}");
+  EXPECT_EQ(Rotation_Axis_Label(2, 1, Vec3F{0, 0, -1.0f / 6.0f}), "(6z|0,0,-1/6)");
+  Current_Hexagonal = false;
+}
+
+TEST(MomentAndTransformationTexts, FollowTheirLayouts) {
+  const Mat3I rot{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  const Mat3I mom{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+  EXPECT_EQ(SymOp_Moment_Text(rot, mom, Vec3F{0, 0, 0.5f}), "(x,-y,z+1/2;-u,v,-w)");
+  const Mat3I two{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  EXPECT_EQ(SymOp_Moment_Text(two, two, Vec3F{}, true), "-x,-y,z -mx,-my,mz +1");
+  EXPECT_EQ(SymOp_Moment_Text(two, mom, Vec3F{}, true), "-x,-y,z -mx,my,-mz -1");
+
+  const Mat3I id{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  EXPECT_EQ(SymOp_Text_Letters(id, Vec3F{}), "(0,0,0; a,b,c)");
+  EXPECT_EQ(SymOp_Text_Letters(id, Vec3F{0, 0, 0.5f}), "(0,0,1/2; a,b,c)");
+  EXPECT_EQ(Translation_Text(Vec3F{0.5f, 0, 0.25f}), "( 1/2,0, 1/4)");
+  EXPECT_EQ(Translation_Text(Vec3F{-0.5f, 0, 0}), "(-1/2,0,0)");
+  EXPECT_EQ(Translation_Text(Vec3F{}), "(0,0,0)");
+}
+
+TEST(ReadSymOpChecked, ReadsMagneticOperators) {
+  Mat3I rot{};
+  float phase = -1;
+  Read_SymOp_Checked("MSYM  u,v,w,0.0", rot, phase);
+  EXPECT_FALSE(Symm_Error.flag);
+  EXPECT_EQ(rot, (Mat3I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(phase, 0.0f);
+
+  Read_SymOp_Checked("-U,V,-W,0.5", rot, phase);
+  EXPECT_FALSE(Symm_Error.flag);
+  EXPECT_EQ(rot, (Mat3I{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}));
+  EXPECT_FLOAT_EQ(phase, 0.5f);
+
+  // Without a phase the last comma stands before w: the third row repeats
+  // the second and the determinant is zero.
+  Read_SymOp_Checked("u,v,w", rot, phase, true);
+  EXPECT_EQ(rot, (Mat3I{{{1, 0, 0}, {0, 1, 0}, {0, 1, 0}}}));
+  EXPECT_EQ(phase, 0.0f);
+  EXPECT_EQ(Symm_Error.message, " The above operator is wrong u,v,w");
+
+  Read_SymOp_Checked("u v w", rot, phase);
+  EXPECT_EQ(Symm_Error.message, " Blank operator field u v w");
+  Read_SymOp_Checked("x,y,z,0", rot, phase);
+  EXPECT_EQ(Symm_Error.message, " Invalid character... x in Sym. Op.");
+}
+
+TEST(ReadSiteSymmetryCode, ReadsOperatorAndTranslation) {
+  struct Case {
+    const char* code;
+    int op;
+    Vec3F t;
+  } cases[] = {
+      {"", 1, {0, 0, 0}},
+      {"_3.556", 3, {0, 0, 1}},
+      {"O1_12.465", 12, {-1, 1, 0}},
+      {"_2", 2, {0, 0, 0}},
+      {"4.555", 4, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    int op = -1;
+    Vec3F t{9, 9, 9};
+    Read_Site_Symmetry_Code(c.code, op, t);
+    EXPECT_EQ(op, c.op) << c.code;
+    EXPECT_EQ(t, c.t) << c.code;
+  }
+}
+
+}  // namespace
+}  // namespace orbelin::symmetry
