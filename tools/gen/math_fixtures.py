@@ -7,7 +7,7 @@ read it, so the build needs no Python:
 """
 import os
 
-from scipy import special
+from scipy import special, stats
 
 OUT = os.path.join("orbelin", "math", "testdata")
 
@@ -29,8 +29,24 @@ def ln_gamma():
         for x in xs:
             f.write(f"{x!r}\t{special.gammaln(x):.17g}\n")
 
+def deviate_moments():
+    """Moments of distributions whose closed forms need special functions."""
+    with open(os.path.join(OUT, "random_moments.tsv"), "w") as f:
+        f.write("# kind\tparameter 1\tparameter 2\tmean\tvariance\n")
+        # Density proportional to x^(h-1) exp(-b (x + 1/x) / 2).
+        for h, b in [(0.0, 1.0), (2.5, 0.5), (1.0, 4.0)]:
+            d = stats.geninvgauss(h, b)
+            f.write(f"inv_gauss\t{h!r}\t{b!r}\t{d.mean():.17g}\t{d.var():.17g}\n")
+        # Von Mises on (-pi, pi]: mean and variance of cos(x).
+        for k in [0.3, 2.0, 9.4]:
+            m1 = special.i1(k) / special.i0(k)
+            m2 = 0.5 * (1.0 + special.iv(2, k) / special.i0(k))
+            f.write(f"von_mises_cos\t{k!r}\t0\t{m1:.17g}\t{m2 - m1 * m1:.17g}\n")
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     bessel()
     ln_gamma()
+    deviate_moments()
 
