@@ -1,0 +1,131 @@
+#include "orbelin/symmetry/positions.h"
+
+#include <cmath>
+#include <string>
+
+#include "orbelin/symmetry/lattice.h"
+
+namespace orbelin::symmetry {
+
+namespace {
+
+Vec3F Image(const Sym_Operator& op, const Vec3F& x) {
+  Vec3F y{};
+  for (int i = 0; i < 3; ++i) {
+    float s = op.Tr[i];
+    for (int j = 0; j < 3; ++j) s += static_cast<float>(op.Rot[i][j]) * x[j];
+    y[i] = s;
+  }
+  return y;
+}
+
+Vec3F Into_Cell(Vec3F v) {
+  for (float& c : v) {
+    const float u = c + 10.0f;
+    c = u - std::trunc(u);
+  }
+  return v;
+}
+
+Vec3F Difference(const Vec3F& a, const Vec3F& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+std::string Letter_Of(const Spg_Record& spg) {
+  return spg.Lattice_Letter.empty() ? std::string("P") : spg.Lattice_Letter;
+}
+
+// The distinct positions of x modulo the lattice of `letter` (and of
+// `second` when given).
+void Distinct_Positions(const Vec3F& x, const Spg_Record& spg, const std::string& letter,
+                        const std::string* second, std::vector<Vec3F>& xx, std::vector<int>* ptr) {
+  xx.assign(1, x);
+  if (ptr) ptr->assign(1, 1);
+  for (int j = 1; j < spg.Multiplicity && j < static_cast<int>(spg.Sym_Op.size()); ++j) {
+    const Vec3F y = Into_Cell(Image(spg.Sym_Op[j], x));
+    bool repeat = false;
+    for (const Vec3F& kept : xx) {
+      const Vec3F d = Difference(kept, y);
+      if (Is_Lattice_Translation(d, letter) && (!second || Is_Lattice_Translation(d, *second))) {
+        repeat = true;
+        break;
+      }
+    }
+    if (repeat) continue;
+    xx.push_back(y);
+    if (ptr) ptr->push_back(j + 1);
+  }
+}
+
+}  // namespace
+
+int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg) {
+  if (spg.Multiplicity < 2) return std::max(1, spg.Num_Lattice);
+  std::vector<Vec3F> xx;
+  Distinct_Positions(x, spg, Letter_Of(spg), nullptr, xx, nullptr);
+  return static_cast<int>(xx.size()) * spg.Num_Lattice;
+}
+
+float Site_Occupancy_Ratio(const Vec3F& x, const Spg_Record& spg) {
+  if (spg.Multiplicity < 1) return 1.0f;
+  return static_cast<float>(Site_Multiplicity(x, spg)) / static_cast<float>(spg.Multiplicity);
+}
+
+void Equivalent_Positions(const Vec3F& x, const Spg_Record& spg, int& n, std::vector<Vec3F>& xx,
+                          std::vector<int>* ptr, bool lat, bool centred) {
+  const std::string second = lat ? Letter_Of(spg) : std::string("P");
+  Distinct_Positions(x, spg, Letter_Of(spg), &second, xx, ptr);
+  n = static_cast<int>(xx.size());
+  if (centred)
+    for (Vec3F& p : xx)
+      for (float& c : p)
+        if (c >= 0.5f) c -= 1.0f;
+}
+
+void Site_Symmetry_Ops(const Vec3F& x, const Spg_Record& spg, int& n, std::vector<int>& idx,
+                       std::vector<Vec3F>& tr) {
+  idx.assign(1, 1);
+  tr.assign(1, Vec3F{0.0f, 0.0f, 0.0f});
+  n = 1;
+  if (spg.Multiplicity <= 1) return;
+  for (int s1 = -1; s1 <= 1; ++s1)
+    for (int s2 = -1; s2 <= 1; ++s2)
+      for (int s3 = -1; s3 <= 1; ++s3) {
+        const Vec3F s{static_cast<float>(s1), static_cast<float>(s2), static_cast<float>(s3)};
+        for (int j = 1; j < spg.Multiplicity && j < static_cast<int>(spg.Sym_Op.size()); ++j) {
+          const Vec3F y = Image(spg.Sym_Op[j], x);
+          float sum = 0.0f;
+          for (int i = 0; i < 3; ++i) sum += std::fabs(y[i] + s[i] - x[i]);
+          if (sum > 4.0e-4f) continue;
+          idx.push_back(j + 1);
+          tr.push_back(s);
+          ++n;
+        }
+      }
+}
+
+void Equivalent_Positions_Ops(const Vec3F& x, const Spg_Record& spg, std::span<const int> ops,
+                              int& n, std::vector<Vec3F>& xx, std::vector<int>& orb, bool p_only) {
+  const std::string letter = p_only ? std::string("P") : Letter_Of(spg);
+  Distinct_Positions(x, spg, letter, nullptr, xx, nullptr);
+  n = static_cast<int>(xx.size());
+  orb.assign(xx.size(), 0);
+  int label = 1;
+  for (int k = 0; k < n; ++k) {
+    if (orb[k] != 0) continue;
+    for (std::size_t f = 0; f < ops.size() && static_cast<int>(f) < spg.Multiplicity; ++f) {
+      const int number = ops[f];
+      if (number == 0) break;
+      if (number < 1 || number > static_cast<int>(spg.Sym_Op.size())) continue;
+      const Vec3F y = Into_Cell(Image(spg.Sym_Op[number - 1], xx[k]));
+      for (int m = 0; m < n; ++m) {
+        if (orb[m] != 0) continue;
+        if (Is_Lattice_Translation(Difference(xx[m], y), letter)) {
+          orb[m] = label;
+          break;
+        }
+      }
+    }
+    ++label;
+  }
+}
+
+}  // namespace orbelin::symmetry

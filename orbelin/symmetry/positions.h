@@ -1,0 +1,42 @@
+#pragma once
+// A built group applied to a point in fractional coordinates: the site
+// multiplicity and occupancy ratio, the distinct equivalent positions, the
+// operators that leave the point invariant, and the orbits of the equivalent
+// positions under a subgroup.  Operator numbers are 1-based positions in
+// Sym_Op (1 is the identity), as the Wyckoff and site-symmetry listings show
+// them.
+#include <span>
+#include <vector>
+
+#include "orbelin/math/arrays.h"
+#include "orbelin/symmetry/space_group.h"
+
+namespace orbelin::symmetry {
+
+// Number of distinct positions of x in the cell (centring copies included).
+int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg);
+// Site multiplicity divided by the general multiplicity.
+float Site_Occupancy_Ratio(const Vec3F& x, const Spg_Record& spg);
+
+// The distinct positions of x, each reduced into the cell (x itself first,
+// as given), with the number of the operator that gives each in ptr.  With
+// lat, positions that differ by a centring vector count once; with centred,
+// components of 0.5 or more are moved to [-0.5, 0.5).
+void Equivalent_Positions(const Vec3F& x, const Spg_Record& spg, int& n, std::vector<Vec3F>& xx,
+                          std::vector<int>* ptr = nullptr, bool lat = false, bool centred = false);
+
+// The operators that map x onto itself with a lattice shift s of components
+// -1, 0 or 1: idx[k] the operator number, tr[k] the shift.  The identity
+// comes first with no shift.
+void Site_Symmetry_Ops(const Vec3F& x, const Spg_Record& spg, int& n, std::vector<int>& idx,
+                       std::vector<Vec3F>& tr);
+
+// The distinct positions of x (modulo the record's lattice, or integer
+// translations only with p_only) and the orbit label of each under the
+// operators numbered in ops (read up to the first 0): labels 1, 2, ... in the
+// order of the first position of each orbit.
+void Equivalent_Positions_Ops(const Vec3F& x, const Spg_Record& spg, std::span<const int> ops,
+                              int& n, std::vector<Vec3F>& xx, std::vector<int>& orb,
+                              bool p_only = false);
+
+}  // namespace orbelin::symmetry

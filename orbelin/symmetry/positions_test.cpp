@@ -1,0 +1,126 @@
+#include "orbelin/symmetry/positions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/tables/settings_table.h"
+#include "orbelin/tables/wyckoff_table.h"
+
+namespace orbelin::symmetry {
+namespace {
+
+Spg_Record Group(const char* symbol) {
+  Spg_Record spg;
+  Set_SpaceGroup(symbol, spg);
+  EXPECT_FALSE(Symm_Error.flag) << symbol << ": " << Symm_Error.message;
+  return spg;
+}
+
+TEST(Positions, GeneralAndSpecialPositionsOfP21c) {
+  const Spg_Record spg = Group("P 21/c");
+  const Vec3F general{0.1f, 0.2f, 0.3f};
+  EXPECT_EQ(Site_Multiplicity(general, spg), 4);
+  EXPECT_FLOAT_EQ(Site_Occupancy_Ratio(general, spg), 1.0f);
+  int n = 0;
+  std::vector<Vec3F> xx;
+  std::vector<int> ptr;
+  Equivalent_Positions(general, spg, n, xx, &ptr);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(ptr, (std::vector<int>{1, 2, 3, 4}));
+
+  const Vec3F origin{0.0f, 0.0f, 0.0f};
+  EXPECT_EQ(Site_Multiplicity(origin, spg), 2);
+  EXPECT_FLOAT_EQ(Site_Occupancy_Ratio(origin, spg), 0.5f);
+  std::vector<int> idx;
+  std::vector<Vec3F> tr;
+  Site_Symmetry_Ops(origin, spg, n, idx, tr);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(idx, (std::vector<int>{1, 3}));
+  EXPECT_EQ(spg.Sym_Op[2].Rot, (Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
+  EXPECT_EQ(tr[1], (Vec3F{0.0f, 0.0f, 0.0f}));
+}
+
+TEST(Positions, CentredGroupAndCentredOutput) {
+  const Spg_Record spg = Group("C 2/c");
+  const Vec3F general{0.1f, 0.2f, 0.3f};
+  int n = 0;
+  std::vector<Vec3F> xx;
+  Equivalent_Positions(general, spg, n, xx);
+  EXPECT_EQ(n, 8);
+  Equivalent_Positions(general, spg, n, xx, nullptr, true);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(Site_Multiplicity(general, spg), 8);
+
+  const Spg_Record p1 = Group("P 1");
+  Equivalent_Positions({0.75f, 0.5f, 0.25f}, p1, n, xx, nullptr, false, true);
+  EXPECT_FLOAT_EQ(xx[0][0], -0.25f);
+  EXPECT_FLOAT_EQ(xx[0][1], -0.5f);
+  EXPECT_FLOAT_EQ(xx[0][2], 0.25f);
+  std::vector<int> idx;
+  std::vector<Vec3F> tr;
+  Site_Symmetry_Ops({0.0f, 0.0f, 1.0f}, p1, n, idx, tr);
+  EXPECT_EQ(n, 1);
+}
+
+TEST(Positions, OrbitsUnderASubgroup) {
+  const Spg_Record spg = Group("P 21/c");
+  int n = 0;
+  std::vector<Vec3F> xx;
+  std::vector<int> orb;
+  const std::vector<int> identity{1, 0};
+  Equivalent_Positions_Ops({0.1f, 0.2f, 0.3f}, spg, identity, n, xx, orb);
+  EXPECT_EQ(orb, (std::vector<int>{1, 2, 3, 4}));
+  // Under {1, inversion} the four positions form two orbits.
+  const std::vector<int> centre{1, 3};
+  Equivalent_Positions_Ops({0.1f, 0.2f, 0.3f}, spg, centre, n, xx, orb);
+  EXPECT_EQ(orb, (std::vector<int>{1, 2, 1, 2}));
+}
+
+// The position of a Wyckoff text ("x,2x,1/4") at a general value of its
+// parameters.
+Vec3F Point_Of(const std::string& text) {
+  Mat3I w{};
+  Vec3F t{};
+  int start = 1;
+  Parse_SymOp_Text(text, start, w, &t, false);
+  const Vec3F p{0.1234f, 0.2718f, 0.3589f};
+  Vec3F x{};
+  for (int i = 0; i < 3; ++i) {
+    x[i] = t[i];
+    for (int j = 0; j < 3; ++j) x[i] += static_cast<float>(w[i][j]) * p[j];
+  }
+  return x;
+}
+
+TEST(Positions, WyckoffMultiplicitiesOfEverySettingWithWyckoffData) {
+  tables::Build_Settings_Table();
+  tables::Build_Wyckoff_Table();
+  int settings_with_rows = 0;
+  for (const tables::Settings_Type& row : tables::Settings_Table) {
+    const int w = tables::Wyckoff_Row_Of(row.HM_Symbol);
+    if (w == 0) continue;
+    ++settings_with_rows;
+    Spg_Record spg;
+    Set_SpaceGroup(std::string(row.Hall_Symbol), spg, {}, -1, "HAL");
+    ASSERT_FALSE(Symm_Error.flag) << row.Hall_Symbol;
+    const tables::Wyckoff_Type& wy = tables::Wyckoff_Table[w - 1];
+    ASSERT_EQ(spg.Num_Wyckoff, wy.Num_Special) << row.HM_Symbol;
+    for (int l = 0; l < spg.Num_Wyckoff; ++l) {
+      const Wyckoff_Position& pos = spg.Wyckoff[l];
+      const Vec3F x = Point_Of(pos.Orbit_Text[0]);
+      EXPECT_EQ(Site_Multiplicity(x, spg), pos.Multiplicity)
+          << row.HM_Symbol << " position " << static_cast<char>('a' + l) << " "
+          << pos.Orbit_Text[0];
+      EXPECT_LT(pos.Multiplicity, spg.Multiplicity) << row.HM_Symbol << " " << pos.Orbit_Text[0];
+    }
+    EXPECT_EQ(Site_Multiplicity({0.1234f, 0.2718f, 0.3589f}, spg), spg.Multiplicity);
+  }
+  EXPECT_GE(settings_with_rows, 273);
+}
+
+}  // namespace
+}  // namespace orbelin::symmetry
