@@ -1,0 +1,605 @@
+#include "orbelin/text/edit_descriptors.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace orbelin::text {
+
+void Init_Err_Edit() { Edit_Error.clear(); }
+
+namespace {
+
+std::string stars(int width) { return std::string(width > 0 ? width : 0, '*'); }
+
+std::string right_adjust(const std::string& s, int width) {
+  if (static_cast<int>(s.size()) > width) return stars(width);
+  return std::string(width - s.size(), ' ') + s;
+}
+
+// Infinity and NaN, as the Fortran run time writes them in a numeric field.
+std::string special_value(double value, int width) {
+  if (std::isnan(value)) return width >= 3 ? right_adjust("NaN", width) : stars(width);
+  std::string sign = value < 0 ? "-" : "";
+  if (width >= static_cast<int>(sign.size()) + 8) return right_adjust(sign + "Infinity", width);
+  if (width >= static_cast<int>(sign.size()) + 3) return right_adjust(sign + "Inf", width);
+  return stars(width);
+}
+
+// ---------------------------------------------------------------- parsing --
+
+struct Parser {
+  std::string_view s;
+  std::size_t i = 0;
+
+  void skip_blanks() {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  }
+  bool number(int& n) {
+    skip_blanks();
+    if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    long long v = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      v = v * 10 + (s[i] - '0');
+      if (v > 100000) return false;  // no field is that wide
+      ++i;
+    }
+    n = static_cast<int>(v);
+    return true;
+  }
+  char peek() {
+    skip_blanks();
+    return i < s.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[i]))) : '\0';
+  }
+  bool fail(const std::string& why) {
+    Edit_Error.set("Format error: " + why + " in \"" + std::string(s.substr(0, 100)) + "\"");
+    return false;
+  }
+
+  // Items up to the closing parenthesis of the current group.
+  bool items(std::vector<Edit_Item>& out, int depth) {
+    if (peek() == ')') {
+      ++i;
+      return true;
+    }
+    for (;;) {
+      if (peek() == '/') {
+        ++i;
+        Edit_Item slash;
+        slash.code = '/';
+        out.push_back(slash);
+        if (peek() == ',') ++i;
+        continue;
+      }
+      if (peek() == ')') {
+        ++i;
+        return true;
+      }
+      Edit_Item item;
+      if (!one_item(item, depth)) return false;
+      out.push_back(std::move(item));
+      char c = peek();
+      if (c == ',') {
+        ++i;
+      } else if (c == ')') {
+        ++i;
+        return true;
+      } else if (c != '/') {
+        return fail(c == '\0' ? "missing \")\"" : "unexpected character");
+      }
+    }
+  }
+
+  bool one_item(Edit_Item& item, int depth) {
+    int repeat = -1;
+    bool has_repeat = number(repeat);
+    if (has_repeat && repeat < 1) return fail("zero repeat count");
+    char c = peek();
+    if (c == '\0') return fail("missing item");
+    ++i;
+    item.repeat = has_repeat ? repeat : 1;
+    switch (c) {
+      case '(':
+        if (depth > 8) return fail("groups nested too deeply");
+        item.code = '(';
+        return items(item.group, depth + 1);
+      case '\'':
+      case '"': {
+        if (has_repeat) return fail("repeat count before a literal");
+        item.code = '\'';
+        for (;;) {
+          if (i >= s.size()) return fail("unclosed literal");
+          if (s[i] == c) {
+            if (i + 1 < s.size() && s[i + 1] == c) {
+              item.literal += c;
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          item.literal += s[i++];
+        }
+        return true;
+      }
+      case 'X':
+        item.code = 'X';
+        item.width = item.repeat;
+        item.repeat = 1;
+        return true;
+      case 'T': {
+        char n = peek();
+        if (n == 'R' || n == 'L') ++i;
+        item.code = n == 'R' ? 'X' : n == 'L' ? 'L' : 'T';
+        if (has_repeat) return fail("repeat count before a tab");
+        if (!number(item.width)) return fail("tab without a column count");
+        if (item.code == 'T' && item.width < 1) return fail("tab to column 0");
+        return true;
+      }
+      case 'I':
+        item.code = 'I';
+        if (!number(item.width) || item.width < 1) return fail("I without a width");
+        if (peek() == '.') {
+          ++i;
+          if (!number(item.digits)) return fail("I with an incomplete minimum");
+        }
+        return true;
+      case 'F':
+      case 'E':
+      case 'G':
+      case 'D':
+        item.code = c == 'D' ? 'E' : c;
+        if (!number(item.width) || item.width < 1) return fail(std::string(1, c) + " without a width");
+        if (peek() != '.') return fail(std::string(1, c) + " without decimals");
+        ++i;
+        if (!number(item.digits)) return fail(std::string(1, c) + " without decimals");
+        if (item.code != 'F' && peek() == 'E') {
+          ++i;
+          if (!number(item.exponent) || item.exponent < 1) return fail("incomplete exponent width");
+        }
+        return true;
+      case 'A':
+        item.code = 'A';
+        if (number(item.width) && item.width < 1) return fail("A of width 0");
+        return true;
+      default:
+        return fail(std::string("unknown descriptor \"") + c + "\"");
+    }
+  }
+};
+
+bool is_data(char code) {
+  return code == 'I' || code == 'F' || code == 'E' || code == 'G' || code == 'A';
+}
+
+bool has_data(const std::vector<Edit_Item>& items) {
+  for (const auto& it : items)
+    if (is_data(it.code) || (it.code == '(' && has_data(it.group))) return true;
+  return false;
+}
+
+// Flattens the format into a list of single items, groups and repeats
+// expanded.  Repeats are bounded so that a hostile format cannot exhaust
+// memory.
+bool flatten(const std::vector<Edit_Item>& items, std::vector<const Edit_Item*>& out,
+             long& work) {
+  for (const auto& it : items) {
+    for (int r = 0; r < it.repeat; ++r) {
+      if (out.size() > 100000 || ++work > 1000000) {
+        Edit_Error.set("Format error: too many items after expanding repeats");
+        return false;
+      }
+      if (it.code == '(') {
+        if (!flatten(it.group, out, work)) return false;
+      } else {
+        out.push_back(&it);
+      }
+    }
+  }
+  return true;
+}
+
+std::string descriptor_text(const Edit_Item& it) {
+  std::string d(1, it.code);
+  if (it.width >= 0) d += std::to_string(it.width);
+  if (it.digits >= 0) d += "." + std::to_string(it.digits);
+  return d;
+}
+
+// Writes text into the record at the position, blank-filling any gap.
+void put(std::string& record, std::size_t& pos, const std::string& text) {
+  if (record.size() < pos) record.resize(pos, ' ');
+  record.replace(pos, std::min(text.size(), record.size() - pos), text);
+  pos += text.size();
+}
+
+}  // namespace
+
+bool Parse_Edit_Format(std::string_view text, Edit_Format& format) {
+  format.items.clear();
+  Parser p{text};
+  if (p.peek() != '(') return p.fail("missing \"(\"");
+  ++p.i;
+  if (!p.items(format.items, 0)) return false;
+  p.skip_blanks();
+  if (p.i != text.size()) return p.fail("text after the closing \")\"");
+  return true;
+}
+
+// ----------------------------------------------------------------- output --
+
+std::string Write_I(long long value, int width, int min_digits) {
+  if (width < 1) return "";
+  unsigned long long mag = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                     : static_cast<unsigned long long>(value);
+  std::string digits = (min_digits == 0 && value == 0) ? "" : std::to_string(mag);
+  if (min_digits > 0 && static_cast<int>(digits.size()) < min_digits)
+    digits.insert(0, min_digits - digits.size(), '0');
+  if (value < 0) digits.insert(0, 1, '-');
+  return right_adjust(digits, width);
+}
+
+std::string Write_F(double value, int width, int decimals) {
+  if (width < 1) return "";
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) return special_value(value, width);
+  if (decimals > 300 || std::fabs(value) >= 1e300) return stars(width);
+  std::vector<char> buf(static_cast<std::size_t>(decimals) + 320);
+  std::snprintf(buf.data(), buf.size(), "%.*f", decimals, std::fabs(value));
+  std::string s(buf.data());
+  if (decimals == 0) s += '.';
+  std::string sign = value < 0 ? "-" : "";
+  if (sign.size() + s.size() > static_cast<std::size_t>(width) && s.size() > 1 && s[0] == '0' &&
+      s[1] == '.')
+    s.erase(0, 1);  // the optional leading zero goes first
+  return right_adjust(sign + s, width);
+}
+
+std::string Write_E(double value, int width, int digits, int exponent_digits) {
+  if (width < 1) return "";
+  if (!std::isfinite(value)) return special_value(value, width);
+  if (digits < 1 || digits > 300) return stars(width);
+  std::string mantissa;
+  int exponent = 0;
+  if (value == 0) {
+    mantissa.assign(digits, '0');
+  } else {
+    std::vector<char> buf(static_cast<std::size_t>(digits) + 40);
+    std::snprintf(buf.data(), buf.size(), "%.*e", digits - 1, std::fabs(value));
+    std::string s(buf.data());
+    std::size_t e = s.find('e');
+    for (std::size_t k = 0; k < e; ++k)
+      if (s[k] != '.') mantissa += s[k];
+    exponent = std::atoi(s.c_str() + e + 1) + 1;
+  }
+  int mag = std::abs(exponent);
+  std::string exp_text;
+  if (exponent_digits < 0) {
+    if (mag <= 99) {
+      exp_text = std::string("E") + (exponent < 0 ? "-" : "+") + (mag < 10 ? "0" : "") +
+                 std::to_string(mag);
+    } else if (mag <= 999) {
+      exp_text = std::string(exponent < 0 ? "-" : "+") + std::to_string(mag);
+    } else {
+      return stars(width);
+    }
+  } else {
+    std::string m = std::to_string(mag);
+    if (static_cast<int>(m.size()) > exponent_digits) return stars(width);
+    exp_text = std::string("E") + (exponent < 0 ? "-" : "+") +
+               std::string(exponent_digits - m.size(), '0') + m;
+  }
+  std::string sign = value < 0 ? "-" : "";
+  std::string body = "0." + mantissa + exp_text;
+  if (sign.size() + body.size() > static_cast<std::size_t>(width)) body.erase(0, 1);
+  return right_adjust(sign + body, width);
+}
+
+std::string Write_G(double value, int width, int digits) {
+  if (width < 1) return "";
+  if (!std::isfinite(value)) return special_value(value, width);
+  if (digits < 1 || digits > 300) return Write_E(value, width, digits);
+  const int blanks = 4;
+  if (width <= blanks) return stars(width);
+  if (value == 0) return Write_F(0.0, width - blanks, digits - 1) + std::string(blanks, ' ');
+  // The decimal exponent of the value rounded to `digits` significant digits
+  // decides: 0.1 <= |value| < 10**digits is written in fixed point.
+  std::vector<char> buf(static_cast<std::size_t>(digits) + 40);
+  std::snprintf(buf.data(), buf.size(), "%.*e", digits - 1, std::fabs(value));
+  std::string s(buf.data());
+  int k = std::atoi(s.c_str() + s.find('e') + 1) + 1;
+  if (k >= 0 && k <= digits)
+    return Write_F(value, width - blanks, digits - k) + std::string(blanks, ' ');
+  return Write_E(value, width, digits);
+}
+
+std::string Write_A(std::string_view value, int width) {
+  if (width < 0) return std::string(value);
+  if (static_cast<int>(value.size()) >= width) return std::string(value.substr(0, width));
+  return std::string(width - value.size(), ' ') + std::string(value);
+}
+
+namespace {
+
+bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out) {
+  bool integral = std::holds_alternative<int>(v) || std::holds_alternative<long long>(v);
+  bool real = std::holds_alternative<float>(v) || std::holds_alternative<double>(v);
+  auto as_integer = [&]() -> long long {
+    return std::holds_alternative<int>(v) ? std::get<int>(v) : std::get<long long>(v);
+  };
+  auto as_real = [&]() -> double {
+    return std::holds_alternative<float>(v) ? static_cast<double>(std::get<float>(v))
+                                            : std::get<double>(v);
+  };
+  switch (it.code) {
+    case 'I':
+      if (!integral) break;
+      out = Write_I(as_integer(), it.width, it.digits);
+      return true;
+    case 'F':
+      if (!real) break;
+      out = Write_F(as_real(), it.width, it.digits);
+      return true;
+    case 'E':
+      if (!real) break;
+      out = Write_E(as_real(), it.width, it.digits, it.exponent);
+      return true;
+    case 'G':
+      if (integral) {
+        out = Write_I(as_integer(), it.width);
+        return true;
+      }
+      if (!real) break;
+      out = Write_G(as_real(), it.width, it.digits);
+      return true;
+    case 'A':
+      if (!std::holds_alternative<std::string_view>(v)) break;
+      out = Write_A(std::get<std::string_view>(v), it.width);
+      return true;
+    default:
+      break;
+  }
+  Edit_Error.set("Format error: the value does not suit the descriptor " + descriptor_text(it));
+  return false;
+}
+
+}  // namespace
+
+std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values) {
+  std::string result;
+  Edit_Format f;
+  if (!Parse_Edit_Format(format, f)) return result;
+  std::vector<const Edit_Item*> flat;
+  long work = 0;
+  if (!flatten(f.items, flat, work)) return result;
+  if (!values.empty() && !has_data(f.items)) {
+    Edit_Error.set("Format error: values to write but no data descriptor in \"" +
+                   std::string(format.substr(0, 100)) + "\"");
+    return result;
+  }
+  std::string record;
+  std::size_t pos = 0;
+  std::size_t next = 0;
+  auto end_record = [&](bool more) {
+    result += record;
+    if (more) result += '\n';
+    record.clear();
+    pos = 0;
+  };
+  for (;;) {
+    for (const Edit_Item* it : flat) {
+      if (is_data(it->code)) {
+        if (next == values.size()) {
+          end_record(false);
+          return result;
+        }
+        std::string field;
+        if (!write_value(*it, values[next], field)) {
+          end_record(false);
+          return result;
+        }
+        ++next;
+        put(record, pos, field);
+      } else if (it->code == '\'') {
+        put(record, pos, it->literal);
+      } else if (it->code == 'X') {
+        pos += it->width;
+      } else if (it->code == 'L') {
+        pos = it->width > static_cast<int>(pos) ? 0 : pos - it->width;
+      } else if (it->code == 'T') {
+        pos = it->width - 1;
+      } else if (it->code == '/') {
+        end_record(true);
+      }
+    }
+    if (next == values.size()) {
+      end_record(false);
+      return result;
+    }
+    end_record(true);  // values remain: the format is used again
+  }
+}
+
+std::string Write_Formatted(std::string_view format, std::initializer_list<Edit_Value> values) {
+  return Write_Formatted(format, std::span<const Edit_Value>(values.begin(), values.size()));
+}
+
+// ------------------------------------------------------------------ input --
+
+bool Read_I(std::string_view field, long long& value) {
+  value = 0;
+  std::string s;
+  for (char c : field)
+    if (c != ' ' && c != '\t') s += c;
+  if (s.empty()) return true;
+  std::size_t k = 0;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    k = 1;
+  }
+  if (k == s.size()) return false;
+  long long v = 0;
+  for (; k < s.size(); ++k) {
+    if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
+    if (v > (LLONG_MAX - 9) / 10) return false;
+    v = v * 10 + (s[k] - '0');
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+bool Read_F(std::string_view field, int decimals, double& value) {
+  value = 0;
+  std::string s;
+  for (char c : field)
+    if (c != ' ' && c != '\t') s += c;
+  if (s.empty()) return true;
+  std::size_t k = 0;
+  std::string sign;
+  if (s[k] == '+' || s[k] == '-') sign = s[k++] == '-' ? "-" : "";
+  std::string whole, fraction;
+  bool point = false;
+  for (; k < s.size(); ++k) {
+    char c = s[k];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      (point ? fraction : whole) += c;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  bool any_digit = !whole.empty() || !fraction.empty();
+  long long exponent = 0;
+  bool has_exponent = false;
+  if (k < s.size()) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+    if (!any_digit) return false;
+    if (c == 'E' || c == 'D' || c == 'Q') {
+      ++k;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    bool neg = false;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) neg = s[k++] == '-';
+    if (k == s.size()) return false;
+    for (; k < s.size(); ++k) {
+      if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
+      if (exponent < 100000) exponent = exponent * 10 + (s[k] - '0');
+    }
+    if (neg) exponent = -exponent;
+    has_exponent = true;
+  }
+  (void)has_exponent;
+  // A sign or a point alone is read as zero.
+  if (!any_digit) return true;
+  if (!point) {
+    // Implied decimals: the last `decimals` digits are the fraction.
+    exponent -= decimals;
+  }
+  std::string text = sign + (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction) +
+                     "e" + std::to_string(exponent);
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (std::isinf(v)) return false;
+  value = v;
+  return true;
+}
+
+namespace {
+
+bool read_field(const Edit_Item& it, std::string_view field, const Edit_Target& t) {
+  if (std::holds_alternative<std::string*>(t)) {
+    if (it.code != 'A') return false;
+    std::string s(field);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    *std::get<std::string*>(t) = s;
+    return true;
+  }
+  if (it.code == 'A') return false;
+  if (std::holds_alternative<int*>(t) || std::holds_alternative<long long*>(t)) {
+    if (it.code != 'I' && it.code != 'G') return false;
+    long long v = 0;
+    if (!Read_I(field, v)) return false;
+    if (std::holds_alternative<int*>(t)) {
+      if (v < INT_MIN || v > INT_MAX) return false;
+      *std::get<int*>(t) = static_cast<int>(v);
+    } else {
+      *std::get<long long*>(t) = v;
+    }
+    return true;
+  }
+  if (it.code == 'I') return false;
+  double v = 0;
+  if (!Read_F(field, it.digits < 0 ? 0 : it.digits, v)) return false;
+  if (std::holds_alternative<float*>(t)) {
+    if (std::fabs(v) > FLT_MAX) return false;
+    *std::get<float*>(t) = static_cast<float>(v);
+  } else {
+    *std::get<double*>(t) = v;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Read_Formatted(std::string_view record, std::string_view format,
+                    std::span<const Edit_Target> targets) {
+  Edit_Format f;
+  if (!Parse_Edit_Format(format, f)) return false;
+  std::vector<const Edit_Item*> flat;
+  long work = 0;
+  if (!flatten(f.items, flat, work)) return false;
+  std::size_t pos = 0;
+  std::size_t next = 0;
+  for (const Edit_Item* it : flat) {
+    if (next == targets.size()) return true;
+    if (is_data(it->code)) {
+      std::size_t width = it->width >= 0                ? static_cast<std::size_t>(it->width)
+                          : pos < record.size() ? record.size() - pos
+                                                        : 0;
+      std::string field;
+      if (pos < record.size()) field = std::string(record.substr(pos, width));
+      field.resize(width, ' ');  // past the end of the record: blanks
+      if (!read_field(*it, field, targets[next])) {
+        Edit_Error.set("Error reading field " + std::to_string(next + 1) + " (columns " +
+                       std::to_string(pos + 1) + "-" + std::to_string(pos + width) + ", " +
+                       descriptor_text(*it) + "): '" + field.substr(0, 60) + "'");
+        return false;
+      }
+      ++next;
+      pos += width;
+    } else if (it->code == 'X') {
+      pos += it->width;
+    } else if (it->code == 'L') {
+      pos = it->width > static_cast<int>(pos) ? 0 : pos - it->width;
+    } else if (it->code == 'T') {
+      pos = it->width - 1;
+    } else if (it->code == '/' ) {
+      Edit_Error.set("Format error: a record separator in a one-record read");
+      return false;
+    } else if (it->code == '\'') {
+      Edit_Error.set("Format error: a literal in an input format");
+      return false;
+    }
+  }
+  if (next < targets.size()) {
+    Edit_Error.set("Format error: " + std::to_string(targets.size()) +
+                   " values to read but the format has " + std::to_string(next) + " fields");
+    return false;
+  }
+  return true;
+}
+
+bool Read_Formatted(std::string_view record, std::string_view format,
+                    std::initializer_list<Edit_Target> targets) {
+  return Read_Formatted(record, format, std::span<const Edit_Target>(targets.begin(), targets.size()));
+}
+
+}  // namespace orbelin::text

@@ -1,0 +1,90 @@
+#pragma once
+// Fortran-style edit descriptors: the one implementation through which the
+// library writes and reads fixed-column text.
+//
+// A format text is a parenthesised list of items separated by commas, for
+// example "(a6,tr1,a4,f8.0,3i5)" or "(3f10.4,2x,i5)".  Items:
+//   [r]Iw[.m]    integer in w columns, at least m digits
+//   [r]Fw.d      fixed point, d decimals
+//   [r]Ew.d[Ee]  exponent form, d digits, e exponent digits
+//   [r]Gw.d      general form: F when the magnitude suits, else E
+//   [r]A[w]      text (w columns; without w the text's own length)
+//   nX, TRn      skip n columns (blanks on output)
+//   TLn, Tn      move left n columns, move to column n
+//   'text'       literal text (output only)
+//   /            next record (a new line on output)
+//   r( ... )     a group repeated r times
+// Letters may be of either case; blanks between items are ignored.
+//
+// Output follows the Fortran rules: numbers right-adjusted, a field of
+// asterisks when a value does not fit its width.  Input treats blanks inside
+// numeric fields as absent and an all-blank field as zero; an F field without
+// a decimal point takes its last d digits as decimals; columns beyond the end
+// of the record read as blanks.  When values remain after the last item, the
+// whole format is used again from a new record.
+//
+// Errors (a malformed format, a field that is not a number) are reported in
+// Edit_Error and never thrown.
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "orbelin/math/error_state.h"
+
+namespace orbelin::text {
+
+inline Error_State Edit_Error;
+void Init_Err_Edit();
+
+// One parsed item; a group holds its own items.
+struct Edit_Item {
+  char code = 0;  // 'I','F','E','G','A','X' (also TR),'L' (TL),'T','\'' (literal),'/','('
+  int repeat = 1;
+  int width = -1;  // -1: not given
+  int digits = -1;  // d of F/E/G, m of I; -1: not given
+  int exponent = -1;  // e of Ew.dEe; -1: not given
+  std::string literal;
+  std::vector<Edit_Item> group;
+};
+
+struct Edit_Format {
+  std::vector<Edit_Item> items;
+};
+
+// Parses a format text; false and Edit_Error set when it is malformed.
+bool Parse_Edit_Format(std::string_view text, Edit_Format& format);
+
+// Single fields, as the descriptors Iw.m, Fw.d, Ew.dEe, Gw.d and Aw write them.
+std::string Write_I(long long value, int width, int min_digits = -1);
+std::string Write_F(double value, int width, int decimals);
+std::string Write_E(double value, int width, int digits, int exponent_digits = -1);
+std::string Write_G(double value, int width, int digits);
+std::string Write_A(std::string_view value, int width = -1);
+
+using Edit_Value = std::variant<int, long long, float, double, std::string_view>;
+
+// Writes the values through the format; the records are separated by "\n".
+// On a format error, or a value whose kind does not suit its descriptor, the
+// result is what was written so far and Edit_Error is set.
+std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values);
+std::string Write_Formatted(std::string_view format, std::initializer_list<Edit_Value> values);
+
+// Where a field read goes.  A text target receives the characters of its
+// field without their trailing blanks.
+using Edit_Target = std::variant<int*, long long*, float*, double*, std::string*>;
+
+// Reads one record through the format into the targets, in order.  Returns
+// false with Edit_Error set (naming the field and its columns) on a malformed
+// format or a field that cannot be read; the targets before it are filled.
+bool Read_Formatted(std::string_view record, std::string_view format,
+                    std::span<const Edit_Target> targets);
+bool Read_Formatted(std::string_view record, std::string_view format,
+                    std::initializer_list<Edit_Target> targets);
+
+// Single numeric fields of input, for callers that cut their own columns.
+bool Read_I(std::string_view field, long long& value);
+bool Read_F(std::string_view field, int decimals, double& value);
+
+}  // namespace orbelin::text

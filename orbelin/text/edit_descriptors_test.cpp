@@ -1,0 +1,144 @@
+#include "orbelin/text/edit_descriptors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace orbelin::text {
+namespace {
+
+// Expected texts as a Fortran run time writes them.
+struct Real_Case {
+  double value;
+  const char* f8_3;
+  const char* f5_3;
+  const char* f4_3;
+  const char* f6_0;
+  const char* e12_4;
+  const char* e9_3;
+  const char* e10_3e3;
+  const char* g12_4;
+  const char* g14_7;
+};
+
+TEST(EditOutput, RealDescriptorsFollowTheFortranRules) {
+  const Real_Case cases[] = {
+      {0.5, "   0.500", "0.500", ".500", "    0.", "  0.5000E+00", "0.500E+00", "0.500E+000",
+       "  0.5000    ", " 0.5000000    "},
+      {-0.5, "  -0.500", "-.500", "****", "   -0.", " -0.5000E+00", "-.500E+00", "-.500E+000",
+       " -0.5000    ", "-0.5000000    "},
+      {123.456, " 123.456", "*****", "****", "  123.", "  0.1235E+03", "0.123E+03",
+       "0.123E+003", "   123.5    ", "  123.4560    "},
+      {-0.0001, "  -0.000", "-.000", "****", "   -0.", " -0.1000E-03", "-.100E-03",
+       "-.100E-003", " -0.1000E-03", "-0.1000000E-03"},
+      {0.0, "   0.000", "0.000", ".000", "    0.", "  0.0000E+00", "0.000E+00", "0.000E+000",
+       "   0.000    ", "  0.000000    "},
+      {1234567.0, "********", "*****", "****", "******", "  0.1235E+07", "0.123E+07",
+       "0.123E+007", "  0.1235E+07", "  1234567.    "},
+      {2.5, "   2.500", "2.500", "****", "    2.", "  0.2500E+01", "0.250E+01", "0.250E+001",
+       "   2.500    ", "  2.500000    "},
+      {99999.5, "********", "*****", "****", "******", "  0.1000E+06", "0.100E+06",
+       "0.100E+006", "  0.1000E+06", "  99999.50    "},
+      {-1.5e10, "********", "*****", "****", "******", " -0.1500E+11", "-.150E+11",
+       "-.150E+011", " -0.1500E+11", "-0.1500000E+11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(Write_F(c.value, 8, 3), c.f8_3);
+    EXPECT_EQ(Write_F(c.value, 5, 3), c.f5_3);
+    EXPECT_EQ(Write_F(c.value, 4, 3), c.f4_3);
+    EXPECT_EQ(Write_F(c.value, 6, 0), c.f6_0);
+    EXPECT_EQ(Write_E(c.value, 12, 4), c.e12_4);
+    EXPECT_EQ(Write_E(c.value, 9, 3), c.e9_3);
+    EXPECT_EQ(Write_E(c.value, 10, 3, 3), c.e10_3e3);
+    EXPECT_EQ(Write_G(c.value, 12, 4), c.g12_4);
+    EXPECT_EQ(Write_G(c.value, 14, 7), c.g14_7);
+  }
+  EXPECT_EQ(Write_E(1.0e100, 12, 4), "  0.1000+101");
+  EXPECT_EQ(Write_E(1.0e-100, 12, 4), "  0.1000E-99");
+  EXPECT_EQ(Write_F(std::nan(""), 6, 2), "   NaN");
+  EXPECT_EQ(Write_F(-INFINITY, 3, 2), "***");
+}
+
+TEST(EditOutput, IntegersAndTexts) {
+  EXPECT_EQ(Write_I(42, 5), "   42");
+  EXPECT_EQ(Write_I(-42, 3), "-42");
+  EXPECT_EQ(Write_I(123, 2), "**");
+  EXPECT_EQ(Write_I(7, 5, 3), "  007");
+  EXPECT_EQ(Write_I(-7, 5, 3), " -007");
+  EXPECT_EQ(Write_I(0, 4, 0), "    ");
+  EXPECT_EQ(Write_A("abc", 5), "  abc");
+  EXPECT_EQ(Write_A("abc", 2), "ab");
+  EXPECT_EQ(Write_A("xyz"), "xyz");
+}
+
+TEST(EditOutput, FormatsWithPositionsLiteralsGroupsAndReversion) {
+  EXPECT_EQ(Write_Formatted("(i3,2x,i3,t2,'#',tr3,'@')", {1, 2}), " #1  @ 2");
+  EXPECT_EQ(Write_Formatted("(3i3)", {1, 2, 3, 4, 5, 6, 7}), "  1  2  3\n  4  5  6\n  7");
+  EXPECT_EQ(Write_Formatted("(2(i2,'-'),a)", {1, 2, std::string_view("e")}), " 1- 2-e");
+  EXPECT_EQ(Write_Formatted("(A4,F8.3,/,1X,E10.3)", {std::string_view("Fe1"), 0.25f, -1.5}),
+            " Fe1   0.250\n -0.150E+01");
+  Init_Err_Edit();
+  Write_Formatted("(i5)", {1.5});
+  EXPECT_TRUE(Edit_Error.flag);
+}
+
+TEST(EditInput, BlanksImpliedDecimalsAndShortRecords) {
+  int i = -1, j = -1;
+  float f = -1, g = -1;
+  double d = -1;
+  std::string word = "x";
+  Init_Err_Edit();
+  ASSERT_TRUE(Read_Formatted("  12  3.5 abc", "(i4,f5.0,tr1,a3)", {&i, &f, &word}));
+  EXPECT_EQ(i, 12);
+  EXPECT_FLOAT_EQ(f, 3.5f);
+  EXPECT_EQ(word, "abc");
+  // Without a point the last d digits are decimals; a point governs.
+  ASSERT_TRUE(Read_Formatted("12345 1.5", "(f5.2,f4.2)", {&f, &g}));
+  EXPECT_FLOAT_EQ(f, 123.45f);
+  EXPECT_FLOAT_EQ(g, 1.5f);
+  // Blanks inside a field are ignored; blank fields and columns past the
+  // end of the record read as zero and blanks.
+  ASSERT_TRUE(Read_Formatted(" 1 2     ", "(i4,i3,f5.0,a4)", {&i, &j, &d, &word}));
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(j, 0);
+  EXPECT_EQ(d, 0.0);
+  EXPECT_EQ(word, "");
+  ASSERT_TRUE(Read_Formatted("1.5e-2 2.5D1-1.0+2", "(f6.0,1x,f5.0,f6.0)", {&f, &g, &d}));
+  EXPECT_FLOAT_EQ(f, 0.015f);
+  EXPECT_FLOAT_EQ(g, 25.0f);
+  EXPECT_DOUBLE_EQ(d, -100.0);
+  ASSERT_TRUE(Read_Formatted("abcdef", "(2x,a2,tl3,a1)", {&word, &word}));
+  EXPECT_EQ(word, "b");
+  EXPECT_FALSE(Edit_Error.flag);
+}
+
+TEST(EditInput, BadFieldsAndFormatsAreReported) {
+  int i = 0;
+  float f = 0;
+  const struct {
+    const char* record;
+    const char* format;
+    bool integer;
+    const char* in_message;
+  } cases[] = {
+      {"12x", "(i3)", true, "field 1 (columns 1-3, I3)"},
+      {"  1.5", "(i5)", true, "'  1.5'"},
+      {"1 2x3", "(i1,1x,f3.0)", false, "field 2 (columns 3-5"},
+      {"1", "(i1", true, "missing \")\""},
+      {"1", "(q1)", true, "unknown descriptor"},
+      {"99999999999", "(i11)", true, "field 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    Init_Err_Edit();
+    bool ok = c.integer ? Read_Formatted(c.record, c.format, {&i})
+                        : Read_Formatted(c.record, c.format, {&i, &f});
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Edit_Error.flag);
+    EXPECT_NE(Edit_Error.message.find(c.in_message), std::string::npos) << Edit_Error.message;
+  }
+}
+
+}  // namespace
+}  // namespace orbelin::text

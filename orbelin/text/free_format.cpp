@@ -1,0 +1,402 @@
+#include "orbelin/text/free_format.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::text {
+
+const std::array<std::string_view, 15> FindFMT_Messages = {
+    "FindFMT: error reading the data line, number:",
+    "FindFMT: End of file !",
+    "FindFMT: no error",
+    "FindFMT: empty format descriptor (0 field) !",
+    "FindFMT: data string, read error !",
+    "FindFMT: integer field found real !",
+    "FindFMT: begged dot, sign or 'e' character !",
+    "FindFMT: invalid character in an integer field !",
+    "FindFMT: invalid field in format descriptor !",
+    "FindFMT: invalid character in a numeric field !",
+    "FindFMT: 0 character in current field !",
+    "FindFMT: format string length exceeded !",
+    "FindFMT: separator missing !",
+    "FindFMT: incomplete E or D format !",
+    "FindFMT: incomplete number !",
+};
+
+namespace {
+
+constexpr int kind_integer = -1;
+constexpr int kind_real = -2;
+
+std::string right_number(long long value, int width) {
+  std::string s = std::to_string(value);
+  if (static_cast<int>(s.size()) > width) return std::string(width, '*');
+  return std::string(width - s.size(), ' ') + s;
+}
+
+std::string report_line(std::string text) {
+  if (text.size() > Free_Format_State::report_length) text.resize(Free_Format_State::report_length);
+  return text;
+}
+
+// Adds a report line after those in use; a full report keeps its first four
+// lines and the newest one.
+void add_report_line(const std::string& text) {
+  auto& st = FreeFormat_Error;
+  if (st.report_count < Free_Format_State::max_report_lines) ++st.report_count;
+  st.report[st.report_count - 1] = report_line(text);
+}
+
+bool is_sign(char c) { return c == '+' || c == '-'; }
+bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void fail(int code, int column, int& bad_column) {
+  FreeFormat_Error.error_code = code;
+  bad_column = column;
+}
+
+// FindFMT's error report: the message, the line and the caret, then the
+// line number.
+void report_and_locate(std::string_view line, int column) {
+  Report_FindFMT_Error(line, column);
+  add_report_line(" => Please check your input file at line: " +
+                  right_number(FreeFormat_Error.line_number, 6) + " !");
+}
+
+}  // namespace
+
+void Init_Free_Format_Reader(int line_number) {
+  FreeFormat_Error.line_number = line_number;
+  FreeFormat_Error.report_count = 0;
+  for (auto& r : FreeFormat_Error.report) r.clear();
+}
+
+void Add_Line_Count(int n) { FreeFormat_Error.line_number += n; }
+
+void Report_FindFMT_Error(std::string_view line, int column) {
+  auto& st = FreeFormat_Error;
+  const int code = st.error_code;
+  st.report_count = 1;
+  if (code < -1) {
+    st.report[0] = report_line(" " + std::string(Trim_Right(FindFMT_Messages[0])) +
+                               right_number(-static_cast<long long>(code) - 100, 4));
+  } else if (code >= 1 && code <= 12) {
+    st.report[0] = report_line(" " + std::string(Trim_Right(FindFMT_Messages[code + 2])));
+  } else {
+    st.report[0] = report_line(" FMT decode error number:" + right_number(code, 2));
+  }
+  std::string_view t = Trim_Right(line);
+  std::size_t last = t.empty() ? 1 : t.size();
+  std::string shown(line.substr(0, std::min(last, line.size())));
+  shown.resize(last, ' ');
+  const bool quoted = last <= 129;
+  st.report_count = 2;
+  st.report[1] = report_line(quoted ? " '" + shown + "'" : " " + shown);
+  if (column >= 1) {
+    st.report_count = 3;
+    std::string caret;
+    if (quoted && column == 1) {
+      caret = "  ^----";
+    } else {
+      std::size_t run = quoted ? static_cast<std::size_t>(column) : static_cast<std::size_t>(column) - 1;
+      run = std::min(run, Free_Format_State::report_length);
+      caret = " " + std::string(run, '-') + "^";
+    }
+    st.report[2] = report_line(caret);
+  }
+}
+
+int Next_Field_Kind(std::string_view descriptor, int& position) {
+  ++position;
+  if (position > static_cast<int>(descriptor.size())) return 0;
+  char c = descriptor[position - 1];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c == 'I') return kind_integer;
+  if (c == 'F') return kind_real;
+  if (c >= '1' && c <= '9') return c;
+  if (c >= 'A' && c <= 'E') return '0' + 10 + (c - 'A');
+  FreeFormat_Error.error_code = 6;
+  return 0;
+}
+
+void Scan_Text_Field(int& kind, std::string& line, int length, int& column, int& count,
+                     int& bad_column) {
+  const int max_width = kind - '0';
+  count = 0;
+  auto at = [&](int col) { return col < static_cast<int>(line.size()) ? line[col] : ' '; };
+  if (column >= 2) {
+    char c = at(column);
+    if (c != ' ' && c != '\t') {
+      fail(10, column + 1, bad_column);
+      return;
+    }
+    ++column;
+    count = 1;
+  }
+  while (column < length && at(column) == ' ') {
+    ++column;
+    ++count;
+  }
+  int width = 0;
+  while (column < length && width < max_width && at(column) != ' ' && at(column) != '\t') {
+    ++column;
+    ++width;
+  }
+  if (width == 0) {
+    fail(8, column + 1, bad_column);
+    return;
+  }
+  kind = '0' + width;
+}
+
+void Scan_Number_Field(int kind, std::string& line, int length, int& column, int& count,
+                       int& bad_column) {
+  const bool real = kind == kind_real;
+  const int start = column;
+  count = 0;
+  bool sign = false;
+  bool point = false;
+  char first = 0;
+  // Leading blanks and signs, up to the first significant character.
+  while (column < length) {
+    char c = line[column];
+    if (c == '\t') {
+      if (count == 0 && column != 0) {
+        line[column] = ' ';
+        ++column;
+        ++count;
+        continue;
+      }
+      if (sign) {
+        fail(12, column + 1, bad_column);
+        return;
+      }
+      break;
+    }
+    if (c == ' ') {
+      if (sign) {
+        fail(12, column + 1, bad_column);
+        return;
+      }
+      ++column;
+      ++count;
+      continue;
+    }
+    ++column;
+    ++count;
+    if (is_sign(c)) {
+      sign = true;
+      continue;
+    }
+    first = c;
+    break;
+  }
+  if (first != 0) {
+    if (start >= 2 && count == 1) {
+      fail(10, column, bad_column);
+      return;
+    }
+    if (first == '.') {
+      if (!real) {
+        fail(3, column, bad_column);
+        return;
+      }
+      point = true;
+    } else if (is_exponent_letter(first)) {
+      fail(real ? 11 : 5, column, bad_column);
+      return;
+    } else if (!is_digit(first)) {
+      fail(7, column, bad_column);
+      return;
+    }
+    // The rest of the number.
+    while (column < length) {
+      char c = line[column];
+      char previous = line[column - 1];
+      if (c == '.') {
+        if (point) {
+          fail(4, column + 1, bad_column);
+          return;
+        }
+        if (!real) {
+          fail(3, column + 1, bad_column);
+          return;
+        }
+        point = true;
+      } else if (c == ' ' || c == '\t') {
+        if (is_sign(previous)) {
+          fail(12, column + 1, bad_column);
+          return;
+        }
+        break;
+      } else if (is_sign(c)) {
+        if (is_sign(previous)) {
+          fail(4, column + 1, bad_column);
+          return;
+        }
+        if (!(real && is_exponent_letter(previous))) break;  // the sign begins the next field
+      } else if (is_exponent_letter(c)) {
+        if (is_sign(previous)) {
+          fail(11, column + 1, bad_column);
+          return;
+        }
+        if (c == previous) {
+          fail(4, column + 1, bad_column);
+          return;
+        }
+      } else if (!is_digit(c)) {
+        fail(7, column + 1, bad_column);
+        return;
+      }
+      ++column;
+      ++count;
+    }
+  }
+  if (count == 0) fail(8, column + 1, bad_column);
+}
+
+void Append_Format_Item(int kind, int count, std::string& format, std::size_t format_length) {
+  std::string item;
+  if (kind == kind_integer) {
+    item = "i" + std::to_string(count);
+  } else if (kind == kind_real) {
+    item = "f" + std::to_string(count) + ".0";
+  } else if (count > 0) {
+    item = "tr" + std::to_string(count) + ",a" + std::to_string(kind - '0');
+  } else {
+    item = "a" + std::to_string(kind - '0');
+  }
+  item += ',';
+  if (format.size() + item.size() > format_length) {
+    FreeFormat_Error.error_code = 9;
+    return;
+  }
+  format += item;
+}
+
+void FindFMT(std::istream* unit, std::string& line, std::string_view descriptor,
+             std::string& format, std::ostream* echo, std::size_t format_length,
+             int unit_number) {
+  auto& st = FreeFormat_Error;
+  format = "()";
+  st.error_code = 0;
+  ++st.line_number;
+  std::string_view desc = Trim_Right(descriptor);
+  if (desc.empty()) {
+    st.error_code = 1;
+    report_and_locate(line, 0);
+    return;
+  }
+  if (unit != nullptr) {
+    for (;;) {
+      std::string record;
+      if (!std::getline(*unit, record)) {
+        if (unit->bad()) {
+          st.error_code = -101;
+          report_and_locate(line, 0);
+          return;
+        }
+        st.error_code = -1;
+        add_report_line(" => Non FATAL End of file !,  logical unit: " + right_number(unit_number, 4));
+        return;
+      }
+      // Files written on Windows end their records with a carriage return.
+      if (!record.empty() && record.back() == '\r') record.pop_back();
+      line = record;
+      if (echo != nullptr) *echo << Trim_Right(line) << '\n';
+      std::string_view t = Trim_Right(line);
+      if (t.empty() || line[0] == '!' || line[0] == '#') {
+        ++st.line_number;
+        continue;
+      }
+      break;
+    }
+  }
+  const int n = static_cast<int>(Trim_Right(line).size());
+  int col = 0;
+  int position = 0;
+  format = "(";
+  auto end_with_report = [&](int column) {
+    format.push_back(')');
+    report_and_locate(line, column);
+  };
+  while (position < static_cast<int>(desc.size()) && (col < n || (n == 0 && position == 0))) {
+    int kind = Next_Field_Kind(desc, position);
+    if (st.error_code != 0) return end_with_report(col);
+    int count = 0;
+    int bad = 0;
+    if (n == 0) {
+      // A blank line in memory: the first field consumes nothing.
+      st.error_code = 8;
+      return end_with_report(1);
+    }
+    if (kind > 0)
+      Scan_Text_Field(kind, line, n, col, count, bad);
+    else
+      Scan_Number_Field(kind, line, n, col, count, bad);
+    if (st.error_code != 0) return end_with_report(bad);
+    Append_Format_Item(kind, count, format, format_length);
+    if (st.error_code != 0) return end_with_report(col);
+  }
+  // Fields missing at the end of the line read as 0 or blank.
+  while (position < static_cast<int>(desc.size())) {
+    int kind = Next_Field_Kind(desc, position);
+    if (st.error_code != 0) return end_with_report(col);
+    Append_Format_Item(kind, 1, format, format_length);
+    if (st.error_code != 0) return end_with_report(col);
+  }
+  if (format.size() > 1)
+    format.back() = ')';
+  else
+    format = "()";
+}
+
+void NumCol_from_NumFmt(std::string_view format_text, int& columns) {
+  columns = 0;
+  std::string s = Remove_Blanks(Upper_Case(Adjust_Left(format_text)));
+  s = s.size() >= 2 ? s.substr(1, s.size() - 2) : "";
+  auto illegal = [&]() {
+    columns = 0;
+    String_Error.set("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+  };
+  auto read_number = [](std::string_view t) -> long long {
+    if (t.empty() || t.size() > 9) return -1;
+    long long v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return -1;
+      v = v * 10 + (c - '0');
+    }
+    return v;
+  };
+  long long total = 0;
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t comma = s.find(',', from);
+    std::string item = s.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    item = item.substr(0, 10);
+    item = item.substr(0, item.find('.'));
+    std::size_t p = item.find_first_of("FIGEX");
+    if (p == std::string::npos) return illegal();
+    long long repeat = 1, width = 0;
+    if (p == 0) {
+      width = read_number(std::string_view(item).substr(1));
+    } else if (item[p] == 'X') {
+      width = read_number(std::string_view(item).substr(0, p));
+    } else {
+      repeat = read_number(std::string_view(item).substr(0, p));
+      width = read_number(std::string_view(item).substr(p + 1));
+    }
+    if (repeat < 0 || width < 0) width = 0;
+    total += repeat * width;
+    if (total > INT_MAX) return illegal();
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  if (total == 0) return illegal();
+  columns = static_cast<int>(total);
+}
+
+}  // namespace orbelin::text

@@ -1,0 +1,130 @@
+#include "orbelin/text/text_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "orbelin/text/parsers.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::text {
+
+namespace {
+
+bool next_record(std::istream& in, std::string& record) {
+  if (!std::getline(in, record)) return false;
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  return true;
+}
+
+// The search common to the four keyword operations: the index of the line
+// found (or -1) and the rest after the word that holds the keyword.
+int search(std::span<const std::string> lines, int start, int end, std::string_view keyword,
+           char comment, std::string& rest) {
+  rest.clear();
+  std::string key = Lower_Case(keyword.substr(std::min(keyword.find_first_not_of(' '), keyword.size())));
+  if (key.empty()) return -1;
+  int last = std::min(end, static_cast<int>(lines.size()) - 1);
+  for (int i = std::max(start, 0); i <= last; ++i) {
+    std::string line = Adjust_Left(lines[i]);
+    if (line.empty() || line[0] == '!' || line[0] == comment) continue;
+    // Blank-padded lines keep their padding here, so that a padded keyword
+    // can match at the end of a line.
+    std::string padded = line + std::string(key.size(), ' ');
+    std::size_t at = Lower_Case(padded).find(key);
+    if (at == std::string::npos) continue;
+    std::string from = line.substr(std::min(at, line.size()));
+    Cut_First_Word(from);
+    rest = Adjust_Left(from);
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int Count_File_Lines(const std::string& file_name, std::string_view marker) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_name, ec)) return 0;
+  std::ifstream in(file_name);
+  if (!in) return 0;
+  std::string mark = Upper_Case(Trim_Right(marker));
+  int count = 0;
+  std::string record;
+  while (next_record(in, record)) {
+    if (!mark.empty()) {
+      std::string line = Upper_Case(Adjust_Left(record));
+      if (line.compare(0, mark.size(), mark) == 0) break;
+    }
+    ++count;
+  }
+  return count;
+}
+
+void Read_File_Lines(const std::string& file_name, int n, std::vector<std::string>& lines) {
+  Init_Err_String();
+  lines.assign(std::max(n, 0), std::string());
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::exists(file_name, ec)) in.open(file_name);
+  if (!in) {
+    String_Error.set("The file" + std::string(Trim_Right(file_name)) + " does not exist ");
+    return;
+  }
+  std::string record;
+  for (int i = 0; i < n && next_record(in, record); ++i)
+    lines[i] = std::string(Trim_Right(record));
+}
+
+void Find_Key_Text(std::span<const std::string> lines, int& start, int end,
+                   std::string_view keyword, std::string& rest, char comment) {
+  int found = search(lines, start, end, keyword, comment, rest);
+  if (found >= 0) start = found;
+}
+
+void Find_Key_Numbers_Text(std::span<const std::string> lines, int& start, int end,
+                           std::string_view keyword, std::string& rest, std::span<float> reals,
+                           std::span<int> integers, int& count, char comment) {
+  std::fill(reals.begin(), reals.end(), 0.0f);
+  std::fill(integers.begin(), integers.end(), 0);
+  count = 0;
+  int found = search(lines, start, end, keyword, comment, rest);
+  if (found < 0) return;
+  start = found;
+  if (rest.empty()) return;
+  GETNUM(rest, reals, integers, count);
+  if (count < 1) {
+    std::fill(reals.begin(), reals.end(), 0.0f);
+    std::fill(integers.begin(), integers.end(), 0);
+  }
+}
+
+void Find_Key_Numbers(std::span<const std::string> lines, int& start, int end,
+                      std::string_view keyword, std::span<float> reals, std::span<int> integers,
+                      int& count, char comment, std::string* rest) {
+  count = 0;
+  std::fill(reals.begin(), reals.end(), 0.0f);
+  std::fill(integers.begin(), integers.end(), 0);
+  std::string text;
+  int found = search(lines, start, end, keyword, comment, text);
+  if (rest != nullptr) *rest = text;
+  if (found < 0) return;
+  GETNUM(text, reals, integers, count);
+  if (!String_Error.flag) start = found;
+}
+
+void Find_Key_Values_Sigma(std::span<const std::string> lines, int& start, int end,
+                           std::string_view keyword, std::span<float> values,
+                           std::span<float> sigmas, int& count, char comment) {
+  count = 0;
+  std::fill(values.begin(), values.end(), 0.0f);
+  std::fill(sigmas.begin(), sigmas.end(), 0.0f);
+  std::string text;
+  int found = search(lines, start, end, keyword, comment, text);
+  if (found < 0) return;
+  Init_Err_String();
+  Values_Sigma_From_Line(text, values, sigmas, count);
+  if (!String_Error.flag) start = found;
+}
+
+}  // namespace orbelin::text

@@ -1,0 +1,54 @@
+#pragma once
+// Text files held in memory and the keyword searches that the structure-file
+// and data readers run over their lines.  A reader walks forward through a
+// file by passing back the index of the line found as the start of its next
+// search.  Errors go to String_Error.
+//
+// Line indices are 0-based; a search looks at lines start to end inclusive
+// (and never past the last line).
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbelin::text {
+
+// The lines of a text file, in file order.
+struct File_Lines {
+  std::vector<std::string> lines;
+};
+
+// Number of lines of the file (0 for a missing file, without an error).
+// With a marker, counting stops before the first line that begins, after its
+// leading blanks, with the marker (case ignored).
+int Count_File_Lines(const std::string& file_name, std::string_view marker = {});
+
+// The first n lines of the file into `lines` (resized to n; lines the file
+// does not have stay empty).  A missing file sets String_Error.
+void Read_File_Lines(const std::string& file_name, int n, std::vector<std::string>& lines);
+
+// The text after the word that holds the keyword (found anywhere in a line,
+// case ignored).  Lines that are blank or begin with "!" or the comment
+// character are passed over.  `start` becomes the index of the line found;
+// when none holds the keyword, `rest` is empty and `start` unchanged.
+void Find_Key_Text(std::span<const std::string> lines, int& start, int end,
+                   std::string_view keyword, std::string& rest, char comment = ' ');
+
+// As Find_Key_Text, and the numbers of the rest (GETNUM) into the arrays.
+void Find_Key_Numbers_Text(std::span<const std::string> lines, int& start, int end,
+                           std::string_view keyword, std::string& rest, std::span<float> reals,
+                           std::span<int> integers, int& count, char comment = ' ');
+
+// The numbers after the keyword; `start` moves only when they were read
+// without error.
+void Find_Key_Numbers(std::span<const std::string> lines, int& start, int end,
+                      std::string_view keyword, std::span<float> reals, std::span<int> integers,
+                      int& count, char comment = ' ', std::string* rest = nullptr);
+
+// The values with their uncertainties after the keyword; `start` moves only
+// when they were read without error.
+void Find_Key_Values_Sigma(std::span<const std::string> lines, int& start, int end,
+                           std::string_view keyword, std::span<float> values,
+                           std::span<float> sigmas, int& count, char comment = ' ');
+
+}  // namespace orbelin::text
