@@ -358,42 +358,84 @@ void Solve_System3(const Mat3I& a, const Vec3F& b, Vec3F& x, Vec3F& t, Vec3I& ts
   Math3D_Error.set("Inconsistent system (3 x 3)");
 }
 
+namespace {
+
+Vec3F difference(const Vec3F& p, const Vec3F& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
+float dot3(const Vec3F& p, const Vec3F& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
+
+// Area of the convex polygon of coplanar points with unit normal u: the points
+// in order of their angle about their mean, then the shoelace formula.
+float convex_polygon_area(const std::vector<Vec3F>& points, const Vec3F& u) {
+  Vec3F c{0.0f, 0.0f, 0.0f};
+  for (const Vec3F& p : points)
+    for (int i = 0; i < 3; ++i) c[i] += p[i] / static_cast<float>(points.size());
+  Vec3F e1 = difference(points[0], c);
+  float l1 = std::sqrt(dot3(e1, e1));
+  for (float& v : e1) v /= l1;
+  Vec3F e2 = Vector_Cross_R(u, e1);
+  std::vector<std::array<float, 3>> planar;  // angle, x, y
+  for (const Vec3F& p : points) {
+    Vec3F d = difference(p, c);
+    float x = dot3(d, e1), y = dot3(d, e2);
+    planar.push_back({std::atan2(y, x), x, y});
+  }
+  std::sort(planar.begin(), planar.end());
+  float twice = 0.0f;
+  for (std::size_t a = 0; a < planar.size(); ++a) {
+    const auto& p = planar[a];
+    const auto& q = planar[(a + 1) % planar.size()];
+    twice += p[1] * q[2] - p[2] * q[1];
+  }
+  return std::fabs(twice) / 2.0f;
+}
+
+}  // namespace
+
 float Polyhedron_Volume(int n, std::span<const Vec3F> vertices, const Vec3F& centre) {
   Math3D_Error.clear();
   if (n < 4) {
     Math3D_Error.set("The number of vertices for polyhedron volume is less than 4");
     return 0.0f;
   }
-  auto sub = [](const Vec3F& p, const Vec3F& q) {
-    return Vec3F{p[0] - q[0], p[1] - q[1], p[2] - q[2]};
-  };
-  auto dot = [](const Vec3F& p, const Vec3F& q) {
-    return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
-  };
   std::vector<Vec3F> r(n);
-  for (int i = 0; i < n; ++i) r[i] = sub(vertices[i], centre);
+  for (int i = 0; i < n; ++i) r[i] = difference(vertices[i], centre);
+  // Every vertex triple whose plane has no vertex beyond it lies on a face and
+  // adds the pyramid of its triangle over the centre.  A face of four vertices
+  // is covered twice by its four triangles (divisor 6 instead of 3); a face of
+  // five or more is taken once, as a polygon, at its first three vertices.
   float volume = 0.0f;
+  std::vector<int> coplanar;
   for (int i = 0; i < n - 2; ++i)
     for (int j = i + 1; j < n - 1; ++j)
       for (int k = j + 1; k < n; ++k) {
-        Vec3F normal = Vector_Cross_R(sub(r[j], r[i]), sub(r[k], r[i]));
-        float length = std::sqrt(dot(normal, normal));
+        Vec3F normal = Vector_Cross_R(difference(r[j], r[i]), difference(r[k], r[i]));
+        float length = std::sqrt(dot3(normal, normal));
         // Three points on a line span no face.
         if (length == 0.0f) continue;
         float area = length / 2.0f;
-        float h = dot(r[i], normal) / length;
+        float h = dot3(r[i], normal) / length;
         if (std::fabs(h) < 1.0e-5f) continue;
-        float divisor = 3.0f;
         bool face = true;
+        coplanar.clear();
         for (int m = 0; m < n && face; ++m) {
           if (m == i || m == j || m == k) continue;
-          float s = (dot(sub(r[i], r[m]), normal) / length) * h;
+          float s = (dot3(difference(r[i], r[m]), normal) / length) * h;
           if (s < -0.001f)
             face = false;
           else if (std::fabs(s) < 0.001f)
-            divisor = 6.0f;
+            coplanar.push_back(m);
         }
-        if (face) volume += area * std::fabs(h) / divisor;
+        if (!face) continue;
+        if (coplanar.empty()) {
+          volume += area * std::fabs(h) / 3.0f;
+        } else if (coplanar.size() == 1) {
+          volume += area * std::fabs(h) / 6.0f;
+        } else if (coplanar.front() > k) {
+          std::vector<Vec3F> polygon{r[i], r[j], r[k]};
+          for (int m : coplanar) polygon.push_back(r[m]);
+          Vec3F u{normal[0] / length, normal[1] / length, normal[2] / length};
+          volume += convex_polygon_area(polygon, u) * std::fabs(h) / 3.0f;
+        }
       }
   return volume;
 }

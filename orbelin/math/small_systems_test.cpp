@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <vector>
 
 namespace orbelin::math {
@@ -222,6 +223,18 @@ TEST_F(SmallSystemsTest, PolyhedronVolume) {
   std::vector<Vec3F> with_line = octa;
   with_line.push_back({0.5f, 0, 0});
   EXPECT_NEAR(Polyhedron_Volume(7, with_line, {0, 0, 0}), 4.0f / 3.0f, 1e-5f);
+  // A pyramid whose square base carries a fifth vertex on an edge, and a
+  // hexagonal prism: faces of five and six vertices count once.
+  std::vector<Vec3F> pyramid{{1, 1, 0},  {-1, 1, 0}, {1, -1, 0},
+                             {-1, -1, 0}, {0, 1, 0},  {0, 0, 3}};
+  EXPECT_NEAR(Polyhedron_Volume(6, pyramid, {0, 0, 0.5f}), 4.0f, 1e-5f);
+  std::vector<Vec3F> prism;
+  for (float z : {-1.0f, 1.0f})
+    for (int a = 0; a < 6; ++a) {
+      float angle = static_cast<float>(a) * std::numbers::pi_v<float> / 3.0f;
+      prism.push_back({std::cos(angle), std::sin(angle), z});
+    }
+  EXPECT_NEAR(Polyhedron_Volume(12, prism, {0.1f, 0, 0}), 3.0f * std::sqrt(3.0f), 1e-4f);
   EXPECT_EQ(Polyhedron_Volume(3, tetra, {0, 0, 0}), 0.0f);
   EXPECT_EQ(Math3D_Error.message, "The number of vertices for polyhedron volume is less than 4");
 }
