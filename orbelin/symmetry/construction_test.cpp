@@ -155,3 +155,152 @@ TEST(SetSpaceGroup, EveryGroupFromItsStandardGenerators) {
 
 }  // namespace
 }  // namespace orbelin::symmetry
+
+namespace orbelin::symmetry {
+namespace {
+
+TEST(SetSpaceGroup, HermannMauguinSymbolWithoutMode) {
+  Spg_Record spg;
+  Set_SpaceGroup("P 21/c", spg);
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.Number, 14);
+  EXPECT_EQ(spg.Multiplicity, 4);
+  EXPECT_EQ(spg.Centre_Code, 2);
+  EXPECT_EQ(spg.Num_Gen, 1);
+  EXPECT_EQ(spg.HM_Symbol, "P 21/c");
+  EXPECT_EQ(spg.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+  EXPECT_EQ(spg.Crystal_System, "Monoclinic");
+  EXPECT_EQ(spg.Sym_Op_Text[1], "-x,y+1/2,-z+1/2");
+  EXPECT_EQ(spg.Sym_Op_Text[2], "-x,-y,-z");
+  EXPECT_EQ(spg.Num_Wyckoff, 4);
+}
+
+TEST(SetSpaceGroup, SettingSuffixAndHallPathRows) {
+  Spg_Record spg;
+  Set_SpaceGroup("P 4/n:1", spg);
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.Setting_Type, "Generated from Hall symbol");
+  EXPECT_EQ(spg.Centre_Code, 0);
+  EXPECT_EQ(spg.HM_Symbol, "P 4/n:1");
+  const std::string tail = "  Gen(-1):" + spg.Sym_Op_Text[static_cast<std::size_t>(spg.Num_Ops)];
+  EXPECT_EQ(spg.Centrosymmetry, "Centric (-1 not at origin)" + tail);
+
+  for (const char* symbol : {"P N M 21", "P 21 N M", "P M 21 N", "B B M B", "C 4 2 21", "C -4 B 2",
+                             "F -4 D 2"}) {
+    Set_SpaceGroup(symbol, spg);
+    ASSERT_FALSE(Symm_Error.flag) << symbol << ": " << Symm_Error.message;
+    EXPECT_EQ(spg.Setting_Type, "Generated from Hall symbol") << symbol;
+  }
+  Set_SpaceGroup("-P 2ybc", spg);
+  EXPECT_EQ(spg.Setting_Type, "Generated from Hall symbol");
+  EXPECT_EQ(spg.Number, 14);
+}
+
+TEST(SetSpaceGroup, CentringCopiesFollowTheReducedOperators) {
+  Spg_Record spg;
+  Set_SpaceGroup("C 2/c", spg);
+  ASSERT_EQ(spg.Multiplicity, 8);
+  for (int k = 0; k < 4; ++k) {
+    const Sym_Operator& a = spg.Sym_Op[k];
+    const Sym_Operator& b = spg.Sym_Op[k + 4];
+    EXPECT_EQ(a.Rot, b.Rot);
+    for (int i = 0; i < 3; ++i) {
+      const float expected = std::fmod(a.Tr[i] + (i < 2 ? 0.5f : 0.0f), 1.0f);
+      EXPECT_NEAR(b.Tr[i], expected, 1e-6f);
+      EXPECT_GE(b.Tr[i], 0.0f);
+      EXPECT_LT(b.Tr[i], 1.0f);
+    }
+  }
+}
+
+TEST(SetSpaceGroup, FixedOperatorList) {
+  const std::vector<std::string> ops{"x,y,z", "-x,-y,-z", "x+1/2,y+1/2,z"};
+  Spg_Record spg;
+  Set_SpaceGroup("P", spg, ops, 3, "FIX");
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.Lattice_Letter, "C");
+  EXPECT_EQ(spg.Centre_Code, 2);
+  EXPECT_EQ(spg.Multiplicity, 3);
+  EXPECT_EQ(spg.HM_Symbol, "unknown");
+  EXPECT_EQ(spg.Setting_Choice, "Fixed");
+  // An inversion off the origin: the text after "Gen(-1):" is that of the
+  // given operator, not of an operator past the end of the list.
+  const std::vector<std::string> off{"x,y,z", "-x+1/2,-y,-z"};
+  Set_SpaceGroup("P", spg, off, 2, "FIX");
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.Centre_Code, 0);
+  EXPECT_EQ(spg.Centrosymmetry, "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
+}
+
+TEST(SetSpaceGroup, GeneratorsNameTheirGroup) {
+  const std::vector<std::string> gens{"-x,y+1/2,-z+1/2", "-x,-y,-z"};
+  Spg_Record spg;
+  Set_SpaceGroup("", spg, gens, 2, "GEN");
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.Number, 14);
+  EXPECT_EQ(spg.Hall_Symbol, "-P 2ybc");
+  EXPECT_EQ(spg.Setting_Type, "Non-Conventional (user-given operators)");
+  EXPECT_EQ(spg.Multiplicity, 4);
+  // Without a mode, operators that name no symbol take the generator path.
+  Set_SpaceGroup("", spg, gens, 2);
+  EXPECT_EQ(spg.Number, 14);
+  // A non-standard origin is not a tabulated setting.
+  const std::vector<std::string> shifted{"-x+1/2,y,-z", "x,y+1/2,z+1/2"};
+  Set_SpaceGroup("", spg, shifted, 2, "GEN");
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.HM_Symbol, "Unknown");
+  EXPECT_EQ(spg.Setting_Choice, "User-");
+}
+
+TEST(SetSpaceGroup, Failures) {
+  struct Case {
+    const char* symbol;
+    const char* mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"231", "", " Number of Space Group out of limits"},
+      {"0", "", " Number of Space Group out of limits"},
+      {"P 1", "xyz", " Problems in SpaceGroup"},
+      {"", "GEN", " Generators should be provided in GEN calling Set_SpaceGroup"},
+      {"", "FIX", " Generators should be provided if FIX option is Used"},
+      {"Q 99", "ITC", " Problems in SpaceGroup: Q 99 => the HM symbol or the number is incorrect"},
+      {"P 5", "", " Wrong Hall symbol: P 5"},
+  };
+  for (const Case& c : cases) {
+    Spg_Record spg;
+    Set_SpaceGroup(c.symbol, spg, {}, -1, c.mode);
+    EXPECT_TRUE(Symm_Error.flag) << c.symbol;
+    EXPECT_EQ(Symm_Error.message, c.message) << c.symbol;
+    EXPECT_EQ(spg.Multiplicity, 0);
+    EXPECT_TRUE(spg.Sym_Op.empty());
+  }
+}
+
+TEST(SetSpaceGroup, ParserErrorSurvivesTheCopyOfTheRow) {
+  // The first 12 characters find "P 21/C"; the reader of the whole symbol
+  // rejects the Q.  The error stays and no operator is built.
+  Spg_Record spg;
+  Set_SpaceGroup("P 21/C      Q", spg);
+  EXPECT_TRUE(Symm_Error.flag);
+  EXPECT_EQ(Symm_Error.message, " The symbol: Q is not allowed");
+  EXPECT_EQ(spg.Number, 14);
+  EXPECT_EQ(spg.Multiplicity, 0);
+  EXPECT_TRUE(spg.Sym_Op.empty());
+}
+
+TEST(SetSpaceGroup, WyckoffPositionsOfMonoclinicGroupsByNumberAndHall) {
+  Spg_Record spg;
+  Set_SpaceGroup("14", spg);
+  EXPECT_EQ(spg.Num_Wyckoff, 4);
+  Set_SpaceGroup("-C 2yc", spg);
+  EXPECT_EQ(spg.Number, 15);
+  EXPECT_EQ(spg.Num_Wyckoff, 5);
+  // A group outside the tables has none.
+  Set_SpaceGroup("P 2x 2yb", spg, {}, -1, "HAL");
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.Num_Wyckoff, 0);
+}
+
+}  // namespace
+}  // namespace orbelin::symmetry
