@@ -12,10 +12,10 @@ namespace orbelin::math {
 
 namespace {
 
-constexpr float zero_pivot = 1.0e-20f;     // row scale and pivot floor of the factorisation
-constexpr float det_floor = 1.0e-36f;      // inversion treats |det| <= this as singular
+constexpr float zero_pivot = 1.0e-20f;       // row scale and pivot floor of the factorisation
+constexpr float det_floor = 1.0e-36f;        // inversion treats |det| <= this as singular
 constexpr float reduction_floor = 1.0e-12f;  // tridiagonal reductions and QL iteration
-constexpr int max_iterations = 40;         // QL iterations allowed for one eigenvalue
+constexpr int max_iterations = 40;           // QL iterations allowed for one eigenvalue
 
 // Leading n x n block of a, as a new matrix.
 template <class T>
@@ -366,8 +366,7 @@ void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e, Matr
     for (std::size_t j = 0; j < un; ++j) (*v)(i, j) = w(i, j);
 }
 
-void Diagonalize_HERM(const Matrix<Complex>& a, int n, std::vector<float>& e,
-                      Matrix<Complex>* v) {
+void Diagonalize_HERM(const Matrix<Complex>& a, int n, std::vector<float>& e, Matrix<Complex>* v) {
   if (!diagonalize_prologue(a, n, e, "Diagonalize_HERM") || n <= 0) return;
   const std::size_t un = static_cast<std::size_t>(n);
   Matrix<float> w = real_embedding(a, un);

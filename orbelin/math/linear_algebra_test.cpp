@@ -107,8 +107,7 @@ TEST(Determinant, RealAndComplexForms) {
 }
 
 TEST(Invert_Matrix_R, ProductWithInverseIsIdentity) {
-  const Matrix<float> a =
-      make(4, 4, {4, -2, 1, 0.5f, 3, 6, -4, 2, 2, 1, 8, -3, -1, 0.25f, 2, 5});
+  const Matrix<float> a = make(4, 4, {4, -2, 1, 0.5f, 3, 6, -4, 2, 2, 1, 8, -3, -1, 0.25f, 2, 5});
   Matrix<float> b;
   bool singular = true;
   std::vector<int> perm;

@@ -97,9 +97,9 @@ TEST(Gauss_Jordan_Invert, IdentityPermutationAndGeneralMatrix) {
 }
 
 TEST(Gauss_Jordan_Invert, SingularMatrixIsReportedAndLeftUnchanged) {
-  for (const Matrix<float>& singular : {make(2, {1, 2, 2, 4}), make(2, {0, 0, 0, 0}),
-                                        make(3, {2, 4, 6, 1, 2, 3, 0, 1, 1}),
-                                        make(2, {1e-39f, 0, 0, 1})}) {
+  for (const Matrix<float>& singular :
+       {make(2, {1, 2, 2, 4}), make(2, {0, 0, 0, 0}), make(3, {2, 4, 6, 1, 2, 3, 0, 1, 1}),
+        make(2, {1e-39f, 0, 0, 1})}) {
     Matrix<float> a = singular;
     Gauss_Jordan_Invert(a, static_cast<int>(a.rows()));
     EXPECT_TRUE(Math_Error.flag);

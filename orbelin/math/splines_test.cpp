@@ -98,8 +98,8 @@ TEST(Smooth_Array, WeightsAtEndsAndInterior) {
   std::vector<float> y(10);
   for (int i = 0; i < 10; ++i) y[i] = float(i);
   Smooth_Array(y, 10, 1);
-  const float want[] = {23 / 16.0f, 39 / 26.0f, 65 / 31.0f, 3, 4, 5, 6,
-                        214 / 31.0f, 195 / 26.0f, 121 / 16.0f};
+  const float want[] = {23 / 16.0f, 39 / 26.0f, 65 / 31.0f,  3,           4,
+                        5,          6,          214 / 31.0f, 195 / 26.0f, 121 / 16.0f};
   for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(y[i], want[i]) << i;
 
   std::vector<float> constant(8, 2.5f);
@@ -109,8 +109,8 @@ TEST(Smooth_Array, WeightsAtEndsAndInterior) {
   std::vector<float> spike(13, 0.0f);
   spike[6] = 1.0f;
   Smooth_Array(spike, 13, 1);
-  const float spread[] = {0, 0, 0, 1 / 32.0f, 5 / 32.0f, 10 / 32.0f, 0,
-                          10 / 32.0f, 5 / 32.0f, 1 / 32.0f, 0, 0, 0};
+  const float spread[] = {0,          0,         0,         1 / 32.0f, 5 / 32.0f, 10 / 32.0f, 0,
+                          10 / 32.0f, 5 / 32.0f, 1 / 32.0f, 0,         0,         0};
   for (int i = 0; i < 13; ++i) EXPECT_FLOAT_EQ(spike[i], spread[i]) << i;
 }
 

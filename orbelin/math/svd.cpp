@@ -268,7 +268,8 @@ void svd(Matrix<T>& amat, std::span<T> wv, Matrix<T>& vmat, const char* name) {
 }
 
 template <class T>
-int matrix_rank(const Matrix<T>& a, T tol, void (*decompose)(Matrix<T>&, std::span<T>, Matrix<T>&)) {
+int matrix_rank(const Matrix<T>& a, T tol,
+                void (*decompose)(Matrix<T>&, std::span<T>, Matrix<T>&)) {
   const std::size_t n = a.cols();
   Matrix<T> work = a;
   std::vector<T> w(n);

@@ -228,7 +228,8 @@ TEST(Safe_Hypot, AvoidsOverflowAndHandlesZero) {
 }
 
 TEST(Outer_Product, ElementsAreProducts) {
-  const Matrix<double> r = Outer_Product_dp(std::vector<double>{1, 2}, std::vector<double>{3, 4, 5});
+  const Matrix<double> r =
+      Outer_Product_dp(std::vector<double>{1, 2}, std::vector<double>{3, 4, 5});
   ASSERT_EQ(r.rows(), 2u);
   ASSERT_EQ(r.cols(), 3u);
   EXPECT_EQ(r(1, 2), 10.0);
