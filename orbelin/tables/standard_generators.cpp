@@ -1,7 +1,6 @@
 #include "orbelin/tables/standard_generators.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "orbelin/tables/setting_transf_table.h"
@@ -20,7 +19,8 @@ namespace {
 constexpr std::size_t symbol_columns = 10;
 constexpr std::size_t generators_column = 11;  // 0-based: the blank of column 12
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Letters a-z only, as the symbol comparison turns them into capitals.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A free-format read of one integer: leading blanks skipped, the item ended
 // by a blank, a comma, a slash or the end of the text.  No value when the
@@ -52,6 +52,17 @@ void give(int number, std::string& generators, std::size_t length) {
   generators = text;
 }
 
+// The row's symbol in capitals, cut or padded with blanks to the length of
+// the group text, equals the group text in capitals.
+bool symbol_matches(std::string_view row, std::string_view group) {
+  std::string_view symbol = row.substr(0, symbol_columns);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    char r = i < symbol.size() ? upper(symbol[i]) : ' ';
+    if (r != upper(group[i])) return false;
+  }
+  return true;
+}
+
 void fail() { Spg_Tables_Error.set(" Error in the symbol or number of the space group"); }
 
 }  // namespace
@@ -76,13 +87,8 @@ void Standard_Group_Generators(std::string_view group, std::string& generators,
     fail();
     return;
   }
-  std::string query(group);
-  for (char& c : query) c = upper(c);
   for (int n = 1; n <= Standard_Generators_Rows; ++n) {
-    std::string symbol(Standard_Generators_Table[n - 1].substr(0, symbol_columns));
-    for (char& c : symbol) c = upper(c);
-    symbol.resize(query.size(), ' ');
-    if (symbol == query) {
+    if (symbol_matches(Standard_Generators_Table[n - 1], group)) {
       give(n, generators, length);
       return;
     }
