@@ -347,7 +347,9 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
     }
     break;
   }
-  if (!has_inversion && lattice == ' ') symbol = std::string(1, letter);
+  // Without a lattice generator the symbol starts with the letter found from
+  // the translations, also when an inversion off the origin follows.
+  if (lattice == ' ' && (!has_inversion || !inversion_part.empty())) symbol = std::string(1, letter);
   for (const Op& op : ops) {
     if (op.removed) continue;
     const Error_State saved = Symm_Error;
