@@ -120,13 +120,13 @@ void Reduce_Coprime_Vector(std::span<const int> v, std::span<int> w, int* factor
 
 namespace {
 
+// Bisection on 1-based positions lo, hi; the result is 0-based.
 template <class T>
 int locate(std::span<const T> x, int n, T v) {
-  // Only the values present can be searched; nothing to search gives 0.
   n = std::min(n, static_cast<int>(x.size()));
-  if (n <= 0) return 0;
-  if (v <= x[0]) return 1;
-  if (v >= x[n - 1]) return n;
+  if (n <= 0) return -1;
+  if (v <= x[0]) return 0;
+  if (v >= x[n - 1]) return n - 1;
   int lo = 0, hi = n + 1;
   while (hi - lo > 1) {
     int mid = (lo + hi) / 2;
@@ -135,17 +135,17 @@ int locate(std::span<const T> x, int n, T v) {
     else
       hi = mid;
   }
-  return lo;
+  return lo - 1;
 }
 
 template <class T, class Better>
 int extreme_index(std::span<const T> v, T start, Better better) {
-  int index = 1;
+  int index = 0;
   T best = start;
   for (std::size_t i = 0; i < v.size(); ++i)
     if (better(v[i], best)) {
       best = v[i];
-      index = static_cast<int>(i) + 1;
+      index = static_cast<int>(i);
     }
   return index;
 }

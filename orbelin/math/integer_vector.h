@@ -31,15 +31,16 @@ bool Coprime_Vector(std::span<const int> v, std::optional<int> bound = std::null
 // factor := that factor, 1 when nothing was removed.
 void Reduce_Coprime_Vector(std::span<const int> v, std::span<int> w, int* factor = nullptr);
 
-// Bisection in an ascending array x[0..n-1]: the 1-based j with
-// x(j) < v <= x(j+1); 1 when v <= x(1), n when v >= x(n).  n is cut to the
-// size of x; an empty search gives 0.
+// Bisection in an ascending array x[0..n-1]: the position j with
+// x[j] < v <= x[j+1]; 0 when v <= x[0], n-1 when v >= x[n-1].  n is cut to the
+// size of x; an empty search gives -1.
 int Locate_Sorted(std::span<const float> x, int n, float v);
 int Locate_Sorted_All(std::span<const float> x, float v);
 int Locate_Sorted_I(std::span<const int> x, int n, int v);
 int Locate_Sorted_All_I(std::span<const int> x, int v);
 
-// 1-based index of the first largest (smallest) element; 1 for an empty vector.
+// Position of the first largest (smallest) element; 0 for an empty vector.
+// Not-a-number elements never win.
 int Max_Index_I(std::span<const int> v);
 int Max_Index_R(std::span<const float> v);
 int Min_Index_I(std::span<const int> v);

@@ -97,31 +97,31 @@ TEST(CoprimeVectors, Reduce) {
 
 TEST(Searches, LocateSorted) {
   const std::vector<float> x{1, 2, 3, 4};
-  const std::pair<float, int> cases[] = {{0.5f, 1}, {1.0f, 1}, {2.0f, 1}, {2.5f, 2},
-                                         {3.0f, 2}, {3.5f, 3}, {4.0f, 4}, {9.0f, 4}};
+  const std::pair<float, int> cases[] = {{0.5f, 0}, {1.0f, 0}, {2.0f, 0}, {2.5f, 1},
+                                         {3.0f, 1}, {3.5f, 2}, {4.0f, 3}, {9.0f, 3}};
   for (auto [v, j] : cases) {
     EXPECT_EQ(Locate_Sorted(x, 4, v), j) << v;
     EXPECT_EQ(Locate_Sorted_All(x, v), j) << v;
   }
   // Only the first n values are searched.
-  EXPECT_EQ(Locate_Sorted(x, 2, 3.5f), 2);
+  EXPECT_EQ(Locate_Sorted(x, 2, 3.5f), 1);
   const std::vector<int> xi{-5, 0, 5, 10, 20};
-  EXPECT_EQ(Locate_Sorted_I(xi, 5, 7), 3);
-  EXPECT_EQ(Locate_Sorted_All_I(xi, 10), 3);
-  EXPECT_EQ(Locate_Sorted_All_I(xi, -9), 1);
-  EXPECT_EQ(Locate_Sorted_All_I(xi, 21), 5);
-  EXPECT_EQ(Locate_Sorted_All(std::vector<float>{}, 1.0f), 0);
+  EXPECT_EQ(Locate_Sorted_I(xi, 5, 7), 2);
+  EXPECT_EQ(Locate_Sorted_All_I(xi, 10), 2);
+  EXPECT_EQ(Locate_Sorted_All_I(xi, -9), 0);
+  EXPECT_EQ(Locate_Sorted_All_I(xi, 21), 4);
+  EXPECT_EQ(Locate_Sorted_All(std::vector<float>{}, 1.0f), -1);
 }
 
 TEST(Searches, ExtremeIndices) {
-  EXPECT_EQ(Max_Index_I(std::vector<int>{3, 7, 7, 1}), 2);
-  EXPECT_EQ(Min_Index_I(std::vector<int>{3, 1, 7, 1}), 2);
-  EXPECT_EQ(Min_Index_R(std::vector<float>{2.0f, 1.0f, 1.0f}), 2);
+  EXPECT_EQ(Max_Index_I(std::vector<int>{3, 7, 7, 1}), 1);
+  EXPECT_EQ(Min_Index_I(std::vector<int>{3, 1, 7, 1}), 1);
+  EXPECT_EQ(Min_Index_R(std::vector<float>{2.0f, 1.0f, 1.0f}), 1);
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(Max_Index_R(std::vector<float>{nan, -1.0f, 5.0f, nan}), 3);
-  EXPECT_EQ(Max_Index_I(std::vector<int>{}), 1);
-  EXPECT_EQ(Min_Index_R(std::vector<float>{}), 1);
-  EXPECT_EQ(Max_Index_I(std::vector<int>{std::numeric_limits<int>::min()}), 1);
+  EXPECT_EQ(Max_Index_R(std::vector<float>{nan, -1.0f, 5.0f, nan}), 2);
+  EXPECT_EQ(Max_Index_I(std::vector<int>{}), 0);
+  EXPECT_EQ(Min_Index_R(std::vector<float>{}), 0);
+  EXPECT_EQ(Max_Index_I(std::vector<int>{4, std::numeric_limits<int>::min()}), 0);
 }
 
 TEST(Vectors, NormSafe) {
