@@ -254,7 +254,8 @@ std::string Value_Sigma_Text(float value, float sigma, std::size_t length) {
     t = Remove_Blanks(Write_F(value, 60, nd));
     if (!t.empty() && t.back() == '.') t.pop_back();
     std::string sig = std::to_string(is);
-    if (t.size() + 1 + sig.size() + 1 <= length)
+    std::size_t lead = !t.empty() && t[0] == '-' ? 0 : 1;
+    if (lead + t.size() + 1 + sig.size() + 1 <= length)
       t += "(" + sig + ")";
     else
       t += "(*)";
