@@ -77,16 +77,16 @@ TEST_F(SettingTransfTable, FieldsHoldTheirTextsInPlace) {
 
 TEST_F(SettingTransfTable, LabelsAreTheSchoenfliesSymbolsOfTheGroups) {
   const std::pair<int, const char*> examples[] = {
-      {1, "C1_1"},    {2, "C1_i"},   {5, "C3_2"},   {6, "C1_s"},    {10, "C1_2h"}, {46, "C22_2v"},
-      {74, "D28_2h"}, {82, "S2_4"},  {122, "D12_2d"}, {130, "D8_4h"}, {148, "C2_3i"}, {190, "D4_3h"},
-      {195, "T1"},    {206, "T7_h"}, {214, "O8"},   {220, "T6_d"},  {230, "O10_h"}, {174, "C1_3h"}};
+      {1, "C1_1"},    {2, "C1_i"},    {5, "C3_2"},   {6, "C1_s"},     {10, "C1_2h"},
+      {46, "C22_2v"}, {74, "D28_2h"}, {82, "S2_4"},  {122, "D12_2d"}, {130, "D8_4h"},
+      {148, "C2_3i"}, {190, "D4_3h"}, {195, "T1"},   {206, "T7_h"},   {214, "O8"},
+      {220, "T6_d"},  {230, "O10_h"}, {174, "C1_3h"}};
   for (const auto& [n, label] : examples) EXPECT_EQ(row(n).Label, label) << n;
   for (int n = 123; n <= 142; ++n) EXPECT_EQ(row(n).Label, "D" + std::to_string(n - 122) + "_4h");
 
   // Within one point group the indices count 1, 2, 3 ... with the number.
-  const std::set<std::string> subscripts{"1",  "i",  "s",  "2",  "3",  "4",  "6",
-                                         "2h", "3h", "4h", "6h", "2v", "3v", "4v",
-                                         "6v", "2d", "3d", "3i", "d",  "h"};
+  const std::set<std::string> subscripts{"1",  "i",  "s",  "2",  "3",  "4",  "6",  "2h", "3h", "4h",
+                                         "6h", "2v", "3v", "4v", "6v", "2d", "3d", "3i", "d",  "h"};
   std::map<std::string, int> last_index;
   for (int n = 1; n <= 230; ++n) {
     std::string label(row(n).Label);
@@ -102,7 +102,8 @@ TEST_F(SettingTransfTable, LabelsAreTheSchoenfliesSymbolsOfTheGroups) {
       EXPECT_TRUE(subscripts.count(subscript.substr(1))) << label;
     }
     std::string point_group = label.substr(0, 1) + subscript;
-    EXPECT_EQ(std::stoi(label.substr(1, digits_end - 1)), ++last_index[point_group]) << n << " " << label;
+    EXPECT_EQ(std::stoi(label.substr(1, digits_end - 1)), ++last_index[point_group])
+        << n << " " << label;
   }
   EXPECT_EQ(last_index.size(), 32u);  // the 32 crystallographic point groups
 }
@@ -145,10 +146,15 @@ TEST_F(SettingTransfTable, TransformationsCarryEveryGroupToAnIntegralSetting) {
     ASSERT_EQ(ref.number, n);
     const std::string_view texts[] = {row(n).ML_Transf, row(n).KO_Transf, row(n).BC_Transf,
                                       row(n).ZA_Transf};
-    const int centring_points = ref.centring == "P" ? 1 : ref.centring == "F" ? 4 : ref.centring == "R" ? 3 : 2;
+    const int centring_points = ref.centring == "P"   ? 1
+                                : ref.centring == "F" ? 4
+                                : ref.centring == "R" ? 3
+                                                      : 2;
     const int expected_det[] = {
         1,
-        rhombohedral.count(n) ? 3 : ko_swapped.count(n) ? -1 : 1,
+        rhombohedral.count(n) ? 3
+        : ko_swapped.count(n) ? -1
+                              : 1,
         centring_points,
         rhombohedral.count(n) ? 3 : 1,
     };

@@ -18,11 +18,11 @@
 namespace orbelin::tables {
 
 struct Settings_Type {
-  int Number = 0;               // space-group number, 1..230
-  std::string_view HM_Symbol;   // at most 12 characters, capitals, ":1" / ":R" suffixes
-  std::string_view Hall_Symbol; // at most 16 characters, in Hall's own case
-  int Laue_Index = 0;           // 1..16, position in Laue_Class_Names
-  int PG_Index = 0;             // 1..41, position in Point_Group_Names
+  int Number = 0;                // space-group number, 1..230
+  std::string_view HM_Symbol;    // at most 12 characters, capitals, ":1" / ":R" suffixes
+  std::string_view Hall_Symbol;  // at most 16 characters, in Hall's own case
+  int Laue_Index = 0;            // 1..16, position in Laue_Class_Names
+  int PG_Index = 0;              // 1..41, position in Point_Group_Names
   // Lower x, y, z, then upper x, y, z, in twenty-fourths of the cell edges.
   std::array<int, 6> Asym_Limits{};
   std::string_view Setting_Code;  // at most 5 characters; empty where no code applies

@@ -119,8 +119,8 @@ TEST_F(SettingsTable, SearchesFindTheDocumentedRows) {
 
 TEST_F(SettingsTable, RowPositionsAreThoseReadersNameByPosition) {
   const std::pair<Settings_Block, std::pair<int, int>> blocks[] = {
-      {Triclinic_Rows, {1, 2}},       {Monoclinic_Rows, {3, 15}},  {Orthorhombic_Rows, {16, 74}},
-      {Tetragonal_Rows, {75, 142}},   {Trigonal_Rows, {143, 167}}, {Hexagonal_Rows, {168, 194}},
+      {Triclinic_Rows, {1, 2}},     {Monoclinic_Rows, {3, 15}},  {Orthorhombic_Rows, {16, 74}},
+      {Tetragonal_Rows, {75, 142}}, {Trigonal_Rows, {143, 167}}, {Hexagonal_Rows, {168, 194}},
       {Cubic_Rows, {195, 230}},
   };
   int next = 1;
@@ -168,8 +168,8 @@ TEST_F(SettingsTable, AdditionsRepeatTheSettingTheyAccompany) {
     const Settings_Type& a = row(k - 1);
     const Settings_Type& b = row(k);
     std::string full(a.HM_Symbol);
-    bool is_short = a.Number >= 3 && a.Number <= 15 && full.size() > 6 && full.substr(1, 3) == " 1 " &&
-                    full.ends_with(" 1") &&
+    bool is_short = a.Number >= 3 && a.Number <= 15 && full.size() > 6 &&
+                    full.substr(1, 3) == " 1 " && full.ends_with(" 1") &&
                     std::string(b.HM_Symbol) == full.substr(0, 2) + full.substr(4, full.size() - 6);
     std::string unbarred = full;
     if (auto p = unbarred.find("-3"); p != std::string::npos) unbarred.erase(p, 1);
@@ -214,18 +214,18 @@ std::set<std::array<std::array<int, 3>, 3>> rotations(const Op_Set& ops, bool wi
 
 TEST_F(SettingsTable, IndicesNameTheLaueClassAndPointGroupOfTheRowsOperators) {
   // Orders of the entries of Point_Group_Names (1-39) and Laue_Class_Names (1-14).
-  const int pg_order[40] = {0,  1,  2,  2,  2,  4,  4, 4,  4,  4,  8,  4,  4,  8,
-                            8,  8,  8,  8,  16, 3,  6, 6,  6,  12, 6,  6,  12, 6,
-                            6,  12, 12, 12, 12, 12, 24, 12, 24, 24, 24, 48};
+  const int pg_order[40] = {0, 1,  2,  2,  2,  4,  4,  4,  4,  4,  8,  4, 4,  8,
+                            8, 8,  8,  8,  16, 3,  6,  6,  6,  12, 6,  6, 12, 6,
+                            6, 12, 12, 12, 12, 12, 24, 12, 24, 24, 24, 48};
   const int laue_order[15] = {0, 2, 4, 8, 8, 16, 6, 12, 6, 12, 12, 12, 24, 24, 48};
   // A rotation that fixes the orientation of point groups that differ only in
   // it: mm2 / m2m / 2mm, -42m / -4m2, 32 / 312, 3m / 31m, -3m / -31m.
   const std::map<int, std::array<std::array<int, 3>, 3>> marks = {
-      {7, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}},  {8, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}},
-      {9, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}},  {16, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}},
-      {17, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},  {21, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}},
+      {7, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}},   {8, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}},
+      {9, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}},   {16, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}},
+      {17, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},   {21, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}},
       {24, {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}}, {22, {{{0, -1, 0}, {-1, 0, 0}, {0, 0, 1}}}},
-      {25, {{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}},   {23, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}},
+      {25, {{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}},    {23, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}},
       {26, {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}},
   };
   for (int k = 1; k <= 612; ++k) {
@@ -253,7 +253,8 @@ TEST_F(SettingsTable, IndicesNameTheLaueClassAndPointGroupOfTheRowsOperators) {
         << "row " << k << " " << r.HM_Symbol;
     bool rhombohedral_axes = r.Setting_Code == "R";
     EXPECT_EQ(r.Laue_Index == 6 || r.Laue_Index == 7, rhombohedral_axes) << "row " << k;
-    if (auto m = marks.find(r.PG_Index); m != marks.end() && !rhombohedral_axes && k != 457 && k != 463) {
+    if (auto m = marks.find(r.PG_Index);
+        m != marks.end() && !rhombohedral_axes && k != 457 && k != 463) {
       EXPECT_TRUE(rotations(ref.ops, false).count(m->second)) << "row " << k << " " << r.HM_Symbol;
     }
   }

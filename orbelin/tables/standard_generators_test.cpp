@@ -37,14 +37,15 @@ TEST(StandardGroupGenerators, NumbersAndSymbolsSelectTheirGroup) {
       {"p 21/c", "14"},
       {"P 21/C", "14"},
       {"p 21/C              ", "14"},  // the 20-character text of the group builder
-      {"P 2/", "10"},                    // a shorter text matches the first symbol it begins
+      {"P 2/", "10"},                  // a shorter text matches the first symbol it begins
       {"P 2", "3"},
-      {"C 2 2 2", "20"},                 // "C 2 2 21" cut to seven characters
-      {"C 2 2 2             ", "21"},    // padded, only the whole symbol matches
+      {"C 2 2 2", "20"},               // "C 2 2 21" cut to seven characters
+      {"C 2 2 2             ", "21"},  // padded, only the whole symbol matches
       {"F M -3 M            ", "225"},
       {"230", "230"},
   };
-  for (const Case& c : cases) EXPECT_EQ(generators_of(c.group), generators_of(c.same_as)) << c.group;
+  for (const Case& c : cases)
+    EXPECT_EQ(generators_of(c.group), generators_of(c.same_as)) << c.group;
 
   EXPECT_EQ(generators_of("R 3"), " x+1/3,y+2/3,z+2/3; -y,x-y,z");
   EXPECT_EQ(generators_of("F d -3 m"),

@@ -8,8 +8,8 @@ void Build_Wyckoff_Table() {
   if (Wyckoff_Table.empty()) Wyckoff_Table.resize(Wyckoff_Table_Rows);
   for (int i = 0; i < Wyckoff_Table_Rows; ++i) {
     const detail::Wyckoff_Data_Row& d = detail::Wyckoff_Table_Data[i];
-    Wyckoff_Table[i] = Wyckoff_Type{d.HM_Symbol, d.Num_Special,
-                                    std::span<const std::string_view>(d.Special_Pos)};
+    Wyckoff_Table[i] =
+        Wyckoff_Type{d.HM_Symbol, d.Num_Special, std::span<const std::string_view>(d.Special_Pos)};
   }
 }
 
@@ -30,8 +30,7 @@ int find_key(std::string_view key) {
 // "P 1 21/C 1" -> "P 21/C": the short form of a full unique-axis-b symbol
 // (lattice letter, "1", middle part, "1"); empty for any other symbol.
 std::string short_monoclinic(std::string_view s) {
-  if (s.size() < 7 || s[1] != ' ' || s.substr(2, 2) != "1 " ||
-      s.substr(s.size() - 2) != " 1")
+  if (s.size() < 7 || s[1] != ' ' || s.substr(2, 2) != "1 " || s.substr(s.size() - 2) != " 1")
     return {};
   std::string_view middle = s.substr(4, s.size() - 6);
   if (middle.empty() || middle.find(' ') != std::string_view::npos) return {};

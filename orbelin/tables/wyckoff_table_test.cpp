@@ -61,19 +61,19 @@ TEST_F(WyckoffTable, LookUpBySymbol) {
     const char* key;  // nullptr: no row
   };
   const Case cases[] = {
-      {"P 42/N B C:1", "P 42/N B C:1"},      // a key of all 12 characters
+      {"P 42/N B C:1", "P 42/N B C:1"},  // a key of all 12 characters
       {"P 42/N B C:1 and more", "P 42/N B C:1"},
       {"P 21/C              ", "P 21/C"},
-      {"P 21/c", nullptr},                   // case counts
-      {"P21/C", nullptr},                    // so do the blanks
+      {"P 21/c", nullptr},  // case counts
+      {"P21/C", nullptr},   // so do the blanks
       {"", nullptr},
       {"    ", nullptr},
-      {"P 1 21/C 1", "P 21/C"},              // full unique-axis-b symbols find the short key
+      {"P 1 21/C 1", "P 21/C"},  // full unique-axis-b symbols find the short key
       {"A 1 2/M 1", "A 2/M"},
-      {"I 1 21/A 1", nullptr},               // no such setting
-      {"P 1 1 21/M", nullptr},               // unique axis c has no row
+      {"I 1 21/A 1", nullptr},  // no such setting
+      {"P 1 1 21/M", nullptr},  // unique axis c has no row
       {"P 21/M 1 1", nullptr},
-      {"P 2 21 2", nullptr},                 // other orthorhombic axis settings have no row
+      {"P 2 21 2", nullptr},  // other orthorhombic axis settings have no row
   };
   for (const Case& c : cases) {
     int k = Wyckoff_Row_Of(c.symbol);
@@ -104,7 +104,8 @@ TEST_F(WyckoffTable, EverySettingWithARowFindsItUnderTheSymbolItIsBuiltWith) {
   for (int n = 1; n <= 230; ++n) {
     for (const Settings_Type& s : Settings_Table) {
       if (s.Number != n) continue;
-      EXPECT_GT(Wyckoff_Row_Of(s.HM_Symbol), 0) << "first row of number " << n << ": " << s.HM_Symbol;
+      EXPECT_GT(Wyckoff_Row_Of(s.HM_Symbol), 0)
+          << "first row of number " << n << ": " << s.HM_Symbol;
       break;
     }
   }
@@ -196,7 +197,8 @@ TEST_F(WyckoffTable, MultiplicitiesAreTheOrbitSizesOfAGeneralPointOfEachPosition
       }
       int m = orbit_size(ops, x);
       std::string text(w.Special_Pos[i]);
-      EXPECT_LT(m, static_cast<int>(ops.size())) << w.HM_Symbol << " " << text << " is no special position";
+      EXPECT_LT(m, static_cast<int>(ops.size()))
+          << w.HM_Symbol << " " << text << " is no special position";
       const int listed = expected[std::make_pair(std::string(w.HM_Symbol), text)];
       EXPECT_EQ(m, listed) << w.HM_Symbol << " " << text;
       EXPECT_GE(m, previous) << w.HM_Symbol << " letter " << static_cast<char>('a' + i);
