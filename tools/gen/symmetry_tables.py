@@ -61,16 +61,16 @@ def table_after(lines, header_start):
     return rows
 
 
-def numbers_of(spec):
+def numbers_of(ranges):
     """'149, 151, 153' or '111-114, 121-122' -> list of ints."""
     out = []
-    for part in spec.split(","):
-        part = part.strip()
-        if "-" in part:
-            a, b = part.split("-")
+    for sec in ranges.split(","):
+        sec = sec.strip()
+        if "-" in sec:
+            a, b = sec.split("-")
             out.extend(range(int(a), int(b) + 1))
         else:
-            out.append(int(part))
+            out.append(int(sec))
     return out
 
 
@@ -85,9 +85,9 @@ def write(name, body):
 # --------------------------------------------------------------- settings ---
 
 def settings(desc, data):
-    part = section(desc, "Settings table")
+    sec = section(desc, "Settings table")
     rows = [None] * 613
-    for cells in table_after(part, "| No. | Rows |"):
+    for cells in table_after(sec, "| No. | Rows |"):
         number = int(cells[0])
         span = cells[1].split("-")
         first = int(span[0])
@@ -109,7 +109,7 @@ def settings(desc, data):
     laue = {}
     pg = {}
     laue_r = {}
-    for cells in table_after(part, "| Numbers | Laue index |"):
+    for cells in table_after(sec, "| Numbers | Laue index |"):
         nums = numbers_of(cells[0])
         lm = re.match(r"(\d+)(?:, or (\d+) on rhombohedral axes)?", cells[1])
         for n in nums:
@@ -151,12 +151,12 @@ def settings(desc, data):
     check(corrected == {362, 400, 429}, f"corrected rows {sorted(corrected)}")
 
     # The rows the description gives in full must agree with the table.
-    for cells in table_after(part, "| Row | Number | H-M symbol | Hall symbol | Limits"):
+    for cells in table_after(sec, "| Row | Number | H-M symbol | Hall symbol | Limits"):
         k = int(cells[0])
         r = rows[k]
         check((r["number"], r["hm"], r["hall"]) == (int(cells[1]), cells[2], cells[3]), f"telling row {k}")
         check(r["limits"] == [int(v) for v in cells[4].split()], f"telling row {k}: limits")
-    for cells in table_after(part, "| Row | Number | H-M symbol | Hall symbol | Laue |"):
+    for cells in table_after(sec, "| Row | Number | H-M symbol | Hall symbol | Laue |"):
         k = int(cells[0])
         r = rows[k]
         code = "" if cells[7] == "(blank)" else cells[7]
@@ -189,9 +189,9 @@ def settings(desc, data):
 # ---------------------------------------------------- standard generators ---
 
 def standard_generators(desc):
-    part = section(desc, "Standard generators table and look-up")
+    sec = section(desc, "Standard generators table and look-up")
     rows = {}
-    for cells in table_after(part, "| No. | Symbol | Generator text |"):
+    for cells in table_after(sec, "| No. | Symbol | Generator text |"):
         n = int(cells[0])
         sym = cells[1].strip('"')
         gens = cells[2][1:-1]
@@ -213,17 +213,17 @@ def standard_generators(desc):
 # ---------------------------------------------------------------- Wyckoff ---
 
 def wyckoff(desc, data, settings_rows):
-    part = section(desc, "Wyckoff table")
+    sec = section(desc, "Wyckoff table")
     keys = {}
-    for l in part:
+    for l in sec:
         if re.match(r"- (Triclinic|Orthorhombic|Tetragonal|Trigonal|Hexagonal|Cubic)[ a-z]*, rows \d+ to \d+:", l):
             for k, key in re.findall(r'(\d+) "([^"]+)"', l.split(":", 1)[1]):
                 keys[int(k)] = key
     check(sorted(keys) == list(range(1, 274)), "Wyckoff keys do not cover 1-273")
 
     given = {}
-    start = next(i for i, l in enumerate(part) if l.startswith("Rows given in full"))
-    for l in part[start + 1:]:
+    start = next(i for i, l in enumerate(sec) if l.startswith("Rows given in full"))
+    for l in sec[start + 1:]:
         if not l.startswith("- "):
             break
         if l.startswith("- Thirteen rows"):
@@ -271,16 +271,16 @@ def wyckoff(desc, data, settings_rows):
 # ------------------------------------------------- setting transformations ---
 
 def setting_transf(desc, data):
-    part = section(desc, "Setting transformation table")
+    sec = section(desc, "Setting transformation table")
     fields = {}
-    identity_line = next(l for l in part if l.startswith("*Contents.* Groups "))
+    identity_line = next(l for l in sec if l.startswith("*Contents.* Groups "))
     m = re.match(r"\*Contents\.\* Groups (.+?) \((\d+) groups\) hold \"x,y,z\" in all four", identity_line)
     check(m, "cannot read the identity groups")
     ident = numbers_of(m.group(1).replace(" and ", ", "))
     check(len(ident) == int(m.group(2)), "identity group count")
     for n in ident:
         fields[n] = ["x,y,z"] * 4
-    for cells in table_after(part, '| Groups | "ML" field |'):
+    for cells in table_after(sec, '| Groups | "ML" field |'):
         texts = [c.strip('"') for c in cells[1:5]]
         for n in numbers_of(cells[0]):
             check(n not in fields, f"group {n} listed twice")
@@ -289,7 +289,7 @@ def setting_transf(desc, data):
 
     labels = {int(r["number"]): r["label"] for r in tsv(data / "schoenflies.tsv")}
     check(sorted(labels) == list(range(1, 231)), "schoenflies.tsv does not cover 1-230")
-    ex_line = next(l for l in part if l.startswith("*Labels.*"))
+    ex_line = next(l for l in sec if l.startswith("*Labels.*"))
     examples = re.findall(r'"([A-Za-z0-9_]+)" \((?:group )?(\d+)\)', ex_line)
     check(len(examples) >= 17, "label examples not found")
     for label, n in examples:
