@@ -88,7 +88,12 @@ TEST(Bessel, AgreesWithReferenceValues) {
     double x, expected;
     fields >> n >> x >> expected;
     float value = Bessel_Jn(n, static_cast<float>(x));
-    EXPECT_NEAR(value, expected, 2e-6 + 2e-5 * std::fabs(expected)) << "n=" << n << " x=" << x;
+    // Absolute accuracy where the functions oscillate; relative accuracy for
+    // the small values of high orders (down to the single-precision range).
+    bool small_of_high_order = n >= 2 && std::fabs(x) < n && std::fabs(expected) > 1e-30;
+    double tolerance = small_of_high_order ? 1e-5 * std::fabs(expected)
+                                           : 5e-7 + 1e-5 * std::fabs(expected);
+    EXPECT_NEAR(value, expected, tolerance) << "n=" << n << " x=" << x;
     ++rows;
   }
   EXPECT_GT(rows, 0);
