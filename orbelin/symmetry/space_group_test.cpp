@@ -1,0 +1,62 @@
+#include "orbelin/symmetry/space_group.h"
+
+#include <gtest/gtest.h>
+
+#include "orbelin/symmetry/operator_text.h"
+
+namespace orbelin::symmetry {
+namespace {
+
+Sym_Operator Op(std::string_view text) {
+  Sym_Operator op;
+  Parse_SymOp_Text(text, op, false);
+  return op;
+}
+
+TEST(SymOperator, AppliesAndCompares) {
+  const Vec3F y = Apply_Sym_Op(Op("-y,x-y,z+1/3"), Vec3F{0.1f, 0.2f, 0.3f});
+  EXPECT_FLOAT_EQ(y[0], -0.2f);
+  EXPECT_FLOAT_EQ(y[1], -0.1f);
+  EXPECT_NEAR(y[2], 0.6333333f, 1e-6f);
+
+  EXPECT_FALSE(Sym_Op_Equal(Op("x,y,z"), Op("x+1,y,z")));
+  EXPECT_TRUE(Sym_Op_Equal(Op("x,y,z"), Op("x+0.0001,y,z")));
+  EXPECT_TRUE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("x+1,y,z"), "P"));
+  EXPECT_TRUE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("x+1/2,y+1/2,z+1/2"), "I"));
+  EXPECT_FALSE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("x+1/2,y+1/2,z+1/2"), "P"));
+  EXPECT_FALSE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("x+1/2,y+1/2,z+1/2"), "C"));
+  EXPECT_FALSE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("-x,y,z"), "P"));
+}
+
+TEST(SymbolIndices, MatchLeftJustifiedSymbols) {
+  EXPECT_EQ(Laue_Symbol_Index("  mmm"), 3);
+  EXPECT_EQ(Laue_Symbol_Index("m3m"), 14);
+  EXPECT_EQ(Laue_Symbol_Index("m-3"), 13);
+  EXPECT_EQ(Laue_Symbol_Index("-3 R"), 6);
+  EXPECT_EQ(Laue_Symbol_Index("MMM"), 0);
+  EXPECT_EQ(Laue_Symbol_Index("-3m"), 0);
+  EXPECT_EQ(Point_Group_Index("m3"), 36);
+  EXPECT_EQ(Point_Group_Index("-6m2"), 33);
+  EXPECT_EQ(Point_Group_Index("m-3m"), 39);
+  EXPECT_EQ(Point_Group_Index("4/mmm extra"), 18);
+  EXPECT_EQ(Point_Group_Index(""), 0);
+}
+
+TEST(SpgRecord, StartsCleared) {
+  const Spg_Record g;
+  EXPECT_EQ(g.Number, 0);
+  EXPECT_TRUE(g.Sym_Op.empty());
+  EXPECT_TRUE(g.Gen_Symbol.empty());
+  for (const auto& limits : g.Asym_Unit) {
+    EXPECT_EQ(limits[0], 0.0f);
+    EXPECT_EQ(limits[1], 1.0f);
+  }
+  for (std::string_view t : Lattice_Description_Texts) EXPECT_EQ(t.size(), 51u);
+  Symm_Error.set(" something");
+  Init_Err_Symm();
+  EXPECT_FALSE(Symm_Error.flag);
+  EXPECT_TRUE(Symm_Error.message.empty());
+}
+
+}  // namespace
+}  // namespace orbelin::symmetry
