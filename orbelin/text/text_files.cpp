@@ -67,7 +67,7 @@ void Read_File_Lines(const std::string& file_name, int n, std::vector<std::strin
   std::error_code ec;
   std::ifstream in;
   if (std::filesystem::exists(file_name, ec)) in.open(file_name);
-  if (!in) {
+  if (!in.is_open()) {
     String_Error.set("The file" + std::string(Trim_Right(file_name)) + " does not exist ");
     return;
   }

@@ -1,0 +1,119 @@
+#include "orbelin/text/text_files.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::text {
+namespace {
+
+const std::string fixture = std::string(QUORVANE_TESTDATA) + "/keywords.txt";
+
+std::vector<std::string> fixture_lines() {
+  std::vector<std::string> lines;
+  Read_File_Lines(fixture, Count_File_Lines(fixture), lines);
+  return lines;
+}
+
+TEST(TextFiles, CountAndRead) {
+  EXPECT_EQ(Count_File_Lines(fixture), 9);
+  EXPECT_EQ(Count_File_Lines(fixture, "END"), 7);
+  EXPECT_EQ(Count_File_Lines(fixture, "end of"), 7);
+  EXPECT_EQ(Count_File_Lines(fixture + ".missing"), 0);
+  std::vector<std::string> lines;
+  Read_File_Lines(fixture, 3, lines);
+  EXPECT_FALSE(String_Error.flag);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Title  Iron oxide");
+  Read_File_Lines("no_such_file.txt", 2, lines);
+  EXPECT_TRUE(String_Error.flag);
+  EXPECT_EQ(String_Error.message, "The fileno_such_file.txt does not exist");
+}
+
+TEST(KeywordSearch, TextAnywhereInALine) {
+  auto lines = fixture_lines();
+  int start = 0;
+  std::string rest;
+  Find_Key_Text(lines, start, 100, "title", rest);
+  EXPECT_EQ(rest, "Iron oxide");
+  EXPECT_EQ(start, 1);
+  // Inside a longer word; the "#" line is passed over only when "#" is the
+  // comment character.
+  start = 0;
+  Find_Key_Text(lines, start, 100, "cell", rest, '#');
+  EXPECT_EQ(start, 2);
+  start = 3;
+  Find_Key_Text(lines, start, 100, "cell", rest);
+  EXPECT_EQ(start, 5);
+  EXPECT_EQ(rest, "9 9 9");
+  start = 3;
+  Find_Key_Text(lines, start, 100, "cell", rest, '#');
+  EXPECT_EQ(start, 6);
+  EXPECT_EQ(rest, "2 2 2");
+  // A padded keyword needs the blanks after it; never in a "!" line.
+  start = 0;
+  Find_Key_Text(lines, start, 100, "test", rest);
+  EXPECT_EQ(rest, "");
+  EXPECT_EQ(start, 0);
+  start = 0;
+  Find_Key_Text(lines, start, 100, "oxide ", rest);
+  EXPECT_EQ(start, 1);
+  start = 0;
+  Find_Key_Text(lines, start, 100, "iro   ", rest);
+  EXPECT_EQ(start, 0);
+  // The end index bounds the search.
+  start = 0;
+  Find_Key_Text(lines, start, 1, "cell", rest);
+  EXPECT_EQ(start, 0);
+}
+
+TEST(KeywordSearch, Numbers) {
+  auto lines = fixture_lines();
+  int start = 0, n = 0;
+  std::array<float, 8> r{};
+  std::array<int, 8> i{};
+  Find_Key_Numbers(lines, start, 100, "cell", r, i, n);
+  EXPECT_EQ(start, 2);
+  ASSERT_EQ(n, 6);
+  EXPECT_FLOAT_EQ(r[2], 13.7f);
+  EXPECT_EQ(i[5], 120);
+  // Too many numbers for the caller's arrays: reported, and start stays.
+  std::array<float, 4> small_r{};
+  std::array<int, 4> small_i{};
+  start = 0;
+  Find_Key_Numbers(lines, start, 100, "cell", small_r, small_i, n);
+  EXPECT_TRUE(String_Error.flag);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(start, 0);
+  // With the text returned: words that are no numbers leave zeros.
+  std::string rest;
+  start = 0;
+  Find_Key_Numbers_Text(lines, start, 100, "title", rest, r, i, n);
+  EXPECT_EQ(rest, "Iron oxide");
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(r[0], 0.0f);
+}
+
+TEST(KeywordSearch, ValuesWithSigmas) {
+  auto lines = fixture_lines();
+  std::array<float, 8> v{}, s{};
+  int n = 0;
+  int start = 3;
+  Find_Key_Values_Sigma(lines, start, 100, "atom", v, s, n);
+  EXPECT_TRUE(String_Error.flag);
+  EXPECT_EQ(String_Error.message, "Bad format");
+  EXPECT_EQ(start, 3);
+  start = 0;
+  Find_Key_Values_Sigma(lines, start, 100, "o ", v, s, n);
+  EXPECT_FALSE(String_Error.flag) << String_Error.message;
+  EXPECT_EQ(start, 4);
+  ASSERT_EQ(n, 3);
+  EXPECT_FLOAT_EQ(v[0], 0.3064f);
+  EXPECT_FLOAT_EQ(s[0], 0.0002f);
+}
+
+}  // namespace
+}  // namespace orbelin::text
