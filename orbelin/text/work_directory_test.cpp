@@ -45,7 +45,7 @@ TEST(DateTime, LineAndTextShowOneMoment) {
   Write_Date_Time(t, nullptr, &text, 20);
   EXPECT_EQ(text, "#   Date: 05/03/2014");
   Write_Date_Time(t, nullptr, &text, 12);
-  EXPECT_EQ(text, "#   Date: 0");
+  EXPECT_EQ(text, "#   Date: 05");
   std::ostringstream now;
   Write_Date_Time(&now);
   EXPECT_EQ(now.str().size(), 41u);
