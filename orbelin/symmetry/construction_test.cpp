@@ -196,6 +196,16 @@ TEST(SetSpaceGroup, SettingSuffixAndHallPathRows) {
   EXPECT_EQ(spg.Number, 14);
 }
 
+TEST(SetSpaceGroup, SymbolsOfRow149AreReachable) {
+  for (const char* symbol : {"I 1 2/C 1", "-I 2yc"}) {
+    Spg_Record spg;
+    Set_SpaceGroup(symbol, spg);
+    ASSERT_FALSE(Symm_Error.flag) << symbol;
+    EXPECT_EQ(spg.Number, 15) << symbol;
+    EXPECT_EQ(spg.Setting_Choice, "-b3") << symbol;
+  }
+}
+
 TEST(SetSpaceGroup, CentringCopiesFollowTheReducedOperators) {
   Spg_Record spg;
   Set_SpaceGroup("C 2/c", spg);
