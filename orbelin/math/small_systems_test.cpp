@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace orbelin::math {
@@ -102,6 +103,106 @@ TEST_F(SmallSystemsTest, System3ChecksEveryEquation) {
   Solve_System3({{{2, 0, 4}, {3, 0, 6}, {0, 1, 0}}}, {2, 3, 5}, x, t, ts);
   EXPECT_FALSE(Math3D_Error.flag) << Math3D_Error.message;
   expect_result(x, t, ts, {{}, {}, {0, 5, 0.5f}, {1, 0, -0.5f}, {1, 0, 1}});
+}
+
+// Rank of the rows of a 3 x 4 (or 3 x 3) matrix by elimination with pivoting.
+int rank_of(std::vector<std::vector<double>> m) {
+  int rank = 0;
+  const int cols = static_cast<int>(m[0].size());
+  for (int c = 0; c < cols && rank < 3; ++c) {
+    int pivot = rank;
+    for (int i = rank; i < 3; ++i)
+      if (std::fabs(m[i][c]) > std::fabs(m[pivot][c])) pivot = i;
+    if (std::fabs(m[pivot][c]) < 1e-6) continue;
+    std::swap(m[pivot], m[rank]);
+    for (int i = 0; i < 3; ++i)
+      if (i != rank) {
+        double f = m[i][c] / m[rank][c];
+        for (int j = 0; j < cols; ++j) m[i][j] -= f * m[rank][j];
+      }
+    ++rank;
+  }
+  return rank;
+}
+
+// Symmetry-element equations (W - I) x = -t for the rotations of the cubic
+// and hexagonal point groups and translations on a grid: a reported solution
+// set satisfies every equation, and a system is called inconsistent only when
+// it has no solution.
+TEST_F(SmallSystemsTest, System3OnSymmetryElementEquations) {
+  std::vector<Mat3I> rotations;
+  const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (const auto& p : perms)
+    for (int signs = 0; signs < 8; ++signs) {
+      Mat3I w{};
+      for (int i = 0; i < 3; ++i) w[i][p[i]] = (signs >> i & 1) ? -1 : 1;
+      rotations.push_back(w);
+    }
+  const Mat3I hexagonal[] = {
+      {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}},  {{{-1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+      {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}},   {{{0, 1, 0}, {-1, 1, 0}, {0, 0, 1}}},
+      {{{1, -1, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{-1, 0, 0}, {-1, 1, 0}, {0, 0, 1}}},
+      {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},   {{{-1, 1, 0}, {0, 1, 0}, {0, 0, 1}}},
+  };
+  for (const Mat3I& w : hexagonal) {
+    rotations.push_back(w);
+    Mat3I minus = w;
+    for (auto& row : minus)
+      for (int& v : row) v = -v;
+    rotations.push_back(minus);
+  }
+  const float steps[] = {0.0f, 0.25f, 0.5f, 1.0f / 3.0f, -2.0f / 3.0f};
+  int solved = 0, inconsistent = 0, planes = 0;
+  for (const Mat3I& w : rotations)
+    for (float t1 : steps)
+      for (float t2 : steps)
+        for (float t3 : steps) {
+          Mat3I a = w;
+          for (int i = 0; i < 3; ++i) a[i][i] -= 1;
+          const Vec3F b{-t1, -t2, -t3};
+          Vec3F x, t;
+          Vec3I ts;
+          Solve_System3(a, b, x, t, ts);
+          std::vector<std::vector<double>> ab(3), aa(3);
+          for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) aa[i].push_back(a[i][j]);
+            ab[i] = aa[i];
+            ab[i].push_back(b[i]);
+          }
+          const int rank_a = rank_of(aa), rank_ab = rank_of(ab);
+          std::string what = "A =";
+          for (const auto& row : a)
+            what += " (" + std::to_string(row[0]) + "," + std::to_string(row[1]) + "," +
+                    std::to_string(row[2]) + ")";
+          what += " b = (" + std::to_string(b[0]) + "," + std::to_string(b[1]) + "," +
+                  std::to_string(b[2]) + ")";
+          SCOPED_TRACE(what);
+          if (!Math3D_Error.flag) {
+            ++solved;
+            for (float base : {0.0f, 1.0f, -0.5f}) {
+              // Each free variable k takes its own value u(k).
+              auto u = [base](int k) { return base + 0.37f * static_cast<float>(k); };
+              Vec3F p{};
+              for (int i = 0; i < 3; ++i) p[i] = ts[i] == 0 ? x[i] : x[i] + t[i] * u(ts[i]);
+              for (int i = 0; i < 3; ++i) {
+                float lhs = a[i][0] * p[0] + a[i][1] * p[1] + a[i][2] * p[2];
+                ASSERT_NEAR(lhs, b[i], 1e-5f) << "row " << i;
+              }
+            }
+            ASSERT_EQ(rank_a, rank_ab);
+          } else if (Math3D_Error.message == "Inconsistent system (3 x 3)") {
+            ++inconsistent;
+            ASSERT_GT(rank_ab, rank_a);
+          } else {
+            // The one-equation rule cannot hold a plane whose normal has no
+            // zero component.
+            ++planes;
+            ASSERT_EQ(Math3D_Error.message, "Inconsistent case ax+by+cz=t (1x3)");
+            ASSERT_EQ(rank_a, 1);
+          }
+        }
+  EXPECT_GT(solved, 0);
+  EXPECT_GT(inconsistent, 0);
 }
 
 TEST_F(SmallSystemsTest, TwoByThree) {
