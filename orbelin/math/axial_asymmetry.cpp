@@ -94,7 +94,9 @@ void compute_geometry(Axial_Asym_Geometry& g, float S_L, float D_L, float tth0,
   }
 
   // One quadrature point per millidegree of range, 6 to 1000 points.
-  const int k = static_cast<int>(1000.0f * (tth0 - g.tth_min));
+  // (A range that is not a number takes the largest rule.)
+  const float range_md = 1000.0f * (tth0 - g.tth_min);
+  const int k = range_md < 1.0e6f ? (range_md > -1.0e6f ? static_cast<int>(range_md) : -1) : 1000000;
   std::size_t rule = Gauss_Legendre_Points.size() - 1;
   for (std::size_t i = 0; i < Gauss_Legendre_Points.size(); ++i) {
     if (Gauss_Legendre_Points[i] >= k) {
@@ -112,7 +114,7 @@ void compute_geometry(Axial_Asym_Geometry& g, float S_L, float D_L, float tth0,
 const std::array<int, 14> Gauss_Legendre_Points = kRulePoints;
 const std::array<int, 14> Gauss_Legendre_Start = kRuleStart;
 // Constant-initialised, so every caller sees the rules from the start.
-Gauss_Legendre_Table Gauss_Legendre_Tables = {kAbscissae, kWeights};
+constinit Gauss_Legendre_Table Gauss_Legendre_Tables = {kAbscissae, kWeights};
 
 void Set_Gauss_Legendre_Tables() {
   Gauss_Legendre_Tables.abscissae = kAbscissae;
