@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orbelin/symmetry/reference_rotations.h"
+
 namespace orbelin::symmetry {
 namespace {
 
@@ -34,6 +36,79 @@ TEST(SymmetryElementSymbol, NamesKindSenseAndLocation) {
     EXPECT_FALSE(Symm_Error.flag);
   }
   EXPECT_EQ(Symmetry_Element_Symbol(Mat3I{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3F{}), "");
+}
+
+// The order, sense and location of every reference operation agree with the
+// element texts of the reference lists (for axes).  A sense is relative to the direction
+// in which the axis is written, so both are compared with the axis turned to
+// start with a positive term.
+TEST(SymmetryElementSymbol, AgreesWithTheReferenceLists) {
+  auto flip_sense = [](std::string& kind) {
+    for (char& c : kind)
+      if (c == '+') c = '-';
+      else if (c == '-' && &c != &kind[0]) c = '+';
+  };
+  auto negate = [](const std::string& loc) {
+    std::string out;
+    std::size_t i = 0;
+    while (i <= loc.size()) {
+      std::size_t j = loc.find(',', i);
+      if (j == std::string::npos) j = loc.size();
+      std::string c = loc.substr(i, j - i);
+      if (c[0] == '-') c.erase(0, 1);
+      else if (c != "0") c = "-" + c;
+      out += (out.empty() ? "" : ",") + c;
+      i = j + 1;
+    }
+    return out;
+  };
+  // "3+ x,-x,x" or the table's " 3+ (-x, x,-x)" as kind and location with the
+  // location's first term positive.
+  auto normal = [&](std::string kind, std::string loc) {
+    std::erase(loc, ' ');
+    std::erase(loc, '(');
+    std::erase(loc, ')');
+    if (!loc.empty() && loc[0] == '-' && kind != "m" && kind != "-1") {
+      loc = negate(loc);
+      flip_sense(kind);
+    }
+    return kind + " " + loc;
+  };
+  auto check = [&](const Mat3I& r, std::string_view element) {
+    std::string symbol = Symmetry_Element_Symbol(r, Vec3F{});
+    const std::size_t cut = symbol.find(';');  // the inversion point of -3, -4, -6
+    if (cut != std::string::npos) symbol.erase(cut);
+    const std::size_t blank = symbol.find(' ');
+    const std::string mine = blank == std::string::npos
+                                 ? symbol
+                                 : normal(symbol.substr(0, blank), symbol.substr(blank + 1));
+    std::string kind(element.substr(0, 3));
+    kind.erase(0, kind.find_first_not_of(' '));
+    std::string where(element.substr(4));
+    while (!where.empty() && where.back() == ' ') where.pop_back();
+    const std::string want = where.empty() ? kind : normal(kind, where);
+    // Planes may be written in other free parameters ("x,y,-x" for
+    // "-x,y,x"); only the kind of a mirror is compared.
+    if (kind == "1" || kind == "-1" || kind == "m") {
+      EXPECT_EQ(mine.substr(0, mine.find(' ')), kind) << element;
+    } else {
+      EXPECT_EQ(mine, want) << element;
+    }
+  };
+  for (int k = 1; k <= 48; ++k) {
+    Mat3I r = Reference_Rotations[static_cast<std::size_t>((k - 1) % 24)];
+    if (k > 24)
+      for (auto& row : r)
+        for (int& v : row) v = -v;
+    check(r, Cubic_Operation_Notations[static_cast<std::size_t>(k - 1)].Element);
+  }
+  for (int k = 1; k <= 24; ++k) {
+    Mat3I r = Reference_Rotations[static_cast<std::size_t>(24 + (k - 1) % 12)];
+    if (k > 12)
+      for (auto& row : r)
+        for (int& v : row) v = -v;
+    check(r, Hexagonal_Operation_Notations[static_cast<std::size_t>(k - 1)].Element);
+  }
 }
 
 TEST(ElementLocationText, DoublesHalfMultipliers) {

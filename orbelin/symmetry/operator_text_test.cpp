@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry {
@@ -98,6 +101,30 @@ TEST(SymOpToText, RoundTripsThroughTheReader) {
     const Sym_Operator op = Parse(text);
     EXPECT_EQ(SymOp_To_Text(op), text);
   }
+}
+
+// Every operator of every table setting reads without error, and its text
+// reads back as the same operator.
+TEST(SymOpToText, RoundTripsEveryTableOperator) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/settings_ops.tsv");
+  ASSERT_TRUE(in);
+  std::string line;
+  std::getline(in, line);
+  int count = 0;
+  while (std::getline(in, line)) {
+    const std::size_t tab = line.rfind('\t');
+    std::stringstream ops(line.substr(tab + 1));
+    std::string text;
+    while (std::getline(ops, text, ';')) {
+      if (text.empty()) continue;
+      const Sym_Operator op = Parse(text);
+      ASSERT_FALSE(Symm_Error.flag) << text;
+      const Sym_Operator back = Parse(SymOp_To_Text(op));
+      ASSERT_TRUE(Sym_Op_Equal(op, back)) << text << " -> " << SymOp_To_Text(op);
+      ++count;
+    }
+  }
+  EXPECT_GT(count, 5000);  // the whole fixture was read
 }
 
 TEST(SymOpElementSymbol, ChecksGenerators) {
