@@ -210,11 +210,21 @@ std::string descriptor_text(const Edit_Item& it) {
   return d;
 }
 
+// Longest record the writer builds; a format that would go further is
+// refused rather than allowed to exhaust memory.
+constexpr std::size_t max_record = 1u << 20;
+
 // Writes text into the record at the position, blank-filling any gap.
-void put(std::string& record, std::size_t& pos, const std::string& text) {
+bool put(std::string& record, std::size_t& pos, const std::string& text) {
+  if (pos + text.size() > max_record) {
+    Edit_Error.set("Format error: record longer than " + std::to_string(max_record) +
+                   " characters");
+    return false;
+  }
   if (record.size() < pos) record.resize(pos, ' ');
   record.replace(pos, std::min(text.size(), record.size() - pos), text);
   pos += text.size();
+  return true;
 }
 
 }  // namespace
@@ -385,6 +395,12 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
   std::size_t pos = 0;
   std::size_t next = 0;
   auto end_record = [&](bool more) {
+    if (result.size() + record.size() > 16 * max_record) {
+      Edit_Error.set("Format error: output longer than " + std::to_string(16 * max_record) +
+                     " characters");
+      more = false;
+      record.clear();
+    }
     result += record;
     if (more) result += '\n';
     record.clear();
@@ -403,9 +419,15 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           return result;
         }
         ++next;
-        put(record, pos, field);
+        if (!put(record, pos, field)) {
+          end_record(false);
+          return result;
+        }
       } else if (it->code == '\'') {
-        put(record, pos, it->literal);
+        if (!put(record, pos, it->literal)) {
+          end_record(false);
+          return result;
+        }
       } else if (it->code == 'X') {
         pos += it->width;
       } else if (it->code == 'L') {

@@ -81,6 +81,11 @@ TEST(EditOutput, FormatsWithPositionsLiteralsGroupsAndReversion) {
   Init_Err_Edit();
   Write_Formatted("(i5)", {1.5});
   EXPECT_TRUE(Edit_Error.flag);
+  // A format that would build an endless record is refused, not followed.
+  Init_Err_Edit();
+  std::string out = Write_Formatted("(5000(tr1000,'a'))", {});
+  EXPECT_TRUE(Edit_Error.flag);
+  EXPECT_LE(out.size(), 1u << 20);
 }
 
 TEST(EditInput, BlanksImpliedDecimalsAndShortRecords) {
