@@ -582,9 +582,11 @@ void Binomial_Probability(int n, float p, int r, float& prob) {
   Ln_Gamma(static_cast<double>(n) + 1.0, a);
   Ln_Gamma(static_cast<double>(r) + 1.0, b);
   Ln_Gamma(static_cast<double>(n - r) + 1.0, c);
+  // p^0 and (1 - p)^0 are 1 also for p = 0 and p = 1.
   double pd = p;
-  prob = static_cast<float>(
-      std::exp(a - b + r * std::log(pd) + (n - r) * std::log(1.0 - pd) - c));
+  double log_p = r == 0 ? 0.0 : r * std::log(pd);
+  double log_q = n - r == 0 ? 0.0 : (n - r) * std::log(1.0 - pd);
+  prob = static_cast<float>(std::exp(a - b + log_p + log_q - c));
 }
 
 void Random_Binomial_Mode(int n, float p, bool first, int& k) {

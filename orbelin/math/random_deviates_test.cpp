@@ -409,6 +409,12 @@ TEST_F(RandomDeviatesTest, Binomial) {
     total += prob;
   }
   EXPECT_NEAR(total, 1.0, 1e-5);
+  Binomial_Probability(10, 0.0f, 0, prob);
+  EXPECT_FLOAT_EQ(prob, 1.0f);
+  Binomial_Probability(10, 1.0f, 10, prob);
+  EXPECT_FLOAT_EQ(prob, 1.0f);
+  Binomial_Probability(10, 1.0f, 3, prob);
+  EXPECT_EQ(prob, 0.0f);
 }
 
 TEST_F(RandomDeviatesTest, NegativeBinomial) {
