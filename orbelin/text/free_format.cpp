@@ -354,6 +354,13 @@ void FindFMT(std::istream* unit, std::string& line, std::string_view descriptor,
     format = "()";
 }
 
+void Read_Free_Format_Line(std::istream* unit, std::string& line, std::string_view descriptor,
+                           std::string& format, std::ostream* echo, int unit_number) {
+  // FindFMT counts every call as a line taken; a line in memory is none.
+  if (unit == nullptr) Add_Line_Count(-1);
+  FindFMT(unit, line, descriptor, format, echo, 512, unit_number);
+}
+
 void NumCol_from_NumFmt(std::string_view format_text, int& columns) {
   columns = 0;
   std::string s = Remove_Blanks(Upper_Case(Adjust_Left(format_text)));

@@ -50,6 +50,13 @@ void FindFMT(std::istream* unit, std::string& line, std::string_view descriptor,
              std::string& format, std::ostream* echo = nullptr,
              std::size_t format_length = 512, int unit_number = 0);
 
+// The engine's reader of one control-file line: FindFMT with a 512-character
+// format.  Only records read from `unit` raise the line number; a line held
+// in memory keeps it.
+void Read_Free_Format_Line(std::istream* unit, std::string& line, std::string_view descriptor,
+                           std::string& format, std::ostream* echo = nullptr,
+                           int unit_number = 0);
+
 // Writes the report lines of the current error code for the data line;
 // `column` is the 1-based column of the offending character, 0 for none.
 void Report_FindFMT_Error(std::string_view line, int column);

@@ -154,6 +154,21 @@ TEST(FindFMT, RepeatedEndOfFileKeepsFiveReportLines) {
   EXPECT_EQ(FreeFormat_Error.report_count, 5);
 }
 
+TEST(ReadFreeFormatLine, CountsOnlyRecordsRead) {
+  std::istringstream in("! title\n 1 2.5\n");
+  std::string line, format;
+  Init_Free_Format_Reader(4);
+  Read_Free_Format_Line(&in, line, "if", format);
+  EXPECT_EQ(FreeFormat_Error.error_code, 0);
+  EXPECT_EQ(format, "(i2,f4.0)");
+  EXPECT_EQ(FreeFormat_Error.line_number, 6);
+  line = "7 x";
+  Read_Free_Format_Line(nullptr, line, "ii", format);
+  EXPECT_EQ(FreeFormat_Error.error_code, 7);
+  EXPECT_EQ(FreeFormat_Error.line_number, 6);
+  EXPECT_EQ(FreeFormat_Error.report[3], " => Please check your input file at line:      6 !");
+}
+
 TEST(NumColFromNumFmt, CountsColumns) {
   int columns = -1;
   Init_Err_String();
