@@ -5,6 +5,7 @@
 
 #include "orbelin/math/small_systems.h"
 #include "orbelin/math/tolerance.h"
+#include "orbelin/text/string_utilities.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/point_groups.h"
 
@@ -145,18 +146,18 @@ char Glide_Letter(const Vec3F& w) {
 std::string Element_Location_Text(const Vec3F& x0, const Vec3F& m, const Vec3I& f) {
   Vec3F mm = m;
   for (int i = 0; i < 3; ++i)
-    if (detail::Fraction_Text(m[i]).find("1/2") != std::string::npos) {
+    if (text::Fraction_Text(m[i]).find("1/2") != std::string::npos) {
       mm = Scale(m, 2.0f);
       break;
     }
   std::string text;
   for (int j = 0; j < 3; ++j) {
     if (std::fabs(mm[j]) <= eps) {
-      std::string g = detail::Fraction_Text(x0[j]);
+      std::string g = text::Fraction_Text(x0[j]);
       if (!g.empty() && g[0] == '+') g.erase(0, 1);
       text += g;
     } else {
-      std::string g = detail::Fraction_Text(mm[j]);
+      std::string g = text::Fraction_Text(mm[j]);
       if (std::fabs(std::fabs(mm[j]) - 1.0f) <= eps) {
         if (g.rfind("+1", 0) == 0)
           g.erase(0, 2);
@@ -167,7 +168,7 @@ std::string Element_Location_Text(const Vec3F& x0, const Vec3F& m, const Vec3I& 
       }
       text += g;
       if (f[j] >= 1 && f[j] <= 3) text += "xyz"[f[j] - 1];
-      if (std::fabs(x0[j]) > 0.0f) text += detail::Fraction_Text(x0[j]);
+      if (std::fabs(x0[j]) > 0.0f) text += text::Fraction_Text(x0[j]);
     }
     if (j < 2) text += ",";
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "orbelin/math/tolerance.h"
+#include "orbelin/text/string_utilities.h"
 #include "orbelin/symmetry/crystal_system.h"
 #include "orbelin/symmetry/element_symbols.h"
 #include "orbelin/symmetry/operator_text.h"
@@ -336,14 +337,7 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
       symbol = std::string("-") + letter;
     } else {
       const Vec3F c{0.5f * op.tr[0], 0.5f * op.tr[1], 0.5f * op.tr[2]};
-      std::string text = "(";
-      for (int i = 0; i < 3; ++i) {
-        std::string f = detail::Fraction_Text(c[i]);
-        if (!f.empty() && f[0] == '+') f.erase(0, 1);
-        text += f;
-        text += i < 2 ? "," : ")";
-      }
-      inversion_part = "-1" + text;
+      inversion_part = "-1" + text::Vector_Fraction_Text10(c);
     }
     break;
   }

@@ -7,6 +7,8 @@
 #include <array>
 
 #include "orbelin/math/tolerance.h"
+#include "orbelin/text/parsers.h"
+#include "orbelin/text/string_utilities.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
 namespace orbelin::symmetry {
@@ -16,13 +18,6 @@ namespace {
 std::string_view Trim_Right(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
-}
-
-std::string Remove_Blanks(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out.push_back(c);
-  return out;
 }
 
 int Det3(const Mat3I& a) {
@@ -42,36 +37,6 @@ int Letter_Column(char c) {
 
 }  // namespace
 
-namespace detail {
-
-std::string Fraction_Text(float x) {
-  const float tol = math::Global_Tolerance;
-  char buf[32];
-  const int ix = math::Nint(x);
-  if (std::fabs(x - static_cast<float>(ix)) <= tol) {
-    if (x > 0.0f)
-      std::snprintf(buf, sizeof buf, "+%d", ix);
-    else
-      std::snprintf(buf, sizeof buf, "%d", ix);
-    return buf;
-  }
-  const float ax = std::fabs(x);
-  for (int n = 1; n <= 24; ++n)
-    for (int m = 2; m <= 24; ++m) {
-      const float f = static_cast<float>(n) / static_cast<float>(m);
-      if (std::fabs(f - ax) <= tol) {
-        std::snprintf(buf, sizeof buf, "%s%d/%d", x > 0.0f ? "+" : "-", n, m);
-        return buf;
-      }
-    }
-  if (x > 0.0f)
-    std::snprintf(buf, sizeof buf, "+%.4f", static_cast<double>(x));
-  else
-    std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(x));
-  return buf;
-}
-
-}  // namespace detail
 
 void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, bool check) {
   Init_Err_Symm();
@@ -170,7 +135,7 @@ std::string SymOp_To_Text(const Mat3I& rot, const Vec3F& tr) {
         comp += (r > 0 ? "+" : "") + std::to_string(r) + letters[j];
       }
     }
-    if (std::fabs(tr[i]) > 2.0e-4f) comp += detail::Fraction_Text(tr[i]);
+    if (std::fabs(tr[i]) > 2.0e-4f) comp += text::Fraction_Text(tr[i]);
     if (!comp.empty() && comp[0] == '+') comp.erase(0, 1);
     if (i > 0) out += ',';
     out += comp;
@@ -179,59 +144,6 @@ std::string SymOp_To_Text(const Mat3I& rot, const Vec3F& tr) {
 }
 
 namespace {
-
-// Value of a number text "3", "0.25", "1/2", "3/4"; false when it is none.
-bool Number_Value(std::string_view s, float& value) {
-  if (s.empty()) return false;
-  const std::size_t slash = s.find('/');
-  auto plain = [](std::string_view t, float& v) {
-    if (t.empty()) return false;
-    std::string z(t);
-    char* end = nullptr;
-    v = std::strtof(z.c_str(), &end);
-    return end == z.c_str() + z.size();
-  };
-  if (slash == std::string_view::npos) return plain(s, value);
-  float num = 1.0f, den = 1.0f;
-  if (slash > 0 && !plain(s.substr(0, slash), num)) return false;
-  if (!plain(s.substr(slash + 1), den) || den == 0.0f) return false;
-  value = num / den;
-  return true;
-}
-
-// Coefficients of x, y and z in a linear expression such as "1/2-x" or
-// "-x+2y"; the constant term is dropped.
-std::array<float, 3> Linear_Coefficients(std::string_view text) {
-  std::array<float, 3> c{};
-  std::size_t i = 0;
-  while (i < text.size()) {
-    float sign = 1.0f;
-    while (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      if (text[i] == '-') sign = -sign;
-      ++i;
-    }
-    std::size_t j = i;
-    while (j < text.size() && text[j] != '+' && text[j] != '-') ++j;
-    std::string term(text.substr(i, j - i));
-    i = j;
-    std::erase(term, '*');
-    const std::size_t letter = term.find_first_of("xyz");
-    if (letter == std::string::npos) continue;  // the constant term
-    const int col = term[letter] - 'x';
-    std::string number = term.substr(0, letter) + term.substr(letter + 1);
-    float v = 1.0f;
-    if (number.empty()) {
-      v = 1.0f;
-    } else if (number[0] == '/') {
-      float den = 1.0f;
-      if (Number_Value(number.substr(1), den) && den != 0.0f) v = 1.0f / den;
-    } else if (!Number_Value(number, v)) {
-      v = 1.0f;
-    }
-    c[static_cast<std::size_t>(col)] += sign * v;
-  }
-  return c;
-}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -301,8 +213,9 @@ void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol) 
   }
   Mat3F m{};
   for (int i = 0; i < 3; ++i) {
-    const std::array<float, 3> row = Linear_Coefficients(Lower(Remove_Blanks(comp[i])));
-    for (int j = 0; j < 3; ++j) m[i][j] = row[j];
+    Vec3F row{};
+    text::Parse_Linear_Term(Lower(text::Remove_Blanks(comp[i])), row, text::Symbol_Set{'x', 'y', 'z'});
+    m[i] = row;
   }
   Mat3I r{};
   float deviation = 0.0f;
@@ -361,7 +274,7 @@ std::string Coord_Text(const Mat3F& m, const Vec3F& t) {
       const float v = m[i][j];
       abs_sum += std::fabs(v);
       if (v == 0.0f) continue;
-      std::string g = detail::Fraction_Text(v);
+      std::string g = text::Fraction_Text(v);
       if (std::fabs(std::fabs(v) - 1.0f) <= 2.0e-4f) {
         g = has_term ? g.substr(0, 1) : (g[0] == '+' ? "" : "-");
       } else if (!has_term && !g.empty() && g[0] == '+') {
@@ -384,13 +297,13 @@ std::string Coord_Text(const Mat3F& m, const Vec3F& t) {
     if (std::fabs(t[i]) <= 2.0e-4f && has_term) {
       if (i < 2) out += ",";
     } else {
-      std::string g = detail::Fraction_Text(t[i]);
+      std::string g = text::Fraction_Text(t[i]);
       if (abs_sum <= 6.0e-4f && !g.empty() && g[0] == '+') g.erase(0, 1);
       out += g;
       if (i < 2) out += ",";
     }
   }
-  return Remove_Blanks(out);
+  return text::Remove_Blanks(out);
 }
 
 int Seitz_Text(int n, const Vec3F& t, std::string& text) {
@@ -429,10 +342,10 @@ std::string Rotation_Axis_Label(int n, int time_reversal, const Vec3F& t) {
   std::string tr;
   for (int i = 0; i < 3; ++i) {
     if (i > 0) tr += ",";
-    tr += detail::Fraction_Text(t[i]);
+    tr += text::Fraction_Text(t[i]);
   }
   std::erase(tr, '+');
-  std::string out = Remove_Blanks("(" + label + " | " + tr + ")");
+  std::string out = text::Remove_Blanks("(" + label + " | " + tr + ")");
   if (time_reversal == -1) out += "'";
   return out;
 }
@@ -443,7 +356,7 @@ std::string SymOp_Moment_Text(const Mat3I& rot, const Mat3I& mom, const Vec3F& t
     if (!s.empty() && s.back() == ',') s += "0";
     std::size_t p;
     while ((p = s.find(",,")) != std::string::npos) s.insert(p + 1, "0");
-    return Remove_Blanks(s);
+    return text::Remove_Blanks(s);
   };
   std::string t1 = fill(SymOp_To_Text(rot, t));
   std::string t2 = SymOp_To_Text(mom, Vec3F{});
@@ -479,15 +392,15 @@ std::string SymOp_Text_Letters(const Mat3I& matrix, const Vec3F& origin) {
     else if (c == 'z') c = 'c';
   }
   std::string org;
-  for (int i = 0; i < 3; ++i) org += detail::Fraction_Text(origin[i]) + ",";
+  for (int i = 0; i < 3; ++i) org += text::Fraction_Text(origin[i]) + ",";
   org.back() = ';';
   std::erase(org, '+');
-  return "(" + Remove_Blanks(org) + " " + mat + ")";
+  return "(" + text::Remove_Blanks(org) + " " + mat + ")";
 }
 
 std::string Translation_Text(const Vec3F& t) {
   std::string s;
-  for (int i = 0; i < 3; ++i) s += detail::Fraction_Text(t[i]) + ",";
+  for (int i = 0; i < 3; ++i) s += text::Fraction_Text(t[i]) + ",";
   s.pop_back();
   for (char& c : s)
     if (c == '+') c = ' ';

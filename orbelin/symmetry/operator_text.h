@@ -61,10 +61,4 @@ void Read_SymOp_Checked(std::string_view text, Mat3I& rot, float& phase, bool ch
 // lattice translation (operator 1, no translation for a blank code).
 void Read_Site_Symmetry_Code(std::string_view code, int& op_number, Vec3F& translation);
 
-namespace detail {
-// A real as a fraction text "+1/2", "-1/3", "+1", "0" or a four-decimal
-// number, with the tolerance Global_Tolerance.
-std::string Fraction_Text(float x);
-}  // namespace detail
-
 }  // namespace orbelin::symmetry
