@@ -78,10 +78,14 @@ void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, 
         division_mode = true;
       } else if (c >= '0' && c <= '9') {
         const int d = c - '0';
-        constant_sign = sign;
         if (pos + 1 < body.size() && Letter_Column(body[pos + 1]) >= 0) {
+          // A coefficient digit: the sign stays with its letter, so that a
+          // constant written first ("1/2-2x") keeps its own sign.
           coefficient = d;
-        } else if (division_mode) {
+          continue;
+        }
+        constant_sign = sign;
+        if (division_mode) {
           if (denominator < 100000000L) denominator = denominator * 10 + d;
         } else if (decimal_mode) {
           ++decimals;

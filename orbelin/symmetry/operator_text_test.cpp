@@ -27,6 +27,9 @@ TEST(ParseSymOpText, ReadsRotationAndTranslation) {
   EXPECT_FLOAT_EQ(Parse("x-1/4,-y,z").Tr[0], -0.25f);
   EXPECT_FLOAT_EQ(Parse("X+0.25,Y,Z").Tr[0], 0.25f);
   EXPECT_EQ(Parse("2x,y,z").Rot[0][0], 2);
+  const Sym_Operator c = Parse("1/2-2x,y,z", false);
+  EXPECT_EQ(c.Rot[0][0], -2);
+  EXPECT_FLOAT_EQ(c.Tr[0], 0.5f);
   EXPECT_FALSE(Symm_Error.flag);
 }
 
