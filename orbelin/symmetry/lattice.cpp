@@ -349,20 +349,20 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
     const Error_State saved = Symm_Error;
     std::string element = Symmetry_Element_Symbol(op.rot, op.tr);
     Symm_Error = saved;
-    std::string piece;
+    std::string part;
     const std::size_t close = element.find(')');
     if (close != std::string::npos) {
-      piece = element.substr(0, close + 1);
-      const std::size_t plus = piece.find('+');
-      if (plus != std::string::npos) piece[plus] = ' ';
-      std::erase(piece, ' ');
+      part = element.substr(0, close + 1);
+      const std::size_t plus = part.find('+');
+      if (plus != std::string::npos) part[plus] = ' ';
+      std::erase(part, ' ');
     } else {
-      piece = element.substr(0, element.find(' '));
-      const std::size_t plus = piece.find('+');
-      if (plus != std::string::npos) piece.erase(plus);
+      part = element.substr(0, element.find(' '));
+      const std::size_t plus = part.find('+');
+      if (plus != std::string::npos) part.erase(plus);
     }
-    if (element.empty()) piece = std::to_string(Rotation_Matrix_Kind(op.rot)) + "[]";
-    symbol += " " + piece;
+    if (element.empty()) part = std::to_string(Rotation_Matrix_Kind(op.rot)) + "[]";
+    symbol += " " + part;
   }
   if (!inversion_part.empty()) symbol += " " + inversion_part;
 }

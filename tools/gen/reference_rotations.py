@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes orbelin/symmetry/reference_rotations_data.cpp: the rotation parts of
-P m -3 m and P 6/m m m with their operator, element, label and moment texts,
-read from the rows of the reference-rotation table in the design document.
+P m -3 m and P 6/m m m with their element, label and moment texts, read from
+the rows "| cubic | k | rotation | element | label | moment |" (and the same
+for "hexagonal") of a markdown table; the operator texts are laid out from the
+rotations.
 
-Usage: tools/gen/reference_rotations.py <document.md> <output.cpp>
+Usage: tools/gen/reference_rotations.py <table.md> <output.cpp>
 """
 import re
 import sys
