@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "orbelin/symmetry/hall_parser.h"
@@ -10,7 +11,6 @@
 #include "orbelin/symmetry/hm_parser.h"
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/operator_text.h"
-#include "orbelin/symmetry/orbits.h"
 #include "orbelin/symmetry/point_groups.h"
 #include "orbelin/symmetry/reduced_set.h"
 #include "orbelin/tables/settings_table.h"
@@ -76,19 +76,38 @@ const tables::Settings_Type* Row_By_Number(int n) {
   return nullptr;
 }
 
+std::string_view Trim_Right(std::string_view s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
+}
+
+// The first n characters of the texts, without trailing blanks, are equal;
+// the letters of b are compared in capitals when `upper_b` is set.
+bool Same_Field(std::string_view a, std::string_view b, std::size_t n, bool upper_b) {
+  a = Trim_Right(a.substr(0, std::min(n, a.size())));
+  b = Trim_Right(b.substr(0, std::min(n, b.size())));
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    char c = b[k];
+    if (upper_b && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (a[k] != c) return false;
+  }
+  return true;
+}
+
 const tables::Settings_Type* Row_By_HM(std::string_view working) {
-  const std::string key = Field(working, 12);
-  if (key.empty()) return nullptr;
+  if (Trim_Right(working.substr(0, std::min<std::size_t>(12, working.size()))).empty())
+    return nullptr;
   for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (Field(r.HM_Symbol, 12) == key) return &r;
+    if (Same_Field(working, r.HM_Symbol, 12, false)) return &r;
   return nullptr;
 }
 
 const tables::Settings_Type* Row_By_Hall(std::string_view working) {
-  const std::string key = Field(working, 16);
-  if (key.empty()) return nullptr;
+  if (Trim_Right(working.substr(0, std::min<std::size_t>(16, working.size()))).empty())
+    return nullptr;
   for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (Upper(Field(r.Hall_Symbol, 16)) == key) return &r;
+    if (Same_Field(working, r.Hall_Symbol, 16, true)) return &r;
   return nullptr;
 }
 
@@ -204,26 +223,190 @@ void Common_Fields(const Work& w, Spg_Record& spg) {
   spg.Num_Gen = std::max(0, w.generators);
 }
 
+// Component-wise equality of two reduced translations, modulo 1.
+bool Same_Translation(const Vec3F& a, const Vec3F& b) {
+  for (int i = 0; i < 3; ++i) {
+    const float d = std::fabs(a[i] - b[i]);
+    if (d > 1.0e-4f && std::fabs(d - 1.0f) > 1.0e-4f) return false;
+  }
+  return true;
+}
+
+// The text of a coordinate map x -> W x + w, kept once written when the
+// constants are 24ths.
+std::string Position_Text(const Mat3I& W, const Vec3F& w) {
+  static std::unordered_map<long long, std::string> cache;
+  long long key = 0;
+  bool cacheable = true;
+  for (const auto& row : W)
+    for (int v : row) {
+      if (v < -3 || v > 3) cacheable = false;
+      key = key * 7 + (v + 3);
+    }
+  for (float t : w) {
+    const float u = 24.0f * t;
+    const long n = std::lround(u);
+    if (n < 0 || n > 23 || std::fabs(u - static_cast<float>(n)) > 1.0e-4f) cacheable = false;
+    key = key * 24 + n;
+  }
+  auto write = [&]() {
+    Mat3F md{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) md[r][c] = static_cast<float>(W[r][c]);
+    return Coord_Text(md, w).substr(0, 40);
+  };
+  if (!cacheable) return write();
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, write()).first;
+  return it->second;
+}
+
+// The orbit of one Wyckoff position: the position text as the table gives it,
+// then the text of each distinct image under the operators without centring
+// translation.  Images are compared as maps (their coefficient matrix and
+// their reduced constants, also after each centring vector), which is what
+// the comparison of their texts decides; texts are written for the images
+// kept only.
+void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Position& pos) {
+  for (std::string& t : pos.Orbit_Text) t.clear();
+  pos.Num_Orbit = 0;
+  const std::string text = Trimmed(position);
+  if (text.empty()) return;
+  pos.Orbit_Text[0] = text;
+  pos.Num_Orbit = 1;
+  const Error_State saved = Symm_Error;
+  Mat3I W{};
+  Vec3F w{};
+  int start = 1;
+  Parse_SymOp_Text(text, start, W, &w, false);
+  Symm_Error = saved;  // a coordinate triple is no operator: not an error here
+  struct Image {
+    Mat3I W;
+    Vec3F w;
+    long code;
+  };
+  auto code_of = [](const Mat3I& m) {
+    long c = 0;
+    for (const auto& row : m)
+      for (int v : row) c = c * 16 + (v & 15);
+    return c;
+  };
+  std::vector<Image> kept;
+  kept.reserve(Wyckoff_Position::max_orbit);
+  kept.push_back({W, Reduced(w), code_of(W)});
+  const int m = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
+  for (int j = 1; j < m; ++j) {
+    const Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(j)];
+    Image im{};
+    for (int r = 0; r < 3; ++r) {
+      float t = op.Tr[r];
+      for (int c = 0; c < 3; ++c) {
+        int v = 0;
+        for (int k = 0; k < 3; ++k) v += op.Rot[r][k] * W[k][c];
+        im.W[r][c] = v;
+        t += static_cast<float>(op.Rot[r][c]) * w[c];
+      }
+      im.w[r] = t;
+    }
+    im.w = Reduced(im.w);
+    im.code = code_of(im.W);
+    bool repeat = false;
+    for (int l = 0; l < spg.Num_Lattice && !repeat; ++l) {
+      Vec3F u = im.w;
+      if (l > 0) {
+        for (int i = 0; i < 3; ++i) u[i] += spg.Centring_Vectors[static_cast<std::size_t>(l)][i];
+        u = Reduced(u);
+      }
+      for (const Image& k : kept)
+        if (k.code == im.code && k.W == im.W && Same_Translation(k.w, u)) {
+          repeat = true;
+          break;
+        }
+    }
+    if (repeat) continue;
+    if (pos.Num_Orbit >= Wyckoff_Position::max_orbit) {
+      Symm_Error.set(" Too many positions in a Wyckoff orbit");
+      return;
+    }
+    kept.push_back(im);
+    pos.Orbit_Text[static_cast<std::size_t>(pos.Num_Orbit++)] = Position_Text(im.W, im.w);
+  }
+}
+
 void Fill_Wyckoff(Spg_Record& spg) {
   const std::string key = Upper(Field(spg.HM_Symbol, 12));
   if (key.empty()) return;
   const int row = tables::Wyckoff_Row_Of(key);
   if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return;
-  const tables::Wyckoff_Type& w = tables::Wyckoff_Table[row - 1];
+  const tables::Wyckoff_Type& w = tables::Wyckoff_Table[static_cast<std::size_t>(row - 1)];
   spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);
   for (int l = 0; l < spg.Num_Wyckoff; ++l) {
-    Wyckoff_Position& pos = spg.Wyckoff[l];
-    for (std::string& t : pos.Orbit_Text) t.clear();
-    pos.Num_Orbit = 0;
-    if (l < static_cast<int>(w.Special_Pos.size()) && !Trimmed(w.Special_Pos[l]).empty()) {
-      std::string message = Symm_Error.message;
-      const bool flag = Symm_Error.flag;
-      Position_Orbit_Texts(spg, w.Special_Pos[l], pos.Num_Orbit, pos.Orbit_Text);
-      Symm_Error.flag = flag;
-      Symm_Error.message = message;
-    }
+    Wyckoff_Position& pos = spg.Wyckoff[static_cast<std::size_t>(l)];
+    if (l < static_cast<int>(w.Special_Pos.size())) Fill_Orbit(spg, w.Special_Pos[l], pos);
     pos.Multiplicity = spg.Num_Lattice * pos.Num_Orbit;
   }
+}
+
+// Operator texts of the translations in 24ths are kept once written: every
+// construction writes the same few hundred texts again.
+const std::string& Operator_Text(const Sym_Operator& op, std::string& scratch) {
+  static std::unordered_map<long, std::string> cache;
+  long key = 0;
+  bool cacheable = true;
+  for (const auto& row : op.Rot)
+    for (int v : row) {
+      if (v < -1 || v > 1) cacheable = false;
+      key = key * 3 + (v + 1);
+    }
+  for (float t : op.Tr) {
+    const float u = 24.0f * t;
+    const long n = std::lround(u);
+    if (n < 0 || n > 23 || std::fabs(u - static_cast<float>(n)) > 1.0e-4f) cacheable = false;
+    key = key * 24 + n;
+  }
+  if (!cacheable) {
+    scratch = SymOp_To_Text(op);
+    return scratch;
+  }
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, SymOp_To_Text(op)).first;
+  return it->second;
+}
+
+// The cleared record, written in place: the storage of the operator arrays is
+// kept for the next construction.
+void Clear_Record(Spg_Record& spg) {
+  spg.Number = 0;
+  spg.HM_Symbol.clear();
+  spg.Hall_Symbol.clear();
+  spg.Gen_Symbol.clear();
+  spg.Crystal_System.clear();
+  spg.Laue_Class.clear();
+  spg.Point_Group.clear();
+  spg.Setting_Choice.clear();
+  spg.Setting_Type.clear();
+  spg.Hexagonal_Axes = false;
+  spg.Lattice_Letter.clear();
+  spg.Lattice_Symbol.clear();
+  spg.Num_Lattice = 0;
+  spg.Centring_Vectors.clear();
+  spg.Centring_Info.clear();
+  spg.Centrosymmetry.clear();
+  spg.Centre_Code = 0;
+  spg.Centre_Coord = {0.0f, 0.0f, 0.0f};
+  spg.Num_Ops = 0;
+  spg.Multiplicity = 0;
+  spg.Num_Gen = 0;
+  spg.Sym_Op.clear();
+  spg.Sym_Op_Text.clear();
+  spg.Num_Wyckoff = 0;
+  for (Wyckoff_Position& w : spg.Wyckoff) {
+    w.Multiplicity = 0;
+    w.Num_Orbit = 0;
+    w.Orig_Text.clear();
+    for (std::string& t : w.Orbit_Text) t.clear();
+  }
+  spg.Asym_Unit = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
 }
 
 }  // namespace
@@ -231,7 +414,7 @@ void Fill_Wyckoff(Spg_Record& spg) {
 void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const std::string> gen,
                     int ngen, std::string_view mode_arg, bool force_hall) {
   // 1. Reset.
-  spg = Spg_Record{};
+  Clear_Record(spg);
   Init_Err_Symm();
   tables::Build_Settings_Table();
   tables::Build_Wyckoff_Table();
@@ -460,7 +643,9 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
   }
   spg.Multiplicity = static_cast<int>(spg.Sym_Op.size());
   spg.Sym_Op_Text.reserve(spg.Sym_Op.size());
-  for (const Sym_Operator& op : spg.Sym_Op) spg.Sym_Op_Text.push_back(SymOp_To_Text(op).substr(0, 50));
+  std::string scratch;
+  for (const Sym_Operator& op : spg.Sym_Op)
+    spg.Sym_Op_Text.push_back(Operator_Text(op, scratch).substr(0, 50));
 
   if (!row) {
     std::string laue, pg;

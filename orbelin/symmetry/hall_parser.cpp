@@ -91,12 +91,6 @@ bool Is_Minus_Identity(const Mat3I& r) {
   return true;
 }
 
-bool Is_Duplicate(const Seitz12& p, const Operator_Table& table, const Lattice12& lat) {
-  for (int k = 0; k < table.count; ++k)
-    if (Same_Coset(p, table.op[k], lat)) return true;
-  return false;
-}
-
 bool Append(Operator_Table& table, const Seitz12& p, std::string_view message, bool with_count) {
   if (table.count >= Operator_Table::capacity) {
     std::string text(message);
@@ -153,6 +147,26 @@ bool Complete_Operator_Table(Operator_Table& table, const Lattice12& lat,
                              bool closure_count) {
   if (table.count <= 1) return true;
   const int ngen = table.count;
+  // Rotation codes of the entries, so that a candidate is compared only with
+  // the entries of its rotation.
+  std::array<int, Operator_Table::capacity> codes{};
+  auto code_of = [](const Mat3I& r) {
+    int c = 0;
+    for (const auto& row : r)
+      for (int v : row) c = c * 8 + (v & 7);
+    return c;
+  };
+  for (int k = 0; k < table.count; ++k) codes[k] = code_of(table.op[k].rot);
+  auto is_new = [&](const Seitz12& p, int code) {
+    for (int k = 0; k < table.count; ++k)
+      if (codes[k] == code && Same_Coset(p, table.op[k], lat)) return false;
+    return true;
+  };
+  auto append = [&](const Seitz12& p, int code, std::string_view message, bool with_count) {
+    if (!Append(table, p, message, with_count)) return false;
+    codes[table.count - 1] = code;
+    return true;
+  };
   // Powers of each generator.
   for (int g = 1; g < ngen; ++g) {
     const Seitz12 gen = table.op[g];
@@ -161,24 +175,21 @@ bool Complete_Operator_Table(Operator_Table& table, const Lattice12& lat,
       m = Product12(m, gen);
       if (Is_Identity(m.rot)) break;
       m.tr = Reduce_Centring(m.tr, lat);
-      if (Is_Duplicate(m, table, lat)) continue;
-      if (!Append(table, m, powers_message, false)) return false;
+      const int code = code_of(m.rot);
+      if (!is_new(m, code)) continue;
+      if (!append(m, code, powers_message, false)) return false;
     }
   }
-  // Products in passes until a pass adds nothing.
-  for (;;) {
-    const int c = table.count;
-    bool added = false;
-    for (int i = 0; i < c; ++i) {
-      for (int j = 0; j < c; ++j) {
-        Seitz12 p = Product12(table.op[i], table.op[j]);
-        p.tr = Reduce_Centring(p.tr, lat);
-        if (Is_Duplicate(p, table, lat)) continue;
-        if (!Append(table, p, closure_message, closure_count)) return false;
-        added = true;
-      }
+  // Every member times every generator, the table growing as it is read:
+  // the words in the generators, that is the whole group.
+  for (int e = 0; e < table.count; ++e) {
+    for (int g = 1; g < ngen; ++g) {
+      Seitz12 p = Product12(table.op[e], table.op[g]);
+      p.tr = Reduce_Centring(p.tr, lat);
+      const int code = code_of(p.rot);
+      if (!is_new(p, code)) continue;
+      if (!append(p, code, closure_message, closure_count)) return false;
     }
-    if (!added) break;
   }
   return true;
 }
