@@ -83,31 +83,33 @@ std::string_view Trim_Right(std::string_view s) {
 
 // The first n characters of the texts, without trailing blanks, are equal;
 // the letters of b are compared in capitals when `upper_b` is set.
-bool Same_Field(std::string_view a, std::string_view b, std::size_t n, bool upper_b) {
-  a = Trim_Right(a.substr(0, std::min(n, a.size())));
-  b = Trim_Right(b.substr(0, std::min(n, b.size())));
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
+// The first n characters of the texts, without trailing blanks, are equal;
+// `key` is already cut and trimmed, and the letters of the row's text are
+// compared in capitals when `upper_b` is set.
+bool Same_Field(std::string_view key, std::string_view b, std::size_t n, bool upper_b) {
+  if (b.size() > n || (!b.empty() && b.back() == ' ')) b = Trim_Right(b.substr(0, std::min(n, b.size())));
+  if (key.size() != b.size()) return false;
+  for (std::size_t k = 0; k < key.size(); ++k) {
     char c = b[k];
     if (upper_b && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (a[k] != c) return false;
+    if (key[k] != c) return false;
   }
   return true;
 }
 
 const tables::Settings_Type* Row_By_HM(std::string_view working) {
-  if (Trim_Right(working.substr(0, std::min<std::size_t>(12, working.size()))).empty())
-    return nullptr;
+  const std::string_view key = Trim_Right(working.substr(0, std::min<std::size_t>(12, working.size())));
+  if (key.empty()) return nullptr;
   for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (Same_Field(working, r.HM_Symbol, 12, false)) return &r;
+    if (Same_Field(key, r.HM_Symbol, 12, false)) return &r;
   return nullptr;
 }
 
 const tables::Settings_Type* Row_By_Hall(std::string_view working) {
-  if (Trim_Right(working.substr(0, std::min<std::size_t>(16, working.size()))).empty())
-    return nullptr;
+  const std::string_view key = Trim_Right(working.substr(0, std::min<std::size_t>(16, working.size())));
+  if (key.empty()) return nullptr;
   for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (Same_Field(working, r.Hall_Symbol, 16, true)) return &r;
+    if (Same_Field(key, r.Hall_Symbol, 16, true)) return &r;
   return nullptr;
 }
 
@@ -232,6 +234,31 @@ bool Same_Translation(const Vec3F& a, const Vec3F& b) {
   return true;
 }
 
+// v in 24ths, when every component is a whole number of 24ths.
+bool To_24ths(const Vec3F& v, Vec3I& out) {
+  for (int i = 0; i < 3; ++i) {
+    const float u = 24.0f * v[i];
+    const long n = std::lround(u);
+    if (std::fabs(u - static_cast<float>(n)) > 1.0e-3f) return false;
+    out[i] = static_cast<int>(((n % 24) + 24) % 24);
+  }
+  return true;
+}
+
+// The smallest code of w (in [0, 1)) plus each centring vector, modulo 1, in
+// 24ths; -1 when w is not in 24ths.
+long Canonical_24ths(const Vec3F& w, const std::vector<Vec3I>& centring24) {
+  Vec3I t{};
+  if (!To_24ths(w, t)) return -1;
+  long best = -1;
+  for (const Vec3I& c : centring24) {
+    long key = 0;
+    for (int i = 0; i < 3; ++i) key = key * 24 + (t[i] + c[i]) % 24;
+    if (best < 0 || key < best) best = key;
+  }
+  return best;
+}
+
 // The text of a coordinate map x -> W x + w, kept once written when the
 // constants are 24ths.
 std::string Position_Text(const Mat3I& W, const Vec3F& w) {
@@ -268,7 +295,7 @@ std::string Position_Text(const Mat3I& W, const Vec3F& w) {
 // the comparison of their texts decides; texts are written for the images
 // kept only.
 void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Position& pos) {
-  for (std::string& t : pos.Orbit_Text) t.clear();
+  for (int k = 0; k < pos.Num_Orbit; ++k) pos.Orbit_Text[static_cast<std::size_t>(k)].clear();
   pos.Num_Orbit = 0;
   const std::string text = Trimmed(position);
   if (text.empty()) return;
@@ -284,7 +311,16 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
     Mat3I W;
     Vec3F w;
     long code;
+    long key;  // translation modulo the centring, in 24ths; -1 when not in 24ths
   };
+  // Centring vectors in 24ths, when they all are.
+  std::vector<Vec3I> centring24;
+  bool exact = true;
+  for (int l = 0; l < spg.Num_Lattice && exact; ++l) {
+    Vec3I v{};
+    exact = To_24ths(spg.Centring_Vectors[static_cast<std::size_t>(l)], v);
+    centring24.push_back(v);
+  }
   auto code_of = [](const Mat3I& m) {
     long c = 0;
     for (const auto& row : m)
@@ -293,7 +329,8 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
   };
   std::vector<Image> kept;
   kept.reserve(Wyckoff_Position::max_orbit);
-  kept.push_back({W, Reduced(w), code_of(W)});
+  const Vec3F w0 = Reduced(w);
+  kept.push_back({W, w0, code_of(W), exact ? Canonical_24ths(w0, centring24) : -1});
   const int m = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
   for (int j = 1; j < m; ++j) {
     const Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(j)];
@@ -311,17 +348,26 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
     im.w = Reduced(im.w);
     im.code = code_of(im.W);
     bool repeat = false;
-    for (int l = 0; l < spg.Num_Lattice && !repeat; ++l) {
-      Vec3F u = im.w;
-      if (l > 0) {
-        for (int i = 0; i < 3; ++i) u[i] += spg.Centring_Vectors[static_cast<std::size_t>(l)][i];
-        u = Reduced(u);
-      }
+    im.key = exact ? Canonical_24ths(im.w, centring24) : -1;
+    if (im.key >= 0) {
       for (const Image& k : kept)
-        if (k.code == im.code && k.W == im.W && Same_Translation(k.w, u)) {
+        if (k.code == im.code && k.key == im.key && k.W == im.W) {
           repeat = true;
           break;
         }
+    } else {
+      for (int l = 0; l < spg.Num_Lattice && !repeat; ++l) {
+        Vec3F u = im.w;
+        if (l > 0) {
+          for (int i = 0; i < 3; ++i) u[i] += spg.Centring_Vectors[static_cast<std::size_t>(l)][i];
+          u = Reduced(u);
+        }
+        for (const Image& k : kept)
+          if (k.code == im.code && k.W == im.W && Same_Translation(k.w, u)) {
+            repeat = true;
+            break;
+          }
+      }
     }
     if (repeat) continue;
     if (pos.Num_Orbit >= Wyckoff_Position::max_orbit) {
@@ -400,11 +446,15 @@ void Clear_Record(Spg_Record& spg) {
   spg.Sym_Op.clear();
   spg.Sym_Op_Text.clear();
   spg.Num_Wyckoff = 0;
+  // Texts past Num_Orbit are empty in every record this module fills.
   for (Wyckoff_Position& w : spg.Wyckoff) {
+    const int used = (w.Num_Orbit < 0 || w.Num_Orbit > Wyckoff_Position::max_orbit)
+                         ? Wyckoff_Position::max_orbit
+                         : w.Num_Orbit;
+    for (int k = 0; k < used; ++k) w.Orbit_Text[static_cast<std::size_t>(k)].clear();
     w.Multiplicity = 0;
     w.Num_Orbit = 0;
     w.Orig_Text.clear();
-    for (std::string& t : w.Orbit_Text) t.clear();
   }
   spg.Asym_Unit = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
 }
