@@ -1,0 +1,384 @@
+#include "orbelin/symmetry/setting_change.h"
+
+#include <array>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_products.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/tables/setting_transf_table.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::symmetry {
+
+namespace {
+
+// Exact fractions for the conjugations: the table's transformations have
+// determinants up to 4, so their inverses and the carried translations are
+// rational with small denominators.
+struct Rational {
+  std::int64_t n = 0;
+  std::int64_t d = 1;
+};
+
+Rational Make(std::int64_t n, std::int64_t d) {
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  const std::int64_t g = std::gcd(n < 0 ? -n : n, d);
+  return g > 1 ? Rational{n / g, d / g} : Rational{n, d};
+}
+Rational operator+(Rational a, Rational b) { return Make(a.n * b.d + b.n * a.d, a.d * b.d); }
+Rational operator-(Rational a, Rational b) { return Make(a.n * b.d - b.n * a.d, a.d * b.d); }
+Rational operator*(Rational a, Rational b) { return Make(a.n * b.n, a.d * b.d); }
+bool operator==(Rational a, Rational b) { return a.n == b.n && a.d == b.d; }
+bool Is_Integer(Rational a) { return a.d == 1; }
+// a modulo 1, in [0, 1).
+Rational Reduce(Rational a) {
+  std::int64_t r = a.n % a.d;
+  if (r < 0) r += a.d;
+  return Make(r, a.d);
+}
+float To_Float(Rational a) { return static_cast<float>(static_cast<double>(a.n) / static_cast<double>(a.d)); }
+// The nearest multiple of 1/24 of a real translation.
+Rational From_Float(float x) { return Make(math::Nint(24.0f * x), 24); }
+
+using RVec = std::array<Rational, 3>;
+using RMat = std::array<RVec, 3>;
+
+// The map x -> m x + t.
+struct Affine {
+  RMat m{};
+  RVec t{};
+};
+
+RVec Apply_Linear(const RMat& m, const RVec& v) {
+  RVec r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+RVec Reduce(const RVec& v) { return {Reduce(v[0]), Reduce(v[1]), Reduce(v[2])}; }
+bool Same(const RVec& a, const RVec& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool Is_Integer(const RVec& v) { return Is_Integer(v[0]) && Is_Integer(v[1]) && Is_Integer(v[2]); }
+
+// a after b.
+Affine Compose(const Affine& a, const Affine& b) {
+  Affine c;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+  const RVec at = Apply_Linear(a.m, b.t);
+  for (int i = 0; i < 3; ++i) c.t[i] = at[i] + a.t[i];
+  return c;
+}
+
+Rational Det(const RMat& m) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// False for a singular map.
+bool Invert(const Affine& a, Affine& inv) {
+  const Rational det = Det(a.m);
+  if (det.n == 0) return false;
+  const Rational rdet = Make(det.d, det.n);
+  const RMat& m = a.m;
+  auto cof = [&](int r0, int c0, int r1, int c1) { return m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]; };
+  inv.m[0][0] = cof(1, 1, 2, 2) * rdet;
+  inv.m[0][1] = cof(0, 2, 2, 1) * rdet;
+  inv.m[0][2] = cof(0, 1, 1, 2) * rdet;
+  inv.m[1][0] = cof(1, 2, 2, 0) * rdet;
+  inv.m[1][1] = cof(0, 0, 2, 2) * rdet;
+  inv.m[1][2] = cof(0, 2, 1, 0) * rdet;
+  inv.m[2][0] = cof(1, 0, 2, 1) * rdet;
+  inv.m[2][1] = cof(0, 1, 2, 0) * rdet;
+  inv.m[2][2] = cof(0, 0, 1, 1) * rdet;
+  const RVec it = Apply_Linear(inv.m, a.t);
+  for (int i = 0; i < 3; ++i) inv.t[i] = Make(0, 1) - it[i];
+  return true;
+}
+
+Affine From_Operator(const Sym_Operator& op) {
+  Affine a;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) a.m[i][j] = Make(op.Rot[i][j], 1);
+    a.t[i] = From_Float(op.Tr[i]);
+  }
+  return a;
+}
+
+bool In_Lattice(const RVec& v, const std::vector<RVec>& centrings) {
+  for (const RVec& c : centrings) {
+    const RVec d{v[0] - c[0], v[1] - c[1], v[2] - c[2]};
+    if (Is_Integer(d)) return true;
+  }
+  return false;
+}
+
+std::string Trim(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string Table_Text(const tables::Setting_Transf_Type& row, std::string_view code) {
+  if (code == "ML") return std::string(row.ML_Transf);
+  if (code == "KO") return std::string(row.KO_Transf);
+  if (code == "BC") return std::string(row.BC_Transf);
+  return std::string(row.ZA_Transf);
+}
+
+std::string Centrosymmetry_Name(int code) {
+  switch (code) {
+    case 0: return "Centric (-1 not at origin)";
+    case 2: return "Centric (-1 at origin)";
+    default: return "Acentric";
+  }
+}
+
+}  // namespace
+
+void Invert_Setting_Operator(const Mat3I& rot, const Vec3F& tr, Mat3F& inv_rot, Vec3F& inv_tr) {
+  Init_Err_Symm();
+  inv_rot = Mat3F{};
+  inv_tr = Vec3F{};
+  Affine a;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) a.m[i][j] = Make(rot[i][j], 1);
+  Affine inv;
+  if (!Invert(a, inv)) {
+    Symm_Error.set("Inversion Matrix Failed");
+    return;
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) inv_rot[i][j] = To_Float(inv.m[i][j]);
+  for (int i = 0; i < 3; ++i) inv_tr[i] = -(inv_rot[i][0] * tr[0] + inv_rot[i][1] * tr[1] + inv_rot[i][2] * tr[2]);
+}
+
+std::string Transformation_Text(const Mat3F& m, const Vec3F& origin, std::string_view convention) {
+  Mat3F v = m;
+  const std::string_view two = convention.substr(0, std::min<std::size_t>(2, convention.size()));
+  if (two == "IT" || two == "it")
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) v[i][j] = m[j][i];
+  std::string text = Coord_Text(v, Vec3F{});
+  const std::size_t i1 = text.find(',');
+  if (i1 != std::string::npos) text = "a'=" + text.substr(0, i1 + 1) + " b'=" + text.substr(i1 + 1);
+  const std::size_t i2 = text.rfind(',');
+  if (i2 != std::string::npos) text = text.substr(0, i2 + 1) + " c'=" + text.substr(i2 + 1);
+  for (char& c : text) {
+    if (c == 'x') c = 'a';
+    else if (c == 'y') c = 'b';
+    else if (c == 'z') c = 'c';
+  }
+  return Trim(text) + "  -> Origin: " + Trim(text::Vector_Fraction_Text10(origin));
+}
+
+void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record& spg,
+                         std::string& table_text, std::string& inverse_text) {
+  Init_Err_Symm();
+  tables::Build_Setting_Transf_Table();
+  table_text.clear();
+  inverse_text.clear();
+  std::string f(from.substr(0, std::min<std::size_t>(2, from.size())));
+  std::string w(to.substr(0, std::min<std::size_t>(2, to.size())));
+  text::Upper_Case_InPlace(f);
+  text::Upper_Case_InPlace(w);
+  if (Trim(f).empty() || Trim(w).empty()) {
+    Symm_Error.set(" Blank Option");
+    return;
+  }
+  if (spg.Number < 1 || spg.Number > 230) {
+    Symm_Error.set(" Space Group Not Defined...");
+    return;
+  }
+  auto known = [](const std::string& c) {
+    return c == "IT" || c == "ML" || c == "KO" || c == "BC" || c == "ZA";
+  };
+  for (const std::string& c : {f, w})
+    if (!known(c)) {
+      Symm_Error.set(" Unknown setting convention: " + c);
+      return;
+    }
+  const std::string changed = "Changed from " + f + " to " + w;
+  if (f == w) {
+    spg.Setting_Type = changed;
+    return;
+  }
+
+  // The maps from the standard setting to each convention involved.
+  const tables::Setting_Transf_Type& row =
+      tables::Setting_Transf_Table[static_cast<std::size_t>(spg.Number - 1)];
+  auto read = [&](const std::string& code, Affine& a) {
+    table_text = Table_Text(row, code);
+    Sym_Operator op;
+    Parse_SymOp_Text(Trim(table_text), op);
+    if (Symm_Error) return false;
+    a = From_Operator(op);
+    return true;
+  };
+  Affine q;  // old coordinates -> new coordinates
+  if (f == "IT") {
+    if (!read(w, q)) return;
+  } else {
+    Affine tx, tx_inv;
+    if (!read(f, tx)) return;
+    if (!Invert(tx, tx_inv)) {
+      Symm_Error.set("Inversion Matrix Failed");
+      return;
+    }
+    if (w == "IT") {
+      q = tx_inv;
+    } else {
+      Affine ty;
+      if (!read(w, ty)) return;
+      q = Compose(ty, tx_inv);
+    }
+  }
+  Affine q_inv;
+  if (!Invert(q, q_inv)) {
+    Symm_Error.set("Inversion Matrix Failed");
+    return;
+  }
+
+  const int nlat = spg.Num_Lattice;
+  if (nlat < 1 || static_cast<int>(spg.Centring_Vectors.size()) < nlat || spg.Multiplicity % nlat != 0 ||
+      static_cast<int>(spg.Sym_Op.size()) < spg.Multiplicity) {
+    Symm_Error.set(" Setting change: the record's operator and centring lists do not agree");
+    return;
+  }
+  std::vector<RVec> old_centrings;
+  for (int i = 0; i < nlat; ++i) {
+    const Vec3F& c = spg.Centring_Vectors[static_cast<std::size_t>(i)];
+    old_centrings.push_back({From_Float(c[0]), From_Float(c[1]), From_Float(c[2])});
+  }
+  // The edges of the new cell, in old coordinates, must be translations of
+  // the group; otherwise its operators cannot be reduced into that cell.
+  for (int j = 0; j < 3; ++j) {
+    const RVec edge{q_inv.m[0][j], q_inv.m[1][j], q_inv.m[2][j]};
+    if (!In_Lattice(edge, old_centrings)) {
+      Symm_Error.set(" Setting change " + f + " to " + w +
+                     ": the new cell edges are not lattice translations of the group");
+      return;
+    }
+  }
+
+  // Operators without centring translation, conjugated into the new setting.
+  const int nrep = spg.Multiplicity / nlat;
+  std::vector<Sym_Operator> reps;
+  std::vector<RVec> rep_t;
+  for (int k = 0; k < nrep; ++k) {
+    const Affine g = Compose(Compose(q, From_Operator(spg.Sym_Op[static_cast<std::size_t>(k)])), q_inv);
+    Sym_Operator op;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        if (!Is_Integer(g.m[i][j])) {
+          Symm_Error.set(" Setting change " + f + " to " + w + " gives non-integral rotations");
+          return;
+        }
+        op.Rot[i][j] = static_cast<int>(g.m[i][j].n);
+      }
+    reps.push_back(op);
+    rep_t.push_back(Reduce(g.t));
+  }
+
+  // Centring translations of the new cell: the images of the old ones and of
+  // the old cell edges, completed under addition modulo 1.
+  std::vector<RVec> centrings{RVec{Make(0, 1), Make(0, 1), Make(0, 1)}};
+  auto add = [&](const RVec& v) {
+    const RVec r = Reduce(v);
+    for (const RVec& c : centrings)
+      if (Same(c, r)) return true;
+    if (static_cast<int>(centrings.size()) >= Lattice_State::capacity) return false;
+    centrings.push_back(r);
+    return true;
+  };
+  bool fits = true;
+  for (const RVec& c : old_centrings) fits = fits && add(Apply_Linear(q.m, c));
+  for (int j = 0; j < 3; ++j) fits = fits && add(RVec{q.m[0][j], q.m[1][j], q.m[2][j]});
+  for (std::size_t a = 1; fits && a < centrings.size(); ++a)
+    for (std::size_t b = 1; fits && b <= a; ++b) {
+      const RVec s{centrings[a][0] + centrings[b][0], centrings[a][1] + centrings[b][1],
+                   centrings[a][2] + centrings[b][2]};
+      fits = add(s);
+    }
+  if (!fits || nrep * static_cast<int>(centrings.size()) > 192) {
+    Symm_Error.set(" Setting change " + f + " to " + w + ": too many centring translations");
+    return;
+  }
+
+  // Centre of symmetry: the conjugated inversion; when it is a lattice
+  // translation away from the origin, the inversion at the origin stands for
+  // it and the products with it are formed anew.
+  int code = spg.Centre_Code;
+  Vec3F centre{};
+  const int nops = spg.Num_Ops;
+  if (code != 1 && nops >= 1 && 2 * nops <= nrep) {
+    RVec u = rep_t[static_cast<std::size_t>(nops)];
+    if (In_Lattice(u, centrings)) {
+      u = RVec{Make(0, 1), Make(0, 1), Make(0, 1)};
+      rep_t[static_cast<std::size_t>(nops)] = u;
+      for (int j = 1; j < nops; ++j) {
+        const RVec& t = rep_t[static_cast<std::size_t>(j)];
+        rep_t[static_cast<std::size_t>(nops + j)] = Reduce(RVec{u[0] - t[0], u[1] - t[1], u[2] - t[2]});
+      }
+      code = 2;
+    } else {
+      code = 0;
+      for (int i = 0; i < 3; ++i) centre[i] = 0.5f * To_Float(u[i]);
+    }
+  }
+
+  // Every change is known to succeed from here on.
+  std::vector<Sym_Operator> ops;
+  for (const RVec& c : centrings)
+    for (int k = 0; k < nrep; ++k) {
+      Sym_Operator op = reps[static_cast<std::size_t>(k)];
+      const RVec t = Reduce(RVec{rep_t[static_cast<std::size_t>(k)][0] + c[0],
+                                 rep_t[static_cast<std::size_t>(k)][1] + c[1],
+                                 rep_t[static_cast<std::size_t>(k)][2] + c[2]});
+      for (int i = 0; i < 3; ++i) op.Tr[i] = To_Float(t[i]);
+      ops.push_back(op);
+    }
+  std::vector<Vec3F> vectors;
+  for (const RVec& c : centrings) vectors.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
+  int nvec = static_cast<int>(vectors.size()) - 1;
+  std::vector<Vec3F> extra(vectors.begin() + 1, vectors.end());
+  std::string letter;
+  Lattice_Letter_From_Vectors(nvec, extra, letter);
+  if (Symm_Error) return;
+
+  if (code != spg.Centre_Code) spg.Centrosymmetry = Centrosymmetry_Name(code);
+  spg.Centre_Code = code;
+  spg.Centre_Coord = centre;
+  spg.Num_Lattice = static_cast<int>(vectors.size());
+  spg.Centring_Vectors = vectors;
+  spg.Lattice_Letter = letter;
+  spg.Lattice_Symbol = (spg.Lattice_Symbol.empty() ? std::string(" ") : spg.Lattice_Symbol.substr(0, 1)) + letter;
+  static constexpr std::string_view kinds = "PABCIRFZ";
+  spg.Centring_Info = Trim(Lattice_Description_Texts[kinds.find(letter[0])]);
+  spg.Multiplicity = static_cast<int>(ops.size());
+  spg.Sym_Op = ops;
+  spg.Sym_Op_Text.clear();
+  for (const Sym_Operator& op : ops) spg.Sym_Op_Text.push_back(SymOp_To_Text(op).substr(0, 50));
+  std::vector<Mat3I> rots;
+  for (const Sym_Operator& op : ops) rots.push_back(op.Rot);
+  spg.Hexagonal_Axes = Is_Hexagonal_Axes(static_cast<int>(rots.size()), rots);
+  spg.Setting_Type = changed;
+
+  Mat3F mi{};
+  Vec3F ti{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) mi[i][j] = To_Float(q_inv.m[i][j]);
+    ti[i] = To_Float(q_inv.t[i]);
+  }
+  inverse_text = Coord_Text(mi, ti);
+}
+
+}  // namespace orbelin::symmetry

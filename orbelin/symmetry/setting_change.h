@@ -1,0 +1,41 @@
+#pragma once
+// Changes of a built space group to the settings of the conventions "ML",
+// "KO", "BC" and "ZA" of the setting-transformation table and back to the
+// standard setting "IT"; the inverse of a setting operator; and the text of a
+// change of cell written as new axes and origin.
+#include <string>
+#include <string_view>
+
+#include "orbelin/math/arrays.h"
+#include "orbelin/symmetry/space_group.h"
+
+namespace orbelin::symmetry {
+
+// Re-expresses spg, given in the setting of convention `from`, in that of
+// `to` (codes "IT", "ML", "KO", "BC", "ZA", either case).  The change is
+// exact: the transformations are inverted as rational matrices, operators
+// are conjugated with them, and the centring vectors are carried over and
+// completed, so a change to a primitive cell of a centred group drops its
+// centring and the change back restores it.  The operators, their texts,
+// the lattice fields, the centre of symmetry and the setting text
+// ("Changed from IT to BC") change; everything else keeps its value.
+// `table_text` receives the table's text of the last convention read and
+// `inverse_text` the operator text of the change back.  A blank or unknown
+// code, a number outside 1-230, a table text that cannot be read, or a
+// setting whose cell edges are not lattice translations of the group set
+// Symm_Error and leave spg unchanged.  Clears Symm_Error first.
+void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record& spg,
+                         std::string& table_text, std::string& inverse_text);
+
+// The exact inverse of the setting operator x -> rot x + tr: inv_rot is the
+// real inverse of rot and inv_tr = -inv_rot tr.  A singular rot sets
+// Symm_Error ("Inversion Matrix Failed") and gives zero outputs.  Clears
+// Symm_Error first.
+void Invert_Setting_Operator(const Mat3I& rot, const Vec3F& tr, Mat3F& inv_rot, Vec3F& inv_tr);
+
+// "a'=a+b, b'=-a+b, c'=c  -> Origin: (0,0,1/2)": by default row i of m holds
+// new axis i; with a convention beginning with "IT" or "it", column i does.
+std::string Transformation_Text(const Mat3F& m, const Vec3F& origin,
+                                std::string_view convention = {});
+
+}  // namespace orbelin::symmetry
