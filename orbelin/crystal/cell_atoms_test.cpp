@@ -1,0 +1,144 @@
+#include "orbelin/crystal/cell_atoms.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "orbelin/symmetry/construction.h"
+
+namespace orbelin::crystal {
+namespace {
+
+symmetry::Spg_Record group(const char* symbol) {
+  symmetry::Spg_Record g;
+  symmetry::Set_SpaceGroup(symbol, g);
+  EXPECT_FALSE(symmetry::Symm_Error.flag) << symbol << ": " << symmetry::Symm_Error.message;
+  return g;
+}
+
+Atom_List one_atom(const char* label, Vec3F x, float occ = 0.5f) {
+  Atom_List l;
+  Allocate_Atom_List(1, l);
+  l.Atoms[0].Label = label;
+  l.Atoms[0].Chem_Symbol = "Fe";
+  l.Atoms[0].X = x;
+  l.Atoms[0].Occ = occ;
+  l.Atoms[0].Mult = 8;
+  l.Atoms[0].Charge = 3;
+  return l;
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s);
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+TEST(AtomsInCell, GeneralPositionOfPmmm) {
+  const auto g = group("P m m m");
+  Atom_List out;
+  Atoms_In_Cell(g, one_atom("Fe1", {0.1f, 0.2f, 1.3f}), out, false);
+  ASSERT_EQ(out.Count, 8);
+  EXPECT_EQ(out.Atoms[0].Label, "Fe1");
+  EXPECT_EQ(out.Atoms[0].Mult, 8);
+  EXPECT_NEAR(out.Atoms[0].X[2], 0.3f, 1e-6);
+  for (int k = 1; k < 8; ++k) {
+    EXPECT_EQ(out.Atoms[k].Label, "Fe1_" + std::to_string(k + 1));
+    EXPECT_EQ(out.Atoms[k].Mult, 1);
+    EXPECT_EQ(out.Atoms[k].Occ, 0.5f);
+    EXPECT_EQ(out.Atoms[k].Charge, 3.0f);
+  }
+}
+
+TEST(AtomsInCell, SpecialPositionsFoldTheOccupancy) {
+  const auto g = group("P -1");
+  Atom_List out;
+  Atoms_In_Cell(g, one_atom("O1", {0, 0, 0}), out, false);
+  ASSERT_EQ(out.Count, 1);
+  EXPECT_EQ(out.Atoms[0].Occ, 1.0f);
+  // The inversion image of x = 1e-6 lands at 0.999999: the same site.
+  Atoms_In_Cell(g, one_atom("O1", {1e-6f, 0, 0.5f}), out, false);
+  ASSERT_EQ(out.Count, 1);
+  EXPECT_EQ(out.Atoms[0].Occ, 1.0f);
+}
+
+TEST(AtomsInCell, CentringAndInactiveAtoms) {
+  const auto g = group("C 2/c");
+  Atom_List in = one_atom("ABCDEFGHIJKLMNOPQRS", {0.1f, 0.2f, 0.3f});
+  Atom_List out;
+  Atoms_In_Cell(g, in, out, false);
+  EXPECT_EQ(out.Count, 4);
+  EXPECT_EQ(out.Atoms[1].Label, "ABCDEFGHIJKLMNOPQRS_");  // cut at 20 characters
+  Atoms_In_Cell(g, in, out, true);
+  EXPECT_EQ(out.Count, 8);
+  in.Atoms[0].Active = false;
+  Atoms_In_Cell(g, in, out, true);
+  EXPECT_EQ(out.Count, 0);
+  EXPECT_TRUE(out.Atoms.empty());
+}
+
+TEST(FillCellAtoms, ListingAndMultiplicities) {
+  const auto g = group("C 2/c");
+  Atom_List atoms = one_atom("Fe1", {1.25f, 0.2f, 0.3f});
+  atoms.Atoms[0].Moment = 4.5f;
+  Cell_Atom_Set set;
+  Allocate_Cell_Atom_Set(1, g.Multiplicity, 0.0f, set);
+  std::ostringstream out;
+  ASSERT_TRUE(Fill_Cell_Atoms(out, true, false, g, atoms, set));
+  EXPECT_EQ(set.Count, 4);
+  EXPECT_EQ(atoms.Atoms[0].Mult, 4);
+  EXPECT_EQ(set.Labels[3], "Fe1_4");
+  EXPECT_EQ(set.Charges[3], 3.0f);
+  EXPECT_EQ(set.Moments[3], 4.5f);
+  const auto l = lines_of(out.str());
+  EXPECT_EQ(l[1], "     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL ");
+  EXPECT_EQ(l[5], " => Equivalent positions of atom: Fe1  ");
+  // The first position as stored, the images reduced into the cell.
+  EXPECT_EQ(l[6], "       Fe1_1     1.25000   0.20000   0.30000   M =  4.500 Q =  3.000");
+  EXPECT_EQ(l[7].substr(0, 14), "       Fe1_2  ");
+  // The conventional listing keeps the centring copies.
+  ASSERT_TRUE(Fill_Cell_Atoms(out, false, true, g, atoms, set));
+  EXPECT_EQ(set.Count, 8);
+  EXPECT_EQ(atoms.Atoms[0].Mult, 8);
+}
+
+TEST(FillCellAtoms, SetTooSmall) {
+  const auto g = group("P m m m");
+  Atom_List atoms = one_atom("Fe1", {0.1f, 0.2f, 0.3f});
+  Cell_Atom_Set set;
+  Allocate_Cell_Atom_Set(1, 5, 0.0f, set);
+  std::ostringstream out;
+  Init_Err_Atoms();
+  EXPECT_FALSE(Fill_Cell_Atoms(out, false, false, g, atoms, set));
+  EXPECT_TRUE(Atoms_Error.flag);
+  EXPECT_EQ(set.Count, 5);
+}
+
+TEST(AtomEquivPositions, FaceCentredGroupAndListing) {
+  const auto g = group("F m -3 m");
+  Cell_Type cell;
+  Build_Crystal_Cell({10, 10, 10}, {90, 90, 90}, cell);
+  Atom_List atoms = one_atom("Cu1", {0.11f, 0.23f, 0.37f});
+  Atom_Equiv_List equiv;
+  Atom_Equiv_Positions(g, cell, atoms, equiv);
+  ASSERT_EQ(equiv.Count, 1);
+  EXPECT_EQ(equiv.Sites[0].Num_Positions, 192);
+  EXPECT_EQ(equiv.Sites[0].Labels[191], "Cu1_192");
+  EXPECT_EQ(equiv.Sites[0].Chem_Symbol, "Fe");
+  // A site at the origin: 4 positions, the centring translations.
+  atoms.Atoms[0].X = {0, 0, 0};
+  std::ostringstream out;
+  Atom_Equiv_Positions(g, cell, atoms, equiv, &out);
+  EXPECT_EQ(equiv.Sites[0].Num_Positions, 4);
+  const auto l = lines_of(out.str());
+  EXPECT_EQ(l[5], " => Equivalent positions of atom: Cu1                 ");
+  EXPECT_EQ(l[6], "                                    x         y         z          Xc        Yc        Zc");
+  EXPECT_EQ(l[7], "       Cu1_1                    0.00000   0.00000   0.00000     0.00000   0.00000   0.00000");
+  EXPECT_EQ(l.size(), 13u);
+}
+
+}  // namespace
+}  // namespace orbelin::crystal
