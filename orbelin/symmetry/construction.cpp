@@ -379,6 +379,15 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
   }
 }
 
+// The Wyckoff block last computed for each row of the Wyckoff table, with the
+// operators and centring it was computed from: programs build the same few
+// groups again and again.
+struct Wyckoff_Memo {
+  std::vector<Sym_Operator> ops;
+  std::vector<Vec3F> centring;
+  std::vector<Wyckoff_Position> positions;
+};
+
 void Fill_Wyckoff(Spg_Record& spg) {
   const std::string key = Upper(Field(spg.HM_Symbol, 12));
   if (key.empty()) return;
@@ -386,11 +395,38 @@ void Fill_Wyckoff(Spg_Record& spg) {
   if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return;
   const tables::Wyckoff_Type& w = tables::Wyckoff_Table[static_cast<std::size_t>(row - 1)];
   spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);
+
+  static std::vector<Wyckoff_Memo> memo(tables::Wyckoff_Table_Rows);
+  Wyckoff_Memo& m = memo[static_cast<std::size_t>(row - 1) % memo.size()];
+  const std::size_t nops = static_cast<std::size_t>(
+      spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity);
+  const bool same = m.positions.size() == static_cast<std::size_t>(spg.Num_Wyckoff) &&
+                    m.ops.size() == nops && m.centring == spg.Centring_Vectors &&
+                    std::equal(m.ops.begin(), m.ops.end(), spg.Sym_Op.begin());
+  if (same) {
+    for (int l = 0; l < spg.Num_Wyckoff; ++l) {
+      const Wyckoff_Position& from = m.positions[static_cast<std::size_t>(l)];
+      Wyckoff_Position& pos = spg.Wyckoff[static_cast<std::size_t>(l)];
+      for (int k = 0; k < from.Num_Orbit; ++k)
+        pos.Orbit_Text[static_cast<std::size_t>(k)] = from.Orbit_Text[static_cast<std::size_t>(k)];
+      pos.Num_Orbit = from.Num_Orbit;
+      pos.Multiplicity = from.Multiplicity;
+    }
+    return;
+  }
+  const Error_State before = Symm_Error;
   for (int l = 0; l < spg.Num_Wyckoff; ++l) {
     Wyckoff_Position& pos = spg.Wyckoff[static_cast<std::size_t>(l)];
     if (l < static_cast<int>(w.Special_Pos.size())) Fill_Orbit(spg, w.Special_Pos[l], pos);
     pos.Multiplicity = spg.Num_Lattice * pos.Num_Orbit;
   }
+  if (Symm_Error.flag && !before.flag) {
+    m = Wyckoff_Memo{};
+    return;
+  }
+  m.ops.assign(spg.Sym_Op.begin(), spg.Sym_Op.begin() + static_cast<std::ptrdiff_t>(nops));
+  m.centring = spg.Centring_Vectors;
+  m.positions.assign(spg.Wyckoff.begin(), spg.Wyckoff.begin() + spg.Num_Wyckoff);
 }
 
 // Operator texts of the translations in 24ths are kept once written: every
