@@ -287,6 +287,32 @@ TEST(SetSpaceGroup, Failures) {
   }
 }
 
+TEST(SetSpaceGroup, CapacitiesAreChecked) {
+  // More operator texts than the work arrays hold.
+  std::vector<std::string> many(385, "x,y,z");
+  Spg_Record spg;
+  Set_SpaceGroup("", spg, many, 385, "GEN");
+  EXPECT_TRUE(Symm_Error.flag);
+  EXPECT_EQ(Symm_Error.message, " Too many operators: at most 384 can be given");
+  // Translations of 1/12 along the three axes close into 1727 centring
+  // vectors, more than a lattice holds.
+  const std::vector<std::string> fine{"x+1/12,y,z", "x,y+1/12,z", "x,y,z+1/12"};
+  Set_SpaceGroup("", spg, fine, 3, "GEN");
+  EXPECT_TRUE(Symm_Error.flag);
+  EXPECT_EQ(Symm_Error.message, " Too many centring vectors in the operator list");
+  EXPECT_TRUE(spg.Sym_Op.empty());
+}
+
+TEST(SetSpaceGroup, HexagonalAxes) {
+  Spg_Record spg;
+  Set_SpaceGroup("P 6", spg);
+  EXPECT_TRUE(spg.Hexagonal_Axes);
+  EXPECT_TRUE(Current_Hexagonal);
+  Set_SpaceGroup("P 4", spg);
+  EXPECT_FALSE(spg.Hexagonal_Axes);
+  EXPECT_FALSE(Current_Hexagonal);
+}
+
 TEST(SetSpaceGroup, ParserErrorSurvivesTheCopyOfTheRow) {
   // The first 12 characters find "P 21/C"; the reader of the whole symbol
   // rejects the Q.  The error stays and no operator is built.
