@@ -1,0 +1,271 @@
+#include "orbelin/symmetry/nonconventional_setting.h"
+
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/setting_change.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::symmetry {
+
+namespace {
+
+constexpr std::size_t setting_text_length = 180;
+
+std::string Trim(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+std::string Trim_Right(std::string_view s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+float Reduce(float x) {
+  const float y = x + 10.0f;
+  return y - std::trunc(y);
+}
+Vec3F Reduce(const Vec3F& v) { return {Reduce(v[0]), Reduce(v[1]), Reduce(v[2])}; }
+
+Vec3F Times(const Mat3F& m, const Vec3F& v) {
+  Vec3F r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+Mat3F Times(const Mat3F& a, const Mat3F& b) {
+  Mat3F c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return c;
+}
+Mat3F Real(const Mat3I& m) {
+  Mat3F r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(m[i][j]);
+  return r;
+}
+
+// P^-1 (t + (R - I) p), reduced into the cell.
+Vec3F New_Translation(const Mat3F& pinv, const Mat3I& r, const Vec3F& t, const Vec3F& p) {
+  Vec3F w{};
+  for (int i = 0; i < 3; ++i)
+    w[i] = t[i] + static_cast<float>(r[i][0]) * p[0] + static_cast<float>(r[i][1]) * p[1] +
+           static_cast<float>(r[i][2]) * p[2] - p[i];
+  return Reduce(Times(pinv, w));
+}
+
+float Sum(const Vec3F& v) { return v[0] + v[1] + v[2]; }
+
+// True when v is a translation of the group: integral, or a centring
+// vector plus an integral vector.
+bool Group_Translation(const Vec3F& v, const Spg_Record& g) {
+  if (math::Integral_Vector(std::span<const float>(v))) return true;
+  for (const Vec3F& c : g.Centring_Vectors) {
+    const Vec3F d{v[0] - c[0], v[1] - c[1], v[2] - c[2]};
+    if (math::Integral_Vector(std::span<const float>(d))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Record& in,
+                            SpgN_Record& out, std::string_view convention) {
+  out = SpgN_Record{};
+  Init_Err_Symm();
+
+  // Setting text: new axes, origin and determinant.
+  std::string t = Trim_Right(Transformation_Text(m, origin, convention)) + " det:";
+  const float det = math::Det3_R(m);
+  char field[32];
+  std::snprintf(field, sizeof field, "%6.1f", static_cast<double>(det));
+  std::string det_text(field);
+  if (det_text.size() > 6) det_text = "******";
+  t += " " + det_text;
+  if (t.size() > setting_text_length) t.resize(setting_text_length);
+
+  const std::string_view two = convention.substr(0, std::min<std::size_t>(2, convention.size()));
+  Mat3F p = m;
+  if (two != "IT" && two != "it")
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) p[i][j] = m[j][i];
+  const Mat3F unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const bool is_unit = math::Same_Matrix_R(p, unit);
+
+  Mat3F pinv{};
+  int ifail = 0;
+  math::Invert_Matrix3(p, pinv, ifail);
+  if (ifail != 0) {
+    Symm_Error.set("Inversion Matrix Failed on: Setting_Change_NonConv");
+    return;
+  }
+  // The new cell edges must be translations of the group, or its operators
+  // could not be reduced into the new cell.
+  for (int j = 0; j < 3; ++j)
+    if (!Group_Translation(Vec3F{p[0][j], p[1][j], p[2][j]}, in)) {
+      Symm_Error.set("The new cell edges are not lattice translations of the group: Setting_Change_NonConv");
+      return;
+    }
+
+  // Candidate centring translations of the new cell.
+  std::vector<Vec3F> cand;
+  bool fits = true;
+  auto push = [&](const Vec3F& w) {
+    if (static_cast<int>(cand.size()) >= Lattice_State::capacity) {
+      fits = false;
+      return;
+    }
+    cand.push_back(w);
+  };
+  for (std::size_t i = 1; i < in.Centring_Vectors.size() && static_cast<int>(i) < in.Num_Lattice; ++i) {
+    const Vec3F w = Reduce(Times(pinv, in.Centring_Vectors[i]));
+    if (Sum(w) >= 2.0e-4f) push(w);
+  }
+  for (int j = 0; j < 3; ++j) {
+    const Vec3F w = Reduce(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
+    if (Sum(w) >= 2.0e-4f) push(w);
+  }
+  if (det > 1.0f) {
+    const int d = math::Nint(det);
+    const std::size_t target = cand.size() + static_cast<std::size_t>(d - 1);
+    for (int i = 0; i < d && fits && cand.size() < target; ++i)
+      for (int j = 0; j < d && fits && cand.size() < target; ++j)
+        for (int k = 0; k < d && fits && cand.size() < target; ++k) {
+          if (i == 0 && j == 0 && k == 0) continue;
+          const Vec3F w = Reduce(Times(pinv, Vec3F{static_cast<float>(i), static_cast<float>(j),
+                                                   static_cast<float>(k)}));
+          if (Sum(w) < 2.0e-4f) continue;
+          bool is_new = true;
+          for (const Vec3F& u : cand)
+            if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) < 2.0e-4f) {
+              is_new = false;
+              break;
+            }
+          if (is_new) push(w);
+        }
+  }
+  if (!fits) {
+    Symm_Error.set("Too many centring vectors for a lattice: Setting_Change_NonConv");
+    return;
+  }
+  int count = static_cast<int>(cand.size());
+  std::string letter;
+  Lattice_Letter_From_Vectors(count, cand, letter);
+  if (Symm_Error) return;
+  Lattice_Centring_Vectors(letter, std::span<const Vec3F>(cand.data(), static_cast<std::size_t>(count)));
+  if (Symm_Error) return;
+  const int nlat = Current_Lattice.Count;
+
+  // Reduced operators, without repeated rotations.
+  const int n = std::min<int>(in.Num_Ops, static_cast<int>(in.Sym_Op.size()));
+  std::vector<Sym_Operator_R> ops;
+  if (n >= 1) ops.push_back(Sym_Operator_R{Real(in.Sym_Op[0].Rot), in.Sym_Op[0].Tr});
+  for (int k = 1; k < n; ++k) {
+    const Sym_Operator& op = in.Sym_Op[static_cast<std::size_t>(k)];
+    const Mat3F s = Times(Times(pinv, Real(op.Rot)), p);
+    bool repeated = false;
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+      if (math::Same_Matrix_R(s, it->Rot)) {
+        repeated = true;
+        break;
+      }
+    if (repeated) continue;
+    ops.push_back(Sym_Operator_R{s, New_Translation(pinv, op.Rot, op.Tr, origin)});
+  }
+  const int nred = static_cast<int>(ops.size());
+
+  // Centre of symmetry.
+  int code = in.Centre_Code;
+  Vec3F centre = in.Centre_Coord;
+  int factor = 1;
+  if (code != 1 && n < static_cast<int>(in.Sym_Op.size())) {
+    const Sym_Operator& inv = in.Sym_Op[static_cast<std::size_t>(n)];
+    const Vec3F u = New_Translation(pinv, inv.Rot, inv.Tr, origin);
+    if (std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]) > 6.0e-4f) {
+      code = 0;
+      centre = {0.5f * u[0], 0.5f * u[1], 0.5f * u[2]};
+    } else {
+      code = 2;
+      centre = Vec3F{};
+    }
+    factor = 2;
+  } else if (code != 1) {
+    code = 1;  // a centric record without its inversion operator
+  }
+
+  if (factor == 2)
+    for (int j = 0; j < nred; ++j) {
+      Sym_Operator_R op;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) op.Rot[r][c] = -ops[static_cast<std::size_t>(j)].Rot[r][c];
+      const Vec3F& tj = ops[static_cast<std::size_t>(j)].Tr;
+      op.Tr = Reduce(Vec3F{2.0f * centre[0] - tj[0], 2.0f * centre[1] - tj[1], 2.0f * centre[2] - tj[2]});
+      ops.push_back(op);
+    }
+  const int m_base = static_cast<int>(ops.size());
+  for (int i = 1; i < nlat; ++i) {
+    const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(i)];
+    for (int j = 0; j < m_base; ++j) {
+      Sym_Operator_R op = ops[static_cast<std::size_t>(j)];
+      op.Tr = Reduce(Vec3F{op.Tr[0] + v[0], op.Tr[1] + v[1], op.Tr[2] + v[2]});
+      ops.push_back(op);
+    }
+  }
+
+  out.Number = in.Number;
+  out.Crystal_System = in.Crystal_System;
+  out.Laue_Class = in.Laue_Class;
+  out.Point_Group = in.Point_Group;
+  out.Num_Gen = in.Num_Gen;
+  out.Setting_Type = t.substr(0, 90);
+  out.Lattice_Letter = letter;
+  out.Lattice_Symbol = (in.Lattice_Symbol.empty() ? std::string(" ") : in.Lattice_Symbol.substr(0, 1)) + letter;
+  out.Num_Lattice = nlat;
+  out.Centring_Vectors.assign(Current_Lattice.Vectors.begin(), Current_Lattice.Vectors.begin() + nlat);
+  out.Centring_Info = Trim(Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]);
+  out.Centre_Code = code;
+  out.Centre_Coord = centre;
+  out.Centrosymmetry = code == 1 ? std::string("Acentric")
+                                 : "Centric, -1 at " + Trim(text::Vector_Fraction_Text10(centre));
+  out.Num_Ops = nred;
+  out.Multiplicity = static_cast<int>(ops.size());
+  out.Sym_Op = ops;
+  for (const Sym_Operator_R& op : ops) out.Sym_Op_Text.push_back(Coord_Text(op.Rot, op.Tr).substr(0, 50));
+
+  const std::string hall = Trim_Right(in.Hall_Symbol);
+  out.Hall_Symbol = ("From:" + hall).substr(0, 16);
+  const std::string bare = text::Remove_Blanks(in.HM_Symbol);
+  if (is_unit)
+    out.HM_Symbol = bare;
+  else if (in.Number == 0)
+    out.HM_Symbol = "From:" + bare;
+  else
+    out.HM_Symbol = "From:" + Trim_Right(in.HM_Symbol);
+  out.HM_Symbol = out.HM_Symbol.substr(0, 20);
+
+  // Generator symbol from the lattice, the inversion and the first two
+  // operators.
+  std::vector<std::string> gen;
+  if (code == 1) gen.push_back(letter);
+  else if (code == 2) gen.push_back("-" + letter);
+  else {
+    gen.push_back(letter);
+    gen.push_back(out.Sym_Op_Text[static_cast<std::size_t>(nred)]);
+  }
+  if (out.Multiplicity >= 2) gen.push_back(out.Sym_Op_Text[1]);
+  if (nred > 3) gen.push_back(out.Sym_Op_Text[2]);
+  std::string symbol;
+  Symbol_From_Generators(gen, static_cast<int>(gen.size()), symbol);
+  out.Gen_Symbol = symbol.substr(0, 90);
+}
+
+}  // namespace orbelin::symmetry
