@@ -1,0 +1,280 @@
+#include "orbelin/symmetry/similar_groups.h"
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/crystal_system.h"
+#include "orbelin/symmetry/element_symbols.h"
+#include "orbelin/symmetry/hall_writer.h"
+#include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/setting_change.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::symmetry {
+
+namespace {
+
+constexpr int max_generators = 60;
+
+std::string Trim_Right(std::string_view s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+float Reduce(float x) {
+  const float y = x + 10.0f;
+  return y - std::trunc(y);
+}
+Vec3F Reduce(const Vec3F& v) { return {Reduce(v[0]), Reduce(v[1]), Reduce(v[2])}; }
+
+Vec3F Times(const Mat3F& m, const Vec3F& v) {
+  Vec3F r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+
+Vec3F New_Translation(const Mat3F& pinv, const Mat3I& r, const Vec3F& t, const Vec3F& p) {
+  Vec3F w{};
+  for (int i = 0; i < 3; ++i)
+    w[i] = t[i] + static_cast<float>(r[i][0]) * p[0] + static_cast<float>(r[i][1]) * p[1] +
+           static_cast<float>(r[i][2]) * p[2] - p[i];
+  return Reduce(Times(pinv, w));
+}
+
+struct Bounds {
+  double lower = 0.0;
+  double upper = 1.0;
+  bool Pass(float c) const {
+    const double x = c;
+    if (x == 0.0) return true;
+    return x >= lower && x <= upper;
+  }
+  bool Pass(const Vec3F& v) const { return Pass(v[0]) && Pass(v[1]) && Pass(v[2]); }
+};
+
+Bounds Bounds_Of_Kind(int kind, char letter) {
+  switch (kind) {
+    case 1: return {0.0, 1.0};
+    case 2: return {0.5, 0.5};
+    case 3: return letter == 'F' ? Bounds{0.25, 0.75} : Bounds{0.5, 0.5};
+    case 4: return {0.25, 0.75};
+    case 5:
+    case 6: return {static_cast<double>(1.0f / 6.0f), static_cast<double>(5.0f / 6.0f)};
+    case 7: return {0.25, 0.75};
+    default: return {0.0, 1.0};
+  }
+}
+
+Bounds Bounds_Of_System(std::string_view system, char letter) {
+  const std::string s = Trim_Right(system);
+  if (s == "Triclinic") return Bounds_Of_Kind(1, letter);
+  if (s == "Monoclinic") return Bounds_Of_Kind(2, letter);
+  if (s == "Orthorhombic") return Bounds_Of_Kind(3, letter);
+  if (s == "Tetragonal") return Bounds_Of_Kind(4, letter);
+  if (s == "Rhombohedral" || s == "Hexagonal" || s == "Trigonal") return Bounds_Of_Kind(5, letter);
+  if (s == "Cubic") return Bounds_Of_Kind(7, letter);
+  return {0.5, 0.5};
+}
+
+}  // namespace
+
+void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_Record& new_spg,
+                std::string_view convention, std::optional<std::string_view> lat) {
+  new_spg = Spg_Record{};
+  Symm_Error.flag = false;
+
+  std::string transformation = Transformation_Text(mat, orig, convention).substr(0, 80);
+  const std::string bare = text::Remove_Blanks(Trim_Right(spg.HM_Symbol)).substr(0, 80);
+  const std::string_view two = convention.substr(0, std::min<std::size_t>(2, convention.size()));
+  Mat3F p = mat;
+  if (two != "IT" && two != "it")
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) p[i][j] = mat[j][i];
+  const int n = static_cast<int>(math::Det3_R(mat));
+  Mat3F pinv{};
+  int ifail = 0;
+  math::Invert_Matrix3(p, pinv, ifail);
+  if (ifail != 0) {
+    Symm_Error.set("Inversion Matrix Failed on: similar_SG");
+    return;
+  }
+
+  // Lattice letter of the new cell.
+  char letter = ' ';
+  if (lat) {
+    letter = lat->empty() ? ' ' : (*lat)[0];
+  } else {
+    std::vector<Vec3F> list;
+    auto push = [&](const Vec3F& w) {
+      if (static_cast<int>(list.size()) >= Lattice_State::capacity) return false;
+      list.push_back(w);
+      return true;
+    };
+    bool fits = true;
+    for (int i = 1; i < spg.Num_Lattice && i < static_cast<int>(spg.Centring_Vectors.size()); ++i) {
+      const Vec3F w = Reduce(Times(pinv, spg.Centring_Vectors[static_cast<std::size_t>(i)]));
+      if (w[0] + w[1] + w[2] >= 2.0e-4f) fits = fits && push(w);
+    }
+    for (int j = 0; j < 3; ++j) {
+      const Vec3F w = Reduce(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
+      if (w[0] + w[1] + w[2] >= 2.0e-4f) fits = fits && push(w);
+    }
+    if (n >= 2) {
+      const std::size_t target = list.size() + static_cast<std::size_t>(n - 1);
+      for (int i = 0; i < n && fits && list.size() < target; ++i)
+        for (int j = 0; j < n && fits && list.size() < target; ++j)
+          for (int k = 0; k < n && fits && list.size() < target; ++k) {
+            if (i == 0 && j == 0 && k == 0) continue;
+            const Vec3F w = Reduce(Times(pinv, Vec3F{static_cast<float>(i), static_cast<float>(j),
+                                                     static_cast<float>(k)}));
+            if (w[0] + w[1] + w[2] < 2.0e-4f) continue;
+            bool is_new = true;
+            for (const Vec3F& u : list)
+              if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) < 2.0e-4f) {
+                is_new = false;
+                break;
+              }
+            if (is_new) fits = push(w);
+          }
+    }
+    if (!fits) {
+      Symm_Error.set("Too many centring vectors for a lattice: similar_SG");
+      return;
+    }
+    int count = static_cast<int>(list.size());
+    std::string found;
+    Lattice_Letter_From_Vectors(count, list, found);
+    if (Symm_Error) return;
+    if (found == "Z") found = Lattice_Symbol_From_Vectors(count, list);
+    letter = found.empty() ? 'P' : found[0];
+  }
+
+  // Centring generators of the letter.
+  std::vector<std::string> gen;
+  switch (letter) {
+    case 'A': gen = {"x,y+1/2,z+1/2"}; break;
+    case 'B': gen = {"x+1/2,y,z+1/2"}; break;
+    case 'C': gen = {"x+1/2,y+1/2,z"}; break;
+    case 'I': gen = {"x+1/2,y+1/2,z+1/2"}; break;
+    case 'F': gen = {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"}; break;
+    case 'R': gen = {"x+2/3,y+1/3,z+1/3"}; break;
+    default: break;
+  }
+
+  // Operators that keep a conventional form in the new cell.
+  Bounds bounds = Bounds_Of_System(spg.Crystal_System, letter);
+  const int nops = std::min<int>(spg.Num_Ops, static_cast<int>(spg.Sym_Op.size()));
+  for (int k = 1; k < nops; ++k) {
+    const Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(k)];
+    Mat3F s{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) s[i][j] += pinv[i][a] * static_cast<float>(op.Rot[a][b]) * p[b][j];
+    bool keep = true;
+    Mat3I r{};
+    for (int i = 0; i < 3 && keep; ++i)
+      for (int j = 0; j < 3 && keep; ++j) {
+        r[i][j] = math::Nint(s[i][j]);
+        if (std::abs(r[i][j]) >= 2) keep = false;
+      }
+    if (!keep) continue;
+    Matrix<float> sm(3, 3);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) sm(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = s[i][j];
+    if (!math::Integral_Matrix(sm)) continue;
+    const Vec3F u = New_Translation(pinv, op.Rot, op.Tr, orig);
+    if (!bounds.Pass(u)) continue;
+    if (static_cast<int>(gen.size()) >= max_generators) {
+      Symm_Error.set("Too many generators: similar_SG");
+      return;
+    }
+    gen.push_back(SymOp_To_Text(r, u).substr(0, 40));
+  }
+
+  // Bounds for the crystal system of the kept rotations.
+  int kind = 1;
+  if (!gen.empty()) {
+    std::vector<Mat3I> rots;
+    for (const std::string& g : gen) {
+      Mat3I r{};
+      int start = 1;
+      Parse_SymOp_Text(g, start, r, nullptr, false);
+      rots.push_back(r);
+    }
+    char family = 'a';
+    kind = 0;  // stays 0 when a rotation is not crystallographic
+    Crystal_System_From_Rotations(rots, kind, family);
+  }
+  bounds = Bounds_Of_Kind(kind, letter);
+
+  // Second filter: translations as written and the form of the components.
+  std::vector<std::string> kept;
+  for (const std::string& g : gen) {
+    Mat3I r{};
+    Vec3F t{};
+    int start = 1;
+    Parse_SymOp_Text(g, start, r, &t, false);
+    bool keep = bounds.Pass(t);
+    const std::size_t c1 = g.find(','), c2 = g.rfind(',');
+    if (keep && c1 != std::string::npos) {
+      const std::string first = g.substr(0, c1 + 1), middle = g.substr(c1, c2 - c1 + 1),
+                        last = g.substr(c2);
+      auto has = [](const std::string& s, const char* letters) {
+        return s.find_first_of(letters) != std::string::npos;
+      };
+      if (kind >= 1 && kind <= 3)
+        keep = !has(first, "yz") && !has(middle, "xz") && !has(last, "xy");
+      else if (kind >= 4 && kind <= 6)
+        keep = !has(g.substr(0, c2 + 1), "z") && !has(last, "xy");
+    }
+    if (keep) kept.push_back(g);
+  }
+  gen = kept;
+
+  // The inversion, last.
+  if (spg.Centre_Code != 1 && nops < static_cast<int>(spg.Sym_Op.size())) {
+    const Sym_Operator& inv = spg.Sym_Op[static_cast<std::size_t>(nops)];
+    Vec3F u = New_Translation(pinv, inv.Rot, inv.Tr, orig);
+    if (Is_Lattice_Translation(u, std::string(1, letter))) u = Vec3F{};
+    if (bounds.Pass(u)) {
+      if (static_cast<int>(gen.size()) >= max_generators) {
+        Symm_Error.set("Too many generators: similar_SG");
+        return;
+      }
+      gen.push_back(SymOp_To_Text(inv.Rot, u).substr(0, 40));
+    }
+  }
+
+  // Build, dropping the last generator while the group holds a translation
+  // that its lattice does not know.
+  for (;;) {
+    Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
+    bool stray = false;
+    for (const Sym_Operator& op : new_spg.Sym_Op) {
+      std::string symbol = Symmetry_Element_Symbol(op.Rot, op.Tr);
+      const std::size_t b = symbol.find_first_not_of(' ');
+      symbol = b == std::string::npos ? std::string() : symbol.substr(b);
+      if (!symbol.empty() && symbol[0] == 't' && !Is_Lattice_Translation(op.Tr, new_spg.Lattice_Letter)) {
+        stray = true;
+        break;
+      }
+    }
+    if (!stray || gen.empty()) break;
+    gen.pop_back();
+  }
+
+  std::string label = "From(" + bare + ")";
+  if (lat) label += " Lat:" + std::string(*lat);
+  new_spg.HM_Symbol = label.substr(0, 20);
+  Hall_Symbol_From_Operators(new_spg);
+  new_spg.Setting_Type = Trim_Right(transformation).substr(0, 90);
+}
+
+}  // namespace orbelin::symmetry

@@ -1,0 +1,85 @@
+#include "orbelin/symmetry/similar_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/space_group.h"
+
+namespace orbelin::symmetry {
+namespace {
+
+const Mat3F unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+Spg_Record Group(const std::string& symbol) {
+  Spg_Record g;
+  Set_SpaceGroup(symbol, g);
+  EXPECT_FALSE(Symm_Error) << symbol;
+  return g;
+}
+
+std::set<std::string> Texts(const Spg_Record& g) { return {g.Sym_Op_Text.begin(), g.Sym_Op_Text.end()}; }
+
+TEST(SimilarSG, UnitMatrixGivesTheGroupItself) {
+  for (const char* symbol : {"P 21 21 21", "P 21/c", "C 2/c", "P 63/m m c", "I a -3 d"}) {
+    const Spg_Record in = Group(symbol);
+    Spg_Record out;
+    similar_SG(unit, Vec3F{}, in, out);
+    ASSERT_FALSE(Symm_Error) << symbol << ": " << Symm_Error.message;
+    EXPECT_EQ(out.Number, in.Number) << symbol;
+    EXPECT_EQ(out.Multiplicity, in.Multiplicity) << symbol;
+    EXPECT_EQ(Texts(out), Texts(in)) << symbol;
+    EXPECT_EQ(out.Setting_Type, "a'=a, b'=b, c'=c  -> Origin: (0,0,0)") << symbol;
+  }
+}
+
+TEST(SimilarSG, LargerCellsAndImposedLattices) {
+  // a' = 2a on a P group: the lattice stays P and the group keeps its type.
+  Spg_Record out;
+  similar_SG(Mat3F{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3F{}, Group("P 21/c"), out);
+  EXPECT_FALSE(Symm_Error) << Symm_Error.message;
+  EXPECT_EQ(out.Lattice_Letter, "P");
+  EXPECT_EQ(out.Number, 14);
+
+  // The C-centred cell of a primitive tetragonal group.
+  similar_SG(Mat3F{{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}}, Vec3F{}, Group("P 4/m m m"), out);
+  EXPECT_EQ(out.Lattice_Letter, "C");
+  EXPECT_EQ(out.Multiplicity, 32);
+
+  // P imposed on a C-centred group drops the centring: P 2/c.
+  similar_SG(unit, Vec3F{}, Group("C 2/c"), out, {}, "P");
+  EXPECT_EQ(out.Lattice_Letter, "P");
+  EXPECT_EQ(out.Multiplicity, 4);
+  EXPECT_EQ(out.Number, 13);
+  // A lower-case letter adds no centring generator either.
+  Spg_Record lower;
+  similar_SG(unit, Vec3F{}, Group("C 2/c"), lower, {}, "c");
+  EXPECT_EQ(lower.Multiplicity, 4);
+}
+
+TEST(SimilarSG, ConventionTransposesTheMatrix) {
+  const Mat3F m{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+  Spg_Record rows, cols, other;
+  similar_SG(m, Vec3F{}, Group("P 21/c"), rows);
+  similar_SG(m, Vec3F{}, Group("P 21/c"), cols, "IT");
+  similar_SG(m, Vec3F{}, Group("P 21/c"), other, "It");
+  EXPECT_NE(Texts(rows), Texts(cols));
+  EXPECT_EQ(Texts(rows), Texts(other));
+  EXPECT_EQ(rows.Number, 14);
+  EXPECT_EQ(cols.Number, 14);
+}
+
+TEST(SimilarSG, SingularMatrix) {
+  Spg_Record out;
+  out.Number = 5;
+  similar_SG(Mat3F{{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, Vec3F{}, Group("P 21/c"), out);
+  EXPECT_TRUE(Symm_Error);
+  EXPECT_EQ(Symm_Error.message, "Inversion Matrix Failed on: similar_SG");
+  EXPECT_EQ(out.Number, 0);
+  EXPECT_TRUE(out.Sym_Op.empty());
+}
+
+}  // namespace
+}  // namespace orbelin::symmetry
