@@ -50,7 +50,8 @@ TEST(BetaConstraints, SingleRotations) {
     Beta_Constraints_From_Text(c.text, codes, mults);
     EXPECT_FALSE(Symm_Error) << c.text;
     EXPECT_EQ(codes, c.codes) << c.text;
-    for (int q = 0; q < 6; ++q) EXPECT_FLOAT_EQ(mults[q], c.mults[q]) << c.text << " parameter " << q + 1;
+    for (int q = 0; q < 6; ++q)
+      EXPECT_FLOAT_EQ(mults[q], c.mults[q]) << c.text << " parameter " << q + 1;
   }
 }
 
@@ -68,7 +69,8 @@ TEST(BetaConstraints, ZeroMatrixAndUnreadableText) {
 }
 
 // Each parameter either free, zero, or a multiple of one free parameter.
-std::array<double, 6> Constrained_Tensor(const Codes& codes, const Mults& mults, std::mt19937& rng) {
+std::array<double, 6> Constrained_Tensor(const Codes& codes, const Mults& mults,
+                                         std::mt19937& rng) {
   std::uniform_real_distribution<double> u(0.1, 1.0);
   std::array<double, 6> free{};
   for (double& f : free) f = u(rng);
@@ -113,7 +115,8 @@ TEST(BetaConstraints, EverySiteOfTrigonalHexagonalAndCubicGroups) {
     Set_SpaceGroup(std::to_string(n), g);
     ASSERT_FALSE(Symm_Error) << n;
     std::vector<std::string> positions{"x,y,z"};
-    for (int w = 0; w < g.Num_Wyckoff; ++w) positions.push_back(g.Wyckoff[static_cast<std::size_t>(w)].Orbit_Text[0]);
+    for (int w = 0; w < g.Num_Wyckoff; ++w)
+      positions.push_back(g.Wyckoff[static_cast<std::size_t>(w)].Orbit_Text[0]);
     for (const std::string& text : positions) {
       Sym_Operator map;
       Parse_SymOp_Text(text, map, false);
@@ -126,7 +129,8 @@ TEST(BetaConstraints, EverySiteOfTrigonalHexagonalAndCubicGroups) {
       std::set<Mat3I> distinct;
       std::vector<Mat3I> rots;
       for (int k = 0; k < count; ++k) {
-        rots.push_back(g.Sym_Op[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)].Rot);
+        rots.push_back(
+            g.Sym_Op[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)].Rot);
         distinct.insert(rots.back());
       }
       Codes codes;

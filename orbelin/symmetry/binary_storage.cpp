@@ -107,7 +107,8 @@ bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
   }
   for (int bound = 0; bound < 2; ++bound)
     for (int i = 0; i < 3; ++i)
-      if (!Get_Real(in, spg.Asym_Unit[static_cast<std::size_t>(i)][static_cast<std::size_t>(bound)]))
+      if (!Get_Real(in,
+                    spg.Asym_Unit[static_cast<std::size_t>(i)][static_cast<std::size_t>(bound)]))
         return false;
   int w = 0;
   if (!Get_Int(in, w)) return false;
@@ -161,7 +162,9 @@ void Write_Spg_Record_Bin(const Spg_Record& spg, std::ostream& out) {
     for (int col = 0; col < 3; ++col)
       for (int row = 0; row < 3; ++row) Put_Int(out, op.Rot[row][col]);
     for (float c : op.Tr) Put_Real(out, c);
-    Put_Text(out, k < spg.Sym_Op_Text.size() ? std::string_view(spg.Sym_Op_Text[k]) : std::string_view(), 50);
+    Put_Text(out,
+             k < spg.Sym_Op_Text.size() ? std::string_view(spg.Sym_Op_Text[k]) : std::string_view(),
+             50);
   }
   for (int bound = 0; bound < 2; ++bound)
     for (int i = 0; i < 3; ++i)

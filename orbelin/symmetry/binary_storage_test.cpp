@@ -27,12 +27,16 @@ Spg_Record Read_Back(const std::string& bytes, bool& ok) {
 }
 
 void Put_Int_At(std::string& bytes, std::size_t offset, int v) {
-  for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xffu);
+  for (int i = 0; i < 4; ++i)
+    bytes[offset + static_cast<std::size_t>(i)] =
+        static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xffu);
 }
 
 std::size_t Expected_Size(const Spg_Record& g) {
-  std::size_t n = 327 + 12 * static_cast<std::size_t>(g.Num_Lattice) + 98 * static_cast<std::size_t>(g.Multiplicity) + 28;
-  for (int j = 0; j < g.Num_Wyckoff; ++j) n += 44 + 40 * static_cast<std::size_t>(g.Wyckoff[static_cast<std::size_t>(j)].Num_Orbit);
+  std::size_t n = 327 + 12 * static_cast<std::size_t>(g.Num_Lattice) +
+                  98 * static_cast<std::size_t>(g.Multiplicity) + 28;
+  for (int j = 0; j < g.Num_Wyckoff; ++j)
+    n += 44 + 40 * static_cast<std::size_t>(g.Wyckoff[static_cast<std::size_t>(j)].Num_Orbit);
   return n;
 }
 
@@ -132,9 +136,10 @@ TEST(SpgRecordBin, InflatedCountsAreRefusedBeforeAllocation) {
     std::size_t offset;
     int value;
   };
-  for (const Case& c : {Case{lattice, 0}, Case{lattice, 193}, Case{lattice, -5}, Case{lattice, 2000000000},
-                        Case{mult, 0}, Case{mult, 193}, Case{wyckoff, 27}, Case{wyckoff, -1},
-                        Case{first_orbit, 49}, Case{first_orbit, -1}}) {
+  for (const Case& c :
+       {Case{lattice, 0}, Case{lattice, 193}, Case{lattice, -5}, Case{lattice, 2000000000},
+        Case{mult, 0}, Case{mult, 193}, Case{wyckoff, 27}, Case{wyckoff, -1}, Case{first_orbit, 49},
+        Case{first_orbit, -1}}) {
     std::string damaged = bytes;
     Put_Int_At(damaged, c.offset, c.value);
     Init_Err_Symm();
@@ -156,8 +161,9 @@ TEST(CopySpgNToSpg, IntegralRotationsOnly) {
   n.Centring_Vectors = {Vec3F{}};
   n.Num_Ops = 2;
   n.Multiplicity = 2;
-  n.Sym_Op = {Sym_Operator_R{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
-              Sym_Operator_R{{{{-0.999f, 0.004f, 0}, {0, 1.003f, 0}, {0, 0, -1}}}, {0, 0.5f, 0.5f}}};
+  n.Sym_Op = {
+      Sym_Operator_R{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
+      Sym_Operator_R{{{{-0.999f, 0.004f, 0}, {0, 1.003f, 0}, {0, 0, -1}}}, {0, 0.5f, 0.5f}}};
   n.Sym_Op_Text = {"x,y,z", "-x,y+1/2,-z+1/2"};
   Spg_Record s;
   Copy_SpgN_To_Spg(n, s);

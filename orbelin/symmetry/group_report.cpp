@@ -68,14 +68,16 @@ void Write_Wyckoff_Positions(int num_orbits, std::span<const Wyckoff_Position> o
   for (int i = 0; i < n; ++i) index[static_cast<std::size_t>(i)] = i;
   if (sorted && n > 0) {
     std::vector<int> counts(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) counts[static_cast<std::size_t>(i)] = orbits[static_cast<std::size_t>(i)].Num_Orbit;
+    for (int i = 0; i < n; ++i)
+      counts[static_cast<std::size_t>(i)] = orbits[static_cast<std::size_t>(i)].Num_Orbit;
     math::Sort_Index_I(counts, n, index);
   }
   out << '\n' << " => Special Wyckoff Positions for " << Trim(symbol) << '\n';
   out << " \n";
   out << "    Multp     Site        Representative Coordinates (centring translations excluded)\n";
   for (int p = std::min(n, static_cast<int>(site_letters.size())); p >= 1; --p) {
-    const Wyckoff_Position& w = orbits[static_cast<std::size_t>(index[static_cast<std::size_t>(p - 1)])];
+    const Wyckoff_Position& w =
+        orbits[static_cast<std::size_t>(index[static_cast<std::size_t>(p - 1)])];
     std::string mult = Int_Field(w.Multiplicity, 3);
     std::string site = Padded(std::string(1, site_letters[static_cast<std::size_t>(p - 1)]), 12);
     const int c = std::min(w.Num_Orbit, Wyckoff_Position::max_orbit);
@@ -86,8 +88,9 @@ void Write_Wyckoff_Positions(int num_orbits, std::span<const Wyckoff_Position> o
       for (int s = 0; s < 3; ++s) {
         const int k = 3 * j + s;
         const std::string_view text =
-            k < Wyckoff_Position::max_orbit ? std::string_view(w.Orbit_Text[static_cast<std::size_t>(k)])
-                                            : std::string_view();
+            k < Wyckoff_Position::max_orbit
+                ? std::string_view(w.Orbit_Text[static_cast<std::size_t>(k)])
+                : std::string_view();
         Put_At(line, static_cast<std::size_t>(30 + 20 * s), Padded(text, 40));
       }
       out << line << '\n';
@@ -120,11 +123,12 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
   static constexpr char axis[3] = {'x', 'y', 'z'};
   for (int i = 0; i < 3; ++i) {
     out << (i == 0 ? " =>        Asymmetric unit: " : std::string(28, ' '))
-        << F63(spg.Asym_Unit[static_cast<std::size_t>(i)][0]) << " <= " << axis[i] << " <= "
-        << F63(spg.Asym_Unit[static_cast<std::size_t>(i)][1]) << '\n';
+        << F63(spg.Asym_Unit[static_cast<std::size_t>(i)][0]) << " <= " << axis[i]
+        << " <= " << F63(spg.Asym_Unit[static_cast<std::size_t>(i)][1]) << '\n';
   }
   if (spg.Centre_Code == 0)
-    out << " =>              Centre at: " << Trim(text::Vector_Fraction_Text(spg.Centre_Coord)) << '\n';
+    out << " =>              Centre at: " << Trim(text::Vector_Fraction_Text(spg.Centre_Coord))
+        << '\n';
 
   const bool is_z = Trim(spg.Lattice_Letter) == "Z";
   if (is_z || full.has_value()) {
@@ -136,7 +140,8 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
     Page page;
     int line = 1;
     for (int i = 2; i <= nlat && line <= page_lines; ++i) {
-      const std::string text = Trim(text::Vector_Fraction_Text(spg.Centring_Vectors[static_cast<std::size_t>(i - 1)]));
+      const std::string text =
+          Trim(text::Vector_Fraction_Text(spg.Centring_Vectors[static_cast<std::size_t>(i - 1)]));
       const std::string cell = " => Latt(" + Int_Field(i - 1, 2) + "): " + text;
       const bool right = (i - 1) % 2 == 0;
       page.Put(line, right, cell);
@@ -166,8 +171,8 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
   int line = 1;
   const int n = std::min<int>(spg.Num_Ops, static_cast<int>(spg.Sym_Op_Text.size()));
   for (int i = 1; i <= n; ++i) {
-    const std::string cell =
-        " => SYMM(" + Int_Field(i, 3) + "): " + Trim(spg.Sym_Op_Text[static_cast<std::size_t>(i - 1)]);
+    const std::string cell = " => SYMM(" + Int_Field(i, 3) +
+                             "): " + Trim(spg.Sym_Op_Text[static_cast<std::size_t>(i - 1)]);
     const bool right = i % 2 == 0;
     page.Put(line, right, cell);
     if (right) {

@@ -48,7 +48,8 @@ TEST(ReportSpaceGroup, CentreLineAndCentringSection) {
   Set_SpaceGroup("P 4/n:1", g);
   ASSERT_EQ(g.Centre_Code, 0);
   std::vector<std::string> lines = Lines(Report(g));
-  EXPECT_NE(std::find(lines.begin(), lines.end(), " =>              Centre at: (1/4,1/4,0)"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " =>              Centre at: (1/4,1/4,0)"),
+            lines.end());
 
   // Primitive: the short form has no centring section, the full form a
   // count of 0 and one line of 100 blanks.
@@ -65,8 +66,9 @@ TEST(ReportSpaceGroup, CentreLineAndCentringSection) {
   lines = Lines(Report(g, true));
   at = std::find(lines.begin(), lines.end(), " => Centring vectors:  3");
   ASSERT_NE(at, lines.end());
-  EXPECT_EQ(*(at + 1), " => Latt( 1): (1/2,1/2,0)                          => Latt( 2): (1/2,0,1/2)"
-                       "                         ");
+  EXPECT_EQ(*(at + 1),
+            " => Latt( 1): (1/2,1/2,0)                          => Latt( 2): (1/2,0,1/2)"
+            "                         ");
   EXPECT_EQ(*(at + 2), std::string(" => Latt( 3): (0,1/2,1/2)").append(75, ' '));
   EXPECT_EQ(*(at + 3), "");
 
@@ -74,7 +76,8 @@ TEST(ReportSpaceGroup, CentreLineAndCentringSection) {
   // null vector.
   g.Lattice_Letter = "Z";
   lines = Lines(Report(g));
-  EXPECT_NE(std::find(lines.begin(), lines.end(), " => Non-conventional Centring vectors:  4"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " => Non-conventional Centring vectors:  4"),
+            lines.end());
 }
 
 TEST(ReportSpaceGroup, ShortListStopsAtThePageLimit) {
@@ -83,8 +86,9 @@ TEST(ReportSpaceGroup, ShortListStopsAtThePageLimit) {
   g.Num_Ops = 400;
   g.Sym_Op_Text.assign(400, "x,y,z");
   const std::vector<std::string> lines = Lines(Report(g));
-  const auto head = std::find(lines.begin(), lines.end(),
-                              " => List of S.O. without inversion and lattice centring translations");
+  const auto head =
+      std::find(lines.begin(), lines.end(),
+                " => List of S.O. without inversion and lattice centring translations");
   ASSERT_NE(head, lines.end());
   ASSERT_EQ(lines.end() - head, 193);
   EXPECT_EQ(lines.back(), "   <= Maximum number of lines exhausted!");
@@ -100,7 +104,8 @@ TEST(WriteWyckoffPositions, OrderLettersAndLines) {
   w[0].Orbit_Text[1] = "1/2,1/2,1/2";
   w[1].Multiplicity = 4;
   w[1].Num_Orbit = 4;
-  for (int i = 0; i < 4; ++i) w[1].Orbit_Text[static_cast<std::size_t>(i)] = "x,y,z+" + std::to_string(i);
+  for (int i = 0; i < 4; ++i)
+    w[1].Orbit_Text[static_cast<std::size_t>(i)] = "x,y,z+" + std::to_string(i);
   w[2].Multiplicity = 1;
   w[2].Num_Orbit = 1;
   w[2].Orbit_Text[0] = "a-rather-long-position-text,0,0";
@@ -111,10 +116,17 @@ TEST(WriteWyckoffPositions, OrderLettersAndLines) {
   const std::string expected =
       "\n => Special Wyckoff Positions for P x\n \n"
       "    Multp     Site        Representative Coordinates (centring translations excluded)\n"
-      "      1       c              a-rather-long-positi" + std::string(20, ' ') + pad40 + "\n \n"
-      "      4       b              x,y,z+0             x,y,z+1             x,y,z+2" + std::string(33, ' ') + "\n"
-      "                             x,y,z+3" + std::string(13, ' ') + std::string(20, ' ') + pad40 + "\n \n"
-      "      2       a              0,0,0               1/2,1/2,1/2" + std::string(49, ' ') + "\n \n";
+      "      1       c              a-rather-long-positi" +
+      std::string(20, ' ') + pad40 +
+      "\n \n"
+      "      4       b              x,y,z+0             x,y,z+1             x,y,z+2" +
+      std::string(33, ' ') +
+      "\n"
+      "                             x,y,z+3" +
+      std::string(13, ' ') + std::string(20, ' ') + pad40 +
+      "\n \n"
+      "      2       a              0,0,0               1/2,1/2,1/2" +
+      std::string(49, ' ') + "\n \n";
   EXPECT_EQ(plain.str(), expected);
 
   // Sorted: the largest orbit first with the last letter.

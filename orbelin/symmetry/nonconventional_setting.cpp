@@ -112,7 +112,8 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   // could not be reduced into the new cell.
   for (int j = 0; j < 3; ++j)
     if (!Group_Translation(Vec3F{p[0][j], p[1][j], p[2][j]}, in)) {
-      Symm_Error.set("The new cell edges are not lattice translations of the group: Setting_Change_NonConv");
+      Symm_Error.set(
+          "The new cell edges are not lattice translations of the group: Setting_Change_NonConv");
       return;
     }
 
@@ -126,7 +127,8 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
     }
     cand.push_back(w);
   };
-  for (std::size_t i = 1; i < in.Centring_Vectors.size() && static_cast<int>(i) < in.Num_Lattice; ++i) {
+  for (std::size_t i = 1; i < in.Centring_Vectors.size() && static_cast<int>(i) < in.Num_Lattice;
+       ++i) {
     const Vec3F w = Reduce(Times(pinv, in.Centring_Vectors[i]));
     if (Sum(w) >= 2.0e-4f) push(w);
   }
@@ -141,12 +143,13 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
       for (int j = 0; j < d && fits && cand.size() < target; ++j)
         for (int k = 0; k < d && fits && cand.size() < target; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
-          const Vec3F w = Reduce(Times(pinv, Vec3F{static_cast<float>(i), static_cast<float>(j),
-                                                   static_cast<float>(k)}));
+          const Vec3F w = Reduce(Times(
+              pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
           if (Sum(w) < 2.0e-4f) continue;
           bool is_new = true;
           for (const Vec3F& u : cand)
-            if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) < 2.0e-4f) {
+            if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) <
+                2.0e-4f) {
               is_new = false;
               break;
             }
@@ -161,7 +164,8 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   std::string letter;
   Lattice_Letter_From_Vectors(count, cand, letter);
   if (Symm_Error) return;
-  Lattice_Centring_Vectors(letter, std::span<const Vec3F>(cand.data(), static_cast<std::size_t>(count)));
+  Lattice_Centring_Vectors(letter,
+                           std::span<const Vec3F>(cand.data(), static_cast<std::size_t>(count)));
   if (Symm_Error) return;
   const int nlat = Current_Lattice.Count;
 
@@ -208,7 +212,8 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) op.Rot[r][c] = -ops[static_cast<std::size_t>(j)].Rot[r][c];
       const Vec3F& tj = ops[static_cast<std::size_t>(j)].Tr;
-      op.Tr = Reduce(Vec3F{2.0f * centre[0] - tj[0], 2.0f * centre[1] - tj[1], 2.0f * centre[2] - tj[2]});
+      op.Tr = Reduce(
+          Vec3F{2.0f * centre[0] - tj[0], 2.0f * centre[1] - tj[1], 2.0f * centre[2] - tj[2]});
       ops.push_back(op);
     }
   const int m_base = static_cast<int>(ops.size());
@@ -228,10 +233,13 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   out.Num_Gen = in.Num_Gen;
   out.Setting_Type = t.substr(0, 90);
   out.Lattice_Letter = letter;
-  out.Lattice_Symbol = (in.Lattice_Symbol.empty() ? std::string(" ") : in.Lattice_Symbol.substr(0, 1)) + letter;
+  out.Lattice_Symbol =
+      (in.Lattice_Symbol.empty() ? std::string(" ") : in.Lattice_Symbol.substr(0, 1)) + letter;
   out.Num_Lattice = nlat;
-  out.Centring_Vectors.assign(Current_Lattice.Vectors.begin(), Current_Lattice.Vectors.begin() + nlat);
-  out.Centring_Info = Trim(Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]);
+  out.Centring_Vectors.assign(Current_Lattice.Vectors.begin(),
+                              Current_Lattice.Vectors.begin() + nlat);
+  out.Centring_Info =
+      Trim(Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]);
   out.Centre_Code = code;
   out.Centre_Coord = centre;
   out.Centrosymmetry = code == 1 ? std::string("Acentric")
@@ -239,7 +247,8 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   out.Num_Ops = nred;
   out.Multiplicity = static_cast<int>(ops.size());
   out.Sym_Op = ops;
-  for (const Sym_Operator_R& op : ops) out.Sym_Op_Text.push_back(Coord_Text(op.Rot, op.Tr).substr(0, 50));
+  for (const Sym_Operator_R& op : ops)
+    out.Sym_Op_Text.push_back(Coord_Text(op.Rot, op.Tr).substr(0, 50));
 
   const std::string hall = Trim_Right(in.Hall_Symbol);
   out.Hall_Symbol = ("From:" + hall).substr(0, 16);
@@ -255,8 +264,10 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   // Generator symbol from the lattice, the inversion and the first two
   // operators.
   std::vector<std::string> gen;
-  if (code == 1) gen.push_back(letter);
-  else if (code == 2) gen.push_back("-" + letter);
+  if (code == 1)
+    gen.push_back(letter);
+  else if (code == 2)
+    gen.push_back("-" + letter);
   else {
     gen.push_back(letter);
     gen.push_back(out.Sym_Op_Text[static_cast<std::size_t>(nred)]);

@@ -135,7 +135,8 @@ TEST(SettingChangeNonConv, Failures) {
   EXPECT_EQ(out.Number, 0);
   EXPECT_TRUE(out.Sym_Op.empty());
   // a' = a/2 is no translation of the group.
-  Setting_Change_NonConv(Mat3F{{{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3F{}, Group("P 21/c"), out);
+  Setting_Change_NonConv(Mat3F{{{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3F{}, Group("P 21/c"),
+                         out);
   EXPECT_TRUE(Symm_Error);
   EXPECT_TRUE(out.Sym_Op.empty());
   // More centring translations than a lattice holds.

@@ -44,7 +44,9 @@ Rational Reduce(Rational a) {
   if (r < 0) r += a.d;
   return Make(r, a.d);
 }
-float To_Float(Rational a) { return static_cast<float>(static_cast<double>(a.n) / static_cast<double>(a.d)); }
+float To_Float(Rational a) {
+  return static_cast<float>(static_cast<double>(a.n) / static_cast<double>(a.d));
+}
 // The nearest multiple of 1/24 of a real translation.
 Rational From_Float(float x) { return Make(math::Nint(24.0f * x), 24); }
 
@@ -70,7 +72,8 @@ bool Is_Integer(const RVec& v) { return Is_Integer(v[0]) && Is_Integer(v[1]) && 
 Affine Compose(const Affine& a, const Affine& b) {
   Affine c;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) c.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+    for (int j = 0; j < 3; ++j)
+      c.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
   const RVec at = Apply_Linear(a.m, b.t);
   for (int i = 0; i < 3; ++i) c.t[i] = at[i] + a.t[i];
   return c;
@@ -88,7 +91,9 @@ bool Invert(const Affine& a, Affine& inv) {
   if (det.n == 0) return false;
   const Rational rdet = Make(det.d, det.n);
   const RMat& m = a.m;
-  auto cof = [&](int r0, int c0, int r1, int c1) { return m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]; };
+  auto cof = [&](int r0, int c0, int r1, int c1) {
+    return m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0];
+  };
   inv.m[0][0] = cof(1, 1, 2, 2) * rdet;
   inv.m[0][1] = cof(0, 2, 2, 1) * rdet;
   inv.m[0][2] = cof(0, 1, 1, 2) * rdet;
@@ -136,9 +141,12 @@ std::string Table_Text(const tables::Setting_Transf_Type& row, std::string_view 
 
 std::string Centrosymmetry_Name(int code) {
   switch (code) {
-    case 0: return "Centric (-1 not at origin)";
-    case 2: return "Centric (-1 at origin)";
-    default: return "Acentric";
+    case 0:
+      return "Centric (-1 not at origin)";
+    case 2:
+      return "Centric (-1 at origin)";
+    default:
+      return "Acentric";
   }
 }
 
@@ -158,7 +166,8 @@ void Invert_Setting_Operator(const Mat3I& rot, const Vec3F& tr, Mat3F& inv_rot, 
   }
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) inv_rot[i][j] = To_Float(inv.m[i][j]);
-  for (int i = 0; i < 3; ++i) inv_tr[i] = -(inv_rot[i][0] * tr[0] + inv_rot[i][1] * tr[1] + inv_rot[i][2] * tr[2]);
+  for (int i = 0; i < 3; ++i)
+    inv_tr[i] = -(inv_rot[i][0] * tr[0] + inv_rot[i][1] * tr[1] + inv_rot[i][2] * tr[2]);
 }
 
 std::string Transformation_Text(const Mat3F& m, const Vec3F& origin, std::string_view convention) {
@@ -173,9 +182,12 @@ std::string Transformation_Text(const Mat3F& m, const Vec3F& origin, std::string
   const std::size_t i2 = text.rfind(',');
   if (i2 != std::string::npos) text = text.substr(0, i2 + 1) + " c'=" + text.substr(i2 + 1);
   for (char& c : text) {
-    if (c == 'x') c = 'a';
-    else if (c == 'y') c = 'b';
-    else if (c == 'z') c = 'c';
+    if (c == 'x')
+      c = 'a';
+    else if (c == 'y')
+      c = 'b';
+    else if (c == 'z')
+      c = 'c';
   }
   return Trim(text) + "  -> Origin: " + Trim(text::Vector_Fraction_Text10(origin));
 }
@@ -248,8 +260,8 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   }
 
   const int nlat = spg.Num_Lattice;
-  if (nlat < 1 || static_cast<int>(spg.Centring_Vectors.size()) < nlat || spg.Multiplicity % nlat != 0 ||
-      static_cast<int>(spg.Sym_Op.size()) < spg.Multiplicity) {
+  if (nlat < 1 || static_cast<int>(spg.Centring_Vectors.size()) < nlat ||
+      spg.Multiplicity % nlat != 0 || static_cast<int>(spg.Sym_Op.size()) < spg.Multiplicity) {
     Symm_Error.set(" Setting change: the record's operator and centring lists do not agree");
     return;
   }
@@ -274,7 +286,8 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   std::vector<Sym_Operator> reps;
   std::vector<RVec> rep_t;
   for (int k = 0; k < nrep; ++k) {
-    const Affine g = Compose(Compose(q, From_Operator(spg.Sym_Op[static_cast<std::size_t>(k)])), q_inv);
+    const Affine g =
+        Compose(Compose(q, From_Operator(spg.Sym_Op[static_cast<std::size_t>(k)])), q_inv);
     Sym_Operator op;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
@@ -326,7 +339,8 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
       rep_t[static_cast<std::size_t>(nops)] = u;
       for (int j = 1; j < nops; ++j) {
         const RVec& t = rep_t[static_cast<std::size_t>(j)];
-        rep_t[static_cast<std::size_t>(nops + j)] = Reduce(RVec{u[0] - t[0], u[1] - t[1], u[2] - t[2]});
+        rep_t[static_cast<std::size_t>(nops + j)] =
+            Reduce(RVec{u[0] - t[0], u[1] - t[1], u[2] - t[2]});
       }
       code = 2;
     } else {
@@ -347,7 +361,8 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
       ops.push_back(op);
     }
   std::vector<Vec3F> vectors;
-  for (const RVec& c : centrings) vectors.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
+  for (const RVec& c : centrings)
+    vectors.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
   int nvec = static_cast<int>(vectors.size()) - 1;
   std::vector<Vec3F> extra(vectors.begin() + 1, vectors.end());
   std::string letter;
@@ -360,7 +375,8 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   spg.Num_Lattice = static_cast<int>(vectors.size());
   spg.Centring_Vectors = vectors;
   spg.Lattice_Letter = letter;
-  spg.Lattice_Symbol = (spg.Lattice_Symbol.empty() ? std::string(" ") : spg.Lattice_Symbol.substr(0, 1)) + letter;
+  spg.Lattice_Symbol =
+      (spg.Lattice_Symbol.empty() ? std::string(" ") : spg.Lattice_Symbol.substr(0, 1)) + letter;
   static constexpr std::string_view kinds = "PABCIRFZ";
   spg.Centring_Info = Trim(Lattice_Description_Texts[kinds.find(letter[0])]);
   spg.Multiplicity = static_cast<int>(ops.size());

@@ -23,7 +23,8 @@ Key Make_Key(const Sym_Operator& op) {
   Key k{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) k[3 * i + j] = op.Rot[i][j];
-  for (int i = 0; i < 3; ++i) k[9 + i] = ((static_cast<int>(std::lround(24.0 * op.Tr[i])) % 24) + 24) % 24;
+  for (int i = 0; i < 3; ++i)
+    k[9 + i] = ((static_cast<int>(std::lround(24.0 * op.Tr[i])) % 24) + 24) % 24;
   return k;
 }
 
@@ -36,7 +37,8 @@ std::set<Key> Keys(const Spg_Record& spg) {
 std::set<std::array<int, 3>> Centrings(const Spg_Record& spg) {
   std::set<std::array<int, 3>> s;
   for (const Vec3F& v : spg.Centring_Vectors)
-    s.insert({static_cast<int>(std::lround(24.0 * v[0])) % 24, static_cast<int>(std::lround(24.0 * v[1])) % 24,
+    s.insert({static_cast<int>(std::lround(24.0 * v[0])) % 24,
+              static_cast<int>(std::lround(24.0 * v[1])) % 24,
               static_cast<int>(std::lround(24.0 * v[2])) % 24});
   return s;
 }
@@ -49,7 +51,8 @@ void Expect_Consistent(const Spg_Record& g, const std::string& what) {
   ASSERT_EQ(g.Num_Lattice, static_cast<int>(g.Centring_Vectors.size())) << what;
   ASSERT_EQ(g.Multiplicity % g.Num_Lattice, 0) << what;
   for (int i = 0; i < g.Multiplicity; ++i)
-    EXPECT_EQ(g.Sym_Op_Text[static_cast<std::size_t>(i)], SymOp_To_Text(g.Sym_Op[static_cast<std::size_t>(i)]))
+    EXPECT_EQ(g.Sym_Op_Text[static_cast<std::size_t>(i)],
+              SymOp_To_Text(g.Sym_Op[static_cast<std::size_t>(i)]))
         << what;
   const std::set<Key> keys = Keys(g);
   EXPECT_EQ(static_cast<int>(keys.size()), g.Multiplicity) << what;
@@ -58,7 +61,8 @@ void Expect_Consistent(const Spg_Record& g, const std::string& what) {
       Sym_Operator c;
       for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
-          c.Rot[i][j] = a.Rot[i][0] * b.Rot[0][j] + a.Rot[i][1] * b.Rot[1][j] + a.Rot[i][2] * b.Rot[2][j];
+          c.Rot[i][j] =
+              a.Rot[i][0] * b.Rot[0][j] + a.Rot[i][1] * b.Rot[1][j] + a.Rot[i][2] * b.Rot[2][j];
         c.Tr[i] = a.Rot[i][0] * b.Tr[0] + a.Rot[i][1] * b.Tr[1] + a.Rot[i][2] * b.Tr[2] + a.Tr[i];
       }
       if (!keys.count(Make_Key(c))) {

@@ -60,14 +60,21 @@ struct Bounds {
 
 Bounds Bounds_Of_Kind(int kind, char letter) {
   switch (kind) {
-    case 1: return {0.0, 1.0};
-    case 2: return {0.5, 0.5};
-    case 3: return letter == 'F' ? Bounds{0.25, 0.75} : Bounds{0.5, 0.5};
-    case 4: return {0.25, 0.75};
+    case 1:
+      return {0.0, 1.0};
+    case 2:
+      return {0.5, 0.5};
+    case 3:
+      return letter == 'F' ? Bounds{0.25, 0.75} : Bounds{0.5, 0.5};
+    case 4:
+      return {0.25, 0.75};
     case 5:
-    case 6: return {static_cast<double>(1.0f / 6.0f), static_cast<double>(5.0f / 6.0f)};
-    case 7: return {0.25, 0.75};
-    default: return {0.0, 1.0};
+    case 6:
+      return {static_cast<double>(1.0f / 6.0f), static_cast<double>(5.0f / 6.0f)};
+    case 7:
+      return {0.25, 0.75};
+    default:
+      return {0.0, 1.0};
   }
 }
 
@@ -131,12 +138,13 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
         for (int j = 0; j < n && fits && list.size() < target; ++j)
           for (int k = 0; k < n && fits && list.size() < target; ++k) {
             if (i == 0 && j == 0 && k == 0) continue;
-            const Vec3F w = Reduce(Times(pinv, Vec3F{static_cast<float>(i), static_cast<float>(j),
-                                                     static_cast<float>(k)}));
+            const Vec3F w = Reduce(Times(
+                pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
             if (w[0] + w[1] + w[2] < 2.0e-4f) continue;
             bool is_new = true;
             for (const Vec3F& u : list)
-              if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) < 2.0e-4f) {
+              if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) <
+                  2.0e-4f) {
                 is_new = false;
                 break;
               }
@@ -158,13 +166,26 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   // Centring generators of the letter.
   std::vector<std::string> gen;
   switch (letter) {
-    case 'A': gen = {"x,y+1/2,z+1/2"}; break;
-    case 'B': gen = {"x+1/2,y,z+1/2"}; break;
-    case 'C': gen = {"x+1/2,y+1/2,z"}; break;
-    case 'I': gen = {"x+1/2,y+1/2,z+1/2"}; break;
-    case 'F': gen = {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"}; break;
-    case 'R': gen = {"x+2/3,y+1/3,z+1/3"}; break;
-    default: break;
+    case 'A':
+      gen = {"x,y+1/2,z+1/2"};
+      break;
+    case 'B':
+      gen = {"x+1/2,y,z+1/2"};
+      break;
+    case 'C':
+      gen = {"x+1/2,y+1/2,z"};
+      break;
+    case 'I':
+      gen = {"x+1/2,y+1/2,z+1/2"};
+      break;
+    case 'F':
+      gen = {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"};
+      break;
+    case 'R':
+      gen = {"x+2/3,y+1/3,z+1/3"};
+      break;
+    default:
+      break;
   }
 
   // Operators that keep a conventional form in the new cell.
@@ -176,7 +197,8 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
         for (int a = 0; a < 3; ++a)
-          for (int b = 0; b < 3; ++b) s[i][j] += pinv[i][a] * static_cast<float>(op.Rot[a][b]) * p[b][j];
+          for (int b = 0; b < 3; ++b)
+            s[i][j] += pinv[i][a] * static_cast<float>(op.Rot[a][b]) * p[b][j];
     bool keep = true;
     Mat3I r{};
     for (int i = 0; i < 3 && keep; ++i)
@@ -187,7 +209,8 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     if (!keep) continue;
     Matrix<float> sm(3, 3);
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) sm(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = s[i][j];
+      for (int j = 0; j < 3; ++j)
+        sm(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = s[i][j];
     if (!math::Integral_Matrix(sm)) continue;
     const Vec3F u = New_Translation(pinv, op.Rot, op.Tr, orig);
     if (!bounds.Pass(u)) continue;
@@ -261,7 +284,8 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
       std::string symbol = Symmetry_Element_Symbol(op.Rot, op.Tr);
       const std::size_t b = symbol.find_first_not_of(' ');
       symbol = b == std::string::npos ? std::string() : symbol.substr(b);
-      if (!symbol.empty() && symbol[0] == 't' && !Is_Lattice_Translation(op.Tr, new_spg.Lattice_Letter)) {
+      if (!symbol.empty() && symbol[0] == 't' &&
+          !Is_Lattice_Translation(op.Tr, new_spg.Lattice_Letter)) {
         stray = true;
         break;
       }

@@ -21,6 +21,7 @@ namespace orbelin::symmetry {
 // different records.  A singular mat sets Symm_Error and leaves new_spg
 // reset.
 void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_Record& new_spg,
-                std::string_view convention = {}, std::optional<std::string_view> lat = std::nullopt);
+                std::string_view convention = {},
+                std::optional<std::string_view> lat = std::nullopt);
 
 }  // namespace orbelin::symmetry

@@ -20,7 +20,9 @@ Spg_Record Group(const std::string& symbol) {
   return g;
 }
 
-std::set<std::string> Texts(const Spg_Record& g) { return {g.Sym_Op_Text.begin(), g.Sym_Op_Text.end()}; }
+std::set<std::string> Texts(const Spg_Record& g) {
+  return {g.Sym_Op_Text.begin(), g.Sym_Op_Text.end()};
+}
 
 TEST(SimilarSG, UnitMatrixGivesTheGroupItself) {
   for (const char* symbol : {"P 21 21 21", "P 21/c", "C 2/c", "P 63/m m c", "I a -3 d"}) {
