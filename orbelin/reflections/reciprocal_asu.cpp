@@ -1,0 +1,214 @@
+#include "orbelin/reflections/reciprocal_asu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "orbelin/reflections/reflection_records.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::reflections {
+
+using symmetry::Spg_Record;
+
+namespace {
+
+constexpr Vec3I Zero{0, 0, 0};
+
+// h or -h, whichever has its first non-zero index, in the order given,
+// positive.
+Vec3I Signed(const Vec3I& h, int first, int second, int third) {
+  for (int i : {first, second, third}) {
+    if (h[i] > 0) return h;
+    if (h[i] < 0) return {-h[0], -h[1], -h[2]};
+  }
+  return h;
+}
+Vec3I N_hkl(const Vec3I& h) { return Signed(h, 0, 1, 2); }
+
+// The class text as the tests compare it: leading blanks removed, lower
+// case, cut to the field width, trailing blanks ignored.
+std::string Class_Text(std::string_view laue, std::size_t width) {
+  std::size_t start = laue.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  std::string text = text::Lower_Case(laue.substr(start));
+  if (text.size() > width) text.resize(width);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string Trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+Vec3I Accept(const Vec3I& h, bool ok) { return ok ? h : Zero; }
+
+}  // namespace
+
+Vec3I Asu_Test_Triclinic(const Vec3I& h) { return Signed(h, 2, 0, 1); }
+
+Vec3I Asu_Test_Monoclinic(const Vec3I& h, std::string_view axis) {
+  char a = 'b';
+  const std::size_t start = axis.find_first_not_of(' ');
+  if (start != std::string_view::npos) a = text::Lower_Case(axis.substr(start, 1))[0];
+  if (h == Zero) return Zero;
+  switch (a) {
+    case 'b': {
+      const Vec3I s = Signed(h, 2, 1, 0);
+      return Accept(s, (s[2] == 0 && s[0] >= 0) || (s[2] != 0 && s[1] >= 0));
+    }
+    case 'c': {
+      const Vec3I s = Signed(h, 2, 1, 0);
+      return Accept(s, (s[1] == 0 && s[0] >= 0) || (s[1] > 0 && s[2] >= 0));
+    }
+    case 'a': {
+      // Equivalents h k l, h -k -l, -h k l, -h -k -l: h >= 0 and l >= 0,
+      // with k >= 0 when l = 0 and h > 0.
+      const Vec3I s = Signed(h, 0, 2, 1);
+      return Accept(s, s[0] == 0 || s[2] > 0 || (s[2] == 0 && s[1] >= 0));
+    }
+    default:
+      return Zero;
+  }
+}
+
+Vec3I Asu_Test_Orthorhombic(const Vec3I& h) {
+  if (h == Zero) return Zero;
+  const Vec3I s = N_hkl(h);
+  return Accept(s, s[0] >= 0 && s[1] >= 0 && s[2] >= 0);
+}
+
+Vec3I Asu_Test_Tetragonal(const Vec3I& h, std::string_view laue) {
+  const std::string c = Class_Text(laue, 5);
+  if (h == Zero) return Zero;
+  const Vec3I s = N_hkl(h);
+  const int H = s[0], K = s[1], L = s[2];
+  if (c == "4/m") return Accept(s, (H == 0 && K >= 0 && L >= 0) || (H >= 1 && K >= 1 && L >= 0));
+  if (c == "4/mmm") return Accept(s, H >= K && K >= 0 && L >= 0);
+  return Zero;
+}
+
+Vec3I Asu_Test_Trigonal(const Vec3I& h, std::string_view laue) {
+  const std::string c = Class_Text(laue, 4);
+  if (h == Zero) return Zero;
+  const Vec3I s = N_hkl(h);
+  const int H = s[0], K = s[1], L = s[2];
+  if (c == "-3")
+    return Accept(
+        s, (H == 0 && K == 0 && L > 0) || (H + K > 0 && L > 0) || (H > 0 && K >= 0 && L == 0));
+  // The sector 0 <= k <= h holds one member of an orbit only on one side of
+  // the plane l = 0 (the two-fold axes map h k l to k h -l), so it is taken
+  // with l >= 0, like the rest of the unit.
+  if (c == "-3m")
+    return Accept(s, (K >= 0 && K <= H && L >= 0) || (H >= 0 && K > 0 && L > 0) ||
+                         (H == K && H >= 0 && L >= 0));
+  if (c == "-31m") return Accept(s, (H >= K && K > 0) || (K == 0 && H >= 0 && L >= 0));
+  return Zero;
+}
+
+Vec3I Asu_Test_Hexagonal(const Vec3I& h, std::string_view laue) {
+  const std::string c = Class_Text(laue, 5);
+  if (h == Zero) return Zero;
+  const Vec3I s = N_hkl(h);
+  const int H = s[0], K = s[1], L = s[2];
+  if (c == "6/m") return Accept(s, (H == 0 && K >= 0 && L >= 0) || (H >= 1 && K >= 1 && L >= 0));
+  if (c == "6/mmm") return Accept(s, K >= 0 && K <= H && L >= 0);
+  return Zero;
+}
+
+Vec3I Asu_Test_Cubic(const Vec3I& h, std::string_view laue) {
+  const std::string c = Class_Text(laue, 4);
+  if (h == Zero) return Zero;
+  const Vec3I s = N_hkl(h);
+  const int H = s[0], K = s[1], L = s[2];
+  if (c == "m-3") return Accept(s, L >= 0 && ((K == L && L <= H) || (L < H && L < K)));
+  if (c == "m-3m") return Accept(s, L >= 0 && L <= K && K <= H);
+  return Zero;
+}
+
+bool Rhombohedral_Axes(const Spg_Record& spg) {
+  const std::string laue = Trimmed(spg.Laue_Class);
+  return laue == "-3 R" || laue == "-3m R";
+}
+
+Vec3I Asu_Test_Orbit(const Vec3I& h, const Spg_Record& spg) {
+  if (h == Zero) return Zero;
+  const Vec3I s = N_hkl(h);
+  const int nops = std::clamp(spg.Num_Ops, 0, static_cast<int>(spg.Sym_Op.size()));
+  for (int i = 0; i < nops; ++i) {
+    const Vec3I p = Hkl_Rotate(s, spg.Sym_Op[static_cast<std::size_t>(i)]);
+    const Vec3I m{-p[0], -p[1], -p[2]};
+    if (p > s || m > s) return Zero;
+  }
+  return s;
+}
+
+char Monoclinic_Unique_Axis(const Spg_Record& spg) {
+  std::string_view code(spg.Setting_Choice);
+  code = code.substr(0, 2);
+  const std::size_t start = code.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 'b';
+  code = code.substr(start);
+  if (code[0] == '-') code = code.substr(1);
+  if (code.empty()) return 'b';
+  const char c = code[0];
+  return (c == 'a' || c == 'b' || c == 'c') ? c : 'b';
+}
+
+Vec3I Hkl_Asym_Unit_Test(const Vec3I& h, const Spg_Record& spg) {
+  const int n = spg.Number;
+  if (n >= 1 && n <= 230) {
+    if (n <= 2) return Asu_Test_Triclinic(h);
+    if (n <= 15) return Asu_Test_Monoclinic(h, std::string(1, Monoclinic_Unique_Axis(spg)));
+    if (n <= 74) return Asu_Test_Orthorhombic(h);
+    if (n <= 88) return Asu_Test_Tetragonal(h, "4/m");
+    if (n <= 142) return Asu_Test_Tetragonal(h, "4/mmm");
+    if (n <= 167) {
+      if (Rhombohedral_Axes(spg)) return Asu_Test_Orbit(h, spg);
+      if (n <= 148) return Asu_Test_Trigonal(h, "-3");
+      switch (n) {
+        case 149:
+        case 151:
+        case 153:
+        case 157:
+        case 159:
+        case 162:
+        case 163:
+          return Asu_Test_Trigonal(h, "-31m");
+        default:
+          return Asu_Test_Trigonal(h, "-3m");
+      }
+    }
+    if (n <= 176) return Asu_Test_Hexagonal(h, "6/m");
+    if (n <= 194) return Asu_Test_Hexagonal(h, "6/mmm");
+    if (n <= 206) return Asu_Test_Cubic(h, "m-3");
+    return Asu_Test_Cubic(h, "m-3m");
+  }
+  const std::string laue = Trimmed(spg.Laue_Class);
+  if (laue == "-1") return Asu_Test_Triclinic(h);
+  if (laue == "2/m") return Asu_Test_Monoclinic(h, "b");
+  if (laue == "mmm") return Asu_Test_Orthorhombic(h);
+  if (laue == "4/m" || laue == "4/mmm") return Asu_Test_Tetragonal(h, laue);
+  if (laue == "-3" || laue == "-3m" || laue == "-31m") return Asu_Test_Trigonal(h, laue);
+  // The symmetry module names the classes -3m1, m3 and m3m so.
+  if (laue == "-3m1") return Asu_Test_Trigonal(h, "-3m");
+  if (laue == "6/m" || laue == "6/mmm") return Asu_Test_Hexagonal(h, laue);
+  if (laue == "m-3" || laue == "m-3m") return Asu_Test_Cubic(h, laue);
+  if (laue == "m3") return Asu_Test_Cubic(h, "m-3");
+  if (laue == "m3m") return Asu_Test_Cubic(h, "m-3m");
+  if (Rhombohedral_Axes(spg)) return Asu_Test_Orbit(h, spg);
+  return Zero;
+}
+
+Vec3I Hkl_To_Asym_Unit(const Vec3I& h, const Spg_Record& spg) {
+  Vec3I result = h;
+  const int nops = std::clamp(spg.Num_Ops, 0, static_cast<int>(spg.Sym_Op.size()));
+  for (int i = 0; i < nops; ++i) {
+    result = Hkl_Rotate(h, spg.Sym_Op[static_cast<std::size_t>(i)]);
+    const Vec3I t = Hkl_Asym_Unit_Test(result, spg);
+    if (t != Zero) return t;
+  }
+  return result;
+}
+
+}  // namespace orbelin::reflections

@@ -1,0 +1,232 @@
+#include "orbelin/reflections/reflection_generation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "orbelin/math/sorting.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/reflections/reciprocal_asu.h"
+#include "orbelin/reflections/reflection_conditions.h"
+
+namespace orbelin::reflections {
+
+namespace {
+
+struct Box {
+  Vec3I lo{}, hi{};
+};
+
+Vec3I Box_Max(const Cell_Type& cell, float smax) {
+  Vec3I m{};
+  for (int i = 0; i < 3; ++i) m[i] = math::Nint(2.0f * cell.Lengths[i] * smax + 1.0f);
+  return m;
+}
+
+// Lower bounds of the search of the unique generators, by group number.
+Vec3I Unique_Lower_Bounds(const Spg_Record& spg, const Vec3I& m) {
+  const int n = spg.Number;
+  if (n < 1 || n > 230 || n <= 2) return {-m[0], -m[1], 0};
+  if (n <= 15) {
+    if (Monoclinic_Unique_Axis(spg) == 'a') return {0, -m[1], 0};
+    return {-m[0], 0, 0};
+  }
+  // On rhombohedral axes the representatives have h >= 0 only.
+  if (n >= 143 && n <= 167 && Rhombohedral_Axes(spg)) return {0, -m[1], -m[2]};
+  if (n >= 143 && n <= 148) return {0, -m[1], 0};
+  switch (n) {
+    case 149:
+    case 151:
+    case 153:
+    case 157:
+    case 159:
+    case 162:
+    case 163:
+      return {0, 0, -m[2]};
+    default:
+      return {0, 0, 0};
+  }
+}
+
+// The unique list in search order, at most capacity records.
+std::vector<Hkl_Record> Unique_Search(const Cell_Type& cell, const Spg_Record& spg, bool friedel,
+                                      float smin, float smax, std::size_t capacity) {
+  std::vector<Hkl_Record> out;
+  if (capacity == 0) return out;
+  const Vec3I m = Box_Max(cell, smax);
+  const Vec3I lo = Unique_Lower_Bounds(spg, m);
+  for (int h = lo[0]; h <= m[0]; ++h)
+    for (int k = lo[1]; k <= m[1]; ++k)
+      for (int l = lo[2]; l <= m[2]; ++l) {
+        const Vec3I hkl{h, k, l};
+        if (h == 0 && k == 0 && l == 0) continue;
+        const float s = Hkl_Sin_Theta_Lambda_Int(hkl, cell);
+        if (s > smax || s < smin) continue;
+        if (Is_Hkl_Absent(hkl, spg)) continue;
+        if (Hkl_Asym_Unit_Test(hkl, spg) != hkl) continue;
+        out.push_back({hkl, Hkl_Mult(hkl, spg, friedel), s});
+        if (out.size() == capacity) return out;
+      }
+  return out;
+}
+
+// sin(theta)/lambda limits of the sorted generators; false when d-spacing
+// limits are not both positive.
+bool S_Limits(float limit1, float limit2, std::string_view code, float& smin, float& smax) {
+  const float lo = std::min(limit1, limit2);
+  const float hi = std::max(limit1, limit2);
+  if (!code.empty() && (code[0] == 'r' || code[0] == 'R')) {
+    if (!(lo > 0.0f)) return false;
+    smin = 1.0f / (2.0f * hi);
+    smax = 1.0f / (2.0f * lo);
+  } else {
+    smin = lo;
+    smax = hi;
+  }
+  return true;
+}
+
+std::vector<Hkl_Record> Sorted_Unique(const Cell_Type& cell, const Spg_Record& spg, bool friedel,
+                                      float limit1, float limit2, std::string_view code,
+                                      std::size_t capacity, bool no_sort) {
+  float smin = 0.0f, smax = 0.0f;
+  if (!S_Limits(limit1, limit2, code, smin, smax)) return {};
+  std::vector<Hkl_Record> found = Unique_Search(cell, spg, friedel, smin, smax, capacity);
+  if (no_sort || found.size() < 2) return found;
+  const int count = static_cast<int>(found.size());
+  std::vector<float> keys(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) keys[i] = found[i].S;
+  std::vector<int> index(found.size());
+  math::Sort_Index_R(keys, count, index);
+  std::vector<Hkl_Record> sorted;
+  sorted.reserve(found.size());
+  for (int i : index) sorted.push_back(found[static_cast<std::size_t>(i)]);
+  return sorted;
+}
+
+bool Is_Permutation(const Vec3I& order) {
+  Vec3I sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted == Vec3I{1, 2, 3};
+}
+
+// The full list in search order, at most capacity records.
+std::vector<Hkl_Record> Full_Search(const Cell_Type& cell, const Spg_Record& spg, float smin,
+                                    float smax, std::size_t capacity,
+                                    const std::optional<Vec3I>& order,
+                                    const std::optional<std::array<int, 6>>& limits) {
+  std::vector<Hkl_Record> out;
+  if (capacity == 0) return out;
+  const Vec3I m = Box_Max(cell, smax);
+  Box box{{-m[0], -m[1], -m[2]}, m};
+  if (limits) {
+    box.lo = {(*limits)[0], (*limits)[1], (*limits)[2]};
+    box.hi = {(*limits)[3], (*limits)[4], (*limits)[5]};
+  }
+  // A text that is not a permutation of 1 2 3 cannot name the loops; the
+  // default order is used then.
+  const Vec3I ord = (order && Is_Permutation(*order)) ? *order : Vec3I{3, 2, 1};
+  const int inner = ord[0] - 1, middle = ord[1] - 1, outer = ord[2] - 1;
+  Vec3I hkl{};
+  for (int a = box.lo[outer]; a <= box.hi[outer]; ++a) {
+    hkl[outer] = a;
+    for (int b = box.lo[middle]; b <= box.hi[middle]; ++b) {
+      hkl[middle] = b;
+      for (int c = box.lo[inner]; c <= box.hi[inner]; ++c) {
+        hkl[inner] = c;
+        if (hkl == Vec3I{0, 0, 0}) continue;
+        const float s = Hkl_Sin_Theta_Lambda_Int(hkl, cell);
+        if (s > smax || s < smin) continue;
+        if (Is_Hkl_Absent(hkl, spg)) continue;
+        out.push_back({hkl, Hkl_Mult(hkl, spg, false), s});
+        if (out.size() == capacity) return out;
+      }
+    }
+  }
+  return out;
+}
+
+void Fill_Set(Refl_Set& set, const std::vector<Hkl_Record>& found) {
+  Allocate_Refl_Set(set, static_cast<int>(found.size()));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    set.Ref[i].H = found[i].H;
+    set.Ref[i].Mult = found[i].Mult;
+    set.Ref[i].S = found[i].S;
+  }
+}
+
+}  // namespace
+
+int Estimate_Reflection_Count(float smax, float v, std::optional<float> smin,
+                              std::optional<int> mult) {
+  float t = ((8.0f * smax) * smax) * smax * 1.05f;
+  if (smin) t -= 8.0f * *smin * *smin * *smin;
+  int n = static_cast<int>(
+      std::trunc(static_cast<double>(t) * 4.0 * std::numbers::pi * static_cast<double>(v) / 3.0));
+  if (mult) n = (2 * n) / std::max(*mult, 1);
+  return n;
+}
+
+void Generate_Hkl_List(const Cell_Type& cell, const Spg_Record& spg, bool friedel, float s1,
+                       float s2, int& n, std::span<Hkl_Record> list) {
+  const std::vector<Hkl_Record> found =
+      Unique_Search(cell, spg, friedel, std::min(s1, s2), std::max(s1, s2), list.size());
+  std::copy(found.begin(), found.end(), list.begin());
+  n = static_cast<int>(found.size());
+}
+
+void Generate_Hkl_Sorted(const Cell_Type& cell, const Spg_Record& spg, bool friedel, float limit1,
+                         float limit2, std::string_view code, int& n, std::span<Hkl_Record> list,
+                         bool no_sort) {
+  const std::vector<Hkl_Record> found =
+      Sorted_Unique(cell, spg, friedel, limit1, limit2, code, list.size(), no_sort);
+  std::copy(found.begin(), found.end(), list.begin());
+  n = static_cast<int>(found.size());
+}
+
+void Generate_Refl_Array_Sorted(const Cell_Type& cell, const Spg_Record& spg, bool friedel,
+                                float limit1, float limit2, std::string_view code, int& n,
+                                std::span<Refl_Record> list, bool no_sort) {
+  const std::vector<Hkl_Record> found =
+      Sorted_Unique(cell, spg, friedel, limit1, limit2, code, list.size(), no_sort);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    list[i].H = found[i].H;
+    list[i].Mult = found[i].Mult;
+    list[i].S = found[i].S;
+  }
+  n = static_cast<int>(found.size());
+}
+
+void Generate_Refl_Set_Sorted(const Cell_Type& cell, const Spg_Record& spg, bool friedel,
+                              float limit1, float limit2, std::string_view code, int& n,
+                              Refl_Set& set, bool no_sort) {
+  const std::size_t capacity = n < 1 ? 0 : static_cast<std::size_t>(n);
+  Allocate_Refl_Set(set);
+  const std::vector<Hkl_Record> found =
+      Sorted_Unique(cell, spg, friedel, limit1, limit2, code, capacity, no_sort);
+  Fill_Set(set, found);
+  n = set.NRef;
+}
+
+void Generate_Hkl_All(const Cell_Type& cell, const Spg_Record& spg, float smin, float smax, int& n,
+                      std::span<Hkl_Record> list, std::optional<Vec3I> order,
+                      std::optional<std::array<int, 6>> limits) {
+  const std::vector<Hkl_Record> found =
+      Full_Search(cell, spg, smin, smax, list.size(), order, limits);
+  std::copy(found.begin(), found.end(), list.begin());
+  n = static_cast<int>(found.size());
+}
+
+void Generate_Refl_Set(const Cell_Type& cell, const Spg_Record& spg, float smin, float smax, int& n,
+                       Refl_Set& set, std::optional<Vec3I> order,
+                       std::optional<std::array<int, 6>> limits) {
+  Allocate_Refl_Set(set);
+  const Vec3I m = Box_Max(cell, smax);
+  const long long box = static_cast<long long>(2 * m[0] + 1) * (2 * m[1] + 1) * (2 * m[2] + 1);
+  const std::size_t capacity = box > 0 ? static_cast<std::size_t>(box) : 0;
+  Fill_Set(set, Full_Search(cell, spg, smin, smax, capacity, order, limits));
+  n = set.NRef;
+}
+
+}  // namespace orbelin::reflections
