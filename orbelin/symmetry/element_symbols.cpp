@@ -62,10 +62,6 @@ Location Solve(const Mat3I& w, const Vec3F& b) {
 
 std::string Point_Text(const Vec3F& p) { return Element_Location_Text(p, Vec3F{}, Vec3I{}); }
 
-// The auxiliary point of the sense test is kept between calls for the case
-// of a location without a positive component.
-Vec3F last_c{};
-
 float Sense_Determinant(const Location& axis, const Mat3I& r, const Vec3F& t) {
   Vec3F a{0.0f, 0.0f, 0.0f};
   Vec3F b{1.0f, 1.0f, 1.0f};
@@ -80,7 +76,20 @@ float Sense_Determinant(const Location& axis, const Mat3I& r, const Vec3F& t) {
       }
     }
   }
-  Vec3F c = last_c;
+  // The auxiliary point comes from the current axis alone: without a
+  // positive component of b it lies off the axis at a + u x e_k, e_k the
+  // basis vector least aligned with the axis direction u.
+  Vec3F c = a;
+  {
+    const Vec3F u = Sub(b, a);
+    int k = 0;
+    for (int i = 1; i < 3; ++i)
+      if (std::fabs(u[i]) < std::fabs(u[k])) k = i;
+    Vec3F e{};
+    e[k] = 1.0f;
+    c = Add(a, Vec3F{u[1] * e[2] - u[2] * e[1], u[2] * e[0] - u[0] * e[2],
+                     u[0] * e[1] - u[1] * e[0]});
+  }
   if (b[0] > 0.0f) {
     c[2] = 0.5f * b[2];
     c[1] = 0.7f * b[1];
@@ -97,7 +106,6 @@ float Sense_Determinant(const Location& axis, const Mat3I& r, const Vec3F& t) {
   if (std::fabs(c[0] - a[0]) <= eps) c[0] = c[0] * c[0] + 0.5f;
   if (std::fabs(c[1] - a[1]) <= eps) c[1] = c[1] * c[1] + 1.0f;
   if (std::fabs(c[2] - a[2]) <= eps) c[2] = c[2] * c[2] + 1.5f;
-  last_c = c;
   const Vec3F cp = Add(Apply(r, c), t);
   const Vec3F u = Sub(b, a), v = Sub(c, a), w = Sub(cp, a);
   return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +

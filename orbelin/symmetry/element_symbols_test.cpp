@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
 namespace orbelin::symmetry {
@@ -129,6 +133,17 @@ TEST(SiteSymmetryCode, WritesOperatorAndShift) {
   EXPECT_EQ(Site_Symmetry_Code(12, Vec3F{}), "_12");
   EXPECT_EQ(Site_Symmetry_Code(0, Vec3F{1, 0, 0}), "");
   EXPECT_EQ(Site_Symmetry_Code(3, Vec3F{5, 0, -6}), "_3.*5*");
+}
+
+TEST(SymmetryElementSymbol, DependsOnTheCurrentOperatorOnly) {
+  for (const char* symbol : {"P 61 2 2", "I a -3 d", "R -3 c", "P 4/n c c:1", "F d d d:1"}) {
+    Spg_Record g;
+    Set_SpaceGroup(symbol, g);
+    std::vector<std::string> forward;
+    for (const Sym_Operator& op : g.Sym_Op) forward.push_back(Operator_Element_Symbol(op));
+    for (std::size_t i = g.Sym_Op.size(); i-- > 0;)
+      EXPECT_EQ(Operator_Element_Symbol(g.Sym_Op[i]), forward[i]) << symbol << " " << i + 1;
+  }
 }
 
 }  // namespace
