@@ -48,6 +48,10 @@ TEST_P(LatticeType, AxesAndConventionalCell) {
 // by primitive cells.
 const float c_len = std::sqrt(13.0f);
 const float c_gamma = static_cast<float>(std::acos(5.0 / 13.0) * 180 / M_PI);
+// The same kind of lattice, 6 x 9 x 4: by increasing axis length the centred
+// face is that of b' and c'.
+const float a_len = std::sqrt(29.25f);
+const float a_gamma = static_cast<float>(std::acos(11.25 / 29.25) * 180 / M_PI);
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, LatticeType,
@@ -58,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         Lattice_Case{"orthorhombic", {6, 7, 8, 90, 90, 90}, 3, "Orthorhombic, Primitive cell", 1},
         Lattice_Case{"orthoC", {c_len, c_len, 9, 90, 90, c_gamma}, 3,
                      "Orthorhombic, C-centred cell", 2},
+        Lattice_Case{"orthoA", {a_len, a_len, 4, 90, 90, a_gamma}, 3,
+                     "Orthorhombic, A-centred cell", 2},
         Lattice_Case{"monoclinic", {10.2f, 5.4f, 7.7f, 90, 103.7f, 90}, 1,
                      "Monoclinic, primitive cell", 1}),
     [](const auto& info) { return std::string(info.param.name); });
