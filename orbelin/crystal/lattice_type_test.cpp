@@ -50,6 +50,8 @@ const float c_len = std::sqrt(13.0f);
 const float c_gamma = static_cast<float>(std::acos(5.0 / 13.0) * 180 / M_PI);
 // The same kind of lattice, 6 x 9 x 4: by increasing axis length the centred
 // face is that of b' and c'.
+// Body-centred tetragonal 4 x 4 x 9 by the basis a, b, (a + b + c)/2.
+const float t_alpha = static_cast<float>(std::acos(2.0 / std::sqrt(28.25)) * 180 / M_PI);
 const float a_len = std::sqrt(29.25f);
 const float a_gamma = static_cast<float>(std::acos(11.25 / 29.25) * 180 / M_PI);
 
@@ -64,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Orthorhombic, C-centred cell", 2},
         Lattice_Case{"orthoA", {a_len, a_len, 4, 90, 90, a_gamma}, 3,
                      "Orthorhombic, A-centred cell", 2},
+        Lattice_Case{"tetragonalI", {4, 4, std::sqrt(28.25f), t_alpha, t_alpha, 90}, 5,
+                     "Tetragonal, I-centred cell", 2},
+        Lattice_Case{"cubicF", {8, 8, 8, 60, 60, 60}, 9, "Cubic, F-centred cell", 4},
         Lattice_Case{"monoclinic", {10.2f, 5.4f, 7.7f, 90, 103.7f, 90}, 1,
                      "Monoclinic, primitive cell", 1}),
     [](const auto& info) { return std::string(info.param.name); });
