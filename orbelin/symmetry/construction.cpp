@@ -388,10 +388,25 @@ struct Wyckoff_Memo {
   std::vector<Wyckoff_Position> positions;
 };
 
-void Fill_Wyckoff(Spg_Record& spg) {
+// The Wyckoff row of the record's setting: by its symbol, or else by the
+// symbol of another settings row of the same group and Hall symbol, which is
+// the same setting written differently (the old cubic spellings "P M 3",
+// "F D 3 M", and "C C C B:1" beside "C C C A:1").
+int Wyckoff_Row_Of_Setting(const Spg_Record& spg) {
   const std::string key = Upper(Field(spg.HM_Symbol, 12));
-  if (key.empty()) return;
-  const int row = tables::Wyckoff_Row_Of(key);
+  if (key.empty()) return 0;
+  if (const int row = tables::Wyckoff_Row_Of(key)) return row;
+  if (spg.Number <= 0) return 0;
+  const std::string hall = Trimmed(spg.Hall_Symbol);
+  if (hall.empty()) return 0;
+  for (const tables::Settings_Type& r : tables::Settings_Table)
+    if (r.Number == spg.Number && Trimmed(r.Hall_Symbol) == hall)
+      if (const int row = tables::Wyckoff_Row_Of(r.HM_Symbol)) return row;
+  return 0;
+}
+
+void Fill_Wyckoff(Spg_Record& spg) {
+  const int row = Wyckoff_Row_Of_Setting(spg);
   if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return;
   const tables::Wyckoff_Type& w = tables::Wyckoff_Table[static_cast<std::size_t>(row - 1)];
   spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);

@@ -338,5 +338,31 @@ TEST(SetSpaceGroup, WyckoffPositionsOfMonoclinicGroupsByNumberAndHall) {
   EXPECT_EQ(spg.Num_Wyckoff, 0);
 }
 
+TEST(SetSpaceGroup, EverySymbolOfASettingFindsItsWyckoffPositions) {
+  // Settings written under another symbol of the table, the old cubic
+  // spellings and the other glide name of C c c a:1, are the same setting as
+  // the row their Hall symbol reaches first.
+  struct Case {
+    const char* symbol;
+    int positions;
+  };
+  const Case cases[] = {{"P M 3", 11}, {"F D 3 M", 8}, {"I A 3 D", 7}, {"C C C B:1", 8}};
+  Spg_Record spg;
+  for (const Case& c : cases) {
+    Set_SpaceGroup(c.symbol, spg);
+    ASSERT_FALSE(Symm_Error.flag) << c.symbol << ": " << Symm_Error.message;
+    EXPECT_EQ(spg.Num_Wyckoff, c.positions) << c.symbol;
+    EXPECT_GT(spg.Wyckoff[0].Multiplicity, 0) << c.symbol;
+  }
+  // Whichever symbol builds a row, it finds the positions its Hall symbol finds.
+  for (const Ref_Row& r : Reference()) {
+    Spg_Record by_hall;
+    Set_SpaceGroup(r.hall, by_hall, {}, -1, "HAL");
+    Set_SpaceGroup(r.hm, spg);
+    ASSERT_FALSE(Symm_Error.flag) << r.hm;
+    EXPECT_EQ(spg.Num_Wyckoff, by_hall.Num_Wyckoff) << "row " << r.row << " " << r.hm;
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::symmetry
