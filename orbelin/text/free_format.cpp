@@ -164,7 +164,11 @@ void Scan_Number_Field(int kind, std::string& line, int length, int& column, int
   while (column < length) {
     char c = line[column];
     if (c == '\t') {
-      if (count == 0 && column != 0) {
+      // A tab among the blanks before a number (not in column 1) is one more
+      // blank: replaced so that the caller's read skips it.  Ending the field
+      // there instead would give a field of blanks, read as 0, and lose the
+      // number after the tab without an error.
+      if (column != 0 && !sign) {
         line[column] = ' ';
         ++column;
         ++count;
@@ -193,6 +197,12 @@ void Scan_Number_Field(int kind, std::string& line, int length, int& column, int
     }
     first = c;
     break;
+  }
+  // Signs alone up to the end of the line are an incomplete number, as a sign
+  // followed by a blank is; the caller's read would refuse or zero them.
+  if (first == 0 && sign) {
+    fail(12, column + 1, bad_column);
+    return;
   }
   if (first != 0) {
     if (start >= 2 && count == 1) {

@@ -76,6 +76,8 @@ TEST(FindFMT, ErrorCodes) {
       {"e5", "F", 11},   {"- 5", "I", 12},  {"1e--2", "F", 4}, {"ab5", "2I", 10},
       {"abcdef", "33", 10}, {"1 2", "I0", 6}, {"1 2", "I F", 6}, {"   ", "I", 8},
       {"1+e2", "FF", 11}, {"1ee2", "F", 4},  {"\t5", "I", 8},
+      // A sign with no number after it before the end of the line.
+      {"1 -", "II", 12}, {"2.5 +", "FF", 12}, {"3 \t-", "IF", 12},
   };
   for (const auto& c : cases) {
     std::string format;
@@ -87,14 +89,32 @@ TEST(FindFMT, ErrorCodes) {
   EXPECT_EQ(format, "()");
 }
 
-TEST(FindFMT, TabBeforeANumberBecomesABlank) {
-  std::string line = "7\t5";
-  std::string format;
-  Init_Free_Format_Reader();
-  FindFMT(nullptr, line, "ii", format);
-  EXPECT_EQ(FreeFormat_Error.error_code, 0);
-  EXPECT_EQ(format, "(i1,i2)");
-  EXPECT_EQ(line, "7 5");
+TEST(FindFMT, TabsBeforeANumberBecomeBlanks) {
+  // Every tab before the number, also after blanks or another tab, so that
+  // the read finds the number and not a field of blanks.
+  const struct {
+    const char* line;
+    const char* format;
+    const char* changed;
+    int second;
+  } cases[] = {
+      {"7\t5", "(i1,i2)", "7 5", 5},
+      {"7 \t5", "(i1,i3)", "7  5", 5},
+      {"7\t\t-5", "(i1,i4)", "7  -5", -5},
+  };
+  for (const auto& c : cases) {
+    std::string line = c.line;
+    std::string format;
+    Init_Free_Format_Reader();
+    FindFMT(nullptr, line, "ii", format);
+    EXPECT_EQ(FreeFormat_Error.error_code, 0) << c.changed;
+    EXPECT_EQ(format, c.format) << c.changed;
+    EXPECT_EQ(line, c.changed);
+    int a = 0, b = 0;
+    ASSERT_TRUE(Read_Formatted(line, format, {&a, &b})) << c.changed;
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(b, c.second) << c.changed;
+  }
 }
 
 TEST(FindFMT, ReportNamesLineAndColumn) {

@@ -22,8 +22,11 @@ bool next_record(std::istream& in, std::string& record) {
 int search(std::span<const std::string> lines, int start, int end, std::string_view keyword,
            char comment, std::string& rest) {
   rest.clear();
-  std::string key = Lower_Case(keyword.substr(std::min(keyword.find_first_not_of(' '), keyword.size())));
-  if (key.empty()) return -1;
+  // Left-adjusted with its length kept: leading blanks move to the end and
+  // must then follow the keyword in the line.
+  std::size_t lead = std::min(keyword.find_first_not_of(' '), keyword.size());
+  std::string key = Lower_Case(keyword.substr(lead)) + std::string(lead, ' ');
+  if (Trim_Right(key).empty()) return -1;
   int last = std::min(end, static_cast<int>(lines.size()) - 1);
   for (int i = std::max(start, 0); i <= last; ++i) {
     std::string line = Adjust_Left(lines[i]);

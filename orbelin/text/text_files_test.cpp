@@ -63,6 +63,14 @@ TEST(KeywordSearch, TextAnywhereInALine) {
   start = 0;
   Find_Key_Text(lines, start, 100, "iro   ", rest);
   EXPECT_EQ(start, 0);
+  // Leading blanks of the keyword count as blanks after it.
+  start = 0;
+  Find_Key_Text(lines, start, 100, " oxide", rest);
+  EXPECT_EQ(start, 1);
+  start = 0;
+  Find_Key_Text(lines, start, 100, "  iron", rest);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(rest, "");
   // The end index bounds the search.
   start = 0;
   Find_Key_Text(lines, start, 1, "cell", rest);
