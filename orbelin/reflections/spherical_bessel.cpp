@@ -1,0 +1,120 @@
+#include "orbelin/reflections/spherical_bessel.h"
+
+#include <climits>
+#include <cmath>
+
+namespace orbelin::reflections {
+
+namespace {
+
+// Truncation toward zero, kept inside the integer range.
+int Truncated(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// Secant search for the order at which the envelope reaches target.
+int Secant_Order(double a0, int na, double target) {
+  double fa = Bessel_Envelope(na, a0) - target;
+  int nb = na + 5;
+  double fb = Bessel_Envelope(nb, a0) - target;
+  int nc = nb;
+  for (int i = 0; i < 20; ++i) {
+    nc = Truncated(static_cast<double>(nb) - static_cast<double>(nb - na) / (1.0 - fa / fb));
+    if (nc == nb) break;
+    const double fc = Bessel_Envelope(nc, a0) - target;
+    na = nb;
+    fa = fb;
+    nb = nc;
+    fb = fc;
+  }
+  return nc;
+}
+
+}  // namespace
+
+double Bessel_Envelope(int n, double x) {
+  const double dn = static_cast<double>(n);
+  return 0.5 * std::log10(6.28 * dn) - dn * std::log10(1.36 * x / dn);
+}
+
+int Bessel_Start_Order(double x, int mp) {
+  const double a0 = std::fabs(x);
+  return Secant_Order(a0, Truncated(1.1 * a0) + 1, static_cast<double>(mp));
+}
+
+int Bessel_Start_Order_Digits(double x, int n, int mp) {
+  const double a0 = std::fabs(x);
+  const double h = 0.5 * mp;
+  const double e = Bessel_Envelope(n, a0);
+  if (e <= h) return Secant_Order(a0, Truncated(1.1 * a0) + 1, static_cast<double>(mp)) + 10;
+  return Secant_Order(a0, n, h + e) + 10;
+}
+
+void Spherical_Bessel(int n, double x, int& nm, std::vector<double>& sj, std::vector<double>& dj) {
+  nm = n;
+  if (n < 0) return;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  if (sj.size() < size) sj.resize(size);
+  if (dj.size() < size) dj.resize(size);
+  if (std::fabs(x) <= 1.0e-30) {
+    for (std::size_t k = 0; k < size; ++k) sj[k] = dj[k] = 0.0;
+    sj[0] = 1.0;
+    if (n >= 1) dj[1] = 1.0 / 3.0;
+    return;
+  }
+  const double sa = std::sin(x) / x;
+  const double sb = (sa - std::cos(x)) / x;
+  sj[0] = sa;
+  if (n >= 1) sj[1] = sb;
+  if (n >= 2) {
+    int m = Bessel_Start_Order(x, 200);
+    if (m < n)
+      nm = m;
+    else
+      m = Bessel_Start_Order_Digits(x, n, 15);
+    double f0 = 0.0, f1 = 1.0e-100, f = 0.0;
+    for (int k = m; k >= 0; --k) {
+      f = (2.0 * k + 3.0) * f1 / x - f0;
+      if (k <= nm) sj[static_cast<std::size_t>(k)] = f;
+      f0 = f1;
+      f1 = f;
+    }
+    const double c = std::fabs(sa) > std::fabs(sb) ? sa / f : sb / f0;
+    for (int k = 0; k <= nm; ++k) sj[static_cast<std::size_t>(k)] *= c;
+  }
+  dj[0] = (std::cos(x) - sa) / x;
+  for (int k = 1; k <= nm; ++k)
+    dj[static_cast<std::size_t>(k)] =
+        sj[static_cast<std::size_t>(k - 1)] - (k + 1.0) * sj[static_cast<std::size_t>(k)] / x;
+  // Orders beyond the start of the recurrence are below 1e-200: zero.
+  for (int k = nm + 1; k <= n; ++k)
+    sj[static_cast<std::size_t>(k)] = dj[static_cast<std::size_t>(k)] = 0.0;
+}
+
+float Radial_Bessel_Integral(int n, int l, float a, float b) {
+  if (n < -1 || l > n + 1 || l < 0) return 0.0f;
+  // In double precision: l! and (2b/d)^l leave the single-precision range
+  // long before the recurrence does.
+  const double da = a, db = b;
+  const double d = da * da + db * db;
+  const double t = 2.0 * db / d;
+  double f = 1.0;
+  for (int i = 2; i <= l; ++i) f *= i;
+  const double q = std::pow(t, l);
+  double fkm2 = f * q / d;  // F(l - 1)
+  if (l == n + 1) return static_cast<float>(fkm2);
+  double fkm1 = (2.0 * l + 2.0) * f * q * da / d / d;  // F(l)
+  if (l == n) return static_cast<float>(fkm1);
+  for (int k = l + 1; k <= n; ++k) {
+    const double fk =
+        (2.0 * da * (k + 1) * fkm1 - static_cast<double>(k + l + 1) * (k - l) * fkm2) / d;
+    fkm2 = fkm1;
+    fkm1 = fk;
+  }
+  return static_cast<float>(fkm1);
+}
+
+}  // namespace orbelin::reflections

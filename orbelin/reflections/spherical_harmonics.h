@@ -1,0 +1,30 @@
+#pragma once
+// Angular functions of the harmonics module: the associated Legendre
+// function (with the Condon-Shortley phase), the real spherical harmonics of
+// a direction given as a vector or as polar angles, the density-normalised
+// harmonics of the multipole model, and the module's error state.
+//
+// Orders m outside 0..l give 0.  A parity p >= 1 selects the cosine part
+// cos(m phi), p <= 0 the sine part sin(m phi).  Angles are in degrees, theta
+// from +z and phi from +x towards +y.
+#include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
+
+namespace orbelin::reflections {
+
+inline Error_State Harmonics_Error;
+void Init_Err_Harmonics();
+
+// P_l^m(x); 0 when |x| > 1.
+float Assoc_Legendre(int l, int m, float x);
+
+// Y(l, m, p) of the direction of v (any length; the zero vector, squared
+// length at most 1e-5, gives 0 except for l = m = 0).
+float Real_Ylm(int l, int m, int p, const Vec3F& v);
+float Real_Ylm_Angles(int l, int m, int p, float theta, float phi);
+
+// L(l, m, part) Real_Ylm, normalised so that the integral of |d| over the
+// sphere is 1 for l = 0 and 2 above; 0 for l > 10.
+float Density_Ylm(int l, int m, int p, const Vec3F& v);
+
+}  // namespace orbelin::reflections
