@@ -303,6 +303,10 @@ float Determinant_R(const Matrix<float>& a, int n) {
   return determinant_of(w);
 }
 
+Matrix<float> Real_Embedding(const Matrix<Complex>& a, int n) {
+  return real_embedding(a, static_cast<std::size_t>(std::max(n, 0)));
+}
+
 float Determinant_C(const Matrix<Complex>& a, int n) {
   Matrix<float> w = real_embedding(a, static_cast<std::size_t>(std::max(n, 0)));
   return determinant_of(w);

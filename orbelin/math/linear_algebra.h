@@ -31,6 +31,12 @@ float Determinant_R(const Matrix<float>& a, int n);
 // matrix: the square of the modulus of its determinant.
 float Determinant_C(const Matrix<Complex>& a, int n);
 
+// Real embedding of the leading n x n block of a complex matrix A = R + iI:
+// the 2n x 2n matrix with the blocks (R, -I) over (I, R).  Its determinant is
+// |det A| squared; for a Hermitian A it is symmetric and holds every
+// eigenvalue of A twice, an eigenvector (u; v) giving u + iv.
+Matrix<float> Real_Embedding(const Matrix<Complex>& a, int n);
+
 // b = the inverse of a (n = rows of a); b is resized to n x n when smaller.
 // When a is singular (a failed factorisation, or |det| <= 1e-36) singular is
 // set and b holds the LU factors instead.  perm receives the pivot rows.

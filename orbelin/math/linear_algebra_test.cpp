@@ -104,6 +104,15 @@ TEST(Determinant, RealAndComplexForms) {
   w(1, 0) = Complex(0, 2);
   w(1, 1) = 1;
   EXPECT_NEAR(Determinant_C(w, 2), 9.0f, 1e-4f);
+
+  // Blocks (R, -I) over (I, R) of the leading block only.
+  Matrix<Complex> big(3, 3, Complex(7, 7));
+  big(0, 0) = Complex(1, 5);
+  big(0, 1) = Complex(2, 6);
+  big(1, 0) = Complex(3, 7);
+  big(1, 1) = Complex(4, 8);
+  EXPECT_EQ(Real_Embedding(big, 2),
+            make(4, 4, {1, 2, -5, -6, 3, 4, -7, -8, 5, 6, 1, 2, 7, 8, 3, 4}));
 }
 
 TEST(Invert_Matrix_R, ProductWithInverseIsIdentity) {
