@@ -1,5 +1,6 @@
 #include "orbelin/text/string_utilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "orbelin/math/tolerance.h"
@@ -155,13 +156,24 @@ void Replace_Substring(std::string& text, std::string_view search, std::string_v
   if (Trim_Right(search).empty()) return;  // a blank search would never end
   if (replacement.find(search) == std::string_view::npos) {
     // Replace the first occurrence until none is left; occurrences that the
-    // joining creates are replaced too.  The text cannot grow without bound:
-    // a replacement that keeps creating occurrences stops at a size limit.
+    // joining creates are replaced too.  Such an occurrence overlaps the
+    // join, so the next search starts just before it.  A replacement that
+    // keeps creating occurrences (ab by baaa in abbb...) makes the text grow
+    // geometrically: the text is bounded in size and the work in characters
+    // moved, and the replacement stops with a warning at either bound.
     const std::size_t limit = 1u << 20;
-    for (std::size_t k = text.find(search); k != std::string::npos; k = text.find(search)) {
-      std::string rest(Trim_Right(std::string_view(text).substr(k + search.size())));
-      text = text.substr(0, k) + std::string(replacement) + rest;
-      if (text.size() > limit) {
+    const std::size_t budget = std::size_t{1} << 26;
+    std::size_t work = 0;
+    const std::size_t back = search.size() - 1;
+    for (std::size_t k = text.find(search); k != std::string::npos;
+         k = text.find(search, k > back ? k - back : 0)) {
+      text.replace(k, search.size(), replacement);
+      // The rest after the replacement loses its trailing blanks.
+      std::size_t end = k + replacement.size();
+      std::size_t last = text.find_last_not_of(' ');
+      text.resize(std::max(end, last == std::string::npos ? 0 : last + 1));
+      work += text.size() - k;
+      if (text.size() > limit || work > budget) {
         warning = " => Warning! the replaced string grows without end: replacement stopped";
         return;
       }

@@ -110,6 +110,9 @@ TEST(Substrings, Replace) {
       {"x y", "z", "w", "x y"},
       {"abc", " ", "x", "abc"},  // a blank search changes nothing
       {"abc", "", "x", "abc"},
+      {"abbb", "ab", "ba", "bbba"},    // each join creates the next occurrence
+      {"ab  cd  ", "cd", "x  ", "ab  x  "},  // blanks of the replacement at the end stay
+      {"xab  ab", "ab", "c", "xc  c"},
   };
   for (const auto& c : cases) {
     std::string s = c.text, warning = "old";
@@ -117,6 +120,13 @@ TEST(Substrings, Replace) {
     EXPECT_EQ(s, c.result) << c.text << " / " << c.search;
     EXPECT_EQ(warning, "");
   }
+  // Each replacement creates new occurrences and the text grows
+  // geometrically: the replacement stops with a warning instead of running
+  // for hours.
+  std::string s = "a" + std::string(40, 'b'), warning;
+  Replace_Substring(s, "ab", "baaa", warning);
+  EXPECT_NE(warning, "");
+  EXPECT_LE(s.size(), (1u << 20) + 4);
 }
 
 TEST(NumberTexts, FractionsIntegersAndDecimals) {
