@@ -245,6 +245,74 @@ void diagonalize_work(Matrix<float>& w, int n, std::span<float> e, bool vectors)
   }
 }
 
+// Complex eigenvectors from the ordered eigenvectors (columns of w) of the
+// real embedding of order 2n.  A column (x; y) stands for z = x + iy, and its
+// partner of the same eigenvalue for i z, so the odd-numbered columns give one
+// vector per eigenvalue.  Within a repeated eigenvalue those columns may stand
+// for the same complex vector: there the columns of that eigenvalue are tried
+// in order, each made orthogonal to the vectors already taken for it, and the
+// first that keeps at least half of the largest remainder is taken.  For an
+// eigenvalue that is not repeated this is column 2i itself.
+void hermitian_vectors(const Matrix<float>& w, std::span<const float> e2, std::size_t n,
+                       Matrix<Complex>& v) {
+  float scale = 0.0f;
+  for (float x : e2) scale = std::max(scale, std::fabs(x));
+  const float same = 1.0e-4f * scale;  // eigenvalues this close count as one
+  std::vector<bool> used(2 * n, false);
+  std::vector<std::vector<ComplexDp>> taken(n);  // unit vectors chosen so far
+  auto column = [&](std::size_t c) {
+    std::vector<ComplexDp> z(n);
+    for (std::size_t j = 0; j < n; ++j) z[j] = ComplexDp(w(j, c), w(n + j, c));
+    return z;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const float lambda = e2[2 * i];
+    std::vector<std::size_t> earlier;  // vectors already taken for this eigenvalue
+    for (std::size_t k = 0; k < i; ++k)
+      if (std::fabs(e2[2 * k] - lambda) <= same) earlier.push_back(k);
+    std::size_t pick = 2 * i;
+    if (!earlier.empty()) {
+      std::vector<std::pair<std::size_t, std::vector<ComplexDp>>> candidates;
+      std::vector<double> remainder;
+      double largest = 0.0;
+      for (std::size_t c = 0; c < 2 * n; ++c) {
+        if (used[c] || std::fabs(e2[c] - lambda) > same) continue;
+        std::vector<ComplexDp> r = column(c);
+        for (std::size_t k : earlier) {
+          ComplexDp dot = 0.0;
+          for (std::size_t j = 0; j < n; ++j) dot += std::conj(taken[k][j]) * r[j];
+          for (std::size_t j = 0; j < n; ++j) r[j] -= dot * taken[k][j];
+        }
+        double norm2 = 0.0;
+        for (const ComplexDp& x : r) norm2 += std::norm(x);
+        candidates.emplace_back(c, std::move(r));
+        remainder.push_back(norm2);
+        largest = std::max(largest, norm2);
+      }
+      for (std::size_t q = 0; q < candidates.size() && largest > 0.0; ++q)
+        if (remainder[q] >= 0.5 * largest) {
+          pick = candidates[q].first;
+          const double norm = std::sqrt(remainder[q]);
+          taken[i] = std::move(candidates[q].second);
+          for (ComplexDp& x : taken[i]) x /= norm;
+          break;
+        }
+    }
+    if (taken[i].empty()) {
+      taken[i] = column(pick);
+      double norm2 = 0.0;
+      for (const ComplexDp& x : taken[i]) norm2 += std::norm(x);
+      for (ComplexDp& x : taken[i]) x /= std::sqrt(norm2);
+      for (std::size_t j = 0; j < n; ++j) v(j, i) = Complex(w(j, pick), w(n + j, pick));
+    } else {
+      for (std::size_t j = 0; j < n; ++j)
+        v(j, i) = Complex(static_cast<float>(taken[i][j].real()),
+                          static_cast<float>(taken[i][j].imag()));
+    }
+    used[pick] = true;
+  }
+}
+
 }  // namespace
 
 void LU_Factorize(Matrix<float>& a, float& d, bool& singular, std::vector<int>* indx) {
@@ -381,8 +449,7 @@ void Diagonalize_HERM(const Matrix<Complex>& a, int n, std::vector<float>& e, Ma
   for (std::size_t i = 0; i < un; ++i) e[i] = e2[2 * i];
   if (v == nullptr) return;
   if (v->rows() < un || v->cols() < un) *v = Matrix<Complex>(un, un);
-  for (std::size_t i = 0; i < un; ++i)
-    for (std::size_t j = 0; j < un; ++j) (*v)(j, i) = Complex(w(j, 2 * i), w(un + j, 2 * i));
+  hermitian_vectors(w, e2, un, *v);
 }
 
 void Eigen_Sort(std::span<float> d, Matrix<float>& v, int n, int mode) {

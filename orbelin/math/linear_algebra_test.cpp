@@ -248,6 +248,58 @@ TEST(Diagonalize_HERM, TwoByTwoAndReference) {
             " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n");
 }
 
+// A repeated eigenvalue occurs four times or more in the embedding, and its
+// odd-numbered columns may stand for one complex vector twice (z and i z):
+// the eigenvectors must still be orthonormal and span the eigenspace.
+TEST(Diagonalize_HERM, RepeatedEigenvaluesGiveAnOrthonormalBasis) {
+  // c I + s x x^H for a unit vector x: eigenvalue c + s once, c n - 1 times.
+  auto rank_one = [](std::vector<Complex> x, float c, float s) {
+    const std::size_t n = x.size();
+    float norm = 0;
+    for (const Complex& z : x) norm += std::norm(z);
+    Matrix<Complex> a(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j)
+        a(i, j) = (i == j ? c : 0.0f) + s * x[i] * std::conj(x[j]) / norm;
+    return a;
+  };
+  struct Case {
+    Matrix<Complex> a;
+    std::vector<float> e;
+  };
+  Matrix<Complex> unit(2, 2);
+  unit(0, 0) = unit(1, 1) = 1;
+  Matrix<Complex> diag(3, 3);
+  diag(0, 0) = diag(1, 1) = 2;
+  diag(2, 2) = 5;
+  const Case cases[] = {
+      {unit, {1, 1}},
+      {diag, {5, 2, 2}},
+      {rank_one({1, Complex(0, 1), 0}, 1, 1), {2, 1, 1}},
+      {rank_one({Complex(1, 2), Complex(0, -1), 3, Complex(-1, 1)}, 4, -3), {4, 4, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t n = c.a.rows();
+    SCOPED_TRACE(n);
+    std::vector<float> e;
+    Matrix<Complex> v;
+    Diagonalize_HERM(c.a, static_cast<int>(n), e, &v);
+    for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(e[k], c.e[k], 1e-5f);
+    for (std::size_t p = 0; p < n; ++p) {
+      for (std::size_t q = 0; q < n; ++q) {
+        Complex dot = 0;
+        for (std::size_t i = 0; i < n; ++i) dot += std::conj(v(i, p)) * v(i, q);
+        EXPECT_LT(std::abs(dot - Complex(p == q ? 1.0f : 0.0f)), 1e-5f) << p << "," << q;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        Complex av = 0;
+        for (std::size_t j = 0; j < n; ++j) av += c.a(i, j) * v(j, p);
+        EXPECT_LT(std::abs(av - e[p] * v(i, p)), 2e-5f) << "column " << p;
+      }
+    }
+  }
+}
+
 TEST(Tridiagonalize, ReductionIsSimilarToTheInput) {
   const Matrix<float> a = make(4, 4, {4, 1, -2, 2, 1, 2, 0, 1, -2, 0, 3, -2, 2, 1, -2, -1});
   Matrix<float> q = a;
