@@ -79,8 +79,10 @@ bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
       !Get_Logical(in, spg.Hexagonal_Axes) || !Get_Text(in, spg.Lattice_Letter, 1) ||
       !Get_Text(in, spg.Lattice_Symbol, 2) || !Get_Int(in, spg.Num_Lattice))
     return false;
-  if (spg.Num_Lattice < 1 || spg.Num_Lattice > Max_Stored_Lattice)
+  if (spg.Num_Lattice < 1 || spg.Num_Lattice > Max_Stored_Lattice) {
+    spg.Num_Lattice = 0;  // the count no longer promises vectors that are not there
     return Damaged(ok, "number of centring vectors");
+  }
   spg.Centring_Vectors.assign(static_cast<std::size_t>(spg.Num_Lattice), Vec3F{});
   for (Vec3F& v : spg.Centring_Vectors)
     for (float& c : v)
@@ -92,8 +94,10 @@ bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
     if (!Get_Real(in, c)) return false;
   if (!Get_Int(in, spg.Num_Ops) || !Get_Int(in, spg.Multiplicity) || !Get_Int(in, spg.Num_Gen))
     return false;
-  if (spg.Multiplicity < 1 || spg.Multiplicity > Max_Stored_Operators)
+  if (spg.Multiplicity < 1 || spg.Multiplicity > Max_Stored_Operators) {
+    spg.Multiplicity = 0;
     return Damaged(ok, "number of operators");
+  }
   spg.Sym_Op.assign(static_cast<std::size_t>(spg.Multiplicity), Sym_Operator{});
   spg.Sym_Op_Text.assign(static_cast<std::size_t>(spg.Multiplicity), std::string());
   for (int i = 0; i < spg.Multiplicity; ++i) {

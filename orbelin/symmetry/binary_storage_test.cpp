@@ -148,8 +148,13 @@ TEST(SpgRecordBin, InflatedCountsAreRefusedBeforeAllocation) {
     EXPECT_FALSE(ok) << c.offset << " " << c.value;
     EXPECT_TRUE(Symm_Error) << c.offset << " " << c.value;
     EXPECT_NE(Symm_Error.message.find("Damaged space-group record"), std::string::npos);
-    EXPECT_LE(r.Sym_Op.size(), 192u);
-    EXPECT_LE(r.Centring_Vectors.size(), 192u);
+    // The counts the record keeps agree with what it holds.
+    EXPECT_EQ(static_cast<std::size_t>(r.Num_Lattice), r.Centring_Vectors.size());
+    EXPECT_EQ(static_cast<std::size_t>(r.Multiplicity), r.Sym_Op.size());
+    EXPECT_EQ(r.Sym_Op_Text.size(), r.Sym_Op.size());
+    EXPECT_LE(r.Num_Wyckoff, Spg_Record::max_wyckoff);
+    for (const Wyckoff_Position& w : r.Wyckoff)
+      EXPECT_LE(w.Num_Orbit, Wyckoff_Position::max_orbit);
   }
 }
 

@@ -79,6 +79,11 @@ TEST(SettingChangeNonConv, SupercellsMultiplyTheCentringByTheDeterminant) {
       {"C 2/c", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 4, "Z"},
       {"F m m m", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, 8, "Z"},
       {"P m m m", {{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}}, 2, "C"},
+      // Negative determinants: the lattice search is skipped, the columns of
+      // P^-1 still give every centring translation.
+      {"P 21/c", {{{-2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 2, "Z"},
+      {"P m m m", {{{1, 1, 0}, {1, -1, 0}, {0, 0, 1}}}, 2, "C"},
+      {"I m m m", {{{1, 0, 0}, {0, 1, 0}, {0, 0, -3}}}, 6, "Z"},
       {"P 4/m m m", {{{1, 1, 0}, {-1, 1, 0}, {0, 0, 2}}}, 4, "Z"},
       // The primitive cell of an I group.
       {"I m m m", {{{-0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, -0.5f}}}, 1, "P"},
