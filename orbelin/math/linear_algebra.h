@@ -50,7 +50,8 @@ void Invert_Matrix_R(const Matrix<float>& a, Matrix<float>& b, bool& singular,
 void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e,
                       Matrix<float>* v = nullptr);
 // The same for a complex Hermitian matrix, through its real symmetric
-// embedding of order 2n; v holds complex eigenvectors in columns.
+// embedding of order 2n; v holds complex eigenvectors in columns, orthonormal
+// also within a repeated eigenvalue.
 void Diagonalize_HERM(const Matrix<Complex>& a, int n, std::vector<float>& e,
                       Matrix<Complex>* v = nullptr);
 
