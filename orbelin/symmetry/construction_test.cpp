@@ -140,6 +140,52 @@ TEST(SetSpaceGroup, EveryRowFromItsShuffledOperatorList) {
   }
 }
 
+// A few operators of a group, as a user gives generators: the centring
+// translations and the inversion need not be among them, their products
+// bring them.
+TEST(SetSpaceGroup, EveryRowFromAFewOfItsOperators) {
+  struct Case {
+    std::vector<std::string> gens;
+    int number, order;
+    const char* lattice;
+    const char* hall;
+  };
+  const Case cases[] = {
+      {{"-x,y,z", "x+1/2,y+1/2,z", "x,y,-z+1/2", "x+1/2,-y+1/2,z+1/2"}, 63, 16, "C", "-C 2c 2"},
+      {{"-x+1/2,-y+1/2,-z", "-x,y,z", "-x,-y,-z", "-x,y,-z+1/2", "x+1/2,-y+1/2,z+1/2",
+        "-x+1/2,-y+1/2,z+1/2"},
+       63, 16, "C", "-C 2c 2"},
+      {{"y+1/2,z,x+1/2", "-x,y,-z", "z+1/2,x,y+1/2"}, 196, 48, "F", " F 2 2 3"},
+      {{"x,-y+1/2,z+1/2", "-x,y+1/2,-z+1/2"}, 14, 4, "P", "-P 2ybc"},
+  };
+  for (const Case& c : cases) {
+    Spg_Record spg;
+    Set_SpaceGroup("", spg, c.gens, static_cast<int>(c.gens.size()), "GEN");
+    ASSERT_FALSE(Symm_Error.flag) << c.hall << ": " << Symm_Error.message;
+    EXPECT_EQ(spg.Number, c.number) << c.hall;
+    EXPECT_EQ(spg.Multiplicity, c.order) << c.hall;
+    EXPECT_EQ(spg.Lattice_Letter, c.lattice) << c.hall;
+    EXPECT_EQ(spg.Hall_Symbol, c.hall);
+  }
+  // Every row: the operators of the list, shuffled, are added one at a time
+  // until they generate a group of the full order, which must be the group.
+  std::mt19937 random(2024);
+  for (const Ref_Row& r : Reference()) {
+    std::vector<std::string> texts = r.texts;
+    std::shuffle(texts.begin(), texts.end(), random);
+    Spg_Record spg;
+    for (std::size_t k = 1; k <= texts.size(); ++k) {
+      Set_SpaceGroup("", spg, texts, static_cast<int>(k), "GEN");
+      if (spg.Multiplicity >= r.order) break;
+    }
+    ASSERT_FALSE(Symm_Error.flag) << r.hm << ": " << Symm_Error.message;
+    Expect_Group(spg, r, "a few operators");
+    if (spg.HM_Symbol != "Unknown") {
+      EXPECT_EQ(spg.Number, r.number) << r.hm << " " << spg.Hall_Symbol;
+    }
+  }
+}
+
 TEST(SetSpaceGroup, EveryGroupFromItsStandardGenerators) {
   for (int n = 1; n <= 230; ++n) {
     Spg_Record spg;
