@@ -41,6 +41,16 @@ TEST(ReportSpaceGroup, GoldenReports) {
   EXPECT_EQ(Report(g, true), Read_File("report_c2c_full.txt"));
   // Passing false still asks for the full form.
   EXPECT_EQ(Report(g, false), Read_File("report_c2c_full.txt"));
+  // Hexagonal axes: rotoinversion symbols and orbits of three positions
+  // filling the third column.
+  Set_SpaceGroup("P -3", g);
+  EXPECT_EQ(Report(g, true), Read_File("report_p3bar_full.txt"));
+  // An odd number of reduced operators ends the short list without a blank
+  // line.
+  const std::string short_form = Report(g);
+  EXPECT_EQ(short_form.substr(short_form.rfind(" => SYMM(  1)")),
+            " => SYMM(  1): x,y,z                               => SYMM(  2): -y,x-y,z\n"
+            " => SYMM(  3): -x+y,-x,z\n");
 }
 
 TEST(ReportSpaceGroup, CentreLineAndCentringSection) {
