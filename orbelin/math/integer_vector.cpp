@@ -50,7 +50,8 @@ int Factorial_Int(int n) {
 int Gcd_Int(int a, int b) {
   int u = std::max(a, b), v = std::min(a, b);
   while (v != 0) {
-    int r = u % v;
+    // The remainder is formed in 64 bits: INT_MIN % -1 overflows in 32.
+    int r = static_cast<int>(static_cast<long long>(u) % v);
     u = v;
     v = r;
   }

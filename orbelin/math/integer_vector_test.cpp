@@ -40,6 +40,8 @@ TEST(IntegerArithmetic, GcdAndLcm) {
   EXPECT_EQ(Gcd_Int(7, 5), 1);
   EXPECT_EQ(Gcd_Int(4, 0), 4);
   EXPECT_EQ(Gcd_Int(0, 9), 9);
+  // The remainder INT_MIN % -1 must not overflow.
+  EXPECT_EQ(Gcd_Int(std::numeric_limits<int>::min(), -1), -1);
   struct Case {
     int a, b, lcm;
   };
