@@ -196,5 +196,53 @@ TEST(CopySpgNToSpg, IntegralRotationsOnly) {
   }
 }
 
+TEST(CopySpgNToSpg, ResultsOfSettingChanges) {
+  // A cell of the same lattice keeps integral rotations; a' = 2a on a
+  // tetragonal group turns the four-fold axis into a matrix with elements
+  // 2 and 1/2, which no integer record can hold.
+  struct Case {
+    std::string symbol;
+    Mat3F m;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"C 2/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, true},
+      {"I m m m", {{{-0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, -0.5f}}}, true},
+      {"R -3 m", {{{2.0f / 3, 1.0f / 3, 1.0f / 3}, {-1.0f / 3, 1.0f / 3, 1.0f / 3},
+                  {-1.0f / 3, -2.0f / 3, 1.0f / 3}}},
+       true},
+      {"P 4/m", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, false},
+  };
+  for (const Case& c : cases) {
+    Spg_Record in;
+    Set_SpaceGroup(c.symbol, in);
+    SpgN_Record n;
+    Setting_Change_NonConv(c.m, Vec3F{}, in, n);
+    ASSERT_FALSE(Symm_Error) << c.symbol << ": " << Symm_Error.message;
+    Spg_Record s;
+    Copy_SpgN_To_Spg(n, s);
+    EXPECT_EQ(static_cast<bool>(Symm_Error), !c.copied) << c.symbol;
+    if (!c.copied) {
+      EXPECT_TRUE(s.Sym_Op.empty()) << c.symbol;
+      continue;
+    }
+    ASSERT_EQ(s.Multiplicity, n.Multiplicity) << c.symbol;
+    for (int i = 0; i < s.Multiplicity; ++i) {
+      const Sym_Operator_R& a = n.Sym_Op[static_cast<std::size_t>(i)];
+      const Sym_Operator& b = s.Sym_Op[static_cast<std::size_t>(i)];
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(a.Rot[r][k], static_cast<float>(b.Rot[r][k]), 1e-4f) << c.symbol;
+      EXPECT_EQ(a.Tr, b.Tr) << c.symbol;
+    }
+    // The copy stores and reads back like any record.
+    bool ok = false;
+    const Spg_Record r = Read_Back(Stored(s), ok);
+    EXPECT_TRUE(ok) << c.symbol;
+    EXPECT_EQ(r.Sym_Op, s.Sym_Op) << c.symbol;
+    EXPECT_EQ(r.Centring_Vectors, s.Centring_Vectors) << c.symbol;
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::symmetry
