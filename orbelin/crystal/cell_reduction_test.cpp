@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "orbelin/crystal/reference_cells.h"
+#include "orbelin/math/tolerance.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/symmetry/lattice.h"
 
 namespace orbelin::crystal {
 namespace {
@@ -103,6 +105,31 @@ TEST(PrimitiveCellFromCentred, FaceCentredCubicAndNoCentring) {
   }
 }
 
+// Every centring letter: the rows of M are lattice vectors of the centred
+// lattice (whole or centring translations), they span a cell of 1/n the
+// volume, and the primitive cell is the cell of that basis.
+TEST(PrimitiveCellFromCentred, RowsAreCentringVectorsOfEveryLetter) {
+  const Cell_Type cell = make({5, 6, 7, 80, 95, 105});
+  const struct {
+    const char* letter;
+    float points;
+  } cases[] = {{"A", 2}, {"b", 2}, {"C", 2}, {"i", 2}, {"R", 3}, {"f", 4}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.letter);
+    Cell_Type prim;
+    Mat3F m{};
+    Primitive_Cell_From_Centred(k.letter, cell, prim, m);
+    EXPECT_NEAR(det(m), 1.0f / k.points, 1e-6);
+    for (const Vec3F& row : m) EXPECT_TRUE(symmetry::Is_Lattice_Translation(row, k.letter));
+    EXPECT_NEAR(prim.Volume, cell.Volume / k.points, 1e-4 * prim.Volume);
+    Cell_Type by_rows;
+    Transform_Cell(cell, m, by_rows);
+    expect_parameters(prim, {by_rows.Lengths[0], by_rows.Lengths[1], by_rows.Lengths[2],
+                             by_rows.Angles[0], by_rows.Angles[1], by_rows.Angles[2]},
+                      1e-4, 1e-3);
+  }
+}
+
 TEST(IntegerVectorSearch, ZoneOfCubicCell) {
   const Cell_Type cubic = make({4, 4, 4, 90, 90, 90});
   Zone_Basis basis;
@@ -128,6 +155,49 @@ TEST(IntegerVectorSearch, ZoneOfCubicCell) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(basis.Basis_1[2], 0);
   EXPECT_EQ(std::abs(basis.Basis_1[0]) + std::abs(basis.Basis_1[1]), 1);
+}
+
+// Zones of a triclinic cell, the largest index in every position and of
+// either sign: the two vectors lie in the zone and are the shortest ones
+// found by brute force over all integer vectors up to 8.
+TEST(IntegerVectorSearch, ShortestZoneVectorsOfATriclinicCell) {
+  const Cell_Type cell = make({5, 6, 7, 80, 95, 105});
+  const Vec3I zones[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0},  {-1, 2, 0},
+                         {1, -1, 2}, {2, 1, -1}, {-1, -1, -1}, {1, 2, 3}};
+  for (const bool direct : {false, true}) {
+    const float e = direct ? 15.0f : 0.8f;
+    const Mat3F& g = direct ? cell.GD : cell.GR;
+    const float limit = direct ? e * e : 1.0f / (e * e);
+    auto q = [&g](const Vec3I& t) {
+      float s = 0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) s += t[i] * g[i][j] * t[j];
+      return s;
+    };
+    for (const Vec3I& z : zones) {
+      SCOPED_TRACE(::testing::Message() << (direct ? "direct" : "reciprocal") << " zone " << z[0]
+                                        << " " << z[1] << " " << z[2]);
+      Zone_Basis basis;
+      bool ok = false;
+      Integer_Vector_Search(e, z, cell, basis, ok, direct);
+      ASSERT_TRUE(ok);
+      float best1 = 1e30f, best2 = 1e30f;
+      for (int i = -8; i <= 8; ++i)
+        for (int j = -8; j <= 8; ++j)
+          for (int k = -8; k <= 8; ++k) {
+            const Vec3I t{i, j, k};
+            const float s = q(t);
+            if (i * z[0] + j * z[1] + k * z[2] != 0 || s < 1e-20f || s > limit) continue;
+            best1 = std::min(best1, s);
+            if (!math::Proportional_Vectors_I(t, basis.Basis_1, 3)) best2 = std::min(best2, s);
+          }
+      for (const Vec3I& t : {basis.Basis_1, basis.Basis_2})
+        EXPECT_EQ(t[0] * z[0] + t[1] * z[1] + t[2] * z[2], 0);
+      EXPECT_FALSE(math::Proportional_Vectors_I(basis.Basis_1, basis.Basis_2, 3));
+      EXPECT_NEAR(q(basis.Basis_1), best1, 1e-6f * best1);
+      EXPECT_NEAR(q(basis.Basis_2), best2, 1e-6f * best2);
+    }
+  }
 }
 
 // Every reference cell, skewed ones included: the reduced parameters agree
