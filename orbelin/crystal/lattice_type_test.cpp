@@ -54,6 +54,13 @@ const float c_gamma = static_cast<float>(std::acos(5.0 / 13.0) * 180 / M_PI);
 const float t_alpha = static_cast<float>(std::acos(2.0 / std::sqrt(28.25)) * 180 / M_PI);
 const float a_len = std::sqrt(29.25f);
 const float a_gamma = static_cast<float>(std::acos(11.25 / 29.25) * 180 / M_PI);
+// A C-centred monoclinic lattice (a = 8, b = 5, c = 6, beta = 110) by its
+// reduced primitive cell (a + b)/2, (a - b)/2, -c: the shorter of a and c
+// becomes a', so the centred face is that of b' and c'.
+const float m_len = std::sqrt(89.0f) / 2;
+const float m_alpha =
+    static_cast<float>(std::acos(-24 * std::cos(110 * M_PI / 180) / (m_len * 6)) * 180 / M_PI);
+const float m_gamma = static_cast<float>(std::acos(39.0 / 89.0) * 180 / M_PI);
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, LatticeType,
@@ -70,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Tetragonal, I-centred cell", 2},
         Lattice_Case{"cubicF", {8, 8, 8, 60, 60, 60}, 9, "Cubic, F-centred cell", 4},
         Lattice_Case{"monoclinic", {10.2f, 5.4f, 7.7f, 90, 103.7f, 90}, 1,
-                     "Monoclinic, primitive cell", 1}),
+                     "Monoclinic, primitive cell", 1},
+        Lattice_Case{"monoclinicC", {m_len, m_len, 6, m_alpha, m_alpha, m_gamma}, 1,
+                     "Monoclinic, A-centred cell", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatticeTypeFromAxes, RhombohedralCell) {
