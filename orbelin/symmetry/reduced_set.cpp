@@ -10,6 +10,7 @@
 #include "orbelin/symmetry/hall_parser.h"
 #include "orbelin/symmetry/crystal_system.h"
 #include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry {
@@ -22,6 +23,9 @@ using detail::Operator_Table;
 using detail::Seitz12;
 
 constexpr Mat3I kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+// How far twelve times a translation may be from a whole number: decimals
+// such as 0.333 still read as 1/3.
+constexpr float kTwelfthsTolerance = 0.05f;
 constexpr Mat3I kZero{};
 
 Mat3I Negated(const Mat3I& r) {
@@ -314,6 +318,16 @@ void Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& latt
   const std::size_t n = static_cast<std::size_t>(std::max(0, given));
   std::vector<Mat3I> rot0(rot.begin(), rot.begin() + static_cast<std::ptrdiff_t>(n));
   std::vector<Vec3F> tr0(tr.begin(), tr.begin() + static_cast<std::ptrdiff_t>(n));
+  // The reduction works in twelfths of the cell edges: a translation that is
+  // no whole number of twelfths (1/8, 1/5) would be rounded into operators of
+  // another group.
+  for (std::size_t k = 0; k < n; ++k)
+    for (float c : tr0[k])
+      if (std::fabs(12.0f * c - std::nearbyint(12.0f * c)) > kTwelfthsTolerance) {
+        Symm_Error.set(" Translations must be multiples of 1/12: " +
+                       SymOp_To_Text(rot0[k], tr0[k]));
+        return;
+      }
   const Error_State before = Symm_Error;
   Reduce_Once(crystal_system, centre_code, lattice_kind, count, rot, tr, lattice_symbol, centre,
               generator_count, lattice_letter, centring_count, centring_vectors);

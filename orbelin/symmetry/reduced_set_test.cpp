@@ -121,5 +121,28 @@ TEST(ReducedSet, CentricFullListKeepsProperRotations) {
   EXPECT_EQ(r.crystal_system, 7);
 }
 
+TEST(ReducedSet, TranslationsAreWholeTwelfths) {
+  struct Case {
+    std::vector<std::string> ops;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"-y,x,z", "x+1/8,y,z"}, " Translations must be multiples of 1/12: x+1/8,y,z"},
+      {{"-x,-y,z+1/5"}, " Translations must be multiples of 1/12: -x,-y,z+1/5"},
+      {{"-x,-y,z+0.333", "x+0.5,y+0.5,z"}, nullptr},
+      {{"-y,x-y,z+1/3", "-x,-y,z+1/2"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Symm_Error.clear();
+    Reduced r = Reduce(c.ops);
+    if (c.message == nullptr) {
+      EXPECT_FALSE(Symm_Error.flag) << c.ops[0] << ": " << Symm_Error.message;
+    } else {
+      EXPECT_TRUE(Symm_Error.flag) << c.ops[0];
+      EXPECT_EQ(Symm_Error.message, c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::symmetry
