@@ -2,10 +2,12 @@
 // descriptor, the rest the data file.  The first data line is also analysed
 // as a line held in memory.  Whatever the input, FindFMT must keep its report
 // within bounds, and a format it declares ready must be one the edit-
-// descriptor reader accepts with one field per descriptor character.
+// descriptor reader accepts with one field per descriptor character, and
+// its read may fail only on a number out of range.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,9 +48,22 @@ void read_with(const std::string& line, const std::string& descriptor, const std
   Edit_Format parsed;
   check(Parse_Edit_Format(format, parsed), "FindFMT wrote a format the reader refuses");
   Init_Err_Edit();
-  if (!Read_Formatted(line, format, targets))
-    check(Edit_Error.message.rfind("Error reading field", 0) == 0,
-          "the format does not fit the descriptor");
+  if (Read_Formatted(line, format, targets)) return;
+  check(Edit_Error.message.rfind("Error reading field", 0) == 0,
+        "the format does not fit the descriptor");
+  // FindFMT checks every character of a number, so the read can only fail on
+  // a value out of range for its target: the field must be a well-formed
+  // number.
+  const std::string& m = Edit_Error.message;
+  std::size_t open = m.find('\'');
+  std::size_t close = m.rfind('\'');
+  if (open == std::string::npos || close <= open + 1) return;
+  std::string field;
+  for (char c : m.substr(open + 1, close - open - 1))
+    if (c != ' ') field += c;
+  if (close - open - 1 >= 60) return;  // the message shows only 60 columns
+  static const std::regex number("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eEdD][+-]?[0-9]+)?");
+  check(std::regex_match(field, number), "FindFMT passed a field its read refuses");
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ void Scan_Number_Field(int kind, std::string& line, int length, int& column, int
   bool sign = false;
   bool point = false;
   char first = 0;
+  bool significant = false;  // first holds the first significant character
   // Leading blanks and signs, up to the first significant character.
   while (column < length) {
     char c = line[column];
@@ -189,6 +190,11 @@ void Scan_Number_Field(int kind, std::string& line, int length, int& column, int
       ++count;
       continue;
     }
+    if (is_sign(c) && sign) {
+      // A second sign: no reader takes "--1" or "+-1" as a number.
+      fail(4, column + 1, bad_column);
+      return;
+    }
     ++column;
     ++count;
     if (is_sign(c)) {
@@ -196,15 +202,16 @@ void Scan_Number_Field(int kind, std::string& line, int length, int& column, int
       continue;
     }
     first = c;
+    significant = true;
     break;
   }
   // Signs alone up to the end of the line are an incomplete number, as a sign
   // followed by a blank is; the caller's read would refuse or zero them.
-  if (first == 0 && sign) {
+  if (!significant && sign) {
     fail(12, column + 1, bad_column);
     return;
   }
-  if (first != 0) {
+  if (significant) {
     if (start >= 2 && count == 1) {
       fail(10, column, bad_column);
       return;
@@ -222,12 +229,18 @@ void Scan_Number_Field(int kind, std::string& line, int length, int& column, int
       fail(7, column, bad_column);
       return;
     }
-    // The rest of the number.
+    // The rest of the number.  Beyond the character checks, the field must
+    // be a number the caller's read accepts: digits before an exponent
+    // letter, no exponent in an integer field, nothing but a sign and digits
+    // after the exponent letter and at least one digit there.
+    bool mantissa_digit = is_digit(first);
+    bool exponent = false;
+    bool exponent_digit = false;
     while (column < length) {
       char c = line[column];
       char previous = line[column - 1];
       if (c == '.') {
-        if (point) {
+        if (point || exponent) {
           fail(4, column + 1, bad_column);
           return;
         }
@@ -257,12 +270,37 @@ void Scan_Number_Field(int kind, std::string& line, int length, int& column, int
           fail(4, column + 1, bad_column);
           return;
         }
-      } else if (!is_digit(c)) {
+        if (!real) {
+          fail(5, column + 1, bad_column);
+          return;
+        }
+        if (exponent) {
+          fail(4, column + 1, bad_column);
+          return;
+        }
+        if (!mantissa_digit) {
+          fail(12, column + 1, bad_column);
+          return;
+        }
+        exponent = true;
+      } else if (is_digit(c)) {
+        (exponent ? exponent_digit : mantissa_digit) = true;
+      } else {
         fail(7, column + 1, bad_column);
         return;
       }
       ++column;
       ++count;
+    }
+    // The end of the line after a sign is as a blank after it; an exponent
+    // letter needs digits.
+    if (column == length && is_sign(line[column - 1])) {
+      fail(12, column + 1, bad_column);
+      return;
+    }
+    if (exponent && !exponent_digit) {
+      fail(11, column + 1, bad_column);
+      return;
     }
   }
   if (count == 0) fail(8, column + 1, bad_column);

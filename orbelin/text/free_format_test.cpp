@@ -77,14 +77,22 @@ TEST(FindFMT, ErrorCodes) {
       {"abcdef", "33", 10}, {"1 2", "I0", 6}, {"1 2", "I F", 6}, {"   ", "I", 8},
       {"1+e2", "FF", 11}, {"1ee2", "F", 4},  {"\t5", "I", 8},
       // A sign with no number after it before the end of the line.
-      {"1 -", "II", 12}, {"2.5 +", "FF", 12}, {"3 \t-", "IF", 12},
+      {"1 -", "II", 12}, {"2.5 +", "FF", 12}, {"3 \t-", "IF", 12}, {"1e+", "F", 12},
+      // Fields the caller's read would refuse: two signs, an exponent in an
+      // integer, an exponent without digits or with a point or a second
+      // exponent, an exponent without mantissa digits.
+      {"--1", "I", 4},  {"2 +-1", "IF", 4}, {"1e5", "I", 5},    {"7 2d3", "FI", 5},
+      {"1e", "F", 11},  {"1.5e 2", "FF", 11}, {"1e2.5", "F", 4}, {"1e2d3", "F", 4},
+      {".e1", "F", 12},
   };
   for (const auto& c : cases) {
     std::string format;
     EXPECT_EQ(find_format(c.line, c.descriptor, format), c.code) << c.line << " " << c.descriptor;
     EXPECT_GE(FreeFormat_Error.report_count, 2) << c.line;
   }
+  // A NUL character is no digit either.
   std::string format = "x";
+  EXPECT_EQ(find_format(std::string("1 \0", 3), "IF", format), 7);
   EXPECT_EQ(find_format("1 2", "  ", format), 1);
   EXPECT_EQ(format, "()");
 }
@@ -128,6 +136,12 @@ TEST(FindFMT, ReportNamesLineAndColumn) {
 
   ASSERT_EQ(find_format("e5", "I", format), 5);
   EXPECT_EQ(FreeFormat_Error.report[2], "  ^----");
+  // The caret stands under the exponent letter of an integer field, and
+  // just past the end of a line that ends in an exponent letter.
+  ASSERT_EQ(find_format("1e5", "I", format), 5);
+  EXPECT_EQ(FreeFormat_Error.report[2], " --^");
+  ASSERT_EQ(find_format("1.5e", "F", format), 11);
+  EXPECT_EQ(FreeFormat_Error.report[2], " -----^");
 
   // A line longer than 129 characters is shown without apostrophes.
   std::string longline(130, '1');

@@ -59,8 +59,9 @@ std::string Path_Folder(std::string_view path);
 std::string File_Extension(std::string_view path, bool with_dot = true);
 
 // Replaces every occurrence of `search` in `text` by `replacement`; a blank
-// search text changes nothing.  `warning` is cleared (no condition of this
-// implementation sets it; it is kept for the callers that show it).
+// search text changes nothing.  `warning` is cleared, and set only when a
+// replacement that keeps creating new occurrences makes the text grow
+// without end (the replacement then stops).
 void Replace_Substring(std::string& text, std::string_view search, std::string_view replacement,
                        std::string& warning);
 
