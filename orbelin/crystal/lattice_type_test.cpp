@@ -61,6 +61,14 @@ const float m_len = std::sqrt(89.0f) / 2;
 const float m_alpha =
     static_cast<float>(std::acos(-24 * std::cos(110 * M_PI / 180) / (m_len * 6)) * 180 / M_PI);
 const float m_gamma = static_cast<float>(std::acos(39.0 / 89.0) * 180 / M_PI);
+// Body-centred cubic (edge 4), body-centred orthorhombic (4 x 6 x 8) and
+// face-centred orthorhombic (4 x 6 x 8) lattices by the primitive bases
+// (-a+b+c, a-b+c, a+b-c)/2 and (b+c, a+c, a+b)/2.
+float degrees(double cosine) { return static_cast<float>(std::acos(cosine) * 180 / M_PI); }
+const float ci_len = std::sqrt(12.0f);
+const float ci_angle = degrees(-1.0 / 3);
+const float oi_len = std::sqrt(29.0f);
+const float of_a = 5, of_b = std::sqrt(20.0f), of_c = std::sqrt(13.0f);
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, LatticeType,
@@ -79,7 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         Lattice_Case{"monoclinic", {10.2f, 5.4f, 7.7f, 90, 103.7f, 90}, 1,
                      "Monoclinic, primitive cell", 1},
         Lattice_Case{"monoclinicC", {m_len, m_len, 6, m_alpha, m_alpha, m_gamma}, 1,
-                     "Monoclinic, A-centred cell", 2}),
+                     "Monoclinic, A-centred cell", 2},
+        Lattice_Case{"cubicI", {ci_len, ci_len, ci_len, ci_angle, ci_angle, ci_angle}, 9,
+                     "Cubic, I-centred cell", 2},
+        Lattice_Case{"orthoI",
+                     {oi_len, oi_len, oi_len, degrees(-21.0 / 29), degrees(-11.0 / 29),
+                      degrees(3.0 / 29)},
+                     3, "Orthorhombic, I-centred cell", 2},
+        Lattice_Case{"orthoF",
+                     {of_a, of_b, of_c, degrees(4 / (of_b * of_c)), degrees(9 / (of_a * of_c)),
+                      degrees(16 / (of_a * of_b))},
+                     3, "Orthorhombic, F-centred cell", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatticeTypeFromAxes, RhombohedralCell) {
