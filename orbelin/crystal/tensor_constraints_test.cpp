@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Site_Case{"P 6/m m m", {0, 0, 0}, "aaca00"},
                       Site_Case{"P -3 m 1", {0, 0, 0}, "aaca00"},
                       Site_Case{"R -3 m", {0, 0, 0}, "aaca00"},
+                      Site_Case{"P 3 2 1", {0.3f, 0, 0}, "abcbff"},
+                      Site_Case{"P 3 2 1", {0, 0.3f, 0}, "abcaee"},
+                      Site_Case{"P 3 1 m", {0.3f, 0, 0.1f}, "abcbe0"},
+                      Site_Case{"P 3 1 m", {0, 0.3f, 0.1f}, "abca0f"},
+                      Site_Case{"P 6/m m m", {0.5f, 0, 0}, "abcb00"},
+                      Site_Case{"P 6/m m m", {0, 0.5f, 0}, "abca00"},
                       Site_Case{"P 21 3", {0.2f, 0.2f, 0.2f}, "aaaddd"},
                       Site_Case{"F m -3 m", {0, 0, 0}, "aaa000"}));
 
