@@ -43,6 +43,31 @@ std::string Trimmed(std::string_view s) {
 
 Vec3I Accept(const Vec3I& h, bool ok) { return ok ? h : Zero; }
 
+// The axis, 'a', 'b' or 'c', of the two-fold rotation (or the normal of the
+// mirror) of a monoclinic group, read from its operators; 0 when it lies
+// along none of the cell axes.
+char Twofold_Axis(const Spg_Record& spg) {
+  const int nops = std::clamp(spg.Num_Ops, 0, static_cast<int>(spg.Sym_Op.size()));
+  for (int i = 0; i < nops; ++i) {
+    const Mat3I& r = spg.Sym_Op[static_cast<std::size_t>(i)].Rot;
+    bool diagonal = true;
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q)
+        if (p != q && r[p][q] != 0) diagonal = false;
+    if (!diagonal) continue;
+    // The proper part det(R) R of a two-fold is diagonal with one +1.
+    const int det = r[0][0] * r[1][1] * r[2][2];
+    int plus = 0, axis = -1;
+    for (int p = 0; p < 3; ++p)
+      if (det * r[p][p] == 1) {
+        ++plus;
+        axis = p;
+      }
+    if (plus == 1) return static_cast<char>('a' + axis);
+  }
+  return 0;
+}
+
 }  // namespace
 
 Vec3I Asu_Test_Triclinic(const Vec3I& h) { return Signed(h, 2, 0, 1); }
@@ -186,7 +211,14 @@ Vec3I Hkl_Asym_Unit_Test(const Vec3I& h, const Spg_Record& spg) {
   }
   const std::string laue = Trimmed(spg.Laue_Class);
   if (laue == "-1") return Asu_Test_Triclinic(h);
-  if (laue == "2/m") return Asu_Test_Monoclinic(h, "b");
+  // Without a number there is no setting code to name the unique axis: it is
+  // read from the operators, so that a group with its two-fold along a or c
+  // gets a unit that holds one member of every set of equivalents.
+  if (laue == "2/m") {
+    const char axis = Twofold_Axis(spg);
+    if (axis == 0) return Asu_Test_Orbit(h, spg);
+    return Asu_Test_Monoclinic(h, std::string(1, axis));
+  }
   if (laue == "mmm") return Asu_Test_Orthorhombic(h);
   if (laue == "4/m" || laue == "4/mmm") return Asu_Test_Tetragonal(h, laue);
   if (laue == "-3" || laue == "-3m" || laue == "-31m") return Asu_Test_Trigonal(h, laue);

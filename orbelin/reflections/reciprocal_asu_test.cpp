@@ -6,6 +6,7 @@
 #include <set>
 
 #include "orbelin/reflections/reference_settings.h"
+#include "orbelin/reflections/reflection_generation.h"
 #include "orbelin/reflections/reflection_records.h"
 
 namespace orbelin::reflections {
@@ -52,6 +53,38 @@ TEST(ReciprocalAsu, ExactlyOneMemberOfEveryOrbitPassesInEverySetting) {
             ASSERT_TRUE(t == Vec3I{} || t == rep) << r.hall;
           }
         }
+  }
+}
+
+// A group without a standard number (a setting outside the table, a group
+// built from generators) is tested by its Laue class: its unit must still
+// hold one member of every orbit, whatever the unique axis of a monoclinic
+// group, and the unique lists must be complete.
+TEST(ReciprocalAsu, GroupsWithoutNumberKeepOneMemberOfEveryOrbit) {
+  for (const auto& r : testing::Reference_Settings()) {
+    symmetry::Spg_Record spg = testing::Group_From_Hall(r.hall);
+    spg.Number = 0;
+    std::set<std::set<Vec3I>> done;
+    for (int h = -4; h <= 4; ++h)
+      for (int k = -4; k <= 4; ++k)
+        for (int l = -4; l <= 4; ++l) {
+          if (h == 0 && k == 0 && l == 0) continue;
+          const std::set<Vec3I> orbit = Laue_Orbit({h, k, l}, spg);
+          if (!done.insert(orbit).second) continue;
+          int passing = 0;
+          for (const Vec3I& m : orbit)
+            if (Hkl_Asym_Unit_Test(m, spg) == m) ++passing;
+          ASSERT_EQ(passing, 1) << r.hall << " (" << spg.Laue_Class << ") orbit of " << h << " "
+                                << k << " " << l;
+        }
+    const Cell_Type cell = testing::Cell(r.lengths, r.angles);
+    std::vector<Hkl_Record> list(5000);
+    int n = 0;
+    Generate_Hkl_List(cell, spg, true, 0.0f, static_cast<float>(0.5 / r.d_min), n, list);
+    int total = 0;
+    for (int i = 0; i < n; ++i) total += list[static_cast<std::size_t>(i)].Mult;
+    ASSERT_EQ(n, r.n_friedel) << r.hall << " (" << spg.Laue_Class << ")";
+    ASSERT_EQ(total, r.n_full) << r.hall;
   }
 }
 

@@ -27,7 +27,13 @@ Vec3I Box_Max(const Cell_Type& cell, float smax) {
 // Lower bounds of the search of the unique generators, by group number.
 Vec3I Unique_Lower_Bounds(const Spg_Record& spg, const Vec3I& m) {
   const int n = spg.Number;
-  if (n < 1 || n > 230 || n <= 2) return {-m[0], -m[1], 0};
+  // A group without a standard number gets its asymmetric-unit test from its
+  // Laue class, and the representatives of some classes (-31m, the classes
+  // on rhombohedral axes, a two-fold off the cell axes) have l < 0: the
+  // whole range of l is searched.  The test keeps one member of each set of
+  // equivalents wherever the search runs.
+  if (n < 1 || n > 230) return {-m[0], -m[1], -m[2]};
+  if (n <= 2) return {-m[0], -m[1], 0};
   if (n <= 15) {
     if (Monoclinic_Unique_Axis(spg) == 'a') return {0, -m[1], 0};
     return {-m[0], 0, 0};
