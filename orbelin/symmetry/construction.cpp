@@ -617,7 +617,7 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
     std::vector<std::string> copy(texts.begin(), texts.end());
     Symbol_From_Generators(copy, static_cast<int>(copy.size()), symbol);
     Init_Err_Symm();
-    spg.Gen_Symbol = symbol;
+    spg.Gen_Symbol = symbol.substr(0, 90);  // the record's text of 90 characters
     if (!Read_Operators(texts, w)) return;
     Reduce(w);
     if (Symm_Error) parser_error = Symm_Error;

@@ -306,6 +306,13 @@ TEST(SetSpaceGroup, GeneratorsNameTheirGroup) {
   ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
   EXPECT_EQ(spg.HM_Symbol, "Unknown");
   EXPECT_EQ(spg.Setting_Choice, "User-");
+  // The symbol of a long list is cut to the record's 90 characters.
+  Spg_Record fm3m;
+  Set_SpaceGroup("F m -3 m", fm3m);
+  Set_SpaceGroup("", spg, fm3m.Sym_Op_Text, fm3m.Multiplicity, "GEN");
+  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(spg.Gen_Symbol.size(), 90u);
+  EXPECT_EQ(spg.Gen_Symbol.substr(0, 3), "-F ");
 }
 
 TEST(SetSpaceGroup, Failures) {
