@@ -279,6 +279,12 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   // that its lattice does not know.
   for (;;) {
     Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
+    if (Symm_Error && new_spg.Sym_Op.empty()) {
+      // The generators build no group: leave the construction's message for
+      // the caller rather than identify an empty record.
+      new_spg = Spg_Record{};
+      return;
+    }
     bool stray = false;
     for (const Sym_Operator& op : new_spg.Sym_Op) {
       std::string symbol = Symmetry_Element_Symbol(op.Rot, op.Tr);

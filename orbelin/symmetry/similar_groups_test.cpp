@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "orbelin/math/algebra3d.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/space_group.h"
 
@@ -71,6 +72,36 @@ TEST(SimilarSG, ConventionTransposesTheMatrix) {
   EXPECT_EQ(Texts(rows), Texts(other));
   EXPECT_EQ(rows.Number, 14);
   EXPECT_EQ(cols.Number, 14);
+}
+
+TEST(SimilarSG, SupercellsGiveAGroupOrAnError) {
+  // Doubled cells of groups with quarter translations give eighths; whatever
+  // the construction makes of them, the result is a group whose operators
+  // differ only by its centring, or a failure with an empty record, never an
+  // empty record passed as a success.
+  const Mat3F cells[] = {{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                         {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}},
+                         {{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}}};
+  const Vec3F origins[] = {{0, 0, 0}, {0.25f, 0, 0}, {0, 0, 0.5f}};
+  for (int n : {14, 88, 122, 141, 166, 212, 220, 227, 228}) {
+    Spg_Record in;
+    Set_SpaceGroup(std::to_string(n), in, {}, -1, "ITC");
+    for (const Mat3F& m : cells)
+      for (const Vec3F& o : origins) {
+        Spg_Record out;
+        similar_SG(m, o, in, out);
+        const std::string what = std::to_string(n) + " det " + std::to_string(math::Det3_R(m)) +
+                                 " origin " + std::to_string(o[0]) + "," + std::to_string(o[2]);
+        if (Symm_Error) {
+          EXPECT_TRUE(out.Sym_Op.empty()) << what;
+          continue;
+        }
+        ASSERT_GT(out.Multiplicity, 0) << what;
+        std::set<Mat3I> rotations;
+        for (const Sym_Operator& op : out.Sym_Op) rotations.insert(op.Rot);
+        EXPECT_EQ(static_cast<int>(rotations.size()) * out.Num_Lattice, out.Multiplicity) << what;
+      }
+  }
 }
 
 TEST(SimilarSG, SingularMatrix) {
