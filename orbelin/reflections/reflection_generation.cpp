@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -168,10 +169,13 @@ int Estimate_Reflection_Count(float smax, float v, std::optional<float> smin,
                               std::optional<int> mult) {
   float t = ((8.0f * smax) * smax) * smax * 1.05f;
   if (smin) t -= 8.0f * *smin * *smin * *smin;
-  int n = static_cast<int>(
-      std::trunc(static_cast<double>(t) * 4.0 * std::numbers::pi * static_cast<double>(v) / 3.0));
-  if (mult) n = (2 * n) / std::max(*mult, 1);
-  return n;
+  // A count beyond the integer range is given as the largest integer.
+  const double count =
+      std::trunc(static_cast<double>(t) * 4.0 * std::numbers::pi * static_cast<double>(v) / 3.0);
+  const double limit = static_cast<double>(std::numeric_limits<int>::max());
+  double n = std::isnan(count) ? 0.0 : std::clamp(count, -limit, limit);
+  if (mult) n = std::trunc(2.0 * n / static_cast<double>(std::max(*mult, 1)));
+  return static_cast<int>(std::clamp(n, -limit, limit));
 }
 
 void Generate_Hkl_List(const Cell_Type& cell, const Spg_Record& spg, bool friedel, float s1,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "orbelin/reflections/reciprocal_asu.h"
@@ -122,6 +123,10 @@ TEST(ReflectionGeneration, EstimateOfTheListLength) {
   EXPECT_EQ(Estimate_Reflection_Count(0.5f, 1000.0f, std::nullopt, 8), 1099);
   EXPECT_EQ(Estimate_Reflection_Count(0.5f, 1000.0f, std::nullopt, 0), 2 * 4398);
   EXPECT_LT(Estimate_Reflection_Count(0.5f, 1000.0f, 0.25f), 4398);
+  // A count beyond the integer range (with or without mult) saturates.
+  EXPECT_EQ(Estimate_Reflection_Count(10.0f, 1.0e6f), std::numeric_limits<int>::max());
+  EXPECT_EQ(Estimate_Reflection_Count(10.0f, 1.0e6f, std::nullopt, 2),
+            std::numeric_limits<int>::max());
 }
 
 TEST(ReflectionGeneration, TriclinicUniqueAndFullLists) {
