@@ -470,7 +470,16 @@ void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_cod
         Fail_Symbol(shown);
         return;
       }
-      v[component++] = vsign * (c - '0');
+      // A component is a whole number of twelfths, "-1" or "10" alike.
+      int value = 0;
+      for (; k < close && shift_text[k] >= '0' && shift_text[k] <= '9'; ++k)
+        value = 10 * value + (shift_text[k] - '0');
+      --k;
+      if (value > 99) {
+        Fail_Symbol(shown);
+        return;
+      }
+      v[component++] = vsign * value;
       vsign = 1;
     }
     for (int k = 0; k < ngen; ++k) {

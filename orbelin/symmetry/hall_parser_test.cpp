@@ -177,6 +177,11 @@ TEST(OperatorsFromHall, OriginShiftMovesTheCentreToo) {
   const auto all = Expand(p);
   EXPECT_EQ(all.count(Make_Key({{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, 0, 1.0f / 6.0f})), 1u);
   EXPECT_EQ(all.count(Make_Key({{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}, {0, 0, 5.0f / 6.0f})), 1u);
+  // Shift components of two digits are whole numbers of twelfths: (10 0 11)
+  // is the shift (-2 0 -1).
+  EXPECT_EQ(Expand(Parse("P 2 (10 0 11)")), Expand(Parse("P 2 (-2 0 -1)")));
+  EXPECT_EQ(Expand(Parse("-P 2 2 (-10 1 0)")), Expand(Parse("-P 2 2 (2 1 0)")));
+  EXPECT_NE(Expand(Parse("P 2 (10 0 0)")), Expand(Parse("P 2 (1 0 0)")));
 }
 
 TEST(OperatorsFromHall, Failures) {
