@@ -88,6 +88,38 @@ TEST(ReciprocalAsu, GroupsWithoutNumberKeepOneMemberOfEveryOrbit) {
   }
 }
 
+// A monoclinic group whose two-fold lies along a + b (P 1 2/m 1 in the basis
+// a, a + b, c): no class test applies to it, and the unit by orbit holds one
+// member of every orbit.
+TEST(ReciprocalAsu, TwofoldOffTheCellAxes) {
+  symmetry::Spg_Record spg = Group("P 1 2/m 1");
+  spg.Number = 0;
+  const Mat3I m{{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}}, inverse{{{1, -1, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (symmetry::Sym_Operator& op : spg.Sym_Op) {
+    Mat3I r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) r[i][j] += inverse[i][p] * op.Rot[p][q] * m[q][j];
+    op.Rot = r;
+  }
+  ASSERT_EQ(spg.Laue_Class, "2/m");
+  std::set<std::set<Vec3I>> done;
+  for (int h = -3; h <= 3; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = -3; l <= 3; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const std::set<Vec3I> orbit = Laue_Orbit({h, k, l}, spg);
+        ASSERT_EQ(orbit.size() % 2, 0u);
+        if (!done.insert(orbit).second) continue;
+        int passing = 0;
+        for (const Vec3I& mem : orbit)
+          if (Hkl_Asym_Unit_Test(mem, spg) == mem) ++passing;
+        ASSERT_EQ(passing, 1) << h << " " << k << " " << l;
+        for (const Vec3I& mem : orbit) ASSERT_TRUE(orbit.count(Hkl_To_Asym_Unit(mem, spg)));
+      }
+}
+
 TEST(ReciprocalAsu, ClassTests) {
   struct Case {
     const char* what;
