@@ -1,12 +1,12 @@
 #include "orbelin/symmetry/group_report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "orbelin/math/sorting.h"
 #include "orbelin/symmetry/element_symbols.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
@@ -21,20 +21,10 @@ std::string Trim(std::string_view s) {
   return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
 
-// Right-justified integer in w characters, asterisks when it does not fit.
-std::string Int_Field(int v, int w) {
-  std::string s = std::to_string(v);
-  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-}
-
-// F6.3
-std::string F63(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%6.3f", static_cast<double>(v));
-  std::string s(buf);
-  return s.size() > 6 ? std::string(6, '*') : s;
-}
+// Iw and F6.3 fields of the report, through the edit-descriptor writer
+// (asterisks when a value does not fit).
+std::string Int_Field(int v, int w) { return text::Write_I(v, w); }
+std::string F63(float v) { return text::Write_F(v, 6, 3); }
 
 std::string Padded(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, std::min(n, s.size())));

@@ -1,7 +1,6 @@
 #include "orbelin/symmetry/nonconventional_setting.h"
 
 #include <cmath>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/setting_change.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
@@ -86,11 +86,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   // Setting text: new axes, origin and determinant.
   std::string t = Trim_Right(Transformation_Text(m, origin, convention)) + " det:";
   const float det = math::Det3_R(m);
-  char field[32];
-  std::snprintf(field, sizeof field, "%6.1f", static_cast<double>(det));
-  std::string det_text(field);
-  if (det_text.size() > 6) det_text = "******";
-  t += " " + det_text;
+  t += " " + text::Write_F(det, 6, 1);
   if (t.size() > setting_text_length) t.resize(setting_text_length);
 
   const std::string_view two = convention.substr(0, std::min<std::size_t>(2, convention.size()));
