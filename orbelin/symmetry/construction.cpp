@@ -213,6 +213,60 @@ void Reduce(Work& w) {
                              w.tr, w.lattice_symbol, w.centre, w.generators, letter);
 }
 
+// True when the reduced operators of a Hall symbol, with its centre of
+// symmetry and lattice, form a group: no pure translation besides the
+// lattice's among them, and the centre maps each operator (R, t) onto one of
+// them, (R, s - R s - t) with s twice the centre.  The tabulated symbols
+// always do; a symbol such as "-P 4w" or "B 2b -1u" brings translations of a
+// further lattice.
+bool Closed_Under_Centre(const Work& w) {
+  constexpr Mat3I identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int k = 1; k < w.count; ++k)
+    if (w.rot[k] == identity) return false;
+  if (w.centre_code == 1) return true;
+  const Vec3F s = w.centre_code == 0
+                      ? Vec3F{2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}
+                      : Vec3F{0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < w.count; ++k) {
+    Vec3F t{};
+    for (int i = 0; i < 3; ++i) {
+      t[i] = s[i] - w.tr[k][i];
+      for (int j = 0; j < 3; ++j) t[i] -= static_cast<float>(w.rot[k][i][j]) * s[j];
+    }
+    bool found = false;
+    for (int m = 0; m < w.count && !found; ++m) {
+      if (w.rot[m] != w.rot[k]) continue;
+      const Vec3F d{t[0] - w.tr[m][0], t[1] - w.tr[m][1], t[2] - w.tr[m][2]};
+      found = Is_Lattice_Translation(d, Current_Lattice.Letter);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The group of a Hall symbol whose generators bring further translations:
+// its operators, its centre and its centring vectors are reduced as a list of
+// generators, which takes the translations they imply into the lattice.
+void Complete_With_Centre(Work& w) {
+  std::vector<Mat3I> rot(w.rot.begin(), w.rot.begin() + w.count);
+  std::vector<Vec3F> tr(w.tr.begin(), w.tr.begin() + w.count);
+  if (w.centre_code != 1) {
+    rot.push_back(Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}});
+    tr.push_back(w.centre_code == 0
+                     ? Vec3F{2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}
+                     : Vec3F{0.0f, 0.0f, 0.0f});
+  }
+  for (int l = 1; l < Current_Lattice.Count; ++l) {
+    rot.push_back(Mat3I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+    tr.push_back(Current_Lattice.Vectors[static_cast<std::size_t>(l)]);
+  }
+  if (rot.size() > w.rot.size()) return;
+  w.count = static_cast<int>(rot.size());
+  std::copy(rot.begin(), rot.end(), w.rot.begin());
+  std::copy(tr.begin(), tr.end(), w.tr.begin());
+  Reduce(w);
+}
+
 // The fields the GEN, HAL and ITC branches share.
 void Common_Fields(const Work& w, Spg_Record& spg) {
   spg.Crystal_System = Crystal_System_Name(w.crystal_system);
@@ -627,6 +681,7 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
     int parts = 0;
     Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot, w.tr,
                         w.lattice_symbol, w.centre, parts, working);
+    if (!Symm_Error && !Closed_Under_Centre(w)) Complete_With_Centre(w);
     w.generators = parts;
     if (Symm_Error) parser_error = Symm_Error;
     if (row) {

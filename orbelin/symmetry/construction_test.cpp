@@ -186,6 +186,52 @@ TEST(SetSpaceGroup, EveryRowFromAFewOfItsOperators) {
   }
 }
 
+// Every product of two operators of the record is one of them (modulo 1).
+bool Is_Group(const Spg_Record& spg) {
+  const std::set<Key> keys = Keys(spg);
+  for (const Sym_Operator& a : spg.Sym_Op)
+    for (const Sym_Operator& b : spg.Sym_Op) {
+      Sym_Operator p;
+      for (int i = 0; i < 3; ++i) {
+        p.Tr[i] = a.Tr[i];
+        for (int j = 0; j < 3; ++j) {
+          p.Rot[i][j] = 0;
+          for (int k = 0; k < 3; ++k) p.Rot[i][j] += a.Rot[i][k] * b.Rot[k][j];
+          p.Tr[i] += static_cast<float>(a.Rot[i][j]) * b.Tr[j];
+        }
+      }
+      if (keys.count(Make_Key(p)) == 0) return false;
+    }
+  return true;
+}
+
+// Symbols and generators whose centre of symmetry does not map the other
+// operators onto themselves: their products bring a further translation.
+TEST(SetSpaceGroup, CentresThatBringTranslations) {
+  struct Case {
+    const char* symbol;
+    std::vector<std::string> gens;  // empty: the symbol is a Hall symbol
+    int order, lattice_count;
+  };
+  const Case cases[] = {
+      {"-P 4w", {}, 16, 2},
+      {"B 2b -1u", {}, 16, 4},
+      {"A 2 2ac -1u", {}, 32, 4},
+      {"", {"-y,x,z+1/4", "-x,-y,-z"}, 16, 2},
+      {"", {"-x+1/2,-y,z", "-x+1/4,-y,-z"}, 8, 2},
+  };
+  for (const Case& c : cases) {
+    Spg_Record spg;
+    if (c.gens.empty()) Set_SpaceGroup(c.symbol, spg, {}, -1, "HAL");
+    else Set_SpaceGroup("", spg, c.gens, static_cast<int>(c.gens.size()), "GEN");
+    const std::string name = c.gens.empty() ? c.symbol : c.gens[0];
+    ASSERT_FALSE(Symm_Error.flag) << name << ": " << Symm_Error.message;
+    EXPECT_EQ(spg.Multiplicity, c.order) << name;
+    EXPECT_EQ(spg.Num_Lattice, c.lattice_count) << name;
+    EXPECT_TRUE(Is_Group(spg)) << name;
+  }
+}
+
 TEST(SetSpaceGroup, EveryGroupFromItsStandardGenerators) {
   for (int n = 1; n <= 230; ++n) {
     Spg_Record spg;

@@ -225,6 +225,31 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
     }
     table.op[table.count++] = op;
   }
+  // The inversion (-I, s) maps each generator (R, t) onto (R, s - R s - t);
+  // in a group that is one of its members already.  Seeding the conjugates
+  // too makes the completion the group of the generators and the inversion
+  // together (for -y,x,z+1/4 and -x,-y,-z it brings z+1/2).
+  if (centre_code != 1) {
+    const int seeds = table.count;
+    for (int m = 1; m < seeds; ++m) {
+      Seitz12 c;
+      c.rot = table.op[m].rot;
+      for (int i = 0; i < 3; ++i) {
+        int v = inv[i] - table.op[m].tr[i];
+        for (int j = 0; j < 3; ++j) v -= c.rot[i][j] * inv[j];
+        c.tr[i] = v;
+      }
+      c.tr = Mod12(c.tr);
+      bool dup = false;
+      for (int k = 0; k < table.count && !dup; ++k) dup = detail::Same_Coset(c, table.op[k], lat);
+      if (dup) continue;
+      if (table.count >= 24) {
+        Symm_Error.set(" Dimension of Table exceeded (I)");
+        return;
+      }
+      table.op[table.count++] = c;
+    }
+  }
   if (!detail::Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
                                        " Dimension of Table exceeded (II): ", true))
     return;
