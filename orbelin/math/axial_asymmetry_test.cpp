@@ -1,5 +1,7 @@
 #include "orbelin/math/axial_asymmetry.h"
 
+#include "orbelin/math/fixture_table_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,21 +16,7 @@
 namespace orbelin::math {
 namespace {
 
-std::vector<std::vector<double>> read_table(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
-  EXPECT_TRUE(in.good()) << "missing fixture " << name;
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
+using testing::read_table;
 
 struct Result {
   float d_tth0, d_H, d_eta, d_S_L, d_D_L, value;

@@ -1,5 +1,7 @@
 #include "orbelin/math/peak_shapes.h"
 
+#include "orbelin/math/fixture_table_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,27 +16,8 @@
 namespace orbelin::math {
 namespace {
 
-// Rows of numbers of a tab-separated fixture; lines starting with '#' skipped.
-std::vector<std::vector<double>> read_table(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
-  EXPECT_TRUE(in.good()) << "missing fixture " << name;
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-// Central difference of f at x with step h.
-double central(const std::function<double(double)>& f, double x, double h) {
-  return (f(x + h) - f(x - h)) / (2.0 * h);
-}
+using testing::read_table;
+using testing::central;
 
 TEST(ErfcTest, MatchesReferenceWithinTheApproximationError) {
   const auto rows = read_table("erfc.tsv");

@@ -1,5 +1,7 @@
 #include "orbelin/math/tof_shapes.h"
 
+#include "orbelin/math/fixture_table_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,25 +16,8 @@
 namespace orbelin::math {
 namespace {
 
-std::vector<std::vector<double>> read_table(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
-  EXPECT_TRUE(in.good()) << "missing fixture " << name;
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-double central(const std::function<double(double)>& f, double x, double h) {
-  return (f(x + h) - f(x - h)) / (2.0 * h);
-}
+using testing::read_table;
+using testing::central;
 
 // Restores the module flag after each test.
 class TofShapesTest : public ::testing::Test {
