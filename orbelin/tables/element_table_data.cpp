@@ -125,7 +125,7 @@ const bool Neutron_Values_Tabulated[108] = {
     true, true, true, true, true, true, true, true, true, true, true, true,
     true, true, true, true, true, true, true, true, true, true, true, false,
     false, false, false, true, false, true, true, true, true, true, true, true,
-    false, false, true, false, false, false, false, false, false, true, true, true,
+    false, false, false, false, false, false, false, false, false, true, false, true,
 };
 
 }  // namespace orbelin::tables::detail

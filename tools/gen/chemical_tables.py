@@ -5,7 +5,9 @@ from the published-data files (tab-separated, one row per table row):
     elements.tsv anomalous.tsv xray_ff.tsv magnetic_ff.tsv
 
 Usage: tools/gen/chemical_tables.py DATA_DIR
-Writes orbelin/tables/{element,anomalous,xray_ff,magnetic_ff}_table_data.cpp.
+Writes orbelin/tables/{element,anomalous,xray_ff,magnetic_ff}_table_data.cpp
+and the test fixture orbelin/tables/testdata/given_rows.tsv: the rows of the
+tables' own description (source "given"), every field as its decimal text.
 Values are written as the sources state them; the compiler rounds each decimal
 to the nearest single-precision number.
 """
@@ -58,8 +60,12 @@ def elements(data):
             f"{num(r['atomic_weight'])}, {num(r['covalent_radius'])}, {num(r['second_radius'])}, "
             f"{num(r['atomic_volume'])}, {{{ox}}}, {{{rad}}}, {num(r['fermi_length'])}, "
             f"{num(r['incoherent_cross_section'])}, {num(r['absorption_cross_section'])}}},\n")
-        # The neutron values of a row are tabulated unless no source had them.
-        tabulated.append("false" if r["src_neutron"].startswith("none") else "true")
+        # The neutron values of a row are tabulated unless no source had them
+        # or the row carries zeros for all three (einsteinium).
+        neutron = [float(r[k]) for k in
+                   ("fermi_length", "incoherent_cross_section", "absorption_cross_section")]
+        none = r["src_neutron"].startswith("none") or not any(neutron)
+        tabulated.append("false" if none else "true")
     out.append("};\n\n")
     out.append("// Whether the neutron values of a row are tabulated: a zero\n"
                "// incoherent cross-section is a measured value in many rows.\n")
@@ -123,12 +129,46 @@ def magnetic(data):
     write("magnetic_ff_table_data.cpp", "".join(out))
 
 
+GIVEN = []  # lines of the fixture of the given rows
+
+
+def given(table, r, fields):
+    GIVEN.append("\t".join([table, r["row"]] + [r[f].strip() for f in fields]) + "\n")
+
+
+ELEMENT_FIELDS = (["symbol", "atomic_number", "atomic_weight", "covalent_radius",
+                   "second_radius", "atomic_volume"]
+                  + [f"ox{j}" for j in range(1, 6)] + [f"ionic_radius{j}" for j in range(1, 6)]
+                  + ["fermi_length", "incoherent_cross_section", "absorption_cross_section"])
+
+
+def given_rows(data):
+    for r in rows(data / "elements.tsv"):
+        if r["src_neutron"] == "given":
+            given("element", r, ELEMENT_FIELDS)
+    cols = ["Cr", "Fe", "Cu", "Mo", "Ag"]
+    for r in rows(data / "anomalous.tsv"):
+        if r["source"] == "given":
+            given("anomalous", r, ["key"] + [f"fp_{c}" for c in cols] + [f"fpp_{c}" for c in cols])
+    for r in rows(data / "xray_ff.tsv"):
+        if r["source"].startswith("given"):
+            given("xray", r, ["key", "Z"] + [f"a{j}" for j in range(1, 5)]
+                  + [f"b{j}" for j in range(1, 5)] + ["c"])
+    for r in rows(data / "magnetic_ff.tsv"):
+        if r["source"].startswith("given"):
+            given(r["array"], r, ["key", "A", "a", "B", "b", "C", "c", "D"])
+    (OUT / "testdata" / "given_rows.tsv").write_text(
+        "# table\trow\tfields in the order of the row record\n" + "".join(GIVEN),
+        encoding="utf-8")
+
+
 def main():
     data = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "../shared/data")
     elements(data)
     anomalous(data)
     xray(data)
     magnetic(data)
+    given_rows(data)
 
 
 if __name__ == "__main__":
