@@ -147,12 +147,16 @@ std::string Chem_Symbol_From_Label(std::string_view label, std::size_t length,
   if (atomic_number) {
     if (Element_Table.empty()) Build_Element_Table();
     std::string key{upper(s[0]), upper(s[1])};
+    bool found = false;
     for (const Element_Record& r : Element_Table) {
       if (r.Symbol == key) {
         *atomic_number = r.Atomic_Number;
+        found = true;
         break;
       }
     }
+    // The atomic number keeps the value it came in with; say why.
+    if (!found) report("No element in the element table for the label", label);
   }
   s.resize(length, ' ');
   return s;

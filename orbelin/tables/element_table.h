@@ -62,7 +62,8 @@ void Ionic_Radius_Of(std::string_view symbol, int charge, float& radius);
 
 // The chemical symbol of an atom label ("  fe12" -> "Fe", "O1" -> "O "),
 // blank-padded or cut to `length` characters.  With atomic_number given and
-// the symbol in the table, *atomic_number becomes its atomic number.
+// the symbol in the table, *atomic_number becomes its atomic number; with the
+// symbol in no row it is left unchanged and Chemical_Tables_Error says so.
 std::string Chem_Symbol_From_Label(std::string_view label, std::size_t length = 2,
                                    int* atomic_number = nullptr);
 

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <vector>
 
+#include "orbelin/tables/anomalous_table.h"
 #include "orbelin/tables/magnetic_ff_table.h"
 #include "orbelin/tables/xray_ff_table.h"
 
@@ -56,6 +58,77 @@ TEST(ElementTable, TellingRowsAsGiven) {
   EXPECT_EQ(ze.Covalent_Radius, 0.82f);
   EXPECT_EQ(Element_Table[107].Fermi_Length, 0.6671f);
   EXPECT_EQ(Element_Table[105].Fermi_Length, 0.665f);
+}
+
+// Every row that the tables' description gives in full, every field exactly
+// as the nearest single-precision number to its decimal.
+TEST(ChemicalTables, GivenRowsAreReproducedExactly) {
+  Build_Element_Table();
+  Build_Anomalous_Table();
+  Build_Xray_FF_Table();
+  Build_Magnetic_FF_Table();
+  std::ifstream in(QUORVANE_TESTDATA "/given_rows.tsv");
+  ASSERT_TRUE(in);
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string table, key;
+    int row;
+    ls >> table >> row >> key;
+    std::vector<std::string> f;
+    for (std::string v; ls >> v;) f.push_back(v);
+    auto num = [&](std::size_t i) { return std::stof(f.at(i)); };
+    auto whole = [&](std::size_t i) { return std::stoi(f.at(i)); };
+    SCOPED_TRACE(table + " row " + std::to_string(row));
+    if (table == "element") {
+      const Element_Record& r = Element_Table.at(row - 1);
+      EXPECT_EQ(r.Symbol, (key + " ").substr(0, 2));
+      EXPECT_EQ(r.Atomic_Number, whole(0));
+      EXPECT_EQ(r.Atomic_Weight, num(1));
+      EXPECT_EQ(r.Covalent_Radius, num(2));
+      EXPECT_EQ(r.Second_Radius, num(3));
+      EXPECT_EQ(r.Atomic_Volume, num(4));
+      for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(r.Oxidation_States[j], whole(5 + j));
+        EXPECT_EQ(r.Ionic_Radii[j], num(10 + j));
+      }
+      EXPECT_EQ(r.Fermi_Length, num(15));
+      EXPECT_EQ(r.Incoherent_Cross_Section, num(16));
+      EXPECT_EQ(r.Absorption_Cross_Section, num(17));
+    } else if (table == "anomalous") {
+      const Anomalous_Row& r = Anomalous_Table.at(row - 1);
+      EXPECT_EQ(r.Symbol, (key + " ").substr(0, 2));
+      for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(r.Dfp[c], num(c));
+        EXPECT_EQ(r.Dfpp[c], num(5 + c));
+      }
+    } else if (table == "xray") {
+      const Xray_FF_Row& r = Xray_FF_Table.at(row - 1);
+      EXPECT_EQ(r.Key, (key + "    ").substr(0, 4));
+      EXPECT_EQ(r.Z, whole(0));
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.a[i], num(1 + i));
+        EXPECT_EQ(r.b[i], num(5 + i));
+      }
+      EXPECT_EQ(r.c, num(9));
+    } else {
+      const std::vector<Magnetic_FF_Row>& t = table == "J0_Form_Table"   ? J0_Form_Table
+                                              : table == "J2_Form_Table" ? J2_Form_Table
+                                              : table == "J4_Form_Table" ? J4_Form_Table
+                                                                         : J6_Form_Table;
+      ASSERT_TRUE(table == "J0_Form_Table" || table == "J2_Form_Table" ||
+                  table == "J4_Form_Table")
+          << table;
+      const Magnetic_FF_Row& r = t.at(row - 1);
+      EXPECT_EQ(r.Key, (key + "    ").substr(0, 4));
+      const float v[7] = {r.A, r.a, r.B, r.b, r.C, r.c, r.D};
+      for (int i = 0; i < 7; ++i) EXPECT_EQ(v[i], num(i)) << i;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(ElementTable, BuildTwiceRestoresAndReleaseRebuildsOnLookUp) {
@@ -114,6 +187,7 @@ TEST(ElementTable, MissesAndUntabulatedZerosAreReportedWithTheDefault) {
       {Incoherent_Cross_Section_Of, "PO", 0.0f, true},
       {Absorption_Cross_Section_Of, "U", 7.57f, false},
       {Atomic_Volume_Of, "ES", 0.0f, true},
+      {Incoherent_Cross_Section_Of, "ES", 0.0f, true},  // a row of zeros, not measured ones
   };
   for (const Case& c : cases) {
     Init_Err_Chemical_Tables();
@@ -154,9 +228,12 @@ TEST(ElementTable, ChemSymbolFromLabel) {
                         {"H+", "H ", 1},      {"Ow1", "Ow", -7}, {"   ", "  ", -7},
                         {"1H", "1h", -7}};
   for (const Case& c : cases) {
+    Init_Err_Chemical_Tables();
     int z = -7;
     EXPECT_EQ(Chem_Symbol_From_Label(c.label, 2, &z), c.symbol) << c.label;
     EXPECT_EQ(z, c.z) << c.label;
+    // A label whose symbol is in no row is reported, as the look-ups by symbol are.
+    EXPECT_EQ(Chemical_Tables_Error.flag, c.z == -7) << c.label;
   }
   EXPECT_EQ(Chem_Symbol_From_Label("Fe1", 4), "Fe  ");
   EXPECT_EQ(Chem_Symbol_From_Label("Fe1", 1), "F");
