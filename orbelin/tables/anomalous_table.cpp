@@ -66,12 +66,13 @@ bool Anomalous_Terms_Of_Z(int z, int column, float& fp, float& fpp) {
 
 bool Anomalous_Terms_Of_Symbol(std::string_view symbol, int column, float& fp, float& fpp) {
   fp = fpp = 0.0f;
-  std::string key(symbol.substr(0, 2));
+  // The normalisation of the element look-ups: " Fe", "Fe3+" and "FE" all give "fe".
+  std::string key = Element_Key(symbol);
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  key.resize(2, ' ');
   if (Anomalous_Table.empty()) Build_Anomalous_Table();
-  // Row 98 ("ze") is the zero scatterer, not a tabulated element.
-  for (int row = 1; row < Anomalous_Table_Rows; ++row)
+  // Row 98 ("ze") is reached by the zero scatterer's own symbol only: its zero
+  // terms are right for a species that scatters nothing.
+  for (int row = 1; row <= Anomalous_Table_Rows; ++row)
     if (Anomalous_Table[row - 1].Symbol == key) return terms_of_row(row, column, fp, fpp);
   Chemical_Tables_Error.set("No anomalous-scattering terms tabulated for \"" +
                             std::string(symbol) + "\": f' = f'' = 0 taken");

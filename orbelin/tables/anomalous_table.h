@@ -50,7 +50,9 @@ int Anomalous_Column_Nearest(float lambda);
 // column outside 1..5 gives zero terms, false, and a report in
 // Chemical_Tables_Error.  Builds the table when it is absent.
 bool Anomalous_Terms_Of_Z(int z, int column, float& fp, float& fpp);
-// The same by chemical symbol ("Fe", "FE", "O"); a symbol in no row reports.
+// The same by chemical symbol ("Fe", "FE", "O", "Fe3+"), normalised as the
+// element look-ups do; "ZE" (the zero scatterer) finds the all-zero row 98
+// without a report, any other symbol in no row ("D", "Cf") reports.
 bool Anomalous_Terms_Of_Symbol(std::string_view symbol, int column, float& fp, float& fpp);
 
 namespace detail {

@@ -67,14 +67,21 @@ TEST(AnomalousTable, SpeciesWithoutTermsAreReported) {
   Init_Err_Chemical_Tables();
   EXPECT_FALSE(Anomalous_Terms_Of_Z(26, 6, fp, fpp));
   EXPECT_TRUE(Chemical_Tables_Error.flag);
-  for (const char* s : {"Fe", "FE", "fe"}) {
+  for (const char* s : {"Fe", "FE", "fe", " Fe", "Fe3+"}) {
     Init_Err_Chemical_Tables();
     EXPECT_TRUE(Anomalous_Terms_Of_Symbol(s, 4, fp, fpp)) << s;
     EXPECT_EQ(fp, 0.301f);
   }
-  EXPECT_TRUE(Anomalous_Terms_Of_Symbol("O", 1, fp, fpp));
-  EXPECT_EQ(fp, 0.090f);
-  for (const char* s : {"D", "Cf"}) {
+  for (const char* s : {"O", "O2-"}) {
+    EXPECT_TRUE(Anomalous_Terms_Of_Symbol(s, 1, fp, fpp)) << s;
+    EXPECT_EQ(fp, 0.090f);
+  }
+  // The zero scatterer's own row: zero terms, and rightly so.
+  Init_Err_Chemical_Tables();
+  EXPECT_TRUE(Anomalous_Terms_Of_Symbol("ZE", 2, fp, fpp));
+  EXPECT_EQ(fpp, 0.0f);
+  EXPECT_FALSE(Chemical_Tables_Error.flag);
+  for (const char* s : {"D", "Cf", "XX"}) {
     Init_Err_Chemical_Tables();
     EXPECT_FALSE(Anomalous_Terms_Of_Symbol(s, 3, fp, fpp)) << s;
     EXPECT_EQ(fp, 0.0f);
