@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "orbelin/tables/element_table.h"
 
@@ -61,6 +62,42 @@ TEST(XrayFFTable, PublishedValues) {
   EXPECT_EQ(d.b, h.b);
   EXPECT_EQ(d.c, h.c);
   EXPECT_EQ(d.Z, 1);
+}
+
+// The 211 standard rows against an independent fit of the same Hartree-Fock
+// scattering factors (Waasmaier and Kirfel, 1995): wrong coefficients, a/b
+// mix-ups or shifted rows show at s > 0, where f(0) alone cannot see them.
+TEST(XrayFFTable, FactorsAgreeWithAnIndependentFit) {
+  Build_Xray_FF_Table();
+  std::ifstream in(QUORVANE_TESTDATA "/xray_ff_reference.tsv");
+  ASSERT_TRUE(in);
+  const float s_values[5] = {0.0f, 0.25f, 0.5f, 1.0f, 1.5f};
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string key;
+    ls >> key;
+    int row = Xray_FF_Row_Of(key);
+    ASSERT_GT(row, 0) << key;
+    const Xray_FF_Row& r = Xray_FF_Table[row - 1];
+    // The published Bi5+ and Ru4+ coefficients depart from the other fit
+    // beyond small s (by 12 and 2 electrons at s = 1.5); they are kept as
+    // published and compared at s = 0 only.
+    int points = (key == "bi+5" || key == "ru+4") ? 1 : 5;
+    float tolerance = 0.02f + 0.001f * static_cast<float>(r.Z);
+    for (int k = 0; k < 5; ++k) {
+      float expected;
+      ls >> expected;
+      if (k < points) {
+        EXPECT_NEAR(Xray_Form_Factor(r, s_values[k]), expected, tolerance)
+            << key << " s = " << s_values[k];
+      }
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 211);
 }
 
 TEST(XrayFFTable, ElectronFactorIsUndefinedAtZero) {

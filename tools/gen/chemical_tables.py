@@ -8,6 +8,10 @@ Usage: tools/gen/chemical_tables.py DATA_DIR
 Writes orbelin/tables/{element,anomalous,xray_ff,magnetic_ff}_table_data.cpp
 and the test fixture orbelin/tables/testdata/given_rows.tsv: the rows of the
 tables' own description (source "given"), every field as its decimal text.
+When cctbx is importable (Debian python3-cctbx, run with /usr/bin/python3) it
+also writes testdata/xray_ff_reference.tsv: the scattering factors of the
+211 standard rows by the independent Waasmaier-Kirfel (1995) fit of the same
+Hartree-Fock values, at the s values of XRAY_REFERENCE_S.
 Values are written as the sources state them; the compiler rounds each decimal
 to the nearest single-precision number.
 """
@@ -162,6 +166,25 @@ def given_rows(data):
         encoding="utf-8")
 
 
+XRAY_REFERENCE_S = (0.0, 0.25, 0.5, 1.0, 1.5)
+
+
+def xray_reference(data):
+    try:
+        from cctbx.eltbx import xray_scattering
+    except ImportError:
+        print("cctbx not found: testdata/xray_ff_reference.tsv left as it is")
+        return
+    out = ["# key\tf(s) of the Waasmaier-Kirfel fit at s = "
+           + ", ".join(str(v) for v in XRAY_REFERENCE_S) + " 1/A\n"]
+    for r in rows(data / "xray_ff.tsv")[:211]:
+        label = r["source"].split("'")[1]  # "cctbx it1992 'Fe3+'"
+        wk = xray_scattering.wk1995(label, True).fetch()
+        out.append("\t".join([r["key"]] + [f"{wk.at_stol(v):.4f}" for v in XRAY_REFERENCE_S])
+                   + "\n")
+    (OUT / "testdata" / "xray_ff_reference.tsv").write_text("".join(out), encoding="utf-8")
+
+
 def main():
     data = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "../shared/data")
     elements(data)
@@ -169,6 +192,7 @@ def main():
     xray(data)
     magnetic(data)
     given_rows(data)
+    xray_reference(data)
 
 
 if __name__ == "__main__":
