@@ -215,14 +215,24 @@ void Reduce(Work& w) {
 
 // True when the reduced operators of a Hall symbol, with its centre of
 // symmetry and lattice, form a group: no pure translation besides the
-// lattice's among them, and the centre maps each operator (R, t) onto one of
-// them, (R, s - R s - t) with s twice the centre.  The tabulated symbols
+// lattice's among them, the rotations map the lattice onto itself, and the
+// centre maps each operator (R, t) onto one of them, (R, s - R s - t) with s
+// twice the centre.  The tabulated symbols
 // always do; a symbol such as "-P 4w" or "B 2b -1u" brings translations of a
 // further lattice.
 bool Closed_Under_Centre(const Work& w) {
   constexpr Mat3I identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (int k = 1; k < w.count; ++k)
     if (w.rot[k] == identity) return false;
+  // The rotations map the lattice onto itself ("C 3" does not).
+  for (int l = 1; l < Current_Lattice.Count; ++l)
+    for (int k = 1; k < w.count; ++k) {
+      const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(l)];
+      Vec3F image{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) image[i] += static_cast<float>(w.rot[k][i][j]) * v[j];
+      if (!Is_Lattice_Translation(image, Current_Lattice.Letter)) return false;
+    }
   if (w.centre_code == 1) return true;
   const Vec3F s = w.centre_code == 0
                       ? Vec3F{2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}

@@ -206,8 +206,9 @@ bool Is_Group(const Spg_Record& spg) {
 }
 
 // Symbols and generators whose centre of symmetry does not map the other
-// operators onto themselves: their products bring a further translation.
-TEST(SetSpaceGroup, CentresThatBringTranslations) {
+// operators onto themselves, or whose rotations do not map the lattice onto
+// itself: their products bring further translations.
+TEST(SetSpaceGroup, OperatorsThatBringTranslations) {
   struct Case {
     const char* symbol;
     std::vector<std::string> gens;  // empty: the symbol is a Hall symbol
@@ -219,6 +220,10 @@ TEST(SetSpaceGroup, CentresThatBringTranslations) {
       {"A 2 2ac -1u", {}, 32, 4},
       {"", {"-y,x,z+1/4", "-x,-y,-z"}, 16, 2},
       {"", {"-x+1/2,-y,z", "-x+1/4,-y,-z"}, 8, 2},
+      {"C 3", {}, 12, 4},
+      {"B 4", {}, 16, 4},
+      {"", {"x+1/2,y+1/2,z", "z,y,x"}, 8, 4},
+      {"", {"x+1/2,y+1/2,z", "-y,x-y,z"}, 12, 4},
   };
   for (const Case& c : cases) {
     Spg_Record spg;

@@ -366,6 +366,19 @@ void Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& latt
   if (!Symm_Error.flag)
     for (int k = 1; k < count && !implied; ++k)
       implied = rot[static_cast<std::size_t>(k)] == kIdentity;
+  // A lattice that the rotations do not map onto itself (C with a three-fold
+  // axis, B with a four-fold axis along c) brings the translations of its
+  // images too.
+  if (!Symm_Error.flag)
+    for (int l = 1; l < Current_Lattice.Count && !implied; ++l)
+      for (int k = 1; k < count && !implied; ++k) {
+        const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(l)];
+        const Mat3I& r = rot[static_cast<std::size_t>(k)];
+        Vec3F image{};
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) image[i] += static_cast<float>(r[i][j]) * v[j];
+        implied = !Is_Lattice_Translation(image, Current_Lattice.Letter);
+      }
   if (!implied || n == 0) return;
   const std::vector<Vec3I> extra = Generated_Translations(rot0, tr0);
   if (extra.empty()) return;
