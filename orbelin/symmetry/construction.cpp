@@ -243,13 +243,13 @@ bool Closed_Under_Centre(const Work& w) {
       t[i] = s[i] - w.tr[k][i];
       for (int j = 0; j < 3; ++j) t[i] -= static_cast<float>(w.rot[k][i][j]) * s[j];
     }
-    bool found = false;
-    for (int m = 0; m < w.count && !found; ++m) {
-      if (w.rot[m] != w.rot[k]) continue;
-      const Vec3F d{t[0] - w.tr[m][0], t[1] - w.tr[m][1], t[2] - w.tr[m][2]};
-      found = Is_Lattice_Translation(d, Current_Lattice.Letter);
-    }
-    if (!found) return false;
+    // The reduced set holds one operator per rotation: the conjugate must be
+    // the operator of its rotation, most often the operator itself.
+    int m = k;
+    while (m < w.count && w.rot[m] != w.rot[k]) ++m;
+    if (m == w.count) return false;
+    const Vec3F d{t[0] - w.tr[m][0], t[1] - w.tr[m][1], t[2] - w.tr[m][2]};
+    if (!Is_Lattice_Translation(d, Current_Lattice.Letter)) return false;
   }
   return true;
 }
@@ -464,7 +464,7 @@ int Wyckoff_Row_Of_Setting(const Spg_Record& spg) {
   const std::string hall = Trimmed(spg.Hall_Symbol);
   if (hall.empty()) return 0;
   for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (r.Number == spg.Number && Trimmed(r.Hall_Symbol) == hall)
+    if (r.Number == spg.Number && Trim_Right(r.Hall_Symbol) == hall)
       if (const int row = tables::Wyckoff_Row_Of(r.HM_Symbol)) return row;
   return 0;
 }
