@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orbelin/crystal/binary_io.h"
+#include "orbelin/crystal/metrics.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -34,25 +35,6 @@ void reciprocal_parameters(const Vec3F& l, const Vec3F& ang, Vec3F& rl, Vec3F& r
   ra[0] = Acos_Deg((cb * cg - ca) / (sb * sg));
   ra[1] = Acos_Deg((ca * cg - cb) / (sa * sg));
   ra[2] = Acos_Deg((ca * cb - cg) / (sa * sb));
-}
-
-Mat3F metric(const Vec3F& l, const Vec3F& ang) {
-  const float ca = Cos_Deg(ang[0]), cb = Cos_Deg(ang[1]), cg = Cos_Deg(ang[2]);
-  Mat3F g{};
-  g[0][0] = l[0] * l[0];
-  g[1][1] = l[1] * l[1];
-  g[2][2] = l[2] * l[2];
-  g[0][1] = g[1][0] = l[0] * l[1] * cg;
-  g[0][2] = g[2][0] = l[0] * l[2] * cb;
-  g[1][2] = g[2][1] = l[1] * l[2] * ca;
-  return g;
-}
-
-Mat3F transpose(const Mat3F& m) {
-  Mat3F t{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-  return t;
 }
 
 }  // namespace
@@ -106,12 +88,12 @@ void Build_Crystal_Cell(const Vec3F& lengths, const Vec3F& angles, Cell_Type& ce
     Crystal_Metrics_Error.set(bad_cell);
     return;
   }
-  cell.GD = metric(cell.Lengths, cell.Angles);
-  cell.GR = metric(cell.Rec_Lengths, cell.Rec_Angles);
+  cell.GD = Metric_From_Parameters(cell.Lengths, cell.Angles);
+  cell.GR = Metric_From_Parameters(cell.Rec_Lengths, cell.Rec_Angles);
 
   if (cell.Cartesian_Frame == 'C') {
-    cell.BL_M = transpose(cell.Orth_Cr_cel);
-    cell.BL_Minv = transpose(cell.Cr_Orth_cel);
+    cell.BL_M = math::Transpose_R(cell.Orth_Cr_cel);
+    cell.BL_Minv = math::Transpose_R(cell.Cr_Orth_cel);
     return;
   }
   const Vec3F& rl = cell.Rec_Lengths;

@@ -12,27 +12,14 @@ namespace orbelin::crystal {
 
 using math::Acos_Deg;
 using math::Cos_Deg;
+using math::Matrix_Product_R;
+using math::Transpose_R;
 
 namespace {
 
-Mat3F transpose(const Mat3F& m) {
-  Mat3F t{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-  return t;
-}
-
-Mat3F product(const Mat3F& a, const Mat3F& b) {
-  Mat3F r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-  return r;
-}
-
 // The six parameters of the metric T^T G T.
 std::array<float, 6> transformed_parameters(const Mat3F& gd, const Mat3F& t) {
-  const Mat3F g = product(product(transpose(t), gd), t);
+  const Mat3F g = Matrix_Product_R(Matrix_Product_R(Transpose_R(t), gd), t);
   const float a = std::sqrt(g[0][0]), b = std::sqrt(g[1][1]), c = std::sqrt(g[2][2]);
   return {a, b, c, Acos_Deg(g[1][2] / (b * c)), Acos_Deg(g[0][2] / (a * c)),
           Acos_Deg(g[0][1] / (a * b))};
@@ -49,7 +36,7 @@ float dot(const Vec3F& u, const Vec3F& v) { return u[0] * v[0] + u[1] * v[1] + u
 void Transform_Cell(const Cell_Type& cell, const Mat3F& m, Cell_Type& new_cell,
                     std::string_view convention) {
   const bool columns = convention.substr(0, 2) == "it" || convention.substr(0, 2) == "IT";
-  build_from(transformed_parameters(cell.GD, columns ? m : transpose(m)), new_cell);
+  build_from(transformed_parameters(cell.GD, columns ? m : Transpose_R(m)), new_cell);
 }
 
 void Transformation_Between_Cells(const Cell_Type& cell_a, const Cell_Type& cell_b, Mat3F& m,
@@ -76,7 +63,7 @@ void Transformation_Between_Cells(const Cell_Type& cell_a, const Cell_Type& cell
                     if (e[0][2] * c13 + e[1][2] * c23 + e[2][2] * c33 != 1) continue;
                     for (int i = 0; i < 3; ++i)
                       for (int j = 0; j < 3; ++j) m[i][j] = static_cast<float>(e[i][j]);
-                    const auto p = transformed_parameters(cell_a.GD, transpose(m));
+                    const auto p = transformed_parameters(cell_a.GD, Transpose_R(m));
                     float sum = 0.0f;
                     for (int k = 0; k < 6; ++k) sum += std::fabs(p[k] - target[k]);
                     if (sum < tol) {
@@ -186,18 +173,6 @@ void Integer_Vector_Search(float e, const Vec3I& zone, const Cell_Type& cell, Zo
   basis.Basis_2 = signed_rule(second);
 }
 
-namespace {
-
-Mat3I mul_i(const Mat3I& a, const Mat3I& b) {
-  Mat3I r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-  return r;
-}
-
-}  // namespace
-
 void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Point* point, Cell_Type* reduced, Mat3F* m) {
   float a = n[0][0], b = n[0][1], c = n[0][2];
   float xi = 2.0f * n[1][0], eta = 2.0f * n[1][1], zeta = 2.0f * n[1][2];
@@ -206,7 +181,7 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Point* point, Cell_Type* red
   // Each step changes the basis by an integer matrix of determinant 1 (rows:
   // new vectors on the current ones); their product is the transformation.
   Mat3I total{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  auto step = [&total](const Mat3I& s) { total = mul_i(s, total); };
+  auto step = [&total](const Mat3I& s) { total = math::Matrix_Product_I(s, total); };
 
   bool done = false;
   for (int cycle = 1; cycle <= 100 && !done; ++cycle) {

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::crystal {
 
 using math::Cos_Deg;
+using math::Matrix_Vector_R;
 using math::Sin_Deg;
 
 namespace {
@@ -15,25 +18,16 @@ namespace {
 constexpr float two_pi2 = 19.739208f;
 constexpr float eight_pi2 = 78.95683f;
 
-Vec3F mul(const Mat3F& m, const Vec3F& v) {
-  Vec3F r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return r;
-}
-
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 Vec3F Vector_To_Cartesian(std::string_view code, const Vec3F& v, const Cell_Type& cell) {
-  code = trim_right(code);
-  if (code == "d" || code == "D") return mul(cell.Cr_Orth_cel, v);
-  if (code == "r" || code == "R") return mul(cell.Cr_Orth_cel, mul(cell.GR, v));
-  if (code == "bl" || code == "BL") return mul(cell.BL_M, v);
-  if (code == "bld" || code == "BLD") return mul(cell.BL_M, mul(cell.GD, v));
+  code = text::Trim_Right(code);
+  if (code == "d" || code == "D") return Matrix_Vector_R(cell.Cr_Orth_cel, v);
+  if (code == "r" || code == "R")
+    return Matrix_Vector_R(cell.Cr_Orth_cel, Matrix_Vector_R(cell.GR, v));
+  if (code == "bl" || code == "BL") return Matrix_Vector_R(cell.BL_M, v);
+  if (code == "bld" || code == "BLD")
+    return Matrix_Vector_R(cell.BL_M, Matrix_Vector_R(cell.GD, v));
   return Vec3F{};
 }
 
@@ -145,7 +139,7 @@ Mat3F Metric_From_Parameters(const Vec3F& l, const Vec3F& angles) {
 }
 
 Mat3F Rotation_Matrix_Axis(const Vec3F& axis, float angle, const Cell_Type* cell) {
-  Vec3F v = cell ? mul(cell->Cr_Orth_cel, axis) : axis;
+  Vec3F v = cell ? Matrix_Vector_R(cell->Cr_Orth_cel, axis) : axis;
   const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   Vec3F u{0.0f, 0.0f, 1.0f};
   if (n >= std::numeric_limits<float>::min()) u = {v[0] / n, v[1] / n, v[2] / n};

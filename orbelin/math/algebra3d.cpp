@@ -66,10 +66,12 @@ Mat3T<T> adjugate_inverse(const Mat3T<T>& a, T smallest) {
   return b;
 }
 
-Vec3F mat_vec(const Mat3F& m, const Vec3F& v) {
-  Vec3F w{};
-  for (int i = 0; i < 3; ++i) w[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return w;
+template <class T>
+Mat3T<T> mat_mat(const Mat3T<T>& a, const Mat3T<T>& b) {
+  Mat3T<T> c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return c;
 }
 
 }  // namespace
@@ -112,6 +114,20 @@ float Det3_R(const Mat3F& a) {
          a[2][0] * (a[0][1] * a[1][2] - a[0][2] * a[1][1]);
 }
 
+Mat3I Matrix_Product_I(const Mat3I& a, const Mat3I& b) { return mat_mat(a, b); }
+Mat3F Matrix_Product_R(const Mat3F& a, const Mat3F& b) { return mat_mat(a, b); }
+Vec3F Matrix_Vector_R(const Mat3F& m, const Vec3F& v) {
+  Vec3F w{};
+  for (int i = 0; i < 3; ++i) w[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return w;
+}
+Mat3F Transpose_R(const Mat3F& m) {
+  Mat3F t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+  return t;
+}
+
 Mat3F Inverse3_Adjugate(const Mat3F& a) { return adjugate_inverse(a, 1.1754944e-38f); }
 Mat3 Inverse3_Adjugate_D(const Mat3& a) {
   return adjugate_inverse(a, 2.2250738585072014e-308);
@@ -119,19 +135,19 @@ Mat3 Inverse3_Adjugate_D(const Mat3& a) {
 
 Vec3F Rotate_Vector_X(const Vec3F& v, float angle) {
   float c = Cos_Deg(angle), s = Sin_Deg(angle);
-  return mat_vec({{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}}, v);
+  return Matrix_Vector_R({{{1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}}}, v);
 }
 Vec3F Rotate_Vector_Y(const Vec3F& v, float angle) {
   float c = Cos_Deg(angle), s = Sin_Deg(angle);
-  return mat_vec({{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}}, v);
+  return Matrix_Vector_R({{{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}}}, v);
 }
 Vec3F Rotate_Vector_Z(const Vec3F& v, float angle) {
   float c = Cos_Deg(angle), s = Sin_Deg(angle);
-  return mat_vec({{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}}, v);
+  return Matrix_Vector_R({{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}}, v);
 }
 
 float Length_Transformed(const Mat3F& m, const Vec3F& v) {
-  Vec3F w = mat_vec(m, v);
+  Vec3F w = Matrix_Vector_R(m, v);
   return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
 }
 

@@ -54,6 +54,13 @@ Mat3Z Tensor_Product_Z(const Vec3Z& u, const Vec3Z& v);
 int Triple_Product_I(const Vec3I& a, const Vec3I& b, const Vec3I& c);
 float Triple_Product_R(const Vec3F& a, const Vec3F& b, const Vec3F& c);
 
+// a b, m v and m^T.  Each element of a product is the sum of its three terms
+// taken in index order.
+Mat3I Matrix_Product_I(const Mat3I& a, const Mat3I& b);
+Mat3F Matrix_Product_R(const Mat3F& a, const Mat3F& b);
+Vec3F Matrix_Vector_R(const Mat3F& m, const Vec3F& v);
+Mat3F Transpose_R(const Mat3F& m);
+
 int Det3_I(const Mat3I& a);
 // Expanded along the first column.
 float Det3_R(const Mat3F& a);

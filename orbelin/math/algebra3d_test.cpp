@@ -16,21 +16,28 @@ class Algebra3DTest : public ::testing::Test {
   }
 };
 
-Vec3F times(const Mat3F& m, const Vec3F& w) {
-  Vec3F r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * w[0] + m[i][1] * w[1] + m[i][2] * w[2];
-  return r;
-}
-
 void expect_near(const Vec3F& a, const Vec3F& b, float tol) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
+}
+
+TEST_F(Algebra3DTest, MatrixProductsAndTranspose) {
+  const Mat3I a{{{1, 2, 0}, {0, 1, -1}, {3, 0, 2}}};
+  const Mat3I b{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+  EXPECT_EQ(Matrix_Product_I(a, b), (Mat3I{{{-2, 1, 0}, {-1, 0, -1}, {0, 3, 2}}}));
+  EXPECT_EQ(Matrix_Product_I(b, a), (Mat3I{{{0, 1, -1}, {-1, -2, 0}, {3, 0, 2}}}));
+  const Mat3F m{{{1.5f, 0.0f, 2.0f}, {0.0f, -1.0f, 0.5f}, {4.0f, 1.0f, 0.0f}}};
+  const Mat3F r{{{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  EXPECT_EQ(Matrix_Product_R(m, r),
+            (Mat3F{{{0.0f, 1.5f, 2.0f}, {1.0f, 0.0f, 0.5f}, {-1.0f, 4.0f, 0.0f}}}));
+  EXPECT_EQ(Matrix_Vector_R(m, {1.0f, 2.0f, -1.0f}), (Vec3F{-0.5f, -2.5f, 6.0f}));
+  EXPECT_EQ(Transpose_R(m), (Mat3F{{{1.5f, 0.0f, 4.0f}, {0.0f, -1.0f, 1.0f}, {2.0f, 0.5f, 0.0f}}}));
 }
 
 TEST_F(Algebra3DTest, ProductsOfVectors) {
   EXPECT_EQ(Vector_Cross_I({1, 0, 0}, {0, 1, 0}), (Vec3I{0, 0, 1}));
   EXPECT_EQ(Vector_Cross_D({0, 1, 0}, {1, 0, 0}), (Vec3{0, 0, -1}));
   Vec3F v{1.0f, -2.0f, 3.0f}, w{0.5f, 4.0f, -1.0f};
-  EXPECT_EQ(times(Cross_Matrix_R(v), w), Vector_Cross_R(w, v));
+  EXPECT_EQ(Matrix_Vector_R(Cross_Matrix_R(v), w), Vector_Cross_R(w, v));
   // Complex members multiply without conjugation.
   Vec3C cu{Complex(0, 1), Complex(0, 0), Complex(0, 0)};
   Vec3C cv{Complex(0, 0), Complex(0, 1), Complex(0, 0)};
@@ -56,7 +63,7 @@ TEST_F(Algebra3DTest, DeterminantsAndAdjugateInverses) {
     Vec3F col{inv[0][i], inv[1][i], inv[2][i]};
     Vec3F e{};
     e[i] = 1.0f;
-    expect_near(times(a, col), e, 1e-6f);
+    expect_near(Matrix_Vector_R(a, col), e, 1e-6f);
   }
   EXPECT_EQ(Inverse3_Adjugate({{{1, 2, 3}, {2, 4, 6}, {0, 0, 1}}}), Mat3F{});
   Mat3 tiny{{{1e-110, 0, 0}, {0, 1e-110, 0}, {0, 0, 1e-110}}};
@@ -199,7 +206,7 @@ TEST_F(Algebra3DTest, DiagonalizeGivesEigenpairsReadingTheUpperTriangle) {
   EXPECT_NEAR(e[0] + e[1] + e[2], 9.0f, 1e-5f);
   for (int i = 0; i < 3; ++i) {
     Vec3F col{v[0][i], v[1][i], v[2][i]};
-    Vec3F av = times(sym, col);
+    Vec3F av = Matrix_Vector_R(sym, col);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(av[k], e[i] * col[k], 1e-5f) << i << k;
     for (int j = 0; j < 3; ++j) {
       float dot = v[0][i] * v[0][j] + v[1][i] * v[1][j] + v[2][i] * v[2][j];
