@@ -16,10 +16,7 @@ namespace {
 constexpr std::string_view site_letters = "abcdefghijklmnopqrstuvwxyz";
 constexpr int page_lines = 192;
 
-std::string Trim(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+std::string Trim(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 // Iw and F6.3 fields of the report, through the edit-descriptor writer
 // (asterisks when a value does not fit).

@@ -19,48 +19,13 @@ namespace {
 
 constexpr std::size_t setting_text_length = 180;
 
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-std::string Trim_Right(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+std::string Trim_Right(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
-float Reduce(float x) {
-  const float y = x + 10.0f;
-  return y - std::trunc(y);
-}
-Vec3F Reduce(const Vec3F& v) { return {Reduce(v[0]), Reduce(v[1]), Reduce(v[2])}; }
-
-Vec3F Times(const Mat3F& m, const Vec3F& v) {
-  Vec3F r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return r;
-}
-Mat3F Times(const Mat3F& a, const Mat3F& b) {
-  Mat3F c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-  return c;
-}
 Mat3F Real(const Mat3I& m) {
   Mat3F r{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(m[i][j]);
   return r;
-}
-
-// P^-1 (t + (R - I) p), reduced into the cell.
-Vec3F New_Translation(const Mat3F& pinv, const Mat3I& r, const Vec3F& t, const Vec3F& p) {
-  Vec3F w{};
-  for (int i = 0; i < 3; ++i)
-    w[i] = t[i] + static_cast<float>(r[i][0]) * p[0] + static_cast<float>(r[i][1]) * p[1] +
-           static_cast<float>(r[i][2]) * p[2] - p[i];
-  return Reduce(Times(pinv, w));
 }
 
 float Sum(const Vec3F& v) { return v[0] + v[1] + v[2]; }
@@ -125,11 +90,11 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   };
   for (std::size_t i = 1; i < in.Centring_Vectors.size() && static_cast<int>(i) < in.Num_Lattice;
        ++i) {
-    const Vec3F w = Reduce(Times(pinv, in.Centring_Vectors[i]));
+    const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(pinv, in.Centring_Vectors[i]));
     if (Sum(w) >= 2.0e-4f) push(w);
   }
   for (int j = 0; j < 3; ++j) {
-    const Vec3F w = Reduce(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
+    const Vec3F w = Reduce_Setting_Vector(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
     if (Sum(w) >= 2.0e-4f) push(w);
   }
   if (det > 1.0f) {
@@ -139,7 +104,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
       for (int j = 0; j < d && fits && cand.size() < target; ++j)
         for (int k = 0; k < d && fits && cand.size() < target; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
-          const Vec3F w = Reduce(Times(
+          const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(
               pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
           if (Sum(w) < 2.0e-4f) continue;
           bool is_new = true;
@@ -171,7 +136,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   if (n >= 1) ops.push_back(Sym_Operator_R{Real(in.Sym_Op[0].Rot), in.Sym_Op[0].Tr});
   for (int k = 1; k < n; ++k) {
     const Sym_Operator& op = in.Sym_Op[static_cast<std::size_t>(k)];
-    const Mat3F s = Times(Times(pinv, Real(op.Rot)), p);
+    const Mat3F s = math::Matrix_Product_R(math::Matrix_Product_R(pinv, Real(op.Rot)), p);
     bool repeated = false;
     for (auto it = ops.rbegin(); it != ops.rend(); ++it)
       if (math::Same_Matrix_R(s, it->Rot)) {
@@ -179,7 +144,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
         break;
       }
     if (repeated) continue;
-    ops.push_back(Sym_Operator_R{s, New_Translation(pinv, op.Rot, op.Tr, origin)});
+    ops.push_back(Sym_Operator_R{s, Setting_Translation(pinv, op.Rot, op.Tr, origin)});
   }
   const int nred = static_cast<int>(ops.size());
 
@@ -189,7 +154,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   int factor = 1;
   if (code != 1 && n < static_cast<int>(in.Sym_Op.size())) {
     const Sym_Operator& inv = in.Sym_Op[static_cast<std::size_t>(n)];
-    const Vec3F u = New_Translation(pinv, inv.Rot, inv.Tr, origin);
+    const Vec3F u = Setting_Translation(pinv, inv.Rot, inv.Tr, origin);
     if (std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]) > 6.0e-4f) {
       code = 0;
       centre = {0.5f * u[0], 0.5f * u[1], 0.5f * u[2]};
@@ -208,7 +173,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) op.Rot[r][c] = -ops[static_cast<std::size_t>(j)].Rot[r][c];
       const Vec3F& tj = ops[static_cast<std::size_t>(j)].Tr;
-      op.Tr = Reduce(
+      op.Tr = Reduce_Setting_Vector(
           Vec3F{2.0f * centre[0] - tj[0], 2.0f * centre[1] - tj[1], 2.0f * centre[2] - tj[2]});
       ops.push_back(op);
     }
@@ -217,7 +182,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
     const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(i)];
     for (int j = 0; j < m_base; ++j) {
       Sym_Operator_R op = ops[static_cast<std::size_t>(j)];
-      op.Tr = Reduce(Vec3F{op.Tr[0] + v[0], op.Tr[1] + v[1], op.Tr[2] + v[2]});
+      op.Tr = Reduce_Setting_Vector(Vec3F{op.Tr[0] + v[0], op.Tr[1] + v[1], op.Tr[2] + v[2]});
       ops.push_back(op);
     }
   }
@@ -234,12 +199,13 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   out.Num_Lattice = nlat;
   out.Centring_Vectors.assign(Current_Lattice.Vectors.begin(),
                               Current_Lattice.Vectors.begin() + nlat);
-  out.Centring_Info =
-      Trim(Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]);
+  out.Centring_Info = text::Adjust_Left(
+      Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]);
   out.Centre_Code = code;
   out.Centre_Coord = centre;
-  out.Centrosymmetry = code == 1 ? std::string("Acentric")
-                                 : "Centric, -1 at " + Trim(text::Vector_Fraction_Text10(centre));
+  out.Centrosymmetry =
+      code == 1 ? std::string("Acentric")
+                : "Centric, -1 at " + text::Adjust_Left(text::Vector_Fraction_Text10(centre));
   out.Num_Ops = nred;
   out.Multiplicity = static_cast<int>(ops.size());
   out.Sym_Op = ops;

@@ -1,6 +1,7 @@
 #include "orbelin/symmetry/setting_change.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -125,13 +126,6 @@ bool In_Lattice(const RVec& v, const std::vector<RVec>& centrings) {
   return false;
 }
 
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string Table_Text(const tables::Setting_Transf_Type& row, std::string_view code) {
   if (code == "ML") return std::string(row.ML_Transf);
   if (code == "KO") return std::string(row.KO_Transf);
@@ -189,7 +183,8 @@ std::string Transformation_Text(const Mat3F& m, const Vec3F& origin, std::string
     else if (c == 'z')
       c = 'c';
   }
-  return Trim(text) + "  -> Origin: " + Trim(text::Vector_Fraction_Text10(origin));
+  return text::Adjust_Left(text) +
+         "  -> Origin: " + text::Adjust_Left(text::Vector_Fraction_Text10(origin));
 }
 
 void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record& spg,
@@ -202,7 +197,7 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   std::string w(to.substr(0, std::min<std::size_t>(2, to.size())));
   text::Upper_Case_InPlace(f);
   text::Upper_Case_InPlace(w);
-  if (Trim(f).empty() || Trim(w).empty()) {
+  if (text::Adjust_Left(f).empty() || text::Adjust_Left(w).empty()) {
     Symm_Error.set(" Blank Option");
     return;
   }
@@ -230,7 +225,7 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   auto read = [&](const std::string& code, Affine& a) {
     table_text = Table_Text(row, code);
     Sym_Operator op;
-    Parse_SymOp_Text(Trim(table_text), op);
+    Parse_SymOp_Text(text::Adjust_Left(table_text), op);
     if (Symm_Error) return false;
     a = From_Operator(op);
     return true;
@@ -378,7 +373,7 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   spg.Lattice_Symbol =
       (spg.Lattice_Symbol.empty() ? std::string(" ") : spg.Lattice_Symbol.substr(0, 1)) + letter;
   static constexpr std::string_view kinds = "PABCIRFZ";
-  spg.Centring_Info = Trim(Lattice_Description_Texts[kinds.find(letter[0])]);
+  spg.Centring_Info = text::Adjust_Left(Lattice_Description_Texts[kinds.find(letter[0])]);
   spg.Multiplicity = static_cast<int>(ops.size());
   spg.Sym_Op = ops;
   spg.Sym_Op_Text.clear();
@@ -395,6 +390,25 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
     ti[i] = To_Float(q_inv.t[i]);
   }
   inverse_text = Coord_Text(mi, ti);
+}
+
+Vec3F Reduce_Setting_Vector(const Vec3F& v) {
+  Vec3F r{};
+  for (int i = 0; i < 3; ++i) {
+    const float y = v[i] + 10.0f;
+    r[i] = y - std::trunc(y);
+  }
+  return r;
+}
+
+Vec3F Setting_Translation(const Mat3F& pinv, const Mat3I& rot, const Vec3F& tr,
+                          const Vec3F& origin) {
+  Vec3F w{};
+  for (int i = 0; i < 3; ++i)
+    w[i] = tr[i] + static_cast<float>(rot[i][0]) * origin[0] +
+           static_cast<float>(rot[i][1]) * origin[1] + static_cast<float>(rot[i][2]) * origin[2] -
+           origin[i];
+  return Reduce_Setting_Vector(math::Matrix_Vector_R(pinv, w));
 }
 
 }  // namespace orbelin::symmetry

@@ -38,4 +38,14 @@ void Invert_Setting_Operator(const Mat3I& rot, const Vec3F& tr, Mat3F& inv_rot, 
 std::string Transformation_Text(const Mat3F& m, const Vec3F& origin,
                                 std::string_view convention = {});
 
+// Each component reduced into [0, 1) as y - trunc(y) with y = x + 10, the
+// shift that keeps the single-precision rounding of coordinates above -10.
+Vec3F Reduce_Setting_Vector(const Vec3F& v);
+
+// The translation of the operator x -> rot x + tr in the cell of the change
+// x = P x' + origin, with pinv = P^-1: pinv (tr + (rot - I) origin), reduced
+// by Reduce_Setting_Vector.
+Vec3F Setting_Translation(const Mat3F& pinv, const Mat3I& rot, const Vec3F& tr,
+                          const Vec3F& origin);
+
 }  // namespace orbelin::symmetry

@@ -22,30 +22,7 @@ namespace {
 
 constexpr int max_generators = 60;
 
-std::string Trim_Right(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-float Reduce(float x) {
-  const float y = x + 10.0f;
-  return y - std::trunc(y);
-}
-Vec3F Reduce(const Vec3F& v) { return {Reduce(v[0]), Reduce(v[1]), Reduce(v[2])}; }
-
-Vec3F Times(const Mat3F& m, const Vec3F& v) {
-  Vec3F r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return r;
-}
-
-Vec3F New_Translation(const Mat3F& pinv, const Mat3I& r, const Vec3F& t, const Vec3F& p) {
-  Vec3F w{};
-  for (int i = 0; i < 3; ++i)
-    w[i] = t[i] + static_cast<float>(r[i][0]) * p[0] + static_cast<float>(r[i][1]) * p[1] +
-           static_cast<float>(r[i][2]) * p[2] - p[i];
-  return Reduce(Times(pinv, w));
-}
+std::string Trim_Right(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 struct Bounds {
   double lower = 0.0;
@@ -125,11 +102,12 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     };
     bool fits = true;
     for (int i = 1; i < spg.Num_Lattice && i < static_cast<int>(spg.Centring_Vectors.size()); ++i) {
-      const Vec3F w = Reduce(Times(pinv, spg.Centring_Vectors[static_cast<std::size_t>(i)]));
+      const Vec3F w = Reduce_Setting_Vector(
+          math::Matrix_Vector_R(pinv, spg.Centring_Vectors[static_cast<std::size_t>(i)]));
       if (w[0] + w[1] + w[2] >= 2.0e-4f) fits = fits && push(w);
     }
     for (int j = 0; j < 3; ++j) {
-      const Vec3F w = Reduce(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
+      const Vec3F w = Reduce_Setting_Vector(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
       if (w[0] + w[1] + w[2] >= 2.0e-4f) fits = fits && push(w);
     }
     if (n >= 2) {
@@ -138,7 +116,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
         for (int j = 0; j < n && fits && list.size() < target; ++j)
           for (int k = 0; k < n && fits && list.size() < target; ++k) {
             if (i == 0 && j == 0 && k == 0) continue;
-            const Vec3F w = Reduce(Times(
+            const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(
                 pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
             if (w[0] + w[1] + w[2] < 2.0e-4f) continue;
             bool is_new = true;
@@ -212,7 +190,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
       for (int j = 0; j < 3; ++j)
         sm(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = s[i][j];
     if (!math::Integral_Matrix(sm)) continue;
-    const Vec3F u = New_Translation(pinv, op.Rot, op.Tr, orig);
+    const Vec3F u = Setting_Translation(pinv, op.Rot, op.Tr, orig);
     if (!bounds.Pass(u)) continue;
     if (static_cast<int>(gen.size()) >= max_generators) {
       Symm_Error.set("Too many generators: similar_SG");
@@ -264,7 +242,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   // The inversion, last.
   if (spg.Centre_Code != 1 && nops < static_cast<int>(spg.Sym_Op.size())) {
     const Sym_Operator& inv = spg.Sym_Op[static_cast<std::size_t>(nops)];
-    Vec3F u = New_Translation(pinv, inv.Rot, inv.Tr, orig);
+    Vec3F u = Setting_Translation(pinv, inv.Rot, inv.Tr, orig);
     if (Is_Lattice_Translation(u, std::string(1, letter))) u = Vec3F{};
     if (bounds.Pass(u)) {
       if (static_cast<int>(gen.size()) >= max_generators) {
