@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "orbelin/crystal/fixtures_test.h"
+
 namespace orbelin::crystal {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> lines;
-  std::istringstream in(s);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+using fixtures::lines_of;
 
 std::vector<std::string> report(const Atom_List& list, int level, const Cell_Type* cell = nullptr) {
   std::ostringstream out;

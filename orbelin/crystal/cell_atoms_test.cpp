@@ -5,17 +5,13 @@
 #include <sstream>
 #include <vector>
 
-#include "orbelin/symmetry/construction.h"
+#include "orbelin/crystal/fixtures_test.h"
 
 namespace orbelin::crystal {
 namespace {
 
-symmetry::Spg_Record group(const char* symbol) {
-  symmetry::Spg_Record g;
-  symmetry::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(symmetry::Symm_Error.flag) << symbol << ": " << symmetry::Symm_Error.message;
-  return g;
-}
+using fixtures::group;
+using fixtures::lines_of;
 
 Atom_List one_atom(const char* label, Vec3F x, float occ = 0.5f) {
   Atom_List l;
@@ -27,14 +23,6 @@ Atom_List one_atom(const char* label, Vec3F x, float occ = 0.5f) {
   l.Atoms[0].Mult = 8;
   l.Atoms[0].Charge = 3;
   return l;
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> lines;
-  std::istringstream in(s);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
 }
 
 TEST(AtomsInCell, GeneralPositionOfPmmm) {

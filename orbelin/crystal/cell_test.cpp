@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "orbelin/crystal/fixtures_test.h"
 #include "orbelin/crystal/reference_cells.h"
+#include "orbelin/math/algebra3d.h"
 
 namespace orbelin::crystal {
 namespace {
@@ -23,20 +25,9 @@ Cell_Type make(const std::array<double, 6>& p, std::optional<char> frame = std::
   return cell;
 }
 
-Mat3F product(const Mat3F& a, const Mat3F& b) {
-  Mat3F r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
-  return r;
-}
-
-Mat3F transpose(const Mat3F& m) {
-  Mat3F t{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-  return t;
-}
+using fixtures::lines_of;
+using math::Matrix_Product_R;
+using math::Transpose_R;
 
 void expect_matrix_near(const Mat3F& m, const Mat3F& ref, double rel, const std::string& what) {
   double scale = 0;
@@ -73,12 +64,14 @@ TEST(CellReference, VolumesReciprocalCellsAndMetricsAgreeWithCctbx) {
       expect_matrix_near(cell.GD, from_rows(r.gd), 2e-6, "GD");
       expect_matrix_near(cell.GR, from_rows(r.gr), 2e-5, "GR");
       // Columns of Cr_Orth_cel are the basis vectors: their products are GD.
-      expect_matrix_near(product(transpose(cell.Cr_Orth_cel), cell.Cr_Orth_cel), cell.GD, 2e-6,
-                         "Cr^T Cr");
-      expect_matrix_near(product(cell.Orth_Cr_cel, cell.Cr_Orth_cel), identity, 2e-6, "inverse");
+      expect_matrix_near(Matrix_Product_R(Transpose_R(cell.Cr_Orth_cel), cell.Cr_Orth_cel), cell.GD,
+                         2e-6, "Cr^T Cr");
+      expect_matrix_near(Matrix_Product_R(cell.Orth_Cr_cel, cell.Cr_Orth_cel), identity, 2e-6,
+                         "inverse");
       // The Busing-Levy matrix turns hkl into Cartesian reciprocal vectors.
-      expect_matrix_near(product(transpose(cell.BL_M), cell.BL_M), cell.GR, 2e-5, "BL^T BL");
-      expect_matrix_near(product(cell.BL_Minv, cell.BL_M), identity, 2e-6, "BL inverse");
+      expect_matrix_near(Matrix_Product_R(Transpose_R(cell.BL_M), cell.BL_M), cell.GR, 2e-5,
+                         "BL^T BL");
+      expect_matrix_near(Matrix_Product_R(cell.BL_Minv, cell.BL_M), identity, 2e-6, "BL inverse");
       if (frame) {
         expect_matrix_near(cell.Cr_Orth_cel, from_rows(r.orth_a), 2e-6, "x along a");
       } else {
@@ -133,7 +126,7 @@ TEST(BuildCrystalCell, FrameLetterIsStoredAsGiven) {
   EXPECT_EQ(c.Cr_Orth_cel[0][2], 0.0f);  // z along c
   // The lower-case frame takes the Busing-Levy formula; it equals the
   // transpose of Orth_Cr_cel within rounding.
-  expect_matrix_near(c.BL_M, transpose(c.Orth_Cr_cel), 2e-6, "BL_M");
+  expect_matrix_near(c.BL_M, Transpose_R(c.Orth_Cr_cel), 2e-6, "BL_M");
 }
 
 TEST(BuildCrystalCell, UncertaintiesNeedBothTriples) {
@@ -210,14 +203,6 @@ TEST(CellRecordBin, RoundTripAndTruncation) {
   EXPECT_EQ(part.Lengths, cell.Lengths);  // items before the failure are kept
   EXPECT_EQ(part.Angles, cell.Angles);
   EXPECT_EQ(part.Lengths_Sigma, Vec3F{});
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> lines;
-  std::istringstream in(s);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
 }
 
 TEST(ReportCellMetric, Layout) {

@@ -4,17 +4,12 @@
 
 #include <vector>
 
-#include "orbelin/symmetry/construction.h"
+#include "orbelin/crystal/fixtures_test.h"
 
 namespace orbelin::crystal {
 namespace {
 
-symmetry::Spg_Record group(const char* symbol) {
-  symmetry::Spg_Record g;
-  symmetry::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(symmetry::Symm_Error.flag) << symbol;
-  return g;
-}
+using fixtures::group;
 
 Cell_Type cubic10() {
   Cell_Type cell;

@@ -6,18 +6,13 @@
 #include <sstream>
 #include <vector>
 
-#include "orbelin/symmetry/construction.h"
+#include "orbelin/crystal/fixtures_test.h"
 #include "orbelin/symmetry/positions.h"
 
 namespace orbelin::crystal {
 namespace {
 
-symmetry::Spg_Record group(const char* symbol) {
-  symmetry::Spg_Record g;
-  symmetry::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(symmetry::Symm_Error.flag) << symbol << ": " << symmetry::Symm_Error.message;
-  return g;
-}
+using fixtures::group;
 
 std::array<std::array<float, 3>, 3> full(const Tensor6& t) {
   return {{{t[0], t[3], t[4]}, {t[3], t[1], t[5]}, {t[4], t[5], t[2]}}};
