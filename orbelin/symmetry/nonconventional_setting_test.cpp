@@ -7,20 +7,13 @@
 #include <set>
 #include <string>
 
-#include "orbelin/symmetry/construction.h"
-#include "orbelin/symmetry/space_group.h"
+#include "orbelin/symmetry/group_fixtures_test.h"
 
 namespace orbelin::symmetry {
 namespace {
 
-const Mat3F unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-
-Spg_Record Group(const std::string& symbol) {
-  Spg_Record g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error) << symbol;
-  return g;
-}
+using fixtures::Group;
+using fixtures::unit;
 
 // The operators form a group modulo 1 (rotations compared to 1e-4,
 // translations in 24ths).

@@ -6,20 +6,13 @@
 #include <string>
 
 #include "orbelin/math/algebra3d.h"
-#include "orbelin/symmetry/construction.h"
-#include "orbelin/symmetry/space_group.h"
+#include "orbelin/symmetry/group_fixtures_test.h"
 
 namespace orbelin::symmetry {
 namespace {
 
-const Mat3F unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-
-Spg_Record Group(const std::string& symbol) {
-  Spg_Record g;
-  Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(Symm_Error) << symbol;
-  return g;
-}
+using fixtures::Group;
+using fixtures::unit;
 
 std::set<std::string> Texts(const Spg_Record& g) {
   return {g.Sym_Op_Text.begin(), g.Sym_Op_Text.end()};
