@@ -36,10 +36,7 @@ std::string Class_Text(std::string_view laue, std::size_t width) {
   return text;
 }
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 Vec3I Accept(const Vec3I& h, bool ok) { return ok ? h : Zero; }
 
@@ -168,6 +165,21 @@ Vec3I Asu_Test_Orbit(const Vec3I& h, const Spg_Record& spg) {
   return s;
 }
 
+bool Trigonal_31m_Group(int number) {
+  switch (number) {
+    case 149:
+    case 151:
+    case 153:
+    case 157:
+    case 159:
+    case 162:
+    case 163:
+      return true;
+    default:
+      return false;
+  }
+}
+
 char Monoclinic_Unique_Axis(const Spg_Record& spg) {
   std::string_view code(spg.Setting_Choice);
   code = code.substr(0, 2);
@@ -191,18 +203,7 @@ Vec3I Hkl_Asym_Unit_Test(const Vec3I& h, const Spg_Record& spg) {
     if (n <= 167) {
       if (Rhombohedral_Axes(spg)) return Asu_Test_Orbit(h, spg);
       if (n <= 148) return Asu_Test_Trigonal(h, "-3");
-      switch (n) {
-        case 149:
-        case 151:
-        case 153:
-        case 157:
-        case 159:
-        case 162:
-        case 163:
-          return Asu_Test_Trigonal(h, "-31m");
-        default:
-          return Asu_Test_Trigonal(h, "-3m");
-      }
+      return Asu_Test_Trigonal(h, Trigonal_31m_Group(n) ? "-31m" : "-3m");
     }
     if (n <= 176) return Asu_Test_Hexagonal(h, "6/m");
     if (n <= 194) return Asu_Test_Hexagonal(h, "6/mmm");

@@ -35,6 +35,10 @@ Vec3I Asu_Test_Cubic(const Vec3I& h, std::string_view laue);       // "m-3", "m-
 Vec3I Asu_Test_Orbit(const Vec3I& h, const symmetry::Spg_Record& spg);
 bool Rhombohedral_Axes(const symmetry::Spg_Record& spg);
 
+// True for the trigonal groups of Laue class -31m by their standard number:
+// 149, 151, 153, 157, 159, 162 and 163.
+bool Trigonal_31m_Group(int number);
+
 // Unique axis of a monoclinic group from its setting code: 'a', 'b' or 'c',
 // 'b' when the code names none.
 char Monoclinic_Unique_Axis(const symmetry::Spg_Record& spg);

@@ -42,18 +42,8 @@ Vec3I Unique_Lower_Bounds(const Spg_Record& spg, const Vec3I& m) {
   // On rhombohedral axes the representatives have h >= 0 only.
   if (n >= 143 && n <= 167 && Rhombohedral_Axes(spg)) return {0, -m[1], -m[2]};
   if (n >= 143 && n <= 148) return {0, -m[1], 0};
-  switch (n) {
-    case 149:
-    case 151:
-    case 153:
-    case 157:
-    case 159:
-    case 162:
-    case 163:
-      return {0, 0, -m[2]};
-    default:
-      return {0, 0, 0};
-  }
+  if (Trigonal_31m_Group(n)) return {0, 0, -m[2]};
+  return {0, 0, 0};
 }
 
 // The unique list in search order, at most capacity records.

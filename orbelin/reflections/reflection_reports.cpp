@@ -7,6 +7,7 @@
 
 #include "orbelin/reflections/reciprocal_asu.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::reflections {
 
@@ -30,10 +31,7 @@ constexpr std::string_view M3m_Text = "hkl: h >=0, k >=0, l >=0 with h >=k  and 
 // The description line, kept from one call to the next.
 std::string Description_Line(120, ' ');
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 std::string_view Text_By_Number(const Spg_Record& spg) {
   const int n = spg.Number;
@@ -52,18 +50,7 @@ std::string_view Text_By_Number(const Spg_Record& spg) {
   if (n <= 88) return Four_M_Text;
   if (n <= 142) return Four_Mmm_Text;
   if (n <= 148) return Bar3_Text;
-  switch (n) {
-    case 149:
-    case 151:
-    case 153:
-    case 157:
-    case 159:
-    case 162:
-    case 163:
-      return Bar31m_Text;
-    default:
-      break;
-  }
+  if (Trigonal_31m_Group(n)) return Bar31m_Text;
   if (n <= 167) return Bar3m_Text;
   if (n <= 176) return Six_M_Text;
   if (n <= 194) return Six_Mmm_Text;
