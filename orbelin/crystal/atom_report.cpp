@@ -8,6 +8,7 @@
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::crystal {
 
@@ -37,10 +38,7 @@ std::string padded(std::string_view s, std::size_t n) {
   return t;
 }
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 std::string tensor_values(const Tensor6& t) {
   std::string r;

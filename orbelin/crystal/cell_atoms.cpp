@@ -7,6 +7,7 @@
 #include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::crystal {
 
@@ -27,10 +28,7 @@ Vec3F periodic_difference(const Vec3F& a, const Vec3F& b) {
   return d;
 }
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 std::string padded(std::string_view s, std::size_t n) {
   std::string t(s.substr(0, n));

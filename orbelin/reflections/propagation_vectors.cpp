@@ -7,6 +7,7 @@
 #include "orbelin/math/tolerance.h"
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::reflections {
 
@@ -49,10 +50,7 @@ bool Integral_Lattice_Vector(const Vec3F& d, std::string_view lattice) {
                         Lattice_Letter(lattice));
 }
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string Trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 std::string Vector_3F8_4(const Vec3F& v) {
   return text::Write_F(v[0], 8, 4) + text::Write_F(v[1], 8, 4) + text::Write_F(v[2], 8, 4);
