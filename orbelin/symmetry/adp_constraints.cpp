@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <numeric>
 #include <vector>
 
+#include "orbelin/math/rational.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/space_group.h"
 
@@ -16,27 +16,7 @@ namespace {
 constexpr int pair_k[6] = {0, 1, 2, 0, 0, 1};
 constexpr int pair_l[6] = {0, 1, 2, 1, 2, 2};
 
-// An exact fraction with a positive denominator, kept in lowest terms.
-struct Fraction {
-  std::int64_t num = 0;
-  std::int64_t den = 1;
-};
-
-Fraction Make(std::int64_t n, std::int64_t d) {
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  const std::int64_t g = std::gcd(n < 0 ? -n : n, d);
-  if (g > 1) {
-    n /= g;
-    d /= g;
-  }
-  return {n, d};
-}
-Fraction Sub(Fraction a, Fraction b) { return Make(a.num * b.den - b.num * a.den, a.den * b.den); }
-Fraction Mul(Fraction a, Fraction b) { return Make(a.num * b.num, a.den * b.den); }
-Fraction Div(Fraction a, Fraction b) { return Make(a.num * b.den, a.den * b.num); }
+using Fraction = math::Rational;
 
 // The six equations (R beta R^T - beta)(i, j) = 0 of one rotation, appended
 // to rows.
@@ -49,7 +29,7 @@ void Append_Equations(const Mat3I& r, std::vector<std::array<Fraction, 6>>& rows
       std::int64_t c = static_cast<std::int64_t>(r[i][k]) * r[j][l];
       if (k != l) c += static_cast<std::int64_t>(r[i][l]) * r[j][k];
       if (q == e) c -= 1;
-      row[q] = Make(c, 1);
+      row[q] = math::Make_Rational(c);
     }
     rows.push_back(row);
   }
@@ -70,15 +50,15 @@ void Beta_Constraints_From_Rots(std::span<const Mat3I> rotations, std::array<int
   std::size_t next = 0;
   for (int q = 5; q >= 0 && next < rows.size(); --q) {
     std::size_t p = next;
-    while (p < rows.size() && rows[p][q].num == 0) ++p;
+    while (p < rows.size() && rows[p][q].n == 0) ++p;
     if (p == rows.size()) continue;
     std::swap(rows[p], rows[next]);
     const Fraction lead = rows[next][q];
-    for (Fraction& f : rows[next]) f = Div(f, lead);
+    for (Fraction& f : rows[next]) f = f / lead;
     for (std::size_t s = 0; s < rows.size(); ++s) {
-      if (s == next || rows[s][q].num == 0) continue;
+      if (s == next || rows[s][q].n == 0) continue;
       const Fraction factor = rows[s][q];
-      for (int c = 0; c < 6; ++c) rows[s][c] = Sub(rows[s][c], Mul(factor, rows[next][c]));
+      for (int c = 0; c < 6; ++c) rows[s][c] = rows[s][c] - factor * rows[next][c];
     }
     pivot_row[q] = static_cast<int>(next);
     ++next;
@@ -95,7 +75,7 @@ void Beta_Constraints_From_Rots(std::span<const Mat3I> rotations, std::array<int
     const std::array<Fraction, 6>& row = rows[static_cast<std::size_t>(pivot_row[q])];
     int depends = -1, count = 0;
     for (int f = 0; f < 6; ++f)
-      if (f != q && row[f].num != 0) {
+      if (f != q && row[f].n != 0) {
         depends = f;
         ++count;
       }
@@ -104,8 +84,8 @@ void Beta_Constraints_From_Rots(std::span<const Mat3I> rotations, std::array<int
       multipliers[q] = 0.0f;
     } else if (count == 1) {
       codes[q] = depends + 1;
-      multipliers[q] = -static_cast<float>(static_cast<double>(row[depends].num) /
-                                           static_cast<double>(row[depends].den));
+      multipliers[q] = -static_cast<float>(static_cast<double>(row[depends].n) /
+                                           static_cast<double>(row[depends].d));
     } else {
       codes[q] = -1;
       multipliers[q] = 0.0f;

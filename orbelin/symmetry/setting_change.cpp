@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <vector>
 
 #include "orbelin/math/algebra3d.h"
+#include "orbelin/math/rational.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/operator_products.h"
@@ -21,23 +21,9 @@ namespace {
 // Exact fractions for the conjugations: the table's transformations have
 // determinants up to 4, so their inverses and the carried translations are
 // rational with small denominators.
-struct Rational {
-  std::int64_t n = 0;
-  std::int64_t d = 1;
-};
+using math::Rational;
 
-Rational Make(std::int64_t n, std::int64_t d) {
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  const std::int64_t g = std::gcd(n < 0 ? -n : n, d);
-  return g > 1 ? Rational{n / g, d / g} : Rational{n, d};
-}
-Rational operator+(Rational a, Rational b) { return Make(a.n * b.d + b.n * a.d, a.d * b.d); }
-Rational operator-(Rational a, Rational b) { return Make(a.n * b.d - b.n * a.d, a.d * b.d); }
-Rational operator*(Rational a, Rational b) { return Make(a.n * b.n, a.d * b.d); }
-bool operator==(Rational a, Rational b) { return a.n == b.n && a.d == b.d; }
+Rational Make(std::int64_t n, std::int64_t d) { return math::Make_Rational(n, d); }
 bool Is_Integer(Rational a) { return a.d == 1; }
 // a modulo 1, in [0, 1).
 Rational Reduce(Rational a) {
