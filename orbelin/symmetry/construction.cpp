@@ -217,9 +217,8 @@ void Reduce(Work& w) {
 // symmetry and lattice, form a group: no pure translation besides the
 // lattice's among them, the rotations map the lattice onto itself, and the
 // centre maps each operator (R, t) onto one of them, (R, s - R s - t) with s
-// twice the centre.  The tabulated symbols
-// always do; a symbol such as "-P 4w" or "B 2b -1u" brings translations of a
-// further lattice.
+// twice the centre.  The tabulated symbols always do; symbols such as
+// "-P 4w", "B 2b -1u" or "C 3" bring further translations.
 bool Closed_Under_Centre(const Work& w) {
   constexpr Mat3I identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (int k = 1; k < w.count; ++k)
@@ -254,9 +253,10 @@ bool Closed_Under_Centre(const Work& w) {
   return true;
 }
 
-// The group of a Hall symbol whose generators bring further translations:
-// its operators, its centre and its centring vectors are reduced as a list of
-// generators, which takes the translations they imply into the lattice.
+// The group of a Hall symbol that brings further translations: its
+// operators, its centre and its centring vectors are completed as a list of
+// generators; the translations they bring stand among the operators, as for
+// any list of generators.
 void Complete_With_Centre(Work& w) {
   std::vector<Mat3I> rot(w.rot.begin(), w.rot.begin() + w.count);
   std::vector<Vec3F> tr(w.tr.begin(), w.tr.begin() + w.count);

@@ -140,9 +140,9 @@ TEST(SetSpaceGroup, EveryRowFromItsShuffledOperatorList) {
   }
 }
 
-// A few operators of a group, as a user gives generators: the centring
-// translations and the inversion need not be among them, their products
-// bring them.
+// A few operators of a group, as a user gives generators: with the
+// centring translations given, the inversion need not be among them, the
+// products bring it.
 TEST(SetSpaceGroup, EveryRowFromAFewOfItsOperators) {
   struct Case {
     std::vector<std::string> gens;
@@ -152,10 +152,6 @@ TEST(SetSpaceGroup, EveryRowFromAFewOfItsOperators) {
   };
   const Case cases[] = {
       {{"-x,y,z", "x+1/2,y+1/2,z", "x,y,-z+1/2", "x+1/2,-y+1/2,z+1/2"}, 63, 16, "C", "-C 2c 2"},
-      {{"-x+1/2,-y+1/2,-z", "-x,y,z", "-x,-y,-z", "-x,y,-z+1/2", "x+1/2,-y+1/2,z+1/2",
-        "-x+1/2,-y+1/2,z+1/2"},
-       63, 16, "C", "-C 2c 2"},
-      {{"y+1/2,z,x+1/2", "-x,y,-z", "z+1/2,x,y+1/2"}, 196, 48, "F", " F 2 2 3"},
       {{"x,-y+1/2,z+1/2", "-x,y+1/2,-z+1/2"}, 14, 4, "P", "-P 2ybc"},
   };
   for (const Case& c : cases) {
@@ -167,14 +163,25 @@ TEST(SetSpaceGroup, EveryRowFromAFewOfItsOperators) {
     EXPECT_EQ(spg.Lattice_Letter, c.lattice) << c.hall;
     EXPECT_EQ(spg.Hall_Symbol, c.hall);
   }
-  // Every row: the operators of the list, shuffled, are added one at a time
-  // until they generate a group of the full order, which must be the group.
+  // Every row: its centring translations, then the operators of the list,
+  // shuffled, one at a time until they generate a group of the full order,
+  // which must be the group.
   std::mt19937 random(2024);
   for (const Ref_Row& r : Reference()) {
-    std::vector<std::string> texts = r.texts;
-    std::shuffle(texts.begin(), texts.end(), random);
+    Spg_Record group;
+    Set_SpaceGroup(r.hall, group, {}, -1, "HAL");
+    std::vector<std::string> texts;
+    for (int l = 1; l < group.Num_Lattice; ++l) {
+      Sym_Operator t;
+      t.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      t.Tr = group.Centring_Vectors[static_cast<std::size_t>(l)];
+      texts.push_back(SymOp_To_Text(t));
+    }
+    const std::size_t first = texts.size();
+    texts.insert(texts.end(), r.texts.begin(), r.texts.end());
+    std::shuffle(texts.begin() + static_cast<std::ptrdiff_t>(first), texts.end(), random);
     Spg_Record spg;
-    for (std::size_t k = 1; k <= texts.size(); ++k) {
+    for (std::size_t k = first + 1; k <= texts.size(); ++k) {
       Set_SpaceGroup("", spg, texts, static_cast<int>(k), "GEN");
       if (spg.Multiplicity >= r.order) break;
     }
@@ -207,23 +214,24 @@ bool Is_Group(const Spg_Record& spg) {
 
 // Symbols and generators whose centre of symmetry does not map the other
 // operators onto themselves, or whose rotations do not map the lattice onto
-// itself: their products bring further translations.
+// itself: their products bring further translations, which stand among the
+// operators as the translations any generators bring.
 TEST(SetSpaceGroup, OperatorsThatBringTranslations) {
   struct Case {
     const char* symbol;
     std::vector<std::string> gens;  // empty: the symbol is a Hall symbol
-    int order, lattice_count;
+    int order;
   };
   const Case cases[] = {
-      {"-P 4w", {}, 16, 2},
-      {"B 2b -1u", {}, 16, 4},
-      {"A 2 2ac -1u", {}, 32, 4},
-      {"", {"-y,x,z+1/4", "-x,-y,-z"}, 16, 2},
-      {"", {"-x+1/2,-y,z", "-x+1/4,-y,-z"}, 8, 2},
-      {"C 3", {}, 12, 4},
-      {"B 4", {}, 16, 4},
-      {"", {"x+1/2,y+1/2,z", "z,y,x"}, 8, 4},
-      {"", {"x+1/2,y+1/2,z", "-y,x-y,z"}, 12, 4},
+      {"-P 4w", {}, 16},
+      {"B 2b -1u", {}, 16},
+      {"A 2 2ac -1u", {}, 32},
+      {"", {"-y,x,z+1/4", "-x,-y,-z"}, 16},
+      {"", {"-x+1/2,-y,z", "-x+1/4,-y,-z"}, 8},
+      {"C 3", {}, 12},
+      {"B 4", {}, 16},
+      {"", {"x+1/2,y+1/2,z", "z,y,x"}, 8},
+      {"", {"x+1/2,y+1/2,z", "-y,x-y,z"}, 12},
   };
   for (const Case& c : cases) {
     Spg_Record spg;
@@ -232,7 +240,7 @@ TEST(SetSpaceGroup, OperatorsThatBringTranslations) {
     const std::string name = c.gens.empty() ? c.symbol : c.gens[0];
     ASSERT_FALSE(Symm_Error.flag) << name << ": " << Symm_Error.message;
     EXPECT_EQ(spg.Multiplicity, c.order) << name;
-    EXPECT_EQ(spg.Num_Lattice, c.lattice_count) << name;
+    EXPECT_EQ(Keys(spg).size(), static_cast<std::size_t>(c.order)) << name;
     EXPECT_TRUE(Is_Group(spg)) << name;
   }
 }

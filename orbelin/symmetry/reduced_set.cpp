@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <unordered_set>
 
 #include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/point_groups.h"
@@ -250,6 +248,37 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
       table.op[table.count++] = c;
     }
   }
+  // A rotation that maps a centring vector outside the lattice (a three-fold
+  // axis with C centring) brings the image as a further translation; it is
+  // seeded like the conjugates, so the completion holds it.
+  {
+    std::vector<Vec3I> centring;
+    if (lat.kind == 8) {
+      centring = lat.centring;
+    } else {
+      for (const Centring_Set& set : Conventional_Sets())
+        if (set.kind == lat.kind) centring = set.vectors;
+    }
+    const int seeds = table.count;
+    for (int m = 1; m < seeds; ++m)
+      for (const Vec3I& v : centring) {
+        Seitz12 image;
+        image.rot = kIdentity;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) image.tr[i] += table.op[m].rot[i][j] * v[j];
+        image.tr = Mod12(image.tr);
+        if (detail::Is_Lattice_Vector12(image.tr, lat)) continue;
+        bool dup = false;
+        for (int k = 0; k < table.count && !dup; ++k)
+          dup = detail::Same_Coset(image, table.op[k], lat);
+        if (dup) continue;
+        if (table.count >= 24) {
+          Symm_Error.set(" Dimension of Table exceeded (I)");
+          return;
+        }
+        table.op[table.count++] = image;
+      }
+  }
   if (!detail::Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
                                        " Dimension of Table exceeded (II): ", true))
     return;
@@ -292,45 +321,6 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
   lattice_symbol = std::string(1, family) + letter;
 }
 
-// The pure translations (twelfths, modulo 1) of the group the operators
-// generate modulo integer translations; empty when that group has more than
-// 48 x 192 members or a product leaves the crystallographic range.
-std::vector<Vec3I> Generated_Translations(std::span<const Mat3I> rot, std::span<const Vec3F> tr) {
-  constexpr std::size_t kLimit = 48 * 192;
-  auto in_range = [](const Mat3I& r) {
-    for (const auto& row : r)
-      for (int v : row)
-        if (v < -8 || v > 7) return false;
-    return true;
-  };
-  auto key = [](const Seitz12& op) {
-    std::uint64_t k = 0;
-    for (const auto& row : op.rot)
-      for (int v : row) k = k * 16 + static_cast<std::uint64_t>(v + 8);
-    for (int t : op.tr) k = k * 16 + static_cast<std::uint64_t>(t);
-    return k;
-  };
-  std::vector<Seitz12> gens;
-  for (std::size_t k = 0; k < rot.size(); ++k) {
-    if (!in_range(rot[k])) return {};
-    gens.push_back(Seitz12{rot[k], Mod12(Twelfths(tr[k]))});
-  }
-  std::vector<Seitz12> group{Seitz12{kIdentity, {0, 0, 0}}};
-  std::unordered_set<std::uint64_t> seen{key(group[0])};
-  for (std::size_t e = 0; e < group.size(); ++e)
-    for (const Seitz12& g : gens) {
-      const Seitz12 p = detail::Product12(g, group[e]);
-      if (!in_range(p.rot)) return {};
-      if (!seen.insert(key(p)).second) continue;
-      if (group.size() >= kLimit) return {};
-      group.push_back(p);
-    }
-  std::vector<Vec3I> out;
-  for (const Seitz12& op : group)
-    if (op.rot == kIdentity && op.tr != Vec3I{0, 0, 0}) out.push_back(op.tr);
-  return out;
-}
-
 }  // namespace
 
 void Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& lattice_kind,
@@ -338,71 +328,20 @@ void Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& latt
                                 std::string& lattice_symbol, Vec3F& centre,
                                 int& generator_count, std::string& lattice_letter,
                                 int* centring_count, std::vector<Vec3F>* centring_vectors) {
-  const int given =
-      std::min<int>({count, static_cast<int>(rot.size()), static_cast<int>(tr.size())});
-  const std::size_t n = static_cast<std::size_t>(std::max(0, given));
-  std::vector<Mat3I> rot0(rot.begin(), rot.begin() + static_cast<std::ptrdiff_t>(n));
-  std::vector<Vec3F> tr0(tr.begin(), tr.begin() + static_cast<std::ptrdiff_t>(n));
+  const int n = std::min<int>({count, static_cast<int>(rot.size()), static_cast<int>(tr.size())});
   // The reduction works in twelfths of the cell edges: a translation that is
   // no whole number of twelfths (1/8, 1/5) would be rounded into operators of
   // another group.
-  for (std::size_t k = 0; k < n; ++k)
-    for (float c : tr0[k])
+  for (int k = 0; k < n; ++k)
+    for (float c : tr[static_cast<std::size_t>(k)])
       if (std::fabs(12.0f * c - std::nearbyint(12.0f * c)) > kTwelfthsTolerance) {
         Symm_Error.set(" Translations must be multiples of 1/12: " +
-                       SymOp_To_Text(rot0[k], tr0[k]));
+                       SymOp_To_Text(rot[static_cast<std::size_t>(k)],
+                                     tr[static_cast<std::size_t>(k)]));
         return;
       }
-  const Error_State before = Symm_Error;
   Reduce_Once(crystal_system, centre_code, lattice_kind, count, rot, tr, lattice_symbol, centre,
               generator_count, lattice_letter, centring_count, centring_vectors);
-  // The completion works modulo the centring translations found among the
-  // operators given.  Generators whose products are further pure translations
-  // (a few operators of a centred group, without its centring) overflow the
-  // table or leave those translations in it as operators: they are then given
-  // explicitly and the reduction is made again.
-  bool implied = Symm_Error.flag &&
-                 Symm_Error.message.rfind(" Dimension of Table exceeded", 0) == 0;
-  if (!Symm_Error.flag)
-    for (int k = 1; k < count && !implied; ++k)
-      implied = rot[static_cast<std::size_t>(k)] == kIdentity;
-  // A lattice that the rotations do not map onto itself (C with a three-fold
-  // axis, B with a four-fold axis along c) brings the translations of its
-  // images too.
-  if (!Symm_Error.flag)
-    for (int l = 1; l < Current_Lattice.Count && !implied; ++l)
-      for (int k = 1; k < count && !implied; ++k) {
-        const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(l)];
-        const Mat3I& r = rot[static_cast<std::size_t>(k)];
-        Vec3F image{};
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) image[i] += static_cast<float>(r[i][j]) * v[j];
-        implied = !Is_Lattice_Translation(image, Current_Lattice.Letter);
-      }
-  if (!implied || n == 0) return;
-  const std::vector<Vec3I> extra = Generated_Translations(rot0, tr0);
-  if (extra.empty()) return;
-  for (const Vec3I& v : extra) {
-    rot0.push_back(kIdentity);
-    tr0.push_back(Real(v));
-  }
-  Symm_Error = before;
-  int count0 = static_cast<int>(rot0.size());
-  // Room for the reduced set, which may be longer than the list given.
-  rot0.resize(std::max<std::size_t>(rot0.size(), Operator_Table::capacity));
-  tr0.resize(rot0.size());
-  Reduce_Once(crystal_system, centre_code, lattice_kind, count0, rot0, tr0, lattice_symbol, centre,
-              generator_count, lattice_letter, centring_count, centring_vectors);
-  if (Symm_Error) return;
-  if (count0 > static_cast<int>(rot.size()) || count0 > static_cast<int>(tr.size())) {
-    Symm_Error.set(" Dimension of Table exceeded (I)");
-    return;
-  }
-  count = count0;
-  for (int k = 0; k < count; ++k) {
-    rot[static_cast<std::size_t>(k)] = rot0[static_cast<std::size_t>(k)];
-    tr[static_cast<std::size_t>(k)] = tr0[static_cast<std::size_t>(k)];
-  }
 }
 
 }  // namespace orbelin::symmetry
