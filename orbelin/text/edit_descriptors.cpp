@@ -227,6 +227,22 @@ bool put(std::string& record, std::size_t& pos, const std::string& text) {
   return true;
 }
 
+// The positioning descriptors, alike in reading and writing: nX moves n
+// columns on, nL n columns back (not before the first), Tn to column n.
+// False for any other descriptor.
+bool move_position(const Edit_Item& it, std::size_t& pos) {
+  if (it.code == 'X') {
+    pos += it.width;
+  } else if (it.code == 'L') {
+    pos = it.width > static_cast<int>(pos) ? 0 : pos - it.width;
+  } else if (it.code == 'T') {
+    pos = it.width - 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Parse_Edit_Format(std::string_view text, Edit_Format& format) {
@@ -428,12 +444,8 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           end_record(false);
           return result;
         }
-      } else if (it->code == 'X') {
-        pos += it->width;
-      } else if (it->code == 'L') {
-        pos = it->width > static_cast<int>(pos) ? 0 : pos - it->width;
-      } else if (it->code == 'T') {
-        pos = it->width - 1;
+      } else if (move_position(*it, pos)) {
+        continue;
       } else if (it->code == '/') {
         end_record(true);
       }
@@ -597,12 +609,8 @@ bool Read_Formatted(std::string_view record, std::string_view format,
       }
       ++next;
       pos += width;
-    } else if (it->code == 'X') {
-      pos += it->width;
-    } else if (it->code == 'L') {
-      pos = it->width > static_cast<int>(pos) ? 0 : pos - it->width;
-    } else if (it->code == 'T') {
-      pos = it->width - 1;
+    } else if (move_position(*it, pos)) {
+      continue;
     } else if (it->code == '/' ) {
       Edit_Error.set("Format error: a record separator in a one-record read");
       return false;

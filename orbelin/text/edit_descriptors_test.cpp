@@ -74,6 +74,9 @@ TEST(EditOutput, IntegersAndTexts) {
 
 TEST(EditOutput, FormatsWithPositionsLiteralsGroupsAndReversion) {
   EXPECT_EQ(Write_Formatted("(i3,2x,i3,t2,'#',tr3,'@')", {1, 2}), " #1  @ 2");
+  EXPECT_EQ(Write_Formatted("(a3,t6,a2,tl4,a1)", {std::string_view("abc"), std::string_view("de"),
+                                                  std::string_view("X")}),
+            "abcX de");
   EXPECT_EQ(Write_Formatted("(3i3)", {1, 2, 3, 4, 5, 6, 7}), "  1  2  3\n  4  5  6\n  7");
   EXPECT_EQ(Write_Formatted("(2(i2,'-'),a)", {1, 2, std::string_view("e")}), " 1- 2-e");
   EXPECT_EQ(Write_Formatted("(A4,F8.3,/,1X,E10.3)", {std::string_view("Fe1"), 0.25f, -1.5}),
