@@ -691,7 +691,8 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
     int parts = 0;
     Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot, w.tr,
                         w.lattice_symbol, w.centre, parts, working);
-    if (!Symm_Error && !Closed_Under_Centre(w)) Complete_With_Centre(w);
+    // A tabulated Hall symbol always gives a group; another one is checked.
+    if (!Symm_Error && !row && !Closed_Under_Centre(w)) Complete_With_Centre(w);
     w.generators = parts;
     if (Symm_Error) parser_error = Symm_Error;
     if (row) {
