@@ -464,11 +464,21 @@ std::string Write_Formatted(std::string_view format, std::initializer_list<Edit_
 
 // ------------------------------------------------------------------ input --
 
-bool Read_I(std::string_view field, long long& value) {
-  value = 0;
+namespace {
+
+// The field without its blanks and tabs: both readers ignore them anywhere.
+std::string without_blanks(std::string_view field) {
   std::string s;
   for (char c : field)
     if (c != ' ' && c != '\t') s += c;
+  return s;
+}
+
+}  // namespace
+
+bool Read_I(std::string_view field, long long& value) {
+  value = 0;
+  const std::string s = without_blanks(field);
   if (s.empty()) return true;
   std::size_t k = 0;
   bool negative = false;
@@ -489,9 +499,7 @@ bool Read_I(std::string_view field, long long& value) {
 
 bool Read_F(std::string_view field, int decimals, double& value) {
   value = 0;
-  std::string s;
-  for (char c : field)
-    if (c != ' ' && c != '\t') s += c;
+  const std::string s = without_blanks(field);
   if (s.empty()) return true;
   std::size_t k = 0;
   std::string sign;
