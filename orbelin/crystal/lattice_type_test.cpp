@@ -15,6 +15,21 @@ Cell_Type make(float a, float b, float c, float al, float be, float ga) {
   return cell;
 }
 
+// The conventional cell, transformation, lattice text and success flag of
+// Lattice_Type_From_Axes.
+struct Conventional {
+  Cell_Type cell;
+  Mat3I m{};
+  std::string text;
+  bool ok = false;
+};
+
+Conventional conventional(const Twofold_Axes_List& axes) {
+  Conventional r;
+  Lattice_Type_From_Axes(axes, r.cell, r.m, r.text, r.ok);
+  return r;
+}
+
 struct Lattice_Case {
   const char* name;
   std::array<float, 6> cell;
@@ -33,11 +48,7 @@ TEST_P(LatticeType, AxesAndConventionalCell) {
   Twofold_Axes_Search(cell, 3.0f, axes);
   ASSERT_EQ(axes.Count, k.axes);
   for (int i = 1; i < axes.Count; ++i) EXPECT_LE(axes.Axis_Length[i - 1], axes.Axis_Length[i]);
-  Cell_Type conv;
-  Mat3I m{};
-  std::string text;
-  bool ok = false;
-  Lattice_Type_From_Axes(axes, conv, m, text, ok);
+  const auto [conv, m, text, ok] = conventional(axes);
   EXPECT_TRUE(ok);
   EXPECT_EQ(text, k.text);
   EXPECT_EQ(math::Det3_I(m), k.det);
@@ -105,11 +116,7 @@ TEST(LatticeTypeFromAxes, RhombohedralCell) {
   Twofold_Axes_List axes;
   Twofold_Axes_Search(cell, 3.0f, axes);
   ASSERT_EQ(axes.Count, 3);
-  Cell_Type conv;
-  Mat3I m{};
-  std::string text;
-  bool ok = false;
-  Lattice_Type_From_Axes(axes, conv, m, text, ok);
+  const auto [conv, m, text, ok] = conventional(axes);
   EXPECT_TRUE(ok);
   EXPECT_EQ(math::Det3_I(m), 3);
   EXPECT_TRUE(text == "Rhombohedral, obverse setting cell" ||
@@ -123,11 +130,7 @@ TEST(LatticeTypeFromAxes, MonoclinicCellHasObtuseBeta) {
   const Cell_Type cell = make(10.2f, 5.4f, 7.7f, 90, 76.3f, 90);
   Twofold_Axes_List axes;
   Twofold_Axes_Search(cell, 3.0f, axes);
-  Cell_Type conv;
-  Mat3I m{};
-  std::string text;
-  bool ok = false;
-  Lattice_Type_From_Axes(axes, conv, m, text, ok);
+  const auto [conv, m, text, ok] = conventional(axes);
   EXPECT_TRUE(ok);
   EXPECT_GE(conv.Angles[1], 90.0f);
   EXPECT_GT(math::Det3_I(m), 0);
