@@ -28,8 +28,6 @@ Mat3F Real(const Mat3I& m) {
   return r;
 }
 
-float Sum(const Vec3F& v) { return v[0] + v[1] + v[2]; }
-
 // True when v is a translation of the group: integral, or a centring
 // vector plus an integral vector.
 bool Group_Translation(const Vec3F& v, const Spg_Record& g) {
@@ -80,44 +78,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
 
   // Candidate centring translations of the new cell.
   std::vector<Vec3F> cand;
-  bool fits = true;
-  auto push = [&](const Vec3F& w) {
-    if (static_cast<int>(cand.size()) >= Lattice_State::capacity) {
-      fits = false;
-      return;
-    }
-    cand.push_back(w);
-  };
-  for (std::size_t i = 1; i < in.Centring_Vectors.size() && static_cast<int>(i) < in.Num_Lattice;
-       ++i) {
-    const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(pinv, in.Centring_Vectors[i]));
-    if (Sum(w) >= 2.0e-4f) push(w);
-  }
-  for (int j = 0; j < 3; ++j) {
-    const Vec3F w = Reduce_Setting_Vector(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
-    if (Sum(w) >= 2.0e-4f) push(w);
-  }
-  if (det > 1.0f) {
-    const int d = math::Nint(det);
-    const std::size_t target = cand.size() + static_cast<std::size_t>(d - 1);
-    for (int i = 0; i < d && fits && cand.size() < target; ++i)
-      for (int j = 0; j < d && fits && cand.size() < target; ++j)
-        for (int k = 0; k < d && fits && cand.size() < target; ++k) {
-          if (i == 0 && j == 0 && k == 0) continue;
-          const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(
-              pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
-          if (Sum(w) < 2.0e-4f) continue;
-          bool is_new = true;
-          for (const Vec3F& u : cand)
-            if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) <
-                2.0e-4f) {
-              is_new = false;
-              break;
-            }
-          if (is_new) push(w);
-        }
-  }
-  if (!fits) {
+  if (!Setting_Centring_Candidates(pinv, in, det > 1.0f ? math::Nint(det) : 0, cand)) {
     Symm_Error.set("Too many centring vectors for a lattice: Setting_Change_NonConv");
     return;
   }

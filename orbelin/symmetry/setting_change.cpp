@@ -397,4 +397,45 @@ Vec3F Setting_Translation(const Mat3F& pinv, const Mat3I& rot, const Vec3F& tr,
   return Reduce_Setting_Vector(math::Matrix_Vector_R(pinv, w));
 }
 
+bool Setting_Centring_Candidates(const Mat3F& pinv, const Spg_Record& spg, int d,
+                                 std::vector<Vec3F>& out) {
+  out.clear();
+  bool fits = true;
+  auto push = [&](const Vec3F& w) {
+    if (static_cast<int>(out.size()) >= Lattice_State::capacity) return false;
+    out.push_back(w);
+    return true;
+  };
+  auto sum = [](const Vec3F& w) { return w[0] + w[1] + w[2]; };
+  for (int i = 1; i < spg.Num_Lattice && i < static_cast<int>(spg.Centring_Vectors.size()); ++i) {
+    const Vec3F w = Reduce_Setting_Vector(
+        math::Matrix_Vector_R(pinv, spg.Centring_Vectors[static_cast<std::size_t>(i)]));
+    if (sum(w) >= 2.0e-4f) fits = fits && push(w);
+  }
+  for (int j = 0; j < 3; ++j) {
+    const Vec3F w = Reduce_Setting_Vector(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
+    if (sum(w) >= 2.0e-4f) fits = fits && push(w);
+  }
+  if (d >= 2) {
+    const std::size_t target = out.size() + static_cast<std::size_t>(d - 1);
+    for (int i = 0; i < d && fits && out.size() < target; ++i)
+      for (int j = 0; j < d && fits && out.size() < target; ++j)
+        for (int k = 0; k < d && fits && out.size() < target; ++k) {
+          if (i == 0 && j == 0 && k == 0) continue;
+          const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(
+              pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
+          if (sum(w) < 2.0e-4f) continue;
+          bool is_new = true;
+          for (const Vec3F& u : out)
+            if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) <
+                2.0e-4f) {
+              is_new = false;
+              break;
+            }
+          if (is_new) fits = push(w);
+        }
+  }
+  return fits;
+}
+
 }  // namespace orbelin::symmetry

@@ -5,6 +5,7 @@
 // change of cell written as new axes and origin.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
@@ -47,5 +48,15 @@ Vec3F Reduce_Setting_Vector(const Vec3F& v);
 // by Reduce_Setting_Vector.
 Vec3F Setting_Translation(const Mat3F& pinv, const Mat3I& rot, const Vec3F& tr,
                           const Vec3F& origin);
+
+// Candidate centring translations of the cell of a change with pinv = P^-1:
+// the group's centring vectors after the first and the old cell edges, in
+// the new cell and reduced, then for a cell d times larger (d >= 2) the new
+// points of the d x d x d grid of old cells, until d - 1 of them are found.
+// Vectors whose components sum below 2e-4 are left out, and so are repeats
+// among the grid points.  `out` receives the candidates; false when they
+// would be more than Lattice_State::capacity.
+bool Setting_Centring_Candidates(const Mat3F& pinv, const Spg_Record& spg, int d,
+                                 std::vector<Vec3F>& out);
 
 }  // namespace orbelin::symmetry

@@ -95,41 +95,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     letter = lat->empty() ? ' ' : (*lat)[0];
   } else {
     std::vector<Vec3F> list;
-    auto push = [&](const Vec3F& w) {
-      if (static_cast<int>(list.size()) >= Lattice_State::capacity) return false;
-      list.push_back(w);
-      return true;
-    };
-    bool fits = true;
-    for (int i = 1; i < spg.Num_Lattice && i < static_cast<int>(spg.Centring_Vectors.size()); ++i) {
-      const Vec3F w = Reduce_Setting_Vector(
-          math::Matrix_Vector_R(pinv, spg.Centring_Vectors[static_cast<std::size_t>(i)]));
-      if (w[0] + w[1] + w[2] >= 2.0e-4f) fits = fits && push(w);
-    }
-    for (int j = 0; j < 3; ++j) {
-      const Vec3F w = Reduce_Setting_Vector(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
-      if (w[0] + w[1] + w[2] >= 2.0e-4f) fits = fits && push(w);
-    }
-    if (n >= 2) {
-      const std::size_t target = list.size() + static_cast<std::size_t>(n - 1);
-      for (int i = 0; i < n && fits && list.size() < target; ++i)
-        for (int j = 0; j < n && fits && list.size() < target; ++j)
-          for (int k = 0; k < n && fits && list.size() < target; ++k) {
-            if (i == 0 && j == 0 && k == 0) continue;
-            const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(
-                pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
-            if (w[0] + w[1] + w[2] < 2.0e-4f) continue;
-            bool is_new = true;
-            for (const Vec3F& u : list)
-              if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) <
-                  2.0e-4f) {
-                is_new = false;
-                break;
-              }
-            if (is_new) fits = push(w);
-          }
-    }
-    if (!fits) {
+    if (!Setting_Centring_Candidates(pinv, spg, n, list)) {
       Symm_Error.set("Too many centring vectors for a lattice: similar_SG");
       return;
     }
