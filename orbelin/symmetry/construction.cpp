@@ -102,6 +102,11 @@ const tables::Settings_Type* Row_By_HM(std::string_view working) {
   if (key.empty()) return nullptr;
   for (const tables::Settings_Type& r : tables::Settings_Table)
     if (Same_Field(key, r.HM_Symbol, 12, false)) return &r;
+  // The table writes hexagonal axes and origin choice 2 without a suffix, so
+  // "R -3 C:H" and "P N N N:2" are the rows of "R -3 C" and "P N N N".
+  const std::size_t n = key.size();
+  if (n > 2 && key[n - 2] == ':' && (key[n - 1] == 'H' || key[n - 1] == '2'))
+    return Row_By_HM(Trim_Right(key.substr(0, n - 2)));
   return nullptr;
 }
 

@@ -301,6 +301,29 @@ TEST(SetSpaceGroup, SettingSuffixAndHallPathRows) {
   EXPECT_EQ(spg.Number, 14);
 }
 
+// Hexagonal axes and origin choice 2 have no suffix in the table; the usual
+// suffixes ":H" and ":2" name the same rows.
+TEST(SetSpaceGroup, SuffixesOfTheUnsuffixedSettings) {
+  struct Case {
+    const char* with_suffix;
+    const char* bare;
+  };
+  for (const Case& c : {Case{"R -3 c:H", "R -3 c"}, Case{"r 3:h", "R 3"}, Case{"P n n n:2", "P n n n"},
+                        Case{"P 4/n:2", "P 4/n"}, Case{"F d -3 m:2", "F d -3 m"}}) {
+    Spg_Record a, b;
+    Set_SpaceGroup(c.with_suffix, a);
+    ASSERT_FALSE(Symm_Error.flag) << c.with_suffix << ": " << Symm_Error.message;
+    Set_SpaceGroup(c.bare, b);
+    ASSERT_FALSE(Symm_Error.flag) << c.bare << ": " << Symm_Error.message;
+    EXPECT_EQ(a.Number, b.Number) << c.with_suffix;
+    EXPECT_EQ(a.Hall_Symbol, b.Hall_Symbol) << c.with_suffix;
+    EXPECT_EQ(a.Multiplicity, b.Multiplicity) << c.with_suffix;
+  }
+  Spg_Record spg;
+  Set_SpaceGroup("P 4/n:3", spg);
+  EXPECT_TRUE(Symm_Error.flag);
+}
+
 TEST(SetSpaceGroup, SymbolsOfRow149AreReachable) {
   for (const char* symbol : {"I 1 2/C 1", "-I 2yc"}) {
     Spg_Record spg;
