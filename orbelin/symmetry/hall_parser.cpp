@@ -1,6 +1,5 @@
 #include "orbelin/symmetry/hall_parser.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "orbelin/symmetry/point_groups.h"
@@ -8,6 +7,7 @@
 #include "orbelin/symmetry/crystal_system.h"
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace orbelin::symmetry {
 
@@ -95,9 +95,7 @@ bool Append(Operator_Table& table, const Seitz12& p, std::string_view message, b
   if (table.count >= Operator_Table::capacity) {
     std::string text(message);
     if (with_count) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%5d", table.count + 1);
-      text += buf;
+      text += text::Write_I(table.count + 1, 5);
     }
     Symm_Error.set(text);
     return false;

@@ -1,10 +1,10 @@
 #include "orbelin/symmetry/reference_rotations.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace orbelin::symmetry {
 
@@ -108,18 +108,13 @@ std::string Write_SymOp_Notations(int number, const Mat3I& r, const Vec3F& t, fl
         break;
       }
   seitz += '}';
-  char num[16];
-  std::snprintf(num, sizeof num, "%4d", number);
-  std::string line = num;
+  std::string line = text::Write_I(number, 4);
   line += " :: " + Trim_Right(row.Element) + " :: " + Trim_Right(row.Label) + " :: " +
           SymOp_To_Text(r, t) + " :: " + Trim_Right(seitz) + "\n";
   if (magnetic) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "      (%2d): ", number);
-    line += buf;
+    line += "      (" + text::Write_I(number, 2) + "): ";
     line += hex ? std::string(row.Moment) : std::string(row.Moment.substr(0, 13));
-    std::snprintf(buf, sizeof buf, " MPhas: %12.4f", static_cast<double>(phase));
-    line += buf;
+    line += " MPhas: " + text::Write_F(phase, 12, 4);
     line += "\n";
   }
   return line;
