@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/reference_groups_test.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/tables/settings_table.h"
 #include "orbelin/tables/standard_generators.h"
@@ -19,68 +20,12 @@
 namespace orbelin::symmetry {
 namespace {
 
-// An operator as a comparable key: rotation, and translation in twelfths
-// modulo 1.
-using Key = std::array<int, 12>;
+using testing::Keys;
+using testing::Make_Key;
+using testing::Ref_Row;
+using Key = testing::Op_Key;
 
-Key Make_Key(const Sym_Operator& op) {
-  Key k{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) k[3 * i + j] = op.Rot[i][j];
-  for (int i = 0; i < 3; ++i)
-    k[9 + i] = ((static_cast<int>(std::lround(12.0 * op.Tr[i])) % 12) + 12) % 12;
-  return k;
-}
-
-std::set<Key> Keys(const Spg_Record& spg) {
-  std::set<Key> keys;
-  for (const Sym_Operator& op : spg.Sym_Op) keys.insert(Make_Key(op));
-  return keys;
-}
-
-struct Ref_Row {
-  int row = 0, number = 0, order = 0;
-  std::string hm, hall;
-  bool centric = false;
-  char centring = 'P';
-  std::vector<std::string> texts;
-  std::set<Key> ops;
-};
-
-const std::vector<Ref_Row>& Reference() {
-  static const std::vector<Ref_Row> rows = [] {
-    std::ifstream in(std::string(QUORVANE_TESTDATA) + "/settings_ops.tsv");
-    std::vector<Ref_Row> out;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::vector<std::string> f;
-      std::stringstream ss(line);
-      std::string field;
-      while (std::getline(ss, field, '\t')) f.push_back(field);
-      if (f.size() < 9 || f[3].empty()) continue;
-      Ref_Row r;
-      r.row = std::stoi(f[0]);
-      r.number = std::stoi(f[1]);
-      r.hm = f[2];
-      r.hall = f[3];
-      r.order = std::stoi(f[5]);
-      r.centric = f[6] == "1";
-      r.centring = f[7][0];
-      std::stringstream os(f[8]);
-      std::string text;
-      while (std::getline(os, text, ';')) {
-        Sym_Operator op;
-        Parse_SymOp_Text(text, op);
-        r.ops.insert(Make_Key(op));
-        r.texts.push_back(text);
-      }
-      out.push_back(r);
-    }
-    return out;
-  }();
-  return rows;
-}
+const std::vector<Ref_Row>& Reference() { return testing::Reference_Rows(); }
 
 void Expect_Group(const Spg_Record& spg, const Ref_Row& r, const std::string& how) {
   EXPECT_EQ(Keys(spg), r.ops) << how << ", row " << r.row << " " << r.hm;

@@ -11,21 +11,15 @@
 #include <vector>
 
 #include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/reference_groups_test.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry {
 namespace {
 
-// An operator as a comparable key: rotation and translation in twelfths mod 12.
-using Key = std::array<int, 12>;
-
-Key Make_Key(const Mat3I& r, const Vec3F& t) {
-  Key k{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
-  for (int i = 0; i < 3; ++i) k[9 + i] = ((static_cast<int>(std::lround(12.0 * t[i])) % 12) + 12) % 12;
-  return k;
-}
+using testing::Make_Key;
+using testing::Ref_Row;
+using Key = testing::Op_Key;
 
 struct Parsed {
   int crystal_system = 0, centre_code = 0, lattice_code = 0, count = 0, parts = 0;
@@ -67,47 +61,8 @@ std::set<Key> Expand(const Parsed& p) {
   return keys;
 }
 
-struct Ref_Row {
-  int row = 0;
-  std::string hm, hall;
-  int order = 0;
-  bool centric = false;
-  char centring = 'P';
-  std::set<Key> ops;
-};
-
-std::vector<Ref_Row> Read_Reference() {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/settings_ops.tsv");
-  std::vector<Ref_Row> rows;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string field;
-    while (std::getline(ss, field, '\t')) f.push_back(field);
-    if (f.size() < 9 || f[3].empty()) continue;
-    Ref_Row r;
-    r.row = std::stoi(f[0]);
-    r.hm = f[2];
-    r.hall = f[3];
-    r.order = std::stoi(f[5]);
-    r.centric = f[6] == "1";
-    r.centring = f[7][0];
-    std::stringstream os(f[8]);
-    std::string text;
-    while (std::getline(os, text, ';')) {
-      Sym_Operator op;
-      Parse_SymOp_Text(text, op);
-      r.ops.insert(Make_Key(op.Rot, op.Tr));
-    }
-    rows.push_back(r);
-  }
-  return rows;
-}
-
 TEST(OperatorsFromHall, EveryTabulatedHallSymbolGivesTheReferenceGroup) {
-  const auto rows = Read_Reference();
+  const auto& rows = testing::Reference_Rows();
   ASSERT_EQ(rows.size(), 611u);
   for (const Ref_Row& r : rows) {
     const Parsed p = Parse(r.hall);

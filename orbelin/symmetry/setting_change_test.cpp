@@ -10,29 +10,15 @@
 
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/reference_groups_test.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry {
 namespace {
 
-// An operator as a comparable key: rotation, and translation in 24ths
-// modulo 1.
-using Key = std::array<int, 12>;
-
-Key Make_Key(const Sym_Operator& op) {
-  Key k{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) k[3 * i + j] = op.Rot[i][j];
-  for (int i = 0; i < 3; ++i)
-    k[9 + i] = ((static_cast<int>(std::lround(24.0 * op.Tr[i])) % 24) + 24) % 24;
-  return k;
-}
-
-std::set<Key> Keys(const Spg_Record& spg) {
-  std::set<Key> keys;
-  for (const Sym_Operator& op : spg.Sym_Op) keys.insert(Make_Key(op));
-  return keys;
-}
+using testing::Keys;
+using testing::Make_Key;
+using Key = testing::Op_Key;
 
 std::set<std::array<int, 3>> Centrings(const Spg_Record& spg) {
   std::set<std::array<int, 3>> s;
