@@ -16,6 +16,7 @@
 #include "orbelin/tables/settings_table.h"
 #include "orbelin/tables/standard_generators.h"
 #include "orbelin/tables/wyckoff_table.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
@@ -25,12 +26,7 @@ namespace {
 // gives.
 constexpr int kWorkOperators = 384;
 
-std::string Trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trimmed(std::string_view s) { return text::Adjust_Left(s); }
 
 std::string Upper(std::string_view s) {
   std::string u(s);

@@ -8,6 +8,7 @@
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
@@ -280,12 +281,7 @@ void Fail_Symbol(std::string_view symbol) {
   Symm_Error.set(text);
 }
 
-std::string Trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trimmed(std::string_view s) { return text::Adjust_Left(s); }
 
 }  // namespace
 

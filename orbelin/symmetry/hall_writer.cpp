@@ -8,6 +8,7 @@
 #include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/point_groups.h"
 #include "orbelin/tables/settings_table.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
@@ -77,12 +78,7 @@ bool Letters_For(Vec3I t, std::string& letters) {
   return t == Vec3I{0, 0, 0};
 }
 
-std::string Trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trimmed(std::string_view s) { return text::Adjust_Left(s); }
 
 }  // namespace
 
