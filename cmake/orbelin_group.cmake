@@ -1,10 +1,13 @@
-# quorvane_group(<name> [DEPS <group>...] [LIBS <library>...])
+# quorvane_group(<prefix> <name> [DEPS <group>...] [LIBS <library>...])
 #
-# One library group: every *.cpp in the calling folder but the *_test.cpp files
-# becomes the static library quorvane_<name>; the *_test.cpp files become the
-# GoogleTest binary <prefix>_<name>_tests registered with CTest.  Library groups
-# of orbelin are declared with orbelin_group(), which sets the prefix
-# "orbelin" and adds the group to the aggregate library target `orbelin`.
+# One group: every *.cpp in the calling folder but the *_test.cpp files and
+# main.cpp becomes the static library <prefix>_<name>; the *_test.cpp files
+# become the GoogleTest binary <prefix>_<name>_tests registered with CTest.
+# A DEPS entry names a group of the same prefix (engine groups may also name
+# orbelin groups as orbelin_<group>, or `orbelin` for the whole library).
+# Library groups of orbelin are declared with orbelin_group(), which adds the
+# group to the aggregate library target `orbelin`; engine groups with
+# engine_group(), which adds the group to the aggregate target `engine`.
 function(quorvane_group prefix name)
   cmake_parse_arguments(G "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -13,6 +16,8 @@ function(quorvane_group prefix name)
   foreach(src ${all_sources})
     if(src MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
+    elseif(src MATCHES "/main\\.cpp$")
+      # A program's entry point: built by the folder's own add_executable.
     else()
       list(APPEND lib_sources ${src})
     endif()
@@ -22,8 +27,14 @@ function(quorvane_group prefix name)
   foreach(dep ${G_DEPS})
     # A group not yet in the tree is skipped, so a group can be built before
     # every group it will use exists.
-    if(EXISTS ${PROJECT_SOURCE_DIR}/orbelin/${dep}/CMakeLists.txt)
-      list(APPEND dep_targets orbelin_${dep})
+    if(dep STREQUAL "orbelin")
+      list(APPEND dep_targets orbelin)
+    elseif(dep MATCHES "^orbelin_(.*)$")
+      if(EXISTS ${PROJECT_SOURCE_DIR}/orbelin/${CMAKE_MATCH_1}/CMakeLists.txt)
+        list(APPEND dep_targets ${dep})
+      endif()
+    elseif(EXISTS ${PROJECT_SOURCE_DIR}/${prefix}/${dep}/CMakeLists.txt)
+      list(APPEND dep_targets ${prefix}_${dep})
     endif()
   endforeach()
   if(lib_sources)
@@ -48,4 +59,9 @@ endfunction()
 function(orbelin_group name)
   quorvane_group(orbelin ${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ORBELIN_GROUPS orbelin_${name})
+endfunction()
+
+function(engine_group name)
+  quorvane_group(engine ${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ENGINE_GROUPS engine_${name})
 endfunction()

@@ -1,6 +1,7 @@
 // The edit-descriptor module: the first line of the input is a format, the
 // second a record.  The record is read with targets that suit the format's
 // data descriptors, and values are written back through the same format.
+// Links: orbelin_text
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 // within bounds, and a format it declares ready must be one the edit-
 // descriptor reader accepts with one field per descriptor character, and
 // its read may fail only on a number out of range.
+// Links: orbelin_text
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The number readers of the text module: GETNUM, Values_Sigma_From_Line and
 // the expression parsers, with small caller arrays.
+// Links: orbelin_text
 #include <array>
 #include <cstdint>
 #include <cstdio>
