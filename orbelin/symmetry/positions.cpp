@@ -1,5 +1,6 @@
 #include "orbelin/symmetry/positions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -55,12 +56,43 @@ void Distinct_Positions(const Vec3F& x, const Spg_Record& spg, const std::string
   }
 }
 
+// True when d is a lattice translation of the record's centring vectors
+// within a tolerance summed over the axes.
+bool Near_Lattice_Translation(const Vec3F& d, const Spg_Record& spg, float tolerance) {
+  const Vec3F null{0.0f, 0.0f, 0.0f};
+  const std::size_t n = spg.Centring_Vectors.empty() ? 1 : spg.Centring_Vectors.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Vec3F& c = spg.Centring_Vectors.empty() ? null : spg.Centring_Vectors[k];
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      const float w = d[i] - c[i];
+      sum += std::fabs(w - std::round(w));
+    }
+    if (sum <= tolerance) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg) {
+int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance) {
   if (spg.Multiplicity < 2) return std::max(1, spg.Num_Lattice);
   std::vector<Vec3F> xx;
-  Distinct_Positions(x, spg, Letter_Of(spg), nullptr, xx, nullptr);
+  if (tolerance <= 0.0f) {
+    Distinct_Positions(x, spg, Letter_Of(spg), nullptr, xx, nullptr);
+    return static_cast<int>(xx.size()) * spg.Num_Lattice;
+  }
+  xx.assign(1, x);
+  for (int j = 1; j < spg.Multiplicity && j < static_cast<int>(spg.Sym_Op.size()); ++j) {
+    const Vec3F y = Into_Cell(Image(spg.Sym_Op[j], x));
+    bool repeat = false;
+    for (const Vec3F& kept : xx)
+      if (Near_Lattice_Translation(Difference(kept, y), spg, tolerance)) {
+        repeat = true;
+        break;
+      }
+    if (!repeat) xx.push_back(y);
+  }
   return static_cast<int>(xx.size()) * spg.Num_Lattice;
 }
 

@@ -14,7 +14,12 @@
 namespace orbelin::symmetry {
 
 // Number of distinct positions of x in the cell (centring copies included).
-int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg);
+// With a tolerance above 0, two images are one position when their
+// difference, less the nearest lattice translation, sums to at most the
+// tolerance over the three axes; this lets a special position written with
+// few decimals (0.3333, 0.6667) count as the site it stands for.  Without it
+// images are compared component by component within Global_Tolerance.
+int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance = 0.0f);
 // Site multiplicity divided by the general multiplicity.
 float Site_Occupancy_Ratio(const Vec3F& x, const Spg_Record& spg);
 

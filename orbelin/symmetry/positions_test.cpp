@@ -44,6 +44,25 @@ TEST(Positions, GeneralAndSpecialPositionsOfP21c) {
   EXPECT_EQ(tr[1], (Vec3F{0.0f, 0.0f, 0.0f}));
 }
 
+TEST(Positions, SiteMultiplicityWithSummedTolerance) {
+  // 1/3, 2/3 written with four decimals: the images of the site 2d of
+  // P -3 m 1 differ by about 1e-4 per axis, so they count apart within
+  // Global_Tolerance and as the one site within 0.001.
+  const Spg_Record spg = Group("P -3 m 1");
+  const Vec3F rounded{0.3333f, 0.6667f, 0.2675f};
+  EXPECT_EQ(Site_Multiplicity(rounded, spg), 6);
+  EXPECT_EQ(Site_Multiplicity(rounded, spg, 0.001f), 2);
+  EXPECT_EQ(Site_Multiplicity({1.0f / 3.0f, 2.0f / 3.0f, 0.2675f}, spg), 2);
+  // A general position keeps its multiplicity under the tolerance, and a
+  // centred group counts its centring copies as before.
+  EXPECT_EQ(Site_Multiplicity({0.1f, 0.25f, 0.3f}, spg, 0.001f), 12);
+  const Spg_Record c2c = Group("C 2/c");
+  EXPECT_EQ(Site_Multiplicity({0.1f, 0.2f, 0.3f}, c2c, 0.001f), 8);
+  EXPECT_EQ(Site_Multiplicity({0.0f, 0.0f, 0.0f}, c2c, 0.001f), 4);
+  // Images apart by more than the summed tolerance stay apart.
+  EXPECT_EQ(Site_Multiplicity({0.3323f, 0.6677f, 0.2675f}, spg, 0.001f), 6);
+}
+
 TEST(Positions, CentredGroupAndCentredOutput) {
   const Spg_Record spg = Group("C 2/c");
   const Vec3F general{0.1f, 0.2f, 0.3f};
