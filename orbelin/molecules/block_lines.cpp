@@ -1,0 +1,45 @@
+#include "orbelin/molecules/block_lines.h"
+
+#include <algorithm>
+#include <istream>
+
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::molecules::detail {
+
+std::string Prepare_Line(std::string_view raw) {
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  std::string line(raw);
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  return text::Adjust_Left(line);
+}
+
+std::string Drop_Comment(std::string_view line) {
+  return std::string(line.substr(0, line.find('!')));
+}
+
+bool Stream_Lines::next(std::string& line) {
+  std::string raw;
+  if (!std::getline(in_, raw)) return false;
+  line = Prepare_Line(raw);
+  return true;
+}
+
+Span_Lines::Span_Lines(std::span<const std::string> lines, int& index, int last)
+    : lines_(lines), index_(index),
+      last_(std::min(last, static_cast<int>(lines.size()) - 1)) {
+  if (index_ < 0) index_ = 0;
+}
+
+bool Span_Lines::next(std::string& line) {
+  if (started_ && index_ <= last_) ++index_;
+  started_ = true;
+  if (index_ > last_) {
+    index_ = last_ + 1;
+    return false;
+  }
+  line = Prepare_Line(lines_[static_cast<std::size_t>(index_)]);
+  return true;
+}
+
+}  // namespace orbelin::molecules::detail
