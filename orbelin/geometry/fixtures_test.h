@@ -4,6 +4,8 @@
 // the group builder are the math and crystal tests' own.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +31,7 @@ inline Mat3F matrix_of(const std::vector<double>& row, std::size_t first) {
 inline void expect_matrix_near(const Mat3F& a, const Mat3F& b, double tol,
                                const std::string& what = {}) {
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      EXPECT_NEAR(a[i][j], b[i][j], tol) << what << " (" << i << j << ")";
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(a[i][j], b[i][j], tol) << what << " (" << i << j << ")";
 }
 
 inline crystal::Cell_Type cell_of(Vec3F lengths, Vec3F angles,
@@ -38,6 +39,23 @@ inline crystal::Cell_Type cell_of(Vec3F lengths, Vec3F angles,
   crystal::Cell_Type cell;
   crystal::Build_Crystal_Cell(lengths, angles, cell, frame);
   return cell;
+}
+
+// Compares a written text with the golden file testdata/<name>, byte for
+// byte; on a difference the text is left as <name>.actual in the working
+// folder of the test, for inspection.
+inline void expect_golden(const std::string& name, const std::string& text) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name, std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(in.good() || in.eof()) << "missing golden file " << name;
+  if (golden == text) return;
+  std::ofstream(name + ".actual", std::ios::binary) << text;
+  const auto a = lines_of(golden), b = lines_of(text);
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  ADD_FAILURE() << name << " differs from line " << n + 1
+                << ":\n  golden: " << (n < a.size() ? a[n] : "<end>")
+                << "\n  actual: " << (n < b.size() ? b[n] : "<end>");
 }
 
 }  // namespace orbelin::geometry::testing

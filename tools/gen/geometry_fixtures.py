@@ -50,6 +50,110 @@ def torsions():
             f.write("\t".join(f"{v:.12g}" for v in row) + "\n")
 
 
+
+# Structures for the distance searches: atoms on special positions, near cell
+# faces and outside [0, 1).  (name, cell, group symbol for this library, the
+# same for cctbx and gemmi, atoms, distance limits.)
+STRUCTURES = [
+    ("triclinic", (5.1, 6.3, 7.2, 78.0, 95.0, 104.0), "P -1", "P -1",
+     [("Si1", (0.995, 0.27, 0.61)), ("O1", (1.35, -0.2, 0.4)), ("O2", (-0.6, 2.1, -1.3)),
+      ("O3", (0.21, 0.02, 0.97))], (2.4, 3.0, 6.5)),
+    ("monoclinic-C", (9.8, 8.9, 5.3, 90.0, 105.6, 90.0), "C 1 2/c 1", "C 1 2/c 1",
+     [("Fe1", (0.0, 0.31, 0.25)), ("Fe2", (0.25, 0.25, 0.0)), ("O1", (0.002, 0.7, 0.1)),
+      ("O2", (0.37, 0.08, 0.81))], (2.2, 3.1, 5.6)),
+    ("hexagonal", (6.1, 6.1, 9.9, 90.0, 90.0, 120.0), "P 63/m m c", "P 63/m m c",
+     [("Zn1", (1/3, 2/3, 0.25)), ("Zn2", (0.0, 0.0, 0.0)), ("S1", (0.17, 0.34, 0.25)),
+      ("S2", (0.2, 0.0, 0.0))], (2.3, 3.0, 6.5)),
+    ("cubic-F", (5.64, 5.64, 5.64, 90.0, 90.0, 90.0), "F m -3 m", "F m -3 m",
+     [("Na1", (0.0, 0.0, 0.0)), ("Cl1", (0.5, 0.5, 0.5)), ("F1", (0.25, 0.25, 0.25)),
+      ("H1", (0.1, 0.1, 0.1))], (2.0, 2.8, 4.1)),
+    ("tetragonal-origin1", (6.2, 6.2, 4.1, 90.0, 90.0, 90.0), "P 4/n:1", "P 4/n :1",
+     [("Ca1", (0.0, 0.0, 0.0)), ("O1", (0.13, 0.41, 0.29)), ("O2", (0.75, 0.25, 0.5))],
+     (2.0, 3.05)),
+    ("orthogonal-5A", (5.0, 5.0, 5.0, 90.0, 90.0, 90.0), "P -1", "P -1",
+     [("A1", (0.99, 0.0, 0.0))], (2.0, 5.5)),
+]
+
+
+def cctbx_rows(cell, symbol, atoms, dmax):
+    """Per central atom, the sorted (distance, neighbour) pairs within dmax."""
+    from cctbx import crystal
+    from cctbx.array_family import flex
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    sps = cs.special_position_settings(min_distance_sym_equiv=0.01)
+    sites = flex.vec3_double([x for _, x in atoms])
+    asu = sps.asu_mappings(buffer_thickness=dmax)
+    asu.process_sites_frac(original_sites=sites, min_distance_sym_equiv=0.01)
+    table = crystal.pair_asu_table(asu_mappings=asu)
+    table.add_all_pairs(distance_cutoff=dmax)
+    rows = []
+    for i, row in enumerate(table.table()):
+        pairs = []
+        for j, groups in row.items():
+            for group in groups:
+                for j_sym in group:
+                    rt = asu.get_rt_mx(i, 0).inverse().multiply(asu.get_rt_mx(j, j_sym))
+                    d = cs.unit_cell().distance(sites[i], rt * sites[j])
+                    if 0.001 <= d <= dmax:
+                        pairs.append((d, j))
+        rows.append(sorted(pairs))
+    return rows
+
+
+def gemmi_rows(cell, symbol, atoms, dmax):
+    """The same from gemmi's minimum-image search (dmax below half every plane spacing)."""
+    ss = gemmi.SmallStructure()
+    ss.cell = gemmi.UnitCell(*cell)
+    ss.spacegroup_hm = symbol
+    ss.setup_cell_images()
+    for label, x in atoms:
+        site = gemmi.SmallStructure.Site()
+        site.label = label
+        site.type_symbol = "C"
+        site.fract = gemmi.Fractional(*x)
+        site.occ = 1.0
+        ss.add_site(site)
+    labels = [label for label, _ in atoms]
+    ns = gemmi.NeighborSearch(ss, dmax + 0.5).populate()
+    rows = []
+    for site in ss.sites:
+        p = ss.cell.orthogonalize(site.fract)
+        pairs = []
+        for m in ns.find_site_neighbors(site, 0.001, dmax):
+            d = ns.dist(p, m.pos())
+            if d <= dmax:
+                pairs.append((d, labels.index(m.to_site(ss).label)))
+        rows.append(sorted(pairs))
+    return rows
+
+
+def neighbours():
+    with open(os.path.join(OUT, "neighbours.txt"), "w") as f:
+        f.write("# Neighbours within dmax of every atom, sorted: 'row i n' then n pairs 'd j'\n"
+                "# (atoms numbered from 0).  cctbx crystal.pair_asu_table (min_distance_sym_equiv\n"
+                "# 0.01); gemmi NeighborSearch.find_site_neighbors where dmax is below half of\n"
+                "# every plane spacing (a minimum-image search).\n")
+        for name, cell, symbol, peer_symbol, atoms, limits in STRUCTURES:
+            f.write(f"structure {name}\ncell {' '.join(repr(v) for v in cell)}\n"
+                    f"group {symbol}\n")
+            for label, x in atoms:
+                f.write(f"atom {label} {' '.join(repr(v) for v in x)}\n")
+            uc = gemmi.UnitCell(*cell)
+            spacing = min(1.0 / uc.reciprocal().parameters[k] for k in range(3))
+            for dmax in limits:
+                peers = [("cctbx", cctbx_rows(cell, peer_symbol, atoms, dmax))]
+                if dmax < 0.5 * spacing - 0.05 and name != "orthogonal-5A":
+                    peers.append(("gemmi", gemmi_rows(cell, peer_symbol, atoms, dmax)))
+                for peer, rows in peers:
+                    f.write(f"dmax {dmax} {peer}\n")
+                    for i, pairs in enumerate(rows):
+                        f.write(f"row {i} {len(pairs)}\n")
+                        for d, j in pairs:
+                            f.write(f"{d:.6f} {j}\n")
+            f.write("end\n")
+
+
 if __name__ == "__main__":
     rotations()
     torsions()
+    neighbours()
