@@ -1,0 +1,644 @@
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "engine/control/model.h"
+
+namespace engine::control {
+
+using namespace engine::run;
+
+namespace {
+
+std::string real_text(float v) {
+  if (v == 0.0f) return "0";  // also -0
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+  return buf;
+}
+
+// Collects the fields: scalars always, table entries only when they are not
+// zero or blank.
+class Fields {
+ public:
+  std::vector<std::pair<std::string, std::string>> out;
+
+  void scalar(const std::string& k, int v) { out.emplace_back(k, std::to_string(v)); }
+  void scalar(const std::string& k, float v) { out.emplace_back(k, real_text(v)); }
+  void scalar(const std::string& k, bool v) { out.emplace_back(k, v ? "T" : "F"); }
+  void scalar(const std::string& k, const std::string& v) { out.emplace_back(k, quote(v)); }
+  void scalar(const std::string& k, char v) { out.emplace_back(k, quote(std::string(1, v))); }
+
+  void entry(const std::string& k, int v) {
+    if (v != 0) scalar(k, v);
+  }
+  void entry(const std::string& k, float v) {
+    if (v != 0.0f) scalar(k, v);
+  }
+  void entry(const std::string& k, bool v) {
+    if (v) scalar(k, v);
+  }
+  void entry(const std::string& k, const std::string& v) {
+    if (v.find_first_not_of(' ') != std::string::npos) scalar(k, v);
+  }
+  static bool blank(int v) { return v == 0; }
+  static bool blank(float v) { return v == 0.0f; }
+  static bool blank(bool v) { return !v; }
+  static bool blank(const std::string& v) { return v.find_first_not_of(' ') == std::string::npos; }
+
+  void slot(const std::string& k, const Param_Slot& s) {
+    if (s.value == 0.0f && s.code == 0.0f && s.number == 0) return;
+    entry(k + ".value", s.value);
+    entry(k + ".code", s.code);
+    entry(k + ".number", s.number);
+  }
+  template <class T, std::size_t N>
+  void array(const std::string& k, const std::array<T, N>& a) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (!blank(a[i])) entry(k + "[" + std::to_string(i + 1) + "]", a[i]);
+  }
+  template <class T>
+  void list(const std::string& k, const std::vector<T>& a) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!blank(a[i])) entry(k + "[" + std::to_string(i + 1) + "]", a[i]);
+  }
+  void vec3(const std::string& k, const Vec3F& v) { array(k, v); }
+  void mat3(const std::string& k, const Mat3F& m) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        entry(k + "[" + std::to_string(i + 1) + "," + std::to_string(j + 1) + "]", m[i][j]);
+  }
+  void mat3(const std::string& k, const Mat3I& m) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        entry(k + "[" + std::to_string(i + 1) + "," + std::to_string(j + 1) + "]", m[i][j]);
+  }
+
+ private:
+  static std::string quote(const std::string& v) {
+    std::size_t e = v.find_last_not_of(' ');
+    return "\"" + (e == std::string::npos ? std::string() : v.substr(0, e + 1)) + "\"";
+  }
+};
+
+std::string idx(const std::string& base, int i) { return base + "[" + std::to_string(i) + "]"; }
+
+void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
+  f.scalar(b + ".Flag", p.Flag);
+  f.scalar(b + ".W_PAT", p.W_PAT);
+  f.scalar(b + ".Job", p.Job);
+  f.scalar(b + ".Npr", p.Npr);
+  f.scalar(b + ".Nba", p.Nba);
+  f.scalar(b + ".Nex", p.Nex);
+  f.scalar(b + ".Nsc", p.Nsc);
+  f.scalar(b + ".Nor", p.Nor);
+  f.scalar(b + ".Iwg", p.Iwg);
+  f.scalar(b + ".Ilo", p.Ilo);
+  f.scalar(b + ".Res", p.Res);
+  f.scalar(b + ".Ste", p.Ste);
+  f.scalar(b + ".Uni", p.Uni);
+  f.scalar(b + ".Cor", p.Cor);
+  f.scalar(b + ".Anm", p.Anm);
+  f.scalar(b + ".Int", p.Int);
+  f.scalar(b + ".Ipr", p.Ipr);
+  f.scalar(b + ".Ppl", p.Ppl);
+  f.scalar(b + ".Ioc", p.Ioc);
+  f.scalar(b + ".Ls1", p.Ls1);
+  f.scalar(b + ".Ls2", p.Ls2);
+  f.scalar(b + ".Ls3", p.Ls3);
+  f.scalar(b + ".Prf", p.Prf);
+  f.scalar(b + ".Ins", p.Ins);
+  f.scalar(b + ".Hkl", p.Hkl);
+  f.scalar(b + ".Fou", p.Fou);
+  f.scalar(b + ".Ana", p.Ana);
+  f.scalar(b + ".Lambda1", p.Lambda1);
+  f.scalar(b + ".Lambda2", p.Lambda2);
+  f.scalar(b + ".Intensity1", p.Intensity1);
+  f.scalar(b + ".Ratio", p.Ratio);
+  f.scalar(b + ".Bkpos", p.Bkpos);
+  f.scalar(b + ".Wdt", p.Wdt);
+  f.scalar(b + ".Cthm", p.Cthm);
+  f.scalar(b + ".muR", p.muR);
+  f.scalar(b + ".muR2", p.muR2);
+  f.scalar(b + ".AsyLim", p.AsyLim);
+  f.scalar(b + ".Rpolarz", p.Rpolarz);
+  f.scalar(b + ".Iabscor", p.Iabscor);
+  f.scalar(b + ".Thmin", p.Thmin);
+  f.scalar(b + ".Step", p.Step);
+  f.scalar(b + ".Thmax", p.Thmax);
+  f.scalar(b + ".PSD", p.PSD);
+  f.scalar(b + ".Sent0", p.Sent0);
+  f.scalar(b + ".Plot_2Th1", p.Plot_2Th1);
+  f.scalar(b + ".Plot_2Th2", p.Plot_2Th2);
+  f.scalar(b + ".Resolution_File", p.Resolution_File);
+  f.scalar(b + ".SPR_File", p.SPR_File);
+  f.scalar(b + ".Vary_Line", p.Vary_Line);
+  f.scalar(b + ".Vary_Given", p.Vary_Given);
+  f.scalar(b + ".Fix_Line", p.Fix_Line);
+  f.scalar(b + ".Fix_Given", p.Fix_Given);
+  f.scalar(b + ".Nba_Sign", p.Nba_Sign);
+  f.scalar(b + ".Bkg_No_Points", p.Bkg_No_Points);
+  f.scalar(b + ".Bkg_Refined", p.Bkg_Refined);
+  f.scalar(b + ".Ratio_Negative", p.Ratio_Negative);
+  f.scalar(b + ".Pattern_Kind_Flag", p.Pattern_Kind_Flag);
+  f.scalar(b + ".Multiphase", p.Multiphase);
+  f.scalar(b + ".Scatt_Count", p.Scatt_Count);
+  f.scalar(b + ".Dum3_Factor", p.Dum3_Factor);
+  f.list(b + ".Bkg_Positions", p.Bkg_Positions);
+  for (std::size_t i = 0; i < p.Excluded.size(); ++i) {
+    f.entry(idx(b + ".Excluded", static_cast<int>(i) + 1) + ".Low", p.Excluded[i][0]);
+    f.entry(idx(b + ".Excluded", static_cast<int>(i) + 1) + ".High", p.Excluded[i][1]);
+  }
+  for (std::size_t i = 0; i < p.Scatt.size(); ++i) {
+    const Scattering_Factor_Entry& e = p.Scatt[i];
+    const std::string s = idx(b + ".Scatt", static_cast<int>(i) + 1);
+    f.entry(s + ".Name", e.Name);
+    f.entry(s + ".Value1", e.Value1);
+    f.entry(s + ".Value2", e.Value2);
+    f.entry(s + ".Kind", e.Kind);
+    f.array(s + ".Coeff", e.Coeff);
+    for (std::size_t j = 0; j < e.Table.size(); ++j) {
+      f.entry(idx(s + ".Table", static_cast<int>(j) + 1) + ".x", e.Table[j][0]);
+      f.entry(idx(s + ".Table", static_cast<int>(j) + 1) + ".f", e.Table[j][1]);
+    }
+  }
+  for (std::size_t j = 0; j < p.Scatt_Pairs.size(); ++j) {
+    f.entry(idx(b + ".Scatt_Pairs", static_cast<int>(j) + 1) + ".x", p.Scatt_Pairs[j][0]);
+    f.entry(idx(b + ".Scatt_Pairs", static_cast<int>(j) + 1) + ".f", p.Scatt_Pairs[j][1]);
+  }
+  f.scalar(b + ".SXtal_Sets", p.SXtal_Sets);
+  f.scalar(b + ".Inc_Spect", p.Inc_Spect);
+  f.scalar(b + ".Abs_Model", p.Abs_Model);
+  f.scalar(b + ".Det_Eff", p.Det_Eff);
+  f.scalar(b + ".Delta_SinT_Lamb", p.Delta_SinT_Lamb);
+  f.scalar(b + ".Lambda_min", p.Lambda_min);
+  f.scalar(b + ".Lambda_max", p.Lambda_max);
+  f.scalar(b + ".Lambda_norm", p.Lambda_norm);
+  f.list(b + ".Intensity_Files", p.Intensity_Files);
+  f.scalar(b + ".Histogram_File", p.Histogram_File);
+  for (int s = 1; s <= NGL; ++s)
+    if (!(p.slot(s) == Param_Slot{})) f.slot(idx(b + ".slot", s), p.slot(s));
+  f.scalar(b + ".MORE", p.MORE);
+  f.scalar(b + ".Add_Bkg_Count", p.Add_Bkg_Count);
+  f.array(b + ".Add_Bkg_Names", p.Add_Bkg_Names);
+  f.scalar(b + ".FWINDOW", p.FWINDOW);
+  f.scalar(b + ".Eff_Dtt1", p.Eff_Dtt1);
+  f.scalar(b + ".Eff_Dtt2", p.Eff_Dtt2);
+  f.scalar(b + ".Eff_Dtt1t", p.Eff_Dtt1t);
+  f.scalar(b + ".Eff_Dtt2t", p.Eff_Dtt2t);
+  f.scalar(b + ".Bank_Angle", p.Bank_Angle);
+  f.scalar(b + ".itypd", p.itypd);
+  f.scalar(b + ".ipow", p.ipow);
+  f.mat3(b + ".UB", p.UB);
+  f.scalar(b + ".UB_Given", p.UB_Given);
+  f.scalar(b + ".Correction.Count", p.Correction.Count);
+  f.scalar(b + ".Correction.Mark1", p.Correction.Mark1);
+  f.scalar(b + ".Correction.Mark2", p.Correction.Mark2);
+  f.array(b + ".Correction.X", p.Correction.X);
+  f.array(b + ".Correction.Y", p.Correction.Y);
+  f.scalar(b + ".NPTS", p.NPTS);
+  f.scalar(b + ".Const_Step", p.Const_Step);
+  f.scalar(b + ".Cnorm", p.Cnorm);
+  f.scalar(b + ".Tsamp", p.Tsamp);
+  f.scalar(b + ".Numor", p.Numor);
+  f.scalar(b + ".Ymax", p.Ymax);
+}
+
+void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
+  f.scalar(b + ".Name", ph.Name);
+  f.list(b + ".Commands", ph.Commands);
+  f.scalar(b + ".Commands.count", static_cast<int>(ph.Commands.size()));
+  f.scalar(b + ".Content_Given", ph.Content_Given);
+  f.scalar(b + ".Layer_Kind", ph.Layer_Kind);
+  f.scalar(b + ".Supercell_Order", ph.Supercell_Order);
+  f.scalar(b + ".Mag_Merge", ph.Mag_Merge);
+  f.scalar(b + ".Eff_Moment", ph.Eff_Moment);
+  f.scalar(b + ".Save_Mag_Strf", ph.Save_Mag_Strf);
+  f.scalar(b + ".Domain_Set", ph.Domain_Set);
+  f.list(b + ".Reflection_Files", ph.Reflection_Files);
+  f.scalar(b + ".Nat", ph.Nat);
+  f.scalar(b + ".Dis", ph.Dis);
+  f.scalar(b + ".Ang", ph.Ang);
+  f.scalar(b + ".Jbt", ph.Jbt);
+  f.scalar(b + ".Isy", ph.Isy);
+  f.scalar(b + ".Str", ph.Str);
+  f.scalar(b + ".Furth", ph.Furth);
+  f.scalar(b + ".More", ph.More);
+  f.scalar(b + ".Jvi", ph.Jvi);
+  f.scalar(b + ".Jdi", ph.Jdi);
+  f.scalar(b + ".Hel", ph.Hel);
+  f.scalar(b + ".Sol", ph.Sol);
+  f.scalar(b + ".Mom", ph.Mom);
+  f.scalar(b + ".Ter", ph.Ter);
+  f.scalar(b + ".N_Domains", ph.N_Domains);
+  f.scalar(b + ".Nvk", ph.Nvk);
+  f.scalar(b + ".Minus_K", ph.Minus_K);
+  f.scalar(b + ".ATZ", ph.ATZ);
+  f.scalar(b + ".BV_Max_Dist", ph.BV_Max_Dist);
+  f.scalar(b + ".BV_Max_Angle", ph.BV_Max_Angle);
+  f.scalar(b + ".BV_Keyword", ph.BV_Keyword);
+  f.scalar(b + ".N_cations", ph.N_cations);
+  f.scalar(b + ".N_anions", ph.N_anions);
+  f.scalar(b + ".BV_Tolerance", ph.BV_Tolerance);
+  f.list(b + ".Cations", ph.Cations);
+  f.list(b + ".Anions", ph.Anions);
+  f.scalar(b + ".Symbol", ph.Symbol);
+  f.scalar(b + ".Symbol_Note", ph.Symbol_Note);
+  f.scalar(b + ".Hall_Mark", ph.Hall_Mark);
+  f.scalar(b + ".Mag_Symmetry_Below", ph.Mag_Symmetry_Below);
+  f.scalar(b + ".Spg.Hall_Symbol", ph.Spg.Hall_Symbol);
+  f.scalar(b + ".Spg.Multiplicity", ph.Spg.Multiplicity);
+  f.scalar(b + ".Nsym", ph.Nsym);
+  f.scalar(b + ".Cen", ph.Cen);
+  f.scalar(b + ".Laue", ph.Laue);
+  f.scalar(b + ".MagMat", ph.MagMat);
+  f.scalar(b + ".DepMat", ph.DepMat);
+  f.scalar(b + ".Ireps", ph.Ireps);
+  f.scalar(b + ".N_Bas", ph.N_Bas);
+  f.list(b + ".Basis_Imag_Flags", ph.Basis_Imag_Flags);
+  for (std::size_t i = 0; i < ph.Centring.size(); ++i) {
+    const std::string c = idx(b + ".Centring", static_cast<int>(i) + 1);
+    f.vec3(c + ".T", ph.Centring[i].T);
+    f.entry(c + ".Sign", ph.Centring[i].Sign);
+  }
+  f.scalar(b + ".Centring.count", static_cast<int>(ph.Centring.size()));
+  f.scalar(b + ".Mult_Int", ph.Mult_Int);
+  f.scalar(b + ".Mult_Real", ph.Mult_Real);
+  f.list(b + ".Symmetry_Lines", ph.Symmetry_Lines);
+  f.scalar(b + ".Generators", ph.Generators);
+  f.scalar(b + ".Operators.count", static_cast<int>(ph.Operators.size()));
+  for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
+    const Phase_Operator& op = ph.Operators[i];
+    const std::string o = idx(b + ".op", static_cast<int>(i) + 1);
+    f.entry(o + ".Rot_Code", op.Rot_Code);
+    f.vec3(o + ".Tr", op.Tr);
+    f.list(o + ".Mag_Codes", op.Mag_Codes);
+    f.list(o + ".Mag_Phases", op.Mag_Phases);
+    f.list(o + ".Dep_Codes", op.Dep_Codes);
+    f.list(o + ".Dep_Phases", op.Dep_Phases);
+    for (std::size_t r = 0; r < op.Basis_Real.size(); ++r)
+      for (std::size_t v = 0; v < op.Basis_Real[r].size(); ++v)
+        f.vec3(o + ".BasR[" + std::to_string(r + 1) + "," + std::to_string(v + 1) + "]",
+               op.Basis_Real[r][v]);
+    for (std::size_t r = 0; r < op.Basis_Imag.size(); ++r)
+      for (std::size_t v = 0; v < op.Basis_Imag[r].size(); ++v)
+        f.vec3(o + ".BasI[" + std::to_string(r + 1) + "," + std::to_string(v + 1) + "]",
+               op.Basis_Imag[r][v]);
+    f.entry(o + ".Time_Reversal", op.Time_Reversal);
+  }
+  f.scalar(b + ".Strain_Model", ph.Strain_Model);
+  f.scalar(b + ".Size_Model", ph.Size_Model);
+  f.scalar(b + ".Ext_Model", ph.Ext_Model);
+  f.scalar(b + ".ModS", ph.ModS);
+  f.scalar(b + ".Cell_Info", ph.Cell_Info);
+  f.array(b + ".Shift_Axis", ph.Shift_Axis);
+  f.array(b + ".Size_Axis", ph.Size_Axis);
+  f.array(b + ".Strain_Axis", ph.Strain_Axis);
+  for (std::size_t i = 0; i < ph.Shift_Conditions.size(); ++i)
+    f.array(idx(b + ".Shift_Condition", static_cast<int>(i) + 1), ph.Shift_Conditions[i].N);
+  for (std::size_t i = 0; i < ph.Size_Conditions.size(); ++i) {
+    f.array(idx(b + ".Size_Condition", static_cast<int>(i) + 1) + ".I", ph.Size_Conditions[i].I);
+    f.array(idx(b + ".Size_Condition", static_cast<int>(i) + 1) + ".R", ph.Size_Conditions[i].R);
+  }
+  f.scalar(b + ".General_Size_Count", ph.General_Size_Count);
+  for (std::size_t i = 0; i < ph.Further.size(); ++i)
+    f.entry(idx(b + ".Further", static_cast<int>(i) + 1), ph.Further[i].Name);
+  f.scalar(b + ".Further_Slot_End", ph.Further_Slot_End);
+  for (std::size_t i = 0; i < ph.Vectors.size(); ++i) {
+    const std::string v = idx(b + ".k", static_cast<int>(i) + 1);
+    f.vec3(v + ".K", ph.Vectors[i].K);
+    f.vec3(v + ".Code", ph.Vectors[i].Code);
+    f.array(v + ".Number", ph.Vectors[i].Number);
+  }
+  f.scalar(b + ".Chiral_Flag", ph.Chiral_Flag);
+  f.scalar(b + ".Setup_Counter", ph.Setup_Counter);
+  f.mat3(b + ".Cell_Transform", ph.Cell_Transform);
+  f.vec3(b + ".Origin_Shift", ph.Origin_Shift);
+  f.list(b + ".Vek_Used", ph.Vek_Used);
+  f.list(b + ".Dvek_Used", ph.Dvek_Used);
+  f.scalar(b + ".NV", ph.NV);
+  f.scalar(b + ".NA", ph.NA);
+  f.scalar(b + ".Max_Amplitude", ph.Max_Amplitude);
+  f.scalar(b + ".Max_Amplitude_Given", ph.Max_Amplitude_Given);
+  f.scalar(b + ".Further_Base", ph.Further_Base);
+  f.list(b + ".Amplitude_Flags", ph.Amplitude_Flags);
+  for (std::size_t i = 0; i < ph.Amplitudes.size(); ++i) {
+    const std::string a = idx(b + ".Amplitude", static_cast<int>(i) + 1);
+    f.entry(a + ".Name", ph.Amplitudes[i].Name);
+    f.slot(a, ph.Amplitudes[i].Amplitude);
+  }
+  for (std::size_t i = 0; i < ph.Distances.size(); ++i) {
+    const Soft_Distance& d = ph.Distances[i];
+    const std::string s = idx(b + ".Distance", static_cast<int>(i) + 1);
+    f.entry(s + ".Label1", d.Label1);
+    f.entry(s + ".Label2", d.Label2);
+    f.entry(s + ".Symop", d.Symop);
+    f.vec3(s + ".Translation", d.Translation);
+    f.entry(s + ".Distance", d.Distance);
+    f.entry(s + ".Sigma", d.Sigma);
+    f.entry(s + ".Atom1", d.Atom1);
+    f.entry(s + ".Atom2", d.Atom2);
+  }
+  for (std::size_t i = 0; i < ph.Angles.size(); ++i) {
+    const Soft_Angle& a = ph.Angles[i];
+    const std::string s = idx(b + ".Angle", static_cast<int>(i) + 1);
+    f.entry(s + ".Label1", a.Label1);
+    f.entry(s + ".Label2", a.Label2);
+    f.entry(s + ".Label3", a.Label3);
+    f.entry(s + ".Symop1", a.Symop1);
+    f.entry(s + ".Symop2", a.Symop2);
+    f.vec3(s + ".Translation1", a.Translation1);
+    f.vec3(s + ".Translation2", a.Translation2);
+    f.entry(s + ".Angle", a.Angle);
+    f.entry(s + ".Sigma", a.Sigma);
+    f.entry(s + ".Atom1", a.Atom1);
+    f.entry(s + ".Atom2", a.Atom2);
+    f.entry(s + ".Atom3", a.Atom3);
+  }
+  for (std::size_t i = 0; i < ph.Moments.size(); ++i) {
+    const std::string s = idx(b + ".Moment", static_cast<int>(i) + 1);
+    f.entry(s + ".Label", ph.Moments[i].Label);
+    f.entry(s + ".Moment", ph.Moments[i].Moment);
+    f.entry(s + ".Sigma", ph.Moments[i].Sigma);
+  }
+  f.scalar(b + ".Cell_Stored", ph.Cell_Stored);
+  f.scalar(b + ".Phase_Inactive", ph.Phase_Inactive);
+  f.scalar(b + ".Phase_Atom_Level", ph.Phase_Atom_Level);
+  f.scalar(b + ".No_Atom_Refinement", ph.No_Atom_Refinement);
+}
+
+void phase_pattern_fields(Fields& f, const Phase_Pattern_Record& pp, const std::string& b) {
+  f.scalar(b + ".Contribution", pp.Contribution);
+  f.scalar(b + ".Irf", pp.Irf);
+  f.scalar(b + ".Npr", pp.Npr);
+  f.scalar(b + ".Nsp_Ref", pp.Nsp_Ref);
+  f.scalar(b + ".Ph_Shift", pp.Ph_Shift);
+  f.scalar(b + ".Jtyp", pp.Jtyp);
+  f.scalar(b + ".Pr1", pp.Pr1);
+  f.scalar(b + ".Pr2", pp.Pr2);
+  f.scalar(b + ".Pr3", pp.Pr3);
+  f.scalar(b + ".Brind", pp.Brind);
+  f.scalar(b + ".Rmua", pp.Rmua);
+  f.scalar(b + ".Rmub", pp.Rmub);
+  f.scalar(b + ".Rmuc", pp.Rmuc);
+  f.scalar(b + ".PO_Q", pp.PO_Q);
+  f.scalar(b + ".Current_RBragg", pp.Current_RBragg);
+  f.array(b + ".Phase_Cell", pp.Phase_Cell);
+  f.scalar(b + ".Num_ScaleFact", pp.Num_ScaleFact);
+  f.scalar(b + ".naxes", pp.naxes);
+  f.scalar(b + ".N_Int_steps", pp.N_Int_steps);
+  for (std::size_t i = 0; i < pp.PO_Axes.size(); ++i)
+    f.array(idx(b + ".PO_Axis", static_cast<int>(i) + 1), pp.PO_Axes[i].Hkl_Q);
+  for (int s = 1; s <= MPAR; ++s)
+    if (!(pp.slot(s) == Param_Slot{})) f.slot(idx(b + ".slot", s), pp.slot(s));
+  for (std::size_t i = 0; i < pp.Special.size(); ++i) {
+    const std::string r = idx(b + ".Special", static_cast<int>(i) + 1);
+    f.entry(r + ".h", pp.Special[i].H);
+    f.entry(r + ".k", pp.Special[i].K);
+    f.entry(r + ".l", pp.Special[i].L);
+    f.entry(r + ".nvk", pp.Special[i].Nvk);
+  }
+  f.scalar(b + ".Dlim", pp.Dlim);
+  f.scalar(b + ".Reflection_Count", pp.Reflection_Count);
+}
+
+void atom_fields(Fields& f, const Atom_Record& a, const std::string& b) {
+  f.entry(b + ".Label", a.Label);
+  f.entry(b + ".Typ", a.Typ);
+  f.entry(b + ".Comment", a.Comment);
+  for (int k = 1; k <= NAT_P; ++k) {
+    if (a.Par[k - 1] == Param_Slot{}) continue;
+    f.entry(idx(b + ".P", k), a.P(k));
+    f.entry(idx(b + ".C", k), a.C(k));
+    f.entry(idx(b + ".Number", k), a.Par[k - 1].number);
+  }
+  f.entry(b + ".In", a.In);
+  f.entry(b + ".Fin", a.Fin);
+  f.entry(b + ".N_t", a.N_t);
+  f.entry(b + ".Spc", a.Spc);
+  f.entry(b + ".Mag", a.Mag);
+  f.entry(b + ".Vek", a.Vek);
+  f.entry(b + ".Nki", a.Nki);
+  f.array(b + ".Dep", a.Dep);
+  f.array(b + ".Dvek", a.Dvek);
+}
+
+void model_fields(Fields& f, const Run_Context& rc) {
+  const PCR_Model& m = rc.Model;
+  f.scalar("Title", m.Title);
+  f.scalar("Current_Global_Chi2", m.Current_Global_Chi2);
+  f.scalar("Nph", m.Nph);
+  f.scalar("Dum", m.Dum);
+  f.scalar("Ias", m.Ias);
+  f.scalar("Nre", m.Nre);
+  f.scalar("Cry", m.Cry);
+  f.scalar("Opt", m.Opt);
+  f.scalar("Aut", m.Aut);
+  f.scalar("Mat", m.Mat);
+  f.scalar("Pcr", m.Pcr);
+  f.scalar("NLI", m.NLI);
+  f.scalar("Rpa", m.Rpa);
+  f.scalar("Sym", m.Sym);
+  f.scalar("Sho", m.Sho);
+  f.scalar("NCY", m.NCY);
+  f.scalar("Eps", m.Eps);
+  f.scalar("R_at", m.R_at);
+  f.scalar("R_an", m.R_an);
+  f.scalar("R_pr", m.R_pr);
+  f.scalar("R_gl", m.R_gl);
+  f.scalar("NPATT", m.NPATT);
+  f.scalar("Single_Pattern_Form", m.Single_Pattern_Form);
+  f.scalar("Pattern_To_Plot", m.Pattern_To_Plot);
+  f.scalar("NPARAM", m.NPARAM);
+  f.scalar("Maximum_Lcode", m.Maximum_Lcode);
+  f.scalar("Codewords_Decoded", m.Codewords_Decoded);
+  f.scalar("Soft_Constraints_Present", m.Soft_Constraints_Present);
+  f.scalar("Integrated_Present", m.Integrated_Present);
+  f.scalar("Domains_Present", m.Domains_Present);
+  f.scalar("Symmetry_Modes", m.Symmetry_Modes);
+  f.scalar("Extinction_Flag", m.Extinction_Flag);
+  f.scalar("Shift_Test_Flag", m.Shift_Test_Flag);
+  f.scalar("Nconfg", m.Nconfg);
+  f.scalar("Nsolu", m.Nsolu);
+  f.scalar("Num_Ref", m.Num_Ref);
+  f.scalar("Nscalef", m.Nscalef);
+  f.scalar("T_ini", m.T_ini);
+  f.scalar("Anneal", m.Anneal);
+  f.scalar("Accept", m.Accept);
+  f.scalar("NumTemps", m.NumTemps);
+  f.scalar("NumThCyc", m.NumThCyc);
+  f.scalar("InitConf", m.InitConf);
+  f.scalar("Seed_Random", m.Seed_Random);
+  f.array("Seeds", m.Seeds);
+  f.scalar("Accept_Negative", m.Accept_Negative);
+  f.scalar("NCyclM", m.NCyclM);
+  f.scalar("NAlgor", m.NAlgor);
+  f.scalar("ISwap", m.ISwap);
+  f.scalar("Var_Real_Imag", m.Var_Real_Imag);
+  f.list("Real_Imag_Switch", m.Real_Imag_Switch);
+  f.scalar("SX_Lambda", m.SX_Lambda);
+  f.scalar("Polarp", m.Polarp);
+  f.scalar("Polarm", m.Polarm);
+  for (std::size_t i = 0; i < m.Restraints.size(); ++i) {
+    const Linear_Restraint& r = m.Restraints[i];
+    const std::string s = idx("Restraint", static_cast<int>(i) + 1);
+    f.entry(s + ".Id", r.Id);
+    f.entry(s + ".N", r.N);
+    f.entry(s + ".Value", r.Value);
+    f.entry(s + ".Sigma", r.Sigma);
+    f.array(s + ".Coeff", r.Coeff);
+    f.array(s + ".Param", r.Param);
+    f.entry(s + ".Calculated", r.Calculated);
+  }
+  for (std::size_t i = 0; i < m.Content.size(); ++i) {
+    f.entry(idx("Content", static_cast<int>(i) + 1) + ".Symbol", m.Content[i].Symbol);
+    f.entry(idx("Content", static_cast<int>(i) + 1) + ".Number", m.Content[i].Number);
+  }
+  for (int s = 0; s < 3; ++s) {
+    const Domain_Set& d = m.Domain_Sets[static_cast<std::size_t>(s)];
+    const std::string b = idx("Domain_Set", s + 1);
+    f.entry(b + ".Twin", d.Twin);
+    f.entry(b + ".MagdomT", d.MagdomT);
+    f.entry(b + ".Pairs", d.Pairs);
+    f.entry(b + ".Chirality", d.Chirality);
+    f.entry(b + ".count", static_cast<int>(d.Domains.size()));
+    for (std::size_t i = 0; i < d.Domains.size(); ++i) {
+      const Domain_Entry& e = d.Domains[i];
+      const std::string de = idx(b + ".Domain", static_cast<int>(i) + 1);
+      f.mat3(de + ".Rot", e.Rot);
+      f.vec3(de + ".Tr", e.Tr);
+      f.array(de + ".Population", e.Population);
+      f.array(de + ".Code", e.Code);
+      f.array(de + ".Number", e.Number);
+    }
+  }
+  for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
+    pattern_fields(f, m.pattern(n), idx("pattern", n));
+  for (int k = 1; k <= static_cast<int>(m.Phases.size()); ++k) {
+    phase_fields(f, m.phase(k), idx("phase", k));
+    for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
+      phase_pattern_fields(f, m.phase_pattern(k, n), idx(idx("phase", k) + ".pattern", n));
+  }
+  for (int i = 1; i <= static_cast<int>(m.Atoms.size()); ++i)
+    atom_fields(f, m.atom(i), idx("atom", i));
+  for (std::size_t i = 0; i < m.Form_Factor_Tables.size(); ++i) {
+    const Form_Factor_Table_Record& t = m.Form_Factor_Tables[i];
+    const std::string b = idx("FF_Table", static_cast<int>(i) + 1);
+    f.entry(b + ".Key", t.Key);
+    f.entry(b + ".N", t.N);
+    for (int j = 0; j < 12; ++j) f.array(idx(b + ".Index", j + 1), t.Index[static_cast<std::size_t>(j)]);
+    f.array(b + ".Matrix", t.Matrix);
+  }
+  for (std::size_t i = 0; i < m.Local_Frames.size(); ++i) {
+    const Local_Frame_Record& t = m.Local_Frames[i];
+    const std::string b = idx("Local_Frame", static_cast<int>(i) + 1);
+    f.entry(b + ".By_Atoms", t.By_Atoms);
+    f.entry(b + ".Frame_Text", t.Frame_Text);
+    f.array(b + ".Exponents", t.Exponents);
+    f.entry(b + ".Angle", t.Angle);
+    f.vec3(b + ".Axis", t.Axis);
+  }
+  f.scalar("Mode_Vectors_Per_Phase", m.Mode_Vectors_Per_Phase);
+  for (std::size_t i = 0; i < m.Mode_Vectors.size(); ++i) {
+    const Mode_Vector_Record& v = m.Mode_Vectors[i];
+    const std::string b = idx("Mode_Vector", static_cast<int>(i) + 1);
+    f.entry(b + ".Nm", v.Nm);
+    f.entry(b + ".Atm", v.Atm);
+    f.entry(b + ".Irrep", v.Irrep);
+    f.entry(b + ".Coeff", v.Coeff);
+    f.vec3(b + ".V", v.V);
+  }
+  f.scalar("Npoi", m.Npoi);
+  f.scalar("Sum_Yobs", m.Sum_Yobs);
+  f.scalar("Mean_Sigma2", m.Mean_Sigma2);
+  f.scalar("SPR_Points.count", static_cast<int>(m.SPR_Points.size()));
+  for (std::size_t i = 0; i < m.SPR_Points.size(); ++i) {
+    const SPR_Point& p = m.SPR_Points[i];
+    const std::string b = idx("SPR", static_cast<int>(i) + 1);
+    f.entry(b + ".yobs", p.yobs);
+    f.entry(b + ".ycal", p.ycal);
+    f.entry(b + ".backg", p.backg);
+    f.entry(b + ".sigma2", p.sigma2);
+    f.entry(b + ".Position", p.Position);
+    f.entry(b + ".NRef_Count", p.NRef_Count);
+    f.entry(b + ".Slot_First", p.Slot_First);
+    f.entry(b + ".Slot_Last", p.Slot_Last);
+    f.list(b + ".jLPC", p.jLPC_x_Omega);
+  }
+  // The context's data-file names, and the lists of the work arrays that the
+  // reader fills.
+  for (int n = 1; n <= NPATT_Max; ++n) {
+    f.entry(idx("Data_File", n), rc.Data_File[static_cast<std::size_t>(n - 1)]);
+    f.entry(idx("Data_Ext", n), rc.Data_Ext[static_cast<std::size_t>(n - 1)]);
+  }
+  const Work_Arrays& a = rc.Arrays;
+  for (int j = 1; j <= static_cast<int>(a.ILI.data.size()); ++j) {
+    if (a.ILI(j) == 0 && a.DVX(j) == 0.0f && a.JPOUT(j) == 0 && a.VX(j) == 0.0f &&
+        a.VLIM1(j) == 0.0f && a.VLIM2(j) == 0.0f && a.NUMPAR(j) == 0 && a.NAMPAR(j).empty())
+      continue;
+    f.entry(idx("ILI", j), a.ILI(j));
+    f.entry(idx("DVX", j), a.DVX(j));
+    f.entry(idx("JPOUT", j), a.JPOUT(j));
+    f.entry(idx("VX", j), a.VX(j));
+    f.entry(idx("VLIM1", j), a.VLIM1(j));
+    f.entry(idx("VLIM2", j), a.VLIM2(j));
+    f.entry(idx("NUMPAR", j), a.NUMPAR(j));
+    f.entry(idx("NAMPAR", j), a.NAMPAR(j));
+  }
+  for (int n = 1; n <= static_cast<int>(a.WGHT.data.size()); ++n) {
+    const Weighting_Record& w = a.WGHT(n);
+    const Weighting_Record d;
+    const std::string b = idx("WGHT", n);
+    if (w.Refined) f.scalar(b + ".Refined", true);
+    for (int i = 0; i < 6; ++i)
+      if (w.Values[i] != d.Values[i]) f.scalar(idx(b + ".Values", i + 1), w.Values[i]);
+  }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> Model_Fields(const Run_Context& rc) {
+  Fields f;
+  model_fields(f, rc);
+  return std::move(f.out);
+}
+
+void Dump_Model(const Run_Context& rc, std::ostream& out) {
+  // The reference: a freshly reset model of the same size, with the same
+  // values of the fields the reset keeps.
+  Run_Context ref;
+  ref.Model.NPATT = static_cast<int>(rc.Model.Patterns.size());
+  ref.Model.Title = rc.Model.Title;
+  ref.Model.Current_Global_Chi2 = rc.Model.Current_Global_Chi2;
+  ref.Model.Single_Pattern_Form = rc.Model.Single_Pattern_Form;
+  Reset_PCR_Model(ref);
+  ref.Model.NPATT = rc.Model.NPATT;
+  if (!rc.Model.Phases.empty()) Size_Phase_Tables(ref.Model, static_cast<int>(rc.Model.Phases.size()));
+  const auto current = Model_Fields(rc);
+  const auto reference = Model_Fields(ref);
+  std::map<std::string, std::string> ref_map(reference.begin(), reference.end());
+  std::map<std::string, bool> seen;
+  for (const auto& [key, value] : current) {
+    seen[key] = true;
+    auto it = ref_map.find(key);
+    if (it == ref_map.end() || it->second != value) out << key << " = " << value << '\n';
+  }
+  for (const auto& [key, value] : reference) {
+    if (seen.count(key)) continue;
+    // A reset entry that is now zero or blank.
+    std::string zero = "0";
+    if (!value.empty() && value.front() == '"') zero = "\"\"";
+    if (value == "T") zero = "F";
+    out << key << " = " << zero << '\n';
+  }
+}
+
+std::string Dump_Model(const Run_Context& rc) {
+  std::ostringstream s;
+  Dump_Model(rc, s);
+  return s.str();
+}
+
+}  // namespace engine::control

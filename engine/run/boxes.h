@@ -1,0 +1,30 @@
+#pragma once
+// Boxes and pane lines of the window shell in their console form, the stop
+// request (none in the console) and the splitting of a path.
+#include <string>
+#include <string_view>
+
+namespace engine::run {
+
+struct Run_Context;
+
+// Writes the text as a message line ("  " when blank, as it is when its
+// first or second character is "=", else after " => "); with stop not 0 the
+// program then ends through the stop hook with a non-zero status.
+void Stop_Warning_Box(Run_Context& rc, std::string_view text, int stop);
+
+// The error box of the shell's dialogs: a message line with the text.
+void Error_Box(Run_Context& rc, std::string_view text, std::string_view title = {});
+
+// A line of the window's text pane: the trimmed text on the console.
+void Append_Pane_Line(Run_Context& rc, std::string_view text);
+
+// The stop-file poll between cycles: nothing in the console engine.
+void Check_Stop_Request(Run_Context& rc, int& cycle);
+
+// Splits a path at its last Path_Sep: folder the part up to and including
+// it (blank when there is none), name the rest up to its last non-blank.
+void Split_Path(const Run_Context& rc, std::string_view path, std::string& name,
+                std::string& folder);
+
+}  // namespace engine::run

@@ -1,0 +1,435 @@
+#pragma once
+// The control model: the engine's in-memory form of one control file.  The
+// control-file reader fills it, every engine subsystem reads and changes it
+// during a run, and the writer writes it back.  Fields carry the names of the
+// control file's comment headers (Job, Npr, Nph, Jbt, Irf, ...).
+//
+// Conventions (see engine/README.md):
+// - records per pattern, per phase, per phase and pattern and per atom, in
+//   0-based containers; the accessors take the numbers that the files use
+//   (pattern 1..NPATT, phase 1..Nph, atom 1..830, slot 1..300 or 1..1800,
+//   atom column 1..64);
+// - texts without trailing blanks (blank is empty); reals are float;
+// - a refinable place is a Param_Slot: value, codeword as read, and the
+//   parameter number that the codeword decoding gives it.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/run/dimensions.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/math/arrays.h"
+#include "orbelin/symmetry/space_group.h"
+
+namespace engine::run {
+
+using orbelin::Mat3F;
+using orbelin::Mat3I;
+using orbelin::Vec3F;
+using orbelin::Vec3I;
+
+// One refinable place.
+struct Param_Slot {
+  float value = 0.0f;
+  float code = 0.0f;  // codeword (the multiplier while the model is decoded)
+  int number = 0;     // parameter number, set by the codeword decoding
+  friend bool operator==(const Param_Slot&, const Param_Slot&) = default;
+};
+
+// An additional scattering factor of a pattern (Nsc lines).
+struct Scattering_Factor_Entry {
+  std::string Name;  // at most 4 characters
+  float Value1 = 0.0f;
+  float Value2 = 0.0f;
+  int Kind = 0;
+  std::array<float, 9> Coeff{};
+  std::vector<std::array<float, 2>> Table;  // (x, f) pairs, at most 59
+};
+
+// The intensity-correction curve of a pattern (filled by the run set-up).
+struct Correction_Curve {
+  int Count = 0;
+  int Mark1 = 1;
+  int Mark2 = 1;
+  std::array<float, NPRC> X{};
+  std::array<float, NPRC> Y{};
+  Correction_Curve() {
+    X.fill(1.0f);
+    Y.fill(1.0f);
+  }
+};
+
+struct Pattern_Record {
+  // NPATT line and weights.
+  int Flag = 0;        // 1 refined, 0 excluded
+  float W_PAT = 0.0f;  // weight, normalised to sum 1 over the flagged patterns
+  // Run flags of the pattern.
+  int Job = 0, Npr = 0, Nba = 0, Nex = 0, Nsc = 0, Nor = 0, Iwg = 0, Ilo = 0, Res = 0, Ste = 0,
+      Uni = 0, Cor = 0, Anm = 0;
+  bool Int = false;
+  // Output flags of the pattern.
+  int Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Prf = 0, Ins = 0, Hkl = 0, Fou = 0,
+      Ana = 0;
+  // Instrument.
+  float Lambda1 = 0.0f, Lambda2 = 0.0f;
+  float Intensity1 = 0.0f, Ratio = 0.0f;  // the intensity pair (1.0, Ratio)
+  float Bkpos = 0.0f, Wdt = 0.0f, Cthm = 0.0f, muR = 0.0f, muR2 = 0.0f, AsyLim = 0.0f,
+        Rpolarz = 0.0f;
+  int Iabscor = 0;
+  float Thmin = 0.0f, Step = 0.0f, Thmax = 0.0f, PSD = 0.0f, Sent0 = 0.0f;
+  float Plot_2Th1 = 0.0f, Plot_2Th2 = 0.0f;  // plot range
+  // Names.
+  std::string Resolution_File;  // 512
+  std::string SPR_File;         // 512
+  // VARY and FIX lines.
+  std::string Vary_Line, Fix_Line;  // 512
+  bool Vary_Given = false, Fix_Given = false;
+  // Derived marks.
+  int Nba_Sign = 0;  // -1 when Nba was given negative, +1 otherwise
+  bool Bkg_No_Points = false, Bkg_Refined = false, Ratio_Negative = false,
+       Pattern_Kind_Flag = false, Multiphase = false;
+  int Scatt_Count = 0;     // |Nsc|
+  float Dum3_Factor = 0.0f;
+  // Background points (positions; values and codes are slots 14..) and
+  // excluded regions (LowT, HighT).
+  std::vector<float> Bkg_Positions;
+  std::vector<std::array<float, 2>> Excluded;
+  // Additional scattering factors and the pattern's (x, f) pair list.
+  std::vector<Scattering_Factor_Entry> Scatt;
+  std::vector<std::array<float, 2>> Scatt_Pairs;
+  // Single-crystal and Laue data set.
+  int SXtal_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
+  float Delta_SinT_Lamb = 0.0f, Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
+  std::vector<std::string> Intensity_Files;  // 80 characters each
+  std::string Histogram_File;               // 80
+  // Global parameters: slots 1..300.
+  std::array<Param_Slot, NGL> Global{};
+  Param_Slot& slot(int s) { return Global[s - 1]; }
+  const Param_Slot& slot(int s) const { return Global[s - 1]; }
+  // Pattern lines.
+  int MORE = 0;
+  int Add_Bkg_Count = 0;
+  std::array<std::string, 10> Add_Bkg_Names{};  // 9 characters each
+  float FWINDOW = 0.0f;
+  float Eff_Dtt1 = 0.0f, Eff_Dtt2 = 0.0f, Eff_Dtt1t = 0.0f, Eff_Dtt2t = 0.0f;
+  float Bank_Angle = 0.0f;  // 2theta of a time-of-flight or energy bank, degrees
+  // Single-crystal calculation (Cry 4), used for pattern 1.
+  int itypd = 0, ipow = 0;
+  Mat3F UB{};
+  bool UB_Given = false;
+  // Intensity-correction curve, and the data description the data readers set.
+  Correction_Curve Correction;
+  int NPTS = 0;
+  int Const_Step = 0;
+  float Cnorm = 0.0f;  // 1.0 after the reset
+  float Tsamp = 0.0f;
+  int Numor = 0;
+  float Ymax = 0.0f;
+};
+
+// Soft constraints of a phase.
+struct Soft_Distance {
+  std::string Label1, Label2;  // 4 characters
+  int Symop = 0;
+  Vec3F Translation{};
+  float Distance = 0.0f, Sigma = 0.0f;
+  int Atom1 = 0, Atom2 = 0;  // resolved atom numbers (run-wide)
+};
+struct Soft_Angle {
+  std::string Label1, Label2, Label3;
+  int Symop1 = 0, Symop2 = 0;
+  Vec3F Translation1{}, Translation2{};
+  float Angle = 0.0f, Sigma = 0.0f;
+  int Atom1 = 0, Atom2 = 0, Atom3 = 0;
+};
+struct Soft_Moment {
+  std::string Label;  // 2 characters
+  float Moment = 0.0f, Sigma = 0.0f;
+};
+
+// One symmetry operator of a phase as the symmetry block gives it.
+struct Phase_Operator {
+  int Rot_Code = 0;  // signed number in the reference rotation list
+  Vec3F Tr{};
+  std::vector<int> Mag_Codes;     // MagMat magnetic matrix codes
+  std::vector<float> Mag_Phases;
+  std::vector<int> Dep_Codes;     // DepMat atomic-shift matrix codes
+  std::vector<float> Dep_Phases;
+  // Basis functions: per irreducible representation, N_Bas vectors.
+  std::vector<std::vector<Vec3F>> Basis_Real, Basis_Imag;
+  int Time_Reversal = 0;
+};
+
+// A lattice (anti)translation given with Isy 2.
+struct Centring_Translation {
+  Vec3F T{};
+  float Sign = 0.0f;  // +1 translation, -1 anti-translation
+};
+
+struct Propagation_Vector {
+  Vec3F K{};
+  Vec3F Code{};
+  Vec3I Number{};
+};
+
+// An hkl condition of the shift model: n1 h + n2 k + n3 l = n4 n + n5.
+struct Shift_Condition {
+  std::array<int, 5> N{};
+};
+// An hkl condition of the size model: three integers and five reals.
+struct Size_Condition {
+  std::array<int, 3> I{};
+  std::array<float, 5> R{};
+};
+
+struct Further_Parameter {
+  std::string Name;  // at most 9 characters (kept in 14)
+};
+
+struct Mode_Amplitude {
+  std::string Name;  // 14
+  Param_Slot Amplitude;
+};
+
+struct Phase_Record {
+  std::string Name;  // 164
+  // COMMANDS block.
+  std::vector<std::string> Commands;  // at most 20 lines of 132 characters
+  bool Content_Given = false;
+  int Layer_Kind = 0;  // 1, 2, 3 for LAYER_A, _B, _C
+  int Supercell_Order = 0;
+  bool Mag_Merge = false, Eff_Moment = false, Save_Mag_Strf = false;
+  int Domain_Set = 0;  // 1..3, 0 none
+  std::vector<std::string> Reflection_Files;  // per pattern (FILE_HKL), NPATT entries
+  // Header.
+  int Nat = 0, Dis = 0, Ang = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0, More = 0, Jvi = 0, Jdi = 0,
+      Hel = 0, Sol = 0, Mom = 0, Ter = 0, N_Domains = 0, Nvk = 0;
+  char Minus_K = ' ';  // 'Y' when Nvk was given negative, 'N' otherwise
+  float ATZ = 0.0f;
+  // Bond valence.
+  float BV_Max_Dist = 0.0f, BV_Max_Angle = 0.0f;
+  std::string BV_Keyword;  // 3
+  int N_cations = 0, N_anions = 0;
+  float BV_Tolerance = 0.0f;
+  std::vector<std::string> Cations, Anions;  // 4 characters, at most 16 each
+  // Symmetry.
+  std::string Symbol;       // 20
+  std::string Symbol_Note;  // columns 21-30 of the space-group line
+  int Hall_Mark = 0;        // 0 symbol or number, 1 Hall symbol, 2 operators given
+  bool Mag_Symmetry_Below = false;
+  orbelin::symmetry::Spg_Record Spg;
+  int Nsym = 0, Cen = 0, Laue = 0, MagMat = 0, DepMat = 0, Ireps = 0, N_Bas = 0;
+  std::vector<int> Basis_Imag_Flags;  // N_Bas indicators, 0 real, 1 imaginary
+  std::vector<Centring_Translation> Centring;  // entry 1 the null vector
+  int Mult_Int = 0;
+  float Mult_Real = 0.0f;
+  std::vector<std::string> Symmetry_Lines;  // operator and basis lines as written
+  bool Generators = false;                  // the operator lines are generators
+  std::vector<Phase_Operator> Operators;
+  // Profile block.
+  int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
+  std::string Cell_Info;  // 80
+  std::array<float, 4> Shift_Axis{}, Size_Axis{}, Strain_Axis{};  // h, k, l, 1/d^2
+  std::vector<Shift_Condition> Shift_Conditions;  // at most 10
+  std::vector<Size_Condition> Size_Conditions;    // at most 9
+  int General_Size_Count = 0;
+  std::vector<Further_Parameter> Further;
+  int Further_Slot_End = 0;  // 97 + Furth
+  std::vector<Propagation_Vector> Vectors;
+  int Chiral_Flag = 0;
+  // Atoms.
+  int Setup_Counter = 0;  // zeroed before the phase is read; used by the set-up
+  Mat3F Cell_Transform{};  // M of the Jdi 2 lines (unit after the atoms)
+  Vec3F Origin_Shift{};
+  std::vector<int> Vek_Used, Dvek_Used;  // by propagation-vector number 0..
+  // Symmetry modes.
+  int NV = 0, NA = 0;
+  float Max_Amplitude = 0.0f;  // 2.0 after the reset
+  bool Max_Amplitude_Given = false;
+  int Further_Base = 0;
+  std::vector<int> Amplitude_Flags;  // L(1..830)
+  std::vector<Mode_Amplitude> Amplitudes;
+  // Soft constraints.
+  std::vector<Soft_Distance> Distances;
+  std::vector<Soft_Angle> Angles;
+  std::vector<Soft_Moment> Moments;
+  // Cell and flags the run keeps.
+  orbelin::crystal::Cell_Type Cell;
+  bool Cell_Stored = false;  // set by the cell constraints' first call
+  bool Phase_Inactive = false;
+  int Phase_Atom_Level = 0;
+  bool No_Atom_Refinement = false;
+};
+
+struct Special_Reflection {
+  int H = 0, K = 0, L = 0, Nvk = 0;
+};
+
+// A preferred-orientation axis of the multi-axial model.
+struct PO_Axis {
+  std::array<float, 4> Hkl_Q{};  // h, k, l and 1/d^2
+};
+
+struct Phase_Pattern_Record {
+  int Contribution = 0, Irf = 0, Npr = 0, Nsp_Ref = 0, Ph_Shift = 0, Jtyp = 0;
+  float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f, Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f,
+        Rmuc = 0.0f;
+  float PO_Q = 0.0f;  // 1/d^2 of the direction Pr1, Pr2, Pr3
+  float Current_RBragg = 0.0f;
+  std::array<float, 6> Phase_Cell{};
+  int Num_ScaleFact = 0, naxes = 0, N_Int_steps = 0;
+  std::vector<PO_Axis> PO_Axes;  // naxes axes
+  std::array<Param_Slot, MPAR> Profile{};  // slots 1..1800
+  Param_Slot& slot(int s) { return Profile[s - 1]; }
+  const Param_Slot& slot(int s) const { return Profile[s - 1]; }
+  std::vector<Special_Reflection> Special;  // Nsp_Ref reflections
+  float Dlim = 0.0f;
+  int Reflection_Count = 0;  // reflections of the phase in the pattern
+};
+
+struct Atom_Record {
+  std::string Label;    // 6
+  std::string Typ;      // 4
+  std::string Comment;  // 80, from "#" on
+  std::array<Param_Slot, NAT_P> Par{};  // columns 1..64: P(k) value, C(k) code
+  float& P(int k) { return Par[k - 1].value; }
+  float P(int k) const { return Par[k - 1].value; }
+  float& C(int k) { return Par[k - 1].code; }
+  float C(int k) const { return Par[k - 1].code; }
+  int In = 0, Fin = 0, N_t = 0, Spc = 0, Mag = 0, Vek = 0, Nki = 0;
+  std::array<int, 6> Dep{}, Dvek{};
+  // Rigid-body phases keep DEG in the Vek place and KIND in the Mag place.
+  int& DEG() { return Vek; }
+  int& KIND() { return Mag; }
+};
+
+struct Form_Factor_Table_Record {
+  std::string Key;  // "ylmp" or "klj"
+  int N = 0;
+  std::array<Vec3I, 12> Index{};
+  std::array<float, 9> Matrix{};
+};
+
+struct Local_Frame_Record {
+  bool By_Atoms = false;
+  std::string Frame_Text;  // 80
+  std::array<int, 6> Exponents{};
+  float Angle = 0.0f;
+  Vec3F Axis{};
+};
+
+struct Mode_Vector_Record {
+  int Nm = 0;
+  std::string Atm;    // 6
+  std::string Irrep;  // 12
+  float Coeff = 0.0f;
+  Vec3F V{};
+};
+
+struct Linear_Restraint {
+  std::string Id;  // 8
+  int N = 0;       // at most 10 terms
+  float Value = 0.0f, Sigma = 0.0f;
+  std::array<float, 10> Coeff{};
+  std::array<int, 10> Param{};
+  float Calculated = 0.0f;
+};
+
+struct Content_Entry {
+  std::string Symbol;  // 2
+  int Number = 0;
+};
+
+struct Domain_Entry {
+  Mat3I Rot{};
+  Vec3F Tr{};
+  std::array<float, 2> Population{};
+  std::array<float, 2> Code{};
+  std::array<float, 2> Number{};  // held as reals by the codeword decoding
+};
+
+struct Domain_Set {
+  bool Twin = false, MagdomT = false, Pairs = false;
+  bool Chirality = false;  // the chirality flag of the codeword decoding
+  std::vector<Domain_Entry> Domains;  // at most 24
+};
+
+struct SPR_Point {
+  float yobs = 0.0f, ycal = 0.0f, backg = 0.0f, sigma2 = 0.0f, Position = 0.0f;
+  int NRef_Count = 0;
+  int Slot_First = 0, Slot_Last = 0;
+  std::vector<float> jLPC_x_Omega;
+};
+
+struct PCR_Model {
+  // Run level.
+  std::string Title;  // 150
+  float Current_Global_Chi2 = 0.0f;
+  int Nph = 0, Dum = 0, Ias = 0, Nre = 0, Cry = 0;
+  bool Opt = false, Aut = false;
+  int Mat = 0, Pcr = 0, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
+  int NCY = 0;
+  float Eps = 0.0f, R_at = 0.0f, R_an = 0.0f, R_pr = 0.0f, R_gl = 0.0f;
+  int NPATT = 0;
+  bool Single_Pattern_Form = false;
+  int Pattern_To_Plot = 0;
+  int NPARAM = 0;  // number of refined parameters (the count line)
+  int Maximum_Lcode = 0;
+  bool Codewords_Decoded = false;
+  bool Soft_Constraints_Present = false, Integrated_Present = false, Domains_Present = false;
+  bool Symmetry_Modes = false;
+  bool Extinction_Flag = false;
+  int Shift_Test_Flag = 0;
+  // Monte Carlo (Cry 2) and simulated annealing (Cry 3).
+  int Nconfg = 0, Nsolu = 0, Num_Ref = 0, Nscalef = 0;
+  float T_ini = 0.0f, Anneal = 0.0f, Accept = 0.0f;
+  int NumTemps = 0, NumThCyc = 0, InitConf = 0, Seed_Random = 0;
+  std::array<int, 8> Seeds{};
+  bool Accept_Negative = false;
+  int NCyclM = 0, NAlgor = 0, ISwap = 0, Var_Real_Imag = 0;
+  std::vector<int> Real_Imag_Switch;  // at most 12
+  // Single-crystal calculation (Cry 4).
+  float SX_Lambda = 0.0f, Polarp = 0.0f, Polarm = 0.0f;
+  // Linear restraints (NLI entries).
+  std::vector<Linear_Restraint> Restraints;
+  // Unit-cell content (one list for the run) and magnetic-domain sets.
+  std::vector<Content_Entry> Content;  // at most 16
+  std::array<Domain_Set, 3> Domain_Sets{};
+  // Tables.
+  std::vector<Pattern_Record> Patterns;
+  std::vector<Phase_Record> Phases;
+  std::vector<Phase_Pattern_Record> Phase_Patterns;  // phase-major: (k-1)*NPATT + (n-1)
+  std::vector<Atom_Record> Atoms;
+  std::vector<Form_Factor_Table_Record> Form_Factor_Tables;
+  std::vector<Local_Frame_Record> Local_Frames;
+  std::vector<Mode_Vector_Record> Mode_Vectors;  // NV(1) records per phase
+  int Mode_Vectors_Per_Phase = 0;
+  // Profile-intensity (.spr) points.
+  int Npoi = 0;
+  float Sum_Yobs = 0.0f, Mean_Sigma2 = 0.0f;
+  std::vector<SPR_Point> SPR_Points;
+
+  Pattern_Record& pattern(int n) { return Patterns[n - 1]; }
+  const Pattern_Record& pattern(int n) const { return Patterns[n - 1]; }
+  Phase_Record& phase(int k) { return Phases[k - 1]; }
+  const Phase_Record& phase(int k) const { return Phases[k - 1]; }
+  Phase_Pattern_Record& phase_pattern(int k, int n) {
+    return Phase_Patterns[static_cast<std::size_t>(k - 1) * Patterns.size() + (n - 1)];
+  }
+  const Phase_Pattern_Record& phase_pattern(int k, int n) const {
+    return Phase_Patterns[static_cast<std::size_t>(k - 1) * Patterns.size() + (n - 1)];
+  }
+  Atom_Record& atom(int i) { return Atoms[i - 1]; }
+  const Atom_Record& atom(int i) const { return Atoms[i - 1]; }
+  Mode_Vector_Record& mode_vector(int b, int k) {
+    return Mode_Vectors[static_cast<std::size_t>(k - 1) * Mode_Vectors_Per_Phase + (b - 1)];
+  }
+  // Number of atoms of the phases before phase k.
+  int atoms_before(int k) const {
+    int s = 0;
+    for (int p = 1; p < k; ++p) s += Phases[p - 1].Nat;
+    return s;
+  }
+};
+
+}  // namespace engine::run

@@ -1,0 +1,177 @@
+#pragma once
+// Run_Context: the whole state of one engine job (one control file read and
+// run), passed by reference to every engine routine.  Nothing static carries
+// over from one job to the next; Next_Job_Context builds the context of the
+// next job from the shell's fields of the previous one.  See
+// engine/README.md for the conventions.
+#include <array>
+#include <chrono>
+#include <functional>
+#include <fstream>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/run/dimensions.h"
+#include "engine/run/pcr_model.h"
+#include "engine/run/work_arrays.h"
+
+namespace engine::run {
+
+// The engine's error state: set by the run-file opener and the resolution
+// reader, cleared with the control model.
+struct Engine_Error_State {
+  static constexpr std::size_t message_length = 512;
+  bool flag = false;
+  std::string message;  // without trailing blanks
+  void clear() {
+    flag = false;
+    message.clear();
+  }
+  void set(std::string_view text);
+};
+
+// What the resolution-file reader leaves for the control-file reader, per
+// pattern (0 where the file does not give a value).
+struct Resolution_File_Values {
+  float TwoThetaBank = 0.0f, Dtt1_i = 0.0f, Dtt2_i = 0.0f, Dtt1t_i = 0.0f, Dtt2t_i = 0.0f;
+  float alpha0 = 0.0f, beta0 = 0.0f, alpha1 = 0.0f, beta1 = 0.0f;
+  float alpha0t = 0.0f, beta0t = 0.0f, alpha1t = 0.0f, beta1t = 0.0f;
+  float sig2 = 0.0f, sig1 = 0.0f, sig0 = 0.0f, gam2 = 0.0f, gam1 = 0.0f, gam0 = 0.0f;
+  bool AlphaBeta_List = false, SigmaGamma_List = false;
+  // Marks: the file gave the wavelengths (and ratio), Cthm, Rpolarz.
+  bool Gives_Wavelengths = false, Gives_Cthm = false, Gives_Rpolarz = false;
+};
+
+// The current cell handed to the cell constraints: a, b, c, alpha, beta,
+// gamma on entry and the constrained cell on return; Metric receives the
+// reciprocal-metric coefficients A, B, C, D, E, F.
+struct Current_Cell {
+  std::array<float, 6> Cell{};
+  std::array<float, 6> Metric{};
+};
+
+struct Run_Context;
+
+// Steps of later groups that earlier ones call.  An empty slot is not called.
+struct Run_Services {
+  // engine/data: reads the resolution file of the pattern (1..NPATT); sets
+  // Engine_Error on failure; fills rc.Resolution[pattern - 1].
+  std::function<void(Run_Context&, int pattern)> Read_Resolution_File;
+  // engine/refine: the site-symmetry constraints and phase commands, called
+  // once after all phases are read.
+  std::function<void(Run_Context&)> Set_Phase_Symmetry_Constraints;
+  // engine/refine: the crystal-system constraints on the cell of a phase in
+  // a pattern; keeps the phase's cell in the model on its first call.
+  std::function<void(Run_Context&, int phase, int pattern, Current_Cell&)>
+      Cell_Constraints_By_System;
+  // Places of the later groups (set-up, the calculators of one cycle, the
+  // end of run, the window's plot and stop-file poll: none in the console).
+  std::function<void(Run_Context&)> Setup_Run_Conditions;
+  std::function<void(Run_Context&, int cycle)> Pattern_Pass;
+  std::function<void(Run_Context&)> Final_Output;
+  std::function<void(Run_Context&, int cycle)> Plot_Refresh;
+  std::function<void(Run_Context&, int& cycle)> Check_Stop_Request;
+};
+
+// Thrown by the stop hooks that tests install; the engine never catches it.
+struct Program_Stop {
+  int status = 1;
+};
+
+struct Run_Context {
+  Run_Context();
+  Run_Context(const Run_Context&) = delete;
+  Run_Context& operator=(const Run_Context&) = delete;
+  Run_Context(Run_Context&&) = default;
+  Run_Context& operator=(Run_Context&&) = default;
+
+  // The shell's job fields.
+  int Message_Channel = 6;  // 6 standard output, any other an open channel
+  std::string Sequential_Command;
+  std::array<std::string, NPATT_Max> Data_File{};  // pattern n at n - 1
+  std::array<std::string, NPATT_Max> Data_Ext{};   // with the dot; blank: not settled
+  std::string OS_Kind = "UNIX";
+  std::string OS_Name = "LIN";
+  char Path_Sep = '/';
+  std::string Suite_Folder;  // ends with Path_Sep when not blank
+  std::string Work_Folder;   // ends with Path_Sep when not blank
+  std::string Code;          // control-file name without ".pcr"
+  int Sequential_Mode = 0;
+  bool Multi_Pattern = false;
+  int Processed_Count = 0;
+
+  // Console streams and open channels.
+  std::ostream* Console_Out = nullptr;  // channel 6; standard output when null
+  std::istream* Console_In = nullptr;   // standard input when null
+  std::map<int, std::shared_ptr<std::fstream>> Channels;
+
+  Engine_Error_State Engine_Error;
+
+  // Clock and random state.
+  std::chrono::steady_clock::time_point Clock_Start{};
+  std::array<int, 8> Clock_Values{};
+  std::string Stamp_Line;
+  std::mt19937 Random{5489u};
+
+  // Run-file state.
+  std::string Pattern_Suffix;
+  bool Multi_Pattern_Naming = false;
+  std::string Run_File_Name;
+  int Run_File_Channel = 0;
+  int Hkl_Fallback = 0;
+
+  // Dimensions, memory count and work arrays.
+  Engine_Dimensions Dims;
+  long long Memory_Total = 0;
+  long long Memory_Limit = 0;  // bytes the work arrays may take; 0: the machine's memory
+  Work_Arrays Arrays;
+
+  // The control model and what the resolution reader leaves for it.
+  PCR_Model Model;
+  std::vector<Resolution_File_Values> Resolution;  // per pattern
+
+  // The stop hook: ends the program with a non-zero status.  The default
+  // flushes the open channels and exits the process.
+  std::function<void(int status)> Stop;
+  Run_Services Services;
+
+  // Per-group state of later groups, made on first use.
+  template <class T>
+  T& State() {
+    auto& p = group_state_[std::type_index(typeid(T))];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::shared_ptr<void>> group_state_;
+};
+
+// A new context for the next job: the shell's fields, the console streams,
+// the message channel with its stream, the stop hook and the services are
+// carried over; everything else starts as in a fresh process.
+Run_Context Next_Job_Context(const Run_Context& previous);
+
+// Ends the program through the stop hook with the status (non-zero).
+[[noreturn]] void Stop_Program(Run_Context& rc, int status = 1);
+
+// The name opened for a file of the run: relative names are taken in
+// Work_Folder (the current folder when it is blank).
+std::string Run_Path(const Run_Context& rc, std::string_view name);
+
+// The stream of an open channel, or null.
+std::fstream* Channel_Stream(Run_Context& rc, int channel);
+void Close_Channel(Run_Context& rc, int channel);
+
+// Standard output or the test's stream, and standard input likewise.
+std::ostream& Console_Output(Run_Context& rc);
+std::istream& Console_Input(Run_Context& rc);
+
+}  // namespace engine::run

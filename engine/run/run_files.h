@@ -1,0 +1,15 @@
+#pragma once
+// Run files: every file of a run opened by its kind on the kind's channel,
+// its name built from the code, the pattern's data-file name, a pattern
+// suffix and a phase number.  A failure sets Engine_Error; nothing else tells
+// the caller, and the program never ends here.
+namespace engine::run {
+
+struct Run_Context;
+
+// nopf the kind (-12, -1, 1 to 15, 17 to 22, 24 to 26, 1000), n the pattern
+// number (0 where the kind needs none), k the phase number (1..16) for the
+// kinds that name a phase, a signed selector for kind 11.
+void Open_Run_File(Run_Context& rc, int nopf, int n, int k);
+
+}  // namespace engine::run

@@ -1,0 +1,109 @@
+#pragma once
+// The work arrays of a run: the 53 arrays per refinable parameter, per
+// reflection and per measured point, sized from the dynamic limits of
+// Engine_Dimensions and the run's number of patterns when a control file is
+// read, and freed when the next one is read or when an allocation fails.
+//
+// Two-dimensional arrays keep the first index fastest (the point, the
+// reflection or the row); the accessors take 1-based indices as the Parts
+// number them: TXV(i, n) is point i of pattern n, RJAC(i, j) row i and
+// column j, REFS(r, c, n) column c of reflection slot r of pattern n.
+#include <complex>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::run {
+
+struct Run_Context;
+
+// A column-major table with 1-based accessors.
+template <class T>
+struct Table2 {
+  std::size_t rows = 0, cols = 0;
+  std::vector<T> data;
+  bool allocated = false;
+  T& operator()(std::size_t i, std::size_t j) { return data[(j - 1) * rows + (i - 1)]; }
+  const T& operator()(std::size_t i, std::size_t j) const {
+    return data[(j - 1) * rows + (i - 1)];
+  }
+};
+
+template <class T>
+struct Table1 {
+  std::vector<T> data;
+  bool allocated = false;
+  int lower = 1;  // index of the first element (0 for VALX and SVALX)
+  T& operator()(int i) { return data[static_cast<std::size_t>(i - lower)]; }
+  const T& operator()(int i) const { return data[static_cast<std::size_t>(i - lower)]; }
+};
+
+// The per-pattern weighting record (WGHT).
+struct Weighting_Record {
+  bool Refined = false;
+  float Values[6] = {0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
+};
+
+// What reaches one point of a profile: the first and the last reflection
+// slot, or the excluded-point mark, each kept in its own field.
+struct Point_Reflections {
+  int First = 0;
+  int Last = 0;
+  bool Excluded = false;
+};
+
+struct Work_Arrays {
+  // Refinement arrays (per parameter).
+  Table1<std::string> NAMPAR;  // 20 characters
+  Table1<int> ILI, NUMPAR, JPOUT, IANA;
+  Table1<float> SHF, VLIM1, VLIM2;
+  Table1<int> VL_Ch;
+  Table1<float> DERIV, VX, DVX;
+  Table1<float> VALX, SVALX;  // 0..MaxPARAM
+  Table2<float> RJAC;         // MaxPARAM x MaxPARAM
+  Table1<float> TANN, TANN2, HSS;  // MaxOVERL
+  Table2<float> DERSTO;            // MaxOVERL x MaxPARAM
+  Table2<float> SOLUC;             // MaxPARAM x NSOL
+  // Reflection arrays (slot x pattern).
+  Table2<int> SPEC_REF, IREFS;
+  Table2<std::string> extraSXinfo;  // 60 characters; empty strings until set
+  Table1<Weighting_Record> WGHT;    // per pattern
+  Table2<int> MLT, ICOD, IHKL;
+  Table2<char> Code_ph;  // slot x 80
+  Table2<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I, ASFA, BSFA,
+      FOBS, SIGM, CORR;
+  std::vector<float> REFS_data;  // slot x 6 x pattern
+  bool REFS_allocated = false;
+  Table2<std::complex<float>> Mhv;  // 3 x MaxREFLX
+  // Pattern point arrays (point x pattern); TXV has MaxPOINT + 1 rows.
+  Table2<float> TXV, Y, VAR, YC, BK;
+  Table2<Point_Reflections> KR;
+  Table2<int> IWW;
+
+  std::size_t refs_rows = 0;  // MaxREFLX of the REFS allocation
+  float& REFS(std::size_t r, std::size_t c, std::size_t n) {
+    return REFS_data[((n - 1) * 6 + (c - 1)) * refs_rows + (r - 1)];
+  }
+};
+
+// The names of the arrays in allocation order, as the messages give them.
+extern const std::string_view Work_Array_Names[53];
+
+// Allocates the 53 arrays in order, zero-filled (WGHT with its defaults),
+// and adds their counted bytes to Memory_Total.  The arrays must be free.  A failure (no memory, an array
+// still allocated, or a total above the machine's memory) ends the program
+// through Report_Allocation_Failure.
+void Allocate_Refinement_Arrays(Run_Context& rc);
+
+// Gives Y its two-column form for simulated annealing.
+void Allocate_SimAnneal_Arrays(Run_Context& rc);
+
+// Frees every allocated array (WGHT last); Memory_Total is not changed.
+void Deallocate_Refinement_Arrays(Run_Context& rc);
+
+// Writes the three failure lines, frees all arrays and ends the program.
+[[noreturn]] void Report_Allocation_Failure(Run_Context& rc, std::string_view name,
+                                            long long total);
+
+}  // namespace engine::run

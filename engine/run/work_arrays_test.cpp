@@ -1,0 +1,75 @@
+#include "engine/run/work_arrays.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/run/test_support_test.h"
+
+namespace engine::run {
+namespace {
+
+using testing::Captured_Context;
+
+TEST(WorkArrays, DefaultLimitsOnePattern) {
+  Captured_Context cc;
+  cc.rc.Model.NPATT = 1;
+  Allocate_Refinement_Arrays(cc.rc);
+  EXPECT_EQ(cc.rc.Memory_Total, 12506813);
+  const Work_Arrays& a = cc.rc.Arrays;
+  EXPECT_EQ(a.VAR.cols, 2u);  // at least two columns
+  EXPECT_EQ(a.TXV.rows, 70001u);  // room for row NPTS + 1
+  EXPECT_EQ(a.Y.rows, 70000u);
+  EXPECT_EQ(a.RJAC.rows * a.RJAC.cols, 250000u);
+  EXPECT_EQ(a.VALX.data.size(), 501u);
+  EXPECT_FLOAT_EQ(a.WGHT(1).Values[0], 0.2f);
+  EXPECT_FLOAT_EQ(a.WGHT(1).Values[5], 1.0f / 3.0f);
+  EXPECT_EQ(a.Code_ph.cols, 80u);
+  EXPECT_EQ(cc.text(), "");
+}
+
+TEST(WorkArrays, PatternsSimulatedAnnealingAndRelease) {
+  Captured_Context cc;
+  cc.rc.Dims = {100, 50, 10, 20};
+  cc.rc.Model.NPATT = 3;
+  Allocate_Refinement_Arrays(cc.rc);
+  EXPECT_EQ(cc.rc.Arrays.VAR.cols, 3u);
+  const long long before = cc.rc.Memory_Total;
+  Allocate_SimAnneal_Arrays(cc.rc);
+  EXPECT_EQ(cc.rc.Arrays.Y.rows, 100u);
+  EXPECT_EQ(cc.rc.Arrays.Y.cols, 2u);
+  EXPECT_EQ(cc.rc.Memory_Total, before - 4 * 100 * 3);
+  Deallocate_Refinement_Arrays(cc.rc);
+  EXPECT_FALSE(cc.rc.Arrays.RJAC.allocated);
+  EXPECT_EQ(cc.rc.Memory_Total, before - 4 * 100 * 3);  // not changed by the release
+  // Allocating again after the release works; never-allocated arrays are
+  // released without a word.
+  Allocate_Refinement_Arrays(cc.rc);
+  Run_Context fresh;
+  Deallocate_Refinement_Arrays(fresh);
+  EXPECT_EQ(cc.text(), "");
+}
+
+TEST(WorkArrays, FailureReportsTheArrayAndTheTotalBeforeIt) {
+  Captured_Context cc;
+  cc.rc.Dims.MaxPARAM = 10000;
+  cc.rc.Model.NPATT = 1;
+  cc.rc.Memory_Limit = 100'000'000;  // RJAC alone would need 400 MB
+  EXPECT_THROW(Allocate_Refinement_Arrays(cc.rc), Program_Stop);
+  // Arrays 1 to 14 for MaxPARAM 10000: 20 + 7 * 4 + 1 + 3 * 4 + 2 * 4 bytes per parameter.
+  EXPECT_EQ(cc.text(),
+            " => Error allocating RJAC\n"
+            " =>     Already allocated memory:     690000 bytes\n"
+            " =>     Deallocation of memory and stop proceeds\n");
+  EXPECT_FALSE(cc.rc.Arrays.NAMPAR.allocated);
+}
+
+TEST(WorkArrays, ArraysStillAllocatedFail) {
+  Captured_Context cc;
+  cc.rc.Dims = {10, 10, 10, 10};
+  cc.rc.Model.NPATT = 1;
+  Allocate_Refinement_Arrays(cc.rc);
+  EXPECT_THROW(Allocate_Refinement_Arrays(cc.rc), Program_Stop);
+  EXPECT_EQ(cc.text().substr(0, 27), " => Error allocating NAMPAR");
+}
+
+}  // namespace
+}  // namespace engine::run
