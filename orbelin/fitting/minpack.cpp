@@ -1,0 +1,557 @@
+#include "orbelin/fitting/minpack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "orbelin/math/integer_vector.h"
+
+namespace orbelin::fitting {
+
+namespace {
+
+template <class T>
+constexpr T epsmch = std::numeric_limits<T>::epsilon();
+template <class T>
+constexpr T dwarf = std::numeric_limits<T>::min();
+
+template <class T>
+std::span<const T> cview(const std::vector<T>& v) {
+  return {v.data(), v.size()};
+}
+
+// Sizes of the caller's arrays: too short counts as improper input.
+bool Sizes_Fit(int m, int n, std::size_t x, std::size_t fvec, std::size_t fjac, std::size_t ipvt) {
+  const auto mm = static_cast<std::size_t>(m), nn = static_cast<std::size_t>(n);
+  return x >= nn && fvec >= mm && fjac >= mm * nn && ipvt >= nn;
+}
+
+}  // namespace
+
+template <class T>
+T Euclidean_Norm(int n, std::span<const T> x) {
+  if constexpr (std::is_same_v<T, float>) {
+    return math::Norm_Safe(n, x);
+  } else {
+    if (n <= 0) return T(0);
+    const T rdwarf = T(3.834e-20), rgiant = T(1.304e19);
+    const T agiant = rgiant / static_cast<T>(n);
+    T s1 = 0, s2 = 0, s3 = 0, x1max = 0, x3max = 0;
+    for (int i = 0; i < n; ++i) {
+      const T a = std::fabs(x[static_cast<std::size_t>(i)]);
+      if (a > rdwarf && a < agiant) {
+        s2 += a * a;
+      } else if (a > rdwarf) {
+        if (a > x1max) {
+          const T r = x1max / a;
+          s1 = T(1) + s1 * r * r;
+          x1max = a;
+        } else {
+          const T r = a / x1max;
+          s1 += r * r;
+        }
+      } else if (a > x3max) {
+        const T r = x3max / a;
+        s3 = T(1) + s3 * r * r;
+        x3max = a;
+      } else if (a != T(0)) {
+        const T r = a / x3max;
+        s3 += r * r;
+      }
+    }
+    if (s1 != T(0)) return x1max * std::sqrt(s1 + (s2 / x1max) / x1max);
+    if (s2 != T(0)) {
+      if (s2 >= x3max) return std::sqrt(s2 * (T(1) + (x3max / s2) * (x3max * s3)));
+      return std::sqrt(x3max * ((s2 / x3max) + (x3max * s3)));
+    }
+    return x3max * std::sqrt(s3);
+  }
+}
+
+template <class T>
+void QR_Factor(int m, int n, std::span<T> a, bool pivot, std::span<int> ipvt, std::span<T> rdiag,
+               std::span<T> acnorm) {
+  const auto mm = static_cast<std::size_t>(m);
+  auto col = [&](int j) { return a.subspan(static_cast<std::size_t>(j) * mm, mm); };
+  std::vector<T> wa(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    const auto jj = static_cast<std::size_t>(j);
+    acnorm[jj] = Euclidean_Norm<T>(m, col(j));
+    rdiag[jj] = acnorm[jj];
+    wa[jj] = rdiag[jj];
+    if (pivot) ipvt[jj] = j;
+  }
+  const int minmn = std::min(m, n);
+  for (int j = 0; j < minmn; ++j) {
+    const auto jj = static_cast<std::size_t>(j);
+    if (pivot) {
+      int kmax = j;
+      for (int k = j; k < n; ++k)
+        if (rdiag[static_cast<std::size_t>(k)] > rdiag[static_cast<std::size_t>(kmax)]) kmax = k;
+      if (kmax != j) {
+        auto cj = col(j), ck = col(kmax);
+        for (std::size_t i = 0; i < mm; ++i) std::swap(cj[i], ck[i]);
+        const auto kk = static_cast<std::size_t>(kmax);
+        rdiag[kk] = rdiag[jj];
+        wa[kk] = wa[jj];
+        std::swap(ipvt[jj], ipvt[kk]);
+      }
+    }
+    // Householder transformation that zeroes column j below the diagonal.
+    auto cj = col(j);
+    T ajnorm = Euclidean_Norm<T>(m - j, cj.subspan(jj));
+    if (ajnorm != T(0)) {
+      if (cj[jj] < T(0)) ajnorm = -ajnorm;
+      for (std::size_t i = jj; i < mm; ++i) cj[i] /= ajnorm;
+      cj[jj] += T(1);
+      for (int k = j + 1; k < n; ++k) {
+        auto ck = col(k);
+        const auto kk = static_cast<std::size_t>(k);
+        T sum = 0;
+        for (std::size_t i = jj; i < mm; ++i) sum += cj[i] * ck[i];
+        const T temp = sum / cj[jj];
+        for (std::size_t i = jj; i < mm; ++i) ck[i] -= temp * cj[i];
+        if (pivot && rdiag[kk] != T(0)) {
+          const T t = ck[jj] / rdiag[kk];
+          rdiag[kk] *= std::sqrt(std::max(T(0), T(1) - t * t));
+          const T ratio = rdiag[kk] / wa[kk];
+          if (T(0.05) * ratio * ratio <= epsmch<T>) {
+            rdiag[kk] = Euclidean_Norm<T>(m - j - 1, ck.subspan(jj + 1));
+            wa[kk] = rdiag[kk];
+          }
+        }
+      }
+    }
+    rdiag[jj] = -ajnorm;
+  }
+}
+
+template <class T>
+void QR_Solve(int n, std::span<T> r, std::span<const int> ipvt, std::span<const T> diag,
+              std::span<const T> qtb, std::span<T> x, std::span<T> sdiag) {
+  const auto nn = static_cast<std::size_t>(n);
+  auto R = [&](std::size_t i, std::size_t j) -> T& { return r[i + j * nn]; };
+  std::vector<T> wa(nn);
+  // Copy R into the lower triangle (R^T), keep its diagonal in x.
+  for (std::size_t j = 0; j < nn; ++j) {
+    for (std::size_t i = j; i < nn; ++i) R(i, j) = R(j, i);
+    x[j] = R(j, j);
+    wa[j] = qtb[j];
+  }
+  // Eliminate the diagonal matrix D by Givens rotations.
+  for (std::size_t j = 0; j < nn; ++j) {
+    const auto l = static_cast<std::size_t>(ipvt[j]);
+    if (diag[l] != T(0)) {
+      for (std::size_t k = j; k < nn; ++k) sdiag[k] = T(0);
+      sdiag[j] = diag[l];
+      T qtbpj = 0;
+      for (std::size_t k = j; k < nn; ++k) {
+        if (sdiag[k] == T(0)) continue;
+        T sin, cos;
+        if (std::fabs(R(k, k)) < std::fabs(sdiag[k])) {
+          const T cotan = R(k, k) / sdiag[k];
+          sin = T(0.5) / std::sqrt(T(0.25) + T(0.25) * cotan * cotan);
+          cos = sin * cotan;
+        } else {
+          const T tan = sdiag[k] / R(k, k);
+          cos = T(0.5) / std::sqrt(T(0.25) + T(0.25) * tan * tan);
+          sin = cos * tan;
+        }
+        R(k, k) = cos * R(k, k) + sin * sdiag[k];
+        const T temp = cos * wa[k] + sin * qtbpj;
+        qtbpj = -sin * wa[k] + cos * qtbpj;
+        wa[k] = temp;
+        for (std::size_t i = k + 1; i < nn; ++i) {
+          const T t = cos * R(i, k) + sin * sdiag[i];
+          sdiag[i] = -sin * R(i, k) + cos * sdiag[i];
+          R(i, k) = t;
+        }
+      }
+    }
+    sdiag[j] = R(j, j);
+    R(j, j) = x[j];
+  }
+  // Singular S: the trailing components are zero.
+  std::size_t nsing = nn;
+  for (std::size_t j = 0; j < nn; ++j) {
+    if (sdiag[j] == T(0) && nsing == nn) nsing = j;
+    if (nsing < nn) wa[j] = T(0);
+  }
+  for (std::size_t k = 0; k < nsing; ++k) {
+    const std::size_t j = nsing - 1 - k;
+    T sum = 0;
+    for (std::size_t i = j + 1; i < nsing; ++i) sum += R(i, j) * wa[i];
+    wa[j] = (wa[j] - sum) / sdiag[j];
+  }
+  for (std::size_t j = 0; j < nn; ++j) x[static_cast<std::size_t>(ipvt[j])] = wa[j];
+}
+
+template <class T>
+void LM_Parameter(int n, std::span<T> r, std::span<const int> ipvt, std::span<const T> diag,
+                  std::span<const T> qtb, T delta, T& par, std::span<T> x, std::span<T> sdiag) {
+  const auto nn = static_cast<std::size_t>(n);
+  auto R = [&](std::size_t i, std::size_t j) -> T& { return r[i + j * nn]; };
+  std::vector<T> wa1(nn), wa2(nn);
+  // Gauss-Newton direction; a rank-deficient R gives a least-squares one.
+  std::size_t nsing = nn;
+  for (std::size_t j = 0; j < nn; ++j) {
+    wa1[j] = qtb[j];
+    if (R(j, j) == T(0) && nsing == nn) nsing = j;
+    if (nsing < nn) wa1[j] = T(0);
+  }
+  for (std::size_t k = 0; k < nsing; ++k) {
+    const std::size_t j = nsing - 1 - k;
+    wa1[j] /= R(j, j);
+    const T temp = wa1[j];
+    for (std::size_t i = 0; i < j; ++i) wa1[i] -= R(i, j) * temp;
+  }
+  for (std::size_t j = 0; j < nn; ++j) x[static_cast<std::size_t>(ipvt[j])] = wa1[j];
+
+  int iter = 0;
+  for (std::size_t j = 0; j < nn; ++j) wa2[j] = diag[j] * x[j];
+  T dxnorm = Euclidean_Norm<T>(n, cview(wa2));
+  T fp = dxnorm - delta;
+  if (fp <= T(0.1) * delta) {
+    par = T(0);
+    return;
+  }
+  // Lower bound parl from the Newton step (only when R has full rank).
+  T parl = 0;
+  if (nsing >= nn) {
+    for (std::size_t j = 0; j < nn; ++j) {
+      const auto l = static_cast<std::size_t>(ipvt[j]);
+      wa1[j] = diag[l] * (wa2[l] / dxnorm);
+    }
+    for (std::size_t j = 0; j < nn; ++j) {
+      T sum = 0;
+      for (std::size_t i = 0; i < j; ++i) sum += R(i, j) * wa1[i];
+      wa1[j] = (wa1[j] - sum) / R(j, j);
+    }
+    const T temp = Euclidean_Norm<T>(n, cview(wa1));
+    parl = ((fp / delta) / temp) / temp;
+  }
+  // Upper bound paru from the gradient.
+  for (std::size_t j = 0; j < nn; ++j) {
+    T sum = 0;
+    for (std::size_t i = 0; i <= j; ++i) sum += R(i, j) * qtb[i];
+    wa1[j] = sum / diag[static_cast<std::size_t>(ipvt[j])];
+  }
+  const T gnorm = Euclidean_Norm<T>(n, cview(wa1));
+  T paru = gnorm / delta;
+  if (paru == T(0)) paru = dwarf<T> / std::min(delta, T(0.1));
+  par = std::max(par, parl);
+  par = std::min(par, paru);
+  if (par == T(0)) par = gnorm / dxnorm;
+  for (;;) {
+    ++iter;
+    if (par == T(0)) par = std::max(dwarf<T>, T(0.001) * paru);
+    const T sp = std::sqrt(par);
+    for (std::size_t j = 0; j < nn; ++j) wa1[j] = sp * diag[j];
+    QR_Solve<T>(n, r, ipvt, cview(wa1), qtb, x, sdiag);
+    for (std::size_t j = 0; j < nn; ++j) wa2[j] = diag[j] * x[j];
+    dxnorm = Euclidean_Norm<T>(n, cview(wa2));
+    const T temp = fp;
+    fp = dxnorm - delta;
+    if (std::fabs(fp) <= T(0.1) * delta || (parl == T(0) && fp <= temp && temp < T(0)) ||
+        iter == 10)
+      break;
+    // Newton correction.
+    for (std::size_t j = 0; j < nn; ++j) {
+      const auto l = static_cast<std::size_t>(ipvt[j]);
+      wa1[j] = diag[l] * (wa2[l] / dxnorm);
+    }
+    for (std::size_t j = 0; j < nn; ++j) {
+      wa1[j] /= sdiag[j];
+      const T t = wa1[j];
+      for (std::size_t i = j + 1; i < nn; ++i) wa1[i] -= R(i, j) * t;
+    }
+    const T wn = Euclidean_Norm<T>(n, cview(wa1));
+    const T parc = ((fp / delta) / wn) / wn;
+    if (fp > T(0)) parl = std::max(parl, par);
+    if (fp < T(0)) paru = std::min(paru, par);
+    par = std::max(parl, par + parc);
+  }
+}
+
+template <class T>
+void Forward_Diff_Jacobian(const LM_Dif_Model<T>& model, int m, int n, std::span<T> x,
+                           std::span<const T> fvec, std::span<T> fjac, int& iflag, T epsfcn) {
+  const auto mm = static_cast<std::size_t>(m);
+  const T eps = std::sqrt(std::max(epsfcn, epsmch<T>));
+  std::vector<T> wa(mm);
+  for (int j = 0; j < n; ++j) {
+    const auto jj = static_cast<std::size_t>(j);
+    const T temp = x[jj];
+    T h = eps * std::fabs(temp);
+    if (h == T(0)) h = eps;
+    x[jj] = temp + h;
+    model(m, n, std::span<const T>(x.data(), x.size()), std::span<T>(wa), iflag);
+    if (iflag < 0) return;
+    x[jj] = temp;
+    for (std::size_t i = 0; i < mm; ++i) fjac[i + jj * mm] = (wa[i] - fvec[i]) / h;
+  }
+}
+
+namespace {
+
+// The iteration shared by the two cores; `jacobian` forms the Jacobian at x
+// into fjac (and counts its calls), returning false when the model stopped.
+template <class T, class Residuals, class Jacobian, class Monitor>
+void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Monitor& monitor,
+                int m, int n, std::span<T> x, std::span<T> fvec, std::span<T> fjac, T ftol,
+                T xtol, T gtol, int maxfev, int mode, T factor, int nprint, int& info,
+                int& nfev, std::span<int> ipvt) {
+  const auto mm = static_cast<std::size_t>(m), nn = static_cast<std::size_t>(n);
+  int iflag = 0;
+  info = 0;
+  nfev = 0;
+  auto finish = [&] {
+    if (iflag < 0) info = iflag;
+    iflag = 0;
+    if (nprint > 0) monitor(iflag);
+  };
+  if (n < 1 || m < n || ftol < T(0) || xtol < T(0) || gtol < T(0) || maxfev < 1 ||
+      factor <= T(0) || !Sizes_Fit(m, n, x.size(), fvec.size(), fjac.size(), ipvt.size())) {
+    finish();
+    return;
+  }
+  std::vector<T> diag(nn), qtf(nn), wa1(nn), wa2(nn), wa3(nn), wa4(mm);
+  iflag = 1;
+  residuals(std::span<const T>(x.data(), nn), fvec, iflag);
+  nfev = 1;
+  if (iflag < 0) {
+    finish();
+    return;
+  }
+  T fnorm = Euclidean_Norm<T>(m, fvec);
+  T par = 0, delta = 0, xnorm = 0;
+  int iter = 1;
+  auto J = [&](std::size_t i, std::size_t j) -> T& { return fjac[i + j * mm]; };
+  for (;;) {
+    // Jacobian, monitoring call, factorisation.
+    iflag = 2;
+    if (!jacobian(iflag)) {
+      finish();
+      return;
+    }
+    if (nprint > 0) {
+      iflag = 0;
+      if ((iter - 1) % nprint == 0) monitor(iflag);
+      if (iflag < 0) {
+        finish();
+        return;
+      }
+    }
+    QR_Factor<T>(m, n, fjac, true, ipvt, wa1, wa2);
+    if (iter == 1) {
+      for (std::size_t j = 0; j < nn; ++j) {
+        diag[j] = wa2[j];
+        if (wa2[j] == T(0)) diag[j] = T(1);
+      }
+      (void)mode;  // only the column-norm scaling is offered
+      for (std::size_t j = 0; j < nn; ++j) wa3[j] = diag[j] * x[j];
+      xnorm = Euclidean_Norm<T>(n, cview(wa3));
+      delta = factor * xnorm;
+      if (delta == T(0)) delta = factor;
+    }
+    // Q^T fvec into qtf; R's diagonal back in place.
+    std::copy(fvec.begin(), fvec.begin() + static_cast<std::ptrdiff_t>(mm), wa4.begin());
+    for (std::size_t j = 0; j < nn; ++j) {
+      if (J(j, j) != T(0)) {
+        T sum = 0;
+        for (std::size_t i = j; i < mm; ++i) sum += J(i, j) * wa4[i];
+        const T temp = -sum / J(j, j);
+        for (std::size_t i = j; i < mm; ++i) wa4[i] += J(i, j) * temp;
+      }
+      J(j, j) = wa1[j];
+      qtf[j] = wa4[j];
+    }
+    // Scaled gradient norm.
+    T gnorm = 0;
+    if (fnorm != T(0)) {
+      for (std::size_t j = 0; j < nn; ++j) {
+        const auto l = static_cast<std::size_t>(ipvt[j]);
+        if (wa2[l] == T(0)) continue;
+        T sum = 0;
+        for (std::size_t i = 0; i <= j; ++i) sum += J(i, j) * (qtf[i] / fnorm);
+        gnorm = std::max(gnorm, std::fabs(sum / wa2[l]));
+      }
+    }
+    if (gnorm <= gtol) info = 4;
+    if (info != 0) {
+      finish();
+      return;
+    }
+    for (std::size_t j = 0; j < nn; ++j) diag[j] = std::max(diag[j], wa2[j]);
+
+    T ratio = 0;
+    do {
+      LM_Parameter<T>(n, fjac.first(mm * nn), std::span<const int>(ipvt.data(), nn), cview(diag),
+                      cview(qtf), delta, par, wa1, wa2);
+      for (std::size_t j = 0; j < nn; ++j) {
+        wa1[j] = -wa1[j];
+        wa2[j] = x[j] + wa1[j];
+        wa3[j] = diag[j] * wa1[j];
+      }
+      const T pnorm = Euclidean_Norm<T>(n, cview(wa3));
+      if (iter == 1) delta = std::min(delta, pnorm);
+      iflag = 1;
+      residuals(cview(wa2), std::span<T>(wa4), iflag);
+      ++nfev;
+      if (iflag < 0) {
+        finish();
+        return;
+      }
+      const T fnorm1 = Euclidean_Norm<T>(m, cview(wa4));
+      // Actual and predicted reductions.
+      T actred = -1;
+      if (T(0.1) * fnorm1 < fnorm) {
+        const T q = fnorm1 / fnorm;
+        actred = T(1) - q * q;
+      }
+      for (std::size_t j = 0; j < nn; ++j) {
+        wa3[j] = T(0);
+        const T temp = wa1[static_cast<std::size_t>(ipvt[j])];
+        for (std::size_t i = 0; i <= j; ++i) wa3[i] += J(i, j) * temp;
+      }
+      const T temp1 = Euclidean_Norm<T>(n, cview(wa3)) / fnorm;
+      const T temp2 = (std::sqrt(par) * pnorm) / fnorm;
+      const T prered = temp1 * temp1 + temp2 * temp2 / T(0.5);
+      const T dirder = -(temp1 * temp1 + temp2 * temp2);
+      ratio = 0;
+      if (prered != T(0)) ratio = actred / prered;
+      // Step bound update.
+      if (ratio <= T(0.25)) {
+        T temp = actred >= T(0) ? T(0.5) : T(0.5) * dirder / (dirder + T(0.5) * actred);
+        if (T(0.1) * fnorm1 >= fnorm || temp < T(0.1)) temp = T(0.1);
+        delta = temp * std::min(delta, pnorm / T(0.1));
+        par /= temp;
+      } else if (par == T(0) || ratio >= T(0.75)) {
+        delta = pnorm / T(0.5);
+        par *= T(0.5);
+      }
+      if (ratio >= T(1.0e-4)) {
+        for (std::size_t j = 0; j < nn; ++j) {
+          x[j] = wa2[j];
+          wa2[j] = diag[j] * x[j];
+        }
+        std::copy(wa4.begin(), wa4.end(), fvec.begin());
+        xnorm = Euclidean_Norm<T>(n, cview(wa2));
+        fnorm = fnorm1;
+        ++iter;
+      }
+      // Convergence tests first, then the limits.
+      const bool fconv = std::fabs(actred) <= ftol && prered <= ftol && T(0.5) * ratio <= T(1);
+      if (fconv) info = 1;
+      if (delta <= xtol * xnorm) info = 2;
+      if (fconv && info == 2) info = 3;
+      if (info != 0) {
+        finish();
+        return;
+      }
+      if (nfev >= maxfev) info = 5;
+      if (std::fabs(actred) <= epsmch<T> && prered <= epsmch<T> && T(0.5) * ratio <= T(1))
+        info = 6;
+      if (delta <= epsmch<T> * xnorm) info = 7;
+      if (gnorm <= epsmch<T>) info = 8;
+      if (info != 0) {
+        finish();
+        return;
+      }
+    } while (ratio < T(1.0e-4));
+  }
+}
+
+}  // namespace
+
+template <class T>
+void LM_Der_Core(const LM_Der_Model<T>& model, int m, int n, std::span<T> x, std::span<T> fvec,
+                 std::span<T> fjac, T ftol, T xtol, T gtol, int maxfev, int mode, T factor,
+                 int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt) {
+  njev = 0;
+  auto residuals = [&](std::span<const T> at, std::span<T> f, int& iflag) {
+    model(m, n, at, f, fjac, iflag);
+  };
+  auto jacobian = [&](int& iflag) {
+    model(m, n, std::span<const T>(x.data(), x.size()), fvec, fjac, iflag);
+    ++njev;
+    return iflag >= 0;
+  };
+  auto monitor = [&](int& iflag) {
+    model(m, n, std::span<const T>(x.data(), x.size()), fvec, fjac, iflag);
+  };
+  LM_Iterate<T>(residuals, jacobian, monitor, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode,
+                factor, nprint, info, nfev, ipvt);
+}
+
+template <class T>
+void LM_Dif_Core(const LM_Dif_Model<T>& model, int m, int n, std::span<T> x, std::span<T> fvec,
+                 T ftol, T xtol, T gtol, int maxfev, T epsfcn, int mode, T factor, int nprint,
+                 int& info, int& nfev, std::span<T> fjac, std::span<int> ipvt) {
+  int* count = &nfev;
+  auto residuals = [&](std::span<const T> at, std::span<T> f, int& iflag) {
+    model(m, n, at, f, iflag);
+  };
+  auto jacobian = [&](int& iflag) {
+    Forward_Diff_Jacobian<T>(model, m, n, x, std::span<const T>(fvec.data(), fvec.size()), fjac,
+                             iflag, epsfcn);
+    *count += n;
+    return iflag >= 0;
+  };
+  auto monitor = [&](int& iflag) {
+    model(m, n, std::span<const T>(x.data(), x.size()), fvec, iflag);
+  };
+  LM_Iterate<T>(residuals, jacobian, monitor, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode,
+                factor, nprint, info, nfev, ipvt);
+}
+
+template <class T>
+void LM_Der_Simple(const LM_Der_Model<T>& model, int m, int n, std::span<T> x, std::span<T> fvec,
+                   std::span<T> fjac, T tol, int nprint, int& info, std::span<int> ipvt) {
+  info = 0;
+  if (n < 1 || m < n || tol < T(0)) return;
+  int nfev = 0, njev = 0;
+  LM_Der_Core<T>(model, m, n, x, fvec, fjac, tol, tol, T(0), 100 * (n + 1), 1, T(100), nprint,
+                 info, nfev, njev, ipvt);
+  if (info == 8) info = 4;
+}
+
+template <class T>
+void LM_Dif_Simple(const LM_Dif_Model<T>& model, int m, int n, std::span<T> x, std::span<T> fvec,
+                   T tol, int nprint, int& info, std::span<int> ipvt) {
+  info = 0;
+  if (n < 1 || m < n || tol < T(0)) return;
+  std::vector<T> fjac(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
+  int nfev = 0;
+  LM_Dif_Core<T>(model, m, n, x, fvec, tol, tol, T(0), 200 * (n + 1), T(0), 1, T(100), nprint,
+                 info, nfev, std::span<T>(fjac), ipvt);
+  if (info == 8) info = 4;
+}
+
+#define ORBELIN_MINPACK_INSTANCES(T)                                                            \
+  template T Euclidean_Norm<T>(int, std::span<const T>);                                        \
+  template void QR_Factor<T>(int, int, std::span<T>, bool, std::span<int>, std::span<T>,        \
+                             std::span<T>);                                                     \
+  template void QR_Solve<T>(int, std::span<T>, std::span<const int>, std::span<const T>,        \
+                            std::span<const T>, std::span<T>, std::span<T>);                    \
+  template void LM_Parameter<T>(int, std::span<T>, std::span<const int>, std::span<const T>,    \
+                                std::span<const T>, T, T&, std::span<T>, std::span<T>);         \
+  template void Forward_Diff_Jacobian<T>(const LM_Dif_Model<T>&, int, int, std::span<T>,        \
+                                         std::span<const T>, std::span<T>, int&, T);            \
+  template void LM_Der_Core<T>(const LM_Der_Model<T>&, int, int, std::span<T>, std::span<T>,    \
+                               std::span<T>, T, T, T, int, int, T, int, int&, int&, int&,       \
+                               std::span<int>);                                                 \
+  template void LM_Dif_Core<T>(const LM_Dif_Model<T>&, int, int, std::span<T>, std::span<T>, T, \
+                               T, T, int, T, int, T, int, int&, int&, std::span<T>,             \
+                               std::span<int>);                                                 \
+  template void LM_Der_Simple<T>(const LM_Der_Model<T>&, int, int, std::span<T>, std::span<T>,  \
+                                 std::span<T>, T, int, int&, std::span<int>);                   \
+  template void LM_Dif_Simple<T>(const LM_Dif_Model<T>&, int, int, std::span<T>, std::span<T>,  \
+                                 T, int, int&, std::span<int>);
+
+ORBELIN_MINPACK_INSTANCES(float)
+ORBELIN_MINPACK_INSTANCES(double)
+
+#undef ORBELIN_MINPACK_INSTANCES
+
+}  // namespace orbelin::fitting
