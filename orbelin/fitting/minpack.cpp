@@ -315,7 +315,7 @@ void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Moni
     finish();
     return;
   }
-  std::vector<T> diag(nn), qtf(nn), wa1(nn), wa2(nn), wa3(nn), wa4(mm);
+  std::vector<T> diag(nn), qtf(nn), wa1(nn), wa2(nn), wa3(nn), wa4(mm), r(nn * nn);
   iflag = 1;
   residuals(std::span<const T>(x.data(), nn), fvec, iflag);
   nfev = 1;
@@ -383,10 +383,14 @@ void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Moni
       return;
     }
     for (std::size_t j = 0; j < nn; ++j) diag[j] = std::max(diag[j], wa2[j]);
+    // R as an n x n matrix for the step search (its strict lower triangle
+    // is the search's scratch; the upper triangle stays R).
+    for (std::size_t j = 0; j < nn; ++j)
+      for (std::size_t i = 0; i < nn; ++i) r[i + j * nn] = J(i, j);
 
     T ratio = 0;
     do {
-      LM_Parameter<T>(n, fjac.first(mm * nn), std::span<const int>(ipvt.data(), nn), cview(diag),
+      LM_Parameter<T>(n, std::span<T>(r), std::span<const int>(ipvt.data(), nn), cview(diag),
                       cview(qtf), delta, par, wa1, wa2);
       for (std::size_t j = 0; j < nn; ++j) {
         wa1[j] = -wa1[j];
