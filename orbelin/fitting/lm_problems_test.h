@@ -206,6 +206,17 @@ orbelin::fitting::LM_Der_Model<T> Der_Model(const std::string& name, const Data&
   };
 }
 
+// The residual model of a problem for LM_Dif_Core.
+template <class T>
+orbelin::fitting::LM_Dif_Model<T> Dif_Model(const std::string& name, const Data& d) {
+  return [name, &d](int m, int n, std::span<const T> x, std::span<T> fvec, int& iflag) {
+    if (iflag == 0) return;
+    std::vector<T> xs(x.begin(), x.begin() + n), f;
+    Residuals<T, T>(name, d, xs, f);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i) fvec[i] = f[i];
+  };
+}
+
 struct Case {
   std::string name;
   int scale = 1, m = 0, n = 0, maxfev = 0;
@@ -213,6 +224,9 @@ struct Case {
   std::vector<double> x0, f0, x;
   int info = 0, nfev = 0, njev = 0;
   double fnorm = 0;
+  int dif_info = 0, dif_nfev = 0;
+  double dif_fnorm = 0;
+  std::vector<double> xdif;
 };
 
 inline std::vector<double> Numbers(std::istringstream& in) {
@@ -247,6 +261,10 @@ inline bool Read_Reference(const std::string& path, Data& data, std::vector<Case
       in >> cases.back().info >> cases.back().nfev >> cases.back().njev >> cases.back().fnorm;
     } else if (key == "x") {
       cases.back().x = Numbers(in);
+    } else if (key == "dif") {
+      in >> cases.back().dif_info >> cases.back().dif_nfev >> cases.back().dif_fnorm;
+    } else if (key == "xdif") {
+      cases.back().xdif = Numbers(in);
     }
   }
   return true;
