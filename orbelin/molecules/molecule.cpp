@@ -35,26 +35,28 @@ void Copy_Atom(const Molecule_Type& s, int from, Molecule_Type& t, int to) {
   t.Conn[k] = s.Conn[i];
 }
 
+bool Atom_Arrays_Consistent(const Molecule_Type& m) {
+  bool ok = m.Natoms >= 0;
+  For_Each_Atom_Array(m, [&](const auto& v) { ok = ok && v.size() == static_cast<std::size_t>(m.Natoms); });
+  return ok;
+}
+
+void Move_Atom(Molecule_Type& m, int from, int to) {
+  if (from == to) return;
+  const auto f = static_cast<std::ptrdiff_t>(from);
+  const auto t = static_cast<std::ptrdiff_t>(to);
+  For_Each_Atom_Array(m, [&](auto& v) {
+    if (f > t)
+      std::rotate(v.begin() + t, v.begin() + f, v.begin() + f + 1);
+    else
+      std::rotate(v.begin() + f, v.begin() + f + 1, v.begin() + t + 1);
+  });
+}
+
 void Resize_Atoms(Molecule_Type& m, int n) {
   const auto size = static_cast<std::size_t>(std::max(n, 0));
   m.Natoms = static_cast<int>(size);
-  m.Atom_Label.resize(size);
-  m.Atom_Type.resize(size);
-  m.Atom_Tag.resize(size);
-  m.Atom_Tag_Pair.resize(size);
-  m.Coor.resize(size);
-  m.Coor_Vary.resize(size);
-  m.Coor_Icode.resize(size);
-  m.Biso.resize(size);
-  m.Biso_Vary.resize(size);
-  m.Biso_Icode.resize(size);
-  m.Occ.resize(size);
-  m.Occ_Vary.resize(size);
-  m.Occ_Icode.resize(size);
-  m.Atom_Mark.resize(size);
-  m.Atom_Slots_A.resize(size);
-  m.Atom_Slots_B.resize(size);
-  m.Conn.resize(size);
+  For_Each_Atom_Array(m, [&](auto& v) { v.resize(size); });
 }
 
 }  // namespace detail

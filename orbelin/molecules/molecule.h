@@ -103,9 +103,35 @@ void Init_Err_Molecule();
 void Init_Molecule(Molecule_Type& molecule, int n = 0);
 
 namespace detail {
+// f(array) for each of the seventeen per-atom arrays.
+template <class M, class F>
+void For_Each_Atom_Array(M& m, F&& f) {
+  f(m.Atom_Label);
+  f(m.Atom_Type);
+  f(m.Atom_Tag);
+  f(m.Atom_Tag_Pair);
+  f(m.Coor);
+  f(m.Coor_Vary);
+  f(m.Coor_Icode);
+  f(m.Biso);
+  f(m.Biso_Vary);
+  f(m.Biso_Icode);
+  f(m.Occ);
+  f(m.Occ_Vary);
+  f(m.Occ_Icode);
+  f(m.Atom_Mark);
+  f(m.Atom_Slots_A);
+  f(m.Atom_Slots_B);
+  f(m.Conn);
+}
+// Every per-atom array holds Natoms entries.
+bool Atom_Arrays_Consistent(const Molecule_Type& molecule);
 // Every per-atom value of atom `from` of source into atom `to` of target
 // (0-based positions).
 void Copy_Atom(const Molecule_Type& source, int from, Molecule_Type& target, int to);
+// The atom at position `from` to position `to` (0-based), the atoms between
+// them moving one place towards `from`, in every per-atom array.
+void Move_Atom(Molecule_Type& molecule, int from, int to);
 // Grows or shrinks the per-atom arrays to n atoms, keeping the first ones;
 // new atoms are blank and zero.  Natoms becomes n.
 void Resize_Atoms(Molecule_Type& molecule, int n);

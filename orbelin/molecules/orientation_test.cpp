@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "orbelin/geometry/orientation.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/molecules/fixtures_test.h"
 
@@ -54,6 +55,17 @@ TEST(GetOrientMatrix, WorkedCases) {
   expect_near(Get_Orient_Matrix('P', 25, 0, 40), Get_Orient_Matrix('P', 65, 0, 0), 1e-6);
   // Only the upper-case letter selects the Euler form.
   EXPECT_EQ(Get_Orient_Matrix('e', 30, 50, 70), Get_Orient_Matrix('P', 30, 50, 70));
+}
+
+// The polar angles come back from the matrix (THE strictly between 0 and
+// 180; PHI and CHI in (-180, 180]).
+TEST(GetOrientMatrix, PolarAnglesComeBackFromTheMatrix) {
+  const Vec3F cases[] = {{30, 40, 50}, {-150, 120, 170}, {179, 1, -179}, {0, 90, 0}, {-90, 179, 45}};
+  for (const Vec3F& polar : cases) {
+    Vec3F back{};
+    geometry::Get_PhiTheChi(Get_Orient_Matrix('P', polar), back[0], back[1], back[2], "D");
+    expect_near(back, polar, 2e-3);
+  }
 }
 
 TEST(OrientFromPolar, GivesTheAnglesOfTheSameMatrixInTheCodesConvention) {
