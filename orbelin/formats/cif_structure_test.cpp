@@ -1,0 +1,284 @@
+#include "orbelin/formats/cif_structure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "orbelin/crystal/metrics.h"
+#include "orbelin/formats/format_error.h"
+#include "orbelin/formats/shared_ref_test.h"
+#include "orbelin/formats/structure_file.h"
+
+namespace orbelin::formats {
+namespace {
+
+using crystal::Atom_List;
+using crystal::Cell_Type;
+using symmetry::Spg_Record;
+
+// One block of testdata/cif_reference.txt: values of gemmi, PyCifRW and
+// cctbx for a data block.
+struct Atom_Ref {
+  std::string label;
+  Vec3F x{}, sx{};
+  float occ = 0, socc = 0, uiso = 0, su = 0;
+  int mult = 0;
+  bool aniso = false;
+  crystal::Tensor6 beta{};
+};
+struct Block_Ref {
+  std::string source;
+  int phase = 0;
+  std::string code;
+  std::array<float, 12> cell{};
+  std::set<std::array<int, 12>> ops;
+  std::vector<Atom_Ref> atoms;
+};
+
+std::vector<Block_Ref> Reference_Blocks() {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/cif_reference.txt");
+  std::vector<Block_Ref> blocks;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "block") {
+      blocks.emplace_back();
+      s >> blocks.back().source >> blocks.back().phase >> blocks.back().code;
+    } else if (key == "cell") {
+      for (float& v : blocks.back().cell) s >> v;
+    } else if (key == "op") {
+      std::array<int, 12> op{};
+      for (int& v : op) s >> v;
+      blocks.back().ops.insert(op);
+    } else if (key == "atom") {
+      Atom_Ref a;
+      s >> a.label >> a.x[0] >> a.x[1] >> a.x[2] >> a.sx[0] >> a.sx[1] >> a.sx[2] >> a.occ >>
+          a.socc >> a.mult >> a.uiso >> a.su;
+      std::string first;
+      s >> first;
+      if (first != "iso") {
+        a.aniso = true;
+        a.beta[0] = std::stof(first);
+        for (int k = 1; k < 6; ++k) s >> a.beta[k];
+      }
+      blocks.back().atoms.push_back(a);
+    }
+  }
+  return blocks;
+}
+
+// The operator set of a record in the reference's form: rotation and
+// translation in 24ths, reduced into 0..23.
+std::set<std::array<int, 12>> Operator_Set(const Spg_Record& spg) {
+  std::set<std::array<int, 12>> out;
+  for (int k = 0; k < spg.Multiplicity; ++k) {
+    const auto& op = spg.Sym_Op[static_cast<std::size_t>(k)];
+    std::array<int, 12> v{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) v[static_cast<std::size_t>(3 * i + j)] = op.Rot[i][j];
+    for (int i = 0; i < 3; ++i)
+      v[static_cast<std::size_t>(9 + i)] = ((static_cast<int>(std::lround(op.Tr[i] * 24.0f)) % 24) + 24) % 24;
+    out.insert(v);
+  }
+  return out;
+}
+
+void Near(float actual, float expected, const std::string& what) {
+  EXPECT_NEAR(actual, expected, 2e-6f + 2e-5f * std::fabs(expected)) << what;
+}
+
+void Check_Block(const Block_Ref& ref, const std::string& path) {
+  SCOPED_TRACE(ref.source + " block " + ref.code);
+  Cell_Type cell;
+  Spg_Record spg;
+  Atom_List atoms;
+  Read_Structure_File(path, cell, spg, atoms, "CIF", ref.phase);
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  for (int k = 0; k < 3; ++k) {
+    Near(cell.Lengths[k], ref.cell[2 * k], "length");
+    Near(cell.Lengths_Sigma[k], ref.cell[2 * k + 1], "length sigma");
+    Near(cell.Angles[k], ref.cell[6 + 2 * k], "angle");
+    Near(cell.Angles_Sigma[k], ref.cell[7 + 2 * k], "angle sigma");
+  }
+  EXPECT_EQ(Operator_Set(spg), ref.ops);
+  const float general = static_cast<float>(ref.ops.size());
+  ASSERT_EQ(atoms.Count, static_cast<int>(ref.atoms.size()));
+  for (std::size_t i = 0; i < ref.atoms.size(); ++i) {
+    const Atom_Ref& r = ref.atoms[i];
+    const crystal::Atom_Record& a = atoms.Atoms[i];
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(a.Label, r.label);
+    for (int k = 0; k < 3; ++k) {
+      Near(a.X[k], r.x[k], "x");
+      Near(a.X_Sigma[k], r.sx[k], "sigma x");
+    }
+    EXPECT_EQ(a.Mult, r.mult);
+    // Occupancies are relative to the general position.
+    const float share = static_cast<float>(r.mult) / general;
+    Near(a.Occ, r.occ * share < 1e-5f ? share : r.occ * share, "occupancy");
+    Near(a.Occ_Sigma, r.socc * share, "occupancy sigma");
+    Near(a.U_Equiv, r.uiso, "Uiso");
+    if (r.aniso) {
+      EXPECT_EQ(a.Thermal_Kind, "aniso");
+      EXPECT_EQ(a.Tensor_Kind, "beta");
+      EXPECT_EQ(a.Biso, 0.0f);
+      for (int k = 0; k < 6; ++k) Near(a.Aniso[k], r.beta[k], "beta");
+    } else {
+      EXPECT_EQ(a.Thermal_Kind, "isotr");
+      Near(a.Biso, 78.95683f * r.uiso, "Biso");
+      Near(a.Biso_Sigma, 78.95683f * r.su, "Biso sigma");
+    }
+  }
+}
+
+TEST(CifStructure, WrittenFixturesAgreeWithPeers) {
+  int checked = 0;
+  for (const Block_Ref& ref : Reference_Blocks()) {
+    if (ref.source.rfind("testdata/", 0) != 0) continue;
+    Check_Block(ref, std::string(QUORVANE_TESTDATA) + "/cif/" + ref.source.substr(9));
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(CifStructure, RealFilesAgreeWithPeers) {
+  REQUIRE_SHARED_REF(folder, "cif");
+  for (const Block_Ref& ref : Reference_Blocks())
+    if (ref.source.rfind("ref/", 0) == 0) Check_Block(ref, folder + "/" + ref.source.substr(4));
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+void Read_Text(const std::string& text, Cell_Type& cell, Spg_Record& spg, Atom_List& atoms,
+               int phase = 1) {
+  const std::vector<std::string> lines = Lines_Of(text);
+  Read_Cif_Structure(lines, cell, spg, atoms, std::nullopt, phase);
+}
+
+const char* const minimal_atoms =
+    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "Fe1 0.1 0.2 0.3\n";
+
+TEST(CifStructure, PhasesAreDataBlocksOtherThanGlobal) {
+  const std::string text = std::string("data_global\n_journal_year 2024\n") +
+                           "data_A\n_symmetry_space_group_name_H-M 'P 1'\n" + minimal_atoms +
+                           "data_B\n_symmetry_space_group_name_H-M 'P -1'\n" + minimal_atoms;
+  Cell_Type cell;
+  Spg_Record spg;
+  Atom_List atoms;
+  Read_Text(text, cell, spg, atoms, 2);
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  EXPECT_EQ(spg.Multiplicity, 2);
+  Read_Text(text, cell, spg, atoms, 3);
+  EXPECT_TRUE(Format_Error.flag);
+  EXPECT_EQ(Format_Error.message.rfind(" => Phase number 3 is not in this file of 2", 0), 0u)
+      << Format_Error.message;
+  // A fragment without data_ line is one phase.
+  Read_Text(std::string("_symmetry_space_group_name_H-M 'P 1'\n") + minimal_atoms, cell, spg,
+            atoms);
+  EXPECT_FALSE(Format_Error.flag) << Format_Error.message;
+  EXPECT_EQ(atoms.Count, 1);
+}
+
+TEST(CifStructure, FailuresAreReportedWithTheirPlace) {
+  struct Case {
+    std::string text;
+    std::string message;  // the start of Format_Error
+    bool completed;       // atoms completed (multiplicity set)
+  };
+  const std::vector<Case> cases = {
+      {"data_x\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+       "_atom_site_fract_x\n_atom_site_fract_y\nFe1 0.1 0.2\n",
+       " Error reading atoms (line 3: the atom-site loop", false},
+      {"data_x\n_symmetry_space_group_name_H-M 'P 1'\n", " Error reading atoms (no loop", false},
+      {std::string("data_x\n") + minimal_atoms,
+       " => No Space Group/No Symmetry information in this file  (line 1)", false},
+      {std::string("data_x\n_cell_angle_alpha 120\n_cell_angle_beta 120\n_cell_angle_gamma 120\n"
+                   "_symmetry_space_group_name_H-M 'P 1'\n") + minimal_atoms,
+       " => Bad cell parameters in this file", false},
+      {std::string("data_x\n_symmetry_space_group_name_H-M 'Q 7 x'\n") + minimal_atoms,
+       " => The space group cannot be set from the Hermann-Mauguin symbol Q 7 x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Cell_Type cell;
+    Spg_Record spg;
+    Atom_List atoms;
+    Read_Text(c.text, cell, spg, atoms);
+    ASSERT_TRUE(Format_Error.flag);
+    EXPECT_EQ(Format_Error.message.rfind(c.message, 0), 0u) << Format_Error.message;
+    for (const auto& a : atoms.Atoms) EXPECT_FLOAT_EQ(a.Occ, 1.0f);  // as read, not completed
+  }
+}
+
+TEST(CifStructure, AGroupTheSymbolCannotGiveComesFromTheOperators) {
+  const std::string text = std::string("data_x\n_symmetry_space_group_name_H-M 'Q 7 x'\n") +
+                           "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n" + minimal_atoms;
+  Cell_Type cell;
+  Spg_Record spg;
+  Atom_List atoms;
+  Read_Text(text, cell, spg, atoms);
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  EXPECT_EQ(spg.Multiplicity, 2);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].Occ, 1.0f);
+}
+
+TEST(CifStructure, LoopNamesAreWholeAndWithoutCase) {
+  // Upper-case names are the same items; a longer name that begins with a
+  // recognised one is another item.
+  const std::string text =
+      "data_x\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_ATOM_SITE_LABEL\n"
+      "_atom_site_fract_x\n_Atom_Site_Fract_Y\n_atom_site_fract_z\n_atom_site_u_iso_or_equiv\n"
+      "_atom_site_occupancy_esd\nO1 0.1 0.2 0.3 0.0100(5) 0.2\n";
+  Cell_Type cell;
+  Spg_Record spg;
+  Atom_List atoms;
+  Read_Text(text, cell, spg, atoms);
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  ASSERT_EQ(atoms.Count, 1);
+  EXPECT_EQ(atoms.Atoms[0].Label, "O1");
+  EXPECT_NEAR(atoms.Atoms[0].Biso, 0.7896f, 5e-5f);
+  EXPECT_NEAR(atoms.Atoms[0].Biso_Sigma, 0.0395f, 5e-5f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].Occ, 1.0f);  // the _esd column is not the occupancy
+}
+
+TEST(CifStructure, ChemicalAndScatteringSymbols) {
+  const std::string text =
+      "data_x\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0 0 0\nCL2 0 0 0\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+      "_atom_site_fract_y\n_atom_site_fract_z\n";
+  Cell_Type cell;
+  Spg_Record spg;
+  Atom_List atoms;
+  Read_Text(text, cell, spg, atoms);
+  ASSERT_EQ(atoms.Count, 2);
+  EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "Fe");
+  EXPECT_EQ(atoms.Atoms[0].Sfac_Symbol, "Fe");
+  EXPECT_EQ(atoms.Atoms[1].Chem_Symbol, "Cl");
+  const std::string typed =
+      "data_x\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Ox O2- 0 0 0\nFe Fe3+ 0.5 0.5 0.5\n";
+  Read_Text(typed, cell, spg, atoms);
+  ASSERT_EQ(atoms.Count, 2);
+  EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "O");
+  EXPECT_EQ(atoms.Atoms[0].Sfac_Symbol, "O2-");
+  EXPECT_EQ(atoms.Atoms[1].Chem_Symbol, "Fe");
+  EXPECT_EQ(atoms.Atoms[1].Sfac_Symbol, "Fe3+");
+}
+
+}  // namespace
+}  // namespace orbelin::formats

@@ -1,0 +1,50 @@
+#pragma once
+// The error state of the structure-file readers and writers, and the helpers
+// that compose their messages.  A message is the reader's own text followed,
+// in parentheses, by where the fault lies: the file (when the text came from
+// one), the 1-based line number and the field or statement concerned, for
+// example " Bad Cell Parameters... (file fe.qrl, line 4: Cell 5.2 5.2)".
+#include <string>
+#include <string_view>
+
+#include "orbelin/math/error_state.h"
+
+namespace orbelin::formats {
+
+// Set by every reader and writer of the module on failure; cleared by the
+// reading front doors on entry and by Reset_Format_Error.
+inline Error_State Format_Error;
+void Reset_Format_Error();
+
+// Name of the file whose lines are being read, for the messages; the front
+// doors set it for the length of one call (empty otherwise).
+inline std::string Format_Source;
+
+// "message (file F, line N: field)"; the parts that are unknown (no source,
+// line_index below 0, empty field) are left out.  line_index is 0-based.
+std::string Located_Message(std::string_view message, int line_index = -1,
+                            std::string_view field = {});
+
+// Sets Format_Error with the located message.
+void Set_Format_Error(std::string_view message, int line_index = -1, std::string_view field = {});
+
+// Sets Format_Error only when it is clear, so that the first failure of a
+// read is the one reported.
+void Keep_First_Format_Error(std::string_view message, int line_index = -1,
+                             std::string_view field = {});
+
+// Sets Format_Source for the lifetime of the guard and restores it after.
+class Format_Source_Guard {
+ public:
+  explicit Format_Source_Guard(std::string_view name) : saved_(Format_Source) {
+    Format_Source = std::string(name);
+  }
+  ~Format_Source_Guard() { Format_Source = saved_; }
+  Format_Source_Guard(const Format_Source_Guard&) = delete;
+  Format_Source_Guard& operator=(const Format_Source_Guard&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+}  // namespace orbelin::formats

@@ -1,0 +1,476 @@
+#include "orbelin/formats/qrl_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "orbelin/crystal/metrics.h"
+#include "orbelin/formats/format_error.h"
+#include "orbelin/formats/statements.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/positions.h"
+#include "orbelin/text/parsers.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::formats {
+
+namespace {
+
+int Last_Index(std::span<const std::string> lines, int last) {
+  return std::min(last, static_cast<int>(lines.size()) - 1);
+}
+
+bool Is_Atom_Line(std::string_view line) {
+  return !Is_Comment_Or_Blank(line) && Starts_Statement(line, "atom");
+}
+
+// The kind of an anisotropic line ("u_ij", "b_ij", "beta"), empty for any
+// other line.
+std::string Aniso_Kind(std::string_view line) {
+  if (Is_Comment_Or_Blank(line)) return "";
+  const std::string word = text::Upper_Case(First_Word(line));
+  if (word == "U_IJ") return "u_ij";
+  if (word == "B_IJ") return "b_ij";
+  if (word == "BETA") return "beta";
+  return "";
+}
+
+// Reads the atom line i and its anisotropic line into atom; false when either
+// fails (Format_Error then holds the message, located).
+bool Read_Atom_At(std::span<const std::string> lines, int i, Atom_Record& atom) {
+  Read_QRL_Atom_Line(lines[i], atom);
+  if (Format_Error.flag) {
+    const std::string message = Format_Error.message;
+    Set_Format_Error(message, i, First_Word(lines[i]) + " " + atom.Label);
+    return false;
+  }
+  if (i + 1 < static_cast<int>(lines.size())) {
+    const std::string kind = Aniso_Kind(lines[i + 1]);
+    if (!kind.empty()) {
+      Read_Aniso_Line(lines[i + 1], atom, kind);
+      if (Format_Error.flag) {
+        const std::string message = Format_Error.message;
+        Set_Format_Error(message, i + 1, First_Word(lines[i + 1]));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Walks the atom lines of [first, last]: every atom read is handed to `store`;
+// the first failure is left in Format_Error (clear when none failed).
+template <class Store>
+void Walk_Atoms(std::span<const std::string> lines, int first, int last, Store store) {
+  Error_State first_error;
+  const int end = Last_Index(lines, last);
+  Atom_Record atom;
+  for (int i = std::max(first, 0); i <= end; ++i) {
+    if (!Is_Atom_Line(lines[i])) continue;
+    if (Read_Atom_At(lines, i, atom))
+      store(atom);
+    else if (!first_error.flag)
+      first_error = Format_Error;
+  }
+  Format_Error = first_error;
+}
+
+// Charge from the species text (first five characters): a "+" or "-" with a
+// digit beside it, Fe3+ 3, Fe+3 3, O2- -2; K+ and Nb10+ give 0.
+float Charge_From_Species(std::string_view species) {
+  const std::string s(species.substr(0, 5));
+  auto digit_at = [&](std::size_t k) -> int {
+    if (k >= s.size() || s[k] < '0' || s[k] > '9') return -1;
+    return s[k] - '0';
+  };
+  auto charge_of = [&](std::size_t at) -> int {
+    // `at` is the 0-based position of the sign.
+    int d = -1;
+    if (at == 1)
+      d = digit_at(2);
+    else if (at == 2)
+      d = digit_at(1) >= 0 ? digit_at(1) : digit_at(3);
+    else if (at == 3)
+      d = digit_at(2);
+    return std::max(d, 0);
+  };
+  std::size_t plus = s.find('+');
+  if (plus != std::string::npos) return static_cast<float>(charge_of(plus));
+  std::size_t minus = s.find('-');
+  if (minus != std::string::npos) return -static_cast<float>(charge_of(minus));
+  return 0.0f;
+}
+
+// The statement's argument, or empty when [first, last] has none.
+std::string Statement_Text(std::span<const std::string> lines, int first, int last,
+                           std::string_view keyword, int* found = nullptr) {
+  std::string rest;
+  const int i = Find_Statement(lines, first, last, keyword, rest);
+  if (found) *found = i;
+  return rest;
+}
+
+// Builds the group of the block; false with Format_Error set on failure.
+bool Set_Block_Group(std::span<const std::string> lines, const Line_Range& block,
+                     Spg_Record& spg) {
+  int at = -1;
+  std::string symbol = Statement_Text(lines, block.first, block.last, "spgr", &at);
+  if (symbol.empty()) symbol = Statement_Text(lines, block.first, block.last, "spaceg", &at);
+  if (!symbol.empty()) {
+    symmetry::Set_SpaceGroup(symbol, spg);
+    if (symmetry::Symm_Error.flag) {
+      Set_Format_Error(" Problems reading the Space Group symbol/number: " +
+                           symmetry::Symm_Error.message,
+                       at, symbol);
+      return false;
+    }
+    return true;
+  }
+  // Generators, else a complete list of operators.
+  std::vector<std::string> gen, symm;
+  int first_gen = -1;
+  const int end = Last_Index(lines, block.last);
+  for (int i = std::max(block.first, 0); i <= end; ++i) {
+    if (Is_Comment_Or_Blank(lines[i])) continue;
+    const std::string word = text::Lower_Case(First_Word(lines[i]));
+    if (word.compare(0, 3, "gen") == 0 && word.size() <= 4) {
+      gen.push_back(text::Lower_Case(Text_After_First_Word(lines[i])));
+      if (first_gen < 0) first_gen = i;
+    } else if (word.compare(0, 4, "symm") == 0 && word.size() <= 5) {
+      symm.push_back(text::Lower_Case(Text_After_First_Word(lines[i])));
+      if (first_gen < 0) first_gen = i;
+    }
+  }
+  const bool by_generators = !gen.empty();
+  const std::vector<std::string>& ops = by_generators ? gen : symm;
+  if (ops.empty()) {
+    Set_Format_Error(" Problems reading the Space Group symbol/number", -1,
+                     "no Spgr, Spaceg, Gen or Symm statement");
+    return false;
+  }
+  symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()),
+                           by_generators ? "gen" : "fix");
+  if (symmetry::Symm_Error.flag) {
+    Set_Format_Error(" Problems reading the Space Group symbol/number: " +
+                         symmetry::Symm_Error.message,
+                     first_gen, by_generators ? "Gen" : "Symm");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<Line_Range> QRL_Phase_Blocks(std::span<const std::string> lines) {
+  const int n = static_cast<int>(lines.size());
+  std::vector<int> starts;
+  for (int i = 0; i < n; ++i)
+    if (text::Lower_Case(text::Adjust_Left(lines[i])).compare(0, 6, "phase_") == 0)
+      starts.push_back(i);
+  std::vector<Line_Range> blocks;
+  if (starts.empty()) {
+    blocks.push_back({0, n - 1});
+    return blocks;
+  }
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    blocks.push_back({starts[k], k + 1 < starts.size() ? starts[k + 1] : n - 1});
+  return blocks;
+}
+
+void Read_QRL_Structure(std::span<const std::string> lines, Cell_Type& cell, Spg_Record& spg,
+                        Atom_List& atoms, std::optional<char> frame, std::optional<int> phase,
+                        Struct_Job* job) {
+  if (job) Reset_Struct_Job(*job);
+  crystal::Release_Atom_List(atoms);
+  spg = Spg_Record{};
+  Reset_Format_Error();
+
+  const std::vector<Line_Range> blocks = QRL_Phase_Blocks(lines);
+  const int p = phase.value_or(1);
+  if (p < 1 || p > static_cast<int>(blocks.size())) {
+    Set_Format_Error(" => Phase number " + std::to_string(p) + " is not in this text of " +
+                     std::to_string(blocks.size()) + " phase(s)");
+    return;
+  }
+  const Line_Range block = blocks[static_cast<std::size_t>(p - 1)];
+
+  // The first failure of the read is the one reported.
+  Error_State first_error;
+  auto keep = [&first_error]() {
+    if (Format_Error.flag && !first_error.flag) first_error = Format_Error;
+  };
+
+  // The job names every phase and pattern: it is read from the whole text.
+  if (job) {
+    Read_Struct_Job(lines, 0, static_cast<int>(lines.size()) - 1, *job);
+    keep();
+  }
+
+  Read_QRL_Cell(lines, block.first, block.last, cell, frame.value_or('A'));
+  keep();
+  if (Format_Error.flag) {
+    Format_Error = first_error;
+    return;
+  }
+
+  Reset_Format_Error();
+  const bool group_ok = Set_Block_Group(lines, block, spg);
+  keep();
+
+  Walk_Atoms(lines, block.first, block.last,
+             [&](const Atom_Record& a) { atoms.Atoms.push_back(a); });
+  atoms.Count = static_cast<int>(atoms.Atoms.size());
+  keep();
+  Format_Error = first_error;
+  if (!group_ok) return;
+
+  const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
+  for (Atom_Record& a : atoms.Atoms) {
+    a.Mult = symmetry::Site_Multiplicity(a.X, spg, Site_Tolerance);
+    if (a.Occ < 1.0e-5f) a.Occ = static_cast<float>(a.Mult) / general;
+    if (a.Thermal_Kind == "aniso") {
+      if (a.Tensor_Kind == "u_ij")
+        a.Aniso = crystal::U_To_Beta(a.Aniso, cell);
+      else if (a.Tensor_Kind == "b_ij")
+        a.Aniso = crystal::B_To_Beta(a.Aniso, cell);
+      a.Tensor_Kind = "beta";
+    }
+  }
+}
+
+void Read_QRL_Cell(std::span<const std::string> lines, int first, int last, Cell_Type& cell,
+                   std::optional<char> frame) {
+  Reset_Format_Error();
+  int at = -1;
+  const std::string rest = Statement_Text(lines, first, last, "cell", &at);
+  std::array<float, 7> v{}, s{};
+  int n = 0;
+  if (at >= 0) text::Values_Sigma_From_Line(rest, v, s, n);
+  if (n != 6) {
+    Set_Format_Error(" Bad Cell Parameters...", at, at >= 0 ? lines[at] : "no Cell statement");
+    return;
+  }
+  const Vec3F lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
+  const Vec3F sl{s[0], s[1], s[2]}, sa{s[3], s[4], s[5]};
+  crystal::Build_Crystal_Cell(lengths, angles, cell, frame.value_or('A'), &sl, &sa);
+  if (crystal::Crystal_Metrics_Error.flag)
+    Set_Format_Error(" Bad Cell Parameters... the metric cannot be inverted", at, lines[at]);
+}
+
+void Read_QRL_Atom_Line(std::string_view line, Atom_Record& atom) {
+  Reset_Format_Error();
+  crystal::Clear_Atom_Record(atom);
+  std::string body(line);
+  const std::size_t hash = body.find('#');
+  if (hash != std::string::npos) {
+    atom.Info = std::string(text::Trim_Right(body.substr(hash + 1, 40)));
+    body.erase(hash);
+  }
+  std::string word = text::Cut_First_Word(body);
+  if (text::Upper_Case(word).compare(0, 4, "ATOM") != 0) {
+    Format_Error.set(" Error reading the ATOM keyword");
+    return;
+  }
+  atom.Label = text::Cut_First_Word(body);
+  const std::string species = text::Cut_First_Word(body);
+  if (!species.empty()) {
+    const char c0 = text::Upper_Case(species.substr(0, 1))[0];
+    if (species.size() < 2 || std::string_view("0123456789+-").find(species[1]) !=
+                                  std::string_view::npos)
+      atom.Chem_Symbol = std::string(1, c0);
+    else
+      atom.Chem_Symbol = std::string(1, c0) + text::Lower_Case(species.substr(1, 1));
+    atom.Sfac_Symbol = species.substr(0, 4);
+  }
+  std::array<float, 10> v{}, s{};
+  int n = 0;
+  text::Values_Sigma_From_Line(body, v, s, n);
+  if (n == 0) {
+    Format_Error.set("Error reading parameters of atom:" + atom.Label);
+    return;
+  }
+  if (n < 3) {
+    Format_Error.set("Error reading Coordinates of atom:" + atom.Label);
+    return;
+  }
+  text::Init_Err_String();
+  atom.X = {v[0], v[1], v[2]};
+  atom.X_Sigma = {s[0], s[1], s[2]};
+  atom.Biso = v[3];
+  atom.Biso_Sigma = s[3];
+  atom.Occ = v[4];
+  atom.Occ_Sigma = s[4];
+  atom.Moment = v[5];
+  atom.Charge = v[6];
+  if (std::fabs(atom.Charge) < 1.0e-5f) atom.Charge = Charge_From_Species(species);
+}
+
+void Read_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view kind) {
+  Reset_Format_Error();
+  atom.Tensor_Kind = std::string(kind);
+  std::array<float, 7> v{}, s{};
+  int n = 0;
+  text::Values_Sigma_From_Line(Text_After_First_Word(line), v, s, n);
+  if (n != 6) {
+    Format_Error.set("  Error reading the anisotropic thermal parameters of atom:" + atom.Label);
+    return;
+  }
+  text::Init_Err_String();
+  std::copy_n(v.begin(), 6, atom.Aniso.begin());
+  std::copy_n(s.begin(), 6, atom.Aniso_Sigma.begin());
+  atom.Thermal_Kind = "aniso";
+}
+
+void Read_QRL_Atoms(std::span<const std::string> lines, int first, int last, Atom_List& atoms) {
+  crystal::Release_Atom_List(atoms);
+  Walk_Atoms(lines, first, last, [&](const Atom_Record& a) { atoms.Atoms.push_back(a); });
+  atoms.Count = static_cast<int>(atoms.Atoms.size());
+}
+
+void Read_QRL_Points(std::span<const std::string> lines, int first, int last,
+                     geometry::Point_List& points) {
+  points.Point_Name.clear();
+  points.Point_Tag.clear();
+  points.Point_Pos.clear();
+  Error_State first_error;
+  const int end = Last_Index(lines, last);
+  Atom_Record atom;
+  for (int i = std::max(first, 0); i <= end; ++i) {
+    if (!Is_Atom_Line(lines[i])) continue;
+    Read_QRL_Atom_Line(lines[i], atom);
+    if (Format_Error.flag) {
+      if (!first_error.flag) {
+        const std::string message = Format_Error.message;
+        Set_Format_Error(message, i, First_Word(lines[i]) + " " + atom.Label);
+        first_error = Format_Error;
+      }
+      continue;
+    }
+    points.Point_Name.push_back(atom.Label.substr(0, 12));
+    points.Point_Tag.push_back(0);
+    points.Point_Pos.push_back(atom.X);
+  }
+  points.Point_Count = static_cast<int>(points.Point_Pos.size());
+  Format_Error = first_error;
+}
+
+void Read_QRL_Cell_Values(std::span<const std::string> lines, int first, int last,
+                          std::array<float, 6>& values) {
+  Reset_Format_Error();
+  int at = -1;
+  const std::string rest = Statement_Text(lines, first, last, "cell", &at);
+  std::array<float, 7> v{};
+  std::array<int, 7> iv{};
+  int n = 0;
+  if (at >= 0) text::GETNUM(rest, v, iv, n);
+  if (n != 6) {
+    Set_Format_Error(" Bad Cell Parameters...", at, at >= 0 ? lines[at] : "no Cell statement");
+    return;
+  }
+  std::copy_n(v.begin(), 6, values.begin());
+}
+
+void Read_QRL_Wave(std::span<const std::string> lines, int first, int last, float& lambda1,
+                   float& lambda2, float& ratio) {
+  Reset_Format_Error();
+  lambda1 = lambda2 = 1.54056f;
+  ratio = 0.0f;
+  int at = -1;
+  const std::string rest = Statement_Text(lines, first, last, "wave", &at);
+  std::array<float, 4> v{};
+  std::array<int, 4> iv{};
+  int n = 0;
+  if (at >= 0) text::GETNUM(rest, v, iv, n);
+  if (n == 1) {
+    lambda1 = lambda2 = v[0];
+  } else if (n == 2) {
+    lambda1 = v[0];
+    lambda2 = v[1];
+    ratio = 0.5f;
+  } else if (n >= 3) {
+    lambda1 = v[0];
+    lambda2 = v[1];
+    ratio = v[2];
+  }
+}
+
+void Read_QRL_Sinthl_Range(std::span<const std::string> lines, int first, int last,
+                           float& lower, float& upper) {
+  Reset_Format_Error();
+  lower = 0.0f;
+  upper = 1.0f;
+  int at = -1;
+  const std::string rest = Statement_Text(lines, first, last, "rngsl", &at);
+  std::array<float, 3> v{};
+  std::array<int, 3> iv{};
+  int n = 0;
+  if (at >= 0) text::GETNUM(rest, v, iv, n);
+  if (n == 1) {
+    upper = v[0];
+  } else if (n >= 2) {
+    lower = v[0];
+    upper = v[1];
+  }
+}
+
+void Read_QRL_Space_Group_Text(std::span<const std::string> lines, int first, int last,
+                               std::string& symbol, bool subgroup) {
+  Reset_Format_Error();
+  symbol = Statement_Text(lines, first, last, subgroup ? "subg" : "spgr");
+  if (symbol.empty()) symbol = Statement_Text(lines, first, last, "spaceg");
+  if (symbol.empty())
+    Set_Format_Error(" Problems reading the Space Group symbol/number", -1,
+                     subgroup ? "no Subg or Spaceg statement" : "no Spgr or Spaceg statement");
+}
+
+void Read_QRL_Setting(std::span<const std::string> lines, int first, int last, Mat3F& matrix,
+                      Vec3F& origin) {
+  Reset_Format_Error();
+  int at = -1;
+  std::string rest;
+  const int end = Last_Index(lines, last);
+  for (int i = std::max(first, 0); i <= end && at < 0; ++i) {
+    if (Is_Comment_Or_Blank(lines[i], '#')) continue;
+    if (Starts_Statement(lines[i], "trans")) {
+      at = i;
+      rest = Text_After_First_Word(lines[i]);
+    }
+  }
+  std::array<float, 13> v{};
+  std::array<int, 13> iv{};
+  int n = 0;
+  if (at >= 0) text::GETNUM(rest, v, iv, n);
+  if (n == 12 && !text::String_Error.flag) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) matrix[i][j] = v[static_cast<std::size_t>(3 * i + j)];
+    origin = {v[9], v[10], v[11]};
+    return;
+  }
+  if (rest.empty()) {
+    Set_Format_Error(" Bad matrix/origin setting...", at, at >= 0 ? lines[at] : "no Trans statement");
+    return;
+  }
+  text::Parse_Setting_Text(rest.substr(0, 80), matrix, origin);
+  if (text::String_Error.flag)
+    Set_Format_Error(" Bad matrix/origin setting in string: " + rest.substr(0, 80) + " -> " +
+                         text::String_Error.message,
+                     at);
+}
+
+void Read_CELL_Line(std::string_view line, std::array<float, 6>& values) {
+  Reset_Format_Error();
+  if (text::Upper_Case(First_Word(line)) != "CELL") {
+    Format_Error.set(" Error reading the CELL keyword");
+    return;
+  }
+  std::array<float, 7> v{};
+  std::array<int, 7> iv{};
+  int n = 0;
+  text::GETNUM(Text_After_First_Word(line), v, iv, n);
+  if (n != 6) {
+    Format_Error.set(" Error reading the Cell Parameters");
+    return;
+  }
+  std::copy_n(v.begin(), 6, values.begin());
+}
+
+}  // namespace orbelin::formats

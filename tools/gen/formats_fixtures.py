@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Reference values for the CIF structure-reader tests, from independent
+libraries.
+
+For every data block (other than data_global) of the developer-written CIFs
+in orbelin/formats/testdata/cif/ and of the real CIFs in ../shared/ref/cif/
+(read in place, never copied), this writes:
+
+  block <source> <phase> <code>
+  cell <a> <sa> <b> <sb> <c> <sc> <alpha> <salpha> <beta> <sbeta> <gamma> <sgamma>
+  group <number of operators>
+  op <r11 .. r33> <t1 t2 t3 in 24ths, 0..23>        (one line per operator)
+  atom <label> <x> <y> <z> <sx> <sy> <sz> <occ> <socc> <mult> <uiso> <su>
+       <beta11 beta22 beta33 beta12 beta13 beta23 | iso>
+
+<source> is "testdata/<file>" or "ref/<file>".  The cell and the uncertainties
+come from PyCifRW (get_number_with_esd), the operator set and the sites from
+gemmi, the site multiplicity from cctbx (site_symmetry(...).multiplicity())
+and the beta tensors from cctbx adptbx (u_cif -> u_star -> beta).  Run by hand
+with the system Python (python3-gemmi, python3-pycifrw, python3-cctbx); the
+output is committed:
+
+    /usr/bin/python3 tools/gen/formats_fixtures.py > orbelin/formats/testdata/cif_reference.txt
+"""
+import os
+import sys
+
+import CifFile
+import gemmi
+from cctbx import adptbx, crystal, sgtbx, uctbx
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TESTDATA = os.path.join(ROOT, "orbelin", "formats", "testdata", "cif")
+
+
+def find_shared_ref():
+    d = ROOT
+    while True:
+        cand = os.path.join(d, "shared", "ref", "cif")
+        if os.path.isdir(cand):
+            return cand
+        parent = os.path.dirname(d)
+        if parent == d:
+            return None
+        d = parent
+
+
+def number(value):
+    v, s = CifFile.get_number_with_esd(value)
+    return (0.0 if v is None else v, 0.0 if s is None else s)
+
+
+def cif_item(pyblock, *names):
+    for n in names:
+        if n in pyblock:
+            return pyblock[n]
+    return None
+
+
+def group_ops(block):
+    """The full operator set of the block, from gemmi."""
+    hm = block.find_value("_symmetry_space_group_name_H-M") or block.find_value(
+        "_space_group_name_H-M_alt")
+    hall = block.find_value("_symmetry_space_group_name_Hall") or block.find_value(
+        "_space_group_name_Hall")
+    if hm and hm not in ("?", "."):
+        sg = gemmi.find_spacegroup_by_name(gemmi.cif.as_string(hm))
+        if sg is not None:
+            return sg.operations()
+    if hall and hall not in ("?", "."):
+        return gemmi.symops_from_hall(gemmi.cif.as_string(hall))
+    for tag in ("_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"):
+        col = block.find_values(tag)
+        if len(col):
+            ops = [gemmi.Op(gemmi.cif.as_string(t)) for t in col]
+            return gemmi.GroupOps(ops)
+    raise ValueError("no symmetry in block " + block.name)
+
+
+def op_line(op):
+    rot = [x // gemmi.Op.DEN for row in op.rot for x in row]
+    tr = [(t * 24 // gemmi.Op.DEN) % 24 for t in op.tran]
+    return "op " + " ".join(str(x) for x in rot + tr)
+
+
+def write_block(source, phase, block, pyblock, out):
+    cell = []
+    for tag in ("_cell_length_a", "_cell_length_b", "_cell_length_c",
+                "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"):
+        raw = cif_item(pyblock, tag)
+        default = 1.0 if "length" in tag else 90.0
+        v, s = number(raw) if raw not in (None, "?", ".") else (default, 0.0)
+        cell += [v, s]
+    out.write("block %s %d %s\n" % (source, phase, block.name))
+    out.write("cell " + " ".join("%.9g" % x for x in cell) + "\n")
+
+    ops = group_ops(block)
+    all_ops = list(ops)
+    out.write("group %d\n" % len(all_ops))
+    for op in all_ops:
+        out.write(op_line(op) + "\n")
+
+    uc = uctbx.unit_cell(tuple(cell[0::2]))
+    sg = sgtbx.space_group()
+    for op in all_ops:
+        sg.expand_smx(op.triplet())
+    sps = crystal.special_position_settings(
+        crystal.symmetry(unit_cell=uc, space_group=sg), min_distance_sym_equiv=0.5)
+
+    small = gemmi.make_small_structure_from_block(block)
+    labels = list(pyblock.get("_atom_site_label", []))
+    def column(tag):
+        c = pyblock.get(tag)
+        return list(c) if c is not None else None
+    xs = [column("_atom_site_fract_" + a) for a in "xyz"]
+    occ_col = column("_atom_site_occupancy")
+    u_col = column("_atom_site_U_iso_or_equiv")
+    for k, site in enumerate(small.sites):
+        sx = [number(c[k])[1] for c in xs]
+        occ, socc = (1.0, 0.0)
+        if occ_col is not None and occ_col[k] not in ("?", "."):
+            occ, socc = number(occ_col[k])
+        u, su = (0.0, 0.0)
+        if u_col is not None and u_col[k] not in ("?", "."):
+            u, su = number(u_col[k])
+        f = (site.fract.x, site.fract.y, site.fract.z)
+        mult = sps.site_symmetry(f).multiplicity()
+        a = site.aniso
+        if a.nonzero():
+            u_cif = (a.u11, a.u22, a.u33, a.u12, a.u13, a.u23)
+            beta = adptbx.u_star_as_beta(adptbx.u_cif_as_u_star(uc, u_cif))
+            tensor = " ".join("%.9g" % b for b in beta)
+        else:
+            tensor = "iso"
+        out.write("atom %s %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %.9g %.9g %s\n" % (
+            labels[k] if labels else site.label, f[0], f[1], f[2], sx[0], sx[1], sx[2],
+            occ, socc, mult, u, su, tensor))
+
+
+def write_file(path, source, out):
+    doc = gemmi.cif.read(path)
+    pycif = CifFile.ReadCif(path)
+    phase = 0
+    for block in doc:
+        if block.name.lower().startswith("global"):
+            continue
+        phase += 1
+        write_block(source, phase, block, pycif[block.name], out)
+
+
+def main():
+    out = sys.stdout
+    out.write("# Generated by tools/gen/formats_fixtures.py (gemmi %s, PyCifRW, cctbx)\n"
+              % gemmi.__version__)
+    for name in sorted(os.listdir(TESTDATA)):
+        if name.endswith(".cif"):
+            write_file(os.path.join(TESTDATA, name), "testdata/" + name, out)
+    ref = find_shared_ref()
+    if ref is None:
+        sys.exit("../shared/ref/cif not found")
+    for name in sorted(os.listdir(ref)):
+        if name.endswith(".cif"):
+            write_file(os.path.join(ref, name), "ref/" + name, out)
+
+
+main()
