@@ -143,10 +143,10 @@ void Read_Struct_Job(std::span<const std::string> lines, int first, int last, St
     job.Phase_Name[0] = job.Job_Title;
   } else {
     for (std::size_t k = 0; k < phase_lines.size(); ++k)
-      job.Phase_Name[k] = Cut(text::Adjust_Left(lines[phase_lines[k]]), 7, 113);
+      job.Phase_Name[k] = text::Adjust_Left(Cut(text::Adjust_Left(lines[phase_lines[k]]), 7, 113));
   }
   for (std::size_t k = 0; k < command_lines.size(); ++k)
-    job.Command_Line[k] = Cut(text::Adjust_Left(lines[command_lines[k]]), 7, 121);
+    job.Command_Line[k] = text::Adjust_Left(Cut(text::Adjust_Left(lines[command_lines[k]]), 7, 121));
 }
 
 }  // namespace orbelin::formats
