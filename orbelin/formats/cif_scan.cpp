@@ -137,7 +137,7 @@ void Scan_Cif(std::span<const std::string> lines, int first, int last, Cif_Scan&
   };
   std::vector<Token> tokens;
   int i = std::max(first, 0);
-  bool stop = false;
+  bool stop = false, opened = false;
   while (i <= end && !stop) {
     if (field[static_cast<std::size_t>(i)] && !lines[i].empty() && lines[i][0] == ';') {
       // A text field: its first line after ";" and every line up to the
@@ -159,11 +159,17 @@ void Scan_Cif(std::span<const std::string> lines, int first, int last, Cif_Scan&
     }
     std::vector<std::size_t> ends;
     std::vector<Cif_Value> values = Line_Values(lines[i], i, &ends);
-    // The next data block ends the range.
-    if (i > first && !values.empty() && !values[0].quoted &&
+    // A data block line opens the range's block when nothing came before
+    // it; any later one ends the range.
+    if (!values.empty() && !values[0].quoted &&
         text::Lower_Case(values[0].text).compare(0, 5, "data_") == 0) {
-      stop = true;
-      break;
+      if (opened || !tokens.empty()) {
+        stop = true;
+        break;
+      }
+      opened = true;
+      ++i;
+      continue;
     }
     for (std::size_t k = 0; k < values.size(); ++k) tokens.push_back({values[k], ends[k]});
     ++i;

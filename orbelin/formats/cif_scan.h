@@ -54,8 +54,9 @@ struct Cif_Loop {
   int Column(std::string_view name) const;
 };
 
-// The items and loops of lines [first, last], in file order.  Scanning stops
-// at a "data_" line after the first line of the range.
+// The items and loops of lines [first, last], in file order.  The first
+// "data_" line, when nothing but comments comes before it, opens the range's
+// block; scanning stops at any other "data_" line.
 struct Cif_Scan {
   std::vector<Cif_Item> items;
   std::vector<Cif_Loop> loops;
