@@ -4,6 +4,7 @@
 
 #include "orbelin/formats/cif_structure.h"
 #include "orbelin/formats/format_error.h"
+#include "orbelin/formats/pcr_phase.h"
 #include "orbelin/formats/qrl_reader.h"
 #include "orbelin/formats/shelx_reader.h"
 #include "orbelin/text/string_utilities.h"
@@ -23,6 +24,8 @@ void Dispatch(std::string_view format, std::span<const std::string> lines, cryst
   const std::string code = text::Lower_Case(format.substr(0, std::min<std::size_t>(3, format.size())));
   if (code == "cif")
     Read_Cif_Structure(lines, cell, spg, atoms, frame, phase);
+  else if (code == "pcr")
+    Read_PCR_Phase(lines, cell, spg, atoms, frame, phase);
   else if (code == "shx")
     Read_Shx_Structure(lines, cell, spg, atoms, frame);
   else
