@@ -34,11 +34,7 @@ std::string translation_text(const Vec3F& t) { return Fixed(text::Vector_Fractio
 void write_angles(std::ostream& out, float dangl, const crystal::Cell_Type& cell,
                   const std::string& name_i, const Vec3F& x0, const crystal::Atom_List& atoms,
                   const std::vector<Found_Image>& found) {
-  const std::string dashes = "   " + std::string(55, '-');
-  out << "\n\n" << dashes << '\n';
-  out << Write_Formatted("(a,a,3f8.4)", {"   -  Angles around atom: ", name_i, x0[0], x0[1], x0[2]})
-      << '\n';
-  out << dashes << "\n\n";
+  listing::Write_Angle_Header(out, name_i, x0);
   const auto usable = [&](float d) { return d >= 0.001f && d <= dangl; };
   for (std::size_t u = 0; u < found.size(); ++u) {
     if (!usable(found[u].Dist)) continue;
@@ -101,15 +97,10 @@ void List_Distances_Angles(float dmax, float dangl, const crystal::Cell_Type& ce
         return;
       }
       row.push_back({f.Atom, 0, f.Dist, 0.0f, f.Trans});
-      if (out) {
-        const std::string symbol(
-            text::Trim_Right(group.Sym_Op_Text[static_cast<std::size_t>(f.Op - 1)]));
-        *out << Write_Formatted("(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)",
-                                {" ", static_cast<int>(i) + 1, f.Atom + 1, f.Op, "  (", name_i,
-                                 ")-(", label5(atoms, f.Atom), "):", f.Dist, "   ", f.Pos[0],
-                                 f.Pos[1], f.Pos[2], "  " + translation_text(f.Trans), symbol})
-             << '\n';
-      }
+      if (out)
+        listing::Write_Neighbour_Line(*out, static_cast<int>(i) + 1, f.Atom + 1, f.Op, name_i,
+                                      label5(atoms, f.Atom), f.Dist, f.Pos, f.Trans,
+                                      group.Sym_Op_Text[static_cast<std::size_t>(f.Op - 1)]);
     }
     if (out && dangl > 0.001f) write_angles(*out, dangl, cell, name_i, x[i], atoms, found);
   }

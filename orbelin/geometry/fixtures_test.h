@@ -41,6 +41,13 @@ inline crystal::Cell_Type cell_of(Vec3F lengths, Vec3F angles,
   return cell;
 }
 
+// The path of a file of the shared reference folder (../shared/ref/ beside
+// the source tree), or empty when the folder is absent.
+inline std::string shared_ref(const std::string& relative) {
+  const std::string path = std::string(QUORVANE_TESTDATA) + "/../../../../shared/ref/" + relative;
+  return std::ifstream(path).good() ? path : std::string();
+}
+
 // Compares a written text with the golden file testdata/<name>, byte for
 // byte; on a difference the text is left as <name>.actual in the working
 // folder of the test, for inspection.

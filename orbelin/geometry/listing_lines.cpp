@@ -55,4 +55,24 @@ void Write_Atom_Header(std::ostream& out, float dmax, std::string_view label, co
   out << dashes << "\n\n\n\n\n" << heading << "\n\n\n";
 }
 
+void Write_Angle_Header(std::ostream& out, std::string_view label, const Vec3F& x0) {
+  const std::string dashes = "   " + std::string(55, '-');
+  out << "\n\n"
+      << dashes << '\n'
+      << text::Write_Formatted("(a,a,3f8.4)",
+                               {"   -  Angles around atom: ", label, x0[0], x0[1], x0[2]})
+      << '\n'
+      << dashes << "\n\n";
+}
+
+void Write_Neighbour_Line(std::ostream& out, int i, int k, int op, std::string_view name_i,
+                          std::string_view name_k, float d, const Vec3F& pos, const Vec3F& t,
+                          std::string_view symbol) {
+  out << text::Write_Formatted(
+             "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)",
+             {" ", i, k, op, "  (", name_i, ")-(", name_k, "):", d, "   ", pos[0], pos[1], pos[2],
+              "  " + Fixed(text::Vector_Fraction_Text(t), 40), text::Trim_Right(symbol)})
+      << '\n';
+}
+
 }  // namespace orbelin::geometry::listing

@@ -32,4 +32,15 @@ void Write_Inversion_Note(std::ostream& out, const symmetry::Spg_Record& group, 
 void Write_Atom_Header(std::ostream& out, float dmax, std::string_view label, const Vec3F& x0,
                        std::string_view heading);
 
+// The block before the angles around one atom: dash lines around
+// "   -  Angles around atom: " label x0.
+void Write_Angle_Header(std::ostream& out, std::string_view label, const Vec3F& x0);
+
+// One neighbour of the distance and angle listing: the atom numbers (1-based)
+// and the operator number, the two names, the distance, the image, the
+// translation as fractions and, from column 85, the operator.
+void Write_Neighbour_Line(std::ostream& out, int i, int k, int op, std::string_view name_i,
+                          std::string_view name_k, float d, const Vec3F& pos, const Vec3F& t,
+                          std::string_view symbol);
+
 }  // namespace orbelin::geometry::listing

@@ -7,6 +7,7 @@
 #include "orbelin/geometry/listing_lines.h"
 #include "orbelin/geometry/neighbour_search.h"
 #include "orbelin/geometry/primitives.h"
+#include "orbelin/geometry/restraints.h"
 #include "orbelin/geometry/search_fixtures_test.h"
 
 namespace orbelin::geometry {
@@ -60,23 +61,33 @@ TEST(ImageSearch, SameImagesInTheSameOrderAsThePlainLoops) {
   }
 }
 
-TEST(NeighbourTable, FillAndListingHoldThePeersNeighbours) {
+TEST(NeighbourTable, FillListingAndRestraintsHoldThePeersNeighbours) {
   for (const auto& s : read_search_structures()) {
     const crystal::Cell_Type cell = cell_of(s.lengths, s.angles);
     const symmetry::Spg_Record g = testing::group(s.group.c_str());
     const crystal::Atom_List atoms = atom_list(s.labels, s.positions);
     for (const auto& c : s.cases) {
       const std::string what = s.name + " dmax " + std::to_string(c.dmax) + " " + c.peer;
-      Neighbour_Table fill, listed;
+      Neighbour_Table fill, listed, restrained;
       Allocate_Neighbour_Table(atoms.Count, g.Multiplicity, c.dmax, fill);
       Fill_Neighbour_Table(10, c.dmax, cell, g, atoms, fill);
       List_Distances_Angles(c.dmax, 0.0f, cell, g, atoms, listed);
+      EXPECT_FALSE(Geometry_Error.flag) << what;
+      Write_Restraints(c.dmax, 0.0f, cell, g, atoms, restrained);
       EXPECT_FALSE(Geometry_Error.flag) << what;
       ASSERT_EQ(fill.Rows.size(), c.rows.size()) << what;
       ASSERT_EQ(listed.Rows.size(), c.rows.size()) << what;
       for (std::size_t i = 0; i < c.rows.size(); ++i) {
         expect_row_matches(fill.Rows[i], c.rows[i], what + " fill, atom " + std::to_string(i));
         expect_row_matches(listed.Rows[i], c.rows[i], what + " listing, atom " + std::to_string(i));
+        // The restraints search is the fill's, with the uncertainties added.
+        ASSERT_EQ(restrained.Rows[i].size(), fill.Rows[i].size()) << what;
+        for (std::size_t n = 0; n < fill.Rows[i].size(); ++n) {
+          EXPECT_EQ(restrained.Rows[i][n].Atom, fill.Rows[i][n].Atom);
+          EXPECT_EQ(restrained.Rows[i][n].Op, fill.Rows[i][n].Op);
+          EXPECT_EQ(restrained.Rows[i][n].Dist, fill.Rows[i][n].Dist);
+          EXPECT_EQ(restrained.Rows[i][n].Trans, fill.Rows[i][n].Trans);
+        }
         for (const Neighbour& e : listed.Rows[i]) EXPECT_EQ(e.Op + e.Sigma, 0.0f);
         // The stored translation carries the atom's operator image onto the neighbour.
         for (const Neighbour& e : fill.Rows[i]) {

@@ -35,51 +35,66 @@ struct Search_Structure {
   std::vector<Peer_Case> cases;
 };
 
-inline std::vector<Search_Structure> read_search_structures() {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/neighbours.txt");
-  EXPECT_TRUE(in.good()) << "missing fixture neighbours.txt";
-  std::vector<Search_Structure> all;
+// Three numbers of a fixture line.
+inline void read3(std::istream& in, Vec3F& v) { in >> v[0] >> v[1] >> v[2]; }
+
+// Calls `record` with the key word, the rest of the line and the file, for
+// every line of a keyed fixture but comments.
+template <class Record>
+void for_each_record(const std::string& name, Record record) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
+  EXPECT_TRUE(in.good()) << "missing fixture " << name;
   std::string line;
-  Search_Structure s;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream f(line);
     std::string key;
     f >> key;
-    if (key == "structure") {
-      s = Search_Structure{};
-      f >> s.name;
-    } else if (key == "cell") {
-      f >> s.lengths[0] >> s.lengths[1] >> s.lengths[2] >> s.angles[0] >> s.angles[1] >>
-          s.angles[2];
-    } else if (key == "group") {
-      std::getline(f >> std::ws, s.group);
-    } else if (key == "atom") {
-      std::string label;
-      Vec3F x{};
-      f >> label >> x[0] >> x[1] >> x[2];
-      s.labels.push_back(label);
-      s.positions.push_back(x);
-    } else if (key == "dmax") {
-      Peer_Case c;
-      f >> c.dmax >> c.peer;
-      s.cases.push_back(c);
-    } else if (key == "row") {
-      int i = 0, n = 0;
-      f >> i >> n;
-      auto& rows = s.cases.back().rows;
-      rows.emplace_back();
-      for (int k = 0; k < n && std::getline(in, line); ++k) {
-        std::istringstream p(line);
-        double d = 0;
-        int j = 0;
-        p >> d >> j;
-        rows.back().push_back({d, j});
-      }
-    } else if (key == "end") {
-      all.push_back(s);
-    }
+    record(key, f, in);
   }
+}
+
+inline std::vector<Search_Structure> read_search_structures() {
+  std::vector<Search_Structure> all;
+  Search_Structure s;
+  for_each_record("neighbours.txt",
+                  [&](const std::string& key, std::istringstream& f, std::istream& in) {
+                    std::string line;
+                    if (key == "structure") {
+                      s = Search_Structure{};
+                      f >> s.name;
+                    } else if (key == "cell") {
+                      read3(f, s.lengths);
+                      read3(f, s.angles);
+                    } else if (key == "group") {
+                      std::getline(f >> std::ws, s.group);
+                    } else if (key == "atom") {
+                      std::string label;
+                      Vec3F x{};
+                      f >> label;
+                      read3(f, x);
+                      s.labels.push_back(label);
+                      s.positions.push_back(x);
+                    } else if (key == "dmax") {
+                      Peer_Case c;
+                      f >> c.dmax >> c.peer;
+                      s.cases.push_back(c);
+                    } else if (key == "row") {
+                      int i = 0, n = 0;
+                      f >> i >> n;
+                      auto& rows = s.cases.back().rows;
+                      rows.emplace_back();
+                      for (int k = 0; k < n && std::getline(in, line); ++k) {
+                        std::istringstream p(line);
+                        double d = 0;
+                        int j = 0;
+                        p >> d >> j;
+                        rows.back().push_back({d, j});
+                      }
+                    } else if (key == "end") {
+                      all.push_back(s);
+                    }
+                  });
   return all;
 }
 

@@ -153,7 +153,78 @@ def neighbours():
             f.write("end\n")
 
 
+
+# Structures for the standard uncertainties of distances: cell parameters
+# with their uncertainties (angles in degrees), atoms with those of x, y, z.
+SIGMA_STRUCTURES = [
+    ("triclinic", (5.1, 6.3, 7.2, 78.0, 95.0, 104.0), (0.002, 0.003, 0.004, 0.05, 0.03, 0.08),
+     "P -1", [("Si1", (0.21, 0.27, 0.31), (0.0003, 0.0005, 0.0004)),
+              ("O1", (0.05, 0.08, 0.1), (0.001, 0.0008, 0.0012)),
+              ("O2", (0.45, 0.4, 0.12), (0.0007, 0.0011, 0.0006))], 3.3),
+    ("tetragonal", (6.2, 6.2, 4.1, 90.0, 90.0, 90.0), (0.003, 0.003, 0.002, 0.0, 0.0, 0.0),
+     "P 4/m", [("Ca1", (0.1, 0.25, 0.3), (0.0002, 0.001, 0.0005)),
+               ("O1", (0.3, 0.1, 0.07), (0.002, 0.0004, 0.001))], 3.4),
+    ("cubic", (6.0, 6.0, 6.0, 90.0, 90.0, 90.0), (0.002, 0.002, 0.002, 0.0, 0.0, 0.0),
+     "P 21 3", [("Fe1", (0.1, 0.2, 0.3), (0.0005, 0.001, 0.002)),
+                ("S1", (0.4, 0.45, 0.05), (0.0012, 0.0003, 0.0007))], 3.6),
+]
+
+
+def sigma_rows(cell, cell_sigma, symbol, atoms, dmax):
+    """(i, j, image position, distance, sigma) from cctbx calculate_distances."""
+    from cctbx import crystal, xray
+    from cctbx.array_family import flex
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    sps = cs.special_position_settings(min_distance_sym_equiv=0.01)
+    scatterers = flex.xray_scatterer([xray.scatterer(label=label, site=x, scattering_type="C")
+                                      for label, x, _ in atoms])
+    xs = xray.structure(special_position_settings=sps, scatterers=scatterers)
+    for sc in xs.scatterers():
+        sc.flags.set_grad_site(True)
+    pm = xs.parameter_map()
+    n = pm.n_parameters
+
+    def packed(size, i, j):
+        return i * size - i * (i - 1) // 2 + (j - i)
+    cov = flex.double(n * (n + 1) // 2, 0)
+    for k, (_, _, s) in enumerate(atoms):
+        for m in range(3):
+            p = pm[k].site + m
+            cov[packed(n, p, p)] = s[m] ** 2
+    cell_cov = flex.double(21, 0)
+    for q in range(6):
+        cell_cov[packed(6, q, q)] = cell_sigma[q] ** 2
+    asu = xs.asu_mappings(buffer_thickness=dmax)
+    table = crystal.pair_asu_table(asu)
+    table.add_all_pairs(distance_cutoff=dmax)
+    rows = []
+    for d in crystal.calculate_distances(table, xs.sites_frac(), covariance_matrix=cov,
+                                         cell_covariance_matrix=cell_cov, parameter_map=pm,
+                                         skip_j_seq_less_than_i_seq=False):
+        image = d.rt_mx_ji * xs.sites_frac()[d.j_seq]
+        rows.append((d.i_seq, d.j_seq, image, d.distance, d.variance ** 0.5))
+    return rows
+
+
+def distance_sigmas():
+    with open(os.path.join(OUT, "distance_sigmas.txt"), "w") as f:
+        f.write("# Distances with standard uncertainties (diagonal covariances of the\n"
+                "# coordinates and of the cell): cctbx crystal.calculate_distances.\n"
+                "# 'pair i j x y z d sigma' (atoms from 0, the image of j in fractions).\n")
+        for name, cell, cell_sigma, symbol, atoms, dmax in SIGMA_STRUCTURES:
+            f.write(f"structure {name}\ncell {' '.join(repr(v) for v in cell)}\n"
+                    f"cell_sigma {' '.join(repr(v) for v in cell_sigma)}\n"
+                    f"group {symbol}\ndmax {dmax}\n")
+            for label, x, s in atoms:
+                f.write(f"atom {label} {' '.join(repr(v) for v in x)} "
+                        f"{' '.join(repr(v) for v in s)}\n")
+            for i, j, p, d, s in sigma_rows(cell, cell_sigma, symbol, atoms, dmax):
+                f.write(f"pair {i} {j} {p[0]:.8f} {p[1]:.8f} {p[2]:.8f} {d:.6f} {s:.7f}\n")
+            f.write("end\n")
+
+
 if __name__ == "__main__":
     rotations()
     torsions()
     neighbours()
+    distance_sigmas()
