@@ -13,6 +13,11 @@ namespace contour_test {
 struct Record {
   std::string key;
   std::vector<std::string> words;
+  std::vector<double> numbers_after(std::size_t skip) const {
+    std::vector<double> v;
+    for (std::size_t i = skip; i < words.size(); ++i) v.push_back(std::stod(words[i]));
+    return v;
+  }
   std::vector<double> numbers() const {
     std::vector<double> v;
     for (const std::string& w : words) v.push_back(std::stod(w));

@@ -171,11 +171,12 @@ def peak_reference():
         ("P 1", (7.0, 8.0, 9.0, 90, 90, 90), (28, 32, 36), [(0.21, 0.33, 0.41), (0.62, 0.12, 0.77)]),
         ("P -1", (7.5, 8.0, 6.5, 95, 100, 105), (30, 32, 26), [(0.18, 0.27, 0.36), (0.41, 0.69, 0.12)]),
         ("P 1 21/c 1", (6.0, 7.0, 8.0, 90, 104, 90), (24, 28, 32), [(0.12, 0.31, 0.22), (0.37, 0.08, 0.41)]),
-        ("P n n n :1", (8.0, 8.4, 8.8, 90, 90, 90), (32, 32, 32), [(0.13, 0.21, 0.08), (0.0, 0.32, 0.17)]),
+        # Origin choice 2, the library's default setting: y runs from -1/4.
+        ("P n n n :2", (8.0, 8.4, 8.8, 90, 90, 90), (32, 32, 32), [(0.13, -0.21, 0.08), (0.0, 0.12, 0.17)]),
     ]
     for symbol, cell, grid, sites in groups:
         g = sgtbx.space_group_info(symbol).group()
-        lines.append(f"group {symbol.replace(' ', '_')} " + " ".join(map(repr, map(float, cell))) + " "
+        lines.append(f"group {symbol.split(':')[0].strip().replace(' ', '_')} " + " ".join(map(repr, map(float, cell))) + " "
                      + " ".join(map(str, grid)) + f" {len(sites)}\n")
         for s, site in enumerate(sites):
             images = set()
