@@ -1,7 +1,9 @@
 #include "orbelin/contour/isosurface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace orbelin::contour {
 
@@ -81,7 +83,7 @@ Isosurface_Result Calc_Isosurface(const Rho_Map& rho, const std::array<int, 3>& 
   const int limit = std::min<int>(capacity, static_cast<int>(std::min<std::size_t>(
                                                 vertices.size(), static_cast<std::size_t>(capacity))));
   // Sample index of every cell coordinate of an axis for its two corners,
-  // wrapped once: the walk then reads the map without any division.
+  // wrapped once: the walk then reads no sample twice through a division.
   auto corner_indices = [](const Axis_Walk& w, int n) {
     std::vector<std::array<int, 2>> idx(static_cast<std::size_t>(w.count));
     for (int c = 0; c < w.count; ++c) {
@@ -91,46 +93,92 @@ Isosurface_Result Calc_Isosurface(const Rho_Map& rho, const std::array<int, 3>& 
     return idx;
   };
   const auto ix = corner_indices(wx, nx), iy = corner_indices(wy, ny), iz = corner_indices(wz, nz);
-  const std::size_t sxs = 1, sys = static_cast<std::size_t>(rho.nx),
-                    szs = static_cast<std::size_t>(rho.nx) * static_cast<std::size_t>(rho.ny);
+  // Per column (x, y) of the grid and level: a bit mask over the samples
+  // along z of those at or above the level (NaN below), made in one pass in
+  // memory order; then masks over the walk's cells of the lower and the
+  // upper corner.  A cell whose eight corners lie all on one side gives no
+  // polygon in either form, so the walk visits only the cells whose masks
+  // differ, in the order of the plain loops (x, then y, then z).
+  using Word = std::uint64_t;
+  const std::size_t columns = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  const std::size_t sample_words = (static_cast<std::size_t>(nz) + 63) / 64;
+  const std::size_t cell_words = (static_cast<std::size_t>(wz.count) + 63) / 64;
+  std::vector<Word> samples(columns * sample_words), lower(columns * cell_words),
+      upper(columns * cell_words);
+  const std::size_t row = static_cast<std::size_t>(rho.nx),
+                    plane = static_cast<std::size_t>(rho.nx) * static_cast<std::size_t>(rho.ny);
   const float* data = rho.v.data();
+  const Word last_mask = wz.count % 64 == 0 ? ~Word{0} : (Word{1} << (wz.count % 64)) - 1;
   int v = 0;
   for (std::size_t l = 0; l < n_levels; ++l) {
     const float level = levels[l];
+    std::fill(samples.begin(), samples.end(), Word{0});
+    for (int k = 0; k < nz; ++k) {
+      const std::size_t word = static_cast<std::size_t>(k) / 64;
+      const Word bit = Word{1} << (k % 64);
+      for (int j = 0; j < ny; ++j) {
+        const float* line = data + static_cast<std::size_t>(k) * plane + static_cast<std::size_t>(j) * row;
+        Word* col = samples.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) * sample_words + word;
+        for (int i = 0; i < nx; ++i, col += sample_words)
+          if (line[i] >= level) *col |= bit;
+      }
+    }
+    std::fill(lower.begin(), lower.end(), Word{0});
+    std::fill(upper.begin(), upper.end(), Word{0});
+    for (std::size_t c = 0; c < columns; ++c) {
+      const Word* s_col = samples.data() + c * sample_words;
+      Word* lo_col = lower.data() + c * cell_words;
+      Word* up_col = upper.data() + c * cell_words;
+      for (int ck = 0; ck < wz.count; ++ck) {
+        const auto z0 = static_cast<std::size_t>(iz[static_cast<std::size_t>(ck)][0]);
+        const auto z1 = static_cast<std::size_t>(iz[static_cast<std::size_t>(ck)][1]);
+        const Word bit = Word{1} << (ck % 64);
+        if (s_col[z0 / 64] >> (z0 % 64) & 1) lo_col[ck / 64] |= bit;
+        if (s_col[z1 / 64] >> (z1 % 64) & 1) up_col[ck / 64] |= bit;
+      }
+    }
     for (int ci = 0; ci < wx.count; ++ci) {
-      const std::size_t x0 = static_cast<std::size_t>(ix[static_cast<std::size_t>(ci)][0]) * sxs,
-                        x1 = static_cast<std::size_t>(ix[static_cast<std::size_t>(ci)][1]) * sxs;
+      const auto x0 = static_cast<std::size_t>(ix[static_cast<std::size_t>(ci)][0]);
+      const auto x1 = static_cast<std::size_t>(ix[static_cast<std::size_t>(ci)][1]);
       const float px0 = static_cast<float>(wx.first + ci * wx.step) * rx;
       for (int cj = 0; cj < wy.count; ++cj) {
-        const std::size_t y0 = static_cast<std::size_t>(iy[static_cast<std::size_t>(cj)][0]) * sys,
-                          y1 = static_cast<std::size_t>(iy[static_cast<std::size_t>(cj)][1]) * sys;
+        const auto y0 = static_cast<std::size_t>(iy[static_cast<std::size_t>(cj)][0]);
+        const auto y1 = static_cast<std::size_t>(iy[static_cast<std::size_t>(cj)][1]);
         const float py0 = static_cast<float>(wy.first + cj * wy.step) * ry;
-        for (int ck = 0; ck < wz.count; ++ck) {
-          const std::size_t z0 = static_cast<std::size_t>(iz[static_cast<std::size_t>(ck)][0]) * szs,
-                            z1 = static_cast<std::size_t>(iz[static_cast<std::size_t>(ck)][1]) * szs;
-          // Corners at or above the level set their bits; NaN counts below.
-          int index = (data[x0 + y0 + z0] >= level) | (data[x1 + y0 + z0] >= level) << 1 |
-                      (data[x1 + y1 + z0] >= level) << 2 | (data[x0 + y1 + z0] >= level) << 3 |
-                      (data[x0 + y0 + z1] >= level) << 4 | (data[x1 + y0 + z1] >= level) << 5 |
-                      (data[x1 + y1 + z1] >= level) << 6 | (data[x0 + y1 + z1] >= level) << 7;
-          if (triangles ? index <= 127 : index >= 128) index = 255 - index;
-          const Cube_Case& row = table[static_cast<std::size_t>(index)];
-          if (row.count == 0 || row.kind < 1 || row.kind > 6) continue;
-          const int size = group_vertices[static_cast<std::size_t>(row.kind)];
-          const float pz0 = static_cast<float>(wz.first + ck * wz.step) * rz;
-          int slot = 0;
-          for (int g = 0; g < row.count; ++g) {
-            if (v + size > limit) {
-              result.truncated = true;
-              break;
+        const std::size_t nxs = static_cast<std::size_t>(nx);
+        // Columns of corners 1 (5), 2 (6), 3 (7) and 4 (8).
+        const std::size_t c1 = (x0 + nxs * y0) * cell_words, c2 = (x1 + nxs * y0) * cell_words,
+                          c3 = (x1 + nxs * y1) * cell_words, c4 = (x0 + nxs * y1) * cell_words;
+        for (std::size_t w = 0; w < cell_words; ++w) {
+          const Word l1 = lower[c1 + w], l2 = lower[c2 + w], l3 = lower[c3 + w], l4 = lower[c4 + w];
+          const Word u1 = upper[c1 + w], u2 = upper[c2 + w], u3 = upper[c3 + w], u4 = upper[c4 + w];
+          Word mixed = (l1 | l2 | l3 | l4 | u1 | u2 | u3 | u4) & ~(l1 & l2 & l3 & l4 & u1 & u2 & u3 & u4);
+          if (w + 1 == cell_words) mixed &= last_mask;
+          while (mixed != 0) {
+            const int b = std::countr_zero(mixed);
+            mixed &= mixed - 1;
+            const int ck = static_cast<int>(w) * 64 + b;
+            int index = static_cast<int>((l1 >> b & 1) | (l2 >> b & 1) << 1 | (l3 >> b & 1) << 2 |
+                                         (l4 >> b & 1) << 3 | (u1 >> b & 1) << 4 | (u2 >> b & 1) << 5 |
+                                         (u3 >> b & 1) << 6 | (u4 >> b & 1) << 7);
+            if (triangles ? index <= 127 : index >= 128) index = 255 - index;
+            const Cube_Case& cube = table[static_cast<std::size_t>(index)];
+            if (cube.count == 0 || cube.kind < 1 || cube.kind > 6) continue;
+            const int size = group_vertices[static_cast<std::size_t>(cube.kind)];
+            const float pz0 = static_cast<float>(wz.first + ck * wz.step) * rz;
+            int slot = 0;
+            for (int g = 0; g < cube.count; ++g) {
+              if (v + size > limit) {
+                result.truncated = true;
+                break;
+              }
+              for (int e = 0; e < size; ++e, ++slot) {
+                const Vec3F& p = midpoints[static_cast<std::size_t>(cube.edges[static_cast<std::size_t>(slot)])];
+                vertices[static_cast<std::size_t>(v++)] = {p[0] * sx + px0, p[1] * sy + py0,
+                                                           p[2] * sz + pz0, static_cast<float>(cube.kind)};
+              }
+              counts[l] += size;
             }
-            for (int s = 0; s < size; ++s, ++slot) {
-              const Vec3F& p = midpoints[static_cast<std::size_t>(row.edges[static_cast<std::size_t>(slot)])];
-              vertices[static_cast<std::size_t>(v++)] = {p[0] * sx + px0, p[1] * sy + py0,
-                                                         p[2] * sz + pz0,
-                                                         static_cast<float>(row.kind)};
-            }
-            counts[l] += size;
           }
         }
       }

@@ -48,7 +48,8 @@ struct Isosurface_Result {
 // "tr" (after leading blanks) selects the triangle form, anything else the
 // mixed form.  Vertices go to `vertices` in level order, at most
 // min(capacity, vertices.size()) of them; counts[l] receives the number
-// written for level l.  With no level nothing is touched; a grid or step
+// written for level l.  Scratch: three bit masks of the grid's size / 64
+// words, allocated per call.  With no level nothing is touched; a grid or step
 // out of range writes no vertex.
 Isosurface_Result Calc_Isosurface(const Rho_Map& rho, const std::array<int, 3>& grid,
                                   std::span<const float> levels, std::string_view mode,

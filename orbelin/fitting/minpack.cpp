@@ -20,6 +20,54 @@ std::span<const T> cview(const std::vector<T>& v) {
   return {v.data(), v.size()};
 }
 
+// sum of a[i] b[i] over i < n.  The double instance adds in order, as the
+// published routines do, so that it follows reference runs bit for bit; the
+// float instance keeps four partial sums in double, which is both faster
+// (the adds no longer wait on one another) and more accurate.
+// y[i] -= t x[i] for i < n.  Eight elements are loaded before any is
+// stored, so the compiler may pack them into vector operations although x
+// and y are parts of one matrix; each element is rounded as in the plain
+// loop.
+template <class T>
+void Subtract_Scaled(T* y, const T* x, T t, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const T x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3], x4 = x[i + 4], x5 = x[i + 5],
+            x6 = x[i + 6], x7 = x[i + 7];
+    const T y0 = y[i], y1 = y[i + 1], y2 = y[i + 2], y3 = y[i + 3], y4 = y[i + 4], y5 = y[i + 5],
+            y6 = y[i + 6], y7 = y[i + 7];
+    y[i] = y0 - t * x0;
+    y[i + 1] = y1 - t * x1;
+    y[i + 2] = y2 - t * x2;
+    y[i + 3] = y3 - t * x3;
+    y[i + 4] = y4 - t * x4;
+    y[i + 5] = y5 - t * x5;
+    y[i + 6] = y6 - t * x6;
+    y[i + 7] = y7 - t * x7;
+  }
+  for (; i < n; ++i) y[i] -= t * x[i];
+}
+
+template <class T>
+T Dot(const T* a, const T* b, std::size_t n) {
+  if constexpr (std::is_same_v<T, float>) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      s0 += static_cast<double>(a[i]) * b[i];
+      s1 += static_cast<double>(a[i + 1]) * b[i + 1];
+      s2 += static_cast<double>(a[i + 2]) * b[i + 2];
+      s3 += static_cast<double>(a[i + 3]) * b[i + 3];
+    }
+    for (; i < n; ++i) s0 += static_cast<double>(a[i]) * b[i];
+    return static_cast<T>((s0 + s1) + (s2 + s3));
+  } else {
+    T sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += a[i] * b[i];
+    return sum;
+  }
+}
+
 // Sizes of the caller's arrays: too short counts as improper input.
 bool Sizes_Fit(int m, int n, std::size_t x, std::size_t fvec, std::size_t fjac, std::size_t ipvt) {
   const auto mm = static_cast<std::size_t>(m), nn = static_cast<std::size_t>(n);
@@ -107,10 +155,9 @@ void QR_Factor(int m, int n, std::span<T> a, bool pivot, std::span<int> ipvt, st
       for (int k = j + 1; k < n; ++k) {
         auto ck = col(k);
         const auto kk = static_cast<std::size_t>(k);
-        T sum = 0;
-        for (std::size_t i = jj; i < mm; ++i) sum += cj[i] * ck[i];
+        const T sum = Dot<T>(cj.data() + jj, ck.data() + jj, mm - jj);
         const T temp = sum / cj[jj];
-        for (std::size_t i = jj; i < mm; ++i) ck[i] -= temp * cj[i];
+        Subtract_Scaled<T>(ck.data() + jj, cj.data() + jj, temp, mm - jj);
         if (pivot && rdiag[kk] != T(0)) {
           const T t = ck[jj] / rdiag[kk];
           rdiag[kk] *= std::sqrt(std::max(T(0), T(1) - t * t));
@@ -358,8 +405,7 @@ void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Moni
     std::copy(fvec.begin(), fvec.begin() + static_cast<std::ptrdiff_t>(mm), wa4.begin());
     for (std::size_t j = 0; j < nn; ++j) {
       if (J(j, j) != T(0)) {
-        T sum = 0;
-        for (std::size_t i = j; i < mm; ++i) sum += J(i, j) * wa4[i];
+        const T sum = Dot<T>(&J(j, j), wa4.data() + j, mm - j);
         const T temp = -sum / J(j, j);
         for (std::size_t i = j; i < mm; ++i) wa4[i] += J(i, j) * temp;
       }
