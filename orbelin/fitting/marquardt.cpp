@@ -264,7 +264,7 @@ void Marquardt_Cycle(const Marquardt_Model& model, std::span<const float> x,
 }
 
 void Marquardt_Cycle_Record(const Marquardt_Record_Model& model, Fit_Data& data,
-                            const Fit_Conditions& conditions, const Fit_Parameters& parameters,
+                            const Fit_Conditions& conditions, Fit_Parameters& parameters,
                             float& lambda, float& chi2, int& fail_code, int& n_trials) {
   fail_code = cycle_ok;
   n_trials = 0;
@@ -318,7 +318,7 @@ void Marquardt_Cycle_Record(const Marquardt_Record_Model& model, Fit_Data& data,
   }
   if (r.accepted) {
     // The sigmas of an accepted step go to the caller's record.
-    auto& out_sigma = const_cast<Fit_Parameters&>(parameters).sigma;
+    auto& out_sigma = parameters.sigma;
     for (std::size_t i = 0; i < np; ++i) out_sigma[i] = 0.0f;
     for (std::size_t k = 0; k < pos.size(); ++k) out_sigma[pos[k]] = r.sigmas[k];
   }

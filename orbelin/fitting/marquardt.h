@@ -49,7 +49,7 @@ void Marquardt_Cycle(const Marquardt_Model& model, std::span<const float> x,
 // Fit_Shifts receive the last trial, the caller's sigma the standard
 // deviations of an accepted step.
 void Marquardt_Cycle_Record(const Marquardt_Record_Model& model, Fit_Data& data,
-                            const Fit_Conditions& conditions, const Fit_Parameters& parameters,
+                            const Fit_Conditions& conditions, Fit_Parameters& parameters,
                             float& lambda, float& chi2, int& fail_code, int& n_trials);
 
 // A whole fit of at most n_cycles cycles.  The listing goes to `out`; the

@@ -393,6 +393,26 @@ TEST(MarquardtFit, DriverCases) {
   }
 }
 
+// The divergence rule inside a fit: a parameter that moves by more than the
+// limit in a cycle is put back, marked, and the listing says so.
+TEST(MarquardtFit, RestoresDivergingParameters) {
+  Gauss_Fixture f;
+  f.p.value[0] = 5.0f;  // far below the fitted 43: the first step is large
+  Fit_Conditions c;
+  c.n_cycles = 3;
+  c.restore_diverging = true;
+  c.diverge_percent = 50.0f;
+  std::ostringstream out;
+  float chi2 = 0;
+  std::vector<std::string> m;
+  Marquardt_Fit(Gauss_Model(), f.data.x, f.data.y_obs, f.data.weight, f.data.y_calc, f.data, c,
+                f.p, out, chi2, &m);
+  const std::string s = out.str();
+  EXPECT_NE(s.find(" => Some parameters have been restored to their initial value \n"
+                   "    because of local divergence (change > 50%)\n"), std::string::npos) << s;
+  EXPECT_NE(s.find(" Intensity-*"), std::string::npos);
+}
+
 // Agreement factors with weights other than 1/y, and the observation file
 // at a path of the caller's.
 TEST(MarquardtFinalReport, WeightedFactorsAndTheObservationFile) {
