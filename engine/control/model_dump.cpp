@@ -234,6 +234,7 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".Ter", ph.Ter);
   f.scalar(b + ".N_Domains", ph.N_Domains);
   f.scalar(b + ".Nvk", ph.Nvk);
+  f.scalar(b + ".Moment_Count", ph.Moment_Count);
   f.scalar(b + ".Minus_K", ph.Minus_K);
   f.scalar(b + ".ATZ", ph.ATZ);
   f.scalar(b + ".BV_Max_Dist", ph.BV_Max_Dist);
@@ -286,8 +287,8 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
       for (std::size_t v = 0; v < op.Basis_Imag[r].size(); ++v)
         f.vec3(o + ".BasI[" + std::to_string(r + 1) + "," + std::to_string(v + 1) + "]",
                op.Basis_Imag[r][v]);
-    f.entry(o + ".Time_Reversal", op.Time_Reversal);
   }
+  f.list(b + ".Time_Reversal", ph.Time_Reversal);
   f.scalar(b + ".Strain_Model", ph.Strain_Model);
   f.scalar(b + ".Size_Model", ph.Size_Model);
   f.scalar(b + ".Ext_Model", ph.Ext_Model);
@@ -328,6 +329,15 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
     const std::string a = idx(b + ".Amplitude", static_cast<int>(i) + 1);
     f.entry(a + ".Name", ph.Amplitudes[i].Name);
     f.slot(a, ph.Amplitudes[i].Amplitude);
+  }
+  for (std::size_t i = 0; i < ph.Mode_Vectors.size(); ++i) {
+    const Mode_Vector_Record& v = ph.Mode_Vectors[i];
+    const std::string mv = idx(b + ".Mode_Vector", static_cast<int>(i) + 1);
+    f.entry(mv + ".Nm", v.Nm);
+    f.entry(mv + ".Atm", v.Atm);
+    f.entry(mv + ".Irrep", v.Irrep);
+    f.entry(mv + ".Coeff", v.Coeff);
+    f.vec3(mv + ".V", v.V);
   }
   for (std::size_t i = 0; i < ph.Distances.size(); ++i) {
     const Soft_Distance& d = ph.Distances[i];
@@ -540,16 +550,6 @@ void model_fields(Fields& f, const Run_Context& rc) {
     f.entry(b + ".Angle", t.Angle);
     f.vec3(b + ".Axis", t.Axis);
   }
-  f.scalar("Mode_Vectors_Per_Phase", m.Mode_Vectors_Per_Phase);
-  for (std::size_t i = 0; i < m.Mode_Vectors.size(); ++i) {
-    const Mode_Vector_Record& v = m.Mode_Vectors[i];
-    const std::string b = idx("Mode_Vector", static_cast<int>(i) + 1);
-    f.entry(b + ".Nm", v.Nm);
-    f.entry(b + ".Atm", v.Atm);
-    f.entry(b + ".Irrep", v.Irrep);
-    f.entry(b + ".Coeff", v.Coeff);
-    f.vec3(b + ".V", v.V);
-  }
   f.scalar("Npoi", m.Npoi);
   f.scalar("Sum_Yobs", m.Sum_Yobs);
   f.scalar("Mean_Sigma2", m.Mean_Sigma2);
@@ -606,15 +606,12 @@ std::vector<std::pair<std::string, std::string>> Model_Fields(const Run_Context&
 }
 
 void Dump_Model(const Run_Context& rc, std::ostream& out) {
-  // The reference: a freshly reset model of the same size, with the same
-  // values of the fields the reset keeps.
+  // The reference: a freshly reset model of the same size in a fresh
+  // context (so the fields the reset keeps are listed too).
   Run_Context ref;
   ref.Model.NPATT = static_cast<int>(rc.Model.Patterns.size());
-  ref.Model.Title = rc.Model.Title;
-  ref.Model.Current_Global_Chi2 = rc.Model.Current_Global_Chi2;
-  ref.Model.Single_Pattern_Form = rc.Model.Single_Pattern_Form;
   Reset_PCR_Model(ref);
-  ref.Model.NPATT = rc.Model.NPATT;
+  ref.Model.NPATT = 1;
   if (!rc.Model.Phases.empty()) Size_Phase_Tables(ref.Model, static_cast<int>(rc.Model.Phases.size()));
   const auto current = Model_Fields(rc);
   const auto reference = Model_Fields(ref);

@@ -70,6 +70,7 @@ TEST(ModelDump, ListsWhatDiffersFromTheReset) {
   rc.Model.atom(1).P(1) = 0.25f;
   rc.Data_File[0] = "scan";
   EXPECT_EQ(Dump_Model(rc),
+            "NPATT = 2\n"
             "pattern[2].Job = 0\n"
             "phase[1].Symbol = \"P n m a\"\n"
             "phase[1].pattern[2].slot[6].value = 5\n"

@@ -124,6 +124,17 @@ bool Read_Free_Form(std::string_view text, float& value) {
   return Read_Free_Form(text, std::span<float>(&value, 1));
 }
 
+std::vector<std::string> Free_Form_Items(std::string_view text) {
+  List_Scanner scanner(text);
+  std::vector<std::string> items;
+  std::string token;
+  for (;;) {
+    Item item = scanner.next(token);
+    if (item == Item::end) return items;
+    if (item == Item::value) items.push_back(token);
+  }
+}
+
 int Read_Free_Form_Count(std::string_view text, std::span<float> values) {
   bool ok = false;
   return read_list(text, values, to_float, ok);

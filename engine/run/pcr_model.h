@@ -157,7 +157,6 @@ struct Phase_Operator {
   std::vector<float> Dep_Phases;
   // Basis functions: per irreducible representation, N_Bas vectors.
   std::vector<std::vector<Vec3F>> Basis_Real, Basis_Imag;
-  int Time_Reversal = 0;
 };
 
 // A lattice (anti)translation given with Isy 2.
@@ -191,6 +190,14 @@ struct Mode_Amplitude {
   Param_Slot Amplitude;
 };
 
+struct Mode_Vector_Record {
+  int Nm = 0;
+  std::string Atm;    // 6
+  std::string Irrep;  // 12
+  float Coeff = 0.0f;
+  Vec3F V{};
+};
+
 struct Phase_Record {
   std::string Name;  // 164
   // COMMANDS block.
@@ -204,6 +211,7 @@ struct Phase_Record {
   // Header.
   int Nat = 0, Dis = 0, Ang = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0, More = 0, Jvi = 0, Jdi = 0,
       Hel = 0, Sol = 0, Mom = 0, Ter = 0, N_Domains = 0, Nvk = 0;
+  int Moment_Count = 0;  // soft moment constraints (third header column of a magnetic phase)
   char Minus_K = ' ';  // 'Y' when Nvk was given negative, 'N' otherwise
   float ATZ = 0.0f;
   // Bond valence.
@@ -226,6 +234,7 @@ struct Phase_Record {
   std::vector<std::string> Symmetry_Lines;  // operator and basis lines as written
   bool Generators = false;                  // the operator lines are generators
   std::vector<Phase_Operator> Operators;
+  std::vector<int> Time_Reversal;  // Nsym values, Nsym + 1 when Cen is not 1
   // Profile block.
   int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
   std::string Cell_Info;  // 80
@@ -247,8 +256,9 @@ struct Phase_Record {
   float Max_Amplitude = 0.0f;  // 2.0 after the reset
   bool Max_Amplitude_Given = false;
   int Further_Base = 0;
-  std::vector<int> Amplitude_Flags;  // L(1..830)
+  std::vector<int> Amplitude_Flags;  // L(1..max(830, NA))
   std::vector<Mode_Amplitude> Amplitudes;
+  std::vector<Mode_Vector_Record> Mode_Vectors;  // NV polarisation vectors
   // Soft constraints.
   std::vector<Soft_Distance> Distances;
   std::vector<Soft_Angle> Angles;
@@ -316,14 +326,6 @@ struct Local_Frame_Record {
   std::array<int, 6> Exponents{};
   float Angle = 0.0f;
   Vec3F Axis{};
-};
-
-struct Mode_Vector_Record {
-  int Nm = 0;
-  std::string Atm;    // 6
-  std::string Irrep;  // 12
-  float Coeff = 0.0f;
-  Vec3F V{};
 };
 
 struct Linear_Restraint {
@@ -402,8 +404,6 @@ struct PCR_Model {
   std::vector<Atom_Record> Atoms;
   std::vector<Form_Factor_Table_Record> Form_Factor_Tables;
   std::vector<Local_Frame_Record> Local_Frames;
-  std::vector<Mode_Vector_Record> Mode_Vectors;  // NV(1) records per phase
-  int Mode_Vectors_Per_Phase = 0;
   // Profile-intensity (.spr) points.
   int Npoi = 0;
   float Sum_Yobs = 0.0f, Mean_Sigma2 = 0.0f;
@@ -421,9 +421,6 @@ struct PCR_Model {
   }
   Atom_Record& atom(int i) { return Atoms[i - 1]; }
   const Atom_Record& atom(int i) const { return Atoms[i - 1]; }
-  Mode_Vector_Record& mode_vector(int b, int k) {
-    return Mode_Vectors[static_cast<std::size_t>(k - 1) * Mode_Vectors_Per_Phase + (b - 1)];
-  }
   // Number of atoms of the phases before phase k.
   int atoms_before(int k) const {
     int s = 0;

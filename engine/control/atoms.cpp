@@ -1,0 +1,555 @@
+// The atom block of a phase: nuclear, magnetic, rigid-body and symmetry-mode
+// variants, the form-factor, multipole and local-frame lines of an atom, and
+// the closing lines of the phase.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/label_tests.h"
+#include "engine/control/reader_internal.h"
+#include "engine/run/free_form.h"
+#include "engine/run/messages.h"
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::FreeFormat_Error;
+using orbelin::text::Trim_Right;
+
+namespace {
+
+struct Atom_Context {
+  Reader& r;
+  int phase;
+  Phase_Record& ph;
+  Atom_Record& atom;
+};
+
+void warn(Atom_Context& a, const std::string& text, const std::string& tail) {
+  std::string label = a.atom.Label;
+  label.resize(6, ' ');
+  std::string line = text + label + tail;
+  if (line.size() > 80) line.resize(80);
+  Write_Msg(a.r.rc, line);
+}
+
+// The atom line: the part before a "#" is read with the descriptor, the rest
+// (from the "#" on) is the atom's comment.
+bool atom_line(Atom_Context& a, std::string_view descriptor, Values& v) {
+  std::string rec;
+  if (!a.r.data_record(rec)) return false;
+  std::string fields = rec;
+  const std::size_t hash = rec.find('#');
+  if (hash != std::string::npos) {
+    a.atom.Comment = Cut(rec.substr(hash), 80);
+    fields.resize(hash);
+  }
+  return a.r.parse(fields, descriptor, v);
+}
+
+// A values line into P(first..) and, when `codes`, its codes line into C.
+bool values(Atom_Context& a, std::string_view descriptor, int first, int count) {
+  Values v;
+  if (!a.r.data(descriptor, v)) return false;
+  for (int i = 0; i < count; ++i) a.atom.P(first + i) = v[static_cast<std::size_t>(i)].f;
+  return true;
+}
+bool codes(Atom_Context& a, std::string_view descriptor, int first, int count) {
+  Values v;
+  if (!a.r.data(descriptor, v)) return false;
+  for (int i = 0; i < count; ++i) a.atom.C(first + i) = v[static_cast<std::size_t>(i)].f;
+  return true;
+}
+
+void check_coordinates(Atom_Context& a, bool coordinate_text, bool layer_test) {
+  if (layer_test && a.ph.Layer_Kind != 0) return;
+  for (int k = 1; k <= 3; ++k)
+    if (std::fabs(a.atom.P(k)) > 1.2f)
+      warn(a, coordinate_text ? " Warning!!, Fractional coordinate of atom "
+                              : " Warning!!, Fractional coordidate of atom ",
+           " exceeds 1.2!");
+}
+
+void check_biso_occ(Atom_Context& a, float occ_limit) {
+  if (a.atom.P(4) < -1.0f)
+    warn(a, " Warning!!, Isotropic temperature factor of atom ", " is strongly negative !");
+  if (a.atom.P(5) < occ_limit) warn(a, " Warning!!, Occupation factor of atom ", " is negative !");
+}
+
+void check_moment(Atom_Context& a) {
+  for (int k = 6; k <= 11; ++k)
+    if (std::fabs(a.atom.P(k)) > 14.0f)
+      warn(a, " Warning!!, Some magnetic moment component of atom ", " exceeds 14 muB!");
+}
+
+void check_betas(Atom_Context& a) {
+  for (int k = 13; k <= 18; ++k)
+    if (std::fabs(a.atom.P(k)) > 0.5f)
+      warn(a, " Warning!!, Some anisotropic Beta of atom ", " exceeds 0.5!");
+}
+
+bool betas_pair(Atom_Context& a, std::string_view code_descriptor = "ffffff") {
+  if (!values(a, "ffffff", 13, 6)) return false;
+  check_betas(a);
+  return codes(a, code_descriptor, 13, 6);
+}
+
+// Coefficient pairs into P/C(19..), then the SASH table when asked for.
+bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines) {
+  for (int m = 1; m <= pairs; ++m) {
+    if (!values(a, "fffffff", 12 + 7 * m, 7) || !codes(a, "fffffff", 12 + 7 * m, 7)) return false;
+  }
+  if (!table_lines || a.atom.Typ != "SASH") return true;
+  PCR_Model& model = a.r.m;
+  Form_Factor_Table_Record t;
+  Values v;
+  if (!a.r.data("4ifffffffff", v)) return false;
+  t.Key = Lower(v[0].s);
+  t.N = v[1].i;
+  float sum = 0.0f;
+  for (int i = 0; i < 9; ++i) {
+    t.Matrix[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(2 + i)].f;
+    sum += std::fabs(t.Matrix[static_cast<std::size_t>(i)]);
+  }
+  if (static_cast<int>(sum) == 0) t.Matrix[0] = t.Matrix[4] = t.Matrix[8] = 1.0f;
+  if (a.r.out_of("N of a SASH table", t.N, 0, 12)) return false;
+  if (t.Key != "ylmp" && t.Key != "klj") {
+    a.r.fail(100, {" Error in the type of SASH! allowed types: ylmp or klj ! "});
+    return false;
+  }
+  if (!a.r.data(std::string(36, 'i'), v)) return false;
+  const int per = t.Key == "ylmp" ? 3 : 2;
+  for (int j = 0; j < t.N; ++j)
+    for (int c = 0; c < per; ++c)
+      t.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] =
+          v[static_cast<std::size_t>(per * j + c)].i;
+  model.Form_Factor_Tables.push_back(t);
+  a.atom.Spc = static_cast<int>(model.Form_Factor_Tables.size());
+  return true;
+}
+
+bool local_frame_lines(Atom_Context& a) {
+  PCR_Model& model = a.r.m;
+  Local_Frame_Record f;
+  Values v;
+  if (!a.r.data("iiiiii", v)) return false;
+  for (int i = 0; i < 6; ++i) f.Exponents[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)].i;
+  std::string rec;
+  if (!a.r.data_record(rec)) return false;
+  std::string text = rec;
+  if (a.r.parse(text, "ffff", v)) {
+    f.Angle = v[0].f;
+    f.Axis = {v[1].f, v[2].f, v[3].f};
+  } else {
+    FreeFormat_Error.error_code = 0;
+    FreeFormat_Error.report_count = 0;
+    text = rec;
+    if (!a.r.parse(text, "ii6666", v)) return false;
+    f.By_Atoms = true;
+    f.Frame_Text = Cut(rec, 80);
+  }
+  if (std::fabs(f.Axis[0]) + std::fabs(f.Axis[1]) + std::fabs(f.Axis[2]) <= 1.0e-7f)
+    f.Axis = {0.0f, 0.0f, 1.0f};
+  model.Local_Frames.push_back(f);
+  a.atom.Spc = static_cast<int>(model.Local_Frames.size());
+  return true;
+}
+
+// Marks the propagation vector of a magnetic atom as used.
+bool mark_vector(Atom_Context& a) {
+  const int nvk = a.ph.Nvk;
+  if (a.atom.Vek != 0 && std::abs(a.atom.Vek) > nvk) {
+    a.r.refuse("Vek of atom " + a.atom.Label, a.atom.Vek, -nvk, nvk);
+    return false;
+  }
+  if (a.atom.Mag != 0) {
+    const int k = a.atom.Vek != 0 ? std::abs(a.atom.Vek) : 1;
+    a.ph.Vek_Used[static_cast<std::size_t>(k)] = 1;
+  }
+  return true;
+}
+
+void read_nuclear_atom(Atom_Context& a) {
+  Values v;
+  if (!atom_line(a, "64fffffiiii", v)) return;
+  Atom_Record& at = a.atom;
+  at.Label = v[0].s;
+  at.Typ = v[1].s;
+  for (int k = 1; k <= 5; ++k) at.P(k) = v[static_cast<std::size_t>(1 + k)].f;
+  at.In = v[7].i;
+  at.Fin = v[8].i;
+  at.N_t = v[9].i;
+  at.Spc = v[10].i;
+  check_coordinates(a, false, true);
+  check_biso_occ(a, -1.0f);
+  if (!codes(a, "fffff", 1, 5)) return;
+  if (at.N_t == 2) {
+    if (!betas_pair(a)) return;
+  } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
+    if (!form_factor_lines(a, 2, true)) return;
+    if (at.N_t == 5 && !betas_pair(a)) return;
+  }
+  if (std::abs(a.ph.Jbt) == 2)
+    for (int k = 1; k <= NAT_P; ++k) at.C(k) = 0.0f;
+}
+
+void read_jbt15_atom(Atom_Context& a) {
+  Values v;
+  if (!atom_line(a, "44iifffffii", v)) return;
+  Atom_Record& at = a.atom;
+  at.Label = v[0].s;
+  at.Typ = v[1].s;
+  at.Mag = v[2].i;
+  at.Vek = v[3].i;
+  for (int k = 1; k <= 5; ++k) at.P(k) = v[static_cast<std::size_t>(3 + k)].f;
+  at.N_t = v[9].i;
+  at.Nki = v[10].i;
+  if (at.Nki > 6 && a.r.refuse("Nki of atom " + at.Label, at.Nki, 0, 6)) return;
+  check_coordinates(a, false, true);
+  check_biso_occ(a, 0.0f);
+  if (!codes(a, "fffff", 1, 5)) return;
+  if (!mark_vector(a)) return;
+  if (at.N_t == 4 || at.N_t == 5) {
+    if (!form_factor_lines(a, 2, false)) return;
+    if (at.N_t == 5 && !betas_pair(a)) return;
+  } else if (at.N_t == 2) {
+    if (!betas_pair(a)) return;
+  } else if (at.N_t != 0) {
+    if (!values(a, "fffffff", 6, 7)) return;
+    check_moment(a);
+    if (!codes(a, "fffffff", 6, 7)) return;
+  }
+  for (int j = 1; j <= at.Nki; ++j) {
+    if (!a.r.data("fffffffii", v)) return;
+    for (int i = 0; i < 7; ++i) at.P(7 * j + 12 + i) = v[static_cast<std::size_t>(i)].f;
+    at.Dep[static_cast<std::size_t>(j - 1)] = v[7].i;
+    at.Dvek[static_cast<std::size_t>(j - 1)] = v[8].i;
+    if (a.r.out_of("Dvek of atom " + at.Label, v[8].i, 0, a.ph.Nvk)) return;
+    if (!codes(a, "fffffff", 7 * j + 12, 7)) return;
+    if (v[7].i != 0) a.ph.Dvek_Used[static_cast<std::size_t>(v[8].i)] = 1;
+  }
+}
+
+void read_jbt10_atom(Atom_Context& a) {
+  Values v;
+  if (!atom_line(a, "44iifffffii", v)) return;
+  Atom_Record& at = a.atom;
+  at.Label = v[0].s;
+  at.Typ = v[1].s;
+  at.Mag = v[2].i;
+  at.Vek = v[3].i;
+  for (int k = 1; k <= 5; ++k) at.P(k) = v[static_cast<std::size_t>(3 + k)].f;
+  at.N_t = v[9].i;
+  at.Spc = v[10].i;
+  if (a.ph.Nvk == 0) at.Vek = 0;
+  check_coordinates(a, true, false);
+  check_biso_occ(a, 0.0f);
+  if (!codes(a, "fffff", 1, 5)) return;
+  if (at.N_t == 1 || at.N_t == 3) {
+    if (!values(a, "fffffff", 6, 7) || !codes(a, "fffffff", 6, 7)) return;
+    if (a.ph.Jbt > 0) check_moment(a);
+    if (at.N_t == 3) {
+      if (!values(a, "ffffff", 13, 6) || !codes(a, "fffffff", 13, 6)) return;
+      check_betas(a);
+    }
+  } else if (at.N_t == 2) {
+    if (!values(a, "ffffff", 13, 6) || !codes(a, "fffffff", 13, 6)) return;
+    check_betas(a);
+  } else if (at.N_t == 4 || at.N_t == 5 || at.N_t == -5) {
+    const int pairs = at.Typ == "MULT" ? 5 : at.Typ == "HXAP" ? 3 : 2;
+    if (!form_factor_lines(a, pairs, true)) return;
+    const std::string& t = at.Typ;
+    if (t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP")
+      if (!local_frame_lines(a)) return;
+    if (at.N_t == 5 && !betas_pair(a)) return;
+  }
+  mark_vector(a);
+}
+
+void read_four_row_atom(Atom_Context& a) {
+  Values v;
+  Atom_Record& at = a.atom;
+  at.N_t = 1;
+  if (!atom_line(a, "44iiffffffff", v)) return;
+  at.Label = v[0].s;
+  at.Typ = v[1].s;
+  at.Mag = v[2].i;
+  at.Vek = v[3].i;
+  for (int k = 1; k <= 8; ++k) at.P(k) = v[static_cast<std::size_t>(3 + k)].f;
+  if (a.ph.Nvk == 0) at.Vek = 0;
+  if (!codes(a, "ffffffff", 1, 8)) return;
+  const int order[7] = {9, 10, 11, 13, 14, 15, 12};
+  if (!a.r.data("fffffff", v)) return;
+  for (int i = 0; i < 7; ++i) at.P(order[i]) = v[static_cast<std::size_t>(i)].f;
+  if (!a.r.data("fffffff", v)) return;
+  for (int i = 0; i < 7; ++i) at.C(order[i]) = v[static_cast<std::size_t>(i)].f;
+  if (!mark_vector(a)) return;
+  check_coordinates(a, false, true);
+  check_biso_occ(a, -1.0f);
+  if (a.ph.Jbt == 1) check_moment(a);
+  check_betas(a);
+}
+
+// Rigid-body atoms.  Returns the number of the group's first atom, 0 when
+// the atom is free.
+struct Group_State {
+  int first_atom = 0;  // 0 before the first group of the phase
+};
+
+void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
+  Values v;
+  Atom_Record& at = a.atom;
+  at.N_t = 0;
+  if (!atom_line(a, "64ffffffffi", v)) return;
+  at.Label = v[0].s;
+  at.Typ = v[1].s;
+  for (int k = 1; k <= 8; ++k) at.P(k) = v[static_cast<std::size_t>(1 + k)].f;
+  at.Spc = v[10].i;
+  const std::string key = Cut(at.Label, 7);
+  if (Has_No_Digit(key)) {
+    at.N_t = orbelin::math::Nint(at.P(6));
+    if (!codes(a, "ffffff", 1, 5)) return;
+    if (at.N_t == 2) {
+      if (!betas_pair(a)) return;
+    } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
+      if (!form_factor_lines(a, 2, true)) return;
+      if (at.N_t == 5 && !betas_pair(a)) return;
+    }
+    at.DEG() = 0;
+    at.KIND() = 0;
+  } else if (Label_Number_Is_One(key)) {
+    if (!codes(a, "ffffffff", 1, 8)) return;
+    if (!a.r.data("ffffffffii", v)) return;
+    for (int i = 0; i < 8; ++i) at.P(9 + i) = v[static_cast<std::size_t>(i)].f;
+    at.DEG() = v[8].i;
+    at.KIND() = v[9].i;
+    if (!codes(a, "fffffff", 9, 7)) return;
+    g.first_atom = number;
+  } else {
+    if (g.first_atom == 0) {
+      a.r.fail(100, {" The atom " + at.Label + " of a rigid group comes before the first atom of a "
+                     "group in phase " + std::to_string(a.phase) + " -> line " +
+                     std::to_string(a.r.line())});
+      return;
+    }
+    const Atom_Record& first = a.r.m.atom(g.first_atom);
+    at.DEG() = first.Vek;
+    at.KIND() = first.Mag;
+    if (!codes(a, "ffffffff", 1, 5)) return;
+    if (!values(a, "ffffffff", 9, 3)) return;
+    if (!codes(a, "fffffff", 9, 3)) return;
+  }
+  check_coordinates(a, false, true);
+  check_biso_occ(a, -1.0f);
+  // Conversion of the internal coordinates P(9..11).
+  const int deg = at.Vek, kind = at.Mag;
+  const std::string mode = deg >= 1 ? "D" : "";
+  Vec3F p{at.P(9), at.P(10), at.P(11)};
+  Vec3F c{};
+  using namespace orbelin::math;
+  switch (kind) {
+    case -21:
+      Vector_From_Cylindrical(p[0], p[1], p[2], c, mode);
+      break;
+    case -20:
+      Vector_From_Cylindrical(p[0], p[1], p[2], c, mode);
+      Vector_To_Spherical(Vec3F(c), c[0], c[1], c[2], mode);
+      break;
+    case -12:
+      Vector_To_Cylindrical(p, c[0], c[1], c[2], mode);
+      break;
+    case -10:
+      Vector_To_Spherical(p, c[0], c[1], c[2], mode);
+      break;
+    case -2:
+      Vector_From_Spherical(p[0], p[1], p[2], c, mode);
+      Vector_To_Cylindrical(Vec3F(c), c[0], c[1], c[2], mode);
+      break;
+    case -1:
+      Vector_From_Spherical(p[0], p[1], p[2], c, mode);
+      break;
+    default:
+      c = p;
+      break;
+  }
+  at.P(9) = c[0];
+  at.P(10) = c[1];
+  at.P(11) = c[2];
+  if (deg < 0) {
+    constexpr float to_degrees = 57.29577951308232f;
+    if (number == g.first_atom) {
+      at.P(7) *= to_degrees;
+      at.P(8) *= to_degrees;
+      at.P(15) *= to_degrees;
+    }
+    if (kind == -20 || kind == -10 || kind == 0 || kind == 3) {
+      at.P(10) *= to_degrees;
+      at.P(11) *= to_degrees;
+    } else if (kind == -12 || kind == -2 || kind == 2) {
+      at.P(10) *= to_degrees;
+    }
+  }
+}
+
+int kind_after_conversion(int kind) {
+  switch (kind) {
+    case -21:
+    case -1:
+      return 1;
+    case -20:
+    case -10:
+      return 0;
+    case -12:
+    case -2:
+      return 2;
+    default:
+      return kind;
+  }
+}
+
+// The symmetry-mode lines of a |Jbt| 6 phase.
+void read_modes(Reader& r, int phase) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
+  m.Symmetry_Modes = true;
+  Values v;
+  if (!r.data("7i", v)) return;
+  ph.NV = v[1].i;
+  if (ph.NV < 1) {
+    r.fail(100, {" Number of vector modes equal to ZERO ! "});
+    return;
+  }
+  if (phase > 1 && m.phase(phase - 1).NV < ph.NV) {
+    r.fail(100, {" Allocation problem: The first phase must have the highest number of modes! ",
+                 " Change the order of phases in order to have N_vector_modes(Phase-1) > "
+                 "N_vector_modes(Phase-n) "});
+    return;
+  }
+  ph.Mode_Vectors.clear();
+  for (int b = 1; b <= ph.NV; ++b) {
+    if (!r.data("i6cffff", v)) {
+      r.add_message(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
+                    I_Text(b, 6));
+      return;
+    }
+    ph.Mode_Vectors.push_back({v[0].i, v[1].s, v[2].s, v[6].f, Vec3F{v[3].f, v[4].f, v[5].f}});
+  }
+  std::string descriptor = "7" + std::string(101, 'i');
+  if (!r.data(descriptor, v)) return;
+  const int na = v[1].i;
+  if (r.out_of("NA of A_MODES", na, 0, 1703)) return;
+  ph.NA = na;
+  std::vector<int>& L = ph.Amplitude_Flags;
+  L.assign(static_cast<std::size_t>(std::max(na, NATS)), 0);
+  const int given = std::min(std::max(na, 0), 100);
+  for (int i = 0; i < given; ++i) L[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(2 + i)].i;
+  if (std::all_of(L.begin(), L.end(), [](int x) { return x == 0; })) L[0] = -3;
+  const int q = L[0];
+  const std::vector<int> copy(L.begin(), L.begin() + na);
+  if (std::abs(q) >= 3) {
+    auto fill = [&](int value) { std::fill(L.begin(), L.begin() + na, value); };
+    if (q == na) {
+      fill(1);
+    } else if (q == -na) {
+      fill(0);
+    } else if (q == -3) {
+      fill(-1);
+    } else {
+      fill(-1);
+      if (q >= 1) {
+        if (q + 1 > given) {
+          r.fail(100, {" The A_MODES line gives " + std::to_string(given) +
+                       " flags, fewer than the " + std::to_string(q + 1) +
+                       " its first flag asks for -> line " + std::to_string(r.line())});
+          return;
+        }
+        for (int i = 1; i <= q; ++i) {
+          const int e = copy[static_cast<std::size_t>(i)];
+          if (e == 0) continue;
+          if (r.out_of("an amplitude number of A_MODES", std::abs(e), 1, na)) return;
+          L[static_cast<std::size_t>(std::abs(e) - 1)] = e > 0 ? 1 : 0;
+        }
+      }
+    }
+  }
+  ph.Furth = na;
+  std::string rec;
+  if (r.raw(rec, 80)) {
+    const std::string low = Lower(rec);
+    const std::size_t at = low.find("max_amplitude");
+    if (at != std::string::npos) {
+      float amp = 2.0f;
+      if (!Read_Free_Form(std::string_view(low).substr(at + 13), amp)) amp = 2.0f;
+      ph.Max_Amplitude = amp;
+      ph.Max_Amplitude_Given = true;
+    } else {
+      ph.Max_Amplitude_Given = false;
+      r.step_back();
+    }
+  }
+  ph.Amplitudes.clear();
+  for (int j = 1; j <= na; ++j) {
+    if (!r.data("eff", v)) {
+      r.add_message(" Is the number of given amplitudes correct? Reading amplitude # " + I_Text(j, 6));
+      return;
+    }
+    ph.Amplitudes.push_back({v[0].s, Param_Slot{v[1].f, v[2].f, 0}});
+  }
+  ph.Further_Base = na + 97;
+  ph.Further_Slot_End = 97 + ph.Furth;
+}
+
+}  // namespace
+
+void Read_Atom_Lines(Reader& r, int phase) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
+  const int s = m.atoms_before(phase);
+  const int jbt = ph.Jbt;
+  const int ajbt = std::abs(jbt);
+  ph.Vek_Used.assign(static_cast<std::size_t>(std::max(ph.Nvk, 1) + 1), 0);
+  ph.Dvek_Used.assign(static_cast<std::size_t>(std::max(ph.Nvk, 1) + 1), 0);
+  if (ajbt == 15) ph.Dvek_Used[0] = 1;
+  Group_State group;
+  for (int i = 1; i <= ph.Nat; ++i) {
+    Atom_Context a{r, phase, ph, m.atom(s + i)};
+    if (ajbt == 0 || ajbt == 2 || ajbt == 6)
+      read_nuclear_atom(a);
+    else if (ajbt == 4)
+      read_rigid_atom(a, group, s + i);
+    else if (ajbt == 10)
+      read_jbt10_atom(a);
+    else if (ajbt == 15)
+      read_jbt15_atom(a);
+    else
+      read_four_row_atom(a);
+    if (!r.ok()) return;
+  }
+  if (ajbt == 4) {
+    for (int i = 1; i <= ph.Nat; ++i) {
+      Atom_Record& at = m.atom(s + i);
+      at.Vek = std::abs(at.Vek);
+      at.Mag = kind_after_conversion(at.Mag);
+    }
+  }
+  if (ajbt == 6) {
+    read_modes(r, phase);
+    if (!r.ok()) return;
+  }
+  ph.Cell_Transform = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  ph.Origin_Shift = {0.0f, 0.0f, 0.0f};
+  if (std::abs(ph.Jdi) == 2) {
+    Values v;
+    for (int i = 0; i < 3; ++i) {
+      if (!r.data("ffff", v)) return;
+      for (int j = 0; j < 3; ++j)
+        ph.Cell_Transform[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+            v[static_cast<std::size_t>(j)].f;
+      ph.Origin_Shift[static_cast<std::size_t>(i)] = v[3].f;
+    }
+  }
+}
+
+}  // namespace engine::control::detail

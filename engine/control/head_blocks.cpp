@@ -1,0 +1,173 @@
+// The VARY and FIX lines of a pattern and the single-crystal and Laue
+// data-set block.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/reader_internal.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::Trim_Right;
+
+void Read_Vary_Fix_Lines(Reader& r, int pattern) {
+  Pattern_Record& p = r.m.pattern(pattern);
+  auto take = [&](std::string_view word, std::string& line, bool& given) {
+    std::string rec;
+    while (r.raw(rec)) {
+      if (!rec.empty() && rec[0] == '!') continue;
+      if (Contains(rec, word)) {
+        line.assign(Trim_Right(rec));
+        given = true;
+      } else {
+        r.step_back();
+      }
+      return;
+    }
+  };
+  take("VARY", p.Vary_Line, p.Vary_Given);
+  take("FIX", p.Fix_Line, p.Fix_Given);
+}
+
+namespace {
+
+std::string pattern_no(int n) { return I_Text(n, 3); }
+
+// Records of 80 characters, left-adjusted; records beginning with "!" or
+// "#" are skipped.  False at the end of the file.
+bool next_record_80(Reader& r, std::string& line) {
+  std::string rec;
+  while (r.raw(rec, 80)) {
+    line = Left(rec);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Read_SXtal_Laue_Block(Reader& r, int pattern) {
+  Pattern_Record& p = r.m.pattern(pattern);
+  Values v;
+  if (!r.data("iiiifff", v)) return;
+  p.SXtal_Sets = v[0].i;
+  p.Inc_Spect = v[1].i;
+  p.Abs_Model = v[2].i;
+  p.Det_Eff = v[3].i;
+  p.Thmin = v[4].f;
+  p.Thmax = v[5].f;
+  p.Delta_SinT_Lamb = v[6].f <= 1.0e-6f ? 0.01f : v[6].f;
+  // The intensity files of this pattern (the list is this file's).
+  p.Intensity_Files.clear();
+  for (int k = 1; k <= p.SXtal_Sets; ++k) {
+    std::string name;
+    if (!next_record_80(r, name)) {
+      r.fail(100, {" Error reading the names of Laue reflections files of pattern " +
+                   pattern_no(pattern)});
+      return;
+    }
+    if (!File_Exists(r.rc, name)) {
+      r.fail(100, {" The LAUE reflection file: " + name + " does not exist! -> Pattern#" +
+                   pattern_no(pattern)});
+      return;
+    }
+    p.Intensity_Files.push_back(name);
+  }
+  Read_Vary_Fix_Lines(r, pattern);
+  p.Lambda_min = p.Lambda_max = 0.0f;
+  // Incident spectrum.
+  if (p.Inc_Spect == 1) {
+    if (!r.data("fff", v)) return;
+    p.Lambda_min = v[0].f;
+    p.Lambda_max = v[1].f;
+    p.Lambda_norm = v[2].f;
+    for (int line = 0; line < 10; ++line) {
+      if (!r.data("ffffff", v)) return;
+      for (int i = 0; i < 6; ++i) p.slot(41 + 6 * line + i).value = v[static_cast<std::size_t>(i)].f;
+    }
+  } else if (p.Inc_Spect == 2) {
+    std::string rec;
+    for (;;) {
+      if (!next_record_80(r, rec)) {
+        r.fail(100, {" Error reading the name of Flux vs. wavelength histogram file of pattern " +
+                     pattern_no(pattern)});
+        return;
+      }
+      const std::size_t at = rec.find("W_HISTOGRAM");
+      if (at == std::string::npos) continue;
+      p.Histogram_File = Left(rec.substr(at + 11));
+      break;
+    }
+    if (!File_Exists(r.rc, p.Histogram_File)) {
+      r.fail(100, {" The F(L) histogram file: " + p.Histogram_File +
+                   " does not exist! -> Pattern#" + pattern_no(pattern)});
+      return;
+    }
+  } else if (p.Inc_Spect >= 3) {
+    // Histogram point j: wavelength in the position list, flux in slot 13 + j.
+    if (r.out_of("Inc_Spect.", p.Inc_Spect, 0, IBACP)) return;
+    p.Bkg_Positions.assign(static_cast<std::size_t>(p.Inc_Spect), 0.0f);
+    for (int j = 1; j <= p.Inc_Spect; ++j) {
+      if (!r.data("fff", v)) return;
+      p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
+      p.slot(13 + j).value = v[1].f;
+      p.slot(13 + j).code = v[2].f;
+    }
+    p.Lambda_min = p.Bkg_Positions.front();
+    p.Lambda_max = p.Bkg_Positions.back();
+  }
+  // Absorption.
+  if (p.Abs_Model == 1) {
+    if (!r.data("ffff", v)) return;
+    for (int i = 0; i < 4; ++i) p.slot(13 + i).value = v[static_cast<std::size_t>(i)].f;
+    if (!r.data("ffff", v)) return;
+    for (int i = 0; i < 4; ++i) p.slot(13 + i).code = v[static_cast<std::size_t>(i)].f;
+    for (int line = 0; line < 4; ++line) {
+      if (!r.data("ffffff", v)) return;
+      for (int i = 0; i < 6; ++i) p.slot(17 + 6 * line + i).value = v[static_cast<std::size_t>(i)].f;
+    }
+  } else if (p.Abs_Model == 2) {
+    if (!r.data("ffffff", v)) return;
+    for (int i = 0; i < 6; ++i) p.slot(13 + i).value = v[static_cast<std::size_t>(i)].f;
+    if (!r.data("ffffff", v)) return;
+    for (int i = 0; i < 6; ++i) p.slot(13 + i).code = v[static_cast<std::size_t>(i)].f;
+  }
+  // Detector efficiency.
+  if (p.Det_Eff == 1) {
+    for (int line = 0; line < 2; ++line) {
+      if (!r.data("ffffff", v)) return;
+      for (int i = 0; i < 6; ++i) p.slot(1 + 6 * line + i).value = v[static_cast<std::size_t>(i)].f;
+    }
+  }
+  // Keywords of the VARY and FIX lines.  The absorption sets hold 12
+  // coefficients each, so "abs_" n is taken as min(n, 12).
+  if (p.Vary_Given) {
+    const std::string& l = p.Vary_Line;
+    if (auto n = Keyword_Number(l, "eff_"))
+      for (int s = 1; s <= std::min(*n, 11); ++s)
+        if (std::fabs(p.slot(s).code) < 0.001f) p.slot(s).code = 1.0f;
+    if (auto n = Keyword_Number(l, "flux_"))
+      for (int j = 1; j <= std::min(*n, 260); ++j)
+        if (std::fabs(p.slot(40 + j).code) < 0.001f) p.slot(40 + j).code = 1.0f;
+    if (auto n = Keyword_Number(l, "abs_"))
+      for (int j = 1; j <= std::min(*n, 12); ++j) {
+        p.slot(16 + j).code = 1.0f;
+        p.slot(28 + j).code = 1.0f;
+      }
+    if (Contains(l, "multiphase")) p.Multiphase = true;
+  }
+  if (p.Fix_Given) {
+    const std::string& l = p.Fix_Line;
+    if (auto n = Keyword_Number(l, "flux_"))
+      for (int j = std::max(*n, 1); j <= 260; ++j) p.slot(40 + j).code = 0.0f;
+    if (auto n = Keyword_Number(l, "abs_"))
+      for (int j = std::max(*n, 1); j <= 12; ++j) {
+        p.slot(16 + j).code = 0.0f;
+        p.slot(28 + j).code = 0.0f;
+      }
+  }
+  if (p.Vary_Given && Contains(p.Vary_Line, "multiphase")) p.Multiphase = true;
+}
+
+}  // namespace engine::control::detail

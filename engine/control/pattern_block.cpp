@@ -1,0 +1,223 @@
+// The pattern and phase reader: the count line, the pattern lines of every
+// pattern, the phases, and the tail (limits, run-mode lines, restraints).
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/reader_internal.h"
+#include "orbelin/math/trig_bessel.h"
+
+namespace engine::control::detail {
+
+namespace {
+
+void vary_slot(Pattern_Record& p, int s, bool condition) {
+  if (condition && std::fabs(p.slot(s).code) < 0.001f) p.slot(s).code = 1.0f;
+}
+
+bool vary_has(const Pattern_Record& p, std::string_view word) {
+  return p.Vary_Given && Contains(p.Vary_Line, word);
+}
+bool fix_has(const Pattern_Record& p, std::string_view word) {
+  return p.Fix_Given && Contains(p.Fix_Line, word);
+}
+
+// Values line and codes line of `count` coefficients from slot `first`.
+bool values_and_codes(Reader& r, Pattern_Record& p, const char* descriptor, int first,
+                      int count) {
+  Values v;
+  if (!r.data(descriptor, v)) return false;
+  for (int i = 0; i < count; ++i) p.slot(first + i).value = v[static_cast<std::size_t>(i)].f;
+  if (!r.data(descriptor, v)) return false;
+  for (int i = 0; i < count; ++i) p.slot(first + i).code = v[static_cast<std::size_t>(i)].f;
+  return true;
+}
+
+// An optional pair of coefficient lines: absent when the next record begins
+// with "!" (the record stays consumed).
+bool optional_pair(Reader& r, Pattern_Record& p, int first) {
+  std::string rec;
+  if (!r.raw(rec)) return true;
+  if (!rec.empty() && rec[0] == '!') return true;
+  r.step_back();
+  return values_and_codes(r, p, "ffffff", first, 6);
+}
+
+void read_pattern_lines(Reader& r, int n) {
+  Pattern_Record& p = r.m.pattern(n);
+  const Resolution_File_Values& res = r.rc.Resolution[static_cast<std::size_t>(n - 1)];
+  Values v;
+  // Zero shift and instrument line.
+  if (!r.data("ffffffffi", v)) return;
+  p.slot(1) = {v[0].f, v[1].f, 0};
+  p.slot(2) = {v[2].f, v[3].f, 0};
+  p.slot(3) = {v[4].f, v[5].f, 0};
+  p.slot(9) = {v[6].f, v[7].f, 0};
+  p.MORE = v[8].i;
+  vary_slot(p, 1, vary_has(p, "zero"));
+  vary_slot(p, 2, vary_has(p, "sycos") || vary_has(p, "dtt1"));
+  vary_slot(p, 3, vary_has(p, "sysin") || vary_has(p, "dtt2"));
+  if (fix_has(p, "zero")) p.slot(1).code = 0.0f;
+  if (fix_has(p, "sycos") || fix_has(p, "dtt1")) p.slot(2).code = 0.0f;
+  if (fix_has(p, "sysin") || fix_has(p, "dtt2")) p.slot(3).code = 0.0f;
+  // Time of flight and energy.
+  if (p.Uni == 1 || p.Uni == 2) {
+    p.Eff_Dtt1 = p.slot(2).value + res.Dtt1_i;
+    p.Eff_Dtt2 = p.slot(3).value + res.Dtt2_i;
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.slot(9).value = res.TwoThetaBank;
+    float& bank = p.slot(9).value;
+    if (bank > 2.0f) {
+      p.Bank_Angle = bank;
+      bank = 2.0f * orbelin::math::Sin_Deg(bank / 2.0f);
+    } else {
+      p.Bank_Angle = 2.0f * orbelin::math::Asin_Deg(bank / 2.0f);
+    }
+    p.slot(9).code = 0.0f;
+    if (p.Uni == 2 && p.Res == 0 && p.Eff_Dtt1 <= 1.0e-6f && bank >= 0.001f) {
+      p.slot(2).value = 12.398419f / bank;
+      p.Eff_Dtt1 = p.slot(2).value;
+    }
+    if (p.Npr == 10) {
+      if (!values_and_codes(r, p, "fffff", 4, 5)) return;
+      const char* words[5] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
+      for (int i = 0; i < 5; ++i) {
+        vary_slot(p, 4 + i, vary_has(p, words[i]));
+        if (fix_has(p, words[i])) p.slot(4 + i).code = 0.0f;
+      }
+      p.Eff_Dtt1t = p.slot(5).value + res.Dtt1t_i;
+      p.Eff_Dtt2t = p.slot(6).value + res.Dtt2t_i;
+    }
+  }
+  // Micro-absorption.
+  if (p.MORE == 1 || p.MORE == 3) {
+    if (!r.data("ffffff", v)) return;
+    for (int i = 0; i < 3; ++i)
+      p.slot(10 + i) = {v[static_cast<std::size_t>(2 * i)].f, v[static_cast<std::size_t>(2 * i + 1)].f, 0};
+    const char* words[3] = {"P0", "Cp", "Tau"};
+    for (int i = 0; i < 3; ++i) vary_slot(p, 10 + i, vary_has(p, words[i]));
+    if (fix_has(p, "Microabs"))
+      for (int i = 0; i < 3; ++i) p.slot(10 + i).code = 0.0f;
+    for (int i = 0; i < 3; ++i)
+      if (fix_has(p, words[i])) p.slot(10 + i).code = 0.0f;
+  }
+  p.Add_Bkg_Names.fill(std::string());
+  // Additional background profiles.
+  if (p.MORE == 2 || p.MORE == 3) {
+    if (!r.data("iffffffffff", v)) return;
+    const int count = v[0].i;
+    if (count > 10) {
+      r.fail(100, {" Too many profiles contributing to background of pattern# " + I_Text(n, 3)});
+      return;
+    }
+    p.Add_Bkg_Count = count;
+    for (int i = 0; i < count; ++i) p.slot(291 + i).value = v[static_cast<std::size_t>(i + 1)].f;
+    if (!r.data("ffffffffff", v)) return;
+    for (int i = 0; i < count; ++i) p.slot(291 + i).code = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < count; ++i) {
+      vary_slot(p, 291 + i, vary_has(p, "add_back"));
+      if (fix_has(p, "add_back")) p.slot(291 + i).code = 0.0f;
+    }
+    std::string rec;
+    if (r.raw(rec)) {
+      if (Contains(rec, "Codes")) {
+        if (!r.data("9999999999", v)) return;
+        for (int i = 0; i < std::max(count, 0); ++i)
+          p.Add_Bkg_Names[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)].s;
+      } else {
+        r.step_back();
+      }
+    }
+  }
+  // Background coefficients, by Nba as written in the file.
+  const int nba = p.Nba * p.Nba_Sign;
+  bool coefficients = true;
+  switch (nba) {
+    case 0:
+      if (!values_and_codes(r, p, "ffffff", 14, 6)) return;
+      break;
+    case -1:
+      if (!values_and_codes(r, p, "ffffff", 14, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", 26, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", 32, 6)) return;
+      for (int j = 19; j <= 24; ++j)
+        if (p.slot(13 + j).value < 1.0e-5f) p.slot(13 + j).value = 1.0f;
+      break;
+    case -2:
+      if (!r.data("f", v)) return;
+      p.FWINDOW = v[0].f;
+      coefficients = false;
+      break;
+    case -3:
+    case -4:
+    case -5:
+      if (!values_and_codes(r, p, "ffffff", 14, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", 20, 6)) return;
+      if (nba <= -4 && !optional_pair(r, p, 26)) return;
+      if (nba == -5 && !optional_pair(r, p, 32)) return;
+      break;
+    case 1:
+      for (int j = 1; j <= 4; ++j) p.slot(13 + j) = {1.0f, 0.0f, 0};
+      if (!values_and_codes(r, p, "ffff", 14, 4)) return;
+      if (p.slot(14).value < 1.0e-10f) p.slot(14).value = 1.0f;
+      coefficients = false;
+      break;
+    default:
+      coefficients = false;
+      break;
+  }
+  // "back_" N refines or fixes coefficients 1..N of the 24.
+  if (coefficients) {
+    if (p.Vary_Given)
+      if (auto count = Keyword_Number(p.Vary_Line, "back_"); count && *count > 0)
+        for (int j = 1; j <= std::min(*count, 24); ++j) vary_slot(p, 13 + j, true);
+    if (p.Fix_Given)
+      if (auto count = Keyword_Number(p.Fix_Line, "back_"); count && *count > 0)
+        for (int j = 1; j <= std::min(*count, 24); ++j) p.slot(13 + j).code = 0.0f;
+  }
+}
+
+}  // namespace
+
+void Read_Pattern_And_Phases(Reader& r) {
+  PCR_Model& m = r.m;
+  Values v;
+  if (!r.data("i", v)) return;
+  m.NPARAM = v[0].i;
+  if (r.out_of("number of refined parameters", m.NPARAM, 0, r.rc.Dims.MaxPARAM))
+    return;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const int job = std::abs(m.pattern(n).Job);
+    if (job > 1 && job != 4) m.NPARAM = 0;
+  }
+  if (m.Cry == 4) m.NPARAM = m.Nre = 0;
+  if (m.Cry == 0) {
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (m.pattern(n).Int) continue;
+      read_pattern_lines(r, n);
+      if (!r.ok()) return;
+    }
+  }
+  // Phases.
+  m.Soft_Constraints_Present = false;
+  m.Integrated_Present = false;
+  for (int k = 1; k <= m.Nph; ++k)
+    for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
+      m.phase_pattern(k, n).Reflection_Count = 0;
+  for (int k = 1; k <= m.Nph; ++k) {
+    m.phase(k).Setup_Counter = 0;
+    Read_Phase_Header(r, k);
+    if (!r.ok()) return;
+    const Phase_Record& ph = m.phase(k);
+    const int jbt = std::abs(ph.Jbt);
+    if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) {
+      Read_Atom_Lines(r, k);
+      if (!r.ok()) return;
+    }
+    Read_Phase_Profile_Block(r, k);
+    if (!r.ok()) return;
+    Read_Soft_Constraints(r, k);
+    if (!r.ok()) return;
+  }
+  Read_Tail_Lines(r);
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,409 @@
+// The phase header: phase name, COMMANDS block, header lines in both forms,
+// contributions and per-pattern lines, bond-valence lines; then the
+// space-group line.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/reader_internal.h"
+#include "engine/run/free_form.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::FreeFormat_Error;
+using orbelin::text::Trim_Right;
+
+namespace {
+
+std::string phase_no(int k, int width = 3) { return I_Text(k, width); }
+
+// The CONTENT command: 16 pairs (symbol, number) from column 8 on.
+void content_command(Reader& r, const std::string& stored, Phase_Record& ph) {
+  std::string text = stored.size() > 7 ? stored.substr(7) : std::string();
+  Values v;
+  std::string descriptor;
+  for (int i = 0; i < 16; ++i) descriptor += "2i";
+  const int line = FreeFormat_Error.line_number;
+  const bool ok = r.parse(text, descriptor, v);
+  if (!ok) {
+    // An unreadable CONTENT line has no effect and reports nothing.
+    FreeFormat_Error.error_code = 0;
+    FreeFormat_Error.report_count = 0;
+    FreeFormat_Error.line_number = line;
+    return;
+  }
+  r.m.Content.clear();
+  for (int i = 0; i < 16; ++i) {
+    const Value& number = v[static_cast<std::size_t>(2 * i + 1)];
+    if (number.i == 0) break;
+    r.m.Content.push_back(
+        {orbelin::tables::Chem_Symbol_From_Label(v[static_cast<std::size_t>(2 * i)].s), number.i});
+  }
+  ph.Content_Given = true;
+}
+
+// A MAGDOM command of the phase's domain set.
+bool magdom_command(Reader& r, int phase, const std::string& stored, const std::string& upper,
+                    int set_number) {
+  Phase_Record& ph = r.m.phase(phase);
+  Domain_Set& set = r.m.Domain_Sets[static_cast<std::size_t>(set_number - 1)];
+  const std::string error = " Error reading population of magnetic domains. Phase: " + phase_no(phase);
+  if (static_cast<int>(set.Domains.size()) >= 24) {
+    r.fail(100, {" Too many magnetic domains (at most 24) in Phase: " + phase_no(phase) +
+                 " -> line " + std::to_string(r.line())});
+    return false;
+  }
+  ph.Domain_Set = set_number;
+  if (Contains(upper, "TWIN")) set.Twin = true;
+  const std::string line = Left(stored);
+  const std::string up = Upper(line);
+  const bool with_t = Contains(up, "MAGDOMT");
+  const std::size_t key = up.find(with_t ? "MAGDOMT" : "MAGDOM");
+  const std::size_t from = key + (with_t ? 7 : 6);
+  const std::size_t colon = line.find(':', from);
+  const std::string op = line.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+  Domain_Entry d;
+  orbelin::symmetry::Init_Err_Symm();
+  if (with_t) {
+    int start = 1;
+    orbelin::symmetry::Parse_SymOp_Text(op, start, d.Rot, &d.Tr);
+    set.MagdomT = true;
+  } else {
+    float fourth = 0.0f;
+    orbelin::symmetry::Read_SymOp_Checked(op, d.Rot, fourth);
+    if (fourth > 0.001f) set.Pairs = true;
+  }
+  if (orbelin::symmetry::Symm_Error) {
+    r.fail(100, {" Error reading the operator of a magnetic domain. Phase: " + phase_no(phase),
+                 " " + orbelin::symmetry::Symm_Error.message});
+    return false;
+  }
+  if (colon == std::string::npos) {
+    r.fail(100, {error});
+    return false;
+  }
+  const std::string values = line.substr(colon + 1);
+  if (set.Pairs) {
+    float x[4] = {0, 0, 0, 0};
+    if (!Read_Free_Form(values, std::span<float>(x))) {
+      r.fail(100, {error});
+      return false;
+    }
+    d.Population = {x[0], x[1]};
+    d.Code = {x[2], x[3]};
+  } else {
+    float x[2] = {0, 0};
+    if (!Read_Free_Form(values, std::span<float>(x))) {
+      r.fail(100, {error});
+      return false;
+    }
+    d.Population = {x[0], 0.0f};
+    d.Code = {x[1], 0.0f};
+  }
+  set.Domains.push_back(d);
+  return true;
+}
+
+void read_commands(Reader& r, int phase, int set_number) {
+  Phase_Record& ph = r.m.phase(phase);
+  const std::string error = " Error reading the command lines of Phase: " + phase_no(phase);
+  std::string rec;
+  for (;;) {
+    if (!r.raw(rec, 132)) {
+      r.fail(100, {error});
+      return;
+    }
+    const std::string up = Upper(Left(rec));
+    if (!up.empty() && (up[0] == '!' || up[0] == '#')) continue;
+    if (up.compare(0, 8, "COMMANDS") != 0) {
+      r.step_back();
+      return;
+    }
+    break;
+  }
+  int count = 0;
+  for (;;) {
+    if (!r.raw(rec, 132)) {
+      r.fail(100, {error});
+      return;
+    }
+    const std::string up = Upper(Left(rec));
+    if (up.compare(0, 3, "END") == 0) break;
+    ++count;
+    if (count > 20) continue;  // refused below, when the block ends
+    const std::string stored(Trim_Right(rec));
+    ph.Commands.push_back(stored);
+    if (Contains(up, "CONTENT")) content_command(r, stored, ph);
+    const char* layers[3] = {"LAYER_A", "LAYER_B", "LAYER_C"};
+    bool done = false;
+    for (int i = 0; i < 3 && !done; ++i) {
+      const std::size_t at = up.find(layers[i]);
+      if (at == std::string::npos) continue;
+      ph.Layer_Kind = i + 1;
+      if (!Read_Free_Form(std::string_view(up).substr(at + 7), ph.Supercell_Order)) {
+        r.fail(100, {" Error reading the order of the supercell in layered structure. Phase: " +
+                     phase_no(phase)});
+        return;
+      }
+      done = true;
+    }
+    if (done) continue;
+    if (Contains(up, "MAG_MERGE")) {
+      ph.Mag_Merge = true;
+      continue;
+    }
+    if (Contains(up, "EFF_MOMENT")) {
+      ph.Eff_Moment = true;
+      continue;
+    }
+    if (Contains(up, "SAVE_MAG_STRF")) {
+      ph.Save_Mag_Strf = true;
+      continue;
+    }
+    if (Contains(up, "MAGDOM") && set_number <= 3) {
+      if (!magdom_command(r, phase, stored, up, set_number)) return;
+    }
+  }
+  if (count > 20) {
+    r.fail(100, {" Too many command lines for Phase: " + phase_no(phase) + " # limited to: " +
+                 I_Text(20, 3)});
+  }
+}
+
+bool intensity_test(Reader& r, int phase, int pattern) {
+  const PCR_Model& m = r.m;
+  const Phase_Record& ph = m.phase(phase);
+  if (std::abs(ph.Jbt) == 2 && m.phase_pattern(phase, pattern).Irf == 0 &&
+      m.pattern(pattern).Job >= 2) {
+    std::string first =
+        "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
+        phase_no(phase, 2);
+    if (!r.single_form) first += " and pattern #" + I_Text(pattern, 2);
+    r.fail(100, {first,
+                 "  Introduce atoms or, if you have experimental data, just do a Profile Matching "
+                 "refinement!!! "});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Phase_Header(Reader& r, int phase) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
+  // Domain set of the phase.
+  int set_number = 1;
+  for (int k = 1; k < phase; ++k)
+    if (m.phase(k).Domain_Set != 0) set_number = m.phase(k).Domain_Set + 1;
+  // Phase name.
+  std::string rec;
+  for (;;) {
+    if (!r.raw(rec, 164)) {
+      r.fail(100, {" Error reading the phase name in PCR file. Phase: " + phase_no(phase)});
+      return;
+    }
+    if (!rec.empty() && rec[0] == '!') continue;
+    break;
+  }
+  ph.Name.assign(Trim_Right(rec));
+  read_commands(r, phase, set_number);
+  if (!r.ok()) return;
+  // Header lines.
+  Values v;
+  int third = 0;
+  const int npatt = m.NPATT;
+  if (r.single_form && npatt == 1) {
+    if (!r.data("iiifffiiiiifiii", v)) return;
+    Phase_Pattern_Record& pp = m.phase_pattern(phase, 1);
+    ph.Nat = v[0].i;
+    ph.Dis = v[1].i;
+    third = v[2].i;
+    pp.Pr1 = v[3].f;
+    pp.Pr2 = v[4].f;
+    pp.Pr3 = v[5].f;
+    ph.Jbt = v[6].i;
+    pp.Irf = v[7].i;
+    ph.Isy = v[8].i;
+    ph.Str = v[9].i;
+    ph.Furth = v[10].i;
+    ph.ATZ = v[11].f;
+    ph.Nvk = v[12].i;
+    pp.Npr = v[13].i;
+    ph.More = v[14].i;
+    pp.Jtyp = m.pattern(1).Job;
+    if (!intensity_test(r, phase, 1)) return;
+    if (ph.More != 0) {
+      if (!r.data("iiiiiiffffiiii", v)) return;
+      ph.Jvi = v[0].i;
+      ph.Jdi = v[1].i;
+      ph.Hel = v[2].i;
+      ph.Sol = v[3].i;
+      ph.Mom = v[4].i;
+      ph.Ter = v[5].i;
+      pp.Brind = v[6].f;
+      pp.Rmua = v[7].f;
+      pp.Rmub = v[8].f;
+      pp.Rmuc = v[9].f;
+      pp.Jtyp = v[10].i;
+      pp.Nsp_Ref = v[11].i;
+      pp.Ph_Shift = v[12].i;
+      ph.N_Domains = v[13].i;
+      pp.Jtyp = m.pattern(1).Job;
+    }
+    pp.Contribution = 1;
+  } else {
+    if (!r.data("iiiiiiifii", v)) return;
+    ph.Nat = v[0].i;
+    ph.Dis = v[1].i;
+    third = v[2].i;
+    ph.Jbt = v[3].i;
+    ph.Isy = v[4].i;
+    ph.Str = v[5].i;
+    ph.Furth = v[6].i;
+    ph.ATZ = v[7].f;
+    ph.Nvk = v[8].i;
+    ph.More = v[9].i;
+    if (ph.More != 0) {
+      if (!r.data("iiiiiii", v)) return;
+      ph.Jvi = v[0].i;
+      ph.Jdi = v[1].i;
+      ph.Hel = v[2].i;
+      ph.Sol = v[3].i;
+      ph.Mom = v[4].i;
+      ph.Ter = v[5].i;
+      ph.N_Domains = v[6].i;
+    }
+    if (!r.data(std::string(82, 'i'), v)) return;
+    for (int n = 1; n <= npatt; ++n)
+      m.phase_pattern(phase, n).Contribution = v[static_cast<std::size_t>(n - 1)].i;
+    for (int n = 1; n <= npatt; ++n) {
+      Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
+      if (pp.Contribution == 0) continue;
+      if (!r.data("iiiii", v)) return;
+      pp.Irf = v[0].i;
+      pp.Npr = v[1].i;
+      pp.Jtyp = v[2].i;
+      pp.Nsp_Ref = v[3].i;
+      pp.Ph_Shift = v[4].i;
+      if (!intensity_test(r, phase, n)) return;
+      pp.Jtyp = m.pattern(n).Job;
+      if (!r.data("fffffff", v)) return;
+      pp.Pr1 = v[0].f;
+      pp.Pr2 = v[1].f;
+      pp.Pr3 = v[2].f;
+      pp.Brind = v[3].f;
+      pp.Rmua = v[4].f;
+      pp.Rmub = v[5].f;
+      pp.Rmuc = v[6].f;
+    }
+  }
+  // Counts checked against their tables.
+  if (r.out_of("Nat", ph.Nat, 0, NATS - m.atoms_before(phase))) return;
+  if (r.out_of("Dis", ph.Dis, 0, NCONST) || r.out_of("Ang/Mom", third, 0, NCONST)) return;
+  if (r.out_of("N_Domains", ph.N_Domains, -24, 24)) return;
+  if (r.out_of("Nvk", ph.Nvk, -N_EQ / 2, N_EQ / 2)) return;
+  if (r.out_of("Furth", ph.Furth, -(MPAR - 97), MPAR - 97)) return;
+  for (int n = 1; n <= npatt; ++n)
+    if (r.out_of("Nsp_Ref", m.phase_pattern(phase, n).Nsp_Ref, -(MPAR), MPAR)) return;
+  // The atoms of the phase follow those of the phases before it.
+  m.Atoms.resize(static_cast<std::size_t>(m.atoms_before(phase) + ph.Nat));
+  if (ph.N_Domains != 0) m.Domains_Present = true;
+  // Profile-matching phases.
+  if (std::abs(ph.Jbt) == 6) {
+    std::string& name = ph.Name;
+    const std::size_t vary = name.find("VARY xyz");
+    if (vary != std::string::npos) name.replace(vary, 8, 8, ' ');
+    if (!Contains(name, "FIX xyz")) {
+      std::string t(Trim_Right(name));
+      if (t.size() <= 30) {
+        t.resize(31, ' ');
+        t += "FIX xyz";
+      } else {
+        t += " FIX xyz";
+      }
+      name = t;
+    }
+  }
+  if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 1 || ajbt == 5) {
+    ph.Moment_Count = third;
+    ph.Ang = 0;
+  } else {
+    ph.Ang = third;
+    ph.Moment_Count = 0;
+  }
+  // Reflection files named by FILE_HKL commands.
+  if (ajbt == 3) {
+    for (const std::string& c : ph.Commands) {
+      const std::string up = Upper(Left(c));
+      if (up.compare(0, 8, "FILE_HKL") != 0) continue;
+      const std::string line = Left(c);
+      int n = 1;
+      if (line.size() <= 8 || !Read_Free_Form(std::string_view(line).substr(8), n)) n = 1;
+      if (r.out_of("the pattern of a FILE_HKL command", n, 1, npatt)) return;
+      const std::size_t blank = line.find_last_of(' ');
+      ph.Reflection_Files[static_cast<std::size_t>(n - 1)] =
+          blank == std::string::npos ? line : line.substr(blank + 1);
+    }
+  }
+  // Per-pattern rules.
+  for (int n = 1; n <= npatt; ++n) {
+    Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
+    Pattern_Record& p = m.pattern(n);
+    if (p.Int) pp.Irf = 4;
+    int a = std::abs(pp.Irf);
+    if (a == 4 || m.Cry == 4) m.Integrated_Present = true;
+    if (pp.Irf == -4 && ajbt == 1) pp.Irf = 4;
+    if (a != 4 && m.Cry != 0 && m.Cry != 4) {
+      pp.Irf = 4;
+      a = 4;
+    }
+    if (std::fabs(pp.Pr1) + std::fabs(pp.Pr2) + std::fabs(pp.Pr3) < 0.01f) pp.Pr3 = 1.0f;
+    if (ph.Sol == 1 && pp.Irf == 1) p.Fou = 0;
+    if (a == 4 || m.Cry == 4) {
+      ph.Sol = 0;
+      if (a == 4 && pp.Rmua < 1.0e-5f) pp.Rmua = 1.0f;
+    }
+    if (pp.Brind < 1.0e-15f) pp.Brind = 1.0f;
+    if (pp.Npr == 0) pp.Npr = p.Npr;
+    if (pp.Jtyp == 0 && ph.More == 0) pp.Jtyp = p.Job;
+  }
+  if (ph.Dis != 0 || ph.Ang != 0 || ph.Moment_Count != 0) m.Soft_Constraints_Present = true;
+  if (ph.Nvk < 0) {
+    ph.Minus_K = 'Y';
+    ph.Nvk = -ph.Nvk;
+  } else {
+    ph.Minus_K = 'N';
+  }
+  // Bond valence.
+  if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
+    if (!r.data("ff3", v)) return;
+    ph.BV_Max_Dist = v[0].f;
+    ph.BV_Max_Angle = v[1].f;
+    ph.BV_Keyword = Upper(v[2].s);
+    if (ph.BV_Keyword == "BVS") {
+      if (!r.data("iif", v)) return;
+      ph.N_cations = v[0].i;
+      ph.N_anions = v[1].i;
+      ph.BV_Tolerance = v[2].f;
+      if (r.out_of("N_cations", ph.N_cations, 0, N_SPE) ||
+          r.out_of("N_anions", ph.N_anions, 0, N_SPE))
+        return;
+      const std::string names(16, '4');
+      if (!r.data(names, v)) return;
+      for (int i = 0; i < ph.N_cations; ++i) ph.Cations.push_back(v[static_cast<std::size_t>(i)].s);
+      if (!r.data(names, v)) return;
+      for (int i = 0; i < ph.N_anions; ++i) ph.Anions.push_back(v[static_cast<std::size_t>(i)].s);
+    }
+  }
+  Read_Space_Group_Line(r, phase);
+  if (!r.ok()) return;
+  Read_Phase_Symmetry(r, phase);
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,507 @@
+// The space-group line of a phase and its symmetry block: the count line and
+// the operators (numeric, text, Shubnikov, with basis functions), their
+// magnetic and atomic-shift matrices and the time-reversal line.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/control/reader_internal.h"
+#include "engine/run/boxes.h"
+#include "engine/run/free_form.h"
+#include "engine/run/messages.h"
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::symmetry::Symm_Error;
+using orbelin::text::Trim_Right;
+
+namespace {
+
+bool magnetic_jbt(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15;
+}
+
+std::string shrink_blanks(std::string s) {
+  std::size_t at;
+  while ((at = s.find("  ")) != std::string::npos) s.erase(at, 1);
+  return s;
+}
+
+// Working state of one phase's symmetry block.
+struct Symmetry_Work {
+  int first = 1, last = 24;  // reference rotations of the phase's setting
+  std::vector<Vec3F> lattice;  // centring vectors besides the null vector
+  bool time_inversion_form = false;
+  std::vector<std::string> texts;  // operator texts for the group
+};
+
+bool rotation_code(Reader& r, int phase, const Mat3I& rot, const Symmetry_Work& w, int& code) {
+  code = orbelin::symmetry::Search_Reference_Rotation(rot, w.first, w.last);
+  if (code != 0) return true;
+  r.fail(100, {" Error in a symmetry operator of phase " + I_Text(phase, 2) + " -> line " +
+                   std::to_string(r.line()),
+               " " + Symm_Error.message});
+  return false;
+}
+
+// A line of nine integers (a matrix row by row) and a phase.
+bool matrix_line(Reader& r, int phase, const Symmetry_Work& w, int& code, float& ph) {
+  Values v;
+  if (!r.data("IIIIIIIIIF", v)) return false;
+  Mat3I m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[i][j] = v[static_cast<std::size_t>(3 * i + j)].i;
+  ph = v[9].f;
+  return rotation_code(r, phase, m, w, code);
+}
+
+// A raw record of the symmetry block: comment records skipped, the record
+// kept among the phase's symmetry lines.
+bool symmetry_record(Reader& r, int phase, std::string& rec) {
+  for (;;) {
+    if (!r.raw(rec, 256)) {
+      r.fail(-1, {" => Non FATAL End of file !,  logical unit: " + I_Text(1, 4)});
+      return false;
+    }
+    if (!rec.empty() && rec[0] == '!') continue;
+    rec.assign(Trim_Right(rec));
+    r.m.phase(phase).Symmetry_Lines.push_back(rec);
+    return true;
+  }
+}
+
+// A u,v,w operator text into a matrix code and its phase.
+bool uvw_line(Reader& r, int phase, const std::string& text, const Symmetry_Work& w, int& code,
+              float& ph) {
+  Mat3I m{};
+  orbelin::symmetry::Read_SymOp_Checked(text, m, ph);
+  if (Symm_Error) {
+    r.fail(100, {" Error in a magnetic operator of phase " + I_Text(phase, 2) + " -> line " +
+                     std::to_string(r.line()),
+                 " " + Symm_Error.message});
+    return false;
+  }
+  return rotation_code(r, phase, m, w, code);
+}
+
+// An operator is dropped when an earlier one with the same rotation has its
+// translation plus a lattice vector.
+bool centred_copy(const Phase_Record& ph, int code, const Vec3F& tr, const Symmetry_Work& w) {
+  for (const Phase_Operator& op : ph.Operators) {
+    if (op.Rot_Code != code) continue;
+    for (const Vec3F& l : w.lattice) {
+      float diff = 0.0f;
+      for (int i = 0; i < 3; ++i) {
+        float t = op.Tr[static_cast<std::size_t>(i)] + l[static_cast<std::size_t>(i)];
+        if (t >= 1.0f) t -= 1.0f;
+        diff += std::fabs(t - tr[static_cast<std::size_t>(i)]);
+      }
+      if (diff < 1.0e-4f) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Read_Space_Group_Line(Reader& r, int phase) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
+  std::string rec;
+  for (;;) {
+    if (!r.raw(rec, 512)) {
+      r.fail(100, {"  Error reading the space group symbol of phase " + I_Text(phase, 2)}, true);
+      return;
+    }
+    if (!rec.empty() && rec[0] == '!') continue;
+    break;
+  }
+  std::string symbol = rec.substr(0, std::min<std::size_t>(rec.size(), 20));
+  ph.Symbol_Note = rec.size() > 20 ? Cut(rec.substr(20), 10) : std::string();
+  const std::size_t lt = symbol.find('<');
+  if (lt != std::string::npos) symbol.resize(lt);
+  ph.Symbol = shrink_blanks(Left(symbol));
+  const int ajbt = std::abs(ph.Jbt);
+  // A reflection file may carry the symbol on its second line.
+  if (ajbt == 3) {
+    for (const std::string& name : ph.Reflection_Files) {
+      if (name.empty()) continue;
+      std::ifstream in(Run_Path(r.rc, name));
+      if (!in.is_open()) {
+        Stop_Warning_Box(r.rc, " => Error opening the file " + name + " when checking space group", 0);
+        continue;
+      }
+      std::string line;
+      std::getline(in, line);
+      if (!std::getline(in, line)) continue;
+      const std::size_t colon = line.find(':');
+      const std::size_t semi = line.find(';');
+      if (colon == std::string::npos || semi == std::string::npos || colon > semi) continue;
+      const std::string between = line.substr(colon + 1, semi - colon - 1);
+      if (!Contains(between, ph.Symbol)) ph.Symbol = Left(between).substr(0, 20);
+    }
+  }
+  if (ajbt == 2) {
+    m.Ias = 1;
+    if (m.Dum == 0) m.Dum = 1;
+    ph.Mag_Symmetry_Below = false;
+  } else {
+    ph.Mag_Symmetry_Below = (ajbt == 10 || ajbt == 15) && Contains(ph.Symbol_Note, "Mag");
+  }
+  if (ph.Isy == 0) {
+    orbelin::symmetry::Init_Err_Symm();
+    if (Upper(ph.Symbol.substr(0, 4)) == "HALL") {
+      ph.Hall_Mark = 1;
+      const std::string hall = Left(ph.Symbol.substr(4)).substr(0, 16);
+      orbelin::symmetry::Set_SpaceGroup(hall, ph.Spg, {}, -1, "HAL");
+    } else {
+      ph.Hall_Mark = 0;
+      orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg);
+    }
+    if (Symm_Error || ph.Spg.Num_Ops < 1) {
+      r.fail(100, {" Error building the space group \"" + ph.Symbol + "\" of phase " +
+                       I_Text(phase, 2) + " -> line " + std::to_string(r.line()),
+                   " " + Symm_Error.message});
+      return;
+    }
+    ph.Nsym = ph.Spg.Num_Ops;
+  } else if (ph.Isy == 2) {
+    ph.Centring.clear();
+    const std::string up = Upper(ph.Symbol);
+    if (!up.empty() && (up[0] == 'Z' || up[0] == 'X')) {
+      const std::size_t blank = ph.Symbol.find_last_of(' ');
+      int t = -1;
+      if (blank == std::string::npos || !Read_Free_Form(ph.Symbol.substr(blank + 1), t) || t < 0) {
+        r.fail(100,
+               {"  Error reading the number of lattice centring (anti)translations of phase " +
+                I_Text(phase, 2)},
+               true);
+        return;
+      }
+      if (r.out_of("the number of lattice centring (anti)translations", t + 1, 1, 48)) return;
+      ph.Centring.push_back({Vec3F{0.0f, 0.0f, 0.0f}, 1.0f});
+      for (int i = 0; i < t; ++i) {
+        Values v;
+        if (!r.data("ffff", v)) return;
+        ph.Centring.push_back({Vec3F{v[0].f, v[1].f, v[2].f}, v[3].f});
+      }
+    }
+  } else {
+    ph.Hall_Mark = 2;
+  }
+  ph.Mult_Int = 1;
+  ph.Mult_Real = 1.0f;
+}
+
+void Read_Phase_Symmetry(Reader& r, int phase) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
+  const int ajbt = std::abs(ph.Jbt);
+  const bool magnetic = magnetic_jbt(ph.Jbt);
+  Values v;
+  // Count line.
+  if (ph.Isy == 0) {
+    ph.Laue = orbelin::symmetry::Laue_Symbol_Index(ph.Spg.Laue_Class);
+    ph.Cen = std::max(ph.Spg.Centre_Code, 1);
+  } else if (ajbt == 15) {
+    if (!r.data("iiiii", v)) return;
+    ph.Nsym = v[0].i;
+    ph.Cen = v[1].i;
+    ph.Laue = v[2].i;
+    ph.DepMat = v[3].i;
+    ph.MagMat = v[4].i;
+  } else if (ph.Isy == -2) {
+    if (!r.data("iiiii", v)) return;
+    ph.Nsym = v[0].i;
+    ph.Cen = v[1].i;
+    ph.Laue = v[2].i;
+    ph.Ireps = v[3].i;
+    ph.N_Bas = v[4].i;
+    if (r.out_of("N_Bas", ph.N_Bas, 0, NBASIS)) return;
+    if (!r.data("iiiiiiiiiiii", v)) return;
+    ph.Basis_Imag_Flags.clear();
+    for (int i = 0; i < ph.N_Bas; ++i) ph.Basis_Imag_Flags.push_back(v[static_cast<std::size_t>(i)].i);
+  } else {
+    if (!r.data("iiii", v)) return;
+    ph.Nsym = v[0].i;
+    ph.Cen = v[1].i;
+    ph.Laue = v[2].i;
+    ph.MagMat = v[3].i;
+  }
+  // Checks.
+  if (ph.Isy == 2) ph.MagMat = 1;
+  if (ph.Isy == -2 && magnetic) {
+    int total = std::abs(ph.Ireps);
+    for (int k = 1; k < phase; ++k)
+      total += std::abs(m.phase(k).Isy == -2 ? m.phase(k).Ireps : m.phase(k).MagMat);
+    if (total > NIREPS) {
+      r.fail(100, {" Too many irreducible representations. Phase: " + I_Text(phase, 3)});
+      return;
+    }
+  }
+  if (!magnetic) ph.MagMat = 0;
+  if (ajbt != 15) ph.DepMat = 0;
+  if (ph.MagMat > NMAGM) {
+    r.fail(100, {" Too many magnetic rotation matrices in phase " + I_Text(phase, 2)});
+    return;
+  }
+  if (ph.DepMat > NMAGM) {
+    r.fail(100, {" Too many atomic shifts rotation matrices in phase " + I_Text(phase, 2)});
+    return;
+  }
+  // Centring and the reference rotations.
+  Symmetry_Work w;
+  int n = 1;
+  if (ph.Isy == 2 && ph.Centring.size() > 1) {
+    n = static_cast<int>(ph.Centring.size());
+    for (std::size_t i = 1; i < ph.Centring.size(); ++i) w.lattice.push_back(ph.Centring[i].T);
+  } else if (ph.Isy == 0) {
+    n = std::max(ph.Spg.Num_Lattice, 1);
+    for (int i = 1; i < n; ++i) w.lattice.push_back(ph.Spg.Centring_Vectors[static_cast<std::size_t>(i)]);
+  } else {
+    orbelin::symmetry::Lattice_Centring_Vectors(ph.Symbol);
+    if (!Symm_Error) {
+      n = std::max(orbelin::symmetry::Current_Lattice.Count, 1);
+      for (int i = 1; i < n; ++i)
+        w.lattice.push_back(orbelin::symmetry::Current_Lattice.Vectors[static_cast<std::size_t>(i)]);
+    }
+    orbelin::symmetry::Init_Err_Symm();
+  }
+  if (ph.MagMat != 0) {
+    ph.Mult_Int = n * n;
+    ph.Mult_Real = static_cast<float>(n);
+  } else {
+    ph.Mult_Int = (n * ph.Cen) * (n * ph.Cen);
+    ph.Mult_Real = static_cast<float>(n * ph.Cen);
+  }
+  if (ph.Laue >= 8 && ph.Laue <= 12) {
+    w.first = 25;
+    w.last = 36;
+  }
+  // Operators.
+  ph.Operators.clear();
+  ph.Symmetry_Lines.clear();
+  ph.Generators = false;
+  bool warned = false;
+  for (int i = 1; i <= ph.Nsym; ++i) {
+    Phase_Operator op;
+    Mat3I rot{};
+    if (ph.Isy == 0) {
+      const auto& g = ph.Spg.Sym_Op[static_cast<std::size_t>(i - 1)];
+      rot = g.Rot;
+      op.Tr = g.Tr;
+    } else if (ph.Isy == 1) {
+      if (!r.data("iiifiiifiiif", v)) return;
+      for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c) rot[row][c] = v[static_cast<std::size_t>(4 * row + c)].i;
+        op.Tr[static_cast<std::size_t>(row)] = v[static_cast<std::size_t>(4 * row + 3)].f;
+      }
+      w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+      for (int d = 0; d < (ajbt == 15 ? ph.DepMat : 0); ++d) {
+        int code = 0;
+        float p = 0.0f;
+        if (!matrix_line(r, phase, w, code, p)) return;
+        op.Dep_Codes.push_back(code);
+        op.Dep_Phases.push_back(p);
+      }
+      for (int d = 0; d < (magnetic ? ph.MagMat : 0); ++d) {
+        int code = 0;
+        float p = 0.0f;
+        if (!matrix_line(r, phase, w, code, p)) return;
+        op.Mag_Codes.push_back(code);
+        op.Mag_Phases.push_back(p);
+      }
+    } else if (ph.Isy == 2) {
+      std::string rec;
+      if (!symmetry_record(r, phase, rec)) return;
+      std::string line = rec;
+      const std::size_t bang = line.find('!');
+      if (bang != std::string::npos) line.resize(bang);
+      std::array<std::string, 10> words;
+      int count = 0;
+      orbelin::text::Split_Words(line, words, count, 40);
+      if (count < 2 || count > 4) {
+        r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
+        return;
+      }
+      std::string optext = words[1];
+      float t = 0.0f;
+      bool by_time = count == 2 || w.time_inversion_form;
+      Mat3I mag{};
+      const std::string tr_error = " Error Reading the time inversion part of the operator: " + rec +
+                                   "  for phase: " + I_Text(phase, 3);
+      if (count == 2) {
+        const std::size_t comma = optext.rfind(',');
+        if (comma == std::string::npos || !Read_Free_Form(optext.substr(comma + 1), t)) {
+          r.fail(100, {tr_error});
+          return;
+        }
+        optext.resize(comma);
+      } else if (!by_time) {
+        std::string third = Lower(words[2]);
+        const bool uvw = third.find_first_of("uvw") != std::string::npos;
+        const bool mxyz = !uvw && Contains(third, "m") && third.find_first_of("xyz") != std::string::npos;
+        if (uvw || mxyz) {
+          if (mxyz) {
+            third.erase(std::remove(third.begin(), third.end(), 'm'), third.end());
+            for (char& c : third) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+            third = orbelin::text::Remove_Blanks(third);
+          }
+          float dummy = 0.0f;
+          orbelin::symmetry::Read_SymOp_Checked(third + ",0.0", mag, dummy);
+          if (Symm_Error) {
+            r.fail(100, {tr_error});
+            return;
+          }
+        } else {
+          by_time = true;
+        }
+      }
+      if (by_time && count > 2) {
+        if (!Read_Free_Form(words[2], t)) {
+          r.fail(100, {tr_error});
+          return;
+        }
+        w.time_inversion_form = true;
+      }
+      int start = 1;
+      orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
+      if (Symm_Error) {
+        r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
+        return;
+      }
+      if (by_time) {
+        const int det = orbelin::math::Det3_I(rot);
+        const int s = static_cast<int>(std::lround(t));
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) mag[a][b] = rot[a][b] * det * s;
+      }
+      w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+      int code = 0;
+      if (!rotation_code(r, phase, mag, w, code)) return;
+      op.Mag_Codes.push_back(code);
+      op.Mag_Phases.push_back(0.0f);
+    } else {
+      std::string rec;
+      if (!symmetry_record(r, phase, rec)) return;
+      const std::string low = Lower(Left(rec));
+      if (low.compare(0, 3, "neg") == 0) ph.Generators = true;
+      const std::string optext = rec.size() > 5 ? rec.substr(5) : std::string();
+      int start = 1;
+      orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
+      if (Symm_Error) {
+        r.fail(100, {" Error in a symmetry operator of phase " + I_Text(phase, 2) + " -> line " +
+                         std::to_string(r.line()),
+                     " " + Symm_Error.message});
+        return;
+      }
+      w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+      if (ph.Isy == -2 && magnetic && ph.Ireps != 0) {
+        for (int rep = 0; rep < std::abs(ph.Ireps); ++rep) {
+          for (int kind = 0; kind < (ph.Ireps < 0 ? 2 : 1); ++kind) {
+            std::string basis;
+            if (!symmetry_record(r, phase, basis)) return;
+            std::vector<float> x(static_cast<std::size_t>(3 * ph.N_Bas), 0.0f);
+            const std::string values = basis.size() > 4 ? basis.substr(4) : std::string();
+            if (!Read_Free_Form(values, std::span<float>(x))) {
+              r.fail(100, {std::string(kind == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
+                           " ...less Basis Functions than asked. Phase: " + I_Text(phase, 2)});
+              return;
+            }
+            std::vector<Vec3F> vecs;
+            for (int b = 0; b < ph.N_Bas; ++b)
+              vecs.push_back({x[static_cast<std::size_t>(3 * b)], x[static_cast<std::size_t>(3 * b + 1)],
+                              x[static_cast<std::size_t>(3 * b + 2)]});
+            (kind == 0 ? op.Basis_Real : op.Basis_Imag).push_back(vecs);
+          }
+        }
+      } else {
+        for (int d = 0; d < (ajbt == 15 ? ph.DepMat : 0); ++d) {
+          std::string line;
+          if (!symmetry_record(r, phase, line)) return;
+          int code = 0;
+          float p = 0.0f;
+          if (!uvw_line(r, phase, line, w, code, p)) return;
+          op.Dep_Codes.push_back(code);
+          op.Dep_Phases.push_back(p);
+        }
+        for (int d = 0; d < (magnetic ? ph.MagMat : 0); ++d) {
+          std::string line;
+          if (!symmetry_record(r, phase, line)) return;
+          int code = 0;
+          float p = 0.0f;
+          if (!uvw_line(r, phase, line, w, code, p)) return;
+          op.Mag_Codes.push_back(code);
+          op.Mag_Phases.push_back(p);
+        }
+      }
+    }
+    if (!rotation_code(r, phase, rot, w, op.Rot_Code)) return;
+    if (n > 1 && ph.Isy != 2 && centred_copy(ph, op.Rot_Code, op.Tr, w)) continue;
+    if (static_cast<int>(ph.Operators.size()) >= N_EQ) {
+      if (!warned) {
+        Write_Msg(r.rc, " Warning!!, symmetry op. are possibly wrong!");
+        Write_Msg(r.rc, " Please, supply your own symmetry operators");
+        warned = true;
+      }
+      continue;
+    }
+    ph.Operators.push_back(std::move(op));
+  }
+  // The group of the operators given.
+  if (ph.Isy != 0) {
+    orbelin::symmetry::Init_Err_Symm();
+    std::vector<std::string> texts;
+    for (const Phase_Operator& op : ph.Operators) {
+      Mat3I rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+      if (op.Rot_Code < 0)
+        for (auto& row : rot)
+          for (int& x : row) x = -x;
+      texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+    }
+    if (!texts.empty()) {
+      orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg, texts, static_cast<int>(texts.size()),
+                                        ph.Generators ? "GEN" : "FIX");
+      if (Symm_Error) {
+        r.fail(100, {" Error building the space group of the operators of phase " +
+                         I_Text(phase, 2),
+                     " " + Symm_Error.message});
+        return;
+      }
+    }
+  }
+  ph.Nsym = static_cast<int>(ph.Operators.size());
+  // Time reversal.
+  if ((ajbt == 10 || ajbt == 15) && ph.Isy == 0 && ph.Mag_Symmetry_Below) {
+    ph.MagMat = 1;
+    if (!r.data(std::string(25, 'i'), v)) return;
+    const int count = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;
+    ph.Time_Reversal.clear();
+    for (int i = 0; i < count; ++i) {
+      const int t = i < 25 ? v[static_cast<std::size_t>(i)].i : 0;
+      if (t == 0) {
+        r.fail(100, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
+                     I_Text(count, 2) + " symmetry operators"});
+        return;
+      }
+      ph.Time_Reversal.push_back(t);
+    }
+    for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
+      Phase_Operator& op = ph.Operators[i];
+      Mat3I rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+      const int det = op.Rot_Code < 0 ? -1 : 1;
+      (void)rot;
+      op.Mag_Codes.assign(1, op.Rot_Code * ph.Time_Reversal[i] * det);
+      op.Mag_Phases.assign(1, 0.0f);
+    }
+  }
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,702 @@
+#include "engine/control/read_pcr.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/control/model.h"
+#include "engine/control/reader_internal.h"
+#include "engine/run/free_form.h"
+#include "engine/run/messages.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/space_group.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/settings_table.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control {
+
+using namespace engine::run;
+using detail::Contains;
+using detail::I_Text;
+using detail::Left;
+using detail::Reader;
+using detail::Values;
+using orbelin::text::FreeFormat_Error;
+using orbelin::text::Trim_Right;
+
+namespace {
+
+// The library states the reader works through start every reading as in a
+// fresh process.
+void reset_library_states() {
+  orbelin::text::Init_Free_Format_Reader(0);
+  FreeFormat_Error.error_code = 0;
+  orbelin::text::Init_Err_Edit();
+  orbelin::text::Init_Err_String();
+  orbelin::symmetry::Init_Err_Symm();
+  orbelin::symmetry::Current_Lattice = orbelin::symmetry::Lattice_State{};
+  orbelin::symmetry::Current_Hexagonal = false;
+  orbelin::math::Set_Default_Tolerance();
+  orbelin::math::Init_Err_Math();
+  orbelin::crystal::Init_Err_Crystal_Metrics();
+}
+
+// Name and extension of a data-file line: the extension is the text from the
+// last "." after the last folder separator (6 characters at most).
+void split_name(std::string_view text, std::string& name, std::string& ext) {
+  const std::size_t sep = text.find_last_of("/\\");
+  const std::size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) {
+    name.assign(text);
+    ext.clear();
+    return;
+  }
+  name.assign(text.substr(0, dot));
+  ext.assign(text.substr(dot, 6));
+}
+
+// A direct read that skips records beginning with "!" or "#"; the record
+// left-adjusted and trimmed.  False at the end of the file.
+bool next_name_line(Reader& r, std::string& line, std::size_t length = 512) {
+  std::string rec;
+  while (r.raw(rec, length)) {
+    if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;
+    line = Left(rec);
+    return true;
+  }
+  return false;
+}
+
+std::string pattern_no(int n) { return I_Text(n, 3); }
+
+// The WGHT group of one pattern: every WGHT line (comments skipped) sets the
+// pattern's weighting record, up to the first other line, which is read
+// again.  With patterns still waiting for a WGHT line, the group ends after
+// its first WGHT line.
+void read_wght_group(Reader& r, int n, bool last) {
+  std::string rec;
+  bool taken = false;
+  while (r.raw(rec)) {
+    if (Trim_Right(rec).empty() || rec[0] == '!' || rec[0] == '#') continue;
+    const std::string head = rec.substr(0, 4);
+    if (head != "WGHT" && head != "Wght" && head != "wght") {
+      r.step_back();
+      return;
+    }
+    if (taken && !last) {
+      r.step_back();
+      return;
+    }
+    taken = true;
+    Weighting_Record& w = r.rc.Arrays.WGHT(n);
+    const auto items = Free_Form_Items(std::string_view(rec).substr(4));
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    bool ok = items.size() >= 6;
+    for (std::size_t i = 0; ok && i < 6; ++i) ok = Read_Free_Form(items[i], v[i]);
+    if (!ok) {
+      w = Weighting_Record{};
+      w.Values[0] = r.single_form ? 0.1f : 0.2f;
+      w.Refined = false;
+      continue;
+    }
+    for (int i = 0; i < 6; ++i) w.Values[i] = v[i];
+    w.Refined = items.size() > 6 && items[6] == "refine";
+  }
+}
+
+// Steps 8 to 25 of the reading procedure, after the model reset.
+void read_head(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
+  Values v;
+  // Run flags.
+  if (r.single_form) {
+    if (!r.data("iiiiiiiiiiiiiiiiiii", v)) return;
+    Pattern_Record& p = m.pattern(1);
+    p.Job = v[0].i;
+    p.Npr = v[1].i;
+    m.Nph = v[2].i;
+    p.Nba = v[3].i;
+    p.Nex = v[4].i;
+    p.Nsc = v[5].i;
+    p.Nor = v[6].i;
+    m.Dum = v[7].i;
+    p.Iwg = v[8].i;
+    p.Ilo = v[9].i;
+    m.Ias = v[10].i;
+    p.Res = v[11].i;
+    p.Ste = v[12].i;
+    m.Nre = v[13].i;
+    m.Cry = v[14].i;
+    p.Uni = v[15].i;
+    p.Cor = v[16].i;
+    m.Opt = v[17].i == 1;
+    m.Aut = v[18].i == 1;
+    if (r.out_of("Nph", m.Nph, 0, NPHT)) return;
+  } else {
+    if (!r.data("iiiiiii", v)) return;
+    m.Nph = v[0].i;
+    m.Dum = v[1].i;
+    m.Ias = v[2].i;
+    m.Nre = v[3].i;
+    m.Cry = v[4].i;
+    m.Opt = v[5].i == 1;
+    m.Aut = v[6].i == 1;
+    if (r.out_of("Nph", m.Nph, 0, NPHT)) return;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (!r.data("iiiiiiiiiiiiii", v)) return;
+      Pattern_Record& p = m.pattern(n);
+      p.Job = v[0].i;
+      p.Npr = v[1].i;
+      p.Nba = v[2].i;
+      p.Nex = v[3].i;
+      p.Nsc = v[4].i;
+      p.Nor = v[5].i;
+      p.Iwg = v[6].i;
+      p.Ilo = v[7].i;
+      p.Res = v[8].i;
+      p.Ste = v[9].i;
+      p.Uni = v[10].i;
+      p.Cor = v[11].i;
+      p.Anm = v[12].i;
+      p.Int = v[13].i != 0;
+    }
+  }
+  if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    Pattern_Record& p = m.pattern(n);
+    if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Pattern_Kind_Flag = true;
+    if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return;
+  }
+  if (r.single_form && m.pattern(1).Uni == 10 && m.Cry == 0) m.Cry = 1;
+  // Run mode.
+  if (m.Cry >= 1) m.pattern(1).Int = true;
+  if (m.Cry == 3) Allocate_SimAnneal_Arrays(rc);
+  // Weighting lines.
+  int last_wght = 0;
+  for (int n = 1; n <= m.NPATT; ++n)
+    if (m.pattern(n).Iwg == 3) last_wght = n;
+  for (int n = 1; n <= m.NPATT; ++n)
+    if (m.pattern(n).Iwg == 3) read_wght_group(r, n, n == last_wght);
+  // Data-file names.
+  if (!r.single_form) {
+    for (int n = 1; n <= m.NPATT; ++n) {
+      std::string line;
+      if (!next_name_line(r, line)) {
+        r.fail(100, {" Error reading the name of the data file of pattern " + pattern_no(n)});
+        return;
+      }
+      std::string& name = rc.Data_File[static_cast<std::size_t>(n - 1)];
+      std::string& ext = rc.Data_Ext[static_cast<std::size_t>(n - 1)];
+      if (rc.Sequential_Mode == 1 && !rc.Multi_Pattern) {
+        name = rc.Data_File[0];
+        ext = rc.Data_Ext[0];
+      } else {
+        split_name(line, name, ext);
+        if (ext.empty()) {
+          ext = ".dat";
+          if (!detail::File_Exists(rc, name + ".dat")) ext = ".int";
+        }
+      }
+      if (!detail::File_Exists(rc, name + ext)) {
+        r.fail(100, {" The data file: " + name + ext + " does not exist! -> Pattern#" +
+                     pattern_no(n)});
+        return;
+      }
+    }
+  }
+  for (Pattern_Record& p : m.Patterns) p.Scatt_Count = std::abs(p.Nsc);
+  orbelin::tables::Build_Settings_Table();
+  if (m.Cry != 0) {
+    m.NPATT = 1;
+    m.Dum = 0;
+    for (Pattern_Record& p : m.Patterns) p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0;
+  }
+  if (m.Dum == 3)
+    for (Pattern_Record& p : m.Patterns) p.Dum3_Factor = 1.0f;
+  if (m.Nph == 0) m.Nph = 1;
+  Size_Phase_Tables(m, m.Nph);
+  // Resolution-file names.
+  for (int n = 1; n <= m.NPATT; ++n) {
+    Pattern_Record& p = m.pattern(n);
+    if (p.Res == 0) continue;
+    std::string line;
+    if (!next_name_line(r, line)) {
+      r.fail(100, {" Error reading the name of resolution file of pattern " + pattern_no(n)});
+      return;
+    }
+    p.Resolution_File = line;
+    if (!detail::File_Exists(rc, line)) {
+      r.fail(100, {" The IRF file: " + line + " does not exist! -> Pattern#" + pattern_no(n)});
+      return;
+    }
+  }
+  // Background counts, excluded regions and the resolution files.
+  for (int n = 1; n <= m.NPATT; ++n) {
+    Pattern_Record& p = m.pattern(n);
+    const int given = p.Nba;
+    p.Nba_Sign = given < 0 ? -1 : 1;
+    p.Nba = std::abs(given);
+    p.Bkg_No_Points = given == 1 || given == -2 || given == -3;
+    if (p.Nba > IBACP) {
+      r.fail(100, {"         Number of backg. points/pattern:" + I_Text(p.Nba, 4),
+                   " Maximum Number of backg. points/pattern:" + I_Text(IBACP, 4),
+                   " Too many background points "});
+      return;
+    }
+    if (p.Nex > IEXCL) {
+      r.fail(100, {"          Number of excl. regions/pattern: " + I_Text(p.Nex, 4),
+                   "  Maximum number of excl. regions/pattern: " + I_Text(IEXCL, 4),
+                   " Too many excluded regions "});
+      return;
+    }
+    if (p.Res != 0) {
+      if (rc.Services.Read_Resolution_File) rc.Services.Read_Resolution_File(rc, n);
+      if (rc.Engine_Error.flag) return;
+    }
+  }
+  // Output flags.
+  auto spr_name = [&](int n) {
+    Pattern_Record& p = m.pattern(n);
+    if (p.Ipr == -2) {
+      std::string line;
+      if (!next_name_line(r, line)) {
+        r.fail(100, {" Error reading the name of *.spr file of pattern " + pattern_no(n)});
+        return false;
+      }
+      p.SPR_File = line;
+    } else if (p.Ipr == -1) {
+      p.SPR_File.assign(Trim_Right(rc.Code));
+    }
+    return true;
+  };
+  if (r.single_form) {
+    if (!r.data("iiiiiiiiiiiiiiiii", v)) return;
+    Pattern_Record& p = m.pattern(1);
+    p.Ipr = v[0].i;
+    p.Ppl = v[1].i;
+    p.Ioc = v[2].i;
+    m.Mat = v[3].i;
+    m.Pcr = v[4].i;
+    p.Ls1 = v[5].i;
+    p.Ls2 = v[6].i;
+    p.Ls3 = v[7].i;
+    m.NLI = v[8].i;
+    p.Prf = v[9].i;
+    p.Ins = v[10].i;
+    m.Rpa = v[11].i;
+    m.Sym = v[12].i;
+    p.Hkl = v[13].i;
+    p.Fou = v[14].i;
+    m.Sho = v[15].i;
+    p.Ana = v[16].i;
+    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return;
+    if (!spr_name(1)) return;
+  } else {
+    if (!r.data("iiiiii", v)) return;
+    m.Mat = v[0].i;
+    m.Pcr = v[1].i;
+    m.NLI = v[2].i;
+    m.Rpa = v[3].i;
+    m.Sym = v[4].i;
+    m.Sho = v[5].i;
+    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (!r.data("iiiiiiiiiii", v)) return;
+      Pattern_Record& p = m.pattern(n);
+      p.Ipr = v[0].i;
+      p.Ppl = v[1].i;
+      p.Ioc = v[2].i;
+      p.Ls1 = v[3].i;
+      p.Ls2 = v[4].i;
+      p.Ls3 = v[5].i;
+      p.Prf = v[6].i;
+      p.Ins = v[7].i;
+      p.Hkl = v[8].i;
+      p.Fou = v[9].i;
+      p.Ana = v[10].i;
+      if (!spr_name(n)) return;
+    }
+  }
+  for (int n = 1; n <= m.NPATT; ++n)
+    if (m.pattern(n).Res != 0 && m.pattern(n).Ioc == 0) m.pattern(n).Ioc = 1;
+  if (r.option) {
+    bool any4 = false;
+    for (int n = 1; n <= m.NPATT; ++n) any4 = any4 || m.pattern(n).Ls2 == 4;
+    if (!any4 && *r.option == 1) m.pattern(1).Ls2 = 4;
+  }
+  if (std::abs(m.Cry) >= 2) {
+    for (Pattern_Record& p : m.Patterns) {
+      p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Ana = 0;
+      p.Ioc = 1;
+    }
+    m.Mat = m.Sho = 0;
+    if (m.Cry == 4) {
+      m.Nph = 1;
+      Size_Phase_Tables(m, 1);
+      int& job = m.pattern(1).Job;
+      if (job == 0)
+        job = 2;
+      else if (job == 1)
+        job = 3;
+      else if (job == 4)
+        job = -4;
+    }
+  }
+  if (rc.Sequential_Mode == 1) {
+    if (m.Rpa == -1 || m.Rpa == 0) m.Rpa = -2;
+    m.Sym = m.Mat = 0;
+    m.Pcr = m.Sho = 1;
+    for (Pattern_Record& p : m.Patterns) {
+      p.Ipr = p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
+      p.Ioc = 1;
+    }
+  }
+  // Wavelength, Bkpos and single-crystal lines.
+  if (m.Cry != 0 && m.pattern(1).Uni != 10) {
+    for (Pattern_Record& p : m.Patterns) {
+      p.Intensity1 = 1.0f;
+      p.Ratio = 0.0f;
+    }
+  } else {
+    for (int n = 1; n <= m.NPATT; ++n) {
+      Pattern_Record& p = m.pattern(n);
+      if (p.Int) {
+        if (p.Uni == 10) Read_SXtal_Laue_Block(r, n);
+        if (!r.ok()) return;
+        continue;
+      }
+      if (p.Uni == 1 || p.Uni == 2) {
+        if (!r.data("ffi", v)) return;
+        p.Bkpos = v[0].f;
+        p.Wdt = v[1].f;
+        p.Iabscor = v[2].i;
+        Read_Vary_Fix_Lines(r, n);
+        p.Intensity1 = 1.0f;
+        p.Ratio = 1.0f;
+        p.Lambda1 = p.Lambda2 = 1.0f;
+        if (p.Uni == 1) {
+          if (std::abs(p.Job) == 3 || p.Prf == 1) p.Prf = 3;
+          if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
+        }
+      } else if (p.Uni == 10) {
+        Read_SXtal_Laue_Block(r, n);
+        if (!r.ok()) return;
+      } else {
+        if (!r.data("ffffffffff", v)) return;
+        const Resolution_File_Values& res = rc.Resolution[static_cast<std::size_t>(n - 1)];
+        const bool with_res = p.Res != 0;
+        float ratio = v[2].f;
+        if (!with_res || !res.Gives_Wavelengths) {
+          p.Lambda1 = v[0].f;
+          p.Lambda2 = v[1].f;
+          p.Ratio = ratio;
+        }
+        p.Bkpos = v[3].f;
+        p.Wdt = v[4].f;
+        if (!with_res || !res.Gives_Cthm) p.Cthm = v[5].f;
+        p.muR = v[6].f;
+        p.AsyLim = v[7].f;
+        if (!with_res || !res.Gives_Rpolarz) p.Rpolarz = v[8].f;
+        p.muR2 = v[9].f;
+        if (p.muR < 0.0f) {
+          p.Iabscor = 4;
+          p.muR = std::fabs(p.muR);
+        } else if (p.muR > 1.0e-4f) {
+          p.Iabscor = p.Ilo == 2 ? 1 : 2;
+        }
+        p.Ratio_Negative = p.Ratio < 0.0f;
+        p.Ratio = std::fabs(p.Ratio);
+        p.Intensity1 = 1.0f;
+        if (p.Ratio > 0.0f && p.Ratio < 1.0f && p.muR2 < 1.0e-9f) p.muR2 = p.muR;
+        if (p.Wdt < 3.0f) p.Wdt = 3.0f;
+        Read_Vary_Fix_Lines(r, n);
+        if (p.Vary_Given && Contains(p.Vary_Line, "ratio")) {
+          p.slot(13).value = p.Ratio;
+          p.slot(13).code = 1.0f;
+        }
+      }
+      if (!r.ok()) return;
+    }
+  }
+  // Cycle and range lines.
+  auto take_range = [&](Pattern_Record& p, const Values& vals, std::size_t first) {
+    float* target[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
+    for (int i = 0; i < 5; ++i) {
+      const float value = vals[first + static_cast<std::size_t>(i)].f;
+      *target[i] = p.Res != 0 ? std::max(value, *target[i]) : value;
+    }
+  };
+  if (r.single_form) {
+    if (!r.data("iffffffffff", v)) return;
+    m.NCY = v[0].i;
+    m.Eps = v[1].f;
+    m.R_at = v[2].f;
+    m.R_an = v[3].f;
+    m.R_pr = v[4].f;
+    m.R_gl = v[5].f;
+    if (m.pattern(1).Uni != 10) take_range(m.pattern(1), v, 6);
+  } else {
+    if (!r.data("ifffff", v)) return;
+    m.NCY = v[0].i;
+    m.Eps = v[1].f;
+    m.R_at = v[2].f;
+    m.R_an = v[3].f;
+    m.R_pr = v[4].f;
+    m.R_gl = v[5].f;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (m.pattern(n).Int) continue;
+      if (!r.data("fffff", v)) return;
+      take_range(m.pattern(n), v, 0);
+    }
+  }
+  if (m.Eps < 0.001f) m.Eps = 0.01f;
+  if (m.NCY < 1) m.NCY = 1;
+  // Background points and excluded regions.
+  if (m.Cry == 0) {
+    for (int n = 1; n <= m.NPATT; ++n) {
+      Pattern_Record& p = m.pattern(n);
+      if (p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) / 2.0f;
+      if (p.Int) continue;
+      const bool points = (p.Nba_Sign > 0 && p.Nba >= 2) || (p.Nba_Sign < 0 && p.Nba >= 6);
+      if (points) {
+        p.Bkg_Positions.assign(static_cast<std::size_t>(p.Nba), 0.0f);
+        for (int j = 1; j <= p.Nba; ++j) {
+          if (!r.data("fff", v)) return;
+          p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
+          p.slot(13 + j).value = v[1].f;
+          p.slot(13 + j).code = v[2].f;
+          if (std::fabs(v[2].f) > 0.5f) p.Bkg_Refined = true;
+        }
+      }
+      p.Excluded.clear();
+      for (int j = 1; j <= p.Nex; ++j) {
+        if (!r.data("ff", v)) return;
+        p.Excluded.push_back({v[0].f, v[1].f});
+      }
+      if (points) {
+        if (p.Vary_Given && Contains(p.Vary_Line, "backgd")) {
+          for (int j = 1; j <= p.Nba; ++j) {
+            const float x = p.Bkg_Positions[static_cast<std::size_t>(j - 1)];
+            bool excluded = false;
+            for (const auto& e : p.Excluded) excluded = excluded || (e[0] <= x && x <= e[1]);
+            if (!excluded && std::fabs(p.slot(13 + j).code) < 0.05f) p.slot(13 + j).code = 1.0f;
+          }
+          p.Bkg_Refined = true;
+        }
+        if (p.Fix_Given && Contains(p.Fix_Line, "backgd")) {
+          for (int j = 1; j <= p.Nba; ++j) p.slot(13 + j).code = 0.0f;
+          p.Bkg_Refined = false;
+        }
+      }
+    }
+  }
+  // Additional scattering factors.
+  for (int n = 1; n <= m.NPATT; ++n) {
+    Pattern_Record& p = m.pattern(n);
+    if (p.Nsc == 0) continue;
+    p.Scatt.assign(static_cast<std::size_t>(std::abs(p.Nsc)), Scattering_Factor_Entry{});
+    for (Scattering_Factor_Entry& e : p.Scatt) {
+      if (!r.data("4ffi", v)) return;
+      e.Name = v[0].s;
+      e.Value1 = v[1].f;
+      e.Value2 = v[2].f;
+      e.Kind = v[3].i;
+      if (e.Kind == 0) {
+        if (std::abs(p.Job) == 1 || std::abs(p.Job) == 3) continue;
+        e.Name = detail::Lower(e.Name);
+      }
+      if (e.Kind == 2) continue;
+      if (p.Nsc < 0) {
+        for (int j = 0; j < N_FORM - 1; ++j) {
+          if (!r.data("ff", v)) return;
+          if (std::fabs(v[0].f + 100.0f) < 1.0e-4f) break;
+          e.Table.push_back({v[0].f, v[1].f});
+        }
+      } else {
+        for (;;) {
+          if (!r.data("fffffffff", v)) return;
+          if (std::fabs(v[2].f) < 1.0e-6f) {
+            if (static_cast<int>(p.Scatt_Pairs.size()) >= N_FORM - 1) {
+              r.fail(100, {" Too many scattering factor entries "});
+              return;
+            }
+            p.Scatt_Pairs.push_back({v[0].f, v[1].f});
+            continue;
+          }
+          for (int i = 0; i < 9; ++i) e.Coeff[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)].f;
+          break;
+        }
+      }
+    }
+  }
+}
+
+void read_tail(Reader& r) {
+  PCR_Model& m = r.m;
+  m.Pattern_To_Plot = 1;
+  m.pattern(1).Plot_2Th1 = m.pattern(1).Thmin;
+  m.pattern(1).Plot_2Th2 = m.pattern(1).Thmax;
+  std::string rec;
+  while (r.raw(rec)) {
+    if (!Contains(rec, "Pattern to plot")) continue;
+    std::string next;
+    if (r.raw(next)) {
+      float th[2] = {0, 0};
+      int n = 0;
+      const auto items = Free_Form_Items(next);
+      if (items.size() >= 3 && Read_Free_Form(items[0], th[0]) &&
+          Read_Free_Form(items[1], th[1]) && Read_Free_Form(items[2], n)) {
+        // A pattern outside the file's patterns is pattern 1.
+        if (n < 1 || n > m.NPATT) n = 1;
+        m.Pattern_To_Plot = n;
+        m.pattern(n).Plot_2Th1 = th[0];
+        m.pattern(n).Plot_2Th2 = th[1];
+      }
+    }
+    break;
+  }
+  if (r.single_form && m.Cry == 0) {
+    for (int k = 1; k <= m.Nph; ++k)
+      if (m.phase_pattern(k, 1).Irf == 4) m.pattern(1).Ls2 = 0;
+  }
+  if (m.Pattern_To_Plot == 0) m.Pattern_To_Plot = 1;
+  if (m.pattern(m.Pattern_To_Plot).Ls2 == 0) m.pattern(m.Pattern_To_Plot).Ls2 = 4;
+}
+
+void read_file(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
+  // Before the reset: the layout, NPATT, the flags and weights.
+  m.NPATT = 1;
+  m.Single_Pattern_Form = true;
+  m.Current_Global_Chi2 = 1.0e8f;
+  m.Patterns.assign(NPATT_Max, Pattern_Record{});
+  for (Pattern_Record& p : m.Patterns) p.Flag = 1;
+  m.pattern(1).W_PAT = 1.0f;
+  std::string title;
+  if (!r.raw(title, 150)) {
+    r.fail(-2, {"  Error reading the *.PCR at the first line"});
+    return;
+  }
+  if (Contains(detail::Lower(title), "print_pcr")) {
+    r.echo = true;
+    r.echoed.emplace_back(Trim_Right(title));
+  }
+  m.Title.assign(Trim_Right(title));
+  std::string line;
+  bool have_line = false;
+  while (r.raw(line)) {
+    line = Left(line);
+    if (!line.empty() && line[0] == '!') {
+      const std::string key = "! Current global Chi2 (Bragg contrib.) = ";
+      if (Contains(line, key) && line.size() > 41) {
+        float chi2 = 0.0f;
+        if (Read_Free_Form(std::string_view(line).substr(41), chi2)) m.Current_Global_Chi2 = chi2;
+      }
+      continue;
+    }
+    have_line = true;
+    break;
+  }
+  if (have_line && (line.compare(0, 5, "NPATT") == 0 || line.compare(0, 5, "npatt") == 0)) {
+    r.single_form = false;
+    m.Single_Pattern_Form = false;
+    int npatt = 0;
+    if (!Read_Free_Form(std::string_view(line).substr(5, 10), npatt)) {
+      r.fail(100, {" Error reading NPATT -> line " + std::to_string(r.line())});
+      return;
+    }
+    if (r.out_of("NPATT", npatt, 1, NPATT_Max)) return;
+    m.NPATT = npatt;
+    std::vector<int> flags(static_cast<std::size_t>(npatt), 1);
+    if (line.size() <= 14 || !Read_Free_Form(std::string_view(line).substr(14), std::span<int>(flags)))
+      flags.assign(static_cast<std::size_t>(npatt), 1);
+    for (int n = 1; n <= npatt; ++n) m.pattern(n).Flag = flags[static_cast<std::size_t>(n - 1)];
+    std::string wline;
+    std::vector<float> w(static_cast<std::size_t>(npatt), 1.0f);
+    if (!r.raw(wline) || wline.size() <= 5 ||
+        !Read_Free_Form(std::string_view(wline).substr(5), std::span<float>(w)))
+      w.assign(static_cast<std::size_t>(npatt), 1.0f);
+    for (int n = 1; n <= npatt; ++n) m.pattern(n).W_PAT = w[static_cast<std::size_t>(n - 1)];
+  } else {
+    if (have_line) r.step_back();
+    if (Trim_Right(rc.Data_File[0]).empty()) {
+      const std::string code(Trim_Right(rc.Code));
+      Write_Msg(rc, "==> Give the name of data file (yy for yy.dat)  ");
+      Write_Msg(rc, "                           (yy.uxd, or yy.acq)  ");
+      Write_Msg(rc, "                 (<cr> =" + code + "): ");
+      const std::string answer = Left(Read_Console_Line(rc));
+      if (answer.empty()) {
+        rc.Data_File[0] = code;
+        rc.Data_Ext[0].clear();
+      } else {
+        split_name(answer, rc.Data_File[0], rc.Data_Ext[0]);
+      }
+    }
+  }
+  // Arrays and model.
+  Deallocate_Refinement_Arrays(rc);
+  Read_Dim_File(rc);
+  Allocate_Refinement_Arrays(rc);
+  Reset_PCR_Model(rc);
+  // Pattern weights: excluded patterns are divided too; with no flagged
+  // pattern the weights stay as read.
+  float sum = 0.0f;
+  for (int n = 1; n <= m.NPATT; ++n)
+    if (m.pattern(n).Flag != 0) sum += m.pattern(n).W_PAT;
+  if (sum != 0.0f)
+    for (int n = 1; n <= m.NPATT; ++n) m.pattern(n).W_PAT /= sum;
+  orbelin::text::Init_Free_Format_Reader(r.line());
+  read_head(r);
+  if (!r.ok() || rc.Engine_Error.flag) return;
+  detail::Read_Pattern_And_Phases(r);
+  if (!r.ok()) return;
+  if (rc.Services.Set_Phase_Symmetry_Constraints) rc.Services.Set_Phase_Symmetry_Constraints(rc);
+  read_tail(r);
+}
+
+}  // namespace
+
+void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option) {
+  reset_library_states();
+  for (std::string& l : lines)
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+  Reader r(rc, std::move(lines), option);
+  read_file(r);
+  // The echo file is written whatever the outcome.
+  if (r.echo) {
+    std::ofstream echo(Run_Path(rc, "debug_PCR.lst"), std::ios::out | std::ios::trunc);
+    for (const std::string& l : r.echoed) echo << l << '\n';
+  }
+}
+
+void Read_PCR_Text(Run_Context& rc, std::string_view text, std::optional<int> option) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  Read_PCR_Lines(rc, std::move(lines), option);
+}
+
+void Read_PCR_File(Run_Context& rc, std::optional<int> option) {
+  std::vector<std::string> lines;
+  if (std::fstream* in = Channel_Stream(rc, 1)) {
+    in->clear();
+    in->seekg(0);
+    std::string l;
+    while (std::getline(*in, l)) lines.push_back(l);
+    in->clear();
+  }
+  Read_PCR_Lines(rc, std::move(lines), option);
+}
+
+}  // namespace engine::control

@@ -1,0 +1,27 @@
+#pragma once
+// The control-file reader: turns one control file (.pcr) into the control
+// model.  On return the model is filled, or FreeFormat_Error holds a non-zero
+// code with its message lines (its line number the line of the file where the
+// reading stopped), or Engine_Error is set.  Nothing is thrown and the program
+// never ends here (except through an allocation failure of the work arrays).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::control {
+
+// Reads the control file open on channel 1 (from its first line).  The
+// option is the window-run option of the run driver (1 lets the reader switch
+// the live-plot option Ls2 of pattern 1 to 4); the sequential run omits it.
+void Read_PCR_File(run::Run_Context& rc, std::optional<int> option = std::nullopt);
+
+// The same for a control file held in memory.
+void Read_PCR_Text(run::Run_Context& rc, std::string_view text,
+                   std::optional<int> option = std::nullopt);
+void Read_PCR_Lines(run::Run_Context& rc, std::vector<std::string> lines,
+                    std::optional<int> option = std::nullopt);
+
+}  // namespace engine::control

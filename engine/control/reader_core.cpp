@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/control/reader_internal.h"
+#include "engine/run/free_form.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::FreeFormat_Error;
+using orbelin::text::Trim_Right;
+
+std::string I_Text(long long value, int width) { return Write_Count(value, width); }
+
+std::string Cut(std::string_view text, std::size_t length) {
+  return std::string(Trim_Right(text.substr(0, std::min(text.size(), length))));
+}
+
+std::string Lower(std::string_view text) { return orbelin::text::Lower_Case(text); }
+std::string Upper(std::string_view text) { return orbelin::text::Upper_Case(text); }
+std::string Left(std::string_view text) {
+  return std::string(Trim_Right(orbelin::text::Adjust_Left(text)));
+}
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool File_Exists(const Run_Context& rc, std::string_view name) {
+  std::error_code ec;
+  const std::string t(Trim_Right(name));
+  return !t.empty() && std::filesystem::is_regular_file(Run_Path(rc, t), ec);
+}
+
+std::optional<int> Keyword_Number(std::string_view line, std::string_view keyword) {
+  const std::size_t at = line.find(keyword);
+  if (at == std::string_view::npos) return std::nullopt;
+  int n = 0;
+  if (!Read_Free_Form(line.substr(at + keyword.size()), n)) return std::nullopt;
+  return n;
+}
+
+Reader::Reader(Run_Context& context, std::vector<std::string> lines, std::optional<int> opt)
+    : rc(context), m(context.Model), option(opt), lines_(std::move(lines)) {}
+
+bool Reader::raw(std::string& record, std::size_t length) {
+  if (next_ >= lines_.size()) return false;
+  const std::string& l = lines_[next_];
+  record.assign(l, 0, std::min(l.size(), length));
+  ++next_;
+  FreeFormat_Error.line_number = static_cast<int>(next_);
+  if (echo) {
+    echoed.emplace_back(Trim_Right(record));
+    echoed_record_.push_back(next_ - 1);
+  }
+  return true;
+}
+
+void Reader::step_back() {
+  if (next_ == 0) return;
+  --next_;
+  if (!echoed_record_.empty() && echoed_record_.back() == next_) {
+    echoed.pop_back();
+    echoed_record_.pop_back();
+  }
+  FreeFormat_Error.line_number = static_cast<int>(next_);
+}
+
+bool Reader::ok() const { return FreeFormat_Error.error_code == 0; }
+
+void Reader::add_message(const std::string& line) {
+  auto& st = FreeFormat_Error;
+  if (st.report_count < orbelin::text::Free_Format_State::max_report_lines) ++st.report_count;
+  st.report[static_cast<std::size_t>(st.report_count - 1)] =
+      line.substr(0, orbelin::text::Free_Format_State::report_length);
+}
+
+void Reader::fail(int code, std::initializer_list<std::string> lines, bool append) {
+  FreeFormat_Error.error_code = code;
+  if (!append) {
+    FreeFormat_Error.report_count = 0;
+    for (auto& r : FreeFormat_Error.report) r.clear();
+  }
+  for (const std::string& l : lines) add_message(l);
+}
+
+bool Reader::refuse(std::string_view field, long long value, long long low, long long high) {
+  fail(100, {" The value " + std::to_string(value) + " of " + std::string(field) +
+                 " is outside " + std::to_string(low) + " to " + std::to_string(high) +
+                 " -> line " + std::to_string(line())});
+  return true;
+}
+
+bool Reader::parse(std::string& text, std::string_view descriptor, Values& v) {
+  auto& st = FreeFormat_Error;
+  st.line_number = line();
+  std::string format;
+  orbelin::text::Read_Free_Format_Line(nullptr, text, descriptor, format);
+  if (st.error_code != 0) return false;
+  const std::size_t n = Trim_Right(descriptor).size();
+  v.assign(n, Value{});
+  std::vector<orbelin::text::Edit_Target> targets;
+  targets.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const char c = descriptor[k];
+    if (c == 'i' || c == 'I')
+      targets.emplace_back(&v[k].i);
+    else if (c == 'f' || c == 'F')
+      targets.emplace_back(&v[k].f);
+    else
+      targets.emplace_back(&v[k].s);
+  }
+  orbelin::text::Init_Err_Edit();
+  if (!orbelin::text::Read_Formatted(text, format, targets)) {
+    fail(100, {" " + orbelin::text::Edit_Error.message,
+               " => Please check your input file at line: " + I_Text(line(), 6) + " !"});
+    return false;
+  }
+  return true;
+}
+
+bool Reader::data_record(std::string& record) {
+  auto& st = FreeFormat_Error;
+  st.error_code = 0;
+  for (;;) {
+    if (!raw(record)) {
+      st.error_code = -1;
+      add_message(" => Non FATAL End of file !,  logical unit: " + I_Text(1, 4));
+      return false;
+    }
+    if (Trim_Right(record).empty() || record[0] == '!' || record[0] == '#') continue;
+    return true;
+  }
+}
+
+bool Reader::data(std::string_view descriptor, Values& v, std::string* text) {
+  std::string record;
+  if (!data_record(record)) return false;
+  if (text != nullptr) *text = record;
+  return parse(record, descriptor, v);
+}
+
+}  // namespace engine::control::detail

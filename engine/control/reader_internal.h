@@ -1,0 +1,104 @@
+#pragma once
+// Internals of the control-file reader shared by its block readers: the file
+// held in memory with its cursor and echo, the data-line reads through the
+// free-format reader, and the error and refusal reports.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::control::detail {
+
+using namespace engine::run;
+
+// One field of a data line, by its descriptor letter: i in `i`, f in `f`,
+// a word in `s`.
+struct Value {
+  int i = 0;
+  float f = 0.0f;
+  std::string s;
+};
+using Values = std::vector<Value>;
+
+class Reader {
+ public:
+  Reader(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option);
+
+  Run_Context& rc;
+  PCR_Model& m;
+  std::optional<int> option;
+
+  // Echo of every line taken ("debug_PCR.lst"), written at every exit.
+  bool echo = false;
+  std::vector<std::string> echoed;
+
+  // The next record, cut to `length` characters; false at the end of the
+  // file (no error is set).
+  bool raw(std::string& record, std::size_t length = 512);
+  // The record before the cursor is read again; its echo line is dropped.
+  void step_back();
+  // Records taken so far: the number of the line last read.
+  int line() const { return static_cast<int>(next_); }
+  // The lines of the file from the cursor on have been read.
+  bool at_end() const { return next_ >= lines_.size(); }
+
+  // The next data line (blank lines and lines beginning with "!" or "#"
+  // skipped) read with the descriptor; false with FreeFormat_Error set.
+  bool data(std::string_view descriptor, Values& v, std::string* text = nullptr);
+  // The next data line itself (comments skipped); false at the end of the
+  // file with the end-of-file error set.
+  bool data_record(std::string& record);
+  // The same descriptor read of a text held in memory.
+  bool parse(std::string& text, std::string_view descriptor, Values& v);
+
+  bool ok() const;
+  // Code and message lines in FreeFormat_Error; the lines are added after
+  // those already held when `append`.
+  void fail(int code, std::initializer_list<std::string> lines, bool append = false);
+  void add_message(const std::string& line);
+  // The refusal of a count or index read from the file: code 100, the field,
+  // its value, the allowed range and the line.
+  bool refuse(std::string_view field, long long value, long long low, long long high);
+  // Refuses the value unless low <= value <= high; true when it was refused.
+  bool out_of(std::string_view field, long long value, long long low, long long high) {
+    return (value < low || value > high) && refuse(field, value, low, high);
+  }
+
+  // Reader state shared by the blocks.
+  bool single_form = true;
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  std::vector<std::size_t> echoed_record_;  // record index of each echo line
+};
+
+// Texts of the reader.
+std::string I_Text(long long value, int width);  // Iw, never asterisks
+std::string Cut(std::string_view text, std::size_t length);
+std::string Lower(std::string_view text);
+std::string Upper(std::string_view text);
+std::string Left(std::string_view text);  // left-adjusted and trimmed
+bool Contains(std::string_view text, std::string_view part);
+bool File_Exists(const Run_Context& rc, std::string_view name);
+
+// The block readers, in reading order.
+void Read_Vary_Fix_Lines(Reader& r, int pattern);
+void Read_SXtal_Laue_Block(Reader& r, int pattern);
+void Read_Pattern_And_Phases(Reader& r);
+void Read_Tail_Lines(Reader& r);
+void Read_SPR_File(Reader& r, int pattern);
+void Read_Phase_Header(Reader& r, int phase);
+void Read_Space_Group_Line(Reader& r, int phase);
+void Read_Phase_Symmetry(Reader& r, int phase);
+void Read_Soft_Constraints(Reader& r, int phase);
+void Read_Phase_Profile_Block(Reader& r, int phase);
+void Read_Atom_Lines(Reader& r, int phase);
+
+// The number after a keyword ("back_", "eff_", "flux_", "abs_") read free-form
+// from the character after it; nullopt when absent or unreadable.
+std::optional<int> Keyword_Number(std::string_view line, std::string_view keyword);
+
+}  // namespace engine::control::detail

@@ -1,0 +1,269 @@
+// The lines after the last phase: limits of selected parameters, the Monte
+// Carlo, simulated-annealing and single-crystal lines, the linear restraints,
+// and the profile-intensity file of simulated annealing.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/control/reader_internal.h"
+#include "engine/run/free_form.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::FreeFormat_Error;
+using orbelin::text::Trim_Right;
+
+namespace {
+
+int largest_limit_number(Reader& r) {
+  int largest = 0;
+  for (int j = 1; j <= r.m.Nre; ++j) largest = std::max(largest, r.rc.Arrays.ILI(j));
+  return largest;
+}
+
+// The linear restraints; an unreadable line drops them all with a warning.
+void read_restraints(Reader& r) {
+  PCR_Model& m = r.m;
+  Values v;
+  m.Restraints.clear();
+  for (int i = 1; i <= m.NLI; ++i) {
+    Linear_Restraint lr;
+    bool ok = r.data("8iff", v);
+    if (ok) {
+      lr.Id = v[0].s;
+      lr.N = v[1].i;
+      lr.Value = v[2].f;
+      lr.Sigma = v[3].f;
+      if (r.out_of("the number of terms of a linear restraint", lr.N, 0, 10)) return;
+      if (lr.Sigma <= 0.0f) {
+        r.fail(100, {" The sigma of linear restraint " + std::to_string(i) +
+                     " must be above 0 -> line " + std::to_string(r.line())});
+        return;
+      }
+      ok = r.data("fifififififififififi", v);
+    }
+    if (!ok) {
+      const int line = r.line();
+      FreeFormat_Error.error_code = 0;
+      FreeFormat_Error.report_count = 0;
+      m.NLI = 0;
+      m.Restraints.clear();
+      Write_Msg(r.rc, " Warning!!, linear restraints not read: unreadable line " +
+                          std::to_string(line) + ", no linear restraint is applied");
+      return;
+    }
+    for (int t = 0; t < lr.N; ++t) {
+      lr.Coeff[static_cast<std::size_t>(t)] = v[static_cast<std::size_t>(2 * t)].f;
+      lr.Param[static_cast<std::size_t>(t)] = v[static_cast<std::size_t>(2 * t + 1)].i;
+      if (r.out_of("a parameter number of a linear restraint", lr.Param[static_cast<std::size_t>(t)],
+                   0, r.rc.Dims.MaxPARAM))
+        return;
+    }
+    m.Restraints.push_back(lr);
+  }
+}
+
+}  // namespace
+
+void Read_Tail_Lines(Reader& r) {
+  PCR_Model& m = r.m;
+  Work_Arrays& a = r.rc.Arrays;
+  Values v;
+  // Limits.
+  if (m.Nre > 0) {
+    for (int j = 1; j <= std::min(m.NPARAM, r.rc.Dims.MaxPARAM); ++j) {
+      a.NUMPAR(j) = 0;
+      a.VLIM1(j) = 0.0f;
+      a.VLIM2(j) = 0.0f;
+    }
+    for (int j = 1; j <= m.Nre; ++j) {
+      if (!r.data("ifffi8", v)) return;
+      const int number = v[0].i;
+      if (r.out_of("the parameter number of a limit", number, 1, r.rc.Dims.MaxPARAM)) return;
+      a.ILI(j) = number;
+      a.VLIM1(number) = v[1].f;
+      a.VLIM2(number) = v[2].f;
+      a.DVX(j) = std::fabs(v[3].f);
+      if (v[3].f < 0.0f) a.VX(j) = 1.0f;
+      a.JPOUT(j) = v[4].i;
+      a.NAMPAR(number) = v[5].s;
+      a.NUMPAR(number) = 1;
+    }
+  }
+  if (m.Cry == 2) {
+    m.NPARAM = largest_limit_number(r);
+    if (!r.data("iiii", v)) return;
+    m.Nconfg = v[0].i;
+    m.Nsolu = v[1].i;
+    m.Num_Ref = v[2].i;
+    m.Nscalef = v[3].i;
+  } else if (m.Cry == 3) {
+    m.NPARAM = largest_limit_number(r);
+    if (!r.data("fffiiii", v)) return;
+    m.T_ini = v[0].f;
+    m.Anneal = v[1].f;
+    m.Accept = v[2].f;
+    m.NumTemps = v[3].i;
+    m.NumThCyc = v[4].i;
+    m.InitConf = v[5].i;
+    m.Seed_Random = v[6].i;
+    m.Seeds.fill(m.Seed_Random);
+    m.Accept_Negative = m.Accept < 0.0f;
+    m.Accept = std::fabs(m.Accept);
+    if (!r.data("iiiii", v)) return;
+    m.NCyclM = v[0].i;
+    m.Nsolu = v[1].i;
+    m.Num_Ref = v[2].i;
+    m.Nscalef = v[3].i;
+    m.NAlgor = v[4].i;
+    if (!r.data("iiiii", v)) return;
+    m.ISwap = v[0].i;
+    m.Var_Real_Imag = v[1].i;
+    if (m.Var_Real_Imag != 0 && m.phase(1).Isy == -2) {
+      if (r.out_of("Var-Real/Imag", m.Var_Real_Imag, -12, 12)) return;
+      if (!r.data("iiiiiiiiiiii", v)) return;
+      m.Real_Imag_Switch.clear();
+      for (int i = 0; i < m.Var_Real_Imag; ++i)
+        m.Real_Imag_Switch.push_back(v[static_cast<std::size_t>(i)].i);
+    }
+    const int ipr = m.pattern(1).Ipr;
+    if (ipr == -1 || ipr == -2) {
+      Read_SPR_File(r, 1);
+      if (!r.ok()) return;
+    }
+  } else if (m.Cry == 4) {
+    if (!r.data("fiiffi", v)) return;
+    Pattern_Record& p = m.pattern(1);
+    m.SX_Lambda = v[0].f;
+    p.itypd = v[1].i;
+    p.ipow = v[2].i;
+    m.Polarp = v[3].f;
+    m.Polarm = v[4].f;
+    if (v[5].i != 0) {
+      for (int row = 0; row < 3; ++row) {
+        Values u;
+        if (!r.data("fff", u)) return;
+        for (int c = 0; c < 3; ++c)
+          p.UB[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = u[static_cast<std::size_t>(c)].f;
+      }
+      p.UB_Given = true;
+    }
+  }
+  read_restraints(r);
+}
+
+namespace {
+
+// The profile-intensity file as read, committed to the model on success.
+struct SPR_Reading {
+  int Npoi = 0;
+  float Sum_Yobs = 0.0f, Mean_Sigma2 = 0.0f;
+  std::vector<SPR_Point> Points;
+};
+
+}  // namespace
+
+void Read_SPR_File(Reader& r, int pattern) {
+  PCR_Model& m = r.m;
+  const int max_reflx = r.rc.Dims.MaxREFLX;
+  std::string name(Trim_Right(m.pattern(pattern).SPR_File));
+  if (name.find('.') == std::string::npos) name += ".spr";
+  const std::string head = " Error reading the profile intensity file: " + name;
+  std::ifstream in(Run_Path(r.rc, name));
+  if (!in.is_open()) {
+    r.fail(100, {head});
+    return;
+  }
+  int line_no = 0;
+  auto fail_at = [&](const std::string& what) {
+    r.fail(100, {head + ", line " + std::to_string(line_no) + ": " + what});
+  };
+  std::string line;
+  auto next_line = [&]() {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++line_no;
+    return true;
+  };
+  if (!next_line() || !next_line()) return fail_at("the file ends before its counts");
+  int counts[2] = {0, 0};
+  if (!Read_Free_Form(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 80)),
+                      std::span<int>(counts)))
+    return fail_at("Npoi and Neff cannot be read");
+  const int npoi = counts[0];
+  int num_ref = m.Num_Ref == 0 ? counts[1] : m.Num_Ref;
+  if (num_ref > max_reflx)
+    return fail_at("Num_Ref " + std::to_string(num_ref) + " is above MaxREFLX " +
+                   std::to_string(max_reflx));
+  if (npoi > r.rc.Dims.MaxPOINT)
+    return fail_at("Npoi " + std::to_string(npoi) + " is above MaxPOINT " +
+                   std::to_string(r.rc.Dims.MaxPOINT));
+  if (!next_line() || !next_line()) return fail_at("the file ends before its points");
+  SPR_Reading s;
+  s.Npoi = npoi;
+  s.Points.assign(static_cast<std::size_t>(std::max(npoi, 0)), SPR_Point{});
+  double sum_sigma2 = 0.0;
+  bool complete = true;
+  for (int i = 1; i <= npoi; ++i) {
+    // Nine values, going on with the next line when a line holds fewer.
+    std::vector<std::string> items;
+    while (items.size() < 9) {
+      if (!next_line()) return fail_at("the file ends inside point " + std::to_string(i));
+      for (std::string& item : Free_Form_Items(line)) items.push_back(std::move(item));
+    }
+    int nref[2] = {0, 0};
+    float reals[5] = {0, 0, 0, 0, 0};
+    bool ok = Read_Free_Form(items[2], nref[0]) && Read_Free_Form(items[3], nref[1]);
+    for (int k = 0; ok && k < 5; ++k) ok = Read_Free_Form(items[static_cast<std::size_t>(4 + k)], reals[k]);
+    if (!ok) return fail_at("the point line of point " + std::to_string(i) + " cannot be read");
+    const int nref1 = nref[0], nref2 = nref[1];
+    if (nref1 < 1 || nref1 > max_reflx || nref2 < 1 || nref2 > max_reflx)
+      return fail_at("reflection numbers outside 1 to " + std::to_string(max_reflx));
+    if (nref2 < nref1 - 1) return fail_at("NRef2 is below NRef1 - 1");
+    SPR_Point& p = s.Points[static_cast<std::size_t>(i - 1)];
+    p.yobs = reals[0];
+    p.sigma2 = reals[1];
+    p.ycal = reals[2];
+    p.backg = reals[3];
+    p.Position = reals[4];
+    const int n = nref2 - nref1 + 1;
+    p.NRef_Count = n;
+    p.jLPC_x_Omega.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0f);
+    p.Slot_First = std::max(max_reflx - nref2, 0) + 1;
+    p.Slot_Last = std::max(max_reflx - nref1, 0) + 1;
+    if (nref2 > num_ref) {
+      s.Npoi = i - 1;
+      complete = false;
+      break;
+    }
+    s.Sum_Yobs += p.yobs;
+    sum_sigma2 += p.sigma2;
+    // Contributions: eight fields of 12 columns from column 25 on.
+    for (int first = 0; first < n; first += 8) {
+      if (!next_line()) return fail_at("the file ends inside the contributions of point " + std::to_string(i));
+      for (int k = 0; k < 8 && first + k < n; ++k) {
+        const std::size_t col = 24 + 12 * static_cast<std::size_t>(k);
+        const std::string field = col < line.size() ? line.substr(col, 12) : std::string();
+        double value = 0.0;
+        if (!orbelin::text::Read_F(field, 4, value))
+          return fail_at("contribution " + std::to_string(first + k + 1) + " of point " +
+                         std::to_string(i) + " cannot be read");
+        p.jLPC_x_Omega[static_cast<std::size_t>(first + k)] = static_cast<float>(value);
+      }
+    }
+  }
+  (void)complete;
+  // The mean variance covers the points kept.
+  s.Mean_Sigma2 = s.Npoi > 0 ? static_cast<float>(sum_sigma2 / s.Npoi) : 0.0f;
+  m.Num_Ref = num_ref;
+  m.Npoi = s.Npoi;
+  m.Sum_Yobs = s.Sum_Yobs;
+  m.Mean_Sigma2 = s.Mean_Sigma2;
+  m.SPR_Points = std::move(s.Points);
+}
+
+}  // namespace engine::control::detail
