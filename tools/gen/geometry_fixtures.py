@@ -223,8 +223,115 @@ def distance_sigmas():
             f.write("end\n")
 
 
+
+def supercells():
+    """Named points in P 1 and every image in supercells (pymatgen make_supercell)."""
+    from pymatgen.core import Lattice, Structure
+    points = [("O1", (0.1, 0.2, 0.3)), ("Fe", (1.25, 0.5, 0.75)), ("N2", (0.62, -0.35, 0.05))]
+    matrices = [((2, 0, 0), (0, 1, 0), (0, 0, 1)), ((1, 1, 0), (-1, 1, 0), (0, 0, 2)),
+                ((2, 1, 0), (0, 2, 0), (0, 0, 1)), ((1, 0, 0), (0, 1, 0), (1, 0, 3))]
+    lattice = Lattice.from_parameters(5.0, 6.0, 7.0, 80.0, 95.0, 105.0)
+    with open(os.path.join(OUT, "supercells.txt"), "w") as f:
+        f.write("# Points of P 1 and all their images in supercells whose edges are the\n"
+                "# rows of the matrix: pymatgen Structure.make_supercell, positions in [0, 1).\n")
+        for label, x in points:
+            f.write(f"point {label} {' '.join(repr(v) for v in x)}\n")
+        for m in matrices:
+            st = Structure(lattice, ["O"] * len(points), [x for _, x in points])
+            st.make_supercell(m)
+            f.write("matrix " + " ".join(str(v) for row in m for v in row) + "\n")
+            for site in st:
+                fr = [v % 1.0 for v in site.frac_coords]
+                f.write("image " + " ".join(f"{v:.7f}" for v in fr) + "\n")
+        f.write("end\n")
+
+
+def setting_changes():
+    """A structure re-expressed in a supercell (pymatgen) and in another setting
+    with an origin shift (cctbx change_basis): all positions of the new cell."""
+    import numpy as np
+    from cctbx import crystal, sgtbx, xray
+    from cctbx.array_family import flex
+    from pymatgen.core import Lattice, Structure
+    cell = (5.2, 7.3, 8.1, 90.0, 101.5, 90.0)
+    atoms = [("Fe1_x", (0.25, 0.1, 0.2)), ("O1", (0.45, 0.25, 0.3)), ("Si1", (0.0, 0.0, 0.5))]
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol="P 1 21/c 1")
+    xs = xray.structure(crystal_symmetry=cs, scatterers=flex.xray_scatterer(
+        [xray.scatterer(label=l, site=x, scattering_type="O") for l, x in atoms]))
+    with open(os.path.join(OUT, "setting_changes.txt"), "w") as f:
+        f.write("# Atoms of P 1 21/c 1 with all their positions in the new cell after a change\n"
+                "# of cell: rows of the matrix are the new edges, x_new = S^-1 (x - origin).\n"
+                "# 'ops' lists the operators of the group in the new cell.  supercell:\n"
+                "# pymatgen make_supercell; setting: cctbx change_basis + expand_to_p1.\n")
+        f.write(f"cell {' '.join(repr(v) for v in cell)}\ngroup P 1 21/c 1\n")
+        for label, x in atoms:
+            f.write(f"atom {label} {' '.join(repr(v) for v in x)}\n")
+        # Supercell doubled along a: the group keeps its operators in the new axes.
+        lattice = Lattice.from_parameters(*cell)
+        sites = [s for s in xs.expand_to_p1().sites_frac()]
+        st = Structure(lattice, ["O"] * len(sites), sites)
+        st.make_supercell([[2, 0, 0], [0, 1, 0], [0, 0, 1]])
+        f.write("case supercell\nmatrix 2 0 0 0 1 0 0 0 1\norigin 0 0 0\n"
+                "ops x,y,z;-x,y+1/2,-z+1/2;-x,-y,-z;x,-y+1/2,z+1/2\n")
+        for site in st:
+            f.write("image " + " ".join(f"{v % 1.0:.7f}" for v in site.frac_coords) + "\n")
+        # New edges a + c, b, -a and the origin at (1/4, 0, 0) of the old cell.
+        m = np.array([[1, 0, 1], [0, 1, 0], [-1, 0, 0]], dtype=float)
+        origin = np.array([0.25, 0.0, 0.0])
+        s_inv = np.linalg.inv(m.T)
+        cb = sgtbx.change_of_basis_op("z,y,-x+z+1/4")
+        for _, x in atoms:
+            assert np.allclose(np.array(cb.c() * x), s_inv @ (np.array(x) - origin))
+        new = xs.change_basis(cb)
+        ops = ";".join(str(op) for op in new.space_group().all_ops())
+        f.write("case setting\nmatrix 1 0 1 0 1 0 -1 0 0\norigin 0.25 0 0\n"
+                f"ops {ops}\n")
+        for x in new.expand_to_p1().sites_frac():
+            f.write("image " + " ".join(f"{v % 1.0:.7f}" for v in x) + "\n")
+        f.write("end\n")
+
+
+def orbits():
+    """Points of whole cells sorted into orbits by spglib (equivalent_atoms, symprec
+    1e-3), special positions written with four decimals."""
+    import numpy as np
+    import spglib
+    from cctbx import sgtbx
+    structures = [
+        ("P -3 m 1", (4.1, 4.1, 6.9, 90.0, 90.0, 120.0),
+         [(0.0, 0.0, 0.0), (0.3333, 0.6667, 0.2467), (0.1723, 0.3446, 0.61)]),
+        ("F d -3 m:2", (8.4, 8.4, 8.4, 90.0, 90.0, 90.0),
+         [(0.125, 0.125, 0.125), (0.5, 0.5, 0.5), (0.2611, 0.2611, 0.2611)]),
+    ]
+    with open(os.path.join(OUT, "orbits.txt"), "w") as f:
+        f.write("# Positions of whole cells (the images of each atom, reduced into [0, 1),\n"
+                "# one per site within 1e-3) and their orbit classes from spglib\n"
+                "# get_symmetry_dataset(symprec=1e-3)['equivalent_atoms'].\n")
+        for symbol, cell, atoms in structures:
+            group = sgtbx.space_group_info(symbol.replace(":", " :")).group()
+            points, types = [], []
+            for t, x in enumerate(atoms):
+                for op in group.all_ops():
+                    y = np.array(op * x) % 1.0
+                    if not any(np.abs((y - p + 0.5) % 1.0 - 0.5).sum() < 1e-3 for p in points):
+                        points.append(y)
+                        types.append(t)
+            a, b, c, al, be, ga = cell
+            from pymatgen.core import Lattice
+            lattice = Lattice.from_parameters(a, b, c, al, be, ga).matrix
+            data = spglib.get_symmetry_dataset((lattice, points, types), symprec=1e-3)
+            assert data["number"] == group.type().number(), (symbol, data["number"])
+            f.write(f"structure {symbol}\n")
+            for p, e in zip(points, data["equivalent_atoms"]):
+                f.write(f"point {p[0]:.4f} {p[1]:.4f} {p[2]:.4f} {e}\n")
+            f.write("end\n")
+
+
 if __name__ == "__main__":
     rotations()
     torsions()
     neighbours()
     distance_sigmas()
+    supercells()
+    setting_changes()
+    orbits()
