@@ -41,6 +41,12 @@ inline crystal::Cell_Type cell_of(Vec3F lengths, Vec3F angles,
   return cell;
 }
 
+// The whole content of a file, bytes as they are.
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The path of a file of the shared reference folder (../shared/ref/ beside
 // the source tree), or empty when the folder is absent.
 inline std::string shared_ref(const std::string& relative) {

@@ -23,11 +23,6 @@ using testing::atom_list;
 using testing::cell_of;
 using testing::lines_of;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct Sigma_Structure {
   std::string name, group;
   Vec3F lengths{}, angles{}, lengths_sigma{}, angles_sigma{};
@@ -267,7 +262,7 @@ TEST(Restraints, ListingRestraintsFileAndCifBlock) {
   Write_Restraints(2.6f, 2.6f, m.cell, m.group, m.atoms, table, {&listing, path, &cif});
   ASSERT_FALSE(Geometry_Error.flag) << Geometry_Error.message;
   testing::expect_golden("restraints_p21c.lis", listing.str());
-  testing::expect_golden("restraints_p21c.tpcr", read_file(path));
+  testing::expect_golden("restraints_p21c.tpcr", testing::read_file(path));
   testing::expect_golden("restraints_p21c.cif", cif.str());
   std::remove(path.c_str());
 }
@@ -286,7 +281,7 @@ TEST(Restraints, DistanceRuleDropsRepeatsOfWholeLabels) {
     Neighbour_Table table;
     Write_Restraints(3.9f, 0.0f, cell, testing::group("P 1"), atoms, table, {nullptr, path});
     std::vector<std::string> dfix;
-    for (const std::string& l : lines_of(read_file(path)))
+    for (const std::string& l : lines_of(testing::read_file(path)))
       if (l.rfind("DFIX", 0) == 0) dfix.push_back(std::string(text::Trim_Right(l)));
     std::remove(path.c_str());
     return dfix;
@@ -326,7 +321,7 @@ TEST(Restraints, FailuresCloseTheFileAndName) {
   EXPECT_TRUE(Geometry_Error.flag);
   EXPECT_EQ(Geometry_Error.message, " => Too many distances around atom: Atom_");
   EXPECT_EQ(table.Neighbour_Count(0), 0);
-  const auto lines = lines_of(read_file(path));
+  const auto lines = lines_of(testing::read_file(path));
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[10], "");
   EXPECT_EQ(cif.str().find("loop_\n   _geom"), std::string::npos);
@@ -352,7 +347,7 @@ TEST(Restraints, OptionalPartsAndDefaultName) {
   std::ostringstream listing, cif;
   Write_Restraints(2.6f, 0.001f, m.cell, m.group, m.atoms, table, {&listing, "", &cif});
   ASSERT_FALSE(Geometry_Error.flag);
-  const std::string file = read_file("ORBL_Restraints.tpcr");
+  const std::string file = testing::read_file("ORBL_Restraints.tpcr");
   EXPECT_EQ(file.find("Help for"), std::string::npos);
   EXPECT_NE(file.find("=> Total number of possible angle restraints:     0"), std::string::npos);
   EXPECT_EQ(listing.str().find("Angles"), std::string::npos);
@@ -362,7 +357,7 @@ TEST(Restraints, OptionalPartsAndDefaultName) {
   // No atoms: header and closing lists with counts 0.
   const std::string path = "geometry_empty_test.tpcr";
   Write_Restraints(2.6f, 2.6f, m.cell, m.group, crystal::Atom_List{}, table, {nullptr, path});
-  EXPECT_NE(read_file(path).find("=> Total number of independent distances:     0"),
+  EXPECT_NE(testing::read_file(path).find("=> Total number of independent distances:     0"),
             std::string::npos);
   std::remove(path.c_str());
   // Without outputs the table is the same, operators and uncertainties included.
