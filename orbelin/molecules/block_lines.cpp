@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <istream>
 
+#include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::molecules::detail {
@@ -13,6 +14,15 @@ std::string Prepare_Line(std::string_view raw) {
   std::replace(line.begin(), line.end(), '\t', ' ');
   return text::Adjust_Left(line);
 }
+
+template <std::size_t Room>
+Line_Numbers<Room>::Line_Numbers(std::string_view text) {
+  text::GETNUM(text, reals, integers, count);
+}
+
+// The molecule readers hold ten numbers a line, the free-atom reader five.
+template struct Line_Numbers<11>;
+template struct Line_Numbers<6>;
 
 std::string Drop_Comment(std::string_view line) {
   return std::string(line.substr(0, line.find('!')));

@@ -2,6 +2,7 @@
 // Line sources of the molecule and free-atom readers: the next line of an
 // open stream or of lines held in memory, prepared the same way (tabs read
 // as blanks, a carriage return at the end dropped, leading blanks removed).
+#include <array>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -10,6 +11,17 @@
 namespace orbelin::molecules::detail {
 
 std::string Prepare_Line(std::string_view raw);
+
+// The numbers of a text as GETNUM reads them, with room for Room: a reader
+// gives one place more than a line may hold, so that the count tells a line
+// with too many.
+template <std::size_t Room>
+struct Line_Numbers {
+  std::array<float, Room> reals{};
+  std::array<int, Room> integers{};
+  int count = 0;
+  explicit Line_Numbers(std::string_view text);
+};
 // The text before the first "!".
 std::string Drop_Comment(std::string_view line);
 

@@ -10,7 +10,6 @@
 #include "orbelin/molecules/block_lines.h"
 #include "orbelin/molecules/orientation.h"
 #include "orbelin/text/edit_descriptors.h"
-#include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::molecules {
@@ -30,12 +29,7 @@ constexpr int first_size = 64;
 
 using Words = std::array<std::string, room>;
 
-struct Numbers {
-  std::array<float, room> reals{};
-  std::array<int, room> integers{};
-  int count = 0;
-  explicit Numbers(std::string_view text) { text::GETNUM(text, reals, integers, count); }
-};
+using Numbers = detail::Line_Numbers<room>;
 
 int split(std::string_view line, Words& words) {
   int n = 0;
