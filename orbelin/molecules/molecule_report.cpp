@@ -103,7 +103,9 @@ void Write_Molecule_Info(const Molecule_Type& m, std::ostream& out) {
   const std::string_view left_out = m.In_Crystal ? "ZE" : "DU";
   Vec3F sum{};
   int summed = 0;
-  for (int i = 0; i < m.Natoms; ++i) {
+  // A record whose arrays do not hold its atoms lists none of them.
+  const int listed = detail::Atom_Arrays_Consistent(m) ? m.Natoms : 0;
+  for (int i = 0; i < listed; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const Vec3F& x = m.Coor[k];
     std::string line = margin + field(m.Atom_Label[k], 20) + "  " + field(m.Atom_Type[k], 4) +

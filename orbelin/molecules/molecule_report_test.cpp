@@ -70,6 +70,9 @@ TEST(WriteMoleculeInfo, GeometricCentreOfTheAtomsSummed) {
   Molecule_Type empty;
   empty.Coor_Type = 'F';
   EXPECT_EQ(report(empty).find("Geometrical centre"), std::string::npos);
+  // Arrays shorter than Natoms are not read.
+  empty.Natoms = 2;
+  EXPECT_NE(report(empty).find("Number of atoms:   2\n"), std::string::npos);
 }
 
 }  // namespace
