@@ -25,18 +25,26 @@ struct Route {
 };
 
 const Route routes[] = {
-    {'F', 'C', true, [](Molecule_Type& m, const Cell_Type* c) { return Fractional_to_Cartesian(m, *c); }},
+    {'F', 'C', true,
+     [](Molecule_Type& m, const Cell_Type* c) { return Fractional_to_Cartesian(m, *c); }},
     {'S', 'C', false, [](Molecule_Type& m, const Cell_Type*) { return Spherical_to_Cartesian(m); }},
     {'Z', 'C', false, [](Molecule_Type& m, const Cell_Type*) { return Zmatrix_to_Cartesian(m); }},
-    {'C', 'F', true, [](Molecule_Type& m, const Cell_Type* c) { return Cartesian_to_Fractional(m, *c); }},
-    {'S', 'F', true, [](Molecule_Type& m, const Cell_Type* c) { return Spherical_to_Fractional(m, *c); }},
-    {'Z', 'F', true, [](Molecule_Type& m, const Cell_Type* c) { return Zmatrix_to_Fractional(m, *c); }},
+    {'C', 'F', true,
+     [](Molecule_Type& m, const Cell_Type* c) { return Cartesian_to_Fractional(m, *c); }},
+    {'S', 'F', true,
+     [](Molecule_Type& m, const Cell_Type* c) { return Spherical_to_Fractional(m, *c); }},
+    {'Z', 'F', true,
+     [](Molecule_Type& m, const Cell_Type* c) { return Zmatrix_to_Fractional(m, *c); }},
     {'C', 'S', false, [](Molecule_Type& m, const Cell_Type*) { return Cartesian_to_Spherical(m); }},
-    {'F', 'S', true, [](Molecule_Type& m, const Cell_Type* c) { return Fractional_to_Spherical(m, *c); }},
+    {'F', 'S', true,
+     [](Molecule_Type& m, const Cell_Type* c) { return Fractional_to_Spherical(m, *c); }},
     {'Z', 'S', false, [](Molecule_Type& m, const Cell_Type*) { return Zmatrix_to_Spherical(m); }},
-    {'C', 'Z', false, [](Molecule_Type& m, const Cell_Type* c) { return Cartesian_to_Zmatrix(m, nullptr, c); }},
-    {'F', 'Z', true, [](Molecule_Type& m, const Cell_Type* c) { return Fractional_to_Zmatrix(m, *c); }},
-    {'S', 'Z', false, [](Molecule_Type& m, const Cell_Type* c) { return Spherical_to_ZMatrix(m, nullptr, c); }},
+    {'C', 'Z', false,
+     [](Molecule_Type& m, const Cell_Type* c) { return Cartesian_to_Zmatrix(m, nullptr, c); }},
+    {'F', 'Z', true,
+     [](Molecule_Type& m, const Cell_Type* c) { return Fractional_to_Zmatrix(m, *c); }},
+    {'S', 'Z', false,
+     [](Molecule_Type& m, const Cell_Type* c) { return Spherical_to_ZMatrix(m, nullptr, c); }},
 };
 
 bool known(char letter) { return std::string_view("CFSZ").find(letter) != std::string_view::npos; }

@@ -117,7 +117,8 @@ TEST(MoleculeToAtomList, TargetsAndCells) {
     // The coordinates are those the conversion gives the molecule.
     Molecule_Type expected = c.m;
     bool converted = true;
-    if (c.result == 'F' && c.m.Coor_Type == 'C') converted = Cartesian_to_Fractional(expected, cell());
+    if (c.result == 'F' && c.m.Coor_Type == 'C')
+      converted = Cartesian_to_Fractional(expected, cell());
     if (c.result == 'Z') converted = Cartesian_to_Zmatrix(expected);
     if (c.result == 'C' && c.m.Coor_Type == 'Z') converted = Zmatrix_to_Cartesian(expected);
     if (c.result == 'C' && c.m.Coor_Type == 'S') converted = Spherical_to_Cartesian(expected);
@@ -146,7 +147,7 @@ TEST(MolecularCrystalToAtomList, FreeAtomsThenPlacedMolecules) {
   c.Free_Atom[1].Sfac_Symbol = "NA1+";
   c.Mol[0] = placed(3, 'Z');
   c.Mol[1] = make_molecule('C', {{0, 0, 0}, {1, 0, 0}});  // not placed: left out
-  c.Mol[3] = placed(4, 'F');                               // Mol[2] has no atoms
+  c.Mol[3] = placed(4, 'F');                              // Mol[2] has no atoms
   c.Mol[4] = placed(2, 'S');
   Molecule_Error.set("left by an earlier call");
   ASSERT_TRUE(Molecular_Crystal_to_Atom_List(c, list)) << Molecule_Error.message;

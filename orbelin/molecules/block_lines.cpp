@@ -36,8 +36,7 @@ bool Stream_Lines::next(std::string& line) {
 }
 
 Span_Lines::Span_Lines(std::span<const std::string> lines, int& index, int last)
-    : lines_(lines), index_(index),
-      last_(std::min(last, static_cast<int>(lines.size()) - 1)) {
+    : lines_(lines), index_(index), last_(std::min(last, static_cast<int>(lines.size()) - 1)) {
   if (index_ < 0) index_ = 0;
 }
 

@@ -21,7 +21,8 @@ constexpr char no_reference[] = "Error in Connectivity: Some Index are zeros";
 class Bond_Tables {
  public:
   Bond_Tables(const Molecule_Type& m, float dmin, float dmax)
-      : n_(m.Natoms), bond_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_)),
+      : n_(m.Natoms),
+        bond_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_)),
         dist_(bond_.size()) {
     std::vector<bool> hydrogen(static_cast<std::size_t>(n_));
     for (int a = 0; a < n_; ++a)

@@ -21,23 +21,35 @@ TEST(Connectivity, ReferencesOfSmallMolecules) {
   const Case cases[] = {
       {"one atom", {{0, 0, 0}}, {"C"}, {{0, 0, 0}}},
       {"two atoms", {{0, 0, 0}, {1.5f, 0, 0}}, {"C", "O"}, {{0, 0, 0}, {1, 0, 0}}},
-      {"bounds are bonds", {{0, 0, 0}, {0.6f, 0, 0}, {3.6f, 0, 0}}, {"C", "C", "C"},
+      {"bounds are bonds",
+       {{0, 0, 0}, {0.6f, 0, 0}, {3.6f, 0, 0}},
+       {"C", "C", "C"},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
-      {"chain", {{0, 0, 0}, {1.5f, 0, 0}, {2, 1.4f, 0}, {3.5f, 1.4f, 0.3f}}, {"C", "C", "C", "C"},
+      {"chain",
+       {{0, 0, 0}, {1.5f, 0, 0}, {2, 1.4f, 0}, {3.5f, 1.4f, 0.3f}},
+       {"C", "C", "C", "C"},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}}},
       // No H-H bond: N2 of the second H comes from the fallback.
-      {"water", {{0, 0, 0}, {0.96f, 0, 0}, {-0.24f, 0.93f, 0}}, {"O", "H", "H"},
+      {"water",
+       {{0, 0, 0}, {0.96f, 0, 0}, {-0.24f, 0.93f, 0}},
+       {"O", "H", "H"},
        {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
       // Atom 4 bonded only to atom 1, which has nothing below it.
-      {"star", {{0, 0, 0}, {1.5f, 0, 0}, {0, 1.5f, 0}, {0, 0, 1.5f}}, {"C", "H", "H", "H"},
+      {"star",
+       {{0, 0, 0}, {1.5f, 0, 0}, {0, 1.5f, 0}, {0, 0, 1.5f}},
+       {"C", "H", "H", "H"},
        {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}}},
       // Atom 5's rule gives N3 = 3 on the line 1-2: the nearest atom off it
       // replaces it; atom 4 has none, every earlier atom being on the line.
-      {"nitrile", {{0, 0, 0}, {1.46f, 0, 0}, {2.62f, 0, 0}, {-0.36f, 1.03f, 0}, {-0.36f, -0.51f, 0.89f}},
-       {"C", "C", "N", "H", "H"}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 3}, {1, 2, 4}}},
+      {"nitrile",
+       {{0, 0, 0}, {1.46f, 0, 0}, {2.62f, 0, 0}, {-0.36f, 1.03f, 0}, {-0.36f, -0.51f, 0.89f}},
+       {"C", "C", "N", "H", "H"},
+       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 3}, {1, 2, 4}}},
       // Equal distances: the lower atom number.
-      {"tie", {{0, 0, 0}, {1.5f, 0, 0}, {0.75f, 1.3f, 0}, {0.75f, 0.43f, 1.2f}},
-       {"C", "C", "C", "C"}, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}}},
+      {"tie",
+       {{0, 0, 0}, {1.5f, 0, 0}, {0.75f, 1.3f, 0}, {0.75f, 0.43f, 1.2f}},
+       {"C", "C", "C", "C"},
+       {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,8 +68,8 @@ TEST(Connectivity, ReferencesOfSmallMolecules) {
 
 TEST(Connectivity, RenumbersAlongTheBonds) {
   // H, H, O: row order of the bond table, H O H.
-  Molecule_Type w = make_molecule('C', {{0.96f, 0, 0}, {-0.24f, 0.93f, 0}, {0, 0, 0}}, {},
-                                  {"H", "H", "O"});
+  Molecule_Type w =
+      make_molecule('C', {{0.96f, 0, 0}, {-0.24f, 0.93f, 0}, {0, 0, 0}}, {}, {"H", "H", "O"});
   ASSERT_TRUE(Connectivity(w));
   EXPECT_EQ(w.Atom_Label, std::vector<std::string>({"A1", "A3", "A2"}));
   EXPECT_EQ(w.Atom_Tag, std::vector<int>({100, 102, 101}));
@@ -65,8 +77,8 @@ TEST(Connectivity, RenumbersAlongTheBonds) {
 
   // The chain 1-5-4-3-2: the row order 1 5 3 2 4 leaves atom 3 without an
   // earlier bonded atom, so the chain is followed from atom 1.
-  Molecule_Type chain = make_molecule(
-      'C', {{0, 0, 0}, {6.4f, 0, 0}, {4.8f, 0, 0}, {3.2f, 0, 0}, {1.6f, 0, 0.1f}});
+  Molecule_Type chain =
+      make_molecule('C', {{0, 0, 0}, {6.4f, 0, 0}, {4.8f, 0, 0}, {3.2f, 0, 0}, {1.6f, 0, 0.1f}});
   ASSERT_TRUE(Connectivity(chain));
   EXPECT_EQ(chain.Atom_Label, std::vector<std::string>({"A1", "A5", "A4", "A3", "A2"}));
   EXPECT_EQ(chain.Conn[2][0], 2);

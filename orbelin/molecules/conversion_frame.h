@@ -34,7 +34,8 @@ bool Run_Conversion(Molecule_Type& input, Molecule_Type* output, const Conversio
   if (input.Coor_Type != m.source) return Fail(m.wrong_type);
   if (input.Natoms <= 0) return Fail(m.no_atoms);
   if (!Atom_Arrays_Consistent(input))
-    return Fail("Error in " + std::string(m.routine) + ": the atom arrays do not hold Natoms atoms");
+    return Fail("Error in " + std::string(m.routine) +
+                ": the atom arrays do not hold Natoms atoms");
   Molecule_Type work = input;
   if (!std::forward<Convert>(convert)(work)) return false;
   work.Coor_Type = m.target;

@@ -9,8 +9,8 @@
 #include "orbelin/geometry/orientation.h"
 #include "orbelin/geometry/primitives.h"
 #include "orbelin/math/algebra3d.h"
-#include "orbelin/molecules/connectivity.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/molecules/connectivity.h"
 #include "orbelin/molecules/conversion_frame.h"
 #include "orbelin/molecules/frame_geometry.h"
 #include "orbelin/molecules/orientation.h"
@@ -109,8 +109,7 @@ bool Cartesian_to_Fractional(Molecule_Type& molecule, const Cell_Type& cell,
 
 bool Zmatrix_to_Cartesian(Molecule_Type& molecule, Molecule_Type* output) {
   static const Conversion_Messages messages{
-      "Zmatrix_to_Cartesian",
-      "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix",
+      "Zmatrix_to_Cartesian", "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix",
       "Error in Zmatrix_to_Cartesian: Not atoms are defined", 'Z', 'C'};
   return Run_Conversion(molecule, output, messages, [](Molecule_Type& w) {
     const std::string wrong = "Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: ";
@@ -153,11 +152,15 @@ bool Zmatrix_to_Cartesian(Molecule_Type& molecule, Molecule_Type* output) {
           detail::All_On_One_Line(std::span<const Vec3F>(x.data(), i)))
         fault = detail::Place_Zmatrix_Atom(x[i], a, b, c, placed, true);
       if (fault == detail::Frame_Fault::coincident)
-        return Fail("Error in Zmatrix_to_Cartesian: the reference atoms N1 and N2 coincide for "
-                    "atom: " + w.Atom_Label[i]);
+        return Fail(
+            "Error in Zmatrix_to_Cartesian: the reference atoms N1 and N2 coincide for "
+            "atom: " +
+            w.Atom_Label[i]);
       if (fault == detail::Frame_Fault::collinear)
-        return Fail("Error in Zmatrix_to_Cartesian: the reference atoms lie on one line for "
-                    "atom: " + w.Atom_Label[i]);
+        return Fail(
+            "Error in Zmatrix_to_Cartesian: the reference atoms lie on one line for "
+            "atom: " +
+            w.Atom_Label[i]);
       x[i] = placed;
     }
     return true;
@@ -179,7 +182,8 @@ bool Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
       w.Conn_Set = true;
     }
     const std::vector<Vec3F> x = w.Coor;
-    const std::string coincident = "Error in Cartesian_to_Zmatrix: atoms at one position for atom: ";
+    const std::string coincident =
+        "Error in Cartesian_to_Zmatrix: atoms at one position for atom: ";
 
     w.Coor[0] = {0, 0, 0};
     w.Conn[0] = {0, 0, 0};
@@ -210,7 +214,8 @@ bool Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
       const float r2 = x[0][0] * x[0][0] + x[0][1] * x[0][1] + x[0][2] * x[0][2];
       if (cell) {
         // The new frame starts at atom 1: the centre moves by R x(1).
-        const Vec3F shift = math::Matrix_Vector_R(cell->Orth_Cr_cel, math::Matrix_Vector_R(r, x[0]));
+        const Vec3F shift =
+            math::Matrix_Vector_R(cell->Orth_Cr_cel, math::Matrix_Vector_R(r, x[0]));
         for (int k = 0; k < 3; ++k) w.Centre[k] += shift[k];
       } else if (r2 > 0.00001f) {
         return Fail(
@@ -230,17 +235,17 @@ bool Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
         if (ref < 1 || ref >= k) return Fail(wrong + w.Atom_Label[i]);
       if (r[0] == r[1] || r[0] == r[2] || r[1] == r[2]) return Fail(wrong + w.Atom_Label[i]);
       Vec3F z{};
-      const Frame_Fault fault =
-          detail::Zmatrix_Values(x[i], x[static_cast<std::size_t>(r[0] - 1)],
-                                 x[static_cast<std::size_t>(r[1] - 1)],
-                                 x[static_cast<std::size_t>(r[2] - 1)], z);
+      const Frame_Fault fault = detail::Zmatrix_Values(x[i], x[static_cast<std::size_t>(r[0] - 1)],
+                                                       x[static_cast<std::size_t>(r[1] - 1)],
+                                                       x[static_cast<std::size_t>(r[2] - 1)], z);
       if (fault == Frame_Fault::coincident) return Fail(coincident + w.Atom_Label[i]);
       // A torsion about a line is free only while every earlier atom lies
       // on it.
       if (fault == Frame_Fault::collinear &&
           !detail::All_On_One_Line(std::span<const Vec3F>(x.data(), i)))
-        return Fail("Error in Cartesian_to_Zmatrix: the reference atoms lie on one line for atom: " +
-                    w.Atom_Label[i]);
+        return Fail(
+            "Error in Cartesian_to_Zmatrix: the reference atoms lie on one line for atom: " +
+            w.Atom_Label[i]);
       w.Coor[i] = z;
     }
     return true;
@@ -262,8 +267,7 @@ bool Spherical_to_Fractional(Molecule_Type& molecule, const Cell_Type& cell,
   });
 }
 
-bool Zmatrix_to_Fractional(Molecule_Type& molecule, const Cell_Type& cell,
-                           Molecule_Type* output) {
+bool Zmatrix_to_Fractional(Molecule_Type& molecule, const Cell_Type& cell, Molecule_Type* output) {
   static const Conversion_Messages messages{
       "Zmatrix_to_Fractional",
       "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates",
@@ -317,8 +321,7 @@ bool Spherical_to_ZMatrix(Molecule_Type& molecule, Molecule_Type* output, const 
   });
 }
 
-bool Fractional_to_Zmatrix(Molecule_Type& molecule, const Cell_Type& cell,
-                           Molecule_Type* output) {
+bool Fractional_to_Zmatrix(Molecule_Type& molecule, const Cell_Type& cell, Molecule_Type* output) {
   static const Conversion_Messages messages{
       "Fractional_to_Zmatrix",
       "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates",

@@ -27,8 +27,8 @@ const Cell_Type& triclinic() {
 
 // Four atoms off any line, atom 1 at the origin, placed in the crystal.
 Molecule_Type placed_cartesian() {
-  Molecule_Type m = make_molecule('C', {{0, 0, 0}, {1.5f, 0.1f, 0}, {2.1f, 1.4f, 0.2f},
-                                        {3.3f, 1.2f, 1.1f}});
+  Molecule_Type m =
+      make_molecule('C', {{0, 0, 0}, {1.5f, 0.1f, 0}, {2.1f, 1.4f, 0.2f}, {3.3f, 1.2f, 1.1f}});
   m.In_Crystal = true;
   m.Rot_Code = 'P';
   m.Orient = {20, 35, -50};
@@ -167,8 +167,12 @@ TEST(ConversionFrame, RulesOfEveryConversion) {
 
 TEST(SphericalToCartesian, WorkedValues) {
   const std::pair<Vec3F, Vec3F> cases[] = {
-      {{2, 0, 37}, {0, 0, 2}},   {{2, 90, 90}, {0, 2, 0}},  {{2, 180, 0}, {0, 0, -2}},
-      {{2, 90, 0}, {2, 0, 0}},   {{2, 90, 180}, {-2, 0, 0}}, {{-2, 90, 0}, {-2, 0, 0}},
+      {{2, 0, 37}, {0, 0, 2}},
+      {{2, 90, 90}, {0, 2, 0}},
+      {{2, 180, 0}, {0, 0, -2}},
+      {{2, 90, 0}, {2, 0, 0}},
+      {{2, 90, 180}, {-2, 0, 0}},
+      {{-2, 90, 0}, {-2, 0, 0}},
       {{1.5f, 60, 30}, {1.1250000f, 0.6495191f, 0.75f}},
   };
   for (const auto& [s, x] : cases) {
@@ -180,9 +184,9 @@ TEST(SphericalToCartesian, WorkedValues) {
 
 TEST(CartesianToSpherical, WorkedValues) {
   const std::pair<Vec3F, Vec3F> cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},          {{0, 0, 2}, {2, 0, 0}},
-      {{0, 0, -2}, {2, 180, 0}},       {{1, 1, 0}, {1.4142135f, 90, 45}},
-      {{-1, 0, 0}, {1, 90, 180}},      {{0, -1, 0}, {1, 90, -90}},
+      {{0, 0, 0}, {0, 0, 0}},           {{0, 0, 2}, {2, 0, 0}},
+      {{0, 0, -2}, {2, 180, 0}},        {{1, 1, 0}, {1.4142135f, 90, 45}},
+      {{-1, 0, 0}, {1, 90, 180}},       {{0, -1, 0}, {1, 90, -90}},
       {{0, 3, 4}, {5, 36.869896f, 90}}, {{1, 1, 1}, {1.7320508f, 54.735611f, 45}},
   };
   for (const auto& [x, s] : cases) {
@@ -202,15 +206,21 @@ TEST(ZmatrixToCartesian, WorkedValues) {
   expect_near(m.Coor[1], {1.5f, 0, 0}, 1e-6);
   expect_near(m.Coor[2], {-0.6f, 1.0392305f, 0}, 2e-6);
   EXPECT_EQ(m.Conn, (Refs{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}));
-  m = make_molecule('Z', {{0, 0, 0}, {1.5f, 0, 0}, {1.2f, 120, 0}}, Refs{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  m = make_molecule('Z', {{0, 0, 0}, {1.5f, 0, 0}, {1.2f, 120, 0}},
+                    Refs{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   ASSERT_TRUE(Zmatrix_to_Cartesian(m));
   expect_near(m.Coor[2], {2.1f, 1.0392305f, 0}, 2e-6);
   EXPECT_EQ(m.Conn[2], (Vec3I{2, 1, 0}));
 
   const std::pair<float, Vec3F> torsions[] = {
-      {0, {0, 1, 0}},     {180, {2, 1, 0}},   {90, {1, 1, -1}},  {-90, {1, 1, 1}},
-      {60, {0.5f, 1, -0.8660254f}}, {200, {1.9396926f, 1, 0.3420201f}},
-      {-160, {1.9396926f, 1, 0.3420201f}}, {270, {1, 1, 1}},
+      {0, {0, 1, 0}},
+      {180, {2, 1, 0}},
+      {90, {1, 1, -1}},
+      {-90, {1, 1, 1}},
+      {60, {0.5f, 1, -0.8660254f}},
+      {200, {1.9396926f, 1, 0.3420201f}},
+      {-160, {1.9396926f, 1, 0.3420201f}},
+      {270, {1, 1, 1}},
   };
   for (const auto& [phi, x4] : torsions) {
     SCOPED_TRACE(phi);
@@ -259,9 +269,9 @@ TEST(ZmatrixToCartesian, ReferencesMustNameEarlierAtomsOffOneLine) {
   }
   // References on one line define no plane for a torsion once some earlier
   // atom lies off that line ...
-  Molecule_Type bent = make_molecule(
-      'Z', {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, {1, 180, 0}, {1, 120, 30}},
-      Refs{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}});
+  Molecule_Type bent =
+      make_molecule('Z', {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, {1, 180, 0}, {1, 120, 30}},
+                    Refs{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}});
   EXPECT_FALSE(Zmatrix_to_Cartesian(bent));
   EXPECT_EQ(Molecule_Error.message,
             "Error in Zmatrix_to_Cartesian: the reference atoms lie on one line for atom: A5");
@@ -326,8 +336,9 @@ TEST(CartesianToFractional, PlacedMoleculeWorkedValues) {
 
 TEST(FractionalToCartesian, MoleculeNotPlacedTakesTheStandardOrientation) {
   const Cell_Type& cell = triclinic();
-  Molecule_Type m = make_molecule('F', {{0.31f, 0.22f, 0.13f}, {0.45f, 0.27f, 0.10f},
-                                        {0.38f, 0.36f, 0.18f}, {0.52f, 0.30f, 0.25f}});
+  Molecule_Type m = make_molecule(
+      'F',
+      {{0.31f, 0.22f, 0.13f}, {0.45f, 0.27f, 0.10f}, {0.38f, 0.36f, 0.18f}, {0.52f, 0.30f, 0.25f}});
   m.Centre = {0.9f, 0.9f, 0.9f};  // has no effect
   Molecule_Error.set("stale");
   Molecule_Type out;
@@ -343,7 +354,8 @@ TEST(FractionalToCartesian, MoleculeNotPlacedTakesTheStandardOrientation) {
   testing::expect_same_distances(direct, out, 2e-5);
 
   // Three atoms on one line define no orientation.
-  Molecule_Type line = make_molecule('F', {{0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}, {0.3f, 0.3f, 0.3f}});
+  Molecule_Type line =
+      make_molecule('F', {{0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}, {0.3f, 0.3f, 0.3f}});
   const Molecule_Type before = line;
   EXPECT_FALSE(Fractional_to_Cartesian(line, cell));
   EXPECT_EQ(Molecule_Error.message,
@@ -384,8 +396,8 @@ TEST(CartesianToZmatrix, WorkedValues) {
 
 TEST(CartesianToZmatrix, ConnectivityIsComputedOnTheCopy) {
   // H, H, O: the connectivity renumbers the atoms to H, O, H.
-  Molecule_Type w = make_molecule('C', {{0.96f, 0, 0}, {-0.24f, 0.93f, 0}, {0, 0, 0}}, {},
-                                  {"H", "H", "O"});
+  Molecule_Type w =
+      make_molecule('C', {{0.96f, 0, 0}, {-0.24f, 0.93f, 0}, {0, 0, 0}}, {}, {"H", "H", "O"});
   const Molecule_Type before = w;
   Molecule_Type out;
   ASSERT_TRUE(Cartesian_to_Zmatrix(w, &out));
@@ -403,10 +415,16 @@ TEST(CartesianToZmatrix, ConnectivityIsComputedOnTheCopy) {
   EXPECT_EQ(apart, kept);
 
   // A stored connectivity with a zero reference in atom 7.
-  Molecule_Type seven = make_molecule(
-      'C', {{0, 0, 0}, {1.5f, 0, 0}, {2, 1.4f, 0}, {3.4f, 1.5f, 0.5f}, {4, 2.8f, 0.6f},
-            {5.4f, 3, 1.1f}, {6, 4.3f, 1.2f}},
-      {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}, {5, 4, 3}, {6, 5, 0}});
+  Molecule_Type seven =
+      make_molecule('C',
+                    {{0, 0, 0},
+                     {1.5f, 0, 0},
+                     {2, 1.4f, 0},
+                     {3.4f, 1.5f, 0.5f},
+                     {4, 2.8f, 0.6f},
+                     {5.4f, 3, 1.1f},
+                     {6, 4.3f, 1.2f}},
+                    {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}, {5, 4, 3}, {6, 5, 0}});
   const Molecule_Type seven_before = seven;
   EXPECT_FALSE(Cartesian_to_Zmatrix(seven, &out));
   EXPECT_EQ(Molecule_Error.message,
@@ -436,7 +454,8 @@ TEST(CartesianToZmatrix, PlacedMoleculeWithoutACell) {
   Molecule_Type line = make_molecule('C', {{0, 0, 0}, {1.5f, 0, 0}, {3, 0, 0}, {3, 1.5f, 0}});
   line.In_Crystal = true;
   EXPECT_FALSE(Cartesian_to_Zmatrix(line, nullptr, &triclinic()));
-  EXPECT_EQ(Molecule_Error.message, "Error in Cartesian_to_Zmatrix: the first three atoms lie on one line");
+  EXPECT_EQ(Molecule_Error.message,
+            "Error in Cartesian_to_Zmatrix: the first three atoms lie on one line");
   // Not placed, the same molecule converts.
   line.In_Crystal = false;
   EXPECT_TRUE(Cartesian_to_Zmatrix(line));
@@ -449,12 +468,13 @@ TEST(ChainedConversions, StepFailures) {
   const Molecule_Type s_before = s;
   Molecule_Type out;
   EXPECT_FALSE(Spherical_to_Fractional(s, cell, &out));
-  EXPECT_EQ(Molecule_Error.message, "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
+  EXPECT_EQ(Molecule_Error.message,
+            "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
   EXPECT_EQ(s, s_before);
   EXPECT_EQ(out.Natoms, 0);
   // The Z-matrix form keeps the message of the failing step.
-  Molecule_Type z = make_molecule('Z', {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}},
-                                  {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}});
+  Molecule_Type z =
+      make_molecule('Z', {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}});
   EXPECT_FALSE(Zmatrix_to_Fractional(z, cell));
   EXPECT_EQ(Molecule_Error.message,
             "Error in Cartesian_to_Fractional: the input molecule haven't crystal information");
@@ -462,16 +482,19 @@ TEST(ChainedConversions, StepFailures) {
   Molecule_Type f = make_molecule('F', {{0.1f, 0.1f, 0.1f}, {0.2f, 0.1f, 0.1f}});
   f.In_Crystal = true;
   EXPECT_FALSE(Fractional_to_Zmatrix(f, cell));
-  EXPECT_EQ(Molecule_Error.message, "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!");
+  EXPECT_EQ(Molecule_Error.message,
+            "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!");
   Molecule_Type s2 = make_molecule('S', {{0, 0, 0}, {1, 90, 0}});
   EXPECT_FALSE(Spherical_to_ZMatrix(s2));
-  EXPECT_EQ(Molecule_Error.message, "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!");
+  EXPECT_EQ(Molecule_Error.message,
+            "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!");
   // Placed with its first atom off the origin and no cell.
   Molecule_Type placed = placed_cartesian();
   for (auto& p : placed.Coor) p[0] += 1;
   ASSERT_TRUE(Cartesian_to_Spherical(placed));
   EXPECT_FALSE(Spherical_to_ZMatrix(placed));
-  EXPECT_EQ(Molecule_Error.message, "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!");
+  EXPECT_EQ(Molecule_Error.message,
+            "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!");
   EXPECT_TRUE(Spherical_to_ZMatrix(placed, nullptr, &cell));
 }
 

@@ -27,8 +27,8 @@ Frame_Fault Frame_Axis(const Vec3F& origin, const Vec3F& axis, Vec3F& e1) {
   return Frame_Fault::none;
 }
 
-Frame_Fault Frame_Of_Points(const Vec3F& origin, const Vec3F& axis, const Vec3F& plane,
-                            Vec3F& e1, Vec3F& e2, Vec3F& e3) {
+Frame_Fault Frame_Of_Points(const Vec3F& origin, const Vec3F& axis, const Vec3F& plane, Vec3F& e1,
+                            Vec3F& e2, Vec3F& e3) {
   Vec3F u{};
   if (Frame_Axis(origin, axis, u) != Frame_Fault::none) return Frame_Fault::coincident;
   const Vec3F w = difference(plane, origin);

@@ -24,8 +24,8 @@ inline constexpr float Frame_Tolerance = 1.0e-5f;
 Frame_Fault Frame_Axis(const Vec3F& origin, const Vec3F& axis, Vec3F& e1);
 // The whole frame: coincident as above, collinear when the plane point lies
 // on the line through the other two.
-Frame_Fault Frame_Of_Points(const Vec3F& origin, const Vec3F& axis, const Vec3F& plane,
-                            Vec3F& e1, Vec3F& e2, Vec3F& e3);
+Frame_Fault Frame_Of_Points(const Vec3F& origin, const Vec3F& axis, const Vec3F& plane, Vec3F& e1,
+                            Vec3F& e2, Vec3F& e3);
 // e2 and e3 for a given e1, in the plane of e1 and the coordinate axis least
 // aligned with it (the lower axis among equals).
 void Frame_About_Axis(const Vec3F& e1, Vec3F& e2, Vec3F& e3);
@@ -39,8 +39,8 @@ bool Nearly_On_One_Line(const Vec3F& a, const Vec3F& b, const Vec3F& c);
 // sign opposite to the IUPAC dihedral).  A position on the line A-B (bond
 // angle 0 or 180) needs only the axis; with free_rotation a C on that line
 // gives the frame of Frame_About_Axis instead of a fault.
-Frame_Fault Place_Zmatrix_Atom(const Vec3F& zvalues, const Vec3F& a, const Vec3F& b,
-                               const Vec3F& c, Vec3F& x, bool free_rotation = false);
+Frame_Fault Place_Zmatrix_Atom(const Vec3F& zvalues, const Vec3F& a, const Vec3F& b, const Vec3F& c,
+                               Vec3F& x, bool free_rotation = false);
 
 // The Z-matrix values of x on the references a, b, c: distance |x - a|,
 // bond angle x-a-b and torsion x-a-b-c (the sign of Vector_Angle_Cart: minus

@@ -70,7 +70,8 @@ bool Read_Free_Atoms(std::istream& in, std::vector<crystal::Atom_Record>& atoms,
     a.Occ = num.count >= 5 ? num.reals[4] : 1.0f;
     if (vary != std::string::npos) {
       do {
-        if (!source.next(line)) return done(fail("Error reading the refinement codes of free atoms "));
+        if (!source.next(line))
+          return done(fail("Error reading the refinement codes of free atoms "));
       } while (!line.empty() && line[0] == '!');
       const Numbers codes(line);
       if (codes.count != 3 && codes.count != 5)

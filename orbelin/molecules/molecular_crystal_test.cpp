@@ -55,14 +55,16 @@ TEST(WriteFreeAtoms, HeadingAndColumns) {
       atom("Oxygen_site_long", "Fe", {-0.5f, 1.0f, 0.0f}, 0.25f, 12.0f)};
   std::ostringstream out;
   Write_Free_Atoms(atoms, 2, out);
-  EXPECT_EQ(out.str(), free_heading +
-                           "    O1         O         0.1000     0.2500     0.5000     1.0000     0.5000\n"
-                           "    Oxygen_siteFeong    -0.5000     1.0000     0.0000     0.2500    12.0000\n");
+  EXPECT_EQ(out.str(),
+            free_heading +
+                "    O1         O         0.1000     0.2500     0.5000     1.0000     0.5000\n"
+                "    Oxygen_siteFeong    -0.5000     1.0000     0.0000     0.2500    12.0000\n");
   std::ostringstream none;
   Write_Free_Atoms(atoms, 0, none);
-  EXPECT_EQ(none.str(), " \n => Number of Free Atoms:    0\n \n"
-                        "     Atom      Chem        x/a        y/b        z/c       Occ     Biso\n"
-                        "    ====================================================================\n");
+  EXPECT_EQ(none.str(),
+            " \n => Number of Free Atoms:    0\n \n"
+            "     Atom      Chem        x/a        y/b        z/c       Occ     Biso\n"
+            "    ====================================================================\n");
 }
 
 TEST(WriteMolecularCrystal, ReportsCellGroupFreeAtomsAndMolecules) {
@@ -72,9 +74,10 @@ TEST(WriteMolecularCrystal, ReportsCellGroupFreeAtomsAndMolecules) {
   std::ostringstream cell, group;
   crystal::Report_Cell_Metric(c.Cell, cell);
   symmetry::Report_SpaceGroup(c.Space_Group, group);
-  const std::string head = "\n\n      Molecular Crystal Information  \n"
-                           "      ----------------------------- \n \n" +
-                           cell.str() + " \n \n" + group.str() + " \n";
+  const std::string head =
+      "\n\n      Molecular Crystal Information  \n"
+      "      ----------------------------- \n \n" +
+      cell.str() + " \n \n" + group.str() + " \n";
   std::ostringstream bare;
   Write_Molecular_Crystal(c, bare);
   EXPECT_EQ(bare.str(), head);

@@ -37,7 +37,8 @@ void Copy_Atom(const Molecule_Type& s, int from, Molecule_Type& t, int to) {
 
 bool Atom_Arrays_Consistent(const Molecule_Type& m) {
   bool ok = m.Natoms >= 0;
-  For_Each_Atom_Array(m, [&](const auto& v) { ok = ok && v.size() == static_cast<std::size_t>(m.Natoms); });
+  For_Each_Atom_Array(
+      m, [&](const auto& v) { ok = ok && v.size() == static_cast<std::size_t>(m.Natoms); });
   return ok;
 }
 

@@ -201,8 +201,8 @@ bool Reader::atom(int i) {
   std::string line;
   if (!fetch(line)) return fail("Error reading Molecule information! ");
   if (text::Trim_Right(line).empty() || is_header(line)) {
-    return fail(atoms_message + name() + ": " + std::to_string(expected_) +
-                " atoms announced, " + std::to_string(i - 1) + " given");
+    return fail(atoms_message + name() + ": " + std::to_string(expected_) + " atoms announced, " +
+                std::to_string(i - 1) + " given");
   }
   if (i > mol_.Natoms)
     detail::Resize_Atoms(mol_, static_cast<int>(std::min<long long>(expected_, 2LL * mol_.Natoms)));
@@ -215,7 +215,8 @@ bool Reader::atom(int i) {
   const int nw = split(rest, w);
   if (nw > most_words) return fail(atoms_message + name());
   bool vary = false;
-  if (nw >= 1 && upper(text::Adjust_Left(w[static_cast<std::size_t>(nw - 1)])).starts_with("VARY")) {
+  if (nw >= 1 &&
+      upper(text::Adjust_Left(w[static_cast<std::size_t>(nw - 1)])).starts_with("VARY")) {
     rest = std::string(text::Trim_Right(rest));
     const std::size_t blank = rest.find_last_of(' ');
     if (blank == std::string::npos) return fail("Error reading Molecule information (II)! ");

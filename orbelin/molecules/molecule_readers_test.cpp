@@ -73,7 +73,8 @@ TEST(ReadMolecule, FailuresAndTheirMessages) {
   const Failure_Case cases[] = {
       {"MOLE 0 x C\n", "Error reading the number of atoms in a molecule: MOLE 0 x C"},
       {"MOLE 2.5 x C ! half\n", "Error reading the number of atoms in a molecule: MOLE 2.5 x C"},
-      {"MOLE 2 x C extra\n", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!"},
+      {"MOLE 2 x C extra\n",
+       "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!"},
       {"MOLE 2 x q\n", "Coordinates Type for Molecule Unknown!"},
       {"MOLEX 1 m C\n0.5 0.5 0.5 0 0 0 P\n",
        "Error reading the position and angles of the molecule: m"},
@@ -92,12 +93,15 @@ TEST(ReadMolecule, FailuresAndTheirMessages) {
        "Error reading the tensor S of the molecule: m"},
       {"MOLE 1 m C\n", "Error reading Molecule information!"},
       {"MOLE 1 m C\nC1 C 1 2 3 0 0 0 0.5 1.0 7\n", "Error reading the atoms in the molecule: m"},
-      {"MOLE 1 m C\nC1 C 1 2 3 0 0 0 0.5 1.0 x y z\n", "Error reading the atoms in the molecule: m"},
+      {"MOLE 1 m C\nC1 C 1 2 3 0 0 0 0.5 1.0 x y z\n",
+       "Error reading the atoms in the molecule: m"},
       {"MOLE 1 m C\nC1 C VARY\n0 0 0\n", "Error reading Molecule information (II)!"},
       {"MOLE 1 m C\nC1 C 1 2 3 vary\n! codes\n1 1 1 0\n",
        "Error reading the refinement codes of atoms in the molecule: m"},
-      {"MOLE 1 m C\nC1 C 1 2 3 vary\n", "Error reading the refinement codes of atoms in the molecule: m"},
-      {"MOLE 3 m Z\nA1 C\nA2 C 1.5\nA3 C 1.2 110 0 1\n", "The Z-matrix connectivity is wrong: 1.2 110 0 1"},
+      {"MOLE 1 m C\nC1 C 1 2 3 vary\n",
+       "Error reading the refinement codes of atoms in the molecule: m"},
+      {"MOLE 3 m Z\nA1 C\nA2 C 1.5\nA3 C 1.2 110 0 1\n",
+       "The Z-matrix connectivity is wrong: 1.2 110 0 1"},
       {"MOLE 4 m Z\nA1 C\nA2 C 1.5\nA3 C 1.2 110 0 1 2\nA4 C 1 100 60 4 2 1\n",
        "The Z-matrix connectivity is wrong: 1 100 60 4 2 1"},
       {"MOLE 4 m Z\nA1 C\nA2 C 1.5\nA3 C 1.2 110 0 1 2\nA4 C 1 100 60 3 -2 1\n",
@@ -173,9 +177,10 @@ TEST(ReadMolecule, ExtendedBlockPlacementAndTensors) {
   EXPECT_EQ(m.S_Vary[2][2], 19.0f);
 
   // Any Rot letter other than E is polar; Therm T announces only T lines.
-  ASSERT_TRUE(read_both("MOLEX 1 m C\n0 0 0 10 20 30 x T\n0 0 0 0 0 0\n"
-                        "1 1 1 0 0 0\n0 0 0 0 0 0\nC1 C 0 0 0\n",
-                        m, message))
+  ASSERT_TRUE(
+      read_both("MOLEX 1 m C\n0 0 0 10 20 30 x T\n0 0 0 0 0 0\n"
+                "1 1 1 0 0 0\n0 0 0 0 0 0\nC1 C 0 0 0\n",
+                m, message))
       << message;
   EXPECT_EQ(m.Rot_Code, 'P');
   EXPECT_EQ(m.Therm_Type, "T  ");
@@ -186,16 +191,17 @@ TEST(ReadMolecule, ExtendedBlockPlacementAndTensors) {
 TEST(ReadMolecule, AtomLinesByCountOfNumbers) {
   Molecule_Type m;
   std::string message;
-  ASSERT_TRUE(read_both("MOLE 4 m C\n"
-                        "A1 C 1.0 2.0\n"
-                        "A2 N 1 2 3 1 0 0 0.8 ! seven numbers\n"
-                        "! a comment line is no atom\n"
-                        "A3 O 1 2 3 1 2 0 0.9 0.5 vary\n"
-                        "! codes follow\n"
-                        "11 12 13 14 15\n"
-                        "A4 H 4 5 6 1 2 3 0.1 0.2 VARY\n"
-                        "21 22 23\n",
-                        m, message))
+  ASSERT_TRUE(
+      read_both("MOLE 4 m C\n"
+                "A1 C 1.0 2.0\n"
+                "A2 N 1 2 3 1 0 0 0.8 ! seven numbers\n"
+                "! a comment line is no atom\n"
+                "A3 O 1 2 3 1 2 0 0.9 0.5 vary\n"
+                "! codes follow\n"
+                "11 12 13 14 15\n"
+                "A4 H 4 5 6 1 2 3 0.1 0.2 VARY\n"
+                "21 22 23\n",
+                m, message))
       << message;
   EXPECT_EQ(m.Atom_Label[0], "A1");
   EXPECT_EQ(m.Atom_Type[0], "C");
@@ -222,24 +228,26 @@ TEST(ReadMolecule, ConnectivityOfCartesianBlocks) {
   EXPECT_TRUE(m.Conn_Set);
   ASSERT_TRUE(read_both("MOLE 3 m C\nA1 C 0 0 0\nA2 C 1 0 0\nA3 C 1 1 0\n", m, message));
   EXPECT_FALSE(m.Conn_Set);
-  ASSERT_TRUE(read_both("MOLE 4 m C\nA1 C 0 0 0\nA2 C 1 0 0 1\nA3 C 1 1 0 1 2\n"
-                        "A4 C 0 1 1 4 2 1\n",
-                        m, message));
+  ASSERT_TRUE(
+      read_both("MOLE 4 m C\nA1 C 0 0 0\nA2 C 1 0 0 1\nA3 C 1 1 0 1 2\n"
+                "A4 C 0 1 1 4 2 1\n",
+                m, message));
   EXPECT_FALSE(m.Conn_Set);
 }
 
 TEST(ReadMolecule, ZmatrixReferencesAndTorsions) {
   Molecule_Type m;
   std::string message;
-  ASSERT_TRUE(read_both("MOLE 7 m Z\n"
-                        "A1 C\n"
-                        "A2 C 1.5\n"
-                        "A3 C 1.2 110 0 1 2\n"
-                        "A4 C 1.0 100 190 3 2 1\n"
-                        "A5 C 1.0 100 600 3 2 1\n"
-                        "A6 C 1.0 100 -180 3 2 1\n"
-                        "A7 C 1.0 100 -540.5 3 2 1\n",
-                        m, message))
+  ASSERT_TRUE(
+      read_both("MOLE 7 m Z\n"
+                "A1 C\n"
+                "A2 C 1.5\n"
+                "A3 C 1.2 110 0 1 2\n"
+                "A4 C 1.0 100 190 3 2 1\n"
+                "A5 C 1.0 100 600 3 2 1\n"
+                "A6 C 1.0 100 -180 3 2 1\n"
+                "A7 C 1.0 100 -540.5 3 2 1\n",
+                m, message))
       << message;
   EXPECT_EQ(m.Conn[1], (Vec3I{1, 0, 0}));
   EXPECT_EQ(m.Coor[3][2], -170.0f);
@@ -251,12 +259,12 @@ TEST(ReadMolecule, ZmatrixReferencesAndTorsions) {
 
 TEST(ReadMoleculeLines, IndexContract) {
   const auto lines = lines_of(
-      "MOLE 1 first C\n"  // 0
+      "MOLE 1 first C\n"   // 0
       "A1 C 0 0 0 vary\n"  // 1
-      "1 1 1\n"  // 2
-      "other\n"  // 3
+      "1 1 1\n"            // 2
+      "other\n"            // 3
       "MOLE 2 second C\n"  // 4
-      "B1 C 0 0 0\n");  // 5
+      "B1 C 0 0 0\n");     // 5
   Molecule_Type m;
   int i = 0;
   ASSERT_TRUE(Read_Molecule_Lines(lines, i, 5, m));

@@ -108,8 +108,8 @@ void Write_Molecule_Info(const Molecule_Type& m, std::ostream& out) {
   for (int i = 0; i < listed; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const Vec3F& x = m.Coor[k];
-    std::string line = margin + field(m.Atom_Label[k], 20) + "  " + field(m.Atom_Type[k], 4) +
-                       reals(x, 12, 5);
+    std::string line =
+        margin + field(m.Atom_Label[k], 20) + "  " + field(m.Atom_Type[k], 4) + reals(x, 12, 5);
     for (int n : m.Conn[k]) line += text::Write_I(n, 4);
     if (m.In_Crystal) line += Write_F(m.Biso[k], 12, 5) + Write_F(m.Occ[k], 12, 5);
     out << line << '\n';

@@ -41,8 +41,8 @@ Molecule_Type placed_molecule() {
 }
 
 TEST(WriteMoleculeInfo, GoldenReports) {
-  Molecule_Type plain = testing::make_molecule('c', {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {},
-                                               {"O", "H", "DU"});
+  Molecule_Type plain =
+      testing::make_molecule('c', {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {"O", "H", "DU"});
   plain.Name = "water with a dummy";
   plain.Atom_Label[2] = "dummy_site_of_twenty";
   Molecule_Type odd = testing::make_molecule(' ', {{1.5f, 2.5f, -3.5f}});
@@ -56,8 +56,8 @@ TEST(WriteMoleculeInfo, GoldenReports) {
 }
 
 TEST(WriteMoleculeInfo, GeometricCentreOfTheAtomsSummed) {
-  Molecule_Type m = testing::make_molecule('C', {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {},
-                                           {"C", "C", "DU"});
+  Molecule_Type m =
+      testing::make_molecule('C', {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {"C", "C", "DU"});
   // Outside a crystal DU is left out and the centre divides by the two
   // atoms summed; inside one only ZE is left out.
   EXPECT_NE(report(m).find("):   0.50000   0.00000   0.00000\n"), std::string::npos);

@@ -35,12 +35,11 @@ TEST(InitMolecule, SizesEveryPerAtomArrayBlankAndZero) {
   m.Centre = {0.5f, 0.5f, 0.5f};
   Init_Molecule(m, 4);
   EXPECT_EQ(m.Natoms, 4);
-  for (std::size_t n : {m.Atom_Label.size(), m.Atom_Type.size(), m.Atom_Tag.size(),
-                        m.Atom_Tag_Pair.size(), m.Coor.size(), m.Coor_Vary.size(),
-                        m.Coor_Icode.size(), m.Biso.size(), m.Biso_Vary.size(),
-                        m.Biso_Icode.size(), m.Occ.size(), m.Occ_Vary.size(),
-                        m.Occ_Icode.size(), m.Atom_Mark.size(), m.Atom_Slots_A.size(),
-                        m.Atom_Slots_B.size(), m.Conn.size()})
+  for (std::size_t n :
+       {m.Atom_Label.size(), m.Atom_Type.size(), m.Atom_Tag.size(), m.Atom_Tag_Pair.size(),
+        m.Coor.size(), m.Coor_Vary.size(), m.Coor_Icode.size(), m.Biso.size(), m.Biso_Vary.size(),
+        m.Biso_Icode.size(), m.Occ.size(), m.Occ_Vary.size(), m.Occ_Icode.size(),
+        m.Atom_Mark.size(), m.Atom_Slots_A.size(), m.Atom_Slots_B.size(), m.Conn.size()})
     EXPECT_EQ(n, 4u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(m.Atom_Label[i].empty());

@@ -6,7 +6,8 @@ namespace orbelin::molecules {
 
 Mat3F Get_Orient_Matrix(char rot_code, float angle1, float angle2, float angle3) {
   // The Euler code is the polar form of its angles shifted by 90 degrees.
-  if (rot_code == 'E') return geometry::Euler_Rotation_Matrix(angle1 + 90.0f, angle2, angle3 - 90.0f, "D");
+  if (rot_code == 'E')
+    return geometry::Euler_Rotation_Matrix(angle1 + 90.0f, angle2, angle3 - 90.0f, "D");
   return geometry::Euler_Rotation_Matrix(angle1, angle2, angle3, "D");
 }
 

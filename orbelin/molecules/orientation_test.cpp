@@ -60,7 +60,8 @@ TEST(GetOrientMatrix, WorkedCases) {
 // The polar angles come back from the matrix (THE strictly between 0 and
 // 180; PHI and CHI in (-180, 180]).
 TEST(GetOrientMatrix, PolarAnglesComeBackFromTheMatrix) {
-  const Vec3F cases[] = {{30, 40, 50}, {-150, 120, 170}, {179, 1, -179}, {0, 90, 0}, {-90, 179, 45}};
+  const Vec3F cases[] = {
+      {30, 40, 50}, {-150, 120, 170}, {179, 1, -179}, {0, 90, 0}, {-90, 179, 45}};
   for (const Vec3F& polar : cases) {
     Vec3F back{};
     geometry::Get_PhiTheChi(Get_Orient_Matrix('P', polar), back[0], back[1], back[2], "D");

@@ -88,14 +88,16 @@ bool Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* output, int or
     const Vec3F zero{};
     if (n == 2) {
       if (detail::Frame_Axis(zero, work.Coor[1], e1) != detail::Frame_Fault::none)
-        return fail("Error in Fix_Orient_Cartesian: the atoms defining origin and X axis are "
-                    "at the same position");
+        return fail(
+            "Error in Fix_Orient_Cartesian: the atoms defining origin and X axis are "
+            "at the same position");
       detail::Frame_About_Axis(e1, e2, e3);
     } else {
       switch (detail::Frame_Of_Points(zero, work.Coor[1], work.Coor[2], e1, e2, e3)) {
         case detail::Frame_Fault::coincident:
-          return fail("Error in Fix_Orient_Cartesian: the atoms defining origin and X axis are "
-                      "at the same position");
+          return fail(
+              "Error in Fix_Orient_Cartesian: the atoms defining origin and X axis are "
+              "at the same position");
         case detail::Frame_Fault::collinear:
           return fail("Error in Fix_Orient_Cartesian: the three reference atoms lie on one line");
         case detail::Frame_Fault::none:

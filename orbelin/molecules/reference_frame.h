@@ -26,8 +26,7 @@ namespace orbelin::molecules {
 bool Fix_Reference(Molecule_Type& molecule, Molecule_Type* output = nullptr, int origin = 1,
                    int x_axis = 2, int xy_plane = 3);
 
-bool Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* output = nullptr,
-                          int origin = 1, int x_axis = 2, int xy_plane = 3,
-                          Mat3F* frame = nullptr);
+bool Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* output = nullptr, int origin = 1,
+                          int x_axis = 2, int xy_plane = 3, Mat3F* frame = nullptr);
 
 }  // namespace orbelin::molecules

@@ -14,8 +14,8 @@ using testing::make_molecule;
 std::vector<std::string> labels(const Molecule_Type& m) { return m.Atom_Label; }
 
 Molecule_Type six_atoms() {
-  Molecule_Type m = make_molecule('C', {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1},
-                                        {1, 1, 1}});
+  Molecule_Type m =
+      make_molecule('C', {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
   const char* names[] = {"A", "B", "C", "D", "E", "F"};
   for (int i = 0; i < 6; ++i) m.Atom_Label[i] = names[i];
   return m;
@@ -27,10 +27,8 @@ TEST(FixReference, MovesTheThreeAtomsToTheFront) {
     std::vector<std::string> order;
   };
   const Case cases[] = {
-      {1, 2, 3, {"A", "B", "C", "D", "E", "F"}},
-      {2, 1, 3, {"B", "A", "C", "D", "E", "F"}},
-      {4, 2, 5, {"D", "B", "E", "A", "C", "F"}},
-      {3, 1, 2, {"C", "A", "B", "D", "E", "F"}},
+      {1, 2, 3, {"A", "B", "C", "D", "E", "F"}}, {2, 1, 3, {"B", "A", "C", "D", "E", "F"}},
+      {4, 2, 5, {"D", "B", "E", "A", "C", "F"}}, {3, 1, 2, {"C", "A", "B", "D", "E", "F"}},
       {6, 5, 4, {"F", "E", "D", "A", "B", "C"}},
   };
   for (const Case& c : cases) {
@@ -73,8 +71,8 @@ TEST(FixReference, RenumbersTheReferencesOfEveryAtom) {
   n.Conn_Set = false;
   const Molecule_Type before = n;
   ASSERT_TRUE(Fix_Reference(n, nullptr, 2, 1, 3));
-  EXPECT_EQ(n.Conn, std::vector<Vec3I>({before.Conn[1], before.Conn[0], before.Conn[2],
-                                        before.Conn[3]}));
+  EXPECT_EQ(n.Conn,
+            std::vector<Vec3I>({before.Conn[1], before.Conn[0], before.Conn[2], before.Conn[3]}));
 }
 
 TEST(FixReference, Failures) {
@@ -101,7 +99,8 @@ TEST(FixReference, Failures) {
   Molecule_Type empty, out;
   EXPECT_TRUE(Fix_Reference(empty));
   EXPECT_FALSE(Fix_Reference(empty, &out));
-  EXPECT_EQ(Molecule_Error.message, "Error in Fix_Reference: The optional variable was not dimensioned!");
+  EXPECT_EQ(Molecule_Error.message,
+            "Error in Fix_Reference: The optional variable was not dimensioned!");
   // Default numbers move nothing in a molecule of two atoms.
   Molecule_Type two = make_molecule('C', {{0, 0, 0}, {1, 0, 0}});
   Molecule_Error.set("stale");
@@ -141,9 +140,12 @@ TEST(FixOrientCartesian, StandardOrientation) {
 }
 
 TEST(FixOrientCartesian, ChosenAtomsAndRigidMotion) {
-  Molecule_Type m = make_molecule(
-      'F', {{0.3f, 1.1f, -0.4f}, {1.9f, 0.2f, 0.8f}, {-1.2f, 0.7f, 2.2f}, {0.5f, -1.6f, 1.3f},
-            {2.4f, 1.8f, -0.9f}, {-0.6f, -0.8f, -1.7f}});
+  Molecule_Type m = make_molecule('F', {{0.3f, 1.1f, -0.4f},
+                                        {1.9f, 0.2f, 0.8f},
+                                        {-1.2f, 0.7f, 2.2f},
+                                        {0.5f, -1.6f, 1.3f},
+                                        {2.4f, 1.8f, -0.9f},
+                                        {-0.6f, -0.8f, -1.7f}});
   const Molecule_Type before = m;
   Molecule_Type out;
   ASSERT_TRUE(Fix_Orient_Cartesian(m, &out, 4, 2, 5));

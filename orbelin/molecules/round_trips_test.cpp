@@ -119,8 +119,7 @@ std::vector<Placed> placed_fixture() {
       Placed p;
       p.name = r[1];
       crystal::Build_Crystal_Cell({std::stof(r[2]), std::stof(r[3]), std::stof(r[4])},
-                                  {std::stof(r[5]), std::stof(r[6]), std::stof(r[7])}, p.cell,
-                                  'A');
+                                  {std::stof(r[5]), std::stof(r[6]), std::stof(r[7])}, p.cell, 'A');
       p.centre = {std::stof(r[8]), std::stof(r[9]), std::stof(r[10])};
       p.code = r[11][0];
       p.angles = {std::stof(r[12]), std::stof(r[13]), std::stof(r[14])};

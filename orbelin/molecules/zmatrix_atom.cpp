@@ -9,7 +9,8 @@ bool Atom_Zmatrix_to_Cartesian(const Vec3F& zvalues, Vec3F& x, const Vec3F& a, c
                                const Vec3F& c) {
   switch (detail::Place_Zmatrix_Atom(zvalues, a, b, c, x)) {
     case detail::Frame_Fault::coincident:
-      Molecule_Error.set("Error in Atom_Zmatrix_to_Cartesian: the reference atoms A and B coincide");
+      Molecule_Error.set(
+          "Error in Atom_Zmatrix_to_Cartesian: the reference atoms A and B coincide");
       return false;
     case detail::Frame_Fault::collinear:
       Molecule_Error.set("Error in Atom_Zmatrix_to_Cartesian: the reference atoms lie on one line");
@@ -25,8 +26,9 @@ bool Atom_Cartesian_to_Zmatrix(Vec3F& zvalues, const Vec3F& x, const Vec3F& a, c
   Vec3F z{};
   switch (detail::Zmatrix_Values(x, a, b, c, z)) {
     case detail::Frame_Fault::coincident:
-      Molecule_Error.set("Error in Atom_Cartesian_to_Zmatrix: the atom or the reference B lies on "
-                         "the reference A");
+      Molecule_Error.set(
+          "Error in Atom_Cartesian_to_Zmatrix: the atom or the reference B lies on "
+          "the reference A");
       return false;
     case detail::Frame_Fault::collinear:
       Molecule_Error.set("Error in Atom_Cartesian_to_Zmatrix: the reference atoms lie on one line");
