@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "orbelin/crystal/metrics.h"
+#include "orbelin/formats/atom_conventions.h"
 #include "orbelin/formats/cif_items.h"
 #include "orbelin/formats/cif_scan.h"
 #include "orbelin/formats/format_error.h"
@@ -88,6 +89,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int
       const std::string& type = word(row, c_type).text;
       a.Sfac_Symbol = type.substr(0, 4);
       a.Chem_Symbol = Chemical_Symbol(type);
+      a.Charge = Charge_From_Species(type);
     } else {
       a.Chem_Symbol = Chemical_Symbol(a.Label);
       a.Sfac_Symbol = a.Chem_Symbol;
@@ -241,11 +243,7 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
     a.Occ_Sigma *= share;
     if (a.Occ < 1.0e-5f) a.Occ = share;
     if (a.Thermal_Kind == "aniso") {
-      if (a.Tensor_Kind == "u_ij")
-        a.Aniso = crystal::U_To_Beta(a.Aniso, cell);
-      else if (a.Tensor_Kind == "b_ij")
-        a.Aniso = crystal::B_To_Beta(a.Aniso, cell);
-      a.Tensor_Kind = "beta";
+      Aniso_To_Beta(a, cell);
     } else {
       a.Biso = eight_pi2 * a.U_Equiv;
       a.Thermal_Kind = "isotr";

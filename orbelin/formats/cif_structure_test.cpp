@@ -147,6 +147,20 @@ TEST(CifStructure, WrittenFixturesAgreeWithPeers) {
   EXPECT_GT(checked, 0);
 }
 
+TEST(CifStructure, UncertaintiesFollowTheirValues) {
+  // Occupancy and tensor uncertainties are converted as their values are.
+  Cell_Type cell;
+  Spg_Record spg;
+  Atom_List atoms;
+  Read_Structure_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", cell, spg, atoms,
+                      "CIF");
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  const crystal::Atom_Record& fe1 = atoms.Atoms[0];
+  const crystal::Tensor6 s = crystal::U_To_Beta({0.0003f, 0.0003f, 0.0004f, 0.0002f, 0.0002f, 0.0002f}, cell);
+  for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(fe1.Aniso_Sigma[k], s[k]) << k;
+  EXPECT_FLOAT_EQ(fe1.Charge, 3.0f);  // from the type symbol Fe3+
+}
+
 TEST(CifStructure, RealFilesAgreeWithPeers) {
   REQUIRE_SHARED_REF(folder, "cif");
   for (const Block_Ref& ref : Reference_Blocks())

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orbelin/crystal/metrics.h"
+#include "orbelin/formats/atom_conventions.h"
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/statements.h"
 #include "orbelin/symmetry/construction.h"
@@ -72,32 +73,6 @@ void Walk_Atoms(std::span<const std::string> lines, int first, int last, Store s
       first_error = Format_Error;
   }
   Format_Error = first_error;
-}
-
-// Charge from the species text (first five characters): a "+" or "-" with a
-// digit beside it, Fe3+ 3, Fe+3 3, O2- -2; K+ and Nb10+ give 0.
-float Charge_From_Species(std::string_view species) {
-  const std::string s(species.substr(0, 5));
-  auto digit_at = [&](std::size_t k) -> int {
-    if (k >= s.size() || s[k] < '0' || s[k] > '9') return -1;
-    return s[k] - '0';
-  };
-  auto charge_of = [&](std::size_t at) -> int {
-    // `at` is the 0-based position of the sign.
-    int d = -1;
-    if (at == 1)
-      d = digit_at(2);
-    else if (at == 2)
-      d = digit_at(1) >= 0 ? digit_at(1) : digit_at(3);
-    else if (at == 3)
-      d = digit_at(2);
-    return std::max(d, 0);
-  };
-  std::size_t plus = s.find('+');
-  if (plus != std::string::npos) return static_cast<float>(charge_of(plus));
-  std::size_t minus = s.find('-');
-  if (minus != std::string::npos) return -static_cast<float>(charge_of(minus));
-  return 0.0f;
 }
 
 // The statement's argument, or empty when [first, last] has none.
@@ -227,13 +202,7 @@ void Read_QRL_Structure(std::span<const std::string> lines, Cell_Type& cell, Spg
   for (Atom_Record& a : atoms.Atoms) {
     a.Mult = symmetry::Site_Multiplicity(a.X, spg, Site_Tolerance);
     if (a.Occ < 1.0e-5f) a.Occ = static_cast<float>(a.Mult) / general;
-    if (a.Thermal_Kind == "aniso") {
-      if (a.Tensor_Kind == "u_ij")
-        a.Aniso = crystal::U_To_Beta(a.Aniso, cell);
-      else if (a.Tensor_Kind == "b_ij")
-        a.Aniso = crystal::B_To_Beta(a.Aniso, cell);
-      a.Tensor_Kind = "beta";
-    }
+    if (a.Thermal_Kind == "aniso") Aniso_To_Beta(a, cell);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "orbelin/crystal/metrics.h"
+#include "orbelin/formats/atom_conventions.h"
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/qrl_reader.h"
 #include "orbelin/formats/statements.h"
@@ -379,8 +380,7 @@ void Read_Shx_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
     if (a.Thermal_Kind == "aniso") {
       a.U_Equiv = crystal::Isotropic_From_Aniso(cell, a.Aniso);
       a.Biso = eight_pi2 * a.U_Equiv;
-      a.Aniso = crystal::U_To_Beta(a.Aniso, cell);
-      a.Tensor_Kind = "beta";
+      Aniso_To_Beta(a, cell);
     } else {
       a.Biso = eight_pi2 * a.U_Equiv;
     }

@@ -1,0 +1,36 @@
+#pragma once
+// The QRL writer: a structure held in memory (cell, space group and atoms,
+// or a molecular crystal) as the text of a QRL keyword structure file
+// (qrl_reader.h gives the grammar), which the QRL readers read back.  Values
+// carry their standard uncertainties in the compact form v(s).
+//
+// Header block: "TITLE" (when a title is given), a banner comment, the cell
+// ("Cell" and six values) and the space group ("Spgr" and the symbol; a
+// group outside the settings table, number 0, has no usable symbol and is
+// written as its "Symm" operators instead).
+// Atom table: one "Atom" line per atom (label, species, x, y, z, Biso, Occ,
+// moment, charge, "#" and the information text); an anisotropic atom is
+// followed by its "Beta", "U_ij" or "B_ij" line and, as a comment, the same
+// tensor in the other convention.  The species is the scattering-factor
+// symbol (Fe3+), the chemical symbol when that is blank.  A value wider than
+// its field takes the columns it needs and keeps a blank after it.
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+#include "orbelin/crystal/atoms.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/symmetry/space_group.h"
+
+namespace orbelin::formats {
+
+// Header block, then the atom table.  Without a stream, standard output.
+void Write_QRL(std::ostream* out, const crystal::Cell_Type& cell, const symmetry::Spg_Record& spg,
+               const crystal::Atom_List& atoms, std::optional<std::string_view> title = std::nullopt);
+
+// The atom table alone ("!  No atoms ..." for an empty list); the cell serves
+// the conversions of the comment lines.
+void Write_QRL_Atoms(const crystal::Atom_List& atoms, std::ostream* out,
+                     const crystal::Cell_Type& cell);
+
+}  // namespace orbelin::formats
