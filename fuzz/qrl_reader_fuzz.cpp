@@ -1,0 +1,30 @@
+// The QRL keyword reader of the formats group on arbitrary text, with the
+// job description and every phase block asked for.
+// Links: orbelin_formats
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orbelin/formats/format_error.h"
+#include "orbelin/formats/qrl_reader.h"
+
+using namespace orbelin;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  for (int phase = 1; phase <= 2; ++phase) {
+    crystal::Cell_Type cell;
+    symmetry::Spg_Record spg;
+    crystal::Atom_List atoms;
+    formats::Struct_Job job;
+    formats::Read_QRL_Structure(lines, cell, spg, atoms, std::nullopt, phase, &job);
+    if (atoms.Count != static_cast<int>(atoms.Atoms.size())) std::abort();
+    if (job.Pattern_Count != 0 && job.Pattern_Count != static_cast<int>(job.D_Limits.size()))
+      std::abort();
+  }
+  return 0;
+}
