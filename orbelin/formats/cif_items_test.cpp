@@ -5,17 +5,12 @@
 #include <sstream>
 
 #include "orbelin/formats/cif_scan.h"
+#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
 
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+using fixtures::Lines_Of;
 
 TEST(CifItems, CellValuesOneValueEachWithUncertainty) {
   struct Case {

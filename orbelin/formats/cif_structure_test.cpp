@@ -12,9 +12,13 @@
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/shared_ref_test.h"
 #include "orbelin/formats/structure_file.h"
+#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
+
+using fixtures::Lines_Of;
+using fixtures::Operator_Set;
 
 using crystal::Atom_List;
 using crystal::Cell_Type;
@@ -71,22 +75,6 @@ std::vector<Block_Ref> Reference_Blocks() {
     }
   }
   return blocks;
-}
-
-// The operator set of a record in the reference's form: rotation and
-// translation in 24ths, reduced into 0..23.
-std::set<std::array<int, 12>> Operator_Set(const Spg_Record& spg) {
-  std::set<std::array<int, 12>> out;
-  for (int k = 0; k < spg.Multiplicity; ++k) {
-    const auto& op = spg.Sym_Op[static_cast<std::size_t>(k)];
-    std::array<int, 12> v{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) v[static_cast<std::size_t>(3 * i + j)] = op.Rot[i][j];
-    for (int i = 0; i < 3; ++i)
-      v[static_cast<std::size_t>(9 + i)] = ((static_cast<int>(std::lround(op.Tr[i] * 24.0f)) % 24) + 24) % 24;
-    out.insert(v);
-  }
-  return out;
 }
 
 void Near(float actual, float expected, const std::string& what) {
@@ -149,13 +137,10 @@ TEST(CifStructure, WrittenFixturesAgreeWithPeers) {
 
 TEST(CifStructure, UncertaintiesFollowTheirValues) {
   // Occupancy and tensor uncertainties are converted as their values are.
-  Cell_Type cell;
-  Spg_Record spg;
-  Atom_List atoms;
-  Read_Structure_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", cell, spg, atoms,
-                      "CIF");
+  const auto s0 = fixtures::Read_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", "CIF");
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
-  const crystal::Atom_Record& fe1 = atoms.Atoms[0];
+  const Cell_Type& cell = s0.cell;
+  const crystal::Atom_Record& fe1 = s0.atoms.Atoms[0];
   const crystal::Tensor6 s = crystal::U_To_Beta({0.0003f, 0.0003f, 0.0004f, 0.0002f, 0.0002f, 0.0002f}, cell);
   for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(fe1.Aniso_Sigma[k], s[k]) << k;
   EXPECT_FLOAT_EQ(fe1.Charge, 3.0f);  // from the type symbol Fe3+
@@ -165,14 +150,6 @@ TEST(CifStructure, RealFilesAgreeWithPeers) {
   REQUIRE_SHARED_REF(folder, "cif");
   for (const Block_Ref& ref : Reference_Blocks())
     if (ref.source.rfind("ref/", 0) == 0) Check_Block(ref, folder + "/" + ref.source.substr(4));
-}
-
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
 }
 
 void Read_Text(const std::string& text, Cell_Type& cell, Spg_Record& spg, Atom_List& atoms,

@@ -6,17 +6,12 @@
 #include <sstream>
 
 #include "orbelin/formats/format_error.h"
+#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+using fixtures::File_Lines;
 
 std::string Temp(const std::string& name) { return testing::TempDir() + "/" + name; }
 
@@ -24,8 +19,8 @@ TEST(CifTemplates, ProfileTemplateMatchesItsGoldenFile) {
   const std::string path = Temp("formats_profile.cif");
   Write_Profile_CIF_Template(path, 12);
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
-  const auto lines = Lines(path);
-  EXPECT_EQ(lines, Lines(std::string(QUORVANE_TESTDATA) + "/golden/profile_12.cif"));
+  const auto lines = File_Lines(path);
+  EXPECT_EQ(lines, File_Lines(std::string(QUORVANE_TESTDATA) + "/golden/profile_12.cif"));
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[1], " ");
   EXPECT_EQ(lines[2], "_pd_block_id        12");  // columns 20 to 22
@@ -41,9 +36,9 @@ TEST(CifTemplates, ProfileTemplateMatchesItsGoldenFile) {
                                          {-99, "_pd_block_id       -99"},
                                          {12345, "_pd_block_id       12345"}}) {
     Write_Profile_CIF_Template(path, c.id);
-    EXPECT_EQ(Lines(path)[2], c.line);
+    EXPECT_EQ(File_Lines(path)[2], c.line);
   }
-  EXPECT_EQ(Lines(path).size(), 18u);  // rewriting leaves one template
+  EXPECT_EQ(File_Lines(path).size(), 18u);  // rewriting leaves one template
 }
 
 TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
@@ -63,8 +58,8 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
     std::ofstream(path) << std::string(100000, 'x') << "\n";
     Write_CIF_Report_Form(path, c.kind, "  mgi2  ");
     ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
-    const auto lines = Lines(path);
-    EXPECT_EQ(lines, Lines(std::string(QUORVANE_TESTDATA) + "/golden/" + c.golden));
+    const auto lines = File_Lines(path);
+    EXPECT_EQ(lines, File_Lines(std::string(QUORVANE_TESTDATA) + "/golden/" + c.golden));
     ASSERT_EQ(lines.size(), c.count);
     EXPECT_EQ(lines[0], std::string(78, '#'));
     EXPECT_EQ(lines[120], "data_mgi2");
@@ -102,7 +97,7 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
 TEST(CifTemplates, BlockCodesAndFiles) {
   const std::string path = Temp("formats_report_code.cif");
   Write_CIF_Report_Form(path, 0, "   ");
-  EXPECT_EQ(Lines(path)[120], "data_?");
+  EXPECT_EQ(File_Lines(path)[120], "data_?");
   Write_CIF_Report_Form(path, 0, "two words");
   EXPECT_TRUE(Format_Error.flag);
   EXPECT_NE(Format_Error.message.find("\"two words\" holds a blank"), std::string::npos);

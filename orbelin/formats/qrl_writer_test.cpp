@@ -11,22 +11,17 @@
 #include "orbelin/formats/qrl_reader.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/symmetry/construction.h"
+#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
+
+using fixtures::Lines_Of;
 
 using crystal::Atom_List;
 using crystal::Atom_Record;
 using crystal::Cell_Type;
 using symmetry::Spg_Record;
-
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
 
 struct Structure {
   Cell_Type cell;

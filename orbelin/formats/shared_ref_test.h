@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace orbelin::formats::testing {
+namespace orbelin::formats::fixtures {
 
 // The folder shared/ref/<sub> of the nearest ancestor of the source tree
 // that holds one, or an empty text.
@@ -25,9 +25,9 @@ inline std::string Shared_Ref(const std::string& sub) {
   return "";
 }
 
-}  // namespace orbelin::formats::testing
+}  // namespace orbelin::formats::fixtures
 
 // Skips the test when ../shared/ref/<sub> is absent; `folder` names the path.
 #define REQUIRE_SHARED_REF(folder, sub)                                   \
-  const std::string folder = ::orbelin::formats::testing::Shared_Ref(sub); \
+  const std::string folder = ::orbelin::formats::fixtures::Shared_Ref(sub); \
   if (folder.empty()) GTEST_SKIP() << "../shared/ref/" << sub << " is not there"

@@ -13,21 +13,17 @@
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/shared_ref_test.h"
 #include "orbelin/formats/structure_file.h"
+#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
 
+using fixtures::Lines_Of;
+using fixtures::Operator_Set;
+
 using crystal::Atom_List;
 using crystal::Cell_Type;
 using symmetry::Spg_Record;
-
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
 
 // The text the reference generator builds for a LATT code.
 std::string Latt_Text(int latt) {
@@ -85,20 +81,6 @@ std::vector<Shelx_Ref> Reference() {
     }
   }
   return refs;
-}
-
-std::set<std::array<int, 12>> Operator_Set(const Spg_Record& spg) {
-  std::set<std::array<int, 12>> out;
-  for (int k = 0; k < spg.Multiplicity; ++k) {
-    const auto& op = spg.Sym_Op[static_cast<std::size_t>(k)];
-    std::array<int, 12> v{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) v[static_cast<std::size_t>(3 * i + j)] = op.Rot[i][j];
-    for (int i = 0; i < 3; ++i)
-      v[static_cast<std::size_t>(9 + i)] = ((static_cast<int>(std::lround(op.Tr[i] * 24.0f)) % 24) + 24) % 24;
-    out.insert(v);
-  }
-  return out;
 }
 
 void Near(float actual, float expected, const std::string& what, float rel = 2e-5f) {

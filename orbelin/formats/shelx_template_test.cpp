@@ -8,21 +8,16 @@
 #include "orbelin/formats/shelx_reader.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/symmetry/construction.h"
+#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
 
+using fixtures::File_Lines;
+
 using crystal::Atom_List;
 using crystal::Cell_Type;
 using symmetry::Spg_Record;
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
 
 std::string Line_Of(const std::vector<std::string>& lines, const std::string& key) {
   for (const std::string& l : lines)
@@ -49,7 +44,7 @@ TEST(ShelxTemplate, LatticeCodesAndOperators) {
     ASSERT_FALSE(symmetry::Symm_Error.flag) << symmetry::Symm_Error.message;
     Write_Shx_Template(path, 1, "", 0.71073f, 4, cell, spg, Atom_List{});
     ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
-    const auto lines = Lines(path);
+    const auto lines = File_Lines(path);
     EXPECT_EQ(lines[0], "TITL ");
     EXPECT_EQ(Line_Of(lines, "LATT"), c.latt);
     int symm = 0;
@@ -69,22 +64,21 @@ TEST(ShelxTemplate, LatticeCodesAndOperators) {
   ASSERT_EQ(spg.Centre_Code, 0);
   Write_Shx_Template(path, 2, "off origin", 0.71073f, 4, cell, spg, Atom_List{});
   EXPECT_TRUE(Format_Error.flag);
-  const auto lines = Lines(path);
+  const auto lines = File_Lines(path);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3], " ERROR: Origin not at -1 ");
 }
 
 TEST(ShelxTemplate, ReadsBackThroughTheShelxReader) {
-  Cell_Type cell;
-  Spg_Record spg;
-  Atom_List atoms;
-  Read_Structure_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", cell, spg, atoms,
-                      "CIF");
+  const auto cif = fixtures::Read_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", "CIF");
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  const Cell_Type& cell = cif.cell;
+  const Spg_Record& spg = cif.spg;
+  const Atom_List& atoms = cif.atoms;
   const std::string path = testing::TempDir() + "/formats_template.res";
   Write_Shx_Template(path, 2, "  legacy tags  ", 0.71073f, 4, cell, spg, atoms);
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
-  const auto lines = Lines(path);
+  const auto lines = File_Lines(path);
   EXPECT_EQ(lines[0], "TITL   legacy tags");
   EXPECT_EQ(lines[1], "CELL  0.71073   7.1234   9.8765  11.2000  90.000 104.321  90.000");
   EXPECT_EQ(lines[2], "ZERR   4       0.0005  0.0012  0.0008  0.000  0.007  0.000");
