@@ -70,8 +70,7 @@ void Read_Cif_Cell(std::span<const std::string> lines, int& start, int end,
   if (sigma) *sigma = s;
 }
 
-void Read_Cif_ChemName(std::span<const std::string> lines, int& start, int end,
-                       std::string& name) {
+void Read_Cif_ChemName(std::span<const std::string> lines, int& start, int end, std::string& name) {
   Cif_Scan scan;
   Scan_Cif(lines, start, end, scan);
   for (std::string_view tag : {"_chemical_name_common", "_chemical_name_systematic"}) {
@@ -119,7 +118,8 @@ void Read_Cif_Formula(std::span<const std::string> lines, int& start, int end, i
 void Read_Cif_Hall(std::span<const std::string> lines, int& start, int end, std::string& hall) {
   Cif_Scan scan;
   Scan_Cif(lines, start, end, scan);
-  const Cif_Item* item = Item_Of(scan, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"});
+  const Cif_Item* item =
+      Item_Of(scan, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"});
   hall = Item_Text(item);
   if (!hall.empty()) start = item->line;
 }
@@ -189,8 +189,9 @@ void Read_Cif_SymOps(std::span<const std::string> lines, int& start, int end,
       }
     }
     if (const Cif_Item* item = scan.Item(tag)) {
-      const std::string op = item->has_value && item->value.quoted ? text::Adjust_Left(item->value.text)
-                                                                  : Item_Text(item);
+      const std::string op = item->has_value && item->value.quoted
+                                 ? text::Adjust_Left(item->value.text)
+                                 : Item_Text(item);
       if (!op.empty()) {
         ops.push_back(op);
         start = item->line;

@@ -30,8 +30,7 @@ void Read_Cif_Cell(std::span<const std::string> lines, int& start, int end,
                    std::array<float, 6>& cell, std::array<float, 6>* sigma = nullptr);
 
 // _chemical_name_common, else _chemical_name_systematic; blank by default.
-void Read_Cif_ChemName(std::span<const std::string> lines, int& start, int end,
-                       std::string& name);
+void Read_Cif_ChemName(std::span<const std::string> lines, int& start, int end, std::string& name);
 
 // _chemical_formula_sum split into elements: each word is a symbol (its
 // leading letters) and a number (what follows them, 1 when nothing does):

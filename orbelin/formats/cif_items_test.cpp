@@ -24,9 +24,9 @@ TEST(CifItems, CellValuesOneValueEachWithUncertainty) {
       {"_cell_length_a 5.4321(3) # refined", 5.4321f, 0.0003f},
       {"_cell_length_a\n  5.25(2)", 5.25f, 0.02f},  // the value on the next line
       {"_cell_length_a ?", 1.0f, 0.0f},
-      {"_cell_length_a 5.43 5.44", 1.0f, 0.0f},  // two values
-      {"_cell_length_a_esd 0.1\n_cell_length_a 3.5", 3.5f, 0.0f},  // whole names
-      {"# _cell_length_a 9.9\n_cell_length_a 3.5", 3.5f, 0.0f},  // comment lines
+      {"_cell_length_a 5.43 5.44", 1.0f, 0.0f},                      // two values
+      {"_cell_length_a_esd 0.1\n_cell_length_a 3.5", 3.5f, 0.0f},    // whole names
+      {"# _cell_length_a 9.9\n_cell_length_a 3.5", 3.5f, 0.0f},      // comment lines
       {";\n_cell_length_a 9.9\n;\n_cell_length_a 3.5", 3.5f, 0.0f},  // text fields
   };
   for (const Case& c : cases) {
@@ -138,7 +138,8 @@ TEST(CifItems, FormulaTitleNameWavelengthAndZ) {
     std::string text, title;
   };
   const std::vector<Text_Case> titles = {
-      {"_publ_section_title\n;\nThe Atomic Structure\nof Carborundum\n;", "The Atomic Structure of Carborundum"},
+      {"_publ_section_title\n;\nThe Atomic Structure\nof Carborundum\n;",
+       "The Atomic Structure of Carborundum"},
       {"_publ_section_title\n; ?\n;", ""},
       {"_publ_section_title 'Iron oxide'", "Iron oxide"},
       {"_publ_section_title\n Magnesium diiodide, MgI~2~", "Magnesium diiodide, MgI~2~"},

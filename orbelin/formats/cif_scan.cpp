@@ -34,8 +34,10 @@ std::string Raw_Text(std::string_view line, std::size_t from) {
   for (std::size_t i = from; i < line.size(); ++i) {
     const char c = line[i];
     if (quote == 0 && word_start && c == '#') break;
-    if (quote == 0 && word_start && (c == '\'' || c == '"')) quote = c;
-    else if (quote != 0 && c == quote && (i + 1 == line.size() || Blank(line[i + 1]))) quote = 0;
+    if (quote == 0 && word_start && (c == '\'' || c == '"'))
+      quote = c;
+    else if (quote != 0 && c == quote && (i + 1 == line.size() || Blank(line[i + 1])))
+      quote = 0;
     word_start = Blank(c);
     out += c == '\t' ? ' ' : c;
   }
@@ -43,7 +45,8 @@ std::string Raw_Text(std::string_view line, std::size_t from) {
 }
 
 // The values of a line with the column where each ends.
-std::vector<Cif_Value> Line_Values(std::string_view line, int index, std::vector<std::size_t>* ends) {
+std::vector<Cif_Value> Line_Values(std::string_view line, int index,
+                                   std::vector<std::size_t>* ends) {
   std::vector<Cif_Value> out;
   std::size_t i = 0;
   const std::size_t n = line.size();
@@ -182,7 +185,8 @@ void Scan_Cif(std::span<const std::string> lines, int first, int last, Cif_Scan&
       Cif_Loop loop;
       loop.first_line = v.line;
       ++t;
-      while (t < tokens.size() && Is_Name(tokens[t].value)) loop.names.push_back(tokens[t++].value.text);
+      while (t < tokens.size() && Is_Name(tokens[t].value))
+        loop.names.push_back(tokens[t++].value.text);
       std::vector<Cif_Value> values;
       while (t < tokens.size() && !Is_Name(tokens[t].value) && !Reserved(tokens[t].value)) {
         values.push_back(tokens[t].value);

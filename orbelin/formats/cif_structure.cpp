@@ -130,7 +130,8 @@ void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int
         auto it = std::find_if(atoms.Atoms.begin(), atoms.Atoms.end(),
                                [&](const crystal::Atom_Record& a) { return a.Label == label; });
         if (it == atoms.Atoms.end()) continue;
-        for (std::size_t k = 0; k < 6; ++k) Number_Of(word(row, c[k + 1]), it->Aniso[k], it->Aniso_Sigma[k]);
+        for (std::size_t k = 0; k < 6; ++k)
+          Number_Of(word(row, c[k + 1]), it->Aniso[k], it->Aniso_Sigma[k]);
         it->Thermal_Kind = "aniso";
         it->Biso = 0.0f;
         it->Biso_Sigma = 0.0f;
@@ -216,8 +217,8 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
       return;
     }
     if (!group_error.flag)
-      group_error.set(Located_Message(" => The space group cannot be set from " + std::string(what) +
-                                          ": " + symmetry::Symm_Error.message,
+      group_error.set(Located_Message(" => The space group cannot be set from " +
+                                          std::string(what) + ": " + symmetry::Symm_Error.message,
                                       range.first));
   };
   if (!hm.empty())
@@ -225,9 +226,8 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
   if (!hall.empty())
     attempt("the Hall symbol " + hall, [&] { symmetry::Set_SpaceGroup(hall, spg, {}, -1, "HAL"); });
   if (!ops.empty())
-    attempt("the symmetry operators", [&] {
-      symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN");
-    });
+    attempt("the symmetry operators",
+            [&] { symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN"); });
   if (!group_ok) {
     if (!Format_Error.flag) Format_Error = group_error;
     return;

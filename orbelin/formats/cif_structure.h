@@ -35,7 +35,8 @@ namespace orbelin::formats {
 
 // Reads phase `phase` (1-based, 1 when absent) into the three records; the
 // Cartesian frame of the cell is "A" when none is given.  Clears
-// Format_Error, then reports there the first failure of the read: a phase number beyond the file, an atom loop without its coordinates
+// Format_Error, then reports there the first failure of the read: a phase number beyond the file,
+// an atom loop without its coordinates
 // (" Error reading atoms"), no symmetry at all (" => No Space Group/No
 // Symmetry information in this file "), a cell that cannot be built or a
 // group that cannot be set.  Whatever was read stays in the records; after a

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "orbelin/crystal/metrics.h"
+#include "orbelin/formats/fixtures_test.h"
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/shared_ref_test.h"
 #include "orbelin/formats/structure_file.h"
-#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
@@ -137,11 +137,13 @@ TEST(CifStructure, WrittenFixturesAgreeWithPeers) {
 
 TEST(CifStructure, UncertaintiesFollowTheirValues) {
   // Occupancy and tensor uncertainties are converted as their values are.
-  const auto s0 = fixtures::Read_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", "CIF");
+  const auto s0 =
+      fixtures::Read_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", "CIF");
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
   const Cell_Type& cell = s0.cell;
   const crystal::Atom_Record& fe1 = s0.atoms.Atoms[0];
-  const crystal::Tensor6 s = crystal::U_To_Beta({0.0003f, 0.0003f, 0.0004f, 0.0002f, 0.0002f, 0.0002f}, cell);
+  const crystal::Tensor6 s =
+      crystal::U_To_Beta({0.0003f, 0.0003f, 0.0004f, 0.0002f, 0.0002f, 0.0002f}, cell);
   for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(fe1.Aniso_Sigma[k], s[k]) << k;
   EXPECT_FLOAT_EQ(fe1.Charge, 3.0f);  // from the type symbol Fe3+
 }
@@ -197,7 +199,8 @@ TEST(CifStructure, FailuresAreReportedWithTheirPlace) {
       {std::string("data_x\n") + minimal_atoms,
        " => No Space Group/No Symmetry information in this file  (line 1)", false},
       {std::string("data_x\n_cell_angle_alpha 120\n_cell_angle_beta 120\n_cell_angle_gamma 120\n"
-                   "_symmetry_space_group_name_H-M 'P 1'\n") + minimal_atoms,
+                   "_symmetry_space_group_name_H-M 'P 1'\n") +
+           minimal_atoms,
        " => Bad cell parameters in this file", false},
       {std::string("data_x\n_symmetry_space_group_name_H-M 'Q 7 x'\n") + minimal_atoms,
        " => The space group cannot be set from the Hermann-Mauguin symbol Q 7 x", false},

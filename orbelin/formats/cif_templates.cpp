@@ -26,7 +26,9 @@ class Form {
   void items(std::initializer_list<std::string_view> names) {
     for (std::string_view n : names) item(n);
   }
-  void noted(std::string_view name) { lines_.push_back(Padded(name, 37) + "?   # Not in version 2.0.1"); }
+  void noted(std::string_view name) {
+    lines_.push_back(Padded(name, 37) + "?   # Not in version 2.0.1");
+  }
   void short_item(std::string_view name) { lines_.push_back(Padded(name, 34) + "?"); }
   void short_items(std::initializer_list<std::string_view> names) {
     for (std::string_view n : names) short_item(n);
@@ -83,8 +85,8 @@ void Header(Form& f) {
   f.item("_journal_techeditor_code");
   f.text_field("_journal_techeditor_notes");
   f.items({"_journal_coden_ASTM", "_journal_name_full", "_journal_year", "_journal_volume",
-           "_journal_issue", "_journal_page_first", "_journal_page_last",
-           "_journal_paper_category", "_journal_suppl_publ_number", "_journal_suppl_publ_pages"});
+           "_journal_issue", "_journal_page_first", "_journal_page_last", "_journal_paper_category",
+           "_journal_suppl_publ_number", "_journal_suppl_publ_pages"});
   f.blank();
   f.separator();
   f.blank();
@@ -166,9 +168,9 @@ void Body(Form& f, int kind) {
   f.continued(43, "# natural products");
   f.blank();
   f.line("loop_");
-  for (std::string_view h : {"_atom_type_symbol", "_atom_type_description",
-                             "_atom_type_scat_dispersion_real", "_atom_type_scat_dispersion_imag",
-                             "_atom_type_scat_source"})
+  for (std::string_view h :
+       {"_atom_type_symbol", "_atom_type_description", "_atom_type_scat_dispersion_real",
+        "_atom_type_scat_dispersion_imag", "_atom_type_scat_source"})
     f.head(h, true, 36);
   f.line("    _atom_type_scat_length_neutron       # include if applicable");
   f.line("    ?    ?    ?    ?    ?      ?    ");
@@ -360,11 +362,10 @@ void Body(Form& f, int kind) {
   f.noted("_refine_ls_wR_factor_ref");
   f.item("_refine_ls_goodness_of_fit_all");
   f.noted("_refine_ls_goodness_of_fit_ref");
-  f.items({"_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs",
-           "_refine_ls_number_reflns", "_refine_ls_number_parameters",
-           "_refine_ls_number_restraints", "_refine_ls_number_constraints",
-           "_refine_ls_hydrogen_treatment", "_refine_ls_weighting_scheme",
-           "_refine_ls_weighting_details"});
+  f.items({"_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs", "_refine_ls_number_reflns",
+           "_refine_ls_number_parameters", "_refine_ls_number_restraints",
+           "_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment",
+           "_refine_ls_weighting_scheme", "_refine_ls_weighting_details"});
   f.noted("_refine_ls_shift/su_max");
   f.noted("_refine_ls_shift/su_mean");
   f.items({"_refine_diff_density_max", "_refine_diff_density_min", "_refine_ls_extinction_method",
@@ -388,18 +389,18 @@ void Body(Form& f, int kind) {
                              "_atom_site_fract_z", "_atom_site_U_iso_or_equiv"})
     f.head(h, true, 0);
   f.line("    _atom_site_adp_type              # Not in version 2.0.1");
-  for (std::string_view h : {"_atom_site_calc_flag", "_atom_site_calc_attached_atom",
-                             "_atom_site_refinement_flags", "_atom_site_occupancy",
-                             "_atom_site_disorder_assembly", "_atom_site_disorder_group",
-                             "_atom_site_type_symbol"})
+  for (std::string_view h :
+       {"_atom_site_calc_flag", "_atom_site_calc_attached_atom", "_atom_site_refinement_flags",
+        "_atom_site_occupancy", "_atom_site_disorder_assembly", "_atom_site_disorder_group",
+        "_atom_site_type_symbol"})
     f.head(h, true, 0);
   f.placeholder(13, true);
   f.blank();
   f.line("loop_");
-  for (std::string_view h : {"_atom_site_aniso_label", "_atom_site_aniso_U_11",
-                             "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
-                             "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
-                             "_atom_site_aniso_U_23"})
+  for (std::string_view h :
+       {"_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+        "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+        "_atom_site_aniso_U_23"})
     f.head(h, true, 27);
   f.head("_atom_site_aniso_type_symbol", true, 0);
   f.placeholder(8, true);
@@ -415,10 +416,10 @@ void Body(Form& f, int kind) {
   f.blank();
   f.item("_geom_special_details");
   f.blank();
-  f.loop({"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2",
-          "_geom_bond_site_symmetry_1", "_geom_bond_site_symmetry_2", "_geom_bond_distance",
-          "_geom_bond_publ_flag"},
-         true, 34, true);
+  f.loop(
+      {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_site_symmetry_1",
+       "_geom_bond_site_symmetry_2", "_geom_bond_distance", "_geom_bond_publ_flag"},
+      true, 34, true);
   f.blank();
   f.loop({"_geom_contact_atom_site_label_1", "_geom_contact_atom_site_label_2",
           "_geom_contact_distance", "_geom_contact_site_symmetry_1",
@@ -458,7 +459,8 @@ void Body(Form& f, int kind) {
 
 // The lines that close both templates: the character-set test.
 void Character_Set(Form& f, std::size_t width) {
-  f.line(Padded("# The following lines are used to test the character set of files sent by", width));
+  f.line(
+      Padded("# The following lines are used to test the character set of files sent by", width));
   f.line(Padded("# network email or other means. They are not part of the CIF data set.", width));
   f.line(Padded("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", width));
   f.line("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
@@ -480,7 +482,8 @@ void Write_Profile_CIF_Template(std::string_view file_name, int block_id) {
     f.line("_pd_block_id      ?");
   } else {
     const std::string id = std::to_string(block_id);
-    f.line(std::string("_pd_block_id") + std::string(7, ' ') + text::Write_I(block_id, std::max<int>(3, static_cast<int>(id.size()))));
+    f.line(std::string("_pd_block_id") + std::string(7, ' ') +
+           text::Write_I(block_id, std::max<int>(3, static_cast<int>(id.size()))));
   }
   f.blank();
   f.line("loop_");

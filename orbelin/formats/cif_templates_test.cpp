@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "orbelin/formats/format_error.h"
 #include "orbelin/formats/fixtures_test.h"
+#include "orbelin/formats/format_error.h"
 
 namespace orbelin::formats {
 namespace {
@@ -48,9 +48,10 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
     std::size_t count;
     std::string section6;
   };
-  const std::vector<Case> cases = {{0, "report_crystal.cif", 404, "# 6. CRYSTAL DATA"},
-                                   {1, "report_powder.cif", 462, "# 6. POWDER SPECIMEN AND CRYSTAL DATA"},
-                                   {2, "report_common.cif", 359, ""}};
+  const std::vector<Case> cases = {
+      {0, "report_crystal.cif", 404, "# 6. CRYSTAL DATA"},
+      {1, "report_powder.cif", 462, "# 6. POWDER SPECIMEN AND CRYSTAL DATA"},
+      {2, "report_common.cif", 359, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
     const std::string path = Temp("formats_" + c.golden);
@@ -73,7 +74,8 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
         EXPECT_EQ(lines[i - 1].rfind("_publ_requested_category", 0), 0u);
         EXPECT_EQ(lines[i + 2], "# 3. TITLE AND AUTHOR LIST");
       }
-      const std::string word = l.substr(l.find_first_not_of(' ') == std::string::npos ? 0 : l.find_first_not_of(' '));
+      const std::string word =
+          l.substr(l.find_first_not_of(' ') == std::string::npos ? 0 : l.find_first_not_of(' '));
       pd = pd || word.rfind("_pd_", 0) == 0;
       for (const char* p : {"_exptl_crystal_", "_diffrn_reflns_", "_diffrn_standard", "_reflns_",
                             "_cell_measurement_theta"})
@@ -85,7 +87,8 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
     EXPECT_EQ(heading, !c.section6.empty());
     if (c.section6.empty()) {
       // The separator before section 6, then two blank lines.
-      const auto it = std::find(lines.begin(), lines.end(), "_symmetry_cell_setting               ?");
+      const auto it =
+          std::find(lines.begin(), lines.end(), "_symmetry_cell_setting               ?");
       ASSERT_NE(it, lines.end());
       EXPECT_EQ(*(it - 1), " ");
       EXPECT_EQ(*(it - 2), " ");

@@ -16,7 +16,8 @@ namespace orbelin::formats {
 
 namespace {
 
-const char* const no_phases = " No Phase information was found in this PCR file. Please, check it! ";
+const char* const no_phases =
+    " No Phase information was found in this PCR file. Please, check it! ";
 const char* const locating = " Locating Phases failed in this PCR. Please, check it!";
 const char* const bad_cell = " => Problems reading Cell Parameters on PCR file ";
 const char* const bad_group = " => Problems reading Space group on PCR file ";
@@ -111,17 +112,17 @@ bool PCR_Phase_Starts(std::span<const std::string> lines, int& nph, std::vector<
     }
   }
   if (static_cast<int>(first_lines.size()) < nph) {
-    Set_Format_Error(locating, -1,
-                     std::to_string(first_lines.size()) + " of " + std::to_string(nph) +
-                         " phases found");
+    Set_Format_Error(
+        locating, -1,
+        std::to_string(first_lines.size()) + " of " + std::to_string(nph) + " phases found");
     return false;
   }
   return true;
 }
 
 void Read_PCR_Phase(std::span<const std::string> lines, crystal::Cell_Type& cell,
-                    symmetry::Spg_Record& spg, crystal::Atom_List& atoms,
-                    std::optional<char> frame, std::optional<int> phase) {
+                    symmetry::Spg_Record& spg, crystal::Atom_List& atoms, std::optional<char> frame,
+                    std::optional<int> phase) {
   crystal::Release_Atom_List(atoms);
   spg = symmetry::Spg_Record{};
   Reset_Format_Error();
@@ -215,8 +216,8 @@ void Read_PCR_Phase(std::span<const std::string> lines, crystal::Cell_Type& cell
     if (w.find("!Atom") != std::string::npos && w.find("Typ") != std::string::npos) heading = i;
   }
   if (heading < 0) {
-    Set_Format_Error(std::string(bad_atoms) + ": no atom heading (!Atom ... Typ) for Nat = " +
-                         std::to_string(nat),
+    Set_Format_Error(std::string(bad_atoms) +
+                         ": no atom heading (!Atom ... Typ) for Nat = " + std::to_string(nat),
                      nat_line);
     return;
   }

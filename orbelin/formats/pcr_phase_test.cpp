@@ -99,15 +99,18 @@ TEST(PcrPhase, FailuresKeepWhatWasRead) {
        " => Phase number 3 is not in this PCR file of 2 phase(s)", 0},
       {Edited("two_phases.pcr", 49, "   5.035000   5.035000  13.747000  90.000000  90.000000"),
        std::nullopt, " => Problems reading Cell Parameters on PCR file ", 0},
-      {Edited("two_phases.pcr", 31, "                         <--Space group symbol"),
-       std::nullopt, " => Problems reading Space group on PCR file ", 0},
+      {Edited("two_phases.pcr", 31, "                         <--Space group symbol"), std::nullopt,
+       " => Problems reading Space group on PCR file ", 0},
       {Edited("two_phases.pcr", 36, "O1     O-2   0.30590  0.00000  0.25000"), std::nullopt,
        " => Problems reading Atoms on PCR file ", 1},
       // Nat 3 for two atom lines: only the atoms read, and the fault named.
-      {Edited("two_phases.pcr", 28, "   3   0   0 0.0 0.0 1.0   0   0   0   0   0  0.000   0   5   0"),
+      {Edited("two_phases.pcr", 28,
+              "   3   0   0 0.0 0.0 1.0   0   0   0   0   0  0.000   0   5   0"),
        std::nullopt, " => Problems reading Atoms on PCR file : 2 atom lines for Nat = 3", 2},
-      {Edited("two_phases.pcr", 28, "   2   0   0 0.0 0.0 1.0   1   0   0   0   0  0.000   0   5   0"),
-       std::nullopt, " => Problems reading Atoms on PCR file : the atom lines of a phase with Jbt = 1", 0},
+      {Edited("two_phases.pcr", 28,
+              "   2   0   0 0.0 0.0 1.0   1   0   0   0   0  0.000   0   5   0"),
+       std::nullopt,
+       " => Problems reading Atoms on PCR file : the atom lines of a phase with Jbt = 1", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -117,7 +120,8 @@ TEST(PcrPhase, FailuresKeepWhatWasRead) {
     EXPECT_EQ(p.atoms.Count, c.atoms);
   }
   // No atoms is no fault.
-  Phase p = Read(Edited("two_phases.pcr", 28, "   0   0   0 0.0 0.0 1.0   0   0   0   0   0  0.000   0   5   0"));
+  Phase p = Read(Edited("two_phases.pcr", 28,
+                        "   0   0   0 0.0 0.0 1.0   0   0   0   0   0  0.000   0   5   0"));
   EXPECT_FALSE(Format_Error.flag) << Format_Error.message;
   EXPECT_EQ(p.atoms.Count, 0);
   EXPECT_EQ(p.spg.Multiplicity, 36);

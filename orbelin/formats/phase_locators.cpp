@@ -50,7 +50,8 @@ void Locate_CIF_Phases(std::string_view file_name, Phase_Locations& phases) {
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     if (text::Lower_Case(blocks[k].code).compare(0, 6, "global") == 0) continue;
     phases.names.push_back(blocks[k].code);
-    phases.ranges.push_back({blocks[k].line, k + 1 < blocks.size() ? blocks[k + 1].line - 1 : n - 1});
+    phases.ranges.push_back(
+        {blocks[k].line, k + 1 < blocks.size() ? blocks[k + 1].line - 1 : n - 1});
   }
   phases.count = static_cast<int>(phases.names.size());
 }

@@ -85,17 +85,16 @@ std::string Statement_Text(std::span<const std::string> lines, int first, int la
 }
 
 // Builds the group of the block; false with Format_Error set on failure.
-bool Set_Block_Group(std::span<const std::string> lines, const Line_Range& block,
-                     Spg_Record& spg) {
+bool Set_Block_Group(std::span<const std::string> lines, const Line_Range& block, Spg_Record& spg) {
   int at = -1;
   std::string symbol = Statement_Text(lines, block.first, block.last, "spgr", &at);
   if (symbol.empty()) symbol = Statement_Text(lines, block.first, block.last, "spaceg", &at);
   if (!symbol.empty()) {
     symmetry::Set_SpaceGroup(symbol, spg);
     if (symmetry::Symm_Error.flag) {
-      Set_Format_Error(" Problems reading the Space Group symbol/number: " +
-                           symmetry::Symm_Error.message,
-                       at, symbol);
+      Set_Format_Error(
+          " Problems reading the Space Group symbol/number: " + symmetry::Symm_Error.message, at,
+          symbol);
       return false;
     }
     return true;
@@ -125,9 +124,9 @@ bool Set_Block_Group(std::span<const std::string> lines, const Line_Range& block
   symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()),
                            by_generators ? "gen" : "fix");
   if (symmetry::Symm_Error.flag) {
-    Set_Format_Error(" Problems reading the Space Group symbol/number: " +
-                         symmetry::Symm_Error.message,
-                     first_gen, by_generators ? "Gen" : "Symm");
+    Set_Format_Error(
+        " Problems reading the Space Group symbol/number: " + symmetry::Symm_Error.message,
+        first_gen, by_generators ? "Gen" : "Symm");
     return false;
   }
   return true;
@@ -243,8 +242,8 @@ void Read_QRL_Atom_Line(std::string_view line, Atom_Record& atom) {
   const std::string species = text::Cut_First_Word(body);
   if (!species.empty()) {
     const char c0 = text::Upper_Case(species.substr(0, 1))[0];
-    if (species.size() < 2 || std::string_view("0123456789+-").find(species[1]) !=
-                                  std::string_view::npos)
+    if (species.size() < 2 ||
+        std::string_view("0123456789+-").find(species[1]) != std::string_view::npos)
       atom.Chem_Symbol = std::string(1, c0);
     else
       atom.Chem_Symbol = std::string(1, c0) + text::Lower_Case(species.substr(1, 1));
@@ -362,8 +361,8 @@ void Read_QRL_Wave(std::span<const std::string> lines, int first, int last, floa
   }
 }
 
-void Read_QRL_Sinthl_Range(std::span<const std::string> lines, int first, int last,
-                           float& lower, float& upper) {
+void Read_QRL_Sinthl_Range(std::span<const std::string> lines, int first, int last, float& lower,
+                           float& upper) {
   Reset_Format_Error();
   lower = 0.0f;
   upper = 1.0f;
@@ -415,7 +414,8 @@ void Read_QRL_Setting(std::span<const std::string> lines, int first, int last, M
     return;
   }
   if (rest.empty()) {
-    Set_Format_Error(" Bad matrix/origin setting...", at, at >= 0 ? lines[at] : "no Trans statement");
+    Set_Format_Error(" Bad matrix/origin setting...", at,
+                     at >= 0 ? lines[at] : "no Trans statement");
     return;
   }
   text::Parse_Setting_Text(rest.substr(0, 80), matrix, origin);

@@ -106,8 +106,8 @@ void Read_QRL_Cell_Values(std::span<const std::string> lines, int first, int las
 void Read_QRL_Wave(std::span<const std::string> lines, int first, int last, float& lambda1,
                    float& lambda2, float& ratio);
 // "rngsl": none gives 0 and 1; one gives 0 and the value; two the two values.
-void Read_QRL_Sinthl_Range(std::span<const std::string> lines, int first, int last,
-                           float& lower, float& upper);
+void Read_QRL_Sinthl_Range(std::span<const std::string> lines, int first, int last, float& lower,
+                           float& upper);
 // "spgr" (or "subg" when the subgroup marker is set), else "spaceg".
 // Both blank: " Problems reading the Space Group symbol/number".
 void Read_QRL_Space_Group_Text(std::span<const std::string> lines, int first, int last,

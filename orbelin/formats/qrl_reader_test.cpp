@@ -24,9 +24,9 @@ Read Read_Of(const Lines& lines, std::optional<int> phase = std::nullopt) {
 }
 
 const Lines two_phases = {
-    "TITLE two phases",        "phase_1 first",  "Cell 5 5 5 90 90 90", "Spgr P 1",
-    "Atom A1 O 0 0 0",         "phase_2 second", "Cell 6 6 6 90 90 90", "Spgr P -1",
-    "Atom B1 O 0.1 0.2 0.3",   "Atom B2 O 0 0 0"};
+    "TITLE two phases",      "phase_1 first",  "Cell 5 5 5 90 90 90", "Spgr P 1",
+    "Atom A1 O 0 0 0",       "phase_2 second", "Cell 6 6 6 90 90 90", "Spgr P -1",
+    "Atom B1 O 0.1 0.2 0.3", "Atom B2 O 0 0 0"};
 
 TEST(QrlReader, PhaseBlocks) {
   const auto blocks = QRL_Phase_Blocks(two_phases);
@@ -178,7 +178,8 @@ TEST(QrlReader, AtomsAreCompletedAndTheFirstFailureKept) {
 
 TEST(QrlReader, FailedCellOrGroupLeavesAtomsUncompleted) {
   Read r = Read_Of({"Cell 5 5 5 120 120 120", "Spgr P 1", "Atom O1 O 0 0 0"});
-  EXPECT_EQ(Format_Error.message.rfind(" Bad Cell Parameters... the metric cannot be inverted", 0), 0u)
+  EXPECT_EQ(Format_Error.message.rfind(" Bad Cell Parameters... the metric cannot be inverted", 0),
+            0u)
       << Format_Error.message;
   EXPECT_EQ(r.atoms.Count, 0);
   r = Read_Of({"Cell 5 5 5 90 90 90", "Spgr Q 9 9", "Atom O1 O 0 0 0"});
@@ -189,8 +190,9 @@ TEST(QrlReader, FailedCellOrGroupLeavesAtomsUncompleted) {
 }
 
 TEST(QrlReader, SmallStatementReaders) {
-  const Lines lines = {"Wave 1.5406 1.5444", "rngsl 0.05 0.6", "Spgr P 21/c", "Subg P 21",
-                       "# trans 9 9 9", "Trans a-b,a+b,c;1/2,0,0", "CELL 1 2 3 90 91 92"};
+  const Lines lines = {"Wave 1.5406 1.5444", "rngsl 0.05 0.6", "Spgr P 21/c",
+                       "Subg P 21",          "# trans 9 9 9",  "Trans a-b,a+b,c;1/2,0,0",
+                       "CELL 1 2 3 90 91 92"};
   float l1, l2, ratio, lo, hi;
   Read_QRL_Wave(lines, 0, 10, l1, l2, ratio);
   EXPECT_FLOAT_EQ(l1, 1.5406f);
@@ -228,7 +230,8 @@ TEST(QrlReader, SmallStatementReaders) {
 }
 
 TEST(QrlReader, AtomsAndPointsOfARange) {
-  const Lines lines = {"Atom Fe1 Fe 0.1 0.2 0.3", "U_ij 1 1 1 0 0 0", "Atom Fe2Long12345 Fe 0.5 0.5 0.5"};
+  const Lines lines = {"Atom Fe1 Fe 0.1 0.2 0.3", "U_ij 1 1 1 0 0 0",
+                       "Atom Fe2Long12345 Fe 0.5 0.5 0.5"};
   Atom_List atoms;
   Read_QRL_Atoms(lines, 0, 2, atoms);
   ASSERT_EQ(atoms.Count, 2);

@@ -49,7 +49,8 @@ void Header(std::ostream& out, const crystal::Cell_Type& cell, const symmetry::S
   }
 }
 
-void Atom_Table(std::ostream& out, const crystal::Atom_List& atoms, const crystal::Cell_Type& cell) {
+void Atom_Table(std::ostream& out, const crystal::Atom_List& atoms,
+                const crystal::Cell_Type& cell) {
   if (atoms.Atoms.empty()) {
     out << "!  No atoms ...\n";
     return;

@@ -26,7 +26,8 @@ namespace orbelin::formats {
 
 // Header block, then the atom table.  Without a stream, standard output.
 void Write_QRL(std::ostream* out, const crystal::Cell_Type& cell, const symmetry::Spg_Record& spg,
-               const crystal::Atom_List& atoms, std::optional<std::string_view> title = std::nullopt);
+               const crystal::Atom_List& atoms,
+               std::optional<std::string_view> title = std::nullopt);
 
 // The atom table alone ("!  No atoms ..." for an empty list); the cell serves
 // the conversions of the comment lines.

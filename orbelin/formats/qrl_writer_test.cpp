@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "orbelin/crystal/metrics.h"
+#include "orbelin/formats/fixtures_test.h"
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/qrl_reader.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/symmetry/construction.h"
-#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
@@ -47,7 +47,8 @@ void Same_Structure(const Structure& a, const Structure& b) {
   for (int k = 0; k < 3; ++k) {
     Printed(a.cell.Lengths[k], b.cell.Lengths[k], a.cell.Lengths_Sigma[k], "length");
     Printed(a.cell.Angles[k], b.cell.Angles[k], a.cell.Angles_Sigma[k], "angle");
-    EXPECT_NEAR(b.cell.Lengths_Sigma[k], a.cell.Lengths_Sigma[k], 0.15f * a.cell.Lengths_Sigma[k] + 1e-7f);
+    EXPECT_NEAR(b.cell.Lengths_Sigma[k], a.cell.Lengths_Sigma[k],
+                0.15f * a.cell.Lengths_Sigma[k] + 1e-7f);
   }
   ASSERT_EQ(a.spg.Multiplicity, b.spg.Multiplicity);
   // The same operators, in whatever order the group was built.

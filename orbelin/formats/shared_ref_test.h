@@ -28,6 +28,6 @@ inline std::string Shared_Ref(const std::string& sub) {
 }  // namespace orbelin::formats::fixtures
 
 // Skips the test when ../shared/ref/<sub> is absent; `folder` names the path.
-#define REQUIRE_SHARED_REF(folder, sub)                                   \
+#define REQUIRE_SHARED_REF(folder, sub)                                     \
   const std::string folder = ::orbelin::formats::fixtures::Shared_Ref(sub); \
   if (folder.empty()) GTEST_SKIP() << "../shared/ref/" << sub << " is not there"

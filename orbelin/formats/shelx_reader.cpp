@@ -148,13 +148,26 @@ std::vector<std::string> Shx_Lattice_Texts(int latt) {
   std::vector<std::string> t;
   if (latt > 0) t.push_back("-X,-Y,-Z");
   switch (std::abs(latt)) {
-    case 2: t.push_back("X+1/2,Y+1/2,Z+1/2"); break;
-    case 3: t.insert(t.end(), {"X+2/3,Y+1/3,Z+1/3", "X+1/3,Y+2/3,Z+2/3"}); break;
-    case 4: t.insert(t.end(), {"X,Y+1/2,Z+1/2", "X+1/2,Y,Z+1/2", "X+1/2,Y+1/2,Z"}); break;
-    case 5: t.push_back("X,Y+1/2,Z+1/2"); break;
-    case 6: t.push_back("X+1/2,Y,Z+1/2"); break;
-    case 7: t.push_back("X+1/2,Y+1/2,Z"); break;
-    default: break;
+    case 2:
+      t.push_back("X+1/2,Y+1/2,Z+1/2");
+      break;
+    case 3:
+      t.insert(t.end(), {"X+2/3,Y+1/3,Z+1/3", "X+1/3,Y+2/3,Z+2/3"});
+      break;
+    case 4:
+      t.insert(t.end(), {"X,Y+1/2,Z+1/2", "X+1/2,Y,Z+1/2", "X+1/2,Y+1/2,Z"});
+      break;
+    case 5:
+      t.push_back("X,Y+1/2,Z+1/2");
+      break;
+    case 6:
+      t.push_back("X+1/2,Y,Z+1/2");
+      break;
+    case 7:
+      t.push_back("X+1/2,Y+1/2,Z");
+      break;
+    default:
+      break;
   }
   return t;
 }
@@ -180,14 +193,16 @@ void Read_Shx_Cell(std::span<const std::string> lines, int& start, int end,
   if (c < 0) return;
   start = ls[static_cast<std::size_t>(c)].first;
   std::vector<float> v;
-  if (All_Numbers(Text_After_First_Word(ls[static_cast<std::size_t>(c)].text), v) && v.size() == 7) {
+  if (All_Numbers(Text_After_First_Word(ls[static_cast<std::size_t>(c)].text), v) &&
+      v.size() == 7) {
     if (wavelength) *wavelength = v[0];
     std::copy(v.begin() + 1, v.end(), cell.begin());
   }
   const int e = Find(ls, static_cast<std::size_t>(c), "ZERR");
   if (e < 0) return;
   start = ls[static_cast<std::size_t>(e)].first;
-  if (All_Numbers(Text_After_First_Word(ls[static_cast<std::size_t>(e)].text), v) && v.size() == 7) {
+  if (All_Numbers(Text_After_First_Word(ls[static_cast<std::size_t>(e)].text), v) &&
+      v.size() == 7) {
     if (z) *z = static_cast<int>(v[0]);
     if (sigma) std::copy(v.begin() + 1, v.end(), sigma->begin());
   }
@@ -277,8 +292,8 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int start, int end,
       a.Chem_Symbol = Element_Case(types[static_cast<std::size_t>(s - 1)]);
     } else {
       Keep_First_Format_Error(" => SFAC number " + std::to_string(s) + " of atom " + label +
-                                  " is outside the SFAC list of " +
-                                  std::to_string(types.size()) + " types",
+                                  " is outside the SFAC list of " + std::to_string(types.size()) +
+                                  " types",
                               l.first, label);
     }
     a.Sfac_Symbol = a.Chem_Symbol;
@@ -360,9 +375,9 @@ void Read_Shx_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
   symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "gen");
   const bool group_ok = !symmetry::Symm_Error.flag;
   if (!group_ok)
-    Keep_First_Format_Error(" => The space group cannot be set from LATT and SYMM: " +
-                                symmetry::Symm_Error.message,
-                            -1, "LATT " + std::to_string(latt));
+    Keep_First_Format_Error(
+        " => The space group cannot be set from LATT and SYMM: " + symmetry::Symm_Error.message, -1,
+        "LATT " + std::to_string(latt));
 
   std::vector<std::string> types;
   std::vector<float> fvar;

@@ -10,10 +10,10 @@
 
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/formats/cif_scan.h"
+#include "orbelin/formats/fixtures_test.h"
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/shared_ref_test.h"
 #include "orbelin/formats/structure_file.h"
-#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {

@@ -41,14 +41,14 @@ void Write_Shx_Template(std::string_view file_name, int job, std::string_view ti
   // One column more than the classic F8.4 and F7.3 for lengths and angles,
   // so that a length of 100 A or an angle of 100 degrees and more keeps a
   // blank before it and the line reads back.
-  out.line("CELL " + text::Write_Formatted("(F8.5,3F9.4,3F8.3)",
-                                           {wavelength, cell.Lengths[0], cell.Lengths[1],
-                                            cell.Lengths[2], cell.Angles[0], cell.Angles[1],
-                                            cell.Angles[2]}));
-  out.line("ZERR " + text::Write_Formatted("(I3,5X,3F8.4,3F7.3)",
-                                           {z, cell.Lengths_Sigma[0], cell.Lengths_Sigma[1],
-                                            cell.Lengths_Sigma[2], cell.Angles_Sigma[0],
-                                            cell.Angles_Sigma[1], cell.Angles_Sigma[2]}));
+  out.line("CELL " +
+           text::Write_Formatted("(F8.5,3F9.4,3F8.3)",
+                                 {wavelength, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                                  cell.Angles[0], cell.Angles[1], cell.Angles[2]}));
+  out.line("ZERR " + text::Write_Formatted(
+                         "(I3,5X,3F8.4,3F7.3)",
+                         {z, cell.Lengths_Sigma[0], cell.Lengths_Sigma[1], cell.Lengths_Sigma[2],
+                          cell.Angles_Sigma[0], cell.Angles_Sigma[1], cell.Angles_Sigma[2]}));
   if (spg.Centre_Code == 0) {
     out.line(" ERROR: Origin not at -1 ");
     out.close();
@@ -99,8 +99,8 @@ void Write_Shx_Template(std::string_view file_name, int job, std::string_view ti
     for (std::size_t i = 0; i < atoms.Atoms.size(); ++i) {
       const crystal::Atom_Record& a = atoms.Atoms[i];
       out.line(Padded(a.Label.substr(0, 4), 4) +
-               text::Write_Formatted("(I3,4F11.5)", {number_of[i], a.X[0], a.X[1], a.X[2],
-                                                      a.Occ + 10.0f}));
+               text::Write_Formatted("(I3,4F11.5)",
+                                     {number_of[i], a.X[0], a.X[1], a.X[2], a.Occ + 10.0f}));
     }
   }
   out.line("HKLF 4");

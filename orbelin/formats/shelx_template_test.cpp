@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "orbelin/formats/fixtures_test.h"
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/shelx_reader.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/symmetry/construction.h"
-#include "orbelin/formats/fixtures_test.h"
 
 namespace orbelin::formats {
 namespace {
@@ -31,8 +31,8 @@ TEST(ShelxTemplate, LatticeCodesAndOperators) {
     std::string latt;
     int symm;
   };
-  const std::vector<Case> cases = {{"P 1", "LATT -1", 0},     {"P -1", "LATT  1", 0},
-                                   {"C 2", "LATT -7", 1},     {"F m -3 m", "LATT  4", 23},
+  const std::vector<Case> cases = {{"P 1", "LATT -1", 0},        {"P -1", "LATT  1", 0},
+                                   {"C 2", "LATT -7", 1},        {"F m -3 m", "LATT  4", 23},
                                    {"P 1 21/c 1", "LATT  1", 1}, {"I 41/a m d:2", "LATT  2", 7}};
   const std::string path = testing::TempDir() + "/formats_template.ins";
   Cell_Type cell;
@@ -70,7 +70,8 @@ TEST(ShelxTemplate, LatticeCodesAndOperators) {
 }
 
 TEST(ShelxTemplate, ReadsBackThroughTheShelxReader) {
-  const auto cif = fixtures::Read_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", "CIF");
+  const auto cif =
+      fixtures::Read_File(std::string(QUORVANE_TESTDATA) + "/cif/legacy_tags.cif", "CIF");
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
   const Cell_Type& cell = cif.cell;
   const Spg_Record& spg = cif.spg;

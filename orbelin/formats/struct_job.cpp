@@ -130,9 +130,8 @@ void Read_Struct_Job(std::span<const std::string> lines, int first, int last, St
       std::string why = text::FreeFormat_Error.error_code != 0
                             ? std::string(text::Trim_Right(text::FreeFormat_Error.report[0]))
                             : text::Edit_Error.message;
-      Keep_First_Format_Error(" Error reading a pattern statement of the job: " +
-                                  text::Adjust_Left(why),
-                              i, "PATT_");
+      Keep_First_Format_Error(
+          " Error reading a pattern statement of the job: " + text::Adjust_Left(why), i, "PATT_");
       continue;
     }
     job.Pattern_Kind[k] = kind;
@@ -146,7 +145,8 @@ void Read_Struct_Job(std::span<const std::string> lines, int first, int last, St
       job.Phase_Name[k] = text::Adjust_Left(Cut(text::Adjust_Left(lines[phase_lines[k]]), 7, 113));
   }
   for (std::size_t k = 0; k < command_lines.size(); ++k)
-    job.Command_Line[k] = text::Adjust_Left(Cut(text::Adjust_Left(lines[command_lines[k]]), 7, 121));
+    job.Command_Line[k] =
+        text::Adjust_Left(Cut(text::Adjust_Left(lines[command_lines[k]]), 7, 121));
 }
 
 }  // namespace orbelin::formats

@@ -21,7 +21,8 @@ std::string Nothing_Message(std::string_view name) {
 void Dispatch(std::string_view format, std::span<const std::string> lines, crystal::Cell_Type& cell,
               symmetry::Spg_Record& spg, crystal::Atom_List& atoms, std::optional<int> phase,
               Struct_Job* job, std::optional<char> frame) {
-  const std::string code = text::Lower_Case(format.substr(0, std::min<std::size_t>(3, format.size())));
+  const std::string code =
+      text::Lower_Case(format.substr(0, std::min<std::size_t>(3, format.size())));
   if (code == "cif")
     Read_Cif_Structure(lines, cell, spg, atoms, frame, phase);
   else if (code == "pcr")

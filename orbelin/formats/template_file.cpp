@@ -5,8 +5,7 @@
 
 namespace orbelin::formats {
 
-Template_File::Template_File(std::string_view file_name)
-    : path_(text::Trim_Right(file_name)) {
+Template_File::Template_File(std::string_view file_name) : path_(text::Trim_Right(file_name)) {
   if (text::Adjust_Left(path_).empty()) {
     Format_Error.set(" => No file name was given for the template");
     return;
