@@ -4,15 +4,22 @@
 #include <cmath>
 #include <tuple>
 
-#include "orbelin/math/algebra3d.h"
+#include "orbelin/geometry/vector3.h"
 
 namespace orbelin::geometry {
 
 namespace {
 
 // Positions beyond this size (and non-finite ones) have no neighbours worth
-// searching; leaving them out keeps the cell arithmetic in range.
-constexpr float max_coordinate = 1.0e6f;
+// searching; leaving them out keeps the cell arithmetic in range and the
+// rounding of a reduced position far below the slack of the first look.
+constexpr float max_coordinate = 1.0e4f;
+// The first look at an image takes its reduced position plus the shift of
+// the grid cell, and lets through everything within these slacks of the box
+// (in fractions) and of dmax (in angstrom); the images it lets through are
+// then tested exactly.
+constexpr float box_slack = 1.0e-3f;
+constexpr float distance_slack = 1.0e-2f;
 // Slack of the grid cells visited around the box, in fractions of the cell:
 // far above the rounding of reduced coordinates.
 constexpr double margin = 1.0e-4;
@@ -26,21 +33,23 @@ long long floor_div(long long a, long long n) {
 }  // namespace
 
 float Image_Distance(const Mat3F& orth, const Vec3F& x0, const Vec3F& p) {
-  const Vec3F c = math::Matrix_Vector_R(orth, {p[0] - x0[0], p[1] - x0[1], p[2] - x0[2]});
-  return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+  return vector3::Norm(vector3::Times(orth, vector3::Minus(p, x0)));
 }
 
 Image_Search::Image_Search(float dmax, const crystal::Cell_Type& cell,
                            std::span<const symmetry::Sym_Operator> ops,
                            std::span<const Vec3F> centring, std::span<const Vec3F> positions)
-    : dmax_(dmax), orth_(cell.Cr_Orth_cel), rec_(cell.Rec_Lengths) {
+    : dmax_(dmax), orth_(cell.Cr_Orth_cel) {
   centring_.assign(centring.begin(), centring.end());
   if (centring_.empty()) centring_.push_back(Vec3F{});
-  for (int m = 0; m < 3; ++m) reach_[m] = static_cast<double>(dmax) * rec_[m];
+  const Vec3F& rec = cell.Rec_Lengths;
+  for (int m = 0; m < 3; ++m) reach_[m] = static_cast<double>(dmax) * rec[m];
   // Nothing can be kept below 0.001 angstrom, or in a cell that is not built.
   if (!(dmax >= 0.001f) || !std::isfinite(dmax)) return;
-  for (int m = 0; m < 3; ++m)
-    if (!(rec_[m] > 0.0f) || !std::isfinite(rec_[m])) return;
+  for (int m = 0; m < 3; ++m) {
+    if (!(rec[m] > 0.0f) || !std::isfinite(rec[m])) return;
+    spacing_[m] = 1.0f / rec[m];
+  }
 
   images_.reserve(positions.size() * ops.size() * centring_.size());
   for (std::size_t k = 0; k < positions.size(); ++k) {
@@ -52,10 +61,11 @@ Image_Search::Image_Search(float dmax, const crystal::Cell_Type& cell,
       for (std::size_t l = 0; l < centring_.size(); ++l) {
         Image im{};
         im.y = y;
+        im.c = centring_[l];
         for (int m = 0; m < 3; ++m) {
-          const float u = y[m] + centring_[l][m];
-          im.base[m] = static_cast<int>(std::floor(u));
-          im.reduced[m] = u - static_cast<float>(im.base[m]);
+          const float u = y[m] + im.c[m];
+          im.base[m] = std::floor(u);
+          im.reduced[m] = u - im.base[m];
         }
         im.atom = static_cast<int>(k);
         im.op = static_cast<int>(j) + 1;
@@ -67,7 +77,7 @@ Image_Search::Image_Search(float dmax, const crystal::Cell_Type& cell,
 
   // Grid cells about as thick as the search reach, so that a search visits
   // about three of them along each axis; never many more cells than images.
-  const double target = std::max<double>(8.0, 2.0 * static_cast<double>(images_.size()));
+  const double target = std::max<double>(8.0, 4.0 * static_cast<double>(images_.size()));
   for (int m = 0; m < 3; ++m)
     bins_[m] = static_cast<int>(std::clamp(std::floor(1.0 / reach_[m]), 1.0, 1024.0));
   while (static_cast<double>(bins_[0]) * bins_[1] * bins_[2] > target) {
@@ -92,6 +102,16 @@ Image_Search::Image_Search(float dmax, const crystal::Cell_Type& cell,
   std::vector<int> fill(start_.begin(), start_.end() - 1);
   for (const Image& im : images_) sorted[static_cast<std::size_t>(fill[bin_of(im)]++)] = im;
   images_ = std::move(sorted);
+  rx_.reserve(images_.size());
+  ry_.reserve(images_.size());
+  rz_.reserve(images_.size());
+  for (const Image& im : images_) {
+    rx_.push_back(im.reduced[0]);
+    ry_.push_back(im.reduced[1]);
+    rz_.push_back(im.reduced[2]);
+  }
+  for (int m = 0; m < 3; ++m) loose_[m] = static_cast<float>(reach_[m]) + box_slack;
+  loose_dmax2_ = (dmax + distance_slack) * (dmax + distance_slack);
 }
 
 void Image_Search::Find(const Vec3F& x0, std::vector<Found_Image>& found) const {
@@ -100,32 +120,44 @@ void Image_Search::Find(const Vec3F& x0, std::vector<Found_Image>& found) const 
   for (float v : x0)
     if (!(std::fabs(v) <= max_coordinate)) return;
 
-  std::array<long long, 3> lo{}, hi{};
+  // The cells visited along each axis: their index in the grid and the
+  // whole-cell shift of the periodic copy they stand for.
+  std::array<std::vector<std::pair<int, float>>, 3> cells;
   for (int m = 0; m < 3; ++m) {
-    lo[m] = static_cast<long long>(std::floor((x0[m] - reach_[m] - margin) * bins_[m]));
-    hi[m] = static_cast<long long>(std::floor((x0[m] + reach_[m] + margin) * bins_[m]));
+    const auto lo = static_cast<long long>(std::floor((x0[m] - reach_[m] - margin) * bins_[m]));
+    const auto hi = static_cast<long long>(std::floor((x0[m] + reach_[m] + margin) * bins_[m]));
+    for (long long b = lo; b <= hi; ++b) {
+      const long long w = floor_div(b, bins_[m]);
+      cells[m].push_back({static_cast<int>(b - w * bins_[m]), static_cast<float>(w)});
+    }
   }
-  std::vector<Found_Image>& candidates = found;
-  for (long long b3 = lo[2]; b3 <= hi[2]; ++b3) {
-    const long long w3 = floor_div(b3, bins_[2]);
-    const long long i3 = b3 - w3 * bins_[2];
-    for (long long b2 = lo[1]; b2 <= hi[1]; ++b2) {
-      const long long w2 = floor_div(b2, bins_[1]);
-      const long long i2 = b2 - w2 * bins_[1];
-      for (long long b1 = lo[0]; b1 <= hi[0]; ++b1) {
-        const long long w1 = floor_div(b1, bins_[0]);
-        const long long i1 = b1 - w1 * bins_[0];
-        const long long bin = (i3 * bins_[1] + i2) * bins_[0] + i1;
-        const std::array<long long, 3> w{w1, w2, w3};
+  for (const auto& [i3, w3] : cells[2]) {
+    for (const auto& [i2, w2] : cells[1]) {
+      for (const auto& [i1, w1] : cells[0]) {
+        const std::size_t bin = (static_cast<std::size_t>(i3) * static_cast<std::size_t>(bins_[1]) +
+                                 static_cast<std::size_t>(i2)) *
+                                    static_cast<std::size_t>(bins_[0]) +
+                                static_cast<std::size_t>(i1);
+        const Vec3F w{w1, w2, w3};
+        const Vec3F d0{w1 - x0[0], w2 - x0[1], w3 - x0[2]};
         for (int n = start_[bin]; n < start_[bin + 1]; ++n) {
-          const Image& im = images_[static_cast<std::size_t>(n)];
+          const auto sn = static_cast<std::size_t>(n);
+          const float dx = rx_[sn] + d0[0];
+          if (std::fabs(dx) > loose_[0]) continue;
+          const float dy = ry_[sn] + d0[1];
+          if (std::fabs(dy) > loose_[1]) continue;
+          const float dz = rz_[sn] + d0[2];
+          if (std::fabs(dz) > loose_[2]) continue;
+          const Vec3F c = vector3::Times(orth_, {dx, dy, dz});
+          if (vector3::Dot(c, c) > loose_dmax2_) continue;
+          const Image& im = images_[sn];
           Found_Image f;
           bool inside = true;
           for (int m = 0; m < 3 && inside; ++m) {
-            f.Shift[m] = static_cast<float>(w[m] - im.base[m]);
-            f.Trans[m] = f.Shift[m] + centring_[static_cast<std::size_t>(im.centring)][m];
+            f.Shift[m] = w[m] - im.base[m];
+            f.Trans[m] = f.Shift[m] + im.c[m];
             f.Pos[m] = im.y[m] + f.Trans[m];
-            inside = std::fabs(f.Pos[m] - x0[m]) / rec_[m] <= dmax_;
+            inside = std::fabs(f.Pos[m] - x0[m]) * spacing_[m] <= dmax_;
           }
           if (!inside) continue;
           f.Dist = Image_Distance(orth_, x0, f.Pos);
@@ -133,7 +165,7 @@ void Image_Search::Find(const Vec3F& x0, std::vector<Found_Image>& found) const 
           f.Atom = im.atom;
           f.Op = im.op;
           f.Centring = im.centring;
-          candidates.push_back(f);
+          found.push_back(f);
         }
       }
     }
@@ -143,6 +175,7 @@ void Image_Search::Find(const Vec3F& x0, std::vector<Found_Image>& found) const 
   const auto key = [](const Found_Image& f) {
     return std::make_tuple(f.Atom, f.Op, f.Shift[0], f.Shift[1], f.Shift[2], f.Centring);
   };
+  std::vector<Found_Image>& candidates = found;
   std::sort(candidates.begin(), candidates.end(),
             [&](const Found_Image& a, const Found_Image& b) { return key(a) < key(b); });
   std::size_t kept = 0, first_of_atom = 0;

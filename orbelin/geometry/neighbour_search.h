@@ -11,7 +11,7 @@
 // operator, whole-cell translation (first axis outermost) and centring vector
 // (innermost), with the translations running as far as they must:
 //   - an image p = Op(x) + t + c passes the box filter when, on every axis,
-//     |p_m - x0_m| / a*_m <= dmax (the distance across the lattice planes);
+//     |p_m - x0_m| (1 / a*_m) <= dmax (the distance across the lattice planes);
 //   - it is kept when 0.001 <= |p - x0| <= dmax and no image of the same
 //     atom kept before (the central position counting as the first) lies
 //     within 0.001 of it (summed over the three fractional axes).
@@ -51,20 +51,25 @@ class Image_Search {
 
  private:
   struct Image {
-    Vec3F reduced;  // the image brought into [0, 1)
     Vec3F y;        // Op(x), not reduced
-    Vec3I base;     // reduced = y + c - base
+    Vec3F c;        // the centring vector added
+    Vec3F base;     // the whole numbers that bring y + c into [0, 1)
+    Vec3F reduced;  // y + c - base
     int atom, op, centring;
   };
 
   float dmax_;
   Mat3F orth_;
-  Vec3F rec_;                      // a*, b*, c*
+  Vec3F spacing_{};                // 1 / a*, 1 / b*, 1 / c*: the spacings of the lattice planes
   std::array<double, 3> reach_{};  // dmax a*_m: the box half-width in fractions
   std::vector<Vec3F> centring_;
   std::array<int, 3> bins_{1, 1, 1};
   std::vector<int> start_;  // bin b holds images_[start_[b] .. start_[b + 1])
   std::vector<Image> images_;
+  // The reduced positions of images_, axis by axis, for the first look.
+  std::vector<float> rx_, ry_, rz_;
+  Vec3F loose_{};
+  float loose_dmax2_ = 0.0f;
 };
 
 // The distance between two fractional positions as every search computes it.

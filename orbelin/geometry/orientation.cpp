@@ -5,6 +5,7 @@
 
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/geometry/primitives.h"
+#include "orbelin/geometry/vector3.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
 
@@ -18,8 +19,8 @@ namespace {
 constexpr double rad_to_deg = 57.2957795130823;
 constexpr float pi_f = 3.141593f;
 
-float dot(const Vec3F& u, const Vec3F& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-float norm(const Vec3F& v) { return std::sqrt(dot(v, v)); }
+using vector3::Dot;
+using vector3::Norm;
 
 bool degrees(std::string_view mode) { return !mode.empty() && (mode[0] == 'D' || mode[0] == 'd'); }
 float scaled(float angle, bool deg) {
@@ -87,7 +88,7 @@ void Frame_Orientation_Angles(const Vec3F& a, const Vec3F& b, const Vec3F& o, co
                               std::string_view mode) {
   Vec3F z = math::Matrix_Vector_R(c, {a[0] - o[0], a[1] - o[1], a[2] - o[2]});
   Vec3F v = math::Matrix_Vector_R(c, {b[0] - o[0], b[1] - o[1], b[2] - o[2]});
-  const float lz = norm(z), lv = norm(v);
+  const float lz = Norm(z), lv = Norm(v);
   Vec3F y{};
   float ly = 0.0f;
   if (lz >= 1.0e-5f && lv >= 1.0e-5f) {
@@ -96,7 +97,7 @@ void Frame_Orientation_Angles(const Vec3F& a, const Vec3F& b, const Vec3F& o, co
       v[i] /= lv;
     }
     y = Vector_Cross_R(z, v);
-    ly = norm(y);
+    ly = Norm(y);
   }
   if (ly < 1.0e-5f) {
     Geometry_Error.set(
@@ -142,7 +143,7 @@ void Get_Rotation_Frame(const Vec3F& u, const Vec3F& v, Mat3F& r, Vec3F* axis, f
     return;
   }
   const Vec3F n = Vector_Cross_R(u, v);
-  const float a = Acos_Deg(dot(u, v) / norm(u) / norm(v));
+  const float a = Acos_Deg(Dot(u, v) / Norm(u) / Norm(v));
   r = crystal::Rotation_Matrix_Axis(n, a);
   if (axis) *axis = n;
   if (angle) *angle = a;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "orbelin/geometry/vector3.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/trig_bessel.h"
@@ -18,8 +19,8 @@ namespace {
 
 constexpr double deg_to_rad = 0.0174532925199433;
 
-float dot(const Vec3F& u, const Vec3F& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-float norm(const Vec3F& v) { return std::sqrt(dot(v, v)); }
+using vector3::Dot;
+using vector3::Norm;
 
 float radians(float angle, std::string_view mode) {
   if (!mode.empty() && (mode[0] == 'D' || mode[0] == 'd'))
@@ -57,7 +58,7 @@ float Distance_Primitive(const Vec3F& x0, const Vec3F& x1, const crystal::Cell_T
   const Vec3F c =
       math::Matrix_Vector_R(cell.Cr_Orth_cel, {x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]});
   if (difference) *difference = c;
-  return norm(c);
+  return Norm(c);
 }
 
 float Vector_Value_SMode(const Vec3F& p, const Vec3F& q, std::string_view mode, Vec3F* difference) {
@@ -76,17 +77,17 @@ float Vector_Value_SMode(const Vec3F& p, const Vec3F& q, std::string_view mode, 
   }
   const Vec3F d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   if (difference) *difference = d;
-  return norm(d);
+  return Norm(d);
 }
 
 float Torsion_Angle_Vectors(const Vec3F& b1, const Vec3F& b2, const Vec3F& b3) {
   const Vec3F na = Vector_Cross_R(b1, b2);
   const Vec3F nb = Vector_Cross_R(b2, b3);
   const Vec3F m = Vector_Cross_R(na, nb);
-  const float s = dot(m, b2) < 0.0f ? -1.0f : 1.0f;
-  const float la = norm(na), lb = norm(nb);
+  const float s = Dot(m, b2) < 0.0f ? -1.0f : 1.0f;
+  const float la = Norm(na), lb = Norm(nb);
   if (la < 1.0e-5f || lb < 1.0e-5f) return 0.0f;
-  return -s * Acos_Deg(dot(na, nb) / la / lb);
+  return -s * Acos_Deg(Dot(na, nb) / la / lb);
 }
 
 float Vector_Angle_Cart(const Vec3F& p1, const Vec3F& p2, const Vec3F& p3, const Vec3F& p4) {

@@ -10,6 +10,7 @@
 #include "orbelin/geometry/listing_lines.h"
 #include "orbelin/geometry/neighbour_search.h"
 #include "orbelin/geometry/primitives.h"
+#include "orbelin/geometry/vector3.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/math/trig_bessel.h"
@@ -30,15 +31,6 @@ namespace {
 
 constexpr double deg_to_rad = 0.0174532925199433;
 constexpr double rad_to_deg = 57.2957795130823;
-
-float dot(const Vec3F& u, const Vec3F& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-
-Vec3F transposed_times(const Mat3I& r, const Vec3F& h) {
-  Vec3F g{};
-  for (int m = 0; m < 3; ++m)
-    for (int n = 0; n < 3; ++n) g[m] += static_cast<float>(r[n][m]) * h[n];
-  return g;
-}
 
 // The text padded on the right to at least n characters, never cut.
 std::string at_least(std::string_view text, std::size_t n) {
@@ -272,15 +264,17 @@ void Distance_With_Sigma(const crystal::Cell_Type& cell,
                          const Vec3F& x1, const Vec3F& s0, const Vec3F& s1, float& d, float& s_d,
                          const Mat3I* r0, const Mat3I* r1, bool same_atom) {
   const Vec3F dx{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
-  const Vec3F c = math::Matrix_Vector_R(cell.Cr_Orth_cel, dx);
-  d = std::sqrt(dot(c, c));
+  const Vec3F c = vector3::Times(cell.Cr_Orth_cel, dx);
+  d = vector3::Norm(c);
   s_d = 0.0f;
   if (d <= 0.0f) return;
   // d dd/dp = (D_p dx) . c for the cell parameters, h = M^T c for the
   // coordinates: R1^T h for those of a1, -R0^T h for those of a0.
   float sum = 0.0f;
   for (int q = 0; q < 6; ++q) {
-    const float g = dot(math::Matrix_Vector_R(derivatives[static_cast<std::size_t>(q)], dx), c);
+    const float sigma = q < 3 ? cell.Lengths_Sigma[q] : cell.Angles_Sigma[q - 3];
+    if (sigma == 0.0f) continue;  // a term of zero
+    const float g = vector3::Dot(vector3::Times(derivatives[static_cast<std::size_t>(q)], dx), c);
     if (q < 3) {
       const float t = g * cell.Lengths_Sigma[q];
       sum += t * t;
@@ -289,9 +283,9 @@ void Distance_With_Sigma(const crystal::Cell_Type& cell,
       sum += static_cast<float>(t * t);
     }
   }
-  const Vec3F h = math::Matrix_Vector_R(math::Transpose_R(cell.Cr_Orth_cel), c);
-  const Vec3F g1 = r1 ? transposed_times(*r1, h) : h;
-  const Vec3F g0 = r0 ? transposed_times(*r0, h) : h;
+  const Vec3F h = vector3::Transposed_Times(cell.Cr_Orth_cel, c);
+  const Vec3F g1 = r1 ? vector3::Transposed_Times(*r1, h) : h;
+  const Vec3F g0 = r0 ? vector3::Transposed_Times(*r0, h) : h;
   for (int m = 0; m < 3; ++m) {
     if (same_atom) {
       const float t = (g1[m] - g0[m]) * s0[m];
@@ -329,6 +323,9 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
   const std::string heading =
       " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. "
       "op.";
+  // The uncertainties side by side, read for every neighbour.
+  std::vector<Vec3F> sigma(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) sigma[i] = atoms.Atoms[i].X_Sigma;
   std::vector<Found_Image> found;
   std::vector<Neighbour_Data> near;
   for (std::size_t i = 0; i < x.size(); ++i) {
@@ -339,7 +336,9 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
     search.Find(x0, found);
     std::vector<Neighbour>& row = table.Rows[i];
     row.clear();
+    row.reserve(found.size());
     near.clear();
+    const bool angles = dangl > 0.001f;
     for (const Found_Image& f : found) {
       if (static_cast<int>(row.size()) >= table.Max_Neighbours) {
         row.clear();
@@ -347,13 +346,15 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
         if (file) file->Close(false);
         return;
       }
-      const crystal::Atom_Record& atom = atoms.Atoms[static_cast<std::size_t>(f.Atom)];
+      const auto k = static_cast<std::size_t>(f.Atom);
       const symmetry::Sym_Operator& op = group.Sym_Op[static_cast<std::size_t>(f.Op - 1)];
       float d = 0.0f, s_d = 0.0f;
-      Distance_With_Sigma(cell, derivatives, x0, f.Pos, centre.X_Sigma, atom.X_Sigma, d, s_d,
-                          nullptr, &op.Rot, f.Atom == static_cast<int>(i));
+      Distance_With_Sigma(cell, derivatives, x0, f.Pos, sigma[i], sigma[k], d, s_d, nullptr,
+                          &op.Rot, k == i);
       row.push_back({f.Atom, f.Op, d, s_d, f.Shift});
-      near.push_back({f.Pos, atom.X_Sigma, f.Atom, f.Op, f.Shift, d, s_d});
+      if (angles) near.push_back({f.Pos, sigma[k], f.Atom, f.Op, f.Shift, d, s_d});
+      if (!out && !file && !cif) continue;
+      const crystal::Atom_Record& atom = atoms.Atoms[k];
       if (out)
         listing::Write_Neighbour_Line(*out, static_cast<int>(i) + 1, f.Atom + 1, f.Op, name_i,
                                       display_name(atom.Label, false), d, f.Pos, f.Shift,
@@ -361,7 +362,7 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
       if (file) file->Distance(centre.Label, atom.Label, f.Op, f.Shift, op.Tr, d, s_d);
       if (cif) cif->Bond(centre.Label, atom.Label, d, s_d, f.Op, f.Shift);
     }
-    if (!(dangl > 0.001f)) continue;
+    if (!angles) continue;
 
     // Angles between pairs of neighbours within dangl.
     if (file) file->Help_Header(centre.Label);

@@ -156,7 +156,8 @@ inline std::vector<Found_Image> direct_search(const Vec3F& x0, float dmax,
               for (int m = 0; m < 3; ++m) {
                 f.Trans[m] = f.Shift[m] + vectors[l][m];
                 f.Pos[m] = y[m] + f.Trans[m];
-                inside = inside && std::fabs(f.Pos[m] - x0[m]) / cell.Rec_Lengths[m] <= dmax;
+                inside =
+                    inside && std::fabs(f.Pos[m] - x0[m]) * (1.0f / cell.Rec_Lengths[m]) <= dmax;
               }
               if (!inside) continue;
               bool repeat = false;
