@@ -1,5 +1,5 @@
 // The QRL keyword reader of the formats group on arbitrary text, with the
-// job description and every phase block asked for.
+// job description, the molecule blocks and every phase block asked for.
 // Links: orbelin_formats
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/qrl_reader.h"
+#include "orbelin/formats/structure_file.h"
 
 using namespace orbelin;
 
@@ -25,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (atoms.Count != static_cast<int>(atoms.Atoms.size())) std::abort();
     if (job.Pattern_Count != 0 && job.Pattern_Count != static_cast<int>(job.D_Limits.size()))
       std::abort();
+    molecules::Molecular_Crystal crystal;
+    text::File_Lines copy;
+    copy.lines = lines;
+    formats::Read_Molecular_Crystal_File("fuzz.qrl", crystal, "QRL", phase, &job, &copy);
+    if (crystal.N_Mol != static_cast<int>(crystal.Mol.size())) std::abort();
+    if (crystal.N_Free != static_cast<int>(crystal.Free_Atom.size())) std::abort();
   }
   return 0;
 }

@@ -20,10 +20,19 @@
 
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
+#include "orbelin/molecules/molecular_crystal.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::formats {
 
+// Molecule block, one per molecule, read back by the molecule-block reader:
+// "MOLEX" with the placement line (centre, angles, rotation code "P" for a
+// blank or polar code, thermal code with "-" for its blanks), the placement
+// codes and the announced T, L and S tensors with their codes, for a
+// molecule placed in the crystal; "MOLE" alone for one that is not.  A name
+// with blanks is written in double quotes.  An atom with refinement codes
+// ends in "VARY" and is followed by its five codes.
+//
 // Header block, then the atom table.  Without a stream, standard output.
 void Write_QRL(std::ostream* out, const crystal::Cell_Type& cell, const symmetry::Spg_Record& spg,
                const crystal::Atom_List& atoms,
@@ -33,5 +42,18 @@ void Write_QRL(std::ostream* out, const crystal::Cell_Type& cell, const symmetry
 // the conversions of the comment lines.
 void Write_QRL_Atoms(const crystal::Atom_List& atoms, std::ostream* out,
                      const crystal::Cell_Type& cell);
+
+// Header block of the crystal's cell and group, then what
+// Write_QRL_Atoms_Molecules writes.
+void Write_QRL_Molecular(std::ostream* out, const molecules::Molecular_Crystal& crystal,
+                         std::optional<std::string_view> title = std::nullopt);
+
+// The atom table of the free atoms (nothing at all when there are none), then
+// one molecule block per molecule.
+void Write_QRL_Atoms_Molecules(const molecules::Molecular_Crystal& crystal,
+                               std::ostream* out = nullptr);
+
+// The atom table of the free atoms, converted with the crystal's cell.
+void Write_QRL_Free_Atoms(const molecules::Molecular_Crystal& crystal, std::ostream* out = nullptr);
 
 }  // namespace orbelin::formats

@@ -5,6 +5,7 @@
 #include "orbelin/formats/cif_structure.h"
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/pcr_phase.h"
+#include "orbelin/formats/qrl_molecules.h"
 #include "orbelin/formats/qrl_reader.h"
 #include "orbelin/formats/shelx_reader.h"
 #include "orbelin/text/string_utilities.h"
@@ -17,12 +18,15 @@ std::string Nothing_Message(std::string_view name) {
   return "The file " + std::string(name) + " contains nothing";
 }
 
+std::string Code_Of(std::string_view format) {
+  return text::Lower_Case(format.substr(0, std::min<std::size_t>(3, format.size())));
+}
+
 // The format reader of the code.
 void Dispatch(std::string_view format, std::span<const std::string> lines, crystal::Cell_Type& cell,
               symmetry::Spg_Record& spg, crystal::Atom_List& atoms, std::optional<int> phase,
               Struct_Job* job, std::optional<char> frame) {
-  const std::string code =
-      text::Lower_Case(format.substr(0, std::min<std::size_t>(3, format.size())));
+  const std::string code = Code_Of(format);
   if (code == "cif")
     Read_Cif_Structure(lines, cell, spg, atoms, frame, phase);
   else if (code == "pcr")
@@ -31,6 +35,25 @@ void Dispatch(std::string_view format, std::span<const std::string> lines, cryst
     Read_Shx_Structure(lines, cell, spg, atoms, frame);
   else
     Read_QRL_Structure(lines, cell, spg, atoms, frame, phase, job);
+}
+
+// The text of a front-door call: the copy's lines, or the file's (stored in
+// the copy when it has none).  Empty, with Format_Error set, for a file that
+// holds nothing.
+std::vector<std::string> Text_Of(const std::string& name, text::File_Lines* copy) {
+  std::vector<std::string> lines;
+  if (copy && !copy->lines.empty()) {
+    lines = copy->lines;
+    for (std::string& l : lines) std::replace(l.begin(), l.end(), '\t', ' ');
+    return lines;
+  }
+  lines = Load_Structure_Lines(name);
+  if (lines.empty()) {
+    Format_Error.set(Nothing_Message(name));
+    return lines;
+  }
+  if (copy) copy->lines = lines;
+  return lines;
 }
 
 }  // namespace
@@ -56,20 +79,31 @@ void Read_Structure_File(std::string_view file_name, crystal::Cell_Type& cell,
   Reset_Format_Error();
   const std::string name(text::Trim_Right(file_name));
   Format_Source_Guard source(name);
-
-  std::vector<std::string> lines;
-  if (copy && !copy->lines.empty()) {
-    lines = copy->lines;
-    for (std::string& l : lines) std::replace(l.begin(), l.end(), '\t', ' ');
-  } else {
-    lines = Load_Structure_Lines(name);
-    if (lines.empty()) {
-      Format_Error.set(Nothing_Message(name));
-      return;
-    }
-    if (copy) copy->lines = lines;
-  }
+  const std::vector<std::string> lines = Text_Of(name, copy);
+  if (lines.empty()) return;
   Dispatch(format, lines, cell, spg, atoms, phase, job, frame);
+}
+
+void Read_Molecular_Crystal_File(std::string_view file_name, molecules::Molecular_Crystal& crystal,
+                                 std::string_view format, std::optional<int> phase, Struct_Job* job,
+                                 text::File_Lines* copy, std::optional<char> frame) {
+  if (job) Reset_Struct_Job(*job);
+  molecules::Init_Molecular_Crystal(crystal);
+  Reset_Format_Error();
+  const std::string name(text::Trim_Right(file_name));
+  Format_Source_Guard source(name);
+  const std::vector<std::string> lines = Text_Of(name, copy);
+  if (lines.empty()) return;
+
+  crystal::Atom_List atoms;
+  Dispatch(format, lines, crystal.Cell, crystal.Space_Group, atoms, phase, job, frame);
+  const std::string code = Code_Of(format);
+  if (code != "cif" && code != "pcr" && code != "shx") Read_QRL_Molecules(lines, crystal, phase);
+  crystal.N_Free = atoms.Count;
+  crystal.Free_Atom = std::move(atoms.Atoms);
+  const Vec3F& l = crystal.Cell.Lengths;
+  if (l[0] > 0.0f && l[1] > 0.0f && l[2] > 0.0f)
+    for (molecules::Molecule_Type& m : crystal.Mol) m.In_Crystal = true;
 }
 
 void File_Contents_Check(std::string_view file_name, text::File_Lines& copy) {

@@ -15,6 +15,7 @@
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/formats/struct_job.h"
+#include "orbelin/molecules/molecular_crystal.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/text_files.h"
 
@@ -38,6 +39,18 @@ void Read_Structure_File(std::string_view file_name, crystal::Cell_Type& cell,
                          std::string_view format = {}, std::optional<int> phase = std::nullopt,
                          Struct_Job* job = nullptr, text::File_Lines* copy = nullptr,
                          std::optional<char> frame = std::nullopt);
+
+// Reads one molecular crystal: the same loading and readers, into the
+// crystal's cell, group and free atoms, and for QRL texts also the molecule
+// blocks of the phase (qrl_molecules.h), read whatever the structure read
+// gave.  The crystal is emptied first; the free atoms read are kept even
+// after a failure (Format_Error then holds the first one).  Molecules of a
+// crystal whose cell has positive a, b and c are marked as placed in it.
+void Read_Molecular_Crystal_File(std::string_view file_name, molecules::Molecular_Crystal& crystal,
+                                 std::string_view format = {},
+                                 std::optional<int> phase = std::nullopt, Struct_Job* job = nullptr,
+                                 text::File_Lines* copy = nullptr,
+                                 std::optional<char> frame = std::nullopt);
 
 // Loads the whole file into the copy (emptied first); "The file <name>
 // contains nothing" in Format_Error when it has no line.  Format_Error is not
