@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include "orbelin/geometry/fixtures_test.h"
 #include "orbelin/geometry/primitives.h"
 #include "orbelin/geometry/search_fixtures_test.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -476,6 +478,52 @@ TEST(Restraints, PublishedBondUncertainties) {
     }
     EXPECT_TRUE(found) << b[0] << "-" << b[1] << " " << b[2] << " " << b[3];
   }
+}
+
+TEST(Restraints, ListsHoldEveryLine) {
+  // 80 atoms with their own uncertainties: far more than 500 independent
+  // distances and 1500 bonds, every one kept.
+  crystal::Cell_Type cell;
+  const Vec3F sl{0.001f, 0.001f, 0.001f}, sa{0.01f, 0.01f, 0.01f};
+  crystal::Build_Crystal_Cell({10, 10.5f, 11}, {88, 92, 95}, cell, std::nullopt, &sl, &sa);
+  std::vector<std::string> labels;
+  std::vector<Vec3F> x;
+  std::uint32_t r = 7;
+  const auto next = [&r] {
+    r = 1664525u * r + 1013904223u;
+    return static_cast<float>(r) / 4294967296.0f;
+  };
+  for (int i = 0; i < 80; ++i) {
+    labels.push_back("A" + std::to_string(i + 1));
+    x.push_back({next(), next(), next()});
+  }
+  crystal::Atom_List atoms = atom_list(labels, x);
+  for (auto& a : atoms.Atoms) a.X_Sigma = {0.001f * (1 + next()), 0.001f * (1 + next()), 0.001f};
+  const std::string path = "geometry_lists_test.tpcr";
+  std::ostringstream cif;
+  Neighbour_Table table;
+  Write_Restraints(4.5f, 0.0f, cell, testing::group("P 1"), atoms, table, {nullptr, path, &cif});
+  ASSERT_FALSE(Geometry_Error.flag);
+  std::size_t bonds = 0;
+  for (const auto& row : table.Rows) bonds += row.size();
+  ASSERT_GT(bonds, 1500u);
+  const auto lines = lines_of(testing::read_file(path));
+  std::remove(path.c_str());
+  const auto count = [&](const char* head) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+  };
+  const long n = count("DFIX");
+  EXPECT_GT(n, 500);
+  EXPECT_EQ(n, count("  A"));  // one candidate line for each
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "=> Total number of independent distances: " + text::Write_I(n, 5)),
+            lines.end());
+  // The bond loop holds every bond.
+  const auto cif_lines = lines_of(cif.str());
+  EXPECT_EQ(std::count_if(cif_lines.begin(), cif_lines.end(),
+                          [](const std::string& l) { return l.rfind("A", 0) == 0; }),
+            static_cast<long>(bonds));
 }
 
 }  // namespace
