@@ -1,0 +1,103 @@
+#pragma once
+// The structure factors of a reflection list from the module's work tables:
+// the fills of the rotated indices, thermal weights and phase sums, the sums
+// that turn them into A, B, |Fc| and the phase of every reflection, and the
+// update after a few atoms change.
+//
+// The structure factor of reflection h (s = sin(theta)/lambda), summed over
+// the operators of Summed_Operators, with the kernel of phase_sums.h giving
+// C_j and S_j (S_j = 0 with the inversion at the origin):
+//   w_j = occupancy_j exp(-Biso_j s^2)  (no site-multiplicity correction);
+//   P_j = m p_j, Q_j = m q_j with m = c x Lattice_Sum(h), where p, q are
+//     X-rays     f0_j(s) + f'_j and f''_j,
+//     electrons  0.023934 (Z_j - f0_j(s)) / s^2 and 0,
+//     neutrons   the Fermi length b_j and 0;
+//   A = sum_j w_j (P_j C_j - Q_j S_j),  B = sum_j w_j (P_j S_j + Q_j C_j),
+//   |Fc| = sqrt(A^2 + B^2), phase = atan2(B, A) in degrees within [0, 360);
+//   neutrons with the inversion at the origin: |Fc| = |A|, B = 0 and the
+//   phase 0 for A >= 0, 180 otherwise.
+// All arithmetic is single precision.
+//
+// The fills and sums loop over the reflections, atoms and operators of both
+// the lists given and the tables (the smaller counts), so a mismatch never
+// reaches outside an array; Init_StrFactors and Update_StrFactors make the
+// tables match the lists before they call them.
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "orbelin/reflections/reflection_records.h"
+#include "orbelin/structurefactors/scattering_setup.h"
+
+namespace orbelin::structurefactors {
+
+using reflections::Refl_Record;
+using reflections::Refl_Set;
+
+// f0(s) = a1 exp(-b1 s^2) + ... + a4 exp(-b4 s^2) + c.
+float Gauss4_Form_Factor(float s, const std::array<float, 4>& a, const std::array<float, 4>& b,
+                         float c);
+
+// HR and HTR of every reflection and summed operator, and Lattice_Sum.
+void Fill_Hkl_Rotations(const Refl_Set& reflections, const Spg_Record& spg);
+// TH of every reflection and atom.
+void Fill_Thermal_Table(const Refl_Set& reflections, const Atom_List& atoms);
+// Aj and Bj (only Aj with the inversion at the origin; Bj is cleared) of
+// every reflection and atom from HR, HTR and the atoms' coordinates and
+// anisotropic coefficients.
+void Fill_Phase_Sums(const Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg);
+
+// A, B, |Fc| and the phase into every reflection record: from AF0, AFPP, TH,
+// Aj and Bj (X-rays and electrons), or from AFP, TH, Aj and Bj (neutrons).
+void Sum_StrFactors_Xray(Refl_Set& reflections, const Atom_List& atoms, int centre_code);
+void Sum_StrFactors_Neutron(Refl_Set& reflections, const Atom_List& atoms, int centre_code);
+
+// After the atoms named in atom_numbers[0 .. count-1] (numbers from 1)
+// changed: mode "CO" (default; two characters, any case) recomputes their
+// phase sums, "TH" their thermal weights, any other mode nothing; then the
+// sum of the radiation runs (code rule of Radiation_Code, absent X-rays).
+// A count outside 0 .. atom_numbers.size() or an atom number outside
+// 1 .. the atom count changes nothing and sets StrFactor_Error, as does an
+// unknown radiation.  When the tables were not built for these lists, group
+// and radiation, they are built and filled afresh before the sum.
+void Update_StrFactors(Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg,
+                       std::span<const int> atom_numbers, int count,
+                       std::optional<std::string_view> mode = {},
+                       std::optional<std::string_view> radiation = {});
+
+namespace detail {
+
+// True when the thermal-type text selects the anisotropic factor: exactly
+// "aniso".
+bool Is_Aniso(const Atom_Record& atom);
+
+// Atoms in columns for the kernel, the isotropic and the anisotropic apart
+// (each with the positions, 0-based, of its atoms in the list).
+struct Atom_Columns {
+  struct Group {
+    std::vector<int> Index;
+    std::vector<float> X, Y, Z;
+    std::array<std::vector<float>, 6> Beta;
+  };
+  Group Iso, Aniso;
+  // All atoms of the list.
+  void Fill(const Atom_List& atoms);
+  // The atoms at the positions of `subset` (0-based, in its order).
+  void Fill(const Atom_List& atoms, std::span<const int> subset);
+};
+
+// out[j] = occupancy[j] exp(-biso[j] s2) for the n atoms.
+void Thermal_Weights(const float* occupancy, const float* biso, int n, float s2, float* out);
+
+// The factor of reflection i from its lattice sum: 1 when the centring
+// allows it, 0 when it forbids it (1 without a lattice-sum table).
+float Lattice_Factor(int i);
+// The lattice points of the group the lattice sums were filled for.
+inline int Lattice_Sum_Points = 1;
+
+// atan2(B, A) in degrees, 360 added when negative: within [0, 360).
+float Phase_Degrees(float b, float a);
+
+}  // namespace detail
+
+}  // namespace orbelin::structurefactors
