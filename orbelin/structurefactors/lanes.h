@@ -6,8 +6,8 @@
 // computes exactly what a lone value would, so results do not depend on
 // which atoms share a block.
 //
-// Accuracy: sine and cosine within 1.2e-7 of the exact values of the reduced
-// angle; the exponential within 1e-7 relative; exp(0) = 1 exactly.
+// Accuracy: sine and cosine within 2e-7 of the exact values of the reduced
+// angle; the exponential within 2e-7 relative; exp(0) = 1 exactly.
 #include <cstring>
 #include <limits>
 
@@ -39,10 +39,28 @@ inline Lanes From_Bits(Lane_Mask m) {
   return v;
 }
 
+using Lane_Bits = unsigned __attribute__((vector_size(16)));
+
+inline Lane_Bits Unsigned_Bits(Lanes v) {
+  Lane_Bits m;
+  std::memcpy(&m, &v, sizeof m);
+  return m;
+}
+
+inline Lanes From_Unsigned_Bits(Lane_Bits m) {
+  Lanes v;
+  std::memcpy(&v, &m, sizeof v);
+  return v;
+}
+
 // Lane-wise mask ? a : b (a mask lane is all ones or all zeros).
 inline Lanes Select(Lane_Mask mask, Lanes a, Lanes b) {
   return From_Bits((Bits(a) & mask) | (Bits(b) & ~mask));
 }
+
+// max(lo, v) and min(hi, v), a NaN in v kept (one instruction each).
+inline Lanes Max_Of(Lanes lo, Lanes v) { return lo > v ? lo : v; }
+inline Lanes Min_Of(Lanes hi, Lanes v) { return hi < v ? hi : v; }
 
 // Nearest integer (ties to even) for |v| < 2^22; beyond, every float is
 // within one of an integer and the result is an integer near v.
@@ -51,49 +69,58 @@ inline Lanes Round_Nearest(Lanes v) {
   return (v + magic) - magic;
 }
 
-// Sine and cosine of 2 pi t.  The whole turns are removed from t first (an
-// exact operation in binary floating point), then the quarter turns, so the
-// polynomials only ever see angles in [-pi/4, pi/4].
-template <bool Want_Sine>
-inline void Sin_Cos_Turns(Lanes t, Lanes& s, Lanes& c) {
-  Lanes r = t - Round_Nearest(t);
-  Lanes q = Round_Nearest(r * 4.0f);
-  q = Select(q == q, q, Broadcast(0.0f));  // a NaN is converted to no integer
-  Lanes x = (r - q * 0.25f) * 6.28318530717958647692f;
+// sin(x) on [-pi/2, pi/2] as x P(x^2): a minimax fit, within 1.7e-7.
+inline Lanes Sin_Half_Turn(Lanes x) {
   Lanes z = x * x;
-  Lanes sp = x + x * z * (-1.6666654611e-1f + z * (8.3321608736e-3f + z * -1.9515295891e-4f));
-  Lanes cp = 1.0f - z * 0.5f +
-             z * z * (4.166664568298827e-2f + z * (-1.388731625493765e-3f + z * 2.443315711809948e-5f));
-  // Quarter turns q: odd ones swap sine and cosine, and bit 1 of q (of
-  // q + 1 for the cosine) gives the sign.
-  const Lane_Mask sign_bit = Lane_Mask{} + std::numeric_limits<int>::min();
-  Lane_Mask qi = __builtin_convertvector(q, Lane_Mask);
-  Lane_Mask swap = (qi & 1) != 0;
-  c = From_Bits(Bits(Select(swap, sp, cp)) ^ ((((qi + 1) & 2) != 0) & sign_bit));
-  if constexpr (Want_Sine) s = From_Bits(Bits(Select(swap, cp, sp)) ^ (((qi & 2) != 0) & sign_bit));
+  Lanes p = 2.590488293208182e-06f * z - 1.9800897280219942e-04f;
+  p = p * z + 8.332899771630764e-03f;
+  p = p * z - 1.6666647791862488e-01f;
+  return x + x * (p * z);
 }
 
-// e^v.  Below -87.3 the result is 0 (what lies below is subnormal), above
-// 88.7 it is infinite; a NaN stays NaN.
-inline Lanes Exp(Lanes v) {
-  Lanes n = Round_Nearest(v * 1.44269504088896341f);
-  // Clamped before the conversion to integers; a NaN becomes -126 there and
-  // stays a NaN in r.
-  n = Select(n >= -126.0f, n, Broadcast(-126.0f));
-  n = Select(n > 127.0f, Broadcast(127.0f), n);
-  Lanes r = v - n * 0.693359375f;
-  r = r - n * -2.12194440e-4f;
-  Lanes p = 1.9875691500e-4f * r + 1.3981999507e-3f;
-  p = p * r + 8.3334519073e-3f;
-  p = p * r + 4.1665795894e-2f;
-  p = p * r + 1.6666665459e-1f;
-  p = p * r + 5.0000001201e-1f;
-  p = p * r * r + r + 1.0f;
-  Lane_Mask e = (__builtin_convertvector(n, Lane_Mask) + 127) << 23;
-  Lanes y = p * From_Bits(e);
-  y = Select(v < -87.33654f, Broadcast(0.0f), y);
-  return Select(v > 88.72283f, Broadcast(__builtin_inff()), y);
+// Sine and cosine of 2 pi t.  The whole turns are removed from t first (an
+// exact operation in binary floating point), leaving r in [-1/2, 1/2]; then
+// with a = |r|, cos(2 pi r) = -sin(2 pi (a - 1/4)) and sin(2 pi r) =
+// sin(2 pi r') with r' = r folded into [-1/4, 1/4] (r' = sign(r) min(a,
+// 1/2 - a)), so both come from one sine polynomial on [-pi/2, pi/2].  The
+// cosine alone costs half of both.
+template <bool Want_Sine>
+inline void Sin_Cos_Turns(Lanes t, Lanes& s, Lanes& c) {
+  constexpr float two_pi = 6.28318530717958647692f;
+  const Lane_Mask sign_bit = Lane_Mask{} + std::numeric_limits<int>::min();
+  Lanes r = t - Round_Nearest(t);
+  Lanes a = From_Bits(Bits(r) & ~sign_bit);
+  c = -Sin_Half_Turn((a - 0.25f) * two_pi);
+  if constexpr (Want_Sine) {
+    Lanes folded = Min_Of(0.5f - a, a);
+    s = Sin_Half_Turn(From_Bits(Bits(folded) | (Bits(r) & sign_bit)) * two_pi);
+  }
 }
+
+// 2^x.  Below -126 the result is 0 (what lies below is subnormal), above
+// 127 it is 2^127; a NaN stays NaN.  The whole part n is found by the same
+// rounding as above and read from the bits of the rounded value, so no
+// float-to-integer conversion (undefined for a NaN) is needed; 2^f, f in
+// [-1/2, 1/2], is a minimax polynomial within 1e-7 relative.
+inline Lanes Exp2(Lanes x) {
+  const Lanes magic = Broadcast(12582912.0f);  // 1.5 * 2^23
+  Lanes xk = Min_Of(Broadcast(127.0f), Max_Of(Broadcast(-126.0f), x));
+  Lanes shifted = xk + magic;
+  Lanes f = xk - (shifted - magic);
+  Lanes p = 1.5353361959569156e-04f * f + 1.3398875016719103e-03f;
+  p = p * f + 9.61843691766262e-03f;
+  p = p * f + 5.5503323674201965e-02f;
+  p = p * f + 2.4022647738456726e-01f;
+  p = p * f + 6.931471824645996e-01f;
+  p = p * f + 1.0f;
+  // n + 127 in the exponent field, in unsigned arithmetic (which wraps).
+  Lane_Bits n = Unsigned_Bits(shifted) - Unsigned_Bits(magic);
+  Lanes y = p * From_Unsigned_Bits((n + 127u) << 23);
+  return From_Bits(Bits(y) & ~(x < -126.0f));
+}
+
+// e^v = 2^(v log2 e).
+inline Lanes Exp(Lanes v) { return Exp2(v * 1.44269504088896341f); }
 
 // Lanes of column[b], column[b + 1], ... of which `valid` (1 .. 4) exist;
 // the others are 0, and only the valid ones are stored.
@@ -121,5 +148,6 @@ inline void Sin_Cos_Turns(float t, float& s, float& c) {
 }
 
 inline float Exp(float v) { return Exp(Broadcast(v))[0]; }
+inline float Exp2(float x) { return Exp2(Broadcast(x))[0]; }
 
 }  // namespace orbelin::structurefactors::detail

@@ -22,11 +22,13 @@
 // the lists given and the tables (the smaller counts), so a mismatch never
 // reaches outside an array; Init_StrFactors and Update_StrFactors make the
 // tables match the lists before they call them.
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "orbelin/reflections/reflection_records.h"
+#include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/structurefactors/scattering_setup.h"
 
 namespace orbelin::structurefactors {
@@ -68,23 +70,60 @@ void Update_StrFactors(Refl_Set& reflections, const Atom_List& atoms, const Spg_
 namespace detail {
 
 // True when the thermal-type text selects the anisotropic factor: exactly
-// "aniso".
-bool Is_Aniso(const Atom_Record& atom);
+// "aniso".  Inline: it runs for every atom of every call.
+inline bool Is_Aniso(const Atom_Record& atom) {
+  const std::string& t = atom.Thermal_Kind;
+  return t.size() == 5 && std::memcmp(t.data(), "aniso", 5) == 0;
+}
+
+// False while Bj holds zeros only (as allocated, and after sums with the
+// inversion at the origin, which leave it zero), so those need not clear it.
+inline bool Bj_May_Hold_Sums = false;
 
 // Atoms in columns for the kernel, the isotropic and the anisotropic apart
 // (each with the positions, 0-based, of its atoms in the list).
 struct Atom_Columns {
+  // The first Count entries of each column hold the group's atoms (the
+  // columns keep their room from call to call).
   struct Group {
+    int Count = 0;
+    bool Aniso = false;
+    bool Identity = false;  // the group holds the whole list in its order
     std::vector<int> Index;
     std::vector<float> X, Y, Z;
-    std::array<std::vector<float>, 6> Beta;
+    std::array<std::vector<float>, 6> Beta;  // anisotropic group only
   };
   Group Iso, Aniso;
+  // Occupancy and Biso of the atoms filled, in the order of the fill (the
+  // first entries; the vectors may be longer).
+  std::vector<float> Occ, Biso;
   // All atoms of the list.
   void Fill(const Atom_List& atoms);
   // The atoms at the positions of `subset` (0-based, in its order).
   void Fill(const Atom_List& atoms, std::span<const int> subset);
 };
+
+// Where the sums of the atoms go, indexed by their positions in the list;
+// S null: no sine sums and no H; G null: no derivative sums.
+struct Sum_Targets {
+  float* C = nullptr;
+  float* S = nullptr;
+  std::array<float*, 9> G{}, H{};
+};
+
+// The kernel on both groups of the columns at one reflection.
+void Phase_Sums_Into(const Atom_Columns& columns, std::span<const Rotated_Index<float>> ops,
+                     const Sum_Targets& to);
+
+// A and B of reflection i from the rows of the tables (the factor of the
+// lattice sum not yet applied).
+void Sum_Row_Xray(int i, int natoms, int centre_code, float& a, float& b);
+void Sum_Row_Neutron(int i, int natoms, int centre_code, float& a, float& b);
+
+// TH, Aj and Bj of every reflection and A, B, |Fc| and the phase, one
+// reflection after another (the tables must match the lists).
+void Fill_And_Sum(Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg,
+                  bool neutrons);
 
 // out[j] = occupancy[j] exp(-biso[j] s2) for the n atoms.
 void Thermal_Weights(const float* occupancy, const float* biso, int n, float s2, float* out);

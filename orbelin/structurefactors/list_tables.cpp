@@ -44,21 +44,20 @@ bool Xray_Amplitudes(const Refl_Set& reflections, const Atom_List& atoms,
     detail::Report_Missing_Species(species);
   } else {
     const int nref = std::min(Reflection_Count(reflections), static_cast<int>(AF0.rows()));
-    const int natoms = std::min({detail::Atom_Count(atoms), static_cast<int>(AF0.cols()),
-                                 static_cast<int>(AFP.size())});
+    const int natoms = std::min(
+        {detail::Atom_Count(atoms), static_cast<int>(AF0.cols()), static_cast<int>(AFP.size())});
     for (int i = 0; i < nref; ++i) {
       const float s = reflections.Ref[i].S;
       for (int j = 0; j < natoms; ++j)
-        AF0(i, j) = tables::Xray_Form_Factor(tables::Xray_FF_Table[species.Atom_Row[j] - 1], s) +
-                    AFP[j];
+        AF0(i, j) =
+            tables::Xray_Form_Factor(tables::Xray_FF_Table[species.Atom_Row[j] - 1], s) + AFP[j];
     }
   }
   if (unit) detail::Write_Xray_Coefficients(*unit, species, atoms, AFP, AFPP);
   return complete;
 }
 
-bool Electron_Amplitudes(const Refl_Set& reflections, const Atom_List& atoms,
-                         std::ostream* unit) {
+bool Electron_Amplitudes(const Refl_Set& reflections, const Atom_List& atoms, std::ostream* unit) {
   StrFactor_Error.clear();
   detail::Xray_Table_Use table;
   detail::Species_Set species = detail::Identify_Species(atoms);
@@ -141,6 +140,15 @@ bool List_Tables_Match(const Refl_Set& reflections, const Atom_List& atoms, cons
     if (!symmetry::Sym_Op_Equal(key.Ops[k], ops[k])) return false;
   const int nlat = std::min(spg.Num_Lattice, static_cast<int>(spg.Centring_Vectors.size()));
   if (static_cast<int>(key.Centring.size()) != std::max(nlat, 0)) return false;
+  // The tables themselves still of these sizes (they are public and a
+  // caller may have replaced them).
+  const auto rows = static_cast<std::size_t>(nref), cols = static_cast<std::size_t>(natoms);
+  for (const Matrix<float>* t : {&AF0, &TH, &Aj, &Bj})
+    if (t->rows() != rows || t->cols() != cols) return false;
+  if (HR.rows() != rows || HTR.rows() != rows || HR.cols() != ops.size() ||
+      HTR.cols() != ops.size() || AFP.size() != cols || AFPP.size() != cols ||
+      Lattice_Sum.size() != rows)
+    return false;
   for (int l = 0; l < nlat; ++l)
     for (int c = 0; c < 3; ++c)
       if (std::abs(key.Centring[l][c] - spg.Centring_Vectors[l][c]) > 2.0e-4f) return false;
@@ -176,6 +184,7 @@ void Allocate_SF_Work_Arrays(const Refl_Set& reflections, const Atom_List& atoms
       !Allocate_Table(Bj, nref, natoms, "Bj", "Error in Memory for Bj(h)") ||
       !Allocate_Vector(Lattice_Sum, nref, "Lattice_Sum", "Error on memory for Lattice_Sum"))
     return;
+  detail::Bj_May_Hold_Sums = false;
   const bool complete = Fixed_Tables(reflections, atoms, spg, code, wavelength, unit);
   if (!StrFactor_Error) SF_Tables_Ready = true;
   if (!complete) return;
@@ -194,7 +203,8 @@ void Allocate_SF_Work_Arrays(const Refl_Set& reflections, const Atom_List& atoms
   std::span<const Sym_Operator> ops = Summed_Operators(spg);
   key.Ops.assign(ops.begin(), ops.end());
   key.Centre_Code = spg.Centre_Code;
-  const int nlat = std::max(0, std::min(spg.Num_Lattice, static_cast<int>(spg.Centring_Vectors.size())));
+  const int nlat =
+      std::max(0, std::min(spg.Num_Lattice, static_cast<int>(spg.Centring_Vectors.size())));
   key.Centring.assign(spg.Centring_Vectors.begin(), spg.Centring_Vectors.begin() + nlat);
 }
 
@@ -210,12 +220,7 @@ void Init_StrFactors(const Atom_List& atoms, const Spg_Record& spg, Refl_Set& re
     Allocate_SF_Work_Arrays(reflections, atoms, spg, code, wavelength);
     if (!detail::List_Tables_Key.Valid) return;
   }
-  Fill_Thermal_Table(reflections, atoms);
-  Fill_Phase_Sums(reflections, atoms, spg);
-  if (code == "NUC")
-    Sum_StrFactors_Neutron(reflections, atoms, spg.Centre_Code);
-  else
-    Sum_StrFactors_Xray(reflections, atoms, spg.Centre_Code);
+  detail::Fill_And_Sum(reflections, atoms, spg, code == "NUC");
 }
 
 void Allocate_SF_Arrays_And_TH(const Refl_Set& reflections, const Atom_List& atoms,
@@ -226,8 +231,8 @@ void Allocate_SF_Arrays_And_TH(const Refl_Set& reflections, const Atom_List& ato
 }
 
 void Build_Fixed_Tables(const Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg,
-                        std::optional<std::string_view> radiation,
-                        std::optional<float> wavelength, std::ostream* unit) {
+                        std::optional<std::string_view> radiation, std::optional<float> wavelength,
+                        std::ostream* unit) {
   StrFactor_Error.clear();
   const std::string code = Radiation_Code(radiation);
   if (!Known_Radiation(code)) {
@@ -244,8 +249,7 @@ void Build_AF0_Xrays(const Refl_Set& reflections, const Atom_List& atoms,
   Xray_Amplitudes(reflections, atoms, wavelength, unit);
 }
 
-void Build_AF0_Electrons(const Refl_Set& reflections, const Atom_List& atoms,
-                         std::ostream* unit) {
+void Build_AF0_Electrons(const Refl_Set& reflections, const Atom_List& atoms, std::ostream* unit) {
   detail::List_Tables_Key.Valid = false;
   Electron_Amplitudes(reflections, atoms, unit);
 }

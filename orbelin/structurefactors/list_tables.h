@@ -49,8 +49,7 @@ void Init_StrFactors(const Atom_List& atoms, const Spg_Record& spg, Refl_Set& re
 void Allocate_SF_Arrays_And_TH(const Refl_Set& reflections, const Atom_List& atoms,
                                const Spg_Record& spg,
                                std::optional<std::string_view> radiation = {},
-                               std::optional<float> wavelength = {},
-                               std::ostream* unit = nullptr);
+                               std::optional<float> wavelength = {}, std::ostream* unit = nullptr);
 
 // The steps of the set-up, each clearing StrFactor_Error when it starts:
 // HR, HTR and Lattice_Sum, then the amplitudes of the radiation with the

@@ -59,12 +59,12 @@ inline std::vector<float> AFP;
 inline std::vector<float> AFPP;
 
 // List route, reflection rows (see above).
-inline Matrix<float> AF0;   // amplitude with the factor m: X-rays m (f0 + f'), electrons m fe
-inline Matrix<Vec3I> HR;    // h R of each summed operator
-inline Matrix<float> HTR;   // h . t of each summed operator
-inline Matrix<float> TH;    // occupancy exp(-Biso s^2)
-inline Matrix<float> Aj;    // cosine sums
-inline Matrix<float> Bj;    // sine sums (zero with the inversion at the origin)
+inline Matrix<float> AF0;  // amplitude with the factor m: X-rays m (f0 + f'), electrons m fe
+inline Matrix<Vec3I> HR;   // h R of each summed operator
+inline Matrix<float> HTR;  // h . t of each summed operator
+inline Matrix<float> TH;   // occupancy exp(-Biso s^2)
+inline Matrix<float> Aj;   // cosine sums
+inline Matrix<float> Bj;   // sine sums (zero with the inversion at the origin)
 // Per reflection: the lattice sum over the centring vectors t_L,
 // sum cos(2 pi h . t_L), which is the number of lattice points L for a
 // reflection the centring allows and 0 for one it forbids.  The sums scale
@@ -128,8 +128,7 @@ bool Allocate_Table(Matrix<float>& table, int rows, int cols, std::string_view n
                     std::string_view message);
 bool Allocate_Table(Matrix<Vec3I>& table, int rows, int cols, std::string_view name,
                     std::string_view message);
-bool Allocate_Vector(std::vector<float>& v, int n, std::string_view name,
-                     std::string_view message);
+bool Allocate_Vector(std::vector<float>& v, int n, std::string_view name, std::string_view message);
 
 }  // namespace detail
 

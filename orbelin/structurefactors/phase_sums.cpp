@@ -40,51 +40,185 @@ namespace {
 
 using detail::Lanes;
 
+// An operator broadcast to the lanes, with the products of its rotated
+// indices that the anisotropic factor (q, times log2 e so that T = 2^(-sum
+// beta q)) and the derivative sums (m) use.
+struct Op_Lanes {
+  Lanes h[3], ht;
+  Lanes q[6];  // (h1^2, h2^2, h3^2, 2 h1 h2, 2 h1 h3, 2 h2 h3) log2 e
+  Lanes m[6];  // h1^2, h2^2, h3^2, h1 h2, h1 h3, h2 h3
+};
+
+// Operators are prepared this many at a time (on the stack); a longer
+// sequence is summed in pieces, each adding to the sums of the last.
+constexpr int op_chunk = 48;
+
+// One block of four atoms: its coordinates and sums in registers (its
+// beta coefficients are read for each term: registers are too few).
+template <bool Deriv>
+struct Lane_Block {
+  Lanes x, y, z;
+  Lanes c, s;
+  Lanes g[Deriv ? 9 : 1], h[Deriv ? 9 : 1];
+};
+
+template <bool Sine, bool Aniso, bool Deriv>
+inline void Add_Term(const Op_Lanes& p, const Atom_Block<float>& atoms, int b,
+                     Lane_Block<Deriv>& a) {
+  Lanes t = a.x * p.h[0] + a.y * p.h[1] + a.z * p.h[2] + p.ht;
+  Lanes s, c;
+  detail::Sin_Cos_Turns<Sine || Deriv>(t, s, c);
+  if constexpr (Aniso) {
+    using detail::Load;
+    const auto& beta = atoms.Beta;
+    Lanes u = Load(beta[0] + b) * p.q[0] + Load(beta[1] + b) * p.q[1] + Load(beta[2] + b) * p.q[2] +
+              Load(beta[3] + b) * p.q[3] + Load(beta[4] + b) * p.q[4] + Load(beta[5] + b) * p.q[5];
+    const Lanes T = detail::Exp2(-u);
+    c = c * T;
+    if constexpr (Sine || Deriv) s = s * T;
+  }
+  a.c += c;
+  if constexpr (Sine) a.s += s;
+  if constexpr (Deriv) {
+    for (int n = 0; n < 3; ++n) a.g[n] += s * p.h[n];
+    for (int n = 0; n < 6; ++n) a.g[3 + n] += c * p.m[n];
+    if constexpr (Sine) {
+      for (int n = 0; n < 3; ++n) a.h[n] += c * p.h[n];
+      for (int n = 0; n < 6; ++n) a.h[3 + n] += s * p.m[n];
+    }
+  }
+}
+
+// The sums of a full block at atom b: started, or continued from out.
+template <bool Sine, bool Deriv>
+inline void Load_Block(const Atom_Block<float>& atoms, const Phase_Sum_Block<float>& out, int b,
+                       bool first, Lane_Block<Deriv>& a) {
+  using detail::Load;
+  a.x = Load(atoms.X + b);
+  a.y = Load(atoms.Y + b);
+  a.z = Load(atoms.Z + b);
+  a.c = first ? Lanes{} : Load(out.C + b);
+  a.s = Lanes{};
+  if constexpr (Sine)
+    if (!first) a.s = Load(out.S + b);
+  if constexpr (Deriv)
+    for (int n = 0; n < 9; ++n) {
+      a.g[n] = first ? Lanes{} : Load(out.G[n] + b);
+      a.h[n] = Lanes{};
+      if constexpr (Sine)
+        if (!first) a.h[n] = Load(out.H[n] + b);
+    }
+}
+
+template <bool Sine, bool Deriv>
+inline void Store_Block(const Phase_Sum_Block<float>& out, int b, const Lane_Block<Deriv>& a) {
+  using detail::Store;
+  Store(out.C + b, a.c);
+  if constexpr (Sine) Store(out.S + b, a.s);
+  if constexpr (Deriv) {
+    for (int n = 0; n < 9; ++n) Store(out.G[n] + b, a.g[n]);
+    if constexpr (Sine)
+      for (int n = 0; n < 9; ++n) Store(out.H[n] + b, a.h[n]);
+  }
+}
+
+// Without derivative sums two blocks (eight atoms) run side by side: their
+// long chains of dependent operations (the sine, cosine and exponential
+// polynomials) overlap, while each atom's sums add the terms in the order
+// of the operators.  With them, the eighteen extra sums fill one block's
+// pass.  Atoms past the last full pass are copied into zero-padded columns
+// and run through the same code.
 template <bool Sine, bool Aniso, bool Deriv>
 void Float_Sums(std::span<const Rotated_Index<float>> ops, const Atom_Block<float>& atoms,
                 const Phase_Sum_Block<float>& out) {
-  for (int b = 0; b < atoms.Count; b += detail::Lane_Count) {
-    const int valid = std::min(detail::Lane_Count, atoms.Count - b);
-    const Lanes x = detail::Load_Partial(atoms.X, b, valid);
-    const Lanes y = detail::Load_Partial(atoms.Y, b, valid);
-    const Lanes z = detail::Load_Partial(atoms.Z, b, valid);
-    Lanes beta[6] = {};
-    if constexpr (Aniso)
-      for (int n = 0; n < 6; ++n) beta[n] = detail::Load_Partial(atoms.Beta[n], b, valid);
-    Lanes c_sum{}, s_sum{};
-    Lanes g[9] = {}, h[9] = {};
-    for (const Rotated_Index<float>& op : ops) {
+  using detail::Broadcast;
+  constexpr int lanes = detail::Lane_Count;
+  constexpr int pair = Deriv ? 1 : 2;  // blocks of four atoms per pass
+  constexpr int width = pair * lanes;
+  Op_Lanes prepared[op_chunk];
+  const int nops = static_cast<int>(ops.size());
+  const int full = atoms.Count - atoms.Count % width;
+  for (int k0 = 0; k0 == 0 || k0 < nops; k0 += op_chunk) {
+    const int nk = std::min(op_chunk, nops - k0);
+    const bool first = k0 == 0;
+    for (int k = 0; k < nk; ++k) {
+      const Rotated_Index<float>& op = ops[k0 + k];
       const float h1 = op.H1, h2 = op.H2, h3 = op.H3;
-      Lanes t = x * h1 + y * h2 + z * h3 + op.Ht;
-      Lanes s, c;
-      detail::Sin_Cos_Turns<Sine || Deriv>(t, s, c);
-      if constexpr (Aniso) {
-        Lanes q = beta[0] * (h1 * h1) + beta[1] * (h2 * h2) + beta[2] * (h3 * h3) +
-                  beta[3] * (2.0f * h1 * h2) + beta[4] * (2.0f * h1 * h3) +
-                  beta[5] * (2.0f * h2 * h3);
-        Lanes T = detail::Exp(-q);
-        c = c * T;
-        if constexpr (Sine || Deriv) s = s * T;
+      Op_Lanes& p = prepared[k];
+      p.h[0] = Broadcast(h1);
+      p.h[1] = Broadcast(h2);
+      p.h[2] = Broadcast(h3);
+      p.ht = Broadcast(op.Ht);
+      const float m[6] = {h1 * h1, h2 * h2, h3 * h3, h1 * h2, h1 * h3, h2 * h3};
+      for (int n = 0; n < 6; ++n) {
+        p.m[n] = Broadcast(m[n]);
+        p.q[n] = Broadcast((n < 3 ? m[n] : 2.0f * m[n]) * 1.44269504088896341f);
       }
-      c_sum += c;
-      if constexpr (Sine) s_sum += s;
-      if constexpr (Deriv) {
-        const float m[9] = {h1, h2, h3, h1 * h1, h2 * h2, h3 * h3, h1 * h2, h1 * h3, h2 * h3};
-        for (int n = 0; n < 3; ++n) g[n] += s * m[n];
-        for (int n = 3; n < 9; ++n) g[n] += c * m[n];
-        if constexpr (Sine) {
-          for (int n = 0; n < 3; ++n) h[n] += c * m[n];
-          for (int n = 3; n < 9; ++n) h[n] += s * m[n];
+    }
+    auto pass = [&](const Atom_Block<float>& in, const Phase_Sum_Block<float>& to, int b) {
+      // Two named blocks (not an array) keep their sums in registers.
+      Lane_Block<Deriv> a0, a1;
+      Load_Block<Sine>(in, to, b, first, a0);
+      if constexpr (pair == 2) {
+        Load_Block<Sine>(in, to, b + lanes, first, a1);
+        for (int k = 0; k < nk; ++k) {
+          Add_Term<Sine, Aniso>(prepared[k], in, b, a0);
+          Add_Term<Sine, Aniso>(prepared[k], in, b + lanes, a1);
         }
+        Store_Block<Sine>(to, b + lanes, a1);
+      } else {
+        for (int k = 0; k < nk; ++k) Add_Term<Sine, Aniso>(prepared[k], in, b, a0);
       }
+      Store_Block<Sine>(to, b, a0);
+    };
+    for (int b = 0; b < full; b += width) pass(atoms, out, b);
+    if (full == atoms.Count) continue;
+    // The last atoms, zero-padded to a full pass.
+    const int rest = atoms.Count - full;
+    float in_cols[9][width] = {}, out_cols[20][width] = {};
+    auto column = [&](const float* from, float* to) {
+      for (int l = 0; l < rest; ++l) to[l] = from[full + l];
+    };
+    Atom_Block<float> in;
+    in.Count = width;
+    column(atoms.X, in_cols[0]);
+    column(atoms.Y, in_cols[1]);
+    column(atoms.Z, in_cols[2]);
+    in.X = in_cols[0];
+    in.Y = in_cols[1];
+    in.Z = in_cols[2];
+    if constexpr (Aniso)
+      for (int n = 0; n < 6; ++n) {
+        column(atoms.Beta[n], in_cols[3 + n]);
+        in.Beta[n] = in_cols[3 + n];
+      }
+    Phase_Sum_Block<float> to;
+    to.C = out_cols[0];
+    to.S = out_cols[1];
+    for (int n = 0; n < 9; ++n) {
+      to.G[n] = out_cols[2 + n];
+      to.H[n] = out_cols[11 + n];
     }
-    detail::Store_Partial(out.C, b, valid, c_sum);
-    if constexpr (Sine) detail::Store_Partial(out.S, b, valid, s_sum);
-    if constexpr (Deriv) {
-      for (int n = 0; n < 9; ++n) detail::Store_Partial(out.G[n], b, valid, g[n]);
-      if constexpr (Sine)
-        for (int n = 0; n < 9; ++n) detail::Store_Partial(out.H[n], b, valid, h[n]);
+    if (!first) {
+      column(out.C, to.C);
+      if constexpr (Sine) column(out.S, to.S);
+      if constexpr (Deriv)
+        for (int n = 0; n < 9; ++n) {
+          column(out.G[n], to.G[n]);
+          if constexpr (Sine) column(out.H[n], to.H[n]);
+        }
     }
+    pass(in, to, 0);
+    auto back = [&](const float* from, float* dest) {
+      for (int l = 0; l < rest; ++l) dest[full + l] = from[l];
+    };
+    back(to.C, out.C);
+    if constexpr (Sine) back(to.S, out.S);
+    if constexpr (Deriv)
+      for (int n = 0; n < 9; ++n) {
+        back(to.G[n], out.G[n]);
+        if constexpr (Sine) back(to.H[n], out.H[n]);
+      }
   }
 }
 
@@ -196,12 +330,14 @@ template Rotated_Index<float> Rotate_Index<float>(const Vec3F&, const symmetry::
 template Rotated_Index<double> Rotate_Index<double>(const Vec3&, const symmetry::Sym_Operator&);
 template void Phase_Sums<float>(std::span<const Rotated_Index<float>>, const Atom_Block<float>&,
                                 const Phase_Sum_Block<float>&);
-template void Phase_Sums<double>(std::span<const Rotated_Index<double>>,
-                                 const Atom_Block<double>&, const Phase_Sum_Block<double>&);
+template void Phase_Sums<double>(std::span<const Rotated_Index<double>>, const Atom_Block<double>&,
+                                 const Phase_Sum_Block<double>&);
 template Atom_Phase_Sums<float> Phase_Sums_Of_Atom<float>(std::span<const Rotated_Index<float>>,
                                                           const Vec3F&, const std::array<float, 6>*,
                                                           bool, bool);
-template Atom_Phase_Sums<double> Phase_Sums_Of_Atom<double>(
-    std::span<const Rotated_Index<double>>, const Vec3&, const std::array<double, 6>*, bool, bool);
+template Atom_Phase_Sums<double> Phase_Sums_Of_Atom<double>(std::span<const Rotated_Index<double>>,
+                                                            const Vec3&,
+                                                            const std::array<double, 6>*, bool,
+                                                            bool);
 
 }  // namespace orbelin::structurefactors

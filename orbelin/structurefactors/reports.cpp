@@ -75,9 +75,8 @@ void Write_Missing_Wavelength_Notes(std::ostream& unit) {
           "  The default wavelength is that of Cu-Kalpha1 spectral line  \n";
 }
 
-void Write_Xray_Coefficients(std::ostream& unit, const Species_Set& species,
-                             const Atom_List& atoms, std::span<const float> fp,
-                             std::span<const float> fpp) {
+void Write_Xray_Coefficients(std::ostream& unit, const Species_Set& species, const Atom_List& atoms,
+                             std::span<const float> fp, std::span<const float> fpp) {
   unit << "\n   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  Dfp  Dfpp \n\n";
   Write_Species_Count(unit, static_cast<int>(species.Rows.size()));
   unit << "\n   Atom     a1       b1       a2       b2       a3       b3       a4       b4"
@@ -86,8 +85,9 @@ void Write_Xray_Coefficients(std::ostream& unit, const Species_Set& species,
     const int j = species.First_Atom[s];
     const float dfp = static_cast<std::size_t>(j) < fp.size() ? fp[j] : 0.0f;
     const float dfpp = static_cast<std::size_t>(j) < fpp.size() ? fpp[j] : 0.0f;
-    unit << Species_Label(atoms, j) << Coefficient_Fields(tables::Xray_FF_Table[species.Rows[s] - 1])
-         << Write_F(dfp, 9, 5) << Write_F(dfpp, 9, 5) << '\n';
+    unit << Species_Label(atoms, j)
+         << Coefficient_Fields(tables::Xray_FF_Table[species.Rows[s] - 1]) << Write_F(dfp, 9, 5)
+         << Write_F(dfpp, 9, 5) << '\n';
   }
   unit << "\n\n\n";
 }

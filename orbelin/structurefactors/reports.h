@@ -31,9 +31,8 @@ void Write_Xray_Report_Title(std::ostream& unit);
 void Write_Missing_Wavelength_Notes(std::ostream& unit);
 // The coefficient part of the X-ray report: the species of the set with the
 // coefficients of their table rows and f', f'' of their first atoms.
-void Write_Xray_Coefficients(std::ostream& unit, const Species_Set& species,
-                             const Atom_List& atoms, std::span<const float> fp,
-                             std::span<const float> fpp);
+void Write_Xray_Coefficients(std::ostream& unit, const Species_Set& species, const Atom_List& atoms,
+                             std::span<const float> fp, std::span<const float> fpp);
 void Write_Electron_Report_Title(std::ostream& unit);
 void Write_Electron_Coefficients(std::ostream& unit, const Species_Set& species,
                                  const Atom_List& atoms);

@@ -21,16 +21,20 @@ struct Terms {
   std::vector<float> C, S;
   std::array<std::vector<float>, 9> G, H;
   std::vector<Rotated_Index<float>> Ops;
-  std::vector<float> Occ, Biso, Ones;
-  std::vector<float> Out_C, Out_S;
-  std::array<std::vector<float>, 9> Out_G, Out_H;
+  std::vector<float> Ones, Species_Factor;
   detail::Atom_Columns Columns;
 
-  void Resize(int n, bool deriv) {
-    for (auto* v : {&P, &Q, &W, &W0, &C, &S}) v->assign(n, 0.0f);
+  // Every array the call fills is overwritten; those it does not fill
+  // (the sine sums and H with the inversion at the origin) are zeroed.
+  void Resize(int n, bool sine, bool deriv) {
+    for (auto* v : {&P, &Q, &W, &W0, &C, &S}) v->resize(n);
+    if (!sine) std::fill(S.begin(), S.end(), 0.0f);
+    if (static_cast<int>(Ones.size()) != n) Ones.assign(n, 1.0f);
+    if (!deriv) return;
     for (int m = 0; m < 9; ++m) {
-      G[m].assign(deriv ? n : 0, 0.0f);
-      H[m].assign(deriv ? n : 0, 0.0f);
+      G[m].resize(n);
+      H[m].resize(n);
+      if (!sine) std::fill(H[m].begin(), H[m].end(), 0.0f);
     }
   }
 };
@@ -80,43 +84,17 @@ bool Codes_Fit(const Atom_List& atoms, int natoms, std::size_t size, const char*
 
 // The phase sums of every atom into terms.C, S, G, H at the operators in
 // terms.Ops.
-void Atom_Sums(const Atom_List& atoms, int natoms, bool sine, bool deriv) {
-  terms.Columns.Fill(atoms);
-  for (const detail::Atom_Columns::Group* g : {&terms.Columns.Iso, &terms.Columns.Aniso}) {
-    const int n = static_cast<int>(g->Index.size());
-    if (n == 0) continue;
-    terms.Out_C.resize(n);
-    terms.Out_S.resize(n);
-    Atom_Block<float> block;
-    block.Count = n;
-    block.X = g->X.data();
-    block.Y = g->Y.data();
-    block.Z = g->Z.data();
-    if (!g->Beta[0].empty())
-      for (int m = 0; m < 6; ++m) block.Beta[m] = g->Beta[m].data();
-    Phase_Sum_Block<float> out;
-    out.C = terms.Out_C.data();
-    if (sine) out.S = terms.Out_S.data();
-    if (deriv)
-      for (int m = 0; m < 9; ++m) {
-        terms.Out_G[m].resize(n);
-        terms.Out_H[m].resize(n);
-        out.G[m] = terms.Out_G[m].data();
-        if (sine) out.H[m] = terms.Out_H[m].data();
-      }
-    Phase_Sums<float>(terms.Ops, block, out);
-    for (int l = 0; l < n; ++l) {
-      const int j = g->Index[l];
-      if (j >= natoms) continue;
-      terms.C[j] = terms.Out_C[l];
-      if (sine) terms.S[j] = terms.Out_S[l];
-      if (deriv)
-        for (int m = 0; m < 9; ++m) {
-          terms.G[m][j] = terms.Out_G[m][l];
-          if (sine) terms.H[m][j] = terms.Out_H[m][l];
-        }
+// terms.Columns holds the atoms.
+void Atom_Sums(bool sine, bool deriv) {
+  detail::Sum_Targets to;
+  to.C = terms.C.data();
+  if (sine) to.S = terms.S.data();
+  if (deriv)
+    for (int m = 0; m < 9; ++m) {
+      to.G[m] = terms.G[m].data();
+      if (sine) to.H[m] = terms.H[m].data();
     }
-  }
+  detail::Phase_Sums_Into(terms.Columns, terms.Ops, to);
 }
 
 void Add(std::span<float> deriv, int code, float multiplier, float d) {
@@ -151,9 +129,8 @@ void Finish(bool powder, const Atom_List& atoms, int natoms, float s2, float& sf
     };
     for (int m = 0; m < 3; ++m) {
       // dC/dx = -2 pi G, dS/dx = 2 pi H.
-      const float d = static_cast<float>(static_cast<double>(through(-terms.G[m][j],
-                                                                     terms.H[m][j], f, e)) *
-                                         two_pi);
+      const float d = static_cast<float>(
+          static_cast<double>(through(-terms.G[m][j], terms.H[m][j], f, e)) * two_pi);
       Add(deriv, atom.X_Code[m], atom.X_Mult[m], d);
     }
     Add(deriv, atom.Biso_Code, atom.Biso_Mult, -s2 * through(c, s, f, e));
@@ -188,22 +165,28 @@ void Calc_StrFactors(std::string_view mode, std::string_view radiation, const Ve
       AFP.size() < static_cast<std::size_t>(natoms) ||
       AFPP.size() < static_cast<std::size_t>(natoms) ||
       (species_needed && Atom_Species.size() < static_cast<std::size_t>(natoms))) {
-    StrFactor_Error.set("Calc_StrFactors: the scattering tables are not set up for this atom "
-                        "list and radiation (Set_Form_Factors must run first)");
+    StrFactor_Error.set(
+        "Calc_StrFactors: the scattering tables are not set up for this atom "
+        "list and radiation (Set_Form_Factors must run first)");
     Zero_Results(sf2, fc);
     return;
   }
   if (!deriv.empty() && !Codes_Fit(atoms, natoms, deriv.size(), "Calc_StrFactors")) return;
   const bool want_deriv = !deriv.empty();
-  terms.Resize(natoms, want_deriv);
+  const bool sine = spg.Centre_Code != 2;
+  terms.Resize(natoms, sine, want_deriv);
 
   // m = c x lattice sum: 0 for a reflection that the centring forbids.
   const float m = static_cast<float>(Centric_Factor(spg)) * Lattice_Sum_Of(h, spg);
   if (letter == 'N') {
-    for (int j = 0; j < natoms; ++j) terms.P[j] = m * AFP[j];
+    for (int j = 0; j < natoms; ++j) {
+      terms.P[j] = m * AFP[j];
+      terms.Q[j] = m * AFPP[j];
+    }
   } else {
     const float s = std::sqrt(s2);
-    std::vector<float> species_factor(Num_Species, 0.0f);
+    std::vector<float>& species_factor = terms.Species_Factor;
+    species_factor.assign(Num_Species, 0.0f);
     for (int k = 0; k < Num_Species; ++k) {
       tables::Xray_FF_Row row;
       row.Z = static_cast<int>(Species_Z[k]);
@@ -221,23 +204,18 @@ void Calc_StrFactors(std::string_view mode, std::string_view radiation, const Ve
       float p = k >= 0 && k < Num_Species ? species_factor[k] : 0.0f;
       if (letter == 'X') p += AFP[j];
       terms.P[j] = m * p;
+      terms.Q[j] = m * AFPP[j];
     }
   }
-  for (int j = 0; j < natoms; ++j) terms.Q[j] = m * AFPP[j];
-  terms.Occ.resize(natoms);
-  terms.Biso.resize(natoms);
-  terms.Ones.assign(natoms, 1.0f);
-  for (int j = 0; j < natoms; ++j) {
-    terms.Occ[j] = atoms.Atoms[j].Occ;
-    terms.Biso[j] = atoms.Atoms[j].Biso;
-  }
-  detail::Thermal_Weights(terms.Ones.data(), terms.Biso.data(), natoms, s2, terms.W0.data());
-  for (int j = 0; j < natoms; ++j) terms.W[j] = terms.Occ[j] * terms.W0[j];
+  terms.Columns.Fill(atoms);
+  detail::Thermal_Weights(terms.Ones.data(), terms.Columns.Biso.data(), natoms, s2,
+                          terms.W0.data());
+  for (int j = 0; j < natoms; ++j) terms.W[j] = terms.Columns.Occ[j] * terms.W0[j];
 
   std::span<const Sym_Operator> ops = Summed_Operators(spg);
   terms.Ops.resize(ops.size());
   for (std::size_t k = 0; k < ops.size(); ++k) terms.Ops[k] = Rotate_Index<float>(h, ops[k]);
-  Atom_Sums(atoms, natoms, spg.Centre_Code != 2, want_deriv);
+  Atom_Sums(sine, want_deriv);
   Finish(Powder_Mode(mode), atoms, natoms, s2, sf2, deriv, fc);
 }
 
@@ -257,8 +235,9 @@ void Calc_StrFactors_Tabled(std::string_view mode, std::string_view radiation, i
   const detail::List_Key& key = detail::List_Tables_Key;
   if (!key.Valid || key.Radiation != Code_Of_Letter(letter) ||
       static_cast<int>(key.Symbols.size()) != natoms) {
-    StrFactor_Error.set("Calc_StrFactors_Tabled: the list tables are not built for this atom "
-                        "list and radiation (Allocate_SF_Work_Arrays must run first)");
+    StrFactor_Error.set(
+        "Calc_StrFactors_Tabled: the list tables are not built for this atom "
+        "list and radiation (Allocate_SF_Work_Arrays must run first)");
     Zero_Results(sf2, fc);
     return;
   }
@@ -268,10 +247,10 @@ void Calc_StrFactors_Tabled(std::string_view mode, std::string_view radiation, i
                         " is not within 1.." + std::to_string(nref) + " of the tabulated list");
     return;
   }
-  if (!deriv.empty() && !Codes_Fit(atoms, natoms, deriv.size(), "Calc_StrFactors_Tabled"))
-    return;
+  if (!deriv.empty() && !Codes_Fit(atoms, natoms, deriv.size(), "Calc_StrFactors_Tabled")) return;
   const bool want_deriv = !deriv.empty();
-  terms.Resize(natoms, want_deriv);
+  const bool sine = key.Centre_Code != 2;
+  terms.Resize(natoms, sine, want_deriv);
   const int i = n - 1;
   // The tables hold m = c x L; the lattice factor turns L into the lattice sum.
   const float lattice = detail::Lattice_Factor(i);
@@ -295,10 +274,11 @@ void Calc_StrFactors_Tabled(std::string_view mode, std::string_view radiation, i
   terms.Ops.resize(nops);
   for (int k = 0; k < nops; ++k) {
     const Vec3I& hr = HR(i, k);
-    terms.Ops[k] = {static_cast<float>(hr[0]), static_cast<float>(hr[1]),
-                    static_cast<float>(hr[2]), HTR(i, k)};
+    terms.Ops[k] = {static_cast<float>(hr[0]), static_cast<float>(hr[1]), static_cast<float>(hr[2]),
+                    HTR(i, k)};
   }
-  Atom_Sums(atoms, natoms, key.Centre_Code != 2, want_deriv);
+  terms.Columns.Fill(atoms);
+  Atom_Sums(sine, want_deriv);
   Finish(Powder_Mode(mode), atoms, natoms, s2, sf2, deriv, fc);
 }
 
