@@ -104,51 +104,55 @@ inline double Number(const std::string& text) {
   return text == "nan" ? std::nan("") : std::stod(text);
 }
 
-inline const std::vector<Reference_Structure>& Reference_Structures() {
-  static const std::vector<Reference_Structure> all = [] {
-    std::vector<Reference_Structure> out;
-    std::ifstream in(std::string(QUORVANE_TESTDATA) + "/reference_structures.tsv");
-    EXPECT_TRUE(in) << "reference_structures.tsv";
-    std::string line;
-    Reference_Structure cur;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::vector<std::string> f = Tab_Fields(line);
-      if (f[0] == "structure") {
-        cur = Reference_Structure();
-        cur.Name = f[1];
-      } else if (f[0] == "cell") {
-        for (int i = 0; i < 3; ++i) {
-          cur.Lengths[i] = std::stof(f[1 + i]);
-          cur.Angles[i] = std::stof(f[4 + i]);
-        }
-      } else if (f[0] == "group") {
-        cur.Hall = f[1];
-      } else if (f[0] == "wavelength") {
-        cur.Wavelength = std::stof(f[1]);
-      } else if (f[0] == "atom") {
-        Atom_Record a = Atom(f[1], f[2], f[3], {std::stof(f[4]), std::stof(f[5]), std::stof(f[6])},
-                             std::stof(f[7]), std::stof(f[8]));
-        a.Thermal_Kind = f[9];
-        a.Tensor_Kind = "beta";
-        for (int n = 0; n < 6; ++n) a.Aniso[n] = std::stof(f[10 + n]);
-        cur.Atoms.Atoms.push_back(a);
-        cur.Atoms.Count = static_cast<int>(cur.Atoms.Atoms.size());
-      } else if (f[0] == "refl") {
-        Reference_Reflection r;
-        r.H = {std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3])};
-        r.S = std::stof(f[4]);
-        double* v[] = {&r.Xa, &r.Xb, &r.Powder, &r.Single, &r.Na,
-                       &r.Nb, &r.Ea, &r.Eb,     &r.ELa,    &r.ELb};
-        for (int n = 0; n < 10; ++n) *v[n] = Number(f[5 + n]);
-        cur.Refl.push_back(r);
-      } else if (f[0] == "end") {
-        cur.Spg = Group(cur.Hall);
-        out.push_back(cur);
+inline std::vector<Reference_Structure> Read_Reference_Structures(const std::string& file) {
+  std::vector<Reference_Structure> out;
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + file);
+  EXPECT_TRUE(in) << file;
+  std::string line;
+  Reference_Structure cur;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f = Tab_Fields(line);
+    if (f[0] == "structure") {
+      cur = Reference_Structure();
+      cur.Name = f[1];
+    } else if (f[0] == "cell") {
+      for (int i = 0; i < 3; ++i) {
+        cur.Lengths[i] = std::stof(f[1 + i]);
+        cur.Angles[i] = std::stof(f[4 + i]);
       }
+    } else if (f[0] == "group") {
+      cur.Hall = f[1];
+    } else if (f[0] == "wavelength") {
+      cur.Wavelength = std::stof(f[1]);
+    } else if (f[0] == "atom") {
+      Atom_Record a = Atom(f[1], f[2], f[3], {std::stof(f[4]), std::stof(f[5]), std::stof(f[6])},
+                           std::stof(f[7]), std::stof(f[8]));
+      a.Thermal_Kind = f[9];
+      a.Tensor_Kind = "beta";
+      for (int n = 0; n < 6; ++n) a.Aniso[n] = std::stof(f[10 + n]);
+      cur.Atoms.Atoms.push_back(a);
+      cur.Atoms.Count = static_cast<int>(cur.Atoms.Atoms.size());
+    } else if (f[0] == "refl") {
+      Reference_Reflection r;
+      r.H = {std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3])};
+      r.S = std::stof(f[4]);
+      double* v[] = {&r.Xa, &r.Xb, &r.Powder, &r.Single, &r.Na,
+                     &r.Nb, &r.Ea, &r.Eb,     &r.ELa,    &r.ELb};
+      for (int n = 0; n < 10; ++n) *v[n] = Number(f[5 + n]);
+      cur.Refl.push_back(r);
+    } else if (f[0] == "end") {
+      cur.Spg = Group(cur.Hall);
+      out.push_back(cur);
     }
-    return out;
-  }();
+  }
+  return out;
+}
+
+// The generated structures.
+inline const std::vector<Reference_Structure>& Reference_Structures() {
+  static const std::vector<Reference_Structure> all =
+      Read_Reference_Structures("reference_structures.tsv");
   return all;
 }
 

@@ -3,9 +3,11 @@
 
 Four generated structures (a C 2/c cell with atoms on two-fold axes and on
 centres, an I-centred centrosymmetric cell, P 21 21 21 with strong f'', and
-P n n n with the origin at 222, whose centres lie off the origin) and, when
-the reference CIFs are at hand, the structures of ../shared/ref/cif/.  For
-every reflection of a box, systematic absences included, the file gives
+P n n n with the origin at 222, whose centres lie off the origin) into
+reference_structures.tsv and, when the reference CIFs are at hand beside the
+data folder, the structures of ../shared/ref/cif/ as cctbx builds them into
+reference_cifs.tsv.  For every reflection of a box, systematic absences
+included, the files give
 
   X-rays     cctbx xray.structure.structure_factors(algorithm="direct") with
              the it1992 table (custom Gaussians from the data file for the
@@ -289,9 +291,57 @@ def generated(out, tables):
     write_structure(out, "Pnnn:1", cell, "P 2 2 -1n", atoms, 0.7093, box(cs, 2, 0.32), tables)
 
 
+# The real structures of ../shared/ref/cif/ (read in place by the tests
+# through the library's CIF reader), with the symmetry and occupancies that
+# iotbx.cif builds from each.  Scattering types are the neutral elements (the
+# ionic type symbols of the files name rows that neither table has).
+REF_CIFS = ["2013551", "4003024", "1011031", "2242624"]
+
+
+def cif_number(text):
+    return float(text.split("(")[0])
+
+
+def ref_cif_structures(out, tables, cifdir):
+    import iotbx.cif
+    for code in REF_CIFS:
+        path = os.path.join(cifdir, code + ".cif")
+        xs = list(iotbx.cif.reader(file_path=path).build_crystal_structures().values())[0]
+        block = list(iotbx.cif.reader(file_path=path).model().values())[0]
+        # The sites and displacements as the file writes them: cctbx moves
+        # sites onto their special positions (0.3333 to 1/3) and averages
+        # U_ij over the site symmetry, the library's reader takes them as
+        # written, and the comparison is of structure factors of one input.
+        raw_x = {l: tuple(cif_number(block["_atom_site_fract_" + c][i]) for c in "xyz")
+                 for i, l in enumerate(block["_atom_site_label"])}
+        raw_u = {}
+        if "_atom_site_aniso_label" in block:
+            for i, l in enumerate(block["_atom_site_aniso_label"]):
+                raw_u[l] = tuple(cif_number(block["_atom_site_aniso_U_" + ij][i])
+                                 for ij in ("11", "22", "33", "12", "13", "23"))
+        atoms = []
+        for sc in xs.scatterers():
+            chem = sc.scattering_type.rstrip("+-0123456789")
+            u_cif = raw_u.get(sc.label) if sc.flags.use_u_aniso() else None
+            biso = 0.0 if u_cif is not None else adptbx.u_as_b(sc.u_iso)
+            atoms.append(Atom(sc.label, chem, chem, raw_x[sc.label], sc.occupancy, biso, u_cif))
+        hall = xs.space_group().type().hall_symbol().strip()
+        cs, s = build(xs.unit_cell().parameters(), hall, atoms)
+        for sc, a in zip(s.scatterers(), atoms):
+            sc.site = a.x
+        write_structure(out, code, None, hall, atoms, 1.5406, box(cs, 3, 0.5), tables, cs, s)
+
+
 def main():
     data, outdir = sys.argv[1], sys.argv[2]
     tables = Tables(data)
+    cifdir = os.path.join(data, "..", "ref", "cif")
+    if os.path.isdir(cifdir):
+        with open(os.path.join(outdir, "reference_cifs.tsv"), "w") as out:
+            out.write("# Written by tools/gen/structure_factor_fixtures.py from cctbx; do not edit.\n")
+            out.write("# The structures of ../shared/ref/cif/ as cctbx builds them; layout as in "
+                      "reference_structures.tsv.\n")
+            ref_cif_structures(out, tables, cifdir)
     with open(os.path.join(outdir, "reference_structures.tsv"), "w") as out:
         out.write("# Written by tools/gen/structure_factor_fixtures.py from cctbx; do not edit.\n")
         out.write("# atom: label sfac chem x y z occupancy(module) biso kind b11 b22 b33 b12 b13 b23\n")
