@@ -392,11 +392,9 @@ void Update_StrFactors(Refl_Set& reflections, const Atom_List& atoms, const Spg_
   std::string m(mode ? mode->substr(0, 2) : std::string_view("CO"));
   m.resize(2, ' ');
   m = text::Upper_Case(m);
-  const std::string code = Radiation_Code(radiation);
-  if (!Known_Radiation(code)) {
-    Report_Unknown_Radiation(*radiation);
-    return;
-  }
+  const std::optional<std::string> checked = Checked_Radiation_Code(radiation);
+  if (!checked) return;
+  const std::string& code = *checked;
   const int natoms = detail::Atom_Count(atoms);
   if (count < 0 || static_cast<std::size_t>(count) > atom_numbers.size()) {
     StrFactor_Error.set("Update_StrFactors: the count " + std::to_string(count) +

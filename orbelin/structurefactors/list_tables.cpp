@@ -161,11 +161,9 @@ void Allocate_SF_Work_Arrays(const Refl_Set& reflections, const Atom_List& atoms
                              const Spg_Record& spg, std::optional<std::string_view> radiation,
                              std::optional<float> wavelength, std::ostream* unit) {
   StrFactor_Error.clear();
-  const std::string code = Radiation_Code(radiation);
-  if (!Known_Radiation(code)) {
-    Report_Unknown_Radiation(*radiation);
-    return;
-  }
+  const std::optional<std::string> checked = Checked_Radiation_Code(radiation);
+  if (!checked) return;
+  const std::string& code = *checked;
   // AFP and AFPP are replaced: neither route's earlier tables stay valid.
   detail::List_Tables_Key.Valid = false;
   detail::Species_Setup_Key.Valid = false;
@@ -211,11 +209,9 @@ void Allocate_SF_Work_Arrays(const Refl_Set& reflections, const Atom_List& atoms
 void Init_StrFactors(const Atom_List& atoms, const Spg_Record& spg, Refl_Set& reflections,
                      std::optional<std::string_view> radiation, std::optional<float> wavelength) {
   StrFactor_Error.clear();
-  const std::string code = Radiation_Code(radiation);
-  if (!Known_Radiation(code)) {
-    Report_Unknown_Radiation(*radiation);
-    return;
-  }
+  const std::optional<std::string> checked = Checked_Radiation_Code(radiation);
+  if (!checked) return;
+  const std::string& code = *checked;
   if (!detail::List_Tables_Match(reflections, atoms, spg, code, wavelength)) {
     Allocate_SF_Work_Arrays(reflections, atoms, spg, code, wavelength);
     if (!detail::List_Tables_Key.Valid) return;
@@ -234,11 +230,9 @@ void Build_Fixed_Tables(const Refl_Set& reflections, const Atom_List& atoms, con
                         std::optional<std::string_view> radiation, std::optional<float> wavelength,
                         std::ostream* unit) {
   StrFactor_Error.clear();
-  const std::string code = Radiation_Code(radiation);
-  if (!Known_Radiation(code)) {
-    Report_Unknown_Radiation(*radiation);
-    return;
-  }
+  const std::optional<std::string> checked = Checked_Radiation_Code(radiation);
+  if (!checked) return;
+  const std::string& code = *checked;
   detail::List_Tables_Key.Valid = false;
   Fixed_Tables(reflections, atoms, spg, code, wavelength, unit);
 }

@@ -25,9 +25,12 @@ bool Known_Radiation(std::string_view code) {
   return code == "XRA" || code == "ELE" || code == "NUC";
 }
 
-void Report_Unknown_Radiation(std::string_view text) {
-  StrFactor_Error.set("Unknown radiation \"" + std::string(text) +
+std::optional<std::string> Checked_Radiation_Code(std::optional<std::string_view> radiation) {
+  std::string code = Radiation_Code(radiation);
+  if (Known_Radiation(code)) return code;
+  StrFactor_Error.set("Unknown radiation \"" + std::string(*radiation) +
                       "\": the codes are XRA (X-rays), ELE (electrons) and NUC (neutrons)");
+  return std::nullopt;
 }
 
 std::span<const Sym_Operator> Summed_Operators(const Spg_Record& spg) {

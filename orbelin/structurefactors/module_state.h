@@ -78,8 +78,9 @@ inline std::vector<float> Lattice_Sum;
 std::string Radiation_Code(std::optional<std::string_view> radiation);
 // "XRA", "ELE" or "NUC".
 bool Known_Radiation(std::string_view code);
-// Sets StrFactor_Error for a text whose code is none of the three.
-void Report_Unknown_Radiation(std::string_view text);
+// The code of a radiation text when it is one of the three; otherwise
+// nothing, with StrFactor_Error naming the text.
+std::optional<std::string> Checked_Radiation_Code(std::optional<std::string_view> radiation);
 
 // The operators every sum runs over, in list order: the first Num_Ops of the
 // group, and for a group whose centre of symmetry lies off the origin

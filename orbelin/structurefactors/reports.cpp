@@ -13,11 +13,9 @@ using text::Write_I;
 
 void Write_StrFactors_List(std::ostream& unit, const Refl_Set& reflections,
                            std::optional<std::string_view> radiation) {
-  const std::string code = Radiation_Code(radiation);
-  if (!Known_Radiation(code)) {
-    Report_Unknown_Radiation(*radiation);
-    return;
-  }
+  const std::optional<std::string> checked = Checked_Radiation_Code(radiation);
+  if (!checked) return;
+  const std::string& code = *checked;
   if (radiation) unit << "\n\n";
   if (code == "NUC")
     unit << "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)\n"

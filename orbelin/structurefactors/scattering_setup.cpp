@@ -155,12 +155,10 @@ void Set_Fermi_Lengths_Table(const Atom_List& atoms, std::ostream* unit) {
 
 void Set_Form_Factors(const Atom_List& atoms, std::optional<std::string_view> radiation,
                       std::optional<float> wavelength, std::ostream* unit) {
-  const std::string code = Radiation_Code(radiation);
   StrFactor_Error.clear();
-  if (!Known_Radiation(code)) {
-    Report_Unknown_Radiation(*radiation);
-    return;
-  }
+  const std::optional<std::string> checked = Checked_Radiation_Code(radiation);
+  if (!checked) return;
+  const std::string& code = *checked;
   // AFP and AFPP are replaced: neither route's earlier tables stay valid.
   detail::List_Tables_Key.Valid = false;
   detail::Species_Setup_Key.Valid = false;
