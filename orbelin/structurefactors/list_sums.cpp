@@ -52,21 +52,41 @@ void Fill_Columns(Atom_Columns& cols, const Atom_List& atoms, const Positions& p
   Size_Group(cols.Aniso, n);
   Room(cols.Occ, n);
   Room(cols.Biso, n);
+  // Raw pointers, read once: stores through them cannot move the vectors.
+  struct Out {
+    int* index;
+    float *x, *y, *z;
+    float* beta[6];
+  };
+  auto out = [](Group& g) {
+    Out o{g.Index.data(), g.X.data(), g.Y.data(), g.Z.data(), {}};
+    if (g.Aniso)
+      for (int m = 0; m < 6; ++m) o.beta[m] = g.Beta[m].data();
+    return o;
+  };
+  const Out iso = out(cols.Iso), an = out(cols.Aniso);
+  float* occ = cols.Occ.data();
+  float* biso = cols.Biso.data();
   int ni = 0, na = 0;
   for (int l = 0; l < n; ++l) {
     const int j = positions(l);
     const Atom_Record& atom = atoms.Atoms[j];
-    cols.Occ[l] = atom.Occ;
-    cols.Biso[l] = atom.Biso;
-    const bool aniso = Is_Aniso(atom);
-    Group& g = aniso ? cols.Aniso : cols.Iso;
-    const int k = aniso ? na++ : ni++;
-    g.Index[k] = j;
-    g.X[k] = atom.X[0];
-    g.Y[k] = atom.X[1];
-    g.Z[k] = atom.X[2];
-    if (aniso)
-      for (int m = 0; m < 6; ++m) g.Beta[m][k] = atom.Aniso[m];
+    occ[l] = atom.Occ;
+    biso[l] = atom.Biso;
+    if (Is_Aniso(atom)) {
+      const int k = na++;
+      an.index[k] = j;
+      an.x[k] = atom.X[0];
+      an.y[k] = atom.X[1];
+      an.z[k] = atom.X[2];
+      for (int m = 0; m < 6; ++m) an.beta[m][k] = atom.Aniso[m];
+    } else {
+      const int k = ni++;
+      iso.index[k] = j;
+      iso.x[k] = atom.X[0];
+      iso.y[k] = atom.X[1];
+      iso.z[k] = atom.X[2];
+    }
   }
   cols.Iso.Count = ni;
   cols.Aniso.Count = na;
