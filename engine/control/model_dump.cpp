@@ -317,8 +317,11 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".Setup_Counter", ph.Setup_Counter);
   f.mat3(b + ".Cell_Transform", ph.Cell_Transform);
   f.vec3(b + ".Origin_Shift", ph.Origin_Shift);
-  f.list(b + ".Vek_Used", ph.Vek_Used);
-  f.list(b + ".Dvek_Used", ph.Dvek_Used);
+  // By propagation-vector number, from 0.
+  for (std::size_t k = 0; k < ph.Vek_Used.size(); ++k)
+    f.entry(idx(b + ".Vek_Used", static_cast<int>(k)), ph.Vek_Used[k]);
+  for (std::size_t k = 0; k < ph.Dvek_Used.size(); ++k)
+    f.entry(idx(b + ".Dvek_Used", static_cast<int>(k)), ph.Dvek_Used[k]);
   f.scalar(b + ".NV", ph.NV);
   f.scalar(b + ".NA", ph.NA);
   f.scalar(b + ".Max_Amplitude", ph.Max_Amplitude);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "engine/control/reader_internal.h"
 #include "engine/run/boxes.h"
@@ -79,7 +80,7 @@ bool shift_set(Block& b) {
   }
   struct Shape {
     const char* d2;
-    std::initializer_list<const char*> d4;
+    std::vector<const char*> d4;
   };
   Shape shape{nullptr, {}};
   if (mods == 101)

@@ -37,7 +37,10 @@ TEST_P(Fixtures, ReadToTheirExpectedModels) {
 INSTANTIATE_TEST_SUITE_P(
     ControlFiles, Fixtures,
     ::testing::Values(Fixture{"cw_xray_compact.pcr", "pbso4", ".dat"},
-                      Fixture{"cw_neutron_multi.pcr", nullptr, nullptr}),
+                      Fixture{"cw_neutron_multi.pcr", nullptr, nullptr},
+                      Fixture{"tof_chebychev.pcr", nullptr, nullptr},
+                      Fixture{"multi_phase.pcr", nullptr, nullptr},
+                      Fixture{"magnetic_multi.pcr", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<Fixture>& info) {
       std::string n = info.param.control_file;
       return n.substr(0, n.rfind('.'));
