@@ -40,7 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"cw_neutron_multi.pcr", nullptr, nullptr},
                       Fixture{"tof_chebychev.pcr", nullptr, nullptr},
                       Fixture{"multi_phase.pcr", nullptr, nullptr},
-                      Fixture{"magnetic_multi.pcr", nullptr, nullptr}),
+                      Fixture{"magnetic_multi.pcr", nullptr, nullptr},
+                      Fixture{"rigid_body.pcr", nullptr, nullptr},
+                      Fixture{"modes.pcr", nullptr, nullptr},
+                      Fixture{"form_factors.pcr", nullptr, nullptr},
+                      Fixture{"laue.pcr", nullptr, nullptr},
+                      Fixture{"sa_spr.pcr", "sa_data", ".dat"},
+                      Fixture{"monte_carlo.pcr", nullptr, nullptr},
+                      Fixture{"sx_calc.pcr", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<Fixture>& info) {
       std::string n = info.param.control_file;
       return n.substr(0, n.rfind('.'));
