@@ -157,18 +157,22 @@ bool local_frame_lines(Atom_Context& a) {
   return true;
 }
 
-// Marks the propagation vector of a magnetic atom as used.
-bool mark_vector(Atom_Context& a) {
+// The propagation vector of a magnetic atom must be one of the phase's.
+bool vector_fits(Atom_Context& a) {
   const int nvk = a.ph.Nvk;
   if (a.atom.Vek != 0 && std::abs(a.atom.Vek) > nvk) {
     a.r.refuse("Vek of atom " + a.atom.Label, a.atom.Vek, -nvk, nvk);
     return false;
   }
+  return true;
+}
+
+// Marks the propagation vector of a magnetic atom as used.
+void mark_vector(Atom_Context& a) {
   if (a.atom.Mag != 0) {
     const int k = a.atom.Vek != 0 ? std::abs(a.atom.Vek) : 1;
     a.ph.Vek_Used[static_cast<std::size_t>(k)] = 1;
   }
-  return true;
 }
 
 void read_nuclear_atom(Atom_Context& a) {
@@ -207,10 +211,11 @@ void read_jbt15_atom(Atom_Context& a) {
   at.N_t = v[9].i;
   at.Nki = v[10].i;
   if (at.Nki > 6 && a.r.refuse("Nki of atom " + at.Label, at.Nki, 0, 6)) return;
+  if (!vector_fits(a)) return;
   check_coordinates(a, false, true);
   check_biso_occ(a, 0.0f);
   if (!codes(a, "fffff", 1, 5)) return;
-  if (!mark_vector(a)) return;
+  mark_vector(a);
   if (at.N_t == 4 || at.N_t == 5) {
     if (!form_factor_lines(a, 2, false)) return;
     if (at.N_t == 5 && !betas_pair(a)) return;
@@ -244,6 +249,7 @@ void read_jbt10_atom(Atom_Context& a) {
   at.N_t = v[9].i;
   at.Spc = v[10].i;
   if (a.ph.Nvk == 0) at.Vek = 0;
+  if (!vector_fits(a)) return;
   check_coordinates(a, true, false);
   check_biso_occ(a, 0.0f);
   if (!codes(a, "fffff", 1, 5)) return;
@@ -279,13 +285,14 @@ void read_four_row_atom(Atom_Context& a) {
   at.Vek = v[3].i;
   for (int k = 1; k <= 8; ++k) at.P(k) = v[static_cast<std::size_t>(3 + k)].f;
   if (a.ph.Nvk == 0) at.Vek = 0;
+  if (!vector_fits(a)) return;
   if (!codes(a, "ffffffff", 1, 8)) return;
   const int order[7] = {9, 10, 11, 13, 14, 15, 12};
   if (!a.r.data("fffffff", v)) return;
   for (int i = 0; i < 7; ++i) at.P(order[i]) = v[static_cast<std::size_t>(i)].f;
   if (!a.r.data("fffffff", v)) return;
   for (int i = 0; i < 7; ++i) at.C(order[i]) = v[static_cast<std::size_t>(i)].f;
-  if (!mark_vector(a)) return;
+  mark_vector(a);
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);
   if (a.ph.Jbt == 1) check_moment(a);

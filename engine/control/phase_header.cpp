@@ -110,6 +110,7 @@ bool magdom_command(Reader& r, int phase, const std::string& stored, const std::
 void read_commands(Reader& r, int phase, int set_number) {
   Phase_Record& ph = r.m.phase(phase);
   const std::string error = " Error reading the command lines of Phase: " + phase_no(phase);
+  r.command_lines.clear();
   std::string rec;
   for (;;) {
     if (!r.raw(rec, 132)) {
@@ -136,6 +137,7 @@ void read_commands(Reader& r, int phase, int set_number) {
     if (count > 20) continue;  // refused below, when the block ends
     const std::string stored(Trim_Right(rec));
     ph.Commands.push_back(stored);
+    r.command_lines.push_back(r.line());
     if (Contains(up, "CONTENT")) content_command(r, stored, ph);
     const char* layers[3] = {"LAYER_A", "LAYER_B", "LAYER_C"};
     bool done = false;
@@ -171,6 +173,16 @@ void read_commands(Reader& r, int phase, int set_number) {
     r.fail(100, {" Too many command lines for Phase: " + phase_no(phase) + " # limited to: " +
                  I_Text(20, 3)});
   }
+}
+
+// The counts of a header line checked against their tables.
+bool header_counts_fit(Reader& r, int phase, int third) {
+  const PCR_Model& m = r.m;
+  const Phase_Record& ph = m.phase(phase);
+  return !(r.out_of("Nat (atoms of all phases at most 830)", ph.Nat, 0, NATS - m.atoms_before(phase)) ||
+           r.out_of("Dis", ph.Dis, 0, NCONST) || r.out_of("Ang/Mom", third, 0, NCONST) ||
+           r.out_of("Nvk", ph.Nvk, -N_EQ / 2, N_EQ / 2) ||
+           r.out_of("Furth", ph.Furth, -(MPAR - 97), MPAR - 97));
 }
 
 bool intensity_test(Reader& r, int phase, int pattern) {
@@ -234,6 +246,7 @@ void Read_Phase_Header(Reader& r, int phase) {
     ph.Nvk = v[12].i;
     pp.Npr = v[13].i;
     ph.More = v[14].i;
+    if (!header_counts_fit(r, phase, third)) return;
     pp.Jtyp = m.pattern(1).Job;
     if (!intensity_test(r, phase, 1)) return;
     if (ph.More != 0) {
@@ -253,6 +266,9 @@ void Read_Phase_Header(Reader& r, int phase) {
       pp.Ph_Shift = v[12].i;
       ph.N_Domains = v[13].i;
       pp.Jtyp = m.pattern(1).Job;
+      if (r.out_of("N_Domains", ph.N_Domains, -24, 24) ||
+          r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR))
+        return;
     }
     pp.Contribution = 1;
   } else {
@@ -267,6 +283,7 @@ void Read_Phase_Header(Reader& r, int phase) {
     ph.ATZ = v[7].f;
     ph.Nvk = v[8].i;
     ph.More = v[9].i;
+    if (!header_counts_fit(r, phase, third)) return;
     if (ph.More != 0) {
       if (!r.data("iiiiiii", v)) return;
       ph.Jvi = v[0].i;
@@ -276,6 +293,7 @@ void Read_Phase_Header(Reader& r, int phase) {
       ph.Mom = v[4].i;
       ph.Ter = v[5].i;
       ph.N_Domains = v[6].i;
+      if (r.out_of("N_Domains", ph.N_Domains, -24, 24)) return;
     }
     if (!r.data(std::string(82, 'i'), v)) return;
     for (int n = 1; n <= npatt; ++n)
@@ -289,6 +307,7 @@ void Read_Phase_Header(Reader& r, int phase) {
       pp.Jtyp = v[2].i;
       pp.Nsp_Ref = v[3].i;
       pp.Ph_Shift = v[4].i;
+      if (r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR)) return;
       if (!intensity_test(r, phase, n)) return;
       pp.Jtyp = m.pattern(n).Job;
       if (!r.data("fffffff", v)) return;
@@ -301,14 +320,6 @@ void Read_Phase_Header(Reader& r, int phase) {
       pp.Rmuc = v[6].f;
     }
   }
-  // Counts checked against their tables.
-  if (r.out_of("Nat", ph.Nat, 0, NATS - m.atoms_before(phase))) return;
-  if (r.out_of("Dis", ph.Dis, 0, NCONST) || r.out_of("Ang/Mom", third, 0, NCONST)) return;
-  if (r.out_of("N_Domains", ph.N_Domains, -24, 24)) return;
-  if (r.out_of("Nvk", ph.Nvk, -N_EQ / 2, N_EQ / 2)) return;
-  if (r.out_of("Furth", ph.Furth, -(MPAR - 97), MPAR - 97)) return;
-  for (int n = 1; n <= npatt; ++n)
-    if (r.out_of("Nsp_Ref", m.phase_pattern(phase, n).Nsp_Ref, -(MPAR), MPAR)) return;
   // The atoms of the phase follow those of the phases before it.
   m.Atoms.resize(static_cast<std::size_t>(m.atoms_before(phase) + ph.Nat));
   if (ph.N_Domains != 0) m.Domains_Present = true;
@@ -345,7 +356,9 @@ void Read_Phase_Header(Reader& r, int phase) {
       const std::string line = Left(c);
       int n = 1;
       if (line.size() <= 8 || !Read_Free_Form(std::string_view(line).substr(8), n)) n = 1;
-      if (r.out_of("the pattern of a FILE_HKL command", n, 1, npatt)) return;
+      if (r.out_of("the pattern of a FILE_HKL command", n, 1, npatt,
+                   r.command_lines[static_cast<std::size_t>(&c - ph.Commands.data())]))
+        return;
       const std::size_t blank = line.find_last_of(' ');
       ph.Reflection_Files[static_cast<std::size_t>(n - 1)] =
           blank == std::string::npos ? line : line.substr(blank + 1);

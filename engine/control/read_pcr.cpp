@@ -137,6 +137,8 @@ void read_head(Reader& r) {
     m.Opt = v[17].i == 1;
     m.Aut = v[18].i == 1;
     if (r.out_of("Nph", m.Nph, 0, NPHT)) return;
+    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return;
+    if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return;
   } else {
     if (!r.data("iiiiiii", v)) return;
     m.Nph = v[0].i;
@@ -147,6 +149,7 @@ void read_head(Reader& r) {
     m.Opt = v[5].i == 1;
     m.Aut = v[6].i == 1;
     if (r.out_of("Nph", m.Nph, 0, NPHT)) return;
+    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!r.data("iiiiiiiiiiiiii", v)) return;
       Pattern_Record& p = m.pattern(n);
@@ -164,13 +167,12 @@ void read_head(Reader& r) {
       p.Cor = v[11].i;
       p.Anm = v[12].i;
       p.Int = v[13].i != 0;
+      if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return;
     }
   }
-  if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return;
   for (int n = 1; n <= m.NPATT; ++n) {
     Pattern_Record& p = m.pattern(n);
     if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Pattern_Kind_Flag = true;
-    if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return;
   }
   if (r.single_form && m.pattern(1).Uni == 10 && m.Cry == 0) m.Cry = 1;
   // Run mode.

@@ -85,10 +85,13 @@ void Reader::fail(int code, std::initializer_list<std::string> lines, bool appen
   for (const std::string& l : lines) add_message(l);
 }
 
-bool Reader::refuse(std::string_view field, long long value, long long low, long long high) {
+bool Reader::refuse(std::string_view field, long long value, long long low, long long high,
+                    int at_line) {
+  const int where = at_line > 0 ? at_line : line();
   fail(100, {" The value " + std::to_string(value) + " of " + std::string(field) +
                  " is outside " + std::to_string(low) + " to " + std::to_string(high) +
-                 " -> line " + std::to_string(line())});
+                 " -> line " + std::to_string(where)});
+  FreeFormat_Error.line_number = where;
   return true;
 }
 

@@ -60,14 +60,18 @@ class Reader {
   void add_message(const std::string& line);
   // The refusal of a count or index read from the file: code 100, the field,
   // its value, the allowed range and the line.
-  bool refuse(std::string_view field, long long value, long long low, long long high);
+  // `at_line` names the line of the value when it is not the line last read.
+  bool refuse(std::string_view field, long long value, long long low, long long high,
+              int at_line = 0);
   // Refuses the value unless low <= value <= high; true when it was refused.
-  bool out_of(std::string_view field, long long value, long long low, long long high) {
-    return (value < low || value > high) && refuse(field, value, low, high);
+  bool out_of(std::string_view field, long long value, long long low, long long high,
+              int at_line = 0) {
+    return (value < low || value > high) && refuse(field, value, low, high, at_line);
   }
 
   // Reader state shared by the blocks.
   bool single_form = true;
+  std::vector<int> command_lines;  // line numbers of the phase's command lines
 
  private:
   std::vector<std::string> lines_;
