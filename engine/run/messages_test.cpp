@@ -188,6 +188,7 @@ TEST(RunContext, NextJobKeepsOnlyTheShellFields) {
   cc.rc.Code = "lab";
   cc.rc.Work_Folder = "/w/";
   cc.rc.Data_File[0] = "lab";
+  cc.rc.Data_File[1] = "second";
   cc.rc.Multi_Pattern_Naming = true;
   cc.rc.Memory_Total = 99;
   cc.rc.Model.NPATT = 3;
@@ -200,6 +201,7 @@ TEST(RunContext, NextJobKeepsOnlyTheShellFields) {
   EXPECT_EQ(next.Code, "lab");
   EXPECT_EQ(next.Work_Folder, "/w/");
   EXPECT_EQ(next.Data_File[0], "lab");
+  EXPECT_EQ(next.Data_File[1], "");
   EXPECT_EQ(next.Console_Out, &cc.out);
   EXPECT_FALSE(next.Multi_Pattern_Naming);
   EXPECT_EQ(next.Memory_Total, 0);

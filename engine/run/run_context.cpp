@@ -32,8 +32,10 @@ Run_Context Next_Job_Context(const Run_Context& previous) {
   Run_Context next;
   next.Message_Channel = previous.Message_Channel;
   next.Sequential_Command = previous.Sequential_Command;
-  next.Data_File = previous.Data_File;
-  next.Data_Ext = previous.Data_Ext;
+  // The shell settles the data file of pattern 1; the others come from the
+  // next control file.
+  next.Data_File[0] = previous.Data_File[0];
+  next.Data_Ext[0] = previous.Data_Ext[0];
   next.OS_Kind = previous.OS_Kind;
   next.OS_Name = previous.OS_Name;
   next.Path_Sep = previous.Path_Sep;

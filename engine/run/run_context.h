@@ -154,9 +154,10 @@ struct Run_Context {
   std::unordered_map<std::type_index, std::shared_ptr<void>> group_state_;
 };
 
-// A new context for the next job: the shell's fields, the console streams,
-// the message channel with its stream, the stop hook and the services are
-// carried over; everything else starts as in a fresh process.
+// A new context for the next job: the shell's fields (of the data files only
+// pattern 1's, which the shell settles), the console streams, the message
+// channel with its stream, the stop hook and the services are carried over;
+// everything else starts as in a fresh process.
 Run_Context Next_Job_Context(const Run_Context& previous);
 
 // Ends the program through the stop hook with the status (non-zero).
