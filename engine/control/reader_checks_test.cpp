@@ -215,6 +215,106 @@ const Check part_checks[] = {
                 "       0       0";
      },
      100, "       0       0", {" Error reading the profile intensity file: checks.spr"}},
+    {"ResolutionFileNameMissing",
+     [](Control_File& f) {
+       f.raw = "title\nNPATT      1       1\nW_PAT   1.000\n   1   0   0   0   0   0   0\n"
+               "   0   5   0   0   0   0   0   0   1   0   0   0   0   0\nphase.dat\n! only comments\n";
+     },
+     100, nullptr, {" Error reading the name of resolution file of pattern   1"}},
+    {"SprFileNameMissing",
+     [](Control_File& f) {
+       f.raw = "title\nNPATT      1       1\nW_PAT   1.000\n   1   0   0   0   0   0   0\n"
+               "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\nphase.dat\n   0   1   0   0   0   0\n"
+               "  -2   0   1   0   4   0   1  10   0   0   0\n!\n";
+     },
+     100, nullptr, {" Error reading the name of *.spr file of pattern   1"}},
+    {"TooManyScatteringFactorPairs",
+     [](Control_File& f) {
+       f.pattern = "   0   5   0   0   1   0   0   0   0   0   0   0   0   0";
+       f.scattering = "FE      0.10000    0.20000   1";
+       for (int i = 0; i < 60; ++i) f.scattering += "\n  1.0 2.0 0.0 0 0 0 0 0 0";
+     },
+     100, nullptr, {" Too many scattering factor entries "}},
+    {"PhaseNameMissing",
+     [](Control_File& f) {
+       const std::string t = Control_File{}.text();
+       f.raw = t.substr(0, t.find("!-------\n") + 9);
+     },
+     100, nullptr, {" Error reading the phase name in PCR file. Phase:   1"}},
+    {"CommandBlockNotEnded",
+     [](Control_File& f) {
+       const std::string t = Control_File{}.text();
+       f.raw = t.substr(0, t.find("Base phase\n") + 11) + "COMMANDS\nCONTENT FE 1\n";
+     },
+     100, nullptr, {" Error reading the command lines of Phase:   1"}},
+    {"SpaceGroupLineMissing",
+     [](Control_File& f) {
+       const std::string t = Control_File{}.text();
+       f.raw = t.substr(0, t.find("P m m m"));
+     },
+     100, nullptr, {"  Error reading the space group symbol of phase  1"}},
+    {"CentringCountUnreadable",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   0   2   0   0           0.0000   0   0";
+       f.space_group = "Z centred";
+     },
+     100, "Z centred", {"  Error reading the number of lattice centring (anti)translations of phase  1"}},
+    {"TooManyIrreducibleRepresentations",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   1  -2   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1  10   1\n         1";
+     },
+     100, "         1", {" Too many irreducible representations. Phase:   1"}},
+    {"ShiftMatricesAboveEight",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0  15   1   0   0           0.0000   0   0";
+       f.symmetry = "   1   1   1   9   0";
+     },
+     100, "   1   1   1   9   0", {" Too many atomic shifts rotation matrices in phase  1"}},
+    {"TimeInversionUnreadable",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   0   2   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1   0\nSHUB x,y,z,q";
+     },
+     100, "SHUB x,y,z,q",
+     {" Error Reading the time inversion part of the operator: SHUB x,y,z,q  for phase:   1"}},
+    {"PolarisationVectorLineWrong",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   6   0   0   0           0.0000   0   0";
+       f.atoms += "\nV_MODES    2\n   1  Fe      GM1+  0.0 0.0 1.0 1.0\nA_MODES    1    1";
+     },
+     7, "A_MODES", {" FindFMT: invalid character in a numeric field !", "*", "*", "*",
+                    " Is the number of given polarisation vectors correct? Reading pol.vec. #      2"}},
+    {"LaterPhaseWithMoreModeVectors",
+     [](Control_File& f) {
+       f.run = "   2   0   0   0   0   0   0";
+       f.phase_header = "   2   0   0   6   0   0   0           0.0000   0   0";
+       f.atoms += "\nV_MODES    1\n   1  Fe      GM1+  0.0 0.0 1.0 1.0\nA_MODES    1    1\n      A1  0.1  0.0";
+       Control_File second;
+       second.phase_header = f.phase_header;
+       second.atoms += "\nV_MODES    2";
+       const std::string t = second.text();
+       f.tail = t.substr(t.find("!-------\n") + 9);
+     },
+     100, "V_MODES    2",
+     {" Allocation problem: The first phase must have the highest number of modes! ",
+      " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "}},
+    {"LaueFileMissing",
+     [](Control_File& f) {
+       f.pattern = "   1   0   0   0   0   0   0   0   0   0  10   0   0   1";
+       f.wavelength = "         1         0         0         0          0.05000          0.60000          0.01000\n"
+                      "     missing.int";
+     },
+     100, "missing.int", {" The LAUE reflection file: missing.int does not exist! -> Pattern#  1"}},
+    {"HistogramFileMissing",
+     [](Control_File& f) {
+       f.pattern = "   1   0   0   0   0   0   0   0   0   0  10   0   0   1";
+       f.wavelength = "         1         2         0         0          0.05000          0.60000          0.01000\n"
+                      "     phase.dat\n!\nW_HISTOGRAM  flux.his";
+     },
+     100, "W_HISTOGRAM", {" The F(L) histogram file: flux.his does not exist! -> Pattern#  1"}},
 };
 
 // A simulated-annealing file whose profile-intensity file is checks.spr.
