@@ -319,3 +319,61 @@ TEST(ReaderFile, ReadsTheControlFileOpenOnChannelOne) {
 
 }  // namespace
 }  // namespace engine::control
+
+namespace engine::control {
+namespace {
+
+TEST(ReaderResolution, FileValuesWinWhereTheFileGivesThem) {
+  run::testing::Scratch_Folder dir;
+  dir.write("phase.dat", "10 0.02 120\n");
+  dir.write("inst.irf", "resolution\n");
+  Control_File f;
+  f.pattern = "   0   5   0   0   0   0   0   0   1   0   0   0   0   0";
+  f.resolution = "inst.irf";
+  f.wavelength = " 1.000000 1.100000  0.30000   40.000  8.0000  0.5000  0.0000    0.00    0.7000  0.0000\n!";
+  f.range = "    10.0000   0.020000   120.0000   0.000   0.000";
+  Reader_Context c(dir.folder());
+  int calls = 0;
+  c.rc.Services.Read_Resolution_File = [&calls](Run_Context& rc, int pattern) {
+    ++calls;
+    Resolution_File_Values& v = rc.Resolution[static_cast<std::size_t>(pattern - 1)];
+    v.Gives_Wavelengths = true;
+    v.Gives_Rpolarz = true;
+    Pattern_Record& p = rc.Model.pattern(pattern);
+    p.Lambda1 = 2.0f;
+    p.Lambda2 = 2.0f;
+    p.Rpolarz = 0.9f;
+    p.Thmin = 15.0f;  // the file's range: the control file may only raise it
+    p.Step = 0.01f;
+  };
+  Read_PCR_Text(c.rc, f.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  EXPECT_EQ(calls, 1);
+  const Pattern_Record& p = c.rc.Model.pattern(1);
+  EXPECT_FLOAT_EQ(p.Lambda1, 2.0f);
+  EXPECT_FLOAT_EQ(p.Rpolarz, 0.9f);
+  EXPECT_FLOAT_EQ(p.Cthm, 0.5f);  // the file did not give Cthm
+  EXPECT_FLOAT_EQ(p.Thmin, 15.0f);
+  EXPECT_FLOAT_EQ(p.Step, 0.02f);
+  EXPECT_EQ(p.Ioc, 1);
+}
+
+TEST(ReaderResolution, AFailureOfTheResolutionReaderEndsTheReading) {
+  run::testing::Scratch_Folder dir;
+  dir.write("phase.dat", "10 0.02 120\n");
+  dir.write("inst.irf", "resolution\n");
+  Control_File f;
+  f.pattern = "   0   5   0   0   0   0   0   0   1   0   0   0   0   0";
+  f.resolution = "inst.irf";
+  Reader_Context c(dir.folder());
+  c.rc.Services.Read_Resolution_File = [](Run_Context& rc, int) {
+    rc.Engine_Error.set("bad resolution file");
+  };
+  Read_PCR_Text(c.rc, f.text());
+  EXPECT_EQ(c.code(), 0);
+  EXPECT_TRUE(c.rc.Engine_Error.flag);
+  EXPECT_EQ(c.rc.Model.phase(1).Name, "");  // nothing after the resolution file was read
+}
+
+}  // namespace
+}  // namespace engine::control
