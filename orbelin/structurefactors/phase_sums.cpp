@@ -155,29 +155,40 @@ void Float_Sums(std::span<const Rotated_Index<float>> ops, const Atom_Block<floa
         p.q[n] = Broadcast((n < 3 ? m[n] : 2.0f * m[n]) * 1.44269504088896341f);
       }
     }
-    auto pass = [&](const Atom_Block<float>& in, const Phase_Sum_Block<float>& to, int b) {
-      // Two named blocks (not an array) keep their sums in registers.
-      Lane_Block<Deriv> a0, a1;
-      Load_Block<Sine>(in, to, b, first, a0);
-      if constexpr (pair == 2) {
-        Load_Block<Sine>(in, to, b + lanes, first, a1);
-        for (int k = 0; k < nk; ++k) {
-          Add_Term<Sine, Aniso>(prepared[k], in, b, a0);
-          Add_Term<Sine, Aniso>(prepared[k], in, b + lanes, a1);
+    // Passes over atoms [b0, b1) in steps of a full pass; the loop over
+    // the blocks is inside, so the constants stay loaded across it.
+    auto passes = [&](const Atom_Block<float>& in, const Phase_Sum_Block<float>& to, int b0,
+                      int b1) {
+      for (int b = b0; b < b1; b += width) {
+        // Two named blocks (not an array) keep their sums in registers.
+        Lane_Block<Deriv> a0, a1;
+        Load_Block<Sine>(in, to, b, first, a0);
+        if constexpr (pair == 2) {
+          Load_Block<Sine>(in, to, b + lanes, first, a1);
+          for (int k = 0; k < nk; ++k) {
+            Add_Term<Sine, Aniso>(prepared[k], in, b, a0);
+            Add_Term<Sine, Aniso>(prepared[k], in, b + lanes, a1);
+          }
+          Store_Block<Sine>(to, b + lanes, a1);
+        } else {
+          for (int k = 0; k < nk; ++k) Add_Term<Sine, Aniso>(prepared[k], in, b, a0);
         }
-        Store_Block<Sine>(to, b + lanes, a1);
-      } else {
-        for (int k = 0; k < nk; ++k) Add_Term<Sine, Aniso>(prepared[k], in, b, a0);
+        Store_Block<Sine>(to, b, a0);
       }
-      Store_Block<Sine>(to, b, a0);
     };
-    for (int b = 0; b < full; b += width) pass(atoms, out, b);
+    passes(atoms, out, 0, full);
     if (full == atoms.Count) continue;
-    // The last atoms, zero-padded to a full pass.
+    // The last atoms, zero-padded to a full pass (only the columns in use).
     const int rest = atoms.Count - full;
-    float in_cols[9][width] = {}, out_cols[20][width] = {};
+    float in_cols[Aniso ? 9 : 3][width], out_cols[Deriv ? 20 : 2][width];
     auto column = [&](const float* from, float* to) {
-      for (int l = 0; l < rest; ++l) to[l] = from[full + l];
+      for (int l = 0; l < width; ++l) to[l] = l < rest ? from[full + l] : 0.0f;
+    };
+    auto fresh = [&](const float* from, float* to) {
+      if (first)
+        std::fill(to, to + width, 0.0f);
+      else
+        column(from, to);
     };
     Atom_Block<float> in;
     in.Count = width;
@@ -194,21 +205,21 @@ void Float_Sums(std::span<const Rotated_Index<float>> ops, const Atom_Block<floa
       }
     Phase_Sum_Block<float> to;
     to.C = out_cols[0];
-    to.S = out_cols[1];
-    for (int n = 0; n < 9; ++n) {
-      to.G[n] = out_cols[2 + n];
-      to.H[n] = out_cols[11 + n];
+    fresh(out.C, to.C);
+    if constexpr (Sine) {
+      to.S = out_cols[1];
+      fresh(out.S, to.S);
     }
-    if (!first) {
-      column(out.C, to.C);
-      if constexpr (Sine) column(out.S, to.S);
-      if constexpr (Deriv)
-        for (int n = 0; n < 9; ++n) {
-          column(out.G[n], to.G[n]);
-          if constexpr (Sine) column(out.H[n], to.H[n]);
+    if constexpr (Deriv)
+      for (int n = 0; n < 9; ++n) {
+        to.G[n] = out_cols[2 + n];
+        fresh(out.G[n], to.G[n]);
+        if constexpr (Sine) {
+          to.H[n] = out_cols[11 + n];
+          fresh(out.H[n], to.H[n]);
         }
-    }
-    pass(in, to, 0);
+      }
+    passes(in, to, 0, width);
     auto back = [&](const float* from, float* dest) {
       for (int l = 0; l < rest; ++l) dest[full + l] = from[l];
     };
