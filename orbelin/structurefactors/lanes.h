@@ -139,6 +139,9 @@ inline void Store_Partial(float* column, int b, int valid, Lanes v) {
   for (int l = 0; l < valid; ++l) column[b + l] = v[l];
 }
 
+// The sum of the four lanes, in pairs.
+inline float Lane_Total(Lanes v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
 // The same functions for one value, through lane 0.
 inline void Sin_Cos_Turns(float t, float& s, float& c) {
   Lanes sv, cv;

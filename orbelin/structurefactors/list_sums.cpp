@@ -153,8 +153,6 @@ void Group_Sums(const Group& g, std::span<const Rotated_Index<float>> ops, const
   }
 }
 
-float Lane_Total(Lanes v) { return (v[0] + v[1]) + (v[2] + v[3]); }
-
 }  // namespace
 
 void Atom_Columns::Fill(const Atom_List& atoms) {

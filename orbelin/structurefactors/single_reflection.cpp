@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orbelin/structurefactors/lanes.h"
 #include "orbelin/structurefactors/list_sums.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/tables/element_table.h"
@@ -104,14 +105,23 @@ void Add(std::span<float> deriv, int code, float multiplier, float d) {
 // Totals, sf2, fc and the derivatives from the terms of natoms atoms.
 void Finish(bool powder, const Atom_List& atoms, int natoms, float s2, float& sf2,
             std::span<float> deriv, Complex* fc) {
-  float u1 = 0.0f, u2 = 0.0f, v1 = 0.0f, v2 = 0.0f;
-  for (int j = 0; j < natoms; ++j) {
-    const float f = terms.P[j] * terms.W[j], e = terms.Q[j] * terms.W[j];
-    u1 += f * terms.C[j];
-    u2 += f * terms.S[j];
-    v1 += e * terms.C[j];
-    v2 += e * terms.S[j];
+  using detail::Lanes;
+  using detail::Load_Partial;
+  Lanes su1{}, su2{}, sv1{}, sv2{};
+  for (int j = 0; j < natoms; j += detail::Lane_Count) {
+    const int valid = std::min(detail::Lane_Count, natoms - j);
+    const Lanes w = Load_Partial(terms.W.data(), j, valid);
+    const Lanes f = Load_Partial(terms.P.data(), j, valid) * w;
+    const Lanes e = Load_Partial(terms.Q.data(), j, valid) * w;
+    const Lanes c = Load_Partial(terms.C.data(), j, valid);
+    const Lanes s = Load_Partial(terms.S.data(), j, valid);
+    su1 += f * c;
+    su2 += f * s;
+    sv1 += e * c;
+    sv2 += e * s;
   }
+  const float u1 = detail::Lane_Total(su1), u2 = detail::Lane_Total(su2);
+  const float v1 = detail::Lane_Total(sv1), v2 = detail::Lane_Total(sv2);
   const float a = u1 - v2, b = u2 + v1;
   sf2 = powder ? u1 * u1 + u2 * u2 + v1 * v1 + v2 * v2 : a * a + b * b;
   if (fc) *fc = Complex(a, b);
@@ -208,9 +218,15 @@ void Calc_StrFactors(std::string_view mode, std::string_view radiation, const Ve
     }
   }
   terms.Columns.Fill(atoms);
-  detail::Thermal_Weights(terms.Ones.data(), terms.Columns.Biso.data(), natoms, s2,
-                          terms.W0.data());
-  for (int j = 0; j < natoms; ++j) terms.W[j] = terms.Columns.Occ[j] * terms.W0[j];
+  if (want_deriv) {
+    // The occupancy derivative needs the weights without the occupancy.
+    detail::Thermal_Weights(terms.Ones.data(), terms.Columns.Biso.data(), natoms, s2,
+                            terms.W0.data());
+    for (int j = 0; j < natoms; ++j) terms.W[j] = terms.Columns.Occ[j] * terms.W0[j];
+  } else {
+    detail::Thermal_Weights(terms.Columns.Occ.data(), terms.Columns.Biso.data(), natoms, s2,
+                            terms.W.data());
+  }
 
   std::span<const Sym_Operator> ops = Summed_Operators(spg);
   terms.Ops.resize(ops.size());
