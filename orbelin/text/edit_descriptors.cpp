@@ -1,6 +1,8 @@
 #include "orbelin/text/edit_descriptors.h"
 
 #include <cctype>
+#include <charconv>
+#include <system_error>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -497,8 +499,55 @@ bool Read_I(std::string_view field, long long& value) {
   return true;
 }
 
+namespace {
+
+// The common field [sign] digits [. digits] without inner blanks, read
+// without building texts; false when the field has another shape, which the
+// general reader then takes.
+bool read_plain_f(std::string_view field, int decimals, double& value) {
+  std::size_t a = 0, b = field.size();
+  while (a < b && (field[a] == ' ' || field[a] == '\t')) ++a;
+  while (b > a && (field[b - 1] == ' ' || field[b - 1] == '\t')) --b;
+  if (a == b) return false;
+  char buf[64];
+  std::size_t n = 0;
+  if (field[a] == '+' || field[a] == '-') {
+    if (field[a] == '-') buf[n++] = '-';
+    ++a;
+  }
+  if (b - a + 8 > sizeof buf) return false;
+  bool point = false, digit = false;
+  for (std::size_t k = a; k < b; ++k) {
+    const char c = field[k];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+    buf[n++] = c;
+  }
+  if (!digit) return false;
+  if (!point && decimals > 0) {
+    if (decimals > 999) return false;
+    buf[n++] = 'e';
+    buf[n++] = '-';
+    const std::string d = std::to_string(decimals);
+    for (char c : d) buf[n++] = c;
+  }
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(buf, buf + n, v);
+  if (ec != std::errc() || ptr != buf + n) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
 bool Read_F(std::string_view field, int decimals, double& value) {
   value = 0;
+  if (read_plain_f(field, decimals, value)) return true;
   const std::string s = without_blanks(field);
   if (s.empty()) return true;
   std::size_t k = 0;

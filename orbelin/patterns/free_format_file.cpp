@@ -1,0 +1,247 @@
+// The free-format pattern file: a header, a range line (or a BANK line) and
+// the intensities in free format.
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/reader_support.h"
+#include "orbelin/text/list_input.h"
+#include "orbelin/text/parsers.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view problems_range =
+    " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !";
+constexpr std::string_view engine_error = " Error on Intensity file, check your instr parameter! ";
+
+// The first value of a text, free format; 0 when it does not start with one.
+float first_value(std::string_view text) {
+  float v = 0;
+  int n = 0;
+  if (!text::Read_List(text, std::span<float>(&v, 1), n)) return 0.0f;
+  return v;
+}
+
+// BANK line: bank number and number of points in columns 5-41, first x and
+// step in columns 47-90.
+bool read_bank_line(std::string_view line, int& bank, int& n, float& first, float& step,
+                    std::string& field) {
+  std::array<int, 2> counts{};
+  std::array<float, 2> range{};
+  int got = 0;
+  if (!text::Read_List(Columns(line, 5, 41), std::span<int>(counts), got)) {
+    field = got == 0 ? "bank number of the BANK line (columns 5-41)"
+                     : "number of points of the BANK line (columns 5-41)";
+    return false;
+  }
+  if (!text::Read_List(Columns(line, 47, 90), std::span<float>(range), got)) {
+    field = got == 0 ? "first x of the BANK line (columns 47-90)"
+                     : "step of the BANK line (columns 47-90)";
+    return false;
+  }
+  bank = counts[0];
+  n = counts[1];
+  first = range[0];
+  step = range[1];
+  return true;
+}
+
+// The intensities and the points.  n is the count the header gives.
+void read_intensities(Line_Source& source, Diffraction_Pattern& p, long long n,
+                      std::string_view message, const Read_Options& options) {
+  if (options.max_points > 0 && n > options.max_points) {
+    Fail(" Too many points ", source, source.line_number(), "points",
+         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
+    return;
+  }
+  std::vector<float> y;
+  y.reserve(Reserve_Hint(source, n));
+  Free_Value_Reader reader(source);
+  Read_Fault fault;
+  float v = 0;
+  while (static_cast<long long>(y.size()) < n) {
+    if (!reader.next(v, fault)) {
+      Fail_Read(message, source, fault, "intensity");
+      return;
+    }
+    y.push_back(v);
+  }
+  if (!Store_Points(p, y)) return;
+  for (int i = 0; i < p.n_points; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+  Fill_Constant_X(p, p.n_points);
+  Set_Y_Limits(p);
+}
+
+void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info) {
+  p.scat_var = "2theta";
+  p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  p.x_min = p.x_max = p.step = 0;
+  bool title_set = false;
+  int header_lines = 0;
+  std::string_view raw;
+  for (;;) {
+    if (!source.next(raw)) {
+      Fail(" End of file *.dat", source, source.line_number(), "range line", "end of file");
+      return;
+    }
+    const std::string_view line = Trim_Left(raw);
+    if (info != nullptr) info->header.emplace_back(raw);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+      if (line.find("Legend_X") != std::string_view::npos)
+        Set_Text(p.x_legend, Trim_Left(After(line, "Legend_X")), Diffraction_Pattern::legend_length);
+      if (line.find("Legend_Y") != std::string_view::npos)
+        Set_Text(p.y_legend, Trim_Left(After(line, "Legend_Y")), Diffraction_Pattern::legend_length);
+      if (line.find("Scattering variable:") != std::string_view::npos)
+        Set_Text(p.scat_var, Trim_Left(After(line, "Scattering variable:")),
+                 Diffraction_Pattern::scat_var_length);
+      if (line.find("TSAMP") != std::string_view::npos) {
+        p.t_sample = first_value(After(line, "TSAMP"));
+        if (info != nullptr) info->temperature_read = true;
+      }
+      if (line.find("TITLE") != std::string_view::npos) {
+        Set_Text(p.title, After(line, "TITLE"), Diffraction_Pattern::title_length);
+        title_set = true;
+      }
+      continue;
+    }
+    if (Starts_With(line, "BANK")) {
+      int bank = 0, n = 0;
+      std::string field;
+      if (!read_bank_line(line, bank, n, p.x_min, p.step, field)) {
+        Fail(problems_range, source, source.line_number(), field, raw);
+        return;
+      }
+      if (info != nullptr) info->bank = bank;
+      p.n_points = n;
+      p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
+      break;
+    }
+    std::array<std::string, 10> words;
+    int count = 0;
+    text::Split_Words(line, words, count, 20);
+    if (count > 2) {
+      std::array<float, 3> reals{};
+      std::array<int, 3> integers{};
+      int found = 0;
+      text::GETNUM(words[0] + " " + words[1] + " " + words[2], reals, integers, found);
+      if (found == 3 && !text::String_Error.flag) {
+        p.x_min = reals[0];
+        p.step = reals[1];
+        p.x_max = reals[2];
+        if (p.step <= 1.0e-6f) {
+          Fail(" Error in Intensity file, Step value was zero!", source, source.line_number(),
+               "step of the range line", raw);
+          return;
+        }
+        p.n_points = Clamp_Count(
+            std::round((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.0));
+        // The title: what follows the third word and the blank after it.
+        std::size_t pos = 0;
+        for (int w = 0; w < 3; ++w) {
+          while (pos < line.size() && line[pos] == ' ') ++pos;
+          while (pos < line.size() && line[pos] != ' ') ++pos;
+        }
+        if (pos < line.size()) ++pos;
+        const std::string_view rest = line.substr(std::min(pos, line.size()));
+        if (!Is_Blank(rest)) Set_Text(p.title, rest, Diffraction_Pattern::title_length);
+        break;
+      }
+      if (line.find("TSAMP") != std::string_view::npos) {
+        p.t_sample = first_value(After(line, "TSAMP"));
+        if (info != nullptr) info->temperature_read = true;
+      }
+    }
+    if (!title_set) {
+      Set_Text(p.title, line, Diffraction_Pattern::title_length);
+      title_set = true;
+    }
+    if (++header_lines > 7) {
+      Fail(" Error on Intensity file, Number of Comment lines was exceeded ( > 7) !", source,
+           source.line_number(), "header line", raw);
+      return;
+    }
+  }
+  if (p.n_points <= 10 || p.x_min > p.x_max || p.step > p.x_max) {
+    Fail(problems_range, source, source.line_number(), "range of the pattern",
+         source.line(source.line_number()));
+    return;
+  }
+  read_intensities(source, p, p.n_points,
+                   " Error in Intensity file, Number of intensities values is wrong!!",
+                   Read_Options{});
+}
+
+void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                  Read_Info* info) {
+  p.x_max = 0;
+  int tried = 0;
+  std::string_view line;
+  for (;;) {
+    if (!source.next(line)) {
+      Fail(" End of file *.DAT ", source, source.line_number(), "range line", "end of file");
+      return;
+    }
+    if (info != nullptr) info->header.emplace_back(line);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (Starts_With(line, "BANK")) {
+      int bank = 0, n = 0;
+      std::string field;
+      if (!read_bank_line(line, bank, n, p.x_min, p.step, field)) {
+        Fail(engine_error, source, source.line_number(), field, line);
+        return;
+      }
+      if (info != nullptr) info->bank = bank;
+      p.n_points = n;
+      p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
+      break;
+    }
+    std::array<float, 3> range{};
+    int got = 0;
+    if (text::Read_List(line, std::span<float>(range), got)) {
+      p.x_min = range[0];
+      p.step = range[1];
+      p.x_max = range[2];
+      const std::size_t k = line.find("TSAMP");
+      if (k != std::string_view::npos) {
+        p.t_sample = first_value(line.substr(k + 5));
+        if (info != nullptr) info->temperature_read = true;
+      }
+      if (!(p.step > 0.0f)) {
+        Fail(engine_error, source, source.line_number(), "step of the range line", line);
+        return;
+      }
+      p.n_points = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.5);
+      break;
+    }
+    if (++tried >= 8) {
+      Fail(engine_error, source, source.line_number(), "range line (first x, step, last x)",
+           line);
+      return;
+    }
+  }
+  if (p.n_points < 1) {
+    Fail(engine_error, source, source.line_number(), "number of points",
+         std::to_string(p.n_points));
+    return;
+  }
+  read_intensities(source, p, p.n_points, engine_error, options);
+}
+
+}  // namespace
+
+void Read_Pattern_Free_Format(Line_Source& source, Diffraction_Pattern& pattern,
+                              const Read_Options& options, Read_Info* info) {
+  Init_Err_Pattern();
+  if (options.rules == Pattern_Rules::engine)
+    engine_rules(source, pattern, options, info);
+  else
+    library_rules(source, pattern, info);
+}
+
+}  // namespace orbelin::patterns
