@@ -122,9 +122,8 @@ void Trim_Arrays(Diffraction_Pattern& pattern) {
   cut(pattern.n_contrib);
 }
 
-float Count_Variance(float y) {
-  const float v = std::fabs(y);
-  return v > 1.0e-5f ? v : 1.0f;
-}
+float Variance_Floor(float v) { return v > 1.0e-5f ? v : 1.0f; }
+
+float Count_Variance(float y) { return Variance_Floor(std::fabs(y)); }
 
 }  // namespace orbelin::patterns

@@ -124,8 +124,10 @@ void Set_Y_Limits(Diffraction_Pattern& pattern);
 // Cuts every array that is longer than n_points to n_points elements.
 void Trim_Arrays(Diffraction_Pattern& pattern);
 
-// The variance of a count taken from the count itself: |y|, and 1 when that
-// is not above 1e-5 (zero counts would otherwise give a zero weight).
+// A variance that is not above 1e-5 (or not a number) becomes 1: a zero or
+// negative variance would give an infinite or negative weight.
+float Variance_Floor(float v);
+// The variance of a count taken from the count itself: Variance_Floor(|y|).
 float Count_Variance(float y);
 
 }  // namespace orbelin::patterns

@@ -87,9 +87,13 @@ struct Read_Info {
   int sets = 0;
   std::array<float, 12> parameters{};
   std::string point_text;
-  // Multi-bank: the intensity factor and the instrument name of the file.
+  // Multi-bank with the engine's rules: the intensity factor, the
+  // instrument name and the RALF binning of the file, set by the header and
+  // read by the banks that follow (pass the same record for the banks of one
+  // file).
   float intensity_factor = 1000.0f;
   std::string instrument;
+  bool ralf = false;
 };
 
 // ---------------------------------------------------------------- free format
@@ -140,5 +144,211 @@ void Read_Pattern_Free_Format(Line_Source& source, Diffraction_Pattern& pattern,
 // after a TEMP line).
 void Read_Pattern_XYSigma(Line_Source& source, Diffraction_Pattern& pattern,
                           const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// --------------------------------------------------- NLS, Nx01 and old Nx01
+// Read_Pattern_NLS: a range line (first x, step, last x, free format), then
+// pairs of lines: ten intensities (10F8.0) and their ten standard
+// deviations.
+// Library rules: the first line is the title, lines beginning with "!"
+// before the range line are comments; deviations (10F8.0) below 1e-5 count
+// as 1; messages " Error in  Intensity file, check your instr parameter!",
+// " Error in (NLS) Intensity file, check your instr parameter!1" (intensity
+// line) and "...!2" (deviation line).
+// Engine rules: the first line is the range line; one pair of lines more
+// than the full groups of ten is read (also when the count is a multiple of
+// ten); deviations (10F8.1) below 1e-5 take the previous point's value (1
+// for the first point); intensities below 1e-5 after the first become 1.
+void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& pattern,
+                      const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// Read_Pattern_Nx01: title; step (16X,F8.3); first x (F8.3); two monitors
+// (2F8.0); records of ten (contributions, intensity) pairs (10(I2,F6.0)),
+// at most 18/step of them, until the end marker; the marker record and the
+// record before it are not points.  monitor = first monitor; variance =
+// |y|·m1/m2/contributions (m1/m2 = 1 when m2 < 1).  A marker in the first
+// or second record leaves no point: error.
+// Library rules: the marker is a first intensity of -1000.
+// Engine rules: the marker is a first intensity below 0.001; "TSAMP" in the
+// title gives t_sample; intensities not above 1e-5 become 1.
+// Read_Info: counters (contributions, 0 taken as 1), temperature_read.
+void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& pattern,
+                       const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// Read_Pattern_Old_Nx01: first x, step, last x free format (over lines if
+// need be), then the (contributions, intensity) pairs of every point
+// (10(I2,F6.0)); variance |y|/contributions.
+// Library rules: title " No title: data format -> old Nx01".
+// Engine rules (the engine's format 1): the title is not touched;
+// intensities not above 1e-5 become 1.  Read_Info: counters.
+void Read_Pattern_Old_Nx01(Line_Source& source, Diffraction_Pattern& pattern,
+                           const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// ------------------------------------------------------------ Nx02 and Nx13
+// Read_Pattern_Nx02: three header lines, the counting-conditions record,
+// the number of points (I4), (contributions, intensity) pairs (10(I2,F8.0))
+// and one more item after the data; variance |y|/contributions.
+// Library rules: title = line 2 and line 3 joined by a blank; record 4
+// (F13.0,10X,F8.3,45X,4F9.3): monitor, first x, step, set-point
+// temperature, (unused), sample temperature; the item after the data is any
+// word.
+// Engine rules (the engine's format 3): line 1 (I5) the number of sets,
+// line 2 (1X,A18,A10,A) with the title from column 30, line 3 an integer
+// and the run number; record 4 (F13.0,F9.0,1X,10(F8.3,1X)) with first x =
+// value 3, step = value 9, t_sample = value 12; the text after the point
+// count; the closing record (I10) is the bank number; intensities not above
+// 1e-5 become 1.  Read_Info: counters, sets, numor, parameters, point_text,
+// bank.
+void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& pattern,
+                       const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// ------------------------------------- counting conditions, DMC, time variable
+// Read_Pattern_Lx03: title, two text lines, comment lines ("!"), the
+// conditions line (points, sample and set-point temperature, variance flag,
+// normalisation monitor M_n, monitor M: norm_monitor = M_n, monitor = M),
+// the range line and the intensities, free format; with the flag the
+// standard deviations follow, otherwise variance = |y|·M_n/M (1 when either
+// monitor is not above 1).  Reads what Write_Pattern_Numor_Format writes.
+// Library rules: a comment line begins with "!" after its blanks; a
+// variance below 1e-6 from a deviation becomes 1.
+// Engine rules (the engine's format 5): "!" in column 1; the title is not
+// touched; the engine's floor (1e-5).
+void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& pattern,
+                       const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// Read_Pattern_DMC: title, text, a range line, at least 20 points
+// (n = integer part of (last - first)/step + 1.005), intensities (10F8.0);
+// standard deviations in the same form follow when the next line that is
+// not blank holds them (library: when it reads as ten numbers; engine:
+// whenever there is such a line), otherwise variances from the counts.
+// Library rules: the range on line 3; messages name the line ("(first
+// line)", "(second line)", "(third line)", "(intensities)", "(sigmas)").
+// Engine rules (the engine's format 8): the range after three text lines,
+// "TSAMP" in the title.
+void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& pattern,
+                      const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// Read_Pattern_Time_Variable: title, three text lines, a range line, then
+// pairs (counting time, counts) five a line (5(F6.0,F10.0)); the counts are
+// normalised to the mean counting time, variances from them.  A counting
+// time below 1e-6 (engine: not above 1e-6) fails with " Zero time in *.DAT ".
+// Engine rules (the engine's format 11): "TSAMP" in the title.
+void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& pattern,
+                                const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// --------------------------------------------------------------------- GSAS
+// Read_Pattern_GSAS: one bank of a GSAS raw file.  The BANK line (within the
+// first seven lines for the first bank) gives IBANK, NCHAN, NREC, BINTYP,
+// four coefficients and the data type (STD when absent).  STD (CONST): ten
+// (counter, intensity) pairs a line (10(I2,F6.0)), or ten intensities
+// (10F8.0) for time of flight, variance |y|/counter; ESD (CONST): five
+// (intensity, deviation) pairs a line (10F8.0); ALT (RALF or CONST): four
+// (x/32, intensity, deviation) triples a line; RALF divides by the bin width
+// (times 1000) and drops the last point.  x_min and step are coefficient 1
+// and 2 over 100 (constant wavelength) or as written (time of flight); for
+// ALT CONST they are taken from the x read.  Other data types and binnings
+// fail naming them.  Lines are read as records of 80 columns.
+// Library rules: tof_text absent is constant wavelength bank 1; "TOF" with
+// a fourth character chooses time of flight and the bank (the integer from
+// the fourth character, 1 when it is not one); banks are found by number;
+// the title is line 1; every word of the BANK line up to coefficient 4 must
+// be there.  ALT fields (4(F8.0,F7.0,F5.0)).
+// Engine rules: tof_text is ignored, options.time_of_flight chooses; banks
+// in file order (options.continued: the next line that is not blank must be
+// the BANK line); a BANK line of four items or fewer keeps the previous
+// bank's BINTYP and coefficients (Read_Info in/out); intensities not above
+// 1e-5 of STD data become 1; ALT fields (4(F8.0,F7.4,F5.2)); ESD and ALT
+// points outside the time-of-flight range are cut.  Read_Info: bank, nrec,
+// bintyp, coefficients, data_type, counters (STD), header (lines up to the
+// BANK line).
+void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& pattern,
+                       std::string_view tof_text = {}, const Read_Options& options = {},
+                       Read_Info* info = nullptr);
+
+// ---------------------------------------------------------------------- UXD
+// Read_Pattern_Socabim: the header keywords "_START" (library also
+// "_2THETA", engine "2THETA " instead), "_STEPSIZE", "_STEPTIME",
+// "_STEPCOUNT", "_WL1", "_WL2", "_WLRATIO" (library), then a data keyword:
+// "_COUNTS", "_CPS", "_2THETACOUNTS" or "_2THETACPS".  Data lines hold the
+// values blank-separated or split by the separator of the first data line
+// (tab, ";" or ","); the angle column is read and not kept; a line that is
+// not numbers ends the data.  As many points as the file holds (not fewer
+// than "_STEPCOUNT"); x from _START and _STEPSIZE (library: from the angle
+// column when the header lacks them).  Counts per second need "_STEPTIME".
+// Library rules: the record's range, count, wavelengths and title are reset
+// first; counts per second stay so, variance |y|/step time.
+// Engine rules: the record's x_min and step on entry stand for the header's
+// when it lacks them; "TSAMP" on any header line; "_2THETACPS" intensities
+// are multiplied by the step time, "_CPS" ones are not; variance = y with
+// the floor; messages " Error on Socabim UXD Intensity file, check your
+// instr parameter! ".  Read_Info: header, temperature_read.
+void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& pattern,
+                          const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// --------------------------------------------------------------- CSV and UDF
+// Read_Pattern_CSV: keyword lines ("Title 1", "K-Alpha1 wavelength",
+// "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1", "Data angle range",
+// "Scan step size", "No. of points") up to "[Scan points]", a column-title
+// line, then one "x,y" line (or "x y") a point; x is kept per point.
+// Library rules: range, count, wavelengths and title reset first; a range
+// or step the header lacks comes from the points.
+// Engine rules: the record's x_min, x_max, step and n_points on entry stand
+// for missing header values; messages end in "end of file!".
+void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& pattern,
+                      const Read_Options& options = {}, Read_Info* info = nullptr);
+// Read_Pattern_UDF: comma-terminated keyword lines ("LabdaAlpha1,",
+// "LabdaAlpha2,", "RatioAlpha21,", "DataAngleRange,", "ScanStepSize,") up to
+// "RawScan", then eight intensities a line (7(F8.0,1X),F8.0).  The number of
+// points is the integer part of (last - first)/step + 1.2, taken when the
+// header is complete.
+// Library rules: line 1 is the title; range, wavelengths reset first.
+// Engine rules: the record's range and step on entry stand for missing
+// header values; the title is not touched.
+void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& pattern,
+                      const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// ---------------------------------------------------------------------- "##"
+// Read_Pattern_JCP: "##" keyword lines ("##$WAVELENGTH ALPHA1=",
+// "##$WAVELENGTH ALPHA2=", "##$INTENSITY RATIO ALPHA2/ALPHA1=",
+// "## FIRSTX=", "## LASTX= ", "## DELTAX=", "## NPOINTS="), a data block
+// after "## XYDATA= X++<Y..Y>" of lines (F9.3,1X,5F11.3) with one x and five
+// intensities (NPOINTS points), and "## END=".
+// Library rules: line 1 is the title; range, count and wavelengths reset
+// first; a step the header lacks comes from the x of the data lines.
+// Engine rules: "## TITLE=" gives the title; the record's values on entry
+// stand for missing header values.
+void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& pattern,
+                      const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// -------------------------------------------------------------------- XRDML
+// Read_Pattern_XRDML: the first 2Theta scan of an XRDML file: the start and
+// end of the <positions axis="2Theta" ...> block and the counts of the
+// <intensities unit="counts"> (schema 1) or <counts unit="counts"> (schema
+// 2) element that follows, on one line or over several; step =
+// (end - start)/(n - 1), 0 for one count; constant_step true.
+// Library rules: the wavelength tags kAlpha1, kAlpha2, ratioKAlpha2KAlpha1
+// and kBeta (conversion 0, 1, 2, 3), each found on its own, wherever it
+// stands before the data; range, wavelengths and title reset first.
+// Engine rules: no wavelengths; the engine's messages for each missing tag.
+void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& pattern,
+                        const Read_Options& options = {}, Read_Info* info = nullptr);
+
+// ---------------------------------------------------- multi-bank (engine)
+// Read_Multi_Bank: one bank of a multi-bank time-of-flight file, as the
+// engine reads them pattern after pattern (Read_ISIS_Banks of
+// read_pattern_file.h reads all banks with the library's rules).  Without
+// options.continued the header is read first: the title (with "T=" ... "K"
+// a temperature), then up to the first BANK line "fac_y" (intensity factor,
+// 1000 by default), "Instrument:", "Run number :", "TEMP2" and "TSAMP"
+// lines; a RALF in that BANK line makes every bank of the file counts per
+// unit of time of flight.  Then the bank's lines (x, y, sigma, "fff") up to
+// the next BANK line, which is consumed; comment lines are skipped, lines
+// outside the time-of-flight range and lines of zeros dropped; intensities
+// and deviations are multiplied by the factor; intensities below 1e-5 become
+// 1e-5 with the factor as variance, variances below 1e-5 the factor; no
+// usable deviation at all: variances from the counts.  Read_Info (in/out,
+// the same record for the banks of one file): intensity_factor, instrument,
+// ralf, numor, temperature_read, header, counters (max(1, y/variance)).
+void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& pattern,
+                     const Read_Options& options = {}, Read_Info* info = nullptr);
 
 }  // namespace orbelin::patterns

@@ -1,0 +1,253 @@
+// Two diffractometer text exports: the CSV export (keyword header closed by
+// "[Scan points]", one "x,y" line a point) and the UDF export
+// (comma-terminated keyword lines closed by "RawScan", eight intensities a
+// line).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/reader_support.h"
+#include "orbelin/text/list_input.h"
+
+namespace orbelin::patterns {
+
+using namespace detail;
+
+namespace {
+
+Column_Layout layout(std::string_view format) {
+  Column_Layout l;
+  l.parse(format);
+  return l;
+}
+
+// Values of a header field, free format.
+template <class T>
+bool values(std::string_view text, std::span<T> out) {
+  int got = 0;
+  return text::Read_List(text, out, got);
+}
+
+// The header keeps the values the caller put in the record when the file
+// does not give them (the engine's control-file values); the library starts
+// from nothing.
+void reset(Diffraction_Pattern& p) {
+  p.title.clear();
+  p.x_min = p.x_max = p.step = 0;
+  p.n_points = 0;
+  p.conversion = {};
+}
+
+}  // namespace
+
+void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                      Read_Info* info) {
+  Init_Err_Pattern();
+  const bool engine = options.rules == Pattern_Rules::engine;
+  const std::string_view message = engine
+                                       ? " Error reading a profile CSV-DATA file: end of file!"
+                                       : " Error reading a profile CSV-DATA file: end of file";
+  p.constant_step = false;
+  p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  bool have_range = engine, have_step = engine;
+  if (!engine) reset(p);
+  std::string_view line;
+  for (;;) {
+    if (!source.next(line)) {
+      Fail(message, source, source.line_number(), "[Scan points]", "end of file");
+      return;
+    }
+    if (info != nullptr) info->header.emplace_back(line);
+    if (Starts_With(line, "[Scan points]")) break;
+    struct Key {
+      std::string_view key;
+      int column;
+      int what;
+    };
+    static constexpr Key keys[] = {
+        {"Title 1", 8, 0},
+        {"K-Alpha1 wavelength", 21, 1},
+        {"K-Alpha2 wavelength", 21, 2},
+        {"Ratio K-Alpha2/K-Alpha1", 25, 3},
+        {"Data angle range", 18, 4},
+        {"Scan step size", 16, 5},
+        {"No. of points", 15, 6},
+    };
+    for (const auto& k : keys) {
+      if (!Starts_With(line, k.key)) continue;
+      const std::string_view value =
+          line.size() >= static_cast<std::size_t>(k.column) ? line.substr(k.column - 1)
+                                                            : std::string_view();
+      bool ok = true;
+      switch (k.what) {
+        case 0: Set_Text(p.title, value, Diffraction_Pattern::title_length); break;
+        case 1: ok = values(value, std::span<float>(&p.conversion[0], 1)); break;
+        case 2: ok = values(value, std::span<float>(&p.conversion[1], 1)); break;
+        case 3: ok = values(value, std::span<float>(&p.conversion[2], 1)); break;
+        case 4: {
+          std::array<float, 2> r{};
+          ok = values(value, std::span<float>(r));
+          if (ok) p.x_min = r[0], p.x_max = r[1], have_range = true;
+          break;
+        }
+        case 5: ok = values(value, std::span<float>(&p.step, 1)), have_step = ok; break;
+        default: ok = values(value, std::span<int>(&p.n_points, 1)); break;
+      }
+      if (!ok) {
+        Fail(message, source, source.line_number(), std::string(k.key) + " value", value);
+        return;
+      }
+      break;
+    }
+  }
+  if (!source.next(line)) {
+    Fail(message, source, source.line_number(), "column titles after [Scan points]",
+         "end of file");
+    return;
+  }
+  const int n = p.n_points;
+  if (n <= 0) {
+    Fail(" Error in (Csv)Intensity file, Number of points negative or zero!", source,
+         source.line_number(), "No. of points", std::to_string(n));
+    return;
+  }
+  if (options.max_points > 0 && n > options.max_points) {
+    Fail(" Too many points ", source, source.line_number(), "points",
+         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
+    return;
+  }
+  std::vector<float> x, y;
+  x.reserve(Reserve_Hint(source, n));
+  y.reserve(x.capacity());
+  for (int i = 0; i < n; ++i) {
+    if (!source.next(line)) {
+      Fail(message, source, source.line_number(), "point " + std::to_string(i + 1), "end of file");
+      return;
+    }
+    std::array<float, 2> xy{};
+    const std::size_t comma = line.find(',');
+    const bool ok = comma != std::string_view::npos
+                        ? values(line.substr(0, comma), std::span<float>(&xy[0], 1)) &&
+                              values(line.substr(comma + 1), std::span<float>(&xy[1], 1))
+                        : values(line, std::span<float>(xy));
+    if (!ok) {
+      Fail(message, source, source.line_number(), "x and intensity of point " + std::to_string(i + 1),
+           line);
+      return;
+    }
+    x.push_back(xy[0]);
+    y.push_back(xy[1]);
+  }
+  if (!Store_Points(p, y)) return;
+  std::copy(x.begin(), x.end(), p.x.begin());
+  for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+  // A range the header does not give comes from the points.
+  if (!have_range) {
+    p.x_min = x.front();
+    p.x_max = x.back();
+  }
+  if (!have_step) p.step = n > 1 ? (x.back() - x.front()) / static_cast<float>(n - 1) : 0.0f;
+  Set_Y_Limits(p);
+}
+
+void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                      Read_Info* info) {
+  Init_Err_Pattern();
+  const bool engine = options.rules == Pattern_Rules::engine;
+  const std::string_view message = engine
+                                       ? " Error reading a profile UDF-DATA file: end of file!"
+                                       : " Error reading a profile UDF-DATA file: end of file";
+  p.constant_step = true;
+  p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  bool have_range = engine, have_step = engine;
+  if (!engine) reset(p);
+  std::string_view line;
+  bool first = true;
+  for (;;) {
+    if (!source.next(line)) {
+      Fail(message, source, source.line_number(), "RawScan", "end of file");
+      return;
+    }
+    if (info != nullptr) info->header.emplace_back(line);
+    if (first && !engine) Set_Text(p.title, line, Diffraction_Pattern::title_length);
+    first = false;
+    if (Starts_With(line, "RawScan")) break;
+    struct Key {
+      std::string_view key;
+      int column;
+      int what;
+    };
+    static constexpr Key keys[] = {
+        {"LabdaAlpha1,", 23, 1}, {"LabdaAlpha2,", 23, 2},     {"RatioAlpha21,", 14, 3},
+        {"DataAngleRange,", 16, 4}, {"ScanStepSize,", 14, 5},
+    };
+    for (const auto& k : keys) {
+      if (!Starts_With(line, k.key)) continue;
+      // The value runs to two characters before the last non-blank one.
+      const std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+      const int last = static_cast<int>(trimmed.size()) - 2;
+      const std::string_view value = Columns(line, k.column, last);
+      bool ok = true;
+      switch (k.what) {
+        case 1: ok = values(value, std::span<float>(&p.conversion[0], 1)); break;
+        case 2: ok = values(value, std::span<float>(&p.conversion[1], 1)); break;
+        case 3: ok = values(value, std::span<float>(&p.conversion[2], 1)); break;
+        case 4: {
+          const std::size_t comma = value.find(',');
+          ok = comma != std::string_view::npos &&
+               values(value.substr(0, comma), std::span<float>(&p.x_min, 1)) &&
+               values(value.substr(comma + 1), std::span<float>(&p.x_max, 1));
+          have_range = have_range || ok;
+          break;
+        }
+        default: ok = values(value, std::span<float>(&p.step, 1)), have_step = have_step || ok; break;
+      }
+      if (!ok) {
+        Fail(message, source, source.line_number(), std::string(k.key) + " value", value);
+        return;
+      }
+      break;
+    }
+  }
+  // The number of points from the range and step, once both are known
+  // (whatever order the keyword lines come in).
+  if (!have_range || !have_step || !(p.step > 0.0f)) {
+    Fail(message, source, source.line_number(),
+         !have_range ? "DataAngleRange," : "ScanStepSize,",
+         have_step && !(p.step > 0.0f) ? std::to_string(p.step) : "missing");
+    return;
+  }
+  const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.2);
+  p.n_points = n;
+  if (n <= 0) {
+    Fail(message, source, source.line_number(), "number of points", std::to_string(n));
+    return;
+  }
+  if (options.max_points > 0 && n > options.max_points) {
+    Fail(" Too many points ", source, source.line_number(), "points",
+         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
+    return;
+  }
+  static const Column_Layout eight = layout("(7(F8.0,1X),F8.0)");
+  std::vector<float> y;
+  y.reserve(Reserve_Hint(source, n));
+  std::array<double, 8> v{};
+  Read_Fault fault;
+  while (static_cast<int>(y.size()) < n) {
+    const auto take = static_cast<std::size_t>(std::min(8, n - static_cast<int>(y.size())));
+    if (!Read_Column_Values(source, eight, std::span<double>(v.data(), take), fault)) {
+      fault.index += static_cast<int>(y.size());
+      Fail_Read(message, source, fault, "intensity");
+      return;
+    }
+    for (std::size_t k = 0; k < take; ++k) y.push_back(static_cast<float>(v[k]));
+  }
+  if (!Store_Points(p, y)) return;
+  for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+  Fill_Constant_X(p, n);
+  Set_Y_Limits(p);
+}
+
+}  // namespace orbelin::patterns

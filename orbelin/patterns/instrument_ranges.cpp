@@ -1,0 +1,302 @@
+// Instrument intensity files with a range line (first x, step, last x):
+// the counting-conditions layout, the DMC/HRPT layout and the
+// variable-counting-time layout.
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/reader_support.h"
+#include "orbelin/text/list_input.h"
+
+namespace orbelin::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view engine_error = " Error on Intensity file, check your instr parameter! ";
+
+Column_Layout layout(std::string_view format) {
+  Column_Layout l;
+  l.parse(format);
+  return l;
+}
+
+bool too_many(const Line_Source& source, long long n, const Read_Options& options) {
+  if (options.max_points <= 0 || n <= options.max_points) return false;
+  Fail(" Too many points ", source, source.line_number(), "points",
+       std::to_string(n) + " points, at most " + std::to_string(options.max_points));
+  return true;
+}
+
+// n values free format (one read over as many lines as needed).
+bool read_free(Line_Source& source, long long n, std::vector<float>& out,
+               std::string_view message, std::string_view what) {
+  out.clear();
+  out.reserve(Reserve_Hint(source, n));
+  Free_Value_Reader reader(source);
+  Read_Fault fault;
+  float v = 0;
+  while (static_cast<long long>(out.size()) < n) {
+    if (!reader.next(v, fault)) {
+      Fail_Read(message, source, fault, what);
+      return false;
+    }
+    out.push_back(v);
+  }
+  return true;
+}
+
+// n values in fixed columns of `columns`, the layout's fields a line.
+bool read_fixed(Line_Source& source, const Column_Layout& columns, long long n,
+                std::vector<float>& out, std::string_view message, std::string_view what) {
+  out.clear();
+  out.reserve(Reserve_Hint(source, n));
+  const std::size_t per_line = columns.fields.size();
+  std::vector<double> v(per_line);
+  Read_Fault fault;
+  while (static_cast<long long>(out.size()) < n) {
+    const auto take =
+        static_cast<std::size_t>(std::min<long long>(static_cast<long long>(per_line),
+                                                     n - static_cast<long long>(out.size())));
+    if (!Read_Column_Values(source, columns, std::span<double>(v.data(), take), fault)) {
+      fault.index += static_cast<int>(out.size());
+      Fail_Read(message, source, fault, what);
+      return false;
+    }
+    for (std::size_t k = 0; k < take; ++k) out.push_back(static_cast<float>(v[k]));
+  }
+  return true;
+}
+
+bool read_lines(Line_Source& source, int count, std::string_view message,
+                std::vector<std::string_view>& lines, Read_Info* info) {
+  for (int k = 0; k < count; ++k) {
+    std::string_view line;
+    if (!source.next(line)) {
+      Fail(message, source, source.line_number(), "header line " + std::to_string(k + 1),
+           "end of file");
+      return false;
+    }
+    lines.push_back(line);
+    if (info != nullptr) info->header.emplace_back(line);
+  }
+  return true;
+}
+
+void title_temperature(std::string_view line, Diffraction_Pattern& p, Read_Info* info) {
+  const std::size_t k = line.find("TSAMP");
+  if (k == std::string_view::npos) return;
+  std::array<float, 1> t{};
+  int got = 0;
+  p.t_sample = text::Read_List(line.substr(k + 5), std::span<float>(t), got) ? t[0] : 0.0f;
+  if (info != nullptr) info->temperature_read = true;
+}
+
+bool read_range(Line_Source& source, Diffraction_Pattern& p, std::string_view message) {
+  std::array<float, 3> range{};
+  Read_Fault fault;
+  if (!Read_Free_Values(source, range, fault)) {
+    static const char* what[] = {"first x", "step", "last x"};
+    Fail_Read(message, source, fault, what[std::min(fault.index, 2)], 1, false);
+    return false;
+  }
+  p.x_min = range[0];
+  p.step = range[1];
+  p.x_max = range[2];
+  return true;
+}
+
+bool store(Diffraction_Pattern& p, const std::vector<float>& y) {
+  if (!Store_Points(p, y)) return false;
+  Fill_Constant_X(p, p.n_points);
+  return true;
+}
+
+}  // namespace
+
+void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                       Read_Info* info) {
+  Init_Err_Pattern();
+  const bool engine = options.rules == Pattern_Rules::engine;
+  const std::string_view message =
+      engine ? engine_error : std::string_view(" Error in Intensity file, check your instr parameter! ");
+  std::vector<std::string_view> head;
+  if (!read_lines(source, 3, message, head, info)) return;
+  if (!engine) Set_Text(p.title, head[0], Diffraction_Pattern::title_length);
+  std::string_view line;
+  for (;;) {
+    if (!source.next(line)) {
+      Fail(message, source, source.line_number(), "counting-conditions line", "end of file");
+      return;
+    }
+    const std::string_view first = engine ? line : Trim_Left(line);
+    if (first.empty() || first[0] != '!') break;
+    if (info != nullptr) info->header.emplace_back(line);
+  }
+  // Points, sample and set-point temperature, variance flag, normalisation
+  // monitor, monitor.
+  std::size_t pos = 0;
+  std::string_view item;
+  std::array<float, 6> c{};
+  int n = 0, flag = 0;
+  static const char* names[] = {"number of points", "sample temperature", "set-point temperature",
+                                "variance flag", "normalisation monitor", "monitor"};
+  for (int k = 0; k < 6; ++k) {
+    const bool ok = text::Next_List_Item(line, pos, item) &&
+                    (k == 0   ? text::Parse_Integer(item, n)
+                     : k == 3 ? text::Parse_Integer(item, flag)
+                              : text::Parse_Real(item, c[k]));
+    if (!ok) {
+      Fail(message, source, source.line_number(), names[k], item.empty() ? line : item);
+      return;
+    }
+  }
+  p.n_points = n;
+  p.t_sample = c[1];
+  p.t_setting = c[2];
+  const float norm = c[4], monitor = c[5];
+  p.norm_monitor = norm;
+  p.monitor = monitor;
+  if (n < 1) {
+    Fail(engine ? engine_error
+                : std::string_view(" Error in Intensity file, Number of points negative or zero!"),
+         source, source.line_number(), "number of points", std::to_string(n));
+    return;
+  }
+  if (too_many(source, n, options)) return;
+  if (!read_range(source, p, message)) return;
+  std::vector<float> y, s;
+  if (!read_free(source, n, y, message, "intensity")) return;
+  if (flag != 0 && !read_free(source, n, s, message, "standard deviation")) return;
+  if (!store(p, y)) return;
+  const float h = norm > 1.0f && monitor > 1.0f ? norm / monitor : 1.0f;
+  for (int i = 0; i < n; ++i) {
+    if (flag != 0) {
+      const float v = s[static_cast<std::size_t>(i)] * s[static_cast<std::size_t>(i)];
+      p.sigma[i] = engine ? Variance_Floor(v) : (v < 1e-6f ? 1.0f : v);
+    } else {
+      p.sigma[i] = Variance_Floor(h * std::fabs(p.y[i]));
+    }
+  }
+  Set_Y_Limits(p);
+}
+
+void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                      Read_Info* info) {
+  Init_Err_Pattern();
+  const bool engine = options.rules == Pattern_Rules::engine;
+  std::vector<std::string_view> head;
+  // The library's layout has the range on line 3, the engine's after three
+  // text lines.
+  if (engine) {
+    if (!read_lines(source, 3, engine_error, head, info)) return;
+    title_temperature(head[0], p, info);
+  } else {
+    if (!read_lines(source, 1, " Error in Intensity file (first line), check your instr parameter!",
+                    head, info) ||
+        !read_lines(source, 1,
+                    " Error in Intensity file (second line), check your instr parameter!", head,
+                    info))
+      return;
+    p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  }
+  Set_Text(p.title, head[0], Diffraction_Pattern::title_length);
+  if (!read_range(source, p,
+                  engine ? engine_error
+                         : std::string_view(" Error reading 2theta_min,step,2theta_max (third "
+                                            "line), check your instr parameter!")))
+    return;
+  const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.005);
+  p.n_points = n;
+  if (n <= 19) {
+    Fail(engine ? engine_error
+                : std::string_view(" Number of points too low! check your instr parameter!"),
+         source, source.line_number(), "number of points", std::to_string(n));
+    return;
+  }
+  if (too_many(source, n, options)) return;
+  static const Column_Layout columns = layout("(10F8.0)");
+  std::vector<float> y, s;
+  if (!read_fixed(source, columns, n, y,
+                  engine ? engine_error
+                         : std::string_view(" Error in Intensity file (intensities), check your "
+                                            "instr parameter!"),
+                  "intensity"))
+    return;
+  // Standard deviations follow when the next line that is not blank holds
+  // numbers (the library probes it; the engine reads it).
+  bool sigmas = false;
+  std::string_view line;
+  const int after = source.line_number();
+  while (source.next(line)) {
+    if (Is_Blank(line)) continue;
+    if (engine) {
+      sigmas = true;
+    } else {
+      std::array<double, 10> probe{};
+      Read_Fault fault;
+      sigmas = Read_Column_Record(line, columns, probe, fault);
+    }
+    break;
+  }
+  source.seek(after);
+  if (sigmas &&
+      !read_fixed(source, columns, n, s,
+                  engine ? engine_error
+                         : std::string_view(" Error in Intensity file (sigmas), check your instr "
+                                            "parameter!"),
+                  "standard deviation"))
+    return;
+  if (!store(p, y)) return;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    p.sigma[i] = sigmas ? Variance_Floor(s[k] * s[k]) : Count_Variance(p.y[i]);
+  }
+  Set_Y_Limits(p);
+}
+
+void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& p,
+                                const Read_Options& options, Read_Info* info) {
+  Init_Err_Pattern();
+  const bool engine = options.rules == Pattern_Rules::engine;
+  const std::string_view message =
+      engine ? engine_error : std::string_view(" Error in  Intensity file, check your instr parameter!");
+  p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  std::vector<std::string_view> head;
+  if (!read_lines(source, 4, message, head, info)) return;
+  Set_Text(p.title, head[0], Diffraction_Pattern::title_length);
+  if (engine) title_temperature(head[0], p, info);
+  if (!read_range(source, p, message)) return;
+  const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.5);
+  if (n <= 0) {
+    Fail(message, source, source.line_number(), "number of points", std::to_string(n));
+    return;
+  }
+  if (too_many(source, n, options)) return;
+  static const Column_Layout pairs = layout("(5(F6.0,F10.0))");
+  std::vector<float> tv;
+  if (!read_fixed(source, pairs, 2LL * n, tv, message, "value")) return;
+  std::vector<float> y(static_cast<std::size_t>(n));
+  double total = 0;
+  for (int i = 0; i < n; ++i) {
+    const float t = tv[2 * static_cast<std::size_t>(i)];
+    y[static_cast<std::size_t>(i)] = tv[2 * static_cast<std::size_t>(i) + 1];
+    if (engine ? t <= 1e-6f : t < 1e-6f) {
+      Fail(" Zero time in *.DAT ", source, source.line_number(),
+           "counting time of point " + std::to_string(i + 1), std::to_string(t));
+      return;
+    }
+    total += t;
+  }
+  if (!store(p, y)) return;
+  const double mean = total / n;
+  for (int i = 0; i < n; ++i) {
+    p.y[i] = static_cast<float>(p.y[i] * mean / tv[2 * static_cast<std::size_t>(i)]);
+    p.sigma[i] = Count_Variance(p.y[i]);
+  }
+  Set_Y_Limits(p);
+}
+
+}  // namespace orbelin::patterns

@@ -1,0 +1,149 @@
+// The "##" keyword layout (.JCP): keyword lines give the wavelengths, first
+// and last x, step and number of points; "## XYDATA= X++<Y..Y>" opens a
+// block of lines with one x and five intensities; "## END=" closes the file.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/reader_support.h"
+#include "orbelin/text/list_input.h"
+
+namespace orbelin::patterns {
+
+using namespace detail;
+
+void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                      Read_Info* info) {
+  Init_Err_Pattern();
+  const bool engine = options.rules == Pattern_Rules::engine;
+  const std::string_view message = engine
+                                       ? " Error reading a profile JCP-DATA file: end of file!"
+                                       : " Error reading a profile JCP-DATA file: end of file";
+  p.constant_step = false;
+  p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  bool have_first = engine, have_last = engine, have_step = engine, have_count = engine;
+  if (!engine) {
+    p.title.clear();
+    p.x_min = p.x_max = p.step = 0;
+    p.n_points = 0;
+    p.conversion = {};
+  }
+  Column_Layout data;
+  data.parse("(F9.3,1X,5F11.3)");
+  std::vector<float> x, y;  // x of the first point of each data line
+  std::vector<int> line_start;
+  bool block = false;
+  std::string_view line;
+  for (bool first = true;; first = false) {
+    if (!source.next(line)) {
+      Fail(message, source, source.line_number(), "## END=", "end of file");
+      return;
+    }
+    if (info != nullptr) info->header.emplace_back(line);
+    if (first && !engine) Set_Text(p.title, line, Diffraction_Pattern::title_length);
+    if (Starts_With(line, "## END=")) break;
+    if (engine && Starts_With(line, "## TITLE=")) {
+      Set_Text(p.title, line.substr(9), Diffraction_Pattern::title_length);
+      continue;
+    }
+    if (Starts_With(line, "## XYDATA= X++<Y..Y>")) {
+      if (!have_count || p.n_points <= 0) {
+        Fail(message, source, source.line_number(), "## NPOINTS= before the data",
+             have_count ? std::to_string(p.n_points) : "missing");
+        return;
+      }
+      if (options.max_points > 0 && p.n_points > options.max_points) {
+        Fail(" Too many points ", source, source.line_number(), "points",
+             std::to_string(p.n_points) + " points, at most " + std::to_string(options.max_points));
+        return;
+      }
+      const int n = p.n_points;
+      y.reserve(Reserve_Hint(source, n));
+      std::array<double, 6> v{};
+      Read_Fault fault;
+      for (int j = 0; j < n; j += 5) {
+        if (!Read_Column_Values(source, data, v, fault)) {
+          const bool eof = fault.kind == Read_Fault::end_of_file;
+          Fail(message, source, fault.line,
+               eof ? "data line of point " + std::to_string(j + 1)
+               : fault.index == 0 ? "x of point " + std::to_string(j + 1)
+                                  : "intensity " + std::to_string(j + fault.index),
+               eof ? std::string("end of file") : fault.text);
+          return;
+        }
+        line_start.push_back(j);
+        x.push_back(static_cast<float>(v[0]));
+        for (int k = 0; k < 5 && j + k < n; ++k) y.push_back(static_cast<float>(v[1 + k]));
+      }
+      block = true;
+      continue;
+    }
+    struct Key {
+      std::string_view key;
+      int column;
+      int what;
+    };
+    static constexpr Key keys[] = {
+        {"##$WAVELENGTH ALPHA1=", 22, 1},
+        {"##$WAVELENGTH ALPHA2=", 22, 2},
+        {"##$INTENSITY RATIO ALPHA2/ALPHA1=", 34, 3},
+        {"## FIRSTX=", 11, 4},
+        {"## LASTX= ", 11, 5},
+        {"## DELTAX=", 11, 6},
+        {"## NPOINTS=", 12, 7},
+    };
+    for (const auto& k : keys) {
+      if (!Starts_With(line, k.key)) continue;
+      const std::string_view value =
+          line.size() >= static_cast<std::size_t>(k.column) ? line.substr(k.column - 1)
+                                                            : std::string_view();
+      int got = 0;
+      bool ok;
+      if (k.what == 7) {
+        ok = text::Read_List(value, std::span<int>(&p.n_points, 1), got);
+        have_count = have_count || ok;
+      } else {
+        float v = 0;
+        ok = text::Read_List(value, std::span<float>(&v, 1), got);
+        if (ok) {
+          switch (k.what) {
+            case 1: p.conversion[0] = v; break;
+            case 2: p.conversion[1] = v; break;
+            case 3: p.conversion[2] = v; break;
+            case 4: p.x_min = v, have_first = true; break;
+            case 5: p.x_max = v, have_last = true; break;
+            default: p.step = v, have_step = true; break;
+          }
+        }
+      }
+      if (!ok) {
+        Fail(message, source, source.line_number(),
+             std::string(Trim(k.key.substr(0, k.key.size() - (k.what == 5 ? 1 : 0)))) + " value",
+             value);
+        return;
+      }
+      break;
+    }
+  }
+  if (!block) {
+    Fail(message, source, source.line_number(), "## XYDATA= X++<Y..Y>", "no data before ## END=");
+    return;
+  }
+  const int n = static_cast<int>(y.size());
+  if (!Store_Points(p, y)) return;
+  // A step the header does not give comes from the x of the data lines.
+  if (!have_step)
+    p.step = line_start.size() > 1 ? (x.back() - x.front()) / static_cast<float>(line_start.back())
+                                   : 0.0f;
+  for (std::size_t l = 0; l < line_start.size(); ++l)
+    for (int k = 0; k < 5 && line_start[l] + k < n; ++k)
+      p.x[line_start[l] + k] = x[l] + static_cast<float>(k) * p.step;
+  if (!have_first) p.x_min = p.x[0];
+  if (!have_last) p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+  Set_Y_Limits(p);
+}
+
+}  // namespace orbelin::patterns

@@ -1,0 +1,324 @@
+// Multi-bank time-of-flight text files: a header, then for each detector
+// bank a BANK line followed by lines of x, y and standard deviation.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/read_pattern_file.h"
+#include "orbelin/patterns/reader_support.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::patterns {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view isis_error = " Error reading an ISIS profile DATA file";
+constexpr std::string_view engine_reader_error = " Error reading a profile DATA file:";
+
+bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+
+float first_value(std::string_view text, bool& ok) {
+  std::array<float, 1> v{};
+  int got = 0;
+  ok = text::Read_List(text, std::span<float>(v), got);
+  return v[0];
+}
+
+}  // namespace
+
+void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> patterns,
+                     int& n_patterns) {
+  Init_Err_Pattern();
+  float factor = 1000.0f;
+  const int start = source.line_number();
+  // Banks of the file: every line that begins with BANK opens one.
+  int banks = 0;
+  std::string_view line;
+  while (source.next(line))
+    if (Starts_With(line, "BANK")) ++banks;
+  source.seek(start);
+  for (auto& p : patterns) {
+    p.constant_step = false;
+    p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  }
+  if (n_patterns < 1 || n_patterns < banks || static_cast<int>(patterns.size()) < banks) {
+    Fail(" Error in Intensity file, wrong number of patterns !", source, 0, "number of banks",
+         std::to_string(banks) + " banks for " + std::to_string(n_patterns) + " patterns");
+    return;
+  }
+  if (banks == 0) {
+    Fail(isis_error, source, source.line_count(), "BANK line", "no line begins with BANK");
+    return;
+  }
+  n_patterns = banks;
+  // Header: the title, the intensity factor, the binning of the first bank.
+  bool ralf = false;
+  for (bool first = true; source.next(line); first = false) {
+    if (first && !patterns.empty())
+      Set_Text(patterns[0].title, line, Diffraction_Pattern::title_length);
+    if (Starts_With(line, "BANK")) {
+      ralf = line.find("RALF") != std::string_view::npos;
+      break;
+    }
+    const std::size_t k = line.find("fac_y");
+    if (k != std::string_view::npos) {
+      bool ok = false;
+      const float f = first_value(line.substr(k + 5), ok);
+      if (!ok) {
+        Fail(isis_error, source, source.line_number(), "fac_y", line.substr(k + 5));
+        return;
+      }
+      factor = f;
+    }
+  }
+  for (int g = 0; g < banks; ++g) {
+    Diffraction_Pattern& p = patterns[static_cast<std::size_t>(g)];
+    const int bank_line = source.line_number();
+    if (g > 0) p.title = patterns[0].title;
+    std::vector<float> x, y, s;
+    double variances = 0, steps = 0;
+    bool ended = false;
+    while (source.next(line)) {
+      if (Starts_With(line, "BANK")) break;
+      if (ended || is_comment(line)) continue;  // after the end of the data: up to the next bank
+      if (Is_Blank(line)) {
+        if (ralf) ended = true;
+        continue;
+      }
+      std::array<float, 3> v{};
+      int got = 0;
+      std::string_view bad;
+      if (!text::Read_List(line, std::span<float>(v), got, &bad)) {
+        Fail(isis_error, source, source.line_number(),
+             "point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
+             bad.empty() ? line : bad);
+        return;
+      }
+      if (std::fabs(v[0]) < 0.1f && v[1] < 0.1f && v[2] < 0.1f) {
+        ended = true;
+        continue;
+      }
+      const float var = (factor * v[2]) * (factor * v[2]);
+      variances += var;
+      x.push_back(v[0]);
+      y.push_back(factor * v[1]);
+      s.push_back(var >= 0.1f ? var : factor);
+      if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
+    }
+    if (ralf) {
+      // The x values are bin boundaries: counts per unit of x, one point less.
+      for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        const float w = x[i + 1] - x[i];
+        if (!(w > 0.0f)) {
+          Fail(isis_error, source, bank_line,
+               "x of point " + std::to_string(i + 2) + " of bank " + std::to_string(g + 1),
+               "not above the x before it");
+          return;
+        }
+        y[i] /= w;
+        s[i] /= w * w;
+      }
+      if (!x.empty()) {
+        steps -= x.size() > 1 ? static_cast<double>(x.back()) - x[x.size() - 2] : 0.0;
+        x.pop_back();
+        y.pop_back();
+        s.pop_back();
+      }
+    }
+    if (y.empty()) {
+      Fail(" Error in Intensity file, no points in bank " + std::to_string(g + 1), source,
+           bank_line, "bank " + std::to_string(g + 1), "no data line");
+      return;
+    }
+    if (!Store_Points(p, y)) return;
+    std::copy(x.begin(), x.end(), p.x.begin());
+    std::copy(s.begin(), s.end(), p.sigma.begin());
+    const int n = p.n_points;
+    p.x_min = x.front();
+    p.x_max = x.back();
+    p.step = n > 1 ? static_cast<float>(steps / (n - 1)) : 0.0f;
+    if (variances < 0.1)
+      for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+    Set_Y_Limits(p);
+  }
+}
+
+void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                     Read_Info* info) {
+  Init_Err_Pattern();
+  Read_Info local;
+  Read_Info& state = info != nullptr ? *info : local;
+  std::string_view line;
+  if (!options.continued) {
+    // The header of the file, through its first BANK line.
+    state.intensity_factor = 1000.0f;
+    state.instrument.clear();
+    state.ralf = false;
+    if (!source.next(line)) {
+      Fail(engine_reader_error, source, 0, "title", "end of file");
+      return;
+    }
+    state.header.emplace_back(line);
+    Set_Text(p.title, line, Diffraction_Pattern::title_length);
+    const std::size_t t = line.find("T=");
+    const std::size_t k = line.rfind('K');
+    if (t != std::string_view::npos && k != std::string_view::npos && k > t + 2) {
+      bool ok = false;
+      const float temperature = first_value(line.substr(t + 2, k - t - 2), ok);
+      if (ok && temperature > 0) {
+        p.t_sample = temperature;
+        state.temperature_read = true;
+      }
+    }
+    for (;;) {
+      if (!source.next(line)) {
+        Fail(engine_reader_error, source, source.line_number(), "BANK line", "end of file");
+        return;
+      }
+      if (Starts_With(line, "BANK")) break;
+      state.header.emplace_back(line);
+      bool ok = false;
+      std::size_t at;
+      if ((at = line.find("fac_y")) != std::string_view::npos) {
+        const float f = first_value(line.substr(at + 5), ok);
+        if (!ok) {
+          Fail(engine_reader_error, source, source.line_number(), "fac_y", line.substr(at + 5));
+          return;
+        }
+        state.intensity_factor = f;
+      }
+      if ((at = line.find("Instrument:")) != std::string_view::npos)
+        state.instrument = std::string(Trim(line.substr(at + 11)));
+      if ((at = line.find("Run number :")) != std::string_view::npos && !state.instrument.empty()) {
+        const std::size_t name = line.find(state.instrument, at);
+        if (name != std::string_view::npos) {
+          int numor = 0, got = 0;
+          std::string_view digits = line.substr(name + state.instrument.size());
+          if (text::Read_List(digits, std::span<int>(&numor, 1), got)) state.numor = numor;
+        }
+      }
+      if ((at = line.find("TEMP2")) != std::string_view::npos) {
+        const float v = first_value(line.substr(at + 5), ok);
+        if (ok) p.t_sample = v, state.temperature_read = true;
+      } else if ((at = line.find("TSAMP")) != std::string_view::npos) {
+        const float v = first_value(line.substr(at + 5), ok);
+        p.t_sample = ok ? v : 0.0f;
+        state.temperature_read = true;
+      }
+    }
+    state.ralf = line.find("RALF") != std::string_view::npos;
+  }
+  p.constant_step = false;
+  const float factor = state.intensity_factor;
+  std::vector<float> x, y, s;
+  std::vector<int> counters;
+  double variances = 0, steps = 0;
+  std::array<float, 3> v{};
+  while (source.next(line)) {
+    if (is_comment(line)) continue;
+    if (Starts_With(line, "BANK")) break;  // the next bank's line is consumed
+    if (Is_Blank(line)) continue;
+    if (!Read_Real_Fields(line, source.line_number(), v)) {
+      Fail(engine_reader_error, source, source.line_number(),
+           "point " + std::to_string(x.size() + 1) + " (x, y, sigma)", line);
+      return;
+    }
+    if (options.tof_low > 1.0f && v[0] < options.tof_low) continue;
+    if (options.tof_high > 1.0f && v[0] > options.tof_high) continue;
+    if (std::fabs(v[0]) < 1e-5f && v[1] < 1e-5f && v[2] < 1e-5f) continue;
+    if (options.max_points > 0 && x.size() >= static_cast<std::size_t>(options.max_points)) {
+      Fail(" Too many points ", source, source.line_number(), "points",
+           "more than " + std::to_string(options.max_points) + " points");
+      return;
+    }
+    const float yy = factor * v[1];
+    float var = (factor * v[2]) * (factor * v[2]);
+    variances += var;
+    if (var < 1e-5f) var = factor;
+    x.push_back(v[0]);
+    y.push_back(yy < 1e-5f ? 1e-5f : yy);
+    s.push_back(yy < 1e-5f ? factor : var);
+    if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
+  }
+  if (x.empty()) {
+    Fail(engine_reader_error, source, source.line_number(), "points of the bank", "no data line");
+    return;
+  }
+  const int n = static_cast<int>(x.size());
+  if (state.ralf) {
+    // Counts per unit of time of flight; the last point takes the width of
+    // the interval before it.
+    for (int i = 0; i < n; ++i) {
+      const float d = i + 1 < n ? x[i + 1] - x[i] : (n > 1 ? x[i] - x[i - 1] : 0.0f);
+      if (!(d > 0.0f)) {
+        Fail(engine_reader_error, source, source.line_number(),
+             "time of flight of point " + std::to_string(std::min(i + 2, n)),
+             "not above the one before it");
+        return;
+      }
+      y[i] /= d;
+      s[i] /= d * d;
+    }
+  }
+  if (variances < 1e-5)
+    for (int i = 0; i < n; ++i) s[i] = Count_Variance(y[i]);
+  if (!Store_Points(p, y)) return;
+  std::copy(x.begin(), x.end(), p.x.begin());
+  std::copy(s.begin(), s.end(), p.sigma.begin());
+  counters.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    counters[i] = std::max(1, static_cast<int>(std::lround(p.y[i] / p.sigma[i])));
+  p.x_min = x.front();
+  p.x_max = x.back();
+  p.step = n > 1 ? static_cast<float>(steps / (n - 1)) : 0.0f;
+  Set_Y_Limits(p);
+  state.counters = std::move(counters);
+}
+
+void Read_Patterns_Multi(std::string_view file_name, std::span<Diffraction_Pattern> patterns,
+                         int& n_patterns, std::optional<std::string_view> mode) {
+  Init_Err_Pattern();
+  const std::string name(text::Trim_Right(file_name));
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) {
+    Pattern_Error.set(" The file " + name + " doesn't exist");
+    Pattern_Error_Where.file = name;
+    return;
+  }
+  Line_Source source;
+  if (std::filesystem::is_directory(name, ec) || !source.load(name)) {
+    Pattern_Error.set(" Error opening the file " + name);
+    Pattern_Error_Where.file = name;
+    return;
+  }
+  std::string folder, base;
+  Split_File_Name(name, folder, base);
+  for (auto& p : patterns) {
+    Set_Text(p.file_name, base, Diffraction_Pattern::file_name_length);
+    Set_Text(p.file_path, folder, Diffraction_Pattern::file_name_length);
+  }
+  if (!mode) return;
+  const std::string upper(text::Trim_Right(text::Upper_Case(*mode)));
+  if (upper == "XYSIGMA" || upper == "GSAS") return;
+  if (upper != "ISIS") {
+    Pattern_Error.set("Invalid Mode");
+    return;
+  }
+  Read_ISIS_Banks(source, patterns, n_patterns);
+  for (auto& p : patterns) {
+    p.kind = "neutrons_tof";
+    p.scat_var = "TOF";
+    p.x_legend = "TOF (micro-seconds)";
+    p.y_legend = "Intensity (arb. units)";
+    Set_Text(p.instrument, " 14  - " + std::string(*mode), Diffraction_Pattern::instrument_length);
+  }
+}
+
+}  // namespace orbelin::patterns
