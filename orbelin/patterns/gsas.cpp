@@ -161,7 +161,7 @@ bool read_values(Line_Source& source, const Column_Layout& columns, long long n,
     Fail(instr_error, source, fault.line,
          std::string(eof ? "point" : names[static_cast<std::size_t>(fault.index) % g]) + " " +
              std::to_string(point),
-         eof ? std::string("end of file") : fault.text);
+         Fault_Text(fault));
     return false;
   }
   return true;

@@ -43,7 +43,7 @@ void fail_pair(std::string_view message, const Line_Source& source, const Read_F
   Fail(message, source, fault.line,
        (eof ? "point " : fault.index % 2 == 0 ? "contributions of point " : "intensity ") +
            std::to_string(point),
-       eof ? std::string("end of file") : fault.text);
+       Fault_Text(fault));
 }
 
 // The pairs (contributions, intensity) of n points, ten a line, into the
@@ -143,8 +143,20 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   Read_Fault fault;
   for (long long g = 0; g < groups; ++g) {
     const long long done = g * 10;
-    const auto take = engine ? std::size_t{10}
-                             : static_cast<std::size_t>(std::min<long long>(10, n - done));
+    const auto take = static_cast<std::size_t>(std::max<long long>(0, std::min<long long>(10, n - done)));
+    if (take == 0) {
+      // The engine's pair of lines after a last full group: read, not used.
+      std::string_view extra;
+      for (int k = 0; k < 2; ++k) {
+        if (!source.next(extra)) {
+          Fail(engine_error, source, source.line_number(),
+               k == 0 ? "intensity line after the data" : "deviation line after the data",
+               "end of file");
+          return;
+        }
+      }
+      continue;
+    }
     if (!Read_Column_Values(source, counts, std::span<double>(v.data(), take), fault)) {
       fault.index += static_cast<int>(done);
       Fail_Read(engine ? engine_error
@@ -242,18 +254,25 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
   std::vector<int> counters;
   std::array<double, 20> w{};
   for (int r = 0; r < records_max; ++r) {
-    if (!Read_Column_Values(source, pairs, w, fault)) {
-      if (fault.kind == Read_Fault::end_of_file) {
-        Fail(message, source, fault.line, "data record " + std::to_string(r + 1) + " (no end marker)",
-             "end of file");
-      } else {
-        fail_pair(message, source, fault, 10LL * r);
-      }
+    // The marker record may stop after its first pair; any other record
+    // holds ten.
+    std::string_view record;
+    if (!source.next(record)) {
+      Fail(message, source, source.line_number(),
+           "data record " + std::to_string(r + 1) + " (no end marker)", "end of file");
+      return;
+    }
+    if (!Read_Column_Record(record, pairs, std::span<double>(w.data(), 2), fault)) {
+      fault.line = source.line_number();
+      fail_pair(message, source, fault, 10LL * r);
       return;
     }
     const double first_y = w[1];
-    if (engine ? first_y < 0.001 : std::fabs(first_y + 1000.0) < 0.001) {
-      break;
+    if (engine ? first_y < 0.001 : std::fabs(first_y + 1000.0) < 0.001) break;
+    if (!Read_Column_Record(record, pairs, w, fault)) {
+      fault.line = source.line_number();
+      fail_pair(message, source, fault, 10LL * r);
+      return;
     }
     for (int k = 0; k < 10; ++k) {
       const int c = static_cast<int>(w[2 * k]);

@@ -237,7 +237,8 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     } else {
       std::array<double, 10> probe{};
       Read_Fault fault;
-      sigmas = Read_Column_Record(line, columns, probe, fault);
+      sigmas = Read_Column_Record(line, columns,
+                                  std::span<double>(probe.data(), std::min<std::size_t>(10, n)), fault);
     }
     break;
   }

@@ -64,13 +64,14 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       std::array<double, 6> v{};
       Read_Fault fault;
       for (int j = 0; j < n; j += 5) {
-        if (!Read_Column_Values(source, data, v, fault)) {
+        const auto wanted = static_cast<std::size_t>(1 + std::min(5, n - j));
+        if (!Read_Column_Values(source, data, std::span<double>(v.data(), wanted), fault)) {
           const bool eof = fault.kind == Read_Fault::end_of_file;
           Fail(message, source, fault.line,
                eof ? "data line of point " + std::to_string(j + 1)
                : fault.index == 0 ? "x of point " + std::to_string(j + 1)
                                   : "intensity " + std::to_string(j + fault.index),
-               eof ? std::string("end of file") : fault.text);
+               Fault_Text(fault));
           return;
         }
         line_start.push_back(j);

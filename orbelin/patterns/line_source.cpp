@@ -265,21 +265,24 @@ bool add_items(const std::vector<text::Edit_Item>& items, int& pos,
   return true;
 }
 
-bool read_field(std::string_view line, const Column_Field& f, double& v) {
+// 1: read, 0: not a number, -1: beyond the end of the line.
+int read_field(std::string_view line, const Column_Field& f, bool pad, double& v) {
   const auto first = static_cast<std::size_t>(f.column - 1);
+  if (first >= line.size() && !pad) return -1;
   std::string_view field;
   if (first < line.size()) field = line.substr(first, static_cast<std::size_t>(f.width));
   if (f.integer) {
     long long i = 0;
-    if (!text::Read_I(field, i)) return false;
+    if (!text::Read_I(field, i)) return 0;
     v = static_cast<double>(i);
-    return true;
+    return 1;
   }
-  return text::Read_F(field, f.decimals, v);
+  return text::Read_F(field, f.decimals, v) ? 1 : 0;
 }
 
-void bad_field(std::string_view line, const Column_Field& f, int index, Read_Fault& fault) {
-  fault.kind = Read_Fault::bad_value;
+void bad_field(std::string_view line, const Column_Field& f, int index, int result,
+               Read_Fault& fault) {
+  fault.kind = result < 0 ? Read_Fault::end_of_line : Read_Fault::bad_value;
   fault.index = index;
   fault.column = f.column;
   const auto first = static_cast<std::size_t>(f.column - 1);
@@ -306,8 +309,9 @@ bool Read_Column_Record(std::string_view line, const Column_Layout& layout,
   fault = {};
   const std::size_t n = std::min(values.size(), layout.fields.size());
   for (std::size_t k = 0; k < n; ++k) {
-    if (!read_field(line, layout.fields[k], values[k])) {
-      bad_field(line, layout.fields[k], static_cast<int>(k), fault);
+    const int r = read_field(line, layout.fields[k], layout.pad_short_lines, values[k]);
+    if (r != 1) {
+      bad_field(line, layout.fields[k], static_cast<int>(k), r, fault);
       return false;
     }
   }
@@ -330,8 +334,9 @@ bool Read_Column_Values(Line_Source& source, const Column_Layout& layout,
     }
     const std::size_t n = std::min(per_line, values.size() - got);
     for (std::size_t k = 0; k < n; ++k, ++got) {
-      if (!read_field(line, layout.fields[k], values[got])) {
-        bad_field(line, layout.fields[k], static_cast<int>(got), fault);
+      const int r = read_field(line, layout.fields[k], layout.pad_short_lines, values[got]);
+      if (r != 1) {
+        bad_field(line, layout.fields[k], static_cast<int>(got), r, fault);
         fault.line = source.line_number();
         return false;
       }

@@ -56,7 +56,9 @@ class Line_Source {
 
 // What went wrong in a read of values.
 struct Read_Fault {
-  enum Kind { none, end_of_file, bad_value };
+  // end_of_line: a fixed-column field needed lies beyond the end of its line
+  // (a line cut short).
+  enum Kind { none, end_of_file, bad_value, end_of_line };
   Kind kind = none;
   int line = 0;    // line of the fault (for an end of file: the last line)
   int index = 0;   // 0-based index of the value that could not be read
@@ -122,15 +124,17 @@ struct Column_Field {
 // Fortran reads do.
 struct Column_Layout {
   std::vector<Column_Field> fields;
+  bool pad_short_lines = false;
   // False for a format text that is malformed or holds no numeric field.
   bool parse(std::string_view format);
 };
 
 // Fixed columns: reads values.size() numbers from the lines after the
 // cursor, layout.fields.size() of them a line.  Blanks inside a field are
-// ignored, a blank field or columns past the end of a line read as 0, so a
-// blank line is a line of zeros.  False on the end of the text (the values
-// read stay) or on a field that is not a number.
+// ignored and a blank field reads as 0; a field that lies wholly beyond the
+// end of its line is missing (end_of_line), unless the layout pads short
+// lines with blanks as Fortran reads do.  False on the end of the text (the
+// values read stay), a missing field or a field that is not a number.
 bool Read_Column_Values(Line_Source& source, const Column_Layout& layout,
                         std::span<double> values, Read_Fault& fault);
 

@@ -124,7 +124,7 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_O
       Fail(engine ? engine_error : instr_error2, source, fault.line,
            (eof ? "point " : fault.index % 2 == 0 ? "contributions of point " : "intensity ") +
                std::to_string(point),
-           eof ? std::string("end of file") : fault.text);
+           Fault_Text(fault));
       return;
     }
     for (std::size_t k = 0; k < take; ++k) {

@@ -5,6 +5,7 @@
 // readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,57 @@ inline std::vector<std::vector<double>> read_table(const std::string& name) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The numbers of one line of testdata/reference_values.tsv (made by
+// tools/gen/pattern_references.py from independent readers): file, key,
+// values.
+inline std::vector<double> reference_values(const std::string& file, const std::string& key) {
+  std::ifstream in(fixture_path("reference_values.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, k;
+    if (!std::getline(fields, name, '\t') || !std::getline(fields, k, '\t')) continue;
+    if (name != file || k != key) continue;
+    std::vector<double> v;
+    double d;
+    while (fields >> d) v.push_back(d);
+    return v;
+  }
+  ADD_FAILURE() << "no reference values " << file << " " << key;
+  return {};
+}
+
+// Compares a pattern read from a reference file with its expected values.
+inline void expect_reference(const Diffraction_Pattern& p, const std::string& file,
+                             bool variances = false) {
+  const auto n = reference_values(file, "points");
+  ASSERT_EQ(n.size(), 1u);
+  ASSERT_EQ(p.n_points, static_cast<int>(n[0])) << file;
+  const auto x = reference_values(file, "x");
+  EXPECT_NEAR(p.x.front(), x[0], 1e-4) << file;
+  EXPECT_NEAR(p.x.back(), x[1], 2e-3) << file;
+  double sum = 0, weighted = 0, variance = 0;
+  for (int i = 0; i < p.n_points; ++i) {
+    sum += p.y[i];
+    weighted += (i + 1.0) * p.y[i];
+    variance += p.sigma[i];
+  }
+  weighted /= p.n_points;
+  const auto y = reference_values(file, "y_sum");
+  EXPECT_NEAR(sum, y[0], 1e-6 * std::abs(y[0]) + 1e-3) << file;
+  EXPECT_NEAR(weighted, y[1], 1e-6 * std::abs(y[1]) + 1e-3) << file;
+  const auto ends = reference_values(file, "y_ends");
+  const int last = p.n_points - 1;
+  EXPECT_FLOAT_EQ(p.y[0], static_cast<float>(ends[0])) << file;
+  EXPECT_FLOAT_EQ(p.y[1], static_cast<float>(ends[1])) << file;
+  EXPECT_FLOAT_EQ(p.y[last - 1], static_cast<float>(ends[2])) << file;
+  EXPECT_FLOAT_EQ(p.y[last], static_cast<float>(ends[3])) << file;
+  if (variances) {
+    const auto v = reference_values(file, "variance_sum");
+    EXPECT_NEAR(variance, v[0], 1e-5 * std::abs(v[0])) << file;
+  }
 }
 
 // A scratch file name in the temporary folder, one per process and name.

@@ -19,9 +19,13 @@ void Fail_Read(std::string_view message, const Line_Source& source, const Read_F
                std::string_view what, int first_number, bool numbered) {
   std::string field(what);
   if (numbered) field += " " + std::to_string(first_number + fault.index);
-  const std::string_view text =
-      fault.kind == Read_Fault::end_of_file ? std::string_view("end of file") : fault.text;
-  Fail(message, source, fault.line, field, text);
+  Fail(message, source, fault.line, field, Fault_Text(fault));
+}
+
+std::string Fault_Text(const Read_Fault& fault) {
+  if (fault.kind == Read_Fault::end_of_file) return "end of file";
+  if (fault.kind == Read_Fault::end_of_line) return "end of the line";
+  return fault.text;
 }
 
 std::string_view Trim_Left(std::string_view text) {

@@ -22,6 +22,10 @@ void Fail(std::string_view message, const Line_Source& source, int line, std::st
 void Fail_Read(std::string_view message, const Line_Source& source, const Read_Fault& fault,
                std::string_view what, int first_number = 1, bool numbered = true);
 
+// The offending text of a fault: "end of file", "end of the line" or the
+// item that is not a number.
+std::string Fault_Text(const Read_Fault& fault);
+
 // The text without leading blanks and trailing blanks.
 std::string_view Trim(std::string_view text);
 // The text without leading blanks.

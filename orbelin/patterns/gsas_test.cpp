@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "orbelin/patterns/pattern_files_test.h"
+#include "orbelin/patterns/pattern_readers.h"
+
+namespace orbelin::patterns {
+namespace {
+
+using testing::fixture;
+using testing::source_of;
+
+const std::string cw_bank = "BANK 1 3000 300 CONST 1000 5 0 0 STD";
+
+TEST(GSAS, ConstantWavelengthAndTimeOfFlightScales) {
+  std::string data;
+  for (int r = 0; r < 300; ++r) {
+    for (int k = 0; k < 10; ++k) data += " 2   " + std::to_string(100 + k);
+    data += "\n";
+  }
+  Line_Source s = source_of("title\n" + cw_bank + "\n" + data);
+  Diffraction_Pattern p;
+  Read_Info info;
+  Read_Pattern_GSAS(s, p, {}, {}, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+  EXPECT_FLOAT_EQ(p.step, 0.05f);
+  EXPECT_FLOAT_EQ(p.x_max, 159.95f);
+  EXPECT_TRUE(p.constant_step);
+  EXPECT_EQ(p.y[3], 103);
+  EXPECT_FLOAT_EQ(p.sigma[3], 103.0f / 2);  // counter 2
+  EXPECT_EQ(info.counters[3], 2);
+  EXPECT_EQ(info.bintyp, "CONST");
+  EXPECT_EQ(info.nrec, 300);
+  // The same BANK line as time of flight: ten intensities a line.
+  std::string tof;
+  for (int r = 0; r < 300; ++r) {
+    for (int k = 0; k < 10; ++k) tof += "     " + std::to_string(100 + k);
+    tof += "\n";
+  }
+  Line_Source t = source_of("title\n" + cw_bank + "\n" + tof);
+  Read_Pattern_GSAS(t, p, "TOF ");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 15995.0f);
+  EXPECT_EQ(p.sigma[7], 107);
+}
+
+TEST(GSAS, BanksByNumberAndByOrder) {
+  struct Case {
+    std::string tof;
+    int bank, points;
+    float first;
+  };
+  const Case cases[] = {{"TOF ", 1, 12, 1000}, {"TOF3", 3, 4, 1000}, {"TOFX", 1, 12, 1000},
+                        {"TOF2", 2, 7, 2000}};
+  for (const auto& c : cases) {
+    Line_Source s = fixture("gsas_tof3.gsa");
+    Diffraction_Pattern p;
+    Read_Info info;
+    Read_Pattern_GSAS(s, p, c.tof, {}, &info);
+    ASSERT_FALSE(Pattern_Error.flag) << c.tof << Pattern_Error.message;
+    EXPECT_EQ(info.bank, c.bank) << c.tof;
+    EXPECT_EQ(p.n_points, c.points) << c.tof;
+    EXPECT_FLOAT_EQ(p.x_min, c.first) << c.tof;
+    EXPECT_EQ(p.title, "Three-bank time-of-flight test file");
+  }
+  Line_Source s = fixture("gsas_tof3.gsa");
+  Diffraction_Pattern p;
+  Read_Pattern_GSAS(s, p, "TOF4");
+  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, BANK number:  4 not found!");
+  // The engine takes the banks in file order, pattern after pattern.
+  Read_Options engine{Pattern_Rules::engine};
+  engine.time_of_flight = true;
+  s.rewind();
+  Read_Info info;
+  for (int bank = 1; bank <= 3; ++bank) {
+    Read_Pattern_GSAS(s, p, {}, engine, &info);
+    ASSERT_FALSE(Pattern_Error.flag) << bank << Pattern_Error.message;
+    EXPECT_EQ(info.bank, bank);
+    engine.continued = true;
+  }
+  Read_Pattern_GSAS(s, p, {}, engine, &info);
+  EXPECT_EQ(Pattern_Error.message, " => Error in the input GSAS-file: BANK not found!");
+}
+
+TEST(GSAS, EsdAndRalfBanks) {
+  Line_Source s = fixture("gsas_tof3.gsa");
+  Diffraction_Pattern p;
+  Read_Pattern_GSAS(s, p, "TOF2");
+  ASSERT_EQ(p.n_points, 7);
+  EXPECT_FLOAT_EQ(p.step, 10.0f);
+  EXPECT_EQ(p.y[2], 302);
+  EXPECT_EQ(p.sigma[2], 144);  // 12 squared
+  s.rewind();
+  Read_Pattern_GSAS(s, p, "TOF3");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  // Five boundaries, four points: counts per unit of x times 1000.
+  ASSERT_EQ(p.n_points, 4);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
+  EXPECT_FLOAT_EQ(p.step, 100.0f);
+  EXPECT_FLOAT_EQ(p.x[1], 35520.0f / 32);
+  EXPECT_FLOAT_EQ(p.y[0], 1000.0f * 50 / (35520.0f / 32 - 1000.0f));
+  EXPECT_FLOAT_EQ(p.x_max, 44480.0f / 32);
+  EXPECT_EQ(p.x.size(), 4u);
+}
+
+TEST(GSAS, AltConstTakesTheGridFromTheData) {
+  Line_Source s = fixture("gsas_alt_const.gsa");
+  Diffraction_Pattern p;
+  Read_Pattern_GSAS(s, p, "TOF ");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  ASSERT_EQ(p.n_points, 6);
+  EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
+  EXPECT_FLOAT_EQ(p.step, 10.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 1050.0f);
+  EXPECT_FLOAT_EQ(p.sigma[0], 81.0f);
+  // The engine reads the fields with 4 and 2 implied decimals.
+  Read_Options engine{Pattern_Rules::engine};
+  engine.time_of_flight = true;
+  engine.tof_low = 1015;
+  engine.tof_high = 1045;
+  s.rewind();
+  Read_Pattern_GSAS(s, p, {}, engine);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.n_points, 3);  // the time-of-flight range cut
+  EXPECT_FLOAT_EQ(p.x_min, 1020.0f);
+}
+
+TEST(GSAS, DamagedFiles) {
+  const std::string std_data = "     1     2     3\n";
+  struct Case {
+    std::string text, tof;
+    std::string message, field;
+  };
+  const Case cases[] = {
+      {"a\nb\nc\nd\ne\nf\ng\nBANK 1 3 1 CONST 1 1 0 0\n", "TOF",
+       " => Error in the input GSAS-file: BANK not found!", "BANK line"},
+      {"t\n", "TOF", " => Error in the input GSAS-file: BANK not found!", "BANK line"},
+      {"t\nBANK x 3 1 CONST 1 1 0 0\n", "TOF", " Error in Intensity file, check your instr parameter!",
+       "IBANK of the BANK line"},
+      {"t\nBANK 1 3 1 CONST 1 1\n" + std_data, "TOF", " Error in Intensity file, check your instr parameter!",
+       "coefficient 3 of the BANK line"},
+      {"t\nBANK 1 0 1 CONST 1 1 0 0\n", "TOF", " Error in Intensity file, check your instr parameter!",
+       "NCHAN of the BANK line"},
+      {"t\nBANK 1 3 1 RALF 1 1 0 0 STD\n" + std_data, "TOF",
+       " => Only BINTYP=CONST is allowed for standard data", "BINTYP of the BANK line"},
+      {"t\nBANK 1 3 1 RALF 1 1 0 0 ESD\n", "TOF", " => Only BINTYP=CONST is allowed for ESD data",
+       "BINTYP of the BANK line"},
+      {"t\nBANK 1 3 1 LOG6 1 1 0 0 ALT\n", "TOF",
+       " =>  Only BINTYP=RALF or CONST is allowed for ALT data", "BINTYP of the BANK line"},
+      {"t\nBANK 1 3 1 CONST 1 1 0 0 FXYE\n", "TOF",
+       " => Only the data types STD, ESD and ALT are allowed: FXYE", "data type of the BANK line"},
+      {"t\nBANK 1 12 2 CONST 1 1 0 0\n" + std::string(80, ' ').replace(0, 16, "       1       2") +
+           "\nBANK 2 3 1 CONST 1 1 0 0\n",
+       "TOF", " Error in Intensity file, check your instr parameter!", "intensity 11"},
+      {"t\nBANK 1 3 1 CONST 1 1 0 0\n       1       2\n", "TOF",
+       " Error in Intensity file, check your instr parameter!", "intensity 3"},
+  };
+  for (const auto& c : cases) {
+    Line_Source s = source_of(c.text);
+    Diffraction_Pattern p;
+    Read_Pattern_GSAS(s, p, c.tof);
+    EXPECT_EQ(Pattern_Error.message, c.message) << c.text;
+    EXPECT_EQ(Pattern_Error_Where.field, c.field) << c.text;
+  }
+}
+
+TEST(GSAS, EngineKeepsThePreviousBinning) {
+  Read_Options engine{Pattern_Rules::engine};
+  Read_Info info;
+  Line_Source s = source_of("t\nBANK 1 3 1 CONST 1000 5 0 0\n 1   10 1   20 1    0\nBANK 2 2 1\n 1   30 1   40\n");
+  Diffraction_Pattern p;
+  Read_Pattern_GSAS(s, p, {}, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.y[2], 1.0f);  // an intensity of zero becomes 1
+  engine.continued = true;
+  Read_Pattern_GSAS(s, p, {}, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+  EXPECT_EQ(p.y[1], 40);
+}
+
+// Real files against numpy slices of their records.
+TEST(GSAS, ReferenceFiles) {
+  struct Case {
+    const char* name;
+    const char* tof;
+  };
+  for (const Case c : {Case{"PBSO4.XRA", ""}, Case{"PBSO4.CWN", ""}, Case{"al2o3001.gsa", ""}}) {
+    PATTERN_REFERENCE(path, c.name);
+    Line_Source s;
+    ASSERT_TRUE(s.load(path));
+    Diffraction_Pattern p;
+    Read_Pattern_GSAS(s, p, c.tof);
+    ASSERT_FALSE(Pattern_Error.flag) << c.name << Pattern_Error.message;
+    testing::expect_reference(p, c.name, true);
+  }
+}
+
+}  // namespace
+}  // namespace orbelin::patterns
