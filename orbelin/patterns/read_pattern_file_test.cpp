@@ -1,0 +1,216 @@
+// Reading by layout key, and multi-bank files.
+#include "orbelin/patterns/read_pattern_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "orbelin/patterns/pattern_files_test.h"
+#include "orbelin/patterns/pattern_readers.h"
+
+namespace orbelin::patterns {
+namespace {
+
+using testing::fixture_path;
+
+std::string write_file(const std::string& name, const std::string& text) {
+  const std::string path = testing::scratch(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(ReadPatternFile, KeyTable) {
+  struct Case {
+    std::optional<std::string_view> key;
+    const char* file;
+    const char* instrument;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"nls", "nls.dat", "  4  - nls", "xrays_cw"},
+      {"NLS2", "nls.dat", "  0  - Free format", "unknown"},
+      {std::nullopt, "nls.dat", "  0  - Free format", "unknown"},
+      {"ISIS", "nls.dat", "  0  - Free format", "unknown"},
+      {"Nx03", "nx01.dat", "  6  - Nx03", "neutrons_cw"},
+      {"oldnx01", "old_nx01.dat", "  1  - oldnx01", "neutrons_cw"},
+      {"Nx13", "nx02.dat", "  3  - Nx13", "neutrons_cw"},
+      {"TIMEVARIABLEX", "time_variable.dat", " 11  - TIMEVARIABLEX", "xrays_cw"},
+      {"GSASTOF", "gsas_tof3.gsa", " 12  - GSASTOF", "neutrons_tof"},
+      {"gsastof3", "gsas_tof3.gsa", " 12  - gsastof3", "neutrons_tof"},
+      {"PANalytical", "pattern.udf", " 13  - PANalytical", "xrays_cw"},
+      {"PANALYTICAL", "pattern.jcp", " 13  - PANALYTICAL", "xrays_cw"},
+  };
+  for (const auto& c : cases) {
+    Diffraction_Pattern p;
+    Read_Pattern_File(fixture_path(c.file), p, c.key);
+    EXPECT_EQ(p.instrument, c.instrument) << c.file;
+    EXPECT_EQ(p.kind, c.kind) << c.file;
+    EXPECT_EQ(p.file_name, c.file);
+    EXPECT_EQ(p.file_path, std::string(QUORVANE_TESTDATA) + "/");
+  }
+  Diffraction_Pattern p;
+  Read_Pattern_File(fixture_path("gsas_tof3.gsa"), p, "gsastof3");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.n_points, 4);
+  EXPECT_EQ(p.scat_var, "TOF");
+  EXPECT_EQ(p.x_legend, "TOF(micro-seconds)");
+  Read_Pattern_File(fixture_path("gsas_tof3.gsa"), p, "GSASTOFX");
+  EXPECT_EQ(p.n_points, 12);
+  Read_Pattern_File(fixture_path("nx01.dat"), p, "NX01");
+  EXPECT_TRUE(p.constant_step);
+  EXPECT_EQ(p.x_legend, "2theta(degrees)");
+}
+
+TEST(ReadPatternFile, NamesAndFaults) {
+  Diffraction_Pattern p;
+  p.title = "kept";
+  p.file_name = "old";
+  Read_Pattern_File("/no/such/run.dat", p);
+  EXPECT_EQ(Pattern_Error.message, " The file /no/such/run.dat doesn't exist");
+  EXPECT_EQ(p.title, "kept");
+  EXPECT_EQ(p.file_name, "old");
+  std::string folder, name;
+  Split_File_Name("C:\\data\\run.xrdml", folder, name);
+  EXPECT_EQ(folder, "C:\\data\\");
+  EXPECT_EQ(name, "run.xrdml");
+  Split_File_Name("run.dat  ", folder, name);
+  EXPECT_EQ(folder, ".\\");
+  EXPECT_EQ(name, "run.dat");
+  // PANALYTICAL with an unlisted extension: an error, the points untouched.
+  const std::string txt = write_file("run.txt", "1 2 3\n");
+  Allocate_Diffraction_Pattern(p, 3);
+  Read_Pattern_File(txt, p, "PANALYTICAL");
+  EXPECT_EQ(Pattern_Error.message,
+            " The file " + txt + " has no extension of the PANALYTICAL layout (.csv, .udf, .jcp, .xrdml)");
+  EXPECT_EQ(p.n_points, 3);
+  EXPECT_EQ(p.instrument, " 13  - PANALYTICAL");
+  std::remove(txt.c_str());
+  Read_Pattern_File(std::string(QUORVANE_TESTDATA), p);
+  EXPECT_EQ(Pattern_Error.message, " Error opening the file: " + std::string(QUORVANE_TESTDATA));
+}
+
+TEST(ReadPatternFile, FreeFormatCompletion) {
+  std::string text = "1000 10 2000\n";
+  for (int i = 0; i < 101; ++i) text += "5\n";
+  const std::string path = write_file("tof.dat", text);
+  Diffraction_Pattern p;
+  Read_Pattern_File(path, p);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.scat_var, "TOF");
+  EXPECT_EQ(p.x_legend, "TOF(micro-seconds)");
+  EXPECT_EQ(p.y_legend, "Intensity (arb. units)");
+  EXPECT_TRUE(p.constant_step);
+  // A record that still holds an x legend keeps it, and 2theta.
+  Diffraction_Pattern q;
+  q.x_legend = "d (A)";
+  Read_Pattern_File(path, q, "FreeFormat");
+  EXPECT_EQ(q.x_legend, "d (A)");
+  EXPECT_EQ(q.scat_var, "2theta");
+  // A failing free-format read leaves the texts alone.
+  const std::string bad = write_file("bad.dat", "10 1 30\n1 2\n");
+  Diffraction_Pattern r;
+  Read_Pattern_File(bad, r);
+  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, Number of intensities values is wrong!!");
+  EXPECT_EQ(r.kind, "");
+  std::remove(path.c_str());
+  std::remove(bad.c_str());
+}
+
+// A GSAS file read as free format: its title line looks like a range line,
+// and the reader then meets the BANK line where intensities should be.
+TEST(ReadPatternFile, GsasFileUnderTheFreeFormat) {
+  PATTERN_REFERENCE(path, "PBSO4.XRA");
+  Diffraction_Pattern p;
+  Read_Pattern_File(path, p);
+  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, Number of intensities values is wrong!!");
+  EXPECT_EQ(Pattern_Error_Where.line, 2);
+  EXPECT_EQ(Pattern_Error_Where.field, "intensity 1");
+  EXPECT_EQ(Pattern_Error_Where.text, "BANK");
+  Read_Pattern_File(path, p, "GSAS");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.kind, "constant_wavelength");
+  EXPECT_EQ(p.n_points, 6001);
+}
+
+TEST(MultiBank, LibraryBanks) {
+  std::array<Diffraction_Pattern, 7> banks;
+  int n = 7;
+  Read_Patterns_Multi(fixture_path("multibank.dat"), banks, n, "isis");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  ASSERT_EQ(n, 2);
+  const Diffraction_Pattern& b1 = banks[0];
+  EXPECT_EQ(b1.title, "Multi-bank test T= 300.0 K");
+  EXPECT_EQ(banks[1].title, b1.title);
+  // The line of zeros ends bank 1; the line after it is not a point.
+  ASSERT_EQ(b1.n_points, 6);
+  EXPECT_FLOAT_EQ(b1.y[2], 12.0f);  // fac_y 10
+  EXPECT_FLOAT_EQ(b1.sigma[2], 1.0f);
+  EXPECT_FLOAT_EQ(b1.step, 10.0f);
+  // Bank 2: all deviations zero, variances from the counts.
+  ASSERT_EQ(banks[1].n_points, 4);
+  EXPECT_FLOAT_EQ(banks[1].sigma[0], 20.0f);
+  EXPECT_EQ(banks[6].instrument, " 14  - isis");
+  EXPECT_EQ(banks[6].file_name, "multibank.dat");
+  EXPECT_TRUE(banks[6].x.empty());
+  n = 1;
+  Read_Patterns_Multi(fixture_path("multibank.dat"), banks, n, "ISIS");
+  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, wrong number of patterns !");
+  Read_Patterns_Multi(fixture_path("multibank.dat"), banks, n, "XYZ");
+  EXPECT_EQ(Pattern_Error.message, "Invalid Mode");
+}
+
+TEST(MultiBank, RalfBinsAndEmptyBanks) {
+  std::array<Diffraction_Pattern, 2> banks;
+  int n = 2;
+  Read_Patterns_Multi(fixture_path("multibank_ralf.dat"), banks, n, "ISIS");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  // Five boundaries, four bins; a blank line ends the bank.
+  ASSERT_EQ(banks[0].n_points, 4);
+  EXPECT_FLOAT_EQ(banks[0].y[0], 3000.0f / 20);
+  EXPECT_FLOAT_EQ(banks[0].y[1], 3000.0f / 40);
+  EXPECT_EQ(banks[1].n_points, 2);
+  Line_Source empty("t\nBANK 1\n1 2 3\nBANK 2\nBANK 3\n4 5 6\n");
+  std::array<Diffraction_Pattern, 3> three;
+  n = 3;
+  Read_ISIS_Banks(empty, three, n);
+  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, no points in bank 2");
+  Line_Source bad("t\nBANK 1\n1 2\n");
+  Read_ISIS_Banks(bad, three, n);
+  EXPECT_EQ(Pattern_Error.message, " Error reading an ISIS profile DATA file");
+  EXPECT_EQ(Pattern_Error_Where.line, 3);
+}
+
+TEST(MultiBank, EngineBankAfterBank) {
+  Line_Source s = testing::fixture("multibank.dat");
+  Read_Options engine{Pattern_Rules::engine};
+  Read_Info info;
+  Diffraction_Pattern p;
+  Read_Multi_Bank(s, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(info.intensity_factor, 10.0f);
+  EXPECT_EQ(p.t_sample, 300.0f);
+  // The engine drops the zero line and goes on to the next BANK line.
+  EXPECT_EQ(p.n_points, 7);
+  EXPECT_FLOAT_EQ(p.x[6], 1.0f);
+  // Bank 2 separates its values by commas, which the engine's free-format
+  // reader refuses.
+  engine.continued = true;
+  Read_Multi_Bank(s, p, engine, &info);
+  EXPECT_EQ(Pattern_Error.message, " Error reading a profile DATA file:");
+  EXPECT_EQ(Pattern_Error_Where.line, 14);
+  Line_Source r = testing::fixture("multibank_ralf.dat");
+  engine.continued = false;
+  Read_Multi_Bank(r, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_TRUE(info.ralf);
+  ASSERT_EQ(p.n_points, 5);
+  EXPECT_FLOAT_EQ(p.y[4], 3000.0f / 80);  // the last point takes the interval before it
+  engine.continued = true;
+  Read_Multi_Bank(r, p, engine, &info);
+  EXPECT_FLOAT_EQ(p.y[0], 1000.0f / 10);  // RALF holds for the file's later banks
+}
+
+}  // namespace
+}  // namespace orbelin::patterns
