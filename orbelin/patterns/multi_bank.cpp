@@ -71,7 +71,7 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
     if (k != std::string_view::npos) {
       bool ok = false;
       const float f = first_value(line.substr(k + 5), ok);
-      if (!ok) {
+      if (!ok || !(f > 0.0f)) {
         Fail(isis_error, source, source.line_number(), "fac_y", line.substr(k + 5));
         return;
       }
@@ -123,7 +123,7 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
           return;
         }
         y[i] /= w;
-        s[i] /= w * w;
+        s[i] = Variance_Floor(s[i] / (w * w));
       }
       if (!x.empty()) {
         steps -= x.size() > 1 ? static_cast<double>(x.back()) - x[x.size() - 2] : 0.0;
@@ -188,7 +188,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
       std::size_t at;
       if ((at = line.find("fac_y")) != std::string_view::npos) {
         const float f = first_value(line.substr(at + 5), ok);
-        if (!ok) {
+        if (!ok || !(f > 0.0f)) {
           Fail(engine_reader_error, source, source.line_number(), "fac_y", line.substr(at + 5));
           return;
         }
@@ -264,7 +264,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
         return;
       }
       y[i] /= d;
-      s[i] /= d * d;
+      s[i] = Variance_Floor(s[i] / (d * d));
     }
   }
   if (variances < 1e-5)

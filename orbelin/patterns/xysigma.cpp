@@ -152,7 +152,8 @@ void regrid(Diffraction_Pattern& p, int n_new, float step, bool at_least_one) {
     new_y[i] = math::Spline_Value(x, y, y2, n, first + static_cast<float>(i) * step);
   math::Spline_Setup(x, v, n, 9.9e32f, 9.9e32f, y2);
   for (int i = 0; i < n_new; ++i)
-    new_v[i] = std::fabs(math::Spline_Value(x, v, y2, n, first + static_cast<float>(i) * step));
+    new_v[i] = Variance_Floor(
+        std::fabs(math::Spline_Value(x, v, y2, n, first + static_cast<float>(i) * step)));
   if (at_least_one) {
     for (auto& a : new_y) a = std::max(a, 1.0f);
     for (auto& a : new_v) a = std::max(a, 1.0f);

@@ -1,0 +1,11 @@
+// The DMC/HRPT layout with its probe for standard deviations.
+// Links: orbelin_patterns
+#include "pattern_fuzz.h"
+
+using namespace orbelin::patterns;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return pattern_fuzz::run(data, size, [](Line_Source& s, Diffraction_Pattern& p, const Read_Options& o) {
+    Read_Pattern_DMC(s, p, o);
+  });
+}
