@@ -17,12 +17,6 @@ using namespace detail;
 
 namespace {
 
-Column_Layout layout(std::string_view format) {
-  Column_Layout l;
-  l.parse(format);
-  return l;
-}
-
 // Values of a header field, free format.
 template <class T>
 bool values(std::string_view text, std::span<T> out) {
@@ -113,11 +107,7 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
          source.line_number(), "No. of points", std::to_string(n));
     return;
   }
-  if (options.max_points > 0 && n > options.max_points) {
-    Fail(" Too many points ", source, source.line_number(), "points",
-         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-    return;
-  }
+  if (Too_Many(source, n, options)) return;
   std::vector<float> x, y;
   x.reserve(Reserve_Hint(source, n));
   y.reserve(x.capacity());
@@ -225,12 +215,8 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     Fail(message, source, source.line_number(), "number of points", std::to_string(n));
     return;
   }
-  if (options.max_points > 0 && n > options.max_points) {
-    Fail(" Too many points ", source, source.line_number(), "points",
-         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-    return;
-  }
-  static const Column_Layout eight = layout("(7(F8.0,1X),F8.0)");
+  if (Too_Many(source, n, options)) return;
+  static const Column_Layout eight = Layout("(7(F8.0,1X),F8.0)");
   std::vector<float> y;
   y.reserve(Reserve_Hint(source, n));
   std::array<double, 8> v{};

@@ -18,15 +18,6 @@ namespace {
 
 constexpr std::string_view problems_range =
     " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !";
-constexpr std::string_view engine_error = " Error on Intensity file, check your instr parameter! ";
-
-// The first value of a text, free format; 0 when it does not start with one.
-float first_value(std::string_view text) {
-  float v = 0;
-  int n = 0;
-  if (!text::Read_List(text, std::span<float>(&v, 1), n)) return 0.0f;
-  return v;
-}
 
 // BANK line: bank number and number of points in columns 5-41, first x and
 // step in columns 47-90.
@@ -55,23 +46,9 @@ bool read_bank_line(std::string_view line, int& bank, int& n, float& first, floa
 // The intensities and the points.  n is the count the header gives.
 void read_intensities(Line_Source& source, Diffraction_Pattern& p, long long n,
                       std::string_view message, const Read_Options& options) {
-  if (options.max_points > 0 && n > options.max_points) {
-    Fail(" Too many points ", source, source.line_number(), "points",
-         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-    return;
-  }
+  if (Too_Many(source, n, options)) return;
   std::vector<float> y;
-  y.reserve(Reserve_Hint(source, n));
-  Free_Value_Reader reader(source);
-  Read_Fault fault;
-  float v = 0;
-  while (static_cast<long long>(y.size()) < n) {
-    if (!reader.next(v, fault)) {
-      Fail_Read(message, source, fault, "intensity");
-      return;
-    }
-    y.push_back(v);
-  }
+  if (!Read_Free_Count(source, n, y, message, "intensity")) return;
   if (!Store_Points(p, y)) return;
   for (int i = 0; i < p.n_points; ++i) p.sigma[i] = Count_Variance(p.y[i]);
   Fill_Constant_X(p, p.n_points);
@@ -100,10 +77,7 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
       if (line.find("Scattering variable:") != std::string_view::npos)
         Set_Text(p.scat_var, Trim_Left(After(line, "Scattering variable:")),
                  Diffraction_Pattern::scat_var_length);
-      if (line.find("TSAMP") != std::string_view::npos) {
-        p.t_sample = first_value(After(line, "TSAMP"));
-        if (info != nullptr) info->temperature_read = true;
-      }
+      Keyword_Temperature(line, "TSAMP", p, info);
       if (line.find("TITLE") != std::string_view::npos) {
         Set_Text(p.title, After(line, "TITLE"), Diffraction_Pattern::title_length);
         title_set = true;
@@ -152,10 +126,7 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
         if (!Is_Blank(rest)) Set_Text(p.title, rest, Diffraction_Pattern::title_length);
         break;
       }
-      if (line.find("TSAMP") != std::string_view::npos) {
-        p.t_sample = first_value(After(line, "TSAMP"));
-        if (info != nullptr) info->temperature_read = true;
-      }
+      Keyword_Temperature(line, "TSAMP", p, info);
     }
     if (!title_set) {
       Set_Text(p.title, line, Diffraction_Pattern::title_length);
@@ -193,7 +164,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
       int bank = 0, n = 0;
       std::string field;
       if (!read_bank_line(line, bank, n, p.x_min, p.step, field)) {
-        Fail(engine_error, source, source.line_number(), field, line);
+        Fail(Engine_Error, source, source.line_number(), field, line);
         return;
       }
       if (info != nullptr) info->bank = bank;
@@ -207,30 +178,26 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
       p.x_min = range[0];
       p.step = range[1];
       p.x_max = range[2];
-      const std::size_t k = line.find("TSAMP");
-      if (k != std::string_view::npos) {
-        p.t_sample = first_value(line.substr(k + 5));
-        if (info != nullptr) info->temperature_read = true;
-      }
+      Keyword_Temperature(line, "TSAMP", p, info);
       if (!(p.step > 0.0f)) {
-        Fail(engine_error, source, source.line_number(), "step of the range line", line);
+        Fail(Engine_Error, source, source.line_number(), "step of the range line", line);
         return;
       }
       p.n_points = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.5);
       break;
     }
     if (++tried >= 8) {
-      Fail(engine_error, source, source.line_number(), "range line (first x, step, last x)",
+      Fail(Engine_Error, source, source.line_number(), "range line (first x, step, last x)",
            line);
       return;
     }
   }
   if (p.n_points < 1) {
-    Fail(engine_error, source, source.line_number(), "number of points",
+    Fail(Engine_Error, source, source.line_number(), "number of points",
          std::to_string(p.n_points));
     return;
   }
-  read_intensities(source, p, p.n_points, engine_error, options);
+  read_intensities(source, p, p.n_points, Engine_Error, options);
 }
 
 }  // namespace

@@ -18,14 +18,7 @@ using namespace detail;
 
 namespace {
 
-constexpr std::string_view instr_error = " Error in Intensity file, check your instr parameter!";
 constexpr std::string_view bank_not_found = " => Error in the input GSAS-file: BANK not found!";
-
-Column_Layout layout(std::string_view format) {
-  Column_Layout l;
-  l.parse(format);
-  return l;
-}
 
 // GSAS records are 80 columns wide.
 std::string_view record(std::string_view line) { return line.substr(0, std::min<std::size_t>(line.size(), 80)); }
@@ -58,7 +51,7 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
   for (int k = 0; k < 3; ++k) {
     int v = 0;
     if (static_cast<int>(words.size()) <= k || !text::Parse_Integer(words[k], v)) {
-      Fail(instr_error, source, at, std::string(integers[k]) + " of the BANK line",
+      Fail(Instr_Error, source, at, std::string(integers[k]) + " of the BANK line",
            static_cast<int>(words.size()) > k ? words[k] : line);
       return false;
     }
@@ -73,7 +66,7 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
     } else {
       static const char* names[] = {"", "", "", "BINTYP", "coefficient 1", "coefficient 2",
                                     "coefficient 3", "coefficient 4"};
-      Fail(instr_error, source, at, std::string(names[words.size()]) + " of the BANK line",
+      Fail(Instr_Error, source, at, std::string(names[words.size()]) + " of the BANK line",
            "missing");
       return false;
     }
@@ -81,7 +74,7 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
     bank.bintyp = std::string(words[3].substr(0, 8));
     for (int k = 0; k < 4; ++k) {
       if (!text::Parse_Real(words[4 + k], bank.coefficients[k])) {
-        Fail(instr_error, source, at, "coefficient " + std::to_string(k + 1) + " of the BANK line",
+        Fail(Instr_Error, source, at, "coefficient " + std::to_string(k + 1) + " of the BANK line",
              words[4 + k]);
         return false;
       }
@@ -158,7 +151,7 @@ bool read_values(Line_Source& source, const Column_Layout& columns, long long n,
     const std::size_t g = names.size();
     const long long point = fault.index / static_cast<long long>(g) + 1;
     const bool eof = fault.kind == Read_Fault::end_of_file;
-    Fail(instr_error, source, fault.line,
+    Fail(Instr_Error, source, fault.line,
          std::string(eof ? "point" : names[static_cast<std::size_t>(fault.index) % g]) + " " +
              std::to_string(point),
          Fault_Text(fault));
@@ -182,7 +175,7 @@ bool range_cut(const Line_Source& source, Diffraction_Pattern& p, float low, flo
   p.n_points = k;
   Trim_Arrays(p);
   if (k == 0) {
-    Fail(instr_error, source, source.line_number(), "time-of-flight range",
+    Fail(Instr_Error, source, source.line_number(), "time-of-flight range",
          "no point between " + std::to_string(low) + " and " + std::to_string(high));
     return false;
   }
@@ -217,14 +210,10 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   const int n = bank.nchan;
   p.n_points = n;
   if (n <= 0) {
-    Fail(instr_error, source, source.line_number(), "NCHAN of the BANK line", std::to_string(n));
+    Fail(Instr_Error, source, source.line_number(), "NCHAN of the BANK line", std::to_string(n));
     return;
   }
-  if (options.max_points > 0 && n > options.max_points) {
-    Fail(" Too many points ", source, source.line_number(), "points",
-         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-    return;
-  }
+  if (Too_Many(source, n, options)) return;
   const int bank_at = source.line_number();
   const std::string& type = bank.data_type;
   const std::string& bin = bank.bintyp;
@@ -241,8 +230,8 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     p.x_min = bank.coefficients[0] / divisor;
     p.step = bank.coefficients[1] / divisor;
     p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
-    static const Column_Layout ten = layout("(10F8.0)");
-    static const Column_Layout pairs = layout("(10(I2,F6.0))");
+    static const Column_Layout ten = Layout("(10F8.0)");
+    static const Column_Layout pairs = Layout("(10(I2,F6.0))");
     static const char* const intensity[] = {"intensity"};
     static const char* const counted[] = {"counter of point", "intensity"};
     static const char* const with_esd[] = {"intensity", "standard deviation of point"};
@@ -288,8 +277,8 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     }
     // Triples of x (in 1/32 units), intensity and standard deviation; the
     // engine's fields carry 4 and 2 implied decimals.
-    static const Column_Layout triples = layout("(4(F8.0,F7.0,F5.0))");
-    static const Column_Layout triples_engine = layout("(4(F8.0,F7.4,F5.2))");
+    static const Column_Layout triples = Layout("(4(F8.0,F7.0,F5.0))");
+    static const Column_Layout triples_engine = Layout("(4(F8.0,F7.4,F5.2))");
     static const char* const names[] = {"x of point", "intensity", "standard deviation of point"};
     if (!read_values(source, engine ? triples_engine : triples, 3LL * n, v, names)) return;
     std::vector<float> y(static_cast<std::size_t>(n));
@@ -305,7 +294,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
       for (int i = 0; i + 1 < n; ++i) {
         const float w = p.x[i + 1] - p.x[i];
         if (!(w > 0.0f)) {
-          Fail(instr_error, source, bank_at, "x of point " + std::to_string(i + 2),
+          Fail(Instr_Error, source, bank_at, "x of point " + std::to_string(i + 2),
                "not above the x before it");
           return;
         }
@@ -317,7 +306,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
       p.n_points = n - 1;
       Trim_Arrays(p);
       if (p.n_points < 1) {
-        Fail(instr_error, source, bank_at, "NCHAN of the BANK line", "one RALF point has no width");
+        Fail(Instr_Error, source, bank_at, "NCHAN of the BANK line", "one RALF point has no width");
         return;
       }
       p.x_min = bank.coefficients[0] / 32.0f;

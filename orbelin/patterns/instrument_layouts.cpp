@@ -15,61 +15,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::string_view instr_error = " Error in Intensity file, check your instr parameter!";
-constexpr std::string_view instr_error2 = " Error in  Intensity file, check your instr parameter!";
-constexpr std::string_view engine_error = " Error on Intensity file, check your instr parameter! ";
-constexpr std::string_view no_points =
-    " Error in Intensity file, Number of points negative or zero!";
-
-Column_Layout layout(std::string_view format) {
-  Column_Layout l;
-  l.parse(format);
-  return l;
-}
-
-bool too_many(const Line_Source& source, long long n, const Read_Options& options) {
-  if (options.max_points <= 0 || n <= options.max_points) return false;
-  Fail(" Too many points ", source, source.line_number(), "points",
-       std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-  return true;
-}
-
-// A fault in (contributions, intensity) pairs, the first of the read being
-// point `done` + 1.
-void fail_pair(std::string_view message, const Line_Source& source, const Read_Fault& fault,
-               long long done) {
-  const bool eof = fault.kind == Read_Fault::end_of_file;
-  const long long point = done + fault.index / 2 + 1;
-  Fail(message, source, fault.line,
-       (eof ? "point " : fault.index % 2 == 0 ? "contributions of point " : "intensity ") +
-           std::to_string(point),
-       Fault_Text(fault));
-}
-
-// The pairs (contributions, intensity) of n points, ten a line, into the
-// record and the counters; 0 contributions count as 1.
-bool read_pairs(Line_Source& source, const Column_Layout& pairs, long long n,
-                std::vector<float>& y, std::vector<int>& counters, std::string_view message) {
-  y.clear();
-  counters.clear();
-  y.reserve(Reserve_Hint(source, n));
-  counters.reserve(y.capacity());
-  std::array<double, 20> v{};
-  Read_Fault fault;
-  while (static_cast<long long>(y.size()) < n) {
-    const auto take = static_cast<std::size_t>(std::min<long long>(10, n - static_cast<long long>(y.size())));
-    if (!Read_Column_Values(source, pairs, std::span<double>(v.data(), 2 * take), fault)) {
-      fail_pair(message, source, fault, static_cast<long long>(y.size()));
-      return false;
-    }
-    for (std::size_t k = 0; k < take; ++k) {
-      const int c = static_cast<int>(v[2 * k]);
-      counters.push_back(c <= 0 ? 1 : c);
-      y.push_back(static_cast<float>(v[2 * k + 1]));
-    }
-  }
-  return true;
-}
 
 void finish_counter_points(Diffraction_Pattern& p, const std::vector<float>& y,
                            const std::vector<int>& counters, float factor, bool engine,
@@ -99,7 +44,7 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   bool first = true;
   for (;;) {
     if (!source.next(line)) {
-      Fail(engine ? engine_error : instr_error2, source, source.line_number(), "range line",
+      Fail(engine ? Engine_Error : Instr_Error2, source, source.line_number(), "range line",
            "end of file");
       return;
     }
@@ -113,7 +58,7 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   int got = 0;
   std::string_view bad;
   if (!text::Read_List(line, std::span<float>(range), got, &bad)) {
-    Fail(engine ? engine_error : instr_error2, source, source.line_number(),
+    Fail(engine ? Engine_Error : Instr_Error2, source, source.line_number(),
          got == 0 ? "first x of the range line" : got == 1 ? "step of the range line"
                                                           : "last x of the range line",
          bad.empty() ? line : bad);
@@ -124,16 +69,16 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   p.x_max = range[2];
   const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.5);
   if (n <= 0) {
-    Fail(engine ? engine_error : no_points, source, source.line_number(), "number of points",
+    Fail(engine ? Engine_Error : No_Points, source, source.line_number(), "number of points",
          std::to_string(n));
     return;
   }
-  if (too_many(source, n, options)) return;
+  if (Too_Many(source, n, options)) return;
   // Ten intensities, then their ten standard deviations; the engine reads
   // one pair of lines more than the full groups, and its deviations have one
   // implied decimal.
-  static const Column_Layout counts = layout("(10F8.0)");
-  static const Column_Layout deviations_engine = layout("(10F8.1)");
+  static const Column_Layout counts = Layout("(10F8.0)");
+  static const Column_Layout deviations_engine = Layout("(10F8.1)");
   const Column_Layout& deviations = engine ? deviations_engine : counts;
   const long long groups = engine ? n / 10 + 1 : (static_cast<long long>(n) + 9) / 10;
   std::vector<float> y, s;
@@ -149,7 +94,7 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       std::string_view extra;
       for (int k = 0; k < 2; ++k) {
         if (!source.next(extra)) {
-          Fail(engine_error, source, source.line_number(),
+          Fail(Engine_Error, source, source.line_number(),
                k == 0 ? "intensity line after the data" : "deviation line after the data",
                "end of file");
           return;
@@ -159,7 +104,7 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     }
     if (!Read_Column_Values(source, counts, std::span<double>(v.data(), take), fault)) {
       fault.index += static_cast<int>(done);
-      Fail_Read(engine ? engine_error
+      Fail_Read(engine ? Engine_Error
                        : std::string_view(" Error in (NLS) Intensity file, check your instr parameter!1"),
                 source, fault, "intensity");
       return;
@@ -168,7 +113,7 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       y.push_back(static_cast<float>(v[k]));
     if (!Read_Column_Values(source, deviations, std::span<double>(v.data(), take), fault)) {
       fault.index += static_cast<int>(done);
-      Fail_Read(engine ? engine_error
+      Fail_Read(engine ? Engine_Error
                        : std::string_view(" Error in (NLS) Intensity file, check your instr parameter!2"),
                 source, fault, "standard deviation");
       return;
@@ -197,7 +142,7 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
                        Read_Info* info) {
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
-  const std::string_view message = engine ? engine_error : instr_error;
+  const std::string_view message = engine ? Engine_Error : Instr_Error;
   std::string_view line;
   if (!source.next(line)) {
     Fail(message, source, source.line_number(), "title", "end of file");
@@ -206,18 +151,10 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
   if (info != nullptr) info->header.emplace_back(line);
   Set_Text(p.title, line, Diffraction_Pattern::title_length);
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
-  if (engine) {
-    const std::size_t k = line.find("TSAMP");
-    if (k != std::string_view::npos) {
-      std::array<float, 1> t{};
-      int got = 0;
-      p.t_sample = text::Read_List(line.substr(k + 5), std::span<float>(t), got) ? t[0] : 0.0f;
-      if (info != nullptr) info->temperature_read = true;
-    }
-  }
-  static const Column_Layout step_layout = layout("(16X,F8.3)");
-  static const Column_Layout first_layout = layout("(F8.3)");
-  static const Column_Layout monitors_layout = layout("(2F8.0)");
+  if (engine) Keyword_Temperature(line, "TSAMP", p, info);
+  static const Column_Layout step_layout = Layout("(16X,F8.3)");
+  static const Column_Layout first_layout = Layout("(F8.3)");
+  static const Column_Layout monitors_layout = Layout("(2F8.0)");
   std::array<double, 2> v{};
   Read_Fault fault;
   const struct {
@@ -245,11 +182,11 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
   const float factor = m2 >= 1.0f ? m1 / m2 : 1.0f;
   const int records_max = Clamp_Count(std::round(18.0 / p.step));
   if (records_max <= 0 || records_max > INT32_MAX / 10) {
-    Fail(engine ? engine_error : no_points, source, source.line_number(), "step",
+    Fail(engine ? Engine_Error : No_Points, source, source.line_number(), "step",
          std::to_string(p.step));
     return;
   }
-  static const Column_Layout pairs = layout("(10(I2,F6.0))");
+  static const Column_Layout pairs = Layout("(10(I2,F6.0))");
   std::vector<float> y;
   std::vector<int> counters;
   std::array<double, 20> w{};
@@ -264,14 +201,14 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
     }
     if (!Read_Column_Record(record, pairs, std::span<double>(w.data(), 2), fault)) {
       fault.line = source.line_number();
-      fail_pair(message, source, fault, 10LL * r);
+      Fail_Pair(message, source, fault, 10LL * r);
       return;
     }
     const double first_y = w[1];
     if (engine ? first_y < 0.001 : std::fabs(first_y + 1000.0) < 0.001) break;
     if (!Read_Column_Record(record, pairs, w, fault)) {
       fault.line = source.line_number();
-      fail_pair(message, source, fault, 10LL * r);
+      Fail_Pair(message, source, fault, 10LL * r);
       return;
     }
     for (int k = 0; k < 10; ++k) {
@@ -279,12 +216,12 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
       counters.push_back(c <= 0 ? 1 : c);
       y.push_back(static_cast<float>(w[2 * k + 1]));
     }
-    if (too_many(source, static_cast<long long>(y.size()) - 10, options)) return;
+    if (Too_Many(source, static_cast<long long>(y.size()) - 10, options)) return;
   }
   // The record before the marker is not part of the pattern either.
   const long long n = static_cast<long long>(y.size()) - 10;
   if (n <= 0) {
-    Fail(engine ? engine_error : no_points, source, source.line_number(), "end marker",
+    Fail(engine ? Engine_Error : No_Points, source, source.line_number(), "end marker",
          "the marker stands in data record " + std::to_string(y.size() / 10 + 1));
     return;
   }
@@ -298,7 +235,7 @@ void Read_Pattern_Old_Nx01(Line_Source& source, Diffraction_Pattern& p,
                            const Read_Options& options, Read_Info* info) {
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
-  const std::string_view message = engine ? engine_error : instr_error;
+  const std::string_view message = engine ? Engine_Error : Instr_Error;
   std::array<float, 3> range{};
   Read_Fault fault;
   if (!Read_Free_Values(source, range, fault)) {
@@ -313,15 +250,15 @@ void Read_Pattern_Old_Nx01(Line_Source& source, Diffraction_Pattern& p,
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.5);
   if (n <= 0) {
-    Fail(engine ? engine_error : no_points, source, source.line_number(), "number of points",
+    Fail(engine ? Engine_Error : No_Points, source, source.line_number(), "number of points",
          std::to_string(n));
     return;
   }
-  if (too_many(source, n, options)) return;
-  static const Column_Layout pairs = layout("(10(I2,F6.0))");
+  if (Too_Many(source, n, options)) return;
+  static const Column_Layout pairs = Layout("(10(I2,F6.0))");
   std::vector<float> y;
   std::vector<int> counters;
-  if (!read_pairs(source, pairs, n, y, counters, message)) return;
+  if (!Read_Pairs(source, pairs, n, y, counters, message)) return;
   finish_counter_points(p, y, counters, 1.0f, engine, info);
 }
 

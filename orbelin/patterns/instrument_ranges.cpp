@@ -15,60 +15,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::string_view engine_error = " Error on Intensity file, check your instr parameter! ";
-
-Column_Layout layout(std::string_view format) {
-  Column_Layout l;
-  l.parse(format);
-  return l;
-}
-
-bool too_many(const Line_Source& source, long long n, const Read_Options& options) {
-  if (options.max_points <= 0 || n <= options.max_points) return false;
-  Fail(" Too many points ", source, source.line_number(), "points",
-       std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-  return true;
-}
-
-// n values free format (one read over as many lines as needed).
-bool read_free(Line_Source& source, long long n, std::vector<float>& out,
-               std::string_view message, std::string_view what) {
-  out.clear();
-  out.reserve(Reserve_Hint(source, n));
-  Free_Value_Reader reader(source);
-  Read_Fault fault;
-  float v = 0;
-  while (static_cast<long long>(out.size()) < n) {
-    if (!reader.next(v, fault)) {
-      Fail_Read(message, source, fault, what);
-      return false;
-    }
-    out.push_back(v);
-  }
-  return true;
-}
-
-// n values in fixed columns of `columns`, the layout's fields a line.
-bool read_fixed(Line_Source& source, const Column_Layout& columns, long long n,
-                std::vector<float>& out, std::string_view message, std::string_view what) {
-  out.clear();
-  out.reserve(Reserve_Hint(source, n));
-  const std::size_t per_line = columns.fields.size();
-  std::vector<double> v(per_line);
-  Read_Fault fault;
-  while (static_cast<long long>(out.size()) < n) {
-    const auto take =
-        static_cast<std::size_t>(std::min<long long>(static_cast<long long>(per_line),
-                                                     n - static_cast<long long>(out.size())));
-    if (!Read_Column_Values(source, columns, std::span<double>(v.data(), take), fault)) {
-      fault.index += static_cast<int>(out.size());
-      Fail_Read(message, source, fault, what);
-      return false;
-    }
-    for (std::size_t k = 0; k < take; ++k) out.push_back(static_cast<float>(v[k]));
-  }
-  return true;
-}
 
 bool read_lines(Line_Source& source, int count, std::string_view message,
                 std::vector<std::string_view>& lines, Read_Info* info) {
@@ -83,15 +29,6 @@ bool read_lines(Line_Source& source, int count, std::string_view message,
     if (info != nullptr) info->header.emplace_back(line);
   }
   return true;
-}
-
-void title_temperature(std::string_view line, Diffraction_Pattern& p, Read_Info* info) {
-  const std::size_t k = line.find("TSAMP");
-  if (k == std::string_view::npos) return;
-  std::array<float, 1> t{};
-  int got = 0;
-  p.t_sample = text::Read_List(line.substr(k + 5), std::span<float>(t), got) ? t[0] : 0.0f;
-  if (info != nullptr) info->temperature_read = true;
 }
 
 bool read_range(Line_Source& source, Diffraction_Pattern& p, std::string_view message) {
@@ -121,7 +58,7 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
   const std::string_view message =
-      engine ? engine_error : std::string_view(" Error in Intensity file, check your instr parameter! ");
+      engine ? Engine_Error : std::string_view(" Error in Intensity file, check your instr parameter! ");
   std::vector<std::string_view> head;
   if (!read_lines(source, 3, message, head, info)) return;
   if (!engine) Set_Text(p.title, head[0], Diffraction_Pattern::title_length);
@@ -160,16 +97,16 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   p.norm_monitor = norm;
   p.monitor = monitor;
   if (n < 1) {
-    Fail(engine ? engine_error
+    Fail(engine ? Engine_Error
                 : std::string_view(" Error in Intensity file, Number of points negative or zero!"),
          source, source.line_number(), "number of points", std::to_string(n));
     return;
   }
-  if (too_many(source, n, options)) return;
+  if (Too_Many(source, n, options)) return;
   if (!read_range(source, p, message)) return;
   std::vector<float> y, s;
-  if (!read_free(source, n, y, message, "intensity")) return;
-  if (flag != 0 && !read_free(source, n, s, message, "standard deviation")) return;
+  if (!Read_Free_Count(source, n, y, message, "intensity")) return;
+  if (flag != 0 && !Read_Free_Count(source, n, s, message, "standard deviation")) return;
   if (!store(p, y)) return;
   const float h = norm > 1.0f && monitor > 1.0f ? norm / monitor : 1.0f;
   for (int i = 0; i < n; ++i) {
@@ -191,8 +128,8 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   // The library's layout has the range on line 3, the engine's after three
   // text lines.
   if (engine) {
-    if (!read_lines(source, 3, engine_error, head, info)) return;
-    title_temperature(head[0], p, info);
+    if (!read_lines(source, 3, Engine_Error, head, info)) return;
+    Keyword_Temperature(head[0], "TSAMP", p, info);
   } else {
     if (!read_lines(source, 1, " Error in Intensity file (first line), check your instr parameter!",
                     head, info) ||
@@ -204,23 +141,23 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   }
   Set_Text(p.title, head[0], Diffraction_Pattern::title_length);
   if (!read_range(source, p,
-                  engine ? engine_error
+                  engine ? Engine_Error
                          : std::string_view(" Error reading 2theta_min,step,2theta_max (third "
                                             "line), check your instr parameter!")))
     return;
   const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.005);
   p.n_points = n;
   if (n <= 19) {
-    Fail(engine ? engine_error
+    Fail(engine ? Engine_Error
                 : std::string_view(" Number of points too low! check your instr parameter!"),
          source, source.line_number(), "number of points", std::to_string(n));
     return;
   }
-  if (too_many(source, n, options)) return;
-  static const Column_Layout columns = layout("(10F8.0)");
+  if (Too_Many(source, n, options)) return;
+  static const Column_Layout columns = Layout("(10F8.0)");
   std::vector<float> y, s;
-  if (!read_fixed(source, columns, n, y,
-                  engine ? engine_error
+  if (!Read_Fixed_Count(source, columns, n, y,
+                  engine ? Engine_Error
                          : std::string_view(" Error in Intensity file (intensities), check your "
                                             "instr parameter!"),
                   "intensity"))
@@ -244,8 +181,8 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   }
   source.seek(after);
   if (sigmas &&
-      !read_fixed(source, columns, n, s,
-                  engine ? engine_error
+      !Read_Fixed_Count(source, columns, n, s,
+                  engine ? Engine_Error
                          : std::string_view(" Error in Intensity file (sigmas), check your instr "
                                             "parameter!"),
                   "standard deviation"))
@@ -263,22 +200,22 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& p,
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
   const std::string_view message =
-      engine ? engine_error : std::string_view(" Error in  Intensity file, check your instr parameter!");
+      engine ? Engine_Error : std::string_view(" Error in  Intensity file, check your instr parameter!");
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   std::vector<std::string_view> head;
   if (!read_lines(source, 4, message, head, info)) return;
   Set_Text(p.title, head[0], Diffraction_Pattern::title_length);
-  if (engine) title_temperature(head[0], p, info);
+  if (engine) Keyword_Temperature(head[0], "TSAMP", p, info);
   if (!read_range(source, p, message)) return;
   const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.5);
   if (n <= 0) {
     Fail(message, source, source.line_number(), "number of points", std::to_string(n));
     return;
   }
-  if (too_many(source, n, options)) return;
-  static const Column_Layout pairs = layout("(5(F6.0,F10.0))");
+  if (Too_Many(source, n, options)) return;
+  static const Column_Layout pairs = Layout("(5(F6.0,F10.0))");
   std::vector<float> tv;
-  if (!read_fixed(source, pairs, 2LL * n, tv, message, "value")) return;
+  if (!Read_Fixed_Count(source, pairs, 2LL * n, tv, message, "value")) return;
   std::vector<float> y(static_cast<std::size_t>(n));
   double total = 0;
   for (int i = 0; i < n; ++i) {

@@ -54,11 +54,7 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
              have_count ? std::to_string(p.n_points) : "missing");
         return;
       }
-      if (options.max_points > 0 && p.n_points > options.max_points) {
-        Fail(" Too many points ", source, source.line_number(), "points",
-             std::to_string(p.n_points) + " points, at most " + std::to_string(options.max_points));
-        return;
-      }
+      if (Too_Many(source, p.n_points, options)) return;
       const int n = p.n_points;
       y.reserve(Reserve_Hint(source, n));
       std::array<double, 6> v{};

@@ -285,19 +285,9 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
 void Read_Patterns_Multi(std::string_view file_name, std::span<Diffraction_Pattern> patterns,
                          int& n_patterns, std::optional<std::string_view> mode) {
   Init_Err_Pattern();
-  const std::string name(text::Trim_Right(file_name));
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
-    Pattern_Error.set(" The file " + name + " doesn't exist");
-    Pattern_Error_Where.file = name;
-    return;
-  }
+  std::string name;
   Line_Source source;
-  if (std::filesystem::is_directory(name, ec) || !source.load(name)) {
-    Pattern_Error.set(" Error opening the file " + name);
-    Pattern_Error_Where.file = name;
-    return;
-  }
+  if (!Open_Pattern_File(file_name, " Error opening the file ", source, name)) return;
   std::string folder, base;
   Split_File_Name(name, folder, base);
   for (auto& p : patterns) {

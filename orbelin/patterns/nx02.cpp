@@ -15,20 +15,6 @@ namespace orbelin::patterns {
 
 using namespace detail;
 
-namespace {
-
-constexpr std::string_view instr_error = " Error in Intensity file, check your instr parameter!";
-constexpr std::string_view instr_error2 = " Error in  Intensity file, check your instr parameter!";
-constexpr std::string_view engine_error = " Error on Intensity file, check your instr parameter! ";
-
-Column_Layout layout(std::string_view format) {
-  Column_Layout l;
-  l.parse(format);
-  return l;
-}
-
-}  // namespace
-
 void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
                        Read_Info* info) {
   Init_Err_Pattern();
@@ -36,7 +22,7 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_O
   std::array<std::string_view, 3> head;
   for (int k = 0; k < 3; ++k) {
     if (!source.next(head[k])) {
-      Fail(engine ? engine_error : instr_error2, source, source.line_number(),
+      Fail(engine ? Engine_Error : Instr_Error2, source, source.line_number(),
            "header line " + std::to_string(k + 1), "end of file");
       return;
     }
@@ -49,11 +35,11 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_O
     std::array<int, 2> numbers{};
     int got = 0;
     if (!text::Read_I(Columns(head[0], 1, 5), sets)) {
-      Fail(engine_error, source, 1, "number of sets (columns 1-5)", head[0]);
+      Fail(Engine_Error, source, 1, "number of sets (columns 1-5)", head[0]);
       return;
     }
     if (!text::Read_List(head[2], std::span<int>(numbers), got)) {
-      Fail(engine_error, source, 3, got == 0 ? "first integer" : "run number", head[2]);
+      Fail(Engine_Error, source, 3, got == 0 ? "first integer" : "run number", head[2]);
       return;
     }
     if (info != nullptr) {
@@ -67,14 +53,14 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_O
     Set_Text(p.title, title + " " + std::string(text::Trim_Right(head[2])),
              Diffraction_Pattern::title_length);
   }
-  static const Column_Layout conditions = layout("(F13.0,10X,F8.3,45X,4F9.3)");
-  static const Column_Layout parameters = layout("(F13.0,F9.0,1X,10(F8.3,1X))");
+  static const Column_Layout conditions = Layout("(F13.0,10X,F8.3,45X,4F9.3)");
+  static const Column_Layout parameters = Layout("(F13.0,F9.0,1X,10(F8.3,1X))");
   std::array<double, 12> v{};
   Read_Fault fault;
   const Column_Layout& record = engine ? parameters : conditions;
   if (!Read_Column_Values(source, record, std::span<double>(v.data(), record.fields.size()),
                           fault)) {
-    Fail_Read(engine ? engine_error : instr_error, source, fault, "counting-conditions value");
+    Fail_Read(engine ? Engine_Error : Instr_Error, source, fault, "counting-conditions value");
     return;
   }
   if (engine) {
@@ -93,53 +79,30 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_O
   std::string_view line;
   long long n = 0;
   if (!source.next(line) || !text::Read_I(Columns(line, 1, 4), n)) {
-    Fail(engine ? engine_error : instr_error, source, source.line_number(),
+    Fail(engine ? Engine_Error : Instr_Error, source, source.line_number(),
          "number of points (columns 1-4)", source.at_end() && line.empty() ? "end of file" : line);
     return;
   }
   if (engine && info != nullptr) info->point_text = std::string(line.size() > 4 ? line.substr(4) : "");
   p.n_points = static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
   if (n <= 0) {
-    Fail(engine ? engine_error
+    Fail(engine ? Engine_Error
                 : std::string_view(" Error in Intensity file, Number of points negative or zero!"),
          source, source.line_number(), "number of points", line);
     return;
   }
-  if (options.max_points > 0 && n > options.max_points) {
-    Fail(" Too many points ", source, source.line_number(), "points",
-         std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-    return;
-  }
-  static const Column_Layout pairs = layout("(10(I2,F8.0))");
+  if (Too_Many(source, n, options)) return;
+  static const Column_Layout pairs = Layout("(10(I2,F8.0))");
   std::vector<float> y;
   std::vector<int> counters;
-  y.reserve(Reserve_Hint(source, n));
-  counters.reserve(y.capacity());
-  std::array<double, 20> w{};
-  while (static_cast<long long>(y.size()) < n) {
-    const auto take = static_cast<std::size_t>(std::min<long long>(10, n - static_cast<long long>(y.size())));
-    if (!Read_Column_Values(source, pairs, std::span<double>(w.data(), 2 * take), fault)) {
-      const long long point = static_cast<long long>(y.size()) + fault.index / 2 + 1;
-      const bool eof = fault.kind == Read_Fault::end_of_file;
-      Fail(engine ? engine_error : instr_error2, source, fault.line,
-           (eof ? "point " : fault.index % 2 == 0 ? "contributions of point " : "intensity ") +
-               std::to_string(point),
-           Fault_Text(fault));
-      return;
-    }
-    for (std::size_t k = 0; k < take; ++k) {
-      const int c = static_cast<int>(w[2 * k]);
-      counters.push_back(c <= 0 ? 1 : c);
-      y.push_back(static_cast<float>(w[2 * k + 1]));
-    }
-  }
+  if (!Read_Pairs(source, pairs, n, y, counters, engine ? Engine_Error : Instr_Error2)) return;
   p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
   // The item after the data: the engine's bank number (I10), any word for
   // the library; the file must hold it.
   if (engine) {
     long long bank = 0;
     if (!source.next(line) || !text::Read_I(Columns(line, 1, 10), bank)) {
-      Fail(engine_error, source, source.line_number(), "bank number (columns 1-10)",
+      Fail(Engine_Error, source, source.line_number(), "bank number (columns 1-10)",
            line.empty() ? "end of file" : line);
       return;
     }
@@ -153,7 +116,7 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_O
       }
     }
     if (!found) {
-      Fail(instr_error, source, source.line_number(), "item after the data", "end of file");
+      Fail(Instr_Error, source, source.line_number(), "item after the data", "end of file");
       return;
     }
   }

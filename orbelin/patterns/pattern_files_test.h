@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "orbelin/math/fixture_table_test.h"
 #include "orbelin/patterns/line_source.h"
 #include "orbelin/patterns/pattern.h"
 
@@ -55,22 +56,8 @@ inline std::filesystem::path reference_folder() {
     GTEST_SKIP() << "reference file " << (name) << " not available";             \
   const std::string var = (var##_folder / (name)).string()
 
-// Rows of numbers of a generated expected-value table; '#' lines skipped.
-inline std::vector<std::vector<double>> read_table(const std::string& name) {
-  std::ifstream in(fixture_path(name));
-  EXPECT_TRUE(in.good()) << "missing table " << name;
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
+// Rows of numbers of a generated expected-value table of testdata/.
+using orbelin::math::testing::read_table;
 
 // The numbers of one line of testdata/reference_values.tsv (made by
 // tools/gen/pattern_references.py from independent readers): file, key,

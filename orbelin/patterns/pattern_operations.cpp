@@ -11,6 +11,7 @@
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/splines.h"
 #include "orbelin/patterns/line_source.h"
+#include "orbelin/patterns/reader_support.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
@@ -303,19 +304,9 @@ void Background_Polynomial(Diffraction_Pattern& p, float x0, std::span<const flo
 void Read_Background_File(std::string_view file_name, std::string_view mode,
                           Diffraction_Pattern& p) {
   Init_Err_Pattern();
-  const std::string name(text::Trim_Right(file_name));
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
-    Pattern_Error.set(" The file " + name + " doesn't exist");
-    Pattern_Error_Where.file = name;
-    return;
-  }
+  std::string name;
   Line_Source source;
-  if (std::filesystem::is_directory(name, ec) || !source.load(name)) {
-    Pattern_Error.set(" Error opening the file: " + name);
-    Pattern_Error_Where.file = name;
-    return;
-  }
+  if (!detail::Open_Pattern_File(file_name, " Error opening the file: ", source, name)) return;
   std::vector<float> bx, by;
   std::string_view line;
   while (source.next(line)) {

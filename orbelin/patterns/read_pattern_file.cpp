@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/reader_support.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -97,19 +98,9 @@ bool last_x_is_tof(const Diffraction_Pattern& p) {
 void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
                        std::optional<std::string_view> key) {
   Init_Err_Pattern();
-  const std::string name(text::Trim_Right(file_name));
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
-    Pattern_Error.set(" The file " + name + " doesn't exist");
-    Pattern_Error_Where.file = name;
-    return;
-  }
+  std::string name;
   Line_Source source;
-  if (std::filesystem::is_directory(name, ec) || !source.load(name)) {
-    Pattern_Error.set(" Error opening the file: " + name);
-    Pattern_Error_Where.file = name;
-    return;
-  }
+  if (!detail::Open_Pattern_File(file_name, " Error opening the file: ", source, name)) return;
   std::string folder, base;
   Split_File_Name(name, folder, base);
   Set_Text(pattern.file_name, base, Diffraction_Pattern::file_name_length);

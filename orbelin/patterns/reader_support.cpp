@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+
+#include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::patterns::detail {
 
@@ -84,6 +88,119 @@ int Clamp_Count(double value) {
   if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
   if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
   return static_cast<int>(value);
+}
+
+Column_Layout Layout(std::string_view format) {
+  Column_Layout l;
+  l.parse(format);
+  return l;
+}
+
+bool Too_Many(const Line_Source& source, long long n, const Read_Options& options) {
+  if (options.max_points <= 0 || n <= options.max_points) return false;
+  Fail(" Too many points ", source, source.line_number(), "points",
+       std::to_string(n) + " points, at most " + std::to_string(options.max_points));
+  return true;
+}
+
+bool Keyword_Temperature(std::string_view line, std::string_view key, Diffraction_Pattern& p,
+                         Read_Info* info) {
+  const std::size_t k = line.find(key);
+  if (k == std::string_view::npos) return false;
+  float t = 0;
+  int got = 0;
+  p.t_sample = text::Read_List(line.substr(k + key.size()), std::span<float>(&t, 1), got) ? t : 0.0f;
+  if (info != nullptr) info->temperature_read = true;
+  return true;
+}
+
+bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
+                     std::string_view message, std::string_view what) {
+  out.clear();
+  out.reserve(Reserve_Hint(source, n));
+  Free_Value_Reader reader(source);
+  Read_Fault fault;
+  float v = 0;
+  while (static_cast<long long>(out.size()) < n) {
+    if (!reader.next(v, fault)) {
+      Fail_Read(message, source, fault, what);
+      return false;
+    }
+    out.push_back(v);
+  }
+  return true;
+}
+
+bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long long n,
+                      std::vector<float>& out, std::string_view message, std::string_view what) {
+  out.clear();
+  out.reserve(Reserve_Hint(source, n));
+  const std::size_t per_line = columns.fields.size();
+  std::vector<double> v(per_line);
+  Read_Fault fault;
+  while (static_cast<long long>(out.size()) < n) {
+    const auto take = static_cast<std::size_t>(
+        std::min<long long>(static_cast<long long>(per_line), n - static_cast<long long>(out.size())));
+    if (!Read_Column_Values(source, columns, std::span<double>(v.data(), take), fault)) {
+      fault.index += static_cast<int>(out.size());
+      Fail_Read(message, source, fault, what);
+      return false;
+    }
+    for (std::size_t k = 0; k < take; ++k) out.push_back(static_cast<float>(v[k]));
+  }
+  return true;
+}
+
+void Fail_Pair(std::string_view message, const Line_Source& source, const Read_Fault& fault,
+               long long done) {
+  const bool eof = fault.kind == Read_Fault::end_of_file;
+  const long long point = done + fault.index / 2 + 1;
+  Fail(message, source, fault.line,
+       (eof ? "point " : fault.index % 2 == 0 ? "contributions of point " : "intensity ") +
+           std::to_string(point),
+       Fault_Text(fault));
+}
+
+bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n,
+                std::vector<float>& y, std::vector<int>& counters, std::string_view message) {
+  y.clear();
+  counters.clear();
+  y.reserve(Reserve_Hint(source, n));
+  counters.reserve(y.capacity());
+  const std::size_t per_line = pairs.fields.size() / 2;
+  std::vector<double> v(2 * per_line);
+  Read_Fault fault;
+  while (static_cast<long long>(y.size()) < n) {
+    const auto take = static_cast<std::size_t>(
+        std::min<long long>(static_cast<long long>(per_line), n - static_cast<long long>(y.size())));
+    if (!Read_Column_Values(source, pairs, std::span<double>(v.data(), 2 * take), fault)) {
+      Fail_Pair(message, source, fault, static_cast<long long>(y.size()));
+      return false;
+    }
+    for (std::size_t k = 0; k < take; ++k) {
+      const int c = static_cast<int>(v[2 * k]);
+      counters.push_back(c <= 0 ? 1 : c);
+      y.push_back(static_cast<float>(v[2 * k + 1]));
+    }
+  }
+  return true;
+}
+
+bool Open_Pattern_File(std::string_view file_name, std::string_view open_message,
+                       Line_Source& source, std::string& name) {
+  name = std::string(text::Trim_Right(file_name));
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) {
+    Pattern_Error.set(" The file " + name + " doesn't exist");
+    Pattern_Error_Where.file = name;
+    return false;
+  }
+  if (std::filesystem::is_directory(name, ec) || !source.load(name)) {
+    Pattern_Error.set(std::string(open_message) + name);
+    Pattern_Error_Where.file = name;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace orbelin::patterns::detail

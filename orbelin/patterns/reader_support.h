@@ -10,8 +10,18 @@
 
 #include "orbelin/patterns/line_source.h"
 #include "orbelin/patterns/pattern.h"
+#include "orbelin/patterns/pattern_readers.h"
 
 namespace orbelin::patterns::detail {
+
+// Messages several layouts share, exactly as the suite writes them.
+inline constexpr std::string_view Instr_Error = " Error in Intensity file, check your instr parameter!";
+// The same with two blanks after "in", as some layouts write it.
+inline constexpr std::string_view Instr_Error2 =
+    " Error in  Intensity file, check your instr parameter!";
+inline constexpr std::string_view Engine_Error = " Error on Intensity file, check your instr parameter! ";
+inline constexpr std::string_view No_Points =
+    " Error in Intensity file, Number of points negative or zero!";
 
 // Sets Pattern_Error to the message and Pattern_Error_Where to the place.
 void Fail(std::string_view message, const Line_Source& source, int line, std::string_view field,
@@ -52,5 +62,39 @@ std::size_t Reserve_Hint(const Line_Source& source, long long count);
 // An integer count from a real expression, clamped into the int range
 // (NaN gives 0): the readers compute counts as (last - first)/step + c.
 int Clamp_Count(double value);
+
+// A layout from its format text (the readers' formats are all valid).
+Column_Layout Layout(std::string_view format);
+
+// True, with " Too many points " reported, when n exceeds the caller's
+// largest number of points (options.max_points, when set).
+bool Too_Many(const Line_Source& source, long long n, const Read_Options& options);
+
+// The value after `key` in the line read as t_sample (0 when it is not a
+// number); false, nothing changed, when the line lacks the key.
+bool Keyword_Temperature(std::string_view line, std::string_view key, Diffraction_Pattern& pattern,
+                         Read_Info* info);
+
+// n values free format (one read over as many lines as they need), or n
+// values in the fixed columns of `columns` (its fields a line); a fault is
+// reported with the message and the field `what` and the value's number.
+bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
+                     std::string_view message, std::string_view what);
+bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long long n,
+                      std::vector<float>& out, std::string_view message, std::string_view what);
+// n (contributions, intensity) pairs in the columns of `pairs`; 0 or fewer
+// contributions count as 1.
+bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n,
+                std::vector<float>& y, std::vector<int>& counters, std::string_view message);
+// A fault in (contributions, intensity) pairs, the first of the read being
+// point `done` + 1.
+void Fail_Pair(std::string_view message, const Line_Source& source, const Read_Fault& fault,
+               long long done);
+
+// Opens a pattern file by name into the source: " The file <name> doesn't
+// exist" when it does not, `open_message` + name when it cannot be read (a
+// folder included); `name` is the name without trailing blanks.
+bool Open_Pattern_File(std::string_view file_name, std::string_view open_message,
+                       Line_Source& source, std::string& name);
 
 }  // namespace orbelin::patterns::detail

@@ -67,15 +67,7 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
     }
     if (Is_Blank(line)) continue;
     if (info != nullptr) info->header.emplace_back(line);
-    if (engine) {
-      const std::size_t t = line.find("TSAMP");
-      if (t != std::string_view::npos) {
-        std::array<float, 1> v{};
-        int got = 0;
-        p.t_sample = text::Read_List(line.substr(t + 5), std::span<float>(v), got) ? v[0] : 0.0f;
-        if (info != nullptr) info->temperature_read = true;
-      }
-    }
+    if (engine) Keyword_Temperature(line, "TSAMP", p, info);
     if (Starts_With(line, "_COUNTS")) {
       section = Section::counts;
     } else if (Starts_With(line, "_CPS")) {
@@ -130,11 +122,7 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
       }
       if (key == count) {
         p.n_points = n;
-        if (options.max_points > 0 && n > options.max_points) {
-          Fail(" Too many points ", source, source.line_number(), "points",
-               std::to_string(n) + " points, at most " + std::to_string(options.max_points));
-          return;
-        }
+        if (Too_Many(source, n, options)) return;
       }
     }
   }

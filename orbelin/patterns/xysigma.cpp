@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view header_error = " Error reading a profile DATA file of XYSigma format";
 constexpr std::string_view engine_reader_error = " Error reading a profile DATA file:";
-constexpr std::string_view engine_error = " Error on Intensity file, check your instr parameter! ";
 
 struct Inter_Line {
   float x_factor = 1, y_factor = 1, step = 0;
@@ -126,7 +125,7 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
     if (x.size() > 1) step_sum += static_cast<double>(x.back()) - x[x.size() - 2];
   }
   if (x.empty()) {
-    Fail(rules.engine ? engine_error : header_error, source, source.line_number(), "data lines",
+    Fail(rules.engine ? Engine_Error : header_error, source, source.line_number(), "data lines",
          "no point");
     return false;
   }
@@ -283,7 +282,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
   rules.tof_high = options.tof_high;
   std::string_view line;
   if (!source.next(line)) {
-    Fail(engine_error, source, source.line_number(), "first line", "end of file");
+    Fail(Engine_Error, source, source.line_number(), "first line", "end of file");
     return;
   }
   if (info != nullptr) info->header.emplace_back(line);
@@ -291,13 +290,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
   for (int k = 0; k < 5 && source.next(line); ++k) {
     if (info != nullptr) info->header.emplace_back(line);
     if (!heading) {
-      const std::size_t t = line.find("TSAMP");
-      if (t != std::string_view::npos) {
-        std::array<float, 1> v{};
-        int got = 0;
-        p.t_sample = text::Read_List(line.substr(t + 5), std::span<float>(v), got) ? v[0] : 0.0f;
-        if (info != nullptr) info->temperature_read = true;
-      }
+      Keyword_Temperature(line, "TSAMP", p, info);
       continue;
     }
     if (Starts_With(line, "INTER") && !read_inter(line, source.line_number(), rules.inter)) {
@@ -319,7 +312,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
   // with two numbers.
   for (;;) {
     if (!source.next(line)) {
-      Fail(engine_error, source, source.line_number(), "first data line", "end of file");
+      Fail(Engine_Error, source, source.line_number(), "first data line", "end of file");
       return;
     }
     const std::string_view left = Trim_Left(line);
@@ -351,11 +344,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
     p.step = mean_step(step_sum, n);
   } else {
     const int m = Clamp_Count((p.x_max - p.x_min) / rules.inter.step + 1.05);
-    if (options.max_points > 0 && m > options.max_points) {
-      Fail(" Too many points ", source, source.line_number(), "points",
-           std::to_string(m) + " points, at most " + std::to_string(options.max_points));
-      return;
-    }
+    if (Too_Many(source, m, options)) return;
     regrid(p, std::max(m, 1), rules.inter.step, true);
   }
   Set_Y_Limits(p);
