@@ -63,11 +63,15 @@ std::string xrdml_text() {
       "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/1.5\">\n"
       "<xrdMeasurement measurementType=\"Scan\" status=\"Completed\">\n"
       "<usedWavelength intended=\"K-Alpha 1\">\n"
-      "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
-      "<kBeta unit=\"Angstrom\">1.3922500</kBeta>\n<ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
-      "</usedWavelength>\n<scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"Gonio\" status=\"Completed\">\n"
+      "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n<kAlpha2 "
+      "unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+      "<kBeta "
+      "unit=\"Angstrom\">1.3922500</kBeta>\n<ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+      "</usedWavelength>\n<scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"Gonio\" "
+      "status=\"Completed\">\n"
       "<dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>5.0</startPosition>\n"
-      "<endPosition>105.0</endPosition>\n</positions>\n<commonCountingTime unit=\"seconds\">1.0</commonCountingTime>\n"
+      "<endPosition>105.0</endPosition>\n</positions>\n<commonCountingTime "
+      "unit=\"seconds\">1.0</commonCountingTime>\n"
       "<intensities unit=\"counts\">";
   for (int i = 0; i < kPoints; ++i) {
     s += std::to_string(static_cast<int>(count_at(i)));
@@ -119,9 +123,11 @@ void run(benchmark::State& state, const std::string& text, std::string_view floo
     parse(source, p);
     benchmark::DoNotOptimize(p.y.data());
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    if (Pattern_Error.flag || p.n_points != kPoints) state.SkipWithError(Pattern_Error.message.c_str());
+    if (Pattern_Error.flag || p.n_points != kPoints)
+      state.SkipWithError(Pattern_Error.message.c_str());
   }
-  const double floor = best_seconds([&] { benchmark::DoNotOptimize(from_chars_pass(floor_text)); }, 10);
+  const double floor =
+      best_seconds([&] { benchmark::DoNotOptimize(from_chars_pass(floor_text)); }, 10);
   state.counters["ratio_floor"] = best / floor;
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
@@ -138,15 +144,18 @@ void BM_GSAS(benchmark::State& state) {
   static const std::string text = gsas_text();
   std::string_view numbers = text;
   numbers.remove_prefix(text.find('\n', text.find("BANK")) + 1);
-  run(state, text, numbers, [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_GSAS(s, p); });
+  run(state, text, numbers,
+      [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_GSAS(s, p); });
 }
 BENCHMARK(BM_GSAS)->Unit(benchmark::kMillisecond);
 
 void BM_XRDML(benchmark::State& state) {
   static const std::string text = xrdml_text();
   const std::size_t a = text.find("counts\">") + 8;
-  const std::string_view numbers = std::string_view(text).substr(a, text.find("</intensities>") - a);
-  run(state, text, numbers, [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_XRDML(s, p); });
+  const std::string_view numbers =
+      std::string_view(text).substr(a, text.find("</intensities>") - a);
+  run(state, text, numbers,
+      [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_XRDML(s, p); });
 #ifdef QUORVANE_HAVE_XYLIB
   int points = 0;
   const double peer = best_seconds(

@@ -5,7 +5,8 @@
 using namespace orbelin::patterns;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return pattern_fuzz::run(data, size, [](Line_Source& s, Diffraction_Pattern& p, const Read_Options& o) {
-    Read_Pattern_Old_Nx01(s, p, o);
-  });
+  return pattern_fuzz::run(data, size,
+                           [](Line_Source& s, Diffraction_Pattern& p, const Read_Options& o) {
+                             Read_Pattern_Old_Nx01(s, p, o);
+                           });
 }

@@ -40,9 +40,8 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
                       Read_Info* info) {
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
-  const std::string_view message = engine
-                                       ? " Error reading a profile CSV-DATA file: end of file!"
-                                       : " Error reading a profile CSV-DATA file: end of file";
+  const std::string_view message = engine ? " Error reading a profile CSV-DATA file: end of file!"
+                                          : " Error reading a profile CSV-DATA file: end of file";
   p.constant_step = false;
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   bool have_range = engine, have_step = engine;
@@ -71,23 +70,35 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     };
     for (const auto& k : keys) {
       if (!Starts_With(line, k.key)) continue;
-      const std::string_view value =
-          line.size() >= static_cast<std::size_t>(k.column) ? line.substr(k.column - 1)
-                                                            : std::string_view();
+      const std::string_view value = line.size() >= static_cast<std::size_t>(k.column)
+                                         ? line.substr(k.column - 1)
+                                         : std::string_view();
       bool ok = true;
       switch (k.what) {
-        case 0: Set_Text(p.title, value, Diffraction_Pattern::title_length); break;
-        case 1: ok = values(value, std::span<float>(&p.conversion[0], 1)); break;
-        case 2: ok = values(value, std::span<float>(&p.conversion[1], 1)); break;
-        case 3: ok = values(value, std::span<float>(&p.conversion[2], 1)); break;
+        case 0:
+          Set_Text(p.title, value, Diffraction_Pattern::title_length);
+          break;
+        case 1:
+          ok = values(value, std::span<float>(&p.conversion[0], 1));
+          break;
+        case 2:
+          ok = values(value, std::span<float>(&p.conversion[1], 1));
+          break;
+        case 3:
+          ok = values(value, std::span<float>(&p.conversion[2], 1));
+          break;
         case 4: {
           std::array<float, 2> r{};
           ok = values(value, std::span<float>(r));
           if (ok) p.x_min = r[0], p.x_max = r[1], have_range = true;
           break;
         }
-        case 5: ok = values(value, std::span<float>(&p.step, 1)), have_step = ok; break;
-        default: ok = values(value, std::span<int>(&p.n_points, 1)); break;
+        case 5:
+          ok = values(value, std::span<float>(&p.step, 1)), have_step = ok;
+          break;
+        default:
+          ok = values(value, std::span<int>(&p.n_points, 1));
+          break;
       }
       if (!ok) {
         Fail(message, source, source.line_number(), std::string(k.key) + " value", value);
@@ -97,8 +108,7 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     }
   }
   if (!source.next(line)) {
-    Fail(message, source, source.line_number(), "column titles after [Scan points]",
-         "end of file");
+    Fail(message, source, source.line_number(), "column titles after [Scan points]", "end of file");
     return;
   }
   const int n = p.n_points;
@@ -123,8 +133,8 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
                               values(line.substr(comma + 1), std::span<float>(&xy[1], 1))
                         : values(line, std::span<float>(xy));
     if (!ok) {
-      Fail(message, source, source.line_number(), "x and intensity of point " + std::to_string(i + 1),
-           line);
+      Fail(message, source, source.line_number(),
+           "x and intensity of point " + std::to_string(i + 1), line);
       return;
     }
     x.push_back(xy[0]);
@@ -146,9 +156,8 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
                       Read_Info* info) {
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
-  const std::string_view message = engine
-                                       ? " Error reading a profile UDF-DATA file: end of file!"
-                                       : " Error reading a profile UDF-DATA file: end of file";
+  const std::string_view message = engine ? " Error reading a profile UDF-DATA file: end of file!"
+                                          : " Error reading a profile UDF-DATA file: end of file";
   p.constant_step = true;
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   bool have_range = engine, have_step = engine;
@@ -170,7 +179,7 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       int what;
     };
     static constexpr Key keys[] = {
-        {"LabdaAlpha1,", 23, 1}, {"LabdaAlpha2,", 23, 2},     {"RatioAlpha21,", 14, 3},
+        {"LabdaAlpha1,", 23, 1},    {"LabdaAlpha2,", 23, 2},  {"RatioAlpha21,", 14, 3},
         {"DataAngleRange,", 16, 4}, {"ScanStepSize,", 14, 5},
     };
     for (const auto& k : keys) {
@@ -181,9 +190,15 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       const std::string_view value = Columns(line, k.column, last);
       bool ok = true;
       switch (k.what) {
-        case 1: ok = values(value, std::span<float>(&p.conversion[0], 1)); break;
-        case 2: ok = values(value, std::span<float>(&p.conversion[1], 1)); break;
-        case 3: ok = values(value, std::span<float>(&p.conversion[2], 1)); break;
+        case 1:
+          ok = values(value, std::span<float>(&p.conversion[0], 1));
+          break;
+        case 2:
+          ok = values(value, std::span<float>(&p.conversion[1], 1));
+          break;
+        case 3:
+          ok = values(value, std::span<float>(&p.conversion[2], 1));
+          break;
         case 4: {
           const std::size_t comma = value.find(',');
           ok = comma != std::string_view::npos &&
@@ -192,7 +207,9 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
           have_range = have_range || ok;
           break;
         }
-        default: ok = values(value, std::span<float>(&p.step, 1)), have_step = have_step || ok; break;
+        default:
+          ok = values(value, std::span<float>(&p.step, 1)), have_step = have_step || ok;
+          break;
       }
       if (!ok) {
         Fail(message, source, source.line_number(), std::string(k.key) + " value", value);
@@ -204,8 +221,7 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   // The number of points from the range and step, once both are known
   // (whatever order the keyword lines come in).
   if (!have_range || !have_step || !(p.step > 0.0f)) {
-    Fail(message, source, source.line_number(),
-         !have_range ? "DataAngleRange," : "ScanStepSize,",
+    Fail(message, source, source.line_number(), !have_range ? "DataAngleRange," : "ScanStepSize,",
          have_step && !(p.step > 0.0f) ? std::to_string(p.step) : "missing");
     return;
   }

@@ -71,9 +71,11 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
     if (info != nullptr) info->header.emplace_back(raw);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
       if (line.find("Legend_X") != std::string_view::npos)
-        Set_Text(p.x_legend, Trim_Left(After(line, "Legend_X")), Diffraction_Pattern::legend_length);
+        Set_Text(p.x_legend, Trim_Left(After(line, "Legend_X")),
+                 Diffraction_Pattern::legend_length);
       if (line.find("Legend_Y") != std::string_view::npos)
-        Set_Text(p.y_legend, Trim_Left(After(line, "Legend_Y")), Diffraction_Pattern::legend_length);
+        Set_Text(p.y_legend, Trim_Left(After(line, "Legend_Y")),
+                 Diffraction_Pattern::legend_length);
       if (line.find("Scattering variable:") != std::string_view::npos)
         Set_Text(p.scat_var, Trim_Left(After(line, "Scattering variable:")),
                  Diffraction_Pattern::scat_var_length);
@@ -113,8 +115,8 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
                "step of the range line", raw);
           return;
         }
-        p.n_points = Clamp_Count(
-            std::round((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.0));
+        p.n_points =
+            Clamp_Count(std::round((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.0));
         // The title: what follows the third word and the blank after it.
         std::size_t pos = 0;
         for (int w = 0; w < 3; ++w) {
@@ -187,8 +189,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
       break;
     }
     if (++tried >= 8) {
-      Fail(Engine_Error, source, source.line_number(), "range line (first x, step, last x)",
-           line);
+      Fail(Engine_Error, source, source.line_number(), "range line (first x, step, last x)", line);
       return;
     }
   }

@@ -21,7 +21,9 @@ namespace {
 constexpr std::string_view bank_not_found = " => Error in the input GSAS-file: BANK not found!";
 
 // GSAS records are 80 columns wide.
-std::string_view record(std::string_view line) { return line.substr(0, std::min<std::size_t>(line.size(), 80)); }
+std::string_view record(std::string_view line) {
+  return line.substr(0, std::min<std::size_t>(line.size(), 80));
+}
 
 // The blank-separated words of columns 5-80 of a BANK line.
 std::vector<std::string_view> bank_words(std::string_view line) {
@@ -43,8 +45,8 @@ struct Bank_Line {
   std::array<float, 4> coefficients{};
 };
 
-bool parse_bank_line(const Line_Source& source, std::string_view line, bool engine,
-                     Read_Info* info, Bank_Line& bank) {
+bool parse_bank_line(const Line_Source& source, std::string_view line, bool engine, Read_Info* info,
+                     Bank_Line& bank) {
   const auto words = bank_words(line);
   const int at = source.line_number();
   static const char* integers[] = {"IBANK", "NCHAN", "NREC"};
@@ -64,8 +66,8 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
       bank.bintyp = words.size() == 4 ? std::string(words[3]) : info->bintyp;
       bank.coefficients = info->coefficients;
     } else {
-      static const char* names[] = {"", "", "", "BINTYP", "coefficient 1", "coefficient 2",
-                                    "coefficient 3", "coefficient 4"};
+      static const char* names[] = {
+          "", "", "", "BINTYP", "coefficient 1", "coefficient 2", "coefficient 3", "coefficient 4"};
       Fail(Instr_Error, source, at, std::string(names[words.size()]) + " of the BANK line",
            "missing");
       return false;
@@ -267,8 +269,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
       }
     }
     Fill_Constant_X(p, n);
-    if (type == "ESD" && engine && !range_cut(source, p, options.tof_low, options.tof_high))
-      return;
+    if (type == "ESD" && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
   } else if (type == "ALT") {
     if (bin != "RALF" && bin != "CONST") {
       Fail(" =>  Only BINTYP=RALF or CONST is allowed for ALT data", source, bank_at,

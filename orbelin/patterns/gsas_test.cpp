@@ -53,8 +53,8 @@ TEST(GSAS, BanksByNumberAndByOrder) {
     int bank, points;
     float first;
   };
-  const Case cases[] = {{"TOF ", 1, 12, 1000}, {"TOF3", 3, 4, 1000}, {"TOFX", 1, 12, 1000},
-                        {"TOF2", 2, 7, 2000}};
+  const Case cases[] = {
+      {"TOF ", 1, 12, 1000}, {"TOF3", 3, 4, 1000}, {"TOFX", 1, 12, 1000}, {"TOF2", 2, 7, 2000}};
   for (const auto& c : cases) {
     Line_Source s = fixture("gsas_tof3.gsa");
     Diffraction_Pattern p;
@@ -139,12 +139,12 @@ TEST(GSAS, DamagedFiles) {
       {"a\nb\nc\nd\ne\nf\ng\nBANK 1 3 1 CONST 1 1 0 0\n", "TOF",
        " => Error in the input GSAS-file: BANK not found!", "BANK line"},
       {"t\n", "TOF", " => Error in the input GSAS-file: BANK not found!", "BANK line"},
-      {"t\nBANK x 3 1 CONST 1 1 0 0\n", "TOF", " Error in Intensity file, check your instr parameter!",
-       "IBANK of the BANK line"},
-      {"t\nBANK 1 3 1 CONST 1 1\n" + std_data, "TOF", " Error in Intensity file, check your instr parameter!",
-       "coefficient 3 of the BANK line"},
-      {"t\nBANK 1 0 1 CONST 1 1 0 0\n", "TOF", " Error in Intensity file, check your instr parameter!",
-       "NCHAN of the BANK line"},
+      {"t\nBANK x 3 1 CONST 1 1 0 0\n", "TOF",
+       " Error in Intensity file, check your instr parameter!", "IBANK of the BANK line"},
+      {"t\nBANK 1 3 1 CONST 1 1\n" + std_data, "TOF",
+       " Error in Intensity file, check your instr parameter!", "coefficient 3 of the BANK line"},
+      {"t\nBANK 1 0 1 CONST 1 1 0 0\n", "TOF",
+       " Error in Intensity file, check your instr parameter!", "NCHAN of the BANK line"},
       {"t\nBANK 1 3 1 RALF 1 1 0 0 STD\n" + std_data, "TOF",
        " => Only BINTYP=CONST is allowed for standard data", "BINTYP of the BANK line"},
       {"t\nBANK 1 3 1 RALF 1 1 0 0 ESD\n", "TOF", " => Only BINTYP=CONST is allowed for ESD data",
@@ -171,7 +171,8 @@ TEST(GSAS, DamagedFiles) {
 TEST(GSAS, EngineKeepsThePreviousBinning) {
   Read_Options engine{Pattern_Rules::engine};
   Read_Info info;
-  Line_Source s = source_of("t\nBANK 1 3 1 CONST 1000 5 0 0\n 1   10 1   20 1    0\nBANK 2 2 1\n 1   30 1   40\n");
+  Line_Source s = source_of(
+      "t\nBANK 1 3 1 CONST 1000 5 0 0\n 1   10 1   20 1    0\nBANK 2 2 1\n 1   30 1   40\n");
   Diffraction_Pattern p;
   Read_Pattern_GSAS(s, p, {}, engine, &info);
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;

@@ -15,7 +15,6 @@ using namespace detail;
 
 namespace {
 
-
 void finish_counter_points(Diffraction_Pattern& p, const std::vector<float>& y,
                            const std::vector<int>& counters, float factor, bool engine,
                            Read_Info* info) {
@@ -59,8 +58,9 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   std::string_view bad;
   if (!text::Read_List(line, std::span<float>(range), got, &bad)) {
     Fail(engine ? Engine_Error : Instr_Error2, source, source.line_number(),
-         got == 0 ? "first x of the range line" : got == 1 ? "step of the range line"
-                                                          : "last x of the range line",
+         got == 0   ? "first x of the range line"
+         : got == 1 ? "step of the range line"
+                    : "last x of the range line",
          bad.empty() ? line : bad);
     return;
   }
@@ -88,7 +88,8 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   Read_Fault fault;
   for (long long g = 0; g < groups; ++g) {
     const long long done = g * 10;
-    const auto take = static_cast<std::size_t>(std::max<long long>(0, std::min<long long>(10, n - done)));
+    const auto take =
+        static_cast<std::size_t>(std::max<long long>(0, std::min<long long>(10, n - done)));
     if (take == 0) {
       // The engine's pair of lines after a last full group: read, not used.
       std::string_view extra;
@@ -104,18 +105,20 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     }
     if (!Read_Column_Values(source, counts, std::span<double>(v.data(), take), fault)) {
       fault.index += static_cast<int>(done);
-      Fail_Read(engine ? Engine_Error
-                       : std::string_view(" Error in (NLS) Intensity file, check your instr parameter!1"),
-                source, fault, "intensity");
+      Fail_Read(
+          engine ? Engine_Error
+                 : std::string_view(" Error in (NLS) Intensity file, check your instr parameter!1"),
+          source, fault, "intensity");
       return;
     }
     for (std::size_t k = 0; k < take && static_cast<long long>(y.size()) < n; ++k)
       y.push_back(static_cast<float>(v[k]));
     if (!Read_Column_Values(source, deviations, std::span<double>(v.data(), take), fault)) {
       fault.index += static_cast<int>(done);
-      Fail_Read(engine ? Engine_Error
-                       : std::string_view(" Error in (NLS) Intensity file, check your instr parameter!2"),
-                source, fault, "standard deviation");
+      Fail_Read(
+          engine ? Engine_Error
+                 : std::string_view(" Error in (NLS) Intensity file, check your instr parameter!2"),
+          source, fault, "standard deviation");
       return;
     }
     for (std::size_t k = 0; k < take && static_cast<long long>(s.size()) < n; ++k)
@@ -231,8 +234,8 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
   finish_counter_points(p, y, counters, factor, engine, info);
 }
 
-void Read_Pattern_Old_Nx01(Line_Source& source, Diffraction_Pattern& p,
-                           const Read_Options& options, Read_Info* info) {
+void Read_Pattern_Old_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
+                           Read_Info* info) {
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
   const std::string_view message = engine ? Engine_Error : Instr_Error;

@@ -63,7 +63,8 @@ TEST(NLS, DamagedFiles) {
       {"! only a comment\n", " Error in  Intensity file, check your instr parameter!", 1},
       {"10 1 x\n", " Error in  Intensity file, check your instr parameter!", 1},
       {"20 1 10\n", " Error in Intensity file, Number of points negative or zero!", 1},
-      {"10 1 12\n     100     200     300\n", " Error in (NLS) Intensity file, check your instr parameter!2", 2},
+      {"10 1 12\n     100     200     300\n",
+       " Error in (NLS) Intensity file, check your instr parameter!2", 2},
       {"10 1 12\n     100     200\n     1.0     1.0     1.0\n",
        " Error in (NLS) Intensity file, check your instr parameter!1", 2},
       {"10 1 12\n     100     200    abcd\n     1.0     1.0     1.0\n",
@@ -89,7 +90,7 @@ TEST(Nx01, MarkerMonitorsAndCounters) {
   EXPECT_FLOAT_EQ(p.x_max, 20.0f + 39 * 0.1f);
   EXPECT_EQ(p.monitor, 200000);
   EXPECT_EQ(p.title, "Nx01 test scan  TSAMP 1.5");
-  EXPECT_EQ(info.counters[3], 1);  // 0 contributions count as 1
+  EXPECT_EQ(info.counters[3], 1);              // 0 contributions count as 1
   EXPECT_FLOAT_EQ(p.sigma[1], 2.0f * 51 / 2);  // factor 2 from the monitors
   EXPECT_FLOAT_EQ(p.sigma[3], 2.0f * 53);
   EXPECT_EQ(s.line_number(), 10);
@@ -104,7 +105,8 @@ TEST(Nx01, MarkerMonitorsAndCounters) {
 
 TEST(Nx01, MarkerTooEarlyOrMissing) {
   const std::string head = "t\n" + std::string(16, ' ') + "   0.100\n  20.000\n  100000       0\n";
-  const std::string record = " 1    50 1    51 1    52 1    53 1    54 1    55 1    56 1    57 1    58 1    59\n";
+  const std::string record =
+      " 1    50 1    51 1    52 1    53 1    54 1    55 1    56 1    57 1    58 1    59\n";
   const std::string marker = " 1 -1000\n";
   struct Case {
     std::string body;
@@ -257,8 +259,8 @@ TEST(CountingConditions, WriterReadsBack) {
   // Counts above 1e9: a complete file with a warning line, and the flag.
   p.y_max = 2e9f;
   Write_Pattern_Numor_Format(name, p);
-  EXPECT_EQ(Pattern_Error.message, " Too high counts ... format error in the file: " + name +
-                                       " at writing!");
+  EXPECT_EQ(Pattern_Error.message,
+            " Too high counts ... format error in the file: " + name + " at writing!");
   ASSERT_TRUE(s.load(name));
   EXPECT_EQ(s.line(4).substr(0, 12), "!  Warning! ");
   EXPECT_EQ(s.line_count(), 8);
@@ -279,10 +281,10 @@ TEST(DMC, RangeLineProbeAndCut) {
     float sigma0;
   };
   const Case cases[] = {
-      {"", "", 100},                                                 // no deviations
-      {"\n\n", "", 100},                                             // blank lines after the data
-      {"Filelist='x'\n a4=2.9\n", "", 100},                          // text lines after the data
-      {sigmas, "", 100},  // deviations: 10 squared
+      {"", "", 100},                         // no deviations
+      {"\n\n", "", 100},                     // blank lines after the data
+      {"Filelist='x'\n a4=2.9\n", "", 100},  // text lines after the data
+      {sigmas, "", 100},                     // deviations: 10 squared
       {sigmas.substr(0, 81), " Error in Intensity file (sigmas), check your instr parameter!", 0},
   };
   for (const auto& c : cases) {
@@ -300,7 +302,8 @@ TEST(DMC, RangeLineProbeAndCut) {
   Line_Source cut = source_of(head + counts.substr(0, 81 + 40));
   Diffraction_Pattern p;
   Read_Pattern_DMC(cut, p);
-  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file (intensities), check your instr parameter!");
+  EXPECT_EQ(Pattern_Error.message,
+            " Error in Intensity file (intensities), check your instr parameter!");
   EXPECT_EQ(Pattern_Error_Where.field, "intensity 16");
   Line_Source few = source_of("t\nt\n10 1 28\n" + counts);
   Read_Pattern_DMC(few, p);

@@ -15,7 +15,6 @@ using namespace detail;
 
 namespace {
 
-
 bool read_lines(Line_Source& source, int count, std::string_view message,
                 std::vector<std::string_view>& lines, Read_Info* info) {
   for (int k = 0; k < count; ++k) {
@@ -58,7 +57,8 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
   const std::string_view message =
-      engine ? Engine_Error : std::string_view(" Error in Intensity file, check your instr parameter! ");
+      engine ? Engine_Error
+             : std::string_view(" Error in Intensity file, check your instr parameter! ");
   std::vector<std::string_view> head;
   if (!read_lines(source, 3, message, head, info)) return;
   if (!engine) Set_Text(p.title, head[0], Diffraction_Pattern::title_length);
@@ -78,13 +78,14 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   std::string_view item;
   std::array<float, 6> c{};
   int n = 0, flag = 0;
-  static const char* names[] = {"number of points", "sample temperature", "set-point temperature",
-                                "variance flag", "normalisation monitor", "monitor"};
+  static const char* names[] = {"number of points",      "sample temperature",
+                                "set-point temperature", "variance flag",
+                                "normalisation monitor", "monitor"};
   for (int k = 0; k < 6; ++k) {
-    const bool ok = text::Next_List_Item(line, pos, item) &&
-                    (k == 0   ? text::Parse_Integer(item, n)
-                     : k == 3 ? text::Parse_Integer(item, flag)
-                              : text::Parse_Real(item, c[k]));
+    const bool ok =
+        text::Next_List_Item(line, pos, item) && (k == 0   ? text::Parse_Integer(item, n)
+                                                  : k == 3 ? text::Parse_Integer(item, flag)
+                                                           : text::Parse_Real(item, c[k]));
     if (!ok) {
       Fail(message, source, source.line_number(), names[k], item.empty() ? line : item);
       return;
@@ -157,10 +158,11 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   static const Column_Layout columns = Layout("(10F8.0)");
   std::vector<float> y, s;
   if (!Read_Fixed_Count(source, columns, n, y,
-                  engine ? Engine_Error
-                         : std::string_view(" Error in Intensity file (intensities), check your "
-                                            "instr parameter!"),
-                  "intensity"))
+                        engine
+                            ? Engine_Error
+                            : std::string_view(" Error in Intensity file (intensities), check your "
+                                               "instr parameter!"),
+                        "intensity"))
     return;
   // Standard deviations follow when the next line that is not blank holds
   // numbers (the library probes it; the engine reads it).
@@ -174,18 +176,18 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     } else {
       std::array<double, 10> probe{};
       Read_Fault fault;
-      sigmas = Read_Column_Record(line, columns,
-                                  std::span<double>(probe.data(), std::min<std::size_t>(10, n)), fault);
+      sigmas = Read_Column_Record(
+          line, columns, std::span<double>(probe.data(), std::min<std::size_t>(10, n)), fault);
     }
     break;
   }
   source.seek(after);
-  if (sigmas &&
-      !Read_Fixed_Count(source, columns, n, s,
-                  engine ? Engine_Error
-                         : std::string_view(" Error in Intensity file (sigmas), check your instr "
-                                            "parameter!"),
-                  "standard deviation"))
+  if (sigmas && !Read_Fixed_Count(
+                    source, columns, n, s,
+                    engine ? Engine_Error
+                           : std::string_view(" Error in Intensity file (sigmas), check your instr "
+                                              "parameter!"),
+                    "standard deviation"))
     return;
   if (!store(p, y)) return;
   for (int i = 0; i < n; ++i) {
@@ -200,7 +202,8 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& p,
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
   const std::string_view message =
-      engine ? Engine_Error : std::string_view(" Error in  Intensity file, check your instr parameter!");
+      engine ? Engine_Error
+             : std::string_view(" Error in  Intensity file, check your instr parameter!");
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   std::vector<std::string_view> head;
   if (!read_lines(source, 4, message, head, info)) return;

@@ -18,9 +18,8 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
                       Read_Info* info) {
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
-  const std::string_view message = engine
-                                       ? " Error reading a profile JCP-DATA file: end of file!"
-                                       : " Error reading a profile JCP-DATA file: end of file";
+  const std::string_view message = engine ? " Error reading a profile JCP-DATA file: end of file!"
+                                          : " Error reading a profile JCP-DATA file: end of file";
   p.constant_step = false;
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   bool have_first = engine, have_last = engine, have_step = engine, have_count = engine;
@@ -64,7 +63,7 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
         if (!Read_Column_Values(source, data, std::span<double>(v.data(), wanted), fault)) {
           const bool eof = fault.kind == Read_Fault::end_of_file;
           Fail(message, source, fault.line,
-               eof ? "data line of point " + std::to_string(j + 1)
+               eof                ? "data line of point " + std::to_string(j + 1)
                : fault.index == 0 ? "x of point " + std::to_string(j + 1)
                                   : "intensity " + std::to_string(j + fault.index),
                Fault_Text(fault));
@@ -93,9 +92,9 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     };
     for (const auto& k : keys) {
       if (!Starts_With(line, k.key)) continue;
-      const std::string_view value =
-          line.size() >= static_cast<std::size_t>(k.column) ? line.substr(k.column - 1)
-                                                            : std::string_view();
+      const std::string_view value = line.size() >= static_cast<std::size_t>(k.column)
+                                         ? line.substr(k.column - 1)
+                                         : std::string_view();
       int got = 0;
       bool ok;
       if (k.what == 7) {
@@ -106,12 +105,24 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
         ok = text::Read_List(value, std::span<float>(&v, 1), got);
         if (ok) {
           switch (k.what) {
-            case 1: p.conversion[0] = v; break;
-            case 2: p.conversion[1] = v; break;
-            case 3: p.conversion[2] = v; break;
-            case 4: p.x_min = v, have_first = true; break;
-            case 5: p.x_max = v, have_last = true; break;
-            default: p.step = v, have_step = true; break;
+            case 1:
+              p.conversion[0] = v;
+              break;
+            case 2:
+              p.conversion[1] = v;
+              break;
+            case 3:
+              p.conversion[2] = v;
+              break;
+            case 4:
+              p.x_min = v, have_first = true;
+              break;
+            case 5:
+              p.x_max = v, have_last = true;
+              break;
+            default:
+              p.step = v, have_step = true;
+              break;
           }
         }
       }

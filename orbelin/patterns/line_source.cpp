@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <type_traits>
 
@@ -26,8 +26,8 @@ void index_lines(const std::string& text, std::vector<std::size_t>& starts,
   std::size_t pos = 0;
   while (pos < size) {
     const void* nl = std::memchr(data + pos, '\n', size - pos);
-    std::size_t end = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - data)
-                                    : size;
+    std::size_t end =
+        nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) : size;
     std::size_t len = end - pos;
     if (len > 0 && data[end - 1] == '\r') --len;
     starts.push_back(pos);
@@ -240,8 +240,8 @@ bool add_items(const std::vector<text::Edit_Item>& items, int& pos,
         if (it.width <= 0) return false;
         for (int r = 0; r < repeat; ++r) {
           if (it.code != 'A')
-            fields.push_back({pos + 1, it.width, it.code == 'I' ? 0 : std::max(it.digits, 0),
-                              it.code == 'I'});
+            fields.push_back(
+                {pos + 1, it.width, it.code == 'I' ? 0 : std::max(it.digits, 0), it.code == 'I'});
           pos += it.width;
         }
         break;
@@ -286,8 +286,9 @@ void bad_field(std::string_view line, const Column_Field& f, int index, int resu
   fault.index = index;
   fault.column = f.column;
   const auto first = static_cast<std::size_t>(f.column - 1);
-  fault.text = first < line.size() ? std::string(line.substr(first, static_cast<std::size_t>(f.width)))
-                                   : std::string();
+  fault.text = first < line.size()
+                   ? std::string(line.substr(first, static_cast<std::size_t>(f.width)))
+                   : std::string();
 }
 
 }  // namespace
@@ -318,8 +319,8 @@ bool Read_Column_Record(std::string_view line, const Column_Layout& layout,
   return true;
 }
 
-bool Read_Column_Values(Line_Source& source, const Column_Layout& layout,
-                        std::span<double> values, Read_Fault& fault) {
+bool Read_Column_Values(Line_Source& source, const Column_Layout& layout, std::span<double> values,
+                        Read_Fault& fault) {
   fault = {};
   const std::size_t per_line = layout.fields.size();
   if (per_line == 0) return values.empty();

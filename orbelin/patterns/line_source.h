@@ -49,7 +49,7 @@ class Line_Source {
  private:
   std::string text_;
   std::string file_name_;
-  std::vector<std::size_t> starts_;  // start of each line in text_
+  std::vector<std::size_t> starts_;   // start of each line in text_
   std::vector<std::size_t> lengths_;  // length without "\n" and "\r"
   int cursor_ = 0;
 };
@@ -60,9 +60,9 @@ struct Read_Fault {
   // (a line cut short).
   enum Kind { none, end_of_file, bad_value, end_of_line };
   Kind kind = none;
-  int line = 0;    // line of the fault (for an end of file: the last line)
-  int index = 0;   // 0-based index of the value that could not be read
-  int column = 0;  // 1-based first column of its field or item, 0 if unknown
+  int line = 0;      // line of the fault (for an end of file: the last line)
+  int index = 0;     // 0-based index of the value that could not be read
+  int column = 0;    // 1-based first column of its field or item, 0 if unknown
   std::string text;  // the item or field that could not be read
 };
 
@@ -135,8 +135,8 @@ struct Column_Layout {
 // end of its line is missing (end_of_line), unless the layout pads short
 // lines with blanks as Fortran reads do.  False on the end of the text (the
 // values read stay), a missing field or a field that is not a number.
-bool Read_Column_Values(Line_Source& source, const Column_Layout& layout,
-                        std::span<double> values, Read_Fault& fault);
+bool Read_Column_Values(Line_Source& source, const Column_Layout& layout, std::span<double> values,
+                        Read_Fault& fault);
 
 // One record: the fields of `line` into values (values.size() of them, at
 // most layout.fields.size()); false on a field that is not a number.

@@ -80,11 +80,14 @@ TEST(LineSource, ColumnValuesImpliedDecimalsAndShortLines) {
   Read_Fault f;
   l.pad_short_lines = true;
   ASSERT_TRUE(Read_Column_Values(s, l, v, f));
-  EXPECT_EQ(v, (std::array<double, 6>{10, 324, 10, 347, 0, 0}));  // padded: a blank line reads as zeros
+  EXPECT_EQ(
+      v, (std::array<double, 6>{10, 324, 10, 347, 0, 0}));  // padded: a blank line reads as zeros
   s.seek(1);
   l.pad_short_lines = false;
   EXPECT_FALSE(Read_Column_Values(s, l, std::span<double>(v.data(), 2), f));
-  EXPECT_EQ(f.kind, Read_Fault::end_of_line);  // a blank field inside the line is 0, one past its end missing
+  EXPECT_EQ(
+      f.kind,
+      Read_Fault::end_of_line);  // a blank field inside the line is 0, one past its end missing
   EXPECT_EQ(f.index, 1);
   s.seek(2);
   ASSERT_TRUE(l.parse("(I2,F8.3)"));

@@ -22,7 +22,9 @@ namespace {
 constexpr std::string_view isis_error = " Error reading an ISIS profile DATA file";
 constexpr std::string_view engine_reader_error = " Error reading a profile DATA file:";
 
-bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+bool is_comment(std::string_view line) {
+  return !line.empty() && (line[0] == '!' || line[0] == '#');
+}
 
 float first_value(std::string_view text, bool& ok) {
   std::array<float, 1> v{};

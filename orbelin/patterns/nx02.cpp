@@ -83,7 +83,8 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& p, const Read_O
          "number of points (columns 1-4)", source.at_end() && line.empty() ? "end of file" : line);
     return;
   }
-  if (engine && info != nullptr) info->point_text = std::string(line.size() > 4 ? line.substr(4) : "");
+  if (engine && info != nullptr)
+    info->point_text = std::string(line.size() > 4 ? line.substr(4) : "");
   p.n_points = static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
   if (n <= 0) {
     Fail(engine ? Engine_Error

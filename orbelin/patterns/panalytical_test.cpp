@@ -64,8 +64,8 @@ TEST(CSV, DamagedFiles) {
   const Case cases[] = {
       {"Title 1,x\n", eof, "[Scan points]"},
       {"No. of points, 3\n[Scan points]\n", eof, "column titles after [Scan points]"},
-      {"[Scan points]\nA,I\n1,2\n", " Error in (Csv)Intensity file, Number of points negative or zero!",
-       "No. of points"},
+      {"[Scan points]\nA,I\n1,2\n",
+       " Error in (Csv)Intensity file, Number of points negative or zero!", "No. of points"},
       {"No. of points, three\n", eof, "No. of points value"},
       {csv_head + "10.0,5\n10.1,7\n", eof, "point 3"},
       {csv_head + "10.0,5\n10.1,seven\n10.2,3\n", eof, "x and intensity of point 2"},
@@ -144,13 +144,15 @@ TEST(JCP, KeywordsAndFiveIntensitiesALine) {
   for (const auto& c : cases) {
     Line_Source t = source_of(c.text);
     Read_Pattern_JCP(t, p);
-    EXPECT_EQ(Pattern_Error.message, " Error reading a profile JCP-DATA file: end of file") << c.text;
+    EXPECT_EQ(Pattern_Error.message, " Error reading a profile JCP-DATA file: end of file")
+        << c.text;
     EXPECT_EQ(Pattern_Error_Where.field, c.field) << c.text;
   }
   // Implied decimals; "## LASTX=" needs a blank before its value; no DELTAX:
   // the step from the lines' x.
   Line_Source t = source_of(
-      "t\n## LASTX=99\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n   10000       1234          1          1          1          1\n"
+      "t\n## LASTX=99\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n   10000       1234          1         "
+      " 1          1          1\n"
       "   10.500          1          1\n## END=\n");
   p = earlier();
   Read_Pattern_JCP(t, p);
@@ -222,7 +224,8 @@ TEST(XRDML, MissingTagsAndBadCounts) {
     Line_Source s = source_of(c.text);
     Diffraction_Pattern p;
     Read_Pattern_XRDML(s, p);
-    EXPECT_EQ(Pattern_Error.message, " Error reading a profile XRDML-DATA file: end of file") << c.text;
+    EXPECT_EQ(Pattern_Error.message, " Error reading a profile XRDML-DATA file: end of file")
+        << c.text;
     EXPECT_EQ(Pattern_Error_Where.field, c.library_field) << c.text;
     s.rewind();
     Read_Pattern_XRDML(s, p, engine);

@@ -60,8 +60,7 @@ struct Diffraction_Pattern {
   // x[i] = x_min + i * step for every point, so a point index follows from x.
   bool constant_step = false;
 
-  bool y_present = false, ycalc_present = false, background_present = false,
-       sigma_present = false;
+  bool y_present = false, ycalc_present = false, background_present = false, sigma_present = false;
   bool x_allocated = false, y_allocated = false, ycalc_allocated = false,
        background_allocated = false, sigma_allocated = false, status_allocated = false;
 

@@ -4,6 +4,7 @@
 // place, never copied) and the expected values generated from independent
 // readers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "orbelin/math/fixture_table_test.h"
 #include "orbelin/patterns/line_source.h"
@@ -50,10 +49,10 @@ inline std::filesystem::path reference_folder() {
 }
 
 // The path of a reference file; the calling test skips when it is absent.
-#define PATTERN_REFERENCE(var, name)                                              \
+#define PATTERN_REFERENCE(var, name)                                                           \
   const std::filesystem::path var##_folder = ::orbelin::patterns::testing::reference_folder(); \
-  if (var##_folder.empty() || !std::filesystem::exists(var##_folder / (name)))   \
-    GTEST_SKIP() << "reference file " << (name) << " not available";             \
+  if (var##_folder.empty() || !std::filesystem::exists(var##_folder / (name)))                 \
+    GTEST_SKIP() << "reference file " << (name) << " not available";                           \
   const std::string var = (var##_folder / (name)).string()
 
 // Rows of numbers of a generated expected-value table of testdata/.

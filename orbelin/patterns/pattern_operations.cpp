@@ -146,7 +146,8 @@ void Merge_Patterns(std::span<const Diffraction_Pattern> patterns, int n,
     }
     if (count >= 1) {
       merged.y[i] = static_cast<float>(sum / count);
-      merged.sigma[i] = static_cast<float>(std::fabs(variance) / (static_cast<double>(count) * count));
+      merged.sigma[i] =
+          static_cast<float>(std::fabs(variance) / (static_cast<double>(count) * count));
       merged.n_contrib[i] = count;
     } else {
       merged.y[i] = 0.0f;
@@ -161,8 +162,8 @@ void Merge_Patterns(std::span<const Diffraction_Pattern> patterns, int n,
   Set_Y_Limits(merged);
 }
 
-void Estimate_Background_Range(Diffraction_Pattern& p, int n_iter, int m,
-                               std::optional<float> x_lo, std::optional<float> x_hi) {
+void Estimate_Background_Range(Diffraction_Pattern& p, int n_iter, int m, std::optional<float> x_lo,
+                               std::optional<float> x_hi) {
   Init_Err_Pattern();
   const int n = points(p);
   if (n < 1) {
@@ -215,8 +216,7 @@ void Estimate_Background_Range(Diffraction_Pattern& p, int n_iter, int m,
       double sum = 0;
       for (int j = -m; j <= m; ++j)
         if (j != 0) sum += w[static_cast<std::size_t>(m + i + j)];
-      s[static_cast<std::size_t>(m + i)] =
-          std::min(static_cast<float>(sum / (2 * m)), p.y[lo + i]);
+      s[static_cast<std::size_t>(m + i)] = std::min(static_cast<float>(sum / (2 * m)), p.y[lo + i]);
     }
     for (int k = 0; k < m; ++k) {
       s[k] = s[static_cast<std::size_t>(m)];
@@ -317,7 +317,8 @@ void Read_Background_File(std::string_view file_name, std::string_view mode,
     std::string_view bad;
     if (!text::Read_List(data, std::span<float>(v), got, &bad)) {
       Pattern_Error.set(" Error reading background file!");
-      Pattern_Error_Where = {name, source.line_number(), got == 0 ? "background x" : "background value",
+      Pattern_Error_Where = {name, source.line_number(),
+                             got == 0 ? "background x" : "background value",
                              std::string(bad.empty() ? line : bad)};
       return;
     }
@@ -401,7 +402,8 @@ void Remove_Noisy_Points(Diffraction_Pattern& p, int& n_noisy,
     const float replaced = 0.5f * (ci1 + cd1);
     if (report.is_open())
       report << "   Counts-left: " << count(ci2) << count(ci1) << " Counts: " << count(cc) << " ("
-             << count(replaced) << ")" << " Counts-right: " << count(cd1) << count(cd2) << "\n";
+             << count(replaced) << ")"
+             << " Counts-right: " << count(cd1) << count(cd2) << "\n";
     ++n_noisy;
     c[i] = replaced;
   }
@@ -412,7 +414,8 @@ void Remove_Noisy_Points(Diffraction_Pattern& p, int& n_noisy,
     else if (n_noisy == 1)
       report << " => Only one noisy point was found for this Pattern!\n";
     else
-      report << " => A " << text::Write_I(n_noisy, 3) << " noisy points were found for this Pattern!\n";
+      report << " => A " << text::Write_I(n_noisy, 3)
+             << " noisy points were found for this Pattern!\n";
     report.close();
     if (report.fail()) Pattern_Error.set(" Error writing the file: " + name);
   }

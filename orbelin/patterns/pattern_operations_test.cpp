@@ -34,7 +34,8 @@ Diffraction_Pattern pattern_of(int n, float x0, float h, F f) {
 
 TEST(PeakWidth, TriangleAndWindow) {
   // A triangle of top 100 at 20 with half width 0.5 at half height.
-  auto p = pattern_of(401, 10, 0.05f, [](float x) { return std::max(0.0f, 100 - 100 * std::fabs(x - 20)); });
+  auto p = pattern_of(401, 10, 0.05f,
+                      [](float x) { return std::max(0.0f, 100 - 100 * std::fabs(x - 20)); });
   EXPECT_NEAR(Peak_FWHM(p, 20.0f, 100, 0, 0.6f), 1.0f, 1e-4);
   EXPECT_FALSE(Pattern_Error.flag);
   // A side that never falls below the level within the window: the point's
@@ -103,7 +104,8 @@ TEST(Background, EstimateStaysUnderTheData) {
   Estimate_Background_Range(flat, 5, 3);
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
   for (int i = 0; i < 100; ++i) EXPECT_FLOAT_EQ(flat.background[i], 50.0f);
-  auto peak = pattern_of(200, 0, 1, [](float x) { return 100 + 500 * std::exp(-std::pow((x - 100) / 2, 2.0f)); });
+  auto peak = pattern_of(
+      200, 0, 1, [](float x) { return 100 + 500 * std::exp(-std::pow((x - 100) / 2, 2.0f)); });
   Estimate_Background_Range(peak, 20, 5);
   for (int i = 0; i < 200; ++i) EXPECT_LE(peak.background[i], peak.y[i] + 1e-3);
   EXPECT_NEAR(peak.background[100], 100, 15);
@@ -137,7 +139,7 @@ TEST(Background, FilesPointsAndPolynomial) {
   EXPECT_FLOAT_EQ(p.background[10], 150);
   EXPECT_FLOAT_EQ(p.background[24], 200);
   EXPECT_FLOAT_EQ(p.background[25], 200);  // the last point is not left stale
-  EXPECT_EQ(positions[1], 20);  // the caller's arrays are not extended
+  EXPECT_EQ(positions[1], 20);             // the caller's arrays are not extended
 
   auto q = pattern_of(11, 10, 1, [](float) { return 0.0f; });
   const std::array<float, 2> c{1, 2};
@@ -168,7 +170,8 @@ TEST(NoisyPoints, SpikesAndReport) {
   ASSERT_TRUE(s.load(report));
   EXPECT_EQ(s.line(1), " => Analysis of Noisy points of Pattern Spikes");
   EXPECT_EQ(s.line(21), "");
-  EXPECT_EQ(s.line(22), "   Counts-left:    100   100 Counts:    400 (   100) Counts-right:    100   100");
+  EXPECT_EQ(s.line(22),
+            "   Counts-left:    100   100 Counts:    400 (   100) Counts-right:    100   100");
   EXPECT_EQ(s.line(24), " => Only one noisy point was found for this Pattern!");
   std::remove(report.c_str());
   // A spike beside a raised point: replaced by the mean of its neighbours,
@@ -181,7 +184,8 @@ TEST(NoisyPoints, SpikesAndReport) {
   EXPECT_EQ(p.y[2], 200);
   EXPECT_EQ(p.y[3], 300);
   Remove_Noisy_Points(p, n, std::string("/no/folder/NoisyPoints.inf"));
-  EXPECT_EQ(Pattern_Error.message, " Error opening the file: /no/folder/NoisyPoints.inf for writing!");
+  EXPECT_EQ(Pattern_Error.message,
+            " Error opening the file: /no/folder/NoisyPoints.inf for writing!");
 }
 
 // The in-place regrid of X-Y-sigma points against scipy's natural spline.
@@ -224,7 +228,8 @@ TEST(PlainWriter, RoundedCountsTenALine) {
   EXPECT_EQ(q.y[24], std::lround(p.y[24]));
   p.y[5] = 1.5e8f;
   Write_Pattern_Plain(name, p);
-  EXPECT_EQ(Pattern_Error.message, " Too high counts ... format error in the file: " + name + " at writing!");
+  EXPECT_EQ(Pattern_Error.message,
+            " Too high counts ... format error in the file: " + name + " at writing!");
   std::remove(name.c_str());
 }
 

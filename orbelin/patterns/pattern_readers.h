@@ -69,8 +69,8 @@ struct Read_Info {
   // Per point: the counter number or number of contributions summed into
   // the point (GSAS STD, Nx01, old Nx01, Nx02), after 0 became 1.
   std::vector<int> counters;
-  int bank = 0;      // bank number of the BANK line read (GSAS, free format, multi-bank)
-  int numor = 0;     // run number (Nx02 with the engine's rules, multi-bank)
+  int bank = 0;   // bank number of the BANK line read (GSAS, free format, multi-bank)
+  int numor = 0;  // run number (Nx02 with the engine's rules, multi-bank)
   bool temperature_read = false;  // a temperature value was read into t_sample
   // Header lines in file order, as read (for a caller's listing).
   std::vector<std::string> header;

@@ -21,8 +21,8 @@ TEST(DiffractionPattern, AllocationReplacesEveryArray) {
   EXPECT_EQ(p.status, std::vector<int>(5, 1));
   EXPECT_EQ(p.n_contrib, std::vector<int>(5, 0));
   EXPECT_TRUE(p.y_present && p.y_allocated && p.ycalc_present && p.ycalc_allocated &&
-              p.background_present && p.background_allocated && p.x_allocated &&
-              p.sigma_present && p.sigma_allocated && p.status_allocated);
+              p.background_present && p.background_allocated && p.x_allocated && p.sigma_present &&
+              p.sigma_allocated && p.status_allocated);
 }
 
 TEST(DiffractionPattern, ZeroPointsKeepsTheArrays) {
@@ -45,9 +45,9 @@ TEST(DiffractionPattern, ModesReleaseArraysAndTheirFlags) {
     const char* mode;
     bool sigma, status, ycalc;
   };
-  const Case cases[] = {{"data", false, false, false},  {"DATAS  ", true, false, false},
-                        {"RIETV", true, false, true},   {"GRAPH", true, true, false},
-                        {"PRF", true, true, true},      {"", true, true, true},
+  const Case cases[] = {{"data", false, false, false}, {"DATAS  ", true, false, false},
+                        {"RIETV", true, false, true},  {"GRAPH", true, true, false},
+                        {"PRF", true, true, true},     {"", true, true, true},
                         {"DATASET", true, true, true}};
   for (const auto& c : cases) {
     Diffraction_Pattern p;

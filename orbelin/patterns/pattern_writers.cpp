@@ -29,8 +29,8 @@ class Pattern_File {
     out_ << text << '\n';
   }
   void too_high() {
-    if (!overflow_) Pattern_Error.set(" Too high counts ... format error in the file: " + name_ +
-                                      " at writing!");
+    if (!overflow_)
+      Pattern_Error.set(" Too high counts ... format error in the file: " + name_ + " at writing!");
     overflow_ = true;
   }
   void close() {
@@ -97,13 +97,13 @@ void Write_Pattern_Numor_Format(std::string_view file_name, const Diffraction_Pa
   if (!f.open()) return;
   using text::Write_F;
   f.line(trim(p.title), false);
-  f.line(trim(p.kind) + " " + trim(p.scat_var) + ", Wavelength (angstroms): " +
-         Write_F(p.conversion[0], 10, 5));
+  f.line(trim(p.kind) + " " + trim(p.scat_var) +
+         ", Wavelength (angstroms): " + Write_F(p.conversion[0], 10, 5));
   f.line("! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor", false);
   if (p.y_max > 1e9f) {
-    f.line("!  Warning! Maximum number of counts above the allowed format " +
-               Write_F(p.y_max, 16, 1),
-           false);
+    f.line(
+        "!  Warning! Maximum number of counts above the allowed format " + Write_F(p.y_max, 16, 1),
+        false);
     f.too_high();
   }
   f.line(text::Write_I(p.n_points, 6) + " " + Write_F(p.t_sample, 10, 3) +
@@ -122,8 +122,8 @@ void Write_Pattern_Plain(std::string_view file_name, const Diffraction_Pattern& 
   if (!f.open()) return;
   using text::Write_F;
   // The title is text: asterisks in it are not an overflow.
-  const std::string range = " " + Write_F(p.x_min, 14, 6) + " " + Write_F(p.step, 14, 6) + " " +
-                            Write_F(p.x_max, 14, 6);
+  const std::string range =
+      " " + Write_F(p.x_min, 14, 6) + " " + Write_F(p.step, 14, 6) + " " + Write_F(p.x_max, 14, 6);
   if (range.find('*') != std::string::npos) f.too_high();
   f.line(range + "  " + trim(p.title), false);
   const int n = std::min<int>(p.n_points, static_cast<int>(p.y.size()));

@@ -27,8 +27,19 @@ void Split_File_Name(std::string_view path, std::string& folder, std::string& na
 namespace {
 
 enum class Layout {
-  nx02, nls, lx03, nx01, old_nx01, dmc, socabim, xysigma, gsas, gsas_tof, panalytical,
-  time_variable, free_format
+  nx02,
+  nls,
+  lx03,
+  nx01,
+  old_nx01,
+  dmc,
+  socabim,
+  xysigma,
+  gsas,
+  gsas_tof,
+  panalytical,
+  time_variable,
+  free_format
 };
 
 struct Row {
@@ -44,19 +55,32 @@ constexpr const char* cw_xrays = "xrays_cw";
 
 Row row_of(Layout l) {
   switch (l) {
-    case Layout::nx02: return {l, 3, cw_neutrons, false, true};
-    case Layout::nls: return {l, 4, cw_xrays, false, true};
-    case Layout::lx03: return {l, 5, cw_neutrons, false, true};
-    case Layout::nx01: return {l, 6, cw_neutrons, false, true};
-    case Layout::old_nx01: return {l, 1, cw_neutrons, false, true};
-    case Layout::dmc: return {l, 8, cw_neutrons, false, true};
-    case Layout::socabim: return {l, 9, cw_xrays, false, true};
-    case Layout::xysigma: return {l, 10, "unknown", false, false};
-    case Layout::gsas: return {l, 12, "constant_wavelength", false, false};
-    case Layout::gsas_tof: return {l, 12, "neutrons_tof", true, false};
-    case Layout::panalytical: return {l, 13, cw_xrays, false, false};
-    case Layout::time_variable: return {l, 11, cw_xrays, false, false};
-    default: return {Layout::free_format, 0, "unknown", false, true};
+    case Layout::nx02:
+      return {l, 3, cw_neutrons, false, true};
+    case Layout::nls:
+      return {l, 4, cw_xrays, false, true};
+    case Layout::lx03:
+      return {l, 5, cw_neutrons, false, true};
+    case Layout::nx01:
+      return {l, 6, cw_neutrons, false, true};
+    case Layout::old_nx01:
+      return {l, 1, cw_neutrons, false, true};
+    case Layout::dmc:
+      return {l, 8, cw_neutrons, false, true};
+    case Layout::socabim:
+      return {l, 9, cw_xrays, false, true};
+    case Layout::xysigma:
+      return {l, 10, "unknown", false, false};
+    case Layout::gsas:
+      return {l, 12, "constant_wavelength", false, false};
+    case Layout::gsas_tof:
+      return {l, 12, "neutrons_tof", true, false};
+    case Layout::panalytical:
+      return {l, 13, cw_xrays, false, false};
+    case Layout::time_variable:
+      return {l, 11, cw_xrays, false, false};
+    default:
+      return {Layout::free_format, 0, "unknown", false, true};
   }
 }
 
@@ -66,13 +90,26 @@ Layout layout_of(const std::string& key) {
     Layout layout;
   };
   static const Name names[] = {
-      {"NX02", Layout::nx02},       {"NX13", Layout::nx02},       {"NLS", Layout::nls},
-      {"LX03", Layout::lx03},       {"NX01", Layout::nx01},       {"NX03", Layout::nx01},
-      {"LX01", Layout::nx01},       {"LX04", Layout::nx01},       {"NX01OLD", Layout::old_nx01},
-      {"NX03OLD", Layout::old_nx01}, {"OLDNX01", Layout::old_nx01}, {"OLDNX03", Layout::old_nx01},
-      {"DMC", Layout::dmc},         {"HRPT", Layout::dmc},        {"SOCABIM", Layout::socabim},
-      {"XYSIGMA", Layout::xysigma}, {"GSAS", Layout::gsas},       {"GSASTOF", Layout::gsas_tof},
-      {"PANALYTICAL", Layout::panalytical}, {"TIMEVARIABLE", Layout::time_variable},
+      {"NX02", Layout::nx02},
+      {"NX13", Layout::nx02},
+      {"NLS", Layout::nls},
+      {"LX03", Layout::lx03},
+      {"NX01", Layout::nx01},
+      {"NX03", Layout::nx01},
+      {"LX01", Layout::nx01},
+      {"LX04", Layout::nx01},
+      {"NX01OLD", Layout::old_nx01},
+      {"NX03OLD", Layout::old_nx01},
+      {"OLDNX01", Layout::old_nx01},
+      {"OLDNX03", Layout::old_nx01},
+      {"DMC", Layout::dmc},
+      {"HRPT", Layout::dmc},
+      {"SOCABIM", Layout::socabim},
+      {"XYSIGMA", Layout::xysigma},
+      {"GSAS", Layout::gsas},
+      {"GSASTOF", Layout::gsas_tof},
+      {"PANALYTICAL", Layout::panalytical},
+      {"TIMEVARIABLE", Layout::time_variable},
   };
   for (const auto& n : names)
     if (key == n.name) return n.layout;
@@ -122,16 +159,36 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
     if (row.constant_step) pattern.constant_step = true;
   };
   switch (row.layout) {
-    case Layout::nx02: Read_Pattern_Nx02(source, pattern); break;
-    case Layout::nls: Read_Pattern_NLS(source, pattern); break;
-    case Layout::lx03: Read_Pattern_Lx03(source, pattern); break;
-    case Layout::nx01: Read_Pattern_Nx01(source, pattern); break;
-    case Layout::old_nx01: Read_Pattern_Old_Nx01(source, pattern); break;
-    case Layout::dmc: Read_Pattern_DMC(source, pattern); break;
-    case Layout::socabim: Read_Pattern_Socabim(source, pattern); break;
-    case Layout::gsas: Read_Pattern_GSAS(source, pattern); break;
-    case Layout::gsas_tof: Read_Pattern_GSAS(source, pattern, tof_text); break;
-    case Layout::time_variable: Read_Pattern_Time_Variable(source, pattern); break;
+    case Layout::nx02:
+      Read_Pattern_Nx02(source, pattern);
+      break;
+    case Layout::nls:
+      Read_Pattern_NLS(source, pattern);
+      break;
+    case Layout::lx03:
+      Read_Pattern_Lx03(source, pattern);
+      break;
+    case Layout::nx01:
+      Read_Pattern_Nx01(source, pattern);
+      break;
+    case Layout::old_nx01:
+      Read_Pattern_Old_Nx01(source, pattern);
+      break;
+    case Layout::dmc:
+      Read_Pattern_DMC(source, pattern);
+      break;
+    case Layout::socabim:
+      Read_Pattern_Socabim(source, pattern);
+      break;
+    case Layout::gsas:
+      Read_Pattern_GSAS(source, pattern);
+      break;
+    case Layout::gsas_tof:
+      Read_Pattern_GSAS(source, pattern, tof_text);
+      break;
+    case Layout::time_variable:
+      Read_Pattern_Time_Variable(source, pattern);
+      break;
     case Layout::xysigma:
       Read_Pattern_XYSigma(source, pattern);
       pattern.kind = row.kind;
@@ -142,7 +199,8 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
     case Layout::panalytical: {
       complete();
       const std::size_t dot = base.rfind('.');
-      std::string extension = dot == std::string::npos ? std::string() : text::Upper_Case(base.substr(dot));
+      std::string extension =
+          dot == std::string::npos ? std::string() : text::Upper_Case(base.substr(dot));
       extension = extension.substr(0, 6);
       if (extension == ".CSV") {
         Read_Pattern_CSV(source, pattern);

@@ -83,7 +83,8 @@ TEST(ReadPatternFile, NamesAndFaults) {
   Allocate_Diffraction_Pattern(p, 3);
   Read_Pattern_File(txt, p, "PANALYTICAL");
   EXPECT_EQ(Pattern_Error.message,
-            " The file " + txt + " has no extension of the PANALYTICAL layout (.csv, .udf, .jcp, .xrdml)");
+            " The file " + txt +
+                " has no extension of the PANALYTICAL layout (.csv, .udf, .jcp, .xrdml)");
   EXPECT_EQ(p.n_points, 3);
   EXPECT_EQ(p.instrument, " 13  - PANALYTICAL");
   std::remove(txt.c_str());
@@ -112,7 +113,8 @@ TEST(ReadPatternFile, FreeFormatCompletion) {
   const std::string bad = write_file("bad.dat", "10 1 30\n1 2\n");
   Diffraction_Pattern r;
   Read_Pattern_File(bad, r);
-  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, Number of intensities values is wrong!!");
+  EXPECT_EQ(Pattern_Error.message,
+            " Error in Intensity file, Number of intensities values is wrong!!");
   EXPECT_EQ(r.kind, "");
   std::remove(path.c_str());
   std::remove(bad.c_str());
@@ -124,7 +126,8 @@ TEST(ReadPatternFile, GsasFileUnderTheFreeFormat) {
   PATTERN_REFERENCE(path, "PBSO4.XRA");
   Diffraction_Pattern p;
   Read_Pattern_File(path, p);
-  EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, Number of intensities values is wrong!!");
+  EXPECT_EQ(Pattern_Error.message,
+            " Error in Intensity file, Number of intensities values is wrong!!");
   EXPECT_EQ(Pattern_Error_Where.line, 2);
   EXPECT_EQ(Pattern_Error_Where.field, "intensity 1");
   EXPECT_EQ(Pattern_Error_Where.text, "BANK");

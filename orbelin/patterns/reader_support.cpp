@@ -109,7 +109,8 @@ bool Keyword_Temperature(std::string_view line, std::string_view key, Diffractio
   if (k == std::string_view::npos) return false;
   float t = 0;
   int got = 0;
-  p.t_sample = text::Read_List(line.substr(k + key.size()), std::span<float>(&t, 1), got) ? t : 0.0f;
+  p.t_sample =
+      text::Read_List(line.substr(k + key.size()), std::span<float>(&t, 1), got) ? t : 0.0f;
   if (info != nullptr) info->temperature_read = true;
   return true;
 }
@@ -139,8 +140,8 @@ bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long lo
   std::vector<double> v(per_line);
   Read_Fault fault;
   while (static_cast<long long>(out.size()) < n) {
-    const auto take = static_cast<std::size_t>(
-        std::min<long long>(static_cast<long long>(per_line), n - static_cast<long long>(out.size())));
+    const auto take = static_cast<std::size_t>(std::min<long long>(
+        static_cast<long long>(per_line), n - static_cast<long long>(out.size())));
     if (!Read_Column_Values(source, columns, std::span<double>(v.data(), take), fault)) {
       fault.index += static_cast<int>(out.size());
       Fail_Read(message, source, fault, what);
@@ -156,13 +157,15 @@ void Fail_Pair(std::string_view message, const Line_Source& source, const Read_F
   const bool eof = fault.kind == Read_Fault::end_of_file;
   const long long point = done + fault.index / 2 + 1;
   Fail(message, source, fault.line,
-       (eof ? "point " : fault.index % 2 == 0 ? "contributions of point " : "intensity ") +
+       (eof                    ? "point "
+        : fault.index % 2 == 0 ? "contributions of point "
+                               : "intensity ") +
            std::to_string(point),
        Fault_Text(fault));
 }
 
-bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n,
-                std::vector<float>& y, std::vector<int>& counters, std::string_view message) {
+bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n, std::vector<float>& y,
+                std::vector<int>& counters, std::string_view message) {
   y.clear();
   counters.clear();
   y.reserve(Reserve_Hint(source, n));
@@ -171,8 +174,8 @@ bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n,
   std::vector<double> v(2 * per_line);
   Read_Fault fault;
   while (static_cast<long long>(y.size()) < n) {
-    const auto take = static_cast<std::size_t>(
-        std::min<long long>(static_cast<long long>(per_line), n - static_cast<long long>(y.size())));
+    const auto take = static_cast<std::size_t>(std::min<long long>(
+        static_cast<long long>(per_line), n - static_cast<long long>(y.size())));
     if (!Read_Column_Values(source, pairs, std::span<double>(v.data(), 2 * take), fault)) {
       Fail_Pair(message, source, fault, static_cast<long long>(y.size()));
       return false;

@@ -15,11 +15,13 @@
 namespace orbelin::patterns::detail {
 
 // Messages several layouts share, exactly as the suite writes them.
-inline constexpr std::string_view Instr_Error = " Error in Intensity file, check your instr parameter!";
+inline constexpr std::string_view Instr_Error =
+    " Error in Intensity file, check your instr parameter!";
 // The same with two blanks after "in", as some layouts write it.
 inline constexpr std::string_view Instr_Error2 =
     " Error in  Intensity file, check your instr parameter!";
-inline constexpr std::string_view Engine_Error = " Error on Intensity file, check your instr parameter! ";
+inline constexpr std::string_view Engine_Error =
+    " Error on Intensity file, check your instr parameter! ";
 inline constexpr std::string_view No_Points =
     " Error in Intensity file, Number of points negative or zero!";
 
@@ -84,8 +86,8 @@ bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long lo
                       std::vector<float>& out, std::string_view message, std::string_view what);
 // n (contributions, intensity) pairs in the columns of `pairs`; 0 or fewer
 // contributions count as 1.
-bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n,
-                std::vector<float>& y, std::vector<int>& counters, std::string_view message);
+bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n, std::vector<float>& y,
+                std::vector<int>& counters, std::string_view message);
 // A fault in (contributions, intensity) pairs, the first of the read being
 // point `done` + 1.
 void Fail_Pair(std::string_view message, const Line_Source& source, const Read_Fault& fault,

@@ -111,14 +111,29 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
         return;
       }
       switch (key) {
-        case start: p.x_min = v, have_start = true; break;
-        case step: p.step = v, have_step = true; break;
-        case time: step_time = v, have_step_time = true; break;
-        case count: step_count = n; break;
-        case wl1: p.conversion[0] = v; break;
-        case wl2: p.conversion[1] = v; break;
-        case ratio: p.conversion[2] = v; break;
-        default: break;
+        case start:
+          p.x_min = v, have_start = true;
+          break;
+        case step:
+          p.step = v, have_step = true;
+          break;
+        case time:
+          step_time = v, have_step_time = true;
+          break;
+        case count:
+          step_count = n;
+          break;
+        case wl1:
+          p.conversion[0] = v;
+          break;
+        case wl2:
+          p.conversion[1] = v;
+          break;
+        case ratio:
+          p.conversion[2] = v;
+          break;
+        default:
+          break;
       }
       if (key == count) {
         p.n_points = n;
@@ -168,8 +183,7 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
       break;
     }
   }
-  const auto separators =
-      separator != 0 ? std::count(line.begin(), line.end(), separator) : 0;
+  const auto separators = separator != 0 ? std::count(line.begin(), line.end(), separator) : 0;
   source.back();
 
   std::vector<float> y, angles;
@@ -240,9 +254,9 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
     }
     if (!have_start) p.x_min = angles.front();
     if (!have_step)
-      p.step = angles.size() > 1 ? (angles.back() - angles.front()) /
-                                       static_cast<float>(angles.size() - 1)
-                                 : 0.0f;
+      p.step = angles.size() > 1
+                   ? (angles.back() - angles.front()) / static_cast<float>(angles.size() - 1)
+                   : 0.0f;
   }
   if (!Store_Points(p, y)) return;
   p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;

@@ -97,15 +97,16 @@ TEST(UXD, HeaderRulesAndFaults) {
     std::string message, field;
   };
   const Case cases[] = {
-      {"_START=10\n", " Error on Socabim UXD Intensity file, check your mode parameter!", "data keyword"},
-      {"_STEPSIZE=abc\n_COUNTS\n1\n", " Error on Socabim UXD Intensity file, check your mode parameter!",
-       "_STEPSIZE value"},
-      {"_START=1\n_STEPSIZE=1\n_COUNTS\n\n", " Error on Socabim UXD Intensity file, check your instr parameter!",
-       "first data line"},
+      {"_START=10\n", " Error on Socabim UXD Intensity file, check your mode parameter!",
+       "data keyword"},
+      {"_STEPSIZE=abc\n_COUNTS\n1\n",
+       " Error on Socabim UXD Intensity file, check your mode parameter!", "_STEPSIZE value"},
+      {"_START=1\n_STEPSIZE=1\n_COUNTS\n\n",
+       " Error on Socabim UXD Intensity file, check your instr parameter!", "first data line"},
       {"_START=1\n_STEPSIZE=1\n_STEPCOUNT=5\n_COUNTS\n1 2 3\n",
        " Error on Socabim UXD Intensity file, check your instr parameter!", "intensity 4 of 5"},
-      {"_STEPSIZE=1\n_COUNTS\n1 2\n", " Error on Socabim UXD Intensity file, check your instr parameter!",
-       "_START"},
+      {"_STEPSIZE=1\n_COUNTS\n1 2\n",
+       " Error on Socabim UXD Intensity file, check your instr parameter!", "_START"},
   };
   for (const auto& c : cases) {
     read(c.text);

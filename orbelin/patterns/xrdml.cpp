@@ -128,10 +128,9 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& p, const Read_
                        " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> "
                        "string not found!");
     }
-    for (const auto& [open, end] :
-         {std::pair<std::string_view, std::string_view>{"<intensities unit=\"counts\">",
-                                                        "</intensities>"},
-          {"<counts unit=\"counts\">", "</counts>"}}) {
+    for (const auto& [open, end] : {std::pair<std::string_view, std::string_view>{
+                                        "<intensities unit=\"counts\">", "</intensities>"},
+                                    {"<counts unit=\"counts\">", "</counts>"}}) {
       const std::size_t k = line.find(open);
       if (k != std::string_view::npos) {
         at = k + open.size();

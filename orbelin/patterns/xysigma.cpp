@@ -200,9 +200,11 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
         Set_Text(p.scat_var, Trim_Left(After(line, "Scattering variable:")),
                  Diffraction_Pattern::scat_var_length);
       if (line.find("Legend_X") != std::string_view::npos)
-        Set_Text(p.x_legend, Trim_Left(After(line, "Legend_X")), Diffraction_Pattern::legend_length);
+        Set_Text(p.x_legend, Trim_Left(After(line, "Legend_X")),
+                 Diffraction_Pattern::legend_length);
       if (line.find("Legend_Y") != std::string_view::npos)
-        Set_Text(p.y_legend, Trim_Left(After(line, "Legend_Y")), Diffraction_Pattern::legend_length);
+        Set_Text(p.y_legend, Trim_Left(After(line, "Legend_Y")),
+                 Diffraction_Pattern::legend_length);
       if (Starts_With(line, "TEMP")) {
         read_temp(line, p);
         if (info != nullptr) info->temperature_read = true;
@@ -225,9 +227,11 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
         Set_Text(p.scat_var, Trim_Left(After(left, "Scattering variable:")),
                  Diffraction_Pattern::scat_var_length);
       } else if (left.find("Legend_X") != std::string_view::npos) {
-        Set_Text(p.x_legend, Trim_Left(After(left, "Legend_X")), Diffraction_Pattern::legend_length);
+        Set_Text(p.x_legend, Trim_Left(After(left, "Legend_X")),
+                 Diffraction_Pattern::legend_length);
       } else if (left.find("Legend_Y") != std::string_view::npos) {
-        Set_Text(p.y_legend, Trim_Left(After(left, "Legend_Y")), Diffraction_Pattern::legend_length);
+        Set_Text(p.y_legend, Trim_Left(After(left, "Legend_Y")),
+                 Diffraction_Pattern::legend_length);
       } else if (!left.empty() && (left[0] == '!' || left[0] == '#')) {
       } else {
         std::array<float, 2> two{};
@@ -332,8 +336,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
     return;
   }
   double variance_sum = 0, step_sum = 0;
-  if (!read_points(source, p, rules, options, static_cast<std::size_t>(-1), variance_sum,
-                   step_sum))
+  if (!read_points(source, p, rules, options, static_cast<std::size_t>(-1), variance_sum, step_sum))
     return;
   const int n = p.n_points;
   p.x_min = p.x[0];

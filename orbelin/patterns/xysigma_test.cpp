@@ -58,8 +58,8 @@ TEST(XYSigma, NoHeaderTitleLineAndVariances) {
 }
 
 TEST(XYSigma, ZeroLinesEndTheDataFromTheEleventhPoint) {
-  std::string data = columns(5, 10, 1, 1) + "0 0 0\n" + columns(5, 20, 1, 1) + "0 0 0\n" +
-                     columns(2, 40, 1, 1);
+  std::string data =
+      columns(5, 10, 1, 1) + "0 0 0\n" + columns(5, 20, 1, 1) + "0 0 0\n" + columns(2, 40, 1, 1);
   Diffraction_Pattern p = read("t\n" + data);
   EXPECT_EQ(p.n_points, 11);  // the first zero line is a point, the second ends the data
   EXPECT_EQ(p.x[5], 0);
@@ -170,8 +170,9 @@ TEST(XYSigma, WriterReadsBack) {
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
   Line_Source s;
   ASSERT_TRUE(s.load(name));
-  EXPECT_EQ(s.line(6), "INTER   1.0000  1.0000  2 0.00000 <- internal multipliers for X, Y-Sigma, "
-                       "Interpol, StepIn");
+  EXPECT_EQ(s.line(6),
+            "INTER   1.0000  1.0000  2 0.00000 <- internal multipliers for X, Y-Sigma, "
+            "Interpol, StepIn");
   EXPECT_EQ(s.line(7), "! MONITOR & N POINTS         0.00       6");
   EXPECT_EQ(s.line(10), "      10.00000    1000.50000       2.00000");
   Diffraction_Pattern q;

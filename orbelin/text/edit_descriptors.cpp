@@ -1,14 +1,14 @@
 #include "orbelin/text/edit_descriptors.h"
 
 #include <cctype>
-#include <charconv>
-#include <system_error>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 namespace orbelin::text {
 

@@ -161,14 +161,12 @@ bool read_list(std::string_view text, std::span<T> values, int& count, std::stri
 
 }  // namespace
 
-bool Read_List(std::string_view text, std::span<float> values, int& count,
-               std::string_view* bad) {
+bool Read_List(std::string_view text, std::span<float> values, int& count, std::string_view* bad) {
   return read_list(text, values, count, bad,
                    [](std::string_view s, float& v) { return Parse_Real(s, v); });
 }
 
-bool Read_List(std::string_view text, std::span<int> values, int& count,
-               std::string_view* bad) {
+bool Read_List(std::string_view text, std::span<int> values, int& count, std::string_view* bad) {
   return read_list(text, values, count, bad,
                    [](std::string_view s, int& v) { return Parse_Integer(s, v); });
 }

@@ -16,14 +16,12 @@ TEST(ListInput, RealForms) {
     double value;
   };
   const Case cases[] = {
-      {"12", true, 12},        {"-3.5", true, -3.5},    {"+.25", true, 0.25},
-      {"5.", true, 5},         {"1.5E3", true, 1500},   {"1.5d-2", true, 0.015},
-      {"2Q1", true, 20},       {"1.5+3", true, 1500},   {"-2.0-1", true, -0.2},
-      {"1e-50", true, 0},      {"", false, 0},          {".", false, 0},
-      {"+", false, 0},         {"1e", false, 0},        {"e5", false, 0},
-      {"1.2.3", false, 0},     {"abc", false, 0},       {"inf", false, 0},
-      {"-inf", false, 0},      {"nan", false, 0},       {"1e50", false, 0},
-      {"3*0", false, 0},       {"/", false, 0},         {"0x10", false, 0},
+      {"12", true, 12},       {"-3.5", true, -3.5},    {"+.25", true, 0.25}, {"5.", true, 5},
+      {"1.5E3", true, 1500},  {"1.5d-2", true, 0.015}, {"2Q1", true, 20},    {"1.5+3", true, 1500},
+      {"-2.0-1", true, -0.2}, {"1e-50", true, 0},      {"", false, 0},       {".", false, 0},
+      {"+", false, 0},        {"1e", false, 0},        {"e5", false, 0},     {"1.2.3", false, 0},
+      {"abc", false, 0},      {"inf", false, 0},       {"-inf", false, 0},   {"nan", false, 0},
+      {"1e50", false, 0},     {"3*0", false, 0},       {"/", false, 0},      {"0x10", false, 0},
   };
   for (const auto& c : cases) {
     float v = -99;
