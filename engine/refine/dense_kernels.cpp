@@ -1,0 +1,168 @@
+#include "engine/refine/dense_kernels.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVANE_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace engine::refine::detail {
+
+namespace {
+
+constexpr int W = strip_width;
+
+bool detect() {
+#ifdef QUORVANE_X86_KERNELS
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+  return false;
+#endif
+}
+
+// The choice is a property of the processor, made once.
+bool& vector_switch() {
+  static bool on = detect();
+  return on;
+}
+
+// One tile: S strips of rows i (4 S columns) against the 4 columns of one
+// strip j, over `rows` rows; the sums are added to c.
+template <int S>
+void tile_portable(const double* const* a, const double* b, int rows, double* c,
+                   std::size_t ldc) {
+  double acc[S][W][W] = {};
+  for (int k = 0; k < rows; ++k) {
+    const double* bk = b + static_cast<std::size_t>(k) * W;
+    for (int s = 0; s < S; ++s) {
+      const double* ak = a[s] + static_cast<std::size_t>(k) * W;
+      for (int jj = 0; jj < W; ++jj)
+        for (int ii = 0; ii < W; ++ii) acc[s][jj][ii] += ak[ii] * bk[jj];
+    }
+  }
+  for (int jj = 0; jj < W; ++jj)
+    for (int s = 0; s < S; ++s)
+      for (int ii = 0; ii < W; ++ii)
+        c[static_cast<std::size_t>(jj) * ldc + static_cast<std::size_t>(s * W + ii)] +=
+            acc[s][jj][ii];
+}
+
+#ifdef QUORVANE_X86_KERNELS
+// The accumulators are named one by one so that they stay in registers:
+// S x 4 sums, S row vectors and one broadcast, at most 16 registers.
+template <int S>
+__attribute__((target("avx2,fma"))) void tile_avx2(const double* const* a, const double* b,
+                                                   int rows, double* c, std::size_t ldc) {
+  __m256d c00 = _mm256_setzero_pd(), c01 = c00, c02 = c00, c03 = c00;
+  __m256d c10 = c00, c11 = c00, c12 = c00, c13 = c00;
+  __m256d c20 = c00, c21 = c00, c22 = c00, c23 = c00;
+  const double* a0 = a[0];
+  const double* a1 = a[S > 1 ? 1 : 0];
+  const double* a2 = a[S > 2 ? 2 : 0];
+  for (int k = 0; k < rows; ++k) {
+    const std::size_t o = static_cast<std::size_t>(k) * W;
+    const __m256d x0 = _mm256_loadu_pd(a0 + o);
+    const __m256d x1 = S > 1 ? _mm256_loadu_pd(a1 + o) : x0;
+    const __m256d x2 = S > 2 ? _mm256_loadu_pd(a2 + o) : x0;
+    __m256d y = _mm256_broadcast_sd(b + o);
+    c00 = _mm256_fmadd_pd(x0, y, c00);
+    if constexpr (S > 1) c10 = _mm256_fmadd_pd(x1, y, c10);
+    if constexpr (S > 2) c20 = _mm256_fmadd_pd(x2, y, c20);
+    y = _mm256_broadcast_sd(b + o + 1);
+    c01 = _mm256_fmadd_pd(x0, y, c01);
+    if constexpr (S > 1) c11 = _mm256_fmadd_pd(x1, y, c11);
+    if constexpr (S > 2) c21 = _mm256_fmadd_pd(x2, y, c21);
+    y = _mm256_broadcast_sd(b + o + 2);
+    c02 = _mm256_fmadd_pd(x0, y, c02);
+    if constexpr (S > 1) c12 = _mm256_fmadd_pd(x1, y, c12);
+    if constexpr (S > 2) c22 = _mm256_fmadd_pd(x2, y, c22);
+    y = _mm256_broadcast_sd(b + o + 3);
+    c03 = _mm256_fmadd_pd(x0, y, c03);
+    if constexpr (S > 1) c13 = _mm256_fmadd_pd(x1, y, c13);
+    if constexpr (S > 2) c23 = _mm256_fmadd_pd(x2, y, c23);
+  }
+  const __m256d sums[3][4] = {{c00, c01, c02, c03}, {c10, c11, c12, c13}, {c20, c21, c22, c23}};
+  for (int jj = 0; jj < W; ++jj)
+    for (int s = 0; s < S; ++s) {
+      double* dst = c + static_cast<std::size_t>(jj) * ldc + static_cast<std::size_t>(s * W);
+      _mm256_storeu_pd(dst, _mm256_add_pd(_mm256_loadu_pd(dst), sums[s][jj]));
+    }
+}
+
+__attribute__((target("avx2,fma"))) void scale_avx2(double* row, double f, std::size_t n) {
+  const __m256d v = _mm256_set1_pd(f);
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) _mm256_storeu_pd(row + j, _mm256_mul_pd(_mm256_loadu_pd(row + j), v));
+  for (; j < n; ++j) row[j] *= f;
+}
+
+__attribute__((target("avx2,fma"))) void axpy_avx2(double* row, const double* src, double f,
+                                                   std::size_t n) {
+  const __m256d v = _mm256_set1_pd(f);
+  std::size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    _mm256_storeu_pd(row + j,
+                     _mm256_fmadd_pd(v, _mm256_loadu_pd(src + j), _mm256_loadu_pd(row + j)));
+    _mm256_storeu_pd(row + j + 4, _mm256_fmadd_pd(v, _mm256_loadu_pd(src + j + 4),
+                                                  _mm256_loadu_pd(row + j + 4)));
+  }
+  for (; j + 4 <= n; j += 4)
+    _mm256_storeu_pd(row + j,
+                     _mm256_fmadd_pd(v, _mm256_loadu_pd(src + j), _mm256_loadu_pd(row + j)));
+  for (; j < n; ++j) row[j] += f * src[j];
+}
+#endif
+
+template <int S>
+void tile(const double* const* a, const double* b, int rows, double* c, std::size_t ldc) {
+#ifdef QUORVANE_X86_KERNELS
+  if (vector_switch()) return tile_avx2<S>(a, b, rows, c, ldc);
+#endif
+  tile_portable<S>(a, b, rows, c, ldc);
+}
+
+}  // namespace
+
+bool Vector_Kernels_In_Use() { return vector_switch(); }
+
+void Use_Vector_Kernels(bool on) { vector_switch() = on && detect(); }
+
+void Strip_Rank_Update(const double* block, int capacity, int rows, int width, int used,
+                       double* c) {
+  const std::size_t strip_size = static_cast<std::size_t>(capacity) * W;
+  const std::size_t ldc = static_cast<std::size_t>(width);
+  const int strips = (used + W - 1) / W;
+  for (int t = 0; t < strips; t += 3) {
+    const int S = strips - t < 3 ? strips - t : 3;
+    const double* a[3] = {block + static_cast<std::size_t>(t) * strip_size,
+                          block + static_cast<std::size_t>(t + (S > 1 ? 1 : 0)) * strip_size,
+                          block + static_cast<std::size_t>(t + (S > 2 ? 2 : 0)) * strip_size};
+    for (int u = t; u < strips; ++u) {
+      const double* b = block + static_cast<std::size_t>(u) * strip_size;
+      double* dst = c + static_cast<std::size_t>(u) * W * ldc + static_cast<std::size_t>(t) * W;
+      if (S == 3) {
+        tile<3>(a, b, rows, dst, ldc);
+      } else if (S == 2) {
+        tile<2>(a, b, rows, dst, ldc);
+      } else {
+        tile<1>(a, b, rows, dst, ldc);
+      }
+    }
+  }
+}
+
+void Scale_Row(double* row, double f, std::size_t n) {
+#ifdef QUORVANE_X86_KERNELS
+  if (vector_switch()) return scale_avx2(row, f, n);
+#endif
+  for (std::size_t j = 0; j < n; ++j) row[j] *= f;
+}
+
+void Axpy_Row(double* row, const double* src, double f, std::size_t n) {
+#ifdef QUORVANE_X86_KERNELS
+  if (vector_switch()) return axpy_avx2(row, src, f, n);
+#endif
+  for (std::size_t j = 0; j < n; ++j) row[j] += f * src[j];
+}
+
+}  // namespace engine::refine::detail

@@ -1,0 +1,275 @@
+#include "engine/refine/normal_equations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+
+#include "engine/refine/dense_kernels.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::refine {
+
+using run::Run_Context;
+using run::Work_Arrays;
+
+namespace {
+
+constexpr int strip = detail::strip_width;
+
+int round_up(int v, int m) { return (v + m - 1) / m * m; }
+
+void write_listing(Run_Context& rc, const std::string& line) {
+  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+}
+
+// Messages and stop of a pivot below 1e-37.
+[[noreturn]] void singular_pivot_stop(Run_Context& rc) {
+  write_listing(rc, " ==> Singular matrix!!, fix some parameters!");
+  run::Write_Msg(rc, " Singular matrix!!, fix some parameters!");
+  run::Stop_Warning_Box(rc, " Singular Matrix!! ", 1);
+  run::Stop_Program(rc, 1);  // not reached: the box stops
+}
+
+// Gauss-Jordan inversion with scaled partial pivoting in double precision.
+// a is n x n by rows, b the right-hand side.  On return, with p the row
+// permutation, the inverse of the original matrix is inv(k, p(j)) =
+// a(p(k), j) / s(p(j)) and the solution x(k) = b(p(k)).  Returns false on a
+// pivot below 1e-37.
+struct Elimination {
+  int n = 0;
+  std::vector<double> a, b, s;
+  std::vector<int> p;
+  double norm = 0.0;  // infinity norm of the matrix before the scaling
+};
+
+bool eliminate(Elimination& e) {
+  const int n = e.n;
+  const auto N = static_cast<std::size_t>(n);
+  e.s.assign(N, 0.0);
+  e.p.resize(N);
+  e.norm = 0.0;
+  for (std::size_t i = 0; i < N; ++i) {
+    double* row = &e.a[i * N];
+    double big = 0.0, sum = 0.0;
+    for (std::size_t j = 0; j < N; ++j) {
+      big = std::max(big, std::abs(row[j]));
+      sum += std::abs(row[j]);
+    }
+    e.norm = std::max(e.norm, sum);
+    e.s[i] = big;
+    // A zero row leaves its scale at 1: its pivot then fails the test.
+    const double inv = big > 0.0 ? 1.0 / big : 1.0;
+    if (big == 0.0) e.s[i] = 1.0;
+    for (std::size_t j = 0; j < N; ++j) row[j] *= inv;
+    e.b[i] *= inv;
+    e.p[i] = static_cast<int>(i);
+  }
+  for (std::size_t k = 0; k < N; ++k) {
+    std::size_t best = k;
+    double big = std::abs(e.a[static_cast<std::size_t>(e.p[k]) * N + k]);
+    for (std::size_t i = k + 1; i < N; ++i) {
+      const double v = std::abs(e.a[static_cast<std::size_t>(e.p[i]) * N + k]);
+      if (v > big) {
+        big = v;
+        best = i;
+      }
+    }
+    std::swap(e.p[k], e.p[best]);
+    const auto pr = static_cast<std::size_t>(e.p[k]);
+    double* prow = &e.a[pr * N];
+    const double pivot = prow[k];
+    if (std::abs(pivot) < 1.0e-37) return false;
+    const double pinv = 1.0 / pivot;
+    prow[k] = 1.0;
+    detail::Scale_Row(prow, pinv, N);  // the pivot element becomes 1/pivot
+    e.b[pr] *= pinv;
+    for (std::size_t r = 0; r < N; ++r) {
+      if (r == pr) continue;
+      double* row = &e.a[r * N];
+      const double f = row[k];
+      if (f == 0.0) continue;
+      row[k] = 0.0;
+      detail::Axpy_Row(row, prow, -f, N);  // row(k) becomes -f / pivot
+      e.b[r] -= f * e.b[pr];
+    }
+  }
+  return true;
+}
+
+// Writes the inverse and the solution back (single precision) and returns
+// the condition number.
+float write_back(const Elimination& e, float* m, std::size_t ld, float* v) {
+  const auto N = static_cast<std::size_t>(e.n);
+  for (std::size_t k = 0; k < N; ++k) {
+    const auto pk = static_cast<std::size_t>(e.p[k]);
+    v[k] = static_cast<float>(e.b[pk]);
+    const double* row = &e.a[pk * N];
+    for (std::size_t j = 0; j < N; ++j) {
+      const auto pj = static_cast<std::size_t>(e.p[j]);
+      m[pj * ld + k] = static_cast<float>(row[j] / e.s[pj]);
+    }
+  }
+  double inorm = 0.0;
+  for (std::size_t k = 0; k < N; ++k) {
+    double sum = 0.0;
+    for (std::size_t j = 0; j < N; ++j) sum += std::abs(static_cast<double>(m[j * ld + k]));
+    inorm = std::max(inorm, sum);
+  }
+  return static_cast<float>(e.norm * inorm);
+}
+
+// Steps 3 to 6 of the solution on a column-major matrix.
+void invert(Run_Context& rc, float* m, std::size_t ld, float* v, int n, float& condition) {
+  if (n < 1) {
+    condition = 0.0f;
+    return;
+  }
+  if (n == 1) {
+    m[0] = 1.0f / m[0];
+    v[0] *= m[0];
+    condition = 1.0f;
+    return;
+  }
+  Elimination e;
+  e.n = n;
+  const auto N = static_cast<std::size_t>(n);
+  e.a.resize(N * N);
+  e.b.resize(N);
+  for (std::size_t j = 0; j < N; ++j)
+    for (std::size_t i = 0; i < N; ++i) e.a[i * N + j] = m[j * ld + i];
+  for (std::size_t i = 0; i < N; ++i) e.b[i] = v[i];
+  if (!eliminate(e)) singular_pivot_stop(rc);
+  condition = write_back(e, m, ld, v);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Accumulation
+
+void Normal_Accumulator::Free::operator()(double* p) const { std::free(p); }
+
+void Normal_Accumulator::Reset(int nparam) {
+  n_ = std::max(nparam, 0);
+  width_ = round_up(n_ + 1, strip);
+  rows_ = 0;
+  const std::size_t count = static_cast<std::size_t>(width_) * block_rows;
+  block_.reset(static_cast<double*>(std::aligned_alloc(64, count * sizeof(double))));
+  if (!block_) throw std::bad_alloc();
+  std::fill(block_.get(), block_.get() + count, 0.0);
+  c_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(width_), 0.0);
+}
+
+template <class T>
+void Normal_Accumulator::add_row(const T* d, double weight, double residual) {
+  if (n_ == 0 || !(weight > 0.0)) return;
+  const double sw = std::sqrt(weight);
+  double* base = block_.get() + static_cast<std::size_t>(rows_) * strip;
+  const std::size_t strip_size = static_cast<std::size_t>(block_rows) * strip;
+  int q = 0;
+  for (; q + strip <= n_; q += strip) {
+    double* dst = base + static_cast<std::size_t>(q / strip) * strip_size;
+    for (int t = 0; t < strip; ++t) dst[t] = sw * static_cast<double>(d[q + t]);
+  }
+  double* dst = base + static_cast<std::size_t>(q / strip) * strip_size;
+  for (int t = 0; q + t < n_; ++t) dst[t] = sw * static_cast<double>(d[q + t]);
+  dst[n_ - q] = sw * residual;
+  if (++rows_ == block_rows) Flush();
+}
+
+void Normal_Accumulator::Add_Row(std::span<const float> d, double weight, double residual) {
+  if (static_cast<int>(d.size()) < n_) return;
+  add_row(d.data(), weight, residual);
+}
+
+void Normal_Accumulator::Add_Row(std::span<const double> d, double weight, double residual) {
+  if (static_cast<int>(d.size()) < n_) return;
+  add_row(d.data(), weight, residual);
+}
+
+void Normal_Accumulator::Flush() {
+  if (rows_ == 0) return;
+  detail::Strip_Rank_Update(block_.get(), block_rows, rows_, width_, n_ + 1, c_.data());
+  rows_ = 0;
+}
+
+double Normal_Accumulator::Matrix(int i, int j) const { return c(i - 1, j - 1); }
+double Normal_Accumulator::Vector(int i) const { return c(i - 1, n_); }
+double Normal_Accumulator::Residual_Sum() const { return c(n_, n_); }
+
+void Normal_Accumulator::Store(Work_Arrays& arrays) {
+  Flush();
+  for (int j = 1; j <= n_; ++j) {
+    for (int i = 1; i <= j; ++i)
+      arrays.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) +=
+          static_cast<float>(c(i - 1, j - 1));
+    arrays.VX(j) += static_cast<float>(c(j - 1, n_));
+  }
+}
+
+Normal_Accumulator& Normal_Equations(Run_Context& rc) { return rc.State<Normal_Accumulator>(); }
+
+// ---------------------------------------------------------------------------
+// Solution
+
+void Symmetrize_Normal_Matrix(Work_Arrays& arrays, int nparam) {
+  for (int c = 1; c <= nparam; ++c)
+    for (int r = c + 1; r <= nparam; ++r)
+      arrays.RJAC(static_cast<std::size_t>(r), static_cast<std::size_t>(c)) =
+          arrays.RJAC(static_cast<std::size_t>(c), static_cast<std::size_t>(r));
+}
+
+Solve_Result Solve_Normal_Equations(Run_Context& rc, int nparam, float chi2,
+                                    std::vector<float>& shift_history, float& condition) {
+  Work_Arrays& w = rc.Arrays;
+  if (nparam < 1) return Solve_Result::Solved;
+  Symmetrize_Normal_Matrix(w, nparam);
+  for (int k = 1; k <= nparam; ++k) {
+    const float d = w.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k));
+    if (!(d >= 1.0e-30f)) {
+      const std::string name(orbelin::text::Trim_Right(w.NAMPAR(k)));
+      write_listing(rc, " ==> Singular matrix!!, problem with parameter no.:" +
+                            orbelin::text::Write_I(k, 5) + " ->" + name);
+      run::Write_Msg_Num(rc, " ==> Singular matrix!!, problem with " + name + " no.:", k, 0.0f,
+                         1);
+      run::Stop_Warning_Box(rc, " Singular Matrix!! ", 0);
+      return Solve_Result::Singular_Diagonal;
+    }
+  }
+  const std::size_t ld = w.RJAC.rows;
+  invert(rc, w.RJAC.data.data(), ld, &w.VX(1), nparam, condition);
+  const float scale = std::max(1.0f, chi2);
+  for (int j = 1; j <= nparam; ++j)
+    for (int i = 1; i <= nparam; ++i)
+      w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) *= scale;
+  if (static_cast<int>(shift_history.size()) < nparam)
+    shift_history.resize(static_cast<std::size_t>(nparam), 0.0f);
+  for (int k = 1; k <= nparam; ++k) {
+    float& v = w.VX(k);
+    float& h = shift_history[static_cast<std::size_t>(k - 1)];
+    const bool same_sign = (v < 0.0f) == (h < 0.0f);
+    if (same_sign || std::abs(v) < 0.75f * std::abs(h)) {
+      h = v;
+    } else {
+      v *= 0.5f;
+    }
+  }
+  return Solve_Result::Solved;
+}
+
+void Invert_Normal_Matrix(Run_Context& rc, std::span<float> matrix, std::size_t ld,
+                          std::span<float> vector, int n, float& condition) {
+  if (n >= 1 && (matrix.size() < (static_cast<std::size_t>(n) - 1) * ld + static_cast<std::size_t>(n) ||
+                 vector.size() < static_cast<std::size_t>(n) || ld < static_cast<std::size_t>(n))) {
+    condition = 0.0f;
+    return;
+  }
+  invert(rc, matrix.data(), ld, vector.data(), n, condition);
+}
+
+}  // namespace engine::refine

@@ -1,0 +1,121 @@
+#pragma once
+// Shared pieces of the refine group's tests: a context with small work
+// arrays, captured console output and a stop hook that throws; the numeric
+// fixtures of testdata/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/control/model.h"
+#include "engine/run/run_context.h"
+#include "engine/run/work_arrays.h"
+
+namespace engine::refine::testing {
+
+// A context whose work arrays are allocated for small dimensions and npatt
+// patterns, with a reset model of nph phases.
+struct Test_Context {
+  run::Run_Context rc;
+  std::ostringstream out;
+  std::istringstream in;
+  explicit Test_Context(int npatt = 1, int nph = 1, int max_param = 40, int max_point = 400,
+                        int max_reflx = 200) {
+    rc.Console_Out = &out;
+    rc.Console_In = &in;
+    rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+    rc.Dims.MaxPARAM = max_param;
+    rc.Dims.MaxPOINT = max_point;
+    rc.Dims.MaxREFLX = max_reflx;
+    rc.Dims.MaxOVERL = 16;
+    rc.Model.NPATT = npatt;
+    for (int n = 1; n <= npatt; ++n) {
+      if (static_cast<int>(rc.Model.Patterns.size()) < n) rc.Model.Patterns.resize(static_cast<std::size_t>(n));
+    }
+    run::Allocate_Refinement_Arrays(rc);
+    control::Reset_PCR_Model(rc);
+    control::Size_Phase_Tables(rc.Model, nph);
+    rc.Model.Nph = nph;
+    for (int n = 1; n <= npatt; ++n) {
+      rc.Model.pattern(n).Flag = 1;
+      rc.Model.pattern(n).W_PAT = 1.0f / static_cast<float>(npatt);
+    }
+  }
+  ~Test_Context() {
+    for (auto& [ch, s] : rc.Channels)
+      if (s) s->close();
+  }
+  std::string text() const { return out.str(); }
+  // A listing on channel 7 in a scratch file; its text.
+  void open_listing(const std::string& path) {
+    auto s = std::make_shared<std::fstream>(path, std::ios::in | std::ios::out | std::ios::trunc);
+    rc.Channels[7] = s;
+  }
+  std::string listing() {
+    auto it = rc.Channels.find(7);
+    if (it == rc.Channels.end() || !it->second) return {};
+    it->second->flush();
+    std::fstream& s = *it->second;
+    const auto pos = s.tellp();
+    s.seekg(0);
+    std::stringstream t;
+    t << s.rdbuf();
+    s.clear();
+    s.seekp(pos);
+    return t.str();
+  }
+};
+
+// A scratch folder removed at the end.
+struct Scratch_Folder {
+  std::filesystem::path path;
+  Scratch_Folder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qvrn_refine_XXXXXX").string();
+    char* made = mkdtemp(tmpl.data());
+    path = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
+  }
+  ~Scratch_Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+// Records "case key rows cols values..." of a fixture.
+struct Fixture_Matrix {
+  int rows = 0, cols = 0;
+  std::vector<double> v;  // by rows
+  double operator()(int i, int j) const { return v[static_cast<std::size_t>(i * cols + j)]; }
+};
+using Fixture = std::map<std::string, std::map<std::string, Fixture_Matrix>>;
+
+inline Fixture read_fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
+  EXPECT_TRUE(in.good()) << "missing fixture " << name;
+  Fixture f;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string c, k;
+    Fixture_Matrix m;
+    s >> c >> k >> m.rows >> m.cols;
+    m.v.resize(static_cast<std::size_t>(m.rows * m.cols));
+    for (double& x : m.v) s >> x;
+    f[c][k] = std::move(m);
+  }
+  return f;
+}
+
+}  // namespace engine::refine::testing
