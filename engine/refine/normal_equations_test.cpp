@@ -197,7 +197,7 @@ TEST(SolveNormalEquations, OneParameterAndNone) {
 TEST(SolveNormalEquations, ZeroAndDuplicatedColumnsTakeTheirPaths) {
   Test_Context t;
   testing::Scratch_Folder f;
-  t.open_listing(f.file("x.out"));
+  t.open_listing(f.folder() + "x.out");
   auto& w = t.rc.Arrays;
   Normal_Accumulator& acc = Normal_Equations(t.rc);
   acc.Reset(3);
@@ -219,7 +219,7 @@ TEST(SolveNormalEquations, ZeroAndDuplicatedColumnsTakeTheirPaths) {
       << t.listing();
 
   Test_Context u;
-  u.open_listing(f.file("y.out"));
+  u.open_listing(f.folder() + "y.out");
   acc = Normal_Accumulator();
   Normal_Accumulator& a2 = Normal_Equations(u.rc);
   a2.Reset(3);

@@ -14,6 +14,7 @@
 
 #include "engine/control/model.h"
 #include "engine/run/run_context.h"
+#include "engine/run/test_support_test.h"
 #include "engine/run/work_arrays.h"
 
 namespace engine::refine::testing {
@@ -71,26 +72,7 @@ struct Test_Context {
   }
 };
 
-// A scratch folder removed at the end.
-struct Scratch_Folder {
-  std::filesystem::path path;
-  Scratch_Folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qvrn_refine_XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    path = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
-  }
-  ~Scratch_Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
+using run::testing::Scratch_Folder;
 
 // Records "case key rows cols values..." of a fixture.
 struct Fixture_Matrix {
