@@ -74,6 +74,18 @@ struct Test_Context {
 
 using run::testing::Scratch_Folder;
 
+// Appends an atom to the last phase that has atoms (phases must be filled in
+// order) and returns its number through all phases.
+inline int add_atom(run::PCR_Model& m, int phase, const std::string& label, int n_t = 0) {
+  run::Atom_Record a;
+  a.Label = label;
+  a.N_t = n_t;
+  const int at = m.atoms_before(phase + 1);
+  m.Atoms.insert(m.Atoms.begin() + at, a);
+  ++m.phase(phase).Nat;
+  return at + 1;
+}
+
 // Records "case key rows cols values..." of a fixture.
 struct Fixture_Matrix {
   int rows = 0, cols = 0;

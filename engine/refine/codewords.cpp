@@ -1,0 +1,326 @@
+#include "engine/refine/codewords.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/refine/param_names.h"
+#include "engine/refine/places.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/free_format.h"
+
+namespace engine::refine {
+
+using run::PCR_Model;
+using run::Run_Context;
+
+namespace {
+
+constexpr float deg = 3.14159265358979f / 180.0f;
+
+std::string free_real(float v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%14.4f", static_cast<double>(v));
+  return b;
+}
+
+// Error code 100 with the two lines of the reader's error state and the
+// place.
+void report_code_error(Run_Context& rc, const Place& p, float code) {
+  auto& st = orbelin::text::FreeFormat_Error;
+  st.error_code = 100;
+  st.report[0] = "                        Error in a code: " + free_real(code);
+  st.report[1] = "    The maximum number of parameters is: " + std::to_string(rc.Dims.MaxPARAM);
+  st.report[2] = "    Parameter: " + Place_Name(rc.Model, p);
+  st.report_count = 3;
+}
+
+struct Decoder {
+  Run_Context& rc;
+  PCR_Model& m;
+  int highest = 0;
+  bool error = false;
+
+  // Decodes one place; false on a number above MaxPARAM.
+  bool decode(const Place& p, bool zero) {
+    if (zero) *p.code = 0.0f;
+    const float c = *p.code;
+    const Codeword_Parts parts = Split_Codeword(c);
+    if (parts.number > rc.Dims.MaxPARAM) {
+      report_code_error(rc, p, c);
+      error = true;
+      return false;
+    }
+    p.Set_Number(parts.number);
+    *p.code = parts.multiplier;
+    highest = std::max(highest, parts.number);
+    if (parts.multiplier > 0.0f && rc.Arrays.VALX.allocated &&
+        std::abs(rc.Arrays.VALX(parts.number)) <= 1.0e-6f)
+      rc.Arrays.VALX(parts.number) = *p.value;
+    return true;
+  }
+
+  // The helix conditions on the atom's moment slots.
+  void helix(const run::Phase_Record& ph, run::Atom_Record& at, const float cosines[3]) {
+    auto s = [&](int k) -> float& { return at.P(k); };
+    if (ph.Jbt == 1 && at.Par[7].number != 0) {
+      const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
+      const float den = s(6) * cb + s(8) + s(7) * ca;
+      if (den == 0.0f || !std::isfinite(den)) {
+        run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (zero denominator) for atom: " +
+                               at.Label);
+        return;
+      }
+      s(11) = -(s(9) * s(6) + s(10) * s(7) + (s(10) * s(6) + s(9) * s(7)) * cg +
+                (s(9) * cb + s(10) * ca) * s(8)) /
+              den;
+      at.C(11) = 0.0f;
+      at.Par[10].number = 0;
+    } else if (ph.Jbt == -1 && at.Par[6].number != 0) {
+      if (std::abs(s(8) - s(11)) > 90.0f) {
+        s(10) = s(7);
+        s(11) = s(8) + 90.0f;
+      } else {
+        // -cot(theta8) cot(theta11), clamped into the domain of the arccosine.
+        float arg = -(std::cos(s(8) * deg) * std::cos(s(11) * deg)) /
+                    (std::sin(s(8) * deg) * std::sin(s(11) * deg));
+        if (std::isnan(arg)) {
+          run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (undefined phase) for atom: " +
+                                 at.Label);
+          return;
+        }
+        if (arg > 1.0f || arg < -1.0f) {
+          run::Write_Msg(rc, " => W A R N I N G: helix condition: arccos argument clamped to [-1,1] for atom: " +
+                                 at.Label);
+          arg = std::clamp(arg, -1.0f, 1.0f);
+        }
+        s(10) = s(7) + std::acos(arg) / deg;
+      }
+      at.C(10) = 0.0f;
+      at.Par[9].number = 0;
+    }
+  }
+
+  // The phase's families; false when an error outside the atoms ends the
+  // first pass.
+  bool phase_families(int k) {
+    run::Phase_Record& ph = m.phase(k);
+    const bool inactive = ph.Phase_Inactive;
+    if (Phase_Atoms_Coded(m, k)) {
+      float cosines[3] = {0.0f, 0.0f, 0.0f};
+      if (ph.Hel == 1 && m.NPATT >= 1) {
+        const auto& cell = m.phase_pattern(k, 1).Phase_Cell;
+        for (int i = 0; i < 3; ++i) cosines[i] = std::cos(cell[static_cast<std::size_t>(3 + i)] * deg);
+      }
+      ph.Phase_Atom_Level = 0;
+      const int first = m.atoms_before(k) + 1;
+      const int last = std::min(first + ph.Nat - 1, static_cast<int>(m.Atoms.size()));
+      bool failed = false;
+      for (int a = first; a <= last && !failed; ++a) {
+        run::Atom_Record& at = m.atom(a);
+        if (at.N_t == 2 || at.N_t == 3) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 1);
+        if (at.N_t == 4 || at.N_t == 5) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 3);
+        for (int s = 1; s <= run::NAT_P; ++s) {
+          Place p = slot_place(Family::Atom, at.Par[static_cast<std::size_t>(s - 1)]);
+          p.phase = k;
+          p.atom = a;
+          p.slot = s;
+          if (!decode(p, inactive)) {
+            failed = true;  // the remaining atoms of the phase are not decoded
+            break;
+          }
+          if ((s == 9 || s == 10 || s == 11) && std::abs(*p.value) >= 1.0e-9f)
+            ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 2);
+        }
+        if (!failed && ph.Hel == 1) helix(ph, at, cosines);
+      }
+      if (std::abs(ph.Jbt) == 4) ph.Phase_Atom_Level = 1;
+    }
+    if (!For_Vector_Places(m, k, [&](const Place& p) { return decode(p, inactive); })) return false;
+    if (run::Domain_Set* set = Phase_Domains(m, k)) {
+      const std::size_t D = set->Domains.size();
+      if (D > 0) {
+        if (set->Chirality) {
+          set->Domains[D - 1].Code[1] = 0.0f;
+        } else {
+          for (auto& d : set->Domains) d.Code[1] = 0.0f;
+          set->Domains[D - 1].Code[0] = 0.0f;
+        }
+      }
+      return For_Domain_Places(m, k, [&](const Place& p) {
+        if (p.slot == 2 && !set->Chirality) return true;
+        return decode(p, inactive);
+      });
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Codeword_Parts Split_Codeword(float code) {
+  Codeword_Parts r;
+  const float a = std::abs(code);
+  r.number = static_cast<int>(a / 10.0f);
+  const float m = a - 10.0f * static_cast<float>(r.number);
+  r.multiplier = code < 0.0f ? -m : m;
+  return r;
+}
+
+float Join_Codeword(int number, float multiplier, bool automatic) {
+  if (number == 0 && !automatic) return 0.0f;
+  const float v = 10.0f * static_cast<float>(number) + std::abs(multiplier);
+  return multiplier < 0.0f ? -v : v;
+}
+
+void Decode_Codewords(Run_Context& rc) {
+  PCR_Model& m = rc.Model;
+  const bool restore = !m.Aut && m.NPARAM == 0;
+  // A pattern left out of the run (its flag on the NPATT line is 0) turns
+  // the automatic numbering on, so that the numbers close up.
+  int used = 0;
+  for (int n = 1; n <= m.NPATT; ++n) used += m.pattern(n).Flag != 0 ? 1 : 0;
+  if (used < m.NPATT) m.Aut = true;
+  for (int k = 1; k <= m.Nph; ++k) {
+    bool active = false;
+    for (int n = 1; n <= m.NPATT && !active; ++n)
+      active = m.pattern(n).Flag != 0 && m.phase_pattern(k, n).Contribution == 1;
+    m.phase(k).Phase_Inactive = !active;
+  }
+
+  Decoder d{rc, m};
+  bool stop = false;
+  // An error in the atoms of a phase ends the decoding of its atoms only;
+  // an error anywhere else ends the first pass.
+  for (int k = 1; k <= m.Nph && !stop; ++k) stop = !d.phase_families(k);
+  for (int n = 1; n <= m.NPATT && !stop; ++n) {
+    const bool zero = m.pattern(n).Flag == 0;
+    for (int k = 1; k <= m.Nph && !stop; ++k)
+      stop = !For_Phase_Slots(m, k, n, [&](const Place& p) { return d.decode(p, zero); });
+    if (!stop) stop = !For_Pattern_Slots(m, n, [&](const Place& p) { return d.decode(p, zero); });
+  }
+  m.Codewords_Decoded = true;
+  if (d.error) return;
+  const int H = d.highest;
+  if (!m.Aut) {
+    m.Maximum_Lcode = H;
+    if (restore) {
+      m.NPARAM = 0;
+      m.Aut = false;
+    }
+    return;
+  }
+
+  // Automatic numbering: the numbers held, in one pass.
+  std::vector<char> held(static_cast<std::size_t>(H) + 1, 0);
+  auto mark = [&](const Place& p) {
+    const int n = p.Number();
+    if (n >= 1 && n <= H) held[static_cast<std::size_t>(n)] = 1;
+    return true;
+  };
+  For_All_Places_Numbering_Order(m, mark);
+  std::vector<int> free_numbers;
+  int U = 0;
+  for (int n = 1; n <= H; ++n) {
+    if (held[static_cast<std::size_t>(n)] != 0) {
+      ++U;
+    } else {
+      free_numbers.push_back(n);
+    }
+  }
+  std::size_t next_free = 0;
+  int highest_given = H;
+  int N = 0;
+  bool refused = false;
+  For_All_Places_Numbering_Order(m, [&](const Place& p) {
+    float& mult = *p.code;
+    if (p.Number() != 0 || std::abs(mult) <= 0.001f) return true;
+    int n;
+    if (next_free < free_numbers.size()) {
+      n = free_numbers[next_free++];
+    } else {
+      n = highest_given + 1;
+      if (n > rc.Dims.MaxPARAM) {
+        report_code_error(rc, p, Join_Codeword(n, mult));
+        refused = true;
+        return false;
+      }
+      highest_given = n;
+    }
+    if (std::abs(mult) > 1.001f) mult = mult < 0.0f ? mult + 1.0f : mult - 1.0f;
+    p.Set_Number(n);
+    if (rc.Arrays.VALX.allocated) rc.Arrays.VALX(n) = *p.value;
+    ++N;
+    return true;
+  });
+  if (refused) return;
+  if (next_free >= free_numbers.size()) {
+    m.NPARAM = highest_given;
+  } else {
+    m.NPARAM = U + N;
+    // Close the gaps: the numbers above NPARAM, from the highest down, take
+    // the free numbers left, in increasing order.
+    std::vector<int> remap(static_cast<std::size_t>(H) + 1, 0);
+    for (int t = H; t > m.NPARAM && next_free < free_numbers.size(); --t)
+      if (held[static_cast<std::size_t>(t)] != 0) remap[static_cast<std::size_t>(t)] = free_numbers[next_free++];
+    std::vector<char> valued(static_cast<std::size_t>(H) + 1, 0);
+    For_All_Places_Numbering_Order(m, [&](const Place& p) {
+      const int t = p.Number();
+      if (t <= m.NPARAM || t > H || remap[static_cast<std::size_t>(t)] == 0) return true;
+      const int n = remap[static_cast<std::size_t>(t)];
+      p.Set_Number(n);
+      // The first place with a positive multiplier gives the value, as in
+      // the decoding.
+      if (*p.code > 0.0f && valued[static_cast<std::size_t>(t)] == 0) {
+        valued[static_cast<std::size_t>(t)] = 1;
+        if (rc.Arrays.VALX.allocated) rc.Arrays.VALX(n) = *p.value;
+      }
+      return true;
+    });
+  }
+  m.Maximum_Lcode = H;
+  if (restore) {
+    m.NPARAM = 0;
+    m.Aut = false;
+  }
+}
+
+void Encode_Codewords(Run_Context& rc) {
+  PCR_Model& m = rc.Model;
+  const bool aut = m.Aut;
+  For_All_Places_Name_Order(m, [&](const Place& p) {
+    *p.code = Join_Codeword(p.Number(), *p.code, aut);
+    return true;
+  });
+  m.Codewords_Decoded = false;
+}
+
+void Check_Phase_Refined_Flags(Run_Context& rc) {
+  PCR_Model& m = rc.Model;
+  for (int k = 1; k <= m.Nph; ++k) {
+    bool refined = false;
+    For_Atom_Places(m, k, [&](const Place& p) {
+      refined = p.Number() != 0;
+      return !refined;
+    });
+    run::Phase_Record& ph = m.phase(k);
+    if (!refined && (std::abs(ph.Jbt) == 4 || std::abs(ph.Jbt) == 6))
+      for (const auto& a : ph.Amplitudes) refined = refined || a.Amplitude.number != 0;
+    if (!refined) ph.No_Atom_Refinement = true;
+  }
+}
+
+int Highest_Param_Number(PCR_Model& m) {
+  int h = 0;
+  For_All_Places_Name_Order(
+      m,
+      [&](const Place& p) {
+        h = std::max(h, static_cast<int>(std::abs(*p.code) / 10.0f));
+        return true;
+      },
+      true);
+  return h;
+}
+
+}  // namespace engine::refine

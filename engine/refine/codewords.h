@@ -1,0 +1,46 @@
+#pragma once
+// Codewords and refinable-parameter numbering.  A codeword c packs a
+// parameter number n and a multiplier m: c = s (10 n + |m|), s the sign of m,
+// 0 <= |m| < 10; n = 0 with |m| above 0.001 asks for a number from the
+// automatic numbering; m = 0 fixes the place.
+//
+// The model is either encoded (codeword fields hold codewords, as the
+// control file is read and written) or decoded (codeword fields hold the
+// multipliers and the places their numbers); the decoded flag of the model
+// says which.  Atoms of profile-matching phases (|Jbt| 2 or 3) carry no
+// codewords in either state and are left alone.
+#include "engine/run/run_context.h"
+
+namespace engine::refine {
+
+struct Codeword_Parts {
+  int number = 0;
+  float multiplier = 0.0f;
+};
+// n = integer part of |c| / 10 (single precision), m = s (|c| - 10 n).
+Codeword_Parts Split_Codeword(float code);
+// s (10 n + |m|), s the sign of m; with n = 0, the multiplier itself when
+// automatic is set, else 0.
+float Join_Codeword(int number, float multiplier, bool automatic = true);
+
+// Decodes every family, sets the starting values in VALX, numbers
+// automatically when Aut asks for it (or when a pattern is left out) and
+// sets NPARAM, Maximum_Lcode, the decoded flag, Phase_Inactive and
+// Phase_Atom_Level.  A number above MaxPARAM (read, or given by the
+// automatic numbering) sets FreeFormat_Error to code 100 with the lines
+// "Error in a code:" and "The maximum number of parameters is:" and the name
+// of the place, and ends the decoding.
+void Decode_Codewords(run::Run_Context& rc);
+
+// Rebuilds every codeword from number and multiplier; clears the decoded flag.
+void Encode_Codewords(run::Run_Context& rc);
+
+// Sets No_Atom_Refinement of every phase whose atoms (and, for |Jbt| 4 or 6,
+// mode amplitudes) carry no parameter number; leaves the others.
+void Check_Phase_Refined_Flags(run::Run_Context& rc);
+
+// The highest parameter number in the codewords of all five families
+// without decoding them (all atoms included).
+int Highest_Param_Number(run::PCR_Model& m);
+
+}  // namespace engine::refine

@@ -1,0 +1,372 @@
+#include "engine/refine/param_names.h"
+
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::refine {
+
+using run::PCR_Model;
+
+namespace {
+
+std::string num(int n) { return std::to_string(n); }
+
+// The name as composed, or its failure form when it is too long.
+std::string fit(std::string name, int length) {
+  const auto L = static_cast<std::size_t>(length);
+  if (name.size() <= L) return name;
+  if (L <= 4) return std::string(" ..?").substr(0, L);
+  std::string head(orbelin::text::Trim_Right(name.substr(0, L - 4)));
+  return head + " ..?";
+}
+
+std::string phase_suffix(int phase, int pattern) { return "_ph" + num(phase) + "_pat" + num(pattern); }
+
+const run::Phase_Record* phase_of(const PCR_Model& m, int phase) {
+  if (phase < 1 || phase > static_cast<int>(m.Phases.size())) return nullptr;
+  return &m.phase(phase);
+}
+
+std::string atom_base(const run::Phase_Record& ph, int slot) {
+  const int isy = ph.Isy, hel = ph.Hel, jbt = ph.Jbt;
+  const bool j1 = jbt == 1 || jbt == 10, jm1 = jbt == -1 || jbt == -10, j4 = jbt == 4 || jbt == -4;
+  switch (slot) {
+    case 1: return "X_";
+    case 2: return "Y_";
+    case 3: return "Z_";
+    case 4: return "Biso_";
+    case 5: return "Occ_";
+    case 6:
+      if (isy == -2) return "C1_";
+      if (hel == 2) return "Mr_";
+      if (j1) return "Rx_";
+      return "Rmom_";
+    case 7:
+      if (isy == -2) return "C2_";
+      if (hel == 2) return "Mi_";
+      if (j1) return "Ry_";
+      if (jm1 || jbt == 5) return "RPhi_";
+      return "ThRGB_";
+    case 8:
+      if (isy == -2) return "C3_";
+      if (hel == 2) return "HChi_";
+      if (j1) return "Rz_";
+      if (jm1) return "RThet_";
+      if (jbt == 5) return "Mphas_";
+      return "PhRGB_";
+    case 9:
+      if (isy == -2) return "C4_";
+      if (hel == 2) return "HPhi_";
+      if (j1) return "Ix_";
+      if (jm1) return "Imon_";
+      if (jbt == 5) return "PhCon_";
+      return "Dm_In_";
+    case 10:
+      if (isy == -2) return "C5_";
+      if (hel == 2) return "HThet_";
+      if (j1) return "Iy_";
+      if (jm1) return "IPhi_";
+      if (jbt == 5) return "ThCon_";
+      return "TheIn_";
+    case 11:
+      if (isy == -2) return "C6_";
+      if (j1) return "Iz_";
+      if (jm1) return "IThet_";
+      return "PhiIn_";
+    case 12: return (j1 || jm1) ? "Mphas_" : "X_RGB_";
+    case 13:
+      if (isy == -2) return "C7_";
+      return j4 ? "Y_RGB_" : "bet11_";
+    case 14:
+      if (isy == -2) return "C8_";
+      return j4 ? "Z_RGB_" : "bet22_";
+    case 15:
+      if (isy == -2) return "C9_";
+      return j4 ? "ChRGB_" : "bet33_";
+    case 16: return "bet12_";
+    case 17: return "bet13_";
+    case 18: return "bet23_";
+    default: return "FF" + num(slot - 18) + "_";
+  }
+}
+
+}  // namespace
+
+std::string Atom_Param_Name(const PCR_Model& m, int atom, int slot, int phase, int length) {
+  const run::Phase_Record* ph = phase_of(m, phase);
+  if (slot < 1 || slot > run::NAT_P || ph == nullptr || atom < 1 ||
+      atom > static_cast<int>(m.Atoms.size()))
+    return {};
+  return fit(atom_base(*ph, slot) + std::string(orbelin::text::Trim_Right(m.atom(atom).Label)) +
+                 "_ph" + num(phase),
+             length);
+}
+
+std::string Kvec_Param_Name(int phase, int vector, int component, int length) {
+  static constexpr std::string_view bases[3] = {"Kx_", "Ky_", "Kz_"};
+  const std::string base = component >= 1 && component <= 3
+                               ? std::string(bases[component - 1])
+                               : std::string("PVK_unknown");
+  return fit(base + num(vector) + "_ph" + num(phase), length);
+}
+
+std::string MagDomain_Param_Name(int phase, int kind, int domain, int length) {
+  const std::string base = kind == 1   ? "Pop_MagD_"
+                           : kind == 2 ? "Pop_Chir_MagD_"
+                                       : "PMagD_unknown";
+  return fit(base + num(domain) + "_ph" + num(phase), length);
+}
+
+std::string Phase_Param_Name(const PCR_Model& m, int phase, int slot, int pattern, int length) {
+  const run::Phase_Record* ph = phase_of(m, phase);
+  if (ph == nullptr || pattern < 1 || pattern > static_cast<int>(m.Patterns.size())) return {};
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const int uni = m.pattern(pattern).Uni;
+  const bool irf4 = pp.Irf == 4, dom = ph->N_Domains != 0, tof = uni == 1, cw = uni == 0;
+  const int npr = pp.Npr;
+  const std::string suffix = phase_suffix(phase, pattern);
+  auto plain = [&](std::string_view base) { return fit(std::string(base) + suffix, length); };
+  auto numbered = [&](std::string_view base, int n) {
+    return fit(std::string(base) + num(n) + suffix, length);
+  };
+  // Slots 2 to 5 and 12 of an Irf 4 phase: a domain fraction or a scale.
+  auto scale_or_dom = [&](int dom_n, int scale_n) {
+    return dom ? numbered("Dom_x", dom_n) : numbered("Scale", scale_n);
+  };
+  const int furth = std::max(ph->Furth, 0);
+  if (slot <= 0) return plain("PAR_unknown");
+  switch (slot) {
+    case 1: return plain(irf4 && !dom ? "Scale1" : "Scale");
+    case 2: return irf4 ? scale_or_dom(1, 2) : plain("Bover");
+    case 3:
+    case 4:
+    case 5: {
+      if (irf4) return scale_or_dom(slot - 1, slot);
+      static constexpr std::string_view sig[3] = {"Sig-2", "Sig-1", "Sig-0"};
+      static constexpr std::string_view left[3] = {"U-left", "V-left", "W-left"};
+      static constexpr std::string_view cagl[3] = {"U-Cagl", "V-Cagl", "W-Cagl"};
+      const auto i = static_cast<std::size_t>(slot - 3);
+      if (tof) return plain(sig[i]);
+      if (cw) return plain(npr == 11 ? left[i] : cagl[i]);
+      return {};
+    }
+    case 6: return plain("Cell_A");
+    case 7: return plain("Cell_B");
+    case 8: return plain("Cell_C");
+    case 9: return plain("Cell_D");
+    case 10: return plain("Cell_E");
+    case 11: return plain("Cell_F");
+    case 12: return irf4 ? scale_or_dom(5, 6) : plain("Or1");
+    case 13: return plain(irf4 ? "Ext1" : "Or2");
+    case 14: return plain(irf4 ? "Ext2" : tof ? "Alpha0" : "Asym1");
+    case 15:
+      if (irf4) return plain("Ext3");
+      if (tof) return plain("XTOF");
+      if (cw) return plain(npr == 11 ? "X-left" : "X-tan");
+      return {};
+    case 16:
+      if (irf4) return plain("Ext4");
+      if (tof) return plain("YTOF");
+      if (cw) return plain(npr == 11 ? "Y-left" : "Y-cos");
+      return {};
+    case 17:
+      if (irf4) return plain("Ext5");
+      if (tof) return plain("ExtTOF");
+      if (cw && (npr == 5 || npr == 12)) return plain("EtaPV");
+      if (cw && npr == 6) return plain("MPears");
+      return {};
+    case 18: return irf4 ? plain("Ext6") : numbered("Strain", 1);
+    case 19: return irf4 ? plain("Ext7") : numbered("Strain", 2);
+    case 33: return irf4 ? scale_or_dom(19, 20) : plain("LorStr");
+    case 34: return irf4 ? scale_or_dom(20, 21) : plain(tof ? "Z1" : "G-Size");
+    case 35: return plain(tof ? "Beta0" : irf4 ? "x-Lamb1_2" : "Asym2");
+    case 36: return irf4 ? scale_or_dom(21, 22) : plain(tof ? "Alpha1" : "Asym3");
+    case 37: return irf4 ? scale_or_dom(22, 23) : plain(tof ? "Beta1" : "Asym4");
+    case 38: return irf4 ? scale_or_dom(23, 24) : numbered("Shift", 1);
+    case 39: return irf4 ? plain("Chir_frac") : numbered("Shift", 2);
+    case 40: return irf4 ? std::string() : numbered("Shift", 3);
+    case 41: return plain(tof ? "TOF_Abs1" : (npr == 7 || npr == 12) ? "SL_asym" : "Shp1");
+    case 42: return plain(tof ? "TOF_Abs2" : (npr == 7 || npr == 12) ? "DL_asym" : "Shp2");
+    case 43: return plain("U-Lam2");
+    case 44: return plain("V-Lam2");
+    case 45: return plain("W-Lam2");
+    case 46: return plain(tof ? "Gam-2" : "U-Rght");
+    case 47: return plain(tof ? "Gam-1" : "V-Rght");
+    case 48: return plain(tof ? "Gam-0" : "W-Rght");
+    case 49: return plain(tof ? "LStr" : "EtaRght0");
+    case 50: return plain(tof ? "LSiz" : "X-Rght");
+    case 51: return plain(tof ? "Z0" : "L-Size");
+    case 60: return plain("Alph0t");
+    case 61: return plain("Beta0t");
+    case 62: return plain("Alph1t");
+    case 63: return plain("Beta1t");
+    case 95: return plain("phZero");
+    case 96: return plain("phSyCos");
+    case 97: return plain("phSySin");
+    default: break;
+  }
+  if (slot >= 20 && slot <= 32)
+    return irf4 ? scale_or_dom(slot - 14, slot - 13) : numbered("Strain", slot - 17);
+  if (slot >= 52 && slot <= 59) return numbered("Size", slot - 50);
+  if (slot >= 64 && slot <= 84) {
+    if (std::abs(ph->ModS) < 100) return numbered("Shf", slot - 63);
+    return slot <= 69 ? numbered("D2_Shf", slot - 63) : numbered("D4_Shf", slot - 69);
+  }
+  if (slot >= 85 && slot <= 94)
+    return slot % 2 == 1 ? numbered("PO_MDol_", (slot - 83) / 2) : numbered("PO_Frac_", (slot - 84) / 2);
+  if (slot <= 97 + furth) {
+    const auto t = static_cast<std::size_t>(slot - 98);
+    const std::string name =
+        t < ph->Further.size() ? std::string(orbelin::text::Trim_Right(ph->Further[t].Name)) : "";
+    return (name + suffix).substr(0, static_cast<std::size_t>(length));
+  }
+  const int r = slot - (97 + furth);
+  if (pp.Nsp_Ref <= 0 || r <= 0) return {};
+  static constexpr std::string_view refl[5] = {"DHG2_ref", "DHLo_ref", "Shft_ref", "DUS1_ref",
+                                               "DYG2_ref"};
+  const int g = (r - 1) / 5 + 1;
+  const int pos = r - 5 * ((r - 1) / 5);
+  return numbered(refl[pos - 1], g);
+}
+
+std::string Pattern_Param_Name(const PCR_Model& m, int slot, int pattern, int length) {
+  if (pattern < 1 || pattern > static_cast<int>(m.Patterns.size())) return {};
+  const int uni = m.pattern(pattern).Uni;
+  const std::string suffix = "_pat" + num(pattern);
+  if (uni == 10) {
+    // Laue parameters, each family counted from 1: detector efficiency in
+    // slots 1 to 12, absorption in 13 to 40, the incident flux from 41.
+    if (slot <= 0) return {};
+    if (slot <= 12) return fit("Laue_DEff_" + num(slot) + suffix, length);
+    if (slot <= 40) return fit("Laue_Abs_" + num(slot - 12) + suffix, length);
+    return fit("Laue_flux_" + num(slot - 40) + suffix, length);
+  }
+  if (slot <= 0) return fit("GLB_unknown" + suffix, length);
+  if (slot >= 14) return fit("Bck_" + num(slot - 14) + suffix, length);
+  static constexpr std::string_view bases[13] = {
+      "Zero",   "SyCos",   "SySin",   "Ztherm",   "Dtt1t",    "Dtt2t",     "Xcross",
+      "Wcross", "Lambda",  "P0_mabs", "Cp_mabs",  "Tau_mabs", "Lambda_rat"};
+  std::string base(bases[slot - 1]);
+  if (uni != 0 && slot == 2) base = "Dtt1";
+  if (uni != 0 && slot == 3) base = "Dtt2";
+  if (uni != 0 && slot == 9) base = "TOF_2Theta";
+  return fit(base + suffix, length);
+}
+
+std::string Place_Name(const PCR_Model& m, const Place& p, int length) {
+  switch (p.family) {
+    case Family::Atom: return Atom_Param_Name(m, p.atom, p.slot, p.phase, length);
+    case Family::Kvec: return Kvec_Param_Name(p.phase, p.index, p.slot, length);
+    case Family::Domain: return MagDomain_Param_Name(p.phase, p.slot, p.index, length);
+    case Family::Phase: return Phase_Param_Name(m, p.phase, p.slot, p.pattern, length);
+    case Family::Pattern: return Pattern_Param_Name(m, p.slot, p.pattern, length);
+  }
+  return {};
+}
+
+std::string Int_Pair_Format(int n, int m) {
+  if (n < 1) return {};
+  const int wn = n <= 9 ? 1 : n <= 99 ? 2 : 3;
+  const int wm = m <= 9 ? 1 : 2;
+  return "(a,i" + num(wn) + ",a,i" + num(wm) + ")";
+}
+
+void Build_Param_Names(run::Run_Context& rc, int nparam) {
+  PCR_Model& m = rc.Model;
+  nparam = std::min(nparam, rc.Dims.MaxPARAM);
+  if (nparam < 1 || !rc.Arrays.NAMPAR.allocated) return;
+  std::vector<char> named(static_cast<std::size_t>(nparam) + 1, 0);
+  const bool decoded = m.Codewords_Decoded;
+  For_All_Places_Name_Order(
+      m,
+      [&](const Place& p) {
+        const int n = decoded ? p.Number() : static_cast<int>(std::abs(*p.code) / 10.0f);
+        if (n <= 0 || n > nparam || named[static_cast<std::size_t>(n)] != 0) return true;
+        named[static_cast<std::size_t>(n)] = 1;
+        rc.Arrays.NAMPAR(n) = Place_Name(m, p);
+        return true;
+      },
+      true);
+}
+
+std::vector<std::string> List_All_Param_Names(PCR_Model& m) {
+  constexpr int L = 30;
+  auto background_count = [](const run::Pattern_Record& p) {
+    const int nba = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
+    if (nba >= 2) return nba;
+    switch (nba) {
+      case 0: return 6;
+      case -1: return 18;
+      case -3: return 12;
+      case -4: return 18;
+      default: return 0;
+    }
+  };
+  // The counts.
+  long long total = 0;
+  if (m.Cry <= 0) {
+    for (int n = 1; n <= m.NPATT; ++n) total += 13 + background_count(m.pattern(n));
+    total += 32LL * m.atoms_before(m.Nph + 1);
+    total += 1800LL * m.Nph * m.NPATT;
+    for (int k = 1; k <= m.Nph; ++k) {
+      const run::Phase_Record& ph = m.phase(k);
+      total += 3LL * (ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk) + ph.Furth;
+    }
+  } else {
+    total += 20LL * m.Nph + 32LL * m.atoms_before(m.Nph + 1);
+    for (int k = 1; k <= m.Nph; ++k) total += m.phase(k).Furth;
+  }
+  std::vector<std::string> list;
+  if (total <= 0) return list;
+  try {
+    list.reserve(static_cast<std::size_t>(total));
+  } catch (const std::bad_alloc&) {
+    return list;
+  }
+  auto add = [&](std::string name) {
+    if (static_cast<long long>(list.size()) >= total) return false;
+    list.push_back(std::move(name));
+    return true;
+  };
+  if (m.Cry <= 0)
+    for (int n = 1; n <= m.NPATT; ++n)
+      for (int s = 1; s <= 13 + background_count(m.pattern(n)); ++s)
+        if (!add(Pattern_Param_Name(m, s, n, L))) return list;
+  int last_count = -1;
+  for (int k = 1; k <= m.Nph; ++k) {
+    const run::Phase_Record& ph = m.phase(k);
+    const int first = m.atoms_before(k) + 1;
+    for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
+      const int nt = m.atom(a).N_t;
+      int count = last_count;
+      if (nt == 0) count = std::abs(ph.Jbt) == 4 ? 15 : 5;
+      if (nt == 1) count = 12;
+      if (nt == 2 || nt == 3) count = 18;
+      if (nt == 4 || nt == 5) count = 32;
+      if (count < 0) continue;
+      last_count = count;
+      for (int s = 1; s <= count; ++s)
+        if (!add(Atom_Param_Name(m, a, s, k, L))) return list;
+    }
+    if (m.Cry <= 0)
+      for (int v = 1; v <= std::min(ph.Nvk, static_cast<int>(ph.Vectors.size())); ++v)
+        for (int c = 1; c <= 3; ++c)
+          if (!add(Kvec_Param_Name(k, v, c, L))) return list;
+  }
+  if (m.Cry <= 0) {
+    for (int n = 1; n <= m.NPATT; ++n)
+      for (int k = 1; k <= m.Nph; ++k)
+        for (int s = 1; s <= run::MPAR; ++s)
+          if (!add(Phase_Param_Name(m, k, s, n, L))) return list;
+  } else {
+    for (int k = 1; k <= m.Nph; ++k)
+      for (int s = 1; s <= 19; ++s)
+        if (!add(Phase_Param_Name(m, k, s, 1, L))) return list;
+  }
+  return list;
+}
+
+}  // namespace engine::refine
