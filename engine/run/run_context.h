@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -74,10 +75,43 @@ struct Run_Services {
   // Places of the later groups (set-up, the calculators of one cycle, the
   // end of run, the window's plot and stop-file poll: none in the console).
   std::function<void(Run_Context&)> Setup_Run_Conditions;
-  std::function<void(Run_Context&, int cycle)> Pattern_Pass;
   std::function<void(Run_Context&)> Final_Output;
   std::function<void(Run_Context&, int cycle)> Plot_Refresh;
   std::function<void(Run_Context&, int& cycle)> Check_Stop_Request;
+  // engine/profile, called by the cycle for each profile pattern: the
+  // reflections that reach each point (fills KR), then the pass over the
+  // points, which adds every point's weighted derivative row to the
+  // accumulator of engine/refine/normal_equations.h and raises the flags on
+  // a negative squared Gaussian or Lorentzian width.
+  std::function<void(Run_Context&, int pattern, int points)> Order_Reflections;
+  std::function<void(Run_Context&, int pattern, bool& negative_gaussian,
+                     bool& negative_lorentzian)>
+      Pattern_Pass;
+  // engine/profile: the profile value (shape times asymmetry) of reflection
+  // slot r of the pattern at abscissa x, 0 beyond its Wdt widths.
+  std::function<float(Run_Context&, int pattern, int slot, float x)> Reflection_Profile_At;
+  // Integrated intensities: the calculators (pattern, refined parameters),
+  // the simulations, and the fit listings, which return the phase's
+  // chi-square on the pattern.
+  std::function<void(Run_Context&, int pattern, int nparam)> Calc_Laue_Intensities_LSQ,
+      Calc_Intensities_Ext_LSQ, Calc_Integrated_LSQ, Calc_Integrated_LSQ_Ext;
+  std::function<void(Run_Context&, int pattern)> Simulate_Flipping_Ratios,
+      Simulate_SX_Intensities;
+  std::function<float(Run_Context&, int pattern, int phase, int cycle)>
+      Write_Intensity_Fit_Listing, Write_Flipping_Fit_Listing;
+  // Results: the shifts applied and the cycle's listing (cycle, statistics
+  // option), the structure-viewer file of a phase (phase, atom offset,
+  // stream, kind), the low-pass filter of a curve (y, n, window, span,
+  // capacity).
+  std::function<void(Run_Context&, int cycle, int option)> Write_Cycle_Results;
+  std::function<void(Run_Context&, int phase, int atom_offset, std::ostream& out, int kind)>
+      Write_Viewer_File;
+  std::function<void(Run_Context&, std::span<float> y, int n, float window, int span,
+                     int capacity)>
+      Fourier_Filter;
+  // Global optimisation: simulated annealing (Nre) and the Monte Carlo search.
+  std::function<void(Run_Context&, int nre)> Simulated_Annealing_Run;
+  std::function<void(Run_Context&)> MonteCarlo_Search;
 };
 
 // Thrown by the stop hooks that tests install; the engine never catches it.
