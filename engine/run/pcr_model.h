@@ -134,6 +134,7 @@ struct Soft_Distance {
   Vec3F Translation{};
   float Distance = 0.0f, Sigma = 0.0f;
   int Atom1 = 0, Atom2 = 0;  // resolved atom numbers (run-wide)
+  float Calculated = 0.0f;   // the distance of the last cycle (the restraints set it)
 };
 struct Soft_Angle {
   std::string Label1, Label2, Label3;
@@ -141,6 +142,7 @@ struct Soft_Angle {
   Vec3F Translation1{}, Translation2{};
   float Angle = 0.0f, Sigma = 0.0f;
   int Atom1 = 0, Atom2 = 0, Atom3 = 0;
+  float Calculated = 0.0f;  // the angle of the last cycle (the restraints set it)
 };
 struct Soft_Moment {
   std::string Label;  // 2 characters
