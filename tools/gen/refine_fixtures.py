@@ -7,6 +7,16 @@ computed with numpy and scipy, into engine/refine/testdata/:
                            weighted Jacobian), the inverse of the normal
                            matrix (numpy inv) and its condition number
                            (numpy cond, infinity norm)
+    agreement.txt          a pattern with excluded regions and points without
+                           Bragg contributions: its points and the agreement
+                           factors of both sets by direct numpy formulas
+    background.txt         background models at a set of abscissae: numpy's
+                           chebval, cosine series, polyval, sinc and interp
+    refinement.txt         a nonlinear problem (two Gaussians on a quadratic,
+                           analytic derivatives): the points, the start, the
+                           minimum of scipy.optimize.least_squares and the
+                           covariance there; and a linear one (the
+                           quadratic alone)
     site_constraints.txt   a point of every Wyckoff position of the library's
                            table (the free parameters given generic values)
                            with the numbers of free coordinates and of free
@@ -86,6 +96,158 @@ def normal_equation_cases(rng):
     return out
 
 
+def agreement_case(rng):
+    """One pattern: points, excluded regions, Bragg flags; the Part's sums
+    and factors written directly."""
+    n = 240
+    thmin, step = 10.0, 0.05
+    x = thmin + step * np.arange(n)
+    yb = 50.0 + 0.3 * (x - 15.0)
+    peaks = 400.0 * np.exp(-0.5 * ((x - 14.0) / 0.15) ** 2) + 250.0 * np.exp(-0.5 * ((x - 19.0) / 0.2) ** 2)
+    bragg = (peaks > 0.5).astype(int)
+    ybragg = np.where(bragg == 1, peaks, 0.0)
+    yo = f32(np.maximum(rng.poisson(yb + ybragg * 1.05).astype(float), 0.0))
+    yo[30] = 0.0  # a point without observed counts
+    var = f32(np.maximum(yo, 1.0))
+    yb, ybragg = f32(yb), f32(ybragg)
+    regions = np.array([[9.0, 10.4], [17.0, 17.3]])
+    def index(v):
+        return int((v - thmin) / step + 1.5)
+    excluded = np.zeros(n, dtype=bool)
+    for lo, hi in regions:
+        excluded[max(index(lo), 1) - 1:min(index(hi), n)] = True
+    nparam, npatt = 10, 3
+    pp = nparam // npatt
+    yc = yb + ybragg
+    D = yo - yc
+    d = D / np.sqrt(var)
+    keep = ~excluded
+    dw_num = np.sum(np.diff(d[keep]) ** 2)
+    out = [record("pattern", "meta", [[thmin, step, n, nparam, npatt]]),
+           record("pattern", "points", np.column_stack([yo, var, yb, ybragg, bragg, excluded]).T),
+           record("pattern", "regions", regions)]
+    values = {}
+    for name, sel in (("all", keep), ("bragg", keep & (bragg == 1))):
+        N = int(np.sum(sel))
+        yo_s, yc_s, yb_s, v_s, D_s = yo[sel], yc[sel], yb[sel], var[sel], D[sel]
+        S = np.sum(D_s ** 2 / v_s)
+        sumydif, sumyobs = np.sum(np.abs(D_s)), np.sum(yo_s)
+        sumw = np.sum(yo_s ** 2 / v_s)
+        ynet = yo_s - yb_s
+        sumynet, sumwynet = np.sum(ynet), np.sum(ynet ** 2 / v_s)
+        ok = (np.abs(yc_s) > 1e-10) & (np.abs(yo_s) > 1e-10)
+        G = 2.0 * np.sum(yo_s[ok] * np.log(np.abs(yo_s[ok] / yc_s[ok])) - D_s[ok])
+        H = np.sum(1.0 / yc_s[ok]) / 6.0
+        nu = abs(N - pp)
+        Rp, Rwp = 100 * sumydif / sumyobs, 100 * np.sqrt(S / sumw)
+        cRp, cRwp = 100 * sumydif / sumynet, 100 * np.sqrt(S / sumwynet)
+        Rexp, cRexp = 100 * np.sqrt(nu / sumw), 100 * np.sqrt(nu / sumwynet)
+        chi2, cchi2 = (Rwp / Rexp) ** 2, (cRwp / cRexp) ** 2
+        values[name] = [N, S, Rp, Rwp, cRp, cRwp, dw_num / S, nu, Rexp, cRexp, chi2, cchi2,
+                        (chi2 - 1) * np.sqrt(nu / 2), G / (H + nu),
+                        2 * ((N - 1) / nu - 3.0902 / np.sqrt(N + 2)), np.sqrt(S / N), G]
+        if name == "bragg":
+            # The correlated-residual factor, points 2 on.
+            A = B = Dp = 0.0
+            vp = 1.0
+            run = False
+            idx = [i for i in range(1, n) if sel[i]]
+            for i in idx:
+                Di, vi = D[i], var[i]
+                if Dp * Di <= 0:
+                    A += B * B
+                    B = abs(Dp) / np.sqrt(vp)
+                    run = False
+                else:
+                    if not run:
+                        run = True
+                        A += B * B
+                        B = 0.0
+                    c = Dp * Dp / vp
+                    u = np.sqrt((Di * Di / vi + c) * 2 * np.pi)
+                    u = u / (u + 2)
+                    B += np.sqrt(c) * u
+                    A += c * (1 - u * u)
+                Dp, vp = Di, vi
+            values["scor"] = [np.sqrt((A + B * B) / S)]
+    for k, v in values.items():
+        out.append(record("pattern", k, [v]))
+    return out
+
+
+def background_cases():
+    x = np.linspace(5.0, 125.0, 61)
+    thmin, thmax, bkpos, lam = 5.0, 125.0, 40.0, 1.5406
+    c = np.zeros(24)
+    c[:24] = [120, 10, -6, 3, -1.5, 0.8, -0.4, 0.2, -0.1, 300, -800, 500,
+              40, -20, 10, 5, -3, 2, 1.5, 2.5, 3.5, 4.5, 6.0, 8.0]
+    out = [record("bkg", "x", x), record("bkg", "c", c),
+           record("bkg", "limits", [[thmin, thmax, bkpos, lam]])]
+    t = np.clip(2 * (x - 0.5 * (thmin + thmax)) / (thmax - thmin), -1, 1)
+    out.append(record("bkg", "chebyshev", np.polynomial.chebyshev.chebval(t, c)))
+    n = np.arange(1, 18)
+    out.append(record("bkg", "cosine", c[0] + np.cos(np.outer(x, n) * np.pi / 180) @ c[1:18]))
+    xc = np.maximum(x, 0.1)
+    u = xc / bkpos - 1
+    poly = np.polyval(c[8::-1], u) + c[9] / xc + c[10] / xc ** 2 + c[11] / xc ** 3
+    out.append(record("bkg", "polynomial", poly))
+    q = 4 * np.pi * np.sin(np.radians(x / 2)) / lam
+    debye = sum(c[12 + k] * np.sinc(q * c[18 + k] / np.pi) for k in range(6))
+    out.append(record("bkg", "debye", poly + debye))
+    nodes = np.array([[20.0, 150.0], [40.0, 130.0], [40.00005, 90.0], [80.0, 110.0]])
+    out.append(record("bkg", "nodes", nodes))
+    # Flat before the first node, flat after the last (an extra node at
+    # Thmax); no abscissa falls between the two close nodes.
+    pos = np.append(nodes[:, 0], thmax)
+    hgt = np.append(nodes[:, 1], nodes[-1, 1])
+    lin = np.interp(x, pos, hgt)
+    out.append(record("bkg", "interp", lin))
+    return out
+
+
+def refinement_cases():
+    from scipy.optimize import least_squares
+    x = np.linspace(20.0, 60.0, 401)
+    def model(p, x):
+        a0, a1, a2, h1, c1, w1, h2, c2, w2 = p
+        u = (x - 40.0) / 20.0
+        return (a0 + a1 * u + a2 * u * u + h1 * np.exp(-0.5 * ((x - c1) / w1) ** 2)
+                + h2 * np.exp(-0.5 * ((x - c2) / w2) ** 2))
+    def jac(p, x):
+        a0, a1, a2, h1, c1, w1, h2, c2, w2 = p
+        u = (x - 40.0) / 20.0
+        g1 = np.exp(-0.5 * ((x - c1) / w1) ** 2)
+        g2 = np.exp(-0.5 * ((x - c2) / w2) ** 2)
+        return np.column_stack([np.ones_like(x), u, u * u, g1, h1 * g1 * (x - c1) / w1 ** 2,
+                                h1 * g1 * (x - c1) ** 2 / w1 ** 3, g2, h2 * g2 * (x - c2) / w2 ** 2,
+                                h2 * g2 * (x - c2) ** 2 / w2 ** 3])
+    truth = np.array([100.0, 12.0, -8.0, 800.0, 33.0, 0.6, 500.0, 47.5, 0.9])
+    rng = np.random.default_rng(7)
+    ytrue = model(truth, x)
+    yobs = f32(np.round(ytrue + rng.normal(0, 1, x.size) * np.sqrt(ytrue)))
+    var = f32(np.maximum(yobs, 1.0))
+    sw = 1 / np.sqrt(var)
+    start = np.array([90.0, 10.0, -5.0, 700.0, 33.15, 0.7, 450.0, 47.35, 0.8])
+    fit = least_squares(lambda p: (yobs - model(p, x)) * sw, start,
+                        jac=lambda p: -jac(p, x) * sw[:, None], xtol=1e-14, ftol=1e-14, gtol=1e-14)
+    J = jac(fit.x, x) * sw[:, None]
+    S = np.sum(fit.fun ** 2)
+    chi2 = S / (x.size - 9)
+    cov = np.linalg.inv(J.T @ J) * max(1.0, chi2)
+    out = [record("gauss", "points", np.column_stack([x, yobs, var]).T),
+           record("gauss", "start", start), record("gauss", "minimum", fit.x),
+           record("gauss", "chi2", [chi2]), record("gauss", "covariance", cov)]
+    # The quadratic alone: linear, one cycle.
+    lx = np.linspace(0.0, 10.0, 51)
+    ly = f32(3.0 + 0.5 * lx - 0.04 * lx * lx + rng.normal(0, 0.05, lx.size))
+    lv = f32(np.full(lx.size, 0.0025))
+    A = np.column_stack([np.ones_like(lx), lx, lx * lx]) / np.sqrt(lv)[:, None]
+    sol = np.linalg.lstsq(A, ly / np.sqrt(lv), rcond=None)[0]
+    out += [record("quadratic", "points", np.column_stack([lx, ly, lv]).T),
+            record("quadratic", "minimum", sol)]
+    return out
+
+
 def library_rows(path, pattern):
     return re.findall(pattern, (ROOT / path).read_text())
 
@@ -127,6 +289,9 @@ def main():
     rng = np.random.default_rng(20261)
     (OUT / "normal_equations.txt").write_text("".join(normal_equation_cases(rng)))
     (OUT / "site_constraints.txt").write_text("".join(site_constraint_cases()))
+    (OUT / "agreement.txt").write_text("".join([header()] + agreement_case(np.random.default_rng(3))))
+    (OUT / "background.txt").write_text("".join([header()] + background_cases()))
+    (OUT / "refinement.txt").write_text("".join([header()] + refinement_cases()))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,219 @@
+#include "engine/refine/background.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "orbelin/math/integer_vector.h"
+
+namespace engine::refine {
+
+using run::Pattern_Record;
+using run::Run_Context;
+
+namespace {
+
+constexpr float deg = 3.14159265358979f / 180.0f;
+constexpr float four_pi = 12.566371f, two_pi = 6.2831855f;
+
+float coefficient(const Pattern_Record& p, int k) { return p.slot(13 + k).value; }
+
+std::span<const float> abscissae(const Run_Context& rc, int n) {
+  const auto& t = rc.Arrays.TXV;
+  return std::span<const float>(&t.data[(static_cast<std::size_t>(n) - 1) * t.rows],
+                                static_cast<std::size_t>(std::max(rc.Model.pattern(n).NPTS, 0)));
+}
+
+}  // namespace
+
+bool File_Background(const Pattern_Record& p) { return p.Nba == 1 && p.Nba_Sign == 1; }
+
+bool Background_Refresh_Flag(const Pattern_Record& p) {
+  if (p.Nba == 0) return true;
+  if (p.Nba_Sign == -1 && (p.Nba == 1 || p.Nba == 3 || p.Nba == 4 || p.Nba == 5)) return true;
+  return p.Bkg_Refined;
+}
+
+int Point_Index(const Run_Context& rc, int n, float x) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  if (p.Const_Step == 1 && p.Step != 0.0f)
+    return static_cast<int>((x - p.Thmin) / p.Step + 1.5f);
+  const auto t = abscissae(rc, n);
+  if (t.empty()) return 1;
+  return orbelin::math::Locate_Sorted(t, static_cast<int>(t.size()), x);
+}
+
+float Background_At_Point(const Run_Context& rc, int i, int n, std::array<float, 4>& d) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  const auto& w = rc.Arrays;
+  d = {0.0f, 0.0f, 0.0f, 0.0f};
+  const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
+  if (!File_Background(p)) return w.BK(I, N);
+  const float c1 = coefficient(p, 1), c2 = coefficient(p, 2), c3 = coefficient(p, 3),
+              c4 = coefficient(p, 4);
+  const int npts = p.NPTS;
+  if (npts < 2) {
+    d[0] = npts == 1 ? w.BK(1, N) : 0.0f;
+    d[1] = 1.0f;
+    return d[0] * c1 + c2;
+  }
+  const float t = w.TXV(I, N);
+  const float xc = (1.0f + c3) * t + c4;
+  float h = 1.0f, dh = 0.0f;  // dh: dh / dxc
+  if (p.Const_Step == 1) {
+    dh = 1.0f / p.Step;
+    h = 1.0f + (xc - p.Thmin) * dh;
+  } else if (i >= 2 && t != p.Thmin) {
+    dh = static_cast<float>(i - 1) / (t - p.Thmin);
+    h = 1.0f + (xc - p.Thmin) * dh;
+  } else if (i >= 2) {
+    h = static_cast<float>(i);  // an abscissa equal to the first: no scaling
+  }
+  int j = static_cast<int>(h);
+  j = std::max(std::min(j, npts - 1), 1);
+  const float f = h - static_cast<float>(j);
+  const float b0 = w.BK(static_cast<std::size_t>(j), N), b1 = w.BK(static_cast<std::size_t>(j + 1), N);
+  const float curve = b0 + (b1 - b0) * f;
+  d[0] = curve;
+  d[1] = 1.0f;
+  d[3] = c1 * (b1 - b0) * dh;  // by c4, through xc
+  d[2] = d[3] * t;             // by c3
+  return curve * c1 + c2;
+}
+
+float Background_At_Point(const Run_Context& rc, int i, int n) {
+  std::array<float, 4> d{};
+  return Background_At_Point(rc, i, n, d);
+}
+
+void Refresh_Background(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  auto& w = rc.Arrays;
+  const auto N = static_cast<std::size_t>(n);
+  const int npts = std::min(p.NPTS, static_cast<int>(w.BK.rows));
+  if (npts < 1) return;
+  auto x = [&](int i) { return w.TXV(static_cast<std::size_t>(i), N); };
+  auto yb = [&](int i) -> float& { return w.BK(static_cast<std::size_t>(i), N); };
+  const int file_nba = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
+  if (p.Bkg_Refined && !p.Bkg_Positions.empty()) {
+    // Linear interpolation between the nodes, flat before the first and,
+    // through an extra node at Thmax, after the last.
+    std::vector<float> pos(p.Bkg_Positions.begin(), p.Bkg_Positions.end());
+    std::vector<float> hgt;
+    for (std::size_t k = 0; k < pos.size(); ++k) hgt.push_back(p.slot(14 + static_cast<int>(k)).value);
+    if (pos.back() <= p.Thmax) {
+      pos.push_back(p.Thmax);
+      hgt.push_back(hgt.back());
+    }
+    int m = 1;
+    if (pos.front() >= p.Thmin) m = std::max(Point_Index(rc, n, pos.front()), 1);
+    for (int i = 1; i <= std::min(m, npts); ++i) yb(i) = hgt.front();
+    const int nodes = static_cast<int>(pos.size());
+    int r = 2;  // the right node of the interval (1-based)
+    for (int i = m; i <= npts && nodes >= 2; ++i) {
+      r = std::max(r - 1, 2);
+      while (r < nodes && !(pos[static_cast<std::size_t>(r - 1)] > x(i))) ++r;
+      const auto j = static_cast<std::size_t>(r - 2);
+      const float dx = pos[j + 1] - pos[j];
+      const float slope = std::abs(dx) > 1.0e-4f ? (hgt[j + 1] - hgt[j]) / dx : 0.0f;
+      yb(i) = hgt[j] + (x(i) - pos[j]) * slope;
+    }
+    if (nodes == 1)
+      for (int i = 1; i <= npts; ++i) yb(i) = hgt.front();
+  } else if (file_nba == -5) {
+    const float mid = 0.5f * (p.Thmin + p.Thmax), half = p.Thmax - p.Thmin;
+    for (int i = 1; i <= npts; ++i) {
+      const float t = std::clamp(half != 0.0f ? 2.0f * (x(i) - mid) / half : 0.0f, -1.0f, 1.0f);
+      const float theta = std::acos(t);
+      float s = coefficient(p, 1);
+      for (int k = 1; k <= 23; ++k) s += coefficient(p, k + 1) * std::cos(static_cast<float>(k) * theta);
+      yb(i) = s;
+    }
+  } else if (file_nba == -4) {
+    const float f = p.Uni == 1 && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
+    for (int i = 1; i <= npts; ++i) {
+      float s = coefficient(p, 1);
+      for (int k = 1; k <= 17; ++k)
+        s += coefficient(p, k + 1) * std::cos(static_cast<float>(k) * f * x(i) * deg);
+      yb(i) = s;
+    }
+  } else {
+    for (int i = 1; i <= npts; ++i) {
+      const float xc = std::max(x(i), 0.1f);
+      const float u = p.Bkpos != 0.0f ? xc / p.Bkpos - 1.0f : 0.0f;
+      float s = 0.0f, up = 1.0f;
+      for (int k = 1; k <= 9; ++k) {
+        s += coefficient(p, k) * up;
+        up *= u;
+      }
+      s += coefficient(p, 10) / xc + coefficient(p, 11) / (xc * xc) + coefficient(p, 12) / (xc * xc * xc);
+      yb(i) = s;
+    }
+    if (file_nba == -1) {
+      for (int i = 1; i <= npts; ++i) {
+        float q = 0.0f;
+        switch (p.Uni) {
+          case 0: q = p.Lambda1 != 0.0f ? four_pi * std::sin(x(i) / 114.59156f) / p.Lambda1 : 0.0f; break;
+          case 1: q = x(i) != 0.0f ? two_pi * p.slot(2).value / x(i) : 0.0f; break;
+          case 2: q = p.slot(2).value != 0.0f ? two_pi * x(i) / p.slot(2).value : 0.0f; break;
+          case 3: q = x(i); break;
+          case 4: q = x(i) / four_pi; break;
+          default: break;
+        }
+        if (!(q > 0.0f)) continue;
+        for (int k = 1; k <= 6; ++k) {
+          const float qr = q * coefficient(p, 18 + k);
+          // sin(u)/u, 1 in the limit of a zero distance.
+          yb(i) += coefficient(p, 12 + k) * (qr != 0.0f ? std::sin(qr) / qr : 1.0f);
+        }
+      }
+    }
+  }
+  if (p.MORE == 2 || p.MORE == 3) {
+    const auto& all = rc.State<Background_Profiles>().Profiles;
+    if (N - 1 < all.size()) {
+      const auto& profiles = all[N - 1];
+      for (int k = 1; k <= std::min(p.Add_Bkg_Count, static_cast<int>(profiles.size())); ++k) {
+        const auto& prof = profiles[static_cast<std::size_t>(k - 1)];
+        const float c = p.slot(290 + k).value;
+        for (int i = 1; i <= std::min(npts, static_cast<int>(prof.size())); ++i)
+          yb(i) += c * prof[static_cast<std::size_t>(i - 1)];
+      }
+    }
+  }
+  if (std::abs(p.Job) < 2) {
+    // The largest observed intensity of the pattern's own points.
+    float ymax = -1e30f;
+    for (int i = 1; i <= npts; ++i) ymax = std::max(ymax, w.Y(static_cast<std::size_t>(i), N));
+    for (int i = 1; i <= npts; ++i)
+      if (yb(i) < 0.0f || yb(i) > ymax) yb(i) = 0.0f;
+  }
+}
+
+void Background_Fourier_Filter(Run_Context& rc, int n, int m) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  auto& w = rc.Arrays;
+  const auto N = static_cast<std::size_t>(n);
+  const int npts = p.NPTS;
+  if (npts < 1 || m < npts) return;
+  std::vector<float> work(static_cast<std::size_t>(m), 0.0f);
+  for (int i = 1; i <= npts; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    work[I - 1] = w.Y(I, N) - w.YC(I, N) - w.BK(I, N);
+  }
+  for (const auto& region : p.Excluded) {
+    const float lo = region[0], hi = region[1];
+    if (p.Thmin >= hi) continue;
+    int a = Point_Index(rc, n, lo), b = Point_Index(rc, n, hi);
+    if (a <= 1) a = 1;
+    b = std::min(b, npts);
+    if (b >= a) std::fill(work.begin() + (a - 1), work.begin() + b, 0.0f);
+    if (b == npts) break;
+  }
+  const int window = static_cast<int>(std::lround(p.FWINDOW));
+  if (rc.Services.Fourier_Filter)
+    rc.Services.Fourier_Filter(rc, work, 2 * npts, p.FWINDOW, 4 * (window + npts), m);
+  for (int i = 1; i <= npts; ++i) w.BK(static_cast<std::size_t>(i), N) += 2.0f * work[static_cast<std::size_t>(i) - 1];
+}
+
+}  // namespace engine::refine

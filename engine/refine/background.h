@@ -1,0 +1,52 @@
+#pragma once
+// The background of a profile pattern: its value at a point (the stored
+// background, or for a background read from a file that curve resampled at
+// a corrected abscissa and scaled by the background coefficients c1..c4),
+// the refresh of the refined background models at the start of a cycle, and
+// the Fourier-filtered background.  The background coefficients 1..24 of a
+// pattern are its pattern slots 14..37.
+#include <array>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::refine {
+
+// The additional background profiles of each pattern (MORE 2 or 3), filled
+// by the run set-up: profile k of pattern n, point i at
+// rc.State<Background_Profiles>().Profiles[n - 1][k - 1][i - 1].  Their
+// coefficients are pattern slots 291..300.
+struct Background_Profiles {
+  std::vector<std::vector<std::vector<float>>> Profiles;
+};
+
+// The index (1-based) of the point at abscissa x: for a constant step the
+// integer part of (x - Thmin) / Step + 1.5, for tabulated abscissae the
+// index that a search of TXV(1..NPTS) gives.
+int Point_Index(const run::Run_Context& rc, int n, float x);
+
+// Whether the pattern's background is read from a file (Nba 1 given
+// positive): then Background_At_Point resamples it.
+bool File_Background(const run::Pattern_Record& p);
+
+// The background at point i (1..NPTS) of pattern n.
+float Background_At_Point(const run::Run_Context& rc, int i, int n);
+
+// The same with its derivatives by c1..c4 (all 0 but a file background's).
+float Background_At_Point(const run::Run_Context& rc, int i, int n, std::array<float, 4>& derivs);
+
+// Whether the cycle refreshes the pattern's background: polynomial (Nba 0),
+// the models given as -1, -3, -4, -5, or refined node heights.
+bool Background_Refresh_Flag(const run::Pattern_Record& p);
+
+// Evaluates the refreshed background model of pattern n at every point into
+// BK (nodes, Chebyshev, Fourier cosine or polynomial; Debye-like terms, the
+// additional profiles, and the clamp of refinement runs).
+void Refresh_Background(run::Run_Context& rc, int n);
+
+// Adds twice the low-pass filtered residual (observed - calculated -
+// background, excluded regions blanked) to the background of pattern n,
+// with a work array of m values (4 x (round(FWINDOW) + NPTS) by the caller).
+void Background_Fourier_Filter(run::Run_Context& rc, int n, int m);
+
+}  // namespace engine::refine
