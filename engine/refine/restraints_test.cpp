@@ -6,6 +6,8 @@
 
 #include "engine/refine/test_support_test.h"
 #include "orbelin/crystal/cell.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/reference_rotations.h"
 
 namespace engine::refine {
 namespace {
@@ -36,6 +38,22 @@ struct Restraint_Case : Test_Context {
 };
 
 Vec3F pos(const run::PCR_Model& m, int a) { return {m.atom(a).P(1), m.atom(a).P(2), m.atom(a).P(3)}; }
+
+// The symmetry codes of the restraints select the library's reference
+// rotations: 1-24 the proper rotations of m-3m, 25-36 those of 6/mmm.
+TEST(Restraints, SymmetryCodesAreTheReferenceRotations) {
+  const char* rotations[36] = {
+      "x,y,z",   "-x,-y,z", "-x,y,-z", "x,-y,-z", "z,x,y",    "z,-x,-y", "-z,-x,y",  "-z,x,-y",
+      "y,z,x",   "-y,z,-x", "y,-z,-x", "-y,-z,x", "y,x,-z",   "-y,-x,-z", "y,-x,z",  "-y,x,z",
+      "x,z,-y",  "-x,z,y",  "-x,-z,-y", "x,-z,y", "z,y,-x",   "z,-y,x",  "-z,y,x",   "-z,-y,-x",
+      "x,y,z",   "-y,x-y,z", "-x+y,-x,z", "-x,-y,z", "y,-x+y,z", "x-y,x,z",
+      "y,x,-z",  "x-y,-y,-z", "-x,-x+y,-z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"};
+  for (int k = 0; k < 36; ++k) {
+    orbelin::symmetry::Sym_Operator op;
+    orbelin::symmetry::Parse_SymOp_Text(rotations[k], op, false);
+    EXPECT_EQ(op.Rot, orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(k)]) << k + 1;
+  }
+}
 
 // The derivatives of distances and angles against central differences,
 // through rotations, inversions and translations.

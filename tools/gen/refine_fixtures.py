@@ -17,6 +17,10 @@ computed with numpy and scipy, into engine/refine/testdata/:
                            minimum of scipy.optimize.least_squares and the
                            covariance there; and a linear one (the
                            quadratic alone)
+    strfac.txt             squared structure factors of a small P 1 21/c 1
+                           structure (isotropic, anisotropic and anomalous
+                           atoms, the it1992 form factors) from cctbx's
+                           direct summation
     site_constraints.txt   a point of every Wyckoff position of the library's
                            table (the free parameters given generic values)
                            with the numbers of free coordinates and of free
@@ -248,6 +252,45 @@ def refinement_cases():
     return out
 
 
+def strfac_cases():
+    from cctbx import crystal, miller, xray
+    from cctbx.array_family import flex
+    from cctbx.eltbx import xray_scattering
+    sym = crystal.symmetry(unit_cell=(5.1, 6.2, 7.3, 90, 101, 90), space_group_symbol="P 1 21/c 1")
+    types = ["Fe", "O", "S"]
+    # x y z B occ beta11..beta23 aniso type fp fpp
+    atoms = [((0.12, 0.23, 0.34), 0.8, 1.0, None, 0, -1.2, 3.4),
+             ((0.31, 0.07, 0.41), 0.0, 1.0, (0.004, 0.003, 0.005, 0.0005, -0.001, 0.0008), 1, 0.0, 0.0),
+             ((0.45, 0.62, 0.18), 0.5, 0.7, None, 2, 0.2, 0.4)]
+    scatterers = flex.xray_scatterer()
+    rows = []
+    for i, (x, b, occ, beta, t, fp, fpp) in enumerate(atoms):
+        if beta is None:
+            sc = xray.scatterer(label=types[t] + str(i), site=x, u=b / (8 * np.pi ** 2),
+                                occupancy=occ, scattering_type=types[t], fp=fp, fdp=fpp)
+            rows.append(list(x) + [b, occ] + [0] * 6 + [0, t + 1])
+        else:
+            ustar = tuple(v / (2 * np.pi ** 2) for v in beta)
+            sc = xray.scatterer(label=types[t] + str(i), site=x, u=ustar, occupancy=occ,
+                                scattering_type=types[t], fp=fp, fdp=fpp)
+            rows.append(list(x) + [b, occ] + list(beta) + [1, t + 1])
+        scatterers.append(sc)
+    xs = xray.structure(crystal_symmetry=sym, scatterers=scatterers)
+    xs.scattering_type_registry(table="it1992")
+    ffs = []
+    for t, (fp, fpp) in zip(types, [(-1.2, 3.4), (0.0, 0.0), (0.2, 0.4)]):
+        g = xray_scattering.it1992(t).fetch()
+        ffs.append(list(g.array_of_a()) + list(g.array_of_b()) + [g.c(), fp, fpp])
+    indices = flex.miller_index([(1, 0, 0), (0, 1, 1), (1, 1, 1), (-1, 1, 1), (2, 0, -1), (0, 2, 0),
+                                 (1, 2, 3), (-2, 1, 3), (3, 1, -2), (0, 0, 2), (4, 3, 1), (-3, 2, 4)])
+    ms = miller.set(sym, indices, anomalous_flag=True)
+    f = ms.structure_factors_from_scatterers(xray_structure=xs, algorithm="direct").f_calc()
+    stol2 = ms.sin_theta_over_lambda_sq().data()
+    refl = [[h[0], h[1], h[2], s2, abs(v) ** 2] for h, s2, v in zip(indices, stol2, f.data())]
+    return [record("strfac", "atoms", rows), record("strfac", "ff", ffs),
+            record("strfac", "reflections", refl)]
+
+
 def library_rows(path, pattern):
     return re.findall(pattern, (ROOT / path).read_text())
 
@@ -292,6 +335,7 @@ def main():
     (OUT / "agreement.txt").write_text("".join([header()] + agreement_case(np.random.default_rng(3))))
     (OUT / "background.txt").write_text("".join([header()] + background_cases()))
     (OUT / "refinement.txt").write_text("".join([header()] + refinement_cases()))
+    (OUT / "strfac.txt").write_text("".join([header()] + strfac_cases()))
 
 
 if __name__ == "__main__":
