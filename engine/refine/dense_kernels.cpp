@@ -89,6 +89,23 @@ __attribute__((target("avx2,fma"))) void tile_avx2(const double* const* a, const
     }
 }
 
+__attribute__((target("avx2,fma"))) void strips_avx2(const float* d, int n, double f, double* row,
+                                                     std::size_t stride) {
+  const __m256d v = _mm256_set1_pd(f);
+  int q = 0;
+  for (; q + W <= n; q += W, row += stride)
+    _mm256_storeu_pd(row, _mm256_mul_pd(v, _mm256_cvtps_pd(_mm_loadu_ps(d + q))));
+  for (int t = 0; q + t < n; ++t) row[t] = f * static_cast<double>(d[q + t]);
+}
+
+__attribute__((target("avx2,fma"))) void strips_avx2(const double* d, int n, double f, double* row,
+                                                     std::size_t stride) {
+  const __m256d v = _mm256_set1_pd(f);
+  int q = 0;
+  for (; q + W <= n; q += W, row += stride) _mm256_storeu_pd(row, _mm256_mul_pd(v, _mm256_loadu_pd(d + q)));
+  for (int t = 0; q + t < n; ++t) row[t] = f * d[q + t];
+}
+
 __attribute__((target("avx2,fma"))) void scale_avx2(double* row, double f, std::size_t n) {
   const __m256d v = _mm256_set1_pd(f);
   std::size_t j = 0;
@@ -129,7 +146,7 @@ void Use_Vector_Kernels(bool on) { vector_switch() = on && detect(); }
 
 void Strip_Rank_Update(const double* block, int capacity, int rows, int width, int used,
                        double* c) {
-  const std::size_t strip_size = static_cast<std::size_t>(capacity) * W;
+  const std::size_t strip_size = Strip_Stride(capacity);
   const std::size_t ldc = static_cast<std::size_t>(width);
   const int strips = (used + W - 1) / W;
   for (int t = 0; t < strips; t += 3) {
@@ -149,6 +166,28 @@ void Strip_Rank_Update(const double* block, int capacity, int rows, int width, i
       }
     }
   }
+}
+
+template <class T>
+void strips_portable(const T* d, int n, double f, double* row, std::size_t stride) {
+  int q = 0;
+  for (; q + W <= n; q += W, row += stride)
+    for (int t = 0; t < W; ++t) row[t] = f * static_cast<double>(d[q + t]);
+  for (int t = 0; q + t < n; ++t) row[t] = f * static_cast<double>(d[q + t]);
+}
+
+void Scale_Into_Strips(const float* d, int n, double f, double* row, std::size_t stride) {
+#ifdef QUORVANE_X86_KERNELS
+  if (vector_switch()) return strips_avx2(d, n, f, row, stride);
+#endif
+  strips_portable(d, n, f, row, stride);
+}
+
+void Scale_Into_Strips(const double* d, int n, double f, double* row, std::size_t stride) {
+#ifdef QUORVANE_X86_KERNELS
+  if (vector_switch()) return strips_avx2(d, n, f, row, stride);
+#endif
+  strips_portable(d, n, f, row, stride);
 }
 
 void Scale_Row(double* row, double f, std::size_t n) {

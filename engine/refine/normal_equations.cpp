@@ -158,7 +158,7 @@ void Normal_Accumulator::Reset(int nparam) {
   n_ = std::max(nparam, 0);
   width_ = round_up(n_ + 1, strip);
   rows_ = 0;
-  const std::size_t count = static_cast<std::size_t>(width_) * block_rows;
+  const std::size_t count = static_cast<std::size_t>(width_ / strip) * detail::Strip_Stride(block_rows);
   block_.reset(static_cast<double*>(std::aligned_alloc(64, count * sizeof(double))));
   if (!block_) throw std::bad_alloc();
   std::fill(block_.get(), block_.get() + count, 0.0);
@@ -169,16 +169,10 @@ template <class T>
 void Normal_Accumulator::add_row(const T* d, double weight, double residual) {
   if (n_ == 0 || !(weight > 0.0)) return;
   const double sw = std::sqrt(weight);
-  double* base = block_.get() + static_cast<std::size_t>(rows_) * strip;
-  const std::size_t strip_size = static_cast<std::size_t>(block_rows) * strip;
-  int q = 0;
-  for (; q + strip <= n_; q += strip) {
-    double* dst = base + static_cast<std::size_t>(q / strip) * strip_size;
-    for (int t = 0; t < strip; ++t) dst[t] = sw * static_cast<double>(d[q + t]);
-  }
-  double* dst = base + static_cast<std::size_t>(q / strip) * strip_size;
-  for (int t = 0; q + t < n_; ++t) dst[t] = sw * static_cast<double>(d[q + t]);
-  dst[n_ - q] = sw * residual;
+  const std::size_t stride = detail::Strip_Stride(block_rows);
+  double* row = block_.get() + static_cast<std::size_t>(rows_) * strip;
+  detail::Scale_Into_Strips(d, n_, sw, row, stride);
+  row[static_cast<std::size_t>(n_ / strip) * stride + static_cast<std::size_t>(n_ % strip)] = sw * residual;
   if (++rows_ == block_rows) Flush();
 }
 

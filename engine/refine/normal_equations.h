@@ -72,7 +72,8 @@ class Normal_Accumulator {
   int width_ = 0;  // n + 1 columns (the residual last), rounded up to 4
   int rows_ = 0;   // rows pending in the block
   // Pending rows in strips of 4 columns: element (row k, column q) at
-  // block_[(q / 4) * block_rows * 4 + k * 4 + q % 4]; padding columns stay 0.
+  // block_[(q / 4) * stride + k * 4 + q % 4] (detail::Strip_Stride);
+  // padding columns stay 0.
   // Aligned to a cache line, so that no strip element crosses one.
   struct Free {
     void operator()(double* p) const;
