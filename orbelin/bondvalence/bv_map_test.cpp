@@ -24,13 +24,7 @@ using testing::Scratch;
 using testing::Structure;
 using testing::Testdata;
 
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+using crystal::fixtures::lines_of;
 
 // The grids of the fixtures against the brute-force sums over every image
 // within the limit (double precision), and the favourable positions of the
@@ -306,7 +300,7 @@ TEST(Map, GoldenFileAndReadBack) {
   ASSERT_FALSE(BVS_Error.flag) << BVS_Error.message;
   const std::string text = Read_File(dir + "/srtio3.map");
   testing::Expect_Golden("srtio3.map", text);
-  const auto lines = Lines_Of(text);
+  const auto lines = lines_of(text);
   const auto grid = std::find(lines.begin(), lines.end(), "DENSITY_MAP");
   ASSERT_NE(grid, lines.end());
   EXPECT_EQ(lines.end() - grid - 1, 63);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orbelin/bondvalence/fixtures_test.h"
+#include "orbelin/crystal/fixtures_test.h"
 #include "orbelin/geometry/distance_listing.h"
 #include "orbelin/geometry/primitives.h"
 
@@ -26,13 +27,7 @@ using testing::Records;
 using testing::Scratch;
 using testing::Testdata;
 
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+using crystal::fixtures::lines_of;
 
 bool Has_Line(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -281,7 +276,7 @@ TEST(Report, LinesWarningsAndErrors) {
   const std::string dir = Scratch("report");
   std::ostringstream out;
   Calc_BVS(list, table, out, std::nullopt, std::nullopt, dir + "/fe  ");
-  const auto lines = Lines_Of(out.str());
+  const auto lines = lines_of(out.str());
   EXPECT_TRUE(Has_Line(lines, "   (data read from internal table)"));
   EXPECT_TRUE(Has_Line(lines,
                        "   Type  1: FE+3 with type  3: SE-2 d0= 0.000    B0= 0.370   => "
@@ -307,7 +302,7 @@ TEST(Report, LinesWarningsAndErrors) {
             " No bond-valence parameters (d0 = 0) for the bonded pair FE+3-SE-2 (atom Fe12345)");
   EXPECT_EQ(lines.back().substr(0, 21), " =>  Normalized   GII");
 
-  const auto sum = Lines_Of(Read_File(dir + "/fe_sum.bvs"));
+  const auto sum = lines_of(Read_File(dir + "/fe_sum.bvs"));
   ASSERT_EQ(sum.size(), 3u + 3u + 4u);  // head, three bonded atoms, four indices
   EXPECT_EQ(sum[1], "  Title: Summary of Bond-Valence calculations for file: " + dir + "/fe.qrl");
   EXPECT_EQ(sum[3].substr(0, 18), "    Fe12      3.00");
@@ -323,7 +318,7 @@ TEST(Report, ExternalConditions) {
   // A count alone changes the header only.
   std::ostringstream a;
   Calc_BVS(list, table, a, 1, std::nullopt, dir + "/a");
-  EXPECT_TRUE(Has_Line(Lines_Of(a.str()), "   (read from external conditions)"));
+  EXPECT_TRUE(Has_Line(lines_of(a.str()), "   (read from external conditions)"));
   EXPECT_FLOAT_EQ(Table_d0.d0(0, 1), 1.759f);
   // With lines they enter Table_d0 first; an error in them is kept while the
   // report is written all the same.
@@ -333,7 +328,7 @@ TEST(Report, ExternalConditions) {
   EXPECT_FLOAT_EQ(Table_d0.d0(0, 1), 1.80f);
   EXPECT_EQ(BVS_Error.message, "Cation-Anion d0 and B0 parameters must be provided");
   EXPECT_TRUE(Has_Line(
-      Lines_Of(b.str()),
+      lines_of(b.str()),
       "   Type  1: FE+3 with type  2: O-2  d0= 1.800    B0= 0.350   => Reference: Unknown"));
   // The next call starts clear.
   std::ostringstream c;
@@ -350,7 +345,7 @@ TEST(Report, SummaryFileNames) {
   std::ostringstream out;
   Calc_BVS(list, table, out);
   std::filesystem::current_path(here);
-  const auto sum = Lines_Of(Read_File(dir + "/summary.bvs"));
+  const auto sum = lines_of(Read_File(dir + "/summary.bvs"));
   ASSERT_GE(sum.size(), 2u);
   EXPECT_EQ(sum[1], "  Title: Summary of Bond-Valence calculations ");
   // A summary that cannot be created: its path in the error, the report whole.
@@ -369,7 +364,7 @@ TEST(Report, ValuesThatAreNotFinite) {
   std::ostringstream a;
   Calc_BVS(empty, none, a, std::nullopt, std::nullopt, dir + "/e");
   EXPECT_FALSE(BVS_Error.flag) << BVS_Error.message;
-  EXPECT_TRUE(Has_Line(Lines_Of(a.str()),
+  EXPECT_TRUE(Has_Line(lines_of(a.str()),
                        " =>  Old Global Instability Index (  "
                        "GII=SQRT{SUM{|BVS-abs(q)|^2}/Num_Atoms} ) =******* /100"));
   // Bonded neighbours all of occupancy 0: Ne 0, S and the predicted distance
@@ -378,7 +373,7 @@ TEST(Report, ValuesThatAreNotFinite) {
   std::ostringstream b;
   Calc_BVS(list, Table_Of(2, {{{1, 2.0f}}, {{0, 2.0f}}}), b, std::nullopt, std::nullopt,
            dir + "/z");
-  const auto lines = Lines_Of(b.str());
+  const auto lines = lines_of(b.str());
   EXPECT_TRUE(Has_Line(lines, " Predicted distance:********        Single bond-valence S=******"));
 }
 

@@ -17,6 +17,8 @@ import re
 import sys
 import textwrap
 
+from chemical_tables import num, quoted
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 OUT = ROOT / "orbelin" / "bondvalence" / "bv_table_data.cpp"
 ANIONS = ["O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3",
@@ -26,19 +28,6 @@ ANIONS = ["O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-
 def rows(path):
     with open(path, newline="", encoding="utf-8") as f:
         return list(csv.DictReader(f, delimiter="\t"))
-
-
-def num(text):
-    t = text.strip()
-    float(t)
-    if "." not in t and "e" not in t.lower():
-        t += ".0"
-    return t + "f"
-
-
-def quoted(text):
-    assert '"' not in text and "\\" not in text
-    return '"' + text + '"'
 
 
 def notice(readme):
