@@ -30,7 +30,8 @@ using crystal::fixtures::lines_of;
 // within the limit (double precision), and the favourable positions of the
 // structures without symmetry.
 TEST(Map, AgainstTheBruteForceSums) {
-  for (const std::string name : {"map_triclinic", "map_merge", "map_fcc", "map_short"}) {
+  for (const std::string name :
+       {"map_triclinic", "map_merge", "map_oblique", "map_fcc", "map_short"}) {
     const Structure s = Read_Structure(Testdata(name + ".qrl"));
     const BV_Atoms_List list = BV_List(s);
     std::ifstream in(Testdata(name + ".tsv"));
@@ -62,8 +63,11 @@ TEST(Map, AgainstTheBruteForceSums) {
     EXPECT_EQ(map.species, code) << name;
     EXPECT_EQ(map.valence, valence) << name;
     ASSERT_EQ(map.values.size(), values.size()) << name;
+    // Relative 3e-5: Atoms_In_Cell reduces the coordinates into the cell as
+    // (x + 10) - floor(x + 10) in single precision, which rounds them by up to
+    // 5e-7 (about 3e-6 A here, 1e-5 of a bond valence).
     for (std::size_t k = 0; k < values.size(); ++k)
-      ASSERT_NEAR(map.values[k], values[k], 1e-5 * values[k] + 1e-12) << name << " value " << k;
+      ASSERT_NEAR(map.values[k], values[k], 3e-5 * values[k] + 1e-12) << name << " value " << k;
     if (positions.empty()) continue;
     ASSERT_EQ(map.positions.size(), positions.size()) << name;
     for (std::size_t k = 0; k < positions.size(); ++k) {

@@ -401,6 +401,12 @@ MAPS = [
      [("Li1", "Li1+", (0.12, 0.23, 0.34), 1.0, 1.0), ("O1", "O2-", (0.61, 0.27, 0.52), 0.8, 1.0),
       ("O2", "O2-", (0.18, 0.74, 0.11), 0.8, 1.0), ("Mg1", "Mg2+", (0.56, 0.69, 0.83), 0.6, 1.0)],
      (23, 22, 25), "Li1", 3.0, True),
+    # Angles far from 90: translations up to limit / a on each axis, around
+    # the point, do not reach every image within the limit here.
+    ("map_oblique", (4.3, 4.7, 5.1, 62.0, 68.0, 57.0), "P 1",
+     [("Na1", "Na1+", (0.21, 0.13, 0.37), 1.0, 1.0), ("F1", "F1-", (0.68, 0.52, 0.09), 0.8, 1.0),
+      ("F2", "F1-", (0.35, 0.81, 0.64), 0.8, 1.0), ("Ca1", "Ca2+", (0.87, 0.44, 0.71), 0.6, 1.0)],
+     (12, 13, 14), "Na1", 4.0, True),
     ("map_fcc", (4.0270, 4.0270, 4.0270, 90.0, 90.0, 90.0), "F m -3 m",
      [("Li1", "Li1+", (0.0, 0.0, 0.0), 1.0, 1.0), ("F1", "F1-", (0.5, 0.5, 0.5), 1.0, 1.0)],
      (16, 16, 16), "Li1", 4.5, False),
@@ -466,6 +472,22 @@ def map_fixture(name, cell, group, atoms, grid, test, limit, with_positions):
             inside = d <= limit
             values[k, j, :] = (np.where(inside, wi * np.exp((d0i - d) / b0i), 0.0)).sum(1)
     assert nearest > 1e-5, (name, nearest)
+    # Pairs within the limit that translations from trunc(u - r) (one lower
+    # when u - r <= 0) to trunc(u + r), r = limit / a, per axis leave out.
+    r = limit / np.array(cell[:3])
+    missed = 0
+    for k in range(nz):
+        for j in range(ny):
+            for i in range(nx):
+                u = np.array([i / nx, j / ny, k / nz])
+                hi = np.trunc(u + r)
+                lo = np.trunc(u - r) - (u - r <= 0)
+                d = np.linalg.norm((images - u) @ orth.T, axis=1)
+                t = images - np.repeat(sites, len(shifts), axis=0)
+                ok = np.all((t >= lo - 1e-9) & (t <= hi + 1e-9), axis=1)
+                missed += int(((d <= limit) & ~ok).sum())
+    if name == "map_oblique":
+        assert missed > 0
     # Symmetric structures give equal sums at equivalent grid points, where
     # float rounding decides between candidates: positions only without symmetry.
     positions = favourable(values, grid, valence, orth) if with_positions else []
@@ -480,7 +502,8 @@ def map_fixture(name, cell, group, atoms, grid, test, limit, with_positions):
             f.write("value " + " ".join(f"{v:.10g}" for v in flat[s:s + 8]) + "\n")
         for x, s, dev in positions:
             f.write(f"position {x[0]!r} {x[1]!r} {x[2]!r} {s:.10g} {dev:.10g}\n")
-    print(name, "positions", len(positions), "nearest distance to the limit", nearest)
+    print(name, "positions", len(positions), "nearest distance to the limit", nearest,
+          "pairs beyond the ranges limit/a", missed)
 
 
 def charge_of_code(code):
