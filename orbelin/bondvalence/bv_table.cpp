@@ -48,12 +48,14 @@ int Species_Of_Word(const BV_Atoms_List& list, const std::string& word) {
   return 0;
 }
 
-// A positive finite number, as the free reading of a word gives it.
+// A positive finite number, as the free reading of a word gives it, in
+// single precision (0.3-268, 0.3E-268, underflows to 0 there).
 bool Positive_Number(const std::string& word, float& value) {
   double v = 0.0;
-  if (word.empty() || !text::Read_F(word, 0, v) || !std::isfinite(v) || v <= 0.0 || v > 3.0e38)
-    return false;
-  value = static_cast<float>(v);
+  if (word.empty() || !text::Read_F(word, 0, v)) return false;
+  const auto f = static_cast<float>(v);
+  if (!std::isfinite(f) || !(f > 0.0f)) return false;
+  value = f;
   return true;
 }
 

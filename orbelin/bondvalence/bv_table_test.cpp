@@ -351,6 +351,19 @@ TEST(TableD0, Cases) {
        Lines{{"FE+5 O-2 1.76 0"}},
        "Bond-valence line 1 (FE+5 O-2 1.76 0): the B0 \"0\" is not a positive number",
        {}},
+      // Positive as written, 0 in single precision (found by the fuzzer).
+      {"B0 underflows",
+       {"FE+5"},
+       {"O-2"},
+       Lines{{"FE+5 O-2 1.76 0.3-268"}},
+       "Bond-valence line 1 (FE+5 O-2 1.76 0.3-268): the B0 \"0.3-268\" is not a positive number",
+       {}},
+      {"d0 overflows",
+       {"FE+5"},
+       {"O-2"},
+       Lines{{"FE+5 O-2 1e39 0.37"}},
+       "Bond-valence line 1 (FE+5 O-2 1e39 0.37): the d0 \"1e39\" is not a positive number",
+       {}},
   };
   for (const auto& c : cases) {
     const BV_Atoms_List list = Species_List(c.cations, c.anions);
