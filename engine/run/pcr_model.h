@@ -265,6 +265,24 @@ struct Phase_Record {
   std::vector<Soft_Distance> Distances;
   std::vector<Soft_Angle> Angles;
   std::vector<Soft_Moment> Moments;
+  // Conversions made in the model after the file's lines are read, each
+  // marked where it is made, so that the control-file writer converts back
+  // exactly what was converted (and a model that skipped a step writes the
+  // values as read):
+  // - the codeword step of the phase commands added -k after every k of a
+  //   phase read with Nvk negative; Nvk then holds twice the vectors given;
+  bool Nvk_Doubled = false;
+  // - the run set-up turned the rigid-body angles (P7, P8, P15 of a group's
+  //   first atom, P10 and P11 by KIND, for atoms with DEG > 0) into radians;
+  bool Rigid_Angles_Radians = false;
+  // - the run set-up divided the layer-axis coordinates of a layered phase
+  //   by this cell length (0 when it did not divide them).
+  float Layer_Length = 0.0f;
+  // The control file's (low, high) limits of a, b, c, alpha, beta, gamma,
+  // kept by the run set-up when it converts them for the refinement; the
+  // writer puts them back on the matching limit entries.
+  std::array<std::array<float, 2>, 6> Cell_Limits_Saved{};
+  bool Cell_Limits_Kept = false;
   // Cell and flags the run keeps.
   orbelin::crystal::Cell_Type Cell;
   bool Cell_Stored = false;  // set by the cell constraints' first call

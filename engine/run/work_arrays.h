@@ -58,7 +58,9 @@ struct Work_Arrays {
   Table1<std::string> NAMPAR;  // 20 characters
   Table1<int> ILI, NUMPAR, JPOUT, IANA;
   Table1<float> SHF, VLIM1, VLIM2;
-  Table1<int> VL_Ch;
+  Table1<int> VL_Ch;  // VL_Ch(j): limits and step of limit entry j set in radians by the set-up
+  // DVX(j) the step of limit entry j as a magnitude; until the first cycle
+  // VX(j) is 1 when that step was given negative.
   Table1<float> DERIV, VX, DVX;
   Table1<float> VALX, SVALX;  // 0..MaxPARAM
   Table2<float> RJAC;         // MaxPARAM x MaxPARAM
