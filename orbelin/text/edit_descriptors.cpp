@@ -397,7 +397,28 @@ bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+bool is_numeric(char code) { return code == 'I' || code == 'F' || code == 'E' || code == 'G'; }
+
+// The value in as many columns as it needs, with the field's decimals.
+std::string full_width_text(const Edit_Item& it, const Edit_Value& v) {
+  constexpr int wide = 512;
+  std::string text;
+  write_value(Edit_Item{it.code, 1, wide, it.digits, it.exponent, {}, {}}, v, text);
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? text : text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values) {
+  return Write_Formatted(format, values, Write_Options{});
+}
+
+std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values,
+                            const Write_Options& options) {
   std::string result;
   Edit_Format f;
   if (!Parse_Edit_Format(format, f)) return result;
@@ -436,6 +457,17 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           end_record(false);
           return result;
         }
+        bool widened = false;
+        if (options.blank_separated && is_numeric(it->code) && !field.empty()) {
+          const bool stars_only = field.find_first_not_of('*') == std::string::npos;
+          const bool after_text = pos > 0 && pos <= record.size() && record[pos - 1] != ' ' &&
+                                  field[0] != ' ';
+          if (stars_only || after_text) {
+            field = " " + full_width_text(*it, values[next]);
+            widened = true;
+          }
+        }
+        if (options.on_value) options.on_value(next, *it, field, widened);
         ++next;
         if (!put(record, pos, field)) {
           end_record(false);

@@ -25,6 +25,7 @@
 //
 // Errors (a malformed format, a field that is not a number) are reported in
 // Edit_Error and never thrown.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +71,22 @@ using Edit_Value = std::variant<int, long long, float, double, std::string_view>
 // result is what was written so far and Edit_Error is set.
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values);
 std::string Write_Formatted(std::string_view format, std::initializer_list<Edit_Value> values);
+
+// Options of Write_Formatted for records that are read back blank-separated.
+struct Write_Options {
+  // A numeric value (I, F, E, G) that does not fit its field, or that fills
+  // its field right after a non-blank column, is written after one blank in
+  // the columns it needs (with the field's decimals) instead of as asterisks
+  // or run together with the text before it; the items after it move right.
+  bool blank_separated = false;
+  // Called for every value written: its index among the values, its
+  // descriptor, the text written for it and whether it was widened.
+  std::function<void(std::size_t index, const Edit_Item& item, std::string_view text,
+                     bool widened)>
+      on_value;
+};
+std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values,
+                            const Write_Options& options);
 
 // Where a field read goes.  A text target receives the characters of its
 // field without their trailing blanks.

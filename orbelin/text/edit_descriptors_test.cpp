@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace orbelin::text {
 namespace {
@@ -89,6 +91,47 @@ TEST(EditOutput, FormatsWithPositionsLiteralsGroupsAndReversion) {
   std::string out = Write_Formatted("(5000(tr1000,'a'))", {});
   EXPECT_TRUE(Edit_Error.flag);
   EXPECT_LE(out.size(), 1u << 20);
+}
+
+TEST(EditOutput, BlankSeparatedRecordsWidenInsteadOfStars) {
+  Write_Options blank;
+  blank.blank_separated = true;
+  auto write = [&](std::string_view format, std::initializer_list<Edit_Value> values) {
+    return Write_Formatted(format, std::span<const Edit_Value>(values.begin(), values.size()), blank);
+  };
+  struct Case {
+    const char* format;
+    std::initializer_list<Edit_Value> values;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Values that fit keep the exact columns.
+      {"(2F8.3,I4)", {1.5f, -2.25, 7}, "   1.500  -2.250   7"},
+      // Too wide: one blank, then the columns the value needs; later items move on.
+      {"(F6.2,I3,A)", {12345.678, 7, std::string_view("x")}, " 12345.68  7x"},
+      {"(I2,I2)", {123, 4}, " 123 4"},
+      {"(G10.3,F5.1)", {1.0e30, 1.0}, " 0.100E+31  1.0"},
+      // A value filling its field right after a non-blank column.
+      {"(A,I3)", {std::string_view("FE3+"), -10}, "FE3+ -10"},
+      {"(F5.2,F5.2)", {1.5, -1.25}, " 1.50 -1.25"},
+      {"(I3,I3)", {100, -10}, "100 -10"},
+      // The first field of a record may fill its columns.
+      {"(I3)", {-10}, "-10"},
+  };
+  for (const Case& c : cases) {
+    Init_Err_Edit();
+    EXPECT_EQ(write(c.format, c.values), c.text) << c.format;
+    EXPECT_FALSE(Edit_Error.flag) << c.format;
+  }
+  // Without the option the Fortran rules stand.
+  EXPECT_EQ(Write_Formatted("(F6.2,I3)", {12345.678, 7}), "******  7");
+  // Every value is reported with the text written for it.
+  std::vector<std::string> seen;
+  blank.on_value = [&](std::size_t i, const Edit_Item& it, std::string_view text, bool widened) {
+    seen.push_back(std::to_string(i) + it.code + "[" + std::string(text) + "]" + (widened ? "w" : ""));
+  };
+  write("(A2,F4.1,2I2)", {std::string_view("ab"), 0.5, 1, 100});
+  EXPECT_EQ(seen, (std::vector<std::string>{"0A[ab]", "1F[ 0.5]", "2I[ 1]", "3I[ 100]w"}));
 }
 
 TEST(EditInput, BlanksImpliedDecimalsAndShortRecords) {
