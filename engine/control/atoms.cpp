@@ -416,6 +416,49 @@ int kind_after_conversion(int kind) {
   }
 }
 
+}  // namespace
+
+Amplitude_Flags_Read Read_Amplitude_Flags(int na, const std::vector<int>& numbers) {
+  Amplitude_Flags_Read out;
+  std::vector<int>& L = out.flags;
+  L.assign(static_cast<std::size_t>(std::max(na, NATS)), 0);
+  const int given = std::min({std::max(na, 0), 100, static_cast<int>(numbers.size())});
+  for (int i = 0; i < given; ++i) L[static_cast<std::size_t>(i)] = numbers[static_cast<std::size_t>(i)];
+  if (std::all_of(L.begin(), L.end(), [](int x) { return x == 0; })) L[0] = -3;
+  const int q = L[0];
+  const std::vector<int> copy(L.begin(), L.begin() + std::max(na, 0));
+  if (std::abs(q) >= 3) {
+    auto fill = [&](int value) { std::fill(L.begin(), L.begin() + std::max(na, 0), value); };
+    if (q == na) {
+      fill(1);
+    } else if (q == -na) {
+      fill(0);
+    } else if (q == -3) {
+      fill(-1);
+    } else {
+      fill(-1);
+      if (q >= 1) {
+        if (q + 1 > given) {
+          out.missing = q + 1;
+          return out;
+        }
+        for (int i = 1; i <= q; ++i) {
+          const int e = copy[static_cast<std::size_t>(i)];
+          if (e == 0) continue;
+          if (std::abs(e) > na) {
+            out.bad_entry = e;
+            return out;
+          }
+          L[static_cast<std::size_t>(std::abs(e) - 1)] = e > 0 ? 1 : 0;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
 // The symmetry-mode lines of a |Jbt| 6 phase.
 void read_modes(Reader& r, int phase) {
   PCR_Model& m = r.m;
@@ -448,39 +491,20 @@ void read_modes(Reader& r, int phase) {
   const int na = v[1].i;
   if (r.out_of("NA of A_MODES", na, 0, 1703)) return;
   ph.NA = na;
-  std::vector<int>& L = ph.Amplitude_Flags;
-  L.assign(static_cast<std::size_t>(std::max(na, NATS)), 0);
-  const int given = std::min(std::max(na, 0), 100);
-  for (int i = 0; i < given; ++i) L[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(2 + i)].i;
-  if (std::all_of(L.begin(), L.end(), [](int x) { return x == 0; })) L[0] = -3;
-  const int q = L[0];
-  const std::vector<int> copy(L.begin(), L.begin() + na);
-  if (std::abs(q) >= 3) {
-    auto fill = [&](int value) { std::fill(L.begin(), L.begin() + na, value); };
-    if (q == na) {
-      fill(1);
-    } else if (q == -na) {
-      fill(0);
-    } else if (q == -3) {
-      fill(-1);
-    } else {
-      fill(-1);
-      if (q >= 1) {
-        if (q + 1 > given) {
-          r.fail(100, {" The A_MODES line gives " + std::to_string(given) +
-                       " flags, fewer than the " + std::to_string(q + 1) +
-                       " its first flag asks for -> line " + std::to_string(r.line())});
-          return;
-        }
-        for (int i = 1; i <= q; ++i) {
-          const int e = copy[static_cast<std::size_t>(i)];
-          if (e == 0) continue;
-          if (r.out_of("an amplitude number of A_MODES", std::abs(e), 1, na)) return;
-          L[static_cast<std::size_t>(std::abs(e) - 1)] = e > 0 ? 1 : 0;
-        }
-      }
-    }
+  std::vector<int> numbers;
+  for (int i = 0; i < std::min(std::max(na, 0), 100); ++i)
+    numbers.push_back(v[static_cast<std::size_t>(2 + i)].i);
+  Amplitude_Flags_Read flags = Read_Amplitude_Flags(na, numbers);
+  if (flags.missing != 0) {
+    r.fail(100, {" The A_MODES line gives " + std::to_string(numbers.size()) +
+                 " flags, fewer than the " + std::to_string(flags.missing) +
+                 " its first flag asks for -> line " + std::to_string(r.line())});
+    return;
   }
+  if (flags.bad_entry != 0 &&
+      r.out_of("an amplitude number of A_MODES", std::abs(flags.bad_entry), 1, na))
+    return;
+  ph.Amplitude_Flags = std::move(flags.flags);
   ph.Furth = na;
   std::string rec;
   if (r.raw(rec, 80)) {

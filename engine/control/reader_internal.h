@@ -101,6 +101,17 @@ void Read_Soft_Constraints(Reader& r, int phase);
 void Read_Phase_Profile_Block(Reader& r, int phase);
 void Read_Atom_Lines(Reader& r, int phase);
 
+// The amplitude flags L(1..max(830, NA)) that an A_MODES line giving NA and
+// the integers after it (at most 100 of them are read) makes.  `missing` is
+// the number of entries the first flag asks for when fewer were read, and
+// `bad_entry` an index entry outside 1..NA; both end the reading.
+struct Amplitude_Flags_Read {
+  std::vector<int> flags;
+  int missing = 0;
+  int bad_entry = 0;
+};
+Amplitude_Flags_Read Read_Amplitude_Flags(int na, const std::vector<int>& numbers);
+
 // The number after a keyword ("back_", "eff_", "flux_", "abs_") read free-form
 // from the character after it; nullopt when absent or unreadable.
 std::optional<int> Keyword_Number(std::string_view line, std::string_view keyword);
