@@ -32,5 +32,8 @@ std::string Dump_Model(const Run_Context& rc);
 
 // The (name, value) pairs the dump is made of, for a context as it stands.
 std::vector<std::pair<std::string, std::string>> Model_Fields(const Run_Context& rc);
+// The same fields with the address of the model real each one shows (null
+// for the other kinds), for comparisons that know how a real was written.
+std::vector<std::pair<std::string, const float*>> Model_Field_Sources(const Run_Context& rc);
 
 }  // namespace engine::control

@@ -24,17 +24,18 @@ std::string real_text(float v) {
 class Fields {
  public:
   std::vector<std::pair<std::string, std::string>> out;
+  std::vector<const float*> sources;  // the model real of each field, or null
 
-  void scalar(const std::string& k, int v) { out.emplace_back(k, std::to_string(v)); }
-  void scalar(const std::string& k, float v) { out.emplace_back(k, real_text(v)); }
-  void scalar(const std::string& k, bool v) { out.emplace_back(k, v ? "T" : "F"); }
-  void scalar(const std::string& k, const std::string& v) { out.emplace_back(k, quote(v)); }
-  void scalar(const std::string& k, char v) { out.emplace_back(k, quote(std::string(1, v))); }
+  void scalar(const std::string& k, int v) { add(k, std::to_string(v)); }
+  void scalar(const std::string& k, const float& v) { add(k, real_text(v), &v); }
+  void scalar(const std::string& k, bool v) { add(k, v ? "T" : "F"); }
+  void scalar(const std::string& k, const std::string& v) { add(k, quote(v)); }
+  void scalar(const std::string& k, char v) { add(k, quote(std::string(1, v))); }
 
   void entry(const std::string& k, int v) {
     if (v != 0) scalar(k, v);
   }
-  void entry(const std::string& k, float v) {
+  void entry(const std::string& k, const float& v) {
     if (v != 0.0f) scalar(k, v);
   }
   void entry(const std::string& k, bool v) {
@@ -77,6 +78,10 @@ class Fields {
   }
 
  private:
+  void add(const std::string& k, std::string v, const float* source = nullptr) {
+    out.emplace_back(k, std::move(v));
+    sources.push_back(source);
+  }
   static std::string quote(const std::string& v) {
     std::size_t e = v.find_last_not_of(' ');
     return "\"" + (e == std::string::npos ? std::string() : v.substr(0, e + 1)) + "\"";
@@ -376,6 +381,12 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
     f.entry(s + ".Moment", ph.Moments[i].Moment);
     f.entry(s + ".Sigma", ph.Moments[i].Sigma);
   }
+  f.scalar(b + ".Nvk_Doubled", ph.Nvk_Doubled);
+  f.scalar(b + ".Rigid_Angles_Radians", ph.Rigid_Angles_Radians);
+  f.scalar(b + ".Layer_Length", ph.Layer_Length);
+  for (std::size_t c = 0; c < 6; ++c)
+    f.array(idx(b + ".Cell_Limits_Saved", static_cast<int>(c) + 1), ph.Cell_Limits_Saved[c]);
+  f.scalar(b + ".Cell_Limits_Kept", ph.Cell_Limits_Kept);
   f.scalar(b + ".Cell_Stored", ph.Cell_Stored);
   f.scalar(b + ".Phase_Inactive", ph.Phase_Inactive);
   f.scalar(b + ".Phase_Atom_Level", ph.Phase_Atom_Level);
@@ -579,7 +590,8 @@ void model_fields(Fields& f, const Run_Context& rc) {
   const Work_Arrays& a = rc.Arrays;
   for (int j = 1; j <= static_cast<int>(a.ILI.data.size()); ++j) {
     if (a.ILI(j) == 0 && a.DVX(j) == 0.0f && a.JPOUT(j) == 0 && a.VX(j) == 0.0f &&
-        a.VLIM1(j) == 0.0f && a.VLIM2(j) == 0.0f && a.NUMPAR(j) == 0 && a.NAMPAR(j).empty())
+        a.VLIM1(j) == 0.0f && a.VLIM2(j) == 0.0f && a.NUMPAR(j) == 0 && a.NAMPAR(j).empty() &&
+        a.VL_Ch(j) == 0)
       continue;
     f.entry(idx("ILI", j), a.ILI(j));
     f.entry(idx("DVX", j), a.DVX(j));
@@ -589,6 +601,7 @@ void model_fields(Fields& f, const Run_Context& rc) {
     f.entry(idx("VLIM2", j), a.VLIM2(j));
     f.entry(idx("NUMPAR", j), a.NUMPAR(j));
     f.entry(idx("NAMPAR", j), a.NAMPAR(j));
+    f.entry(idx("VL_Ch", j), a.VL_Ch(j));
   }
   for (int n = 1; n <= static_cast<int>(a.WGHT.data.size()); ++n) {
     const Weighting_Record& w = a.WGHT(n);
@@ -606,6 +619,15 @@ std::vector<std::pair<std::string, std::string>> Model_Fields(const Run_Context&
   Fields f;
   model_fields(f, rc);
   return std::move(f.out);
+}
+
+std::vector<std::pair<std::string, const float*>> Model_Field_Sources(const Run_Context& rc) {
+  Fields f;
+  model_fields(f, rc);
+  std::vector<std::pair<std::string, const float*>> out;
+  out.reserve(f.out.size());
+  for (std::size_t i = 0; i < f.out.size(); ++i) out.emplace_back(f.out[i].first, f.sources[i]);
+  return out;
 }
 
 void Dump_Model(const Run_Context& rc, std::ostream& out) {
