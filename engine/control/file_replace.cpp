@@ -1,0 +1,102 @@
+#include "engine/control/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace engine::control {
+
+namespace fs = std::filesystem;
+
+Replace_Calls System_Replace_Calls() {
+  Replace_Calls c;
+  c.make_temporary = [](char* name) { return ::mkstemp(name); };
+  c.write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
+  c.sync = [](int fd) { return ::fsync(fd); };
+  c.close = [](int fd) { return ::close(fd); };
+  c.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+  return c;
+}
+
+namespace {
+
+// The final target of a chain of symbolic links (relative links are taken
+// from the folder of the link); the path itself when it is no link.
+fs::path final_target(fs::path p, std::string& reason) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    const fs::path t = fs::read_symlink(p, ec);
+    if (ec) {
+      reason = ec.message();
+      return {};
+    }
+    p = t.is_absolute() ? t : p.parent_path() / t;
+  }
+  reason = std::strerror(ELOOP);
+  return {};
+}
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
+                             std::string& reason, const Replace_Calls& calls) {
+  reason.clear();
+  const fs::path target = final_target(fs::path(path), reason);
+  if (target.empty()) return Replace_Outcome::Open_Failed;
+  // The permission bits of the file replaced, or those of a new file.
+  mode_t mode = 0;
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = calls.make_temporary(buffer.data());
+  if (fd < 0) {
+    reason = system_reason(errno);
+    return Replace_Outcome::Open_Failed;
+  }
+  const std::string temporary(buffer.data());
+  auto fail = [&](int error, bool open_fd) {
+    reason = system_reason(error);
+    if (open_fd) calls.close(fd);
+    ::unlink(temporary.c_str());
+    return Replace_Outcome::Write_Failed;
+  };
+  if (::fchmod(fd, mode) != 0) return fail(errno, true);
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = calls.write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n < 0 ? errno : EIO, true);
+    done += static_cast<std::size_t>(n);
+  }
+  if (calls.sync(fd) != 0) return fail(errno, true);
+  if (calls.close(fd) != 0) return fail(errno, false);
+  if (calls.rename(temporary.c_str(), target.c_str()) != 0) return fail(errno, false);
+  // The rename itself reaches the disk with the folder.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return Replace_Outcome::Done;
+}
+
+}  // namespace engine::control

@@ -1,0 +1,480 @@
+// The atom blocks of the control-file writer: nuclear, magnetic (with
+// dependencies, with form factors, four rows) and rigid-body atoms, the
+// form-factor tables and local frames, the symmetry modes and the multiple
+// cell.  Each atom is written with exactly the lines the atom reader takes
+// for its variant and N_t.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/label_tests.h"
+#include "engine/control/writer_internal.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::Trim_Right;
+
+namespace {
+
+constexpr double to_degrees = 57.29577951308232;
+
+struct Atom_Writer {
+  Writer& w;
+  const Phase_Record& ph;
+  int phase;
+  int& ff_table;
+  int& local_frame;
+
+  std::string of(const Atom_Record& a) const {
+    return "atom " + a.Label + " of phase " + std::to_string(phase);
+  }
+
+  // A coordinate as written: the set-up divided the layer-axis coordinate
+  // by a cell length; it is multiplied back.
+  Out_Value layer(const Atom_Record& a, int k, int axis_column) const {
+    if (ph.Layer_Length > 0.0f && ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3 &&
+        k == axis_column + ph.Layer_Kind - 1)
+      return calc(static_cast<float>(static_cast<double>(a.P(k)) * ph.Layer_Length));
+    return Out_Value(a.Par[static_cast<std::size_t>(k - 1)].value);
+  }
+  Out_Value xyz(const Atom_Record& a, int k) const { return layer(a, k, 1); }
+
+  Out_Value value(const Atom_Record& a, int k) const {
+    return Out_Value(a.Par[static_cast<std::size_t>(k - 1)].value);
+  }
+  Out_Value code(const Atom_Record& a, int k) const {
+    return w.code(a.Par[static_cast<std::size_t>(k - 1)]);
+  }
+  std::vector<Out_Value> values(const Atom_Record& a, int first, int count) const {
+    std::vector<Out_Value> v;
+    for (int k = first; k < first + count; ++k) v.push_back(value(a, k));
+    return v;
+  }
+  std::vector<Out_Value> codes(const Atom_Record& a, int first, int count) const {
+    std::vector<Out_Value> v;
+    for (int k = first; k < first + count; ++k) v.push_back(code(a, k));
+    return v;
+  }
+  void values_line(const char* layout, const Atom_Record& a, int first, int count,
+                   const char* tail = nullptr) const {
+    std::vector<Out_Value> v = values(a, first, count);
+    if (tail != nullptr) v.emplace_back(tail);
+    w.put(layout, "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) +
+                      " of " + of(a), "", v);
+  }
+  void codes_line(const char* layout, const Atom_Record& a, int first, int count) const {
+    w.put(layout, "the codes " + std::to_string(first) + "-" + std::to_string(first + count - 1) +
+                      " of " + of(a), "", codes(a, first, count));
+  }
+  // Values and codes as one statement of two records.
+  void pair(const char* layout, const Atom_Record& a, int first, int count) const {
+    std::vector<Out_Value> v = values(a, first, count);
+    std::vector<Out_Value> c = codes(a, first, count);
+    v.insert(v.end(), c.begin(), c.end());
+    w.put(layout, "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) +
+                      " of " + of(a), "", v);
+  }
+
+  void table_lines(const Atom_Record& a) {
+    ++ff_table;
+    if (ff_table > static_cast<int>(w.m.Form_Factor_Tables.size())) return;
+    const Form_Factor_Table_Record& t = w.m.Form_Factor_Tables[static_cast<std::size_t>(ff_table - 1)];
+    std::vector<Out_Value> v{Pad(t.Key, 4), t.N};
+    for (const float& x : t.Matrix) v.emplace_back(x);
+    w.put("(A,I3,9F8.4)", "the form-factor table of " + of(a), "key N", v);
+    std::vector<Out_Value> idx;
+    const int per = t.Key == "ylmp" ? 3 : 2;
+    for (int j = 0; j < std::clamp(t.N, 0, 12); ++j)
+      for (int c = 0; c < per; ++c) idx.emplace_back(t.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)]);
+    // The reader takes one index line, also without indices; twelve klj
+    // pairs fit on it.
+    if (idx.empty()) {
+      w.line("  0");
+    } else {
+      w.put(per == 3 ? "(12(1X,3I3))" : "(12(2X,2I3))", "the indices of the form-factor table of " + of(a),
+            "", idx);
+    }
+  }
+
+  void betas(const Atom_Record& a, const char* values_layout, const char* codes_layout,
+             const char* tail) {
+    values_line(values_layout, a, 13, 6, tail);
+    codes_line(codes_layout, a, 13, 6);
+  }
+
+  void nuclear(const Atom_Record& a) {
+    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), xyz(a, 1), xyz(a, 2), xyz(a, 3),
+                             value(a, 4), value(a, 5), a.In, a.Fin, a.N_t, a.Spc,
+                             std::string(Trim_Right(a.Comment))};
+    for (int k = 1; k <= 5; ++k) v.push_back(code(a, k));
+    w.put("(A,1X,A,2X,4F9.5,F10.5,3I4,I5,2X,A/13X,4F9.2,F10.2)", of(a),
+          "label Typ X Y Z Biso Occ In Fin N_t Spc comment", v);
+    if (a.N_t == 2) {
+      pair("(4X,5F9.5,F10.5/4X,5F9.2,F10.2)", a, 13, 6);
+    } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+      w.line("! Form-factor refinable parameters");
+      pair("(7F10.4/7F10.2)", a, 19, 7);
+      pair("(7F10.4/7F10.2)", a, 26, 7);
+      if (a.Typ == "SASH") table_lines(a);
+      if (a.N_t == 5) {
+        std::vector<Out_Value> b = values(a, 13, 6);
+        b.emplace_back(" <- Betas 11,22,33,12,13,21");
+        std::vector<Out_Value> c = codes(a, 13, 6);
+        b.insert(b.end(), c.begin(), c.end());
+        w.put("(4X,5F9.5,F10.5,A/4X,5F9.2,F10.2)", "the betas of " + of(a), "", b);
+      }
+    }
+  }
+
+  void first_line_magnetic(const Atom_Record& a, int last_integer) {
+    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), a.Mag, a.Vek, xyz(a, 1), xyz(a, 2),
+                             xyz(a, 3), value(a, 4), value(a, 5), a.N_t, last_integer,
+                             std::string(Trim_Right(a.Comment))};
+    w.put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", of(a),
+          "label Typ Mag Vek X Y Z Biso Occ N_type Nki/Spc comment", v);
+    codes_line("(22X,5F10.2)", a, 1, 5);
+  }
+
+  void jbt15(const Atom_Record& a) {
+    first_line_magnetic(a, a.Nki);
+    if (a.N_t == 4 || a.N_t == 5) {
+      values_line("(7F10.5,A)", a, 19, 7, " <-FormFactor");
+      codes_line("(7F10.2)", a, 19, 7);
+      values_line("(7F10.5)", a, 26, 7);
+      codes_line("(7F10.2)", a, 26, 7);
+      if (a.N_t == 5) betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
+    } else if (a.N_t == 2) {
+      betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
+    } else if (a.N_t != 0) {
+      values_line("(7F10.5,A)", a, 6, 7, " <-MagPar");
+      codes_line("(7F10.2)", a, 6, 7);
+    }
+    for (int j = 1; j <= std::clamp(a.Nki, 0, 6); ++j) {
+      std::vector<Out_Value> v = values(a, 7 * j + 12, 7);
+      v.emplace_back(a.Dep[static_cast<std::size_t>(j - 1)]);
+      v.emplace_back(a.Dvek[static_cast<std::size_t>(j - 1)]);
+      v.emplace_back(" <-DepPar");
+      w.put("(7F10.5,2I5,A)", "dependency " + std::to_string(j) + " of " + of(a), "", v);
+      codes_line("(7F10.2)", a, 7 * j + 12, 7);
+    }
+  }
+
+  void local_frame_lines(const Atom_Record& a) {
+    if (local_frame > static_cast<int>(w.m.Local_Frames.size()) || local_frame < 1) return;
+    const Local_Frame_Record& f = w.m.Local_Frames[static_cast<std::size_t>(local_frame - 1)];
+    if (f.By_Atoms) {
+      w.line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
+      w.line(Trim_Right(f.Frame_Text));
+    } else {
+      w.line("! Angle and axis of rotation matrix to local orthogonal frame");
+      w.put("(F8.4,2X,3F8.4)", "the local frame of " + of(a), "angle axis1 axis2 axis3",
+            {f.Angle, f.Axis[0], f.Axis[1], f.Axis[2]});
+    }
+  }
+
+  void exponents(const Atom_Record& a, int count) {
+    if (local_frame > static_cast<int>(w.m.Local_Frames.size()) || local_frame < 1) {
+      w.line("  0");
+      return;
+    }
+    const Local_Frame_Record& f = w.m.Local_Frames[static_cast<std::size_t>(local_frame - 1)];
+    std::vector<Out_Value> v;
+    for (int i = 0; i < count; ++i) v.emplace_back(f.Exponents[static_cast<std::size_t>(i)]);
+    w.put(count == 6 ? "(6I3)" : count == 3 ? "(3I3)" : "(2I3)", "the exponents of " + of(a), "", v);
+  }
+
+  void form_factor_by_type(const Atom_Record& a) {
+    const std::string& t = a.Typ;
+    const bool framed = t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
+    if (framed) ++local_frame;
+    if (t == "MULT") {
+      w.line("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
+      values_line("(7F10.5,A)", a, 19, 7, " <-Multipole");
+      codes_line("(7F10.2)", a, 19, 7);
+      w.line("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ");
+      pair("(7F10.5/7F10.2)", a, 26, 7);
+      w.line("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ");
+      pair("(7F10.5/7F10.2)", a, 33, 7);
+      w.line("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ");
+      pair("(7F10.5/7F10.2)", a, 40, 7);
+      w.line("!   A(42+)    A(43+)    A(44+)    Zed(4)");
+      pair("(4F10.5/4F10.2)", a, 47, 4);
+      w.line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
+      exponents(a, 6);
+    } else if (t == "DIPO") {
+      w.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff");
+      values_line("(7F10.5,A)", a, 19, 7, " <- p-orbital");
+      codes_line("(7F10.2)", a, 19, 7);
+      pair("(7F10.5/7F10.2)", a, 26, 7);
+      w.line("! Exponent(n) & Radial Model :");
+      exponents(a, 2);
+    } else if (t == "QUAD") {
+      w.line("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)");
+      values_line("(7F10.5,A)", a, 19, 7, " <- d-orbital");
+      codes_line("(7F10.2)", a, 19, 7);
+      w.line("! Phi(21-)    A(20+)  Phi(20+)      Zeff");
+      pair("(4F10.5/4F10.2)", a, 26, 4);
+      w.line("! Exponent(n) & Radial Model :");
+      exponents(a, 2);
+    } else if (t == "HXAP") {
+      w.line("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)");
+      values_line("(7F10.5,A)", a, 19, 7, " <- f-orbital");
+      codes_line("(7F10.2)", a, 19, 7);
+      w.line("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)");
+      pair("(7F10.5/7F10.2)", a, 26, 7);
+      w.line("!     Zeff");
+      pair("(F10.5/F10.2)", a, 33, 1);
+      w.line("! Exponent(n) & Radial Model :");
+      exponents(a, 2);
+    } else if (t == "DISP") {
+      w.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ");
+      values_line("(7F10.5,A)", a, 19, 7, " <- sp-hybrid orbital");
+      codes_line("(7F10.2)", a, 19, 7);
+      w.line("! Phi(00+)   Zeff(p)   Zeff(s)");
+      pair("(3F10.5/3F10.2)", a, 26, 3);
+      w.line("! Exponents(np, ns) & Radial Model :");
+      exponents(a, 3);
+    } else {
+      values_line("(7F10.5,A)", a, 19, 7, " <-FormFactor");
+      codes_line("(7F10.2)", a, 19, 7);
+      pair("(7F10.5/7F10.2)", a, 26, 7);
+    }
+    if (framed) local_frame_lines(a);
+  }
+
+  void jbt10(const Atom_Record& a) {
+    first_line_magnetic(a, a.Spc);
+    auto moments = [&] {
+      values_line("(2X,7F10.5,A)", a, 6, 7, " <-MagPar");
+      codes_line("(2X,7F10.2)", a, 6, 7);
+    };
+    auto betas_2x = [&] { betas(a, "(2X,6F10.5,A)", "(2X,6F10.2)", " <-Betas"); };
+    if (a.N_t == 1) {
+      moments();
+    } else if (a.N_t == 3) {
+      moments();
+      betas_2x();
+    } else if (a.N_t == 2) {
+      betas_2x();
+    } else if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) {
+      form_factor_by_type(a);
+      if (a.Typ == "SASH") table_lines(a);
+      if (a.N_t == 5) {
+        w.line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
+        betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
+      }
+    }
+  }
+
+  void four_rows(const Atom_Record& a) {
+    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), a.Mag, a.Vek, xyz(a, 1), xyz(a, 2),
+                             xyz(a, 3), value(a, 4), value(a, 5), value(a, 6), value(a, 7),
+                             value(a, 8), std::string(Trim_Right(a.Comment))};
+    for (int k = 1; k <= 8; ++k) v.push_back(code(a, k));
+    for (int k : {9, 10, 11, 13, 14, 15, 12}) v.push_back(value(a, k));
+    for (int k : {9, 10, 11, 13, 14, 15, 12}) v.push_back(code(a, k));
+    w.put("(A,1X,A,I3,1X,I2,1X,4F8.5,F9.5,3F8.3,2X,A/TR18,4F8.2,F9.2,3F8.2/TR2,6F8.3,F9.5/"
+          "TR2,6F8.2,F9.2)",
+          of(a), "label Typ Mag Vek X Y Z Biso Occ P6 P7 P8 comment", v);
+  }
+};
+
+bool reads_atoms(const Phase_Record& ph) {
+  const int a = std::abs(ph.Jbt);
+  return !(a == 3 || (a == 2 && ph.Nat == 0));
+}
+
+void atom_headings(Writer& w, const Phase_Record& ph) {
+  const int jbt = ph.Jbt;
+  const int a = std::abs(jbt);
+  if (a == 0 || a == 2 || a == 6) {
+    w.line("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
+    if (ph.Phase_Atom_Level != 0)
+      w.line("!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
+  } else if (a == 15) {
+    w.line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki");
+    w.line("!Line below:Codes");
+    if (jbt == 15) {
+      w.line("!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  Dep  Dvek");
+      w.line("!Line below:Codes ");
+    } else {
+      w.line("!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  Dep  Dvek");
+      w.line("!Line below:Codes");
+    }
+    w.line("!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes");
+  } else if (a == 10) {
+    w.line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  "
+           "Spc/Fftype /Line below:Codes");
+    if (jbt == -10 && ph.Hel == 2)
+      w.line("!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line below:Codes");
+    else if (jbt == -10)
+      w.line("!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line below:Codes");
+    else if (ph.Isy == -2)
+      w.line("!       C1       C2        C3        C4        C5        C6      MagPh  / Line below:Codes");
+    else
+      w.line("!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes");
+    w.line("!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes");
+  } else if (a != 4) {
+    if (jbt == 1 && ph.Isy == -2) {
+      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3");
+      w.line("!     C4     C5     C6      C7      C8      C9      MagPh");
+    } else if (jbt == 1) {
+      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz");
+      w.line("!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh");
+    } else if (jbt == -1 && ph.Hel == 2) {
+      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mr       Mi     Chi");
+      w.line("!   Phi    Theta  unused  beta11  beta22  beta33    MagPh");
+    } else if (jbt == -1) {
+      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rm      Rphi  Rtheta");
+      w.line("!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh");
+    } else {
+      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mom     Phic   Phase");
+      w.line("!   Phi & Theta  of Cone-axis + unused params");
+    }
+  }
+}
+
+// Rigid-body atoms.  DEG sits in the Vek place and KIND in the Mag place.
+void rigid_atoms(Atom_Writer& aw, int first_atom) {
+  Writer& w = aw.w;
+  const Phase_Record& ph = aw.ph;
+  bool distance_form = false;
+  for (int i = 0; i < ph.Nat; ++i)
+    distance_form = distance_form ||
+                    orbelin::math::Nint(std::fabs(w.m.atom(first_atom + i).P(6))) == 4;
+  w.line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  w.line(distance_form
+             ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+             : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  for (int i = 0; i < ph.Nat; ++i) {
+    const Atom_Record& a = w.m.atom(first_atom + i);
+    const int deg = a.Vek, kind = a.Mag;
+    const std::string key = std::string(Trim_Right(std::string_view(a.Label).substr(0, std::min<std::size_t>(a.Label.size(), 7))));
+    const bool free_atom = Has_No_Digit(key);
+    const bool first = !free_atom && Label_Number_Is_One(key);
+    // Angles the set-up turned into radians go back to degrees.
+    auto angle = [&](int k) {
+      if (ph.Rigid_Angles_Radians && deg > 0)
+        return calc(static_cast<float>(static_cast<double>(a.P(k)) * to_degrees));
+      return aw.value(a, k);
+    };
+    auto internal = [&](int k) {
+      const bool converted = (kind == 0 || kind == 3) ? (k == 10 || k == 11) : kind == 2 ? k == 10 : false;
+      return converted ? angle(k) : aw.value(a, k);
+    };
+    const std::string comment(Trim_Right(a.Comment));
+    if (free_atom) {
+      std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), aw.value(a, 1), aw.value(a, 2),
+                               aw.value(a, 3), aw.value(a, 4), aw.value(a, 5), a.N_t, 0, 0, a.Spc,
+                               comment};
+      for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
+      w.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A/13X,5F9.2)", aw.of(a),
+            "label Typ X Y Z B Occ N_t - - Spc comment", v);
+      if (a.N_t == 2) {
+        aw.pair("(4X,6F9.5/4X,6F9.2)", a, 13, 6);
+      } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+        w.line("! Form-factor refinable parameters");
+        aw.pair("(7F10.4/7F10.2)", a, 19, 7);
+        aw.pair("(7F10.4/7F10.2)", a, 26, 7);
+        if (a.Typ == "SASH") aw.table_lines(a);
+        if (a.N_t == 5) {
+          std::vector<Out_Value> b = aw.values(a, 13, 6);
+          b.emplace_back(" <- Betas 11,22,33,12,13,21");
+          std::vector<Out_Value> c = aw.codes(a, 13, 6);
+          b.insert(b.end(), c.begin(), c.end());
+          w.put("(4X,5F9.5,F10.5,A/4X,5F9.2,F10.2)", "the betas of " + aw.of(a), "", b);
+        }
+      }
+    } else if (first) {
+      // KIND outside 0..3 keeps every real of the group line in F9.5.
+      const bool degrees = deg > 0 && kind >= 0 && kind <= 3;
+      std::string layout = degrees ? "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A/13X,8F9.2/4X,"
+                                   : "(A,1X,A,2X,8F9.5,I3,2X,A/13X,8F9.2/4X,";
+      if (!degrees)
+        layout += "8F9.5";
+      else if (kind == 1)
+        layout += "6F9.5,2F9.3";
+      else if (kind == 2)
+        layout += "F9.5,F9.3,4F9.5,2F9.3";
+      else
+        layout += "F9.5,2F9.3,3F9.5,2F9.3";
+      layout += ",2I6/4X,7F9.2)";
+      std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4)};
+      for (int k = 1; k <= 6; ++k) v.push_back(aw.value(a, k));
+      v.push_back(angle(7));
+      v.push_back(angle(8));
+      v.emplace_back(a.Spc);
+      v.emplace_back(comment);
+      for (int k = 1; k <= 8; ++k) v.push_back(aw.code(a, k));
+      for (int k = 9; k <= 11; ++k) v.push_back(internal(k));
+      for (int k = 12; k <= 14; ++k) v.push_back(aw.layer(a, k, 12));
+      v.push_back(angle(15));
+      v.push_back(aw.value(a, 16));
+      v.emplace_back(deg);
+      v.emplace_back(kind);
+      for (int k = 9; k <= 15; ++k) v.push_back(aw.code(a, k));
+      w.put(layout, aw.of(a),
+            "label Typ X Y Z B Occ P6 THETA PHI Spc comment - - - - - - - - P9 P10 P11 X0 Y0 Z0 "
+            "CHI P16 DEG KIND",
+            v);
+    } else {
+      std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), aw.value(a, 1), aw.value(a, 2),
+                               aw.value(a, 3), aw.value(a, 4), aw.value(a, 5),
+                               orbelin::math::Nint(a.P(6)), orbelin::math::Nint(a.P(7)),
+                               orbelin::math::Nint(a.P(8)), a.Spc, comment};
+      for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
+      const char* middle = "3F9.5";
+      if (deg > 0 && kind == 2)
+        middle = "F9.5,F9.3,F9.5";
+      else if (deg > 0 && (kind == 0 || kind == 3))
+        middle = "F9.5,2F9.3";
+      for (int k = 9; k <= 11; ++k) v.push_back(internal(k));
+      for (int k = 9; k <= 11; ++k) v.push_back(aw.code(a, k));
+      w.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A/13X,5F9.2/4X," + std::string(middle) + "/4X,3F9.2)",
+            aw.of(a), "label Typ X Y Z B Occ P6 P7 P8 Spc comment", v);
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Atoms(Writer& w, int k, int& ff_table, int& local_frame) {
+  const Phase_Record& ph = w.m.phase(k);
+  if (!reads_atoms(ph)) return;
+  const int first = w.m.atoms_before(k) + 1;
+  const int nat = std::min(ph.Nat, static_cast<int>(w.m.Atoms.size()) - first + 1);
+  Atom_Writer aw{w, ph, k, ff_table, local_frame};
+  if (nat > 0) {
+    atom_headings(w, ph);
+    const int a = std::abs(ph.Jbt);
+    if (a == 4) {
+      rigid_atoms(aw, first);
+    } else {
+      for (int i = 0; i < nat; ++i) {
+        const Atom_Record& at = w.m.atom(first + i);
+        if (a == 0 || a == 2 || a == 6)
+          aw.nuclear(at);
+        else if (a == 15)
+          aw.jbt15(at);
+        else if (a == 10)
+          aw.jbt10(at);
+        else
+          aw.four_rows(at);
+      }
+    }
+  }
+  if (std::abs(ph.Jbt) == 6) Write_Symmetry_Modes(w, k);
+  if (std::abs(ph.Jdi) == 2) {
+    w.line("! Multiple Cell Transformation (origin in old cell)");
+    w.line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                       : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+    for (int i = 0; i < 3; ++i)
+      w.put("(3F6.1,F9.4)", "row " + std::to_string(i + 1) + " of the multiple cell of phase " + std::to_string(k),
+            "M1 M2 M3 shift",
+            {ph.Cell_Transform[static_cast<std::size_t>(i)][0], ph.Cell_Transform[static_cast<std::size_t>(i)][1],
+             ph.Cell_Transform[static_cast<std::size_t>(i)][2], ph.Origin_Shift[static_cast<std::size_t>(i)]});
+  }
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,452 @@
+// The pattern blocks of the control-file writer: instrument blocks, cycle and
+// range lines, background points and excluded regions, additional scattering
+// factors, and the zero-point, microabsorption, background-profile,
+// Fourier-filter and background-coefficient lines.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/writer_internal.h"
+#include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::Trim_Right;
+
+namespace {
+
+std::string of_pattern(int n) { return " of pattern " + std::to_string(n); }
+
+void vary_fix_lines(Writer& w, const Pattern_Record& p, bool close_after_fix) {
+  if (p.Vary_Given) {
+    w.line("!");
+    w.line(Trim_Right(p.Vary_Line));
+  }
+  if (p.Fix_Given) {
+    w.line(Trim_Right(p.Fix_Line));
+    if (close_after_fix) w.line("!");
+  }
+}
+
+void constant_wavelength_block(Writer& w, int n) {
+  const Pattern_Record& p = w.m.pattern(n);
+  const float ratio = p.Ratio_Negative ? -p.Ratio : p.Ratio;
+  const float mur = p.Iabscor == 4 ? -p.muR : p.muR;
+  w.put("(A,A,I2)", "", "",
+        {"! Lambda1  Lambda2    Ratio",
+         "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", n});
+  w.put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", "the wavelength line" + of_pattern(n),
+        "Lambda1 Lambda2 Ratio Bkpos Wdt Cthm muR AsyLim Rpolarz 2nd-muR",
+        {p.Lambda1, p.Lambda2, p.Ratio_Negative ? calc(ratio) : Out_Value(p.Ratio), p.Bkpos, p.Wdt,
+         p.Cthm, p.Iabscor == 4 ? calc(mur) : Out_Value(p.muR), p.AsyLim, p.Rpolarz, p.muR2});
+  vary_fix_lines(w, p, false);
+  w.line("!");
+}
+
+void time_of_flight_block(Writer& w, int n) {
+  const Pattern_Record& p = w.m.pattern(n);
+  w.put("(A,I3)", "", "", {"!  Bkpos        Wdt    Iabscor for Pattern#", n});
+  w.put("(F12.3,F8.2,I6)", "the Bkpos line" + of_pattern(n), "Bkpos Wdt Iabscor",
+        {p.Bkpos, p.Wdt, p.Iabscor});
+  vary_fix_lines(w, p, false);
+}
+
+void single_crystal_block(Writer& w, int n) {
+  const Pattern_Record& p = w.m.pattern(n);
+  const std::string what = of_pattern(n);
+  if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
+    w.line("!   Information about Monochromatic multiphasic single crystals");
+    w.line("! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
+           "Delta(SinT/Lamb)");
+  } else {
+    w.line("!   Information about Laue patterns");
+    w.line("! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
+           "Delta(SinT/Lamb)");
+  }
+  w.put("(4I10,3F17.5)", "the data-set line" + what,
+        "Sets Inc_Spect. Abs_Model Det_Eff SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)",
+        {p.SXtal_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_SinT_Lamb});
+  w.line("!   List of Intensity files:");
+  for (const std::string& name : p.Intensity_Files) w.line("     " + std::string(Trim_Right(name)));
+  vary_fix_lines(w, p, true);
+  if (p.Inc_Spect == 1) {
+    w.line("!");
+    w.line("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
+    w.line("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
+    w.line("!   Lambda_min     Lambda_max    Lambda_norm");
+    w.put("(3F15.5)", "the spectrum range" + what, "Lambda_min Lambda_max Lambda_norm",
+          {p.Lambda_min, p.Lambda_max, p.Lambda_norm});
+    w.line("!");
+    for (int line = 0; line < 10; ++line) {
+      std::vector<Out_Value> v;
+      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(41 + 6 * line + i).value);
+      w.put("(6F12.5)", "the spectrum coefficients" + what, "", v);
+    }
+  } else if (p.Inc_Spect == 2) {
+    w.line("! The incident spectrum is fixed and stored in the file below");
+    w.line("W_HISTOGRAM  " + std::string(Trim_Right(p.Histogram_File)));
+    w.line("!");
+  } else if (p.Inc_Spect != 0) {
+    w.line("!");
+    w.line("! Histogram coefficients for interpolating the incident spectrum ");
+    w.line("!    Wavelength         Flux             Code");
+    for (int j = 1; j <= p.Inc_Spect && j <= static_cast<int>(p.Bkg_Positions.size()); ++j)
+      w.put("(2F15.5,F15.2)", "histogram point " + std::to_string(j) + what, "Wavelength Flux Code",
+            {p.Bkg_Positions[static_cast<std::size_t>(j - 1)], p.slot(13 + j).value,
+             w.code(p.slot(13 + j))});
+  }
+  if (p.Abs_Model == 1) {
+    w.line("!");
+    w.line("! Coefficients for modelling the absorption correction");
+    w.line("! A, B, C, D coefficients (exponential) and codes");
+    w.put("(4F12.5)", "the absorption coefficients" + what, "A B C D",
+          {p.slot(13).value, p.slot(14).value, p.slot(15).value, p.slot(16).value});
+    w.put("(4F12.2)", "the absorption codes" + what, "",
+          {w.code(p.slot(13)), w.code(p.slot(14)), w.code(p.slot(15)), w.code(p.slot(16))});
+    w.line("! Absorption Chebychev coefficients for horizontal variable ");
+    w.line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
+    for (int line = 0; line < 4; ++line) {
+      if (line == 2) w.line("! Absorption Chebychev coefficients for vertical variable ");
+      std::vector<Out_Value> v;
+      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(17 + 6 * line + i).value);
+      w.put("(6F12.5)", "the absorption Chebychev coefficients" + what, "", v);
+    }
+    w.line("!");
+  } else if (p.Abs_Model == 2) {
+    w.line("!");
+    w.line("! Absorption Coefficients for pseudo-spherical correction ");
+    std::vector<Out_Value> v, c;
+    for (int i = 0; i < 6; ++i) {
+      v.emplace_back(p.slot(13 + i).value);
+      c.push_back(w.code(p.slot(13 + i)));
+    }
+    w.put("(6F12.5)", "the absorption coefficients" + what, "", v);
+    w.put("(6F12.2)", "the absorption codes" + what, "", c);
+  }
+  if (p.Det_Eff == 1) {
+    w.line("!");
+    w.line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
+    if (p.Job == 0 || p.Job == 2)
+      w.line("! The First coefficient is the synchrotron polarisation: rho ");
+    for (int line = 0; line < 2; ++line) {
+      std::vector<Out_Value> v;
+      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(1 + 6 * line + i).value);
+      w.put("(6F12.5)", "the detector-efficiency coefficients" + what, "", v);
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Instrument_Blocks(Writer& w) {
+  const PCR_Model& m = w.m;
+  // The reader takes no instrument lines at all in a run mode other than 0
+  // unless pattern 1 holds single-crystal data.
+  if (m.Cry != 0 && m.pattern(1).Uni != 10) return;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Pattern_Record& p = m.pattern(n);
+    if (p.Int && p.Uni != 10) continue;
+    if (m.Cry != 0 || p.Int) {
+      if (p.Uni == 10) single_crystal_block(w, n);
+      continue;
+    }
+    if (p.Uni == 1 || p.Uni == 2)
+      time_of_flight_block(w, n);
+    else if (p.Uni == 10)
+      single_crystal_block(w, n);
+    else
+      constant_wavelength_block(w, n);
+  }
+}
+
+void Write_Cycle_Lines(Writer& w) {
+  const PCR_Model& m = w.m;
+  const std::string heading = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
+  const char* names = "NCY Eps R_at R_an R_pr R_gl";
+  if (Compact_Layout(m)) {
+    const Pattern_Record& p = m.pattern(1);
+    const std::string cycle_names = std::string(names) + " Thmin Step Thmax PSD Sent0";
+    if (p.Uni == 10) {
+      w.line(heading);
+      w.put("(I3,1X,5(F5.2,1X),3f12.4)", "the cycle line", names,
+            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl});
+    } else if (p.Uni == 1) {
+      w.line(heading + "    TOF-min      <Step>       TOF-max ");
+      w.put("(I3,1X,5(F5.2,1X),3f12.4)", "the cycle line", cycle_names,
+            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax});
+    } else if (p.Uni == 2) {
+      w.line(heading + "      Emin       <Step>       Emax    ");
+      w.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", "the cycle line", cycle_names,
+            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax});
+    } else {
+      // Every other abscissa reads its range on the cycle line too.
+      w.line(heading + "     Thmin       Step       Thmax    PSD    Sent0");
+      w.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", "the cycle line", cycle_names,
+            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax, p.PSD,
+             p.Sent0});
+    }
+  } else {
+    w.line(heading);
+    w.put("(I3,1X,5(F5.2,1X))", "the cycle line", names,
+          {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl});
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const Pattern_Record& p = m.pattern(n);
+      if (p.Int) continue;
+      const std::string what = "the range line" + of_pattern(n);
+      if (p.Uni == 1) {
+        w.put("(A,I2)", "", "", {"!    TOF-min      <Step>       TOF-max  -> Patt#:", n});
+        w.put("(3F12.4)", what, "TOF-min Step TOF-max", {p.Thmin, p.Step, p.Thmax});
+      } else if (p.Uni == 2) {
+        w.put("(A,I2)", "", "", {"!      Emin      <Step>       Emax    -> Patt#:", n});
+        w.put("(F11.4,F11.6,F11.4,2F8.3)", what, "Emin Step Emax", {p.Thmin, p.Step, p.Thmax});
+      } else {
+        // Every other abscissa has a range line to read.
+        w.put("(A,I2)", "", "", {"!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", n});
+        w.put("(F11.4,F11.6,F11.4,2F8.3)", what, "Thmin Step Thmax PSD Sent0",
+              {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0});
+      }
+    }
+  }
+  w.line("!");
+}
+
+void Write_Background_Points(Writer& w) {
+  const PCR_Model& m = w.m;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Pattern_Record& p = m.pattern(n);
+    if (p.Int) continue;  // the reader takes no points for integrated data
+    const int nba = Written_Nba(p);
+    const std::string what = of_pattern(n);
+    if (nba < -5 || nba >= 2) {
+      w.put("(A,I3)", "", "", {"!2Theta/TOF/E(Kev)   Background  for Pattern#", n});
+      for (int j = 1; j <= std::abs(nba) && j <= static_cast<int>(p.Bkg_Positions.size()); ++j) {
+        const float& x = p.Bkg_Positions[static_cast<std::size_t>(j - 1)];
+        const std::string point = "background point " + std::to_string(j) + what;
+        if (nba < 0)
+          w.put("(2(1X,F14.4))", point, "position background", {x, p.slot(13 + j).value});
+        else
+          w.put("(2(1X,F14.4),F14.2)", point, "position background code",
+                {x, p.slot(13 + j).value, w.code(p.slot(13 + j))});
+      }
+      w.line("! ");
+    }
+    if (p.Nex >= 1) {
+      w.put("(A,I3)", "", "", {"! Excluded regions (LowT  HighT) for Pattern#", n});
+      for (const auto& e : p.Excluded)
+        w.put("(2F12.2)", "an excluded region" + what, "LowT HighT", {e[0], e[1]});
+      w.line("! ");
+    }
+  }
+}
+
+void Write_Scattering_Factors(Writer& w) {
+  const PCR_Model& m = w.m;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Pattern_Record& p = m.pattern(n);
+    if (p.Nsc == 0) continue;
+    w.put("(A,I3)", "", "", {"! Additional scattering factors for Pattern#", n});
+    const int job = std::abs(p.Job);
+    bool pairs_written = false;
+    for (const Scattering_Factor_Entry& e : p.Scatt) {
+      const std::string what = "scattering factor " + e.Name + of_pattern(n);
+      w.put("(A,1X,F10.5,1X,F10.5,I4)", what, "name value1 value2 type",
+            {Pad(e.Name, 4), e.Value1, e.Value2, e.Kind});
+      // The reader takes no more lines for type 2, nor for type 0 in
+      // neutron patterns.
+      if (e.Kind == 2 || (e.Kind == 0 && (job == 1 || job == 3))) continue;
+      if (p.Nsc > 0) {
+        // The pattern's (x, f) pairs are read among the lines before a
+        // coefficient line (a third value of 0 marks them).
+        if (!pairs_written) {
+          for (const auto& pair : p.Scatt_Pairs)
+            w.put("(8(F12.5,1X),F12.5)", "an (x, f) pair" + of_pattern(n), "x f",
+                  {pair[0], pair[1], 0.0});
+          pairs_written = true;
+        }
+        std::vector<Out_Value> c;
+        for (const float& x : e.Coeff) c.emplace_back(x);
+        w.put("(8(F12.5,1X),F12.5)", "the coefficients of " + what, "", c);
+      } else {
+        for (const auto& point : e.Table)
+          w.put("(F8.3,1X,F12.5)", "the table of " + what, "x f", {point[0], point[1]});
+        // A full table ends without the terminator.
+        if (static_cast<int>(e.Table.size()) < N_FORM - 1) w.line("  -100.0");
+      }
+    }
+  }
+}
+
+namespace {
+
+const char* background_text(int nba) {
+  switch (nba) {
+    case 0:
+      return "  (Polynomial of 6th degree)";
+    case -1:
+      return "  (Debye-like + Polynomial of 6th degree)";
+    case -3:
+      return "  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)";
+    case -4:
+      return "  (Fourier cosine series, up to 18 coefficients)";
+    default:
+      return "  (Chebychev polynomials, up to 24 coefficients)";
+  }
+}
+
+void six_pair(Writer& w, const Pattern_Record& p, int first, const std::string& what) {
+  std::vector<Out_Value> v;
+  for (int s = first; s < first + 6; ++s) v.emplace_back(p.slot(s).value);
+  for (int s = first; s < first + 6; ++s) v.push_back(w.code(p.slot(s)));
+  w.put("(6F12.3/6F12.2)", what, "", v);
+}
+
+// The bank angle as the zero-point line gives it: degrees, or 2 sin(theta)
+// for a bank below 2 degrees, which the reader would take as such.
+Out_Value bank_value(const Pattern_Record& p) {
+  return p.Bank_Angle > 2.0f ? Out_Value(p.Bank_Angle) : Out_Value(p.slot(9).value);
+}
+
+}  // namespace
+
+void Write_Zero_And_Background(Writer& w) {
+  const PCR_Model& m = w.m;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Pattern_Record& p = m.pattern(n);
+    if (p.Int) continue;
+    const Resolution_File_Values& res = w.rc.Resolution.size() >= static_cast<std::size_t>(n)
+                                            ? w.rc.Resolution[static_cast<std::size_t>(n - 1)]
+                                            : Resolution_File_Values{};
+    const std::string what = of_pattern(n);
+    w.line("!");
+    if (p.Uni == 1) {
+      if (p.Res == 5) {
+        w.line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
+        w.put("(A,4F14.5)", "", "",
+              {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i),
+               calc(p.slot(3).value + res.Dtt2_i), res.TwoThetaBank});
+      } else if (p.Res == 6) {
+        w.line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+        w.put("(A,3F14.5)", "", "",
+              {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i), res.TwoThetaBank});
+      }
+      w.put("(A,A,I2)", "", "",
+            {"!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", n});
+      w.put("(3(F10.3,f8.2),f10.3,F8.2,i4)", "the zero-point line" + what,
+            "Zero code Dtt1 code Dtt2 code 2ThetaBank code MORE",
+            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)), p.slot(3).value,
+             w.code(p.slot(3)), bank_value(p), w.code(p.slot(9)), p.MORE});
+    } else if (p.Uni == 2) {
+      if (p.Res != 0) {
+        w.line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
+        w.put("(A,4F14.5)", "", "",
+              {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i),
+               calc(p.slot(3).value + res.Dtt2_i), res.TwoThetaBank});
+      }
+      w.put("(A,A,I2)", "", "",
+            {"!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", n});
+      w.put("(3(F10.5,f8.2),f10.3,F8.2,i4)", "the zero-point line" + what,
+            "Zero code StE1 code StE2 code 2ThetaBank code MORE",
+            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)), p.slot(3).value,
+             w.code(p.slot(3)), bank_value(p), w.code(p.slot(9)), p.MORE});
+    } else {
+      w.put("(A,A,I2)", "", "",
+            {"!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", n});
+      w.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", "the zero-point line" + what,
+            "Zero code SyCos code SySin code Lambda code MORE",
+            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)), p.slot(3).value,
+             w.code(p.slot(3)), p.slot(9).value, w.code(p.slot(9)), p.MORE});
+    }
+    if ((p.Uni == 1 || p.Uni == 2) && p.Npr == 10) {
+      if (p.Res == 6) {
+        w.line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
+        w.put("(A,5F14.5)", "", "",
+              {"!", calc(p.slot(4).value), calc(p.slot(5).value + res.Dtt1t_i),
+               calc(p.slot(6).value + res.Dtt2t_i), calc(p.slot(7).value), calc(p.slot(8).value)});
+      }
+      w.line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
+      std::vector<Out_Value> v;
+      for (int s = 4; s <= 8; ++s) v.emplace_back(p.slot(s).value);
+      for (int s = 4; s <= 8; ++s) v.push_back(w.code(p.slot(s)));
+      w.put("(5F14.4/5F14.2)", "the thermal-neutron zero line" + what,
+            "Zerot Dtt1t Dtt2t x-cross Width", v);
+    }
+    if (p.MORE == 1 || p.MORE == 3) {
+      w.line("!");
+      w.put("(A,I3)", "", "", {"! Microabsorption coefficients for Pattern#", n});
+      w.line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+      w.put("(3(F8.4,F8.2))", "the microabsorption line" + what, "P0 Cod_P0 Cp Cod_Cp Tau Cod_Tau",
+            {p.slot(10).value, w.code(p.slot(10)), p.slot(11).value, w.code(p.slot(11)),
+             p.slot(12).value, w.code(p.slot(12))});
+    }
+    if (p.MORE == 2 || p.MORE == 3) {
+      w.line("!");
+      w.put("(A,I3)", "", "",
+            {"! Number and coefficients of profiles contributing to background of Pattern#", n});
+      const int count = std::clamp(p.Add_Bkg_Count, 0, 10);
+      std::vector<Out_Value> v{p.Add_Bkg_Count}, c;
+      for (int i = 0; i < count; ++i) {
+        v.emplace_back(p.slot(291 + i).value);
+        c.push_back(w.code(p.slot(291 + i)));
+      }
+      w.put("(I4,10F12.4)", "the background profiles" + what, "", v);
+      // The reader always takes a codes line; without profiles it holds a 0.
+      if (c.empty()) c.emplace_back(0.0);
+      w.put("(4X,10F12.4)", "the codes of the background profiles" + what, "", c);
+      if (!p.Add_Bkg_Names[0].empty()) {
+        w.line("! Codes of files containing additional background profiles");
+        std::vector<Out_Value> names;
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+          texts.push_back("  " + std::string(Trim_Right(p.Add_Bkg_Names[static_cast<std::size_t>(i)])));
+        for (const std::string& t : texts) names.emplace_back(t);
+        w.put("(4X,10A)", "the background-profile files" + what, "", names);
+      }
+    }
+    const int nba = Written_Nba(p);
+    if (nba == -2) {
+      w.line("!");
+      w.put("(F10.2,A,I3)", "the Fourier-filter window" + what, "FWINDOW",
+            {p.FWINDOW, "    Window for Fourier filtering for Pattern#", n});
+    }
+    const std::string coefficients = "the background coefficients" + what;
+    switch (nba) {
+      case 0:
+      case -1:
+      case -3:
+        w.put("(A,I3,A)", "", "",
+              {"!   Background coefficients/codes  for Pattern#", n,
+               std::string(Trim_Right(background_text(nba)))});
+        six_pair(w, p, 14, coefficients);
+        if (nba == -3) six_pair(w, p, 20, coefficients);
+        if (nba == -1) {
+          w.put("(A,I3)", "", "", {"!  Additional background coefficients/codes for Pattern#", n});
+          six_pair(w, p, 26, coefficients);
+          six_pair(w, p, 32, coefficients);
+        }
+        break;
+      case -4:
+      case -5:
+        w.line("!");
+        w.put("(A,I3,A)", "", "",
+              {"!   Background coefficients/codes  for Pattern#", n,
+               std::string(Trim_Right(background_text(nba)))});
+        six_pair(w, p, 14, coefficients);
+        six_pair(w, p, 20, coefficients);
+        six_pair(w, p, 26, coefficients);
+        if (nba == -5) six_pair(w, p, 32, coefficients);
+        break;
+      case 1: {
+        w.put("(A,I3)", "", "", {"!   Background Tranf_coefficients/codes for Pattern#", n});
+        std::vector<Out_Value> v;
+        for (int s = 14; s <= 17; ++s) v.emplace_back(p.slot(s).value);
+        for (int s = 14; s <= 17; ++s) v.push_back(w.code(p.slot(s)));
+        w.put("(4F14.5/4F14.5)", "the background transformation" + what, "", v);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,400 @@
+// The control-file writer's frame: the order of the blocks, the statements
+// through the edit descriptors, the derived values shared by the blocks, the
+// header blocks, the cell limits and the replacement of the file on disk.
+#include "engine/control/write_pcr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/control/codeword.h"
+#include "engine/control/file_replace.h"
+#include "engine/control/writer_internal.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control {
+
+using namespace engine::run;
+using detail::calc;
+using detail::Out_Value;
+using detail::Writer;
+using orbelin::text::Trim_Right;
+
+namespace detail {
+
+namespace {
+
+// Half a unit of the last decimal of a number as written: the digits after
+// the point and the exponent, if any (E form, or the three-digit form
+// without the letter).
+double half_unit(std::string_view text) {
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return 0.5;
+  std::size_t k = point + 1;
+  int decimals = 0;
+  while (k < text.size() && text[k] >= '0' && text[k] <= '9') {
+    ++decimals;
+    ++k;
+  }
+  int exponent = 0;
+  if (k < text.size() && (text[k] == 'E' || text[k] == 'e' || text[k] == '+' || text[k] == '-')) {
+    const std::size_t at = (text[k] == 'E' || text[k] == 'e') ? k + 1 : k;
+    exponent = std::atoi(std::string(text.substr(at)).c_str());
+  }
+  return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+std::vector<std::string> split_names(std::string_view names) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(names)};
+  std::string word;
+  while (in >> word) out.push_back(word);
+  return out;
+}
+
+std::string descriptor_text(const orbelin::text::Edit_Item& it) {
+  std::string d(1, it.code);
+  if (it.width >= 0) d += std::to_string(it.width);
+  if (it.digits >= 0) d += "." + std::to_string(it.digits);
+  return d;
+}
+
+}  // namespace
+
+Writer::Writer(const Run_Context& context, Write_Trace* trace)
+    : rc(context), m(context.Model), trace_(trace) {}
+
+void Writer::line(std::string_view s) {
+  text.append(s);
+  text += '\n';
+  ++line_count_;
+}
+
+void Writer::put(std::string_view layout, std::string_view what, std::string_view names,
+                 std::initializer_list<Out_Value> values) {
+  put(layout, what, names, std::vector<Out_Value>(values));
+}
+
+void Writer::put(std::string_view layout, std::string_view what, std::string_view names,
+                 const std::vector<Out_Value>& values) {
+  std::vector<orbelin::text::Edit_Value> v;
+  v.reserve(values.size());
+  for (const Out_Value& x : values)
+    v.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
+  const std::vector<std::string> name_list = split_names(names);
+  orbelin::text::Write_Options options;
+  options.blank_separated = true;
+  options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
+                         std::string_view written, bool widened) {
+    // A value that fits its field but would run into the text before it
+    // gets its separating blank without a warning.
+    if (widened && static_cast<int>(written.size()) - 1 > item.width) {
+      const std::string name =
+          index < name_list.size() ? name_list[index] : "value " + std::to_string(index + 1);
+      warnings.push_back(" Warning!!, " + name + " of " + std::string(what) +
+                         " is too wide for its field " + descriptor_text(item) +
+                         ": written in full as " + std::string(written.substr(1)));
+    }
+    const float* source = values[index].source;
+    if (trace_ != nullptr && source != nullptr && item.code != 'I' && item.code != 'A')
+      (*trace_)[source] = half_unit(written);
+  };
+  orbelin::text::Init_Err_Edit();
+  const std::string out = orbelin::text::Write_Formatted(layout, v, options);
+  if (orbelin::text::Edit_Error)
+    warnings.push_back(" Warning!!, the layout of " + std::string(what) + " cannot be written: " +
+                       orbelin::text::Edit_Error.message);
+  text += out;
+  text += '\n';
+  line_count_ += 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+}
+
+Out_Value Writer::code(const Param_Slot& s) const {
+  if (!m.Codewords_Decoded) return Out_Value(s.code);
+  return calc(Encode_Codeword(s.number, s.code, m.Aut));
+}
+
+Out_Value Writer::code(float multiplier, int number) const {
+  return calc(m.Codewords_Decoded ? Encode_Codeword(number, multiplier, m.Aut) : multiplier);
+}
+
+std::string Pad(std::string_view s, std::size_t width) {
+  std::string t(s);
+  if (t.size() < width) t.resize(width, ' ');
+  return t;
+}
+
+bool Starts_With(std::string_view s, std::string_view prefix) {
+  return s.substr(0, std::min(s.size(), prefix.size())) == prefix;
+}
+
+int Written_Nba(const Pattern_Record& p) { return p.Nba_Sign < 0 ? -p.Nba : p.Nba; }
+
+int Written_Nvk(const Phase_Record& ph) {
+  if (ph.Minus_K != 'Y') return ph.Nvk;
+  return ph.Nvk_Doubled ? -(ph.Nvk / 2) : -ph.Nvk;
+}
+
+int Written_Vector_Count(const Phase_Record& ph) {
+  return std::min(std::abs(Written_Nvk(ph)), static_cast<int>(ph.Vectors.size()));
+}
+
+bool Written_Aut(const PCR_Model& m) {
+  if (!m.Aut) return false;
+  for (int k = 1; k <= std::min(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
+    if (m.phase(k).Jbt != 2) continue;
+    for (int n = 1; n <= m.NPATT; ++n)
+      if (m.phase_pattern(k, n).Irf == 0) return false;
+  }
+  return true;
+}
+
+int Written_Irf(const PCR_Model& m, int phase, int pattern) {
+  const int irf = m.phase_pattern(phase, pattern).Irf;
+  return std::abs(m.phase(phase).Jbt) == 2 && !Compact_Layout(m) ? 2 : irf;
+}
+
+bool Compact_Layout(const PCR_Model& m) {
+  return m.NPATT == 1 && m.Single_Pattern_Form && Starts_With(m.Title, "COMM") &&
+         m.Title.size() >= 4;
+}
+
+namespace {
+
+// The name of pattern n's data file with the number after its last "_"
+// advanced by one, keeping at least the digits it had (a sequential series
+// of multi-pattern jobs takes the next file of every pattern).
+std::string advanced_name(const std::string& name) {
+  const std::size_t at = name.rfind('_');
+  if (at == std::string::npos || at + 1 >= name.size()) return name;
+  const std::string digits = name.substr(at + 1);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return name;
+  const std::string next = std::to_string(std::stol(digits) + 1);
+  const std::string padded =
+      next.size() < digits.size() ? std::string(digits.size() - next.size(), '0') + next : next;
+  return name.substr(0, at + 1) + padded;
+}
+
+void weighting_line(Writer& w, int n) {
+  const Weighting_Record& r = w.rc.Arrays.WGHT(n);
+  w.put("(A,6F9.4,A)", "the WGHT line of pattern " + std::to_string(n), "WGHT w1 w2 w3 w4 w5 w6",
+        {"WGHT ", r.Values[0], r.Values[1], r.Values[2], r.Values[3], r.Values[4], r.Values[5],
+         r.Refined ? "  refine" : "  fixed"});
+}
+
+}  // namespace
+
+void Write_Header_Blocks(Writer& w) {
+  const PCR_Model& m = w.m;
+  const Run_Context& rc = w.rc;
+  const bool compact = Compact_Layout(m);
+  w.line(Trim_Right(m.Title));
+  if (m.Current_Global_Chi2 > 0.0f)
+    w.put("(A,G14.4)", "the agreement line", "- Chi2",
+          {"! Current global Chi2 (Bragg contrib.) = ", m.Current_Global_Chi2});
+  if (compact)
+    w.line("! Files => DAT-file: " + std::string(Trim_Right(rc.Data_File[0])) +
+           std::string(Trim_Right(rc.Data_Ext[0])) + ",  PCR-file: " +
+           std::string(Trim_Right(rc.Code)));
+  const int aut = Written_Aut(m) ? 1 : 0;
+  const int opt = m.Opt ? 1 : 0;
+  if (compact) {
+    const Pattern_Record& p = m.pattern(1);
+    w.line("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
+    w.put("(19I4)", "the run flags", "",
+          {p.Job, p.Npr, m.Nph, Written_Nba(p), p.Nex, p.Nsc, p.Nor, m.Dum, p.Iwg, p.Ilo, m.Ias,
+           p.Res, p.Ste, m.Nre, m.Cry, p.Uni, p.Cor, opt, aut});
+    if (p.Iwg == 3) weighting_line(w, 1);
+  } else {
+    std::vector<Out_Value> v{"NPATT  ", m.NPATT};
+    for (int n = 1; n <= m.NPATT; ++n) v.emplace_back(m.pattern(n).Flag);
+    orbelin::text::Init_Err_Edit();
+    std::vector<orbelin::text::Edit_Value> ev;
+    for (const Out_Value& x : v)
+      ev.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
+    const std::string flags = orbelin::text::Write_Formatted("(A,I5,6X,90I2)", ev);
+    w.line(std::string(Trim_Right(flags)) + " <- Flags for patterns (1:refined, 0: excluded)");
+    std::vector<Out_Value> weights{"W_PAT  "};
+    for (int n = 1; n <= m.NPATT; ++n) weights.emplace_back(m.pattern(n).W_PAT);
+    w.put("(A,90F6.3)", "the W_PAT line", "", weights);
+    w.line("!Nph Dum Ias Nre Cry Opt Aut");
+    w.put("(17I4)", "the run flags", "", {m.Nph, m.Dum, m.Ias, m.Nre, m.Cry, opt, aut});
+    w.line("!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int");
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const Pattern_Record& p = m.pattern(n);
+      w.put("(14I4,A,I2)", "the run flags of pattern " + std::to_string(n), "",
+            {p.Job, p.Npr, Written_Nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
+             p.Cor, p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", n});
+    }
+    w.line("!");
+    for (int n = 1; n <= m.NPATT; ++n)
+      if (m.pattern(n).Iwg == 3) weighting_line(w, n);
+    w.line("!File names of data(patterns) files");
+    const bool advance = rc.Sequential_Mode == 1 && rc.Multi_Pattern;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const std::string name(Trim_Right(rc.Data_File[static_cast<std::size_t>(n - 1)]));
+      w.line((advance ? advanced_name(name) : name) +
+             std::string(Trim_Right(rc.Data_Ext[static_cast<std::size_t>(n - 1)])));
+    }
+  }
+  w.line("!");
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Pattern_Record& p = m.pattern(n);
+    if (p.Res == 0) continue;
+    w.put("(A,I3)", "the resolution-file heading", "", {"!  Resolution file for Pattern# ", n});
+    w.line(Trim_Right(p.Resolution_File));
+  }
+  const int rpa = m.Rpa == -3 ? -2 : m.Rpa;
+  if (compact) {
+    const Pattern_Record& p = m.pattern(1);
+    w.line("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
+    w.put("(17I4)", "the output flags", "",
+          {p.Ipr, p.Ppl, p.Ioc, m.Mat, m.Pcr, p.Ls1, p.Ls2, p.Ls3, m.NLI, p.Prf, p.Ins, rpa, m.Sym,
+           p.Hkl, p.Fou, m.Sho, p.Ana});
+    if (p.Ipr == -2) {
+      w.line("!  File name (or filecode) of the *.spr file containing profile points information");
+      w.line(Pad(p.SPR_File, 512));
+    }
+  } else {
+    w.line("!Mat Pcr NLI Rpa Sym Sho");
+    w.put("(6I4)", "the output flags", "", {m.Mat, m.Pcr, m.NLI, rpa, m.Sym, m.Sho});
+    w.line("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const Pattern_Record& p = m.pattern(n);
+      w.put("(11I4,A,I2)", "the output flags of pattern " + std::to_string(n), "",
+            {p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana,
+             "  !-> Patt#:", n});
+      if (p.Ipr == -2) {
+        w.line("!  File name of the *.spr file containing profile points information");
+        w.line(Pad(p.SPR_File, 512));
+      }
+    }
+  }
+  w.line("!");
+}
+
+}  // namespace detail
+
+std::string PCR_Destination(const Run_Context& rc) {
+  return std::string(Trim_Right(rc.Code)) + (rc.Model.Pcr == 1 ? ".pcr" : ".new");
+}
+
+std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warnings,
+                           Write_Trace* trace) {
+  Writer w(rc, trace);
+  const PCR_Model& m = rc.Model;
+  detail::Write_Header_Blocks(w);
+  detail::Write_Instrument_Blocks(w);
+  detail::Write_Cycle_Lines(w);
+  if (m.Cry == 0) detail::Write_Background_Points(w);
+  detail::Write_Scattering_Factors(w);
+  const int refined = detail::Written_Aut(m) || !m.Aut ? m.NPARAM : 0;
+  w.line("!");
+  w.put("(I8,A)", "the count of refined parameters", "", {refined, "    !Number of refined parameters"});
+  if (m.Cry == 0) detail::Write_Zero_And_Background(w);
+  int ff_table = 0, local_frame = 0;
+  for (int k = 1; k <= std::min(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
+    detail::Write_Phase_Header(w, k);
+    detail::Write_Bond_Valence(w, k);
+    detail::Write_Space_Group(w, k);
+    detail::Write_Atoms(w, k, ff_table, local_frame);
+    detail::Write_Profile_Blocks(w, k);
+    detail::Write_Vectors_And_Chirality(w, k);
+    detail::Write_Soft_Constraints(w, k);
+  }
+  detail::Write_Tail(w);
+  if (warnings != nullptr) *warnings = std::move(w.warnings);
+  return std::move(w.text);
+}
+
+bool Write_PCR_File(const Run_Context& rc, std::string_view destination,
+                    std::vector<std::string>* warnings, const Replace_Calls& calls) {
+  std::vector<std::string> found;
+  const std::string text = Write_PCR_Text(rc, &found);
+  if (warnings != nullptr) *warnings = found;
+  std::string reason;
+  const Replace_Outcome outcome = Replace_File(Run_Path(rc, destination), text, reason, calls);
+  if (outcome == Replace_Outcome::Done) return true;
+  auto& st = orbelin::text::FreeFormat_Error;
+  st.error_code = 100;
+  st.report_count = 0;
+  for (auto& r : st.report) r.clear();
+  const std::string name(Trim_Right(destination));
+  st.report[0] = (outcome == Replace_Outcome::Open_Failed ? "Error opening file: " : "Error writing file: ") + name;
+  st.report[1] = " " + reason;
+  st.report_count = 2;
+  return false;
+}
+
+bool Write_PCR_File(Run_Context& rc) {
+  std::vector<std::string> warnings;
+  const bool ok = Write_PCR_File(static_cast<const Run_Context&>(rc), PCR_Destination(rc), &warnings);
+  for (const std::string& line : warnings) Write_Msg(rc, line);
+  return ok;
+}
+
+bool Write_Control_File_At_End(Run_Context& rc, float initial_chi2, float final_chi2) {
+  PCR_Model& m = rc.Model;
+  if (m.Pcr == 0) return true;
+  bool profiles = true;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 1 && !(std::abs(p.Job) <= 1 || p.Job == 4)) profiles = false;
+  }
+  if (std::abs(m.Cry) < 2 && profiles && m.Pcr != 2 && !(1.2f * initial_chi2 > final_chi2) &&
+      rc.Sequential_Mode != 1) {
+    m.Pcr = 2;
+    Write_Msg(rc, " W A R N I N G!");
+    Write_Msg(rc, " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)");
+    Write_Msg(rc, " Current parameters are saved in a file of extension NEW");
+  }
+  return Write_PCR_File(rc);
+}
+
+namespace {
+
+// Calls f(q, pair) for every limit entry whose parameter q is a cell
+// parameter of a phase with kept limits in a pattern flagged on the NPATT
+// line, in the order of the restoring pass.
+template <class F>
+void for_cell_limits(const Run_Context& rc, F&& f) {
+  const PCR_Model& m = rc.Model;
+  if (m.Nre <= 0 || !rc.Arrays.ILI.allocated) return;
+  for (int p = 1; p <= m.NPATT; ++p) {
+    if (m.pattern(p).Flag == 0) continue;
+    for (int k = 1; k <= std::min(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
+      const Phase_Record& ph = m.phase(k);
+      if (!ph.Cell_Limits_Kept) continue;
+      const Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+      for (int j = 1; j <= m.Nre; ++j) {
+        const int q = rc.Arrays.ILI(j);
+        if (q == 0) continue;
+        for (int c = 0; c < 6; ++c)
+          if (pp.slot(6 + c).number == q) f(q, ph.Cell_Limits_Saved[static_cast<std::size_t>(c)]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Restore_Cell_Limits(Run_Context& rc) {
+  Work_Arrays& a = rc.Arrays;
+  for_cell_limits(rc, [&](int q, const std::array<float, 2>& pair) {
+    a.VLIM1(q) = pair[0];
+    a.VLIM2(q) = pair[1];
+  });
+}
+
+std::pair<float, float> Written_Limits(const Run_Context& rc, int number) {
+  std::pair<float, float> limits{rc.Arrays.VLIM1(number), rc.Arrays.VLIM2(number)};
+  for_cell_limits(rc, [&](int q, const std::array<float, 2>& pair) {
+    if (q == number) limits = {pair[0], pair[1]};
+  });
+  return limits;
+}
+
+}  // namespace engine::control

@@ -1,0 +1,70 @@
+#pragma once
+// The control-file writer: writes the control model back as a control file
+// that the reader reads to the same model.  The model and the context are
+// only read: what the writer puts in a line in place of a stored value
+// (restored signs, encoded codewords, Irf of profile-matching phases, the
+// last magnetic-domain code, rigid-body angles in degrees, cell limits, the
+// next names of a sequential multi-pattern job, ...) is computed for the
+// line.  The user's file is replaced only when the whole new file is on disk.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/control/file_replace.h"
+#include "engine/run/run_context.h"
+
+namespace engine::control {
+
+// Where the writer's tests look: for every model real written as it is held,
+// half a unit of the last decimal written for it (the last write counts).
+using Write_Trace = std::map<const float*, double>;
+
+// The file the end of a run writes: Code.pcr when Pcr is 1, Code.new
+// otherwise (a name taken relative to Work_Folder).
+std::string PCR_Destination(const run::Run_Context& rc);
+
+// The control file as text, every line ending in "\n".  `warnings` receives
+// a line for every value too wide for its field (written in full after one
+// blank instead of as asterisks).
+std::string Write_PCR_Text(const run::Run_Context& rc, std::vector<std::string>* warnings = nullptr,
+                           Write_Trace* trace = nullptr);
+
+// Writes the control file to `destination` (relative to Work_Folder, or
+// absolute): the whole text goes to a temporary file in the destination's
+// folder, every write is checked, the file is flushed and synced and then
+// renamed over the destination, which keeps its permissions (a destination
+// reached through symbolic links is replaced at its target).  On failure
+// the destination is untouched, the temporary file removed, and
+// FreeFormat_Error holds code 100 with "Error opening file: " or "Error
+// writing file: " and the name, then the system's reason; the result is
+// false.
+bool Write_PCR_File(const run::Run_Context& rc, std::string_view destination,
+                    std::vector<std::string>* warnings = nullptr,
+                    const Replace_Calls& calls = System_Replace_Calls());
+
+// The end of a run: writes PCR_Destination(rc) and reports the warnings as
+// message lines.  The model is not changed.
+bool Write_PCR_File(run::Run_Context& rc);
+
+// The end of a normal run.  With Pcr 0 nothing is written.  When the run
+// was a least-squares one (|Cry| below 2) on profiles (every pattern flagged
+// on the NPATT line has |Job| at most 1 or Job 4), Pcr is not already 2, the
+// job is not sequential and the final chi-square is not below 1.2 times the
+// initial one, the user's file is kept: Pcr becomes 2 in the model, three
+// warning lines say so and the file goes to Code.new.  Then the file is
+// written as Write_PCR_File(rc) does; false when writing failed.
+bool Write_Control_File_At_End(run::Run_Context& rc, float initial_chi2, float final_chi2);
+
+// Puts the control file's own limits back on the cell parameters: for every
+// pattern flagged on the NPATT line, every phase whose set-up kept its cell
+// limits and every limit entry, a parameter number that is the number of
+// one of the phase's six cell parameters in that pattern gets that
+// parameter's saved pair.  A parameter number 0 matches nothing.
+void Restore_Cell_Limits(run::Run_Context& rc);
+
+// The limits of parameter `number` as the writer writes them: the saved cell
+// limits where Restore_Cell_Limits would put them, else VLIM1 and VLIM2.
+std::pair<float, float> Written_Limits(const run::Run_Context& rc, int number);
+
+}  // namespace engine::control

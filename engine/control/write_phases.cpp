@@ -1,0 +1,410 @@
+// The phase blocks of the control-file writer: the heading, the COMMANDS
+// block with the magnetic-domain populations of the day, the header lines,
+// contributions and per-pattern lines, bond valence, the space-group line and
+// the symmetry block, the symmetry modes, the propagation vectors and chiral
+// fractions, and the soft constraints.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/reader_internal.h"
+#include "engine/control/writer_internal.h"
+#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::Trim_Right;
+
+namespace {
+
+std::string of_phase(int k) { return " of phase " + std::to_string(k); }
+
+bool moments_header(const Phase_Record& ph) {
+  const int a = std::abs(ph.Jbt);
+  return a == 1 || a == 5;
+}
+
+// The MAGDOM command lines with the populations and codes of their domains.
+std::vector<std::string> command_lines(const Writer& w, const Phase_Record& ph) {
+  std::vector<std::string> lines;
+  const Domain_Set* set = nullptr;
+  if (ph.Domain_Set >= 1 && ph.Domain_Set <= 3)
+    set = &w.m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  int k = 0;
+  for (const std::string& c : ph.Commands) {
+    std::string line(Trim_Right(c));
+    const std::size_t colon = line.find(':');
+    if (set != nullptr && colon != std::string::npos &&
+        orbelin::text::Upper_Case(line).find("MAGDOM") != std::string::npos &&
+        k < static_cast<int>(set->Domains.size())) {
+      const Domain_Entry& d = set->Domains[static_cast<std::size_t>(k)];
+      const bool last = k + 1 == static_cast<int>(set->Domains.size());
+      ++k;
+      auto code = [&](int i) {
+        // The last domain's code (the second of a pair) is written as 0.
+        if (last && i == (set->Pairs ? 1 : 0)) return orbelin::text::Edit_Value(0.0);
+        const float c = d.Code[static_cast<std::size_t>(i)];
+        const int n = static_cast<int>(std::lround(d.Number[static_cast<std::size_t>(i)]));
+        return w.code(c, n).value;
+      };
+      const std::string_view tag = set->Twin ? "TWIN" : "    ";
+      std::vector<orbelin::text::Edit_Value> v;
+      std::string layout;
+      if (set->Pairs) {
+        layout = "(2F10.5,2F8.2,4X,A)";
+        v = {d.Population[0], d.Population[1], code(0), code(1), tag};
+      } else {
+        layout = "(F10.5,F8.2,4X,A)";
+        v = {d.Population[0], code(0), tag};
+      }
+      orbelin::text::Write_Options options;
+      options.blank_separated = true;
+      line = std::string(Trim_Right(line.substr(0, colon + 1) +
+                                    orbelin::text::Write_Formatted(layout, v, options)));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+Mat3I rotation_of(int code) {
+  Mat3I r{};
+  if (code == 0 || std::abs(code) > 36) return r;
+  r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
+  if (code < 0)
+    for (auto& row : r)
+      for (int& x : row) x = -x;
+  return r;
+}
+
+void matrix_line(Writer& w, int code, const float& phase, const std::string& what) {
+  const Mat3I r = rotation_of(code);
+  w.put("(9I4,F12.6)", what, "", {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase});
+}
+
+bool magnetic(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15;
+}
+
+}  // namespace
+
+void Write_Phase_Header(Writer& w, int k) {
+  const PCR_Model& m = w.m;
+  const Phase_Record& ph = m.phase(k);
+  const std::string separator = "!" + std::string(79, '-');
+  const std::string what = of_phase(k);
+  w.line(separator);
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+    if (m.pattern(n).Flag == 0 || pp.Contribution == 0) continue;
+    w.put("(A,I3,A,I3,A,F8.2)", "the R_Bragg line" + what, "",
+          {"!  Data for PHASE number: ", k, "  ==> Current R_Bragg for Pattern#", n, ": ",
+           pp.Current_RBragg});
+  }
+  w.line(separator);
+  w.line(Trim_Right(ph.Name));
+  w.line("!");
+  if (!ph.Commands.empty()) {
+    w.line("COMMANDS");
+    for (const std::string& l : command_lines(w, ph)) w.line(l);
+    w.line("END COMMANDS");
+  }
+  const int third = moments_header(ph) ? ph.Moment_Count : ph.Ang;
+  const int nvk = Written_Nvk(ph);
+  if (Compact_Layout(m)) {
+    const Phase_Pattern_Record& pp = m.phase_pattern(k, 1);
+    w.line(moments_header(ph) ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"
+                              : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
+    w.put("(3I4,3F4.1,5I4,F15.3,3I4)", "the header line" + what,
+          "Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More",
+          {ph.Nat, ph.Dis, third, pp.Pr1, pp.Pr2, pp.Pr3, ph.Jbt, pp.Irf, ph.Isy, ph.Str, ph.Furth,
+           ph.ATZ, nvk, pp.Npr, ph.More});
+    w.line("!");
+    if (ph.More != 0) {
+      w.line("!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
+      w.put("(6I4,4F8.4,I5,3I7)", "the second header line" + what,
+            "Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains",
+            {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc,
+             pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift, ph.N_Domains});
+      w.line("!");
+    }
+    return;
+  }
+  w.line(moments_header(ph) ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
+                            : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
+  w.put("(7I4,F16.4,2I4)", "the header line" + what, "Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More",
+        {ph.Nat, ph.Dis, third, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, nvk, ph.More});
+  if (ph.More != 0) {
+    w.line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
+    w.put("(6I4,I7)", "the second header line" + what, "Jvi Jdi Hel Sol Mom Ter N_Domains",
+          {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains});
+  }
+  w.put("(A,I3,A)", "", "", {"!Contributions (0/1) of this phase to the", m.NPATT, " patterns"});
+  std::vector<Out_Value> flags;
+  for (int n = 1; n <= m.NPATT; ++n) flags.emplace_back(m.phase_pattern(k, n).Contribution);
+  w.put("(90I2)", "the contributions" + what, "", flags);
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+    if (pp.Contribution == 0) continue;
+    const std::string in = what + " in pattern " + std::to_string(n);
+    w.put("(A,I3)", "", "", {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", n});
+    w.put("(2I4,I5,2I7)", "the pattern line" + in, "Irf Npr Jtyp Nsp_Ref Ph_Shift",
+          {Written_Irf(m, k, n), pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift});
+    w.put("(A,I3)", "", "",
+          {"! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", n});
+    w.put("(7F7.3)", "the orientation line" + in, "Pr1 Pr2 Pr3 Brind. Rmua Rmub Rmuc",
+          {pp.Pr1, pp.Pr2, pp.Pr3, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc});
+  }
+  w.line("!");
+}
+
+void Write_Bond_Valence(Writer& w, int k) {
+  const Phase_Record& ph = w.m.phase(k);
+  if (ph.More == 0 || (ph.Jdi != 3 && ph.Jdi != 4)) return;
+  const std::string what = "the bond-valence line" + of_phase(k);
+  w.line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
+  w.put("(2F12.4,8X,A3)", what, "Max_dst(dist) Max_dst(angles)",
+        {ph.BV_Max_Dist, ph.BV_Max_Angle, Pad(ph.BV_Keyword, 3)});
+  if (ph.BV_Keyword != "BVS") return;
+  w.line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
+  w.put("(2(I8,4X),8X,F8.2)", what, "N_cations N_anions Tolerance",
+        {ph.N_cations, ph.N_anions, ph.BV_Tolerance});
+  for (const std::vector<std::string>* names : {&ph.Cations, &ph.Anions}) {
+    std::vector<std::string> texts;
+    for (const std::string& s : *names) texts.push_back(Pad(s, 4));
+    // The reader takes a names line for each list, also an empty one.
+    if (texts.empty()) texts.push_back("-");
+    std::vector<Out_Value> v(texts.begin(), texts.end());
+    w.put("(16(A,1X))", what, "", v);
+  }
+  w.line("!");
+}
+
+void Write_Space_Group(Writer& w, int k) {
+  const PCR_Model& m = w.m;
+  const Phase_Record& ph = m.phase(k);
+  const int ajbt = std::abs(ph.Jbt);
+  const std::string what = of_phase(k);
+  const std::string symbol = Pad(ph.Symbol, 20);
+  if (ph.Mag_Symmetry_Below) {
+    w.line(symbol + " Magnetic symmetry below");
+  } else if (ph.Hall_Mark == 1) {
+    // The symbol keeps the word HALL that introduced it.
+    w.line(Starts_With(orbelin::text::Upper_Case(ph.Symbol), "HALL") ? symbol : "HALL " + symbol);
+  } else if (ph.Isy == 2 && ph.Centring.size() > 1) {
+    w.line(symbol + "     <--Lattice symbol and number of lattice (anti)centring translations ");
+    w.line("! List of lattice centring translations or anti-translations");
+    for (std::size_t i = 1; i < ph.Centring.size(); ++i) {
+      const Centring_Translation& c = ph.Centring[i];
+      w.put("(3F10.5,I4)", "a centring translation" + what, "t1 t2 t3 sign",
+            {c.T[0], c.T[1], c.T[2], static_cast<int>(std::lround(c.Sign))});
+    }
+    w.line("!");
+  } else if (ajbt == 1 || ajbt == 5) {
+    w.line(symbol + "     <--Space group symbol for hkl generation");
+  } else {
+    w.line(symbol + "     <--Space group symbol");
+  }
+  const bool mag = magnetic(ph.Jbt);
+  if (ph.Isy != 0) {
+    // The count line gives the number of operators that follow: for operator
+    // lines kept as text, the records read, centred copies included.
+    int nsym = static_cast<int>(ph.Operators.size());
+    if (ph.Isy != 1) {
+      int per = 1;
+      if (ph.Isy == 2)
+        per = 1;
+      else if (ph.Isy == -2 && mag && ph.Ireps != 0)
+        per = 1 + std::abs(ph.Ireps) * (ph.Ireps < 0 ? 2 : 1);
+      else
+        per = 1 + (ajbt == 15 ? ph.DepMat : 0) + (mag ? ph.MagMat : 0);
+      nsym = static_cast<int>(ph.Symmetry_Lines.size()) / per;
+    }
+    if (ajbt == 15) {
+      w.line("!Nsym Cen Laue DepMat MagMat");
+      w.put("(5I4)", "the symmetry count line" + what, "Nsym Cen Laue DepMat MagMat",
+            {nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat});
+    } else if (ph.Isy == -2) {
+      w.line("! Nsym   Cen  Laue Ireps N_Bas");
+      w.put("(5I6)", "the symmetry count line" + what, "Nsym Cen Laue Ireps N_Bas",
+            {nsym, ph.Cen, ph.Laue, ph.Ireps, ph.N_Bas});
+      w.line("! Real(0)-Imaginary(1) indicator for Ci");
+      std::vector<Out_Value> v;
+      for (const int& f : ph.Basis_Imag_Flags) v.emplace_back(f);
+      // The reader always takes the indicator line.
+      if (v.empty()) v.emplace_back(0);
+      w.put("(12I3)", "the real-imaginary indicators" + what, "", v);
+    } else {
+      w.line("!Nsym Cen Laue MagMat");
+      w.put("(4I4)", "the symmetry count line" + what, "Nsym Cen Laue MagMat",
+            {nsym, ph.Cen, ph.Laue, ph.MagMat});
+    }
+    if (ph.Isy == 1) {
+      if (nsym != 0) w.line("!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3");
+      if (ph.MagMat != 0) w.line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+      if (ph.DepMat != 0) w.line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+      for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
+        const Phase_Operator& op = ph.Operators[i];
+        const std::string o = "operator " + std::to_string(i + 1) + what;
+        const Mat3I r = rotation_of(op.Rot_Code);
+        w.put("(3(3I4,F12.6))", o, "",
+              {r[0][0], r[0][1], r[0][2], op.Tr[0], r[1][0], r[1][1], r[1][2], op.Tr[1], r[2][0],
+               r[2][1], r[2][2], op.Tr[2]});
+        if (ajbt == 15)
+          for (std::size_t d = 0; d < op.Dep_Codes.size(); ++d)
+            matrix_line(w, op.Dep_Codes[d], op.Dep_Phases[d], "a shift matrix of " + o);
+        if (mag)
+          for (std::size_t d = 0; d < op.Mag_Codes.size(); ++d)
+            matrix_line(w, op.Mag_Codes[d], op.Mag_Phases[d], "a magnetic matrix of " + o);
+      }
+    } else {
+      w.line("!");
+      for (const std::string& l : ph.Symmetry_Lines) w.line(Trim_Right(l));
+      w.line("!");
+    }
+  } else if ((ajbt == 10 || ajbt == 15) && ph.Mag_Symmetry_Below) {
+    w.line("! Time Reversal Operations on Crystal Space Group");
+    std::vector<Out_Value> v;
+    for (const int& t : ph.Time_Reversal) v.emplace_back(t);
+    w.put("(25I3)", "the time reversals" + what, "", v);
+  }
+}
+
+void Write_Symmetry_Modes(Writer& w, int k) {
+  const Phase_Record& ph = w.m.phase(k);
+  const std::string what = of_phase(k);
+  w.line("! Polarisation Vectors of Symmetry Modes for each atom ");
+  w.put("(A,I4)", "the V_MODES line" + what, "- NV", {"V_MODES ", ph.NV});
+  w.line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
+  for (const Mode_Vector_Record& v : ph.Mode_Vectors)
+    w.put("(I4,2(2X,A),2X,3F10.6,F12.6)", "a polarisation vector" + what, "Nm Atm Irrep Vx Vy Vz Coeff",
+          {v.Nm, Pad(v.Atm, 6), Pad(v.Irrep, 12), v.V[0], v.V[1], v.V[2], v.Coeff});
+  w.line("! Amplitudes of Symmetry Modes  ");
+  // The flags line: the form of the layout rules when it reads back to the
+  // same flags, else the flags one by one, else the index form the reader
+  // takes (the count of entries, then j for a flag 1 and -j for a flag 0).
+  const int na = ph.NA;
+  const std::vector<int>& L = ph.Amplitude_Flags;
+  std::vector<int> c;
+  for (int j = 0; j < na; ++j)
+    c.push_back(j < static_cast<int>(L.size()) ? L[static_cast<std::size_t>(j)] : 0);
+  struct Form {
+    const char* layout;
+    std::vector<int> values;
+  };
+  std::vector<Form> forms;
+  const int ones = static_cast<int>(std::count(c.begin(), c.end(), 1));
+  const int zeros = static_cast<int>(std::count(c.begin(), c.end(), 0));
+  if (!c.empty() && std::abs(c[0]) == 2) {
+    forms.push_back({"(A,I4,4X,I2)", {c[0]}});
+  } else if (ones == na) {
+    forms.push_back({"(A,I4,4X,I5)", {na}});
+  } else if (zeros == na) {
+    forms.push_back({"(A,I4,4X,I5)", {-na}});
+  } else if (ones + zeros == na) {
+    forms.push_back({"(A,I4,4X,400I2)", c});
+  } else if (ones + zeros == 0) {
+    forms.push_back({"(A,I4,4X,I2)", {-3}});
+  } else {
+    Form f{"(A,I4,4X,100I5)", {ones}};
+    for (int j = 1; j <= na; ++j) {
+      const int x = c[static_cast<std::size_t>(j - 1)];
+      if (x >= 0) f.values.push_back(x == 1 ? j : x == 0 ? -j : 0);
+    }
+    forms.push_back(f);
+  }
+  if (na <= 100) forms.push_back({"(A,I4,4X,100I3)", c});
+  {
+    Form f{"(A,I4,4X,100I5)", {}};
+    bool fits = true;
+    for (int j = 1; j <= na; ++j) {
+      const int x = c[static_cast<std::size_t>(j - 1)];
+      if (x == 1)
+        f.values.push_back(j);
+      else if (x == 0)
+        f.values.push_back(-j);
+      else if (x != -1)
+        fits = false;
+    }
+    while (f.values.size() < 3) f.values.push_back(0);
+    f.values.insert(f.values.begin(), static_cast<int>(f.values.size()));
+    if (fits) forms.push_back(f);
+  }
+  auto reads_back = [&](const Form& f) {
+    const Amplitude_Flags_Read r = Read_Amplitude_Flags(na, f.values);
+    if (r.missing != 0 || r.bad_entry != 0) return false;
+    std::vector<int> want = L;
+    want.resize(r.flags.size(), 0);
+    return r.flags == want;
+  };
+  const Form* chosen = &forms.front();
+  for (const Form& f : forms)
+    if (reads_back(f)) {
+      chosen = &f;
+      break;
+    }
+  if (!reads_back(*chosen))
+    w.warnings.push_back(" Warning!!, the amplitude flags" + what +
+                         " cannot be written so that they read back as they are");
+  std::vector<Out_Value> v{"A_MODES ", na};
+  for (int x : chosen->values) v.emplace_back(x);
+  w.put(chosen->layout, "the A_MODES line" + what, "", v);
+  if (ph.Max_Amplitude_Given)
+    w.put("(A,F9.4)", "the maximum amplitude" + what, "- Max_Amplitude", {"Max_Amplitude ", ph.Max_Amplitude});
+  for (const Mode_Amplitude& a : ph.Amplitudes)
+    w.put("(A,2F14.6)", "amplitude " + a.Name + what, "name value code",
+          {"      " + Pad(a.Name, 14), a.Amplitude.value, w.code(a.Amplitude)});
+}
+
+void Write_Vectors_And_Chirality(Writer& w, int k) {
+  const PCR_Model& m = w.m;
+  const Phase_Record& ph = m.phase(k);
+  const std::string what = of_phase(k);
+  if (Written_Nvk(ph) != 0) {
+    w.line("! Propagation vectors: ");
+    for (int h = 1; h <= Written_Vector_Count(ph); ++h) {
+      const Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(h - 1)];
+      const std::string vec = "propagation vector " + std::to_string(h) + what;
+      w.put("(3F12.7,10X,A,I2)", vec, "kx ky kz", {v.K[0], v.K[1], v.K[2], "Propagation Vector ", h});
+      w.put("(3F12.6)", "the codes of " + vec, "",
+            {w.code(v.Code[0], v.Number[0]), w.code(v.Code[1], v.Number[1]), w.code(v.Code[2], v.Number[2])});
+    }
+  }
+  if (ph.Chiral_Flag != 0) {
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const Param_Slot& s = m.phase_pattern(k, n).slot(39);
+      w.line("! Chiral fraction + code");
+      w.put("(2F14.5)", "the chiral fraction" + what, "fraction code", {s.value, w.code(s)});
+    }
+  }
+}
+
+void Write_Soft_Constraints(Writer& w, int k) {
+  const Phase_Record& ph = w.m.phase(k);
+  const std::string what = of_phase(k);
+  if (ph.Dis != 0) {
+    w.line("! Soft distance constraints:");
+    for (const Soft_Distance& d : ph.Distances)
+      w.put("(2(A,1X),I3,5(1X,F10.5))", "a soft distance" + what, "atom1 atom2 symop t1 t2 t3 distance sigma",
+            {Pad(d.Label1, 4), Pad(d.Label2, 4), d.Symop, d.Translation[0], d.Translation[1],
+             d.Translation[2], d.Distance, d.Sigma});
+  }
+  if (ph.Ang != 0) {
+    w.line("! Soft angle constraints:");
+    for (const Soft_Angle& a : ph.Angles)
+      w.put("(3(A,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", "a soft angle" + what,
+            "atom1 atom2 atom3 symop1 symop2 t1 t2 t3 t1' t2' t3' angle sigma",
+            {Pad(a.Label1, 4), Pad(a.Label2, 4), Pad(a.Label3, 4), a.Symop1, a.Symop2,
+             a.Translation1[0], a.Translation1[1], a.Translation1[2], a.Translation2[0],
+             a.Translation2[1], a.Translation2[2], a.Angle, a.Sigma});
+  }
+  if (ph.Moment_Count != 0) {
+    w.line("! Soft moment constraints:");
+    for (const Soft_Moment& s : ph.Moments)
+      w.put("(A2,F8.3,F8.5)", "a soft moment" + what, "atom moment sigma",
+            {Pad(s.Label, 2), s.Moment, s.Sigma});
+  }
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,719 @@
+// The profile blocks of the control-file writer: per pattern the scale and
+// width lines (or the scale, domain and extinction block of integrated
+// data), the cell, preferred orientation and asymmetry, the second
+// wavelength, shape and shift lines, the shift, size and strain tables, the
+// Lorentzian strain, the TLS parameters and the special reflections.  Every
+// line the profile reader takes is written, in its order.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/writer_internal.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::Trim_Right;
+
+namespace {
+
+struct Block {
+  Writer& w;
+  int phase, pattern;
+  const Phase_Record& ph;
+  const Phase_Pattern_Record& pp;
+  const Pattern_Record& p;
+  const Resolution_File_Values& res;
+
+  std::string what(const std::string& line) const {
+    return line + " of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern);
+  }
+  Out_Value v(int s) const { return Out_Value(pp.slot(s).value); }
+  Out_Value c(int s) const { return w.code(pp.slot(s)); }
+
+  // One comment line, then a values line and a codes line of the slots.
+  void group(const char* comment, const char* values_layout, const char* codes_layout,
+             std::initializer_list<int> slots, const std::string& line) const {
+    if (comment != nullptr) w.line(comment);
+    std::vector<Out_Value> vals, codes;
+    for (int s : slots) {
+      vals.push_back(v(s));
+      codes.push_back(c(s));
+    }
+    w.put(values_layout, what(line), "", vals);
+    w.put(codes_layout, what("the codes of " + line), "", codes);
+  }
+  // The same for `count` consecutive slots from `first`, with the field of
+  // the layout repeated.
+  void run(const char* comment, const char* value_field, const char* code_field, int first,
+           int count, const std::string& line) const {
+    if (comment != nullptr) w.line(comment);
+    std::vector<Out_Value> vals, codes;
+    for (int s = first; s < first + count; ++s) {
+      vals.push_back(v(s));
+      codes.push_back(c(s));
+    }
+    const std::string n = std::to_string(count);
+    w.put("(" + n + value_field + ")", what(line), "", vals);
+    w.put("(" + n + code_field + ")", what("the codes of " + line), "", codes);
+  }
+};
+
+// The fractions f1..f23 of the domain model and the scale factors Sc1..Sc24.
+constexpr int fraction_slot[23] = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
+                                   27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+constexpr int scale_slot[24] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+std::string domain_labels(int from, int to, bool first_line) {
+  std::string s = first_line ? "!    Scale   " : "!";
+  for (int d = from; d <= to; ++d)
+    s += first_line ? "        Dom" + std::to_string(d) : "       Dom" + orbelin::text::Write_I(d, 2);
+  return std::string(Trim_Right(s));
+}
+
+void integrated_block(const Block& b) {
+  Writer& w = b.w;
+  const Phase_Record& ph = b.ph;
+  w.put("(A,I3)", "", "", {"!-------> Scale, Extinction and  Cell Parameters for Pattern #", b.pattern});
+  const int nd = ph.N_Domains;
+  if (nd > 0) {
+    w.line("!  Scale Factor + Domain Fractions ");
+    const int n = std::min(nd, 24);
+    // f1..f(N-1) as held, fN the rest of 1.
+    std::vector<float> f(static_cast<std::size_t>(n), 0.0f);
+    float sum = 0.0f;
+    for (int d = 1; d < n; ++d) {
+      f[static_cast<std::size_t>(d - 1)] = b.pp.slot(fraction_slot[d - 1]).value;
+      sum += f[static_cast<std::size_t>(d - 1)];
+    }
+    f[static_cast<std::size_t>(n - 1)] = 1.0f - sum;
+    auto fraction = [&](int d) {
+      return d < n ? Out_Value(b.pp.slot(fraction_slot[d - 1]).value) : calc(f[static_cast<std::size_t>(n - 1)]);
+    };
+    auto fraction_code = [&](int d) { return b.c(fraction_slot[d - 1]); };
+    const std::string line = b.what("the domain fractions");
+    if (n <= 6) {
+      w.line(domain_labels(1, n, true));
+      std::vector<Out_Value> vals{b.v(1)}, codes{b.c(1)};
+      for (int d = 1; d <= n; ++d) vals.push_back(fraction(d));
+      for (int d = 1; d < n; ++d) codes.push_back(fraction_code(d));
+      w.put("(1X,G12.4,6F12.6)", line, "", vals);
+      w.put("(1X,6F12.2)", line, "", codes);
+    } else {
+      w.line(domain_labels(1, 5, true));
+      std::vector<Out_Value> vals{b.v(1)};
+      for (int d = 1; d <= 5; ++d) vals.push_back(fraction(d));
+      vals.push_back(b.c(1));
+      for (int d = 1; d <= 5; ++d) vals.push_back(fraction_code(d));
+      w.put("(1X,G12.4,5F12.6/1X,6F12.2)", line, "", vals);
+      // Groups of six while more than seven fractions remain, then the last
+      // one to seven: the lines the reader takes for N domains.
+      int d = 6;
+      while (n - d + 1 > 7) {
+        w.line(domain_labels(d, d + 5, false));
+        std::vector<Out_Value> g;
+        for (int e = d; e < d + 6; ++e) g.push_back(fraction(e));
+        for (int e = d; e < d + 6; ++e) g.push_back(fraction_code(e));
+        w.put("(1X,6F12.6/1X,6F12.2)", line, "", g);
+        d += 6;
+      }
+      w.line(domain_labels(d, n, false));
+      std::vector<Out_Value> last, codes;
+      for (int e = d; e <= n; ++e) last.push_back(fraction(e));
+      for (int e = d; e < n; ++e) codes.push_back(fraction_code(e));
+      w.put("(1X,7F12.6)", line, "", last);
+      w.put("(1X,6F12.2)", line, "", codes);
+    }
+  } else {
+    w.line("!  Scale Factors ");
+    const int nsf = b.pp.Num_ScaleFact;
+    auto group = [&](int first, const char* comment, bool with_count) {
+      w.line(comment);
+      std::vector<Out_Value> vals;
+      for (int i = first; i < first + 6; ++i) vals.push_back(b.v(scale_slot[i - 1]));
+      if (with_count) vals.emplace_back(nsf);
+      for (int i = first; i < first + 6; ++i) vals.push_back(b.c(scale_slot[i - 1]));
+      w.put(with_count ? "(6G12.4,I6/6F12.2)" : "(6G12.4/6F12.2)", b.what("the scale factors"), "", vals);
+    };
+    // A negative domain count reads the six factors without their count.
+    if (nsf == 0 || nd < 0) {
+      group(1, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6", false);
+    } else {
+      group(1, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact", true);
+      if (nsf > 6) group(7, "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ", false);
+      if (nsf > 12) group(13, "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ", false);
+      if (nsf > 18) group(19, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ", false);
+    }
+  }
+  w.line("!  Extinction Parameters ");
+  w.line("! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model");
+  std::vector<Out_Value> ext;
+  for (int s = 13; s <= 19; ++s) ext.push_back(b.v(s));
+  ext.emplace_back(ph.Ext_Model);
+  for (int s = 13; s <= 19; ++s) ext.push_back(b.c(s));
+  w.put("(7G11.4,I4/7F11.2)", b.what("the extinction parameters"), "", ext);
+}
+
+void cell_lines(const Block& b) {
+  b.w.line("!     a          b         c        alpha      beta       gamma      #Cell Info");
+  std::vector<Out_Value> v;
+  for (int i = 0; i < 6; ++i) v.emplace_back(b.pp.Phase_Cell[static_cast<std::size_t>(i)]);
+  v.emplace_back(std::string(Trim_Right(b.ph.Cell_Info)));
+  for (int s = 6; s <= 11; ++s) v.push_back(b.c(s));
+  b.w.put("(6F11.6,3X,A/6F11.5)", b.what("the cell"), "a b c alpha beta gamma", v);
+}
+
+// The instrumental value plus the refined shift, for the comment lines.
+Out_Value plus(const Block& b, float instrumental, int s) {
+  return calc(instrumental + b.pp.slot(s).value);
+}
+
+void constant_wavelength_head(const Block& b) {
+  const Phase_Record& ph = b.ph;
+  const int str = ph.Str;
+  const bool strain_values = str == 0 || str == 3 || (str == 1 && ph.Strain_Model == 0);
+  const int sm = ph.Size_Model;
+  const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
+  b.w.line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
+  auto strain = [&](int s, bool code) {
+    if (!strain_values) return Out_Value(0.0);
+    return code ? b.c(s) : b.v(s);
+  };
+  b.w.put("(G12.5,5F10.5,I8/F12.5,5F10.3)", b.what("the scale line"),
+          "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
+          {b.v(1), b.v(17), b.v(2), strain(18, false), strain(19, false), strain(20, false),
+           ph.Strain_Model, b.c(1), b.c(17), b.c(2), strain(18, true), strain(19, true),
+           strain(20, true)});
+  const int npr = b.pp.Npr;
+  b.w.line(npr == 11 ? "!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz Size-Model"
+                     : "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
+  b.w.put("(7F11.6,I5/7F11.3)", b.what("the width line"), "U V W X Y GauSiz LorSiz Size-Model",
+          {b.v(3), b.v(4), b.v(5), b.v(15), b.v(16), b.v(34), lorsiz ? b.v(51) : Out_Value(0.0), sm,
+           b.c(3), b.c(4), b.c(5), b.c(15), b.c(16), b.c(34), lorsiz ? b.c(51) : Out_Value(0.0)});
+  if (npr == 11) {
+    b.w.line("!       Ur        Vr         Wr        Etar0       Xr   ");
+    std::vector<Out_Value> v;
+    for (int s = 46; s <= 50; ++s) v.push_back(b.v(s));
+    for (int s = 46; s <= 50; ++s) v.push_back(b.c(s));
+    b.w.put("(5F11.6/5F11.2)", b.what("the right-side widths"), "Ur Vr Wr Etar0 Xr", v);
+  }
+}
+
+void time_of_flight_head(const Block& b) {
+  const Phase_Record& ph = b.ph;
+  const int str = ph.Str;
+  const bool strain_values = str == 0 || str == 3 || (str == 1 && ph.Strain_Model == 0);
+  const int sm = ph.Size_Model;
+  const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
+  auto strain = [&](int s, bool code) {
+    if (!strain_values) return Out_Value(0.0);
+    return code ? b.c(s) : b.v(s);
+  };
+  b.w.line("!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model");
+  b.w.put("(G12.5,5F9.4,I8/F12.5,5F9.2)", b.what("the scale line"),
+          "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
+          {b.v(1), b.v(17), b.v(2), strain(18, false), strain(19, false), strain(20, false),
+           ph.Strain_Model, b.c(1), b.c(17), b.c(2), strain(18, true), strain(19, true),
+           strain(20, true)});
+  b.w.line("!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
+  if (b.p.Res != 0) {
+    if (b.res.SigmaGamma_List)
+      b.w.line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
+    else
+      b.w.put("(A,F10.3,2F11.3,A)", "", "",
+              {"!", plus(b, b.res.sig2, 3), plus(b, b.res.sig1, 4), plus(b, b.res.sig0, 5),
+               " <- Instr. par. + shifts. Only shifts are refined"});
+  }
+  b.w.put("(7F11.3,I4/7F11.2)", b.what("the sigma line"), "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
+          {b.v(3), b.v(4), b.v(5), b.v(15), b.v(16), b.v(34), lorsiz ? b.v(51) : Out_Value(0.0), sm,
+           b.c(3), b.c(4), b.c(5), b.c(15), b.c(16), b.c(34), lorsiz ? b.c(51) : Out_Value(0.0)});
+  b.w.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
+  if (b.p.Res != 0) {
+    if (b.res.SigmaGamma_List)
+      b.w.line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
+    else
+      b.w.put("(A,F9.3,2F10.3,A)", "", "",
+              {"!", plus(b, b.res.gam2, 46), plus(b, b.res.gam1, 47), plus(b, b.res.gam0, 48),
+               " <- Instr. par. + shifts. Only shifts are refined"});
+  }
+  std::vector<Out_Value> g;
+  for (int s = 46; s <= 50; ++s) g.push_back(b.v(s));
+  for (int s = 46; s <= 50; ++s) g.push_back(b.c(s));
+  b.w.put("(5F10.3/5F10.2)", b.what("the gamma line"), "Gam-2 Gam-1 Gam-0 LStr LSiz", g);
+}
+
+void orientation_and_asymmetry(const Block& b) {
+  const int npr = b.pp.Npr;
+  if (b.p.Uni == 1) {
+    b.w.line(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
+                       : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+    if (b.p.Res != 0) {
+      if (b.res.AlphaBeta_List)
+        b.w.line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+      else
+        b.w.put("(A,4F12.6,A)", "", "",
+                {"!  Instr. par. + shifts:", plus(b, b.res.alpha0, 14), plus(b, b.res.beta0, 35),
+                 plus(b, b.res.alpha1, 36), plus(b, b.res.beta1, 37), " <- Only shifts are refined"});
+    }
+    b.group(nullptr, "(6F12.6)", "(6F12.2)", {12, 13, 14, 35, 36, 37}, "the orientation and shape line");
+    if (npr == 10) {
+      b.w.line("!     alph0t      beta0t      alph1t      beta1t");
+      if (b.p.Res != 0) {
+        if (b.res.AlphaBeta_List)
+          b.w.line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+        else
+          b.w.put("(A,4F12.6,A)", "", "",
+                  {"!  Instr. par. + shifts:", plus(b, b.res.alpha0t, 60), plus(b, b.res.beta0t, 61),
+                   plus(b, b.res.alpha1t, 62), plus(b, b.res.beta1t, 63), " <- Only shifts are refined"});
+      }
+      b.group(nullptr, "(4F12.6)", "(4F12.2)", {60, 61, 62, 63}, "the thermal shape line");
+    }
+  } else if (npr == 7) {
+    b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L", "(8F9.5)",
+            "(8F9.2)", {12, 13, 14, 35, 36, 37, 41, 42}, "the orientation and asymmetry line");
+  } else {
+    b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ", "(6F9.5)", "(6F9.2)",
+            {12, 13, 14, 35, 36, 37}, "the orientation and asymmetry line");
+  }
+}
+
+void shift_table(const Block& b) {
+  const int mods = b.ph.ModS;
+  struct Group {
+    const char* comment;
+    int count;
+  };
+  std::vector<Group> d2, d4;
+  switch (mods) {
+    case -102:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)", 4}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_112      D4_310      D4_130", 4}};
+      break;
+    case 101:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)", 6}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_211      D4_121      D4_112      D4_310", 5},
+            {"!   D4_301      D4_130      D4_103      D4_013      D4_031", 5}};
+      break;
+    case 102:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ", 4}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_121      D4_301      D4_103", 4}};
+      break;
+    case 103:
+      d2 = {{"!   D2_200      D2_020      D2_002    (Laue:mmm)", 3}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022", 6}};
+      break;
+    case 104:
+      d2 = {{"!   D2_200      D2_002     (Laue:4/m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
+      break;
+    case 105:
+      d2 = {{"!   D2_200      D2_002     (Laue:4/mmm) ", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
+      break;
+    case 106:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3 R)  ", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112      D4_211 ", 4}};
+      break;
+    case 107:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3m R)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112      D4_211", 4}};
+      break;
+    case 108:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3 H)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 109:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3m1)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 110:
+      d2 = {{"!   D2_200      D2_002     (Laue:-31m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 111:
+      d2 = {{"!   D2_200      D2_002     (Laue:6/m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 112:
+      d2 = {{"!   D2_200      D2_002     (Laue:6/mmm)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 113:
+      d2 = {{"!   D2_200     (Laue: m3)", 1}};
+      d4 = {{"!   D4_400      D4_220    ", 2}};
+      break;
+    case 114:
+      d2 = {{"!   D2_200     (Laue: m3m)", 1}};
+      d4 = {{"!   D4_400      D4_220    ", 2}};
+      break;
+    default:
+      return;
+  }
+  // The D2 coefficients from slot 64 on, the D4 ones from slot 70 on.
+  int slot = 64;
+  for (const Group& g : d2) {
+    b.run(g.comment, "F12.5", "F12.2", slot, g.count, "the D2 shift coefficients");
+    slot += g.count;
+  }
+  slot = 70;
+  for (const Group& g : d4) {
+    b.run(g.comment, "F12.5", "F12.2", slot, g.count, "the D4 shift coefficients");
+    slot += g.count;
+  }
+}
+
+void size_table(const Block& b) {
+  struct Group {
+    const char* comment;
+    int count;
+  };
+  std::vector<Group> groups;
+  switch (std::abs(b.ph.Size_Model)) {
+    case 15:
+      groups = {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 6},
+                {"!   Y42-       Y44+        Y44-", 3}};
+      break;
+    case 16:
+      groups = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 6}, {"!   Y66+ ", 1}};
+      break;
+    case 17:
+      groups = {{"!   K00        K41         K61        K62         K81 ", 5}};
+      break;
+    case 18:
+      groups = {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 6}};
+      break;
+    case 19:
+      groups = {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 6}};
+      break;
+    case 20:
+      groups = {{"!   Y00        Y20         Y40        Y43+        Y43- ", 5}};
+      break;
+    case 21:
+      groups = {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 6},
+                {"!   Y64+       Y64-+ ", 2}};
+      break;
+    case 22:
+      groups = {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 6}};
+      break;
+    default:
+      // Other models of 15 and above read six coefficients too.
+      groups = {{"!   Size coefficients", 6}};
+      break;
+  }
+  int slot = 51;
+  for (const Group& g : groups) {
+    b.run(g.comment, "F11.6", "F11.2", slot, g.count, "the size coefficients");
+    slot += g.count;
+  }
+}
+
+void quadratic_size(const Block& b, const char* heading) {
+  b.w.line(heading);
+  b.w.line("!      h2           k2           l2          2hk          2hl          2kl");
+  std::vector<Out_Value> v;
+  for (int s = 51; s <= 56; ++s) v.push_back(b.v(s));
+  for (int s = 51; s <= 56; ++s) v.push_back(b.c(s));
+  b.w.put("(6G13.5/6F13.2)", b.what("the quadratic-form size parameters"), "", v);
+}
+
+void twelve_strain(const Block& b, const char* heading) {
+  b.w.line(heading);
+  for (int first : {21, 27}) {
+    std::vector<Out_Value> v;
+    for (int s = first; s < first + 6; ++s) v.push_back(b.v(s));
+    for (int s = first; s < first + 6; ++s) v.push_back(b.c(s));
+    b.w.put("(6G13.5/6F13.2)", b.what("the strain parameters"), "", v);
+  }
+}
+
+void strain_table(const Block& b) {
+  const int model = b.ph.Strain_Model;
+  if (model == 0) {
+    twelve_strain(b, "! 12 General strain parameters:");
+    return;
+  }
+  if (!((model >= 1 && model <= 14) || model == -2)) return;
+  struct Group {
+    const char* comment;
+    int count;
+    const char* value_field;
+    const char* code_field;
+  };
+  std::vector<Group> groups;
+  if (b.ph.Str != 4) {
+    switch (model) {
+      case 1:
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6", "F14.2"},
+                  {"!   S_022         S_211         S_121         S_112         S_310", 5, "F14.6", "F14.2"},
+                  {"!   S_301         S_130         S_103         S_013         S_031", 5, "F14.6", "F14.2"}};
+        break;
+      case 2:
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6", "F14.6"},
+                  {"!       S_022         S_121         S_301         S_103", 4, "F14.6", "F14.2"}};
+        break;
+      case -2:
+        groups = {{"!       S_400         S_040         S_004         S_220         S_202", 5, "F14.6", "F14.2"},
+                  {"!       S_022         S_112         S_310         S_130", 4, "F14.6", "F14.2"}};
+        break;
+      case 3:
+        groups = {{"!      S_400        S_040        S_004        S_220        S_202        S_022", 6,
+                   "F13.6", "F13.2"}};
+        break;
+      case 4:
+      case 5:
+        groups = {{"!       S_400         S_004         S_220         S_202", 4, "F14.6", "F14.2"}};
+        break;
+      case 6:
+      case 7:
+        groups = {{"!       S_400         S_004         S_112         S_211", 4, "F14.6", "F14.2"}};
+        break;
+      case 13:
+      case 14:
+        groups = {{"!       S_400         S_220", 2, "F14.6", "F14.2"}};
+        break;
+      default:
+        groups = {{"!       S_400         S_004         S_112", 3, "F14.6", "F14.2"}};
+        break;
+    }
+  } else {
+    switch (model) {
+      case 1:
+        groups = {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 5, "F14.6", "F14.2"},
+                  {"!     Y22-                                                         (Strain)", 1, "F14.6", "F14.2"}};
+        break;
+      case 2:
+        groups = {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)", 5, "F14.6", "F14.2"},
+                  {"!       Y42+          Y42-          Y44+          Y44-               (Strain)", 4, "F14.6", "F14.2"}};
+        break;
+      case -2:
+        groups = {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 5, "F14.6", "F14.2"},
+                  {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 4, "F14.6", "F14.2"}};
+        break;
+      case 3:
+        groups = {{"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)", 6,
+                   "F13.6", "F13.2"}};
+        break;
+      case 4:
+        groups = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4, "F14.6", "F14.2"},
+                  {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4, "F14.6", "F14.2"}};
+        break;
+      case 5:
+        groups = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 4, "F14.6", "F14.2"},
+                  {"!       Y60           Y64+                               (Strain)", 2, "F14.6", "F14.2"}};
+        break;
+      case 6:
+      case 8:
+        groups = {{"!       Y00           Y20           Y40           Y43+   (Strain)", 4, "F14.6", "F14.2"},
+                  {"!       Y43-                                             (Strain)", 1, "F14.6", "F14.2"}};
+        break;
+      case 7:
+      case 9:
+      case 10:
+        groups = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4, "F14.6", "F14.2"},
+                  {"!       Y60           Y63-          Y66+                (Strain)", 3, "F14.6", "F14.2"}};
+        break;
+      case 11:
+        groups = {{"!       Y00           Y20           Y40           Y60     (Strain)", 4, "F14.6", "F14.2"},
+                  {"!       Y66+          Y66-                                (Strain)", 2, "F14.6", "F14.2"}};
+        break;
+      case 12:
+        groups = {{"!       Y00           Y20           Y40           Y60      (Strain)", 4, "F14.6", "F14.2"},
+                  {"!       Y66+                                               (Strain)", 1, "F14.6", "F14.2"}};
+        break;
+      case 13:
+        groups = {{"!         K00            K41           K61           K62           K81   (Strain)", 5, "F14.6",
+                   "F14.2"}};
+        break;
+      default:
+        groups = {{"!          K00           K41           K61           K81   (Strain)", 4, "F14.6", "F14.2"}};
+        break;
+    }
+  }
+  // Consecutive slots from the Str1 slot on.
+  int slot = 18;
+  for (const Group& g : groups) {
+    b.run(g.comment, g.value_field, g.code_field, slot, g.count, "the strain coefficients");
+    slot += g.count;
+  }
+}
+
+void size_and_strain(const Block& b) {
+  const Phase_Record& ph = b.ph;
+  const int str = ph.Str;
+  const int sm = ph.Size_Model;
+  if (str <= 1 || str == 4) {
+    if (std::abs(sm) == 1) {
+      b.w.put("(3F8.4,12X,A)", b.what("the platelet-needle vector"), "h k l",
+              {ph.Size_Axis[0], ph.Size_Axis[1], ph.Size_Axis[2], " Platelet-Needle vector (Size)"});
+    } else if (sm <= -2 && sm >= -9) {
+      b.w.line("! Selective Size-Broadening:");
+      b.w.line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
+      for (std::size_t i = 0; i < ph.Size_Conditions.size() && static_cast<int>(i) < -sm; ++i) {
+        const Size_Condition& c = ph.Size_Conditions[i];
+        const int s = 51 + static_cast<int>(i);
+        b.w.put("(3I3,4X,5F7.2,F12.5,F10.3)", b.what("a size condition"), "", 
+                {c.I[0], c.I[1], c.I[2], c.R[0], c.R[1], c.R[2], c.R[3], c.R[4], b.v(s), b.c(s)});
+      }
+    } else if (std::abs(sm) >= 15 && sm != 30 && sm != -30) {
+      size_table(b);
+    }
+  }
+  if (str == 0) {
+    if (ph.Strain_Model == 7)
+      b.w.put("(3F8.4,12X,A)", b.what("the axial strain vector"), "h k l",
+              {ph.Strain_Axis[0], ph.Strain_Axis[1], ph.Strain_Axis[2], " Axial vector for microstrains"});
+    if (ph.Strain_Model > 8) {
+      b.w.line("! 5 additional strain parameters (IstrainModel>8)");
+      std::vector<Out_Value> v;
+      for (int s = 21; s <= 25; ++s) v.push_back(b.v(s));
+      for (int s = 21; s <= 25; ++s) v.push_back(b.c(s));
+      b.w.put("(5F14.5/5F14.2)", b.what("the additional strain parameters"), "", v);
+    }
+  }
+  if (str == 2 || sm == 30) quadratic_size(b, "! Generalised size parameters (quadratic form): ");
+  if (std::abs(str) == 1 || str == 4) {
+    if (str == -1) quadratic_size(b, "! Generalised size parameters (quadratic form):");
+    strain_table(b);
+  }
+  if (str == 3) {
+    quadratic_size(b, "! Generalised size parameters (quadratic form):");
+    twelve_strain(b, "! 12 Additional strain parameters:");
+  }
+}
+
+void pattern_block(const Block& b) {
+  const PCR_Model& m = b.w.m;
+  const Phase_Record& ph = b.ph;
+  const Phase_Pattern_Record& pp = b.pp;
+  const bool integrated = std::abs(pp.Irf) == 4 || m.Cry == 4;
+  if (integrated) {
+    integrated_block(b);
+  } else {
+    b.w.put("(A,I3)", "", "", {"!-------> Profile Parameters for Pattern #", b.pattern});
+    if (b.p.Uni == 1)
+      time_of_flight_head(b);
+    else
+      constant_wavelength_head(b);
+  }
+  cell_lines(b);
+  if (integrated) {
+    b.group("! x-Lambda/2  +          Not yet used parameters", "(5F12.5)", "(5F12.2)",
+            {35, 36, 37, 38, 39}, "the x-Lambda/2 line");
+  } else {
+    orientation_and_asymmetry(b);
+    if (pp.Ph_Shift != 0)
+      b.group("!      Zero_ph      SyCos_ph      SySin_ph ", "(3F14.6)", "(3F14.6)", {95, 96, 97},
+              "the phase shifts");
+    const int nor = b.p.Nor;
+    if (nor == 2 || nor == 3) {
+      if (nor == 2) {
+        b.w.line("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
+      } else {
+        b.w.line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
+      }
+      b.w.put("(2I6)", b.what("the preferred-orientation axes count"), "naxes N_Int_steps",
+              {pp.naxes, pp.N_Int_steps});
+      b.w.line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+      for (int i = 1; i <= std::min(pp.naxes, static_cast<int>(pp.PO_Axes.size())); ++i) {
+        const PO_Axis& a = pp.PO_Axes[static_cast<std::size_t>(i - 1)];
+        b.w.put("(3F6.2,2(F12.4,F9.3))", b.what("preferred-orientation axis " + std::to_string(i)),
+                "h k l MD-r code Fraction code",
+                {a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2], b.v(83 + 2 * i), b.c(83 + 2 * i), b.v(84 + 2 * i),
+                 b.c(84 + 2 * i)});
+      }
+    }
+  }
+  if (b.p.Ratio_Negative) {
+    b.w.line("!Additional U,V,W parameters for Lambda2");
+    b.w.put("(3F11.6,A/3F11.6)", b.what("the lambda(2) widths"), "U2 V2 W2",
+            {b.v(43), b.v(44), b.v(45), "   <--  U2,V2,W2 for lambda(2) ", b.c(43), b.c(44), b.c(45)});
+  }
+  const int npr = pp.Npr;
+  if (npr == 4 || npr > 7) {
+    const char* text = "            Shape: Shp1 CShp1 & Shp2 CShp2";
+    if (b.p.Job == -1) {
+      b.w.line("!Absorption correction parameters");
+      text = "            ABS: ABSCOR1  ABSCOR2";
+    } else if (npr == 12) {
+      b.w.line("!Additional asymmetry parameters (S_L, D_L)");
+    } else {
+      b.w.line("!Additional shape parameters");
+    }
+    b.w.put("(2(F10.5,F8.2),A)", b.what("the additional shape line"), "Shp1 code Shp2 code",
+            {b.v(41), b.c(41), b.v(42), b.c(42), text});
+  }
+  if (ph.Sol == 1) {
+    b.w.line("!   Shift1    Shift2    Shift3    ModS");
+    b.w.put("(3F10.5,I8/3F10.2)", b.what("the shift line"), "Shift1 Shift2 Shift3 ModS",
+            {b.v(38), b.v(39), b.v(40), ph.ModS, b.c(38), b.c(39), b.c(40)});
+    const int mods = ph.ModS;
+    if (std::abs(mods) == 1) {
+      b.w.put("(3F8.4,12X,A)", b.what("the shift axis"), "h k l",
+              {ph.Shift_Axis[0], ph.Shift_Axis[1], ph.Shift_Axis[2], " Shift-cos(1) or Shift-sin(-1) axis"});
+    } else if (mods == -102 || (mods >= 101 && mods <= 114)) {
+      shift_table(b);
+    } else if (mods <= -2 && mods >= -10) {
+      b.w.line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
+      for (std::size_t i = 0; i < ph.Shift_Conditions.size() && static_cast<int>(i) < -mods; ++i) {
+        const Shift_Condition& c = ph.Shift_Conditions[i];
+        const int s = 64 + static_cast<int>(i);
+        b.w.put("(13X,5I7,F12.5,F10.3)", b.what("a shift condition"), "",
+                {c.N[0], c.N[1], c.N[2], c.N[3], c.N[4], b.v(s), b.c(s)});
+      }
+    }
+  }
+  size_and_strain(b);
+  if (ph.Strain_Model != 0 && npr >= 7) {
+    b.w.line("!  Lorentzian strain coeff.+ code ");
+    b.w.put("(2F14.5)", b.what("the Lorentzian strain"), "value code", {b.v(33), b.c(33)});
+  }
+  if (ph.Furth > 0 && std::abs(ph.Jbt) == 4) {
+    b.w.line("! TLS parameters: ");
+    for (int i = 1; i <= ph.Furth; ++i) {
+      const std::string name =
+          i <= static_cast<int>(ph.Further.size()) ? ph.Further[static_cast<std::size_t>(i - 1)].Name : "";
+      b.w.put("(A,F14.6,F14.6)", b.what("TLS parameter " + std::to_string(i)), "name value code",
+              {Pad(name, 14), b.v(97 + i), b.c(97 + i)});
+    }
+  }
+  if (pp.Nsp_Ref > 0) {
+    b.w.line("! Special reflections: ");
+    b.w.line("!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    "
+             "Del_U/sig1      Code     Del_Y/gam2     Code");
+    int before = 0;
+    for (int n = 1; n < b.pattern; ++n) before += std::max(m.phase_pattern(b.phase, n).Nsp_Ref, 0);
+    const int base = ph.Further_Slot_End + 5 * before;
+    const char* layout = b.p.Uni == 1 ? "(3I4,I5,2F12.3,4(F12.5,F12.3))" : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
+    for (int k = 1; k <= std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size())); ++k) {
+      const Special_Reflection& r = pp.Special[static_cast<std::size_t>(k - 1)];
+      std::vector<Out_Value> v{r.H, r.K, r.L, r.Nvk};
+      for (int t = 1; t <= 5; ++t) {
+        const int s = base + 5 * (k - 1) + t;
+        if (s > MPAR) break;
+        v.push_back(b.v(s));
+        v.push_back(b.c(s));
+      }
+      b.w.put(layout, b.what("special reflection " + std::to_string(k)), "h k l nvk", v);
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Profile_Blocks(Writer& w, int k) {
+  const PCR_Model& m = w.m;
+  const Phase_Record& ph = m.phase(k);
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+    if (pp.Contribution == 0) continue;
+    const Resolution_File_Values none{};
+    const Resolution_File_Values& res =
+        w.rc.Resolution.size() >= static_cast<std::size_t>(n) ? w.rc.Resolution[static_cast<std::size_t>(n - 1)] : none;
+    pattern_block(Block{w, k, n, ph, pp, m.pattern(n), res});
+  }
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,137 @@
+// The last lines of the control-file writer: limits of selected parameters
+// (with the cell limits the user gave and the steps and boundary conditions
+// as held), the Monte Carlo, simulated-annealing and single-crystal lines,
+// the linear restraints and the plot range.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/writer_internal.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::control::detail {
+
+using orbelin::text::Trim_Right;
+
+namespace {
+
+constexpr double to_degrees = 57.29577951308232;
+
+void limits(Writer& w) {
+  const PCR_Model& m = w.m;
+  const Work_Arrays& a = w.rc.Arrays;
+  if (m.Nre == 0 || !a.ILI.allocated) return;
+  const bool annealing = std::abs(m.Cry) >= 3;
+  w.line(annealing ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
+                   : "! Limits for selected parameters :");
+  for (int j = 1; j <= std::min(m.Nre, static_cast<int>(a.ILI.data.size())); ++j) {
+    const int q = a.ILI(j);
+    if (q < 1 || q > w.rc.Dims.MaxPARAM) continue;
+    const auto [low, high] = Written_Limits(w.rc, q);
+    float step = a.DVX(j);
+    const bool negative = a.VX.allocated && a.VX(j) > 0.01f;
+    if (negative) step = annealing ? -std::max(step, 0.001f) : -step;
+    // Limits the set-up turned into radians for the annealing go back to
+    // degrees.
+    const bool radians = annealing && m.Cry == 3 && a.VL_Ch.allocated && a.VL_Ch(j) != 0;
+    auto degrees = [&](float x) {
+      return radians ? static_cast<float>(static_cast<double>(x) * to_degrees) : x;
+    };
+    const bool same_low = !radians && low == a.VLIM1(q);
+    const bool same_high = !radians && high == a.VLIM2(q);
+    w.put("(I4,3F12.4,I4,2X,A)", "the limits of parameter " + std::to_string(q),
+          "number low high step BoundCond name",
+          {q, same_low ? Out_Value(a.VLIM1(q)) : calc(degrees(low)),
+           same_high ? Out_Value(a.VLIM2(q)) : calc(degrees(high)),
+           !radians && !negative ? Out_Value(a.DVX(j)) : calc(degrees(step)), a.JPOUT(j),
+           Pad(a.NAMPAR(q), 20)});
+  }
+}
+
+void run_mode_lines(Writer& w) {
+  const PCR_Model& m = w.m;
+  if (m.Cry == 2) {
+    w.line("! Nconfg   Nsolu  Num_Ref  Nscalef");
+    w.put("(4I8)", "the Monte Carlo line", "Nconfg Nsolu Num_Ref Nscalef",
+          {m.Nconfg, m.Nsolu, m.Num_Ref, m.Nscalef});
+  } else if (m.Cry == 3) {
+    const Out_Value accept = m.Accept_Negative ? calc(-m.Accept) : Out_Value(m.Accept);
+    if (m.Seed_Random != 0) {
+      w.line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random");
+      w.put("(3F8.3,3I9,I13)", "the annealing line", "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random",
+            {m.T_ini, m.Anneal, accept, m.NumTemps, m.NumThCyc, m.InitConf, m.Seed_Random});
+    } else {
+      w.line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf");
+      w.put("(3F8.3,3I9)", "the annealing line", "T_ini Anneal Accept NumTemps NumThCyc InitConf",
+            {m.T_ini, m.Anneal, accept, m.NumTemps, m.NumThCyc, m.InitConf});
+    }
+    w.line("! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+    w.put("(5I8)", "the annealing cycle line", "NCyclM Nsolu Num_Ref Nscalef NAlgor",
+          {m.NCyclM, m.Nsolu, m.Num_Ref, m.Nscalef, m.NAlgor});
+    w.line("! ISwap     Var-Real/Imag");
+    w.put("(2I8)", "the swap line", "ISwap Var-Real/Imag", {m.ISwap, m.Var_Real_Imag});
+    if (m.Var_Real_Imag != 0 && !m.Phases.empty() && m.phase(1).Isy == -2) {
+      w.line("! Coefficients for Real/Imag switch");
+      // The reader takes one line of them (and one without any).
+      std::vector<Out_Value> v;
+      for (const int& x : m.Real_Imag_Switch) v.emplace_back(x);
+      if (v.empty()) v.emplace_back(0);
+      w.put("(12I8)", "the real-imaginary switch", "", v);
+    }
+  } else if (m.Cry == 4) {
+    const Pattern_Record& p = m.pattern(1);
+    w.line("! Parameters for Single X-tal calculations");
+    w.line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
+    w.put("(F8.4,2I8,2F10.5,I5)", "the single-crystal line", "Lambda itypd ipow Polarp Polarm UB_mat",
+          {m.SX_Lambda, p.itypd, p.ipow, m.Polarp, m.Polarm, p.UB_Given ? 1 : 0});
+    if (p.UB_Given) {
+      w.line("! UB_matrix");
+      for (int r = 0; r < 3; ++r)
+        w.put("(3F12.6)", "row " + std::to_string(r + 1) + " of the UB matrix", "",
+              {p.UB[static_cast<std::size_t>(r)][0], p.UB[static_cast<std::size_t>(r)][1],
+               p.UB[static_cast<std::size_t>(r)][2]});
+    }
+  }
+}
+
+void linear_restraints(Writer& w) {
+  const PCR_Model& m = w.m;
+  if (m.NLI < 1) return;
+  w.put("(A,I2,A)", "", "", {"!  Set of ", m.NLI, " linear restraints:"});
+  w.line("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
+  for (int i = 0; i < std::min(m.NLI, static_cast<int>(m.Restraints.size())); ++i) {
+    const Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(i)];
+    const std::string what = "linear restraint " + r.Id;
+    w.put("(A,I3,2F16.6,A,F16.6)", what, "identifier n value sigma - calculated",
+          {Pad(r.Id, 8), r.N, r.Value, r.Sigma, "          -> Current calculated value: ",
+           r.Calculated});
+    std::vector<Out_Value> v;
+    for (int t = 0; t < std::clamp(r.N, 0, 10); ++t) {
+      v.emplace_back(r.Coeff[static_cast<std::size_t>(t)]);
+      v.emplace_back(r.Param[static_cast<std::size_t>(t)]);
+    }
+    // The reader takes a terms line also for a restraint without terms.
+    if (v.empty()) {
+      v.emplace_back(0.0);
+      v.emplace_back(0);
+    }
+    w.put("(10(F8.4,I3,1X))", "the terms of " + what, "", v);
+  }
+}
+
+}  // namespace
+
+void Write_Tail(Writer& w) {
+  const PCR_Model& m = w.m;
+  limits(w);
+  run_mode_lines(w);
+  linear_restraints(w);
+  const int n = m.Pattern_To_Plot;
+  if (n >= 1 && n <= static_cast<int>(m.Patterns.size()) &&
+      (m.Rpa == 2 || std::abs(m.pattern(n).Ls2) == 4)) {
+    const Pattern_Record& p = m.pattern(n);
+    w.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
+    w.put("(2F12.3,I8)", "the plot range", "2Th1/TOF1 2Th2/TOF2 pattern", {p.Plot_2Th1, p.Plot_2Th2, n});
+  }
+}
+
+}  // namespace engine::control::detail

@@ -1,0 +1,100 @@
+#pragma once
+// Internals of the control-file writer shared by its block writers: the text
+// being built, the statements written through the edit descriptors, the
+// codewords as they are written and the derived values the writer computes
+// for its lines (the model itself is never changed).
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/control/write_pcr.h"
+#include "engine/run/run_context.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::control::detail {
+
+using namespace engine::run;
+
+// One value of a statement.  A real given as a model field (a float lvalue)
+// keeps the field's address for the write trace; `calc` marks a value the
+// writer computed.  Texts are held by the value itself.
+struct Out_Value {
+  orbelin::text::Edit_Value value;
+  std::string text;
+  bool is_text = false;
+  const float* source = nullptr;
+  Out_Value(int v) : value(v) {}
+  Out_Value(const float& v) : value(v), source(&v) {}
+  Out_Value(double v) : value(v) {}
+  Out_Value(std::string_view v) : text(v), is_text(true) {}
+  Out_Value(const char* v) : text(v), is_text(true) {}
+  Out_Value(const std::string& v) : text(v), is_text(true) {}
+  Out_Value(std::string&& v) : text(std::move(v)), is_text(true) {}
+};
+inline Out_Value calc(float v) { return Out_Value(static_cast<double>(v)); }
+
+class Writer {
+ public:
+  Writer(const Run_Context& context, Write_Trace* trace);
+
+  const Run_Context& rc;
+  const PCR_Model& m;
+  std::string text;                   // the lines written, each ending in "\n"
+  std::vector<std::string> warnings;  // one per value written wider than its field
+
+  // A line written as it stands (comment lines keep their trailing blanks).
+  void line(std::string_view s);
+  // One statement: the values through the layout, records split at "/" and
+  // at the reversion of the layout.  `what` names the line and `names` its
+  // values (blank-separated, in order) for the warning of a value too wide
+  // for its field.
+  void put(std::string_view layout, std::string_view what, std::string_view names,
+           std::initializer_list<Out_Value> values);
+  void put(std::string_view layout, std::string_view what, std::string_view names,
+           const std::vector<Out_Value>& values);
+
+  // The codeword written for a place: the codeword as held, or the one
+  // encoded from its number and multiplier while the model is decoded.
+  Out_Value code(const Param_Slot& s) const;
+  Out_Value code(float multiplier, int number) const;  // one held apart (vectors, domains)
+
+  // Lines written so far (the number of the next line is lines() + 1).
+  int lines() const { return line_count_; }
+
+ private:
+  Write_Trace* trace_;
+  int line_count_ = 0;
+};
+
+// Texts of the writer.
+std::string Pad(std::string_view s, std::size_t width);  // blank-padded on the right
+bool Starts_With(std::string_view s, std::string_view prefix);
+
+// Derived values written in place of stored ones.
+int Written_Nba(const Pattern_Record& p);
+int Written_Nvk(const Phase_Record& ph);
+int Written_Vector_Count(const Phase_Record& ph);
+bool Written_Aut(const PCR_Model& m);
+int Written_Irf(const PCR_Model& m, int phase, int pattern);
+// The written layout is the compact one-pattern layout.
+bool Compact_Layout(const PCR_Model& m);
+
+// The block writers, in writing order.
+void Write_Header_Blocks(Writer& w);
+void Write_Instrument_Blocks(Writer& w);
+void Write_Cycle_Lines(Writer& w);
+void Write_Background_Points(Writer& w);
+void Write_Scattering_Factors(Writer& w);
+void Write_Zero_And_Background(Writer& w);
+void Write_Phase_Header(Writer& w, int phase);
+void Write_Bond_Valence(Writer& w, int phase);
+void Write_Space_Group(Writer& w, int phase);
+void Write_Atoms(Writer& w, int phase, int& ff_table, int& local_frame);
+void Write_Symmetry_Modes(Writer& w, int phase);
+void Write_Profile_Blocks(Writer& w, int phase);
+void Write_Vectors_And_Chirality(Writer& w, int phase);
+void Write_Soft_Constraints(Writer& w, int phase);
+void Write_Tail(Writer& w);
+
+}  // namespace engine::control::detail
