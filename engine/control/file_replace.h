@@ -3,11 +3,11 @@
 // was: the new contents go to a temporary file in the same folder, every
 // write is checked, the file is synced and closed, and only then renamed over
 // the old one.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace engine::control {
 
@@ -31,6 +31,7 @@ Replace_Calls System_Replace_Calls();
 // failure the target is untouched, the temporary file removed, and `reason`
 // holds the system's explanation.
 Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
-                             std::string& reason, const Replace_Calls& calls = System_Replace_Calls());
+                             std::string& reason,
+                             const Replace_Calls& calls = System_Replace_Calls());
 
 }  // namespace engine::control

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
@@ -116,6 +117,41 @@ inline ::testing::AssertionResult Dump_Matches(const std::string& dump, const st
     if (!want.count(key)) report += "  extra:   " + key + " = " + value + "\n";
   if (report.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "\n" << report;
+}
+
+// The control files of the reader's fixtures, with the data file that the
+// command line gives for the compact layout.
+struct Reader_Fixture {
+  const char* control_file;
+  const char* data_file;
+  const char* data_ext;
+  std::string code() const {
+    const std::string n = control_file;
+    return n.substr(0, n.rfind('.'));
+  }
+  // The context as the shell leaves it for this file.
+  void settle(Run_Context& rc) const {
+    rc.Code = code();
+    if (data_file != nullptr) {
+      rc.Data_File[0] = data_file;
+      rc.Data_Ext[0] = data_ext;
+    }
+  }
+};
+
+inline std::vector<Reader_Fixture> Reader_Fixtures() {
+  return {{"cw_xray_compact.pcr", "pbso4", ".dat"}, {"cw_neutron_multi.pcr", nullptr, nullptr},
+          {"tof_chebychev.pcr", nullptr, nullptr},  {"multi_phase.pcr", nullptr, nullptr},
+          {"magnetic_multi.pcr", nullptr, nullptr}, {"rigid_body.pcr", nullptr, nullptr},
+          {"modes.pcr", nullptr, nullptr},          {"form_factors.pcr", nullptr, nullptr},
+          {"laue.pcr", nullptr, nullptr},           {"sa_spr.pcr", "sa_data", ".dat"},
+          {"monte_carlo.pcr", nullptr, nullptr},    {"sx_calc.pcr", nullptr, nullptr}};
+}
+
+inline void PrintTo(const Reader_Fixture& f, std::ostream* os) { *os << f.control_file; }
+
+inline std::string Fixture_Name(const ::testing::TestParamInfo<Reader_Fixture>& info) {
+  return info.param.code();
 }
 
 }  // namespace engine::control::testing

@@ -60,40 +60,48 @@ struct Atom_Writer {
                    const char* tail = nullptr) const {
     std::vector<Out_Value> v = values(a, first, count);
     if (tail != nullptr) v.emplace_back(tail);
-    w.put(layout, "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) +
-                      " of " + of(a), "", v);
+    w.put(layout,
+          "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) + " of " +
+              of(a),
+          "", v);
   }
   void codes_line(const char* layout, const Atom_Record& a, int first, int count) const {
-    w.put(layout, "the codes " + std::to_string(first) + "-" + std::to_string(first + count - 1) +
-                      " of " + of(a), "", codes(a, first, count));
+    w.put(layout,
+          "the codes " + std::to_string(first) + "-" + std::to_string(first + count - 1) + " of " +
+              of(a),
+          "", codes(a, first, count));
   }
   // Values and codes as one statement of two records.
   void pair(const char* layout, const Atom_Record& a, int first, int count) const {
     std::vector<Out_Value> v = values(a, first, count);
     std::vector<Out_Value> c = codes(a, first, count);
     v.insert(v.end(), c.begin(), c.end());
-    w.put(layout, "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) +
-                      " of " + of(a), "", v);
+    w.put(layout,
+          "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) + " of " +
+              of(a),
+          "", v);
   }
 
   void table_lines(const Atom_Record& a) {
     ++ff_table;
     if (ff_table > static_cast<int>(w.m.Form_Factor_Tables.size())) return;
-    const Form_Factor_Table_Record& t = w.m.Form_Factor_Tables[static_cast<std::size_t>(ff_table - 1)];
+    const Form_Factor_Table_Record& t =
+        w.m.Form_Factor_Tables[static_cast<std::size_t>(ff_table - 1)];
     std::vector<Out_Value> v{Pad(t.Key, 4), t.N};
     for (const float& x : t.Matrix) v.emplace_back(x);
     w.put("(A,I3,9F8.4)", "the form-factor table of " + of(a), "key N", v);
     std::vector<Out_Value> idx;
     const int per = t.Key == "ylmp" ? 3 : 2;
     for (int j = 0; j < std::clamp(t.N, 0, 12); ++j)
-      for (int c = 0; c < per; ++c) idx.emplace_back(t.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)]);
+      for (int c = 0; c < per; ++c)
+        idx.emplace_back(t.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)]);
     // The reader takes one index line, also without indices; twelve klj
     // pairs fit on it.
     if (idx.empty()) {
       w.line("  0");
     } else {
-      w.put(per == 3 ? "(12(1X,3I3))" : "(12(2X,2I3))", "the indices of the form-factor table of " + of(a),
-            "", idx);
+      w.put(per == 3 ? "(12(1X,3I3))" : "(12(2X,2I3))",
+            "the indices of the form-factor table of " + of(a), "", idx);
     }
   }
 
@@ -104,9 +112,10 @@ struct Atom_Writer {
   }
 
   void nuclear(const Atom_Record& a) {
-    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), xyz(a, 1), xyz(a, 2), xyz(a, 3),
-                             value(a, 4), value(a, 5), a.In, a.Fin, a.N_t, a.Spc,
-                             std::string(Trim_Right(a.Comment))};
+    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), xyz(a, 1),
+                             xyz(a, 2),       xyz(a, 3),     value(a, 4),
+                             value(a, 5),     a.In,          a.Fin,
+                             a.N_t,           a.Spc,         std::string(Trim_Right(a.Comment))};
     for (int k = 1; k <= 5; ++k) v.push_back(code(a, k));
     w.put("(A,1X,A,2X,4F9.5,F10.5,3I4,I5,2X,A/13X,4F9.2,F10.2)", of(a),
           "label Typ X Y Z Biso Occ In Fin N_t Spc comment", v);
@@ -128,9 +137,10 @@ struct Atom_Writer {
   }
 
   void first_line_magnetic(const Atom_Record& a, int last_integer) {
-    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), a.Mag, a.Vek, xyz(a, 1), xyz(a, 2),
-                             xyz(a, 3), value(a, 4), value(a, 5), a.N_t, last_integer,
-                             std::string(Trim_Right(a.Comment))};
+    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), a.Mag,
+                             a.Vek,           xyz(a, 1),     xyz(a, 2),
+                             xyz(a, 3),       value(a, 4),   value(a, 5),
+                             a.N_t,           last_integer,  std::string(Trim_Right(a.Comment))};
     w.put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", of(a),
           "label Typ Mag Vek X Y Z Biso Occ N_type Nki/Spc comment", v);
     codes_line("(22X,5F10.2)", a, 1, 5);
@@ -164,7 +174,8 @@ struct Atom_Writer {
     if (local_frame > static_cast<int>(w.m.Local_Frames.size()) || local_frame < 1) return;
     const Local_Frame_Record& f = w.m.Local_Frames[static_cast<std::size_t>(local_frame - 1)];
     if (f.By_Atoms) {
-      w.line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
+      w.line(
+          "! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
       w.line(Trim_Right(f.Frame_Text));
     } else {
       w.line("! Angle and axis of rotation matrix to local orthogonal frame");
@@ -181,66 +192,80 @@ struct Atom_Writer {
     const Local_Frame_Record& f = w.m.Local_Frames[static_cast<std::size_t>(local_frame - 1)];
     std::vector<Out_Value> v;
     for (int i = 0; i < count; ++i) v.emplace_back(f.Exponents[static_cast<std::size_t>(i)]);
-    w.put(count == 6 ? "(6I3)" : count == 3 ? "(3I3)" : "(2I3)", "the exponents of " + of(a), "", v);
+    w.put("(" + std::to_string(count) + "I3)", "the exponents of " + of(a), "", v);
   }
 
+  // The coefficient lines of a form-factor atom by its Typ: the first line
+  // carries a text after its values, its codes on a line of their own; the
+  // others are values and codes lines; the five multipole types end with
+  // their exponents and local frame.
   void form_factor_by_type(const Atom_Record& a) {
-    const std::string& t = a.Typ;
-    const bool framed = t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
-    if (framed) ++local_frame;
-    if (t == "MULT") {
-      w.line("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
-      values_line("(7F10.5,A)", a, 19, 7, " <-Multipole");
-      codes_line("(7F10.2)", a, 19, 7);
-      w.line("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ");
-      pair("(7F10.5/7F10.2)", a, 26, 7);
-      w.line("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ");
-      pair("(7F10.5/7F10.2)", a, 33, 7);
-      w.line("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ");
-      pair("(7F10.5/7F10.2)", a, 40, 7);
-      w.line("!   A(42+)    A(43+)    A(44+)    Zed(4)");
-      pair("(4F10.5/4F10.2)", a, 47, 4);
-      w.line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
-      exponents(a, 6);
-    } else if (t == "DIPO") {
-      w.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff");
-      values_line("(7F10.5,A)", a, 19, 7, " <- p-orbital");
-      codes_line("(7F10.2)", a, 19, 7);
-      pair("(7F10.5/7F10.2)", a, 26, 7);
-      w.line("! Exponent(n) & Radial Model :");
-      exponents(a, 2);
-    } else if (t == "QUAD") {
-      w.line("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)");
-      values_line("(7F10.5,A)", a, 19, 7, " <- d-orbital");
-      codes_line("(7F10.2)", a, 19, 7);
-      w.line("! Phi(21-)    A(20+)  Phi(20+)      Zeff");
-      pair("(4F10.5/4F10.2)", a, 26, 4);
-      w.line("! Exponent(n) & Radial Model :");
-      exponents(a, 2);
-    } else if (t == "HXAP") {
-      w.line("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)");
-      values_line("(7F10.5,A)", a, 19, 7, " <- f-orbital");
-      codes_line("(7F10.2)", a, 19, 7);
-      w.line("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)");
-      pair("(7F10.5/7F10.2)", a, 26, 7);
-      w.line("!     Zeff");
-      pair("(F10.5/F10.2)", a, 33, 1);
-      w.line("! Exponent(n) & Radial Model :");
-      exponents(a, 2);
-    } else if (t == "DISP") {
-      w.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ");
-      values_line("(7F10.5,A)", a, 19, 7, " <- sp-hybrid orbital");
-      codes_line("(7F10.2)", a, 19, 7);
-      w.line("! Phi(00+)   Zeff(p)   Zeff(s)");
-      pair("(3F10.5/3F10.2)", a, 26, 3);
-      w.line("! Exponents(np, ns) & Radial Model :");
-      exponents(a, 3);
-    } else {
-      values_line("(7F10.5,A)", a, 19, 7, " <-FormFactor");
-      codes_line("(7F10.2)", a, 19, 7);
-      pair("(7F10.5/7F10.2)", a, 26, 7);
+    struct Line {
+      const char* comment;
+      int first, count;
+    };
+    struct Kind {
+      const char* typ;
+      const char* first_comment;
+      const char* tail;
+      std::vector<Line> more;
+      const char* exponent_comment;
+      int exponents;
+    };
+    static const Kind kinds[] = {
+        {"MULT",
+         "!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ",
+         " <-Multipole",
+         {{"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", 26, 7},
+          {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", 33, 7},
+          {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", 40, 7},
+          {"!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 4}},
+         "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):",
+         6},
+        {"DIPO",
+         "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff",
+         " <- p-orbital",
+         {{nullptr, 26, 7}},
+         "! Exponent(n) & Radial Model :",
+         2},
+        {"QUAD",
+         "!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)",
+         " <- d-orbital",
+         {{"! Phi(21-)    A(20+)  Phi(20+)      Zeff", 26, 4}},
+         "! Exponent(n) & Radial Model :",
+         2},
+        {"HXAP",
+         "!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)",
+         " <- f-orbital",
+         {{"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", 26, 7},
+          {"!     Zeff", 33, 1}},
+         "! Exponent(n) & Radial Model :",
+         2},
+        {"DISP",
+         "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ",
+         " <- sp-hybrid orbital",
+         {{"! Phi(00+)   Zeff(p)   Zeff(s)", 26, 3}},
+         "! Exponents(np, ns) & Radial Model :",
+         3},
+    };
+    static const Kind other{"", nullptr, " <-FormFactor", {{nullptr, 26, 7}}, nullptr, 0};
+    const Kind* kind = &other;
+    for (const Kind& k : kinds)
+      if (a.Typ == k.typ) kind = &k;
+    if (kind->exponent_comment != nullptr) ++local_frame;
+    if (kind->first_comment != nullptr) w.line(kind->first_comment);
+    values_line("(7F10.5,A)", a, 19, 7, kind->tail);
+    codes_line("(7F10.2)", a, 19, 7);
+    for (const Line& l : kind->more) {
+      if (l.comment != nullptr) w.line(l.comment);
+      const std::string n = std::to_string(l.count);
+      pair(("(" + n + "F10.5/" + n + "F10.2)").c_str(), a, l.first, l.count);
     }
-    if (framed) local_frame_lines(a);
+    if (kind->exponent_comment != nullptr) {
+      w.line(kind->exponent_comment);
+      exponents(a, kind->exponents);
+      local_frame_lines(a);
+    }
   }
 
   void jbt10(const Atom_Record& a) {
@@ -268,15 +293,26 @@ struct Atom_Writer {
   }
 
   void four_rows(const Atom_Record& a) {
-    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), a.Mag, a.Vek, xyz(a, 1), xyz(a, 2),
-                             xyz(a, 3), value(a, 4), value(a, 5), value(a, 6), value(a, 7),
-                             value(a, 8), std::string(Trim_Right(a.Comment))};
+    std::vector<Out_Value> v{Pad(a.Label, 6),
+                             Pad(a.Typ, 4),
+                             a.Mag,
+                             a.Vek,
+                             xyz(a, 1),
+                             xyz(a, 2),
+                             xyz(a, 3),
+                             value(a, 4),
+                             value(a, 5),
+                             value(a, 6),
+                             value(a, 7),
+                             value(a, 8),
+                             std::string(Trim_Right(a.Comment))};
     for (int k = 1; k <= 8; ++k) v.push_back(code(a, k));
     for (int k : {9, 10, 11, 13, 14, 15, 12}) v.push_back(value(a, k));
     for (int k : {9, 10, 11, 13, 14, 15, 12}) v.push_back(code(a, k));
-    w.put("(A,1X,A,I3,1X,I2,1X,4F8.5,F9.5,3F8.3,2X,A/TR18,4F8.2,F9.2,3F8.2/TR2,6F8.3,F9.5/"
-          "TR2,6F8.2,F9.2)",
-          of(a), "label Typ Mag Vek X Y Z Biso Occ P6 P7 P8 comment", v);
+    w.put(
+        "(A,1X,A,I3,1X,I2,1X,4F8.5,F9.5,3F8.3,2X,A/TR18,4F8.2,F9.2,3F8.2/TR2,6F8.3,F9.5/"
+        "TR2,6F8.2,F9.2)",
+        of(a), "label Typ Mag Vek X Y Z Biso Occ P6 P7 P8 comment", v);
   }
 };
 
@@ -304,16 +340,25 @@ void atom_headings(Writer& w, const Phase_Record& ph) {
     }
     w.line("!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes");
   } else if (a == 10) {
-    w.line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  "
-           "Spc/Fftype /Line below:Codes");
+    w.line(
+        "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  "
+        "Spc/Fftype /Line below:Codes");
     if (jbt == -10 && ph.Hel == 2)
-      w.line("!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line below:Codes");
+      w.line(
+          "!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line "
+          "below:Codes");
     else if (jbt == -10)
-      w.line("!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line below:Codes");
+      w.line(
+          "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line "
+          "below:Codes");
     else if (ph.Isy == -2)
-      w.line("!       C1       C2        C3        C4        C5        C6      MagPh  / Line below:Codes");
+      w.line(
+          "!       C1       C2        C3        C4        C5        C6      MagPh  / Line "
+          "below:Codes");
     else
-      w.line("!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes");
+      w.line(
+          "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line "
+          "below:Codes");
     w.line("!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes");
   } else if (a != 4) {
     if (jbt == 1 && ph.Isy == -2) {
@@ -341,16 +386,19 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
   const Phase_Record& ph = aw.ph;
   bool distance_form = false;
   for (int i = 0; i < ph.Nat; ++i)
-    distance_form = distance_form ||
-                    orbelin::math::Nint(std::fabs(w.m.atom(first_atom + i).P(6))) == 4;
-  w.line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
-  w.line(distance_form
-             ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
-             : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+    distance_form =
+        distance_form || orbelin::math::Nint(std::fabs(w.m.atom(first_atom + i).P(6))) == 4;
+  w.line(
+      "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  w.line(distance_form ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    "
+                         "Connectiv DEG  KIND"
+                       : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    "
+                         "P16:SAT   DEG  KIND");
   for (int i = 0; i < ph.Nat; ++i) {
     const Atom_Record& a = w.m.atom(first_atom + i);
     const int deg = a.Vek, kind = a.Mag;
-    const std::string key = std::string(Trim_Right(std::string_view(a.Label).substr(0, std::min<std::size_t>(a.Label.size(), 7))));
+    const std::string key = std::string(
+        Trim_Right(std::string_view(a.Label).substr(0, std::min<std::size_t>(a.Label.size(), 7))));
     const bool free_atom = Has_No_Digit(key);
     const bool first = !free_atom && Label_Number_Is_One(key);
     // Angles the set-up turned into radians go back to degrees.
@@ -360,13 +408,24 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
       return aw.value(a, k);
     };
     auto internal = [&](int k) {
-      const bool converted = (kind == 0 || kind == 3) ? (k == 10 || k == 11) : kind == 2 ? k == 10 : false;
+      const bool converted = (kind == 0 || kind == 3) ? (k == 10 || k == 11)
+                             : kind == 2              ? k == 10
+                                                      : false;
       return converted ? angle(k) : aw.value(a, k);
     };
     const std::string comment(Trim_Right(a.Comment));
     if (free_atom) {
-      std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), aw.value(a, 1), aw.value(a, 2),
-                               aw.value(a, 3), aw.value(a, 4), aw.value(a, 5), a.N_t, 0, 0, a.Spc,
+      std::vector<Out_Value> v{Pad(a.Label, 6),
+                               Pad(a.Typ, 4),
+                               aw.value(a, 1),
+                               aw.value(a, 2),
+                               aw.value(a, 3),
+                               aw.value(a, 4),
+                               aw.value(a, 5),
+                               a.N_t,
+                               0,
+                               0,
+                               a.Spc,
                                comment};
       for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
       w.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A/13X,5F9.2)", aw.of(a),
@@ -419,10 +478,18 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
             "CHI P16 DEG KIND",
             v);
     } else {
-      std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), aw.value(a, 1), aw.value(a, 2),
-                               aw.value(a, 3), aw.value(a, 4), aw.value(a, 5),
-                               orbelin::math::Nint(a.P(6)), orbelin::math::Nint(a.P(7)),
-                               orbelin::math::Nint(a.P(8)), a.Spc, comment};
+      std::vector<Out_Value> v{Pad(a.Label, 6),
+                               Pad(a.Typ, 4),
+                               aw.value(a, 1),
+                               aw.value(a, 2),
+                               aw.value(a, 3),
+                               aw.value(a, 4),
+                               aw.value(a, 5),
+                               orbelin::math::Nint(a.P(6)),
+                               orbelin::math::Nint(a.P(7)),
+                               orbelin::math::Nint(a.P(8)),
+                               a.Spc,
+                               comment};
       for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
       const char* middle = "3F9.5";
       if (deg > 0 && kind == 2)
@@ -470,10 +537,13 @@ void Write_Atoms(Writer& w, int k, int& ff_table, int& local_frame) {
     w.line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
                        : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
     for (int i = 0; i < 3; ++i)
-      w.put("(3F6.1,F9.4)", "row " + std::to_string(i + 1) + " of the multiple cell of phase " + std::to_string(k),
+      w.put("(3F6.1,F9.4)",
+            "row " + std::to_string(i + 1) + " of the multiple cell of phase " + std::to_string(k),
             "M1 M2 M3 shift",
-            {ph.Cell_Transform[static_cast<std::size_t>(i)][0], ph.Cell_Transform[static_cast<std::size_t>(i)][1],
-             ph.Cell_Transform[static_cast<std::size_t>(i)][2], ph.Origin_Shift[static_cast<std::size_t>(i)]});
+            {ph.Cell_Transform[static_cast<std::size_t>(i)][0],
+             ph.Cell_Transform[static_cast<std::size_t>(i)][1],
+             ph.Cell_Transform[static_cast<std::size_t>(i)][2],
+             ph.Origin_Shift[static_cast<std::size_t>(i)]});
   }
 }
 

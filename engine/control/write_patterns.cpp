@@ -56,12 +56,14 @@ void single_crystal_block(Writer& w, int n) {
   const std::string what = of_pattern(n);
   if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
     w.line("!   Information about Monochromatic multiphasic single crystals");
-    w.line("! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
-           "Delta(SinT/Lamb)");
+    w.line(
+        "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
+        "Delta(SinT/Lamb)");
   } else {
     w.line("!   Information about Laue patterns");
-    w.line("! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
-           "Delta(SinT/Lamb)");
+    w.line(
+        "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
+        "Delta(SinT/Lamb)");
   }
   w.put("(4I10,3F17.5)", "the data-set line" + what,
         "Sets Inc_Spect. Abs_Model Det_Eff SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)",
@@ -181,9 +183,9 @@ void Write_Cycle_Lines(Writer& w) {
     } else {
       // Every other abscissa reads its range on the cycle line too.
       w.line(heading + "     Thmin       Step       Thmax    PSD    Sent0");
-      w.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", "the cycle line", cycle_names,
-            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax, p.PSD,
-             p.Sent0});
+      w.put(
+          "(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", "the cycle line", cycle_names,
+          {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0});
     }
   } else {
     w.line(heading);
@@ -201,7 +203,8 @@ void Write_Cycle_Lines(Writer& w) {
         w.put("(F11.4,F11.6,F11.4,2F8.3)", what, "Emin Step Emax", {p.Thmin, p.Step, p.Thmax});
       } else {
         // Every other abscissa has a range line to read.
-        w.put("(A,I2)", "", "", {"!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", n});
+        w.put("(A,I2)", "", "",
+              {"!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", n});
         w.put("(F11.4,F11.6,F11.4,2F8.3)", what, "Thmin Step Thmax PSD Sent0",
               {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0});
       }
@@ -318,43 +321,46 @@ void Write_Zero_And_Background(Writer& w) {
                                             : Resolution_File_Values{};
     const std::string what = of_pattern(n);
     w.line("!");
-    if (p.Uni == 1) {
-      if (p.Res == 5) {
-        w.line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-        w.put("(A,4F14.5)", "", "",
-              {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i),
-               calc(p.slot(3).value + res.Dtt2_i), res.TwoThetaBank});
-      } else if (p.Res == 6) {
+    if (p.Uni == 1 || p.Uni == 2) {
+      const bool tof = p.Uni == 1;
+      if (tof && p.Res == 5) {
+        w.line(
+            "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
+            "refined)");
+      } else if (tof && p.Res == 6) {
         w.line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+      } else if (!tof && p.Res != 0) {
+        w.line(
+            "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "
+            "refined)");
+      }
+      if (tof && p.Res == 6)
         w.put("(A,3F14.5)", "", "",
               {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i), res.TwoThetaBank});
-      }
-      w.put("(A,A,I2)", "", "",
-            {"!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", n});
-      w.put("(3(F10.3,f8.2),f10.3,F8.2,i4)", "the zero-point line" + what,
-            "Zero code Dtt1 code Dtt2 code 2ThetaBank code MORE",
-            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)), p.slot(3).value,
-             w.code(p.slot(3)), bank_value(p), w.code(p.slot(9)), p.MORE});
-    } else if (p.Uni == 2) {
-      if (p.Res != 0) {
-        w.line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
+      else if (tof ? p.Res == 5 : p.Res != 0)
         w.put("(A,4F14.5)", "", "",
               {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i),
                calc(p.slot(3).value + res.Dtt2_i), res.TwoThetaBank});
-      }
+      // The bank angle is followed by its code, as the pattern reader takes it.
       w.put("(A,A,I2)", "", "",
-            {"!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", n});
-      w.put("(3(F10.5,f8.2),f10.3,F8.2,i4)", "the zero-point line" + what,
-            "Zero code StE1 code StE2 code 2ThetaBank code MORE",
-            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)), p.slot(3).value,
-             w.code(p.slot(3)), bank_value(p), w.code(p.slot(9)), p.MORE});
+            {tof ? "!    Zero    Code      Dtt1    Code" : "!    Zero    Code      StE1    Code",
+             tof ? "      Dtt2    Code   2ThetaBank  -> Patt#"
+                 : "      StE2    Code    2ThetaBank  -> Patt#",
+             n});
+      w.put(tof ? "(3(F10.3,f8.2),f10.3,F8.2,i4)" : "(3(F10.5,f8.2),f10.3,F8.2,i4)",
+            "the zero-point line" + what,
+            tof ? "Zero code Dtt1 code Dtt2 code 2ThetaBank code MORE"
+                : "Zero code StE1 code StE2 code 2ThetaBank code MORE",
+            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)),
+             p.slot(3).value, w.code(p.slot(3)), bank_value(p), w.code(p.slot(9)), p.MORE});
     } else {
       w.put("(A,A,I2)", "", "",
-            {"!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", n});
+            {"!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#",
+             n});
       w.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", "the zero-point line" + what,
             "Zero code SyCos code SySin code Lambda code MORE",
-            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)), p.slot(3).value,
-             w.code(p.slot(3)), p.slot(9).value, w.code(p.slot(9)), p.MORE});
+            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)),
+             p.slot(3).value, w.code(p.slot(3)), p.slot(9).value, w.code(p.slot(9)), p.MORE});
     }
     if ((p.Uni == 1 || p.Uni == 2) && p.Npr == 10) {
       if (p.Res == 6) {
@@ -397,7 +403,8 @@ void Write_Zero_And_Background(Writer& w) {
         std::vector<Out_Value> names;
         std::vector<std::string> texts;
         for (int i = 0; i < count; ++i)
-          texts.push_back("  " + std::string(Trim_Right(p.Add_Bkg_Names[static_cast<std::size_t>(i)])));
+          texts.push_back("  " +
+                          std::string(Trim_Right(p.Add_Bkg_Names[static_cast<std::size_t>(i)])));
         for (const std::string& t : texts) names.emplace_back(t);
         w.put("(4X,10A)", "the background-profile files" + what, "", names);
       }

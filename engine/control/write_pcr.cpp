@@ -105,8 +105,8 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   orbelin::text::Init_Err_Edit();
   const std::string out = orbelin::text::Write_Formatted(layout, v, options);
   if (orbelin::text::Edit_Error)
-    warnings.push_back(" Warning!!, the layout of " + std::string(what) + " cannot be written: " +
-                       orbelin::text::Edit_Error.message);
+    warnings.push_back(" Warning!!, the layout of " + std::string(what) +
+                       " cannot be written: " + orbelin::text::Edit_Error.message);
   text += out;
   text += '\n';
   line_count_ += 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
@@ -197,8 +197,8 @@ void Write_Header_Blocks(Writer& w) {
           {"! Current global Chi2 (Bragg contrib.) = ", m.Current_Global_Chi2});
   if (compact)
     w.line("! Files => DAT-file: " + std::string(Trim_Right(rc.Data_File[0])) +
-           std::string(Trim_Right(rc.Data_Ext[0])) + ",  PCR-file: " +
-           std::string(Trim_Right(rc.Code)));
+           std::string(Trim_Right(rc.Data_Ext[0])) +
+           ",  PCR-file: " + std::string(Trim_Right(rc.Code)));
   const int aut = Written_Aut(m) ? 1 : 0;
   const int opt = m.Opt ? 1 : 0;
   if (compact) {
@@ -293,7 +293,8 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
   detail::Write_Scattering_Factors(w);
   const int refined = detail::Written_Aut(m) || !m.Aut ? m.NPARAM : 0;
   w.line("!");
-  w.put("(I8,A)", "the count of refined parameters", "", {refined, "    !Number of refined parameters"});
+  w.put("(I8,A)", "the count of refined parameters", "",
+        {refined, "    !Number of refined parameters"});
   if (m.Cry == 0) detail::Write_Zero_And_Background(w);
   int ff_table = 0, local_frame = 0;
   for (int k = 1; k <= std::min(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
@@ -323,7 +324,9 @@ bool Write_PCR_File(const Run_Context& rc, std::string_view destination,
   st.report_count = 0;
   for (auto& r : st.report) r.clear();
   const std::string name(Trim_Right(destination));
-  st.report[0] = (outcome == Replace_Outcome::Open_Failed ? "Error opening file: " : "Error writing file: ") + name;
+  st.report[0] =
+      (outcome == Replace_Outcome::Open_Failed ? "Error opening file: " : "Error writing file: ") +
+      name;
   st.report[1] = " " + reason;
   st.report_count = 2;
   return false;
@@ -331,7 +334,8 @@ bool Write_PCR_File(const Run_Context& rc, std::string_view destination,
 
 bool Write_PCR_File(Run_Context& rc) {
   std::vector<std::string> warnings;
-  const bool ok = Write_PCR_File(static_cast<const Run_Context&>(rc), PCR_Destination(rc), &warnings);
+  const bool ok =
+      Write_PCR_File(static_cast<const Run_Context&>(rc), PCR_Destination(rc), &warnings);
   for (const std::string& line : warnings) Write_Msg(rc, line);
   return ok;
 }
@@ -348,7 +352,9 @@ bool Write_Control_File_At_End(Run_Context& rc, float initial_chi2, float final_
       rc.Sequential_Mode != 1) {
     m.Pcr = 2;
     Write_Msg(rc, " W A R N I N G!");
-    Write_Msg(rc, " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)");
+    Write_Msg(
+        rc,
+        " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)");
     Write_Msg(rc, " Current parameters are saved in a file of extension NEW");
   }
   return Write_PCR_File(rc);

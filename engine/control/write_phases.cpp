@@ -79,7 +79,8 @@ Mat3I rotation_of(int code) {
 
 void matrix_line(Writer& w, int code, const float& phase, const std::string& what) {
   const Mat3I r = rotation_of(code);
-  w.put("(9I4,F12.6)", what, "", {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase});
+  w.put("(9I4,F12.6)", what, "",
+        {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase});
 }
 
 bool magnetic(int jbt) {
@@ -114,15 +115,18 @@ void Write_Phase_Header(Writer& w, int k) {
   const int nvk = Written_Nvk(ph);
   if (Compact_Layout(m)) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, 1);
-    w.line(moments_header(ph) ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"
-                              : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
+    w.line(moments_header(ph)
+               ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"
+               : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
     w.put("(3I4,3F4.1,5I4,F15.3,3I4)", "the header line" + what,
           "Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More",
           {ph.Nat, ph.Dis, third, pp.Pr1, pp.Pr2, pp.Pr3, ph.Jbt, pp.Irf, ph.Isy, ph.Str, ph.Furth,
            ph.ATZ, nvk, pp.Npr, ph.More});
     w.line("!");
     if (ph.More != 0) {
-      w.line("!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
+      w.line(
+          "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift "
+          "N_Domains");
       w.put("(6I4,4F8.4,I5,3I7)", "the second header line" + what,
             "Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains",
             {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc,
@@ -241,7 +245,8 @@ void Write_Space_Group(Writer& w, int k) {
             {nsym, ph.Cen, ph.Laue, ph.MagMat});
     }
     if (ph.Isy == 1) {
-      if (nsym != 0) w.line("!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3");
+      if (nsym != 0)
+        w.line("!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3");
       if (ph.MagMat != 0) w.line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
       if (ph.DepMat != 0) w.line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
       for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
@@ -278,7 +283,8 @@ void Write_Symmetry_Modes(Writer& w, int k) {
   w.put("(A,I4)", "the V_MODES line" + what, "- NV", {"V_MODES ", ph.NV});
   w.line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
   for (const Mode_Vector_Record& v : ph.Mode_Vectors)
-    w.put("(I4,2(2X,A),2X,3F10.6,F12.6)", "a polarisation vector" + what, "Nm Atm Irrep Vx Vy Vz Coeff",
+    w.put("(I4,2(2X,A),2X,3F10.6,F12.6)", "a polarisation vector" + what,
+          "Nm Atm Irrep Vx Vy Vz Coeff",
           {v.Nm, Pad(v.Atm, 6), Pad(v.Irrep, 12), v.V[0], v.V[1], v.V[2], v.Coeff});
   w.line("! Amplitudes of Symmetry Modes  ");
   // The flags line: the form of the layout rules when it reads back to the
@@ -351,7 +357,8 @@ void Write_Symmetry_Modes(Writer& w, int k) {
   for (int x : chosen->values) v.emplace_back(x);
   w.put(chosen->layout, "the A_MODES line" + what, "", v);
   if (ph.Max_Amplitude_Given)
-    w.put("(A,F9.4)", "the maximum amplitude" + what, "- Max_Amplitude", {"Max_Amplitude ", ph.Max_Amplitude});
+    w.put("(A,F9.4)", "the maximum amplitude" + what, "- Max_Amplitude",
+          {"Max_Amplitude ", ph.Max_Amplitude});
   for (const Mode_Amplitude& a : ph.Amplitudes)
     w.put("(A,2F14.6)", "amplitude " + a.Name + what, "name value code",
           {"      " + Pad(a.Name, 14), a.Amplitude.value, w.code(a.Amplitude)});
@@ -366,9 +373,11 @@ void Write_Vectors_And_Chirality(Writer& w, int k) {
     for (int h = 1; h <= Written_Vector_Count(ph); ++h) {
       const Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(h - 1)];
       const std::string vec = "propagation vector " + std::to_string(h) + what;
-      w.put("(3F12.7,10X,A,I2)", vec, "kx ky kz", {v.K[0], v.K[1], v.K[2], "Propagation Vector ", h});
+      w.put("(3F12.7,10X,A,I2)", vec, "kx ky kz",
+            {v.K[0], v.K[1], v.K[2], "Propagation Vector ", h});
       w.put("(3F12.6)", "the codes of " + vec, "",
-            {w.code(v.Code[0], v.Number[0]), w.code(v.Code[1], v.Number[1]), w.code(v.Code[2], v.Number[2])});
+            {w.code(v.Code[0], v.Number[0]), w.code(v.Code[1], v.Number[1]),
+             w.code(v.Code[2], v.Number[2])});
     }
   }
   if (ph.Chiral_Flag != 0) {
@@ -386,7 +395,8 @@ void Write_Soft_Constraints(Writer& w, int k) {
   if (ph.Dis != 0) {
     w.line("! Soft distance constraints:");
     for (const Soft_Distance& d : ph.Distances)
-      w.put("(2(A,1X),I3,5(1X,F10.5))", "a soft distance" + what, "atom1 atom2 symop t1 t2 t3 distance sigma",
+      w.put("(2(A,1X),I3,5(1X,F10.5))", "a soft distance" + what,
+            "atom1 atom2 symop t1 t2 t3 distance sigma",
             {Pad(d.Label1, 4), Pad(d.Label2, 4), d.Symop, d.Translation[0], d.Translation[1],
              d.Translation[2], d.Distance, d.Sigma});
   }

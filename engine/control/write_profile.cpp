@@ -67,14 +67,16 @@ constexpr int scale_slot[24] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
 std::string domain_labels(int from, int to, bool first_line) {
   std::string s = first_line ? "!    Scale   " : "!";
   for (int d = from; d <= to; ++d)
-    s += first_line ? "        Dom" + std::to_string(d) : "       Dom" + orbelin::text::Write_I(d, 2);
+    s += first_line ? "        Dom" + std::to_string(d)
+                    : "       Dom" + orbelin::text::Write_I(d, 2);
   return std::string(Trim_Right(s));
 }
 
 void integrated_block(const Block& b) {
   Writer& w = b.w;
   const Phase_Record& ph = b.ph;
-  w.put("(A,I3)", "", "", {"!-------> Scale, Extinction and  Cell Parameters for Pattern #", b.pattern});
+  w.put("(A,I3)", "", "",
+        {"!-------> Scale, Extinction and  Cell Parameters for Pattern #", b.pattern});
   const int nd = ph.N_Domains;
   if (nd > 0) {
     w.line("!  Scale Factor + Domain Fractions ");
@@ -88,7 +90,8 @@ void integrated_block(const Block& b) {
     }
     f[static_cast<std::size_t>(n - 1)] = 1.0f - sum;
     auto fraction = [&](int d) {
-      return d < n ? Out_Value(b.pp.slot(fraction_slot[d - 1]).value) : calc(f[static_cast<std::size_t>(n - 1)]);
+      return d < n ? Out_Value(b.pp.slot(fraction_slot[d - 1]).value)
+                   : calc(f[static_cast<std::size_t>(n - 1)]);
     };
     auto fraction_code = [&](int d) { return b.c(fraction_slot[d - 1]); };
     const std::string line = b.what("the domain fractions");
@@ -133,16 +136,21 @@ void integrated_block(const Block& b) {
       for (int i = first; i < first + 6; ++i) vals.push_back(b.v(scale_slot[i - 1]));
       if (with_count) vals.emplace_back(nsf);
       for (int i = first; i < first + 6; ++i) vals.push_back(b.c(scale_slot[i - 1]));
-      w.put(with_count ? "(6G12.4,I6/6F12.2)" : "(6G12.4/6F12.2)", b.what("the scale factors"), "", vals);
+      w.put(with_count ? "(6G12.4,I6/6F12.2)" : "(6G12.4/6F12.2)", b.what("the scale factors"), "",
+            vals);
     };
     // A negative domain count reads the six factors without their count.
     if (nsf == 0 || nd < 0) {
       group(1, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6", false);
     } else {
-      group(1, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact", true);
-      if (nsf > 6) group(7, "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ", false);
-      if (nsf > 12) group(13, "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ", false);
-      if (nsf > 18) group(19, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ", false);
+      group(1, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact",
+            true);
+      if (nsf > 6)
+        group(7, "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ", false);
+      if (nsf > 12)
+        group(13, "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ", false);
+      if (nsf > 18)
+        group(19, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ", false);
     }
   }
   w.line("!  Extinction Parameters ");
@@ -185,8 +193,10 @@ void constant_wavelength_head(const Block& b) {
            ph.Strain_Model, b.c(1), b.c(17), b.c(2), strain(18, true), strain(19, true),
            strain(20, true)});
   const int npr = b.pp.Npr;
-  b.w.line(npr == 11 ? "!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz Size-Model"
-                     : "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
+  b.w.line(npr == 11 ? "!       Ul        Vl         Wl          Xl         Y        GauSiz    "
+                       "LorSiz Size-Model"
+                     : "!       U         V          W           X          Y        GauSiz   "
+                       "LorSiz Size-Model");
   b.w.put("(7F11.6,I5/7F11.3)", b.what("the width line"), "U V W X Y GauSiz LorSiz Size-Model",
           {b.v(3), b.v(4), b.v(5), b.v(15), b.v(16), b.v(34), lorsiz ? b.v(51) : Out_Value(0.0), sm,
            b.c(3), b.c(4), b.c(5), b.c(15), b.c(16), b.c(34), lorsiz ? b.c(51) : Out_Value(0.0)});
@@ -215,22 +225,28 @@ void time_of_flight_head(const Block& b) {
           {b.v(1), b.v(17), b.v(2), strain(18, false), strain(19, false), strain(20, false),
            ph.Strain_Model, b.c(1), b.c(17), b.c(2), strain(18, true), strain(19, true),
            strain(20, true)});
-  b.w.line("!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
+  b.w.line(
+      "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
   if (b.p.Res != 0) {
     if (b.res.SigmaGamma_List)
-      b.w.line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
+      b.w.line(
+          "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is "
+          "refined)");
     else
       b.w.put("(A,F10.3,2F11.3,A)", "", "",
               {"!", plus(b, b.res.sig2, 3), plus(b, b.res.sig1, 4), plus(b, b.res.sig0, 5),
                " <- Instr. par. + shifts. Only shifts are refined"});
   }
-  b.w.put("(7F11.3,I4/7F11.2)", b.what("the sigma line"), "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
+  b.w.put("(7F11.3,I4/7F11.2)", b.what("the sigma line"),
+          "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
           {b.v(3), b.v(4), b.v(5), b.v(15), b.v(16), b.v(34), lorsiz ? b.v(51) : Out_Value(0.0), sm,
            b.c(3), b.c(4), b.c(5), b.c(15), b.c(16), b.c(34), lorsiz ? b.c(51) : Out_Value(0.0)});
   b.w.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
   if (b.p.Res != 0) {
     if (b.res.SigmaGamma_List)
-      b.w.line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
+      b.w.line(
+          "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is "
+          "refined)");
     else
       b.w.put("(A,F9.3,2F10.3,A)", "", "",
               {"!", plus(b, b.res.gam2, 46), plus(b, b.res.gam1, 47), plus(b, b.res.gam0, 48),
@@ -245,26 +261,34 @@ void time_of_flight_head(const Block& b) {
 void orientation_and_asymmetry(const Block& b) {
   const int npr = b.pp.Npr;
   if (b.p.Uni == 1) {
-    b.w.line(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
-                       : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+    b.w.line(npr == 13
+                 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
+                 : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
     if (b.p.Res != 0) {
       if (b.res.AlphaBeta_List)
-        b.w.line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+        b.w.line(
+            "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be "
+            "refined)");
       else
-        b.w.put("(A,4F12.6,A)", "", "",
-                {"!  Instr. par. + shifts:", plus(b, b.res.alpha0, 14), plus(b, b.res.beta0, 35),
-                 plus(b, b.res.alpha1, 36), plus(b, b.res.beta1, 37), " <- Only shifts are refined"});
+        b.w.put(
+            "(A,4F12.6,A)", "", "",
+            {"!  Instr. par. + shifts:", plus(b, b.res.alpha0, 14), plus(b, b.res.beta0, 35),
+             plus(b, b.res.alpha1, 36), plus(b, b.res.beta1, 37), " <- Only shifts are refined"});
     }
-    b.group(nullptr, "(6F12.6)", "(6F12.2)", {12, 13, 14, 35, 36, 37}, "the orientation and shape line");
+    b.group(nullptr, "(6F12.6)", "(6F12.2)", {12, 13, 14, 35, 36, 37},
+            "the orientation and shape line");
     if (npr == 10) {
       b.w.line("!     alph0t      beta0t      alph1t      beta1t");
       if (b.p.Res != 0) {
         if (b.res.AlphaBeta_List)
-          b.w.line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+          b.w.line(
+              "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be "
+              "refined)");
         else
           b.w.put("(A,4F12.6,A)", "", "",
-                  {"!  Instr. par. + shifts:", plus(b, b.res.alpha0t, 60), plus(b, b.res.beta0t, 61),
-                   plus(b, b.res.alpha1t, 62), plus(b, b.res.beta1t, 63), " <- Only shifts are refined"});
+                  {"!  Instr. par. + shifts:", plus(b, b.res.alpha0t, 60),
+                   plus(b, b.res.beta0t, 61), plus(b, b.res.alpha1t, 62), plus(b, b.res.beta1t, 63),
+                   " <- Only shifts are refined"});
       }
       b.group(nullptr, "(4F12.6)", "(4F12.2)", {60, 61, 62, 63}, "the thermal shape line");
     }
@@ -291,7 +315,8 @@ void shift_table(const Block& b) {
             {"!   D4_022      D4_112      D4_310      D4_130", 4}};
       break;
     case 101:
-      d2 = {{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)", 6}};
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
+             6}};
       d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
             {"!   D4_022      D4_211      D4_121      D4_112      D4_310", 5},
             {"!   D4_301      D4_130      D4_103      D4_013      D4_031", 5}};
@@ -377,7 +402,8 @@ void size_table(const Block& b) {
                 {"!   Y42-       Y44+        Y44-", 3}};
       break;
     case 16:
-      groups = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 6}, {"!   Y66+ ", 1}};
+      groups = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 6},
+                {"!   Y66+ ", 1}};
       break;
     case 17:
       groups = {{"!   K00        K41         K61        K62         K81 ", 5}};
@@ -446,21 +472,26 @@ void strain_table(const Block& b) {
   if (b.ph.Str != 4) {
     switch (model) {
       case 1:
-        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6", "F14.2"},
-                  {"!   S_022         S_211         S_121         S_112         S_310", 5, "F14.6", "F14.2"},
-                  {"!   S_301         S_130         S_103         S_013         S_031", 5, "F14.6", "F14.2"}};
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
+                   "F14.2"},
+                  {"!   S_022         S_211         S_121         S_112         S_310", 5, "F14.6",
+                   "F14.2"},
+                  {"!   S_301         S_130         S_103         S_013         S_031", 5, "F14.6",
+                   "F14.2"}};
         break;
       case 2:
-        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6", "F14.6"},
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
+                   "F14.6"},
                   {"!       S_022         S_121         S_301         S_103", 4, "F14.6", "F14.2"}};
         break;
       case -2:
-        groups = {{"!       S_400         S_040         S_004         S_220         S_202", 5, "F14.6", "F14.2"},
+        groups = {{"!       S_400         S_040         S_004         S_220         S_202", 5,
+                   "F14.6", "F14.2"},
                   {"!       S_022         S_112         S_310         S_130", 4, "F14.6", "F14.2"}};
         break;
       case 3:
-        groups = {{"!      S_400        S_040        S_004        S_220        S_202        S_022", 6,
-                   "F13.6", "F13.2"}};
+        groups = {{"!      S_400        S_040        S_004        S_220        S_202        S_022",
+                   6, "F13.6", "F13.2"}};
         break;
       case 4:
       case 5:
@@ -481,54 +512,76 @@ void strain_table(const Block& b) {
   } else {
     switch (model) {
       case 1:
-        groups = {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 5, "F14.6", "F14.2"},
-                  {"!     Y22-                                                         (Strain)", 1, "F14.6", "F14.2"}};
+        groups = {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 5,
+                   "F14.6", "F14.2"},
+                  {"!     Y22-                                                         (Strain)", 1,
+                   "F14.6", "F14.2"}};
         break;
       case 2:
-        groups = {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)", 5, "F14.6", "F14.2"},
-                  {"!       Y42+          Y42-          Y44+          Y44-               (Strain)", 4, "F14.6", "F14.2"}};
+        groups = {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)",
+                   5, "F14.6", "F14.2"},
+                  {"!       Y42+          Y42-          Y44+          Y44-               (Strain)",
+                   4, "F14.6", "F14.2"}};
         break;
       case -2:
-        groups = {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 5, "F14.6", "F14.2"},
-                  {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 4, "F14.6", "F14.2"}};
+        groups = {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 5,
+                   "F14.6", "F14.2"},
+                  {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 4,
+                   "F14.6", "F14.2"}};
         break;
       case 3:
-        groups = {{"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)", 6,
-                   "F13.6", "F13.2"}};
+        groups = {
+            {"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  "
+             "(Strain)",
+             6, "F13.6", "F13.2"}};
         break;
       case 4:
-        groups = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4, "F14.6", "F14.2"},
-                  {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4, "F14.6", "F14.2"}};
+        groups = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4, "F14.6",
+                   "F14.2"}};
         break;
       case 5:
-        groups = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 4, "F14.6", "F14.2"},
-                  {"!       Y60           Y64+                               (Strain)", 2, "F14.6", "F14.2"}};
+        groups = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y60           Y64+                               (Strain)", 2, "F14.6",
+                   "F14.2"}};
         break;
       case 6:
       case 8:
-        groups = {{"!       Y00           Y20           Y40           Y43+   (Strain)", 4, "F14.6", "F14.2"},
-                  {"!       Y43-                                             (Strain)", 1, "F14.6", "F14.2"}};
+        groups = {{"!       Y00           Y20           Y40           Y43+   (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y43-                                             (Strain)", 1, "F14.6",
+                   "F14.2"}};
         break;
       case 7:
       case 9:
       case 10:
-        groups = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4, "F14.6", "F14.2"},
-                  {"!       Y60           Y63-          Y66+                (Strain)", 3, "F14.6", "F14.2"}};
-        break;
-      case 11:
-        groups = {{"!       Y00           Y20           Y40           Y60     (Strain)", 4, "F14.6", "F14.2"},
-                  {"!       Y66+          Y66-                                (Strain)", 2, "F14.6", "F14.2"}};
-        break;
-      case 12:
-        groups = {{"!       Y00           Y20           Y40           Y60      (Strain)", 4, "F14.6", "F14.2"},
-                  {"!       Y66+                                               (Strain)", 1, "F14.6", "F14.2"}};
-        break;
-      case 13:
-        groups = {{"!         K00            K41           K61           K62           K81   (Strain)", 5, "F14.6",
+        groups = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y60           Y63-          Y66+                (Strain)", 3, "F14.6",
                    "F14.2"}};
         break;
+      case 11:
+        groups = {{"!       Y00           Y20           Y40           Y60     (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y66+          Y66-                                (Strain)", 2, "F14.6",
+                   "F14.2"}};
+        break;
+      case 12:
+        groups = {{"!       Y00           Y20           Y40           Y60      (Strain)", 4,
+                   "F14.6", "F14.2"},
+                  {"!       Y66+                                               (Strain)", 1,
+                   "F14.6", "F14.2"}};
+        break;
+      case 13:
+        groups = {
+            {"!         K00            K41           K61           K62           K81   (Strain)", 5,
+             "F14.6", "F14.2"}};
+        break;
       default:
-        groups = {{"!          K00           K41           K61           K81   (Strain)", 4, "F14.6", "F14.2"}};
+        groups = {{"!          K00           K41           K61           K81   (Strain)", 4,
+                   "F14.6", "F14.2"}};
         break;
     }
   }
@@ -546,15 +599,16 @@ void size_and_strain(const Block& b) {
   const int sm = ph.Size_Model;
   if (str <= 1 || str == 4) {
     if (std::abs(sm) == 1) {
-      b.w.put("(3F8.4,12X,A)", b.what("the platelet-needle vector"), "h k l",
-              {ph.Size_Axis[0], ph.Size_Axis[1], ph.Size_Axis[2], " Platelet-Needle vector (Size)"});
+      b.w.put(
+          "(3F8.4,12X,A)", b.what("the platelet-needle vector"), "h k l",
+          {ph.Size_Axis[0], ph.Size_Axis[1], ph.Size_Axis[2], " Platelet-Needle vector (Size)"});
     } else if (sm <= -2 && sm >= -9) {
       b.w.line("! Selective Size-Broadening:");
       b.w.line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (std::size_t i = 0; i < ph.Size_Conditions.size() && static_cast<int>(i) < -sm; ++i) {
         const Size_Condition& c = ph.Size_Conditions[i];
         const int s = 51 + static_cast<int>(i);
-        b.w.put("(3I3,4X,5F7.2,F12.5,F10.3)", b.what("a size condition"), "", 
+        b.w.put("(3I3,4X,5F7.2,F12.5,F10.3)", b.what("a size condition"), "",
                 {c.I[0], c.I[1], c.I[2], c.R[0], c.R[1], c.R[2], c.R[3], c.R[4], b.v(s), b.c(s)});
       }
     } else if (std::abs(sm) >= 15 && sm != 30 && sm != -30) {
@@ -564,7 +618,8 @@ void size_and_strain(const Block& b) {
   if (str == 0) {
     if (ph.Strain_Model == 7)
       b.w.put("(3F8.4,12X,A)", b.what("the axial strain vector"), "h k l",
-              {ph.Strain_Axis[0], ph.Strain_Axis[1], ph.Strain_Axis[2], " Axial vector for microstrains"});
+              {ph.Strain_Axis[0], ph.Strain_Axis[1], ph.Strain_Axis[2],
+               " Axial vector for microstrains"});
     if (ph.Strain_Model > 8) {
       b.w.line("! 5 additional strain parameters (IstrainModel>8)");
       std::vector<Out_Value> v;
@@ -610,7 +665,9 @@ void pattern_block(const Block& b) {
     const int nor = b.p.Nor;
     if (nor == 2 || nor == 3) {
       if (nor == 2) {
-        b.w.line("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
+        b.w.line(
+            "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, "
+            "N_Int_steps)");
       } else {
         b.w.line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
       }
@@ -621,15 +678,16 @@ void pattern_block(const Block& b) {
         const PO_Axis& a = pp.PO_Axes[static_cast<std::size_t>(i - 1)];
         b.w.put("(3F6.2,2(F12.4,F9.3))", b.what("preferred-orientation axis " + std::to_string(i)),
                 "h k l MD-r code Fraction code",
-                {a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2], b.v(83 + 2 * i), b.c(83 + 2 * i), b.v(84 + 2 * i),
-                 b.c(84 + 2 * i)});
+                {a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2], b.v(83 + 2 * i), b.c(83 + 2 * i),
+                 b.v(84 + 2 * i), b.c(84 + 2 * i)});
       }
     }
   }
   if (b.p.Ratio_Negative) {
     b.w.line("!Additional U,V,W parameters for Lambda2");
-    b.w.put("(3F11.6,A/3F11.6)", b.what("the lambda(2) widths"), "U2 V2 W2",
-            {b.v(43), b.v(44), b.v(45), "   <--  U2,V2,W2 for lambda(2) ", b.c(43), b.c(44), b.c(45)});
+    b.w.put(
+        "(3F11.6,A/3F11.6)", b.what("the lambda(2) widths"), "U2 V2 W2",
+        {b.v(43), b.v(44), b.v(45), "   <--  U2,V2,W2 for lambda(2) ", b.c(43), b.c(44), b.c(45)});
   }
   const int npr = pp.Npr;
   if (npr == 4 || npr > 7) {
@@ -652,7 +710,8 @@ void pattern_block(const Block& b) {
     const int mods = ph.ModS;
     if (std::abs(mods) == 1) {
       b.w.put("(3F8.4,12X,A)", b.what("the shift axis"), "h k l",
-              {ph.Shift_Axis[0], ph.Shift_Axis[1], ph.Shift_Axis[2], " Shift-cos(1) or Shift-sin(-1) axis"});
+              {ph.Shift_Axis[0], ph.Shift_Axis[1], ph.Shift_Axis[2],
+               " Shift-cos(1) or Shift-sin(-1) axis"});
     } else if (mods == -102 || (mods >= 101 && mods <= 114)) {
       shift_table(b);
     } else if (mods <= -2 && mods >= -10) {
@@ -673,20 +732,24 @@ void pattern_block(const Block& b) {
   if (ph.Furth > 0 && std::abs(ph.Jbt) == 4) {
     b.w.line("! TLS parameters: ");
     for (int i = 1; i <= ph.Furth; ++i) {
-      const std::string name =
-          i <= static_cast<int>(ph.Further.size()) ? ph.Further[static_cast<std::size_t>(i - 1)].Name : "";
+      const std::string name = i <= static_cast<int>(ph.Further.size())
+                                   ? ph.Further[static_cast<std::size_t>(i - 1)].Name
+                                   : "";
       b.w.put("(A,F14.6,F14.6)", b.what("TLS parameter " + std::to_string(i)), "name value code",
               {Pad(name, 14), b.v(97 + i), b.c(97 + i)});
     }
   }
   if (pp.Nsp_Ref > 0) {
     b.w.line("! Special reflections: ");
-    b.w.line("!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    "
-             "Del_U/sig1      Code     Del_Y/gam2     Code");
+    b.w.line(
+        "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    "
+        "Cod_Shift    "
+        "Del_U/sig1      Code     Del_Y/gam2     Code");
     int before = 0;
     for (int n = 1; n < b.pattern; ++n) before += std::max(m.phase_pattern(b.phase, n).Nsp_Ref, 0);
     const int base = ph.Further_Slot_End + 5 * before;
-    const char* layout = b.p.Uni == 1 ? "(3I4,I5,2F12.3,4(F12.5,F12.3))" : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
+    const char* layout =
+        b.p.Uni == 1 ? "(3I4,I5,2F12.3,4(F12.5,F12.3))" : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
     for (int k = 1; k <= std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size())); ++k) {
       const Special_Reflection& r = pp.Special[static_cast<std::size_t>(k - 1)];
       std::vector<Out_Value> v{r.H, r.K, r.L, r.Nvk};
@@ -710,8 +773,9 @@ void Write_Profile_Blocks(Writer& w, int k) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, n);
     if (pp.Contribution == 0) continue;
     const Resolution_File_Values none{};
-    const Resolution_File_Values& res =
-        w.rc.Resolution.size() >= static_cast<std::size_t>(n) ? w.rc.Resolution[static_cast<std::size_t>(n - 1)] : none;
+    const Resolution_File_Values& res = w.rc.Resolution.size() >= static_cast<std::size_t>(n)
+                                            ? w.rc.Resolution[static_cast<std::size_t>(n - 1)]
+                                            : none;
     pattern_block(Block{w, k, n, ph, pp, m.pattern(n), res});
   }
 }

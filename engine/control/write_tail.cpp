@@ -57,7 +57,8 @@ void run_mode_lines(Writer& w) {
     const Out_Value accept = m.Accept_Negative ? calc(-m.Accept) : Out_Value(m.Accept);
     if (m.Seed_Random != 0) {
       w.line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random");
-      w.put("(3F8.3,3I9,I13)", "the annealing line", "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random",
+      w.put("(3F8.3,3I9,I13)", "the annealing line",
+            "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random",
             {m.T_ini, m.Anneal, accept, m.NumTemps, m.NumThCyc, m.InitConf, m.Seed_Random});
     } else {
       w.line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf");
@@ -81,7 +82,8 @@ void run_mode_lines(Writer& w) {
     const Pattern_Record& p = m.pattern(1);
     w.line("! Parameters for Single X-tal calculations");
     w.line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
-    w.put("(F8.4,2I8,2F10.5,I5)", "the single-crystal line", "Lambda itypd ipow Polarp Polarm UB_mat",
+    w.put("(F8.4,2I8,2F10.5,I5)", "the single-crystal line",
+          "Lambda itypd ipow Polarp Polarm UB_mat",
           {m.SX_Lambda, p.itypd, p.ipow, m.Polarp, m.Polarm, p.UB_Given ? 1 : 0});
     if (p.UB_Given) {
       w.line("! UB_matrix");
@@ -102,8 +104,8 @@ void linear_restraints(Writer& w) {
     const Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(i)];
     const std::string what = "linear restraint " + r.Id;
     w.put("(A,I3,2F16.6,A,F16.6)", what, "identifier n value sigma - calculated",
-          {Pad(r.Id, 8), r.N, r.Value, r.Sigma, "          -> Current calculated value: ",
-           r.Calculated});
+          {Pad(r.Id, 8), r.N, r.Value, r.Sigma,
+           "          -> Current calculated value: ", r.Calculated});
     std::vector<Out_Value> v;
     for (int t = 0; t < std::clamp(r.N, 0, 10); ++t) {
       v.emplace_back(r.Coeff[static_cast<std::size_t>(t)]);
@@ -130,7 +132,8 @@ void Write_Tail(Writer& w) {
       (m.Rpa == 2 || std::abs(m.pattern(n).Ls2) == 4)) {
     const Pattern_Record& p = m.pattern(n);
     w.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
-    w.put("(2F12.3,I8)", "the plot range", "2Th1/TOF1 2Th2/TOF2 pattern", {p.Plot_2Th1, p.Plot_2Th2, n});
+    w.put("(2F12.3,I8)", "the plot range", "2Th1/TOF1 2Th2/TOF2 pattern",
+          {p.Plot_2Th1, p.Plot_2Th2, n});
   }
 }
 

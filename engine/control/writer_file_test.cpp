@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/control/control_file_test.h"
@@ -25,7 +24,8 @@ using testing::Reader_Context;
 
 std::vector<std::string> Folder_Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -68,58 +68,59 @@ TEST_P(Replacement_Faults, LeaveTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, Replacement_Faults,
-    ::testing::Values(
-        Fault{"open",
-              [](Replace_Calls& c) {
-                c.make_temporary = [](char*) {
-                  errno = EACCES;
-                  return -1;
-                };
-              },
-              "Error opening file: job.pcr", EACCES},
-        Fault{"write_no_space",
-              [](Replace_Calls& c) {
-                c.write = [](int, const void*, std::size_t) -> ssize_t {
-                  errno = ENOSPC;
-                  return -1;
-                };
-              },
-              "Error writing file: job.pcr", ENOSPC},
-        Fault{"write_short_then_no_space",
-              [](Replace_Calls& c) {
-                auto calls = std::make_shared<int>(0);
-                c.write = [calls](int fd, const void* data, std::size_t size) -> ssize_t {
-                  if ((*calls)++ == 0) return ::write(fd, data, std::min<std::size_t>(size, 10));
-                  errno = ENOSPC;
-                  return -1;
-                };
-              },
-              "Error writing file: job.pcr", ENOSPC},
-        Fault{"sync",
-              [](Replace_Calls& c) {
-                c.sync = [](int) {
-                  errno = EIO;
-                  return -1;
-                };
-              },
-              "Error writing file: job.pcr", EIO},
-        Fault{"close",
-              [](Replace_Calls& c) {
-                c.close = [](int fd) {
-                  ::close(fd);
-                  errno = EIO;
-                  return -1;
-                };
-              },
-              "Error writing file: job.pcr", EIO},
-        Fault{"rename",
-              [](Replace_Calls& c) {
-                c.rename = [](const char*, const char*) {
-                  errno = EXDEV;
-                  return -1;
-                };
-              },
-              "Error writing file: job.pcr", EXDEV}),
+    ::testing::Values(Fault{"open",
+                            [](Replace_Calls& c) {
+                              c.make_temporary = [](char*) {
+                                errno = EACCES;
+                                return -1;
+                              };
+                            },
+                            "Error opening file: job.pcr", EACCES},
+                      Fault{"write_no_space",
+                            [](Replace_Calls& c) {
+                              c.write = [](int, const void*, std::size_t) -> ssize_t {
+                                errno = ENOSPC;
+                                return -1;
+                              };
+                            },
+                            "Error writing file: job.pcr", ENOSPC},
+                      Fault{"write_short_then_no_space",
+                            [](Replace_Calls& c) {
+                              auto calls = std::make_shared<int>(0);
+                              c.write = [calls](int fd, const void* data,
+                                                std::size_t size) -> ssize_t {
+                                if ((*calls)++ == 0)
+                                  return ::write(fd, data, std::min<std::size_t>(size, 10));
+                                errno = ENOSPC;
+                                return -1;
+                              };
+                            },
+                            "Error writing file: job.pcr", ENOSPC},
+                      Fault{"sync",
+                            [](Replace_Calls& c) {
+                              c.sync = [](int) {
+                                errno = EIO;
+                                return -1;
+                              };
+                            },
+                            "Error writing file: job.pcr", EIO},
+                      Fault{"close",
+                            [](Replace_Calls& c) {
+                              c.close = [](int fd) {
+                                ::close(fd);
+                                errno = EIO;
+                                return -1;
+                              };
+                            },
+                            "Error writing file: job.pcr", EIO},
+                      Fault{"rename",
+                            [](Replace_Calls& c) {
+                              c.rename = [](const char*, const char*) {
+                                errno = EXDEV;
+                                return -1;
+                              };
+                            },
+                            "Error writing file: job.pcr", EXDEV}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.step); });
 
 struct Written_Job {
@@ -174,7 +175,8 @@ TEST(Replacement, EndOfRunChoosesTheFileAndLeavesTheModelAsItWas) {
   ASSERT_TRUE(Write_Control_File_At_End(j.c.rc, 10.0f, 13.0f));
   EXPECT_TRUE(j.folder.exists("job.new"));
   EXPECT_EQ(j.c.rc.Model.Pcr, 2);
-  EXPECT_NE(j.c.out.str().find("Current parameters are saved in a file of extension NEW"), std::string::npos);
+  EXPECT_NE(j.c.out.str().find("Current parameters are saved in a file of extension NEW"),
+            std::string::npos);
   EXPECT_NE(j.folder.read("job.new").find("!Mat Pcr NLI Rpa Sym Sho\n   0   2"), std::string::npos);
   // Pcr 0 writes nothing.
   j.c.rc.Model.Pcr = 0;
@@ -185,15 +187,17 @@ TEST(Replacement, EndOfRunChoosesTheFileAndLeavesTheModelAsItWas) {
 
 TEST(Replacement, AValueTooWideForItsFieldReadsBackWithItsWarning) {
   Written_Job j;
-  j.c.rc.Model.pattern(1).Bkpos = 1234567.0f;      // F9.3
+  j.c.rc.Model.pattern(1).Bkpos = 1234567.0f;  // F9.3
   j.c.rc.Model.phase(1).Nat = 2;
-  j.c.rc.Model.atom(1).P(4) = -123.45678f;          // Biso in F9.5
+  j.c.rc.Model.atom(1).P(4) = -123.45678f;  // Biso in F9.5
   ASSERT_TRUE(Write_PCR_File(j.c.rc));
-  EXPECT_NE(j.c.out.str().find("Warning!!, Bkpos of the wavelength line of pattern 1 is too wide for its "
-                               "field F9.3: written in full as 1234567.000"),
-            std::string::npos)
+  EXPECT_NE(
+      j.c.out.str().find("Warning!!, Bkpos of the wavelength line of pattern 1 is too wide for its "
+                         "field F9.3: written in full as 1234567.000"),
+      std::string::npos)
       << j.c.out.str();
-  EXPECT_NE(j.c.out.str().find("Warning!!, Biso of atom Fe of phase 1 is too wide"), std::string::npos)
+  EXPECT_NE(j.c.out.str().find("Warning!!, Biso of atom Fe of phase 1 is too wide"),
+            std::string::npos)
       << j.c.out.str();
   const std::string text = j.folder.read("job.pcr");
   EXPECT_EQ(text.find('*'), std::string::npos) << text;

@@ -23,7 +23,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The line after the first line that begins with `marker`, or "<none>".
-std::string Line_After(const std::vector<std::string>& lines, const std::string& marker, int offset = 1) {
+std::string Line_After(const std::vector<std::string>& lines, const std::string& marker,
+                       int offset = 1) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].compare(0, marker.size(), marker) == 0 && i + offset < lines.size())
       return lines[i + static_cast<std::size_t>(offset)];
@@ -97,7 +98,8 @@ void vectors(Run_Context& rc, int nvk, bool doubled) {
   ph.Nvk = nvk;
   ph.Nvk_Doubled = doubled;
   ph.Vectors.assign(static_cast<std::size_t>(nvk), Propagation_Vector{});
-  for (int i = 0; i < nvk; ++i) ph.Vectors[static_cast<std::size_t>(i)].K = {0.1f * static_cast<float>(i + 1), 0.0f, 0.5f};
+  for (int i = 0; i < nvk; ++i)
+    ph.Vectors[static_cast<std::size_t>(i)].K = {0.1f * static_cast<float>(i + 1), 0.0f, 0.5f};
 }
 
 void magdom(Run_Context& rc, std::vector<std::string> commands, bool pairs) {
@@ -128,79 +130,129 @@ const std::string dashes = "!" + std::string(79, '-');
 INSTANTIATE_TEST_SUITE_P(
     Examples, Golden_Lines,
     ::testing::Values(
-        Golden{"name_099_advances_to_100", nullptr, [](Run_Context& rc) { sequential(rc, "run_099"); },
-               "!File names of data(patterns) files", {"run_100.dat"}},
-        Golden{"name_9_advances_to_10", nullptr, [](Run_Context& rc) { sequential(rc, "scan_9"); },
-               "!File names of data(patterns) files", {"scan_10.dat"}},
-        Golden{"name_007_keeps_its_digits", nullptr, [](Run_Context& rc) { sequential(rc, "scan_007"); },
-               "!File names of data(patterns) files", {"scan_008.dat"}},
-        Golden{"Rpa_minus_3_is_written_minus_2", nullptr, [](Run_Context& rc) { Model(rc).Rpa = -3; },
-               "!Mat Pcr NLI Rpa Sym Sho", {"   0   1   0  -2   0   0"}},
-        Golden{"title_COMM_keeps_the_compact_layout", "cw_xray_compact.pcr", nullptr,
+        Golden{"name_099_advances_to_100",
+               nullptr,
+               [](Run_Context& rc) { sequential(rc, "run_099"); },
+               "!File names of data(patterns) files",
+               {"run_100.dat"}},
+        Golden{"name_9_advances_to_10",
+               nullptr,
+               [](Run_Context& rc) { sequential(rc, "scan_9"); },
+               "!File names of data(patterns) files",
+               {"scan_10.dat"}},
+        Golden{"name_007_keeps_its_digits",
+               nullptr,
+               [](Run_Context& rc) { sequential(rc, "scan_007"); },
+               "!File names of data(patterns) files",
+               {"scan_008.dat"}},
+        Golden{"Rpa_minus_3_is_written_minus_2",
+               nullptr,
+               [](Run_Context& rc) { Model(rc).Rpa = -3; },
+               "!Mat Pcr NLI Rpa Sym Sho",
+               {"   0   1   0  -2   0   0"}},
+        Golden{"title_COMM_keeps_the_compact_layout",
+               "cw_xray_compact.pcr",
+               nullptr,
                "COMM Lead sulfate",
                {"! Current global Chi2 (Bragg contrib.) =      3.142    ",
                 "! Files => DAT-file: pbso4.dat,  PCR-file: cw_xray_compact",
                 "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"}},
-        Golden{"another_title_takes_the_general_layout", "cw_xray_compact.pcr",
-               [](Run_Context& rc) { Model(rc).Title = "Lead sulfate"; }, "Lead sulfate",
+        Golden{"another_title_takes_the_general_layout",
+               "cw_xray_compact.pcr",
+               [](Run_Context& rc) { Model(rc).Title = "Lead sulfate"; },
+               "Lead sulfate",
                {"! Current global Chi2 (Bragg contrib.) =      3.142    ",
-                "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)", "W_PAT   1.000"}},
-        Golden{"no_agreement_line_for_a_chi2_of_0", nullptr,
-               [](Run_Context& rc) { Model(rc).Current_Global_Chi2 = 0.0f; }, "Base file for the checks",
+                "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)",
+                "W_PAT   1.000"}},
+        Golden{"no_agreement_line_for_a_chi2_of_0",
+               nullptr,
+               [](Run_Context& rc) { Model(rc).Current_Global_Chi2 = 0.0f; },
+               "Base file for the checks",
                {"NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)"}},
-        Golden{"domain_fractions_end_with_the_rest_of_1", nullptr, three_domains,
+        Golden{"domain_fractions_end_with_the_rest_of_1",
+               nullptr,
+               three_domains,
                "!  Scale Factor + Domain Fractions ",
                {"!    Scale           Dom1        Dom2        Dom3",
                 "    1.000        0.500000    0.300000    0.200000",
                 "        11.00       21.00       31.00"}},
-        Golden{"amplitude_codes_1_0_2_read_back", nullptr,
-               [](Run_Context& rc) { amplitude_flags(rc, {1, 0, 2}); },
-               "! Amplitudes of Symmetry Modes  ", {"A_MODES    3      1  0  2"}},
-        Golden{"amplitude_codes_all_1", nullptr,
-               [](Run_Context& rc) { amplitude_flags(rc, {1, 1, 1, 1}); },
-               "! Amplitudes of Symmetry Modes  ", {"A_MODES    4        4"}},
-        Golden{"amplitude_codes_of_the_index_form", nullptr,
+        Golden{"amplitude_codes_1_0_2_read_back",
+               nullptr,
+               [](Run_Context& rc) {
+                 amplitude_flags(rc, {1, 0, 2});
+               },
+               "! Amplitudes of Symmetry Modes  ",
+               {"A_MODES    3      1  0  2"}},
+        Golden{"amplitude_codes_all_1",
+               nullptr,
+               [](Run_Context& rc) {
+                 amplitude_flags(rc, {1, 1, 1, 1});
+               },
+               "! Amplitudes of Symmetry Modes  ",
+               {"A_MODES    4        4"}},
+        Golden{"amplitude_codes_of_the_index_form",
+               nullptr,
                [](Run_Context& rc) {
                  std::vector<int> f(120, -1);
                  f[1] = 1;
                  f[109] = 0;
                  amplitude_flags(rc, f);
                },
-               "! Amplitudes of Symmetry Modes  ", {"A_MODES  120        3    2 -110    0"}},
-        Golden{"Nvk_minus_2_with_its_opposites_added", nullptr, [](Run_Context& rc) { vectors(rc, 4, true); },
-               "!Nat Dis Ang Jbt Isy Str Furth", {"   2   0   0   0   0   0   0          0.0000  -2   0"}},
-        Golden{"Nvk_minus_2_writes_its_two_vectors", nullptr, [](Run_Context& rc) { vectors(rc, 4, true); },
-               "! Propagation vectors: ",
-               {"   0.1000000   0.0000000   0.5000000          Propagation Vector  1",
-                "    0.000000    0.000000    0.000000",
-                "   0.2000000   0.0000000   0.5000000          Propagation Vector  2",
-                "    0.000000    0.000000    0.000000", "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot"}},
-        Golden{"Nvk_minus_2_without_the_opposites", nullptr, [](Run_Context& rc) {
+               "! Amplitudes of Symmetry Modes  ",
+               {"A_MODES  120        3    2 -110    0"}},
+        Golden{"Nvk_minus_2_with_its_opposites_added",
+               nullptr,
+               [](Run_Context& rc) { vectors(rc, 4, true); },
+               "!Nat Dis Ang Jbt Isy Str Furth",
+               {"   2   0   0   0   0   0   0          0.0000  -2   0"}},
+        Golden{
+            "Nvk_minus_2_writes_its_two_vectors",
+            nullptr,
+            [](Run_Context& rc) { vectors(rc, 4, true); },
+            "! Propagation vectors: ",
+            {"   0.1000000   0.0000000   0.5000000          Propagation Vector  1",
+             "    0.000000    0.000000    0.000000",
+             "   0.2000000   0.0000000   0.5000000          Propagation Vector  2",
+             "    0.000000    0.000000    0.000000", "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot"}},
+        Golden{"Nvk_minus_2_without_the_opposites",
+               nullptr,
+               [](Run_Context& rc) {
                  vectors(rc, 2, false);
                  Model(rc).phase(1).Dis = 1;
                },
-               "!Nat Dis Ang Jbt Isy Str Furth", {"   2   1   0   0   0   0   0          0.0000  -2   0"}},
-        Golden{"MAGDOM_without_colon_is_kept", nullptr,
-               [](Run_Context& rc) { magdom(rc, {"MAGDOM -x,y,-z", "magdom x,y,z:  0.1 0.0"}, false); },
-               "COMMANDS", {"MAGDOM -x,y,-z", "magdom x,y,z:   0.60000   11.00    TWIN", "END COMMANDS"}},
-        Golden{"MAGDOM_pairs_end_with_code_0", nullptr,
+               "!Nat Dis Ang Jbt Isy Str Furth",
+               {"   2   1   0   0   0   0   0          0.0000  -2   0"}},
+        Golden{"MAGDOM_without_colon_is_kept",
+               nullptr,
+               [](Run_Context& rc) {
+                 magdom(rc, {"MAGDOM -x,y,-z", "magdom x,y,z:  0.1 0.0"}, false);
+               },
+               "COMMANDS",
+               {"MAGDOM -x,y,-z", "magdom x,y,z:   0.60000   11.00    TWIN", "END COMMANDS"}},
+        Golden{"MAGDOM_pairs_end_with_code_0",
+               nullptr,
                [](Run_Context& rc) {
                  magdom(rc, {"MAGDOM x,y,z,1: 0 0 0 0", "MAGDOMT -x,y,-z,1: 0 0 0 0"}, true);
                },
                "COMMANDS",
                {"MAGDOM x,y,z,1:   0.60000   0.70000   11.00   21.00    TWIN",
                 "MAGDOMT -x,y,-z,1:   0.40000   0.30000   31.00    0.00    TWIN"}},
-        Golden{"Nba_minus_6_points_without_codes", nullptr,
+        Golden{"Nba_minus_6_points_without_codes",
+               nullptr,
                [](Run_Context& rc) {
                  Pattern_Record& p = Model(rc).pattern(1);
                  p.Nba = 6;
                  p.Nba_Sign = -1;
                  p.Bkg_Positions = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f};
-                 for (int j = 1; j <= 6; ++j) p.slot(13 + j) = {100.0f + static_cast<float>(j), 1.0f, 0};
+                 for (int j = 1; j <= 6; ++j)
+                   p.slot(13 + j) = {100.0f + static_cast<float>(j), 1.0f, 0};
                },
                "!2Theta/TOF/E(Kev)   Background  for Pattern#  1",
-               {"        10.0000       101.0000", "        20.0000       102.0000", "        30.0000       103.0000", "        40.0000       104.0000", "        50.0000       105.0000", "        60.0000       106.0000", "! "}},
-        Golden{"time_of_flight_block_without_closing_line", nullptr,
+               {"        10.0000       101.0000", "        20.0000       102.0000",
+                "        30.0000       103.0000", "        40.0000       104.0000",
+                "        50.0000       105.0000", "        60.0000       106.0000", "! "}},
+        Golden{"time_of_flight_block_without_closing_line",
+               nullptr,
                [](Run_Context& rc) {
                  Pattern_Record& p = Model(rc).pattern(1);
                  p.Uni = 1;
@@ -212,21 +264,31 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "!  Bkpos        Wdt    Iabscor for Pattern#  1",
                {"    8000.000   10.00     2", "!", "VARY Zt", "!NCY  Eps  R_at  R_an  R_pr  R_gl"}},
-        Golden{"spr_name_padded_to_512", nullptr,
+        Golden{"spr_name_padded_to_512",
+               nullptr,
                [](Run_Context& rc) {
                  Model(rc).pattern(1).Ipr = -2;
                  Model(rc).pattern(1).SPR_File = "sa_spr";
                },
                "!  File name of the *.spr file containing profile points information",
                {"sa_spr" + std::string(506, ' ')}},
-        Golden{"MULT_exponents_and_local_frame", "magnetic_multi.pcr", nullptr,
+        Golden{"MULT_exponents_and_local_frame",
+               "magnetic_multi.pcr",
+               nullptr,
                "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):",
                {"  4  4  4  4  4  4",
-                "! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame",
+                "! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian "
+                "frame",
                 "  1  2 O1 Co Co Co"}},
-        Golden{"SASH_ylmp_indices", "magnetic_multi.pcr", nullptr, "ylmp  2",
+        Golden{"SASH_ylmp_indices",
+               "magnetic_multi.pcr",
+               nullptr,
+               "ylmp  2",
                {"   1  0  0   2  2  1"}},
-        Golden{"SASH_klj_pairs_on_one_line", "form_factors.pcr", nullptr, "klj   3",
+        Golden{"SASH_klj_pairs_on_one_line",
+               "form_factors.pcr",
+               nullptr,
+               "klj   3",
                {"    1  2    3  4    5  6"}}),
     [](const ::testing::TestParamInfo<Golden>& info) { return std::string(info.param.name); });
 
@@ -254,9 +316,10 @@ struct Cell_Limits : ::testing::Test {
     f.phase_pattern += "\n" + f.pr + "\n" + f.phase_pattern;
     f.pref += "\n" + f.scale + "\n" + f.scale_codes + "\n" + f.width + "\n" + f.width_codes + "\n" +
               f.cell + "\n" + f.pref;
-    f.tail = "   5   3.9000   4.1000   0.0000   0  Cell_A\n"
-             "   7   7.9000   8.1000   0.0000   0  Cell_C\n"
-             "   9   0.1000   0.9000   0.0000   0  Biso_Fe";
+    f.tail =
+        "   5   3.9000   4.1000   0.0000   0  Cell_A\n"
+        "   7   7.9000   8.1000   0.0000   0  Cell_C\n"
+        "   9   0.1000   0.9000   0.0000   0  Biso_Fe";
     Read_PCR_Text(c.rc, f.text());
     ASSERT_EQ(c.code(), 0) << c.messages() << f.text();
     PCR_Model& m = c.rc.Model;
@@ -274,7 +337,9 @@ struct Cell_Limits : ::testing::Test {
     ph.Cell_Limits_Saved[0] = {3.9f, 4.1f};
     ph.Cell_Limits_Saved[2] = {7.9f, 8.1f};
   }
-  std::pair<float, float> limits(int q) const { return {c.rc.Arrays.VLIM1(q), c.rc.Arrays.VLIM2(q)}; }
+  std::pair<float, float> limits(int q) const {
+    return {c.rc.Arrays.VLIM1(q), c.rc.Arrays.VLIM2(q)};
+  }
 };
 
 TEST_F(Cell_Limits, AreRestoredOnTheCellParametersOnly) {
@@ -307,8 +372,10 @@ TEST_F(Cell_Limits, NothingWithoutLimitsOrKeptPairs) {
 
 TEST_F(Cell_Limits, AreWrittenAsTheUserGaveThemWithTheModelUnchanged) {
   const std::string text = Write_PCR_Text(c.rc);
-  EXPECT_NE(text.find("   5      3.9000      4.1000      0.0000   0  Cell_A"), std::string::npos) << text;
-  EXPECT_NE(text.find("   9      9.0000     18.0000      0.0000   0  Biso_Fe"), std::string::npos) << text;
+  EXPECT_NE(text.find("   5      3.9000      4.1000      0.0000   0  Cell_A"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   9      9.0000     18.0000      0.0000   0  Biso_Fe"), std::string::npos)
+      << text;
   EXPECT_EQ(limits(5), std::make_pair(5.0f, 10.0f));
 }
 

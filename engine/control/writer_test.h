@@ -4,14 +4,14 @@
 // M2 with the normalisations that the writing defines.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
-#include <string_view>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/control/fixtures_test.h"
@@ -34,7 +34,9 @@ inline bool Scan(const std::string& field, std::string_view pattern, std::vector
       numbers.push_back(std::stoi(field.substr(start, i - start)));
     } else if (pattern[k] == '*') {
       const std::size_t start = i;
-      while (i < field.size() && (std::isalnum(static_cast<unsigned char>(field[i])) || field[i] == '_')) ++i;
+      while (i < field.size() &&
+             (std::isalnum(static_cast<unsigned char>(field[i])) || field[i] == '_'))
+        ++i;
       if (i == start) return false;
     } else {
       if (i >= field.size() || field[i] != pattern[k]) return false;
@@ -83,7 +85,8 @@ inline const std::vector<Normalisation>& Writer_Normalisations() {
        {"phase[#].pattern[#].slot[#].*"},
        [](M m, S at, double, double b) {
          const Phase_Record& ph = m.phase(at[0]);
-         return at[2] >= 18 && at[2] <= 20 && b == 0.0 && !(ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0));
+         return at[2] >= 18 && at[2] <= 20 && b == 0.0 &&
+                !(ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0));
        }},
       {"LorSiz is written 0 for the size models whose coefficients start there (profile lines)",
        {"phase[#].pattern[#].slot[51].*"},
@@ -110,18 +113,21 @@ inline const std::vector<Normalisation>& Writer_Normalisations() {
              if (m.Aut && m.phase(k).Jbt == 2 && m.phase_pattern(k, n).Irf == 0) return true;
          return false;
        }},
-      {"Rpa -3 is written -2 (output flags)", {"Rpa"},
+      {"Rpa -3 is written -2 (output flags)",
+       {"Rpa"},
        [](M m, S, double, double b) { return m.Rpa == -3 && b == -2.0; }},
       {"Irf is written 2 for a |Jbt| 2 phase (phase lines per pattern)",
        {"phase[#].pattern[#].Irf"},
        [](M m, S at, double, double b) { return std::abs(m.phase(at[0]).Jbt) == 2 && b == 2.0; }},
       {"an annealing step given negative is written -max(step, 0.001) (limits)",
-       {"DVX[#]"}, [](M m, S, double a, double b) { return m.Cry == 3 && a < 0.001 && b == 0.001; }},
+       {"DVX[#]"},
+       [](M m, S, double a, double b) { return m.Cry == 3 && a < 0.001 && b == 0.001; }},
       {"MAGDOM lines are rebuilt from the populations, the last domain's code written 0 (commands)",
        {"phase[#].Commands[#]", "Domain_Set[#].Domain[#].Code[#]"},
        [](M, S, double, double) { return true; }},
       {"the text after the space-group symbol is the writer's note (space-group line)",
-       {"phase[#].Symbol_Note"}, [](M, S, double, double) { return true; }},
+       {"phase[#].Symbol_Note"},
+       [](M, S, double, double) { return true; }},
       {"the cell slots hold the reciprocal metric the reader computes from the cell written",
        {"phase[#].pattern[#].slot[#].value"},
        [](M, S at, double a, double b) { return at[2] >= 6 && at[2] <= 11 && Near(a, b, 2.0e-5); }},
@@ -130,8 +136,8 @@ inline const std::vector<Normalisation>& Writer_Normalisations() {
        [](M, S, double a, double b) { return Near(a, b, 2.0e-5); }},
       {"2 sin(theta) of a bank and the effective constants are computed by the reader from the "
        "values written",
-       {"pattern[#].slot[9].value", "pattern[#].Eff_Dtt1", "pattern[#].Eff_Dtt2", "pattern[#].Eff_Dtt1t",
-        "pattern[#].Eff_Dtt2t"},
+       {"pattern[#].slot[9].value", "pattern[#].Eff_Dtt1", "pattern[#].Eff_Dtt2",
+        "pattern[#].Eff_Dtt1t", "pattern[#].Eff_Dtt2t"},
        [](M, S, double a, double b) { return Near(a, b, 2.0e-5); }},
   };
   return table;
@@ -221,7 +227,8 @@ inline Round_Trip Run_Round_Trip(Reader_Context& first,
       if (s != source.end() && s->second != nullptr) {
         auto t = trace.find(s->second);
         if (t != trace.end() &&
-            std::fabs(x - y) <= t->second * (1.0 + 1e-6) + 1e-6 * std::max({1.0, std::fabs(x), std::fabs(y)}))
+            std::fabs(x - y) <=
+                t->second * (1.0 + 1e-6) + 1e-6 * std::max({1.0, std::fabs(x), std::fabs(y)}))
           continue;
       }
     }
