@@ -82,6 +82,13 @@ struct Atom_Writer {
           "", v);
   }
 
+  // Label, Typ and the five values of the first line, as stored.
+  std::vector<Out_Value> head(const Atom_Record& a) const {
+    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4)};
+    for (int k = 1; k <= 5; ++k) v.push_back(value(a, k));
+    return v;
+  }
+
   void table_lines(const Atom_Record& a) {
     ++ff_table;
     if (ff_table > static_cast<int>(w.m.Form_Factor_Tables.size())) return;
@@ -415,18 +422,8 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
     };
     const std::string comment(Trim_Right(a.Comment));
     if (free_atom) {
-      std::vector<Out_Value> v{Pad(a.Label, 6),
-                               Pad(a.Typ, 4),
-                               aw.value(a, 1),
-                               aw.value(a, 2),
-                               aw.value(a, 3),
-                               aw.value(a, 4),
-                               aw.value(a, 5),
-                               a.N_t,
-                               0,
-                               0,
-                               a.Spc,
-                               comment};
+      std::vector<Out_Value> v = aw.head(a);
+      v.insert(v.end(), {a.N_t, 0, 0, a.Spc, comment});
       for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
       w.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A/13X,5F9.2)", aw.of(a),
             "label Typ X Y Z B Occ N_t - - Spc comment", v);
@@ -478,18 +475,9 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
             "CHI P16 DEG KIND",
             v);
     } else {
-      std::vector<Out_Value> v{Pad(a.Label, 6),
-                               Pad(a.Typ, 4),
-                               aw.value(a, 1),
-                               aw.value(a, 2),
-                               aw.value(a, 3),
-                               aw.value(a, 4),
-                               aw.value(a, 5),
-                               orbelin::math::Nint(a.P(6)),
-                               orbelin::math::Nint(a.P(7)),
-                               orbelin::math::Nint(a.P(8)),
-                               a.Spc,
-                               comment};
+      std::vector<Out_Value> v = aw.head(a);
+      v.insert(v.end(), {orbelin::math::Nint(a.P(6)), orbelin::math::Nint(a.P(7)),
+                         orbelin::math::Nint(a.P(8)), a.Spc, comment});
       for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
       const char* middle = "3F9.5";
       if (deg > 0 && kind == 2)
