@@ -17,7 +17,7 @@
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/formats/format_error.h"
-#include "orbelin/formats/shared_ref_test.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/symmetry/space_group.h"
 
@@ -84,7 +84,7 @@ inline std::string Read_File(const std::string& path) {
 // text when the folder is not there (a user's clone); the tests that use it
 // skip then.
 inline std::string Shared_Cif(const std::string& name) {
-  const std::string folder = formats::fixtures::Shared_Ref("cif");
+  const std::string folder = math::testing::Shared_Ref("cif");
   return folder.empty() ? folder : folder + "/" + name;
 }
 

@@ -11,7 +11,7 @@
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/formats/fixtures_test.h"
 #include "orbelin/formats/format_error.h"
-#include "orbelin/formats/shared_ref_test.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/formats/structure_file.h"
 
 namespace orbelin::formats {

@@ -14,6 +14,7 @@
 #include "orbelin/crystal/fixtures_test.h"
 #include "orbelin/math/arrays.h"
 #include "orbelin/math/fixture_table_test.h"
+#include "orbelin/math/shared_ref_test.h"
 
 namespace orbelin::geometry::testing {
 
@@ -47,12 +48,8 @@ inline std::string read_file(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The path of a file of the shared reference folder (../shared/ref/ beside
-// the source tree), or empty when the folder is absent.
-inline std::string shared_ref(const std::string& relative) {
-  const std::string path = std::string(QUORVANE_TESTDATA) + "/../../../../shared/ref/" + relative;
-  return std::ifstream(path).good() ? path : std::string();
-}
+// The path of a file of the shared reference folder, or empty when absent.
+using math::testing::Shared_Ref_File;
 
 // Compares a written text with the golden file testdata/<name>, byte for
 // byte; on a difference the text is left as <name>.actual in the working

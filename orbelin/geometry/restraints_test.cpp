@@ -398,7 +398,7 @@ TEST(Restraints, CifCodesOfFarTranslations) {
 // only within a factor of three (0.011 against 0.006 for Fe-N2 2_654, 0.030
 // against 0.014 for N1-N1 2_544).
 TEST(Restraints, PublishedBondUncertainties) {
-  const std::string path = testing::shared_ref("cif/2242624.cif");
+  const std::string path = testing::Shared_Ref_File("cif/2242624.cif");
   if (path.empty()) GTEST_SKIP() << "no shared reference folder";
   std::ifstream in(path);
   std::map<std::string, std::pair<float, float>> items;

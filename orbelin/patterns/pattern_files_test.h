@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orbelin/math/fixture_table_test.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/patterns/line_source.h"
 #include "orbelin/patterns/pattern.h"
 
@@ -33,19 +34,10 @@ inline Line_Source fixture(const std::string& name) {
   return s;
 }
 
-// The folder of real pattern files from public sources, found as
-// shared/ref/patterns beside the repository (or beside a folder above it,
-// for a work tree inside the checkout's parent); empty when absent.
+// The folder of real pattern files from public sources (shared/ref/patterns,
+// read in place); empty when absent.
 inline std::filesystem::path reference_folder() {
-  namespace fs = std::filesystem;
-  fs::path root = fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path();
-  for (fs::path p = root.parent_path(); !p.empty(); p = p.parent_path()) {
-    const fs::path candidate = p / "shared" / "ref" / "patterns";
-    std::error_code ec;
-    if (fs::is_directory(candidate, ec)) return candidate;
-    if (p == p.parent_path()) break;
-  }
-  return {};
+  return std::filesystem::path(orbelin::math::testing::Shared_Ref("patterns"));
 }
 
 // The path of a reference file; the calling test skips when it is absent.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orbelin/crystal/atoms.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/space_group.h"
@@ -164,17 +165,9 @@ inline const Reference_Structure& Reference(const std::string& name) {
   return none;
 }
 
-// The folder shared/ref/<sub> of the nearest ancestor of the source tree
-// that has one; empty when there is none (a user's clone).
+// The folder shared/ref/<sub>, empty when absent (a user's clone).
 inline std::filesystem::path Shared_Ref(const std::string& sub) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (fs::path dir = fs::absolute(QUORVANE_TESTDATA, ec); !dir.empty(); dir = dir.parent_path()) {
-    fs::path candidate = dir / "shared" / "ref" / sub;
-    if (fs::is_directory(candidate, ec)) return candidate;
-    if (dir == dir.parent_path()) break;
-  }
-  return {};
+  return std::filesystem::path(math::testing::Shared_Ref(sub));
 }
 
 }  // namespace orbelin::structurefactors::testing
