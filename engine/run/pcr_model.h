@@ -51,6 +51,7 @@ struct Correction_Curve {
   int Count = 0;
   int Mark1 = 1;
   int Mark2 = 1;
+  bool Poly = false;  // the Y column holds polynomial coefficients (Count of them)
   std::array<float, NPRC> X{};
   std::array<float, NPRC> Y{};
   Correction_Curve() {
@@ -289,10 +290,23 @@ struct Phase_Record {
   bool Phase_Inactive = false;
   int Phase_Atom_Level = 0;
   bool No_Atom_Refinement = false;
+  // Orientation matrix given by the phase's intensity file (rows of UB).
+  Mat3F Phase_UB{};
+  bool UB_Given_Flag = false;
 };
 
 struct Special_Reflection {
   int H = 0, K = 0, L = 0, Nvk = 0;
+};
+
+// Counts and sums of the integrated-intensity list of a phase in a pattern
+// (the intensity-file reader and the single-crystal generator).
+struct Intensity_Statistics {
+  int Nobserv = 0, Nobserv_Main = 0, Nobserv_Sat = 0;
+  float SumF = 0.0f, SumF_Main = 0.0f, SumF_Sat = 0.0f;
+  float SumF2 = 0.0f, SumF2_Main = 0.0f, SumF2_Sat = 0.0f;
+  float SumF2w = 0.0f, SumF2w_Main = 0.0f, SumF2w_Sat = 0.0f;
+  float MeanVariance = 0.0f, SumR = 0.0f, SumRw = 0.0f;
 };
 
 // A preferred-orientation axis of the multi-axial model.
@@ -315,6 +329,14 @@ struct Phase_Pattern_Record {
   std::vector<Special_Reflection> Special;  // Nsp_Ref reflections
   float Dlim = 0.0f;
   int Reflection_Count = 0;  // reflections of the phase in the pattern
+  // Integrated intensities: the header values of the intensity file, the
+  // rows of the phase in the intensity list, their statistics and the
+  // chi-square of the intensity fit.
+  float Int_Lambda = 0.0f;
+  int Itypdata = 0, iPow = 0;
+  int Nrefl_Int = 0, Nrefl_Gen = 0;
+  Intensity_Statistics Int_Stats;
+  float Chi2_Intens = 0.0f;
 };
 
 struct Atom_Record {
@@ -412,6 +434,7 @@ struct PCR_Model {
   std::vector<int> Real_Imag_Switch;  // at most 12
   // Single-crystal calculation (Cry 4).
   float SX_Lambda = 0.0f, Polarp = 0.0f, Polarm = 0.0f;
+  int iNuc = 0;  // the last intensity file's nuclear-structure-factor switch
   // Linear restraints (NLI entries).
   std::vector<Linear_Restraint> Restraints;
   // Unit-cell content (one list for the run) and magnetic-domain sets.
