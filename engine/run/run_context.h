@@ -72,6 +72,35 @@ struct Run_Services {
   // a pattern; keeps the phase's cell in the model on its first call.
   std::function<void(Run_Context&, int phase, int pattern, Current_Cell&)>
       Cell_Constraints_By_System;
+  // engine/profile: the reflection-dependent terms that the reflection
+  // set-up of engine/data takes from the profile calculation, for slot
+  // `slot` of the pattern, reflection vector h (indices shifted by the
+  // propagation vector), 1/d^2 `q2` and the reciprocal metric in
+  // quadratic-form layout.  An empty slot stands for a zero term.
+  //   STRAIN: the anisotropic strain term of the Gaussian width;
+  //   Reflection_Conditions: the anisotropic size term of the Lorentzian
+  //   width for wavelength w;
+  //   Size_Broadening: the hkl-dependent shift of the position, given
+  //   `variable` (tan(theta), d or 1/d by the pattern's kind);
+  //   TCH_FWHM_Eta: the full width h and the mixing eta of the pseudo-Voigt
+  //   that stands for the Gaussian and Lorentzian widths hg and hl.
+  std::function<float(Run_Context&, int pattern, int slot, const Vec3F& h, int phase, float q2,
+                      const Mat3F& metric)>
+      STRAIN;
+  std::function<float(Run_Context&, int pattern, int slot, int w, const Vec3F& h, int phase,
+                      float q2, const Mat3F& metric)>
+      Reflection_Conditions;
+  std::function<float(Run_Context&, int pattern, int slot, int w, const Vec3F& h, int phase,
+                      float variable, float q2, const Mat3F& metric)>
+      Size_Broadening;
+  std::function<void(float hg, float hl, float& h, float& eta)> TCH_FWHM_Eta;
+  // engine/structure_factors: the squared structure factor of the reflection
+  // (h real, `hkl` its integer indices and propagation-vector number) of
+  // the phase in the pattern at (sin(theta)/lambda)^2 = s2, times the
+  // phase's factor.  An empty slot gives 0.
+  std::function<float(Run_Context&, int pattern, int slot, int phase, const Vec3F& h,
+                      const std::array<int, 4>& hkl, float s2)>
+      StrFac_Jbt0;
   // Places of the later groups (set-up, the calculators of one cycle, the
   // end of run, the window's plot and stop-file poll: none in the console).
   std::function<void(Run_Context&)> Setup_Run_Conditions;
