@@ -83,7 +83,9 @@ struct Run_Services {
   //   Size_Broadening: the hkl-dependent shift of the position, given
   //   `variable` (tan(theta), d or 1/d by the pattern's kind);
   //   TCH_FWHM_Eta: the full width h and the mixing eta of the pseudo-Voigt
-  //   that stands for the Gaussian and Lorentzian widths hg and hl.
+  //   that stands for the Gaussian and Lorentzian widths hg and hl;
+  //   Voigt_Widths_From_PV: the Gaussian and Lorentzian widths hg and hl of
+  //   the pseudo-Voigt of full width h and mixing eta.
   std::function<float(Run_Context&, int pattern, int slot, const Vec3F& h, int phase, float q2,
                       const Mat3F& metric)>
       STRAIN;
@@ -94,6 +96,7 @@ struct Run_Services {
                       float variable, float q2, const Mat3F& metric)>
       Size_Broadening;
   std::function<void(float hg, float hl, float& h, float& eta)> TCH_FWHM_Eta;
+  std::function<void(float h, float eta, float& hg, float& hl)> Voigt_Widths_From_PV;
   // engine/structure_factors: the squared structure factor of the reflection
   // (h real, `hkl` its integer indices and propagation-vector number) of
   // the phase in the pattern at (sin(theta)/lambda)^2 = s2, times the
