@@ -1,0 +1,43 @@
+#include "engine/data/data_messages.h"
+
+#include <fstream>
+
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "engine/run/run_context.h"
+
+namespace engine::data {
+
+std::string Place_Text(std::string_view file, int line, std::string_view field,
+                       std::string_view text) {
+  std::string s = " => ";
+  bool first = true;
+  auto part = [&](std::string_view piece) {
+    if (!first) s += ", ";
+    s += piece;
+    first = false;
+  };
+  if (!file.empty()) part("file " + std::string(file));
+  if (line > 0) part("line " + std::to_string(line));
+  if (!field.empty()) part("field " + std::string(field));
+  if (!text.empty()) {
+    s += first ? "" : ": ";
+    s += "\"" + std::string(text) + "\"";
+  }
+  return s;
+}
+
+void Listing_Line(run::Run_Context& rc, std::string_view text) {
+  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+}
+
+void Stop_Run(run::Run_Context& rc, std::string_view box_text, std::string_view place) {
+  if (!place.empty()) {
+    run::Write_Msg(rc, place);
+    Listing_Line(rc, place);
+  }
+  run::Stop_Warning_Box(rc, box_text, 1);
+  run::Stop_Program(rc);
+}
+
+}  // namespace engine::data

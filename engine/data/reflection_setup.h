@@ -1,0 +1,83 @@
+#pragma once
+// The set-up of one reflection slot: every reflection that a powder list
+// accepts becomes one slot per wavelength of the pattern, with its packed
+// code, multiplicity, position, window test, special-reflection mark,
+// instrumental terms, strain, size and layer terms, peak widths, intensity
+// factor and, for profile-matching phases read from a file, the starting
+// intensity.  The reflection-file reader and the generator by Laue class
+// both use it.
+#include <array>
+
+#include "orbelin/math/arrays.h"
+
+namespace engine::run {
+struct Run_Context;
+struct Phase_Pattern_Record;
+}
+
+namespace engine::data {
+
+using orbelin::Mat3F;
+using orbelin::Vec3F;
+using orbelin::Vec3I;
+using run::Run_Context;
+
+// The packed code of a reflection slot: s (p' 2^27 + w 2^24 + (h + 128) 2^16
+// + (k + 128) 2^8 + (l + 128)), p' = p and s = +1 for phases 1 to 8, p' =
+// p - 8 and s = -1 for phases 9 to 16.  h, k and l must lie in -128..127.
+bool Indices_Fit_Code(int h, int k, int l);
+int Reflection_Code(int phase, int w, int h, int k, int l);
+struct Reflection_Code_Parts {
+  int phase = 0, w = 0, h = 0, k = 0, l = 0;
+};
+Reflection_Code_Parts Decode_Reflection_Code(int code);
+// The code of an integrated-intensity reflection (wavelength 1).
+inline int Intensity_Code(int phase, int h, int k, int l) { return Reflection_Code(phase, 1, h, k, l); }
+
+// The reciprocal metric of the phase in the pattern in quadratic-form
+// layout (diagonal A, B, C; upper triangle 2 G12 = F, 2 G13 = E, 2 G23 = D)
+// from its cell slots 6 to 11.
+Mat3F Quadratic_Metric(const run::Phase_Pattern_Record& pp);
+
+// One reflection and wavelength to be set up.
+struct Reflection_Request {
+  int p = 1, j = 1;
+  Vec3F H{};    // reflection vector (indices shifted by the propagation vector)
+  Vec3I hkl{};  // the integer indices of the code
+  int ivk = 0;  // propagation-vector number
+  int mult = 1;
+  float s = 0.0f;   // sin(theta)/lambda
+  int w = 1;        // wavelength
+  float xmin = 0.0f, xmax = 0.0f;  // window of the position
+  float D0 = 0.0f;                 // density constant
+  // Generator differences: the window test, the four integers of the
+  // special-reflection match, the weight of REFS column 3, and whether the
+  // starting intensities of a reflection file are set (with F, A, B, x).
+  bool window = true;
+  std::array<int, 4> special{};
+  float weight = 1.0f;
+  bool file_values = true;
+  float F = 0.0f, A = 0.0f, B = 0.0f, x = 0.0f;
+};
+
+// What the set-up made of one wavelength.
+struct Slot_Made {
+  int slot = 0;     // 0: no slot (skipped wavelength or outside the window)
+  float R = 0.0f;   // intensity factor (Lorentz, absorption, spectrum)
+  float pos = 0.0f;  // position stored in REFS column 2
+  float x = 0.0f;    // window position (zero and shifts included)
+  float dens = 0.0f; // density factor of the widths
+  float sin_theta = 0.0f, cos_theta = 1.0f, d = 0.0f;
+};
+
+// Steps of the set-up for one wavelength: the slot counter grows by one
+// when a slot is made.  Indices outside -128..127 stop the run with a
+// message naming the reflection.
+Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request& req,
+                                      int& counter);
+
+// The point of the pattern at position x: on a constant step the nearest
+// point, otherwise the one that Locate_Sorted finds, within 1..NPTS.
+int Point_At(const Run_Context& rc, int p, float x);
+
+}  // namespace engine::data

@@ -1,0 +1,82 @@
+#include "engine/data/reflection_sort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::data {
+
+using run::Table2;
+
+namespace {
+
+// Moves slots first..first+n-1 of column p of the table by the index
+// (slot first+k takes the one that stood at first+index[k]).
+template <class T>
+void reorder(Table2<T>& t, int p, int first, const std::vector<int>& index, std::vector<T>& buffer) {
+  if (!t.allocated || t.rows == 0) return;
+  T* column = t.data.data() + static_cast<std::size_t>(p - 1) * t.rows + (first - 1);
+  const std::size_t n = index.size();
+  buffer.assign(column, column + n);
+  for (std::size_t k = 0; k < n; ++k) column[k] = buffer[static_cast<std::size_t>(index[k])];
+}
+
+void reorder_refs(run::Work_Arrays& A, int p, int first, const std::vector<int>& index,
+                  std::vector<float>& buffer) {
+  if (!A.REFS_allocated || A.refs_rows == 0) return;
+  const std::size_t n = index.size();
+  for (int c = 1; c <= 6; ++c) {
+    float* column = &A.REFS(static_cast<std::size_t>(first), static_cast<std::size_t>(c),
+                            static_cast<std::size_t>(p));
+    buffer.assign(column, column + n);
+    for (std::size_t k = 0; k < n; ++k) column[k] = buffer[static_cast<std::size_t>(index[k])];
+  }
+}
+
+}  // namespace
+
+void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
+  const run::PCR_Model& m = rc.Model;
+  int first = 1, n = 0;
+  if (phase == Sort_All_Phases) {
+    for (int k = 1; k <= m.Nph; ++k) n += m.phase_pattern(k, p).Reflection_Count;
+  } else {
+    for (int k = 1; k < phase; ++k) first += m.phase_pattern(k, p).Reflection_Count;
+    n = m.phase_pattern(phase, p).Reflection_Count;
+  }
+  run::Work_Arrays& A = rc.Arrays;
+  const int rows = static_cast<int>(A.refs_rows);
+  n = std::min({n, capacity - first + 1, rows - first + 1});
+  if (n <= 1) return;
+
+  // The order: a stable sort by position (the order the repeated odd-even
+  // exchange passes reach), not-a-number positions last.
+  const float* key = &A.REFS(static_cast<std::size_t>(first), 2, static_cast<std::size_t>(p));
+  std::vector<int> index(static_cast<std::size_t>(n));
+  std::iota(index.begin(), index.end(), 0);
+  std::stable_sort(index.begin(), index.end(), [key](int a, int b) {
+    const float ka = key[a], kb = key[b];
+    if (std::isnan(kb)) return !std::isnan(ka);
+    return ka < kb;
+  });
+  bool moved = false;
+  for (int k = 0; k < n && !moved; ++k) moved = index[static_cast<std::size_t>(k)] != k;
+  if (!moved) return;
+
+  std::vector<int> ibuf;
+  std::vector<float> fbuf;
+  reorder(A.IREFS, p, first, index, ibuf);
+  reorder_refs(A, p, first, index, fbuf);
+  reorder(A.MLT, p, first, index, ibuf);
+  reorder(A.IHKL, p, first, index, ibuf);
+  reorder(A.ICOD, p, first, index, ibuf);
+  reorder(A.SPEC_REF, p, first, index, ibuf);
+  for (Table2<float>* t : {&A.GAM, &A.HALFL, &A.HALFG, &A.CCI, &A.GGI, &A.SL_I, &A.DL_I, &A.ALFI,
+                           &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN})
+    reorder(*t, p, first, index, fbuf);
+}
+
+}  // namespace engine::data

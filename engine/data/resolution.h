@@ -1,0 +1,93 @@
+#pragma once
+// The instrumental resolution file of a pattern: its reading while the
+// control file is read (three dialects, chosen by the pattern's Res and Uni),
+// the per-reflection instrumental terms looked up from it, and the report of
+// what it gave.
+//
+// The data of every pattern live in the job's Resolution_State
+// (rc.State<Resolution_State>()); what the control-file reader needs of them
+// (the marks of the values the file gave, the time-of-flight constants) is
+// also left in rc.Resolution.
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::run {
+struct Run_Context;
+}
+
+namespace engine::data {
+
+using run::Run_Context;
+
+// Columns of a row of the resolution table.
+enum Resolution_Column { col_x = 0, col_G, col_L, col_SL, col_DL, col_alpha, col_beta, col_shift };
+inline constexpr int Resolution_Table_Rows = 400;
+
+struct Resolution_Given {
+  bool Wavelengths = false, Polarization = false, Range = false, Cthm = false, Asym = false;
+  bool SigGam_List = false, AlfBet_List = false, Shift_List = false;
+};
+
+struct Resolution_Data {
+  std::string Title;  // first line of the file
+  // U, V, W, X, Y, Z of the first and the second wavelength.
+  std::array<std::array<float, 6>, 2> UVWXYZ{};
+  // Rows of the table: abscissa (2theta, energy or d), G (sigma^2), L
+  // (gamma), S_L, D_L, alpha, beta, shift.
+  std::vector<std::array<float, 8>> Table;
+  // Time of flight (energy dispersive: Zero-inst, StE1-inst, StE2-inst in
+  // the first three).
+  float Zero_i = 0, Dtt1_i = 0, Dtt2_i = 0, TwoThetaBank = 0;
+  float Zerot_i = 0, Dtt1t_i = 0, Dtt2t_i = 0, xcross_i = 0, wcross_i = 0;
+  float Sig2_i = 0, Sig1_i = 0, Sig0_i = 0, Gamma2_i = 0, Gamma1_i = 0, Gamma0_i = 0;
+  float Alpha0_i = 0, Beta0_i = 0, Alpha1_i = 0, Beta1_i = 0;
+  float Alpha0t_i = 0, Beta0t_i = 0, Alpha1t_i = 0, Beta1t_i = 0;
+  std::array<float, 2> TOF_Range{};
+  Resolution_Given Given;
+};
+
+// The resolution files of one job: the data of every pattern and the file
+// kept open for the next pattern that names it.
+struct Resolution_State {
+  std::vector<Resolution_Data> patterns;
+  bool File_Open = false;  // the previous pattern's file stays open
+  struct Source;
+  std::shared_ptr<Source> source;
+};
+
+// The resolution data of pattern n (made on first use).
+Resolution_Data& Pattern_Resolution(Run_Context& rc, int n);
+
+// Reads the resolution file of pattern n (1..80) while the control file is
+// read.  A failure sets Engine_Error (the caller tests the flag and returns);
+// the faults that the Parts make fatal (an unreadable lookup list, a count
+// beyond the table, a missing parameter line or table row, abscissae that
+// do not increase) stop the run with a line naming the file, the line and
+// the field.  Fills Pattern_Resolution(rc, n), the control model's fields
+// that the file may set, and rc.Resolution[n - 1].
+void Read_Resolution_File(Run_Context& rc, int n);
+
+// The per-reflection instrumental terms of slot r of pattern n.
+// Constant wavelength: w the wavelength, x the position (degrees 2theta),
+// t2 = tan^2(theta), t = tan(theta), c = cos(theta); energy dispersive: x =
+// t = the energy, t2 its square, c = 1.  Writes GGI and CCI (and SL_I,
+// DL_I where the Res code says so).
+void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t2, float t,
+                          float c);
+// Time of flight: from the d-spacing lists of the file, GGI and CCI
+// (sigma^2 and gamma), ALFI and BETI, SL_I (the shift).
+void Resolution_Widths_TOF(Run_Context& rc, int n, int r, float d);
+
+// Number of items of a text separated by one separator character (a blank
+// when none is given): 0 for a blank text.
+int Count_Separated_Items(std::string_view text, char separator = ' ');
+
+// The resolution report of pattern n written to the listing (channel 7);
+// for time-of-flight patterns with Res 5 it zeroes the analytic
+// coefficients that the d-spacing lists replace.
+void Write_Resolution_Report(Run_Context& rc, int n);
+
+}  // namespace engine::data
