@@ -43,12 +43,15 @@ std::string Magnetic_Generation_Symbol(const std::string& lattice, const std::st
     const char* laue;
     const char* suffix;
   };
+  // The library names the trigonal classes "-3m1" and "-31m"; "-3m" is the
+  // same class as "-3m1".  A rhombohedral lattice has the one symbol R -3 m.
   static const Entry table[] = {
-      {"-1", " -1"},      {"2/m", " 2/m"},     {"mmm", " m m m"},     {"4/m", " 4/m"},
-      {"4/mmm", " 4/m m m"}, {"-3", " -3"},    {"-3m", " -3 m"},      {"-3m1", " -3 m 1"},
-      {"-31m", " -3 1 m"}, {"6/m", " 6/m"},    {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},
+      {"-1", " -1"},        {"2/m", " 2/m"},     {"mmm", " m m m"},     {"4/m", " 4/m"},
+      {"4/mmm", " 4/m m m"}, {"-3", " -3"},      {"-3m", " -3 m 1"},    {"-3m1", " -3 m 1"},
+      {"-31m", " -3 1 m"},  {"6/m", " 6/m"},     {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},
       {"m-3m", " m -3 m"}};
   const std::string key(orbelin::text::Trim_Right(orbelin::text::Adjust_Left(laue)));
+  if (lattice == "R" && (key == "-3m" || key == "-3m1")) return "R -3 m";
   for (const Entry& e : table)
     if (key == e.laue) return lattice + e.suffix;
   return lattice + " -1";

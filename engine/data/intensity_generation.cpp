@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/data/data_messages.h"
+#include "engine/data/intensity_lists.h"
+#include "engine/data/reflection_lists.h"
+#include "engine/data/reflection_setup.h"
+#include "engine/data/reflection_sort.h"
+#include "engine/run/messages.h"
+#include "engine/run/run_context.h"
+#include "orbelin/math/trig_bessel.h"
+#include "orbelin/reflections/reflection_generation.h"
+#include "orbelin/reflections/reflection_records.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::data {
+
+using orbelin::Vec3F;
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
+                              const std::optional<orbelin::Mat3F>& UB) {
+  run::PCR_Model& m = rc.Model;
+  const int p = 1;  // the single-crystal calculation works on pattern 1
+  run::Pattern_Record& pat = m.pattern(p);
+  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
+  run::Phase_Record& ph = m.phase(phase);
+  auto& A = rc.Arrays;
+  const int maxr = rc.Dims.MaxREFLX;
+  const float lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.SX_Lambda;
+  const float pi = 3.14159265f;
+
+  // 1. Limits.
+  float smin = std::max(std::sin(pat.Thmin * pi / 360.0f) / lambda, 0.001f);
+  float smax = std::sin(pat.Thmax * pi / 360.0f) / lambda;
+  const float dmax = 0.5f / smin;
+  float dmin = 0.5f / smax;
+  if (pp.Dlim > 0.001f) {
+    Listing_Line(rc, " => Generation of reflections limited by user to d > dmin: " +
+                         Write_F(pp.Dlim, 10, 5) + " Angstroms");
+    smax = std::min(smax, 0.5f / pp.Dlim);
+    dmin = 0.5f / smax;
+  }
+
+  // 2. Group.
+  orbelin::symmetry::Spg_Record spg;
+  if (ph.Isy != 0) {
+    orbelin::symmetry::Init_Err_Symm();
+    orbelin::symmetry::Set_SpaceGroup(ph.Symbol, spg);
+    if (orbelin::symmetry::Symm_Error.flag)
+      Stop_Run(rc, " Error in the space group used to generate the reflections ",
+               " => Phase " + std::to_string(phase) + ", symbol \"" + ph.Symbol + "\": " +
+                   std::string(orbelin::text::Trim_Right(orbelin::symmetry::Symm_Error.message)));
+  } else {
+    spg = ph.Spg;
+  }
+  Listing_Line(rc, " => Laue symmetry " + orbelin::text::Write_A(spg.Laue_Class, 5) +
+                       " will be used to generate HKL for pattern# " + std::to_string(p));
+
+  // 3. Primary list.
+  std::vector<orbelin::reflections::Hkl_Record> list(static_cast<std::size_t>(std::max(capacity, 0)));
+  int n = 0;
+  if (capacity > 0) orbelin::reflections::Generate_Hkl_List(ph.Cell, spg, true, smin, smax, n, list);
+  Listing_Line(rc, " => Reflections generated between S(1/d)min:" + Write_F(1.0f / dmax, 10, 5) +
+                       " A-1 and S(1/d)max:" + Write_F(1.0f / dmin, 10, 5) + " A-1");
+  Listing_Line(rc, " =>                                    dmax:" + Write_F(dmax, 10, 5) +
+                       " A   and      dmin:" + Write_F(dmin, 10, 5) + " A");
+  Listing_Line(rc, " => The number of primary reflections generated is: " + Write_I(n, 6));
+  Listing_Line(rc, " => The maximum sinTheta/Lambda (gen.ref.) is: " + Write_F(smax, 10, 5));
+  Listing_Line(rc, " => The wavelength used for getting limits is: " + Write_F(lambda, 10, 5));
+
+  // The rows of the earlier phases: generated rows from the bottom, the
+  // moved rows from the top.
+  int off = 0, top = 0;
+  for (int k = 1; k < phase; ++k) {
+    off += m.phase_pattern(k, p).Nrefl_Gen;
+    top += m.phase_pattern(k, p).Nrefl_Int;
+  }
+  const int bound = (maxr - off - top) / 2 - 2;
+  const std::vector<Vec3F> kv = Vectors_In_Memory(ph);
+  const int K = static_cast<int>(kv.size());
+  std::vector<Vec3F> store;
+  int c = 0;
+  auto put = [&](const Vec3F& v, float s, const std::array<int, 3>& hkl, int j, int mult) {
+    ++c;
+    if (K > 0) {
+      if (static_cast<int>(store.size()) >= capacity) {
+        run::Write_Msg_Num(rc, " Too many reflections", maxr, 0.0f, 1);
+        Stop_Run(rc, " Too many reflections ");
+      }
+      store.push_back(v);
+    }
+    const auto r = static_cast<std::size_t>(off + c), up = static_cast<std::size_t>(p);
+    A.IREFS(r, up) = Intensity_Code(phase, hkl[0], hkl[1], hkl[2]);
+    A.MLT(r, up) = mult;
+    A.IHKL(r, up) = j;
+    A.REFS(r, 4, up) = s;
+    A.REFS(r, 2, up) = 2.0f * orbelin::math::Asin_Deg(s * lambda);
+    float gam = 1.0f;
+    if (UB) {
+      float w[3];
+      for (int i = 0; i < 3; ++i)
+        w[i] = (*UB)[static_cast<std::size_t>(i)][0] * v[0] + (*UB)[static_cast<std::size_t>(i)][1] * v[1] +
+               (*UB)[static_cast<std::size_t>(i)][2] * v[2];
+      const float nw = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+      gam = nw > 0.0f ? 1.0f - w[2] * w[2] / nw : 0.0f;
+    }
+    A.GAM(r, up) = gam;
+  };
+
+  // 4. Satellites of the origin, then the primaries and their satellites.
+  if (n > 0) {
+    for (int j = 1; j <= K; ++j) {
+      const Vec3F& k = kv[static_cast<std::size_t>(j - 1)];
+      if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) < 1.0e-5f) continue;
+      put(k, orbelin::reflections::Hkl_Sin_Theta_Lambda(k, ph.Cell), {0, 0, 0}, j,
+          ph.Minus_K == 'Y' ? 1 : 2);
+    }
+    for (int e = 0; e < n; ++e) {
+      const auto& rec = list[static_cast<std::size_t>(e)];
+      const bool some_zero = rec.H[0] == 0 || rec.H[1] == 0 || rec.H[2] == 0;
+      for (int sweep : {1, -1}) {
+        if (sweep == -1 && !(some_zero && K > 0)) break;
+        const std::array<int, 3> hkl{sweep * rec.H[0], sweep * rec.H[1], sweep * rec.H[2]};
+        const Vec3F mh{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
+        for (int j = sweep == 1 ? 0 : 1; j <= K; ++j) {
+          Vec3F v = mh;
+          if (j > 0) {
+            const Vec3F& k = kv[static_cast<std::size_t>(j - 1)];
+            v = Vec3F{v[0] + k[0], v[1] + k[1], v[2] + k[2]};
+          }
+          if (K > 0) {
+            bool dup = false;
+            for (auto it = store.rbegin(); it != store.rend() && !dup; ++it)
+              dup = orbelin::reflections::Hkl_Equiv_Real(v, *it, spg);
+            if (dup) continue;
+          }
+          const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(v, ph.Cell);
+          if (s < smin || s > smax) continue;
+          if (c > bound) break;
+          if (j == 0 && pp.Irf == -1) continue;
+          put(v, s, hkl, j, rec.Mult);
+        }
+      }
+    }
+  }
+
+  // 7. Count and order; 8. move to the top rows.
+  pp.Nrefl_Gen = c;
+  pp.Reflection_Count = c;
+  Sort_Reflections(rc, p, maxr, phase);
+  {
+    const auto up = static_cast<std::size_t>(p);
+    std::vector<int> codes(static_cast<std::size_t>(c)), ihkl(static_cast<std::size_t>(c)),
+        mlt(static_cast<std::size_t>(c));
+    std::vector<std::array<float, 5>> vals(static_cast<std::size_t>(c));
+    for (int u = 0; u < c; ++u) {
+      const auto from = static_cast<std::size_t>(off + u + 1);
+      const auto uu = static_cast<std::size_t>(u);
+      codes[uu] = A.IREFS(from, up);
+      ihkl[uu] = A.IHKL(from, up);
+      mlt[uu] = A.MLT(from, up);
+      vals[uu] = {A.REFS(from, 1, up), A.REFS(from, 2, up), A.REFS(from, 3, up), A.REFS(from, 4, up),
+                  A.GAM(from, up)};
+    }
+    for (int u = 0; u < c; ++u) {
+      const auto to = static_cast<std::size_t>(maxr - top - u);
+      const auto uu = static_cast<std::size_t>(u);
+      A.IREFS(to, up) = codes[uu];
+      for (std::size_t col = 1; col <= 4; ++col) A.REFS(to, col, up) = vals[uu][col - 1];
+      A.IHKL(to, up) = ihkl[uu];
+      A.MLT(to, up) = mlt[uu];
+      A.GAM(to, up) = vals[uu][4];
+      A.ICOD(to, up) = 1;
+      A.SIGM(to, up) = 0.1f;
+    }
+  }
+
+  // 9. Statistics.
+  Listing_Line(rc, " => The final number of reflections is: " + Write_I(c, 6));
+  pp.Nrefl_Int = c;
+  pp.Int_Stats.Nobserv = c;
+  pp.Int_Stats.SumF = pp.Int_Stats.SumF2 = pp.Int_Stats.SumF2w = 1.0f;
+}
+
+}  // namespace engine::data
