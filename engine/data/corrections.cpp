@@ -52,8 +52,8 @@ Cylinder_Coefs Cylinder_Absorption_Coefs(float s) {
   k.a1 = -0.0927f - 0.375f * u;
   k.c0 = 1.697653f;
   k.c1 = (25.99978f - 0.01911f * u4) * std::exp(-0.024514f * u) - 26.0456f + 0.109561f * ru;
-  k.c2 = (0.871081f * u32 - 0.2327f * u2 - 0.39499f) * u + 1.219077f * u32 - 0.02489f -
-         1.31268f * u2;
+  k.c2 =
+      (0.871081f * u32 - 0.2327f * u2 - 0.39499f) * u + 1.219077f * u32 - 0.02489f - 1.31268f * u2;
   k.c3 = 0.018167f * u + 0.003045f - 0.03305f * u2;
   k.P = (((0.1002088f - 0.0336778f * u) * u - 0.0877629f) * u + 0.11075504f) * u + 0.01433902f;
   k.q = (0.013869f - 0.01249f * u) * std::exp(3.27094f * u) +
@@ -86,7 +86,8 @@ float table_value(const run::Correction_Curve& c, float x) {
   const std::span<const float> xs(c.X.data(), static_cast<std::size_t>(m));
   int j = orbelin::math::Locate_Sorted(xs, m, x);
   if (j < 0) j = 0;
-  if (j >= m - 1 || x >= c.X[static_cast<std::size_t>(m - 1)]) return c.Y[static_cast<std::size_t>(m - 1)];
+  if (j >= m - 1 || x >= c.X[static_cast<std::size_t>(m - 1)])
+    return c.Y[static_cast<std::size_t>(m - 1)];
   const float x0 = c.X[static_cast<std::size_t>(j)], x1 = c.X[static_cast<std::size_t>(j + 1)];
   const float y0 = c.Y[static_cast<std::size_t>(j)], y1 = c.Y[static_cast<std::size_t>(j + 1)];
   if (x1 == x0) return y0;
@@ -107,7 +108,9 @@ void Cylinder_Absorption_Coefs(Run_Context& rc, int n, float s) {
   cylinder_slot(rc, n) = Cylinder_Absorption_Coefs(s);
 }
 
-const Cylinder_Coefs& Pattern_Cylinder_Coefs(Run_Context& rc, int n) { return cylinder_slot(rc, n); }
+const Cylinder_Coefs& Pattern_Cylinder_Coefs(Run_Context& rc, int n) {
+  return cylinder_slot(rc, n);
+}
 
 float Correction_Curve(const Run_Context& rc, int n, float x) {
   const Pattern_Record& p = rc.Model.pattern(n);

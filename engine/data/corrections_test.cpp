@@ -27,9 +27,11 @@ TEST(ExtinctionMosaic, DerivativesMatchCentralDifferences) {
     Extinction_Mosaic(c.A, c.R, c.B, c.C, c.model, &dB, &dC);
     const double h = 1e-6;
     const double nB = (Extinction_Mosaic(c.A, c.R, c.B + h, c.C, c.model) -
-                       Extinction_Mosaic(c.A, c.R, c.B - h, c.C, c.model)) / (2 * h);
+                       Extinction_Mosaic(c.A, c.R, c.B - h, c.C, c.model)) /
+                      (2 * h);
     const double nC = (Extinction_Mosaic(c.A, c.R, c.B, c.C + h, c.model) -
-                       Extinction_Mosaic(c.A, c.R, c.B, c.C - h, c.model)) / (2 * h);
+                       Extinction_Mosaic(c.A, c.R, c.B, c.C - h, c.model)) /
+                      (2 * h);
     EXPECT_NEAR(dB, nB, 1e-7 + 1e-6 * std::fabs(nB)) << c.model << " B " << c.B;
     EXPECT_NEAR(dC, nC, 1e-7 + 1e-6 * std::fabs(nC)) << c.model << " C " << c.C;
     EXPECT_NE(nB, 0.0);

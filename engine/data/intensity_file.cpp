@@ -131,9 +131,7 @@ bool free_line(Int_Lines& f, std::string_view descriptor,
   return orbelin::text::Read_Formatted(line, fmt, targets);
 }
 
-std::string hkl_text(int h, int k, int l) {
-  return Write_I(h, 4) + Write_I(k, 4) + Write_I(l, 4);
-}
+std::string hkl_text(int h, int k, int l) { return Write_I(h, 4) + Write_I(k, 4) + Write_I(l, 4); }
 
 }  // namespace
 
@@ -184,7 +182,8 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
   title = std::string(Trim_Right(title)).substr(0, 120);
   for (;;) {
     if (!f.next(line))
-      fail("Error reading the format item in the integrated intensity file", "format", "end of file");
+      fail("Error reading the format item in the integrated intensity file", "format",
+           "end of file");
     const std::string t(Trim_Right(orbelin::text::Adjust_Left(line)));
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
       format = t.substr(0, 60);
@@ -200,7 +199,8 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
   orbelin::text::Init_Free_Format_Reader(2);
   float lambda = 0, polarp = 0, polarm = 0;
   int itypdata = 0, ipow = 0, ub_mat = 0, iext = 0, inuc = 0;
-  if (!free_line(f, "fiiffiii", {&lambda, &itypdata, &ipow, &polarp, &polarm, &ub_mat, &iext, &inuc}, line))
+  if (!free_line(f, "fiiffiii",
+                 {&lambda, &itypdata, &ipow, &polarp, &polarm, &ub_mat, &iext, &inuc}, line))
     fail(" Error reading the header of the integrated intensity file ",
          "Lambda Itypdata iPow polarp polarm UB_mat iExt iNuc", line);
   if (iext < 0 || iext > 4) iext = 0;
@@ -304,15 +304,19 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
   if (flipping) {
     Listing_Line(rc, "   Polarization degree of beam +: " + Write_F(polarp, 10, 5));
     Listing_Line(rc, "   Polarization degree of beam -: " + Write_F(polarm, 10, 5));
-    if (inuc != 0) Listing_Line(rc, "   Nuclear structure factors read from input flipping-ratios file ");
+    if (inuc != 0)
+      Listing_Line(rc, "   Nuclear structure factors read from input flipping-ratios file ");
   }
   if (nf < need) {
     const int missing = need - nf;
     format = format.substr(0, format.size() - 1) + "," + std::to_string(missing) + "f8.0)";
     for (int i = 0; i < missing; ++i) kinds.push_back(false);
-    run::Write_Msg(rc, flipping ? (inuc == 0 ? " WARNING: For flipping ratio data the program expect to read 5 final real numbers"
-                                              : " WARNING: For flipping ratio data the program expect to read 6 final real numbers")
-                                : " WARNING: For integrated intensity data the program expect to read 3 final real numbers");
+    run::Write_Msg(rc, flipping ? (inuc == 0 ? " WARNING: For flipping ratio data the program "
+                                               "expect to read 5 final real numbers"
+                                             : " WARNING: For flipping ratio data the program "
+                                               "expect to read 6 final real numbers")
+                                : " WARNING: For integrated intensity data the program expect to "
+                                  "read 3 final real numbers");
     run::Write_Msg(rc, " WARNING: The format has been changed accordingly to: " + format);
   }
 
@@ -320,7 +324,8 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
   if (ub_mat == 1) {
     const auto& U = ph.Phase_UB;
     auto row = [&](int r) {
-      return Write_F(U[static_cast<std::size_t>(r)][0], 12, 6) + Write_F(U[static_cast<std::size_t>(r)][1], 12, 6) +
+      return Write_F(U[static_cast<std::size_t>(r)][0], 12, 6) +
+             Write_F(U[static_cast<std::size_t>(r)][1], 12, 6) +
              Write_F(U[static_cast<std::size_t>(r)][2], 12, 6);
     };
     Listing_Line(rc, " -> Orientation Matrix (UB): " + row(0));
@@ -334,12 +339,15 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
   if (with_k) {
     int count = 0;
     if (!free_line(f, "i", {&count}, line) || count != ph.Nvk)
-      Stop_Run(rc, " Wrong number of k-vectors!! ", Place_Text(f.file, f.line(), "number of k-vectors", line));
+      Stop_Run(rc, " Wrong number of k-vectors!! ",
+               Place_Text(f.file, f.line(), "number of k-vectors", line));
     for (int j = 1; j <= count; ++j) {
       int label = j;
       float k3[3] = {0, 0, 0};
       std::string l;
-      if (!f.next(l)) Stop_Run(rc, " Error reading the k-vectors!! ", Place_Text(f.file, f.line(), "k-vector", "end of file"));
+      if (!f.next(l))
+        Stop_Run(rc, " Error reading the k-vectors!! ",
+                 Place_Text(f.file, f.line(), "k-vector", "end of file"));
       std::string fmt;
       orbelin::text::Read_Free_Format_Line(nullptr, l, "ifff", fmt);
       bool ok = orbelin::text::FreeFormat_Error.error_code == 0 &&
@@ -350,12 +358,15 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
         ok = orbelin::text::FreeFormat_Error.error_code == 0 &&
              orbelin::text::Read_Formatted(l, fmt, {&k3[0], &k3[1], &k3[2]});
       }
-      if (!ok) Stop_Run(rc, " Error reading the k-vectors!! ", Place_Text(f.file, f.line(), "k-vector", l));
+      if (!ok)
+        Stop_Run(rc, " Error reading the k-vectors!! ",
+                 Place_Text(f.file, f.line(), "k-vector", l));
       if (j <= static_cast<int>(ph.Vectors.size())) {
         const Vec3F& kk = ph.Vectors[static_cast<std::size_t>(j - 1)].K;
         if (std::fabs(kk[0] - k3[0]) >= 1.0e-4f || std::fabs(kk[1] - k3[1]) >= 1.0e-4f ||
             std::fabs(kk[2] - k3[2]) >= 1.0e-4f)
-          run::Write_Msg_Num(rc, " Difference between read and supplied K-vectors: ", label, 0.0f, 1);
+          run::Write_Msg_Num(rc, " Difference between read and supplied K-vectors: ", label, 0.0f,
+                             1);
       }
     }
   }
@@ -364,11 +375,11 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
   const float dmin = pp.Dlim > 0.001f ? pp.Dlim : 0.0f;
   if (dmin > 0.0f)
     Listing_Line(rc, " => Only reflections with d > dmin: " + Write_F(dmin, 10, 5) +
-                     " Angstroms are considered");
+                         " Angstroms are considered");
 
   // The reflections.
-  const bool half_lambda = pp.slot(35).code != 0.0f || pp.slot(35).number != 0 ||
-                           pp.slot(35).value > 1.0e-4f;
+  const bool half_lambda =
+      pp.slot(35).code != 0.0f || pp.slot(35).number != 0 || pp.slot(35).value > 1.0e-4f;
   const bool weight_one = pat.Iwg == 1;
   const float V = ph.Cell.Volume;
   const float rmub = pp.Rmub;
@@ -381,7 +392,8 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
            std::string(orbelin::text::Trim_Right(orbelin::text::Edit_Error.message)));
     if (vals.size() < nint_lead + 3)
       fail(" Error reading the reflections of the integrated intensity file ", "format", format);
-    const int h = static_cast<int>(std::lround(vals[0])), k = static_cast<int>(std::lround(vals[1])),
+    const int h = static_cast<int>(std::lround(vals[0])),
+              k = static_cast<int>(std::lround(vals[1])),
               l = static_cast<int>(std::lround(vals[2]));
     const int ivk = with_k ? static_cast<int>(std::lround(vals[3])) : 0;
     if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
@@ -392,13 +404,15 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
       const std::size_t at = nint_lead + 2 + static_cast<std::size_t>(i);
       return at < vals.size() ? static_cast<float>(vals[at]) : 0.0f;
     };
-    if (!Indices_Fit_Code(h, k, l))
-      fail(" Indices out of range ", "h k l", hkl_text(h, k, l));
+    if (!Indices_Fit_Code(h, k, l)) fail(" Indices out of range ", "h k l", hkl_text(h, k, l));
     if (flipping && code > 6)
-      fail(" The code of a flipping ratio selects one of six scale factors ", "code", std::to_string(code));
+      fail(" The code of a flipping ratio selects one of six scale factors ", "code",
+           std::to_string(code));
     Vec3F H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
     if (ivk != 0) {
-      if (ivk < 1 || ivk > static_cast<int>(kv.size())) fail(" Error reading the reflections of the integrated intensity file ", "ivk", std::to_string(ivk));
+      if (ivk < 1 || ivk > static_cast<int>(kv.size()))
+        fail(" Error reading the reflections of the integrated intensity file ", "ivk",
+             std::to_string(ivk));
       const Vec3F& kk = kv[static_cast<std::size_t>(ivk - 1)];
       H = Vec3F{H[0] + kk[0], H[1] + kk[1], H[2] + kk[2]};
     }
@@ -408,7 +422,8 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     if (c + G > maxr) {
       Listing_Line(rc, " -> Too many reflections!!! More than :" + Write_I(maxr, 8));
       run::Write_Msg_Num(rc, " Too many reflections, more than :", maxr, 0.0f, 1);
-      Stop_Run(rc, " Too many reflections ", Place_Text(f.file, f.line(), "reflection", hkl_text(h, k, l)));
+      Stop_Run(rc, " Too many reflections ",
+               Place_Text(f.file, f.line(), "reflection", hkl_text(h, k, l)));
     }
     const auto r = static_cast<std::size_t>(maxr - c + 1);
     if (with_k) {
@@ -423,17 +438,21 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     A.FOBS(r, un) = value;
     A.IHKL(r, un) = ivk;
     {
-      const std::string extra = line.size() > extra_column ? line.substr(extra_column, 200 - std::min<std::size_t>(extra_column, 200)) : std::string();
+      const std::string extra =
+          line.size() > extra_column
+              ? line.substr(extra_column, 200 - std::min<std::size_t>(extra_column, 200))
+              : std::string();
       A.extraSXinfo(r, un) = extra.substr(0, 60);
     }
     const Vec3I ih{h, k, l};
-    if (!with_k && orbelin::reflections::Is_Hkl_Absent(ih, ph.Spg) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
+    if (!with_k && orbelin::reflections::Is_Hkl_Absent(ih, ph.Spg) &&
+        (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
       if (ph.Mag_Symmetry_Below || ph.MagMat != 0) {
         A.ICOD(r, un) = -code;
       } else {
         A.ICOD(r, un) = 0;
-        Listing_Line(rc, " -> Reflection: (" + hkl_text(h, k, l) + ")  of domain " + Write_I(code, 3) +
-                             " is forbidden (excluded)");
+        Listing_Line(rc, " -> Reflection: (" + hkl_text(h, k, l) + ")  of domain " +
+                             Write_I(code, 3) + " is forbidden (excluded)");
       }
     } else {
       A.ICOD(r, un) = code;
@@ -535,11 +554,13 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
       A.MLT(r, un) = mult;
       const float t = s * s * lambda * lambda;
       if (t > 1.0f) {
-        const std::string msg = " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
-                                hkl_text(h, k, l);
+        const std::string msg =
+            " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
+            hkl_text(h, k, l);
         Listing_Line(rc, " -> " + msg);
         run::Write_Msg(rc, msg);
-        Stop_Run(rc, " Error in the list of reflections ", Place_Text(f.file, f.line(), "h k l", hkl_text(h, k, l)));
+        Stop_Run(rc, " Error in the list of reflections ",
+                 Place_Text(f.file, f.line(), "h k l", hkl_text(h, k, l)));
       }
       set_refs(1, static_cast<float>(mult) *
                       Cluster_Intensity_Factor(jtyp, mono, pol, muR, t, std::sqrt(1.0f - t)));
@@ -569,8 +590,12 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
   if (c < 1) {
     run::Write_Msg(rc, " No reflection read: Probably the format given in the INT file is wrong");
     run::Write_Msg(rc, " The used format is: " + format);
-    run::Write_Msg(rc, " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
-    run::Write_Msg(rc, " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+    run::Write_Msg(rc,
+                   " Remember that, even if not given, the program expect to read four real "
+                   "numbers after  F^2  & Sigma(F^2)");
+    run::Write_Msg(rc,
+                   " In the case of flipping ratio data, the program expect to read five/six real "
+                   "numbers after  F^2  & Sigma(F^2)");
     Stop_Run(rc, " Zero reflections!! ", Place_Text(f.file, 0, {}, {}));
   }
   pp.Nrefl_Int = c - c0;

@@ -63,9 +63,11 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
                        " will be used to generate HKL for pattern# " + std::to_string(p));
 
   // 3. Primary list.
-  std::vector<orbelin::reflections::Hkl_Record> list(static_cast<std::size_t>(std::max(capacity, 0)));
+  std::vector<orbelin::reflections::Hkl_Record> list(
+      static_cast<std::size_t>(std::max(capacity, 0)));
   int n = 0;
-  if (capacity > 0) orbelin::reflections::Generate_Hkl_List(ph.Cell, spg, true, smin, smax, n, list);
+  if (capacity > 0)
+    orbelin::reflections::Generate_Hkl_List(ph.Cell, spg, true, smin, smax, n, list);
   Listing_Line(rc, " => Reflections generated between S(1/d)min:" + Write_F(1.0f / dmax, 10, 5) +
                        " A-1 and S(1/d)max:" + Write_F(1.0f / dmin, 10, 5) + " A-1");
   Listing_Line(rc, " =>                                    dmax:" + Write_F(dmax, 10, 5) +
@@ -105,7 +107,8 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
     if (UB) {
       float w[3];
       for (int i = 0; i < 3; ++i)
-        w[i] = (*UB)[static_cast<std::size_t>(i)][0] * v[0] + (*UB)[static_cast<std::size_t>(i)][1] * v[1] +
+        w[i] = (*UB)[static_cast<std::size_t>(i)][0] * v[0] +
+               (*UB)[static_cast<std::size_t>(i)][1] * v[1] +
                (*UB)[static_cast<std::size_t>(i)][2] * v[2];
       const float nw = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
       gam = nw > 0.0f ? 1.0f - w[2] * w[2] / nw : 0.0f;
@@ -127,7 +130,8 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       for (int sweep : {1, -1}) {
         if (sweep == -1 && !(some_zero && K > 0)) break;
         const std::array<int, 3> hkl{sweep * rec.H[0], sweep * rec.H[1], sweep * rec.H[2]};
-        const Vec3F mh{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
+        const Vec3F mh{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]),
+                       static_cast<float>(hkl[2])};
         for (int j = sweep == 1 ? 0 : 1; j <= K; ++j) {
           Vec3F v = mh;
           if (j > 0) {
@@ -165,8 +169,8 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       codes[uu] = A.IREFS(from, up);
       ihkl[uu] = A.IHKL(from, up);
       mlt[uu] = A.MLT(from, up);
-      vals[uu] = {A.REFS(from, 1, up), A.REFS(from, 2, up), A.REFS(from, 3, up), A.REFS(from, 4, up),
-                  A.GAM(from, up)};
+      vals[uu] = {A.REFS(from, 1, up), A.REFS(from, 2, up), A.REFS(from, 3, up),
+                  A.REFS(from, 4, up), A.GAM(from, up)};
     }
     for (int u = 0; u < c; ++u) {
       const auto to = static_cast<std::size_t>(maxr - top - u);

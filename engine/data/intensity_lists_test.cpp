@@ -23,7 +23,9 @@ struct Int_Job : testing::Data_Job {
     m.phase_pattern(1, 1).Rmub = 1.0f;
     rc.Channels[7] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
   }
-  void file(int phase, const std::string& text) { dir.write("job" + std::to_string(phase) + ".int", text); }
+  void file(int phase, const std::string& text) {
+    dir.write("job" + std::to_string(phase) + ".int", text);
+  }
   std::string listed() {
     rc.Channels[7]->flush();
     return dir.read("out.lst");
@@ -52,7 +54,9 @@ TEST(IntensityFile, SquaredStructureFactorsFromTheTop) {
   auto& pp = job.m.phase_pattern(1, 1);
   EXPECT_EQ(pp.Nrefl_Int, 4);  // the list ends at 0 0 0
   auto& A = job.A();
-  const auto code = [&](int c) { return Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(c)), 1)); };
+  const auto code = [&](int c) {
+    return Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(c)), 1));
+  };
   EXPECT_EQ(code(1).h, 1);
   EXPECT_EQ(code(3).k, 2);
   EXPECT_FLOAT_EQ(A.FOBS(static_cast<std::size_t>(job.row(1)), 1), 120.0f);
@@ -99,7 +103,9 @@ TEST(IntensityFile, StructureFactorsAreConvertedAndZeroFKeptOutOfTheSums) {
 
 TEST(IntensityFile, ShortFormatIsExtendedAndTheExtraTextStartsAfterIt) {
   Int_Job job;
-  job.file(1, "t\n(3i4,2f13.4,i3)\n0.8 0 0 0 0 0\n   1   0   0      12.0000       1.0000  1     2.0     3.0     4.0\n");
+  job.file(1,
+           "t\n(3i4,2f13.4,i3)\n0.8 0 0 0 0 0\n   1   0   0      12.0000       1.0000  1     2.0   "
+           "  3.0     4.0\n");
   Read_Intensity_File(job.rc, 1, 1);
   const std::string out = job.cc.text();
   EXPECT_NE(out.find("The format has been changed accordingly to: (3i4,2f13.4,i3,3f8.0)"),
@@ -115,8 +121,9 @@ TEST(IntensityFile, TwoPhasesShareTheTopRows) {
   job.phase_cell(2, 4.0f, 4.0f, 4.0f, 90, 90, 90, "P m -3 m");
   job.m.phase_pattern(2, 1).Rmub = 1.0f;
   job.file(1, f2_file);
-  job.file(2, "t\n(3i4,2f13.4,i3)\n1.0 0 0 0 0 0\n   1   0   0       5.0000       1.0000  1  0 0 0\n"
-              "   1   1   0       6.0000       1.0000  1  0 0 0\n");
+  job.file(2,
+           "t\n(3i4,2f13.4,i3)\n1.0 0 0 0 0 0\n   1   0   0       5.0000       1.0000  1  0 0 0\n"
+           "   1   1   0       6.0000       1.0000  1  0 0 0\n");
   Read_Intensity_File(job.rc, 1, 1);
   Read_Intensity_File(job.rc, 1, 2);
   EXPECT_EQ(job.m.phase_pattern(1, 1).Nrefl_Int, 4);
@@ -155,13 +162,17 @@ TEST(IntensityFile, ClustersFlippingRatiosAndExtinctionCoefficients) {
   EXPECT_FLOAT_EQ(B.REFS(rr, 3, 1), -0.45f * c2t);
   // Flipping ratios: polarisations of 0 become 1, codes above 6 stop.
   Int_Job flip;
-  flip.file(1, "f\n(3i4,2f10.4,i4,5f8.3)\n0.84 2 0 0 0 0\n   1   0   0    1.2000    0.0500   2   0.500   0.100   0.200   0.300   0.400\n");
+  flip.file(1,
+            "f\n(3i4,2f10.4,i4,5f8.3)\n0.84 2 0 0 0 0\n   1   0   0    1.2000    0.0500   2   "
+            "0.500   0.100   0.200   0.300   0.400\n");
   Read_Intensity_File(flip.rc, 1, 1);
   EXPECT_FLOAT_EQ(flip.m.Polarp, 1.0f);
   EXPECT_FLOAT_EQ(flip.A().GAM(static_cast<std::size_t>(flip.row(1)), 1), 0.5f);
   EXPECT_EQ(flip.m.phase_pattern(1, 1).Int_Stats.Nobserv, 1);
   Int_Job bad;
-  bad.file(1, "f\n(3i4,2f10.4,i4,5f8.3)\n0.84 2 0 0 0 0\n   1   0   0    1.2000    0.0500   7   0.500   0.100   0.200   0.300   0.400\n");
+  bad.file(1,
+           "f\n(3i4,2f10.4,i4,5f8.3)\n0.84 2 0 0 0 0\n   1   0   0    1.2000    0.0500   7   0.500 "
+           "  0.100   0.200   0.300   0.400\n");
   const std::string out = bad.stop_text([&] { Read_Intensity_File(bad.rc, 1, 1); });
   EXPECT_NE(out.find("field code: \"7\""), std::string::npos) << out;
 }
@@ -191,7 +202,8 @@ TEST(IntensityFile, FaultsStopNamingTheLine) {
   // More reflections than the rows of the pattern.
   Int_Job small;
   std::string text = "t\n(3i4,2f10.2,i4)\n0.5 0 0 0 0 0\n";
-  for (int i = 1; i <= 201; ++i) text += "   " + std::to_string(i % 9 + 1) + "   1   1    100.00      5.00   1\n";
+  for (int i = 1; i <= 201; ++i)
+    text += "   " + std::to_string(i % 9 + 1) + "   1   1    100.00      5.00   1\n";
   small.file(1, text);
   const std::string out = small.stop_text([&] { Read_Intensity_File(small.rc, 1, 1); });
   EXPECT_NE(out.find("Too many reflections"), std::string::npos) << out;
@@ -199,8 +211,9 @@ TEST(IntensityFile, FaultsStopNamingTheLine) {
 
 TEST(IntensityFile, NoObservedReflectionGivesTheMeanVarianceOfAll) {
   Int_Job job;
-  job.file(1, "t\n(3i4,2f10.2,i4)\n1.5 0 0 0 0 0\n   1   0   0      1.00      3.00   1\n"
-              "   0   0   2      1.00      4.00   1\n");
+  job.file(1,
+           "t\n(3i4,2f10.2,i4)\n1.5 0 0 0 0 0\n   1   0   0      1.00      3.00   1\n"
+           "   0   0   2      1.00      4.00   1\n");
   Read_Intensity_File(job.rc, 1, 1);
   const auto& st = job.m.phase_pattern(1, 1).Int_Stats;
   EXPECT_EQ(st.Nobserv, 0);

@@ -24,31 +24,80 @@ TEST(LorentzFactor, GeometriesAgainstTheirFormulas) {
   const double C = 0.8, K = 0.9;
   const Case cases[] = {
       {"Bragg-Brentano X-rays",
-       [](run::Pattern_Record& p) { p.Job = 0; p.Ilo = 0; }, lorentz * (1 + C * p2)},
+       [](run::Pattern_Record& p) {
+         p.Job = 0;
+         p.Ilo = 0;
+       },
+       lorentz * (1 + C * p2)},
       {"fixed slit",
-       [](run::Pattern_Record& p) { p.Job = 0; p.Ilo = 0; p.Sent0 = 60; },
+       [](run::Pattern_Record& p) {
+         p.Job = 0;
+         p.Ilo = 0;
+         p.Sent0 = 60;
+       },
        lorentz * (s / std::sin(30 * deg)) * (1 + C * p2)},
       {"neutrons: no polarisation",
-       [](run::Pattern_Record& p) { p.Job = 1; p.Ilo = 0; }, lorentz},
-      {"Ins 4", [](run::Pattern_Record& p) { p.Job = 0; p.Ilo = 0; p.Ins = 4; },
+       [](run::Pattern_Record& p) {
+         p.Job = 1;
+         p.Ilo = 0;
+       },
+       lorentz},
+      {"Ins 4",
+       [](run::Pattern_Record& p) {
+         p.Job = 0;
+         p.Ilo = 0;
+         p.Ins = 4;
+       },
        lorentz * ((1 - K) + K * p2)},
-      {"synchrotron", [](run::Pattern_Record& p) { p.Job = 0; p.Ilo = 3; },
+      {"synchrotron",
+       [](run::Pattern_Record& p) {
+         p.Job = 0;
+         p.Ilo = 3;
+       },
        lorentz * ((1 - K) + K * p2)},
       {"transmission",
-       [](run::Pattern_Record& p) { p.Job = 0; p.Ilo = 2; },
-       lorentz * (K * (1 + C * p2) / (1 + C) + (1 - K) * (1 + std::sqrt(C) * p2) / (1 + std::sqrt(C)))},
-      {"no factor", [](run::Pattern_Record& p) { p.Job = 0; p.Ilo = -1; }, 1.0},
+       [](run::Pattern_Record& p) {
+         p.Job = 0;
+         p.Ilo = 2;
+       },
+       lorentz *
+           (K * (1 + C * p2) / (1 + C) + (1 - K) * (1 + std::sqrt(C) * p2) / (1 + std::sqrt(C)))},
+      {"no factor",
+       [](run::Pattern_Record& p) {
+         p.Job = 0;
+         p.Ilo = -1;
+       },
+       1.0},
       {"PSD",
-       [](run::Pattern_Record& p) { p.Job = 1; p.Ilo = 1; p.PSD = 10; },
+       [](run::Pattern_Record& p) {
+         p.Job = 1;
+         p.Ilo = 1;
+         p.PSD = 10;
+       },
        lorentz / (1 + std::sin(10 * deg) / std::sin((tth - 10) * deg))},
       {"flat-plate absorption",
-       [](run::Pattern_Record& p) { p.Job = 1; p.Ilo = 0; p.muR = 0.4f; p.Iabscor = 2; },
+       [](run::Pattern_Record& p) {
+         p.Job = 1;
+         p.Ilo = 0;
+         p.muR = 0.4f;
+         p.Iabscor = 2;
+       },
        lorentz * std::exp((-1.7133 + 0.0368 * s2) * 0.4 + (0.0927 + 0.375 * s2) * 0.16)},
       {"transmission absorption",
-       [](run::Pattern_Record& p) { p.Job = 1; p.Ilo = 2; p.muR = 0.4f; },
+       [](run::Pattern_Record& p) {
+         p.Job = 1;
+         p.Ilo = 2;
+         p.muR = 0.4f;
+       },
        lorentz * std::exp(-0.4 / c) / c},
       {"second-wavelength absorption",
-       [](run::Pattern_Record& p) { p.Job = 1; p.Ilo = 2; p.muR = 0.4f; p.muR2 = 0.0f; }, lorentz},
+       [](run::Pattern_Record& p) {
+         p.Job = 1;
+         p.Ilo = 2;
+         p.muR = 0.4f;
+         p.muR2 = 0.0f;
+       },
+       lorentz},
   };
   for (const Case& k : cases) {
     testing::Data_Job job;
@@ -57,8 +106,9 @@ TEST(LorentzFactor, GeometriesAgainstTheirFormulas) {
     p.Rpolarz = static_cast<float>(K);
     k.set(p);
     const int w = std::string(k.name) == "second-wavelength absorption" ? 2 : 1;
-    const float R = Lorentz_Absorption_Factor(job.rc, 1, 1, static_cast<float>(s2), static_cast<float>(s),
-                                              static_cast<float>(c), static_cast<float>(tth), w);
+    const float R =
+        Lorentz_Absorption_Factor(job.rc, 1, 1, static_cast<float>(s2), static_cast<float>(s),
+                                  static_cast<float>(c), static_cast<float>(tth), w);
     EXPECT_NEAR(R, k.want, 2e-5 * std::fabs(k.want)) << k.name;
   }
 }
@@ -97,7 +147,9 @@ TEST(LorentzFactor, LayeredSample) {
   const float first = Lorentz_Absorption_Factor(job.rc, 1, 1, s2, s, c, 60, 1);
   EXPECT_NEAR(first, lorentz * 0.5f * (1 - std::exp(-2 * 0.3f / s)) / 0.3f, 1e-5f);
   const float second = Lorentz_Absorption_Factor(job.rc, 2, 1, s2, s, c, 60, 1);
-  EXPECT_NEAR(second, lorentz * std::exp(-2 * 0.3f / s) * 0.5f * (1 - std::exp(-2 * 0.2f / s)) / 0.2f, 1e-5f);
+  EXPECT_NEAR(second,
+              lorentz * std::exp(-2 * 0.3f / s) * 0.5f * (1 - std::exp(-2 * 0.2f / s)) / 0.2f,
+              1e-5f);
   job.m.phase_pattern(2, 1).Rmua = 0.0f;  // no self-absorption term, only the layer above
   EXPECT_NEAR(Lorentz_Absorption_Factor(job.rc, 2, 1, s2, s, c, 60, 1),
               lorentz * std::exp(-2 * 0.3f / s), 1e-5f);

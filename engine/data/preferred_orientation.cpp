@@ -102,8 +102,8 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
     case 2:
     case 3: {
       if (energy) {
-        r.fault = in.Nor == 2 ? Correction_Fault::model_not_available
-                              : Correction_Fault::illegal_nori;
+        r.fault =
+            in.Nor == 2 ? Correction_Fault::model_not_available : Correction_Fault::illegal_nori;
         return false;
       }
       if (in.Nor == 3 && tof) {
@@ -118,8 +118,8 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
       for (int i = 0; i < na; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         mbar[ui] = in.Nor == 2 ? md_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, dmean[ui])
-                               : mdw_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq,
-                                          in.sin2_theta, in.NOrstp, dmean[ui]);
+                               : mdw_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, in.sin2_theta,
+                                          in.NOrstp, dmean[ui]);
         const double fi = i + 1 < na ? in.f[ui] : f_last;
         po += fi * mbar[ui];
       }
@@ -361,7 +361,8 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
     in.r[ui] = pp.slot(85 + 2 * i).value;
     in.f[ui] = pp.slot(86 + 2 * i).value;
     for (int k = 0; k < in.n_eq; ++k)
-      in.c_axis[ui][static_cast<std::size_t>(k)] = cos2(K[static_cast<std::size_t>(k)].data(), d, q2);
+      in.c_axis[ui][static_cast<std::size_t>(k)] =
+          cos2(K[static_cast<std::size_t>(k)].data(), d, q2);
   }
 }
 
@@ -451,8 +452,8 @@ void apply(Run_Context& rc, int p, int n, int j, const Correction_Inputs& in,
 double volume_from_metric(const Mat3F& G) {
   const double g11 = G[0][0], g22 = G[1][1], g33 = G[2][2];
   const double g12 = G[0][1] / 2.0, g13 = G[0][2] / 2.0, g23 = G[1][2] / 2.0;
-  const double det = g11 * (g22 * g33 - g23 * g23) - g12 * (g12 * g33 - g23 * g13) +
-                     g13 * (g12 * g23 - g22 * g13);
+  const double det =
+      g11 * (g22 * g33 - g23 * g23) - g12 * (g12 * g33 - g23 * g13) + g13 * (g12 * g23 - g22 * g13);
   return det > 0.0 ? 1.0 / std::sqrt(det) : 1.0;
 }
 

@@ -25,9 +25,8 @@ void expect_derivative(const Correction_Inputs& base, const Field& field, const 
   const double h = 1e-6 * std::max(1.0, std::fabs(field(up)));
   field(up) += h;
   field(down) -= h;
-  const double num =
-      (Evaluate_Correction(up, false).corr - Evaluate_Correction(down, false).corr) / (2 * h) /
-      r.corr;
+  const double num = (Evaluate_Correction(up, false).corr - Evaluate_Correction(down, false).corr) /
+                     (2 * h) / r.corr;
   EXPECT_NEAR(d(r), num, 1e-6 + 1e-5 * std::fabs(num)) << name;
   EXPECT_GT(std::fabs(num), 1e-8) << name << " does not act";
 }
@@ -68,20 +67,21 @@ TEST(PreferredOrientation, DerivativesOfEveryParameterClass) {
   for (int nor : {0, 1}) {
     const Correction_Inputs in = cw_inputs(nor);
     const std::string tag = " Nor " + std::to_string(nor);
-    expect_derivative(in, [](auto& i) -> double& { return i.G1; }, [](auto& r) { return r.dG1; },
-                      "G1" + tag);
-    expect_derivative(in, [](auto& i) -> double& { return i.G2; }, [](auto& r) { return r.dG2; },
-                      "G2" + tag);
-    expect_derivative(in, [](auto& i) -> double& { return i.Bov; },
-                      [](auto& r) { return r.dBov; }, "Bov" + tag);
-    expect_derivative(in, [](auto& i) -> double& { return i.Ratio; },
-                      [](auto& r) { return r.dRatio; }, "Ratio" + tag);
-    expect_derivative(in, [](auto& i) -> double& { return i.P0; }, [](auto& r) { return r.dP0; },
-                      "P0" + tag);
-    expect_derivative(in, [](auto& i) -> double& { return i.Cp; }, [](auto& r) { return r.dCp; },
-                      "Cp" + tag);
-    expect_derivative(in, [](auto& i) -> double& { return i.Tau; },
-                      [](auto& r) { return r.dTau; }, "Tau" + tag);
+    expect_derivative(
+        in, [](auto& i) -> double& { return i.G1; }, [](auto& r) { return r.dG1; }, "G1" + tag);
+    expect_derivative(
+        in, [](auto& i) -> double& { return i.G2; }, [](auto& r) { return r.dG2; }, "G2" + tag);
+    expect_derivative(
+        in, [](auto& i) -> double& { return i.Bov; }, [](auto& r) { return r.dBov; }, "Bov" + tag);
+    expect_derivative(
+        in, [](auto& i) -> double& { return i.Ratio; }, [](auto& r) { return r.dRatio; },
+        "Ratio" + tag);
+    expect_derivative(
+        in, [](auto& i) -> double& { return i.P0; }, [](auto& r) { return r.dP0; }, "P0" + tag);
+    expect_derivative(
+        in, [](auto& i) -> double& { return i.Cp; }, [](auto& r) { return r.dCp; }, "Cp" + tag);
+    expect_derivative(
+        in, [](auto& i) -> double& { return i.Tau; }, [](auto& r) { return r.dTau; }, "Tau" + tag);
   }
   // Multi-axial models: every r, every fraction but the last.
   for (int nor : {2, 3}) {
@@ -114,17 +114,20 @@ TEST(PreferredOrientation, DerivativesOfEveryParameterClass) {
       in.V = 20.0;
       in.s2b = 0.4;
       const std::string tag = " model " + std::to_string(model) + " " + std::to_string(abscor1);
-      expect_derivative(in, [](auto& i) -> double& { return i.ABSCOR1; },
-                        [](auto& r) { return r.dABSCOR1; }, "ABSCOR1" + tag);
+      expect_derivative(
+          in, [](auto& i) -> double& { return i.ABSCOR1; }, [](auto& r) { return r.dABSCOR1; },
+          "ABSCOR1" + tag);
       if (model == 1)
-        expect_derivative(in, [](auto& i) -> double& { return i.ABSCOR2; },
-                          [](auto& r) { return r.dABSCOR2; }, "ABSCOR2" + tag);
+        expect_derivative(
+            in, [](auto& i) -> double& { return i.ABSCOR2; }, [](auto& r) { return r.dABSCOR2; },
+            "ABSCOR2" + tag);
       else
         EXPECT_EQ(Evaluate_Correction(in, true).dABSCOR2, 0.0) << tag;
-      expect_derivative(in, [](auto& i) -> double& { return i.Extinc; },
-                        [](auto& r) { return r.dExtinc; }, "Extinc" + tag);
-      expect_derivative(in, [](auto& i) -> double& { return i.G1; },
-                        [](auto& r) { return r.dG1; }, "G1" + tag);
+      expect_derivative(
+          in, [](auto& i) -> double& { return i.Extinc; }, [](auto& r) { return r.dExtinc; },
+          "Extinc" + tag);
+      expect_derivative(
+          in, [](auto& i) -> double& { return i.G1; }, [](auto& r) { return r.dG1; }, "G1" + tag);
     }
   }
   // A small argument of model 1 takes the series.

@@ -70,8 +70,8 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
       float ext = 0.0f;
       if (std::abs(ph.Jbt) != 2) {
         const float t = std::tan(thmax);
-        const float H = std::sqrt(std::fabs(pp.slot(3).value * t * t + pp.slot(4).value * t +
-                                            pp.slot(5).value));
+        const float H = std::sqrt(
+            std::fabs(pp.slot(3).value * t * t + pp.slot(4).value * t + pp.slot(5).value));
         ext = std::min(pat.Wdt * H, 10.0f) * pi / 360.0f;
       }
       const float thp = std::min(thmax + ext, 1.5620697f);
@@ -126,8 +126,8 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
                            " micro-seconds ");
     } else if (pat.Uni == 2) {
       xmax = std::min(xmax, dtt1 / du);
-      Listing_Line(rc, "                                Energy(max) = " + Write_F(xmax, 10, 4) +
-                           " KeV ");
+      Listing_Line(
+          rc, "                                Energy(max) = " + Write_F(xmax, 10, 4) + " KeV ");
     }
   }
 
@@ -166,11 +166,13 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
   std::string l;
   if (!next(l)) fail(" Error reading the reflection file: no title line ", "title", "end of file");
   std::string header;
-  if (!next(header)) fail(" Error reading the reflection file: no header line ", "header", "end of file");
+  if (!next(header))
+    fail(" Error reading the reflection file: no header line ", "header", "end of file");
   if (!header.empty() && header[0] == '!' && !next(header))
     fail(" Error reading the reflection file: no header line ", "header", "end of file");
   if (const std::size_t k = header.find("ATZ:"); k != std::string::npos) {
-    const std::vector<std::string> items = run::Free_Form_Items(std::string_view(header).substr(k + 4));
+    const std::vector<std::string> items =
+        run::Free_Form_Items(std::string_view(header).substr(k + 4));
     float atz;
     if (!items.empty() && run::Read_Free_Form(items.front(), atz)) ph.ATZ = atz;
   }
@@ -179,21 +181,26 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
   const int irf = std::abs(pp.Irf);
   const bool magnetic = irf == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10);
   if (with_k) {
-    if (!next(l)) fail(" Error reading the reflection file: no count of k-vectors ", "k-vectors",
-                       "end of file");
+    if (!next(l))
+      fail(" Error reading the reflection file: no count of k-vectors ", "k-vectors",
+           "end of file");
     int nk = 0;
     const std::string field = l.size() > 31 ? l.substr(31, 3) : std::string();
     long long v = 0;
-    if (field.empty() || !orbelin::text::Read_I(field, v)) nk = -1;
-    else nk = static_cast<int>(v);
+    if (field.empty() || !orbelin::text::Read_I(field, v))
+      nk = -1;
+    else
+      nk = static_cast<int>(v);
     if (nk != ph.Nvk) {
       run::Write_Msg(rc, " => Header: " + header);
       Stop_Run(rc, " Wrong number of k-vectors!! ",
                Place_Text(file, line_no(), "number of k-vectors (columns 32-34)", field));
     }
-    if (magnetic && !next(l)) fail(" Error reading the reflection file ", "line before the k-vectors", "end of file");
+    if (magnetic && !next(l))
+      fail(" Error reading the reflection file ", "line before the k-vectors", "end of file");
     for (int i = 0; i < ph.Nvk; ++i) {
-      if (!next(l)) fail(" Error reading the k-vectors!! ", "k-vector " + std::to_string(i + 1), "end of file");
+      if (!next(l))
+        fail(" Error reading the k-vectors!! ", "k-vector " + std::to_string(i + 1), "end of file");
       const std::vector<std::string> items = run::Free_Form_Items(l);
       int label = 0;
       float k3[3];
@@ -205,11 +212,12 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
         const Vec3F& kk = ph.Vectors[static_cast<std::size_t>(i)].K;
         if (std::fabs(kk[0] - k3[0]) >= 1.0e-4f || std::fabs(kk[1] - k3[1]) >= 1.0e-4f ||
             std::fabs(kk[2] - k3[2]) >= 1.0e-4f)
-          run::Write_Msg_Num(rc, " Warning! difference between read and supplied K-vectors:",
-                             label, 0.0f, 1);
+          run::Write_Msg_Num(rc, " Warning! difference between read and supplied K-vectors:", label,
+                             0.0f, 1);
       }
     }
-    if (magnetic && !next(l)) fail(" Error reading the reflection file ", "line after the k-vectors", "end of file");
+    if (magnetic && !next(l))
+      fail(" Error reading the reflection file ", "line after the k-vectors", "end of file");
   }
 
   // 3. Reflection lines.
@@ -227,14 +235,16 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
     for (std::size_t i = 0; i < nint; ++i) {
       const char* name = names[with_k ? i : (i < 3 ? i : 4)];
       if (i >= items.size()) fail(" Error reading the reflection file ", name, "missing");
-      if (!run::Read_Free_Form(items[i], iv[i])) fail(" Error reading the reflection file ", name, items[i]);
+      if (!run::Read_Free_Form(items[i], iv[i]))
+        fail(" Error reading the reflection file ", name, items[i]);
     }
     float rv[2] = {0.0f, 0.0f};
     for (int i = 0; i < nreal; ++i) {
       const std::size_t at_item = nint + static_cast<std::size_t>(i);
       const std::string field = irf == 3 ? (i == 0 ? "A" : "B") : irf == 2 ? "F" : "x";
       if (at_item >= items.size()) fail(" Error reading the reflection file ", field, "missing");
-      if (!run::Read_Free_Form(items[at_item], rv[i])) fail(" Error reading the reflection file ", field, items[at_item]);
+      if (!run::Read_Free_Form(items[at_item], rv[i]))
+        fail(" Error reading the reflection file ", field, items[at_item]);
     }
     const int h = iv[0], k = iv[1], ll = iv[2];
     const int ivk = with_k ? iv[3] : 0;
@@ -283,8 +293,9 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
 
   // 4. End of the file.
   pp.Reflection_Count = counter - start;
-  Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) + " and pattern# " +
-                       Write_I(p, 2) + " is: " + Write_I(pp.Reflection_Count, 6));
+  Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
+                       " and pattern# " + Write_I(p, 2) +
+                       " is: " + Write_I(pp.Reflection_Count, 6));
   Sort_Reflections(rc, p, capacity, j);
 }
 

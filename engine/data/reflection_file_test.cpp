@@ -37,8 +37,9 @@ TEST(ReflectionFile, ProfileMatchingIntensitiesFromTheFile) {
   ph.Jbt = 2;
   auto& pp = job.m.phase_pattern(1, 1);
   pp.Irf = 2;
-  job.dir.write("job1.hkl", "title\n! comment header\nheader ATZ: 123.5\n"
-                            "  1 0 0  6  100.0\n  1 1 0 12  50.0\n\n  9 9 9 8 1.0\n  1 1 1 8 25.0\n");
+  job.dir.write("job1.hkl",
+                "title\n! comment header\nheader ATZ: 123.5\n"
+                "  1 0 0  6  100.0\n  1 1 0 12  50.0\n\n  9 9 9 8 1.0\n  1 1 1 8 25.0\n");
   Generate_Reflections(job.rc, 1, 300, 1);
   EXPECT_FLOAT_EQ(ph.ATZ, 123.5f);
   ASSERT_EQ(pp.Reflection_Count, 3);  // (9 9 9) lies beyond the pattern
@@ -70,12 +71,14 @@ TEST(ReflectionFile, PropagationVectorsAndMagneticSkipLines) {
   pp.Nsp_Ref = 1;
   pp.Special = {{1, 0, 0, 1}};
   job.m.pattern(1).Lambda2 = 1.5444f;
-  job.dir.write("job1.hkl", "title\nheader\n Number of propagation vectors:  1\nskipped\n"
-                            " 1 0.0 0.0 0.5001\nskipped\n"
-                            " 1 0 0 1 2\n 0 1 1 1 4\n");
+  job.dir.write("job1.hkl",
+                "title\nheader\n Number of propagation vectors:  1\nskipped\n"
+                " 1 0.0 0.0 0.5001\nskipped\n"
+                " 1 0 0 1 2\n 0 1 1 1 4\n");
   Generate_Reflections(job.rc, 1, 300, 1);
   EXPECT_EQ(pp.Reflection_Count, 4);  // two reflections, two wavelengths
-  EXPECT_NE(job.cc.text().find("difference between read and supplied K-vectors"), std::string::npos);
+  EXPECT_NE(job.cc.text().find("difference between read and supplied K-vectors"),
+            std::string::npos);
   auto& A = job.rc.Arrays;
   int special = 0;
   for (int r = 1; r <= 4; ++r) {

@@ -1,3 +1,5 @@
+#include "orbelin/reflections/reflection_generation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -12,7 +14,6 @@
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/trig_bessel.h"
-#include "orbelin/reflections/reflection_generation.h"
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -45,11 +46,11 @@ std::string Magnetic_Generation_Symbol(const std::string& lattice, const std::st
   };
   // The library names the trigonal classes "-3m1" and "-31m"; "-3m" is the
   // same class as "-3m1".  A rhombohedral lattice has the one symbol R -3 m.
-  static const Entry table[] = {
-      {"-1", " -1"},        {"2/m", " 2/m"},     {"mmm", " m m m"},     {"4/m", " 4/m"},
-      {"4/mmm", " 4/m m m"}, {"-3", " -3"},      {"-3m", " -3 m 1"},    {"-3m1", " -3 m 1"},
-      {"-31m", " -3 1 m"},  {"6/m", " 6/m"},     {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},
-      {"m-3m", " m -3 m"}};
+  static const Entry table[] = {{"-1", " -1"},      {"2/m", " 2/m"},       {"mmm", " m m m"},
+                                {"4/m", " 4/m"},    {"4/mmm", " 4/m m m"}, {"-3", " -3"},
+                                {"-3m", " -3 m 1"}, {"-3m1", " -3 m 1"},   {"-31m", " -3 1 m"},
+                                {"6/m", " 6/m"},    {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},
+                                {"m-3m", " m -3 m"}};
   const std::string key(orbelin::text::Trim_Right(orbelin::text::Adjust_Left(laue)));
   if (lattice == "R" && (key == "-3m" || key == "-3m1")) return "R -3 m";
   for (const Entry& e : table)
@@ -194,7 +195,8 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
     case 2: {
       float upper = pat.Thmax;
       if (!pat.Excluded.empty() && pat.Nex > 0) {
-        const auto& ex = pat.Excluded[std::min(pat.Excluded.size(), static_cast<std::size_t>(pat.Nex)) - 1];
+        const auto& ex =
+            pat.Excluded[std::min(pat.Excluded.size(), static_cast<std::size_t>(pat.Nex)) - 1];
         if (ex[0] < pat.Thmax && pat.Thmax < ex[1]) upper = ex[0];
       }
       const float k = pat.Eff_Dtt1;
@@ -232,7 +234,8 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   }
 
   // 5. Generation.
-  std::vector<orbelin::reflections::Hkl_Record> list(static_cast<std::size_t>(std::max(capacity, 0)));
+  std::vector<orbelin::reflections::Hkl_Record> list(
+      static_cast<std::size_t>(std::max(capacity, 0)));
   int listed = 0;
   if (smax > 0.0f && capacity > 0)
     orbelin::reflections::Generate_Hkl_List(ph.Cell, spg, true, smin, smax, listed, list);
@@ -309,11 +312,11 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
       const auto un = static_cast<std::size_t>(made.slot), upat = static_cast<std::size_t>(p);
       auto& A = rc.Arrays;
       if (ph.Nat != 0) {
-        A.FF(un, upat) = rc.Services.StrFac_Jbt0
-                             ? rc.Services.StrFac_Jbt0(rc, p, made.slot, phase, h,
-                                                       {code_hkl[0], code_hkl[1], code_hkl[2], ivk},
-                                                       s * s)
-                             : 0.0f;
+        A.FF(un, upat) =
+            rc.Services.StrFac_Jbt0
+                ? rc.Services.StrFac_Jbt0(rc, p, made.slot, phase, h,
+                                          {code_hkl[0], code_hkl[1], code_hkl[2], ivk}, s * s)
+                : 0.0f;
         continue;
       }
       const float q2 = 4.0f * s * s;
@@ -362,8 +365,9 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
     if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127) continue;
     if (layer >= 1 && layer <= 3 && order > 0) {
       const int a = rec.H[static_cast<std::size_t>(layer - 1)];
-      const bool on_axis = (layer == 1 ? (k == 0 && l == 0) : layer == 2 ? (h == 0 && l == 0)
-                                                                          : (h == 0 && k == 0));
+      const bool on_axis = (layer == 1   ? (k == 0 && l == 0)
+                            : layer == 2 ? (h == 0 && l == 0)
+                                         : (h == 0 && k == 0));
       if (on_axis && a % order != 0) continue;
     }
     if (with_k && !vectors_entered) {

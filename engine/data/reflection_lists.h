@@ -12,7 +12,7 @@
 namespace engine::run {
 struct Run_Context;
 struct Phase_Record;
-}
+}  // namespace engine::run
 
 namespace engine::data {
 

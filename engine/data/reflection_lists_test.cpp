@@ -148,8 +148,8 @@ TEST(GenerationByLaueClass, SatellitesOfAPropagationVector) {
   EXPECT_EQ(origin_satellite, 1);
   for (const Ref_Line& r : reference_lines()) {
     if (r.kase != "kvec") continue;
-    const bool found = std::any_of(pos.begin(), pos.end(),
-                                   [&](float p) { return std::fabs(p - r.tth) < 2e-3f; });
+    const bool found =
+        std::any_of(pos.begin(), pos.end(), [&](float p) { return std::fabs(p - r.tth) < 2e-3f; });
     EXPECT_TRUE(found) << r.h << " " << r.k << " " << r.l << " at " << r.tth;
   }
   // No satellite twice, nor as the negative of another.
@@ -182,7 +182,8 @@ TEST(GenerationByLaueClass, LayerAxisSkipsAndWeights) {
     const float sin_t = std::sqrt(s2), cos_t = std::sqrt(1 - s2);
     const float R = Lorentz_Absorption_Factor(job.rc, 1, 1, s2, sin_t, cos_t,
                                               A.REFS(static_cast<std::size_t>(r), 2, 1), 1);
-    factor[{std::abs(c.h), std::abs(c.k), std::abs(c.l)}] = A.REFS(static_cast<std::size_t>(r), 3, 1) / R;
+    factor[{std::abs(c.h), std::abs(c.k), std::abs(c.l)}] =
+        A.REFS(static_cast<std::size_t>(r), 3, 1) / R;
   }
   EXPECT_EQ(factor.count({0, 0, 4}), 0u);
   ASSERT_EQ(factor.count({0, 0, 6}), 1u);
@@ -196,9 +197,9 @@ TEST(GenerationByLaueClass, MagneticGroupsByLaueClass) {
     const char* lattice;
     const char* laue;
   };
-  const Case cases[] = {{"P", "-1"},  {"C", "2/m"},   {"F", "mmm"},   {"I", "4/m"},
-                        {"P", "4/mmm"}, {"R", "-3"},  {"P", "-3m1"},  {"R", "-3m1"}, {"P", "-31m"},
-                        {"P", "6/m"}, {"P", "6/mmm"}, {"I", "m-3"},   {"F", "m-3m"}};
+  const Case cases[] = {{"P", "-1"},    {"C", "2/m"},  {"F", "mmm"},  {"I", "4/m"},  {"P", "4/mmm"},
+                        {"R", "-3"},    {"P", "-3m1"}, {"R", "-3m1"}, {"P", "-31m"}, {"P", "6/m"},
+                        {"P", "6/mmm"}, {"I", "m-3"},  {"F", "m-3m"}};
   for (const Case& c : cases) {
     const std::string symbol = Magnetic_Generation_Symbol(c.lattice, c.laue);
     orbelin::symmetry::Spg_Record spg;
@@ -244,7 +245,7 @@ TEST(ReflectionCode, RoundTripOfEveryPhase) {
     for (int w : {1, 2})
       for (auto hkl : {std::array<int, 3>{-128, 0, 127}, {5, -7, 3}, {127, 127, -128}}) {
         const int code = Reflection_Code(phase, w, hkl[0], hkl[1], hkl[2]);
-        EXPECT_EQ(code < 0, phase > 8);
+        EXPECT_EQ(code<0, phase> 8);
         const auto d = Decode_Reflection_Code(code);
         EXPECT_EQ(d.phase, phase);
         EXPECT_EQ(d.w, w);

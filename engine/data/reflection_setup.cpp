@@ -213,8 +213,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   }
 
   // 4.7 Strain and size.
-  const float Dst =
-      rc.Services.STRAIN ? rc.Services.STRAIN(rc, p, n, req.H, j, q2, G) : 0.0f;
+  const float Dst = rc.Services.STRAIN ? rc.Services.STRAIN(rc, p, n, req.H, j, q2, G) : 0.0f;
   const float Ls = rc.Services.Reflection_Conditions
                        ? rc.Services.Reflection_Conditions(rc, p, n, w, req.H, j, q2, G)
                        : 0.0f;
@@ -250,7 +249,8 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
     const float t = tan_t, c = cos_t;
     const float Sg = La * 114.59156f * lambda / c;
     if (npr == 7) {
-      const float hg2 = Sg * Sg + A.GGI(un, upat) + V * t + W + (U + Dst) * t * t + GauSiz / (c * c);
+      const float hg2 =
+          Sg * Sg + A.GGI(un, upat) + V * t + W + (U + Dst) * t * t + GauSiz / (c * c);
       const float hg = root0(hg2);
       const float hl = X * t + A.CCI(un, upat) + (Ls + Y) / c;
       A.HALFG(un, upat) = hg;

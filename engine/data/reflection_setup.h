@@ -13,7 +13,7 @@
 namespace engine::run {
 struct Run_Context;
 struct Phase_Pattern_Record;
-}
+}  // namespace engine::run
 
 namespace engine::data {
 
@@ -32,7 +32,9 @@ struct Reflection_Code_Parts {
 };
 Reflection_Code_Parts Decode_Reflection_Code(int code);
 // The code of an integrated-intensity reflection (wavelength 1).
-inline int Intensity_Code(int phase, int h, int k, int l) { return Reflection_Code(phase, 1, h, k, l); }
+inline int Intensity_Code(int phase, int h, int k, int l) {
+  return Reflection_Code(phase, 1, h, k, l);
+}
 
 // The reciprocal metric of the phase in the pattern in quadratic-form
 // layout (diagonal A, B, C; upper triangle 2 G12 = F, 2 G13 = E, 2 G23 = D)
@@ -46,8 +48,8 @@ struct Reflection_Request {
   Vec3I hkl{};  // the integer indices of the code
   int ivk = 0;  // propagation-vector number
   int mult = 1;
-  float s = 0.0f;   // sin(theta)/lambda
-  int w = 1;        // wavelength
+  float s = 0.0f;                  // sin(theta)/lambda
+  int w = 1;                       // wavelength
   float xmin = 0.0f, xmax = 0.0f;  // window of the position
   float D0 = 0.0f;                 // density constant
   // Generator differences: the window test, the four integers of the
@@ -62,19 +64,18 @@ struct Reflection_Request {
 
 // What the set-up made of one wavelength.
 struct Slot_Made {
-  int slot = 0;     // 0: no slot (skipped wavelength or outside the window)
-  float R = 0.0f;   // intensity factor (Lorentz, absorption, spectrum)
-  float pos = 0.0f;  // position stored in REFS column 2
-  float x = 0.0f;    // window position (zero and shifts included)
-  float dens = 0.0f; // density factor of the widths
+  int slot = 0;       // 0: no slot (skipped wavelength or outside the window)
+  float R = 0.0f;     // intensity factor (Lorentz, absorption, spectrum)
+  float pos = 0.0f;   // position stored in REFS column 2
+  float x = 0.0f;     // window position (zero and shifts included)
+  float dens = 0.0f;  // density factor of the widths
   float sin_theta = 0.0f, cos_theta = 1.0f, d = 0.0f;
 };
 
 // Steps of the set-up for one wavelength: the slot counter grows by one
 // when a slot is made.  Indices outside -128..127 stop the run with a
 // message naming the reflection.
-Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request& req,
-                                      int& counter);
+Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request& req, int& counter);
 
 // The point of the pattern at position x: on a constant step the nearest
 // point, otherwise the one that Locate_Sorted finds, within 1..NPTS.

@@ -16,7 +16,8 @@ namespace {
 // Moves slots first..first+n-1 of column p of the table by the index
 // (slot first+k takes the one that stood at first+index[k]).
 template <class T>
-void reorder(Table2<T>& t, int p, int first, const std::vector<int>& index, std::vector<T>& buffer) {
+void reorder(Table2<T>& t, int p, int first, const std::vector<int>& index,
+             std::vector<T>& buffer) {
   if (!t.allocated || t.rows == 0) return;
   T* column = t.data.data() + static_cast<std::size_t>(p - 1) * t.rows + (first - 1);
   const std::size_t n = index.size();

@@ -46,8 +46,8 @@ void fill(run::Work_Arrays& A, int first, const std::vector<float>& key) {
     A.ICOD(r, 1) = static_cast<int>(r) + 4000;
     A.SPEC_REF(r, 1) = static_cast<int>(r) + 5000;
     int k = 0;
-    for (auto* t : {&A.GAM, &A.HALFL, &A.HALFG, &A.CCI, &A.GGI, &A.SL_I, &A.DL_I, &A.ALFI,
-                    &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN})
+    for (auto* t : {&A.GAM, &A.HALFL, &A.HALFG, &A.CCI, &A.GGI, &A.SL_I, &A.DL_I, &A.ALFI, &A.BETI,
+                    &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN})
       (*t)(r, 1) = v + 0.01f * static_cast<float>(++k);
   }
 }
@@ -104,7 +104,8 @@ TEST(SortReflections, AllPhasesTogetherKeepEqualPositionsInOrder) {
   fill(A, 1, {5.0f, 1.0f, 3.0f, 3.0f, 1.0f, 0.5f});
   Sort_Reflections(job.rc, 1, job.rc.Dims.MaxREFLX, Sort_All_Phases);
   const int want[6] = {6, 2, 5, 3, 4, 1};  // slots of origin, stable for the equal pairs
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(A.IREFS(static_cast<std::size_t>(k + 1), 1), want[k] + 1000);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(A.IREFS(static_cast<std::size_t>(k + 1), 1), want[k] + 1000);
 }
 
 }  // namespace

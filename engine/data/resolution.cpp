@@ -157,7 +157,8 @@ void check_increasing(Res_Reader& rd, const Resolution_Data& R, const std::vecto
   for (std::size_t i = 1; i < R.Table.size(); ++i)
     if (!(R.Table[i][col_x] > R.Table[i - 1][col_x]))
       rd.fail_at(" The abscissae of the instrumental resolution table must increase ",
-                 i < lines.size() ? lines[i] : rd.line(), "abscissa of row " + std::to_string(i + 1),
+                 i < lines.size() ? lines[i] : rd.line(),
+                 "abscissa of row " + std::to_string(i + 1),
                  orbelin::text::Write_G(R.Table[i][col_x], 14, 6));
 }
 

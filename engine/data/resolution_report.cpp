@@ -56,13 +56,14 @@ void Write_Resolution_Report(Run_Context& rc, int n) {
   if (pat.Res == 4 || pat.Res == 8) {
     if (pat.Uni == 2) energy_lines(rc, R, true);
     Listing_Line(rc, "");
-    Listing_Line(rc, pat.Res == 4
-                         ? "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW"
-                         : "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)");
+    Listing_Line(
+        rc, pat.Res == 4
+                ? "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW"
+                : "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)");
     Listing_Line(rc, "");
     for (const auto& row : R.Table) {
-      std::string s = Write_F(row[col_x], 15, 4) + Write_F(row[col_G], 15, 6) +
-                      Write_F(row[col_L], 15, 6);
+      std::string s =
+          Write_F(row[col_x], 15, 4) + Write_F(row[col_G], 15, 6) + Write_F(row[col_L], 15, 6);
       if (pat.Res == 8) s += Write_F(row[col_SL], 14, 6) + Write_F(row[col_DL], 12, 6);
       Listing_Line(rc, s);
     }
@@ -103,32 +104,40 @@ void Write_Resolution_Report(Run_Context& rc, int n) {
           Listing_Line(rc, "          d-spacing          Sigma            Gamma");
           list_rows(rc, R, {col_G, col_L});
           Listing_Line(rc, " ");
-          Listing_Line(rc, "  The instrumental coefficients: sig_i and gamma_i have been put to zero! ");
-          Listing_Line(rc, "  The calculation of the instrumental Sigma and Gamma are done by "
-                           "interpolating the above  values for each reflection");
+          Listing_Line(
+              rc, "  The instrumental coefficients: sig_i and gamma_i have been put to zero! ");
+          Listing_Line(rc,
+                       "  The calculation of the instrumental Sigma and Gamma are done by "
+                       "interpolating the above  values for each reflection");
         } else if (ab && !sg) {
           zero_ab();
           Listing_Line(rc, "      Variation of alpha and beta decay parameters with d-spacing:");
           Listing_Line(rc, "          d-spacing          Alpha            Beta");
           list_rows(rc, R, {col_alpha, col_beta});
           Listing_Line(rc, " ");
-          Listing_Line(rc, "  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i "
-                           "have been put to zero! ");
-          Listing_Line(rc, "  The calculation of the instrumental Alpha and Beta are done by "
-                           "interpolating the above  values for each reflection");
+          Listing_Line(rc,
+                       "  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i "
+                       "have been put to zero! ");
+          Listing_Line(rc,
+                       "  The calculation of the instrumental Alpha and Beta are done by "
+                       "interpolating the above  values for each reflection");
         } else {
           zero_sg();
           zero_ab();
-          Listing_Line(rc, "      Variation of sigma, gamma, alpha, beta and shift parameters with "
-                           "d-spacing:");
-          Listing_Line(rc, "          d-spacing           Sigma          Gamma           Alpha      "
-                           "     Beta       Shift(us)");
+          Listing_Line(rc,
+                       "      Variation of sigma, gamma, alpha, beta and shift parameters with "
+                       "d-spacing:");
+          Listing_Line(rc,
+                       "          d-spacing           Sigma          Gamma           Alpha      "
+                       "     Beta       Shift(us)");
           list_rows(rc, R, {col_G, col_L, col_alpha, col_beta, col_shift});
           Listing_Line(rc, " ");
-          Listing_Line(rc, "  The instrumental coefficients: sig_i,gamma_i, alpha_i and beta_i have "
-                           "been put to zero! ");
-          Listing_Line(rc, "  The calculation of the instrumental parameters are done by "
-                           "interpolating the above  values for each reflection");
+          Listing_Line(rc,
+                       "  The instrumental coefficients: sig_i,gamma_i, alpha_i and beta_i have "
+                       "been put to zero! ");
+          Listing_Line(rc,
+                       "  The calculation of the instrumental parameters are done by "
+                       "interpolating the above  values for each reflection");
         }
         // The control-file reader's copy follows.
         if (static_cast<int>(rc.Resolution.size()) >= n) {
@@ -168,8 +177,9 @@ void Write_Resolution_Report(Run_Context& rc, int n) {
     }
     if (R.Given.Range) {
       Listing_Line(rc, "");
-      Listing_Line(rc, "  => Time of flight limited to the range: [" + Write_F(R.TOF_Range[0], 12, 2) +
-                           " , " + Write_F(R.TOF_Range[1], 12, 2) + "] microseconds");
+      Listing_Line(rc, "  => Time of flight limited to the range: [" +
+                           Write_F(R.TOF_Range[0], 12, 2) + " , " + Write_F(R.TOF_Range[1], 12, 2) +
+                           "] microseconds");
     }
     return;
   }

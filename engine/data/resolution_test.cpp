@@ -166,10 +166,11 @@ TEST(ResolutionFile, TimeOfFlightBlocksAndLists) {
 
 TEST(ResolutionFile, TablesAndTheWidthsOfEveryCode) {
   Res_Job job;
-  job.file(1, "t.irf",
-           "table\nWAVE 1.5 1.5 0\n! rows\n3\n10 0.1 0.01 0.5 0.6\n50 0.2 0.02 0.7\n0.8 90 0.4 0.04 "
-           "0.9 1.0\n",
-           8);
+  job.file(
+      1, "t.irf",
+      "table\nWAVE 1.5 1.5 0\n! rows\n3\n10 0.1 0.01 0.5 0.6\n50 0.2 0.02 0.7\n0.8 90 0.4 0.04 "
+      "0.9 1.0\n",
+      8);
   Read_Resolution_File(job.rc, 1);
   const Resolution_Data& r = Pattern_Resolution(job.rc, 1);
   ASSERT_EQ(r.Table.size(), 3u);
