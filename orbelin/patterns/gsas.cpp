@@ -83,6 +83,10 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
     }
   }
   if (words.size() > 8) bank.data_type = std::string(words[8].substr(0, 8));
+  if (info != nullptr) {
+    info->bank_items = static_cast<int>(words.size());
+    info->nchan = bank.nchan;
+  }
   return true;
 }
 

@@ -183,6 +183,7 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
   const float m2 = static_cast<float>(header[3]);
   p.monitor = m1;
   const float factor = m2 >= 1.0f ? m1 / m2 : 1.0f;
+  if (info != nullptr) info->monitor_ratio = factor;
   const int records_max = Clamp_Count(std::round(18.0 / p.step));
   if (records_max <= 0 || records_max > INT32_MAX / 10) {
     Fail(engine ? Engine_Error : No_Points, source, source.line_number(), "step",

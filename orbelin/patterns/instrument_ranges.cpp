@@ -108,6 +108,7 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   std::vector<float> y, s;
   if (!Read_Free_Count(source, n, y, message, "intensity")) return;
   if (flag != 0 && !Read_Free_Count(source, n, s, message, "standard deviation")) return;
+  if (info != nullptr) info->deviations_read = flag != 0;
   if (!store(p, y)) return;
   const float h = norm > 1.0f && monitor > 1.0f ? norm / monitor : 1.0f;
   for (int i = 0; i < n; ++i) {
@@ -194,6 +195,7 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     const auto k = static_cast<std::size_t>(i);
     p.sigma[i] = sigmas ? Variance_Floor(s[k] * s[k]) : Count_Variance(p.y[i]);
   }
+  if (info != nullptr) info->deviations_read = sigmas;
   Set_Y_Limits(p);
 }
 
@@ -233,6 +235,7 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& p,
   }
   if (!store(p, y)) return;
   const double mean = total / n;
+  if (info != nullptr) info->mean_time = static_cast<float>(mean);
   for (int i = 0; i < n; ++i) {
     p.y[i] = static_cast<float>(p.y[i] * mean / tv[2 * static_cast<std::size_t>(i)]);
     p.sigma[i] = Count_Variance(p.y[i]);

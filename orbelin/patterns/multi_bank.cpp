@@ -271,6 +271,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   }
   if (variances < 1e-5)
     for (int i = 0; i < n; ++i) s[i] = Count_Variance(y[i]);
+  state.deviations_read = !(variances < 1e-5);
   if (!Store_Points(p, y)) return;
   std::copy(x.begin(), x.end(), p.x.begin());
   std::copy(s.begin(), s.end(), p.sigma.begin());

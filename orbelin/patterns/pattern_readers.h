@@ -94,6 +94,18 @@ struct Read_Info {
   float intensity_factor = 1000.0f;
   std::string instrument;
   bool ralf = false;
+  // Figures the engine lists or derives its variance scale from: the
+  // number of items of the GSAS BANK line and its NCHAN; whether the file
+  // held usable standard deviations (counting conditions, DMC, X-Y-sigma,
+  // multi-bank); the monitor ratio m1/m2 of Nx01 (1 when m2 < 1); the mean
+  // counting time of the variable-time layout; the INTER line of an
+  // X-Y-sigma heading with its x and intensity factors.
+  int bank_items = 0, nchan = 0;
+  bool deviations_read = false;
+  float monitor_ratio = 1.0f;
+  float mean_time = 0.0f;
+  bool inter_line = false;
+  float x_factor = 1.0f, y_factor = 1.0f;
 };
 
 // ---------------------------------------------------------------- free format

@@ -297,9 +297,16 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
       Keyword_Temperature(line, "TSAMP", p, info);
       continue;
     }
-    if (Starts_With(line, "INTER") && !read_inter(line, source.line_number(), rules.inter)) {
-      Fail(engine_reader_error, source, source.line_number(), "INTER line", line);
-      return;
+    if (Starts_With(line, "INTER")) {
+      if (!read_inter(line, source.line_number(), rules.inter)) {
+        Fail(engine_reader_error, source, source.line_number(), "INTER line", line);
+        return;
+      }
+      if (info != nullptr) {
+        info->inter_line = true;
+        info->x_factor = rules.inter.x_factor;
+        info->y_factor = rules.inter.y_factor;
+      }
     }
     if (Starts_With(line, "TEMP")) {
       std::array<float, 1> v{};
@@ -343,6 +350,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
   p.x_max = p.x[static_cast<std::size_t>(n - 1)];
   if (variance_sum < 1e-5)
     for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+  if (info != nullptr) info->deviations_read = !(variance_sum < 1e-5);
   if (code == 0) {
     p.step = mean_step(step_sum, n);
   } else {
