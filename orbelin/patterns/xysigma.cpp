@@ -170,6 +170,19 @@ void regrid(Diffraction_Pattern& p, int n_new, float step, bool at_least_one) {
 
 float mean_step(double sum, int n) { return n > 1 ? static_cast<float>(sum / (n - 1)) : 0.0f; }
 
+// The splines of the regrid need increasing x: a point whose x is not above
+// the one before it is refused, naming it.
+bool increasing_x(const Line_Source& source, const Diffraction_Pattern& p,
+                  std::string_view message) {
+  for (int i = 1; i < p.n_points; ++i)
+    if (!(p.x[static_cast<std::size_t>(i)] > p.x[static_cast<std::size_t>(i - 1)])) {
+      Fail(message, source, source.line_number(), "x of point " + std::to_string(i + 1),
+           "not above the one before it");
+      return false;
+    }
+  return true;
+}
+
 void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info) {
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   p.scat_var.clear();
@@ -265,6 +278,7 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
   if (!interpolate) {
     p.step = mean_step(step_sum, n);
   } else {
+    if (!increasing_x(source, p, " Error reading")) return;
     const float range = p.x_max - p.x_min;
     const int m = Clamp_Count(range / rules.inter.step + 1.05);
     if (m > lines || m < 1) {
@@ -356,6 +370,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
   } else {
     const int m = Clamp_Count((p.x_max - p.x_min) / rules.inter.step + 1.05);
     if (Too_Many(source, m, options)) return;
+    if (!increasing_x(source, p, engine_reader_error)) return;
     regrid(p, std::max(m, 1), rules.inter.step, true);
   }
   Set_Y_Limits(p);

@@ -121,6 +121,13 @@ TEST(XYSigma, DamagedFiles) {
     EXPECT_EQ(Pattern_Error.message, c.message) << c.text;
     EXPECT_EQ(Pattern_Error_Where.line, c.line) << c.text;
   }
+  // A regrid needs increasing x: a repeated x is refused, naming its point.
+  read("XYDATA\nINTER 1 1 1 0.1\n\n\n\n\n10 5 2\n10 6 2\n10.2 7 2\n");
+  EXPECT_EQ(Pattern_Error.message, " Error reading");
+  EXPECT_EQ(Pattern_Error_Where.field, "x of point 2");
+  read("XYDATA\nINTER 1 1 1 0.1\n\n\n\n\n10 5 2\n10 6 2\n10.2 7 2\n", {Pattern_Rules::engine});
+  EXPECT_EQ(Pattern_Error.message, " Error reading a profile DATA file:");
+  EXPECT_EQ(Pattern_Error_Where.field, "x of point 2");
   // The free-format reader's report names the line.
   read("t\n\n\n\n\n\n1 2 3\n2 3 4\n3 abc 5\n", {Pattern_Rules::engine});
   EXPECT_EQ(Pattern_Error.message, " Error reading a profile DATA file:");
