@@ -1,0 +1,761 @@
+#include "engine/data/pattern_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/data/data_messages.h"
+#include "engine/data/resolution.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "engine/run/run_context.h"
+#include "engine/run/run_files.h"
+#include "orbelin/patterns/pattern.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::data {
+
+namespace pt = orbelin::patterns;
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_A;
+using orbelin::text::Write_F;
+using orbelin::text::Write_G;
+using orbelin::text::Write_I;
+using run::Pattern_Record;
+
+Data_Input_State& Data_State(run::Run_Context& rc) { return rc.State<Data_Input_State>(); }
+
+namespace {
+
+constexpr std::string_view Instr_Error = " Error on Intensity file, check your instr parameter! ";
+
+// One pattern's reading.
+struct Reading {
+  run::Run_Context& rc;
+  int p;
+  Pattern_Record& pat;
+  Data_Input_State& st;
+  pt::Line_Source& src;
+  bool continued;
+  pt::Diffraction_Pattern dp;
+  pt::Read_Info info;
+  pt::Read_Options opt;
+  std::string datt_extra;  // what the run-file layout appends to its "DATT " record
+};
+
+void listing(Reading& r, std::string_view text) { Listing_Line(r.rc, text); }
+void summary(Reading& r, std::string_view text) {
+  if (std::fstream* out = run::Channel_Stream(r.rc, 8)) *out << text << '\n';
+}
+
+// A parser's failure: its message in the stop box and its place before it.
+[[noreturn]] void parser_failure(run::Run_Context& rc) {
+  const auto& w = pt::Pattern_Error_Where;
+  Stop_Run(rc, pt::Pattern_Error.message, Place_Text(w.file, w.line, w.field, w.text));
+}
+
+[[noreturn]] void fault(Reading& r, std::string_view box, const pt::Read_Fault& f,
+                        std::string_view field) {
+  std::string text = f.text;
+  if (f.kind == pt::Read_Fault::end_of_file) text = "end of file";
+  if (f.kind == pt::Read_Fault::end_of_line) text = "end of the line";
+  Stop_Run(r.rc, box, Place_Text(r.src.file_name(), f.line, field, text));
+}
+[[noreturn]] void fault_at(Reading& r, std::string_view box, int line, std::string_view field,
+                           std::string_view text) {
+  Stop_Run(r.rc, box, Place_Text(r.src.file_name(), line, field, text));
+}
+
+// The point-count limit of the pattern.
+void check_points(Reading& r, long long n) {
+  const int max = r.rc.Dims.MaxPOINT;
+  if (n <= max) return;
+  const std::string a = " => Program can handle" + Write_I(max, 5) + " points, ";
+  const std::string b = Write_I(n, 5) + " points were input";
+  listing(r, a);
+  listing(r, std::string(22, ' ') + b);
+  run::Write_Msg(r.rc, a + b);
+  Stop_Run(
+      r.rc, " Too many points ",
+      Place_Text(r.src.file_name(), r.src.line_number(), "number of points", std::to_string(n)));
+}
+
+// The points of the parser's record into the pattern's arrays.
+void store(Reading& r, bool counters = false) {
+  const int n = r.dp.n_points;
+  check_points(r, n);
+  auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  for (int i = 0; i < n; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    const auto row = static_cast<std::size_t>(i + 1);
+    A.Y(row, up) = r.dp.y[ui];
+    A.VAR(row, up) = r.dp.sigma[ui];
+    A.TXV(row, up) = r.dp.x[ui];
+    if (counters && ui < r.info.counters.size()) A.IWW(row, up) = std::max(1, r.info.counters[ui]);
+  }
+  r.pat.NPTS = n;
+  r.pat.Thmin = r.dp.x_min;
+  r.pat.Step = r.dp.step;
+  r.pat.Thmax = r.dp.x_max;
+}
+
+// Cnorm = the mean over the points of VAR / max(Y, floor).
+void mean_ratio(Reading& r, float floor) {
+  auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  double s = 0;
+  for (int i = 1; i <= r.pat.NPTS; ++i)
+    s += A.VAR(static_cast<std::size_t>(i), up) /
+         std::max(A.Y(static_cast<std::size_t>(i), up), floor);
+  r.pat.Cnorm = r.pat.NPTS > 0 ? static_cast<float>(s / r.pat.NPTS) : 1.0f;
+}
+
+void write_datt(Reading& r) {
+  if (r.rc.Model.Rpa < 1) return;
+  std::fstream* out = run::Channel_Stream(r.rc, 2);
+  if (out == nullptr) return;
+  *out << "DATT " << Write_I(r.pat.Numor, 8) << Write_I(r.st.Bank_No, 4)
+       << Write_F(r.pat.Tsamp, 12, 2) << r.datt_extra << '\n';
+}
+
+void run_parser(Reading& r, void (*parser)(pt::Line_Source&, pt::Diffraction_Pattern&,
+                                           const pt::Read_Options&, pt::Read_Info*)) {
+  parser(r.src, r.dp, r.opt, &r.info);
+  if (pt::Pattern_Error.flag) parser_failure(r.rc);
+}
+
+void take_temperature(Reading& r) {
+  if (r.info.temperature_read) r.pat.Tsamp = r.dp.t_sample;
+}
+
+// ---------------------------------------------------------------- layouts
+const pt::Column_Layout& layout(std::string_view format) {
+  thread_local std::vector<std::pair<std::string, pt::Column_Layout>> cache;
+  for (auto& [f, l] : cache)
+    if (f == format) return l;
+  pt::Column_Layout l;
+  l.parse(format);
+  cache.emplace_back(std::string(format), l);
+  return cache.back().second;
+}
+
+// The next line of the file, or the fault at its end.
+std::string_view next_line(Reading& r, std::string_view field) {
+  std::string_view line;
+  if (!r.src.next(line)) fault_at(r, Instr_Error, r.src.line_number(), field, "end of file");
+  return line;
+}
+
+// ---------------------------------------------------------------- formats
+void read_free_format(Reading& r) {
+  run_parser(r, pt::Read_Pattern_Free_Format);
+  store(r);
+  r.st.Bank_No = r.info.bank > 0 ? r.info.bank : 1;
+  take_temperature(r);
+  write_datt(r);
+}
+
+void read_old_nx01(Reading& r) {
+  run_parser(r, pt::Read_Pattern_Old_Nx01);
+  store(r, true);
+  write_datt(r);
+}
+
+// The 400-cell scan: the date, the title, the monitor and run number, two
+// text lines, then 40 records of ten counts (the first with the start
+// angle before them).
+void read_scan400(Reading& r) {
+  listing(r, "  -> Parameters from *.dat file:");
+  const std::string date(Trim_Right(next_line(r, "date")));
+  listing(r, "=> Date of experiment: " + date);
+  const std::string title(Trim_Right(next_line(r, "title")));
+  std::array<int, 2> mn{};
+  pt::Read_Fault f;
+  if (!pt::Read_Free_Values(r.src, std::span<int>(mn), f))
+    fault(r, Instr_Error, f, "monitor and numor");
+  const int monitor = mn[0];
+  r.pat.Numor = mn[1];
+  r.st.Bank_No = 1;
+  r.pat.Tsamp = static_cast<float>(r.pat.Numor);
+  summary(r, " -> Numor & Tsample: " + Write_I(r.pat.Numor, 6) + Write_F(r.pat.Tsamp, 8, 2));
+  const std::string t3(Trim_Right(next_line(r, "text line 3")));
+  const std::string t4(Trim_Right(next_line(r, "text line 4")));
+  listing(r, " => Numor: " + Write_I(r.pat.Numor, 7) + " Title of experiment: " + title);
+  listing(r, std::string(11, ' ') + t3);
+  listing(r, std::string(11, ' ') + t4);
+  listing(r, "IO: " + Write_I(monitor, 5));
+  check_points(r, 400);
+  std::vector<float> y(400);
+  float a = 0;
+  std::array<double, 11> v{};
+  for (int rec = 0; rec < 40; ++rec) {
+    const std::string_view line = next_line(r, "data record " + std::to_string(rec + 1));
+    // The first record begins with the start angle; in the others the
+    // first field is the first of their ten counts.
+    const pt::Column_Layout& l = layout(rec == 0 ? "(F7.3,10F6.0)" : "(F7.0,9F6.0)");
+    const std::size_t nv = rec == 0 ? 11 : 10;
+    if (!pt::Read_Column_Record(line, l, std::span<double>(v.data(), nv), f)) {
+      f.line = r.src.line_number();
+      fault(r, Instr_Error, f, "count " + std::to_string(rec * 10 + f.index + (rec == 0 ? 0 : 1)));
+    }
+    if (rec == 0) {
+      a = static_cast<float>(v[0]);
+      for (int k = 0; k < 10; ++k)
+        y[static_cast<std::size_t>(k)] = static_cast<float>(v[static_cast<std::size_t>(k + 1)]);
+    } else {
+      for (int k = 0; k < 10; ++k)
+        y[static_cast<std::size_t>(rec * 10 + k)] =
+            static_cast<float>(v[static_cast<std::size_t>(k)]);
+    }
+  }
+  y[0] = y[1];
+  y[399] = y[398];
+  auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  r.pat.Thmin = 2.0f * a;
+  r.pat.Step = 0.2f;
+  r.pat.NPTS = 400;
+  r.pat.Thmax = r.pat.Thmin + 79.8f;
+  for (int i = 1; i <= 400; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    A.Y(ui, up) = y[ui - 1];
+    A.VAR(ui, up) = pt::Variance_Floor(y[ui - 1]);
+    A.TXV(ui, up) = r.pat.Thmin + static_cast<float>(i - 1) * r.pat.Step;
+  }
+  write_datt(r);
+}
+
+void read_nx02(Reading& r) {
+  run_parser(r, pt::Read_Pattern_Nx02);
+  store(r, true);
+  const auto& h = r.info.header;
+  listing(r, "  -> Parameters from *.dat file:");
+  listing(r, "     Nset:" + Write_I(r.info.sets, 5));
+  if (h.size() >= 2) {
+    const std::string l2 = h[1] + std::string(30, ' ');
+    listing(r, l2.substr(1, 18) + " " + l2.substr(19, 10) + " " +
+                   std::string(Trim_Right(l2.substr(29))).substr(0, 72));
+  }
+  if (h.size() >= 3) listing(r, h[2]);
+  std::string params =
+      Write_F(r.info.parameters[0], 13, 0) + Write_F(r.info.parameters[1], 9, 0) + " ";
+  for (int k = 2; k < 12; ++k)
+    params += Write_F(r.info.parameters[static_cast<std::size_t>(k)], 8, 3) + " ";
+  listing(r, params);
+  listing(r, Write_I(r.pat.NPTS, 4) + " " + r.info.point_text);
+  r.pat.Numor = r.info.numor;
+  r.pat.Tsamp = r.dp.t_sample;
+  r.st.Bank_No = r.info.bank;
+  listing(r, " -> Numor & Tsample: " + Write_I(r.pat.Numor, 8) + Write_F(r.pat.Tsamp, 10, 2));
+  summary(r, " => Numor & Tsample: " + Write_I(r.pat.Numor, 8) + Write_F(r.pat.Tsamp, 10, 2));
+  listing(r, " => Number of data lines: " +
+                 Write_I(static_cast<int>(std::lround(r.pat.NPTS / 10.0)), 6));
+  for (int k = 2; k <= 8; ++k)
+    r.datt_extra += Write_F(r.info.parameters[static_cast<std::size_t>(k)], 8, 3);
+  r.datt_extra += " " + r.info.point_text;
+  write_datt(r);
+}
+
+void read_nls(Reading& r) {
+  run_parser(r, pt::Read_Pattern_NLS);
+  store(r);
+  mean_ratio(r, 0.0f);
+  write_datt(r);
+}
+
+// The blocked scan with dead-time and monitor correction.
+void read_blocked_scan(Reading& r) {
+  const std::string_view first = next_line(r, "calibration code and title");
+  const std::string head = std::string(first) + std::string(61, ' ');
+  const std::string code = std::string(Trim_Right(head.substr(0, 5)));
+  listing(r, std::string(Trim_Right(head.substr(5, 56))));
+  const bool oct_feb = code == "OCT85" || code == "FEB86", aug = code == "AUG86";
+  pt::Read_Fault f;
+  std::array<double, 6> v{};
+  const std::string_view counts_line = next_line(r, "number of blocks");
+  if (!pt::Read_Column_Record(counts_line, layout("(I8,F8.0,F10.0)"),
+                              std::span<double>(v.data(), 3), f)) {
+    f.line = r.src.line_number();
+    fault(r, Instr_Error, f, "number of blocks, monitor scale");
+  }
+  const int blocks = static_cast<int>(v[0]);
+  const double Ascale = v[1];
+  if (blocks < 1)
+    fault_at(r, Instr_Error, r.src.line_number(), "number of blocks", std::to_string(blocks));
+  constexpr double tau = 2.4621e-6;
+  auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  long long total = 0;
+  double ratio_sum = 0;
+  for (int b = 1; b <= blocks; ++b) {
+    const std::string_view bl = next_line(r, "block " + std::to_string(b));
+    if (!pt::Read_Column_Record(bl, layout("(6F8.0)"), std::span<double>(v.data(), 6), f)) {
+      f.line = r.src.line_number();
+      fault(r, Instr_Error, f,
+            "block " + std::to_string(b) + " value " + std::to_string(f.index + 1));
+    }
+    const double x0 = v[0], step = v[1], x1 = v[2], T = v[3], M0 = v[4], R = v[5];
+    if (step == 0.0)
+      fault_at(r, Instr_Error, r.src.line_number(), "step of block " + std::to_string(b), "0");
+    const double nbd = (x1 - x0) / step + 1.5;
+    const long long nb = std::isfinite(nbd) ? static_cast<long long>(std::clamp(nbd, -1.0, 1.0e12))
+                                            : 1000000000000LL;
+    if (b == 1) r.pat.Thmin = static_cast<float>(x0);
+    r.pat.Thmax = static_cast<float>(x1);
+    r.pat.Step = static_cast<float>(step);
+    check_points(r, total + std::max(nb, 0LL));
+    if (!oct_feb && !aug) {
+      listing(r, "     When was this data taken. OCT85,FEB86 or AUG86 ?");
+      fault_at(r, Instr_Error, 1, "calibration code", code);
+    }
+    if (T <= 0.0)
+      fault_at(r, " Zero time in *.DAT ", r.src.line_number(),
+               "counting time of block " + std::to_string(b), std::to_string(T));
+    for (long long i = 0; i < nb; ++i) {
+      const std::string_view dl = next_line(r, "count " + std::to_string(total + 1));
+      std::array<double, 2> ym{};
+      if (!pt::Read_Column_Record(dl, layout(aug ? "(51X,F10.0,1X,F10.0)" : "(24X,F7.0,1X,F7.0)"),
+                                  std::span<double>(ym), f)) {
+        f.line = r.src.line_number();
+        fault(r, Instr_Error, f, f.index == 0 ? "count" : "monitor count");
+      }
+      const double mm = ym[1] - M0;
+      if (mm == 0.0)
+        fault_at(r, Instr_Error, r.src.line_number(), "monitor count",
+                 "equal to the monitor offset");
+      const double c = ym[0] / T;
+      const double d = 1.0 - c * tau;
+      const double var = T * c / std::pow(d * T * mm / Ascale, 2.0);
+      double y = Ascale * (c / d - R) / mm;
+      if (std::fabs(y) < 0.01) y = 1.0;
+      ++total;
+      const auto row = static_cast<std::size_t>(total);
+      A.Y(row, up) = static_cast<float>(y);
+      A.VAR(row, up) = pt::Variance_Floor(static_cast<float>(var));
+      A.TXV(row, up) = r.pat.Thmin + static_cast<float>(total - 1) * r.pat.Step;
+      ratio_sum += A.VAR(row, up) / A.Y(row, up);
+    }
+  }
+  r.pat.NPTS = static_cast<int>(total);
+  r.pat.Cnorm = total > 0 ? static_cast<float>(ratio_sum / static_cast<double>(total)) : 1.0f;
+  write_datt(r);
+}
+
+void read_lx03(Reading& r) {
+  run_parser(r, pt::Read_Pattern_Lx03);
+  store(r);
+  listing(r, " -> Heading of input data:");
+  for (const std::string& h : r.info.header) listing(r, "   -> " + h);
+  r.pat.Tsamp = r.dp.t_sample;
+  listing(r, "   -> NPTS: " + Write_I(r.pat.NPTS, 6) + " Temperature (Sample & Regul): " +
+                 Write_F(r.dp.t_sample, 10, 3) + Write_F(r.dp.t_setting, 10, 3));
+  const float C = r.dp.norm_monitor, M = r.dp.monitor;
+  listing(r, "   -> THMIN,STEP,THMAX,MONITs: " + Write_F(r.pat.Thmin, 12, 5) +
+                 Write_F(r.pat.Step, 12, 5) + Write_F(r.pat.Thmax, 12, 5) + Write_F(C, 12, 1) +
+                 Write_F(M, 12, 1));
+  if (r.info.deviations_read) {
+    listing(r, "   -> Standard deviations of Yi read from file ");
+    mean_ratio(r, 0.0001f);
+  } else if (C > 1.0f && M > 1.0f) {
+    r.pat.Cnorm = C / M;
+    listing(r, "   -> Standard deviations of Yi assumed SQRT(Yi*Cnorm/Monitor) ");
+  } else {
+    r.pat.Cnorm = 1.0f;
+    listing(r, "   -> Standard deviations of Yi assumed SQRT(Yi) ");
+  }
+  write_datt(r);
+}
+
+void read_nx01(Reading& r) {
+  run_parser(r, pt::Read_Pattern_Nx01);
+  store(r, true);
+  listing(r, " -> Heading of input data:");
+  listing(r, "   ->   Title: " + r.dp.title);
+  listing(r, "   ->    Step: " + Write_F(r.pat.Step, 8, 3));
+  listing(r, "   ->   Thmin: " + Write_F(r.pat.Thmin, 8, 3));
+  listing(r, "   -> Monitors: " + Write_F(r.dp.monitor, 10, 0) +
+                 Write_F(r.dp.monitor / r.info.monitor_ratio, 10, 0));
+  r.pat.Cnorm = r.info.monitor_ratio;
+  take_temperature(r);
+  write_datt(r);
+}
+
+// x, intensity and standard deviation triples.
+void read_triples(Reading& r) {
+  const std::string_view head = next_line(r, "number of points, temperature and title");
+  std::array<double, 2> v{};
+  pt::Read_Fault f;
+  if (!pt::Read_Column_Record(head, layout("(I5,1X,F5.0)"), std::span<double>(v), f)) {
+    f.line = r.src.line_number();
+    fault(r, Instr_Error, f, f.index == 0 ? "number of points" : "temperature");
+  }
+  const long long n = static_cast<long long>(v[0]);
+  r.pat.Tsamp = static_cast<float>(v[1]);
+  if (n < 1) fault_at(r, Instr_Error, r.src.line_number(), "number of points", std::to_string(n));
+  check_points(r, n);
+  std::vector<double> t(static_cast<std::size_t>(3 * n));
+  if (!pt::Read_Column_Values(r.src, layout("(5(F7.2,1X,F8.1,1X,F5.1))"), t, f))
+    fault(r, Instr_Error, f, "value " + std::to_string(f.index + 1) + " of the triples");
+  auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  for (long long i = 0; i < n; ++i) {
+    const auto row = static_cast<std::size_t>(i + 1);
+    const auto k = static_cast<std::size_t>(3 * i);
+    A.TXV(row, up) = static_cast<float>(t[k]);
+    A.Y(row, up) = static_cast<float>(t[k + 1]);
+    A.VAR(row, up) = pt::Variance_Floor(static_cast<float>(0.5 * t[k + 2] * t[k + 2]));
+  }
+  r.pat.NPTS = static_cast<int>(n);
+  r.pat.Const_Step = 0;
+  r.pat.Thmin = A.TXV(1, up);
+  r.pat.Step = n > 1 ? A.TXV(2, up) - A.TXV(1, up) : 0.0f;
+  r.pat.Thmax = A.TXV(static_cast<std::size_t>(n), up);
+  mean_ratio(r, 0.001f);
+  write_datt(r);
+}
+
+void read_dmc(Reading& r) {
+  run_parser(r, pt::Read_Pattern_DMC);
+  store(r);
+  listing(r, " -> Heading of input data:");
+  for (std::size_t k = 1; k < std::min<std::size_t>(3, r.info.header.size()); ++k)
+    listing(r, "   -> " + r.info.header[k]);
+  mean_ratio(r, 0.001f);
+  take_temperature(r);
+  write_datt(r);
+}
+
+void read_uxd(Reading& r) {
+  listing(r, "");
+  listing(r, " => Reading intensity in a UXD file, the heading of the file is written below:");
+  listing(r, "");
+  run_parser(r, pt::Read_Pattern_Socabim);
+  for (const std::string& h : r.info.header) listing(r, "    " + std::string(Trim_Right(h)));
+  store(r);
+  take_temperature(r);
+  write_datt(r);
+}
+
+void read_xysigma(Reading& r) {
+  run_parser(r, pt::Read_Pattern_XYSigma);
+  store(r);
+  r.pat.Const_Step = r.dp.constant_step ? 1 : 0;
+  if (r.info.inter_line) {
+    listing(r, " => Heading of input data file X,Y,sigma");
+    listing(r, " -> Input X-values multiplied internally by " + Write_F(r.info.x_factor, 12, 4));
+    listing(r, " -> Input Y & Sigma-values multiplied internally by " +
+                   Write_F(r.info.y_factor, 12, 4));
+  }
+  for (const std::string& h : r.info.header) listing(r, " -> COMMENT: " + h);
+  if (r.info.deviations_read)
+    mean_ratio(r, 0.001f);
+  else
+    r.pat.Cnorm = 1.0f;
+  take_temperature(r);
+  if (r.info.bank == 1) {  // a TEMP line
+    r.st.Bank_No = 1;
+    r.pat.Numor = 1;
+    write_datt(r);
+  }
+}
+
+void read_time_variable(Reading& r) {
+  run_parser(r, pt::Read_Pattern_Time_Variable);
+  store(r);
+  listing(r, " -> Heading of input data:");
+  for (std::size_t k = 1; k < r.info.header.size(); ++k) listing(r, "   -> " + r.info.header[k]);
+  listing(r, "   -> THMIN,STEP,THMAX, NPTS: " + Write_F(r.pat.Thmin, 10, 4) +
+                 Write_F(r.pat.Step, 10, 4) + Write_F(r.pat.Thmax, 10, 4) + Write_I(r.pat.NPTS, 7));
+  listing(r, " => Variable time data collection,");
+  listing(r, " Normalizing Time: " + Write_F(r.info.mean_time, 12, 4));
+  take_temperature(r);
+}
+
+void read_gsas(Reading& r) {
+  r.opt.time_of_flight = r.pat.Job < 0;
+  r.info = pt::Read_Info{};  // BINTYP and the coefficients belong to their BANK line
+  pt::Read_Pattern_GSAS(r.src, r.dp, {}, r.opt, &r.info);
+  if (!r.continued) {
+    listing(r, "");
+    listing(r, " => Heading of GSAS file:");
+    for (const std::string& h : r.info.header) listing(r, "    " + h);
+  }
+  if (pt::Pattern_Error.flag) parser_failure(r.rc);
+  listing(r, " => Number of items read in BANK line: " + Write_I(r.info.bank_items, 2));
+  listing(r, " -> IBANK,NCHAN,NREC: " + Write_I(r.info.bank, 5) + Write_I(r.info.nchan, 5) +
+                 Write_I(r.info.nrec, 5));
+  listing(r, " -> BINTYP          : " + r.info.bintyp);
+  std::string coeffs;
+  for (float c : r.info.coefficients) coeffs += Write_F(c, 14, 3);
+  listing(r, " -> COEFFS          : " + coeffs);
+  listing(r, " -> DATTYP          : " + r.info.data_type);
+  const bool ralf = r.info.bintyp.rfind("RALF", 0) == 0;
+  if (r.info.data_type.rfind("ALT", 0) == 0 && ralf) {
+    for (const char* l :
+         {" => Input Data for format RALF are internally modified",
+          " => The format of the triplets TOF,Y,Sigma is read as",
+          "                FMT = 4(F8.0,F7.4,F5.4)", "    The input TOF is divided by 32 and then ",
+          "    Intensities and Standard deviations are trasformed as:",
+          "          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))",
+          "          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))"})
+      listing(r, l);
+  }
+  const bool std_data = r.info.data_type.rfind("STD", 0) == 0;
+  store(r, std_data && !r.opt.time_of_flight);
+  r.pat.Const_Step = r.dp.constant_step ? 1 : 0;
+  if (std_data)
+    r.pat.Cnorm = 1.0f;
+  else
+    mean_ratio(r, 0.001f);
+  r.st.Bank_No = r.info.bank;
+}
+
+void read_panalytical(Reading& r) {
+  // The extension of the file opened for the pattern (or for the pattern
+  // before it, when it goes on with the same file).
+  const std::string ext = orbelin::text::File_Extension(r.src.file_name());
+  listing(r, " Data from PANalytical formats");
+  listing(r, " Extension: " + ext);
+  const std::string lower = orbelin::text::Lower_Case(ext);
+  auto wavelengths = [&] {
+    if (r.dp.conversion[0] > 0)
+      listing(r, " -> K-Alpha1 wavelength: " + Write_F(r.dp.conversion[0], 10, 5));
+    if (r.dp.conversion[1] > 0)
+      listing(r, " -> K-Alpha2 wavelength: " + Write_F(r.dp.conversion[1], 10, 5));
+    if (r.dp.conversion[2] > 0)
+      listing(r, " -> Ratio K-Alpha2/K-Alpha1: " + Write_F(r.dp.conversion[2], 10, 5));
+  };
+  if (lower == ".csv") {
+    listing(r, "");
+    listing(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
+    run_parser(r, pt::Read_Pattern_CSV);
+    if (!r.dp.title.empty()) listing(r, " -> Title of data file: " + r.dp.title);
+    wavelengths();
+    store(r);
+    r.pat.Const_Step = 0;
+  } else if (lower == ".udf") {
+    listing(r, "");
+    listing(r, " => Reading a profile DATA file in format: PANalytical-UDF");
+    run_parser(r, pt::Read_Pattern_UDF);
+    wavelengths();
+    store(r);
+  } else if (lower == ".jcp") {
+    listing(r, "");
+    listing(r, " => Reading a profile DATA file in format: PANalytical-JCP");
+    run_parser(r, pt::Read_Pattern_JCP);
+    if (!r.dp.title.empty()) listing(r, " -> Title: " + r.dp.title);
+    wavelengths();
+    store(r);
+    r.pat.Const_Step = 0;
+  } else if (lower == ".xrdml") {
+    run_parser(r, pt::Read_Pattern_XRDML);
+    store(r);
+  } else {
+    Stop_Run(r.rc, " Invalid extension for the PANalytical formats (.csv, .udf, .jcp, .xrdml) ",
+             Place_Text(r.src.file_name(), 0, "extension", ext));
+  }
+  if (lower != ".csv" && lower != ".jcp") {
+    listing(r,
+            " -> Data angle range: " + Write_F(r.pat.Thmin, 10, 5) + Write_F(r.pat.Thmax, 10, 5));
+    listing(r, " -> Scan step size: " + Write_F(r.pat.Step, 10, 6));
+    listing(r, " -> No. of points: " + Write_I(r.pat.NPTS, 5));
+  }
+}
+
+void read_multi_bank(Reading& r) {
+  if (!r.continued) r.st.file_info = pt::Read_Info{};
+  pt::Read_Info& fi = r.st.file_info;
+  fi.header.clear();
+  fi.counters.clear();
+  pt::Read_Multi_Bank(r.src, r.dp, r.opt, &fi);
+  if (pt::Pattern_Error.flag) parser_failure(r.rc);
+  if (!r.continued) {
+    listing(r, " -> Format ISIS multi-bank ");
+    listing(r, " -> Title: " + r.dp.title);
+    if (fi.temperature_read && r.dp.t_sample > 0)
+      listing(r, " -> Temperature read in Kelvin:" + Write_F(r.dp.t_sample, 8, 2));
+    for (const std::string& h : fi.header) listing(r, " -> COMMENT: " + h);
+  }
+  if (fi.ralf) {
+    for (const char* l :
+         {" => Input Data for RALF binning type are internally modified",
+          "    Intensities and Standard deviations are trasformed as:",
+          "          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))",
+          "          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (with fac_y=1000 by default)"})
+      listing(r, l);
+  }
+  r.info = fi;
+  store(r, true);
+  r.pat.Const_Step = 0;
+  r.pat.Cnorm = 1.0f;
+  if (fi.temperature_read) r.pat.Tsamp = r.dp.t_sample;
+  if (fi.numor != 0) r.pat.Numor = fi.numor;
+  r.st.Bank_No = fi.bank > 0 ? fi.bank : r.st.Bank_No;
+  auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  double sv = 0, chi = 0;
+  for (int i = 1; i <= r.pat.NPTS; ++i) {
+    const double y = A.Y(static_cast<std::size_t>(i), up),
+                 v = A.VAR(static_cast<std::size_t>(i), up);
+    sv += v;
+    chi += y * y / v;
+  }
+  listing(r, "    Sum of variances: " + Write_G(sv, 14, 6));
+  if (!fi.deviations_read)
+    listing(
+        r, "    Warning! Problem reading variances! => Variance assumed to be equal to Intensity ");
+  listing(r, "    Maximum R-expected: " +
+                 Write_F(chi > 0 ? 100.0 * std::sqrt(r.pat.NPTS / chi) : 0.0, 10, 4));
+}
+
+}  // namespace
+
+void Read_Pattern_Data(run::Run_Context& rc, int p) {
+  run::PCR_Model& m = rc.Model;
+  Pattern_Record& pat = m.pattern(p);
+  Data_Input_State& st = Data_State(rc);
+  auto& A = rc.Arrays;
+  const auto up = static_cast<std::size_t>(p);
+  const int maxp = rc.Dims.MaxPOINT;
+
+  // Start of a call.
+  for (int i = 1; i <= maxp; ++i) A.IWW(static_cast<std::size_t>(i), up) = 1;
+  pat.Const_Step = 1;
+  pat.Cnorm = 1.0f;
+  const bool continued = st.Data_File_Open && st.source != nullptr;
+  if (!continued) {
+    orbelin::text::Init_Free_Format_Reader(0);
+    run::Open_Run_File(rc, 5, p, 1);
+    if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
+    std::ostringstream text;
+    if (std::fstream* in = run::Channel_Stream(rc, 4)) text << in->rdbuf();
+    run::Close_Channel(rc, 4);
+    st.source = std::make_shared<pt::Line_Source>(text.str(), rc.Run_File_Name);
+    st.source_name = rc.Run_File_Name;
+    st.file_info = pt::Read_Info{};
+    st.Bank_No = 1;
+  }
+  Listing_Line(rc, "");
+  Listing_Line(rc, " => Reading Intensity data  =>>");
+  Listing_Line(rc, "");
+
+  Reading r{rc, p, pat, st, *st.source, continued, {}, {}, {}, {}};
+  r.opt.rules = pt::Pattern_Rules::engine;
+  r.opt.max_points = maxp;
+  r.opt.continued = continued;
+  const Resolution_Data& res = Pattern_Resolution(rc, p);
+  if (pat.Res != 0 && res.Given.Range) {
+    r.opt.tof_low = res.TOF_Range[0];
+    r.opt.tof_high = res.TOF_Range[1];
+  }
+  // The control file's values stand for those a format may leave out.
+  r.dp.x_min = pat.Thmin;
+  r.dp.step = pat.Step;
+  r.dp.x_max = pat.Thmax;
+  r.dp.n_points = pat.NPTS;
+  if (r.src.at_end() && !continued)
+    Stop_Run(rc, " Empty data file ", Place_Text(r.src.file_name(), 0, {}, {}));
+
+  switch (pat.Ins) {
+    case 0:
+      read_free_format(r);
+      break;
+    case 1:
+      read_old_nx01(r);
+      break;
+    case 2:
+      read_scan400(r);
+      break;
+    case 3:
+      read_nx02(r);
+      break;
+    case 4:
+      read_nls(r);
+      break;
+    case -4:
+      read_blocked_scan(r);
+      break;
+    case 5:
+      read_lx03(r);
+      break;
+    case 6:
+      read_nx01(r);
+      break;
+    case 7:
+      read_triples(r);
+      break;
+    case 8:
+      read_dmc(r);
+      break;
+    case 9:
+      read_uxd(r);
+      break;
+    case 10:
+      read_xysigma(r);
+      break;
+    case 11:
+    case -11:
+      read_time_variable(r);
+      break;
+    case 12:
+      read_gsas(r);
+      break;
+    case 13:
+      read_panalytical(r);
+      break;
+    case 14:
+    case -14:
+      read_multi_bank(r);
+      break;
+    default:
+      Stop_Run(rc, " Invalid INSTR parameter ",
+               Place_Text({}, 0, "Ins of pattern " + std::to_string(p), std::to_string(pat.Ins)));
+  }
+  if (pat.NPTS < 1)
+    Stop_Run(rc, " No points in the intensity file ",
+             Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));
+
+  // Common tail: 1. closing or keeping the file open.
+  bool keep = false;
+  if (m.NPATT >= 2 && p < m.NPATT && p < static_cast<int>(m.Patterns.size())) {
+    auto joined = [&](int n) {
+      return std::string(Trim_Right(rc.Data_File[static_cast<std::size_t>(n - 1)])) +
+             std::string(Trim_Right(rc.Data_Ext[static_cast<std::size_t>(n - 1)]));
+    };
+    keep = joined(p) == joined(p + 1);
+  }
+  st.Data_File_Open = keep;
+  if (!keep) st.source.reset();
+  // 2. Thinning (a pattern shorter than the factor keeps its first point).
+  if (pat.Ste >= 2) {
+    const int s = pat.Ste;
+    pat.NPTS = std::max(1, pat.NPTS / s);
+    pat.Step *= static_cast<float>(s);
+    pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
+    for (int j = 2; j <= pat.NPTS; ++j) {
+      const auto uj = static_cast<std::size_t>(j), uk = static_cast<std::size_t>(1 + (j - 1) * s);
+      A.Y(uj, up) = A.Y(uk, up);
+      A.VAR(uj, up) = A.VAR(uk, up);
+      A.IWW(uj, up) = A.IWW(uk, up);
+      A.TXV(uj, up) = A.TXV(uk, up);
+    }
+  }
+  // 3. The largest intensity of the pattern's points; 4. no calculated
+  // profile; 5. the point past the last.
+  float ymax = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= pat.NPTS; ++i) ymax = std::max(ymax, A.Y(static_cast<std::size_t>(i), up));
+  pat.Ymax = ymax;
+  for (int i = 1; i <= maxp; ++i) A.YC(static_cast<std::size_t>(i), up) = 0.0f;
+  const auto n = static_cast<std::size_t>(pat.NPTS);
+  A.TXV(n + 1, up) = n >= 2 ? 2.0f * A.TXV(n, up) - A.TXV(n - 1, up) : A.TXV(n, up);
+}
+
+}  // namespace engine::data

@@ -1,0 +1,40 @@
+#pragma once
+// The measured data of a pattern: the dispatcher that opens the pattern's
+// data file (or goes on with the file the previous pattern left open),
+// reads it by the pattern's data-format code Ins through the library's
+// pattern parsers (orbelin/patterns) or the engine's own layouts, and the
+// rules common to every format: point thinning, the largest intensity, the
+// cleared calculated profile, the point past the last, the "DATT " record
+// and the keep-open rule for consecutive patterns of one file.
+#include <memory>
+#include <string>
+
+#include "orbelin/patterns/line_source.h"
+#include "orbelin/patterns/pattern_readers.h"
+
+namespace engine::run {
+struct Run_Context;
+}
+
+namespace engine::data {
+
+// What links the readings of consecutive patterns of one job.
+struct Data_Input_State {
+  bool Data_File_Open = false;  // the previous pattern's file stays open
+  int Bank_No = 1;              // bank of the pattern just read (1 without banks)
+  std::shared_ptr<orbelin::patterns::Line_Source> source;  // the open data file
+  std::string source_name;                                 // its name with the extension
+  // What the banks of one file carry from one to the next (the multi-bank
+  // intensity factor, instrument name and binning of the file); made anew
+  // for every file.
+  orbelin::patterns::Read_Info file_info;
+};
+
+Data_Input_State& Data_State(run::Run_Context& rc);
+
+// Reads the measured data of pattern p into the pattern's point arrays and
+// the control model.  Every fault ends the run with the format's message
+// and a line naming the file, the line and the field.
+void Read_Pattern_Data(run::Run_Context& rc, int p);
+
+}  // namespace engine::data

@@ -1,0 +1,507 @@
+#include "engine/data/pattern_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/data_fixture_test.h"
+#include "engine/data/resolution.h"
+#include "orbelin/patterns/pattern_files_test.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::data {
+namespace {
+
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+struct Data_File_Job : testing::Data_Job {
+  run::testing::Scratch_Folder dir;
+  explicit Data_File_Job(int npatt = 1) : Data_Job(npatt, 1, 8000, 100) {
+    rc.Work_Folder = dir.folder();
+    rc.Channels[7] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
+  }
+  // Pattern n reads `name` (with its extension) in format ins.
+  void data(int n, const std::string& name, int ins, const std::string& text = {}) {
+    if (!text.empty()) dir.write(name, text);
+    const auto dot = name.rfind('.');
+    rc.Data_File[static_cast<std::size_t>(n - 1)] = name.substr(0, dot);
+    rc.Data_Ext[static_cast<std::size_t>(n - 1)] = name.substr(dot);
+    m.pattern(n).Ins = ins;
+  }
+  // A data file of the shared reference folder, named in place.
+  void reference(int n, const std::string& path, int ins) {
+    const auto dot = path.rfind('.');
+    rc.Data_File[static_cast<std::size_t>(n - 1)] = path.substr(0, dot);
+    rc.Data_Ext[static_cast<std::size_t>(n - 1)] = path.substr(dot);
+    m.pattern(n).Ins = ins;
+  }
+  std::string listed() {
+    rc.Channels[7]->flush();
+    return dir.read("out.lst");
+  }
+  float Y(int i, int n = 1) {
+    return rc.Arrays.Y(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+  }
+  float VAR(int i, int n = 1) {
+    return rc.Arrays.VAR(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+  }
+  float TXV(int i, int n = 1) {
+    return rc.Arrays.TXV(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+  }
+  int IWW(int i, int n = 1) {
+    return rc.Arrays.IWW(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
+  }
+};
+
+// n counts a line in free format.
+std::string free_counts(int n, int per_line = 10, int base = 100) {
+  std::string s;
+  for (int i = 1; i <= n; ++i)
+    s += std::to_string(base + i) + (i % per_line == 0 || i == n ? "\n" : " ");
+  return s;
+}
+
+TEST(PatternData, FreeFormatTailThinningAndTheLastPoint) {
+  Data_File_Job job;
+  job.data(1, "free.dat", 0, "! comment\n10.0 0.05 14.95 TSAMP 295\n" + free_counts(100));
+  job.m.pattern(1).Ste = 3;
+  Read_Pattern_Data(job.rc, 1);
+  const auto& p = job.m.pattern(1);
+  EXPECT_EQ(p.NPTS, 33);  // 100 div 3: points 1, 4, 7, ... 97
+  EXPECT_FLOAT_EQ(p.Step, 0.15f);
+  EXPECT_FLOAT_EQ(p.Tsamp, 295.0f);
+  EXPECT_FLOAT_EQ(job.Y(2), 104.0f);
+  EXPECT_FLOAT_EQ(job.Y(33), 197.0f);
+  EXPECT_NEAR(job.TXV(33), 14.8f, 1e-4f);
+  EXPECT_NEAR(p.Thmax, 10.0f + 32 * 0.15f, 1e-4f);
+  EXPECT_NEAR(job.TXV(34), 2 * job.TXV(33) - job.TXV(32), 1e-4f);
+  EXPECT_FLOAT_EQ(p.Ymax, 197.0f);  // over the points kept, not over the stale rows
+  EXPECT_EQ(p.Const_Step, 1);
+  EXPECT_NE(job.listed().find(" => Reading Intensity data  =>>"), std::string::npos);
+}
+
+TEST(PatternData, OnePointHasNoExtrapolation) {
+  Data_File_Job job;
+  job.data(1, "x.dat", 10, "a\nb\nc\nd\ne\nf\n 12.5 100 10\n");
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_EQ(job.m.pattern(1).NPTS, 1);
+  EXPECT_FLOAT_EQ(job.TXV(2), 12.5f);
+  // Thinning never leaves fewer than one point.
+  Data_File_Job two;
+  two.data(1, "x.dat", 10, "a\nb\nc\nd\ne\nf\n 12.5 100 10\n 12.6 101 10\n");
+  two.m.pattern(1).Ste = 3;
+  Read_Pattern_Data(two.rc, 1);
+  EXPECT_EQ(two.m.pattern(1).NPTS, 1);
+  EXPECT_FLOAT_EQ(two.Y(1), 100.0f);
+}
+
+TEST(PatternData, FixedLayoutsOfTheInstruments) {
+  // Format 1: counter numbers and intensities, 41 points on five records.
+  {
+    Data_File_Job job;
+    std::string rec;
+    for (int i = 1; i <= 41; ++i) {
+      rec += i == 5 ? " 0     0" : Write_I(2, 2) + Write_F(100 + i, 6, 0);
+      if (i % 10 == 0 || i == 41) rec += "\n";
+    }
+    job.data(1, "f1.dat", 1, "10 0.05 12\n" + rec);
+    Read_Pattern_Data(job.rc, 1);
+    EXPECT_EQ(job.m.pattern(1).NPTS, 41);
+    EXPECT_EQ(job.IWW(5), 1);
+    EXPECT_FLOAT_EQ(job.Y(5), 1.0f);
+    EXPECT_FLOAT_EQ(job.VAR(5), 1.0f);
+    EXPECT_FLOAT_EQ(job.VAR(6), 106.0f / 2);
+  }
+  // Format 2: the 400-cell scan.
+  {
+    Data_File_Job job;
+    std::string text = "01-JAN-88\nscan title\n 5000 1234\nline three\nline four\n";
+    text += "  5.000";
+    for (int k = 1; k <= 10; ++k) text += Write_F(k, 6, 0);
+    text += "\n";
+    for (int r = 1; r < 40; ++r) {
+      text += Write_F(10 * r + 1, 7, 0);
+      for (int k = 2; k <= 10; ++k) text += Write_F(10 * r + k, 6, 0);
+      text += "\n";
+    }
+    job.data(1, "f2.dat", 2, text);
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, 400);
+    EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
+    EXPECT_FLOAT_EQ(p.Thmax, 89.8f);
+    EXPECT_EQ(p.Numor, 1234);
+    EXPECT_FLOAT_EQ(job.Y(1), 2.0f);    // the first point takes its neighbour's
+    EXPECT_FLOAT_EQ(job.Y(11), 11.0f);  // a count, not an angle divided by 1000
+    EXPECT_FLOAT_EQ(job.Y(400), 399.0f);
+  }
+  // Format 4: counts and standard deviations on alternating records.
+  {
+    Data_File_Job job;
+    std::string text = "10 1 29\n";
+    for (int g = 0; g < 3; ++g) {
+      for (int k = 1; k <= 10; ++k) text += Write_F(100 * g + 10 * k, 8, 0);
+      text += "\n";
+      for (int k = 1; k <= 10; ++k) text += Write_F(k == 3 ? 0.0 : 10.0, 8, 1);
+      text += "\n";
+    }
+    job.data(1, "f4.dat", 4, text);
+    Read_Pattern_Data(job.rc, 1);
+    EXPECT_EQ(job.m.pattern(1).NPTS, 20);
+    EXPECT_FLOAT_EQ(job.VAR(3), 100.0f);  // the previous point's deviation
+    EXPECT_NEAR(job.m.pattern(1).Cnorm, 0.0, 10.0);
+  }
+  // Format 7: x, intensity and deviation triples, half the square.
+  {
+    Data_File_Job job;
+    std::string text = "    6 295. seven\n";
+    for (int i = 0; i < 6; ++i) {
+      text += Write_F(10 + 0.1 * i, 7, 2) + " " + Write_F(100 + i, 8, 1) + " " + Write_F(10, 5, 1);
+      if (i == 4 || i == 5) text += "\n";
+    }
+    job.data(1, "f7.dat", 7, text);
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, 6);
+    EXPECT_EQ(p.Const_Step, 0);
+    EXPECT_FLOAT_EQ(job.VAR(1), 50.0f);
+    EXPECT_FLOAT_EQ(p.Tsamp, 295.0f);
+    EXPECT_NEAR(p.Step, 0.1f, 1e-5f);
+    EXPECT_NEAR(p.Cnorm, 50.0 / 102.5, 0.01);
+  }
+  // Format 11: variable counting times normalised to their mean.
+  {
+    Data_File_Job job;
+    std::string text = "title TSAMP 10\nb\nc\nd\n10 1 12\n";
+    const double t[3] = {1, 2, 3}, y[3] = {10, 20, 30};
+    for (int i = 0; i < 3; ++i) text += Write_F(t[i], 6, 0) + Write_F(y[i], 10, 0);
+    text += "\n";
+    job.data(1, "f11.dat", -11, text);
+    Read_Pattern_Data(job.rc, 1);
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_FLOAT_EQ(job.Y(i), 20.0f);
+      EXPECT_FLOAT_EQ(job.VAR(i), 20.0f);
+    }
+    EXPECT_NE(job.listed().find(" Normalizing Time:       2.0000"), std::string::npos)
+        << job.listed();
+  }
+}
+
+TEST(PatternData, BlockedScanWithDeadTimeAndMonitors) {
+  Data_File_Job job;
+  std::string text = "OCT85blocked scan title\n       1   1000.     0.0\n";
+  text += Write_F(20, 8, 2) + Write_F(0.5, 8, 2) + Write_F(21, 8, 2) + Write_F(10, 8, 0) +
+          Write_F(100, 8, 0) + Write_F(0.5, 8, 2) + "\n";
+  for (int i = 0; i < 3; ++i)
+    text += std::string(24, ' ') + Write_F(500 + i, 7, 0) + " " + Write_F(2100, 7, 0) + "\n";
+  job.data(1, "b.dat", -4, text);
+  Read_Pattern_Data(job.rc, 1);
+  const auto& p = job.m.pattern(1);
+  ASSERT_EQ(p.NPTS, 3);
+  const double c = 500.0 / 10, d = 1 - c * 2.4621e-6;
+  EXPECT_NEAR(job.Y(1), 1000.0 * (c / d - 0.5) / 2000.0, 1e-5);
+  EXPECT_NEAR(job.VAR(1), 10 * c / std::pow(d * 10 * 2000 / 1000.0, 2), 1e-6);
+  EXPECT_FLOAT_EQ(job.TXV(3), 21.0f);
+  // An unknown calibration code no longer leaves the intensities unread.
+  Data_File_Job bad;
+  bad.data(1, "b.dat", -4, "XXX85title\n" + text.substr(text.find('\n') + 1));
+  const std::string out = bad.stop_text([&] { Read_Pattern_Data(bad.rc, 1); });
+  EXPECT_NE(out.find("field calibration code: \"XXX85\""), std::string::npos) << out;
+}
+
+TEST(PatternData, InvalidCodesAndFormatsStop) {
+  struct Case {
+    int ins;
+    const char* name;
+    const char* text;
+    const char* box;
+  };
+  const Case cases[] = {
+      {-1, "a.dat", "10 1 12\n1 2 3\n", "Invalid INSTR parameter"},
+      {15, "a.dat", "10 1 12\n1 2 3\n", "Invalid INSTR parameter"},
+      {13, "a.txt", "x\n", "Invalid extension"},
+      {0, "a.dat", "10 1 20\n1 2 3\n", "Error on Intensity file, check your instr parameter!"},
+      {0, "a.dat", "", "Empty data file"},
+  };
+  for (const Case& k : cases) {
+    Data_File_Job job;
+    job.data(1, k.name, k.ins, k.text);
+    if (std::string(k.text).empty()) job.dir.write(k.name, "");
+    const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
+    EXPECT_NE(out.find(k.box), std::string::npos) << k.ins << " " << out;
+  }
+  // More points than MaxPOINT in any format.
+  Data_File_Job job;
+  job.rc.Dims.MaxPOINT = 8000;
+  std::string big;
+  for (int i = 0; i < 8001; ++i) big += Write_F(10 + 0.01 * i, 10, 3) + " 100 10\n";
+  job.data(1, "big.xy", 10, "a\nb\nc\nd\ne\nf\n" + big);
+  const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
+  EXPECT_NE(out.find("Too many points"), std::string::npos) << out;
+}
+
+TEST(PatternData, MultiBankFileReadBankAfterBank) {
+  Data_File_Job job(3);
+  std::string text = "Three banks T= 20.5 K\nInstrument: GEM\nfac_y 1000\nBANK 1 RALF\n";
+  for (int b = 1; b <= 3; ++b) {
+    for (int i = 0; i < 5; ++i)
+      text += Write_F(1000 * b + 10 * i, 10, 1) + Write_F(2.0 * (i + 1), 10, 4) +
+              Write_F(0.1, 10, 4) + "\n";
+    if (b < 3) text += "BANK " + std::to_string(b + 1) + "\n";
+  }
+  for (int n = 1; n <= 3; ++n) job.data(n, "banks.dat", 14, n == 1 ? text : std::string());
+  job.m.pattern(2).Ins = -14;
+  for (int n = 1; n <= 3; ++n) {
+    Read_Pattern_Data(job.rc, n);
+    const auto& p = job.m.pattern(n);
+    EXPECT_EQ(p.NPTS, 5) << n;
+    EXPECT_FLOAT_EQ(p.Thmin, 1000.0f * n) << n;
+    EXPECT_EQ(p.Const_Step, 0);
+    // RALF: counts per microsecond of the point's own bin, scaled by fac_y.
+    EXPECT_NEAR(job.Y(1, n), 1000.0 * 2.0 / 10.0, 1e-3) << n;
+    if (n == 1) {
+      EXPECT_FLOAT_EQ(p.Tsamp, 20.5f);  // the header, read once
+    }
+  }
+  EXPECT_FALSE(Data_State(job.rc).Data_File_Open);
+  const std::string out = job.listed();
+  EXPECT_NE(out.find(" -> Format ISIS multi-bank "), std::string::npos);
+  EXPECT_NE(out.find("    Maximum R-expected: "), std::string::npos);
+}
+
+TEST(PatternData, SameNameOtherExtensionIsReopened) {
+  Data_File_Job job(2);
+  job.data(1, "p.dat", 0, "10 1 12\n1 2 3\n");
+  job.data(2, "p.xy", 10, "a\nb\nc\nd\ne\nf\n 5 1 1\n 6 2 1\n");
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_FALSE(Data_State(job.rc).Data_File_Open);
+  Read_Pattern_Data(job.rc, 2);
+  EXPECT_EQ(job.m.pattern(2).NPTS, 2);
+}
+
+TEST(PatternData, MoreInstrumentLayoutsAndTheDattRecord) {
+  // Format 5 without deviations: Cnorm = C/M and VAR = Cnorm Y.
+  {
+    Data_File_Job job;
+    job.m.Rpa = 1;
+    job.rc.Channels[2] =
+        std::make_shared<std::fstream>(job.dir.folder() + "run.rpa", std::ios::out);
+    job.data(1, "f5.dat", 5,
+             "t\nt2\nt3\n! comment\n4 295.5 300 0 2000 1000\n10 1 13\n10 20 30 40\n");
+    Read_Pattern_Data(job.rc, 1);
+    EXPECT_FLOAT_EQ(job.m.pattern(1).Cnorm, 2.0f);
+    EXPECT_FLOAT_EQ(job.VAR(2), 40.0f);
+    EXPECT_FLOAT_EQ(job.m.pattern(1).Tsamp, 295.5f);
+    job.rc.Channels[2]->flush();
+    EXPECT_EQ(job.dir.read("run.rpa"), "DATT        0   1      295.50\n");
+  }
+  // Format 6: monitor ratio 2 in Cnorm and the variances.
+  {
+    Data_File_Job job;
+    std::string text =
+        "six TSAMP 4.5\n" + std::string(16, ' ') + "   0.100\n  20.000\n  200000  100000\n";
+    for (int r = 0; r < 3; ++r) {
+      for (int k = 0; k < 10; ++k) text += Write_I(1, 2) + Write_F(100 + 10 * r + k, 6, 0);
+      text += "\n";
+    }
+    text += " 1     0\n";
+    job.data(1, "f6.dat", 6, text);
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, 20);  // the record before the end is dropped as well
+    EXPECT_FLOAT_EQ(p.Cnorm, 2.0f);
+    EXPECT_FLOAT_EQ(job.VAR(1), 200.0f);
+    EXPECT_FLOAT_EQ(p.Tsamp, 4.5f);
+  }
+  // Format 8: at least 20 points; fewer stop.
+  for (int n : {20, 19}) {
+    Data_File_Job job;
+    std::string text = "eight\nb\nc\n10 1 " + std::to_string(9 + n) + "\n";
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 1; i <= n; ++i)
+        text += Write_F(pass == 0 ? 100 + i : 5, 8, 0) + (i % 10 == 0 || i == n ? "\n" : "");
+    job.data(1, "f8.dat", 8, text);
+    if (n == 20) {
+      Read_Pattern_Data(job.rc, 1);
+      EXPECT_EQ(job.m.pattern(1).NPTS, 20);
+      EXPECT_FLOAT_EQ(job.VAR(1), 25.0f);
+    } else {
+      const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
+      EXPECT_NE(out.find("f8.dat, line 4"), std::string::npos) << out;
+    }
+  }
+  // Format 3: the run-file layout.
+  {
+    Data_File_Job job;
+    std::string params = "       123456      0.0 ";
+    for (float v : {10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f, 295.5f})
+      params += Write_F(v, 8, 3) + " ";
+    job.data(1, "f3.dat", 3,
+             "    3\n Name of the exp.  Instr.    run title\n 7 4711\n" + params +
+                 "\n   3 text after\n 1     100 2     200 1     300\n        12\n");
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, 3);
+    EXPECT_EQ(p.Numor, 4711);
+    EXPECT_EQ(Data_State(job.rc).Bank_No, 12);
+    EXPECT_FLOAT_EQ(job.VAR(2), 100.0f);
+    EXPECT_EQ(job.IWW(2), 2);
+  }
+}
+
+TEST(PatternData, TwoBanksOfOneGsasFile) {
+  Data_File_Job job(2);
+  auto rec = [](std::string s) {
+    s.resize(80, ' ');
+    return s + "\n";
+  };
+  std::string text = rec("two banks") + rec("BANK 1 12 2 CONST 1000 5 0 0 STD");
+  for (int r = 0; r < 2; ++r) {
+    std::string l;
+    for (int k = 0; k < 10; ++k)
+      l += Write_I(1, 2) + Write_F(r * 10 + k + 1 + (k < 2 || r == 0 ? 0 : 0), 6, 0);
+    text += rec(l);
+  }
+  text += rec("BANK 2 3 1 CONST 2000 10 0 0 STD") + rec(" 1     7 1     8 1     9");
+  job.data(1, "g.gsa", 12, text);
+  job.data(2, "g.gsa", 12);
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_TRUE(Data_State(job.rc).Data_File_Open);
+  EXPECT_EQ(job.m.pattern(1).NPTS, 12);
+  EXPECT_FLOAT_EQ(job.m.pattern(1).Thmin, 10.0f);
+  Read_Pattern_Data(job.rc, 2);
+  EXPECT_EQ(job.m.pattern(2).NPTS, 3);
+  EXPECT_FLOAT_EQ(job.m.pattern(2).Thmin, 20.0f);
+  EXPECT_FLOAT_EQ(job.Y(3, 2), 9.0f);
+  EXPECT_EQ(Data_State(job.rc).Bank_No, 2);
+  EXPECT_FALSE(Data_State(job.rc).Data_File_Open);
+}
+
+TEST(PatternData, DamagedFilesThroughTheDispatcher) {
+  struct Case {
+    int ins;
+    const char* name;
+    std::string text;
+    const char* box;
+    const char* place;
+  };
+  auto rec = [](std::string s) {
+    s.resize(80, ' ');
+    return s + "\n";
+  };
+  const Case cases[] = {
+      {12, "a.gsa", rec("t") + rec("BANK 1 2 1 CONST 1000 5 0 0 FXYE") + rec("1 2 3"),
+       "Only the data types STD, ESD and ALT", "a.gsa, line 2"},
+      {12, "b.gsa", rec("t") + rec("BANK 1 2 1") + rec(" 1     7 1     8"), "Error", "BINTYP"},
+      {9, "c.uxd", "_STEPSIZE=0.1\n_START=10\n_2THETACPS\n10 5\n10.1 6\n", "UXD", "c.uxd"},
+      {13, "d.csv", "[Scan points]\nAngle,Intensity\n10,5\n", "", "d.csv"},
+      {13, "e.csv", "No. of points, 3\n[Scan points]\nAngle,Intensity\n10,5\n10.1,6\n", "",
+       "e.csv, line"},
+  };
+  for (const Case& k : cases) {
+    Data_File_Job job;
+    job.data(1, k.name, k.ins, k.text);
+    const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
+    EXPECT_NE(out.find(k.box), std::string::npos) << k.name << "\n" << out;
+    EXPECT_NE(out.find(k.place), std::string::npos) << k.name << "\n" << out;
+  }
+}
+
+// ---------------------------------------------------------------- reference files
+TEST(PatternDataReference, GsasFilesThroughTheDispatcher) {
+  PATTERN_REFERENCE(xra, "PBSO4.XRA");
+  PATTERN_REFERENCE(cwn, "PBSO4.CWN");
+  PATTERN_REFERENCE(esd, "al2o3001.gsa");
+  {
+    Data_File_Job job;
+    job.reference(1, xra, 12);
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, 6001);
+    EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
+    EXPECT_FLOAT_EQ(p.Step, 0.025f);
+    EXPECT_FLOAT_EQ(job.Y(1), 179.0f);
+    EXPECT_FLOAT_EQ(p.Cnorm, 1.0f);
+  }
+  {
+    Data_File_Job job;
+    job.reference(1, cwn, 12);
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, 2919);
+    EXPECT_NEAR(p.Thmax, 155.9f, 1e-3f);
+    EXPECT_FLOAT_EQ(job.Y(1), 220.0f);
+    EXPECT_EQ(job.IWW(1), 1);
+    EXPECT_FLOAT_EQ(job.VAR(1), 220.0f);
+  }
+  {
+    Data_File_Job job;
+    job.reference(1, esd, 12);
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, 3300);
+    EXPECT_FLOAT_EQ(p.Thmin, 3.0f);
+    EXPECT_FLOAT_EQ(job.Y(1), 119.0f);
+    EXPECT_FLOAT_EQ(job.VAR(1), 289.0f);
+    // The mean of variance over intensity, from the file's own values.
+    double s = 0;
+    for (int i = 1; i <= p.NPTS; ++i) s += job.VAR(i) / std::max(job.Y(i), 0.001f);
+    EXPECT_NEAR(p.Cnorm, s / p.NPTS, 1e-4 * s / p.NPTS);
+  }
+}
+
+TEST(PatternDataReference, OtherFormatsThroughTheDispatcher) {
+  PATTERN_REFERENCE(uxd, "BT86_.UXD");
+  PATTERN_REFERENCE(d1a, "D1A5.dat");
+  PATTERN_REFERENCE(xye, "x3lactos.xye");
+  PATTERN_REFERENCE(csv, "210520step1_30min.csv");
+  PATTERN_REFERENCE(xrdml, "210520step1_30min.xrdml");
+  PATTERN_REFERENCE(examples, "examples.xrdml");
+  struct Case {
+    std::string path;
+    int ins, npts;
+    float first_x, first_y;
+  };
+  const Case cases[] = {{uxd, 9, 2374, 3.0f, 187.0f},
+                        {d1a, 5, 1680, -10.0f, 0.8f},
+                        {xye, 10, 4770, 3.030f, 275.0f},
+                        {csv, 13, 4489, 5.00835563f, 1719.0f},
+                        {xrdml, 13, 4489, 5.00835563f, 1719.0f},
+                        {examples, 13, 3998, 15.02343028f, 10704.0f}};
+  std::vector<float> csv_y;
+  for (const Case& k : cases) {
+    Data_File_Job job;
+    job.reference(1, k.path, k.ins);
+    Read_Pattern_Data(job.rc, 1);
+    const auto& p = job.m.pattern(1);
+    EXPECT_EQ(p.NPTS, k.npts) << k.path;
+    EXPECT_NEAR(job.TXV(1), k.first_x, 1e-4f) << k.path;
+    EXPECT_FLOAT_EQ(job.Y(1), k.first_y) << k.path;
+    if (k.path == csv) {
+      for (int i = 1; i <= p.NPTS; ++i) csv_y.push_back(job.Y(i));
+    } else if (k.path == xrdml) {
+      ASSERT_EQ(csv_y.size(), static_cast<std::size_t>(p.NPTS));
+      for (int i = 1; i <= p.NPTS; ++i)
+        ASSERT_FLOAT_EQ(job.Y(i), csv_y[static_cast<std::size_t>(i - 1)]) << i;
+    }
+  }
+}
+
+TEST(PatternDataReference, DmcRangeLineDiffersFromTheLibrary) {
+  PATTERN_REFERENCE(dmc, "PSI_DMC.dat");
+  // The engine's layout has its range line after three text lines; this
+  // file has it on line 3, so the first line of intensities is taken for
+  // the range, which gives fewer than 20 points: the reading stops.
+  Data_File_Job job;
+  job.reference(1, dmc, 8);
+  const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
+  EXPECT_NE(out.find("PSI_DMC.dat, line 4"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace engine::data
