@@ -55,10 +55,34 @@ void summary(Reading& r, std::string_view text) {
   if (std::fstream* out = run::Channel_Stream(r.rc, 8)) *out << text << '\n';
 }
 
+// More points than MaxPOINT: the limit and the count on the listing and as
+// one message line, then the stop.
+[[noreturn]] void too_many_points(Reading& r, long long n, std::string_view place) {
+  const int max = r.rc.Dims.MaxPOINT;
+  const std::string a = " => Program can handle" + Write_I(max, 5) + " points, ";
+  const std::string b = Write_I(n, 5) + " points were input";
+  listing(r, a);
+  listing(r, std::string(22, ' ') + b);
+  run::Write_Msg(r.rc, a + b);
+  Stop_Run(r.rc, " Too many points ", place);
+}
+
 // A parser's failure: its message in the stop box and its place before it.
-[[noreturn]] void parser_failure(run::Run_Context& rc) {
+// A parser that met more points than MaxPOINT gives the count it found
+// ("<n> points, at most <max>") or, reading on, the limit it passed; either
+// way the run lists them as its own check does.
+[[noreturn]] void parser_failure(Reading& r) {
   const auto& w = pt::Pattern_Error_Where;
-  Stop_Run(rc, pt::Pattern_Error.message, Place_Text(w.file, w.line, w.field, w.text));
+  const std::string place = Place_Text(w.file, w.line, w.field, w.text);
+  if (Trim_Right(pt::Pattern_Error.message) == " Too many points") {
+    long long n = 0;
+    std::size_t k = 0;
+    while (k < w.text.size() && w.text[k] >= '0' && w.text[k] <= '9' && n < 1000000000000LL)
+      n = 10 * n + (w.text[k++] - '0');
+    if (k == 0) n = static_cast<long long>(r.rc.Dims.MaxPOINT) + 1;
+    too_many_points(r, n, place);
+  }
+  Stop_Run(r.rc, pt::Pattern_Error.message, place);
 }
 
 [[noreturn]] void fault(Reading& r, std::string_view box, const pt::Read_Fault& f,
@@ -75,15 +99,9 @@ void summary(Reading& r, std::string_view text) {
 
 // The point-count limit of the pattern.
 void check_points(Reading& r, long long n) {
-  const int max = r.rc.Dims.MaxPOINT;
-  if (n <= max) return;
-  const std::string a = " => Program can handle" + Write_I(max, 5) + " points, ";
-  const std::string b = Write_I(n, 5) + " points were input";
-  listing(r, a);
-  listing(r, std::string(22, ' ') + b);
-  run::Write_Msg(r.rc, a + b);
-  Stop_Run(
-      r.rc, " Too many points ",
+  if (n <= r.rc.Dims.MaxPOINT) return;
+  too_many_points(
+      r, n,
       Place_Text(r.src.file_name(), r.src.line_number(), "number of points", std::to_string(n)));
 }
 
@@ -129,7 +147,7 @@ void write_datt(Reading& r) {
 void run_parser(Reading& r, void (*parser)(pt::Line_Source&, pt::Diffraction_Pattern&,
                                            const pt::Read_Options&, pt::Read_Info*)) {
   parser(r.src, r.dp, r.opt, &r.info);
-  if (pt::Pattern_Error.flag) parser_failure(r.rc);
+  if (pt::Pattern_Error.flag) parser_failure(r);
 }
 
 void take_temperature(Reading& r) {
@@ -488,7 +506,7 @@ void read_gsas(Reading& r) {
     listing(r, " => Heading of GSAS file:");
     for (const std::string& h : r.info.header) listing(r, "    " + h);
   }
-  if (pt::Pattern_Error.flag) parser_failure(r.rc);
+  if (pt::Pattern_Error.flag) parser_failure(r);
   listing(r, " => Number of items read in BANK line: " + Write_I(r.info.bank_items, 2));
   listing(r, " -> IBANK,NCHAN,NREC: " + Write_I(r.info.bank, 5) + Write_I(r.info.nchan, 5) +
                  Write_I(r.info.nrec, 5));
@@ -576,7 +594,7 @@ void read_multi_bank(Reading& r) {
   fi.header.clear();
   fi.counters.clear();
   pt::Read_Multi_Bank(r.src, r.dp, r.opt, &fi);
-  if (pt::Pattern_Error.flag) parser_failure(r.rc);
+  if (pt::Pattern_Error.flag) parser_failure(r);
   if (!r.continued) {
     listing(r, " -> Format ISIS multi-bank ");
     listing(r, " -> Title: " + r.dp.title);

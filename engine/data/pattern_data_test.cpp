@@ -235,14 +235,27 @@ TEST(PatternData, InvalidCodesAndFormatsStop) {
     const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
     EXPECT_NE(out.find(k.box), std::string::npos) << k.ins << " " << out;
   }
-  // More points than MaxPOINT in any format.
-  Data_File_Job job;
-  job.rc.Dims.MaxPOINT = 8000;
+  // More points than MaxPOINT in any format, the count from a header (format
+  // 0) or found reading on (format 10), listed as the run's own check does.
   std::string big;
   for (int i = 0; i < 8001; ++i) big += Write_F(10 + 0.01 * i, 10, 3) + " 100 10\n";
-  job.data(1, "big.xy", 10, "a\nb\nc\nd\ne\nf\n" + big);
-  const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
-  EXPECT_NE(out.find("Too many points"), std::string::npos) << out;
+  const Case many[] = {{10, "big.xy", nullptr, nullptr}, {0, "big.dat", nullptr, nullptr}};
+  for (const Case& k : many) {
+    Data_File_Job job;
+    job.rc.Dims.MaxPOINT = 8000;
+    job.data(1, k.name, k.ins,
+             k.ins == 10 ? "a\nb\nc\nd\ne\nf\n" + big : std::string("10 0.01 90\n1 2 3\n"));
+    const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
+    EXPECT_NE(out.find("Too many points"), std::string::npos) << k.ins << out;
+    EXPECT_NE(out.find(" => Program can handle 8000 points,  8001 points were input"),
+              std::string::npos)
+        << k.ins << out;
+    const std::string listed = job.listed();
+    EXPECT_NE(listed.find(" => Program can handle 8000 points, \n" + std::string(22, ' ') +
+                          " 8001 points were input"),
+              std::string::npos)
+        << k.ins << listed;
+  }
 }
 
 TEST(PatternData, MultiBankFileReadBankAfterBank) {
@@ -272,6 +285,15 @@ TEST(PatternData, MultiBankFileReadBankAfterBank) {
   const std::string out = job.listed();
   EXPECT_NE(out.find(" -> Format ISIS multi-bank "), std::string::npos);
   EXPECT_NE(out.find("    Maximum R-expected: "), std::string::npos);
+}
+
+TEST(PatternData, PanalyticalExtensionInAnyCasing) {
+  Data_File_Job job;
+  job.data(1, "mixed.CsV", 13, "No. of points, 2\n[Scan points]\nAngle,Intensity\n10,5\n10.1,6\n");
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_EQ(job.m.pattern(1).NPTS, 2);
+  EXPECT_FLOAT_EQ(job.Y(2), 6.0f);
+  EXPECT_NE(job.listed().find("format: Philips_Xcelerator (csv)"), std::string::npos);
 }
 
 TEST(PatternData, SameNameOtherExtensionIsReopened) {

@@ -75,11 +75,15 @@ TEST(ReflectionFile, PropagationVectorsAndMagneticSkipLines) {
                 "title\nheader\n Number of propagation vectors:  1\nskipped\n"
                 " 1 0.0 0.0 0.5001\nskipped\n"
                 " 1 0 0 1 2\n 0 1 1 1 4\n");
+  auto& A = job.rc.Arrays;
+  for (std::size_t r = 1; r <= 4; ++r) {  // what an earlier list left in the slots
+    A.SPEC_REF(r, 1) = -1;
+    A.ICOD(r, 1) = 99;
+  }
   Generate_Reflections(job.rc, 1, 300, 1);
   EXPECT_EQ(pp.Reflection_Count, 4);  // two reflections, two wavelengths
   EXPECT_NE(job.cc.text().find("difference between read and supplied K-vectors"),
             std::string::npos);
-  auto& A = job.rc.Arrays;
   int special = 0;
   for (int r = 1; r <= 4; ++r) {
     const auto ur = static_cast<std::size_t>(r);
