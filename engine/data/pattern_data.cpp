@@ -285,7 +285,10 @@ void read_nx02(Reading& r) {
 void read_nls(Reading& r) {
   run_parser(r, pt::Read_Pattern_NLS);
   store(r);
-  mean_ratio(r, 0.0f);
+  // The first intensity keeps its value (only the later ones below 1e-5
+  // become 1), so a zero or negative first count would make the mean
+  // infinite: it takes the floor of formats 7 and 8.
+  mean_ratio(r, 0.001f);
   write_datt(r);
 }
 

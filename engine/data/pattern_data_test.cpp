@@ -145,7 +145,7 @@ TEST(PatternData, FixedLayoutsOfTheInstruments) {
     Data_File_Job job;
     std::string text = "10 1 29\n";
     for (int g = 0; g < 3; ++g) {
-      for (int k = 1; k <= 10; ++k) text += Write_F(100 * g + 10 * k, 8, 0);
+      for (int k = 1; k <= 10; ++k) text += Write_F(g == 0 && k == 1 ? 0 : 100 * g + 10 * k, 8, 0);
       text += "\n";
       for (int k = 1; k <= 10; ++k) text += Write_F(k == 3 ? 0.0 : 10.0, 8, 1);
       text += "\n";
@@ -154,7 +154,12 @@ TEST(PatternData, FixedLayoutsOfTheInstruments) {
     Read_Pattern_Data(job.rc, 1);
     EXPECT_EQ(job.m.pattern(1).NPTS, 20);
     EXPECT_FLOAT_EQ(job.VAR(3), 100.0f);  // the previous point's deviation
-    EXPECT_NEAR(job.m.pattern(1).Cnorm, 0.0, 10.0);
+    // A first count of 0 keeps its value; the variance scale stays finite.
+    EXPECT_FLOAT_EQ(job.Y(1), 0.0f);
+    double s = 0;
+    for (int i = 1; i <= 20; ++i) s += job.VAR(i) / std::max(job.Y(i), 0.001f);
+    EXPECT_TRUE(std::isfinite(job.m.pattern(1).Cnorm));
+    EXPECT_NEAR(job.m.pattern(1).Cnorm, s / 20, 1e-3 * s / 20);
   }
   // Format 7: x, intensity and deviation triples, half the square.
   {
