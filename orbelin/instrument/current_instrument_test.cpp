@@ -180,6 +180,8 @@ TEST(CurrentInstrument, ReadFailuresNameTheFileAndTheValue) {
       {"DISP_LIMITS\n", ", Number of displacement motors missing!"},
       {"DET_OFF 1 2\n", ", reading the detector offsets"},
       {"DIM_XY 1 1 2 2\nDET_ALPHAS\n1 1\n1\n", ", reading the efficiency of 2D-detector"},
+      {"DIM_XY 1 1 2 1\nDET_ALPHAS\n1 1\nDIM_XY 1 1 3 1\n",
+       ", reading the efficiency of 2D-detector (DIM_XY after DET_ALPHAS)"},
       {"GEOM Laue\n", ", reading the geometry code"},
       // An orientation needs its wavelength (WAVE_LIMITS is not one).
       {"WAVE_LIMITS 0.8 3.2\nUBMAT\n1 0 0\n0 1 0\n0 0 1\n", ", reading the wavelength"},
