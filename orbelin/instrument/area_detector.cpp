@@ -5,6 +5,7 @@
 
 #include "orbelin/instrument/current_instrument.h"
 #include "orbelin/instrument/diffractometer_frames.h"
+#include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -156,7 +157,7 @@ void Get_Scan_Angles(int vertical, int horizontal, int frame, const SXtal_Numor_
   }
   float phi = numor.angles[0], chi = numor.angles[1], omega = numor.angles[2],
         gamma = numor.angles[3];
-  const std::string scan(text::Trim_Right(numor.scan_type));
+  const std::string_view scan = text::Trim_Right(numor.scan_type);
   const int rows = scan == "q-scan" ? 7 : (scan == "omega" || scan == "phi") ? 4 : 0;
   if (rows > 0) {
     if (frame < 1 || frame > numor.frame_values.cols() || numor.frame_values.rows() < rows) {
@@ -176,7 +177,23 @@ void Get_Scan_Angles(int vertical, int horizontal, int frame, const SXtal_Numor_
   float g = 0, nu = 0, x = 0, z = 0;
   float px = static_cast<float>(horizontal), pz = static_cast<float>(vertical);
   Pixel_Angle_Convert(1, gamma, g, nu, x, z, px, pz, code);
-  z1 = Z1_From_Z4(Z4_From_Detector_Angles(Current_UB.wave, g, nu), omega, chi, phi);
+  // The pixels of one frame share their setting: its rotation is kept from
+  // the last call (a scratch value; the result does not depend on it).
+  struct Setting_Cache {
+    bool set = false;
+    float omega = 0, chi = 0, phi = 0;
+    Mat3F back{};  // Phi^T X^T Omega^T
+  };
+  static thread_local Setting_Cache cache;
+  if (!cache.set || cache.omega != omega || cache.chi != chi || cache.phi != phi) {
+    cache = {true, omega, chi, phi,
+             math::Transpose_R(math::Matrix_Product_R(
+                 Phi_Rotation_Matrix(omega),
+                 math::Matrix_Product_R(Chi_Rotation_Matrix(chi), Phi_Rotation_Matrix(phi))))};
+  }
+  const Vec3F z4 = Z4_From_Detector_Angles(Current_UB.wave, g, nu);
+  for (std::size_t i = 0; i < 3; ++i)
+    z1[i] = cache.back[i][0] * z4[0] + cache.back[i][1] * z4[1] + cache.back[i][2] * z4[2];
 }
 
 void Tof_Detector_Convert(int direction, float gamma0, float& wave, float& nu, float& gamma,
