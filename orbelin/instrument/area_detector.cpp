@@ -174,24 +174,47 @@ void Get_Scan_Angles(int vertical, int horizontal, int frame, const SXtal_Numor_
       phi = numor.frame_values(6, c);
     }
   }
-  float g = 0, nu = 0, x = 0, z = 0;
-  float px = static_cast<float>(horizontal), pz = static_cast<float>(vertical);
-  Pixel_Angle_Convert(1, gamma, g, nu, x, z, px, pz, code);
-  // The pixels of one frame share their setting: its rotation is kept from
-  // the last call (a scratch value; the result does not depend on it).
+  // The pixels of one frame share their setting: its rotation and the
+  // detector's gamma are kept from the last call (a scratch value; the
+  // result does not depend on it).
   struct Setting_Cache {
     bool set = false;
-    float omega = 0, chi = 0, phi = 0;
+    float omega = 0, chi = 0, phi = 0, gamma = 0;
     Mat3F back{};  // Phi^T X^T Omega^T
+    float cos_gamma = 1, sin_gamma = 0;
   };
   static thread_local Setting_Cache cache;
-  if (!cache.set || cache.omega != omega || cache.chi != chi || cache.phi != phi) {
-    cache = {true, omega, chi, phi,
+  if (!cache.set || cache.omega != omega || cache.chi != chi || cache.phi != phi ||
+      cache.gamma != gamma) {
+    cache = {true,
+             omega,
+             chi,
+             phi,
+             gamma,
              math::Transpose_R(math::Matrix_Product_R(
                  Phi_Rotation_Matrix(omega),
-                 math::Matrix_Product_R(Chi_Rotation_Matrix(chi), Phi_Rotation_Matrix(phi))))};
+                 math::Matrix_Product_R(Chi_Rotation_Matrix(chi), Phi_Rotation_Matrix(phi)))),
+             math::Cos_Deg(gamma),
+             math::Sin_Deg(gamma)};
   }
-  const Vec3F z4 = Z4_From_Detector_Angles(Current_UB.wave, g, nu);
+  const float wave = Current_UB.wave;
+  const float px = static_cast<float>(horizontal), pz = static_cast<float>(vertical);
+  Vec3F z4{};
+  if (Detector_Params.shape == 3) {
+    float g = 0, nu = 0, x = 0, z = 0, qx = px, qz = pz;
+    Pixel_Angle_Convert(1, gamma, g, nu, x, z, qx, qz, code);
+    z4 = Z4_From_Detector_Angles(wave, g, nu);
+  } else {
+    // Shapes 1 and 2: gamma = gamma0 + atan2(X, Y) and nu = atan2(Z, R), so
+    // z4(gamma, nu) is the pixel's direction turned by gamma0, less the
+    // incident beam, over lambda; no angle is formed.
+    float x = 0, z = 0, X = 0, Y = 0, Z = 0;
+    pixel_position(Detector_Params, Detector_Params.shape, px, pz, x, z, X, Y, Z);
+    const float inv = 1.0f / std::sqrt(X * X + Y * Y + Z * Z);
+    const float cg = cache.cos_gamma, sg = cache.sin_gamma;
+    z4 = {(cg * X + sg * Y) * inv / wave, ((cg * Y - sg * X) * inv - 1.0f) / wave, Z * inv / wave};
+    code = 0;
+  }
   for (std::size_t i = 0; i < 3; ++i)
     z1[i] = cache.back[i][0] * z4[0] + cache.back[i][1] * z4[1] + cache.back[i][2] * z4[2];
 }

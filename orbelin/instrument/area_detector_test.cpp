@@ -119,6 +119,24 @@ TEST_F(AreaDetector, ScanPixelVectors) {
     expect_vector_near(z1, Z1_From_Detector_Angles(1.5f, c.chi, c.phi, c.gamma, c.omega, 0.0f),
                        1e-6, c.scan);
   }
+  // Off-centre pixels of every shape, with offsets: the vector of the
+  // pixel's detector angles.
+  numor.scan_type = "q-scan";
+  for (int shape = 1; shape <= 3; ++shape) {
+    Set_Diffractometer_Params(100, 1.5f, 2, 11, 9, shape);
+    Detector_Params.x_offset = 3;
+    Detector_Params.y_offset = -2;
+    Detector_Params.z_offset = 1;
+    float gamma = 0, nu = 0, x = 0, z = 0, px = 2, pz = 7;
+    int code = 9;
+    Pixel_Angle_Convert(1, 103.0f, gamma, nu, x, z, px, pz, code);
+    Vec3F z1{};
+    Get_Scan_Angles(7, 2, 2, numor, z1, code);
+    EXPECT_EQ(code, 0);
+    expect_vector_near(z1, Z1_From_Detector_Angles(1.5f, 105, 106, gamma, 104, nu), 1e-6,
+                       "shape " + std::to_string(shape));
+  }
+  Set_Diffractometer_Params(100, 1, 1, 11, 11, 2);
   Vec3F z1{1, 1, 1};
   int code = 0;
   numor.scan_type = "omega";
