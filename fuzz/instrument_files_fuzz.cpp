@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(c.num_ang >= 0 && c.num_ang <= Max_Angular_Motors, "angular motors");
     check(c.num_disp >= 0 && c.num_disp <= Max_Displacement_Motors, "displacement motors");
     // The table has the pixel counts of DIM_XY, or 32 x 32 without one.
-    const bool sized = c.horiz_pixels == 0 && c.vert_pixels == 0
-                           ? c.det_alphas.rows() == 32 && c.det_alphas.cols() == 32
-                           : c.det_alphas.rows() == c.horiz_pixels &&
-                                 c.det_alphas.cols() == c.vert_pixels;
+    const bool sized =
+        c.horiz_pixels == 0 && c.vert_pixels == 0
+            ? c.det_alphas.rows() == 32 && c.det_alphas.cols() == 32
+            : c.det_alphas.rows() == c.horiz_pixels && c.det_alphas.cols() == c.vert_pixels;
     if (!Instrm_Error.flag && !c.det_alphas.empty()) check(sized, "efficiency table");
     return 0;
   }

@@ -55,11 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (which <= 5) {
     Powder_Numor_Type p;
     switch (which) {
-      case 1: Read_Numor_Nx01(text, p, header_only); break;
-      case 2: Read_Numor_Nx02(text, p, header_only); break;
-      case 3: Read_Numor_Nx03(text, p, header_only); break;
-      case 4: Read_Numor_Nx05(text, p, header_only); break;
-      default: Read_Numor_Nx13(text, p, header_only); break;
+      case 1:
+        Read_Numor_Nx01(text, p, header_only);
+        break;
+      case 2:
+        Read_Numor_Nx02(text, p, header_only);
+        break;
+      case 3:
+        Read_Numor_Nx03(text, p, header_only);
+        break;
+      case 4:
+        Read_Numor_Nx05(text, p, header_only);
+        break;
+      default:
+        Read_Numor_Nx13(text, p, header_only);
+        break;
     }
     check(Instrm_Error.message.size() <= 150, "message length");
     return 0;
@@ -69,18 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Read_Numor_Nx13_Info(text, info);
     check(Instrm_Error.message.size() <= 150, "message length");
     for (const Info_Section& s : info.sections)
-      check(s.reals.size() + s.ints.size() + s.texts.size() <= static_cast<std::size_t>(
-                                                                     s.n_items < 0 ? 0 : s.n_items),
+      check(s.reals.size() + s.ints.size() + s.texts.size() <=
+                static_cast<std::size_t>(s.n_items < 0 ? 0 : s.n_items),
             "section values within its count");
     return 0;
   }
   SXtal_Numor_Type s;
   const int frames[] = {3, 1, 3};
   switch (which) {
-    case 6: Read_Numor_Nx07(text, s, header_only); break;
-    case 7: Read_Numor_Nx08(text, s, header_only); break;
-    case 8: Read_Numor_Nx11(text, s, header_only); break;
-    default: Read_Numor_Nx12(text, s, header_only, std::span<const int>(frames)); break;
+    case 6:
+      Read_Numor_Nx07(text, s, header_only);
+      break;
+    case 7:
+      Read_Numor_Nx08(text, s, header_only);
+      break;
+    case 8:
+      Read_Numor_Nx11(text, s, header_only);
+      break;
+    default:
+      Read_Numor_Nx12(text, s, header_only, std::span<const int>(frames));
+      break;
   }
   check(Instrm_Error.message.size() <= 150, "message length");
   if (!Instrm_Error.flag && !s.counts.empty()) {

@@ -55,9 +55,9 @@ void Reset_Detector_Params() {
 
 void Set_Diffractometer_Params() {
   const Current_Instrm_Type& c = Current_Instrm;
-  Detector_Params = {c.det_offsets[0], c.det_offsets[2], c.dist_det,     c.det_offsets[1],
-                     c.cathode_gap,    c.anode_gap,      c.horiz_pixels, c.vert_pixels,
-                     c.ipsd};
+  Detector_Params = {c.det_offsets[0], c.det_offsets[2], c.dist_det,
+                     c.det_offsets[1], c.cathode_gap,    c.anode_gap,
+                     c.horiz_pixels,   c.vert_pixels,    c.ipsd};
 }
 
 void Set_Diffractometer_Params(float distance, float horiz_size, float vert_size, int nx, int nz,
@@ -142,8 +142,8 @@ void Curved_Detector_Convert(int direction, float& gamma, float& nu, float& px, 
   }
   const double n = nu * radians_per_degree;
   const double z =
-      d.distance * (n - std::asin((d.z_offset * std::cos(n) - d.y_offset * std::sin(n)) /
-                                  d.distance));
+      d.distance *
+      (n - std::asin((d.z_offset * std::cos(n) - d.y_offset * std::sin(n)) / d.distance));
   pz = centre(d.nz) - static_cast<float>(z) / d.vert_size;
   if (!inside(pz, d.nz)) code = -1;
 }

@@ -17,8 +17,8 @@ namespace orbelin::instrument {
 
 struct Detector_Params_Type {
   float x_offset = 0, z_offset = 0;
-  float distance = 0;  // sample-detector distance D
-  float y_offset = 0;  // along the beam, added to D
+  float distance = 0;                   // sample-detector distance D
+  float y_offset = 0;                   // along the beam, added to D
   float horiz_size = 0, vert_size = 0;  // pixel sizes
   int nx = 0, nz = 0;                   // pixels along x and z
   int shape = 0;                        // 1, 2 or 3

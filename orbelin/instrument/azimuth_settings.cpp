@@ -89,9 +89,9 @@ void Psi_From_Setting(const Vec3F& h, const Vec3F& z1, float omega, float chi, f
     return;
   }
   code = 0;
-  const Mat3F r = Matrix_Product_R(
-      Phi_Rotation_Matrix(omega),
-      Matrix_Product_R(Chi_Rotation_Matrix(chi), Phi_Rotation_Matrix(phi)));
+  const Mat3F r =
+      Matrix_Product_R(Phi_Rotation_Matrix(omega),
+                       Matrix_Product_R(Chi_Rotation_Matrix(chi), Phi_Rotation_Matrix(phi)));
   const Mat3F s = Matrix_Product_R(Matrix_Product_R(Transpose_R(tl), r), tc);
   psi = Atan2_Deg(-s[1][2], s[1][1]);
 }
@@ -106,9 +106,8 @@ void Psi_Scan_Table(const Vec3F& z, float a, float psi_first, float psi_last, in
   Mat3F m{};
   geometry::Get_Rotation_Frame(z, u, m);
   if (frame) *frame = m;
-  const std::array<std::array<float, 2>, 3> box = {{{limits[0][0], limits[1][0]},
-                                                    {limits[0][1], limits[1][1]},
-                                                    {limits[0][2], limits[1][2]}}};
+  const std::array<std::array<float, 2>, 3> box = {
+      {{limits[0][0], limits[1][0]}, {limits[0][1], limits[1][1]}, {limits[0][2], limits[1][2]}}};
   for (int i = 0; i < count; ++i) {
     Psi_Scan_Entry& e = entries[static_cast<std::size_t>(i)];
     const float psi = psi_first + static_cast<float>(i) * step;
@@ -119,8 +118,8 @@ void Psi_Scan_Table(const Vec3F& z, float a, float psi_first, float psi_last, in
     geometry::Reset_Geometry_Error();
     geometry::Get_OmegaChiPhi(p, omega, chi, phi, "D");
     if (geometry::Geometry_Error.flag) {
-      (console ? *console : std::cout) << text::Trim_Right(geometry::Geometry_Error.message)
-                                       << '\n';
+      (console ? *console : std::cout)
+          << text::Trim_Right(geometry::Geometry_Error.message) << '\n';
       continue;
     }
     std::array<float, 3> values{omega, chi, phi};

@@ -247,8 +247,8 @@ void Read_Current_Instrm(const std::string& file_name) {
     }
   }
   // A DIM_XY after the table would leave efficiencies of another detector.
-  if (alphas_read && (c.det_alphas.rows() != (nh > 0 ? nh : 0) ||
-                      c.det_alphas.cols() != (nv > 0 ? nv : 0)))
+  if (alphas_read &&
+      (c.det_alphas.rows() != (nh > 0 ? nh : 0) || c.det_alphas.cols() != (nv > 0 ? nv : 0)))
     return error(", reading the efficiency of 2D-detector (DIM_XY after DET_ALPHAS)");
   if (ub_read) {
     if (!wave_read) return error(", reading the wavelength");

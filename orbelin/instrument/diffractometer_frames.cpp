@@ -116,7 +116,8 @@ void Orthonormal_Triad(Vec3F& a, Vec3F& b, Mat3F& t, int& code) {
   Normalize_Vector3(d, code);
   b = d;
   for (int i = 0; i < 3; ++i) {
-    t[static_cast<std::size_t>(i)] = {a[static_cast<std::size_t>(i)], d[static_cast<std::size_t>(i)],
+    t[static_cast<std::size_t>(i)] = {a[static_cast<std::size_t>(i)],
+                                      d[static_cast<std::size_t>(i)],
                                       c[static_cast<std::size_t>(i)]};
   }
 }

@@ -32,10 +32,10 @@ Mat3F Phi_Rotation_Matrix(float angle);
 Mat3F Chi_Rotation_Matrix(float angle);
 Mat3F Psi_Rotation_Matrix(float angle);
 
-Vec3F Apply_Phi(const Vec3F& v, float angle);                     // Phi(a) v
-Vec3F Unapply_Phi(const Vec3F& v, float angle);                   // Phi(a)^T v
-Vec3F Apply_Chi_Phi(const Vec3F& v, float chi, float phi);        // z1 -> z3
-Vec3F Unapply_Chi_Phi(const Vec3F& v, float chi, float phi);      // z3 -> z1
+Vec3F Apply_Phi(const Vec3F& v, float angle);                 // Phi(a) v
+Vec3F Unapply_Phi(const Vec3F& v, float angle);               // Phi(a)^T v
+Vec3F Apply_Chi_Phi(const Vec3F& v, float chi, float phi);    // z1 -> z3
+Vec3F Unapply_Chi_Phi(const Vec3F& v, float chi, float phi);  // z3 -> z1
 Vec3F Z4_From_Z1(const Vec3F& z1, float omega, float chi, float phi);
 Vec3F Z1_From_Z4(const Vec3F& z4, float omega, float chi, float phi);
 
@@ -44,8 +44,7 @@ Vec3F Z4_From_Detector_Angles(float wave, float gamma, float nu);
 // Omega(omega)^T z4(gamma, nu): the phi-axis vector of a normal-beam
 // instrument without chi and phi circles.
 Vec3F Z1_From_Normal_Beam(float wave, float gamma, float omega, float nu);
-Vec3F Z1_From_Detector_Angles(float wave, float chi, float phi, float gamma, float omega,
-                              float nu);
+Vec3F Z1_From_Detector_Angles(float wave, float chi, float phi, float gamma, float omega, float nu);
 Vec3F Z1_From_Gamma_Omega(float wave, float gamma, float omega, float chi, float phi);
 // The phi-axis vector of the four-circle setting (2theta, omega, chi, phi).
 Vec3F Z1_From_Four_Circle(float wave, float two_theta, float omega, float chi, float phi);

@@ -43,8 +43,8 @@ TEST(DiffractometerFrames, RotationsAndTheirInverses) {
 }
 
 TEST(DiffractometerFrames, ReductionsBisectingAnglesAndTriads) {
-  const std::pair<float, float> truncated[] = {
-      {190, -170}, {180, -180}, {-180, 180}, {-190, 170}, {45, 45}, {540, -180}};
+  const std::pair<float, float> truncated[] = {{190, -170}, {180, -180}, {-180, 180},
+                                               {-190, 170}, {45, 45},    {540, -180}};
   for (auto [a, r] : truncated) EXPECT_FLOAT_EQ(Truncate_Angle_180(a), r) << a;
   const std::pair<float, float> looped[] = {{190, -170}, {180, 180}, {-180, -180}, {-730, -10}};
   for (auto [a, r] : looped) EXPECT_FLOAT_EQ(Reduce_Angle_180(a), r) << a;
@@ -118,8 +118,8 @@ TEST(DiffractometerFrames, TriclinicDSpacingsAgreeWithCctbx) {
   ASSERT_FALSE(f.crystals.empty());
   for (const auto& c : f.crystals) {
     crystal::Cell_Type cell;
-    crystal::Build_Crystal_Cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]},
-                                cell);
+    crystal::Build_Crystal_Cell({c.cell[0], c.cell[1], c.cell[2]},
+                                {c.cell[3], c.cell[4], c.cell[5]}, cell);
     const Mat3F b = B_Matrix_From_Cell(cell);
     for (const auto& r : c.reflections) {
       float d = 0, theta = 0;

@@ -77,11 +77,10 @@ inline Four_Circle_Fixture load_four_circle() {
 }
 
 // The difference of two angles reduced into [-180, 180].
-inline double angle_difference(double a, double b) {
-  return std::remainder(a - b, 360.0);
-}
+inline double angle_difference(double a, double b) { return std::remainder(a - b, 360.0); }
 
-#define EXPECT_ANGLE_NEAR(a, b, tol) EXPECT_NEAR(::orbelin::instrument::testing::angle_difference((a), (b)), 0.0, (tol))
+#define EXPECT_ANGLE_NEAR(a, b, tol) \
+  EXPECT_NEAR(::orbelin::instrument::testing::angle_difference((a), (b)), 0.0, (tol))
 
 inline void expect_vector_near(const Vec3F& got, const Vec3F& want, double tol,
                                const std::string& what) {

@@ -92,9 +92,8 @@ void Read_Numor_Nx13_Info(const Numor_Text& text, Block_Numor_Type& info) {
       for (std::size_t f = 0; f < 5; ++f) {
         const std::size_t item = 5 * (j - 1) + f;
         if (item >= s.item_names.size()) break;
-        s.item_names[item] = std::string(
-            Trim_Right(Text_Columns(b.text[j], static_cast<int>(16 * f + 1),
-                                    static_cast<int>(16 * f + 16))));
+        s.item_names[item] = std::string(Trim_Right(
+            Text_Columns(b.text[j], static_cast<int>(16 * f + 1), static_cast<int>(16 * f + 16))));
       }
     s.reals = b.rvalues;
   }
@@ -265,16 +264,15 @@ void Write_SXtalNumor_Details(const SXtal_Numor_Type& n, std::ostream& out) {
 }
 
 void Write_Numor_Info(const Block_Numor_Type& info, std::ostream& out) {
-  static const char* const titles[] = {
-      "#---- Sample Information ----#",
-      "#---- Diffractometer Optics and Reactor Parameters ----#",
-      "#---- Monochromator Motor Parameters ----#",
-      "#---- Diffractometer Motor Parameters ----#",
-      "#---- Detector and DAS Parameters ----#",
-      "#---- Data Acquisition Flags ----#",
-      "#---- Data Acquisition Parameters ----#",
-      "#---- Sample Status ----#",
-      "#---- Counts Information ----#"};
+  static const char* const titles[] = {"#---- Sample Information ----#",
+                                       "#---- Diffractometer Optics and Reactor Parameters ----#",
+                                       "#---- Monochromator Motor Parameters ----#",
+                                       "#---- Diffractometer Motor Parameters ----#",
+                                       "#---- Detector and DAS Parameters ----#",
+                                       "#---- Data Acquisition Flags ----#",
+                                       "#---- Data Acquisition Parameters ----#",
+                                       "#---- Sample Status ----#",
+                                       "#---- Counts Information ----#"};
   auto name_of = [](const Info_Section& s, std::size_t i) {
     return i < s.item_names.size() ? std::string(Trim_Right(s.item_names[i])) : std::string();
   };
@@ -312,8 +310,7 @@ void Write_Numor_Info(const Block_Numor_Type& info, std::ostream& out) {
   const Info_Section& counts = info.sections[8];
   if (instrument == "Nx13") {
     for (int block : {2, 3, 4, 5, 7, 8}) real_section(block, 8);
-    out << titles[8] << '\n'
-        << name_of(counts, 0) << ": " << Write_I(counts.n_items, 8) << "\n \n";
+    out << titles[8] << '\n' << name_of(counts, 0) << ": " << Write_I(counts.n_items, 8) << "\n \n";
   } else if (instrument == "Nx02") {
     const Info_Section& flags = info.sections[5];
     out << titles[5] << '\n';

@@ -62,7 +62,8 @@ TEST(NumorInfo, OneLineSampleTextAndFailures) {
   ASSERT_GE(a2, 0);
   lines.erase(lines.begin() + a2 + 2, lines.begin() + a2 + 5);
   lines[a2 + 1] = "      60       0";
-  lines.insert(lines.begin() + a2 + 2, "A crystal of Nx13 that fills sixty characters of its line ok");
+  lines.insert(lines.begin() + a2 + 2,
+               "A crystal of Nx13 that fills sixty characters of its line ok");
   std::string all;
   for (const auto& l : lines) all += l + "\n";
   Block_Numor_Type info;
@@ -177,8 +178,8 @@ TEST_F(NumorReports, LabelledNumorReports) {
   Read_Numor_Nx13_Info(numor_path("nx13_info"), info);
   ASSERT_FALSE(Instrm_Error.flag);
   info.numor = 42;
-  info.sections[1].item_names[1].clear();   // a blank name is skipped in blocks 2 to 8
-  info.sections[0].item_names[2].clear();   // but not in block 1
+  info.sections[1].item_names[1].clear();  // a blank name is skipped in blocks 2 to 8
+  info.sections[0].item_names[2].clear();  // but not in block 1
   std::ostringstream nx13;
   Write_Numor_Info(info, nx13);
   expect_golden(nx13.str(), "nx13_info.txt");

@@ -171,8 +171,8 @@ void Cell_from_UB(const Mat3F& ub, std::ostream* out, std::array<float, 6>* dire
       // angle is Acos_Deg's, 0, never a value left from an earlier report.
       if (x > 1.0f || std::isnan(x))
         o << " Error x >1.0! Values of x,ub,acal: " << text::Write_E(x, 12, 4)
-          << text::Write_E(ub[i][j], 12, 4) << text::Write_E(dcell[static_cast<std::size_t>(i)], 12, 4)
-          << '\n';
+          << text::Write_E(ub[i][j], 12, 4)
+          << text::Write_E(dcell[static_cast<std::size_t>(i)], 12, 4) << '\n';
       angles[i][j] = std::isnan(x) ? 0.0f : Acos_Deg(x);
     }
   o << "\n    With all diffractometer angles set to 0, the angles between the \n";

@@ -39,7 +39,7 @@ void UB_From_Zone_And_Reflection(float wave, const crystal::Cell_Type& cell,
 // the angles between the reciprocal and the diffractometer axes is written
 // (an angle whose cosine is above 1 gets an error line and the value 0).
 void Cell_from_UB(const Mat3F& ub, std::ostream* out = nullptr,
-                  std::array<float, 6>* direct = nullptr, std::array<float, 6>* reciprocal = nullptr,
-                  int* code = nullptr);
+                  std::array<float, 6>* direct = nullptr,
+                  std::array<float, 6>* reciprocal = nullptr, int* code = nullptr);
 
 }  // namespace orbelin::instrument

@@ -16,47 +16,10 @@ using testing::numor_path;
 
 // Compares every value of the expected record with the record.
 void expect_record(const Powder_Numor_Type& r, const Expected& e, const std::string& name) {
-  const std::map<std::string, std::function<void(const std::string&)>> check = {
-      {"numor", [&](const std::string& k) { EXPECT_EQ(r.numor, e.number(k)); }},
-      {"principal_angle", [&](const std::string& k) { EXPECT_EQ(r.principal_angle, e.number(k)); }},
-      {"calc_angle_type", [&](const std::string& k) { EXPECT_EQ(r.calc_angle_type, e.number(k)); }},
-      {"instrument", [&](const std::string& k) { EXPECT_EQ(r.instrument, e.text(k)); }},
-      {"header", [&](const std::string& k) { EXPECT_EQ(r.header, e.text(k)); }},
-      {"title", [&](const std::string& k) { EXPECT_EQ(r.title, e.text(k)); }},
-      {"scan_type", [&](const std::string& k) { EXPECT_EQ(r.scan_type, e.text(k)); }},
-      {"n_pixels", [&](const std::string& k) { EXPECT_EQ(r.n_pixels, e.number(k)); }},
-      {"n_frames", [&](const std::string& k) { EXPECT_EQ(r.n_frames, e.number(k)); }},
-      {"n_angles", [&](const std::string& k) { EXPECT_EQ(r.n_angles, e.number(k)); }},
-      {"monitor", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.monitor, e.number(k)); }},
-      {"time", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.time, e.number(k)); }},
-      {"wavelength", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.wavelength, e.number(k)); }},
-      {"temp_setpoint",
-       [&](const std::string& k) { EXPECT_FLOAT_EQ(r.temp_setpoint, e.number(k)); }},
-      {"temp_regulation",
-       [&](const std::string& k) { EXPECT_FLOAT_EQ(r.temp_regulation, e.number(k)); }},
-      {"temp_sample", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.temp_sample, e.number(k)); }},
-      {"voltmeter", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.voltmeter, e.number(k)); }},
-      {"magnetic_field",
-       [&](const std::string& k) { EXPECT_FLOAT_EQ(r.magnetic_field, e.number(k)); }},
-      {"scan",
-       [&](const std::string& k) {
-         const auto v = e.numbers(k);
-         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(r.scan[i], v[i]) << "scan " << i;
-       }},
-      {"int_params",
-       [&](const std::string& k) {
-         const auto v = e.numbers(k);
-         for (int i = 0; i < 11; ++i) EXPECT_EQ(r.int_params[i], v[i]) << "int_params " << i;
-       }},
-      {"frame_values",
-       [&](const std::string& k) { testing::expect_array(r.frame_values, e.numbers(k), k); }},
-      {"counts", [&](const std::string& k) { testing::expect_array(r.counts, e.numbers(k), k); }},
-  };
-  for (const auto& [key, value] : e.items) {
-    SCOPED_TRACE(name + ": " + key);
-    ASSERT_TRUE(check.count(key)) << "no check for " << key;
-    check.at(key)(key);
-  }
+  testing::Field_Checks check = testing::common_checks(r, e);
+  check["monitor"] = [&](const std::string& k) { EXPECT_FLOAT_EQ(r.monitor, e.number(k)); };
+  check["time"] = [&](const std::string& k) { EXPECT_FLOAT_EQ(r.time, e.number(k)); };
+  testing::expect_items(e, check, name);
 }
 
 TEST(PowderReaders, EveryInstrumentAndLayoutGivesItsRecord) {

@@ -47,8 +47,8 @@ void Bisecting_Angles_From_Z1(float wave, const Vec3F& z1, float& two_theta, flo
   omega = theta;
 }
 
-void Setting_Angles_From_Hkl(const Vec3F& h, float& two_theta, float& omega, float& chi,
-                             float& phi, int& code, std::optional<float> wave, const Mat3F* ub,
+void Setting_Angles_From_Hkl(const Vec3F& h, float& two_theta, float& omega, float& chi, float& phi,
+                             int& code, std::optional<float> wave, const Mat3F* ub,
                              std::optional<int> geometry) {
   float lambda = 0.0f, tth_low = 0.0f, tth_high = 180.0f, chi_high = 170.0f;
   Mat3F m{};

@@ -28,8 +28,8 @@ void Bisecting_Angles_From_Z1(float wave, const Vec3F& z1, float& two_theta, flo
 // the sphere: code 1 and nothing written; a 2theta outside its limits: code 1
 // with the angles written.  With a chi limit above 180, a chi below
 // (limit - 360) is given as chi + 360.
-void Setting_Angles_From_Hkl(const Vec3F& h, float& two_theta, float& omega, float& chi,
-                             float& phi, int& code, std::optional<float> wave = std::nullopt,
+void Setting_Angles_From_Hkl(const Vec3F& h, float& two_theta, float& omega, float& chi, float& phi,
+                             int& code, std::optional<float> wave = std::nullopt,
                              const Mat3F* ub = nullptr, std::optional<int> geometry = std::nullopt);
 
 // The setting that brings z1 onto a detector at elevation nu:

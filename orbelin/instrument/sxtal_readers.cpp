@@ -26,10 +26,14 @@ enum class Kind { Nx07, Nx08, Nx11, Nx12 };
 
 std::string_view kind_name(Kind k) {
   switch (k) {
-    case Kind::Nx07: return "Nx07";
-    case Kind::Nx08: return "Nx08";
-    case Kind::Nx11: return "Nx11";
-    case Kind::Nx12: return "Nx12";
+    case Kind::Nx07:
+      return "Nx07";
+    case Kind::Nx08:
+      return "Nx08";
+    case Kind::Nx11:
+      return "Nx11";
+    case Kind::Nx12:
+      return "Nx12";
   }
   return "";
 }
@@ -50,8 +54,7 @@ bool read_header(Numor_Lines& n, Kind kind, SXtal_Numor_Type& numor) {
   if (!n.read(Block_A, 2, b)) return false;
   if (b.n_chars > 0) {
     numor.title = support::Field_Text(b.chars, Numor_Title_Length);
-    numor.scan_type =
-        support::Field_Text(Text_Columns(b.chars, 73, 80), Numor_Scan_Type_Length);
+    numor.scan_type = support::Field_Text(Text_Columns(b.chars, 73, 80), Numor_Scan_Type_Length);
   }
   if (numor.scan_type.empty() && kind != Kind::Nx12) numor.scan_type = "q-scan";
   if (!n.read(Block_I, 1, b)) return false;
@@ -97,8 +100,7 @@ bool read_header(Numor_Lines& n, Kind kind, SXtal_Numor_Type& numor) {
 bool right_instrument(Numor_Lines& n, Kind kind, std::string_view wrong) {
   Numor_Block a;
   if (!n.read(Block_A, 1, a)) return false;
-  if (!support::Contains_No_Case(Text_Columns(a.chars, 1, 4), kind_name(kind)))
-    return Fail(wrong);
+  if (!support::Contains_No_Case(Text_Columns(a.chars, 1, 4), kind_name(kind))) return Fail(wrong);
   return true;
 }
 
@@ -106,8 +108,8 @@ bool right_instrument(Numor_Lines& n, Kind kind, std::string_view wrong) {
 bool allocate_frames(const Numor_Text& text, SXtal_Numor_Type& numor, int columns) {
   if (numor.n_pixels < 0 || numor.n_angles < 0) {
     return Fail(" Numor " + support::Numor6(numor.numor) + " announces " +
-                std::to_string(numor.n_pixels) + " pixels and " +
-                std::to_string(numor.n_angles) + " angles, file: " + text.file);
+                std::to_string(numor.n_pixels) + " pixels and " + std::to_string(numor.n_angles) +
+                " angles, file: " + text.file);
   }
   if (!support::Size_Fits(text, numor.n_pixels, columns) ||
       !support::Size_Fits(text, static_cast<long long>(numor.n_angles) + 3, columns))
@@ -146,8 +148,8 @@ void read_whole(const Numor_Text& text, Kind kind, SXtal_Numor_Type& numor, bool
   if (!right_instrument(n, kind, "This numor does not correspond with " + name + " Format")) return;
   if (!read_header(n, kind, numor) || header_only) return;
   if (numor.n_frames < 0) {
-    Fail(" Numor " + support::Numor6(numor.numor) + " announces " +
-         std::to_string(numor.n_frames) + " frames, file: " + text.file);
+    Fail(" Numor " + support::Numor6(numor.numor) + " announces " + std::to_string(numor.n_frames) +
+         " frames, file: " + text.file);
     return;
   }
   if (!allocate_frames(text, numor, numor.n_frames)) return;
@@ -266,7 +268,8 @@ void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool heade
   const int rows = numor.n_angles + 3;
   for (int i = 0; i < selected; ++i) {
     const int o = numor.selected_frames[static_cast<std::size_t>(i)];
-    const long long first = numor.n_header_lines + static_cast<long long>(o - 1) * numor.frame_lines;
+    const long long first =
+        numor.n_header_lines + static_cast<long long>(o - 1) * numor.frame_lines;
     const long long last = first + numor.frame_lines;
     if (last > static_cast<long long>(text.lines.size()) ||
         !is_frame_marker(text.lines[static_cast<std::size_t>(first)])) {
@@ -275,9 +278,9 @@ void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool heade
            std::to_string(numor.frame_lines) + " lines a frame), file: " + name);
       return;
     }
-    Numor_Text frame{text.file,
-                     std::vector<std::string>(text.lines.begin() + first, text.lines.begin() + last),
-                     text.first_line + static_cast<int>(first)};
+    Numor_Text frame{
+        text.file, std::vector<std::string>(text.lines.begin() + first, text.lines.begin() + last),
+        text.first_line + static_cast<int>(first)};
     Numor_Lines n(frame);
     Numor_Block b;
     if (!n.read(Block_F, 1, b)) return;

@@ -26,50 +26,18 @@ void expect_floats(std::span<const float> got, const std::vector<double>& want,
 void expect_record(const SXtal_Numor_Type& r, const Expected& e, const std::string& name) {
   std::vector<float> ub;
   for (const auto& row : r.ub) ub.insert(ub.end(), row.begin(), row.end());
-  const std::map<std::string, std::function<void(const std::string&)>> check = {
-      {"numor", [&](const std::string& k) { EXPECT_EQ(r.numor, e.number(k)); }},
-      {"principal_angle", [&](const std::string& k) { EXPECT_EQ(r.principal_angle, e.number(k)); }},
-      {"calc_angle_type", [&](const std::string& k) { EXPECT_EQ(r.calc_angle_type, e.number(k)); }},
-      {"instrument", [&](const std::string& k) { EXPECT_EQ(r.instrument, e.text(k)); }},
-      {"header", [&](const std::string& k) { EXPECT_EQ(r.header, e.text(k)); }},
-      {"title", [&](const std::string& k) { EXPECT_EQ(r.title, e.text(k)); }},
-      {"scan_type", [&](const std::string& k) { EXPECT_EQ(r.scan_type, e.text(k)); }},
-      {"n_pixels", [&](const std::string& k) { EXPECT_EQ(r.n_pixels, e.number(k)); }},
-      {"n_frames", [&](const std::string& k) { EXPECT_EQ(r.n_frames, e.number(k)); }},
-      {"n_angles", [&](const std::string& k) { EXPECT_EQ(r.n_angles, e.number(k)); }},
-      {"int_params",
-       [&](const std::string& k) {
-         const auto v = e.numbers(k);
-         for (int i = 0; i < 11; ++i) EXPECT_EQ(r.int_params[i], v[i]) << "int_params " << i;
-       }},
-      {"hkl_min", [&](const std::string& k) { expect_floats(r.hkl_min, e.numbers(k), k); }},
-      {"hkl_max", [&](const std::string& k) { expect_floats(r.hkl_max, e.numbers(k), k); }},
-      {"delta_hkl", [&](const std::string& k) { expect_floats(r.delta_hkl, e.numbers(k), k); }},
-      {"angles", [&](const std::string& k) { expect_floats(r.angles, e.numbers(k), k); }},
-      {"scan", [&](const std::string& k) { expect_floats(r.scan, e.numbers(k), k); }},
-      {"ub", [&](const std::string& k) { expect_floats(ub, e.numbers(k), k); }},
-      {"wavelength", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.wavelength, e.number(k)); }},
-      {"extra_value", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.extra_value, e.number(k)); }},
-      {"preset", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.preset, e.number(k)); }},
-      {"coupling_factor",
-       [&](const std::string& k) { EXPECT_FLOAT_EQ(r.coupling_factor, e.number(k)); }},
-      {"temp_setpoint",
-       [&](const std::string& k) { EXPECT_FLOAT_EQ(r.temp_setpoint, e.number(k)); }},
-      {"temp_regulation",
-       [&](const std::string& k) { EXPECT_FLOAT_EQ(r.temp_regulation, e.number(k)); }},
-      {"temp_sample", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.temp_sample, e.number(k)); }},
-      {"voltmeter", [&](const std::string& k) { EXPECT_FLOAT_EQ(r.voltmeter, e.number(k)); }},
-      {"magnetic_field",
-       [&](const std::string& k) { EXPECT_FLOAT_EQ(r.magnetic_field, e.number(k)); }},
-      {"frame_values",
-       [&](const std::string& k) { testing::expect_array(r.frame_values, e.numbers(k), k); }},
-      {"counts", [&](const std::string& k) { testing::expect_array(r.counts, e.numbers(k), k); }},
+  testing::Field_Checks check = testing::common_checks(r, e);
+  check["hkl_min"] = [&](const std::string& k) { expect_floats(r.hkl_min, e.numbers(k), k); };
+  check["hkl_max"] = [&](const std::string& k) { expect_floats(r.hkl_max, e.numbers(k), k); };
+  check["delta_hkl"] = [&](const std::string& k) { expect_floats(r.delta_hkl, e.numbers(k), k); };
+  check["angles"] = [&](const std::string& k) { expect_floats(r.angles, e.numbers(k), k); };
+  check["ub"] = [&](const std::string& k) { expect_floats(ub, e.numbers(k), k); };
+  check["extra_value"] = [&](const std::string& k) { EXPECT_FLOAT_EQ(r.extra_value, e.number(k)); };
+  check["preset"] = [&](const std::string& k) { EXPECT_FLOAT_EQ(r.preset, e.number(k)); };
+  check["coupling_factor"] = [&](const std::string& k) {
+    EXPECT_FLOAT_EQ(r.coupling_factor, e.number(k));
   };
-  for (const auto& [key, value] : e.items) {
-    SCOPED_TRACE(name + ": " + key);
-    ASSERT_TRUE(check.count(key)) << "no check for " << key;
-    check.at(key)(key);
-  }
+  testing::expect_items(e, check, name);
 }
 
 // The fixture's lines without trailing blanks.
@@ -222,10 +190,9 @@ TEST(SXtalReaders, DamagedNumorsGiveTheirMessage) {
          l[i + 3].resize(8);
        },
        "Problem reading Counts in the Frame: 2"},
-      {"Nx07 numor of Nx08", "nx08", [](auto& t, auto& r) { Read_Numor_Nx07(t, r); },
-       [](auto&) {}, "This numor does not correspond with Nx07 Format"},
-      {"Nx12 numor of Nx07", "nx07",
-       [](auto& t, auto& r) { Read_Numor_Nx12(t, r); },
+      {"Nx07 numor of Nx08", "nx08", [](auto& t, auto& r) { Read_Numor_Nx07(t, r); }, [](auto&) {},
+       "This numor does not correspond with Nx07 Format"},
+      {"Nx12 numor of Nx07", "nx07", [](auto& t, auto& r) { Read_Numor_Nx12(t, r); },
        [](auto& l) { l.insert(l.begin() + block_line(l, 'F', 2), std::string(10, 'S')); },
        "This numor does not match with Nx12 Format"},
       {"Nx12 frame marker first", "nx12", [](auto& t, auto& r) { Read_Numor_Nx12(t, r); },
@@ -255,8 +222,8 @@ TEST(SXtalReaders, DamagedNumorsGiveTheirMessage) {
     SXtal_Numor_Type r;
     c.read(as_text(lines), r);
     EXPECT_TRUE(Instrm_Error.flag) << c.what;
-    EXPECT_EQ(Instrm_Error.message.rfind(c.message, 0), 0u) << c.what << ": "
-                                                             << Instrm_Error.message;
+    EXPECT_EQ(Instrm_Error.message.rfind(c.message, 0), 0u)
+        << c.what << ": " << Instrm_Error.message;
   }
 }
 
