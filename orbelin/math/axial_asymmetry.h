@@ -11,6 +11,8 @@
 // so the points of one reflection pay for it once; the routine is therefore
 // not reentrant.
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace orbelin::math {
 
@@ -49,6 +51,32 @@ struct Axial_Asym_Geometry {
 };
 inline Axial_Asym_Geometry Axial_Asym_Cache;
 
+namespace detail {
+// The normalised pseudo-Voigt of FWHM H at d = x - x0 with its derivatives,
+// given 1/H: one exponential and one division.  The Gaussian part is 0
+// beyond 6 H, as in the elementary Gaussian.
+struct PV_Terms {
+  float value, d_x0, d_H, d_eta;
+};
+inline PV_Terms PseudoVoigt_Inv(float d, float eta, float H, float inv_H) {
+  const float u = d * inv_H;
+  float g = 0.0f, g_x0 = 0.0f, g_H = 0.0f;
+  if (std::abs(u) <= 6.0f) {
+    const float b = 2.7725887f * u * u;
+    g = 0.93943727f * std::exp(-b) * inv_H;
+    g_x0 = 5.545178f * u * inv_H * g;
+    g_H = (2.0f * b - 1.0f) * g * inv_H;
+  }
+  const float dd = 4.0f * d * d;
+  const float iq = 1.0f / (H * H + dd);
+  const float l = 0.63661975f * H * iq;
+  const float l_x0 = 5.092958f * H * d * iq * iq;
+  const float l_H = 0.63661975f * (dd - H * H) * iq * iq;
+  return {eta * l + (1.0f - eta) * g, eta * l_x0 + (1.0f - eta) * g_x0,
+          eta * l_H + (1.0f - eta) * g_H, l - g};
+}
+}  // namespace detail
+
 // Closed-form terms of the normalisation integral; x, y in radians.
 float Axial_Asin_Term(float x, float y);
 float Axial_Log_Term(float x);
@@ -61,5 +89,40 @@ float Axial_Log_Term(float x);
 void Prof_Axial_Asym(float eta, float H, float S_L, float D_L, float tth, float tth0,
                      float& d_tth0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                      float& value, bool use_asymmetry, bool sum_and_difference);
+
+// The same with the caller's geometry in place of Axial_Asym_Cache: a caller
+// that interleaves the points of several reflections keeps one geometry per
+// reflection, so that each is computed once.  The global cache is not
+// touched.
+void Prof_Axial_Asym(Axial_Asym_Geometry& geometry, float eta, float H, float S_L, float D_L,
+                     float tth, float tth0, float& d_tth0, float& d_H, float& d_eta,
+                     float& d_S_L, float& d_D_L, float& value, bool use_asymmetry,
+                     bool sum_and_difference);
+
+// The quadrature of one reflection made ready for many points: the geometry
+// and, per node j, the apparent position 2phi_j, the normalised weight
+// w_j W_j / sum w W of the value and of its position, width and mixing
+// derivatives, and the normalised weights of the S_L and D_L sums.  The
+// value at a point is then sum_j weight_j PV(2theta - 2phi_j): one
+// pseudo-Voigt per node and nothing else.
+struct Axial_Asym_Nodes {
+  Axial_Asym_Geometry geometry;
+  int count = 0;
+  std::vector<float> position, weight, weight_s, weight_d;
+  float inv_b = 0, c_d = 0, c_s = 0;  // 1/B and the derivative coefficients over h
+};
+
+// Fills the node table for a peak at tth0 with S_L and D_L (the switch as
+// in Prof_Axial_Asym) unless it already holds them (tth0, S_L and D_L
+// within 1e-6 and the same switch); returns true when it was filled.
+bool Set_Axial_Asym_Nodes(Axial_Asym_Nodes& nodes, float S_L, float D_L, float tth0,
+                          bool sum_and_difference);
+
+// The asymmetric profile value at tth from a filled node table: the result
+// of Prof_Axial_Asym with use_asymmetry set, summed in double precision.
+// H and its inverse are given, so that no division is made per node.
+void Prof_Axial_Asym(const Axial_Asym_Nodes& nodes, float eta, float H, float inv_H, float tth,
+                     float& d_tth0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
+                     float& value);
 
 }  // namespace orbelin::math

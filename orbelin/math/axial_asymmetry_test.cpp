@@ -222,5 +222,72 @@ TEST(AxialAsymmetryTest, ClosedFormTerms) {
   EXPECT_LT(a, pi);
 }
 
+
+// The caller's geometry gives the global form's results exactly and leaves
+// the global cache alone; two reflections interleaved point by point, each
+// with its own geometry, get what each gets alone.  The node table gives the
+// same results to single-precision rounding.
+TEST(AxialAsymmetryTest, CallersGeometryAndNodeTables) {
+  struct Case {
+    float eta, H, S_L, D_L, tth0;
+    bool sum_diff;
+  };
+  const Case cases[] = {{0.3f, 0.1f, 0.03f, 0.02f, 10.0f, false},
+                        {0.6f, 0.25f, 0.02f, 0.02f, 25.0f, false},
+                        {0.1f, 0.05f, 0.05f, 0.0f, 8.0f, false},
+                        {0.5f, 0.3f, 0.04f, 0.01f, 40.0f, true},
+                        {0.4f, 0.2f, 0.01f, 0.03f, 120.0f, false}};
+  for (const Case& c : cases) {
+    Axial_Asym_Geometry mine;
+    Axial_Asym_Nodes nodes;
+    EXPECT_TRUE(Set_Axial_Asym_Nodes(nodes, c.S_L, c.D_L, c.tth0, c.sum_diff));
+    EXPECT_FALSE(Set_Axial_Asym_Nodes(nodes, c.S_L, c.D_L, c.tth0, c.sum_diff));
+    EXPECT_EQ(nodes.count, nodes.geometry.points);
+    for (float off = -3.0f; off <= 1.5f; off += 0.125f) {
+      const float tth = c.tth0 + off * c.H;
+      Axial_Asym_Cache = Axial_Asym_Geometry{};
+      const Result ref = asym(c.eta, c.H, c.S_L, c.D_L, tth, c.tth0, c.sum_diff);
+      const Axial_Asym_Geometry cache = Axial_Asym_Cache;
+      Axial_Asym_Cache = Axial_Asym_Geometry{};
+      Result r{};
+      Prof_Axial_Asym(mine, c.eta, c.H, c.S_L, c.D_L, tth, c.tth0, r.d_tth0, r.d_H, r.d_eta,
+                      r.d_S_L, r.d_D_L, r.value, true, c.sum_diff);
+      EXPECT_FALSE(Axial_Asym_Cache.filled);
+      EXPECT_EQ(r.value, ref.value);
+      EXPECT_EQ(r.d_tth0, ref.d_tth0);
+      EXPECT_EQ(r.d_S_L, ref.d_S_L);
+      EXPECT_EQ(r.d_D_L, ref.d_D_L);
+      EXPECT_EQ(mine.points, cache.points);
+      Result n{};
+      Prof_Axial_Asym(nodes, c.eta, c.H, 1.0f / c.H, tth, n.d_tth0, n.d_H, n.d_eta, n.d_S_L,
+                      n.d_D_L, n.value);
+      // Tolerances relative to the size of each quantity at the peak; the
+      // global form rounds the node's distance (tth + tth0 - delta) - tth0
+      // to the spacing of floats near 2theta, about 8e-6 degrees at 120.
+      const float peak = 1.0f / c.H;
+      const float ulp = 4.0f * std::nextafter(c.tth0, 200.0f) - 4.0f * c.tth0;
+      EXPECT_NEAR(n.value, ref.value, (2e-5f + 4.0f * ulp / c.H) * peak) << tth;
+      EXPECT_NEAR(n.d_tth0, ref.d_tth0, (2e-5f + 8.0f * ulp / c.H) * peak / c.H) << tth;
+      EXPECT_NEAR(n.d_H, ref.d_H, (2e-5f + 8.0f * ulp / c.H) * peak / c.H) << tth;
+      EXPECT_NEAR(n.d_eta, ref.d_eta, (2e-5f + 4.0f * ulp / c.H) * peak) << tth;
+      EXPECT_NEAR(n.d_S_L, ref.d_S_L, 2e-4f * peak / c.S_L) << tth;
+      EXPECT_NEAR(n.d_D_L, ref.d_D_L, 2e-4f * peak / c.S_L) << tth;
+    }
+  }
+  // Interleaved reflections.
+  Axial_Asym_Geometry g1, g2;
+  for (float tth = 9.8f; tth < 10.2f; tth += 0.02f) {
+    Result a{}, b{};
+    Prof_Axial_Asym(g1, 0.3f, 0.1f, 0.03f, 0.02f, tth, 10.0f, a.d_tth0, a.d_H, a.d_eta,
+                    a.d_S_L, a.d_D_L, a.value, true, false);
+    Prof_Axial_Asym(g2, 0.3f, 0.12f, 0.03f, 0.02f, tth, 10.1f, b.d_tth0, b.d_H, b.d_eta,
+                    b.d_S_L, b.d_D_L, b.value, true, false);
+    Axial_Asym_Cache = Axial_Asym_Geometry{};
+    EXPECT_EQ(a.value, asym(0.3f, 0.1f, 0.03f, 0.02f, tth, 10.0f, false).value);
+    Axial_Asym_Cache = Axial_Asym_Geometry{};
+    EXPECT_EQ(b.value, asym(0.3f, 0.12f, 0.03f, 0.02f, tth, 10.1f, false).value);
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::math
