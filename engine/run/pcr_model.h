@@ -126,6 +126,10 @@ struct Pattern_Record {
   float Tsamp = 0.0f;
   int Numor = 0;
   float Ymax = 0.0f;
+  // Set by the run set-up: the calculation mode (0..18, 0 without Opt) and
+  // whether SyCos acts with cos 2theta instead of cos theta.
+  int Calc_Mode = 0;
+  bool Displacement_Cos2T = false;
 };
 
 // Soft constraints of a phase.
@@ -249,6 +253,10 @@ struct Phase_Record {
   int Further_Slot_End = 0;  // 97 + Furth
   std::vector<Propagation_Vector> Vectors;
   int Chiral_Flag = 0;
+  // The axis term of the Gaussian width: code 1, 2 or 3 (the axis) or 0
+  // (none) and the coefficients c_1..c_3.
+  int Axis_Term_Code = 0;
+  Vec3F Axis_Term_Coef{};
   // Atoms.
   int Setup_Counter = 0;  // zeroed before the phase is read; used by the set-up
   Mat3F Cell_Transform{};  // M of the Jdi 2 lines (unit after the atoms)

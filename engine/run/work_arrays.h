@@ -75,6 +75,11 @@ struct Work_Arrays {
   Table2<char> Code_ph;  // slot x 80
   Table2<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I, ASFA, BSFA,
       FOBS, SIGM, CORR;
+  // The coefficient coeff(hkl) of the hkl-dependent shift model ModS 2 per
+  // reflection slot and pattern, read with the reflection list (FHASEN keeps
+  // the phase of F).  Sized like FHASEN by the reflection set-up that fills
+  // it; empty otherwise (every coefficient 0).
+  Table2<float> HKL_COEF;
   std::vector<float> REFS_data;  // slot x 6 x pattern
   bool REFS_allocated = false;
   Table2<std::complex<float>> Mhv;  // 3 x MaxREFLX
