@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Fixtures of engine/profile/testdata from independent references.
+
+peak_shapes.tsv   code, shape parameter(s), H, Delta, value of the formula at
+                  Delta (mpmath, 30 digits), area over [-L, L] by mpmath quad
+pearson_vii.tsv   m, C(m) = 2 R(m) w / sqrt(pi) and R'/R = psi(m) - psi(m - 1/2)
+                  (scipy gammaln / digamma)
+voigt.tsv         HG, HL, Delta, scipy.special.voigt_profile (sigma = HG/2.35482,
+                  gamma = HL/2)
+"""
+import os
+from mpmath import mp, mpf, exp, quad, sqrt, pi, log, inf
+import numpy as np
+from scipy.special import gammaln, digamma, voigt_profile
+
+mp.dps = 30
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, '..', '..', 'engine', 'profile', 'testdata')
+os.makedirs(out, exist_ok=True)
+
+ln2 = log(2)
+G0 = 2 * sqrt(ln2 / pi)
+L0 = 2 / pi
+
+
+def pv(eta, x):
+    return (1 - eta) * G0 * exp(-4 * ln2 * x) + eta * L0 / (1 + 4 * x)
+
+
+def shape(code, par, H, d):
+    x = (d / H) ** 2
+    if code == 0:
+        return G0 * exp(-4 * ln2 * x) / H
+    if code == 1:
+        return L0 / (1 + 4 * x) / H
+    if code == 2:
+        return 4 * sqrt(sqrt(2) - 1) / pi / (1 + 4 * (sqrt(2) - 1) * x) ** 2 / H
+    if code == 3:
+        c = 2 ** (mpf(2) / 3) - 1
+        return sqrt(c) * (1 + 4 * c * x) ** (-mpf(3) / 2) / H
+    if code == 5:
+        return pv(par[0], x) / H
+    if code == 6:
+        m = par[0]
+        w = sqrt(2 ** (1 / m) - 1)
+        C = 2 * w * mp.gamma(m) / (mp.gamma(m - mpf(1) / 2) * sqrt(pi))
+        return C / (1 + 4 * w * w * x) ** m / H
+    if code == 4:
+        X, Y, D, eta = par
+        xp = ((d + D) / H) ** 2
+        xm = ((d - D) / H) ** 2
+        return (X * pv(eta, xp) + (1 - X - Y) * pv(eta, x) + Y * pv(eta, xm)) / H
+    if code == 11:
+        el, er, Hr = par[:3]
+        eta, Hs = (el, H) if d <= 0 else (er, Hr)
+        xs = (d / Hs) ** 2
+        P = eta / (1 + 4 * xs) + (1 - eta) * exp(-4 * ln2 * xs)
+        c1 = pi - sqrt(pi / ln2)
+        c2 = sqrt(pi / ln2)
+        n4 = (c1 * el + c2) * H / 4 + (c1 * er + c2) * Hr / 4
+        return P / n4
+    raise ValueError(code)
+
+
+cases = [
+    (0, [0], 0.2), (1, [0], 0.2), (2, [0], 0.15), (3, [0], 0.3),
+    (5, [mpf('0.35')], 0.25), (5, [mpf('1.0')], 0.1),
+    (6, [mpf('1.0')], 0.2), (6, [mpf('1.26')], 0.2), (6, [mpf('3.7')], 0.3), (6, [mpf('75.0')], 0.3),
+    (4, [mpf('0.2'), mpf('0.1'), mpf('0.05'), mpf('0.4')], 0.2),
+    (11, [mpf('0.3'), mpf('0.6'), mpf('0.35')], 0.2),
+]
+with open(os.path.join(out, 'peak_shapes.tsv'), 'w') as f:
+    f.write('# code p1 p2 p3 p4 H Delta value L area_over_[-L,L]\n')
+    for code, par, H in cases:
+        H = mpf(H)
+        par = list(par) + [0] * (4 - len(par))
+        L = 40 * H
+        pts = [-L, -H, 0, H, L]
+        area = quad(lambda t: shape(code, par, H, t), pts)
+        for d in [mpf('-0.7') * H, mpf(0), mpf('0.33') * H, mpf('1.9') * H, mpf('-4.5') * H]:
+            f.write('%d %s %s %s %s %s %s %.12e %s %.12e\n' % (
+                code, *[mp.nstr(v, 8) for v in par], mp.nstr(H, 8), mp.nstr(d, 10),
+                shape(code, par, H, d), mp.nstr(L, 8), area))
+
+with open(os.path.join(out, 'pearson_vii.tsv'), 'w') as f:
+    f.write('# m C(m) Rprime_over_R\n')
+    for m in [0.6, 0.75, 1.0, 1.26, 1.61, 2.0, 3.33, 7.9, 20.0, 49.7, 50.3, 120.0, 1000.0]:
+        R = np.exp(gammaln(m) - gammaln(m - 0.5))
+        w = np.sqrt(2 ** (1 / m) - 1)
+        f.write('%.6f %.12e %.12e\n' % (m, 2 * R * w / np.sqrt(np.pi), digamma(m) - digamma(m - 0.5)))
+
+with open(os.path.join(out, 'voigt.tsv'), 'w') as f:
+    f.write('# HG HL Delta voigt_profile\n')
+    for hg, hl in [(0.2, 0.0001), (0.2, 0.05), (0.1, 0.1), (0.05, 0.2), (0.0001, 0.2), (0.3, 0.15)]:
+        for d in [-0.5, -0.15, -0.05, 0.0, 0.02, 0.1, 0.3]:
+            v = voigt_profile(d, hg / (2 * np.sqrt(2 * np.log(2))), hl / 2)
+            f.write('%g %g %g %.12e\n' % (hg, hl, d, v))
