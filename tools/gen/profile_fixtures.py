@@ -95,3 +95,64 @@ with open(os.path.join(out, 'voigt.tsv'), 'w') as f:
         for d in [-0.5, -0.15, -0.05, 0.0, 0.02, 0.1, 0.3]:
             v = voigt_profile(d, hg / (2 * np.sqrt(2 * np.log(2))), hl / 2)
             f.write('%g %g %g %.12e\n' % (hg, hl, d, v))
+
+# Equivalent reflections of one group of every Laue class (cctbx sgtbx): per
+# row the Laue index of the engine's numbering, the cell, and the images of a
+# general reflection under the group's rotations (with Friedel mates).
+from cctbx import sgtbx, uctbx  # noqa: E402
+
+laue_groups = [
+    (1, 'P -1', (5.1, 6.3, 7.2, 81.0, 77.0, 68.0)),
+    (2, 'P 1 2/m 1', (5.1, 6.3, 7.2, 90.0, 104.0, 90.0)),
+    (-2, 'P 1 1 2/m', (5.1, 6.3, 7.2, 90.0, 90.0, 112.0)),
+    (3, 'P m m m', (5.1, 6.3, 7.2, 90, 90, 90)),
+    (4, 'P 4/m', (5.1, 5.1, 7.2, 90, 90, 90)),
+    (5, 'P 4/m m m', (5.1, 5.1, 7.2, 90, 90, 90)),
+    (6, 'R -3 :H', (5.1, 5.1, 13.2, 90, 90, 120)),
+    (7, 'R -3 m :H', (5.1, 5.1, 13.2, 90, 90, 120)),
+    (8, 'P -3', (5.1, 5.1, 7.2, 90, 90, 120)),
+    (9, 'P -3 m 1', (5.1, 5.1, 7.2, 90, 90, 120)),
+    (10, 'P -3 1 m', (5.1, 5.1, 7.2, 90, 90, 120)),
+    (11, 'P 6/m', (5.1, 5.1, 7.2, 90, 90, 120)),
+    (12, 'P 6/m m m', (5.1, 5.1, 7.2, 90, 90, 120)),
+    (13, 'P m -3', (5.1, 5.1, 5.1, 90, 90, 90)),
+    (14, 'P m -3 m', (5.1, 5.1, 5.1, 90, 90, 90)),
+]
+with open(os.path.join(out, 'laue_equivalents.tsv'), 'w') as f:
+    f.write('# laue a b c alpha beta gamma n h1 k1 l1 ... hn kn ln (cctbx sgtbx images of (3, 1, 2))\n')
+    for laue, sym, cell in laue_groups:
+        g = sgtbx.space_group_info(sym).group()
+        base = (3, 1, 2)
+        images = set()
+        for op in g.all_ops():
+            r = op.r()
+            m = r.as_double()
+            h = tuple(int(round(sum(base[i] * m[3 * i + j] for i in range(3)))) for j in range(3))
+            images.add(h)
+            images.add(tuple(-v for v in h))
+        uctbx.unit_cell(cell)  # the cell is valid
+        images = sorted(images)
+        f.write('%d %s %d %s\n' % (laue, ' '.join('%g' % v for v in cell), len(images),
+                                   ' '.join('%d %d %d' % h for h in images)))
+
+# Real spherical harmonics of scipy.special.sph_harm at a few directions:
+# per row l, m, part (1 cosine / real, -1 sine / imaginary, 0 for m = 0), then
+# for each direction x y z value.
+from scipy.special import sph_harm  # noqa: E402
+
+rng = np.random.default_rng(19)
+dirs = rng.normal(size=(8, 3))
+dirs /= np.linalg.norm(dirs, axis=1)[:, None]
+combos = [(0, 0, 0), (2, 0, 0), (2, 1, 1), (2, 1, -1), (2, 2, 1), (2, 2, -1), (4, 0, 0),
+          (4, 2, 1), (4, 2, -1), (4, 3, 1), (4, 3, -1), (4, 4, 1), (4, 4, -1), (6, 0, 0),
+          (6, 3, -1), (6, 4, 1), (6, 4, -1), (6, 6, 1), (6, 6, -1)]
+with open(os.path.join(out, 'real_harmonics.tsv'), 'w') as f:
+    f.write('# l m part then per direction: x y z Re or Im of sph_harm(m, l, azimuth, polar)\n')
+    for l, m, part in combos:
+        vals = []
+        for x, y, z in dirs:
+            pol = np.arccos(z)
+            az = np.arctan2(y, x)
+            Y = sph_harm(m, l, az, pol)
+            vals.append('%.10f %.10f %.10f %.12e' % (x, y, z, Y.imag if part < 0 else Y.real))
+        f.write('%d %d %d %s\n' % (l, m, part, ' '.join(vals)))
