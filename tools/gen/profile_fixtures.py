@@ -156,3 +156,40 @@ with open(os.path.join(out, 'real_harmonics.tsv'), 'w') as f:
             Y = sph_harm(m, l, az, pol)
             vals.append('%.10f %.10f %.10f %.12e' % (x, y, z, Y.imag if part < 0 else Y.real))
         f.write('%d %d %d %s\n' % (l, m, part, ' '.join(vals)))
+
+# Cells from refined metric coefficients: cctbx uctbx.unit_cell(metrical_matrix=...)
+# for the values, numpy Jacobians (central differences in double) for the
+# standard deviations of a triclinic cell.
+def cell_from_coeffs(c):
+    A, B, C, D, E, F = c
+    G = np.array([[A, F / 2, E / 2], [F / 2, B, D / 2], [E / 2, D / 2, C]])
+    g = np.linalg.inv(G)
+    a, b, cc = np.sqrt(np.diag(g))
+    al = np.degrees(np.arccos(g[1, 2] / (b * cc)))
+    be = np.degrees(np.arccos(g[0, 2] / (a * cc)))
+    ga = np.degrees(np.arccos(g[0, 1] / (a * b)))
+    return np.array([a, b, cc, al, be, ga])
+
+
+with open(os.path.join(out, 'cell_sigma.tsv'), 'w') as f:
+    f.write('# A B C D E F | a b c alpha beta gamma (cctbx) | 21 covariances (upper, by rows) | 6 sigmas (numpy Jacobian)\n')
+    for cell in [(5.1, 6.3, 7.2, 81.0, 77.0, 68.0), (4.2, 5.7, 9.1, 100.5, 95.0, 110.0),
+                 (6.0, 6.0, 9.5, 90.0, 90.0, 120.0), (7.1, 5.2, 6.6, 90.0, 113.0, 90.0)]:
+        uc = uctbx.unit_cell(cell)
+        G = np.array(uc.reciprocal_metrical_matrix())  # a*^2 b*^2 c*^2 a*b* a*c* b*c*
+        coeffs = np.array([G[0], G[1], G[2], 2 * G[5], 2 * G[4], 2 * G[3]])
+        A, B, C, D, E, F = coeffs
+        g = np.linalg.inv(np.array([[A, F / 2, E / 2], [F / 2, B, D / 2], [E / 2, D / 2, C]]))
+        ref = uctbx.unit_cell(metrical_matrix=(g[0, 0], g[1, 1], g[2, 2], g[0, 1], g[0, 2],
+                                               g[1, 2])).parameters()
+        J = np.zeros((6, 6))
+        for j in range(6):
+            e = 1e-7 * max(abs(coeffs[j]), 1e-3)
+            cp = coeffs.copy(); cp[j] += e
+            cm = coeffs.copy(); cm[j] -= e
+            J[:, j] = (cell_from_coeffs(cp) - cell_from_coeffs(cm)) / (2 * e)
+        M = rng.normal(size=(6, 6)) * 1e-6 * np.abs(coeffs).max()
+        V = M @ M.T
+        sig = np.sqrt(np.diag(J @ V @ J.T))
+        up = [V[i, j] for i in range(6) for j in range(i, 6)]
+        f.write(' '.join('%.12e' % v for v in list(coeffs) + list(ref) + up + list(sig)) + '\n')
