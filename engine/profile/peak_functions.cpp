@@ -33,6 +33,16 @@ double digamma_large(double x) {
   return std::log(x) - 0.5 / x - r * (1.0 / 12 - r * (1.0 / 120 - r * (1.0 / 252 - r / 240)));
 }
 
+// psi(x) for x above 0: the recurrence up to 40, then the series.
+double digamma(double x) {
+  double s = 0.0;
+  while (x < 40.0) {
+    s -= 1.0 / x;
+    x += 1.0;
+  }
+  return s + digamma_large(x);
+}
+
 orbelin::math::Axial_Asym_Geometry& geometry(Profile_Context& c) {
   return c.Geometry != nullptr ? *c.Geometry : c.Own_Geometry;
 }
@@ -179,6 +189,10 @@ PVII_Values Pearson_VII_Values(float m) {
       dR = dR * g / gh - 0.5 * R / (gh * gh);
       R = R * g / gh;
     }
+    // R'/R from the digamma function: the tabulated derivative, raised by
+    // the recurrence, loses its accuracy to cancellation (1e-3 at m = 2,
+    // 1e-1 at m = 3.7), and the chain factor of m needs d ln C/dm itself.
+    dR = R * (digamma(m) - digamma(static_cast<double>(m) - 0.5));
   }
   PVII_Values v{};
   const double p = std::exp2(1.0 / m);

@@ -1,0 +1,174 @@
+// The pattern pass of a constant-wavelength pattern: 20 000 points (2theta
+// 5 to 125 degrees), 2 000 reflections of profile code 7 with the axial
+// divergence (S_L = D_L = 0.02, AsyLim 90), Wdt 8.  Each benchmark prints
+// its cost per unit of work as a ratio to one exp() and one division on the
+// same number of inputs, timed in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/control/model.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/run/run_context.h"
+#include "engine/run/work_arrays.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kPoints = 20000;
+constexpr int kReflections = 2000;
+
+std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
+  auto rc = std::make_unique<run::Run_Context>();
+  rc->Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc->Dims.MaxPARAM = 40;
+  rc->Dims.MaxPOINT = kPoints + 10;
+  rc->Dims.MaxREFLX = kReflections + 10;
+  rc->Dims.MaxOVERL = 2024;
+  rc->Model.NPATT = 1;
+  rc->Model.Patterns.resize(1);
+  run::Allocate_Refinement_Arrays(*rc);
+  control::Reset_PCR_Model(*rc);
+  control::Size_Phase_Tables(rc->Model, 1);
+  rc->Model.Nph = 1;
+  run::Pattern_Record& p = rc->Model.pattern(1);
+  p.Flag = 1;
+  p.W_PAT = 1.0f;
+  p.Job = 0;
+  p.Uni = 0;
+  p.Lambda1 = p.Lambda2 = 1.5406f;
+  p.Wdt = 8.0f;
+  p.AsyLim = asy_lim;
+  p.Const_Step = 1;
+  p.Thmin = 5.0f;
+  p.Step = 120.0f / (kPoints - 1);
+  p.Thmax = 125.0f;
+  p.NPTS = kPoints;
+  p.Bkpos = 60.0f;
+  auto& w = rc->Arrays;
+  for (int i = 1; i <= kPoints; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    w.TXV(I, 1) = p.Thmin + p.Step * static_cast<float>(i - 1);
+    w.Y(I, 1) = 100.0f;
+    w.VAR(I, 1) = 100.0f;
+  }
+  rc->Model.phase(1).Jbt = 2;
+  run::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
+  q.Contribution = 1;
+  q.Npr = 7;
+  q.Reflection_Count = kReflections;
+  const float cell[6] = {1.0f / 400.0f, 1.0f / 441.0f, 1.0f / 484.0f, 0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) q.slot(6 + k).value = cell[k];
+  q.slot(1).value = 1.0f;
+  q.slot(3).value = 0.01f;
+  q.slot(4).value = -0.005f;
+  q.slot(5).value = 0.01f;
+  q.slot(15).value = 0.02f;
+  q.slot(16).value = 0.01f;
+  q.slot(41).value = 0.02f;
+  q.slot(42).value = 0.02f;
+  // Reflections of an orthorhombic cell of 20, 21 and 22 A between 6 and
+  // 124 degrees, 2 000 of them taken evenly from the sorted list.
+  std::vector<std::pair<float, std::array<int, 3>>> all;
+  for (int h = 0; h <= 24; ++h)
+    for (int k = 0; k <= 25; ++k)
+      for (int l = 0; l <= 26; ++l) {
+        const double Q = h * h * cell[0] + k * k * cell[1] + l * l * cell[2];
+        const double sn = std::sqrt(Q) * 1.5406 / 2.0;
+        if (sn >= 1.0) continue;
+        const double tth = 2.0 * std::asin(sn) * 57.29578;
+        if (tth > 6.0 && tth < 124.0) all.push_back({static_cast<float>(tth), {h, k, l}});
+      }
+  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (int r = 1; r <= kReflections; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
+    w.IREFS(R, 1) = (1 << 27) | (1 << 24) | ((e[0] + 128) << 16) | ((e[1] + 128) << 8) | (e[2] + 128);
+    w.REFS(R, 3, 1) = 1.0f;
+    w.FF(R, 1) = 100.0f;
+    w.CORR(R, 1) = 1.0f;
+  }
+  // The refined parameters: scale, U, V, W, X, Y, S_L, D_L, cell, Zero and
+  // background coefficients up to nparam.
+  const int phase_slots[] = {1, 3, 4, 5, 15, 16, 41, 42, 6, 7, 8, 14, 35, 36, 37};
+  int j = 0;
+  for (const int s : phase_slots) {
+    if (j >= nparam) break;
+    q.slot(s).number = ++j;
+    q.slot(s).code = 1.0f;
+  }
+  for (int s = 1; j < nparam && s <= 20; ++s) {
+    if (s > 3 && s < 14) continue;
+    p.slot(s).number = ++j;
+    p.slot(s).code = 1.0f;
+  }
+  rc->Model.NPARAM = nparam;
+  return rc;
+}
+
+double floor_seconds(long long n) {
+  volatile float sink = 0.0f;
+  const auto a = std::chrono::steady_clock::now();
+  float x = 0.001f, acc = 0.0f;
+  for (long long i = 0; i < n; ++i) {
+    acc += std::exp(-x) / (1.0f + x);
+    x += 1.0e-7f;
+  }
+  sink = acc;
+  (void)sink;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+// One pass; the contributions (point, reflection) within the windows.
+long long contributions(run::Run_Context& rc) {
+  long long c = 0;
+  for (int i = 1; i <= kPoints; ++i) {
+    const auto kr = rc.Arrays.KR(static_cast<std::size_t>(i), 1);
+    if (kr.First > 0) c += kr.Last - kr.First + 1;
+  }
+  return c;
+}
+
+void run_pass(benchmark::State& state, float asy_lim, int nparam) {
+  auto rc = make_pattern(asy_lim, nparam);
+  refine::Normal_Equations(*rc).Reset(nparam);
+  bool g = false, l = false;
+  profile::Prepare_Profile_State(*rc, nparam);
+  for (int r = 1; r <= kReflections; ++r) profile::Calc_Reflections_CW(*rc, r, 1, g, l);  // widths
+  profile::Order_Reflections(*rc, 1, kPoints);
+  const long long n = contributions(*rc);
+  double ours = 0.0, fl = 0.0;
+  long long fills = 0;
+  for (auto _ : state) {
+    refine::Normal_Equations(*rc).Reset(nparam);
+    auto& st = profile::Profile(*rc);
+    const long long f0 = st.geometry_fills;
+    // A new cycle: the positions move a little, so every node table is filled again.
+    rc->Model.pattern(1).slot(1).value = rc->Model.pattern(1).slot(1).value == 0.0f ? 1.0e-4f : 0.0f;
+    const auto a = std::chrono::steady_clock::now();
+    profile::Pattern_Pass(*rc, 1, g, l);
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    fills = st.geometry_fills - f0;
+    fl += floor_seconds(n);
+  }
+  state.counters["contributions"] = static_cast<double>(n);
+  state.counters["ratio_to_exp_div"] = ours / fl;
+  state.counters["geometry_fills_per_reflection"] = static_cast<double>(fills) / kReflections;
+}
+
+void BM_PatternPass_SymmetricValue(benchmark::State& state) { run_pass(state, 0.0f, 0); }
+void BM_PatternPass_Asymmetric(benchmark::State& state) { run_pass(state, 90.0f, 0); }
+void BM_PatternPass_30Parameters(benchmark::State& state) { run_pass(state, 90.0f, 30); }
+
+BENCHMARK(BM_PatternPass_SymmetricValue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_Asymmetric)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_30Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

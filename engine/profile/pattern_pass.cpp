@@ -1,0 +1,285 @@
+// The reflections that reach each point, the pass over the points of a
+// pattern, the set-up refusals of the calculation and the installation of
+// the service slots.
+#include "engine/profile/pattern_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/data/reflection_sort.h"
+#include "engine/profile/broadening.h"
+#include "engine/profile/listing.h"
+#include "engine/profile/peak_functions.h"
+#include "engine/refine/cycle.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "orbelin/math/integer_vector.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::profile {
+
+namespace {
+
+constexpr float kDegRad = 0.017453292f;
+
+int reflection_count(const run::PCR_Model& m, int p) {
+  int n = 0;
+  for (int k = 1; k <= m.Nph; ++k) n += m.phase_pattern(k, p).Reflection_Count;
+  return n;
+}
+
+void listing_line(Run_Context& rc, const std::string& text) {
+  if (std::ostream* out = Listing(rc)) *out << text << '\n';
+}
+
+// Whether any background coefficient of the pattern is refined.
+bool background_refined(const run::Pattern_Record& pat) {
+  for (int s = 14; s <= 37; ++s)
+    if (pat.slot(s).number != 0) return true;
+  for (int s = 291; s <= 300; ++s)
+    if (pat.slot(s).number != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void Order_Reflections(Run_Context& rc, int p, int n_points) {
+  auto& w = rc.Arrays;
+  run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
+  const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
+  if (m.Nph > 1) data::Sort_Reflections(rc, p, rc.Dims.MaxREFLX, data::Sort_All_Phases);
+  n_points = std::clamp(n_points, 0, static_cast<int>(w.KR.rows));
+  std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
+  std::vector<char> excluded(first.size(), 0);
+  if (n_points == 0) return;
+
+  const std::span<const float> x(&w.TXV(1, P), static_cast<std::size_t>(n_points));
+  const bool constant = pat.Const_Step != 0 && pat.Step > 0.0f;
+  const float x0 = x[0], step = pat.Step;
+  auto point_of = [&](float v) {
+    if (constant) return static_cast<int>((v - x0) / step + 1.5f);  // the integer part
+    return orbelin::math::Locate_Sorted(x, n_points, v) + 1;
+  };
+  const float wdt = pat.Wdt;
+  for (int r = 1; r <= N; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    const int phase = Decode_IREFS(w.IREFS(R, P)).phase;
+    if (phase < 1 || phase > m.Nph) continue;
+    const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
+    const float H = w.REFS(R, 1, P), xr = w.REFS(R, 2, P);
+    float left = wdt * H, right = pp.Npr == 11 ? wdt * w.HALFL(R, P) : left;
+    float s = 0.0f;
+    switch (pat.Uni) {
+      case 0: {
+        const bool own = pp.Ph_Shift != 0;
+        const float targ = pat.Displacement_Cos2T ? xr * kDegRad : 0.5f * xr * kDegRad;
+        s = pat.slot(1).value + (own ? pp.slot(95).value : 0.0f) +
+            (pat.slot(3).value + (own ? pp.slot(97).value : 0.0f)) * std::sin(xr * kDegRad) +
+            (pat.slot(2).value + (own ? pp.slot(96).value : 0.0f)) * std::cos(targ);
+        break;
+      }
+      case 1: {
+        if (pp.Npr != 7) {
+          const float a = w.REFS(R, 5, P), b = w.REFS(R, 6, P);
+          if (a != 0.0f) left = wdt * (H + 1.3862944f / a);
+          if (b != 0.0f) right = wdt * (H + 1.3862944f / b);
+        }
+        const float d = w.REFS(R, 4, P);
+        s = pat.slot(1).value + pat.Eff_Dtt2 * d * d;
+        break;
+      }
+      case 2: {
+        const float d = w.REFS(R, 4, P);
+        s = pat.slot(1).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
+        break;
+      }
+      default: break;
+    }
+    int ilo = point_of(xr - left + s), ihi = point_of(xr + right + s);
+    if (ilo < 2) ilo = 1;
+    ilo = std::min(ilo, n_points);
+    ihi = std::min(ihi, n_points);
+    for (int i = ilo; i <= ihi; ++i) {
+      last[static_cast<std::size_t>(i)] = r;
+      if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = r;
+    }
+  }
+  // Excluded regions.
+  const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
+  for (int j = 0; j < nex; ++j) {
+    const auto& e = pat.Excluded[static_cast<std::size_t>(j)];
+    if (!(e[1] > x0)) continue;
+    const int jlo = std::max(point_of(e[0]), 1), jhi = std::min(point_of(e[1]), n_points);
+    for (int i = jlo; i <= jhi; ++i) excluded[static_cast<std::size_t>(i)] = 1;
+    if (jhi >= n_points) break;
+  }
+  // The first point whose range starts above reflection 1 starts it at 1.
+  for (int i = 1; i <= n_points; ++i) {
+    if (excluded[static_cast<std::size_t>(i)]) continue;
+    if (first[static_cast<std::size_t>(i)] > 1) {
+      first[static_cast<std::size_t>(i)] = 1;
+      break;
+    }
+  }
+  int any = 0;
+  for (int i = 1; i <= n_points; ++i) {
+    run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
+    const auto I = static_cast<std::size_t>(i);
+    kr.Excluded = excluded[I] != 0;
+    kr.First = kr.Excluded ? 0 : first[I];
+    kr.Last = kr.Excluded ? 0 : last[I];
+    if (kr.First > 0 && kr.Last > 0 && any == 0) any = i;
+  }
+  // Overlap limit.
+  for (int i = 1; i <= n_points; ++i) {
+    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
+    if (kr.Excluded || kr.First == 0) continue;
+    const int count = kr.Last - kr.First + 1;
+    if (count <= rc.Dims.MaxOVERL) continue;
+    using orbelin::text::Write_I;
+    run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
+    listing_line(rc, " => Excessive peak overlap for pattern " + Write_I(p, 3));
+    listing_line(rc, "    at the " + Write_I(i, 6) + "th step there are " + Write_I(count, 6) + " reflections");
+    listing_line(rc, " => Solutions: ");
+    listing_line(rc, "    Decrease the value of *WDT* which is now " + orbelin::text::Write_F(wdt, 8, 3));
+    listing_line(rc, "    Perhaps the FWHM parameters give too broad peaks");
+    listing_line(rc, "    Change the starting values of FWHM parameters!");
+    listing_line(rc, "    The maximun allowed number of reflections contributing");
+    listing_line(rc, "    to a single point is: " + Write_I(rc.Dims.MaxOVERL, 6));
+    run::Stop_Warning_Box(rc, " Excessive peak overlap", 1);
+    return;
+  }
+  if (any == 0) {
+    run::Stop_Warning_Box(rc, " NO REFLECTIONS FOUND -> Check your input data", 1);
+    return;
+  }
+  if (pat.Uni == 0 && m.Nph >= 1) {
+    const int r1 = w.KR(static_cast<std::size_t>(any), P).First;
+    if (!(w.REFS(static_cast<std::size_t>(r1), 2, P) < pat.AsyLim) &&
+        m.phase_pattern(1, p).slot(14).number != 0) {
+      listing_line(rc, " => Asymmetry parameters usage invalid !!");
+      run::Write_Msg(rc, " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+      run::Stop_Warning_Box(rc, " Asymmetry parameters usage invalid !!", 1);
+      return;
+    }
+  }
+  for (int k = 1; k <= m.Nph; ++k) {
+    const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+    if (std::abs(pp.slot(12).value) <= 1.0e-7f && std::abs(pp.slot(13).value) <= 1.0e-7f &&
+        pp.slot(13).number != 0) {
+      listing_line(rc, " => Preferred orientation usage invalid !!");
+      run::Write_Msg(rc, " Preferred orientation usage invalid !!");
+      run::Stop_Warning_Box(rc, " Preferred orientation usage invalid !!", 1);
+      return;
+    }
+  }
+}
+
+void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
+  auto& w = rc.Arrays;
+  run::PCR_Model& m = rc.Model;
+  Profile_State& st = Profile(rc);
+  if (!st.setup_checked) {
+    const std::string fault = Profile_Setup_Fault(rc);
+    if (!fault.empty()) {
+      listing_line(rc, fault);
+      run::Stop_Warning_Box(rc, fault, 1);
+      return;
+    }
+    st.setup_checked = true;
+  }
+  const run::Pattern_Record& pat = m.pattern(p);
+  // Every constant-wavelength mode is served by the general pair, which
+  // gives the specialised modes' results.
+  if (pat.Uni != 0) return;
+  Prepare_Profile_State(rc, refine::Normal_Equations(rc).Size());
+  refine::Pattern_Cycle& pc = rc.State<refine::Cycle_State>().pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));
+  const bool bkg = background_refined(pat);
+  int next = 1;
+  for (int i = 1; i <= npts; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const run::Point_Reflections kr = w.KR(I, P);
+    if (kr.Excluded) continue;
+    pc.Current_First = kr.First;
+    pc.Current_Last = kr.Last;
+    pc.Points_Used_Count += 1;
+    if (kr.First != 0 && kr.Last != 0) {
+      pc.Bragg_Points_Count += 1;
+      for (; next <= kr.Last; ++next) Calc_Reflections_CW(rc, next, p, g, l);
+      Profile_Sum_CW(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
+    } else if (bkg) {
+      Profile_Sum_CW(rc, i, p, w.TXV(I, P), 0, 0);
+    } else {
+      w.YC(I, P) = 0.0f;  // not last cycle's value
+    }
+  }
+}
+
+std::string Profile_Setup_Fault(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  Profile_State& st = Profile(rc);
+  for (int k = 1; k <= m.Nph; ++k) {
+    const run::Phase_Record& ph = m.phase(k);
+    bool used = false;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const run::Pattern_Record& pat = m.pattern(n);
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      if (pp.Contribution == 0 || pat.Int || pat.Flag == 0) continue;
+      used = true;
+      if (pat.Uni != 0)
+        return " => Pattern " + std::to_string(n) +
+               ": time-of-flight and energy-dispersive patterns cannot be calculated yet";
+      if (pp.Npr < 0 || pp.Npr > 12 || pp.Npr == 9 || pp.Npr == 10)
+        return " => Phase " + std::to_string(k) + ": profile code " + std::to_string(pp.Npr) +
+               " is not a constant-wavelength peak shape (pattern " + std::to_string(n) + ")";
+    }
+    if (!used) continue;
+    const int jbt = ph.Jbt;
+    const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
+    if (!matching && (jbt < -15 || jbt > 15 || !st.kernel(jbt)))
+      return " => Phase " + std::to_string(k) + ": no structure-factor calculation for Jbt = " +
+             std::to_string(jbt);
+    const std::string b = Broadening_Setup_Fault(ph, k);
+    if (!b.empty()) return b;
+  }
+  return {};
+}
+
+void Set_Structure_Factor_Kernel(Run_Context& rc, int jbt, Structure_Factor_Kernel kernel) {
+  if (jbt < -15 || jbt > 15) return;
+  Profile(rc).kernel(jbt) = std::move(kernel);
+}
+
+void Install_Profile_Services(run::Run_Services& services) {
+  services.Order_Reflections = [](Run_Context& rc, int p, int points) { Order_Reflections(rc, p, points); };
+  services.Pattern_Pass = [](Run_Context& rc, int p, bool& g, bool& l) { Pattern_Pass(rc, p, g, l); };
+  services.Reflection_Profile_At = [](Run_Context& rc, int p, int r, float x) {
+    return Reflection_Profile_At(rc, p, r, x);
+  };
+  // The terms that the reflection set-up of the data input takes.
+  services.STRAIN = [](Run_Context& rc, int p, int slot, const run::Vec3F& h, int phase, float q2,
+                       const run::Mat3F& metric) { return STRAIN(rc, p, slot, h, phase, q2, metric); };
+  services.Reflection_Conditions = [](Run_Context& rc, int p, int slot, int w, const run::Vec3F& h,
+                                      int phase, float q2, const run::Mat3F& metric) {
+    return Size_Broadening(rc, p, slot, w, h, phase, q2, metric);
+  };
+  services.Size_Broadening = [](Run_Context& rc, int p, int slot, int w, const run::Vec3F& h, int phase,
+                                float variable, float q2, const run::Mat3F& metric) {
+    return Peak_Shift_HKL(rc, p, slot, w, h, phase, variable, q2, metric);
+  };
+  services.TCH_FWHM_Eta = [](float hg, float hl, float& h, float& eta) { TCH_FWHM_Eta(hg, hl, h, eta); };
+  services.Voigt_Widths_From_PV = [](float h, float eta, float& hg, float& hl) {
+    Voigt_Widths_From_PV(h, eta, hg, hl);
+  };
+}
+
+}  // namespace engine::profile

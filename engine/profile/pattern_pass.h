@@ -1,0 +1,58 @@
+#pragma once
+// The calculation of a constant-wavelength profile pattern in a cycle: the
+// reflections that reach each point (Order_Reflections), the quantities of
+// each reflection, formed once per cycle (Calc_Reflections_CW), the sum at
+// each point with its derivatives and its row of the normal equations
+// (Profile_Sum_CW), and the pass over the points that calls them in order
+// (Pattern_Pass).  Install_Profile_Services puts the pass into the run's
+// service slots, through which the least-squares cycle calls it.
+#include <string>
+
+#include "engine/profile/profile_state.h"
+#include "engine/run/run_context.h"
+
+namespace engine::profile {
+
+using run::Run_Context;
+
+// Fills KR(1..n_points, p) with the first and last reflection whose window
+// of Wdt widths covers each point, marks the points of the excluded regions,
+// and stops the run on an excessive overlap, on a pattern that no reflection
+// reaches and on the two invalid refinement set-ups.
+void Order_Reflections(Run_Context& rc, int p, int n_points);
+
+// The quantities of reflection r of pattern p (positions, widths, F^2 and
+// correction, and the ring-buffer slot with the derivative entries).  g and
+// l are raised when a squared Gaussian or a Lorentzian width had to be fixed.
+void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g, bool& l);
+
+// The calculated Bragg intensity YC(i, p) of point i at abscissa x from the
+// reflections first..last, with the point's derivatives and its row of the
+// normal equations (Normal_Equations(rc)) when |Job| < 2.
+void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last);
+
+// The pass over the points of pattern p in order: each reflection is
+// calculated once, before the first point that it reaches, then the sum of
+// the point.  Counts the points used and the points with reflections in the
+// cycle's pattern record.
+void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l);
+
+// The profile value (shape times asymmetry factor) of reflection r of
+// pattern p at abscissa x from its stored quantities; 0 beyond Wdt widths.
+float Reflection_Profile_At(Run_Context& rc, int p, int r, float x);
+
+// The set-up refusal of the pattern calculation: a phase whose structure
+// model has no kernel, a broadening condition that cannot be used, a
+// profile code that the constant-wavelength calculation does not have.
+// Empty when the run can be calculated, else the message naming the phase.
+std::string Profile_Setup_Fault(Run_Context& rc);
+
+// Installs the kernel of a structure-factor model (Jbt).
+void Set_Structure_Factor_Kernel(Run_Context& rc, int jbt, Structure_Factor_Kernel kernel);
+
+// Order_Reflections, Pattern_Pass, Reflection_Profile_At and the broadening
+// and width terms that the data input's reflection set-up takes, into the
+// slots.
+void Install_Profile_Services(run::Run_Services& services);
+
+}  // namespace engine::profile

@@ -1,0 +1,439 @@
+// The pattern calculation of a constant-wavelength pattern: derivatives of
+// every kind of parameter against central differences of the calculated
+// profile, the reflections that reach each point, and the pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/profile/pattern_pass.h"
+#include "engine/profile/peak_functions.h"
+#include "engine/profile/test_support_test.h"
+#include "engine/refine/cycle.h"
+#include "engine/refine/normal_equations.h"
+
+namespace engine::profile {
+namespace {
+
+using testing::Scratch_Folder;
+using testing::Test_Context;
+
+int irefs(int phase, int h, int k, int l, int w = 1) {
+  return (phase << 27) | (w << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+}
+
+// One phase in a small 2theta pattern, intensities given (profile matching).
+struct Small_Pattern {
+  Test_Context t{1, 1, 60, 700, 64, 64};
+  run::PCR_Model& m = t.rc.Model;
+  int npts = 0;
+  int nref = 0;
+  std::vector<std::pair<char, int>> refined;  // ('P' PAR slot | 'G' GLB slot | 'L' wavelength, slot)
+
+  run::Phase_Pattern_Record& pp() { return m.phase_pattern(1, 1); }
+  run::Pattern_Record& pat() { return m.pattern(1); }
+
+  explicit Small_Pattern(int code) {
+    run::Pattern_Record& p = pat();
+    p.Uni = 0;
+    p.Job = 0;
+    p.Lambda1 = 1.5406f;
+    p.Lambda2 = 1.5444f;
+    p.Wdt = 200.0f;  // every reflection reaches every point: no window edge moves
+    p.AsyLim = 90.0f;
+    p.Const_Step = 1;
+    p.Thmin = 20.0f;
+    p.Step = 0.05f;
+    npts = 600;
+    p.Thmax = p.Thmin + p.Step * static_cast<float>(npts - 1);
+    p.NPTS = npts;
+    p.Nba = 0;
+    p.Bkpos = 40.0f;
+    p.Iwg = 0;
+    p.Cnorm = 1.0f;
+    p.slot(1).value = 0.02f;    // Zero
+    p.slot(2).value = 0.01f;    // SyCos
+    p.slot(3).value = -0.008f;  // SySin
+    p.slot(14).value = 10.0f;   // background
+    auto& w = t.rc.Arrays;
+    for (int i = 1; i <= npts; ++i) {
+      w.TXV(static_cast<std::size_t>(i), 1) = p.Thmin + p.Step * static_cast<float>(i - 1);
+      w.VAR(static_cast<std::size_t>(i), 1) = 1.0f;
+      w.Y(static_cast<std::size_t>(i), 1) = 100.0f;
+    }
+    run::Phase_Record& ph = m.phase(1);
+    ph.Jbt = 2;
+    run::Phase_Pattern_Record& q = pp();
+    q.Contribution = 1;
+    q.Npr = code;
+    q.slot(1).value = 0.5f;  // Scale
+    q.slot(3).value = 0.02f;
+    q.slot(4).value = -0.015f;
+    q.slot(5).value = 0.05f;
+    q.slot(6).value = 0.040f;
+    q.slot(7).value = 0.035f;
+    q.slot(8).value = 0.030f;
+    q.slot(9).value = 0.002f;
+    q.slot(10).value = 0.001f;
+    q.slot(11).value = 0.003f;
+    q.slot(34).value = 0.001f;  // GauSiz
+    if (code == 7) {
+      q.slot(15).value = 0.03f;  // X
+      q.slot(16).value = 0.02f;  // Y
+    } else {
+      q.slot(17).value = code == 6 ? 1.9f : 0.4f;  // eta0 or m0
+      q.slot(15).value = code == 6 ? 0.05f : 0.004f;
+      q.slot(16).value = code == 6 ? 0.005f : 0.0f;
+      if (code == 11) {
+        q.slot(46).value = 0.03f;
+        q.slot(47).value = -0.01f;
+        q.slot(48).value = 0.02f;
+        q.slot(49).value = 0.6f;
+        q.slot(50).value = 0.002f;
+      }
+    }
+    q.slot(14).value = 0.05f;
+    q.slot(35).value = 0.02f;
+    q.slot(36).value = 0.03f;
+    q.slot(37).value = 0.01f;
+    // Reflections in increasing position, from 22 to 46 degrees.
+    std::vector<std::pair<float, std::array<int, 3>>> list;
+    for (int h = 0; h <= 4; ++h)
+      for (int k = -4; k <= 4; ++k)
+        for (int l = -4; l <= 4; ++l) {
+          const float Q = 0.04f * h * h + 0.035f * k * k + 0.03f * l * l + 0.002f * k * l +
+                          0.001f * h * l + 0.003f * h * k;
+          const float s = std::sqrt(Q) * p.Lambda1 / 2.0f;
+          if (!(s < 1.0f)) continue;
+          const float tth = 2.0f * std::asin(s) * 57.29578f;
+          if (tth > 22.0f && tth < 46.0f && (h > 0 || (h == 0 && k > 0) || (h == 0 && k == 0 && l > 0)))
+            list.push_back({tth, {h, k, l}});
+        }
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (list.size() > 12) list.resize(12);
+    nref = static_cast<int>(list.size());
+    q.Reflection_Count = nref;
+    for (int r = 1; r <= nref; ++r) {
+      const auto& e = list[static_cast<std::size_t>(r - 1)].second;
+      const auto R = static_cast<std::size_t>(r);
+      w.IREFS(R, 1) = irefs(1, e[0], e[1], e[2]);
+      w.REFS(R, 3, 1) = 1.0f + 0.1f * static_cast<float>(r);
+      w.FF(R, 1) = 200.0f + 37.0f * static_cast<float>(r % 5);
+      w.CORR(R, 1) = 1.0f;
+    }
+  }
+
+  void refine(char kind, int slot) {
+    const int j = static_cast<int>(refined.size()) + 1;
+    run::Param_Slot& s = kind == 'P' ? pp().slot(slot) : pat().slot(kind == 'L' ? 9 : slot);
+    s.number = j;
+    s.code = 1.0f;
+    refined.push_back({kind, slot});
+  }
+  float& value(char kind, int slot) {
+    return kind == 'P' ? pp().slot(slot).value : kind == 'G' ? pat().slot(slot).value : pat().Lambda1;
+  }
+
+  // One calculation of every reflection and point; with derivatives the
+  // points' derivative rows.
+  std::vector<std::vector<double>> run(bool derivatives, bool order = false) {
+    const int n = derivatives ? static_cast<int>(refined.size()) : 0;
+    refine::Normal_Equations(t.rc).Reset(n);
+    Prepare_Profile_State(t.rc, n);
+    bool g = false, l = false;
+    for (int r = 1; r <= nref; ++r) Calc_Reflections_CW(t.rc, r, 1, g, l);
+    if (order) Order_Reflections(t.rc, 1, npts);
+    std::vector<std::vector<double>> rows;
+    auto& w = t.rc.Arrays;
+    for (int i = 1; i <= npts; ++i) {
+      const run::Point_Reflections kr = w.KR(static_cast<std::size_t>(i), 1);
+      Profile_Sum_CW(t.rc, i, 1, w.TXV(static_cast<std::size_t>(i), 1), kr.First, kr.Last);
+      if (derivatives) rows.push_back(Profile(t.rc).point_deriv);
+    }
+    return rows;
+  }
+  std::vector<double> yc() {
+    run(false);
+    std::vector<double> y;
+    for (int i = 1; i <= npts; ++i) y.push_back(t.rc.Arrays.YC(static_cast<std::size_t>(i), 1));
+    return y;
+  }
+};
+
+struct Derivative_Case {
+  int code;
+  char kind;
+  int slot;
+  float step;
+};
+
+std::string case_name(const Derivative_Case& c) {
+  return "code " + std::to_string(c.code) + " " + c.kind + std::to_string(c.slot);
+}
+
+class Profile_Derivatives : public ::testing::TestWithParam<int> {};
+
+// DERIV of every point against central differences of YC, per profile code
+// and parameter: within 2e-3 of the largest derivative of that parameter.
+TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
+  const int code = GetParam();
+  std::vector<Derivative_Case> cases;
+  auto add = [&](char k, int s, float h) { cases.push_back({code, k, s, h}); };
+  add('P', 1, 1e-3f);   // scale
+  add('P', 3, 2e-4f);   // U, V, W
+  add('P', 4, 2e-4f);
+  add('P', 5, 2e-4f);
+  add('P', 34, 2e-5f);  // GauSiz
+  for (int s = 6; s <= 11; ++s) add('P', s, 5e-6f);  // cell
+  add('G', 1, 2e-3f);  // Zero, SyCos, SySin
+  add('G', 2, 2e-3f);
+  add('G', 3, 5e-3f);
+  add('L', 9, 1e-4f);  // wavelength
+  add('P', 14, 2e-3f);  // Asy1..Asy4
+  add('P', 35, 2e-3f);
+  add('P', 36, 2e-3f);
+  add('P', 37, 2e-3f);
+  if (code == 7) {
+    add('P', 15, 2e-3f);  // X
+    add('P', 16, 2e-3f);  // Y
+  } else if (code != 0 && code != 6) {
+    add('P', 17, 1e-2f);  // eta0, X
+    add('P', 15, 2e-4f);
+  }
+  if (code == 11) {
+    add('P', 46, 2e-4f);  // Ur, Vr, Wr, Etar0, Xr
+    add('P', 47, 2e-4f);
+    add('P', 48, 2e-4f);
+    add('P', 49, 1e-2f);
+    add('P', 50, 2e-4f);
+  }
+  Small_Pattern f(code);
+  for (const auto& c : cases) f.refine(c.kind, c.slot);
+  f.run(false, true);  // the reflections that reach each point
+  const auto rows = f.run(true);
+  for (std::size_t j = 0; j < cases.size(); ++j) {
+    const auto& c = cases[j];
+    float& v = f.value(c.kind, c.slot);
+    const float v0 = v;
+    const float lam2 = f.pat().Lambda2;
+    auto set = [&](float x) {
+      v = x;
+      if (c.kind == 'L') f.pat().Lambda2 = lam2 * x / v0;
+    };
+    set(v0 + c.step);
+    const auto yp = f.yc();
+    set(v0 - c.step);
+    const auto ym = f.yc();
+    set(v0);
+    const double dx = static_cast<double>(v0 + c.step) - static_cast<double>(v0 - c.step);
+    double big = 0.0, worst = 0.0;
+    int at = 0;
+    for (int i = 0; i < f.npts; ++i) {
+      const double num = (yp[static_cast<std::size_t>(i)] - ym[static_cast<std::size_t>(i)]) / dx;
+      big = std::max(big, std::abs(num));
+      const double e = std::abs(rows[static_cast<std::size_t>(i)][j] - num);
+      if (e > worst) {
+        worst = e;
+        at = i;
+      }
+    }
+    EXPECT_GT(big, 0.0) << case_name(c);
+    EXPECT_LE(worst, 2e-3 * big) << case_name(c) << " worst at point " << at + 1 << ": analytic "
+                                 << rows[static_cast<std::size_t>(at)][j];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, Profile_Derivatives, ::testing::Values(0, 5, 6, 7, 11, 12));
+
+// The Pearson VII factor of the exponent, x b / u + d ln C/dm - ln u,
+// against the difference of ln Omega, at the peak and in the tail.
+TEST(Profile_Derivatives_PearsonVII, ExponentFactor) {
+  Test_Context t;
+  Peak_Shape_State& ps = Peak_Shapes(t.rc);
+  ps.Context.Cur_Phase = 1;
+  ps.Context.Fwhm = 0.2f;
+  auto value = [&](float m, float x) {
+    ps.eta(1, 1) = m;
+    PearsonVII_M(t.rc, 1);
+    return Profile_Function(t.rc, 1, 6, x, 30.0f);
+  };
+  for (const float m : {1.3f, 2.2f, 3.7f, 8.0f})
+    for (const float x : {0.0f, 0.1f, 1.0f, 10.0f}) {
+      value(m, x);
+      const PVII_Values a = ps.pvii(1, 1);
+      const float u = 1.0f + a[5] * x;
+      const double phi = x * a[2] / u + a[4] - std::log(u);
+      const double num = (std::log(value(m + 1e-3f, x)) - std::log(value(m - 1e-3f, x))) / 2e-3;
+      EXPECT_NEAR(phi, num, 2e-3 * std::max(1.0, std::abs(num))) << "m " << m << " x " << x;
+    }
+}
+
+// Codes 7 and 12 with the axial divergence: the quadrature's nodes follow
+// the peak, which the position derivative takes as a rigid shift; one
+// reflection, within 1e-2 of the largest derivative.
+TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
+  for (const int code : {7, 12}) {
+    Small_Pattern f(code);
+    f.nref = 1;
+    f.pp().Reflection_Count = 1;
+    f.pp().slot(41).value = 0.02f;
+    f.pp().slot(42).value = 0.015f;
+    const std::vector<Derivative_Case> cases{{code, 'G', 1, 2e-3f}, {code, 'P', 6, 5e-6f},
+                                             {code, 'P', 5, 2e-4f}, {code, 'P', 14, 2e-3f},
+                                             {code, 'P', 1, 1e-3f}};
+    for (const auto& c : cases) f.refine(c.kind, c.slot);
+    f.run(false, true);
+    const auto rows = f.run(true);
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      const auto& c = cases[j];
+      float& v = f.value(c.kind, c.slot);
+      const float v0 = v;
+      v = v0 + c.step;
+      const auto yp = f.yc();
+      v = v0 - c.step;
+      const auto ym = f.yc();
+      v = v0;
+      double big = 0.0, worst = 0.0;
+      for (int i = 0; i < f.npts; ++i) {
+        const double num = (yp[static_cast<std::size_t>(i)] - ym[static_cast<std::size_t>(i)]) / (2.0 * c.step);
+        big = std::max(big, std::abs(num));
+        worst = std::max(worst, std::abs(rows[static_cast<std::size_t>(i)][j] - num));
+      }
+      EXPECT_LE(worst, 1e-2 * big) << case_name(c);
+    }
+    EXPECT_GT(Profile(f.t.rc).geometry_fills, 0);
+  }
+}
+
+// The reflections that reach each point: windows clipped to the pattern,
+// excluded regions, the start of the first range at reflection 1, and the
+// stops.
+struct Order_Fixture {
+  Test_Context t{1, 1, 10, 40, 20, 3};
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  explicit Order_Fixture(const std::vector<float>& positions, float fwhm = 0.1f) {
+    p.Uni = 0;
+    p.Const_Step = 1;
+    p.Step = 0.1f;
+    p.Thmin = 10.0f;
+    p.NPTS = 30;
+    p.Wdt = 2.0f;
+    p.AsyLim = 90.0f;
+    for (int i = 1; i <= 30; ++i) t.rc.Arrays.TXV(static_cast<std::size_t>(i), 1) = 10.0f + 0.1f * static_cast<float>(i - 1);
+    auto& q = t.rc.Model.phase_pattern(1, 1);
+    q.Contribution = 1;
+    q.Npr = 5;
+    q.Reflection_Count = static_cast<int>(positions.size());
+    for (std::size_t r = 1; r <= positions.size(); ++r) {
+      t.rc.Arrays.IREFS(r, 1) = irefs(1, 1, 0, 0);
+      t.rc.Arrays.REFS(r, 1, 1) = fwhm;
+      t.rc.Arrays.REFS(r, 2, 1) = positions[r - 1];
+    }
+  }
+  run::Point_Reflections kr(int i) { return t.rc.Arrays.KR(static_cast<std::size_t>(i), 1); }
+};
+
+TEST(Order_Reflections, RangesOfThePoints) {
+  // Windows of +-0.2: reflection 1 at 9.5 ends more than half a step below
+  // the first point, reflection 2 covers points 4 to 8, reflection 3 points
+  // 6 to 10, reflection 4 lies above the pattern (clipped to the last point).
+  Order_Fixture f({9.5f, 10.5f, 10.7f, 20.0f});
+  f.p.Nex = 1;
+  f.p.Excluded = {{{10.75f, 10.85f}}};
+  Order_Reflections(f.t.rc, 1, 30);
+  EXPECT_EQ(f.kr(1).First, 0);
+  EXPECT_EQ(f.kr(2).Last, 0);
+  // The first point whose range starts above reflection 1 starts it there.
+  EXPECT_EQ(f.kr(4).First, 1);
+  EXPECT_EQ(f.kr(4).Last, 2);
+  EXPECT_EQ(f.kr(5).First, 2);
+  EXPECT_EQ(f.kr(5).Last, 2);
+  EXPECT_EQ(f.kr(7).First, 2);
+  EXPECT_EQ(f.kr(7).Last, 3);
+  // Points 9 and 10 (10.8, 10.9) lie in the excluded region.
+  EXPECT_TRUE(f.kr(9).Excluded);
+  EXPECT_EQ(f.kr(9).First, 0);
+  EXPECT_FALSE(f.kr(11).Excluded);
+  EXPECT_EQ(f.kr(11).First, 0);
+  EXPECT_EQ(f.kr(30).First, 4);
+  EXPECT_EQ(f.kr(30).Last, 4);
+}
+
+TEST(Order_Reflections, Stops) {
+  {
+    // MaxOVERL is 3: three reflections on one point pass, four stop the run.
+    Order_Fixture ok({11.0f, 11.01f, 11.02f});
+    EXPECT_NO_THROW(Order_Reflections(ok.t.rc, 1, 30));
+    Order_Fixture f({11.0f, 11.01f, 11.02f, 11.03f});
+    Scratch_Folder dir;
+    f.t.open_listing(dir.folder() + "overlap.out");
+    EXPECT_THROW(Order_Reflections(f.t.rc, 1, 30), run::Program_Stop);
+    EXPECT_NE(f.t.listing().find("th step there are      4 reflections"), std::string::npos);
+  }
+  {
+    Order_Fixture f({5.0f});
+    EXPECT_THROW(Order_Reflections(f.t.rc, 1, 30), run::Program_Stop);
+  }
+  {
+    // The lowest reflection above AsyLim while Asy1 is refined.
+    Order_Fixture f({11.0f});
+    f.p.AsyLim = 10.5f;
+    f.t.rc.Model.phase_pattern(1, 1).slot(14).number = 1;
+    EXPECT_THROW(Order_Reflections(f.t.rc, 1, 30), run::Program_Stop);
+  }
+}
+
+// The pass: each reflection once, before the first point that it reaches;
+// points without reflections get YC 0; excluded points are not counted.
+TEST(Pattern_Pass, ReflectionsOnceAndTheCounters) {
+  Small_Pattern f(5);
+  f.pat().Wdt = 4.0f;
+  f.pat().Nex = 1;
+  f.pat().Excluded = {{{49.0f, 51.0f}}};
+  auto& w = f.t.rc.Arrays;
+  for (int i = 1; i <= f.npts; ++i) w.YC(static_cast<std::size_t>(i), 1) = 123.0f;
+  f.refine('P', 1);
+  f.run(false, true);  // widths for the windows
+  refine::Normal_Equations(f.t.rc).Reset(1);
+  Profile(f.t.rc).reflections_calculated = 0;
+  bool g = false, l = false;
+  Pattern_Pass(f.t.rc, 1, g, l);
+  EXPECT_EQ(Profile(f.t.rc).reflections_calculated, f.nref);
+  const auto& pc = f.t.rc.State<refine::Cycle_State>().pattern(1);
+  int used = 0, bragg = 0;
+  for (int i = 1; i <= f.npts; ++i) {
+    const auto kr = w.KR(static_cast<std::size_t>(i), 1);
+    if (kr.Excluded) continue;
+    ++used;
+    if (kr.First != 0) ++bragg;
+    else EXPECT_EQ(w.YC(static_cast<std::size_t>(i), 1), 0.0f) << i;
+  }
+  EXPECT_EQ(pc.Points_Used_Count, used);
+  EXPECT_EQ(pc.Bragg_Points_Count, bragg);
+  EXPECT_LT(used, f.npts);
+  EXPECT_LT(bragg, used);
+  // The scale's normal-matrix element: the sum of w (dYC/dScale)^2 = sum of (YC/Scale)^2.
+  double a = 0.0;
+  for (int i = 1; i <= f.npts; ++i) {
+    if (w.KR(static_cast<std::size_t>(i), 1).Excluded) continue;
+    const double d = w.YC(static_cast<std::size_t>(i), 1) / 0.5;
+    a += d * d;
+  }
+  auto& acc = refine::Normal_Equations(f.t.rc);
+  acc.Flush();
+  EXPECT_NEAR(acc.Matrix(1, 1), a, 1e-4 * a);
+}
+
+TEST(Pattern_Pass, RefusesAPhaseWithoutItsKernel) {
+  Small_Pattern f(5);
+  f.m.phase(1).Jbt = 0;
+  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1"), std::string::npos);
+  Set_Structure_Factor_Kernel(f.t.rc, 0, [](run::Run_Context&, int, int, int, const run::Vec3F&,
+                                            const std::array<int, 4>&, float, bool) { return 1.0f; });
+  EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "");
+}
+
+}  // namespace
+}  // namespace engine::profile

@@ -1,0 +1,35 @@
+#include "engine/profile/profile_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace engine::profile {
+
+Profile_State& Profile(run::Run_Context& rc) { return rc.State<Profile_State>(); }
+
+void Prepare_Profile_State(run::Run_Context& rc, int n) {
+  Profile_State& s = Profile(rc);
+  const auto rows = static_cast<std::size_t>(std::max(rc.Dims.MaxOVERL, 1));
+  if (s.slots.size() != rows) s.slots.resize(rows);
+  for (Reflection_Slot& slot : s.slots) {
+    slot.reflection = 0;
+    slot.entries.clear();
+    slot.cache.ready = false;
+  }
+  s.n = std::max(n, 0);
+  s.point_deriv.assign(static_cast<std::size_t>(s.n), 0.0);
+}
+
+Reflection_Code Decode_IREFS(int code) {
+  Reflection_Code c;
+  const int a = std::abs(code);
+  c.h = ((a >> 16) & 255) - 128;
+  c.k = ((a >> 8) & 255) - 128;
+  c.l = (a & 255) - 128;
+  c.wavelength = (a >> 24) & 7;
+  const int q = code / (1 << 27);  // truncated toward zero
+  c.phase = q >= 0 ? q : 8 - q;
+  return c;
+}
+
+}  // namespace engine::profile

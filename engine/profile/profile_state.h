@@ -1,0 +1,135 @@
+#pragma once
+// The per-job state of the pattern calculation: rc.State<Profile_State>().
+//
+// A reflection calculator runs once per reflection and cycle and leaves in
+// the reflection's ring-buffer slot (reflection r in slot r mod MaxOVERL)
+// what the per-point sums need beyond the reflection arrays: tan(theta),
+// tan(2 theta), the root of the strain term, the node table of the
+// axial-divergence quadrature, and its derivative entries.
+//
+// A derivative entry is the derivative of the reflection's corrected
+// intensity I times that of one quantity Q of the peak, I dQ/dp, filed under
+// the kind of Q (Chain_Class).  The sum multiplies it by the reflection's
+// multiplier at the point and by d ln(A Omega)/dQ, one factor per kind and
+// point, so a parameter that acts through several quantities (the strain
+// through both widths, the cell through the position and the widths) has
+// one entry for each and no search is made per point.  Intensity entries
+// (scale, structure, corrections) carry dI/dp with the factor 1; only the
+// parameters that a reflection depends on have entries.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/run/run_context.h"
+#include "orbelin/math/axial_asymmetry.h"
+
+namespace engine::profile {
+
+enum class Chain_Class : std::uint8_t {
+  intensity,  // dI/dp: factor 1
+  hg2,        // squared Gaussian width (code 11: the left width)
+  hr2,        // code 11: squared right width
+  hl,         // code 7: Lorentzian width
+  eta,        // the mixing (code 6: the exponent m; code 11: the left mixing)
+  eta_r,      // code 11: the right mixing
+  pos,        // the displaced position P (zero and displacement terms)
+  pos_t,      // the stored position 2theta, which P follows through SySin and SyCos
+  sl, dl,     // codes 7 and 12: S_L and D_L of the axial divergence
+  asy_a,      // Asy1, Asy3: entries of dA, factor Fa / A
+  asy_b,      // Asy2, Asy4: factor Fb / A
+  trip_x, trip_y, trip_d,  // code 4: the side weights and the shift
+  count
+};
+inline constexpr std::size_t Chain_Class_Count = static_cast<std::size_t>(Chain_Class::count);
+
+struct Chain_Entry {
+  int j = 0;  // DERIV index - 1
+  Chain_Class kind = Chain_Class::intensity;
+  float value = 0.0f;
+};
+
+// What the sum keeps of a reflection for the points of one pass.
+struct Sum_Cache {
+  bool ready = false, valid = false;
+  int phase = 0, code = 0;
+  float t = 0.0f, H = 0.0f, Hr = 0.0f, Pr = 0.0f, dP_dt = 1.0f;
+  float eta_l = 0.0f, eta_r = 0.0f, n4 = 0.0f, xi = 0.0f;
+  float HG = 0.0f, HL = 0.0f, dh_dhg = 0.0f, dh_dhl = 0.0f, de_dhg = 0.0f, de_dhl = 0.0f;
+  float SL = 0.0f, DL = 0.0f, tan_t = 0.0f, tan_2t = 0.0f;
+  float trip_x = 0.0f, trip_y = 0.0f, trip_d = 0.0f;
+  float factor = 0.0f;  // scale times the intensity factor
+  bool asym_on = false, any_asy = false, use_nodes = false;
+  std::array<float, 4> asy{};
+  std::array<float, 7> pvii{};
+};
+
+// One row of the ring buffer.
+struct Reflection_Slot {
+  int reflection = 0;  // the reflection held (0: none)
+  int code = 0;        // the profile code its quantities were formed for
+  float tan_t = 0.0f, tan_2t = 0.0f, hss = 0.0f;
+  bool asym = false;  // the asymmetry correction applies (position not above AsyLim)
+  std::vector<Chain_Entry> entries;
+  orbelin::math::Axial_Asym_Nodes nodes;
+  Sum_Cache cache;
+};
+
+// The interpolated-background cursor of a pattern.
+struct Background_Cursor {
+  int J = 1;
+  int last_point = 0;
+};
+
+// A squared structure-factor kernel: pattern, reflection, phase, real
+// indices h (shifted by the propagation vector), integer indices and vector
+// number, (sin(theta)/lambda)^2 and whether derivatives are wanted; it adds
+// the derivatives of F^2 by the refined atom parameters (times their
+// multipliers) to rc.Arrays.DERIV.
+using Structure_Factor_Kernel = std::function<float(run::Run_Context&, int pattern, int reflection,
+                                                    int phase, const run::Vec3F& h,
+                                                    const std::array<int, 4>& hkl, float s2,
+                                                    bool derivatives)>;
+
+struct Profile_State {
+  int n = 0;  // refined parameters of the current pass
+  std::vector<Reflection_Slot> slots;
+  Reflection_Slot& slot(int r) {
+    return slots[static_cast<std::size_t>(r % static_cast<int>(slots.size()))];
+  }
+  std::vector<Background_Cursor> cursors;  // per pattern
+  Background_Cursor& cursor(int p) {
+    if (static_cast<int>(cursors.size()) < p) cursors.resize(static_cast<std::size_t>(p));
+    return cursors[static_cast<std::size_t>(p - 1)];
+  }
+  // The node table of a reflection evaluated outside its slot.
+  orbelin::math::Axial_Asym_Nodes scratch_nodes;
+  Sum_Cache scratch_cache;
+  // The point's derivative row in double precision.
+  std::vector<double> point_deriv;
+  // Kernels by Jbt (index Jbt + 15), installed by the structure-factor
+  // groups; profile-matching phases (Jbt 2, 3 and their negatives) need none.
+  std::array<Structure_Factor_Kernel, 31> kernels;
+  Structure_Factor_Kernel& kernel(int jbt) { return kernels[static_cast<std::size_t>(jbt + 15)]; }
+  // Counters: node tables filled (the axial-divergence geometry is set up
+  // once per reflection and cycle) and reflections calculated.
+  long long geometry_fills = 0;
+  long long reflections_calculated = 0;
+  bool setup_checked = false;
+};
+
+Profile_State& Profile(run::Run_Context& rc);
+
+// Sizes the ring buffer for MaxOVERL reflections and the derivative row for
+// n parameters; the slots are marked empty.
+void Prepare_Profile_State(run::Run_Context& rc, int n);
+
+// The parts of a packed reflection code (IREFS).
+struct Reflection_Code {
+  int h = 0, k = 0, l = 0;
+  int wavelength = 1;
+  int phase = 1;
+};
+Reflection_Code Decode_IREFS(int code);
+
+}  // namespace engine::profile

@@ -1,0 +1,419 @@
+// The constant-wavelength sum at one point: the Bragg intensity of the
+// contributing reflections, the point's derivatives by the chain factors of
+// the reflections' entries, the background derivatives, and the point's row
+// of the normal equations.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/profile/pattern_pass.h"
+#include "engine/profile/peak_functions.h"
+#include "engine/refine/background.h"
+#include "engine/refine/normal_equations.h"
+
+namespace engine::profile {
+
+namespace {
+
+constexpr float kDegRad = 0.017453292f;
+
+struct Point_Shape {
+  float M = 0.0f;  // the multiplier Omega A Scale intensity factor
+  std::array<float, Chain_Class_Count> phi{};
+  bool derivatives = false;
+};
+
+// What the sum needs of reflection r beyond its point: formed once per pass
+// and reflection (the slot's cache), or into a scratch record for a
+// reflection evaluated after the pass.
+void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k) {
+  auto& w = rc.Arrays;
+  run::PCR_Model& m = rc.Model;
+  Peak_Shape_State& ps = Peak_Shapes(rc);
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const run::Pattern_Record& pat = m.pattern(p);
+  k.ready = true;
+  k.phase = Decode_IREFS(w.IREFS(R, P)).phase;
+  k.valid = k.phase >= 1 && k.phase <= m.Nph;
+  if (!k.valid) return;
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
+  auto PAR = [&](int s) { return pp.slot(s).value; };
+  // After the pass a reflection's slot may hold a later one: its angles then
+  // come from its d-spacing.
+  if (held.reflection == r) {
+    k.tan_t = held.tan_t;
+    k.tan_2t = held.tan_2t;
+  } else {
+    const float lam = Decode_IREFS(w.IREFS(R, P)).wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
+    const float dd = w.REFS(R, 4, P);
+    const float sn = dd > 0.0f ? std::min(lam / (2.0f * dd), 0.999999f) : 0.0f;
+    const float th = std::asin(sn);
+    k.tan_t = std::tan(th);
+    k.tan_2t = std::tan(2.0f * th);
+  }
+  const int c = pp.Npr;
+  k.code = c;
+  const float t = w.REFS(R, 2, P), H = w.REFS(R, 1, P);
+  k.t = t;
+  k.H = H;
+  k.asym_on = !(t > pat.AsyLim);
+  // Displaced position.
+  const bool own = pp.Ph_Shift != 0;
+  const float zero = pat.slot(1).value + (own ? PAR(95) : 0.0f);
+  const float syc = pat.slot(2).value + (own ? PAR(96) : 0.0f);
+  const float sys = pat.slot(3).value + (own ? PAR(97) : 0.0f);
+  const float targ = pat.Displacement_Cos2T ? t * kDegRad : 0.5f * t * kDegRad;
+  k.Pr = t + zero + sys * std::sin(t * kDegRad) + syc * std::cos(targ);
+  k.dP_dt = 1.0f + sys * std::cos(t * kDegRad) * kDegRad -
+            syc * std::sin(targ) * (pat.Displacement_Cos2T ? kDegRad : 0.5f * kDegRad);
+  k.xi = PAR(33);
+  k.eta_l = k.eta_r = k.Hr = k.n4 = 0.0f;
+  if (c == 5 || c == 11 || c == 12) k.eta_l = PAR(17) + PAR(15) * t + PAR(33) * H;
+  if (c == 11) {
+    k.eta_r = PAR(49) + PAR(50) * t;
+    k.Hr = w.HALFL(R, P);
+    k.n4 = 0.25f * ((1.0126586f * k.eta_l + 2.128934f) * H + (1.0126586f * k.eta_r + 2.128934f) * k.Hr);
+  }
+  if (c == 6) {
+    k.eta_l = PAR(17) + 100.0f * PAR(15) / t + 10000.0f * PAR(16) / (t * t);
+    ps.eta(p, k.phase) = k.eta_l;
+    ps.Context.Cur_Phase = k.phase;
+    PearsonVII_M(rc, p);
+    k.pvii = ps.pvii(p, k.phase);
+  }
+  if (c == 7) {
+    k.eta_l = w.GAM(R, P);
+    k.HG = w.HALFG(R, P);
+    k.HL = w.HALFL(R, P);
+    TCH_FWHM_Eta_Derivs(k.HG, k.HL, H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
+  }
+  k.SL = k.DL = 0.0f;
+  if (c == 7 || c == 12) {
+    k.SL = w.SL_I(R, P) + PAR(41);
+    k.DL = w.DL_I(R, P) + PAR(42);
+  }
+  k.use_nodes = (c == 7 || c == 12) && k.asym_on && k.SL + k.DL > 1.0e-6f;
+  if (c == 4) {
+    k.trip_d = PAR(41) * k.tan_t * 57.29578f;
+    k.trip_y = PAR(42) * k.tan_t + PAR(16);
+    k.trip_x = PAR(15);
+    k.eta_l = PAR(17);
+  }
+  k.asy = {PAR(14), PAR(35), PAR(36), PAR(37)};
+  k.any_asy = k.asym_on && (k.asy[0] != 0.0f || k.asy[1] != 0.0f || k.asy[2] != 0.0f || k.asy[3] != 0.0f);
+  k.factor = PAR(1) * w.REFS(R, 3, P);
+}
+
+// The shape of reflection r at abscissa x and, when wanted, the factors
+// d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
+// Wdt widths of the point.
+bool reflection_at(Run_Context& rc, int p, int r, float x, bool want, Point_Shape& out) {
+  Profile_State& st = Profile(rc);
+  Peak_Shape_State& ps = Peak_Shapes(rc);
+  Profile_Context& cx = ps.Context;
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  Reflection_Slot& held = st.slot(r);
+  const bool holds = held.reflection == r;
+  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
+  if (!holds || !k.ready) prepare(rc, p, r, held, k);
+  if (!k.valid) return false;
+  const int c = k.code, phase = k.phase;
+  const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
+  const float Hs = c == 11 && delta > 0.0f ? Hr : H;
+  if (!(Hs > 0.0f)) return false;
+  const float xr = delta * delta / (Hs * Hs);
+  const float wdt = pat.Wdt;
+  if (xr > wdt * wdt) return false;
+  orbelin::math::Axial_Asym_Nodes& nodes = holds ? held.nodes : st.scratch_nodes;
+  // The module state, as the shapes read it.
+  cx.Cur_Phase = phase;
+  cx.Fwhm = H;
+  cx.Fwhm_Right = Hr;
+  cx.Delta = delta;
+  cx.Asym_Flag = k.asym_on;
+  cx.Tth_Peak = k.Pr;
+  cx.Tth_Point = x;
+  if (c != 6 && c != 7 && c != 12 && c != 4) ps.eta(p, phase) = k.eta_l;
+  if (c == 11) ps.eta_right(p, phase) = k.eta_r;
+  if (c == 6) {
+    ps.eta(p, phase) = k.eta_l;
+    ps.pvii(p, phase) = k.pvii;
+  }
+  if (c == 4) {
+    cx.Trip_D = k.trip_d;
+    cx.Trip_Y = k.trip_y;
+    cx.Trip_X = k.trip_x;
+    ps.eta(p, phase) = k.eta_l;
+  }
+  const float eta_l = k.eta_l, eta_r = k.eta_r, n4 = k.n4;
+  // Asymmetry factor (codes 7 and 12 have it besides the axial divergence).
+  Asymmetry_Terms a;
+  if (k.any_asy) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
+  const bool floored = k.any_asy && 1.0f - a.d <= 0.0f;
+  // The shape.
+  float omega;
+  auto& ad = cx.Axial_Derivs;
+  const bool axial = c == 7 || c == 12;
+  if (axial) {
+    cx.Axial_SL = k.SL;
+    cx.Axial_DL = k.DL;
+    cx.Asym_Mode_Flag = false;
+    if (k.use_nodes) {
+      if (orbelin::math::Set_Axial_Asym_Nodes(nodes, k.SL, k.DL, k.Pr, false)) st.geometry_fills += 1;
+      orbelin::math::Prof_Axial_Asym(nodes, eta_l, H, 1.0f / H, x, ad[0], ad[1], ad[2], ad[3], ad[4], omega);
+    } else {
+      orbelin::math::Prof_Axial_Asym(cx.Own_Geometry, eta_l, H, 0.0f, 0.0f, x, k.Pr, ad[0], ad[1], ad[2],
+                                     ad[3], ad[4], omega, false, false);
+    }
+    cx.Dlog_Dx = 0.0f;
+  } else {
+    omega = Profile_Function(rc, p, c, xr, k.t);
+  }
+  const bool asym_on = k.asym_on;
+  const float xi = k.xi;
+  out.M = omega * a.A * k.factor;
+  out.derivatives = false;
+  if (!want) return true;
+  out.phi.fill(0.0f);
+  out.phi[static_cast<std::size_t>(Chain_Class::intensity)] = 1.0f;
+  const float OA = omega * a.A;
+  if (axial && !(OA > 1.0e-10f)) {
+    out.phi[0] = 0.0f;
+    out.derivatives = true;
+    return true;
+  }
+  auto phi = [&](Chain_Class k) -> float& { return out.phi[static_cast<std::size_t>(k)]; };
+  const float io = omega != 0.0f ? 1.0f / omega : 0.0f;
+  if (asym_on && !floored) {
+    phi(Chain_Class::asy_a) = a.fa / a.A;
+    phi(Chain_Class::asy_b) = a.fb / a.A;
+  }
+  if (axial) {
+    const float dlnY_dH = ad[1] * io + a.dlnA_dH;
+    const float dlnY_deta = ad[2] * io;
+    phi(Chain_Class::pos) = ad[0] * io + a.dlnA_dP;
+    if (asym_on) {
+      phi(Chain_Class::sl) = ad[3] * io;
+      phi(Chain_Class::dl) = ad[4] * io;
+    }
+    if (c == 7) {
+      if (k.HG > 0.0f) phi(Chain_Class::hg2) = (dlnY_dH * k.dh_dhg + dlnY_deta * k.de_dhg) / (2.0f * k.HG);
+      phi(Chain_Class::hl) = dlnY_dH * k.dh_dhl + dlnY_deta * k.de_dhl;
+    } else {
+      // Code 12: one width H = HG and eta = eta0 + X t + xi H.
+      phi(Chain_Class::eta) = dlnY_deta;
+      phi(Chain_Class::hg2) = (dlnY_dH + dlnY_deta * xi) / (2.0f * H);
+    }
+  } else {
+    const float D = cx.Dlog_Dx;
+    phi(Chain_Class::pos) = 2.0f * delta * D / (Hs * Hs) + a.dlnA_dP;
+    if (c == 11) {
+      const bool left = delta <= 0.0f;
+      const float P1 = PV_Height1(left ? eta_l : eta_r, xr);
+      const float dP_deta = P1 != 0.0f ? PV_Height1_Eta_Deriv(xr) / P1 : 0.0f;
+      const float nl = 0.25f * (1.0126586f * eta_l + 2.128934f) / n4;
+      const float nr = 0.25f * (1.0126586f * eta_r + 2.128934f) / n4;
+      const float e_l = (left ? dP_deta : 0.0f) - 0.25f * 1.0126586f * H / n4;
+      const float e_r = (left ? 0.0f : dP_deta) - 0.25f * 1.0126586f * Hr / n4;
+      phi(Chain_Class::eta) = e_l;
+      phi(Chain_Class::eta_r) = e_r;
+      // d ln / dH_l^2 and d ln / dH_r^2: the side's shape, both normalisations.
+      phi(Chain_Class::hg2) =
+          ((left ? xr * D / (H * H) : 0.0f) * 2.0f * H - nl + a.dlnA_dH + e_l * xi) / (2.0f * H);
+      if (Hr > 0.0f) phi(Chain_Class::hr2) = ((left ? 0.0f : xr * D / (Hr * Hr)) * 2.0f * Hr - nr) / (2.0f * Hr);
+    } else {
+      float dlnY_deta = 0.0f;
+      if (c == 5) {
+        dlnY_deta = PV_Eta_Deriv(xr) / (H * omega);
+        if (omega == 0.0f) dlnY_deta = 0.0f;
+      } else if (c == 6) {
+        const PVII_Values& v = k.pvii;
+        const float u = 1.0f + v[5] * xr;
+        dlnY_deta = xr * v[2] / u + v[4] - std::log(u);
+      } else if (c == 4 && omega != 0.0f) {
+        float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
+        Tripled_PV_Derivs(rc, p, 1, t1);
+        Tripled_PV_Derivs(rc, p, 2, t2);
+        Tripled_PV_Derivs(rc, p, 3, t3);
+        Tripled_PV_Derivs(rc, p, 4, t4);
+        const float iho = 1.0f / (H * omega);
+        dlnY_deta = t1 * iho;
+        phi(Chain_Class::trip_x) = t2 * iho;
+        phi(Chain_Class::trip_y) = t3 * iho;
+        phi(Chain_Class::trip_d) = t4 * iho;
+      }
+      phi(Chain_Class::eta) = dlnY_deta;
+      const float FW = (2.0f * xr * D - 1.0f) / (2.0f * H * H);
+      phi(Chain_Class::hg2) = FW + (a.dlnA_dH + (c == 5 ? dlnY_deta * xi : 0.0f)) / (2.0f * H);
+    }
+  }
+  phi(Chain_Class::pos_t) = phi(Chain_Class::pos) * k.dP_dt;
+  out.derivatives = true;
+  return true;
+}
+
+// Adds the background derivatives of point i at abscissa x to the row.
+void background_derivatives(Run_Context& rc, int i, int p, float x, std::vector<double>& row) {
+  run::Pattern_Record& pat = rc.Model.pattern(p);
+  const int n = static_cast<int>(row.size());
+  auto add = [&](int s, double v) {
+    const run::Param_Slot& ps = pat.slot(s);
+    if (ps.number >= 1 && ps.number <= n) row[static_cast<std::size_t>(ps.number - 1)] += ps.code * v;
+  };
+  Background_Cursor& cur = Profile(rc).cursor(p);
+  if (i < cur.last_point) cur.J = 1;
+  cur.last_point = i;
+  const int file_nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
+  if (refine::File_Background(pat)) {
+    std::array<float, 4> d{};
+    refine::Background_At_Point(rc, i, p, d);
+    for (int k = 0; k < 4; ++k) add(14 + k, d[static_cast<std::size_t>(k)]);
+  } else if (pat.Bkg_Refined && !pat.Bkg_Positions.empty()) {
+    // Linear between the nodes (as the refreshed background): flat before
+    // the first node and after the last.
+    const auto& pos = pat.Bkg_Positions;
+    const int nodes = static_cast<int>(pos.size());
+    if (nodes == 1 || !(x > pos.front())) {
+      add(14, 1.0);
+    } else if (!(x < pos.back())) {
+      add(13 + nodes, 1.0);
+    } else {
+      int& J = cur.J;
+      J = std::clamp(J, 1, nodes - 1);
+      if (x < pos[static_cast<std::size_t>(J - 1)]) J = 1;
+      while (J < nodes - 1 && x > pos[static_cast<std::size_t>(J)]) ++J;
+      const float p0 = pos[static_cast<std::size_t>(J - 1)], p1 = pos[static_cast<std::size_t>(J)];
+      const float dx = p1 - p0;
+      const double u = std::abs(dx) > 1.0e-4f ? (x - p0) / dx : 0.0;
+      add(13 + J, 1.0 - u);
+      add(14 + J, u);
+    }
+  } else if (file_nba == -5) {
+    const float mid = 0.5f * (pat.Thmin + pat.Thmax), half = pat.Thmax - pat.Thmin;
+    const float t = std::clamp(half != 0.0f ? 2.0f * (x - mid) / half : 0.0f, -1.0f, 1.0f);
+    const double th = std::acos(t);
+    add(14, 1.0);
+    for (int k = 1; k <= 23; ++k) add(14 + k, std::cos(k * th));
+  } else if (file_nba == -4) {
+    const double f = pat.Uni == 1 && pat.Thmax != 0.0f ? 180.0 / pat.Thmax : 1.0;
+    add(14, 1.0);
+    for (int k = 1; k <= 17; ++k) add(14 + k, std::cos(k * f * x * kDegRad));
+  } else {
+    const double xc = std::max(x, 0.1f);
+    const double u = pat.Bkpos != 0.0f ? xc / pat.Bkpos - 1.0 : 0.0;
+    double up = 1.0;
+    for (int k = 1; k <= 9; ++k) {
+      add(13 + k, up);
+      up *= u;
+    }
+    add(23, 1.0 / xc);
+    add(24, 1.0 / (xc * xc));
+    add(25, 1.0 / (xc * xc * xc));
+    if (file_nba == -1 && pat.Uni == 0 && pat.Lambda1 != 0.0f) {
+      const double q = 12.566371 * std::sin(x / 114.59156) / pat.Lambda1;
+      if (q > 0.0)
+        for (int k = 1; k <= 6; ++k) {
+          const double Rk = pat.slot(31 + k).value, Ak = pat.slot(25 + k).value;
+          const double qr = q * Rk;
+          if (qr == 0.0) {
+            add(25 + k, 1.0);
+            continue;
+          }
+          add(25 + k, std::sin(qr) / qr);
+          add(31 + k, Ak * (qr * std::cos(qr) - std::sin(qr)) / (qr * Rk));
+        }
+    }
+  }
+  if (pat.MORE == 2 || pat.MORE == 3) {
+    const auto& all = rc.State<refine::Background_Profiles>().Profiles;
+    if (static_cast<std::size_t>(p) <= all.size()) {
+      const auto& profiles = all[static_cast<std::size_t>(p - 1)];
+      for (int k = 1; k <= std::min(pat.Add_Bkg_Count, static_cast<int>(profiles.size())); ++k) {
+        const auto& prof = profiles[static_cast<std::size_t>(k - 1)];
+        if (i >= 1 && i <= static_cast<int>(prof.size())) add(290 + k, prof[static_cast<std::size_t>(i - 1)]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last) {
+  auto& w = rc.Arrays;
+  run::Pattern_Record& pat = rc.Model.pattern(p);
+  Profile_State& st = Profile(rc);
+  const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
+  const int n = st.n;
+  const bool lsq = std::abs(pat.Job) < 2;
+  const bool want = lsq && n > 0;
+  std::vector<double>& row = st.point_deriv;
+  if (want) std::fill(row.begin(), row.end(), 0.0);
+  double ycal = 0.0;
+  Point_Shape s;
+  for (int r = first; first > 0 && r <= last; ++r) {
+    const bool ok = reflection_at(rc, p, r, x, want, s);
+    if (!ok) continue;
+    const auto R = static_cast<std::size_t>(r);
+    ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
+    if (!want || !s.derivatives) continue;
+    const Reflection_Slot& slot = st.slot(r);
+    const double M = s.M;
+    for (const Chain_Entry& e : slot.entries)
+      row[static_cast<std::size_t>(e.j)] += M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
+  }
+  if (want) background_derivatives(rc, i, p, x, row);
+  w.YC(I, P) = static_cast<float>(ycal);
+  if (!lsq) return;
+  // Weight and accumulate.
+  const double B = refine::Background_At_Point(rc, i, p);
+  const double y = w.Y(I, P);
+  const double c = ycal + B;
+  const double e = y - c;
+  const float* wr = w.WGHT.allocated ? w.WGHT(p).Values : nullptr;
+  double var = w.VAR(I, P);
+  double wt;
+  switch (pat.Iwg) {
+    case 1: {
+      const int iww = w.IWW.allocated ? w.IWW(I, P) : 1;
+      // The counting factor: the pattern's normalisation of the counts.
+      const double cf = pat.Cnorm != 0.0f ? pat.Cnorm : 1.0;
+      double v = std::abs(c / (iww != 0 ? iww : 1)) * cf;
+      w.VAR(I, P) = static_cast<float>(v);
+      wt = v > 0.0 ? 1.0 / v : 0.0;
+      break;
+    }
+    case 2: {
+      const double g = 0.2 * (2.0 * c + y) / 3.0;
+      wt = 1.0 / (g * g + var);
+      break;
+    }
+    case 3: {
+      // Values holds the 2nd to 7th reals of the record: a, b, (c), d, (e), f.
+      const double a = wr ? wr[0] : 0.0, b = wr ? wr[1] : 0.0, d = wr ? wr[3] : 0.0, f = wr ? wr[5] : 0.0;
+      const double Pv = f * y + (1.0 - f) * c;
+      wt = 1.0 / ((a * Pv) * (a * Pv) + var + b * Pv + d);
+      break;
+    }
+    default:
+      wt = var > 0.0 ? 1.0 / var : 0.0;
+      break;
+  }
+  if (!std::isfinite(wt) || wt < 0.0) wt = 0.0;
+  if (n > 0) refine::Normal_Equations(rc).Add_Row(std::span<const double>(row), wt * pat.W_PAT, e);
+}
+
+float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
+  Point_Shape s;
+  if (!reflection_at(rc, p, r, x, false, s)) return 0.0f;
+  const float scale = rc.Model.phase_pattern(Decode_IREFS(rc.Arrays.IREFS(static_cast<std::size_t>(r),
+                                                                            static_cast<std::size_t>(p)))
+                                                  .phase,
+                                              p)
+                          .slot(1)
+                          .value;
+  const float f = rc.Arrays.REFS(static_cast<std::size_t>(r), 3, static_cast<std::size_t>(p));
+  return scale != 0.0f && f != 0.0f ? s.M / (scale * f) : 0.0f;
+}
+
+}  // namespace engine::profile

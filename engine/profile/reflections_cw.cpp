@@ -1,0 +1,384 @@
+// The quantities of one constant-wavelength reflection, formed once per
+// cycle: position, widths, shape, F^2 with its correction, and the
+// derivative entries of the reflection's ring-buffer slot.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/data/preferred_orientation.h"
+#include "engine/profile/broadening.h"
+#include "engine/profile/listing.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/profile/peak_functions.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::profile {
+
+namespace {
+
+constexpr float kDeg2T = 114.59155f;  // 360 / pi: radians of theta to degrees of 2theta
+constexpr float kRadT = 0.0087266463f;  // pi / 360: degrees of 2theta to radians of theta
+
+void width_message(Run_Context& rc, const char* what, float tth, int phase, const char* fix) {
+  if (std::ostream* out = Listing(rc))
+    *out << what << orbelin::text::Write_F(tth, 10, 4) << " for phase no. "
+         << orbelin::text::Write_I(phase, 3) << fix << '\n';
+}
+
+}  // namespace
+
+void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
+  auto& w = rc.Arrays;
+  run::PCR_Model& m = rc.Model;
+  Profile_State& st = Profile(rc);
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const int n = st.n;
+  for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
+
+  const Reflection_Code rcode = Decode_IREFS(w.IREFS(R, P));
+  const int phase = rcode.phase;
+  if (phase < 1 || phase > m.Nph) return;
+  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
+  if (pp.Contribution == 0) return;
+  const run::Phase_Record& ph = m.phase(phase);
+  const run::Pattern_Record& pat = m.pattern(p);
+  const int code = pp.Npr;
+  const int lc = rcode.wavelength == 2 ? 2 : 1;
+  auto PAR = [&](int k) { return pp.slot(k).value; };
+
+  // Widths parameters (the second wavelength may have its own).
+  const bool own2 = lc == 2 && pat.Ratio_Negative;  // the second wavelength's U, V, W given
+  const int kU = own2 ? 43 : 3;
+  const float U = PAR(kU), V = PAR(kU + 1), W = PAR(kU + 2), IG = PAR(34);
+
+  // Special reflection parameters.
+  const bool special = (w.SPEC_REF(R, P) & 1) != 0;
+  const int k0 = special ? w.ICOD(R, P) : 0;
+  float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
+  if (special && k0 >= 1 && k0 + 4 <= run::MPAR) {
+    dHG2 = PAR(k0);
+    dHL = PAR(k0 + 1);
+    dShift = PAR(k0 + 2);
+    dU = PAR(k0 + 3);
+    dY = PAR(k0 + 4);
+  }
+
+  // Real indices.
+  const int iv = w.IHKL(R, P);
+  run::Vec3F h{static_cast<float>(rcode.h), static_cast<float>(rcode.k), static_cast<float>(rcode.l)};
+  float sigma_v = 1.0f;
+  const bool satellite = iv != 0 && std::abs(iv) <= static_cast<int>(ph.Vectors.size());
+  if (satellite) {
+    const run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
+    sigma_v = iv < 0 ? -1.0f : 1.0f;
+    for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
+  }
+
+  // 1/d^2 and the angles.
+  const float A = PAR(6), B = PAR(7), C = PAR(8), D = PAR(9), E = PAR(10), F = PAR(11);
+  const float hh = h[0], kk = h[1], ll = h[2];
+  const float Q = A * hh * hh + B * kk * kk + C * ll * ll + D * kk * ll + E * hh * ll + F * hh * kk;
+  const float lambda = lc == 2 ? pat.Lambda2 : pat.Lambda1;
+  const float sin2 = Q * lambda * lambda / 4.0f;
+  if (!(sin2 <= 1.0f) || !(Q > 0.0f)) return;
+  const float s2 = Q / 4.0f;
+  const float cos2 = 1.0f - sin2;
+  const float tan2 = sin2 / cos2;
+  const float d = 1.0f / std::sqrt(Q);
+  const float tant = std::sqrt(tan2);
+  const float theta = std::atan(tant);
+  const float sint = std::sin(theta), cost = std::cos(theta);
+  const float tan2t = std::tan(2.0f * theta);
+  Reflection_Slot& slot = st.slot(r);
+  slot.reflection = r;
+  slot.code = code;
+  slot.tan_t = tant;
+  slot.tan_2t = tan2t;
+  slot.entries.clear();
+  slot.cache.ready = false;
+  const std::size_t ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
+  if (w.TANN.allocated && ring <= w.TANN.data.size()) {
+    w.TANN(static_cast<int>(ring)) = tant;
+    w.TANN2(static_cast<int>(ring)) = tan2t;
+  }
+
+  // Axis term of the Gaussian width.
+  float a_ax = 0.0f;
+  {
+    const int t = ph.Axis_Term_Code;
+    auto nz = [](float x) { return std::lround(x) != 0; };
+    const run::Vec3F& cf = ph.Axis_Term_Coef;
+    if (t == 1 && (nz(kk) || nz(ll))) a_ax = hh * cf[0] * cf[0] * d;
+    if (t == 2 && (nz(ll) || nz(hh))) a_ax = kk * cf[1] * cf[1] * d;
+    if (t == 3 && (nz(kk) || nz(hh))) a_ax = ll * cf[2] * cf[2] * d;
+  }
+  const float A_ax = kDeg2T * lambda * a_ax / cost;
+
+  // The reciprocal quadratic form and the broadening terms.
+  run::Mat3F Qm{};
+  Qm[0][0] = A;
+  Qm[1][1] = B;
+  Qm[2][2] = C;
+  Qm[1][2] = D;
+  Qm[0][2] = E;
+  Qm[0][1] = F;
+  Broadening_Derivs dS{}, dSz{}, dSh{};
+  const float S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
+  const float Fsz = Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
+  const float xi = PAR(33);
+  const float RS = std::sqrt(std::abs(S));
+  float Up, Xp = 0.0f, Yp = 0.0f;
+  if (code == 7) {
+    Up = U + dU + S * (1.0f - xi) * (1.0f - xi);
+    slot.hss = RS;
+    Xp = xi * RS + PAR(15);
+    Yp = dY + Fsz + PAR(16);
+  } else {
+    Up = U + S;
+    slot.hss = 0.0f;
+  }
+  if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot.hss;
+  const float Shv = Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr);
+  const float tth = dShift + Shv + 2.0f * theta * 57.29578f;
+  w.REFS(R, 2, P) = tth;
+  w.REFS(R, 4, P) = d;
+  const bool asym = !(tth > pat.AsyLim);
+  slot.asym = asym;
+
+  // Gaussian width.
+  const float SyCos = pat.slot(2).value, SySin = pat.slot(3).value;
+  const float tth_d = tth + SyCos * (pat.Displacement_Cos2T ? std::cos(2.0f * theta) : cost) +
+                      SySin * std::sin(2.0f * theta);
+  const bool low = !(tth_d > 90.0f);
+  float HG2 = W + w.GGI(R, P) + dHG2 + IG / cos2 + A_ax * A_ax + (V + Up * tant) * tant;
+  if (code == 11 && low) HG2 += PAR(41) / tan2;
+  if (HG2 < 0.0f) {
+    g_flag = true;
+    w.HALFG(R, P) = 1.0e-10f;
+    width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase, " -> Fixing to HG=1.0e-10");
+  } else {
+    w.HALFG(R, P) = std::sqrt(HG2);
+  }
+  const float HG = w.HALFG(R, P);
+  float HL = 0.0f;
+  if (code == 7) {
+    HL = dHL + w.CCI(R, P) + Xp * tant + Yp / cost;
+    if (HL < 0.0f) {
+      HL = 1.0e-10f;
+      l_flag = true;
+      width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
+    }
+    w.HALFL(R, P) = HL;
+    float H = 0.0f, eta = 0.0f;
+    TCH_FWHM_Eta(HG, HL, H, eta);
+    w.GAM(R, P) = eta;
+    w.REFS(R, 1, P) = H;
+  } else {
+    w.REFS(R, 1, P) = HG;
+  }
+  float HR2 = 0.0f;
+  if (code == 11) {
+    HR2 = IG / cos2 + ((S + PAR(46)) * tant + PAR(47)) * tant + PAR(48);
+    if (!low) HR2 += PAR(42) / tan2;
+    w.HALFL(R, P) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
+  }
+
+  // Structure factor.
+  float F2 = w.FF(R, P);
+  const int jbt = ph.Jbt;
+  const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
+  if (!matching) {
+    Structure_Factor_Kernel* k = jbt >= -15 && jbt <= 15 ? &st.kernel(jbt) : nullptr;
+    const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
+    if (k != nullptr && *k) F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
+    w.FF(R, P) = F2;
+  }
+
+  // Corrections: CORR and the derivatives of the intensity parameters.
+  float I = F2;
+  data::PO_CW(rc, p, lc, r, phase, Q, s2, h, Qm, sint, I, n > 0 ? 1 : 0);
+  st.reflections_calculated += 1;
+  if (n == 0) return;
+
+  // Derivative entries.
+  auto& entries = slot.entries;
+  auto add = [&](const run::Param_Slot& s, Chain_Class kind, float value) {
+    if (s.number < 1 || s.number > n || value == 0.0f) return;
+    if (kind == Chain_Class::intensity)
+      w.DERIV(s.number) += s.code * value;
+    else
+      entries.push_back({s.number - 1, kind, s.code * value});
+  };
+  auto par = [&](int k) -> const run::Param_Slot& { return pp.slot(k); };
+  auto glb = [&](int k) -> const run::Param_Slot& { return pat.slot(k); };
+
+  if (PAR(1) != 0.0f) add(par(1), Chain_Class::intensity, I / PAR(1));
+
+  // Derivatives of the widths and of the shape by theta and by the stored
+  // position, for the parameters that move them (cell, wavelength, shifts).
+  const float sec2 = 1.0f / cos2;
+  float dHG2_dth = 2.0f * IG * tant * sec2 + (V + 2.0f * Up * tant) * sec2;
+  if (code == 11 && low) dHG2_dth -= 2.0f * PAR(41) * sec2 / (tan2 * tant);
+  const float dHL_dth = code == 7 ? Xp * sec2 + Yp * tant / cost : 0.0f;
+  float dHR2_dth = 0.0f;
+  if (code == 11) {
+    dHR2_dth = 2.0f * IG * tant * sec2 + (2.0f * (S + PAR(46)) * tant + PAR(47)) * sec2;
+    if (!low) dHR2_dth -= 2.0f * PAR(42) * sec2 / (tan2 * tant);
+  }
+  float deta_dt = 0.0f, detar_dt = 0.0f;  // by the stored position
+  if (code == 5 || code == 11 || code == 12) deta_dt = PAR(15);
+  if (code == 11) detar_dt = PAR(50);
+  if (code == 6)
+    deta_dt = -100.0f * PAR(15) / (tth * tth) - 20000.0f * PAR(16) / (tth * tth * tth);
+  // -d(1/tan(theta))/dtheta and -d(1/tan(2 theta))/dtheta, the entries of
+  // dA per Asy parameter being -1/tan.
+  const float dcot = 1.0f / sin2;
+  const float s2t = std::sin(2.0f * theta);
+  const float dcot2 = 2.0f / (s2t * s2t);
+  // e = I d(2theta)/dp of a parameter that moves the stored position;
+  // through_theta when it moves theta as well.
+  auto add_position = [&](const run::Param_Slot& s, float e, bool through_theta) {
+    add(s, Chain_Class::pos_t, e);
+    if (deta_dt != 0.0f) add(s, Chain_Class::eta, e * deta_dt);
+    if (detar_dt != 0.0f) add(s, Chain_Class::eta_r, e * detar_dt);
+    if (!through_theta) return;
+    const float dth = e * kRadT;
+    if (HG2 >= 0.0f) add(s, Chain_Class::hg2, dth * dHG2_dth);
+    if (code == 7 && HL > 1.0e-10f) add(s, Chain_Class::hl, dth * dHL_dth);
+    if (code == 11 && HR2 >= 0.0f) add(s, Chain_Class::hr2, dth * dHR2_dth);
+    if (asym) {
+      // A = 1 - d depends on theta through 1/tan(theta) and 1/tan(2 theta).
+      add(s, Chain_Class::asy_a, dth * (PAR(14) * dcot + PAR(36) * dcot2));
+      add(s, Chain_Class::asy_b, dth * (PAR(35) * dcot + PAR(37) * dcot2));
+    }
+  };
+
+  // Shifts of the hkl-dependent model.
+  if (ph.ModS != 0) {
+    const std::vector<int> sh = Shift_Derivative_Slots(ph);
+    for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j)
+      add_position(par(sh[j]), I * dSh[j], false);
+  }
+  // Cell: I d(2theta)/dA = I (lambda^2 / 4) (360 / pi) / (2 sin cos) h^2.
+  const float Pc = 0.5f * (lambda * lambda / 4.0f) * kDeg2T / (sint * cost);
+  add_position(par(6), I * Pc * hh * hh, true);
+  add_position(par(7), I * Pc * kk * kk, true);
+  add_position(par(8), I * Pc * ll * ll, true);
+  add_position(par(9), I * Pc * kk * ll, true);
+  add_position(par(10), I * Pc * hh * ll, true);
+  add_position(par(11), I * Pc * hh * kk, true);
+  if (satellite) {
+    const run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
+    const float gx = E * ll + F * kk + 2.0f * A * hh;
+    const float gy = D * ll + 2.0f * B * kk + F * hh;
+    const float gz = 2.0f * C * ll + D * kk + E * hh;
+    const float g3[3] = {gx, gy, gz};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const int num = static_cast<int>(v.Number[c]);
+      if (num < 1 || num > n) continue;
+      run::Param_Slot s;
+      s.number = num;
+      s.code = v.Code[c];  // the multiplier once the codewords are decoded
+      add_position(s, I * Pc * sigma_v * g3[c], true);
+    }
+  }
+
+  // Gaussian width.
+  const float left2 = HG2 >= 0.0f ? 1.0f : 0.0f;  // a fixed width has no derivatives
+  add(par(kU), Chain_Class::hg2, left2 * I * tan2);
+  add(par(kU + 1), Chain_Class::hg2, left2 * I * tant);
+  add(par(kU + 2), Chain_Class::hg2, left2 * I);
+  add(par(34), Chain_Class::hg2, left2 * I / cos2);
+  const float right2 = code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f;
+  if (code == 11) add(par(34), Chain_Class::hr2, right2 * I / cos2);
+  // Strain.
+  const float sgn = S < 0.0f ? -1.0f : 1.0f;
+  for (int j = 0; j < 15; ++j) {
+    if (dS[static_cast<std::size_t>(j)] == 0.0f) continue;
+    const float ds = I * dS[static_cast<std::size_t>(j)];
+    if (code == 7) {
+      add(par(18 + j), Chain_Class::hg2, left2 * ds * (1.0f - xi) * (1.0f - xi) * tan2);
+      if (RS > 0.0f && HL > 1.0e-10f) add(par(18 + j), Chain_Class::hl, ds * xi * tant * sgn / (2.0f * RS));
+    } else {
+      add(par(18 + j), Chain_Class::hg2, left2 * ds * tan2);
+      if (code == 11) add(par(18 + j), Chain_Class::hr2, right2 * ds * tan2);
+    }
+  }
+  // xi, X, Y and the shape parameters.
+  const float live_l = code == 7 && HL > 1.0e-10f ? 1.0f : 0.0f;
+  if (code == 7) {
+    add(par(33), Chain_Class::hg2, left2 * I * (-2.0f) * (1.0f - xi) * S * tan2);
+    add(par(33), Chain_Class::hl, live_l * I * RS * tant);
+    add(par(15), Chain_Class::hl, live_l * I * tant);
+    add(par(16), Chain_Class::hl, live_l * I / cost);
+    if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
+      for (int j = 0; j < 9; ++j) add(par(51 + j), Chain_Class::hl, live_l * I * dSz[static_cast<std::size_t>(j)] / cost);
+  } else if (code == 5 || code == 12 || code == 11) {
+    add(par(17), Chain_Class::eta, I);
+    add(par(15), Chain_Class::eta, I * tth);
+    add(par(33), Chain_Class::eta, I * w.REFS(R, 1, P));
+  } else if (code == 6) {
+    add(par(17), Chain_Class::eta, I);
+    add(par(15), Chain_Class::eta, 100.0f * I / tth);
+    add(par(16), Chain_Class::eta, 10000.0f * I / (tth * tth));
+  } else if (code == 4) {
+    add(par(17), Chain_Class::eta, I);
+    add(par(15), Chain_Class::trip_x, I);
+    add(par(16), Chain_Class::trip_y, I);
+    add(par(41), Chain_Class::trip_d, I * tant * 57.29578f);
+    add(par(42), Chain_Class::trip_y, I * tant);
+  }
+  if (code == 11) {
+    add(par(46), Chain_Class::hr2, right2 * I * tan2);
+    add(par(47), Chain_Class::hr2, right2 * I * tant);
+    add(par(48), Chain_Class::hr2, right2 * I);
+    add(par(49), Chain_Class::eta_r, I);
+    add(par(50), Chain_Class::eta_r, I * tth);
+    if (low)
+      add(par(41), Chain_Class::hg2, left2 * I / tan2);
+    else
+      add(par(42), Chain_Class::hr2, right2 * I / tan2);
+  }
+  const bool axial = code == 7 || code == 12;
+  if (axial && asym) {
+    add(par(41), Chain_Class::sl, I);
+    add(par(42), Chain_Class::dl, I);
+  }
+  // Special reflection.
+  if (k0 >= 1 && k0 + 4 <= run::MPAR) {
+    add(par(k0), Chain_Class::hg2, left2 * I);
+    add_position(par(k0 + 2), I, false);
+    if (code == 7) {
+      add(par(k0 + 1), Chain_Class::hl, live_l * I);
+      add(par(k0 + 3), Chain_Class::hg2, left2 * I * tan2);
+      add(par(k0 + 4), Chain_Class::hl, live_l * I / cost);
+    }
+  }
+  // Zero and displacements act on the displaced position; the wavelength
+  // moves theta.
+  const float kdisp = pat.Displacement_Cos2T ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
+  const float sdisp = std::sin(tth * 0.017453292f);
+  add(glb(1), Chain_Class::pos, I);
+  add(glb(2), Chain_Class::pos, I * kdisp);
+  add(glb(3), Chain_Class::pos, I * sdisp);
+  if (pat.Lambda1 != 0.0f) add_position(glb(9), I * kDeg2T * tant / pat.Lambda1, true);
+  if (pp.Ph_Shift != 0) {
+    add(par(95), Chain_Class::pos, I);
+    add(par(96), Chain_Class::pos, I * kdisp);
+    add(par(97), Chain_Class::pos, I * sdisp);
+  }
+  // Asymmetry.
+  if (asym) {
+    add(par(14), Chain_Class::asy_a, -I / tant);
+    add(par(35), Chain_Class::asy_b, -I / tant);
+    add(par(36), Chain_Class::asy_a, -I / tan2t);
+    add(par(37), Chain_Class::asy_b, -I / tan2t);
+  }
+  // The intensity entries gathered in DERIV.
+  for (int j = 1; j <= n; ++j) {
+    const float v = w.DERIV(j);
+    if (v != 0.0f) entries.push_back({j - 1, Chain_Class::intensity, v});
+  }
+}
+
+}  // namespace engine::profile
