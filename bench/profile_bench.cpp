@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -113,9 +113,17 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
   return rc;
 }
 
+// The thread's processor time: the machine is shared, so wall time would
+// measure the other jobs as well.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double floor_seconds(long long n) {
   volatile float sink = 0.0f;
-  const auto a = std::chrono::steady_clock::now();
+  const double a = cpu_seconds();
   float x = 0.001f, acc = 0.0f;
   for (long long i = 0; i < n; ++i) {
     acc += std::exp(-x) / (1.0f + x);
@@ -123,7 +131,7 @@ double floor_seconds(long long n) {
   }
   sink = acc;
   (void)sink;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+  return cpu_seconds() - a;
 }
 
 // One pass; the contributions (point, reflection) within the windows.
@@ -152,13 +160,14 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam) {
     const long long f0 = st.geometry_fills;
     // A new cycle: the positions move a little, so every node table is filled again.
     rc->Model.pattern(1).slot(1).value = rc->Model.pattern(1).slot(1).value == 0.0f ? 1.0e-4f : 0.0f;
-    const auto a = std::chrono::steady_clock::now();
+    const double a = cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    ours += cpu_seconds() - a;
     fills = st.geometry_fills - f0;
     fl += floor_seconds(n);
   }
   state.counters["contributions"] = static_cast<double>(n);
+  state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
   state.counters["ratio_to_exp_div"] = ours / fl;
   state.counters["geometry_fills_per_reflection"] = static_cast<double>(fills) / kReflections;
 }

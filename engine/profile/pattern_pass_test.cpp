@@ -198,7 +198,11 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
   if (code == 7) {
     add('P', 15, 2e-3f);  // X
     add('P', 16, 2e-3f);  // Y
-  } else if (code != 0 && code != 6) {
+  } else if (code == 6) {
+    add('P', 17, 2e-3f);  // m0, X, Y
+    add('P', 15, 2e-3f);
+    add('P', 16, 5e-4f);
+  } else if (code != 0) {
     add('P', 17, 1e-2f);  // eta0, X
     add('P', 15, 2e-4f);
   }

@@ -166,34 +166,15 @@ Asymmetry_Terms Asymmetry_Factor(bool on, float delta, float H, const std::array
 }
 
 PVII_Values Pearson_VII_Values(float m) {
-  double R, dR;
-  if (m > 50.0f) {
-    // Past the range of the recurrence: R = exp(lgamma(m) - lgamma(m - 1/2))
-    // and R'/R = psi(m) - psi(m - 1/2).
-    const double md = m;
-    R = std::exp(std::lgamma(md) - std::lgamma(md - 0.5));
-    dR = R * (digamma_large(md) - digamma_large(md - 0.5));
-  } else {
-    const int n = static_cast<int>(m - 0.6f);
-    const float f = m - static_cast<float>(n);
-    int j = static_cast<int>((f - 0.6f) / 0.02f + 1.0001f);
-    j = std::clamp(j, 1, 51);
-    const float t = f - (0.6f + 0.02f * static_cast<float>(j - 1));
-    const auto J = static_cast<std::size_t>(j - 1);
-    R = Gamma_Ratio_Table[J] + (Gamma_Ratio_Table[J + 1] - Gamma_Ratio_Table[J]) * t / 0.02f;
-    dR = Gamma_Ratio_Deriv_Table[J] +
-         (Gamma_Ratio_Deriv_Table[J + 1] - Gamma_Ratio_Deriv_Table[J]) * t / 0.02f;
-    for (int s = 0; s < n; ++s) {
-      const double g = static_cast<double>(f) + s;
-      const double gh = g - 0.5;
-      dR = dR * g / gh - 0.5 * R / (gh * gh);
-      R = R * g / gh;
-    }
-    // R'/R from the digamma function: the tabulated derivative, raised by
-    // the recurrence, loses its accuracy to cancellation (1e-3 at m = 2,
-    // 1e-1 at m = 3.7), and the chain factor of m needs d ln C/dm itself.
-    dR = R * (digamma(m) - digamma(static_cast<double>(m) - 0.5));
-  }
+  // R = Gamma(m)/Gamma(m - 1/2) from lgamma and R'/R = psi(m) - psi(m - 1/2)
+  // for every m.  The tabulated R interpolated linearly has a slope that
+  // jumps at the nodes by ~1 % of R', and d ln C/dm = R'/R - a/m^2 is a
+  // small difference (0.07 at m = 2.2), so the table's value and any
+  // derivative disagree by up to 20 %; the closed forms keep C and its
+  // derivative consistent.  They agree with the table at its nodes.
+  const double md = m;
+  const double R = std::exp(std::lgamma(md) - std::lgamma(md - 0.5));
+  const double dR = R * (digamma(md) - digamma(md - 0.5));
   PVII_Values v{};
   const double p = std::exp2(1.0 / m);
   const double w2 = p - 1.0;

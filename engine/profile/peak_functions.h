@@ -98,8 +98,8 @@ void Asymmetry_Fa_Fb(float z, float& fa, float& fb);
 void Asymmetry_Fa_Fb_Derivs(float z, float& dfa, float& dfb);
 
 // The seven Pearson VII values of m (at least 0.6: the caller checks).
-// Up to m = 50 from the table and the upward recurrence; above it from
-// lgamma and digamma.
+// R and R'/R from lgamma and digamma for every m; the table holds the same
+// R at its nodes.
 PVII_Values Pearson_VII_Values(float m);
 // From Shape_Eta(p, Cur_Phase) into PVII_Aux(p, Cur_Phase); m below 0.6
 // writes its line to the listing and stops the run.

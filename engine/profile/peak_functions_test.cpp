@@ -74,17 +74,20 @@ TEST(PeakFunctionsTest, PearsonVIIAgainstGammaFunctions) {
   for (const auto& r : read_rows("pearson_vii.tsv")) {
     const auto m = static_cast<float>(r[0]);
     const PVII_Values v = Pearson_VII_Values(m);
-    // The table is interpolated linearly in steps of 0.02, which near
-    // m = 0.6 (where R'' is largest) costs up to 1e-3 of C.
-    EXPECT_NEAR(v[6], r[1], 1.2e-3 * r[1]) << "C(" << m << ")";
+    EXPECT_NEAR(v[6], r[1], 2e-6 * r[1]) << "C(" << m << ")";
     // dlnC/dm = R'/R - a/m^2.
     const double rr = v[4] + v[1] / (static_cast<double>(m) * m);
-    EXPECT_NEAR(rr, r[2], 2.5e-2 * std::abs(r[2]) + 1e-7) << "R'/R(" << m << ")";
+    EXPECT_NEAR(rr, r[2], 1e-5 * std::abs(r[2]) + 1e-7) << "R'/R(" << m << ")";
   }
-  // Continuous across m = 50 where the table's recurrence gives way.
-  const PVII_Values a = Pearson_VII_Values(49.999f), b = Pearson_VII_Values(50.001f);
-  EXPECT_NEAR(a[6], b[6], 3e-5 * a[6]);
-  EXPECT_NEAR(a[4], b[4], 1e-4);
+  // The factor of m is the derivative of ln C itself (no jump at the
+  // table's nodes, m = 2.22 among them).
+  for (const float m : {0.7f, 1.3f, 2.22f, 3.7f, 60.0f}) {
+    const double h = 1e-3;
+    const double num = (std::log(Pearson_VII_Values(static_cast<float>(m + h))[6]) -
+                        std::log(Pearson_VII_Values(static_cast<float>(m - h))[6])) /
+                       (static_cast<float>(m + h) - static_cast<float>(m - h));
+    EXPECT_NEAR(Pearson_VII_Values(m)[4], num, 2e-3 * std::abs(num) + 2e-5) << m;
+  }
 }
 
 TEST(PeakFunctionsTest, TchPseudoVoigtAgainstVoigt) {

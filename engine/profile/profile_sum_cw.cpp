@@ -108,9 +108,8 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
 // The shape of reflection r at abscissa x and, when wanted, the factors
 // d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
 // Wdt widths of the point.
-bool reflection_at(Run_Context& rc, int p, int r, float x, bool want, Point_Shape& out) {
-  Profile_State& st = Profile(rc);
-  Peak_Shape_State& ps = Peak_Shapes(rc);
+bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, float x,
+                   bool want, Point_Shape& out) {
   Profile_Context& cx = ps.Context;
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   Reflection_Slot& held = st.slot(r);
@@ -343,6 +342,7 @@ void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last)
   auto& w = rc.Arrays;
   run::Pattern_Record& pat = rc.Model.pattern(p);
   Profile_State& st = Profile(rc);
+  Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const int n = st.n;
   const bool lsq = std::abs(pat.Job) < 2;
@@ -352,7 +352,7 @@ void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last)
   double ycal = 0.0;
   Point_Shape s;
   for (int r = first; first > 0 && r <= last; ++r) {
-    const bool ok = reflection_at(rc, p, r, x, want, s);
+    const bool ok = reflection_at(rc, st, ps, p, r, x, want, s);
     if (!ok) continue;
     const auto R = static_cast<std::size_t>(r);
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
@@ -405,7 +405,7 @@ void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last)
 
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
-  if (!reflection_at(rc, p, r, x, false, s)) return 0.0f;
+  if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), p, r, x, false, s)) return 0.0f;
   const float scale = rc.Model.phase_pattern(Decode_IREFS(rc.Arrays.IREFS(static_cast<std::size_t>(r),
                                                                             static_cast<std::size_t>(p)))
                                                   .phase,
