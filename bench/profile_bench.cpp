@@ -153,23 +153,31 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam) {
   profile::Order_Reflections(*rc, 1, kPoints);
   const long long n = contributions(*rc);
   double ours = 0.0, fl = 0.0;
-  long long fills = 0;
+  long long fills = 0, nodes = 0;
   for (auto _ : state) {
     refine::Normal_Equations(*rc).Reset(nparam);
     auto& st = profile::Profile(*rc);
-    const long long f0 = st.geometry_fills;
+    const long long f0 = st.geometry_fills, e0 = st.node_evaluations;
     // A new cycle: the positions move a little, so every node table is filled again.
     rc->Model.pattern(1).slot(1).value = rc->Model.pattern(1).slot(1).value == 0.0f ? 1.0e-4f : 0.0f;
     const double a = cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
     ours += cpu_seconds() - a;
     fills = st.geometry_fills - f0;
+    nodes = st.node_evaluations - e0;
     fl += floor_seconds(n);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
   state.counters["ratio_to_exp_div"] = ours / fl;
   state.counters["geometry_fills_per_reflection"] = static_cast<double>(fills) / kReflections;
+  if (nodes > 0) {
+    // Per quadrature node: the pass's time over its node evaluations, against
+    // the floor per operation.
+    state.counters["nodes_per_contribution"] = static_cast<double>(nodes) / static_cast<double>(n);
+    state.counters["ratio_per_node_to_exp_div"] =
+        (ours / static_cast<double>(nodes)) / (fl / static_cast<double>(n));
+  }
 }
 
 void BM_PatternPass_SymmetricValue(benchmark::State& state) { run_pass(state, 0.0f, 0); }

@@ -441,3 +441,99 @@ TEST(Pattern_Pass, RefusesAPhaseWithoutItsKernel) {
 
 }  // namespace
 }  // namespace engine::profile
+
+namespace engine::profile {
+namespace {
+
+// The profile value of each reflection, as the results writers take it:
+// their sum times scale, intensity factor and intensity is the point's YC,
+// also for reflections whose ring-buffer slots were taken by later ones.
+TEST(Reflection_Profile_At, SumsToTheCalculatedProfile) {
+  Small_Pattern f(7);
+  f.pat().Wdt = 6.0f;
+  f.pp().slot(41).value = 0.02f;
+  f.pp().slot(42).value = 0.015f;
+  f.run(false, true);
+  bool g = false, l = false;
+  Pattern_Pass(f.t.rc, 1, g, l);
+  auto& w = f.t.rc.Arrays;
+  for (const bool taken : {false, true}) {
+    // Then as if later reflections had taken every slot.
+    if (taken)
+      for (Reflection_Slot& s : Profile(f.t.rc).slots) s.reflection = 0;
+    for (int i = 1; i <= f.npts; i += 7) {
+      const auto I = static_cast<std::size_t>(i);
+      double y = 0.0;
+      for (int r = 1; r <= f.nref; ++r) {
+        const auto R = static_cast<std::size_t>(r);
+        y += Reflection_Profile_At(f.t.rc, 1, r, w.TXV(I, 1)) * f.pp().slot(1).value * w.REFS(R, 3, 1) *
+             w.FF(R, 1) * w.CORR(R, 1);
+      }
+      EXPECT_NEAR(y, w.YC(I, 1), 1e-4 * std::max(1.0, static_cast<double>(w.YC(I, 1))))
+          << "point " << i << (taken ? ", slots taken" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::profile
+
+namespace engine::profile {
+namespace {
+
+// Least squares through the pass: from a start away from the true values,
+// the cycles of the normal equations that the pass accumulates recover
+// the scale, W, Zero and the first metric coefficient of a code-7 pattern
+// with axial divergence and asymmetry.
+TEST(Pattern_Pass, CyclesRecoverThePattern) {
+  Small_Pattern f(7);
+  f.pat().Wdt = 10.0f;
+  f.pp().slot(41).value = 0.02f;
+  f.pp().slot(42).value = 0.015f;
+  auto& w = f.t.rc.Arrays;
+  const std::vector<std::pair<char, int>> places{{'P', 1}, {'P', 5}, {'G', 1}, {'P', 6}};
+  std::vector<float> truth;
+  for (const auto& [k, s] : places) truth.push_back(f.value(k, s));
+  f.run(false, true);  // the reflections of each point
+  const auto y = f.yc();
+  for (int i = 1; i <= f.npts; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    w.BK(I, 1) = 10.0f;
+    w.Y(I, 1) = static_cast<float>(y[I - 1]) + 10.0f;
+    w.VAR(I, 1) = w.Y(I, 1);
+  }
+  for (const auto& [k, s] : places) f.refine(k, s);
+  const int n = static_cast<int>(places.size());
+  f.value('P', 1) *= 1.1f;
+  f.value('P', 5) *= 1.3f;
+  f.value('G', 1) += 0.01f;
+  f.value('P', 6) *= 1.0002f;
+  std::vector<float> history(static_cast<std::size_t>(n), 0.0f);
+  // The solution halves a negative shift when the previous one was not
+  // negative (the first cycle's included), so the cycles approach the
+  // values by halves.
+  for (int cycle = 1; cycle <= 16; ++cycle) {
+    auto& acc = refine::Normal_Equations(f.t.rc);
+    acc.Reset(n);
+    Prepare_Profile_State(f.t.rc, n);
+    bool g = false, l = false;
+    for (int r = 1; r <= f.nref; ++r) Calc_Reflections_CW(f.t.rc, r, 1, g, l);
+    if (cycle == 1) Order_Reflections(f.t.rc, 1, f.npts);
+    Pattern_Pass(f.t.rc, 1, g, l);
+    for (int a = 1; a <= n; ++a) {
+      for (int b = 1; b <= n; ++b) w.RJAC(static_cast<std::size_t>(a), static_cast<std::size_t>(b)) = 0.0f;
+      w.VX(a) = 0.0f;
+    }
+    acc.Store(w);
+    float condition = 0.0f;
+    ASSERT_EQ(refine::Solve_Normal_Equations(f.t.rc, n, 1.0f, history, condition),
+              refine::Solve_Result::Solved);
+    for (int j = 0; j < n; ++j) f.value(places[j].first, places[j].second) += w.VX(j + 1);
+  }
+  for (int j = 0; j < n; ++j)
+    EXPECT_NEAR(f.value(places[j].first, places[j].second), truth[j], 1e-4 * std::max(1.0f, std::abs(truth[j])))
+        << places[j].first << places[j].second;
+}
+
+}  // namespace
+}  // namespace engine::profile

@@ -53,7 +53,7 @@ struct Chain_Entry {
 struct Sum_Cache {
   bool ready = false, valid = false;
   int phase = 0, code = 0;
-  float t = 0.0f, H = 0.0f, Hr = 0.0f, Pr = 0.0f, dP_dt = 1.0f;
+  float t = 0.0f, H = 0.0f, inv_H = 0.0f, Hr = 0.0f, Pr = 0.0f, dP_dt = 1.0f;
   float eta_l = 0.0f, eta_r = 0.0f, n4 = 0.0f, xi = 0.0f;
   float HG = 0.0f, HL = 0.0f, dh_dhg = 0.0f, dh_dhl = 0.0f, de_dhg = 0.0f, de_dhl = 0.0f;
   float SL = 0.0f, DL = 0.0f, tan_t = 0.0f, tan_2t = 0.0f;
@@ -112,9 +112,10 @@ struct Profile_State {
   std::array<Structure_Factor_Kernel, 31> kernels;
   Structure_Factor_Kernel& kernel(int jbt) { return kernels[static_cast<std::size_t>(jbt + 15)]; }
   // Counters: node tables filled (the axial-divergence geometry is set up
-  // once per reflection and cycle) and reflections calculated.
+  // once per reflection and cycle), reflections calculated, nodes evaluated.
   long long geometry_fills = 0;
   long long reflections_calculated = 0;
+  long long node_evaluations = 0;  // pseudo-Voigts summed over quadrature nodes
   bool setup_checked = false;
 };
 

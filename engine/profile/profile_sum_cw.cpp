@@ -57,6 +57,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   const float t = w.REFS(R, 2, P), H = w.REFS(R, 1, P);
   k.t = t;
   k.H = H;
+  k.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
   k.asym_on = !(t > pat.AsyLim);
   // Displaced position.
   const bool own = pp.Ph_Shift != 0;
@@ -160,10 +161,13 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int
     cx.Asym_Mode_Flag = false;
     if (k.use_nodes) {
       if (orbelin::math::Set_Axial_Asym_Nodes(nodes, k.SL, k.DL, k.Pr, false)) st.geometry_fills += 1;
-      orbelin::math::Prof_Axial_Asym(nodes, eta_l, H, 1.0f / H, x, ad[0], ad[1], ad[2], ad[3], ad[4], omega);
+      st.node_evaluations += nodes.count;
+      orbelin::math::Prof_Axial_Asym(nodes, eta_l, H, k.inv_H, x, ad[0], ad[1], ad[2], ad[3], ad[4], omega);
     } else {
-      orbelin::math::Prof_Axial_Asym(cx.Own_Geometry, eta_l, H, 0.0f, 0.0f, x, k.Pr, ad[0], ad[1], ad[2],
-                                     ad[3], ad[4], omega, false, false);
+      // The symmetric pseudo-Voigt: one exponential and one division.
+      const orbelin::math::detail::PV_Terms v = orbelin::math::detail::PseudoVoigt_Inv(delta, eta_l, H, k.inv_H);
+      omega = v.value;
+      ad = {v.d_x0, v.d_H, v.d_eta, 0.0f, 0.0f};
     }
     cx.Dlog_Dx = 0.0f;
   } else {
