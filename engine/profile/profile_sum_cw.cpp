@@ -109,11 +109,10 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
 // The shape of reflection r at abscissa x and, when wanted, the factors
 // d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
 // Wdt widths of the point.
-bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, float x,
-                   bool want, Point_Shape& out) {
+bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
+                   int r, float x, bool want, Point_Shape& out) {
   Profile_Context& cx = ps.Context;
   const run::Pattern_Record& pat = rc.Model.pattern(p);
-  Reflection_Slot& held = st.slot(r);
   const bool holds = held.reflection == r;
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) prepare(rc, p, r, held, k);
@@ -355,13 +354,16 @@ void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last)
   if (want) std::fill(row.begin(), row.end(), 0.0);
   double ycal = 0.0;
   Point_Shape s;
-  for (int r = first; first > 0 && r <= last; ++r) {
-    const bool ok = reflection_at(rc, st, ps, p, r, x, want, s);
+  // The slots of first..last follow one another round the ring.
+  const std::size_t ring = st.slots.size();
+  std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
+  for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
+    Reflection_Slot& slot = st.slots[at];
+    const bool ok = reflection_at(rc, st, ps, slot, p, r, x, want, s);
     if (!ok) continue;
     const auto R = static_cast<std::size_t>(r);
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives) continue;
-    const Reflection_Slot& slot = st.slot(r);
     const double M = s.M;
     for (const Chain_Entry& e : slot.entries)
       row[static_cast<std::size_t>(e.j)] += M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
@@ -409,7 +411,8 @@ void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last)
 
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
-  if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), p, r, x, false, s)) return 0.0f;
+  Profile_State& st = Profile(rc);
+  if (!reflection_at(rc, st, Peak_Shapes(rc), st.slot(r), p, r, x, false, s)) return 0.0f;
   const float scale = rc.Model.phase_pattern(Decode_IREFS(rc.Arrays.IREFS(static_cast<std::size_t>(r),
                                                                             static_cast<std::size_t>(p)))
                                                   .phase,
