@@ -7,7 +7,8 @@ spherical Bessel functions at large and at tiny arguments, and real spherical
 harmonics at small polar angles and high degrees.
 
 Usage: /usr/bin/python3 tools/gen/special_function_ranges.py
-Needs mpmath and scipy (Debian's python3-mpmath, python3-scipy).  The output
+Needs mpmath, numpy and scipy (Debian's python3-mpmath, python3-numpy,
+python3-scipy).  The output
 is committed; the build and the tests need no Python.  The points are drawn
 from a seeded generator, so a rerun writes the same files.
 
@@ -20,7 +21,8 @@ Writes
                                               n, x, j_n(x), j_n'(x)
   orbelin/reflections/testdata/real_ylm_wide.tsv
                                               l, m, p, vx, vy, vz, theta, phi
-                                              (degrees), Y
+                                              (degrees), Y of the vector, Y of
+                                              the angles
 
 Every value is computed by mpmath at 40 digits from the defining formulas
 (E1 itself, erfc, the Legendre functions), independently of the library's
@@ -32,6 +34,7 @@ import pathlib
 import random
 
 import mpmath as mp
+import numpy as np
 from scipy import special
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -182,17 +185,28 @@ def real_ylm(l, m, p, theta, phi):
     return N * P * (mp.cos(m * phi) if p >= 1 else mp.sin(m * phi))
 
 
+def f32(x):
+    return float(np.float32(x))
+
+
 def ylm_rows(rng):
-    out = ["# l\tm\tp\tvx\tvy\tvz\ttheta\tphi (degrees)\tY"]
+    out = ["# l\tm\tp\tvx\tvy\tvz\ttheta\tphi (degrees)\tY of v\tY of theta, phi"]
 
     def add(l, m, p, v):
+        # The library reads single-precision vectors and angles: the
+        # references are those of the rounded inputs, and the angle form's
+        # m·phi is rounded to single precision as the library forms it.
+        v = tuple(f32(c) for c in v)
         vx, vy, vz = (mp.mpf(c) for c in v)
         r = mp.sqrt(vx * vx + vy * vy + vz * vz)
         theta = mp.acos(vz / r)
         phi = mp.atan2(vy, vx)
         y = real_ylm(l, m, p, theta, phi)
-        out.append("%d\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.17g" %
-                   (l, m, p, v[0], v[1], v[2], mp.degrees(theta), mp.degrees(phi), y))
+        t32, f32_ = f32(mp.degrees(theta)), f32(mp.degrees(phi))
+        mphi = float(np.float32(m) * np.float32(f32_))
+        y2 = real_ylm(l, m, p, mp.radians(t32), mp.radians(mphi) / m if m else 0)
+        out.append("%d\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.17g\t%.17g" %
+                   (l, m, p, v[0], v[1], v[2], t32, f32_, y, y2))
 
     add(20, 1, -1, (0.0, 0.001, -1.0))
     add(20, 1, 1, (0.001, 0.0, -1.0))
