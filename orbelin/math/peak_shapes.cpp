@@ -46,14 +46,16 @@ float Erfc_Deriv_Sp(float x) { return -1.1283792f * std::exp(-x * x); }
 std::complex<double> Exp_E1_Complex(std::complex<double> z) {
   const double r = std::abs(z);
   if (r == 0.0) return {1.0e300, 0.0};
-  // The continued fraction converges fast in the right half-plane from
-  // |z| = 2 on, where the series would lose digits to exp(z) cancelling the
-  // bracket (1e-7 at |z| = 10); near the negative real axis it converges so
-  // slowly that 120 terms leave Im W wrong by percents up to |z| of about 40.
-  // The series has no cancellation there (its terms keep one sign), so it is
-  // used for Re z <= 0 within |z| < 50 and |Im z| < 10 as well.
-  const bool series =
-      r <= 2.0 || (z.real() <= 0.0 && (r < 20.0 || (r < 50.0 && std::abs(z.imag()) < 10.0)));
+  // The series loses digits in the right half-plane as |z| grows, exp(z)
+  // cancelling its bracket (1e-10 at |z| = 6, 3.5e-7 at 10): from |z| = 6
+  // on there the continued fraction takes over, converged to double
+  // precision from |z| = 2.  Near the negative real axis the continued
+  // fraction converges so slowly that 120 terms leave Im W wrong by percents
+  // up to |z| of about 40, while the series has no cancellation there (its
+  // terms keep one sign): it serves Re z <= 0 within |z| < 50 and
+  // |Im z| < 10.  Farther from the axis the series cancels again (1e-9 near
+  // z = 20i) and the continued fraction is good to 1e-10.
+  const bool series = r <= 6.0 || (z.real() <= 0.0 && r < 50.0 && std::abs(z.imag()) < 10.0);
   if (series) {
     // Power series of E1(z) + gamma + ln z; near |z| = 50 it needs about 200
     // terms.

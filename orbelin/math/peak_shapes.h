@@ -25,7 +25,7 @@ double Erfc_Deriv_Dp(double x);
 float Erfc_Deriv_Sp(float x);
 
 // exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.  The series
-// serves |z| <= 2 and Re z <= 0 within |z| < 20, or |z| < 50 and |Im z| < 10;
+// serves |z| <= 6, and Re z <= 0 with |z| < 50 and |Im z| < 10;
 // the continued fraction the rest.  Relative error below 1e-8 in both parts
 // over the plane, the imaginary part near the negative real axis included.
 std::complex<double> Exp_E1_Complex(std::complex<double> z);
