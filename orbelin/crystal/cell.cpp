@@ -67,6 +67,14 @@ void Build_Crystal_Cell(const Vec3F& lengths, const Vec3F& angles, Cell_Type& ce
                         std::optional<char> frame, const Vec3F* lengths_sigma,
                         const Vec3F* angles_sigma) {
   Init_Err_Crystal_Metrics();
+  // A NaN or infinite parameter would pass every later test unnoticed (NaN
+  // compares false): refused, the cell left as it was.
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(lengths[i]) || !std::isfinite(angles[i])) {
+      Crystal_Metrics_Error.set(std::string(bad_cell) + "(not finite)");
+      return;
+    }
+  }
   if (lengths_sigma && angles_sigma) {
     cell.Lengths_Sigma = *lengths_sigma;
     cell.Angles_Sigma = *angles_sigma;

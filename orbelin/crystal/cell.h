@@ -44,7 +44,9 @@ void Init_Err_Crystal_Metrics();
 // Builds every field from the lengths and angles; an angle below 1e-5 is
 // stored as 90.  The uncertainties are taken only when both triples are given.
 // Clears Crystal_Metrics_Error; a singular crystal-to-Cartesian or
-// Busing-Levy matrix sets " Bad cell parameters ".
+// Busing-Levy matrix sets " Bad cell parameters ".  A length or angle that is
+// not finite sets " Bad cell parameters (not finite)" and leaves the cell as
+// it was.
 void Build_Crystal_Cell(const Vec3F& lengths, const Vec3F& angles, Cell_Type& cell,
                         std::optional<char> frame = std::nullopt,
                         const Vec3F* lengths_sigma = nullptr,

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "orbelin/crystal/fixtures_test.h"
@@ -126,6 +129,119 @@ TEST(AtomEquivPositions, FaceCentredGroupAndListing) {
   EXPECT_EQ(l[6], "                                    x         y         z          Xc        Yc        Zc");
   EXPECT_EQ(l[7], "       Cu1_1                    0.00000   0.00000   0.00000     0.00000   0.00000   0.00000");
   EXPECT_EQ(l.size(), 13u);
+}
+
+}  // namespace
+}  // namespace orbelin::crystal
+
+namespace orbelin::crystal {
+namespace {
+
+// Occupancies of the records of one atom in a conventional Atoms_In_Cell
+// list, in units of the input occupancy.
+std::vector<int> record_weights(const Atom_List& out) {
+  std::vector<int> w;
+  for (int k = 0; k < out.Count; ++k) w.push_back(static_cast<int>(std::lround(out.Atoms[k].Occ)));
+  return w;
+}
+
+TEST(CellFilling, ImagesNearSpecialPositionsMergeIntoOrbits) {
+  // Atoms a few 1e-6 off a special position: their images lie within the
+  // tolerance of some others but not of all, and a site is every image that
+  // coincides with another, directly or through symmetry.  Every record then
+  // carries the same share of the group, and the three listings agree.
+  struct Case {
+    const char* group;
+    Vec3F x;
+    int sites;  // the merged orbit
+  };
+  for (const Case& c : {Case{"P 63 2 2", {3.1e-6f, 6.2e-6f, 4.2e-6f}, 2},
+                        Case{"P 6/m m m", {6.0e-6f, 1.0e-6f, 0.5f}, 1},
+                        Case{"F m -3 m", {0.25f + 6.0e-6f, 0.25f - 4.0e-6f, 0.25f + 2.0e-6f}, 8},
+                        Case{"R -3 m", {7.0e-6f, 3.0e-6f, 0.5f - 5.0e-6f}, 3},
+                        Case{"P m m n:1", {0.25f + 4.0e-6f, 0.25f - 3.0e-6f, 2.0e-6f}, 4}}) {
+    const auto g = group(c.group);
+    Atom_List out;
+    Atoms_In_Cell(g, one_atom("X", c.x, 1.0f), out, true);
+    EXPECT_EQ(out.Count, c.sites) << c.group;
+    for (int w : record_weights(out)) EXPECT_EQ(w * out.Count, g.Multiplicity) << c.group;
+
+    Atom_List atoms = one_atom("X", c.x, 1.0f);
+    Cell_Atom_Set set;
+    Allocate_Cell_Atom_Set(1, g.Multiplicity, 0.0f, set);
+    std::ostringstream listing;
+    ASSERT_TRUE(Fill_Cell_Atoms(listing, false, true, g, atoms, set)) << c.group;
+    EXPECT_EQ(set.Count, c.sites) << c.group;
+    ASSERT_TRUE(Fill_Cell_Atoms(listing, false, false, g, atoms, set)) << c.group;
+    EXPECT_EQ(set.Count * g.Num_Lattice, c.sites) << c.group;
+    EXPECT_EQ(atoms.Atoms[0].Mult, set.Count) << c.group;
+  }
+}
+
+TEST(CellFilling, PrimitiveListingsKeepTheInversionOffTheOrigin) {
+  // P m m n :1 has its centre of symmetry at (1/4, 1/4, 0): a general atom
+  // has 8 positions in either listing.
+  const auto g = group("P m m n:1");
+  ASSERT_EQ(g.Centre_Code, 0);
+  Atom_List out;
+  Atoms_In_Cell(g, one_atom("X", {0.1f, 0.2f, 0.3f}), out, false);
+  EXPECT_EQ(out.Count, 8);
+  Atom_List atoms = one_atom("X", {0.1f, 0.2f, 0.3f});
+  Cell_Atom_Set set;
+  Allocate_Cell_Atom_Set(1, 8, 0.0f, set);
+  std::ostringstream listing;
+  ASSERT_TRUE(Fill_Cell_Atoms(listing, false, false, g, atoms, set));
+  EXPECT_EQ(set.Count, 8);
+}
+
+// The Wyckoff positions of cctbx's settings, each at a point of its own and
+// moved by up to 1.5e-6: the conventional listings count the multiplicity,
+// the primitive one the multiplicity over the centring vectors.
+TEST(CellFilling, WyckoffMultiplicitiesOfEverySetting) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/wyckoff_sites.txt");
+  ASSERT_TRUE(in.good());
+  std::string line, name;
+  symmetry::Spg_Record g;
+  Cell_Atom_Set set;
+  bool built = false;
+  int groups = 0, sites = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("group ", 0) == 0) {
+      const std::string rest = line.substr(6);
+      const std::size_t bar = rest.find('|');
+      name = rest.substr(0, bar);
+      g = symmetry::Spg_Record{};
+      symmetry::Init_Err_Symm();
+      symmetry::Set_SpaceGroup(name, g);
+      if (symmetry::Symm_Error.flag) {
+        symmetry::Init_Err_Symm();
+        symmetry::Set_SpaceGroup(rest.substr(bar + 1), g, {}, -1, "HAL");
+      }
+      built = !symmetry::Symm_Error.flag;
+      EXPECT_TRUE(built) << name << ": " << symmetry::Symm_Error.message;
+      if (built) Allocate_Cell_Atom_Set(1, g.Multiplicity, 0.0f, set);
+      groups += built;
+      continue;
+    }
+    if (line.rfind("site ", 0) != 0 || !built) continue;
+    std::istringstream f(line.substr(5));
+    std::string letter;
+    int mult = 0, centring = 0;
+    Vec3F x{};
+    f >> letter >> mult >> centring >> x[0] >> x[1] >> x[2];
+    const std::string what = name + " " + letter;
+    ASSERT_EQ(g.Num_Lattice, centring) << what;
+    Atom_List out;
+    Atoms_In_Cell(g, one_atom("X", x, 1.0f), out, true);
+    EXPECT_EQ(out.Count, mult) << what;
+    Atom_List atoms = one_atom("X", x);
+    std::ostringstream listing;
+    Fill_Cell_Atoms(listing, false, false, g, atoms, set);
+    EXPECT_EQ(set.Count * centring, mult) << what;
+    ++sites;
+  }
+  EXPECT_EQ(groups, 530);
+  EXPECT_GT(sites, 6000);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orbelin/crystal/fixtures_test.h"
@@ -147,6 +149,22 @@ TEST(BuildCrystalCell, FlatCellIsRejected) {
   EXPECT_EQ(Crystal_Metrics_Error.message, " Bad cell parameters");  // trailing blank dropped
   Build_Crystal_Cell({1, 1, 1}, {90, 90, 90}, cell);
   EXPECT_FALSE(Crystal_Metrics_Error.flag);
+}
+
+TEST(BuildCrystalCell, NonFiniteParametersAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [lengths, angles] :
+       {std::pair<Vec3F, Vec3F>{{8, 8, 8}, {90, 90, nan}}, {{nan, 8, 8}, {90, 90, 90}},
+        {{8, inf, 8}, {90, 90, 90}}, {{8, 8, 8}, {-inf, 90, 90}}}) {
+    Cell_Type cell;
+    Build_Crystal_Cell({5, 6, 7}, {90, 90, 90}, cell);
+    const Cell_Type before = cell;
+    Build_Crystal_Cell(lengths, angles, cell);
+    EXPECT_TRUE(Crystal_Metrics_Error.flag);
+    EXPECT_EQ(Crystal_Metrics_Error.message, " Bad cell parameters (not finite)");
+    EXPECT_EQ(cell, before);
+  }
 }
 
 TEST(VolumeSigma, ZeroAndPropagatedUncertainty) {

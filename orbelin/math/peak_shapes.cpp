@@ -24,6 +24,7 @@ T erfc_chebyshev(T x) {
 }
 
 constexpr double kEulerGamma = 0.5772156649015328;
+constexpr double kSqrtPi = 1.7724538509055159;
 constexpr double kPi = 3.141592653589793;
 
 // nint with halves away from zero, limited to the range where the count of
@@ -45,10 +46,21 @@ float Erfc_Deriv_Sp(float x) { return -1.1283792f * std::exp(-x * x); }
 std::complex<double> Exp_E1_Complex(std::complex<double> z) {
   const double r = std::abs(z);
   if (r == 0.0) return {1.0e300, 0.0};
-  if (r <= 10.0 || (z.real() <= 0.0 && r < 20.0)) {
-    // Power series of E1(z) + gamma + ln z.
+  // The series loses digits in the right half-plane as |z| grows, exp(z)
+  // cancelling its bracket (1e-10 at |z| = 6, 3.5e-7 at 10): from |z| = 6
+  // on there the continued fraction takes over, converged to double
+  // precision from |z| = 2.  Near the negative real axis the continued
+  // fraction converges so slowly that 120 terms leave Im W wrong by percents
+  // up to |z| of about 40, while the series has no cancellation there (its
+  // terms keep one sign): it serves Re z <= 0 within |z| < 50 and
+  // |Im z| < 10.  Farther from the axis the series cancels again (1e-9 near
+  // z = 20i) and the continued fraction is good to 1e-10.
+  const bool series = r <= 6.0 || (z.real() <= 0.0 && r < 50.0 && std::abs(z.imag()) < 10.0);
+  if (series) {
+    // Power series of E1(z) + gamma + ln z; near |z| = 50 it needs about 200
+    // terms.
     std::complex<double> s = 1.0, term = 1.0;
-    for (int k = 1; k <= 150; ++k) {
+    for (int k = 1; k <= 400; ++k) {
       const double kp1 = k + 1.0;
       term = -term * static_cast<double>(k) * z / (kp1 * kp1);
       s += term;
@@ -104,6 +116,24 @@ double Split_Exp_Product(double x, double factor) {
   return p;
 }
 
+double Erfcx_Asymptotic(double s) {
+  // erfc(s)·exp(s²) = (1/(sqrt(pi)·s))·sum (-1)^n (2n-1)!!/(2s²)^n; from
+  // s = 10 on, 13 terms reach double precision.
+  const double x = 1.0 / (2.0 * s * s);
+  double term = 1.0, sum = 1.0;
+  for (int n = 1; n <= 40; ++n) {
+    term *= -(2.0 * n - 1.0) * x;
+    sum += term;
+    if (std::abs(term) < 1.0e-17 * std::abs(sum)) break;
+  }
+  return sum / (kSqrtPi * s);
+}
+
+double Exp_Erfc_Product(double x, double s, double gauss) {
+  if (s < kScaledErfcFrom) return Split_Exp_Product(x, Erfc_Dp(s));
+  return std::exp(gauss) * Erfcx_Asymptotic(s);
+}
+
 Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2) {
   Btb_Gauss_Terms t{};
   t.N = alpha * beta / (2.0 * (alpha + beta));
@@ -112,10 +142,13 @@ Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double s
   t.y = (delta + alpha * sigma2) / t.w;
   const double v = 0.5 * beta * (beta * sigma2 - 2.0 * delta);
   t.z = (beta * sigma2 - delta) / t.w;
-  t.E = Split_Exp_Product(u, Erfc_Dp(t.y));
-  t.M = Split_Exp_Product(v, Erfc_Dp(t.z));
-  t.R = Split_Exp_Product(u, -1.128379167096 * std::exp(-t.y * t.y));
-  t.S = Split_Exp_Product(v, -1.128379167096 * std::exp(-t.z * t.z));
+  // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
+  // without the cancellation of the two large terms.
+  const double gauss = -delta * delta / (2.0 * sigma2);
+  t.E = Exp_Erfc_Product(u, t.y, gauss);
+  t.M = Exp_Erfc_Product(v, t.z, gauss);
+  t.R = -1.128379167096 * std::exp(gauss);
+  t.S = t.R;
   t.G = t.N * (t.E + t.M);
   return t;
 }

@@ -24,7 +24,10 @@ float Erfc_Sp(float x);
 double Erfc_Deriv_Dp(double x);
 float Erfc_Deriv_Sp(float x);
 
-// exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.
+// exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.  The series
+// serves |z| <= 6, and Re z <= 0 with |z| < 50 and |Im z| < 10;
+// the continued fraction the rest.  Relative error below 1e-8 in both parts
+// over the plane, the imaginary part near the negative real axis included.
 std::complex<double> Exp_E1_Complex(std::complex<double> z);
 
 // Normalised Gaussian of FWHM H, zero beyond 6 H from x0.
@@ -85,10 +88,26 @@ inline void PseudoVoigt(T d, T eta, T H, T& d_x0, T& d_H, T& d_eta, T& P) {
 // product itself is representable.
 double Split_Exp_Product(double x, double factor);
 
+// Where exp(x)·erfc(s) stops being formed from erfc(s) itself: from here on
+// erfc(s) underflows soon (s = 26.6) and its 1.2e-7 error is multiplied by
+// about 2s² in the derivatives, where s·erfc(s) nearly cancels exp(-s²)/sqrt(pi).
+inline constexpr double kScaledErfcFrom = 10.0;
+
+// erfc(s)·exp(s²) by its asymptotic series, accurate to double precision for
+// s >= kScaledErfcFrom.
+double Erfcx_Asymptotic(double s);
+
+// exp(x)·erfc(s), where gauss = x - s² is passed as formed by the caller
+// without cancellation: below kScaledErfcFrom as the split product of erfc(s),
+// from there on as exp(gauss)·erfcx(s), which neither underflows nor loses
+// the derivatives' digits.
+double Exp_Erfc_Product(double x, double s, double gauss);
+
 // Gaussian part of the back-to-back exponentials (w = sqrt(2·sigma2)):
 // E = exp(u)·erfc(y) of the rising side, M = exp(v)·erfc(z) of the decaying
 // side, R and S the slopes -(2/sqrt(pi))·exp(-y²)·exp(u) and
-// -(2/sqrt(pi))·exp(-z²)·exp(v), N the normalisation and G = N·(E + M).
+// -(2/sqrt(pi))·exp(-z²)·exp(v) (both equal -(2/sqrt(pi))·exp(-delta²/(2 sigma2))),
+// N the normalisation and G = N·(E + M).
 struct Btb_Gauss_Terms {
   double N, w, y, z, E, M, R, S, G;
 };

@@ -82,6 +82,20 @@ TEST(ExpE1ComplexTest, OriginAndNegativeRealAxis) {
   }
 }
 
+TEST(ExpE1ComplexTest, WideRangeAndNearTheNegativeRealAxis) {
+  // Seeded points over |z| from 1e-3 to 1e4, many within 1e-12..20 of the
+  // negative real axis, where 120 continued-fraction terms leave Im W wrong
+  // by percents: each part is compared on its own scale.
+  const auto rows = read_table("exp_e1_wide.tsv");
+  ASSERT_GT(rows.size(), 150u);
+  for (const auto& r : rows) {
+    const std::complex<double> z(r[0], r[1]);
+    const std::complex<double> w = Exp_E1_Complex(z);
+    EXPECT_NEAR(w.real(), r[2], 1e-8 * std::abs(r[2])) << "z = " << z;
+    EXPECT_NEAR(w.imag(), r[3], 1e-8 * std::abs(r[3])) << "z = " << z;
+  }
+}
+
 struct ProfileCase {
   double d, H, eta;
 };

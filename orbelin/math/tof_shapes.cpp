@@ -13,12 +13,14 @@ constexpr double kVarPerH2 = 0.18033688011112042;  // sigma² = H²/(8 ln 2)
 constexpr double kDVarDH = 0.36067376022224085;    // dsigma²/dH = kDVarDH·H
 constexpr double kTwoOverSqrtPi = 1.128379167096;
 constexpr double kMinusTwoOverPi = -0.6366197723675814;
-constexpr double kSqrtPi = 1.7724538509055159;
 constexpr double kEnergyConstant = 81.799;  // neutron E·lambda², meV·A²
 
 // exp(v)·erfc(z) of a decaying exponential of coefficient k convolved with
 // the Gaussian, its slope S = -(2/sqrt(pi))·exp(v - z²) and the derivatives
-// of D by k, delta and sigma².
+// of D by k, delta and sigma².  v - z² = -delta²/(2 sigma²) whatever k is:
+// formed so, the slope neither underflows nor cancels, and from
+// z = kScaledErfcFrom on D is exp(v - z²)·erfcx(z), which also keeps the
+// derivatives' near-cancelling terms z·D and S/2 accurate.
 struct Decay {
   double D, S, dk, ddelta, dvar;
 };
@@ -27,17 +29,9 @@ Decay decay_term(double k, double delta, double var, double w) {
   Decay t{};
   const double v = 0.5 * k * (k * var - 2.0 * delta);
   const double z = (k * var - delta) / w;
-  if (z >= 27.0) {
-    // Asymptotic expansion where erfc(z) would underflow.  The slope uses
-    // exp(v - z²) in one piece: exp(-z²) alone underflows from z = 27.3 on.
-    const double g = std::exp(v - z * z);
-    const double x = 1.0 / (2.0 * z * z);
-    t.D = g / (kSqrtPi * z) * (1.0 - x + 3.0 * x * x - 15.0 * x * x * x);
-    t.S = -kTwoOverSqrtPi * g;
-  } else {
-    t.D = detail::Split_Exp_Product(v, Erfc_Dp(z));
-    t.S = detail::Split_Exp_Product(v, -kTwoOverSqrtPi * std::exp(-z * z));
-  }
+  const double gauss = -delta * delta / (2.0 * var);
+  t.D = detail::Exp_Erfc_Product(v, z, gauss);
+  t.S = -kTwoOverSqrtPi * std::exp(gauss);
   t.dk = w * (z * t.D + 0.5 * t.S);
   t.ddelta = -k * t.D - t.S / w;
   t.dvar = 0.5 * k * k * t.D + t.S * (k * var + delta) / (w * w * w);
@@ -68,8 +62,8 @@ Lorentz lorentz_term(double k, double delta, double H) {
 void Prof_TOF_Btb(float delta, float alpha, float beta, float H, float eta, float& value,
                   std::array<float, 6>* deriv) {
   if (deriv == nullptr) {
-    value = static_cast<float>(
-        detail::Tof_Btb_Dp(delta, alpha, beta, H, eta, TOF_Lorentzian, nullptr));
+    value =
+        static_cast<float>(detail::Tof_Btb_Dp(delta, alpha, beta, H, eta, TOF_Lorentzian, nullptr));
     return;
   }
   std::array<double, 6> d{};
@@ -93,8 +87,8 @@ void Prof_TOF_Moderator(float delta, float lambda1, float alpha, float beta, flo
 
 namespace detail {
 
-double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
-                  bool lorentzian, std::array<double, 6>* deriv) {
+double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,
+                  std::array<double, 6>* deriv) {
   const double var = H * H * kVarPerH2;
   const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var);
   const double N = g.N;

@@ -189,16 +189,122 @@ TEST_F(TofShapesTest, ModeratorDerivativesMatchCentralDifferences) {
   }
 }
 
-TEST_F(TofShapesTest, ModeratorAsymptoticFormJoinsTheErfcForm) {
-  // alpha = 10, H = 8: z of the alpha term is 27 at delta = alpha·sigma² - 27·w.
+TEST_F(TofShapesTest, WideWidthsAndFarTailsMatchTheReference) {
+  // Widths up to sigma = 1000 (alpha·sigma up to some 3000, where erfc(y)
+  // underflows) and moderator tails whose Lorentzian arguments lie near the
+  // negative real axis; both parts against mpmath's closed forms.
+  const auto rows = read_table("tof_wide.tsv");
+  ASSERT_GT(rows.size(), 80u);
+  for (const auto& r : rows) {
+    const double d = r[1], a = r[2], b = r[3], H = r[4], lam = r[5], kappa = r[6];
+    const bool moderator = r[0] == 1.0;
+    auto value = [&](bool lor) {
+      return moderator ? detail::Tof_Moderator_Dp(d, lam, a, b, H, 1.0, kappa, lor, nullptr)
+                       : detail::Tof_Btb_Dp(d, a, b, H, 1.0, lor, nullptr);
+    };
+    // The moderator's four terms cancel to about 1/250 of their size, which
+    // scales the 1.2e-7 of the erfc approximation up.
+    const double gtol = moderator ? 3e-5 : 1e-6;
+    EXPECT_NEAR(value(false), r[7], gtol * std::abs(r[7]) + 1e-300)
+        << "kind " << r[0] << " delta " << d << " alpha " << a << " beta " << b << " H " << H;
+    EXPECT_NEAR(value(true), r[8], 1e-7 * std::abs(r[8]))
+        << "kind " << r[0] << " delta " << d << " alpha " << a << " beta " << b << " H " << H;
+  }
+}
+
+TEST_F(TofShapesTest, BackToBackUnitAreaAndDerivativesAtWideWidths) {
+  // The points keep |y| and |z| above 1: the erfc approximation's own slope
+  // is 2.6e-4 off at 0, which central differences of the value would show.
+  struct Case {
+    double a, b, sigma;
+    std::array<double, 3> deltas;
+  };
+  for (const Case& c : {Case{1.0, 0.05, 40.0, {-80, 0, 150}}, Case{1.0, 0.5, 424.0, {-800, 25, 900}},
+                        Case{2.0, 0.3, 1000.0, {-2000, 0, 1500}},
+                        Case{0.5, 0.02, 100.0, {-200, 0, 400}}}) {
+    const double H = c.sigma / std::sqrt(kVarPerH2);
+    // The Gaussian part integrates to 1 over delta.
+    double area = 0.0;
+    const double lo = -12.0 * c.sigma - 40.0 / c.a, hi = 12.0 * c.sigma + 60.0 / c.b;
+    const int steps = 20000;
+    const double step = (hi - lo) / steps;
+    for (int i = 0; i <= steps; ++i) {
+      const double w = (i == 0 || i == steps) ? 0.5 : 1.0;
+      area += w * step * detail::Tof_Btb_Dp(lo + i * step, c.a, c.b, H, 0.0, false, nullptr);
+    }
+    EXPECT_NEAR(area, 1.0, 1e-6) << "sigma = " << c.sigma;
+
+    for (bool lor : {false, true}) {
+      for (double d : c.deltas) {
+        std::array<double, 6> der{};
+        const double P = detail::Tof_Btb_Dp(d, c.a, c.b, H, 0.5, lor, &der);
+        ASSERT_GT(P, 0.0);
+        auto f = [&](double dd, double a, double b, double HH) {
+          return detail::Tof_Btb_Dp(dd, a, b, HH, 0.5, lor, nullptr);
+        };
+        const double tol = 1e-5 * P;
+        EXPECT_NEAR(der[0], central([&](double x) { return f(d, x, c.b, H); }, c.a, 1e-4 * c.a),
+                    tol / c.a) << "sigma " << c.sigma << " delta " << d << " lor " << lor;
+        EXPECT_NEAR(der[1], central([&](double x) { return f(d, c.a, x, H); }, c.b, 1e-4 * c.b),
+                    tol / c.b) << "sigma " << c.sigma << " delta " << d << " lor " << lor;
+        EXPECT_NEAR(der[2], central([&](double x) { return f(x, c.a, c.b, H); }, d, 1e-3 * c.sigma),
+                    tol / c.sigma) << "sigma " << c.sigma << " delta " << d << " lor " << lor;
+        EXPECT_NEAR(der[4], central([&](double x) { return f(d, c.a, c.b, x); }, H, 1e-4 * H),
+                    tol / H) << "sigma " << c.sigma << " delta " << d << " lor " << lor;
+      }
+    }
+  }
+}
+
+TEST_F(TofShapesTest, ModeratorUnitAreaAndDerivativesAtWideWidths) {
+  struct Case {
+    double a, b, sigma;
+  };
+  for (const Case& c : {Case{0.5, 0.05, 60.0}, Case{2.0, 0.1, 1000.0}}) {
+    const double H = c.sigma / std::sqrt(kVarPerH2);
+    double area = 0.0;
+    const double lo = -12.0 * c.sigma, hi = 12.0 * c.sigma + 60.0 / c.b;
+    const int steps = 20000;
+    const double step = (hi - lo) / steps;
+    for (int i = 0; i <= steps; ++i) {
+      const double w = (i == 0 || i == steps) ? 0.5 : 1.0;
+      area += w * step * detail::Tof_Moderator_Dp(lo + i * step, 1.5, c.a, c.b, H, 0.0, 40.0,
+                                                  false, nullptr);
+    }
+    EXPECT_NEAR(area, 1.0, 3e-5) << "sigma = " << c.sigma;
+    for (bool lor : {false, true}) {
+      const double d = 0.5 * c.sigma;
+      std::array<double, 7> der{};
+      const double P = detail::Tof_Moderator_Dp(d, 1.5, c.a, c.b, H, 0.5, 40.0, lor, &der);
+      auto f = [&](double dd, double a, double b, double HH) {
+        return detail::Tof_Moderator_Dp(dd, 1.5, a, b, HH, 0.5, 40.0, lor, nullptr);
+      };
+      const double tol = 1e-4 * P;
+      EXPECT_NEAR(der[0], central([&](double x) { return f(d, x, c.b, H); }, c.a, 1e-4 * c.a),
+                  tol / c.a) << "sigma " << c.sigma << " lor " << lor;
+      EXPECT_NEAR(der[1], central([&](double x) { return f(d, c.a, x, H); }, c.b, 1e-4 * c.b),
+                  tol / c.b) << "sigma " << c.sigma << " lor " << lor;
+      EXPECT_NEAR(der[2], central([&](double x) { return f(x, c.a, c.b, H); }, d, 1e-3 * c.sigma),
+                  tol / c.sigma) << "sigma " << c.sigma << " lor " << lor;
+      EXPECT_NEAR(der[4], central([&](double x) { return f(d, c.a, c.b, x); }, H, 1e-4 * H),
+                  tol / H) << "sigma " << c.sigma << " lor " << lor;
+    }
+  }
+}
+
+TEST_F(TofShapesTest, ModeratorScaledFormJoinsTheErfcForm) {
+  // alpha = 10, H = 8: z of the alpha term reaches the switch to the scaled
+  // form at delta = alpha·sigma² - z·w.
   const double a = 10.0, H = 8.0, var = H * H * kVarPerH2, w = std::sqrt(2.0 * var);
-  const double d27 = a * var - 27.0 * w;
-  const double below = detail::Tof_Moderator_Dp(d27 + 1e-9, 1.5, a, 0.05, H, 0.0, 40, false, nullptr);
-  const double above = detail::Tof_Moderator_Dp(d27 - 1e-9, 1.5, a, 0.05, H, 0.0, 40, false, nullptr);
+  const double d0 = a * var - detail::kScaledErfcFrom * w;
+  std::array<double, 7> lo{}, hi{};
+  const double below = detail::Tof_Moderator_Dp(d0 + 1e-9, 1.5, a, 0.05, H, 0.0, 40, false, &lo);
+  const double above = detail::Tof_Moderator_Dp(d0 - 1e-9, 1.5, a, 0.05, H, 0.0, 40, false, &hi);
   EXPECT_GT(below, 0.0);
-  // erfc(27) is a subnormal number of about 5e-319, good to some 1e-5, and
-  // the four terms cancel to about 1/250: the step at the switch stays small.
-  EXPECT_NEAR(above, below, 1e-3 * below);
+  // Only the 1.2e-7 error of the erfc approximation shows at the switch.
+  EXPECT_NEAR(above, below, 1e-6 * below);
+  for (std::size_t i = 0; i < lo.size(); ++i)
+    EXPECT_NEAR(hi[i], lo[i], 1e-5 * std::abs(lo[i]) + 1e-12 * below) << "derivative " << i;
 }
 
 TEST_F(TofShapesTest, ModeratorNegligibleGaussianPart) {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "orbelin/math/algebra3d.h"
 #include "orbelin/math/sorting.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/reflections/reciprocal_asu.h"
@@ -19,10 +21,53 @@ struct Box {
   Vec3I lo{}, hi{};
 };
 
+// The largest index of the search box along each axis.  Kept far inside the
+// integer range so that the loops over the box cannot overflow.
+constexpr float kMaxBoxIndex = 1.0e8f;
 Vec3I Box_Max(const Cell_Type& cell, float smax) {
   Vec3I m{};
-  for (int i = 0; i < 3; ++i) m[i] = math::Nint(2.0f * cell.Lengths[i] * smax + 1.0f);
+  for (int i = 0; i < 3; ++i)
+    m[i] = math::Nint(std::min(2.0f * cell.Lengths[i] * smax + 1.0f, kMaxBoxIndex));
   return m;
+}
+
+// Why a list cannot be generated, or empty: a cell that is not a cell (a
+// parameter that is not finite, a length or volume of zero, a matrix the cell
+// builder could not invert and so reported: the values every S of the list
+// would be formed from), limits that are not finite, or a box too large to
+// search.
+std::string Refusal(const Cell_Type& cell, float smin, float smax) {
+  bool usable = std::isfinite(cell.Volume) && cell.Volume > 0.0f &&
+                std::fabs(math::Det3_R(cell.Cr_Orth_cel)) >= 1.0e-20f &&
+                (cell.Cartesian_Frame == 'C' || std::fabs(math::Det3_R(cell.BL_M)) >= 1.0e-20f);
+  for (int i = 0; i < 3; ++i) {
+    usable = usable && std::isfinite(cell.Lengths[i]) && cell.Lengths[i] > 0.0f &&
+             std::isfinite(cell.Angles[i]) && std::isfinite(cell.Rec_Lengths[i]) &&
+             cell.Rec_Lengths[i] > 0.0f;
+  }
+  if (!usable) return " Reflections not generated: bad cell parameters";
+  if (!std::isfinite(smin) || !std::isfinite(smax))
+    return " Reflections not generated: the limits are not finite numbers";
+  for (int i = 0; i < 3; ++i)
+    if (!(2.0f * cell.Lengths[i] * smax + 1.0f < kMaxBoxIndex))
+      return " Reflections not generated: the box of indices is too large";
+  return {};
+}
+
+// Limits as given, before they are ordered (min and max of a NaN pick the
+// other number); a NaN refused in Reflections_Error.
+bool Finite_Limits(float a, float b) {
+  if (std::isfinite(a) && std::isfinite(b)) return true;
+  Reflections_Error.set(" Reflections not generated: the limits are not finite numbers");
+  return false;
+}
+
+// Refusal, reported in Reflections_Error; true when the list can be made.
+bool Can_Generate(const Cell_Type& cell, float smin, float smax) {
+  const std::string why = Refusal(cell, smin, smax);
+  if (why.empty()) return true;
+  Reflections_Error.set(why);
+  return false;
 }
 
 // Lower bounds of the search of the unique generators, by group number.
@@ -50,7 +95,7 @@ Vec3I Unique_Lower_Bounds(const Spg_Record& spg, const Vec3I& m) {
 std::vector<Hkl_Record> Unique_Search(const Cell_Type& cell, const Spg_Record& spg, bool friedel,
                                       float smin, float smax, std::size_t capacity) {
   std::vector<Hkl_Record> out;
-  if (capacity == 0) return out;
+  if (capacity == 0 || !Can_Generate(cell, smin, smax)) return out;
   const Vec3I m = Box_Max(cell, smax);
   const Vec3I lo = Unique_Lower_Bounds(spg, m);
   for (int h = lo[0]; h <= m[0]; ++h)
@@ -59,7 +104,7 @@ std::vector<Hkl_Record> Unique_Search(const Cell_Type& cell, const Spg_Record& s
         const Vec3I hkl{h, k, l};
         if (h == 0 && k == 0 && l == 0) continue;
         const float s = Hkl_Sin_Theta_Lambda_Int(hkl, cell);
-        if (s > smax || s < smin) continue;
+        if (!(s >= smin && s <= smax)) continue;
         if (Is_Hkl_Absent(hkl, spg)) continue;
         if (Hkl_Asym_Unit_Test(hkl, spg) != hkl) continue;
         out.push_back({hkl, Hkl_Mult(hkl, spg, friedel), s});
@@ -88,7 +133,7 @@ std::vector<Hkl_Record> Sorted_Unique(const Cell_Type& cell, const Spg_Record& s
                                       float limit1, float limit2, std::string_view code,
                                       std::size_t capacity, bool no_sort) {
   float smin = 0.0f, smax = 0.0f;
-  if (!S_Limits(limit1, limit2, code, smin, smax)) return {};
+  if (!Finite_Limits(limit1, limit2) || !S_Limits(limit1, limit2, code, smin, smax)) return {};
   std::vector<Hkl_Record> found = Unique_Search(cell, spg, friedel, smin, smax, capacity);
   if (no_sort || found.size() < 2) return found;
   const int count = static_cast<int>(found.size());
@@ -114,7 +159,7 @@ std::vector<Hkl_Record> Full_Search(const Cell_Type& cell, const Spg_Record& spg
                                     const std::optional<Vec3I>& order,
                                     const std::optional<std::array<int, 6>>& limits) {
   std::vector<Hkl_Record> out;
-  if (capacity == 0) return out;
+  if (capacity == 0 || !Can_Generate(cell, smin, smax)) return out;
   const Vec3I m = Box_Max(cell, smax);
   Box box{{-m[0], -m[1], -m[2]}, m};
   if (limits) {
@@ -134,7 +179,7 @@ std::vector<Hkl_Record> Full_Search(const Cell_Type& cell, const Spg_Record& spg
         hkl[inner] = c;
         if (hkl == Vec3I{0, 0, 0}) continue;
         const float s = Hkl_Sin_Theta_Lambda_Int(hkl, cell);
-        if (s > smax || s < smin) continue;
+        if (!(s >= smin && s <= smax)) continue;
         if (Is_Hkl_Absent(hkl, spg)) continue;
         out.push_back({hkl, Hkl_Mult(hkl, spg, false), s});
         if (out.size() == capacity) return out;
@@ -170,6 +215,8 @@ int Estimate_Reflection_Count(float smax, float v, std::optional<float> smin,
 
 void Generate_Hkl_List(const Cell_Type& cell, const Spg_Record& spg, bool friedel, float s1,
                        float s2, int& n, std::span<Hkl_Record> list) {
+  n = 0;
+  if (!Finite_Limits(s1, s2)) return;
   const std::vector<Hkl_Record> found =
       Unique_Search(cell, spg, friedel, std::min(s1, s2), std::max(s1, s2), list.size());
   std::copy(found.begin(), found.end(), list.begin());
@@ -222,8 +269,21 @@ void Generate_Refl_Set(const Cell_Type& cell, const Spg_Record& spg, float smin,
                        Refl_Set& set, std::optional<Vec3I> order,
                        std::optional<std::array<int, 6>> limits) {
   Allocate_Refl_Set(set);
+  n = 0;
+  if (!Can_Generate(cell, smin, smax)) return;
+  // The box holds at most (2m + 1)³ reflections, counted in 64 bits; a set
+  // counts them in an int.
   const Vec3I m = Box_Max(cell, smax);
-  const long long box = static_cast<long long>(2 * m[0] + 1) * (2 * m[1] + 1) * (2 * m[2] + 1);
+  // Each factor is below 2e8 + 2: checked after every product, the count
+  // cannot overflow either.
+  long long box = 1;
+  for (int i = 0; i < 3 && box <= std::numeric_limits<int>::max(); ++i)
+    box *= std::max(2LL * m[i] + 1, 0LL);
+  if (box > std::numeric_limits<int>::max()) {
+    Reflections_Error.set(" Reflections not generated: the box of indices holds more than " +
+                          std::to_string(std::numeric_limits<int>::max()) + " points");
+    return;
+  }
   const std::size_t capacity = box > 0 ? static_cast<std::size_t>(box) : 0;
   Fill_Set(set, Full_Search(cell, spg, smin, smax, capacity, order, limits));
   n = set.NRef;

@@ -7,6 +7,11 @@
 // the reciprocal asymmetric unit; full lists every reflection within the
 // limits.  Caller-sized destinations (spans) are filled up to their size:
 // a longer list is cut there and n reports the size.
+//
+// A cell whose parameters are not finite or whose lengths or volume are not
+// positive, limits that are not finite numbers, or a box of indices beyond
+// 1e8 along an axis (or, for Generate_Refl_Set, beyond the 2^31 - 1 points a
+// set can count) give an empty list and set Reflections_Error.
 #include <array>
 #include <optional>
 #include <span>

@@ -175,6 +175,54 @@ TEST(ReflectionGeneration, TriclinicUniqueAndFullLists) {
   EXPECT_EQ(swapped, straight);
 }
 
+TEST(ReflectionGeneration, BadCellsLimitsAndBoxesAreRefused) {
+  // A cell with a NaN angle (built anyway, field by field, as a caller that
+  // ignores the cell's error would hold it), a cell of b = 0, NaN limits and
+  // boxes too large to search: no reflection and Reflections_Error set.
+  const Spg_Record fd3m = Group("F d -3 m");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Cell_Type nan_cell = Cell({8.0f, 8.0f, 8.0f}, {90.0f, 90.0f, 90.0f});
+  nan_cell.Angles[2] = nan;
+  nan_cell.Volume = nan;
+  nan_cell.Rec_Lengths[0] = nan;
+  Cell_Type flat;
+  Build_Crystal_Cell({8.0f, 0.0f, 8.0f}, {90.0f, 90.0f, 90.0f}, flat);
+  const Cell_Type good = Cell({1.0f, 1.0f, 1.0f}, {90.0f, 90.0f, 90.0f});
+  struct Case {
+    const Cell_Type* cell;
+    float smin, smax;
+  };
+  for (const Case& c : {Case{&nan_cell, 0.0f, 2.0f}, Case{&flat, 0.0f, 2.0f},
+                        Case{&good, 0.0f, nan}, Case{&good, nan, 0.5f},
+                        Case{&good, 0.0f, 6.0e8f}}) {
+    std::vector<Hkl_Record> list(100);
+    int n = -1;
+    Init_Err_Reflections();
+    Generate_Hkl_List(*c.cell, fd3m, true, c.smin, c.smax, n, list);
+    EXPECT_EQ(n, 0) << c.smax;
+    EXPECT_TRUE(Reflections_Error.flag) << c.smax;
+    n = 100;
+    Init_Err_Reflections();
+    Refl_Set sorted;
+    Generate_Refl_Set_Sorted(*c.cell, fd3m, true, c.smin, c.smax, "s", n, sorted);
+    EXPECT_EQ(n, 0) << c.smax;
+    EXPECT_TRUE(Reflections_Error.flag) << c.smax;
+  }
+  // The full set counts the box in 64 bits: 4001³ points at a = 1 A and
+  // smax = 1000 are more than a set can hold.
+  for (const Case& c : {Case{&nan_cell, 0.0f, 2.0f}, Case{&flat, 0.0f, 2.0f},
+                        Case{&good, 0.0f, nan}, Case{&good, 0.0f, 6.0e8f},
+                        Case{&good, 0.0f, 1000.0f}}) {
+    int n = -1;
+    Init_Err_Reflections();
+    Refl_Set set;
+    Generate_Refl_Set(*c.cell, fd3m, c.smin, c.smax, n, set);
+    EXPECT_EQ(n, 0) << c.smax;
+    EXPECT_EQ(set.NRef, 0) << c.smax;
+    EXPECT_TRUE(Reflections_Error.flag) << c.smax;
+  }
+}
+
 TEST(ReflectionGeneration, CentringAndCubicRepresentatives) {
   const Cell_Type cubic = Cell({6.0f, 6.0f, 6.0f}, {90.0f, 90.0f, 90.0f});
   std::vector<Hkl_Record> list(500);

@@ -33,6 +33,29 @@ int Secant_Order(double a0, int na, double target) {
   return nc;
 }
 
+// j1(x) by its power series, for |x| below kSeriesBelow where the closed
+// form (sin x / x - cos x) / x loses about log10(1/x²) digits to
+// cancellation (all of them from x = 1e-8 on).
+constexpr double kSeriesBelow = 0.5;
+double J1_Series(double x) {
+  const double q = -0.5 * x * x;
+  double term = x / 3.0, sum = term;
+  for (int k = 1; k <= 30; ++k) {
+    term *= q / (k * (2.0 * k + 3.0));
+    sum += term;
+    if (std::fabs(term) <= 1.0e-17 * std::fabs(sum)) break;
+  }
+  return sum;
+}
+
+// The downward recurrence grows by up to some 10^(mp) from its start and,
+// for large arguments, by far more than the start-order estimate assumes
+// (past 1e308 from x of about 4000): it is rescaled whenever it passes
+// kRescaleAbove.  Orders stored before a rescaling shrink with it; those
+// that fall below the smallest double are negligible beside j_0 and j_1.
+constexpr double kRescaleAbove = 1.0e250;
+constexpr double kRescaleBy = 1.0e-250;
+
 }  // namespace
 
 double Bessel_Envelope(int n, double x) {
@@ -65,8 +88,9 @@ void Spherical_Bessel(int n, double x, int& nm, std::vector<double>& sj, std::ve
     if (n >= 1) dj[1] = 1.0 / 3.0;
     return;
   }
+  const bool small = std::fabs(x) < kSeriesBelow;
   const double sa = std::sin(x) / x;
-  const double sb = (sa - std::cos(x)) / x;
+  const double sb = small ? J1_Series(x) : (sa - std::cos(x)) / x;
   sj[0] = sa;
   if (n >= 1) sj[1] = sb;
   if (n >= 2) {
@@ -81,11 +105,18 @@ void Spherical_Bessel(int n, double x, int& nm, std::vector<double>& sj, std::ve
       if (k <= nm) sj[static_cast<std::size_t>(k)] = f;
       f0 = f1;
       f1 = f;
+      if (std::fabs(f) > kRescaleAbove) {
+        f *= kRescaleBy;
+        f0 *= kRescaleBy;
+        f1 = f;
+        for (int i = k; i <= nm; ++i) sj[static_cast<std::size_t>(i)] *= kRescaleBy;
+      }
     }
     const double c = std::fabs(sa) > std::fabs(sb) ? sa / f : sb / f0;
     for (int k = 0; k <= nm; ++k) sj[static_cast<std::size_t>(k)] *= c;
   }
-  dj[0] = (std::cos(x) - sa) / x;
+  // dj(0) = -j1(x), from the series where the closed form cancels.
+  dj[0] = small ? -sb : (std::cos(x) - sa) / x;
   for (int k = 1; k <= nm; ++k)
     dj[static_cast<std::size_t>(k)] =
         sj[static_cast<std::size_t>(k - 1)] - (k + 1.0) * sj[static_cast<std::size_t>(k)] / x;

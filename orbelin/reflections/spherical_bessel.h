@@ -10,7 +10,9 @@ namespace orbelin::reflections {
 // sj[k] = j_k(x), dj[k] = j_k'(x) for k = 0..n (the vectors are enlarged to
 // n + 1 entries when shorter).  nm is the highest order computed; entries
 // above nm, whose values are below 1e-200, are set to 0.  n < 0: nm = n and
-// nothing is written.
+// nothing is written.  Below |x| = 0.5, j1 and j0' come from the power series
+// of j1 (their closed forms cancel); the downward recurrence is rescaled as
+// it grows, so that large arguments (thousands and beyond) stay finite.
 void Spherical_Bessel(int n, double x, int& nm, std::vector<double>& sj, std::vector<double>& dj);
 
 // 0.5 log10(6.28 n) - n log10(1.36 x / n).

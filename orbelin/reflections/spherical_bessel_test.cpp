@@ -65,6 +65,26 @@ TEST(SphericalBessel, SmallArgumentsAndHighOrders) {
   EXPECT_TRUE(none.empty());
 }
 
+TEST(SphericalBessel, LargeAndTinyArgumentsAgreeWithReference) {
+  // Arguments of 4000 to 5e4 with orders up to beyond x, where the downward
+  // recurrence passes the double range, and arguments down to 1e-12, where
+  // the closed forms of j1 and j0' cancel.  Near a zero of an oscillating
+  // order the error is measured against the amplitude, about 1/x.
+  const auto rows = testing::Reference_Rows("sph_bessel_wide.tsv");
+  ASSERT_GT(rows.size(), 100u);
+  for (const auto& r : rows) {
+    const int n = static_cast<int>(r[0]);
+    const double x = r[1];
+    std::vector<double> sj, dj;
+    int nm = 0;
+    Spherical_Bessel(n, x, nm, sj, dj);
+    ASSERT_EQ(nm, n) << "x = " << x;
+    const double scale = (x > 1.0 && n < x) ? 1.0 / x : 0.0;
+    EXPECT_NEAR(sj[n], r[2], 1e-10 * (std::fabs(r[2]) + scale)) << "j_" << n << "(" << x << ")";
+    EXPECT_NEAR(dj[n], r[3], 1e-10 * (std::fabs(r[3]) + scale)) << "j'_" << n << "(" << x << ")";
+  }
+}
+
 TEST(SphericalBessel, StartingOrders) {
   EXPECT_EQ(Bessel_Start_Order(1, 200), 105);
   EXPECT_EQ(Bessel_Start_Order(10, 200), 177);

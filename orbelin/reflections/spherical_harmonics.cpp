@@ -10,17 +10,52 @@ namespace orbelin::reflections {
 
 namespace {
 
-// N(l, m) with the factorial ratio (l - m)! / (l + m)! formed by successive
-// divisions.
-double Normalisation(int l, int m) {
-  double ratio = 2.0 * l + 1.0;
-  for (int i = l - m + 1; i <= l + m; ++i) ratio /= static_cast<double>(i);
-  const double base = m == 0 ? 4.0 * std::numbers::pi : 2.0 * std::numbers::pi;
-  return std::sqrt(ratio / base);
+// P_l^m(x) with the Condon-Shortley phase, in double precision; root is
+// sqrt(1 - x²), given by the caller from the direction itself so that it
+// keeps its digits near the poles.
+double Legendre(int l, int m, double x, double root) {
+  double pmm = 1.0;
+  for (int i = 1; i <= m; ++i) pmm = -pmm * root * static_cast<double>(2 * i - 1);
+  if (l == m) return pmm;
+  double pm1 = static_cast<double>(2 * m + 1) * x * pmm;
+  if (l == m + 1) return pm1;
+  double pk = 0.0;
+  for (int k = m + 2; k <= l; ++k) {
+    pk = (x * static_cast<double>(2 * k - 1) * pm1 - static_cast<double>(k + m - 1) * pmm) /
+         static_cast<double>(k - m);
+    pmm = pm1;
+    pm1 = pk;
+  }
+  return pk;
 }
 
-float Product(float t, float p, int l, int m) {
-  return static_cast<float>(static_cast<double>(t) * static_cast<double>(p) * Normalisation(l, m));
+// N(l, m)·P_l^m(x), with the factor sqrt(2) of the real harmonics for m > 0,
+// by the recurrence of the normalised functions: no factorial or double
+// factorial is formed, so no degree overflows or underflows.
+double Normalised_Legendre(int l, int m, double x, double root) {
+  double p = 1.0 / std::sqrt(4.0 * std::numbers::pi);
+  for (int i = 1; i <= m; ++i)
+    p *= -root * std::sqrt(static_cast<double>(2 * i - 1) / static_cast<double>(2 * i));
+  p *= std::sqrt(static_cast<double>(2 * m + 1));
+  if (m > 0) p *= std::numbers::sqrt2;
+  if (l == m) return p;
+  double prev = p;
+  double cur = x * std::sqrt(static_cast<double>(2 * m + 3)) * p;
+  double a_prev = std::sqrt(static_cast<double>(2 * m + 3));  // a(m + 1, m)
+  for (int k = m + 2; k <= l; ++k) {
+    const double kk = static_cast<double>(k) * k, mm = static_cast<double>(m) * m;
+    const double a = std::sqrt((4.0 * kk - 1.0) / (kk - mm));
+    const double next = a * (x * cur - prev / a_prev);
+    prev = cur;
+    cur = next;
+    a_prev = a;
+  }
+  return cur;
+}
+
+float Harmonic(int l, int m, int p, double x, double root, double mphi) {
+  const double t = p >= 1 ? std::cos(mphi) : std::sin(mphi);
+  return static_cast<float>(t * Normalised_Legendre(l, m, x, root));
 }
 
 }  // namespace
@@ -29,47 +64,33 @@ void Init_Err_Harmonics() { Harmonics_Error.clear(); }
 
 float Assoc_Legendre(int l, int m, float x) {
   if (m < 0 || m > l || std::fabs(x) > 1.0f) return 0.0f;
-  float pmm = 1.0f;
-  const float root = std::sqrt((1.0f - x) * (1.0f + x));
-  for (int i = 1; i <= m; ++i) pmm = -pmm * root * static_cast<float>(2 * i - 1);
-  if (l == m) return pmm;
-  float pm1 = static_cast<float>(2 * m + 1) * x * pmm;
-  if (l == m + 1) return pm1;
-  float pk = 0.0f;
-  for (int k = m + 2; k <= l; ++k) {
-    pk = (x * static_cast<float>(2 * k - 1) * pm1 - static_cast<float>(k + m - 1) * pmm) /
-         static_cast<float>(k - m);
-    pmm = pm1;
-    pm1 = pk;
-  }
-  return pk;
+  const double dx = x;
+  return static_cast<float>(Legendre(l, m, dx, std::sqrt((1.0 - dx) * (1.0 + dx))));
 }
 
 float Real_Ylm(int l, int m, int p, const Vec3F& v) {
   if (l == 0 && m == 0) return 0.2820948f;
   if (m < 0 || m > l) return 0.0f;
-  const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  if (s <= 1.0e-5f) return 0.0f;
+  const double vx = v[0], vy = v[1], vz = v[2];
+  const double s = vx * vx + vy * vy + vz * vz;
+  if (s <= 1.0e-5) return 0.0f;
   // Always normalised: a vector a little longer than 1 would otherwise give
-  // a cosine beyond 1, where the Legendre function is 0.
-  const float r = std::sqrt(s);
-  const float x = v[0] / r, y = v[1] / r;
-  const float z = std::clamp(v[2] / r, -1.0f, 1.0f);
-  float phi = 0.0f;
-  if (!(std::fabs(1.0f - z) < 1.0e-5f || std::fabs(1.0f + z) < 1.0e-5f)) phi = std::atan2(y, x);
-  const float mphi = static_cast<float>(m) * phi;
-  const float t = p >= 1 ? std::cos(mphi) : std::sin(mphi);
-  return Product(t, Assoc_Legendre(l, m, z), l, m);
+  // a cosine beyond 1, where the Legendre function is 0.  sin(theta) comes
+  // from the components across z and phi from the vector however close to
+  // the pole it is: both keep their digits at small polar angles.
+  const double r = std::sqrt(s);
+  const double z = std::clamp(vz / r, -1.0, 1.0);
+  const double root = std::sqrt(vx * vx + vy * vy) / r;
+  const double phi = std::atan2(vy, vx);
+  return Harmonic(l, m, p, z, root, static_cast<double>(m) * phi);
 }
 
 float Real_Ylm_Angles(int l, int m, int p, float theta, float phi) {
   if (m < 0 || m > l) return 0.0f;
   constexpr double degree = 0.017453292519943295;
-  const float x = static_cast<float>(std::cos(static_cast<double>(theta) * degree));
+  const double t = static_cast<double>(theta) * degree;
   const float mphi = static_cast<float>(m) * phi;
-  const double a = static_cast<double>(mphi) * degree;
-  const float t = static_cast<float>(p >= 1 ? std::cos(a) : std::sin(a));
-  return Product(t, Assoc_Legendre(l, m, x), l, m);
+  return Harmonic(l, m, p, std::cos(t), std::fabs(std::sin(t)), static_cast<double>(mphi) * degree);
 }
 
 float Density_Ylm(int l, int m, int p, const Vec3F& v) {

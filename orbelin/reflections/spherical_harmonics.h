@@ -7,6 +7,14 @@
 // Orders m outside 0..l give 0.  A parity p >= 1 selects the cosine part
 // cos(m phi), p <= 0 the sine part sin(m phi).  Angles are in degrees, theta
 // from +z and phi from +x towards +y.
+//
+// The recurrences run in double precision and the values are rounded to
+// single precision at the end.  The real harmonics use the recurrence of the
+// normalised functions, which forms no factorial: every degree l is
+// supported (checked against mpmath up to l = 80).  Assoc_Legendre itself is
+// unnormalised: its double-precision recurrence holds up to l = 150, and its
+// single-precision value is infinite where |P_l^m| passes the single range
+// (from l = m = 30 at x = 0).
 #include "orbelin/math/arrays.h"
 #include "orbelin/math/error_state.h"
 
@@ -15,11 +23,13 @@ namespace orbelin::reflections {
 inline Error_State Harmonics_Error;
 void Init_Err_Harmonics();
 
-// P_l^m(x); 0 when |x| > 1.
+// P_l^m(x) with the Condon-Shortley phase; 0 when |x| > 1.
 float Assoc_Legendre(int l, int m, float x);
 
 // Y(l, m, p) of the direction of v (any length; the zero vector, squared
-// length at most 1e-5, gives 0 except for l = m = 0).
+// length at most 1e-5, gives 0 except for l = m = 0).  sin(theta) and phi
+// come from the vector's components however near a pole it is; on the pole
+// itself phi is 0.
 float Real_Ylm(int l, int m, int p, const Vec3F& v);
 float Real_Ylm_Angles(int l, int m, int p, float theta, float phi);
 

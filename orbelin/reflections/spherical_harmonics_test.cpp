@@ -46,6 +46,27 @@ TEST(SphericalHarmonics, LegendreAndRealHarmonicsAgreeWithScipy) {
   EXPECT_GT(ylm, 3000);
 }
 
+TEST(SphericalHarmonics, SmallPolarAnglesAndHighDegrees) {
+  // Directions within 1e-4..0.5 degrees of a pole, where phi was dropped and
+  // cos(theta) rounded to single precision, and degrees 25 to 80, where the
+  // double factorial leaves the single-precision range; against mpmath at
+  // the rounded inputs.
+  const auto rows = testing::Reference_Rows("real_ylm_wide.tsv");
+  ASSERT_GT(rows.size(), 60u);
+  for (const auto& r : rows) {
+    const int l = int(r[0]), m = int(r[1]), p = int(r[2]);
+    const Vec3F v{float(r[3]), float(r[4]), float(r[5])};
+    std::ostringstream what;
+    what << "Y(" << l << "," << m << "," << p << ") at " << r[3] << " " << r[4] << " " << r[5];
+    const float by_vector = Real_Ylm(l, m, p, v);
+    const float by_angles = Real_Ylm_Angles(l, m, p, float(r[6]), float(r[7]));
+    ASSERT_TRUE(std::isfinite(by_vector) && std::isfinite(by_angles)) << what.str();
+    EXPECT_NEAR(by_vector, r[8], 2e-6 * std::fabs(r[8]) + 1e-10 * (1 + l)) << what.str();
+    EXPECT_NEAR(by_angles, r[9], 2e-6 * std::fabs(r[9]) + 1e-10 * (1 + l))
+        << what.str() << " by angles";
+  }
+}
+
 TEST(SphericalHarmonics, SpecialValues) {
   EXPECT_FLOAT_EQ(Real_Ylm(0, 0, 1, {0, 0, 0}), 0.2820948f);
   EXPECT_FLOAT_EQ(Real_Ylm(0, 0, -1, {1, 2, 3}), 0.2820948f);
