@@ -1,5 +1,8 @@
 #include "orbelin/instrument/sxtal_readers.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "orbelin/instrument/numor_support.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -213,24 +216,143 @@ void Read_Numor_Nx11(const std::string& path, SXtal_Numor_Type& numor, bool head
   Read_Numor_Nx11(text, numor, header_only);
 }
 
-void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool header_only,
-                     std::optional<std::span<const int>> frames) {
-  Init_Err_Instrm();
-  const std::string name(text::Trim_Right(text.file));
+namespace {
+
+// The lines of an Nx12 numor held in memory.
+class Memory_Lines {
+ public:
+  explicit Memory_Lines(const Numor_Text& text) : text_(text) {}
+  const std::string& file() const { return text_.file; }
+  // The header part (the lines before the first frame marker) and the lines
+  // of the first frame (its marker up to the next marker or the end).
+  bool head(Numor_Text& head, int& frame_lines) {
+    const auto& l = text_.lines;
+    const int n = static_cast<int>(l.size());
+    int h = 0;
+    while (h < n && !is_frame_marker(l[static_cast<std::size_t>(h)])) ++h;
+    frame_lines = 1;
+    if (h < n)
+      while (h + frame_lines < n && !is_frame_marker(l[static_cast<std::size_t>(h + frame_lines)]))
+        ++frame_lines;
+    head = {text_.file, std::vector<std::string>(l.begin(), l.begin() + h), text_.first_line};
+    return true;
+  }
+  // The frame positions the file holds (a cut last frame counts).
+  long long frame_count(int header_lines, int frame_lines) {
+    const long long rest = static_cast<long long>(text_.lines.size()) - header_lines;
+    return rest <= 0 ? 0 : (rest + frame_lines - 1) / frame_lines;
+  }
+  // `count` lines from line index `first`; false when the file has fewer.
+  bool lines(long long first, int count, Numor_Text& out, int, int) {
+    const auto& l = text_.lines;
+    if (first + count > static_cast<long long>(l.size())) return false;
+    out = {text_.file, std::vector<std::string>(l.begin() + first, l.begin() + first + count),
+           text_.first_line + static_cast<int>(first)};
+    return true;
+  }
+
+ private:
+  const Numor_Text& text_;
+};
+
+// Where the frames of the last Nx12 file read start (byte offsets of the
+// lines header + k frame_lines), kept while the file keeps its size and
+// time, so that reading one frame does not read the whole file again.  No
+// file stays open between calls.
+struct Frame_Index {
+  std::string path;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  int header_lines = 0, frame_lines = 0;
+  std::vector<std::streamoff> starts;
+};
+Frame_Index nx12_index;
+
+class File_Lines {
+ public:
+  explicit File_Lines(std::string path) : path_(std::move(path)) {}
+  const std::string& file() const { return path_; }
+  bool head(Numor_Text& head, int& frame_lines) {
+    std::ifstream in(path_, std::ios::binary);
+    head = {path_, {}, 1};
+    frame_lines = 1;
+    std::string line;
+    bool marker = false;
+    while (std::getline(in, line)) {
+      line = Numor_Line(strip_cr(line));
+      if (is_frame_marker(line)) {
+        marker = true;
+        break;
+      }
+      head.lines.push_back(line);
+    }
+    if (marker)
+      while (std::getline(in, line) && !is_frame_marker(Numor_Line(strip_cr(line)))) ++frame_lines;
+    return !in.bad();
+  }
+  long long frame_count(int header_lines, int frame_lines) {
+    if (!index(header_lines, frame_lines)) return 0;
+    return static_cast<long long>(nx12_index.starts.size());
+  }
+  bool lines(long long first, int count, Numor_Text& out, int header_lines, int frame_lines) {
+    if (!index(header_lines, frame_lines)) return false;
+    const long long k = (first - header_lines) / frame_lines;
+    if (k < 0 || k >= static_cast<long long>(nx12_index.starts.size())) return false;
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(nx12_index.starts[static_cast<std::size_t>(k)]);
+    out = {path_, {}, 1 + static_cast<int>(first)};
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+      if (!std::getline(in, line)) return false;
+      out.lines.push_back(Numor_Line(strip_cr(line)));
+    }
+    return true;
+  }
+
+ private:
+  static std::string_view strip_cr(std::string_view l) {
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    return l;
+  }
+  // One pass over the file records where each frame position starts.
+  bool index(int header_lines, int frame_lines) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path_, ec);
+    if (ec) return false;
+    const auto time = std::filesystem::last_write_time(path_, ec);
+    if (ec) return false;
+    Frame_Index& x = nx12_index;
+    if (x.path == path_ && x.size == size && x.time == time && x.header_lines == header_lines &&
+        x.frame_lines == frame_lines)
+      return true;
+    x = {path_, size, time, header_lines, frame_lines, {}};
+    std::ifstream in(path_, std::ios::binary);
+    std::string line;
+    long long n = 0;
+    while (true) {
+      const std::streamoff at = in.tellg();
+      if (!std::getline(in, line)) break;
+      if (n >= header_lines && (n - header_lines) % frame_lines == 0) x.starts.push_back(at);
+      ++n;
+    }
+    return true;
+  }
+  std::string path_;
+};
+
+template <class Source>
+void read_nx12(Source& source, SXtal_Numor_Type& numor, bool header_only,
+               std::optional<std::span<const int>> frames) {
+  const std::string name(text::Trim_Right(source.file()));
   if (name != text::Trim_Right(numor.file_name)) {
     Init_SXtal_Numor(numor);
-    // The header part runs to the first frame marker; a frame from one
-    // marker to the next (or to the end of the file).
-    int header_lines = 0;
-    const int n_lines = static_cast<int>(text.lines.size());
-    while (header_lines < n_lines &&
-           !is_frame_marker(text.lines[static_cast<std::size_t>(header_lines)]))
-      ++header_lines;
+    Numor_Text head;
     int frame_lines = 1;
-    if (header_lines < n_lines)
-      while (header_lines + frame_lines < n_lines &&
-             !is_frame_marker(text.lines[static_cast<std::size_t>(header_lines + frame_lines)]))
-        ++frame_lines;
+    if (!source.head(head, frame_lines)) {
+      Fail(" The file " + name + " could not be read.");
+      return;
+    }
+    const int header_lines = static_cast<int>(head.lines.size());
     if (header_lines == 0) {
       Fail(" " + name + " has no header.");
       return;
@@ -239,9 +361,6 @@ void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool heade
       Fail(" " + name + " has no frame.");
       return;
     }
-    Numor_Text head{text.file,
-                    std::vector<std::string>(text.lines.begin(), text.lines.begin() + header_lines),
-                    text.first_line};
     Numor_Lines n(head);
     if (!right_instrument(n, Kind::Nx12, "This numor does not match with Nx12 Format") ||
         !read_header(n, Kind::Nx12, numor))
@@ -252,6 +371,24 @@ void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool heade
     numor.file_name = name;
   }
   if (header_only) return;
+  // A frame holds at most ten counts and five frame values a line; the file
+  // holds the frame positions it has lines for.  What the header announces
+  // beyond either is refused before anything is allocated.
+  const long long held = source.frame_count(numor.n_header_lines, numor.frame_lines);
+  const auto missing = [&](int o) {
+    const long long first =
+        numor.n_header_lines + static_cast<long long>(o - 1) * numor.frame_lines;
+    Fail(" Frame " + std::to_string(o) + " of numor " + support::Numor6(numor.numor) +
+         " is not at line " + std::to_string(1 + first) + " (" + std::to_string(numor.frame_lines) +
+         " lines a frame), file: " + name);
+  };
+  if (numor.n_pixels < 0 || numor.n_angles < 0 || numor.n_pixels > 10LL * numor.frame_lines ||
+      numor.n_angles + 3LL > 5LL * numor.frame_lines) {
+    Fail(" Numor " + support::Numor6(numor.numor) + " announces " + std::to_string(numor.n_pixels) +
+         " pixels and " + std::to_string(numor.n_angles) + " angles, more than a frame of " +
+         std::to_string(numor.frame_lines) + " lines holds, file: " + name);
+    return;
+  }
   numor.selected_frames.clear();
   if (frames) {
     for (int f : *frames)
@@ -261,26 +398,25 @@ void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool heade
       return;
     }
   } else {
+    if (numor.n_frames > held) return missing(static_cast<int>(held) + 1);
     for (int f = 1; f <= numor.n_frames; ++f) numor.selected_frames.push_back(f);
   }
+  for (int o : numor.selected_frames)
+    if (o > held) return missing(o);
   const int selected = static_cast<int>(numor.selected_frames.size());
-  if (!allocate_frames(text, numor, selected)) return;
+  numor.counts.resize(numor.n_pixels, selected);
+  numor.frame_values.resize(numor.n_angles + 3, selected);
   const int rows = numor.n_angles + 3;
   for (int i = 0; i < selected; ++i) {
     const int o = numor.selected_frames[static_cast<std::size_t>(i)];
+    // Frames are counted in lines: frame o starts frame_lines x (o - 1)
+    // lines after the header part.
     const long long first =
         numor.n_header_lines + static_cast<long long>(o - 1) * numor.frame_lines;
-    const long long last = first + numor.frame_lines;
-    if (last > static_cast<long long>(text.lines.size()) ||
-        !is_frame_marker(text.lines[static_cast<std::size_t>(first)])) {
-      Fail(" Frame " + std::to_string(o) + " of numor " + support::Numor6(numor.numor) +
-           " is not at line " + std::to_string(text.first_line + first) + " (" +
-           std::to_string(numor.frame_lines) + " lines a frame), file: " + name);
-      return;
-    }
-    Numor_Text frame{
-        text.file, std::vector<std::string>(text.lines.begin() + first, text.lines.begin() + last),
-        text.first_line + static_cast<int>(first)};
+    Numor_Text frame;
+    if (!source.lines(first, numor.frame_lines, frame, numor.n_header_lines, numor.frame_lines) ||
+        !is_frame_marker(frame.lines.front()))
+      return missing(o);
     Numor_Lines n(frame);
     Numor_Block b;
     if (!n.read(Block_F, 1, b)) return;
@@ -293,17 +429,26 @@ void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool heade
   }
 }
 
+}  // namespace
+
+void Read_Numor_Nx12(const Numor_Text& text, SXtal_Numor_Type& numor, bool header_only,
+                     std::optional<std::span<const int>> frames) {
+  Init_Err_Instrm();
+  Memory_Lines source(text);
+  read_nx12(source, numor, header_only, frames);
+}
+
 void Read_Numor_Nx12(const std::string& path, SXtal_Numor_Type& numor, bool header_only,
                      std::optional<std::span<const int>> frames) {
   Init_Err_Instrm();
   const std::string name(text::Trim_Right(path));
-  Numor_Text text;
-  if (!load(name, text)) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
     Fail(" The file " + name + " does not exist.");
     return;
   }
-  text.file = name;
-  Read_Numor_Nx12(text, numor, header_only, frames);
+  File_Lines source(name);
+  read_nx12(source, numor, header_only, frames);
 }
 
 void Read_SXtal_Numor(const std::string& file_name, std::string_view instrument,

@@ -9,8 +9,11 @@
 // blocks.  An Nx12 numor is a header part followed by frames of equal length,
 // each opening with an "SSSSSSSSSS" marker line; its reader takes the header
 // part once per file (the record's file_name says which) and then only the
-// frames asked for, located by their line positions.  No file stays open
-// between calls.
+// frames asked for, located by their line positions (frame k starts
+// (k - 1) x frame_lines lines after the header part).  Reading from a file,
+// it notes where each frame starts in one pass and keeps that while the
+// file keeps its size and time, so that a call reads only the lines of its
+// frames.  No file stays open between calls.
 //
 // Failures go to Instrm_Error and end the read at the first fault; the record
 // keeps what was filled before it.

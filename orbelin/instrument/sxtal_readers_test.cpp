@@ -212,6 +212,15 @@ TEST(SXtalReaders, DamagedNumorsGiveTheirMessage) {
          l[f + 2].resize(48);
        },
        "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:001234"},
+      // Announced sizes beyond what the file holds are refused before
+      // anything is allocated.
+      {"Nx12 frames announced past the file", "nx12",
+       [](auto& t, auto& r) { Read_Numor_Nx12(t, r); },
+       [](auto& l) { l[block_line(l, 'I', 1) + 2].replace(48, 8, "99999999"); },
+       " Frame 11 of numor 001234 is not at line"},
+      {"Nx12 pixels beyond a frame", "nx12", [](auto& t, auto& r) { Read_Numor_Nx12(t, r); },
+       [](auto& l) { l[block_line(l, 'I', 1) + 4].replace(24, 8, "99999999"); },
+       " Numor 001234 announces 99999999 pixels"},
       {"Nx07 frames announced past the blocks", "nx07",
        [](auto& t, auto& r) { Read_Numor_Nx07(t, r); },
        [](auto& l) { l.resize(block_line(l, 'F', 4)); }, " Block F4 missing"},
@@ -225,6 +234,38 @@ TEST(SXtalReaders, DamagedNumorsGiveTheirMessage) {
     EXPECT_EQ(Instrm_Error.message.rfind(c.message, 0), 0u)
         << c.what << ": " << Instrm_Error.message;
   }
+}
+
+// Frames read one call at a time from a file that is rewritten between
+// calls: every call sees the file as it is.
+TEST(SXtalReaders, Nx12FramesOfAFileOneCallAtATime) {
+  testing::Scratch_Folder folder;
+  const std::string path = folder / "001234";
+  auto lines = fixture_lines("nx12");
+  auto write = [&](const std::vector<std::string>& l) {
+    std::string all;
+    for (const auto& x : l) all += x + "\n";
+    testing::write_file(path, all);
+  };
+  write(lines);
+  SXtal_Numor_Type r;
+  for (int f : {7, 2, 9}) {
+    const std::vector<int> one{f};
+    Read_Numor_Nx12(path, r, false, std::span<const int>(one));
+    ASSERT_FALSE(Instrm_Error.flag) << Instrm_Error.message;
+    EXPECT_FLOAT_EQ(r.frame_values(0, 0), (1000.0f + static_cast<float>(f)) * 0.001f) << f;
+  }
+  // Frame 2's time changes and the first line grows, which moves every
+  // frame: the file is indexed again.
+  const int f3 = block_line(lines, 'F', 3);
+  lines[f3 + 2].replace(0, 16, "      4321.00000");
+  lines[0] += "   ";
+  write(lines);
+  const std::vector<int> two{2, 9};
+  Read_Numor_Nx12(path, r, false, std::span<const int>(two));
+  ASSERT_FALSE(Instrm_Error.flag) << Instrm_Error.message;
+  EXPECT_FLOAT_EQ(r.frame_values(0, 0), 4.321f);
+  EXPECT_FLOAT_EQ(r.frame_values(0, 1), 1.009f);
 }
 
 TEST(SXtalReaders, Nx12FailedHeaderDoesNotMarkTheRecord) {
