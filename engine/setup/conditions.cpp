@@ -1,0 +1,595 @@
+// The conditions report of the run: the data files and title, the
+// conditions of every pattern (with the intensity-correction files and the
+// numerical profile), the global linear restraints, the input/output options
+// with the .rpa record, the cycles, the background points and excluded
+// regions, and the scattering data of every pattern.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/run/run_files.h"
+#include "engine/setup/setup_internal.h"
+#include "orbelin/math/axial_asymmetry.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::setup::detail {
+
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_Formatted;
+using run::Pattern_Record;
+
+namespace {
+
+std::fstream& channel(Run_Context& rc, int ch) { return *run::Channel_Stream(rc, ch); }
+
+// Stops on a read failure of a file the set-up reads, naming its line.
+[[noreturn]] void read_failure(Run_Context& rc, const List_File& f, std::string_view what) {
+  run::Write_Msg(rc, " => Error reading " + std::string(what) + " in file " + f.name() + ", line " +
+                         std::to_string(f.line_number()) +
+                         (f.last_item().empty() ? std::string(": end of file")
+                                                : ": item \"" + f.last_item() + "\""));
+  stop(rc, " Error reading file: " + f.name());
+}
+
+// The numerical peak profile, read once for the first pattern with Npr 8.
+void Read_Numerical_Profile(Run_Context& rc, int n) {
+  Numerical_Profile& np = Setup_Data(rc).Profile;
+  if (np.Read) return;
+  run::Open_Run_File(rc, 20, n, 0);
+  stop_on_open_failure(rc);
+  std::fstream& in = channel(rc, 24);
+  List_File f(in, rc.Run_File_Name);
+  run::Close_Channel(rc, 24);
+  f.skip_records(1);
+  int npts = 0, m = 0;
+  if (!f.next(npts) || !f.next(m)) read_failure(rc, f, "the number of points and profiles");
+  if (npts > run::NPR) stop(rc, " => Too many points in numerical profile!");
+  if (m < 0 || m > run::INPR || npts < 0) read_failure(rc, f, "the number of points and profiles");
+  np.n = npts;
+  np.m = m;
+  np.Values.assign(static_cast<std::size_t>(m), 0.0f);
+  for (float& v : np.Values)
+    if (!f.next(v)) read_failure(rc, f, "the profile values");
+  f.end_record();
+  np.X.assign(static_cast<std::size_t>(npts), 0.0f);
+  np.Y.assign(static_cast<std::size_t>(npts),
+              std::vector<std::array<float, 2>>(static_cast<std::size_t>(m)));
+  for (int i = 0; i < npts; ++i) {
+    if (!f.next(np.X[static_cast<std::size_t>(i)])) read_failure(rc, f, "a profile point");
+    for (auto& pair : np.Y[static_cast<std::size_t>(i)])
+      if (!f.next(pair[0]) || !f.next(pair[1])) read_failure(rc, f, "a profile point");
+    f.end_record();
+  }
+  np.Read = true;
+}
+
+// The pattern's .cor file: point pairs (Cor 1) or the coefficients of a
+// correction function (Cor 2).
+void Read_Correction_File(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  run::Open_Run_File(rc, 21, n, 0);
+  stop_on_open_failure(rc);
+  List_File f(channel(rc, 25), rc.Run_File_Name);
+  run::Close_Channel(rc, 25);
+  run::Correction_Curve& t = p.Correction;
+  if (p.Cor == 1) {
+    t.Count = 0;
+    for (int k = 0; k < run::NPRC; ++k) {
+      float a = 0.0f, b = 0.0f;
+      if (f.at_end()) break;
+      if (!f.next(a)) {
+        if (!f.bad()) break;
+        read_failure(rc, f, "a correction pair");
+      }
+      if (!f.next(b)) read_failure(rc, f, "a correction pair");
+      f.end_record();
+      t.X[static_cast<std::size_t>(k)] = a;
+      t.Y[static_cast<std::size_t>(k)] = b;
+      ++t.Count;
+    }
+  } else if (p.Cor == 2) {
+    f.skip_records(1);
+    int mode = 0, function = 0, count = 0;
+    if (!f.next(mode) || !f.next(function) || !f.next(count))
+      read_failure(rc, f, "the correction mode, function and number of values");
+    f.end_record();
+    if (count > run::NPRC) {
+      run::Write_Msg(rc, " => More than 150 correction values in file " + f.name() + ", line " +
+                             std::to_string(f.line_number()));
+      stop(rc, " Too many values in the *.cor file ");
+    }
+    t.Mark1 = mode;
+    t.Mark2 = function;
+    t.Count = std::max(count, 0);
+    if (mode == 1) {
+      for (int k = 0; k < t.Count; ++k)
+        if (!f.next(t.Y[static_cast<std::size_t>(k)])) read_failure(rc, f, "a correction value");
+    } else if (mode == 2) {
+      for (int k = 0; k < t.Count; ++k)
+        if (!f.next(t.Y[static_cast<std::size_t>(k)]) || !f.next(t.X[static_cast<std::size_t>(k)]))
+          read_failure(rc, f, "a correction value and its deviation");
+    }
+  }
+}
+
+std::string background_line(const Pattern_Record& p) {
+  const int nba = p.Nba;
+  const bool minus = p.Nba_Sign == -1;
+  if (nba == 0) return " => Background refined by polynomial function";
+  if (nba == 1)
+    return minus ? " => Background refined by Debye-like and Polynomial functions"
+                 : " => Background read from file";
+  if (minus) {
+    switch (nba) {
+      case 2:
+        return " => Background adjusted by Fourier filtering ";
+      case 3:
+        return " => Background adjusted by 12-terms polynomial function ";
+      case 4:
+        return " => Background adjusted by 12/18-terms cosine Fourier series ";
+      case 5:
+        return " => Background adjusted by 24-terms Chebychev polynomials ";
+      default:
+        return Write_Formatted(
+            "(A,I4,A)",
+            {" => Background interpolated by cubic splines between the ", nba, " points given"});
+    }
+  }
+  return Write_Formatted(
+      "(A,I4,A)", {" => Background linearly interpolated between the ", nba, " points given"});
+}
+
+void weighting_lines(Run_Context& rc, int n, bool profile) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  run::Weighting_Record w;
+  if (static_cast<int>(rc.Arrays.WGHT.data.size()) >= n) w = rc.Arrays.WGHT(n);
+  const float* c = w.Values;  // a, b, c, d, e, f
+  switch (p.Iwg) {
+    case 1:
+      put(rc, listing,
+          profile ? " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )"
+                  : " => Same weights for all reflections will be applied, using average variance");
+      return;
+    case 2:
+      put(rc, listing,
+          profile ? " => Unit weights will be applied"
+                  : " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)");
+      return;
+    case 3:
+      if (profile) {
+        put(rc, listing, " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
+        put(rc, listing, "    with P = f*max(0,yobs)+(1-f)*ycal");
+        putf(rc, listing, "(/,A)",
+             {"    User=gigen weighting coefficients:   a        b        d        f"});
+        putf(rc, listing, "(A,4F9.4)",
+             {"    WGHT                            ", c[0], c[1], c[3], c[5]});
+      } else {
+        put(rc, listing,
+            " => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + "
+            "e*sin(theta)/Lambda ]");
+        put(rc, listing, "    with P = f*max(0,Fo^2)+(1-f)*Fc^2");
+        put(rc, listing, "    q=exp[c*(sin(theta)/lambda)^2] if c is positive");
+        put(rc, listing, "    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative");
+        putf(rc, listing, "(/,A)",
+             {"    User=gigen weighting coefficients:   a        b        c        d        e  "
+              "      f"});
+        putf(rc, listing, "(A,6F9.4)",
+             {"    WGHT                            ", c[0], c[1], c[2], c[3], c[4], c[5]});
+      }
+      return;
+    default:
+      put(rc, listing, " => Conventional weights: w=1.0/Variance(yobs)");
+  }
+}
+
+void radiation_banner(Run_Context& rc, const Pattern_Record& p) {
+  const int cry = rc.Model.Cry;
+  auto banner = [&](std::string_view text) { both(rc, text); };
+  if (std::abs(p.Job) == 1) {
+    banner(
+        cry != 0 || p.Int
+            ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) "
+              "data or Flipping Ratios"
+            : " => Global Refinement of neutron powder data ");
+    if (p.Job < 0) banner(" => Neutron Time-Of-Flight data");
+  } else if (std::abs(p.Job) == 4) {
+    banner(cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+                    : " => Global Refinement of Electron diffraction data ");
+    if (p.Job < 0) banner(" => Calculation of Electron Diffraction structure factors");
+  }
+}
+
+}  // namespace
+
+void Pattern_Conditions(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  Setup_State& st = Setup_Data(rc);
+  // A. Data files.
+  for (int i = 1; i <= m.NPATT; ++i) {
+    std::string name = Data_Name(rc, i);
+    if (name.empty()) name = " ";
+    const std::string line = Write_Formatted(
+        "(A,A,T40,A,F7.4)",
+        {" => DAT file code: ", name, " -> Relative contribution:", m.pattern(i).W_PAT});
+    both(rc, line);
+  }
+  // B. Title.
+  const std::string title = Title_Text(m);
+  put(rc, summary, " => Title:" + title);
+  // C. Conditions of each pattern.
+  for (int i = 1; i <= m.NPATT; ++i) {
+    Pattern_Record& p = m.pattern(i);
+    Pattern_Setup& ps = st.pattern(i);
+    if (p.Npr == 8) Read_Numerical_Profile(rc, i);
+    if (p.Cor != 0) Read_Correction_File(rc, i);
+    ps.Bac_Background =
+        (p.Nba == 1 && p.Nba_Sign == 1) || ((p.Nba == 2 || p.Nba == 3) && p.Nba_Sign == -1);
+    bothf(rc, "(/,A,I3,/)", {" ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", i});
+    if (p.Job == 0) {
+      ps.Xray_Pattern = 1;
+      both(rc, m.Cry != 0 || p.Int
+                   ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
+                     "Monochromatic)"
+                   : " => Global Refinement of X-ray powder diffraction data");
+      if (p.Uni == 2) both(rc, " => Energy Dispersive X-ray data");
+    } else {
+      radiation_banner(rc, p);
+    }
+    if (p.Cor != 0) both(rc, " => Intensities corrections in file *.cor");
+    if (m.Cry != 0) continue;
+    if (p.Job == 2) {
+      ps.Xray_Pattern = 1;
+      put(rc, listing, " => Pattern calculation, X-ray");
+    }
+    // The geometry and abscissa lines of the pattern follow here in the
+    // complete report.
+    if (std::abs(p.Job) == 3) put(rc, listing, " => Pattern calculation, Neutrons");
+    if (std::abs(p.Job) > 4) stop(rc, " Invalid JOBTYP ");
+    putf(rc, listing, "(A,A,/)", {" => Title:", title});
+    putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
+         {" => Number of phases: ", m.Nph, " => Number of excluded regions: ", p.Nex,
+          " => Number of scattering factors supplied: ", std::abs(p.Nsc)});
+    switch (p.Nor) {
+      case 1:
+        put(rc, listing, " => March-Dollase model for preferred orientation");
+        break;
+      case 2:
+        put(rc, listing, " => Multi-axial March-Dollase model for preferred orientation");
+        break;
+      case 3:
+        put(rc, listing, " => Multi-axial March-Dollase-Wright model for preferred orientation");
+        break;
+      default:
+        break;
+    }
+    weighting_lines(rc, i, m.Cry == 0 && !p.Int);
+    if (p.Int) continue;
+    put(rc, listing,
+        " => Asymmetry correction as in J.-F. Berar & G. Baldinozzi, J. Appl. Cryst. 26, "
+        "128-129 (1993)");
+    put(rc, listing, background_line(p));
+    bothf(rc, "(A,I4,A)", {" => The ", p.Npr, "th default profile function was selected"});
+    if (p.Npr >= 4 && p.Npr <= 13) Profile_Description(rc, i);
+  }
+}
+
+void Profile_Description(Run_Context& rc, int n) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  auto lines = [&](std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) put(rc, listing, t);
+  };
+  auto axial = [&] {
+    lines({"    This function is convoluted with asymmetry due to axial ",
+           "    divergence as formulated by: ",
+           "    L.W. Finger, D.E. Cox & A.P. Jephcoat, J. Appl. Cryst. 27, 892-900 (1994)",
+           "    and using the method of:",
+           "    Gauss-Legendre quadrature of the axial-divergence convolution integral",
+           "    The computation was adapted from the published routine of the same authors",
+           "    (J. Appl. Cryst. 27, 892-900, 1994)"});
+  };
+  auto tables = [] {
+    if (!orbelin::math::Gauss_Legendre_Set) orbelin::math::Set_Gauss_Legendre_Tables();
+  };
+  switch (p.Npr) {
+    case 4:
+      lines({" => Tripled pseudo-Voigt function (ETA unique)",
+             "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
+             "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
+      break;
+    case 5:
+      lines({" => Pseudo-Voigt function (ETA variable)",
+             "                 X-parameter correspond to: ETA=ETA0+X*2theta",
+             "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
+      break;
+    case 6:
+      lines({" => Normalized Pearson VII (m exponent variable)",
+             "                 X and Y parameters correspond to:",
+             "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
+      break;
+    case 7:
+      if (p.Uni == 1) {
+        lines({" => T-C-H Pseudo-Voigt function for Time-of-flight",
+               "    This function is supposedly appropriate for pulse-shaping TOF machines "});
+      } else {
+        lines({" => T-C-H Pseudo-Voigt function "});
+        axial();
+      }
+      put(rc, listing, "");
+      tables();
+      break;
+    case 8:
+      lines({" => Numerical profile provided by user in file GLOBAL.SHP"});
+      break;
+    case 9:
+    case 10:
+      lines({" => T.O.F Profile Function #1 ",
+             "    Decay double Exponential convoluted with pseudo-Voigt:",
+             "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
+             "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
+      break;
+    case 11:
+      lines({" => Split pseudo-Voigt function ",
+             "    For x<=0 eta and FWHM (H) are different than for x>0",
+             "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
+             "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)",
+             "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
+             "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
+      break;
+    case 12:
+      lines({" => Pseudo-Voigt function (ETA variable)",
+             "                 X-parameter correspond to: ETA=ETA0+X*2theta",
+             "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
+      axial();
+      put(rc, listing, "");
+      tables();
+      break;
+    case 13:
+      lines({" => T.O.F Profile Function #3 ",
+             "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
+             "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
+      break;
+    default:
+      break;
+  }
+}
+
+void Run_Mode_Counts(Run_Context& rc, bool after_restraints) {
+  const run::PCR_Model& m = rc.Model;
+  if (!after_restraints && m.Cry == 2) {
+    bothf(rc, "(A,I3,A)", {" => Montecarlo search for a number of ", m.Nre, " parameters"});
+    if (m.Nre == 0) stop(rc, "Montecarlo search for 0 parameters???");
+  }
+  if (after_restraints && m.Cry == 3) {
+    bothf(rc, "(A,I3,A)", {" => Simulated Annealing for a number of ", m.Nre, " parameters"});
+    if (m.Nre == 0) stop(rc, "Simulated Annealing for 0 parameters???");
+  }
+}
+
+void Linear_Restraints(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  if (m.NLI <= 0) return;
+  putf(rc, listing, "(/,A,/)", {" ==>  GLOBAL LINEAR RESTRAINTS"});
+  putf(rc, listing, "(A,I2,A)",
+       {" =>  A set of ", m.NLI, " linear restraints have been provided:"});
+  for (int k = 1; k <= m.NLI && k <= static_cast<int>(m.Restraints.size()); ++k) {
+    const run::Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(k - 1)];
+    putf(rc, listing, "(A,A,A,I3,A)",
+         {"    Restraint named: ", r.Id, " with ", r.N, " coefficients"});
+    std::string line = " ";
+    for (int j = 0; j < std::clamp(r.N, 0, 10); ++j)
+      line += Write_Formatted("(F8.4,A,I3,A)", {r.Coeff[static_cast<std::size_t>(j)], " * Par(",
+                                                r.Param[static_cast<std::size_t>(j)], ") +"});
+    std::string t(Trim_Right(line));
+    if (!t.empty() && t.back() == '+') {
+      t.back() = '-';
+      t += '>';
+    }
+    putf(rc, listing, "(A,F10.5,A,F10.5)", {t, r.Value, "+/-", r.Sigma});
+  }
+}
+
+void Input_Output_Options(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  if (m.Sym > 0) {
+    run::Open_Run_File(rc, 3, 0, 0);
+    stop_on_open_failure(rc);
+  }
+  if (m.Rpa > 0) {
+    run::Open_Run_File(rc, 4, 0, 0);
+    stop_on_open_failure(rc);
+  }
+  putf(rc, listing, "(/,A,/)", {" ==> INPUT/OUTPUT OPTIONS:"});
+  const std::string title = Title_Text(m);
+  if (m.Sym == 1) put(rc, sym_file, " " + title);
+  if (m.Rpa > 0) {
+    const int np = m.NPATT;
+    auto rp = [&](std::string_view t) { put(rc, rpa_file, t); };
+    auto rpf = [&](std::string_view f, std::initializer_list<Edit_Value> v) {
+      putf(rc, rpa_file, f, v);
+    };
+    rp("TITL " + title);
+    rp("FILES => PCR-file : " + std::string(Trim_Right(rc.Code)));
+    std::string files = "FILES => DAT-files: ";
+    for (int i = 1; i <= np; ++i) {
+      if (i > 20 && (i - 21) % 21 == 0) {
+        rp(files);
+        files.clear();
+      }
+      std::string name = rc.Data_File[static_cast<std::size_t>(i - 1)];
+      name.resize(512, ' ');
+      files += name;
+    }
+    rp(files);
+    rp("DATE & TIME " + rc.Stamp_Line);
+    rp("REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
+    rpf("(A,5(I5,3X))", {"GLB1 ", m.Nph, m.Dum, m.Ias, m.Nre, m.Cry});
+    rp("REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");
+    for (int i = 1; i <= np; ++i) {
+      const Pattern_Record& p = m.pattern(i);
+      rpf("(A,6(I5,3X))", {"GLB1 ", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor});
+    }
+    rp("REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ");
+    for (int i = 1; i <= np; ++i) {
+      const Pattern_Record& p = m.pattern(i);
+      rpf("(A,6(I5,3X))", {"GLB2 ", p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor});
+    }
+    rp("REM   IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF");
+    for (int i = 1; i <= np; ++i) {
+      const Pattern_Record& p = m.pattern(i);
+      rpf("(A,10(I4,2X))",
+          {"OUT1 ", p.Ipr, p.Ppl, p.Ioc, m.Mat, m.Pcr, p.Ls1, p.Ls2, p.Ls3, m.NLI, p.Prf});
+    }
+    rp("REM   instr  JCIL  JSY  jlkh  jfou ISHOR ianaly");
+    for (int i = 1; i <= np; ++i) {
+      const Pattern_Record& p = m.pattern(i);
+      rpf("(A,7(I4,2X))", {"OUT2 ", p.Ins, m.Rpa, m.Sym, p.Hkl, p.Fou, m.Sho, p.Ana});
+    }
+    rp("REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ");
+    rpf("(A,6(I4,2X))", {"OUT1 ", m.Mat, m.Pcr, m.NLI, m.Rpa, m.Sym, m.Sho});
+    rp("REM    IOT   IPL   IPC  LST1  LST2  LST3  ");
+    for (int i = 1; i <= np; ++i) {
+      const Pattern_Record& p = m.pattern(i);
+      rpf("(A,10(I4,2X))", {"OUT2 ", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3});
+    }
+    rp("REM  PL_PRF INSTR  JLKH JFOU  IANALY");
+    for (int i = 1; i <= np; ++i) {
+      const Pattern_Record& p = m.pattern(i);
+      rpf("(A,10(I4,2X))", {"OUT3 ", p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana});
+    }
+  }
+  // F. Output files of each pattern.
+  if (m.Cry == 0)
+    for (int i = 1; i <= m.NPATT; ++i) {
+      const Pattern_Record& p = m.pattern(i);
+      if (p.Int) continue;
+      if (p.Ipr != 0) put(rc, listing, " => Output Obs and Calc intensities on last cycle");
+      if (p.Ppl == 3) put(rc, listing, " => Difference curve in file *.bac ");
+      if (p.Prf != 0) put(rc, listing, " => Generate file *.PRF for plot");
+      if (p.Ioc != 0) put(rc, listing, " => Output Integrated Intensities");
+      if (p.Ls1 != 0) put(rc, listing, " => Print reflection list");
+    }
+  // G. Global output options.
+  if (m.Mat != 0 && m.NPARAM > 1) put(rc, listing, " => Output Correlation Matrix");
+  if (m.Pcr != 0) put(rc, listing, " => Generate new input file *.PCR");
+  // H. Data format and listings of each pattern.
+  if (m.Cry != 0) return;
+  for (int i = 1; i <= m.NPATT; ++i) {
+    Pattern_Record& p = m.pattern(i);
+    if (p.Int) continue;
+    if (p.Ins == 0) {
+      bothf(rc, "(/,A,I3)", {" => Data supplied in free format for pattern:", i});
+    } else if (!((p.Ins >= 1 && p.Ins <= 12) || p.Ins == -4 || p.Ins == -11)) {
+      putf(rc, summary, "(A,I3)", {" => Invalid instr parameter for pattern:", i});
+    }
+    if (m.Nph == 1) p.Ls3 = 0;
+    if (p.Ls3 != 0) put(rc, listing, " => Print merged reflection list");
+    if (p.Ls2 == 1) put(rc, listing, " => Print corrected data");
+    if (p.Ls2 == 4) put(rc, listing, " => Plot pattern at each cycle");
+    if (p.Ana == 1) put(rc, summary, " => Analysis of refinement at the end");
+    if (p.Uni > 0) bothf(rc, "(A,I2)", {" => Absorption correction type:", p.Iabscor});
+    bothf(rc, "(A,F8.2)", {" => Base of peaks: 2.0*HW*", p.Wdt});
+  }
+}
+
+void Cycles_And_Scattering(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  Setup_State& st = Setup_Data(rc);
+  // A. Number of cycles: one for calculated patterns and global optimisation.
+  for (int i = 1; i <= m.NPATT; ++i) {
+    const int job = std::abs(m.pattern(i).Job);
+    const bool measured = job <= 1 || job == 4;
+    if (!measured || m.Cry >= 2) m.NCY = 1;
+  }
+  putf(rc, listing, "(/,A,I4)", {" => Number of cycles: ", m.NCY});
+  // B. Relaxation factors; C. convergence factor.
+  if (m.Cry == 0)
+    putf(rc, listing, "(A,A,F5.2,/,A,F5.2,/,A,F5.2,/,A,F5.2)",
+         {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
+          " => for anisotropic temperature factors: ", m.R_an,
+          " => for halfwidth/strain/size parameters: ", m.R_pr,
+          " => for lattice constants and propagation vectors: ", m.R_gl});
+  else
+    putf(rc, listing, "(A,A,F5.2,/,A,F5.2)",
+         {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
+          " => for anisotropic temperature factors: ", m.R_an});
+  if (m.Cry < 2) putf(rc, listing, "(A,F6.1)", {" => EPS-value for convergence: ", m.Eps});
+  // E. Background points and excluded regions.
+  if (m.Cry == 0)
+    for (int i = 1; i <= m.NPATT; ++i) {
+      Pattern_Record& p = m.pattern(i);
+      if (p.Int) continue;
+      const int npoints = std::min(p.Nba, static_cast<int>(p.Bkg_Positions.size()));
+      if (p.Nba >= 6 && !st.pattern(i).Bac_Background) {
+        std::vector<Edit_Value> v{" => Background ==> ", "    Position   Intensity"};
+        for (int k = 1; k <= npoints; ++k) {
+          v.emplace_back(p.Bkg_Positions[static_cast<std::size_t>(k - 1)]);
+          v.emplace_back(p.slot(13 + k).value);
+          v.emplace_back(p.slot(13 + k).code);
+        }
+        put(rc, listing, Write_Formatted("(A,/,A,/,20(3F12.2,/))", v));
+        put(rc, listing, " ");
+      }
+      if (p.Nex > 0) {
+        if (p.Bkg_Refined && p.Nba > 0)
+          for (const auto& r : p.Excluded)
+            for (int k = 1; k <= npoints; ++k) {
+              const float pos = p.Bkg_Positions[static_cast<std::size_t>(k - 1)];
+              if (r[0] <= pos && pos <= r[1]) {
+                p.slot(13 + k).code = 0.0f;
+                putf(rc, listing, "2(A,F12.2)",
+                     {" => Background height fixed to", p.slot(13 + k).value,
+                      " at point (in excluded region): ", pos});
+              }
+            }
+        std::vector<Edit_Value> v{" => Excluded regions for Pattern#", i, "    From     to"};
+        for (const auto& r : p.Excluded) {
+          v.emplace_back(r[0]);
+          v.emplace_back(r[1]);
+        }
+        put(rc, listing, Write_Formatted("(/,A,I3,/,A,/,20(2F12.4,/))", v));
+      }
+    }
+  // F. Scattering data.
+  for (int i = 1; i <= m.NPATT; ++i) {
+    Pattern_Record& p = m.pattern(i);
+    if (p.Nsc == 0) continue;
+    const int ns = std::min(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
+    const int job = std::abs(p.Job);
+    const bool neutron = job == 1 || job == 3;
+    int type_sum = 0;
+    for (int k = 1; k <= ns; ++k) {
+      run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
+      if (!neutron && e.Kind == 0) orbelin::text::Lower_Case_InPlace(e.Name);
+      if (e.Kind == 2 && rc.Services.Check_Scattering_Coefficients)
+        rc.Services.Check_Scattering_Coefficients(rc, k, i);
+      type_sum += e.Kind;
+    }
+    if (p.Job == 0 || p.Job == 2 || type_sum != 0 || job == 4) {
+      put(rc, listing, " => Scattering factors ==>");
+      // Tabulated factors (Nsc < 0) and the electron-diffraction lines are
+      // listed by their own report.
+      if (p.Nsc < 0) continue;
+      for (int k = 1; k <= ns; ++k) {
+        const run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
+        const auto& c = e.Coeff;
+        putf(rc, listing,
+             "(' -> For ',A,' Dfp=',F10.6,' Dfpp=',F10.6,/,'    Coefficients: ',9F10.6)",
+             {e.Name, e.Value1, e.Value2, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
+      }
+    } else {
+      put(rc, listing, " => Scattering lengths (real & imaginary parts) ==>");
+      for (int k = 1; k <= ns; ++k) {
+        run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
+        putf(rc, listing, "(A,A,1X,2F10.6)", {"    For ", e.Name, e.Value1, e.Value2});
+        e.Coeff.fill(0.0f);
+      }
+    }
+  }
+  // G. Resolution reports; H. refined parameters.
+  for (int i = 1; i <= m.NPATT; ++i)
+    if (m.pattern(i).Res != 0 && rc.Services.Write_Resolution_Report)
+      rc.Services.Write_Resolution_Report(rc, i);
+  putf(rc, listing, "(A,I5)", {" => Number of Least-Squares parameters varied: ", m.NPARAM});
+}
+
+}  // namespace engine::setup::detail

@@ -1,0 +1,376 @@
+// The final sequence of the set-up: refined-phase flags, parameter limits
+// (cell limits turned into limits of the metric coefficients), names and
+// initial values of the refined parameters, the end of the preliminaries,
+// the coverage of the normal matrix, the capacity of the point arrays and
+// the starting scale of intensity data, the release of the reference tables
+// and the calculation modes of the patterns.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/refine/codewords.h"
+#include "engine/refine/param_names.h"
+#include "engine/setup/setup_internal.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/tables/anomalous_table.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/magnetic_ff_table.h"
+#include "orbelin/tables/xray_ff_table.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::setup {
+
+using detail::listing;
+using detail::put;
+using detail::putf;
+using detail::stop;
+using orbelin::text::Write_Formatted;
+using run::Run_Context;
+
+namespace {
+
+std::size_t U(int i) { return static_cast<std::size_t>(i); }
+
+bool valid_param(const Run_Context& rc, int k) {
+  return k >= 1 && k <= static_cast<int>(rc.Arrays.VLIM1.data.size()) - (1 - rc.Arrays.VLIM1.lower);
+}
+
+// The reciprocal-metric coefficient of cell slot s (0..5) in the slot order:
+// GR11, GR22, GR33, 2 GR23, 2 GR13, 2 GR12.
+float coefficient(const orbelin::crystal::Cell_Type& c, int s) {
+  switch (s) {
+    case 0:
+      return c.GR[0][0];
+    case 1:
+      return c.GR[1][1];
+    case 2:
+      return c.GR[2][2];
+    case 3:
+      return 2.0f * c.GR[1][2];
+    case 4:
+      return 2.0f * c.GR[0][2];
+    default:
+      return 2.0f * c.GR[0][1];
+  }
+}
+
+void Parameter_Limits(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  auto& w = rc.Arrays;
+  if (m.Nre <= 0) return;
+  put(rc, listing, "");
+  put(rc, listing, " => The following parameter limits have been read:");
+  put(rc, listing, "");
+  const int lines = std::min(m.Nre, static_cast<int>(w.ILI.data.size()));
+  for (int i = 1; i <= lines; ++i) {
+    const int k = w.ILI(i);
+    const float lo = valid_param(rc, k) ? w.VLIM1(k) : 0.0f,
+                hi = valid_param(rc, k) ? w.VLIM2(k) : 0.0f;
+    putf(rc, listing, "(A,I4,A,2F10.4,A,F10.4,I5)",
+         {"  -> Parameter no.: ", k, " Limits: ", lo, hi, " Step for SA & BoundaryCond: ", w.DVX(i),
+          w.JPOUT(i)});
+  }
+  if (!Convert_Cell_Limits(rc)) return;
+  for (int ip = 1; ip <= m.NPATT; ++ip)
+    for (int ph = 1; ph <= m.Nph; ++ph)
+      for (int i = 1; i <= lines; ++i)
+        for (int s = 0; s < 6; ++s) {
+          const int k = w.ILI(i);
+          if (k != 0 && m.phase_pattern(ph, ip).slot(6 + s).number == k && valid_param(rc, k))
+            putf(rc, listing, "(A,I4,A,2F12.5)",
+                 {"  -> Modified internal limit for cell parameter no.: ", k,
+                  " Limits: ", w.VLIM1(k), w.VLIM2(k)});
+        }
+}
+
+void Parameter_Names(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  auto& w = rc.Arrays;
+  const int n = m.NPARAM;
+  if (n > 0) {
+    refine::Build_Param_Names(rc, n);
+    if (m.Cry != 0)
+      for (int k = 1; k <= n; ++k) {
+        std::string name = w.NAMPAR(k);
+        const auto at = name.rfind("_ph1");
+        if (at == std::string::npos) continue;
+        name.resize(at);
+        name.resize(20, ' ');
+        std::string head = name.substr(0, 8);
+        const std::string trimmed(orbelin::text::Trim_Right(head));
+        head = std::string(8 - trimmed.size(), ' ') + trimmed;
+        name.replace(0, 8, head);
+        w.NAMPAR(k) = std::string(orbelin::text::Trim_Right(name));
+      }
+    const std::string dashes = "     " + std::string(62, '-');
+    put(rc, listing, "");
+    put(rc, listing, dashes);
+    put(rc, listing, "      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
+    put(rc, listing, dashes);
+    put(rc, listing, "");
+    for (int ip = 1; ip <= m.NPATT; ++ip)
+      for (int ph = 1; ph <= m.Nph; ++ph) {
+        const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+        const int laue = m.phase(ph).Laue;
+        for (int s = 0; s < 6; ++s) {
+          if (laue >= 8 && laue <= 12 && s != 0 && s != 2) continue;
+          const int code = pp.slot(6 + s).number;
+          if (code >= 1 && code <= n) w.VALX(code) = pp.Phase_Cell[U(s)];
+        }
+      }
+    for (int k = 1; k <= n; ++k)
+      putf(rc, listing, "(5X,A,I4,A,A20,G18.8)",
+           {" ->  Parameter number ", k, "   -> Symbolic Name: ", w.NAMPAR(k), w.VALX(k)});
+  }
+  put(rc, listing, "  ");
+  run::Write_Msg(rc, " => End of preliminary calculations !");
+}
+
+void Coverage_Check(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  Setup_State& st = Setup_Data(rc);
+  const int n = m.NPARAM;
+  if (std::abs(m.Cry) < 2 && n > 0) {
+    std::vector<char> found(U(n + 1), 0);
+    auto mark = [&](int k) {
+      if (k < 1 || k > n || found[U(k)]) return false;
+      found[U(k)] = 1;
+      return true;
+    };
+    for (int ph = 1; ph <= m.Nph; ++ph) st.phase(ph).Refined_Atom_Params = 0;
+    for (const run::Pattern_Record& p : m.Patterns)
+      for (const run::Param_Slot& s : p.Global) mark(s.number);
+    for (int ip = 1; ip <= m.NPATT; ++ip)
+      for (int ph = 1; ph <= m.Nph; ++ph)
+        for (const run::Param_Slot& s : m.phase_pattern(ph, ip).Profile) mark(s.number);
+    for (int ph = 1; ph <= m.Nph; ++ph) {
+      const int first = m.atoms_before(ph) + 1;
+      for (int a = first; a < first + m.phase(ph).Nat && a <= static_cast<int>(m.Atoms.size()); ++a)
+        for (const run::Param_Slot& s : m.atom(a).Par)
+          if (mark(s.number)) ++st.phase(ph).Refined_Atom_Params;
+    }
+    for (int ph = 1; ph <= m.Nph; ++ph)
+      for (const run::Propagation_Vector& v : m.phase(ph).Vectors)
+        for (int c : v.Number) mark(c);
+    for (int ph = 1; ph <= m.Nph; ++ph) {
+      const int set = m.phase(ph).Domain_Set;
+      if (set < 1 || set > 3) continue;
+      for (const run::Domain_Entry& d : m.Domain_Sets[U(set - 1)].Domains)
+        for (float x : d.Number)
+          for (int k = 1; k <= n; ++k)
+            if (x == static_cast<float>(k)) mark(k);
+    }
+    bool hole = false;
+    for (int k = 1; k <= n; ++k) {
+      if (found[U(k)]) continue;
+      run::Write_Msg_Num(rc, " => Hole in the matrix!, missing element:", k, 0.0f, 1);
+      putf(rc, listing, "(A,I3,A)",
+           {" => Hole in the matrix!, element ", k, "in the Normal matrix is missing"});
+      hole = true;
+    }
+    if (hole) stop(rc, " Hole(s) in the Normal Matrix ");
+  }
+  if (m.Cry != 0) return;
+  auto& w = rc.Arrays;
+  for (int ip = 1; ip <= m.NPATT; ++ip) {
+    const run::Pattern_Record& p = m.pattern(ip);
+    if (p.Int) continue;
+    for (int j = 1; j <= std::min(p.NPTS, static_cast<int>(w.VAR.rows)); ++j) {
+      float& var = w.VAR(U(j), U(ip));
+      if (var <= 1.0e-6f) {
+        putf(rc, listing, "(A,I7,A,F14.4,A)",
+             {" => Zero counts at step no.", j, " at 2theta/TOF/E(KeV): ", w.TXV(U(j), U(ip)),
+              "  Intensity fixed to 1.0 and variance to 1E6"});
+        w.Y(U(j), U(ip)) = 1.0f;
+        var = 1.0e6f;
+      }
+    }
+  }
+}
+
+void Capacity_And_Scale(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  for (int ip = 1; ip <= m.NPATT; ++ip) {
+    long long reflections = 0;
+    bool to_scale = false;
+    for (int ph = 1; ph <= m.Nph; ++ph) {
+      run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+      reflections += pp.Reflection_Count;
+      if (std::abs(m.phase(ph).Jbt) == 2) pp.Irf = 2;
+      if (pp.Irf == 4 && m.Cry != 4) to_scale = true;
+    }
+    if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS)
+      stop(rc, " Too many reflections or too many points! ");
+    bool domains = false;
+    for (int ph = 1; ph <= m.Nph; ++ph) domains = domains || m.phase(ph).N_Domains != 0;
+    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == 10 ||
+        !rc.Services.Simulate_Scale_Ratios)
+      continue;
+    std::array<float, run::NPHT> ratio{};
+    rc.Services.Simulate_Scale_Ratios(rc, ip, ratio);
+    for (int ph = 1; ph <= std::min(m.Nph, run::NPHT); ++ph) {
+      run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+      const float r = ratio[U(ph - 1)];
+      // A phase whose calculated intensities vanish gives no estimate.
+      if (pp.Irf != 4 || !(r > 0.0f) || std::abs(r - 1.0f) * 100.0f <= 50.0f) continue;
+      const int jbt = m.phase(ph).Jbt;
+      if (pp.slot(1).number != 0 || m.NPARAM == 0) {
+        if (std::abs(jbt) == 1) continue;
+        for (int s : {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                      26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38})
+          if (pp.slot(s).number != 0) pp.slot(s).value *= r;
+      } else if (jbt == 1 || jbt == 10 || jbt == -1 || jbt == -10) {
+        const float f = std::sqrt(r);
+        const int first = m.atoms_before(ph) + 1;
+        for (int a = first; a < first + m.phase(ph).Nat; ++a) {
+          run::Atom_Record& at = m.atom(a);
+          if (at.N_t != 1 && at.N_t != 3) continue;
+          for (int c = 6; c <= 11; ++c) {
+            if (jbt < 0 && c != 6 && c != 9) continue;
+            if (at.Par[U(c - 1)].number != 0) at.P(c) *= f;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool Convert_Cell_Limits(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  auto& w = rc.Arrays;
+  Setup_State& st = Setup_Data(rc);
+  bool flag = false;
+  const int lines = std::min(m.Nre, static_cast<int>(w.ILI.data.size()));
+  // The direct limits as read: every conversion starts from them, and each
+  // limited parameter is converted once, however many patterns share it.
+  std::vector<float> lower(w.VLIM1.data), upper(w.VLIM2.data);
+  std::vector<char> converted(w.VLIM1.data.size(), 0);
+  auto idx = [&](int k) { return U(k - w.VLIM1.lower); };
+  for (int ip = 1; ip <= m.NPATT; ++ip) {
+    if (m.pattern(ip).Flag != 1) continue;
+    for (int ph = 1; ph <= m.Nph; ++ph) {
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+      std::array<float, 6> lo = pp.Phase_Cell, hi = pp.Phase_Cell;
+      bool here = false;
+      for (int i = 1; i <= lines; ++i)
+        for (int s = 0; s < 6; ++s) {
+          const int k = w.ILI(i);
+          if (k == 0 || pp.slot(6 + s).number != k || !valid_param(rc, k)) continue;
+          here = flag = true;
+          lo[U(s)] = lower[idx(k)];
+          hi[U(s)] = upper[idx(k)];
+        }
+      if (!here) continue;
+      orbelin::crystal::Cell_Type cl, cu;
+      orbelin::crystal::Build_Crystal_Cell({lo[0], lo[1], lo[2]}, {lo[3], lo[4], lo[5]}, cl);
+      orbelin::crystal::Build_Crystal_Cell({hi[0], hi[1], hi[2]}, {hi[3], hi[4], hi[5]}, cu);
+      for (int i = 1; i <= lines; ++i)
+        for (int s = 0; s < 6; ++s) {
+          const int k = w.ILI(i);
+          if (k == 0 || pp.slot(6 + s).number != k || !valid_param(rc, k) || converted[idx(k)])
+            continue;
+          const float a = coefficient(cl, s), b = coefficient(cu, s);
+          // Larger lengths give smaller coefficients, and an angle's
+          // coefficient may fall or rise with it: the limits are the smaller
+          // and the larger of the two.
+          w.VLIM1(k) = std::min(a, b);
+          w.VLIM2(k) = std::max(a, b);
+          converted[idx(k)] = 1;
+        }
+      Phase_Setup& ps = st.phase(ph);
+      for (int s = 0; s < 6; ++s) ps.Cell_Limits[U(s)] = {lo[U(s)], hi[U(s)]};
+      ps.Cell_Limits_Set = true;
+    }
+  }
+  return flag;
+}
+
+void Set_Calculation_Modes(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  Setup_State& st = Setup_Data(rc);
+  put(rc, listing, " ");
+  for (auto& ph : st.Phases) ph.Calc_Mode = 0;
+  for (auto& p : st.Patterns) p.Calc_Mode = 0;
+  for (int ip = 1; ip <= m.NPATT && m.Opt; ++ip) {
+    int& mode = st.pattern(ip).Calc_Mode;
+    bool all7 = true;
+    for (int ph = 1; ph <= m.Nph; ++ph)
+      if (detail::contributes(m, ph, ip) && m.phase_pattern(ph, ip).Npr != 7) all7 = false;
+    if (all7) mode = 10;
+    for (int ph = 1; ph <= m.Nph; ++ph) {
+      if (!detail::contributes(m, ph, ip)) continue;
+      const run::Phase_Record& r = m.phase(ph);
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+      int& pm = st.phase(ph).Calc_Mode;
+      pm = 0;
+      const bool plain = r.Size_Model == 0 && r.Str == 0 && r.Strain_Model == 0 &&
+                         (pp.Npr == 5 || (pp.Npr == 7 && m.pattern(ip).Uni == 0) || pp.Npr == 12);
+      const int jt = pp.Jtyp;
+      if (r.Jbt == 4) {
+        if (jt == 0 || jt == 2)
+          pm = 7;
+        else if (std::abs(jt) == 1 || std::abs(jt) == 3)
+          pm = 4;
+      } else if (r.Jbt == 0 || std::abs(r.Jbt) == 2 || std::abs(r.Jbt) == 3) {
+        if (jt == 0 || jt == 2)
+          pm = plain ? 5 : 6;
+        else if (jt == 1 || jt == 3)
+          pm = plain ? 1 : 3;
+      } else if (std::abs(r.Jbt) == 1) {
+        pm = 2;
+      }
+    }
+    if (m.Nph > 0) {
+      bool ones = true, fives = true;
+      for (int ph = 1; ph <= m.Nph; ++ph) {
+        ones = ones && st.phase(ph).Calc_Mode == 1;
+        fives = fives && st.phase(ph).Calc_Mode == 5;
+      }
+      if (ones)
+        mode += 1;
+      else if (fives)
+        mode += 5;
+    }
+  }
+  if (!m.Opt) {
+    put(rc, listing, " => No optimization for routine tasks");
+    return;
+  }
+  static constexpr const char* names[19] = {
+      "CM_GENERAL     ", "CM_NEUTRONS_N  ", "CM_NEUTRONS_NM ", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB ",
+      "CM_XRAYS       ", "CM_XRAYS_MIC   ", "CM_XRAYS_RB    ", "CM_PROFILEMATCH", "CM_GENERAL     ",
+      "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N  ", "PV_NEUTRONS_NM ", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB ",
+      "PV_XRAYS       ", "PV_XRAYS_MIC   ", "PV_XRAYS_RB    ", "PV_PROFILEMATCH"};
+  put(rc, listing, " => Optimizations for routine tasks applied:");
+  for (int ip = 1; ip <= m.NPATT; ++ip) {
+    const int mode = std::clamp(st.pattern(ip).Calc_Mode, 0, 18);
+    putf(rc, listing, "(A,I3,A,A)", {" => Calculation mode for patter#: ", ip, "  ", names[mode]});
+  }
+  put(rc, listing, " ");
+}
+
+namespace detail {
+
+void Final_Sequence(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  refine::Check_Phase_Refined_Flags(rc);
+  Parameter_Limits(rc);
+  // The global-optimisation settings are reported by their own section.
+  Parameter_Names(rc);
+  for (int ip = 1; ip <= m.NPATT; ++ip)
+    if (std::abs(m.pattern(ip).Job) > 1) return;
+  Coverage_Check(rc);
+  Capacity_And_Scale(rc);
+  if (m.Sym == 1) run::Close_Channel(rc, sym_file);
+  orbelin::tables::Release_Element_Table();
+  orbelin::tables::Release_Anomalous_Table();
+  orbelin::tables::Release_Magnetic_FF_Table();
+  orbelin::tables::Release_Xray_FF_Table();
+  Set_Calculation_Modes(rc);
+  Setup_Data(rc).Complete = true;
+}
+
+}  // namespace detail
+}  // namespace engine::setup

@@ -1,0 +1,479 @@
+// The pattern passes of the set-up: the global parameters of every pattern,
+// its measured points read and corrected or the abscissae of a calculated
+// pattern built, the point limits, the additional background profiles, the
+// background of every point and the anode index.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/refine/background.h"
+#include "engine/run/run_files.h"
+#include "engine/setup/setup_internal.h"
+#include "orbelin/math/integer_vector.h"
+#include "orbelin/math/splines.h"
+#include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::setup {
+
+using detail::List_File;
+using detail::listing;
+using detail::put;
+using detail::putf;
+using detail::stop;
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_Formatted;
+using run::Pattern_Record;
+using run::Run_Context;
+
+namespace {
+
+std::size_t U(int i) { return static_cast<std::size_t>(i); }
+
+float B(const Pattern_Record& p, int k) { return p.slot(13 + k).value; }
+
+// Index of the point at abscissa v: on a constant step the nearest point,
+// otherwise the bisection of the abscissae; within 1..NPTS.
+int point_at(const Run_Context& rc, int n, float v) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  int j = 1;
+  if (p.Const_Step == 1 && p.Step > 0.0f) {
+    j = static_cast<int>((v - p.Thmin) / p.Step + 1.5f);
+  } else {
+    const auto& t = rc.Arrays.TXV;
+    std::span<const float> x(&t.data[U(n - 1) * t.rows], U(std::max(p.NPTS, 1)));
+    j = orbelin::math::Locate_Sorted(x, p.NPTS, v);
+  }
+  return std::clamp(j, 1, std::max(p.NPTS, 1));
+}
+
+// The .bac file of the pattern as the point background.
+void background_from_file(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  auto& bk = rc.Arrays.BK;
+  run::Open_Run_File(rc, 12, n, 1);
+  detail::stop_on_open_failure(rc);
+  const std::string name = rc.Run_File_Name;
+  List_File f(*run::Channel_Stream(rc, 12), name);
+  run::Close_Channel(rc, 12);
+  std::string line;
+  if (!f.next_line(line)) stop(rc, " End of file *.BAC ");
+  if (p.Const_Step == 1) {
+    for (int i = 1; i <= p.NPTS; ++i) {
+      float v = 0.0f;
+      if (!f.next(v)) {
+        if (!f.bad()) stop(rc, " End of file *.BAC ");
+        run::Write_Msg(rc, " => Error reading the background of point " + std::to_string(i) +
+                               " in file " + name + ", line " + std::to_string(f.line_number()) +
+                               ": \"" + f.last_item() + "\"");
+        stop(rc, " Error reading file *.BAC ");
+      }
+      bk(U(i), U(n)) = v;
+    }
+    return;
+  }
+  int i = 0;
+  while (i < p.NPTS && f.next_line(line)) {
+    const std::string t = orbelin::text::Adjust_Left(line);
+    if (t.empty() || t.front() == '!') continue;
+    float v[2] = {0.0f, 0.0f};
+    int count = 0;
+    if (!orbelin::text::Read_List(t, v, count)) {
+      run::Write_Msg(rc, " => Background reading ended at line " + std::to_string(f.line_number()) +
+                             " of file " + name + " after " + std::to_string(i) + " points");
+      break;
+    }
+    bk(U(++i), U(n)) = v[1];
+  }
+}
+
+}  // namespace
+
+void Read_Background_Profiles(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  auto& all = rc.State<refine::Background_Profiles>().Profiles;
+  if (all.size() < U(n)) all.resize(U(n));
+  const int count = std::clamp(p.Add_Bkg_Count, 0, 10);
+  auto& profiles = all[U(n - 1)];
+  profiles.assign(U(count), std::vector<float>(U(std::max(p.NPTS, 0)), 0.0f));
+  rc.Memory_Total +=
+      static_cast<long long>(count) * std::max(p.NPTS, 0) * static_cast<long long>(sizeof(float));
+  std::vector<std::string> names;
+  for (int j = 1; j <= count; ++j) {
+    const std::string code(Trim_Right(p.Add_Bkg_Names[U(j - 1)]));
+    std::string name = !code.empty() ? code + ".bac"
+                                     : std::string(Trim_Right(rc.Data_File[U(n - 1)])) + "_" +
+                                           std::to_string(j) + ".bac";
+    names.push_back(name);
+    std::ifstream in(run::Run_Path(rc, name));
+    if (!in) {
+      run::Write_Msg(rc, " Error opening the file: " + name);
+      stop(rc, " Error opening additional background file: " + name);
+    }
+    List_File f(in, name);
+    std::vector<float>& prof = profiles[U(j - 1)];
+    if (p.Ins == 10) {
+      f.skip_records(6);
+      for (int i = 1; i <= p.NPTS; ++i) {
+        std::string line;
+        float v[2] = {0.0f, 0.0f};
+        int got = 0;
+        if (!f.next_line(line) || !orbelin::text::Read_List(line, v, got)) {
+          run::Write_Msg(
+              rc, Write_Formatted("(A,I6)", {" Read background has been nullified at point: ", i}));
+          continue;
+        }
+        prof[U(i - 1)] = v[1];
+      }
+    } else {
+      f.skip_records(1);
+      for (int i = 1; i <= p.NPTS; ++i)
+        if (!f.next(prof[U(i - 1)])) {
+          run::Write_Msg(rc, " Error reading background profile in the file: " + name);
+          run::Write_Msg(
+              rc, " => Line " + std::to_string(f.line_number()) + ", point " + std::to_string(i) +
+                      (f.last_item().empty() ? ": end of file" : ": \"" + f.last_item() + "\""));
+          stop(rc, " Error reading background profile in the file: " + name);
+        }
+    }
+  }
+  putf(rc, listing, "(/,A,I2)", {" => Additional background profiles read : ", count});
+  put(rc, listing, "    Coefficients of the linear combination and codes : ");
+  std::vector<orbelin::text::Edit_Value> c, k;
+  for (int j = 1; j <= count; ++j) {
+    c.emplace_back(p.slot(290 + j).value);
+    k.emplace_back(p.slot(290 + j).code);
+  }
+  put(rc, listing, Write_Formatted("(10F12.4)", c));
+  put(rc, listing, Write_Formatted("(10F12.4)", k));
+  put(rc, listing, "");
+  for (int j = 1; j <= count; ++j)
+    putf(rc, listing, "(A,I1,A,A)",
+         {"    Background profile #", j, " read from file: ", names[U(j - 1)]});
+  put(rc, listing, " ");
+}
+
+void Pattern_Background(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  auto& bk = rc.Arrays.BK;
+  const int npts = std::min(p.NPTS, static_cast<int>(bk.rows));
+  auto x = [&](int i) { return rc.Arrays.TXV(U(i), U(n)); };
+  auto b = [&](int i) -> float& { return bk(U(i), U(n)); };
+  const bool minus = p.Nba_Sign == -1;
+  const int nba = p.Nba;
+  if (nba == 0 || ((nba == 1 || nba == 3) && minus)) {
+    if (p.Bkpos == 0.0f) {
+      run::Write_Msg(rc, " => The origin of the background polynomial (Bkpos) of pattern " +
+                             std::to_string(n) + " is zero");
+      stop(rc, " Bkpos must not be zero for a polynomial background ");
+    }
+    for (int i = 1; i <= npts; ++i) {
+      const float xi = x(i);
+      const float t = xi / p.Bkpos - 1.0f;
+      // Powers of t built one from the other.
+      float s = B(p, 1), tp = 1.0f;
+      for (int k = 2; k <= 9; ++k) {
+        tp *= t;
+        s += B(p, k) * tp;
+      }
+      if (xi != 0.0f) {
+        const float r = 1.0f / xi;
+        s += B(p, 10) * r + B(p, 11) * r * r + B(p, 12) * r * r * r;
+      }
+      b(i) = s;
+    }
+    if (nba == 1 && minus) {
+      for (int i = 1; i <= npts; ++i) {
+        const float q = p.Lambda1 != 0.0f
+                            ? 12.566370f * std::sin(x(i) * 0.5f * 0.017453292f) / p.Lambda1
+                            : 0.0f;
+        for (int k = 1; k <= 6; ++k) {
+          const float a = B(p, 18 + k) * q;
+          b(i) += std::abs(a) < 1.0e-4f ? B(p, 12 + k) : B(p, 12 + k) * std::sin(a) / a;
+        }
+      }
+    }
+  } else if (nba == 4 && minus) {
+    const float s = p.Uni == 1 && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
+    for (int i = 1; i <= npts; ++i) {
+      float v = B(p, 1);
+      for (int k = 1; k <= 17; ++k)
+        v += B(p, k + 1) * std::cos(static_cast<float>(k) * x(i) * s * 0.017453292f);
+      b(i) = v;
+    }
+  } else if (nba == 5 && minus) {
+    const float span = p.Thmax - p.Thmin, mid = 0.5f * (p.Thmax + p.Thmin);
+    for (int i = 1; i <= npts; ++i) {
+      const float u = span != 0.0f ? std::clamp(2.0f * (x(i) - mid) / span, -1.0f, 1.0f) : 0.0f;
+      const float theta = std::acos(u);
+      float v = B(p, 1);
+      for (int k = 1; k <= 23; ++k) v += B(p, k + 1) * std::cos(static_cast<float>(k) * theta);
+      b(i) = v;
+    }
+  } else if (Setup_Data(rc).pattern(n).Bac_Background) {
+    background_from_file(rc, n);
+  } else if (nba >= 2 && npts >= 1) {
+    // Interpolation between the background points.
+    int N = std::min(nba, static_cast<int>(p.Bkg_Positions.size()));
+    if (N < 1) return;
+    std::vector<float> P(p.Bkg_Positions.begin(), p.Bkg_Positions.begin() + N), H;
+    for (int k = 1; k <= N; ++k) H.push_back(B(p, k));
+    const bool spline = minus && nba >= 6;
+    int j0 = 1;
+    if (spline ? P.front() > p.Thmin : P.front() >= p.Thmin) {
+      j0 = point_at(rc, n, P.front());
+      for (int i = 1; i <= j0; ++i) b(i) = H.front();
+    }
+    if (spline ? p.Thmax > P.back() : P.back() <= p.Thmax) {
+      P.push_back(p.Thmax);
+      H.push_back(H.back());
+      ++N;
+    }
+    if (spline) {
+      std::vector<float> d2(U(N), 0.0f);
+      orbelin::math::Spline_Setup(P, H, N, 9.9e32f, 9.9e32f, d2);
+      for (int i = j0; i <= npts; ++i) b(i) = orbelin::math::Spline_Value(P, H, d2, N, x(i));
+    } else {
+      int k = 2;  // the segment's right point, kept from point to point
+      for (int i = j0; i <= npts; ++i) {
+        int r = std::max(k, 2);
+        while (r <= N && !(P[U(r - 1)] > x(i))) ++r;
+        if (r > N) continue;
+        const float dx = P[U(r - 1)] - P[U(r - 2)];
+        const float slope = std::abs(dx) > 1.0e-4f ? (H[U(r - 1)] - H[U(r - 2)]) / dx : 0.0f;
+        b(i) = H[U(r - 2)] + (x(i) - P[U(r - 2)]) * slope;
+        k = r - 1;
+      }
+      if (npts >= 2) b(npts) = b(npts - 1);
+    }
+  }
+  if (p.MORE == 2 || p.MORE == 3) {
+    const auto& all = rc.State<refine::Background_Profiles>().Profiles;
+    if (U(n) <= all.size()) {
+      const auto& profiles = all[U(n - 1)];
+      for (int j = 1; j <= static_cast<int>(profiles.size()); ++j) {
+        const float c = p.slot(290 + j).value;
+        const auto& prof = profiles[U(j - 1)];
+        for (int i = 1; i <= std::min(npts, static_cast<int>(prof.size())); ++i)
+          b(i) += c * prof[U(i - 1)];
+      }
+    }
+  }
+}
+
+void Apply_Intensity_Correction(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  const run::Correction_Curve& t = p.Correction;
+  if (p.Cor != 2 || t.Mark1 != 2 || (t.Mark2 != 1 && t.Mark2 != 2)) return;
+  const int nc = std::clamp(t.Count, 0, run::NPRC);
+  auto a = [&](int k) { return k <= nc ? static_cast<double>(t.Y[U(k - 1)]) : 0.0; };
+  auto s = [&](int k) { return k <= nc ? static_cast<double>(t.X[U(k - 1)]) : 0.0; };
+  auto& w = rc.Arrays;
+  for (int i = 1; i <= p.NPTS; ++i) {
+    const double x = w.TXV(U(i), U(n));
+    double C = 0.0, S = 0.0;
+    if (t.Mark2 == 1) {
+      double xp = 1.0;
+      for (int k = 1; k <= nc; ++k) {
+        C += a(k) * xp;
+        S += s(k) * s(k) * xp * xp;
+        xp *= x;
+      }
+    } else {
+      if (x == 0.0) {
+        run::Write_Msg(rc,
+                       " => The exponential intensity correction is undefined at abscissa 0"
+                       " (point " +
+                           std::to_string(i) + " of pattern " + std::to_string(n) + ")");
+        stop(rc, " Intensity correction undefined at a point ");
+      }
+      const double e0 = std::exp(-a(3) / (x * x)) / std::pow(x, 5);
+      C = a(1) + a(2) * e0;
+      S = s(1) * s(1) + e0 * e0 * (s(2) * s(2) - s(3) * s(3) * a(2) * a(2) / (x * x));
+      // Further Gaussian terms: only pairs whose both coefficients were given.
+      for (int j = 1; 2 * j + 3 <= nc; ++j) {
+        const double e = std::exp(-a(2 * j + 3) * x * x);
+        C += a(2 * j + 2) * e;
+        S += e * e * (s(2 * j + 2) * s(2 * j + 2) - (a(2 * j + 2) * x) * (a(2 * j + 2) * x));
+      }
+    }
+    if (C == 0.0) {
+      run::Write_Msg(rc, " => The intensity correction is zero at point " + std::to_string(i) +
+                             " of pattern " + std::to_string(n));
+      stop(rc, " Intensity correction zero at a point ");
+    }
+    // y' = y / C: var(y') = var(y) / C^2 + y^2 var(C) / C^4.
+    const double y = w.Y(U(i), U(n));
+    w.VAR(U(i), U(n)) =
+        static_cast<float>(w.VAR(U(i), U(n)) / (C * C) + y * y * S / (C * C * C * C));
+    w.Y(U(i), U(n)) = static_cast<float>(y / C);
+  }
+}
+
+namespace detail {
+
+void Read_Measured_Pattern(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  run::Write_Msg(rc, Write_Formatted("(A,I2)", {" => Reading intensity file of pattern ", n}) +
+                         "  " + Data_Name(rc, n));
+  if (rc.Services.Read_Pattern_Data) rc.Services.Read_Pattern_Data(rc, n);
+  Apply_Intensity_Correction(rc, n);
+  if (p.Const_Step == 0 && p.Prf == 1) p.Prf = -3;
+  if (p.Iwg == 2)
+    for (int i = 1; i <= std::min(p.NPTS, static_cast<int>(rc.Arrays.VAR.rows)); ++i)
+      rc.Arrays.VAR(U(i), U(n)) = 1.0f;
+  if (p.Ste > 1)
+    putf(rc, listing, "(A,I2)",
+         {" => The number of data points has been reduced by a factor of ", p.Ste});
+  if (p.Uni == 1 || p.Uni == 2) {
+    const bool tof = p.Uni == 1;
+    put(rc, summary,
+        tof ? " ==> T.O.F. range, and number of points:"
+            : " ==> Energy range, and number of points:");
+    put(rc, listing,
+        tof ? " ==> T.O.F. range, and number of points:"
+            : " ==> Energy range, and number of points:");
+    const std::string v =
+        Write_Formatted("(2(A,F14.6),/,A,I6)",
+                        {tof ? "    TOFmin: " : "   Emin: ", p.Thmin,
+                         tof ? "  TOFmax: " : "  Emax: ", p.Thmax, "    No. of points: ", p.NPTS});
+    put(rc, summary, v);
+    put(rc, listing, v);
+  } else {
+    put(rc, summary, " ==> Angular range, step and number of points:");
+    put(rc, listing, " ==> Angular range, step and number of points:");
+    const std::string v =
+        Write_Formatted("(3(A,F14.6),A,I6)", {"     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax,
+                                              "  Step: ", p.Step, "  No. of points: ", p.NPTS});
+    put(rc, summary, v);
+    put(rc, listing, v);
+  }
+}
+
+void Pattern_Checks(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  Setup_State& st = Setup_Data(rc);
+  if (st.Temperature_From_File) {
+    const std::string file(Trim_Right(st.Temperature_File));
+    put(rc, listing, " => Trying to read temperature in the external file: " + file);
+    bool ok = false;
+    std::ifstream in(run::Run_Path(rc, file));
+    const std::string key = Data_Name(rc, n);
+    std::string line;
+    while (in && std::getline(in, line)) {
+      if (line.size() > 132) line.resize(132);
+      const auto at = line.find("TSAMP");
+      if (key.empty() || line.find(key) == std::string::npos || at == std::string::npos) continue;
+      float v[1] = {0.0f};
+      int got = 0;
+      if (orbelin::text::Read_List(std::string_view(line).substr(at + 5), v, got)) {
+        p.Tsamp = v[0];
+        ok = true;
+      }
+      break;
+    }
+    if (ok)
+      putf(rc, listing, "(A,I3,A,F8.2)", {" => The temperature of pattern ", n, " is ", p.Tsamp});
+    else
+      putf(rc, listing, "(A,I3,A)",
+           {" => Unable to read the temperature of pattern ", n, ":  " + file});
+  }
+  const int maxp = rc.Dims.MaxPOINT;
+  if (p.NPTS > maxp) {
+    putf(rc, listing, "(A,I5,A,/,5X,I5,A)",
+         {" => Program can handle only", maxp, " points", p.NPTS, " points were input"});
+    run::Write_Msg(rc, " Too many data points NPTS>MaxPOINT!");
+    stop(rc, " Too many data points ");
+  }
+  if (p.Nba == 2 && p.Nba_Sign == -1) {
+    const long long w = std::lround(p.FWINDOW);
+    const long long t = 2 * (p.NPTS + w);
+    long long M = 2;
+    while (M < t) M *= 2;
+    if (M > maxp) {
+      run::Write_Msg_Num(rc, " Too many data points for Fourier filtering, NPTS= ", p.NPTS, 0.0f,
+                         1);
+      run::Write_Msg_Num(rc, "                                          FWINDOW= ", 0, p.FWINDOW,
+                         2);
+      run::Write_Msg_Num(rc, " Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ",
+                         static_cast<int>(std::min<long long>(M, 2147483647)), 0.0f, 1);
+      run::Write_Msg_Num(rc, " M(2^k) should be less than ", maxp, 0.0f, 1);
+      stop(rc, " You should diminish your maximum 2Theta/TOF/En ! ");
+    }
+  }
+}
+
+void Pattern_Points(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  Setup_State& st = Setup_Data(rc);
+  for (int i = 1; i <= m.NPATT; ++i) {
+    Pattern_Record& p = m.pattern(i);
+    if (p.Int) continue;
+    putf(rc, listing, "(/,A)", {" =>--------------------------->"});
+    putf(rc, listing, "(A,I3)", {" =>------->  PATTERN number:", i});
+    put(rc, listing, " =>--------------------------->");
+    putf(rc, listing, "(A,/,A,2F10.4)",
+         {" => Global parameters and codes ==>", " => Zero-point: ", p.slot(1).value,
+          p.slot(1).code});
+    run::Param_Slot& lambda = p.slot(9);
+    if (lambda.code > 0.5f && lambda.value > 0.01f && p.Uni == 0) {
+      // Both wavelengths move by one factor, so lambda(2) keeps its place
+      // relative to lambda(1).
+      if (p.Lambda1 > 0.0f)
+        p.Lambda2 *= lambda.value / p.Lambda1;
+      else
+        p.Lambda2 = lambda.value;
+      p.Lambda1 = lambda.value;
+      put(rc, summary, " => Wavelength is refined");
+      putf(rc, listing, "(A,F9.6,F8.2)", {" => Refined Wavelength: ", lambda.value, lambda.code});
+    }
+    if (p.Nba == 0) {
+      std::vector<Edit_Value> v{" => Background parameters and codes ==>",
+                                " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "};
+      for (int k = 1; k <= 6; ++k) v.emplace_back(B(p, k));
+      for (int k = 1; k <= 6; ++k) v.emplace_back(p.slot(13 + k).code);
+      put(rc, listing, Write_Formatted("(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)", v));
+    }
+    putf(rc, listing, "(A,2F8.2,/,A,2F8.2)",
+         {" => Displacement peak-shift parameter and code: ", p.slot(2).value, p.slot(2).code,
+          " => Transparency peak-shift parameter and code: ", p.slot(3).value, p.slot(3).code});
+    const int job = p.Job;
+    if (job == 0 || job == 1 || job == -1 || job == 4) {
+      Read_Measured_Pattern(rc, i);
+    } else {
+      // A calculated pattern: the abscissae on a constant step, checked
+      // before any point is written.
+      if (!(p.Step > 0.0f) || !(p.Thmax >= p.Thmin)) {
+        run::Write_Msg(rc, " => Calculated pattern " + std::to_string(i) +
+                               ": the step must be positive and Thmax not below Thmin (Thmin " +
+                               Write_Formatted("(F0.4)", {p.Thmin}) + ", Step " +
+                               Write_Formatted("(F0.4)", {p.Step}) + ", Thmax " +
+                               Write_Formatted("(F0.4)", {p.Thmax}) + ")");
+        stop(rc, " Invalid range or step of a calculated pattern ");
+      }
+      const double count = static_cast<double>((p.Thmax - p.Thmin) / p.Step + 1.5f);
+      p.Const_Step = 1;
+      p.NPTS = count > 2.0e9 ? 2000000000 : static_cast<int>(count);
+      Pattern_Checks(rc, i);
+      for (int j = 1; j <= p.NPTS; ++j)
+        rc.Arrays.TXV(U(j), U(i)) = p.Thmin + static_cast<float>(j - 1) * p.Step;
+      continue;
+    }
+    Pattern_Checks(rc, i);
+  }
+  for (int i = 1; i <= m.NPATT; ++i) {
+    Pattern_Record& p = m.pattern(i);
+    if (!p.Int && (p.MORE == 2 || p.MORE == 3)) Read_Background_Profiles(rc, i);
+  }
+  for (int i = 1; i <= m.NPATT; ++i)
+    if (!m.pattern(i).Int) Pattern_Background(rc, i);
+  for (int i = 1; i <= m.NPATT; ++i) {
+    const Pattern_Record& p = m.pattern(i);
+    Pattern_Setup& ps = st.pattern(i);
+    ps.Anode_Index = 0;
+    if (p.Job == 0 || p.Job == 2 || std::abs(p.Job) == 4) ps.Anode_Index = Anode_Column(p.Lambda1);
+  }
+}
+
+}  // namespace detail
+}  // namespace engine::setup

@@ -1,0 +1,633 @@
+// The phase loop of the set-up: for every phase its banner and per-pattern
+// model lines, its symmetry, its atoms with composition and density, the
+// input fixes of its profile parameters, the Laue-class line and cell
+// matrices, and per pattern its reflection list and scattering coefficients;
+// then the second decoding of the codewords.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/refine/codewords.h"
+#include "engine/setup/setup_internal.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/math/axial_asymmetry.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/group_report.h"
+#include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/positions.h"
+#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::setup {
+
+using detail::both;
+using detail::bothf;
+using detail::contributes;
+using detail::listing;
+using detail::put;
+using detail::putf;
+using detail::stop;
+using detail::summary;
+using orbelin::text::Edit_Value;
+using orbelin::text::Write_Formatted;
+using run::Atom_Record;
+using run::Phase_Record;
+using run::Run_Context;
+
+namespace {
+
+std::size_t U(int i) { return static_cast<std::size_t>(i); }
+
+std::string padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+// The stream of an open channel, or a sink.
+std::ostream& stream_of(Run_Context& rc, int channel) {
+  static thread_local std::ostringstream sink;
+  if (std::fstream* s = run::Channel_Stream(rc, channel)) return *s;
+  sink.str({});
+  return sink;
+}
+
+// The lines that announce the phase's model in pattern p.
+void Model_Lines(Run_Context& rc, int k, int p) {
+  Phase_Record& ph = rc.Model.phase(k);
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, p);
+  if (std::abs(pp.Irf) == 4) {
+    ph.Str = 0;
+    bothf(rc, "(A,I2)",
+          {" => Integrated intensities or Flipping Ratios as observations for phase: ", k});
+    if (pp.Irf == -4) both(rc, "    Partial Structure Factors, Fp=A+iB, read from file");
+  }
+  if (ph.Jbt == 0) {
+    put(rc, listing, " => Crystal Structure Refinement");
+    putf(rc, summary, "(A,I2)", {" => Crystal Structure Refinement for phase:", k});
+  }
+  if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
+    static constexpr const char* axis[3] = {"a: x", "b: y", "c: z"};
+    const std::string text = std::string(" => Layered structure along ") + axis[ph.Layer_Kind - 1] +
+                             "-coordinates in Angstroms trasformed to fractional ";
+    put(rc, listing, text);
+    putf(rc, summary, "(A,A,I2)", {text, "for phase:", k});
+  }
+  if (ph.Hel == 1) {
+    put(rc, listing, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
+    put(rc, listing, "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
+    putf(rc, summary, "(A,I2)", {" => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0", k});
+  } else if (ph.Hel == 2) {
+    for (const char* t :
+         {" => Multi Helical structure described in real space",
+          "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined "
+          "simultaneously)",
+          "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
+          "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame "
+          "(u,v,w)",
+          "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix"})
+      put(rc, listing, t);
+    putf(rc, summary, "(A,I2)",
+         {" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ",
+          k});
+  }
+}
+
+// Profile matching: the lines and the check of Jbt against Irf.
+void Profile_Matching_Lines(Run_Context& rc, int k, int p) {
+  const Phase_Record& ph = rc.Model.phase(k);
+  const int jbt = ph.Jbt;
+  if (std::abs(jbt) == 2) {
+    put(rc, listing, " => Profile Matching (fixed scale)");
+    putf(rc, summary, "(A,I2)", {" => Profile Matching (fixed scale) for phase:", k});
+    rc.Model.Shift_Test_Flag = 0;  // the cycles end without the convergence test
+  } else if (std::abs(jbt) == 3) {
+    put(rc, listing, " => Profile Matching (variable scale)");
+    putf(rc, summary, "(A,I2)", {" => Profile Matching (variable scale) for phase:", k});
+  } else {
+    return;
+  }
+  put(rc, listing,
+      jbt > 0 ? " => Input data if irf=2: Integrated Intensities"
+              : " => Input data if irf=2: F(H)^2");
+  if (std::abs(jbt) == 3 && rc.Model.phase_pattern(k, p).Irf != 2) {
+    run::Write_Msg_Num(rc, "  Illegal JBT and IRF for phase:", k, 0.0f, 1);
+    run::Write_Msg(rc, "  If ABS(JBT)=3 then IRF must be = 2");
+    stop(rc, " Illegal JBT and IRF ");
+  }
+}
+
+void Phase_Header(Run_Context& rc, int k) {
+  run::PCR_Model& m = rc.Model;
+  Phase_Record& ph = m.phase(k);
+  const std::string dashes = " " + std::string(80, '-');
+  put(rc, listing, dashes);
+  putf(rc, listing, "(A,I2,/,A,A)",
+       {" => Phase  No.", k, "      ", padded(ph.Name, 70).substr(0, 70)});
+  put(rc, listing, dashes);
+  if (ph.More != 0) {
+    std::string text;
+    if (ph.Jvi == 1)
+      text = " => Schakal File (*.sch) is output for phase:";
+    else if (ph.Jvi == 2)
+      text = " => STRUPLO File (*.sch) is output for phase:";
+    else if (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12)
+      text = " => Clusters of overlapped reflections is output for phase:";
+    if (!text.empty()) bothf(rc, "(A,I2)", {text, k});
+  }
+  for (int i = 1; i <= m.NPATT; ++i) {
+    if (!contributes(m, k, i)) continue;
+    const run::Pattern_Record& p = m.pattern(i);
+    const run::Phase_Pattern_Record& pp = m.phase_pattern(k, i);
+    bothf(rc, "(A,I3)", {" =>-------> Pattern#", i});
+    if (pp.Jtyp != p.Job) {
+      bothf(rc, "(A,I2)", {" => Different job for phase: ", k});
+      switch (pp.Jtyp) {
+        case 0:
+          both(rc, "    X-ray diffraction data");
+          break;
+        case 1:
+          both(rc, "    Neutron diffraction data");
+          break;
+        case -1:
+          both(rc, "    Neutron T.O.F. diffraction data");
+          break;
+        case 4:
+          both(rc, "    Electron diffraction data");
+          break;
+        default:
+          break;
+      }
+    }
+    Model_Lines(rc, k, i);
+    if (!ph.Time_Reversal.empty())
+      put(rc, listing, " => Time reversal operations used to describe magnetic symmetry");
+    if (ph.Domain_Set >= 1 && ph.Domain_Set <= 3) {
+      const run::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
+      bothf(rc, "(A,I2)", {" => Magnetic Domains read for phase:", k});
+      if (ds.Chirality) put(rc, listing, "    Chirality domains are included for this phase");
+      int d = 0;
+      for (const run::Domain_Entry& e : ds.Domains) {
+        ++d;
+        if (ds.Chirality)
+          putf(rc, listing, "(A,I2,2(A,2F12.4))",
+               {"      Matrix of Magnetic Domain #:", d, " -> Populations: ", e.Population[0],
+                e.Population[1], "  Codes:", e.Code[0], e.Code[1]});
+        else
+          putf(rc, listing, "(A,I2,2(A,F12.4))",
+               {"      Matrix of Magnetic Domain #:", d, " -> Population: ", e.Population[0],
+                "  Code:", e.Code[0]});
+        for (const auto& row : e.Rot)
+          putf(rc, listing, "(A,3I4)", {std::string(20, ' '), row[0], row[1], row[2]});
+      }
+    }
+    if (p.Int) continue;
+    Profile_Matching_Lines(rc, k, i);
+    if (pp.Irf == 3)
+      put(rc, listing, " => Reflection list & partial structure factors read from file");
+    if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && m.Cry != 4) {
+      bothf(rc, "(A,I4,A,I2)",
+            {" => The ", pp.Npr, "th profile function was selected for phase no. ", k});
+      if ((pp.Npr == 7 || pp.Npr == 12) && !orbelin::math::Gauss_Legendre_Set)
+        orbelin::math::Set_Gauss_Legendre_Tables();
+    }
+    putf(rc, listing, "(A,3F8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
+  }
+  putf(rc, listing, "(/,A,I2)", {" =>-------> Data for PHASE:", k});
+  putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
+       {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+        " => Number of angle     constraints: ", ph.Ang});
+  Write_Phase_Symmetry(rc, k, stream_of(rc, listing));
+  orbelin::symmetry::Report_SpaceGroup(ph.Spg, stream_of(rc, listing));
+  if (m.Sym == 1) {
+    std::ostream& s = stream_of(rc, detail::sym_file);
+    s << "\n            --------------------------------\n";
+    s << Write_Formatted("(A,I2)", {"            SYMMETRY INFORMATION ON PHASE:", k}) << '\n';
+    s << "            --------------------------------\n\n";
+    Write_Phase_Symmetry(rc, k, s);
+    orbelin::symmetry::Report_SpaceGroup(ph.Spg, s, true);
+    s << "\n       -------------------------------------------------\n";
+    s << Write_Formatted("(A,I2)", {"       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", k})
+      << '\n';
+    s << "       -------------------------------------------------\n\n";
+  }
+}
+
+// Atom listing, first site, composition, ATZ and density of a structural phase.
+void Phase_Atoms(Run_Context& rc, int k) {
+  run::PCR_Model& m = rc.Model;
+  Phase_Record& ph = m.phase(k);
+  Setup_State& st = Setup_Data(rc);
+  Phase_Setup& ps = st.phase(k);
+  const int first = m.atoms_before(k) + 1;
+  const int nat = std::min(ph.Nat, static_cast<int>(m.Atoms.size()) - first + 1);
+  for (int a = first; a < first + nat; ++a) {
+    Atom_Record& at = m.atom(a);
+    std::string key = (at.N_t == 1 || at.N_t == 4 || at.N_t == 5) ? at.Label.substr(0, 6) : at.Typ;
+    orbelin::tables::Covalent_Radius_Of(key, st.Covalent_Radius[U(a - 1)]);
+  }
+  orbelin::math::Set_Tolerance(0.001f);
+  st.Occupancy_Ratio.assign(U(std::max(nat, 0)), 0.0f);
+  const int general = std::max(ph.Spg.Multiplicity, 1);
+  putf(rc, listing, "(/,A,/,A,/,A)",
+       {" => Initial parameters ==>",
+        " Atom    Ntyp                  X         Y         Z         B         occ.         in  "
+        "fin  Spc  Mult",
+        "                             B11       B22       B33       B12       B13       B23"});
+  for (int j = 0; j < nat; ++j) {
+    Atom_Record& at = m.atom(first + j);
+    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(1), at.P(2), at.P(3)}, ph.Spg);
+    st.Atom_Mult[U(first + j - 1)] = mult;
+    st.Occupancy_Ratio[U(j)] =
+        mult > 0 ? at.P(5) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
+    putf(rc, listing, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
+         {padded(at.Label, 6), padded(at.Typ, 4), at.P(1), at.P(2), at.P(3), at.P(4), at.P(5),
+          at.In, at.Fin, at.Spc, mult});
+    putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(1), at.C(2), at.C(3), at.C(4), at.C(5)});
+  }
+  // First site and occupation.
+  auto& ratio = st.Occupancy_Ratio;
+  if (nat < 1) {
+    orbelin::math::Set_Default_Tolerance();
+    return;
+  }
+  float F = ratio[0];
+  if (nat >= 2) {
+    const Atom_Record& a1 = m.atom(first);
+    const Atom_Record& a2 = m.atom(first + 1);
+    if (std::abs(a1.P(1) - a2.P(1)) + std::abs(a1.P(2) - a2.P(2)) + std::abs(a1.P(3) - a2.P(3)) <
+        0.001f)
+      F += ratio[1];
+  }
+  if (!(F > 0.0f)) {
+    run::Write_Msg(rc, " => The first site of phase " + std::to_string(k) + " (atom " +
+                           m.atom(first).Label +
+                           ") has no occupation: the content of the cell cannot be scaled");
+    stop(rc, " First site with zero occupancy ");
+  }
+  ps.First_Site_Factor = F;
+  float mean = 0.0f;
+  for (float r : ratio) mean += r;
+  mean /= static_cast<float>(nat);
+  putf(rc, listing, "(/,A,/,A,/,A)",
+       {" => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+        "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
+        "  (If this is not the case, change the order of atoms to obtain correct values for the "
+        "content of the unit cell)"});
+  if (mean < 0.99999988f)
+    put(rc, listing, "    The phase contains sites partially occupied");
+  else if (mean >= 1.0f)
+    putf(rc, listing, "(A,F8.4)",
+         {"    The given occupation factors have been obtained mutiplying m/M by ", F});
+  if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
+    const int axis = ph.Layer_Kind;
+    const float len = ph.Cell.Lengths[U(axis - 1)];
+    if (len > 0.0f)
+      for (int j = 0; j < nat; ++j) m.atom(first + j).P(axis) /= len;
+  }
+  // Composition, ATZ and density.
+  double S = 0.0;
+  for (int j = 0; j < nat; ++j) {
+    const Atom_Record& at = m.atom(first + j);
+    std::string src = at.N_t == 1   ? (at.Typ.size() > 1 ? at.Typ.substr(1, 2) : std::string())
+                      : at.N_t == 4 ? at.Label.substr(0, 2)
+                                    : at.Typ.substr(0, 2);
+    std::string sym = padded(orbelin::text::Upper_Case(src), 2);
+    if (sym[1] < 'A' || sym[1] > 'Z') sym[1] = ' ';
+    const float w = (at.N_t == 4 && orbelin::text::Upper_Case(at.Typ) != "MULT") ? at.P(20) : 1.0f;
+    ratio[U(j)] /= F;
+    float weight = 0.0f;
+    orbelin::tables::Atomic_Weight_Of(std::string(orbelin::text::Trim_Right(sym)), weight);
+    const float mass = w * weight;
+    S += st.Atom_Mult[U(first + j - 1)] * static_cast<double>(ratio[U(j)]) * mass;
+    putf(rc, listing, "(5A,F10.4)",
+         {"      -> Atom: ", padded(at.Typ, 4), ",  Chemical element: ", sym,
+          "  Atomic Mass: ", mass});
+  }
+  const float content = static_cast<float>(F * F * S);
+  if (ph.ATZ >= 2.0f) {
+    putf(rc, listing, "(2(A,F14.2))",
+         {" => The given value of ATZ is", ph.ATZ, " the program has calculated: ", content});
+    put(rc, listing,
+        "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
+  } else {
+    ph.ATZ = content;
+    putf(rc, listing, "(A,F10.2)", {" => The suggested value of ATZ is", ph.ATZ});
+    put(rc, listing,
+        "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
+  }
+  put(rc, listing, " => The chemical content of the unit cell is: ");
+  std::vector<std::string> typs, labels;
+  for (int j = 0; j < nat; ++j) {
+    typs.push_back(padded(m.atom(first + j).Typ, 4));
+    labels.push_back(padded(m.atom(first + j).Label, 6));
+  }
+  std::vector<Edit_Value> v1, v2;
+  for (int j = 0; j < nat; ++j) {
+    const bool last = j == nat - 1;
+    v1.emplace_back(static_cast<float>(st.Atom_Mult[U(first + j - 1)]) * ratio[U(j)]);
+    v1.emplace_back(" ");
+    v1.emplace_back(std::string_view(typs[U(j)]));
+    v1.emplace_back(last ? "   " : " + ");
+    v2.emplace_back(100.0f * ratio[U(j)]);
+    v2.emplace_back(" ");
+    v2.emplace_back(std::string_view(labels[U(j)]));
+    v2.emplace_back(last ? "   " : " : ");
+  }
+  put(rc, listing, Write_Formatted("(20(5X,10(F8.4,A,A,A),/))", v1));
+  put(rc, listing, " => The normalized site occupation numbers in % are: ");
+  put(rc, listing, Write_Formatted("(20(10(5X,F8.4,A,A,A),/))", v2));
+  const float V = ph.Cell.Volume;
+  const float rho = V > 0.0f ? static_cast<float>(1.66058 * S / V) : 0.0f;
+  putf(rc, listing, "(A,F8.3,A)",
+       {" => The density (volumic mass) of the compound is: ", rho, " g/cm3"});
+  putf(rc, summary, "(A,I2,A,F8.3,A)",
+       {" => The density (volumic mass) of phase", k, " is: ", rho, " g/cm3"});
+  orbelin::math::Set_Default_Tolerance();
+}
+
+// The fixes of the profile parameters of the phase in pattern p, then the
+// Laue-class line, the metric report (once) and the cell matrices.
+void Phase_Profile_Step(Run_Context& rc, int k, int p) {
+  run::PCR_Model& m = rc.Model;
+  Phase_Record& ph = m.phase(k);
+  run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+  const run::Pattern_Record& pat = m.pattern(p);
+  Phase_Setup& ps = Setup_Data(rc).phase(k);
+  // A profile-matching phase with a fixed scale.
+  if (std::abs(ph.Jbt) == 2 && std::abs(pp.slot(1).code) >= 1.0e-7f) {
+    run::Write_Msg_Num(rc, " Scale factor fixed for phase:", k, 0.0f, 1);
+    pp.slot(1).code = 0.0f;
+  }
+  // A March-Dollase parameter of exactly 1 moves off the singular point.
+  if (pat.Nor == 1 && !pat.Int && std::abs(pp.slot(12).code) >= 0.2f &&
+      std::abs(pp.slot(12).value - 1.0f) < 1.0e-5f)
+    pp.slot(12).value = 0.999f;
+  // Negative X and Y of the Thompson-Cox-Hastings function.
+  if (pp.Npr == 7 && (pp.slot(15).value < 0.0f || pp.slot(16).value < 0.0f)) {
+    run::Write_Msg(rc, " Input X and/or Y parameters negative!");
+    run::Write_Msg(rc, "                (value fixed at 0.001)");
+    for (int s : {15, 16})
+      if (pp.slot(s).value < 0.0f) pp.slot(s).value = 0.001f;
+  }
+  put(rc, listing, "");
+  put(rc, listing, " => Cell constraints according to Laue symmetry: " + ph.Spg.Laue_Class);
+  if (!ps.Frames_Done) {
+    orbelin::crystal::Report_Cell_Metric(ph.Cell, stream_of(rc, listing));
+    ps.Frames_Done = true;
+  }
+  ps.Cr_Orth = ph.Cell.Cr_Orth_cel;
+  ps.Orth_Cr = ph.Cell.Orth_Cr_cel;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) ps.Orth_Cr_T[U(i)][U(j)] = ph.Cell.Orth_Cr_cel[U(j)][U(i)];
+}
+
+// The reflection list of the phase in pattern p.
+void Reflection_Source(Run_Context& rc, int k, int p) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+  const run::Pattern_Record& pat = m.pattern(p);
+  Pattern_Setup& ps = Setup_Data(rc).pattern(p);
+  auto v = [&](int s) { return pp.slot(s).value; };
+  ps.Half_Widths[0] = {v(3), v(4), v(5)};
+  ps.Half_Widths[1] = pat.Ratio_Negative ? run::Vec3F{v(43), v(44), v(45)} : ps.Half_Widths[0];
+  if (pp.Npr == 7) {
+    ps.Current_X = v(15);
+    ps.Current_Y = v(16);
+  }
+  ps.Current_Metric[0][0] = v(6);
+  ps.Current_Metric[1][1] = v(7);
+  ps.Current_Metric[2][2] = v(8);
+  ps.Current_Metric[1][2] = ps.Current_Metric[2][1] = v(9);
+  ps.Current_Metric[0][2] = ps.Current_Metric[2][0] = v(10);
+  ps.Current_Metric[0][1] = ps.Current_Metric[1][0] = v(11);
+  const int capacity = rc.Dims.MaxREFLX;
+  const auto& sv = rc.Services;
+  if (m.Cry == 4) {
+    const run::Pattern_Record& p1 = m.pattern(1);
+    if (sv.Generate_Reflections_Int)
+      sv.Generate_Reflections_Int(rc, capacity, k, p1.UB_Given ? &p1.UB : nullptr);
+    return;
+  }
+  const int irf = pp.Irf;
+  if (irf == 0 || irf == -1) {
+    if (pat.Flag != 1) return;
+    run::Write_Msg_Num(rc, " => Generating reflections for pattern: ", p, 0.0f, 1);
+    run::Write_Msg_Num(rc, "                          Phase number: ", k, 0.0f, 1);
+    if (sv.Generate_Reflections_Laue) sv.Generate_Reflections_Laue(rc, p, capacity, k);
+  } else if (irf == 1 || std::abs(irf) == 2 || std::abs(irf) == 3) {
+    if (pat.Flag != 1) return;
+    run::Write_Msg_Num(rc, " => Reading reflections for pattern: ", p, 0.0f, 1);
+    run::Write_Msg_Num(rc, "                       Phase number: ", k, 0.0f, 1);
+    if (sv.Generate_Reflections) sv.Generate_Reflections(rc, p, capacity, k);
+  } else if (std::abs(irf) == 4) {
+    if (pat.Uni == 10) {
+      if (sv.Read_Laue_Data) sv.Read_Laue_Data(rc, p, k);
+    } else if (sv.Read_Intensity_File) {
+      sv.Read_Intensity_File(rc, p, k);
+    }
+  } else {
+    stop(rc, " Illegal IRF value ");
+  }
+}
+
+// Plot range, scattering coefficients and the reflection list of the phase
+// in pattern p.
+void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
+  run::PCR_Model& m = rc.Model;
+  run::Pattern_Record& pat = m.pattern(p);
+  const Phase_Record& ph = m.phase(k);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+  float start = pat.Thmin, end = pat.Thmax;
+  if (pat.Nex > 0 && !pat.Excluded.empty()) {
+    const auto& f = pat.Excluded.front();
+    const auto& l = pat.Excluded.back();
+    if (f[1] > pat.Thmin && pat.Thmin >= f[0]) start = f[1];
+    if (pat.Thmax > l[0] && l[1] >= pat.Thmax) end = l[0];
+  }
+  if (pat.Plot_2Th2 - pat.Plot_2Th1 < 0.01f * pat.Thmax) {
+    pat.Plot_2Th1 = start;
+    pat.Plot_2Th2 = end;
+  }
+  if (pat.Plot_2Th1 <= 0.0f || pat.Plot_2Th1 < start) pat.Plot_2Th1 = start;
+  if (pat.Plot_2Th2 <= 0.0f || pat.Plot_2Th2 > end) pat.Plot_2Th2 = end;
+  const int jtyp = std::abs(pp.Jtyp);
+  int column = Setup_Data(rc).pattern(p).Anode_Index;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
+    column = Anode_Column(pat.Lambda1);
+  column = std::min(column, 5);
+  const int jbt = std::abs(ph.Jbt);
+  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0) && rc.Services.Set_Scattering_Coefficients)
+    rc.Services.Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp);
+  // The reflections of the phase: after those of the phases before it.
+  int first = 1;
+  for (int j = 1; j < k; ++j) first += m.phase_pattern(j, p).Reflection_Count;
+  const int last = first + pp.Reflection_Count - 1;
+  auto& w = rc.Arrays;
+  if (w.REFS_data.empty() || w.refs_rows == 0) return;
+  const int rows = static_cast<int>(w.refs_rows);
+  if (pat.Ls1 == 1) {
+    const bool tch = pp.Npr == 7, vk = ph.Nvk != 0;
+    const char* header =
+        !tch
+            ? (!vk ? "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    "
+                     "d-spacing      TOF_alpha      TOF_Beta"
+                   : "(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor "
+                     "   d-spacing      TOF_alpha      TOF_Beta")
+            : (!vk ? "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       "
+                     "HWL       HWG     ETA "
+                   : "1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor    "
+                     "   HwL       HwG     ETA ");
+    const char* format =
+        !tch ? (!vk ? "(1X,2I4,3X,3I4,I6,2F12.3,4F14.4)" : "(1X,2I4,3X,3I4,I6,I5,2F12.3,4F14.4)")
+             : (!vk ? "(1X,2I4,3X,3I4,I6,2F12.3,F14.4,3F8.3)"
+                    : "(1X,2I4,3X,3I4,I5,I6,2F12.3,F14.4,3F8.3)");
+    for (int r = first; r <= std::min(last, rows); ++r) {
+      if ((r - 1) % 60 == 0) put(rc, listing, header);
+      const int code = std::abs(w.IREFS(U(r), U(p)));
+      const int h = ((code >> 16) & 255) - 128, kk = ((code >> 8) & 255) - 128,
+                l = (code & 255) - 128;
+      const int c = (code >> 24) & 7;
+      auto R = [&](int col) { return w.REFS(U(r), U(col), U(p)); };
+      if (vk)
+        putf(rc, listing, format,
+             {r, c, h, kk, l, tch ? w.IHKL(U(r), U(p)) : w.MLT(U(r), U(p)),
+              tch ? w.MLT(U(r), U(p)) : w.IHKL(U(r), U(p)), R(1), R(2), R(3), R(4), R(5), R(6)});
+      else
+        putf(rc, listing, format,
+             {r, c, h, kk, l, w.MLT(U(r), U(p)), R(1), R(2), R(3), R(4), R(5), R(6)});
+    }
+  }
+  for (int r = first; r <= std::min(last, rows); ++r)
+    w.REFS(U(r), 3, U(p)) *= static_cast<float>(w.MLT(U(r), U(p)));
+}
+
+}  // namespace
+
+void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
+  Phase_Record& ph = rc.Model.phase(k);
+  const orbelin::symmetry::Spg_Record& spg = ph.Spg;
+  const std::string symbol = ph.Symbol.substr(0, std::min<std::size_t>(ph.Symbol.size(), 20));
+  auto line = [&](const std::string& t) { out << t << '\n'; };
+  bool hexagonal = false;
+  const std::string header =
+      "  No.  IT   Symmetry symbol    Rotation part     Associated Translation";
+  if (ph.Isy != 0) {
+    line("");
+    line(" => Symmetry operators read from file");
+    line("");
+    line(Write_Formatted("(A,I3,A,I3)", {"  => NUMSPG:", ph.Laue, " NMAGR:", ph.MagMat}));
+    line("");
+    line(Write_Formatted("(A,I4)", {" -> The multiplicity of the general position is:", ph.Nsym}));
+    line(" -> The structure is treated as" +
+         Write_Formatted("(A20)", {ph.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric"}));
+    line("");
+    line(header);
+    hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+  } else {
+    ph.Laue = orbelin::symmetry::Laue_Symbol_Index(spg.Laue_Class);
+    ph.Cen = std::max(spg.Centre_Code, 1);
+    line("");
+    line(" => Symmetry information on space group: " + symbol);
+    if (spg.Number == 0)
+      stop(rc, " Space Group Symbol " + std::string(orbelin::text::Trim_Right(symbol)) +
+                   " is illegal: reflections cannot be generated!");
+    orbelin::symmetry::Lattice_Centring_Vectors(symbol);
+    const int kind = orbelin::symmetry::Current_Lattice.Kind;
+    line(Write_Formatted("(A,I4)",
+                         {" -> The multiplicity of the general position is:", spg.Multiplicity}));
+    line(" -> The space group is " +
+         spg.Centrosymmetry.substr(0, std::min<std::size_t>(25, spg.Centrosymmetry.size())));
+    line(" -> Lattice type" +
+         std::string(kind >= 1 && kind <= 8
+                         ? orbelin::symmetry::Lattice_Description_Texts[U(kind - 1)]
+                         : std::string_view()));
+    line(" -> Reduced set of symmetry operators:");
+    line("");
+    line(header);
+    hexagonal = spg.Hexagonal_Axes;
+  }
+  orbelin::symmetry::Current_Hexagonal = hexagonal;
+  for (int f = 1; f <= ph.Nsym; ++f) {
+    int c = 0;
+    run::Vec3F t{};
+    if (f <= static_cast<int>(ph.Operators.size()) && ph.Operators[U(f - 1)].Rot_Code != 0) {
+      c = ph.Operators[U(f - 1)].Rot_Code;
+      t = ph.Operators[U(f - 1)].Tr;
+    } else if (f <= static_cast<int>(spg.Sym_Op.size())) {
+      const auto& op = spg.Sym_Op[U(f - 1)];
+      c = hexagonal ? orbelin::symmetry::Search_Reference_Rotation(op.Rot, 25, 36)
+                    : orbelin::symmetry::Search_Reference_Rotation(op.Rot, 1, 24);
+      t = op.Tr;
+    }
+    std::string element(14, ' '), rotation(14, ' ');
+    int idx = 0;
+    if (!hexagonal) {
+      idx = c > 0 ? c : 24 - c;
+      if (idx >= 1 && idx <= 48) {
+        const auto& n = orbelin::symmetry::Cubic_Operation_Notations[U(idx - 1)];
+        element = std::string(n.Element);
+        rotation = Write_Formatted("(A14)", {n.Operator});
+      }
+    } else {
+      idx = c > 0 ? c - 24 : -c - 12;
+      if (idx >= 1 && idx <= 24) {
+        const auto& n = orbelin::symmetry::Hexagonal_Operation_Notations[U(idx - 1)];
+        element = std::string(n.Element);
+        rotation = std::string(n.Operator);
+      }
+    }
+    line(Write_Formatted(
+        "(I4,A,I2,A,A14,A,A14,A,3F8.4,A)",
+        {f, ": (", idx, ") ", element, " --> ", rotation, " + {", t[0], t[1], t[2], "}"}));
+  }
+  if (static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym && ph.Nsym >= 0) {
+    const int tr = ph.Time_Reversal[U(ph.Nsym)];
+    if (tr == -1) {
+      line("");
+      line(" => The magnetic structure is non-centrosymmetric");
+      line("");
+    } else if (tr == 1) {
+      line("");
+      line(" => The magnetic structure is centrosymmetric");
+      line("");
+    }
+  }
+}
+
+namespace detail {
+
+void Phase_Loop(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  for (int k = 1; k <= m.Nph; ++k) {
+    Phase_Record& ph = m.phase(k);
+    Phase_Header(rc, k);
+    const int jbt = std::abs(ph.Jbt);
+    if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) Phase_Atoms(rc, k);
+    Setup_Data(rc).phase(k).Kvec_Magnetic.assign(ph.Vectors.size(), 0);
+    for (int p = 1; p <= m.NPATT; ++p)
+      if (contributes(m, k, p)) Phase_Profile_Step(rc, k, p);
+    for (int p = 1; p <= m.NPATT; ++p) {
+      if (!contributes(m, k, p)) continue;
+      Reflection_Source(rc, k, p);
+      Phase_Pattern_Setup(rc, k, p);
+    }
+  }
+}
+
+bool End_Of_Phase_Loop(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  bool laue = false;
+  for (const run::Pattern_Record& p : m.Patterns) laue = laue || p.Uni == 10;
+  if (laue && rc.Services.Setup_Laue_Spectrum) rc.Services.Setup_Laue_Spectrum(rc);
+  refine::Decode_Codewords(rc);
+  if (orbelin::text::FreeFormat_Error.error_code > 0) {
+    run::Write_Msg(rc, " => W A R N I N G : error after modifying codes! ");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+}  // namespace engine::setup

@@ -1,0 +1,213 @@
+// The driver of the run set-up: the reference tables, the first decoding of
+// the codewords, the refusal of what this version cannot set up, and the
+// steps in their order.
+#include "engine/setup/setup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/refine/codewords.h"
+#include "engine/setup/setup_internal.h"
+#include "orbelin/tables/anomalous_table.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/magnetic_ff_table.h"
+#include "orbelin/tables/xray_ff_table.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::setup {
+
+using run::Run_Context;
+
+Setup_State& Setup_Data(Run_Context& rc) {
+  Setup_State& st = rc.State<Setup_State>();
+  const auto npatt = static_cast<std::size_t>(std::max(rc.Model.NPATT, 0));
+  const auto nph = static_cast<std::size_t>(std::max(rc.Model.Nph, 0));
+  if (st.Patterns.size() < std::max<std::size_t>(npatt, rc.Model.Patterns.size()))
+    st.Patterns.resize(std::max<std::size_t>(npatt, rc.Model.Patterns.size()));
+  if (st.Phases.size() < nph) st.Phases.resize(nph);
+  if (st.Atom_Mult.size() < rc.Model.Atoms.size()) {
+    st.Atom_Mult.resize(rc.Model.Atoms.size(), 0);
+    st.Covalent_Radius.resize(rc.Model.Atoms.size(), 0.0f);
+  }
+  return st;
+}
+
+int Anode_Column(float lambda) {
+  constexpr float T[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+  for (int k = 0; k < 4; ++k)
+    if (T[k] < lambda + 0.1f) return k + 1;
+  return 5;
+}
+
+namespace detail {
+
+std::string Title_Text(const run::PCR_Model& m) {
+  const std::string& t = m.Title;
+  std::string s = t.rfind("COMM", 0) == 0 ? t.substr(4) : t;
+  if (s.size() > 150) s.resize(150);
+  return std::string(orbelin::text::Trim_Right(s));
+}
+
+std::string Data_Name(const Run_Context& rc, int n) {
+  const auto i = static_cast<std::size_t>(n - 1);
+  std::string s(orbelin::text::Trim_Right(rc.Data_File[i]));
+  s += std::string(orbelin::text::Trim_Right(rc.Data_Ext[i]));
+  return s;
+}
+
+List_File::List_File(std::istream& in, std::string name) : name_(std::move(name)) {
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines_.push_back(l);
+  }
+}
+
+bool List_File::next_line(std::string& line) {
+  if (pos_ > 0) {
+    ++line_;
+    pos_ = 0;
+  }
+  if (line_ >= lines_.size()) return false;
+  item_line_ = line_;
+  line = lines_[line_++];
+  return true;
+}
+
+void List_File::skip_records(int n) {
+  for (int i = 0; i < n && line_ < lines_.size(); ++i) {
+    ++line_;
+    pos_ = 0;
+  }
+}
+
+void List_File::end_record() {
+  if (pos_ > 0) {
+    ++line_;
+    pos_ = 0;
+  }
+}
+
+bool List_File::next_item(std::string_view& item) {
+  while (line_ < lines_.size()) {
+    const std::string_view l = lines_[line_];
+    if (orbelin::text::Next_List_Item(l, pos_, item)) {
+      item_line_ = line_;
+      item_ = std::string(item);
+      if (pos_ >= l.size()) {
+        // The record ends with this item.
+        ++line_;
+        pos_ = 0;
+      }
+      return true;
+    }
+    ++line_;
+    pos_ = 0;
+  }
+  item_line_ = lines_.empty() ? 0 : lines_.size() - 1;
+  item_.clear();
+  return false;
+}
+
+bool List_File::next(float& v) {
+  std::string_view item;
+  if (!next_item(item)) return false;
+  if (!orbelin::text::Parse_Real(item, v)) {
+    bad_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool List_File::next(int& v) {
+  std::string_view item;
+  if (!next_item(item)) return false;
+  if (!orbelin::text::Parse_Integer(item, v)) {
+    bad_ = true;
+    return false;
+  }
+  return true;
+}
+
+// What this version of the set-up does not build yet: a control file that
+// needs it is refused here, before anything is written, naming the item.
+void Refuse_Unsupported(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  auto refuse = [&](const std::string& item) {
+    run::Write_Msg(rc, " => This version cannot set up: " + item);
+    stop(rc, " Not available: " + item);
+  };
+  for (int k = 1; k <= m.Nph; ++k) {
+    const run::Phase_Record& ph = m.phase(k);
+    const int jbt = std::abs(ph.Jbt);
+    if (jbt != 0 && jbt != 2 && jbt != 3)
+      refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) +
+             " (magnetic, rigid-body, symmetry-mode and combined models)");
+    if (jbt == 2 && ph.Nat == 0) continue;
+    if (jbt == 3) continue;
+    const int first = m.atoms_before(k) + 1;
+    for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
+      const run::Atom_Record& at = m.atom(a);
+      const std::string typ = orbelin::text::Upper_Case(at.Typ);
+      if (at.N_t == 4 || at.N_t == 5 || typ == "MULT" || typ == "DIPO" || typ == "QUAD" ||
+          typ == "HXAP" || typ == "DISP" || typ == "MPOL")
+        refuse("atom " + at.Label + " of phase " + std::to_string(k) +
+               " with a form-factor or density model (N_t = " + std::to_string(at.N_t) + ")");
+    }
+  }
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const run::Pattern_Record& p = m.pattern(n);
+    if (p.Uni == 10)
+      refuse("pattern " + std::to_string(n) + " of Laue or single-crystal intensities (Uni = 10)");
+    if (!p.Int && m.Cry == 0 && p.Iwg == 3)
+      refuse("pattern " + std::to_string(n) + " with variances from a weight file (Iwg = 3)");
+    if (p.Hkl == 10)
+      for (int k = 1; k <= m.Nph; ++k)
+        if (m.phase(k).Domain_Set != 0)
+          refuse("pattern " + std::to_string(n) +
+                 " with a magnetic-domain contribution file (Hkl = 10)");
+  }
+}
+
+}  // namespace detail
+
+void Setup_Run_Conditions(Run_Context& rc) {
+  using namespace detail;
+  Setup_State& st = Setup_Data(rc);
+  st.Complete = false;
+  Refuse_Unsupported(rc);
+  // 1. Reference tables (each built once).
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Anomalous_Table();
+  orbelin::tables::Build_Xray_FF_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  // 2. Codewords.
+  refine::Decode_Codewords(rc);
+  refine::Encode_Codewords(rc);
+  // 3. Data files, title, conditions of every pattern.
+  Pattern_Conditions(rc);
+  // 4. Run-mode counts and global linear restraints.
+  Run_Mode_Counts(rc, false);
+  Linear_Restraints(rc);
+  Run_Mode_Counts(rc, true);
+  // 5. Output files and options.
+  Input_Output_Options(rc);
+  // 6. Cycles, background points, excluded regions, scattering data.
+  Cycles_And_Scattering(rc);
+  // 7. Every pattern's points and background.
+  Pattern_Points(rc);
+  // 8. The phases.
+  Phase_Loop(rc);
+  // 9. End of the phase loop: the second decoding.
+  if (!End_Of_Phase_Loop(rc)) return;
+  // 10. Final sequence.
+  Final_Sequence(rc);
+}
+
+void Install_Setup_Services(run::Run_Services& services) {
+  services.Setup_Run_Conditions = [](Run_Context& rc) { Setup_Run_Conditions(rc); };
+}
+
+}  // namespace engine::setup

@@ -1,0 +1,120 @@
+#pragma once
+// The set-up of a run: turns the control model just read into a run that is
+// ready to calculate.  It reads the measured patterns, builds the abscissae
+// of calculated patterns and the background of every point, has the
+// reflection lists of every phase in every pattern made, loads the
+// scattering coefficients, corrects a few input values, decodes the
+// codewords a second time, names the refined parameters and checks that the
+// run fits its arrays, writing the report of the conditions of the run to
+// the listing (channel 7) and the summary (channel 8), and the .rpa and
+// .sym files when asked.
+//
+// The steps that other groups own (the data readers, the reflection
+// generators, the scattering tables of a phase) are called through the
+// run's service slots; an empty slot is not called.  What the set-up leaves
+// for the calculation beyond the control model and the work arrays is kept
+// in rc.State<Setup_State>().
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::setup {
+
+// What the set-up leaves for each pattern.
+struct Pattern_Setup {
+  int Xray_Pattern = 0;         // 1 for X-ray patterns (Job 0 or 2)
+  bool Bac_Background = false;  // the background is read from the .bac file
+  int Anode_Index = 0;          // anomalous-dispersion column 1 Cr .. 5 Ag, 0 none
+  int Calc_Mode = 0;            // calculation mode (0 general; 1, 5, 10, 11, 15)
+  // The current phase's profile constants (overwritten by every phase that
+  // contributes): U, V, W of lambda(1) and lambda(2), X and Y, and the
+  // reciprocal metric (slots 6, 7, 8 on the diagonal, 9 at (2,3), 10 at
+  // (1,3), 11 at (1,2)).
+  std::array<run::Vec3F, 2> Half_Widths{};
+  float Current_X = 0.0f, Current_Y = 0.0f;
+  run::Mat3F Current_Metric{};
+};
+
+// What the set-up leaves for each phase.
+struct Phase_Setup {
+  float First_Site_Factor = 0.0f;
+  std::vector<int> Kvec_Magnetic;  // per propagation vector, 1 when a magnetic atom uses it
+  run::Mat3F Cr_Orth{}, Orth_Cr{}, Orth_Cr_T{};
+  bool Frames_Done = false;
+  // Direct cell limits (lower, upper of a, b, c, alpha, beta, gamma) kept for
+  // the control-file writer when a cell parameter has box limits.
+  std::array<std::array<float, 2>, 6> Cell_Limits{};
+  bool Cell_Limits_Set = false;
+  int Refined_Atom_Params = 0;
+  int Calc_Mode = 0;
+};
+
+// The numerical peak profile (.shp): n points, m profiles.
+struct Numerical_Profile {
+  bool Read = false;
+  int n = 0, m = 0;
+  std::vector<float> Values;                         // m values
+  std::vector<float> X;                              // n abscissae
+  std::vector<std::vector<std::array<float, 2>>> Y;  // [point][profile]
+};
+
+struct Setup_State {
+  std::vector<Pattern_Setup> Patterns;  // pattern n at n - 1
+  std::vector<Phase_Setup> Phases;      // phase k at k - 1
+  std::vector<int> Atom_Mult;           // site multiplicity of every atom
+  std::vector<float> Covalent_Radius;   // of every atom
+  std::vector<float> Occupancy_Ratio;   // of the atoms of the phase being reported
+  Numerical_Profile Profile;
+  std::vector<bool> Limit_Converted;  // per limits line: annealing limits in radians
+  // The sample temperature from an external file (the sequential driver's
+  // "-temp" option).
+  bool Temperature_From_File = false;
+  std::string Temperature_File;
+  // How the set-up ended: complete, or early (codeword error, or a pattern
+  // with |Job| above 1).
+  bool Complete = false;
+  Pattern_Setup& pattern(int n) { return Patterns[static_cast<std::size_t>(n - 1)]; }
+  Phase_Setup& phase(int k) { return Phases[static_cast<std::size_t>(k - 1)]; }
+};
+
+Setup_State& Setup_Data(run::Run_Context& rc);
+
+// The whole set-up, in its fixed order of steps.  Returns normally when the
+// set-up is complete, or early after the second decoding of the codewords
+// when it fails (FreeFormat_Error left set) or after " => End of preliminary
+// calculations !" when a pattern has |Job| above 1; every other failure ends
+// the program through the stop box.
+void Setup_Run_Conditions(run::Run_Context& rc);
+
+// Fills the run's Setup_Run_Conditions slot.
+void Install_Setup_Services(run::Run_Services& services);
+
+// Steps that the tests and other groups call on their own.
+
+// Column of the anomalous-dispersion table for a wavelength: the first k
+// with T(k) < lambda + 0.1 for the K-alpha1 lines of Cr, Fe, Cu, Mo, else 5.
+int Anode_Column(float lambda);
+
+// The intensity correction of a .cor file of the second form, applied to
+// pattern n's points (Cor_Function 1 polynomial, 2 exponential form).
+void Apply_Intensity_Correction(run::Run_Context& rc, int n);
+
+// The background of every point of pattern n from its model.
+void Pattern_Background(run::Run_Context& rc, int n);
+
+// The additional background profiles of pattern n (MORE 2 or 3).
+void Read_Background_Profiles(run::Run_Context& rc, int n);
+
+// Box limits of cell parameters turned into limits of the reciprocal-metric
+// coefficients; true when some limits line refers to a cell parameter.
+bool Convert_Cell_Limits(run::Run_Context& rc);
+
+// The calculation modes of the patterns and their report.
+void Set_Calculation_Modes(run::Run_Context& rc);
+
+// The symmetry of a phase, written to the stream (listing or .sym file).
+void Write_Phase_Symmetry(run::Run_Context& rc, int phase, std::ostream& out);
+
+}  // namespace engine::setup

@@ -1,0 +1,121 @@
+#pragma once
+// Pieces shared by the steps of the run set-up: the listing and summary
+// writers, the title text, the stop of a set-up check and the steps in
+// their order.
+#include <fstream>
+#include <initializer_list>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "engine/run/run_context.h"
+#include "engine/setup/setup.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::setup::detail {
+
+using orbelin::text::Edit_Value;
+using run::Run_Context;
+
+inline constexpr int listing = 7, summary = 8, rpa_file = 2, sym_file = 3;
+
+// One line (or several separated by newlines) to a channel, when it is open.
+inline void put(Run_Context& rc, int channel, std::string_view text) {
+  if (std::fstream* s = run::Channel_Stream(rc, channel)) *s << text << '\n';
+}
+// The values through the edit-descriptor format.
+inline void putf(Run_Context& rc, int channel, std::string_view format,
+                 std::initializer_list<Edit_Value> values) {
+  put(rc, channel, orbelin::text::Write_Formatted(format, values));
+}
+inline void both(Run_Context& rc, std::string_view text) {
+  put(rc, listing, text);
+  put(rc, summary, text);
+}
+inline void bothf(Run_Context& rc, std::string_view format,
+                  std::initializer_list<Edit_Value> values) {
+  const std::string t = orbelin::text::Write_Formatted(format, values);
+  both(rc, t);
+}
+
+// A stop of the set-up: the box text, then the end of the program.
+[[noreturn]] inline void stop(Run_Context& rc, std::string_view text) {
+  run::Stop_Warning_Box(rc, text, 1);
+  run::Stop_Program(rc, 1);
+}
+// The stop after a failed Open_Run_File, with its message.
+inline void stop_on_open_failure(Run_Context& rc) {
+  if (rc.Engine_Error.flag) stop(rc, rc.Engine_Error.message);
+}
+
+// The title as the reports write it: from character 5 when it starts with
+// "COMM", without trailing blanks.
+std::string Title_Text(const run::PCR_Model& m);
+
+// Whether the phase contributes to the pattern.
+inline bool contributes(const run::PCR_Model& m, int phase, int pattern) {
+  return m.phase_pattern(phase, pattern).Contribution == 1;
+}
+
+// The data-file name of pattern n with its extension.
+std::string Data_Name(const Run_Context& rc, int n);
+
+// The steps, in the order of the set-up.
+void Refuse_Unsupported(Run_Context& rc);
+void Pattern_Conditions(Run_Context& rc);  // data files, title, conditions
+void Run_Mode_Counts(Run_Context& rc, bool after_restraints);
+void Linear_Restraints(Run_Context& rc);
+void Input_Output_Options(Run_Context& rc);
+void Cycles_And_Scattering(Run_Context& rc);
+void Pattern_Points(Run_Context& rc);     // global parameters, points, background
+void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
+bool End_Of_Phase_Loop(Run_Context& rc);  // Laue spectrum, second decoding
+void Final_Sequence(Run_Context& rc);
+
+// Parts of the pattern steps.
+void Read_Measured_Pattern(Run_Context& rc, int n);
+void Pattern_Checks(Run_Context& rc, int n);
+void Profile_Description(Run_Context& rc, int n);
+
+}  // namespace engine::setup::detail
+
+namespace engine::setup::detail {
+
+// List-directed reading of a text file: numbers separated by blanks or
+// commas over as many lines as needed, with the place of a failure.
+class List_File {
+ public:
+  // Reads the stream's remaining lines.
+  List_File(std::istream& in, std::string name);
+  const std::string& name() const { return name_; }
+  // The next line as text (from the current line's start when no item of it
+  // was read); false at the end.
+  bool next_line(std::string& line);
+  // Skips the rest of the current line and n further lines... (records).
+  void skip_records(int n);
+  // The next number, across lines; false at the end of the file or on an
+  // item that is not a number (then bad() is true).
+  bool next(float& v);
+  bool next(int& v);
+  // Moves to the start of the next line (a list-directed read ends its
+  // record).
+  void end_record();
+  bool at_end() const { return line_ >= lines_.size(); }
+  bool bad() const { return bad_; }
+  // The 1-based number of the line of the last item read or tried.
+  int line_number() const { return static_cast<int>(item_line_) + 1; }
+  std::string last_item() const { return item_; }
+
+ private:
+  bool next_item(std::string_view& item);
+  std::vector<std::string> lines_;
+  std::string name_;
+  std::size_t line_ = 0, pos_ = 0, item_line_ = 0;
+  bool bad_ = false;
+  std::string item_;
+};
+
+}  // namespace engine::setup::detail

@@ -1,0 +1,399 @@
+#include "engine/setup/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "engine/refine/test_support_test.h"
+#include "engine/setup/setup_fixture_test.h"
+
+namespace engine::setup {
+namespace {
+
+using testing::fixture;
+using testing::Setup_Run;
+
+std::size_t U(int i) { return static_cast<std::size_t>(i); }
+
+// Every text found in order in the listing.
+void expect_in_order(const std::string& text, std::initializer_list<std::string> parts) {
+  std::size_t at = 0;
+  for (const std::string& p : parts) {
+    const auto f = text.find(p, at);
+    ASSERT_NE(f, std::string::npos) << "missing after offset " << at << ": \"" << p << "\"";
+    at = f + p.size();
+  }
+}
+
+TEST(Setup, LeadSulfateRunIsReadyToCalculate) {
+  Setup_Run t(fixture("pbso4.pcr"));
+  t.setup();
+  const run::PCR_Model& m = t.rc.Model;
+  Setup_State& st = Setup_Data(t.rc);
+  EXPECT_TRUE(st.Complete);
+  const std::string out = t.file(".out");
+  expect_in_order(
+      out, {" ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1",
+            " => Global Refinement of X-ray powder diffraction data",
+            " => March-Dollase model for preferred orientation",
+            " => Background refined by polynomial function",
+            " => The    5th default profile function was selected",
+            " => Pseudo-Voigt function (ETA variable)", " ==> INPUT/OUTPUT OPTIONS:",
+            " => Number of cycles:   10", " =>------->  PATTERN number:  1",
+            " ==> Angular range, step and number of points:", " => Phase  No. 1",
+            " => Crystal Structure Refinement", " =>-------> Data for PHASE: 1",
+            " => Symmetry information on space group: P n m a", " => The given value of ATZ is",
+            " => Cell constraints according to Laue symmetry: mmm",
+            "SYMBOLIC NAMES AND INITIAL VALUES", " => No optimization for routine tasks"});
+  // Points of the grid; the polynomial background at 10 degrees with
+  // t = 10/40 - 1: 180 - 15 t + 20 t^2.
+  ASSERT_EQ(m.pattern(1).NPTS, 7001);
+  EXPECT_NEAR(t.rc.Arrays.BK(1, 1), 202.5f, 1e-3f);
+  // Lorentz factor times multiplicity, once.
+  for (int r = 1; r <= 3; ++r) EXPECT_FLOAT_EQ(t.rc.Arrays.REFS(U(r), 3, 1), 10.0f);
+  EXPECT_EQ(st.pattern(1).Anode_Index, 3);
+  EXPECT_EQ(st.pattern(1).Xray_Pattern, 1);
+  // Pb, S and O on the mirror of P n m a: 4 of 8, occupancy ratio 1.
+  EXPECT_EQ(st.Atom_Mult[0], 4);
+  EXPECT_FLOAT_EQ(st.phase(1).First_Site_Factor, 1.0f);
+  EXPECT_FLOAT_EQ(m.phase(1).ATZ, 1212.888f);
+  // 4 (Pb + S + O) in 8 x 5 x 4 A^3.
+  const std::string sum = t.file(".sum");
+  const auto at = sum.find(" => The density (volumic mass) of phase 1 is:");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stof(sum.substr(at + 45, 8)), 1.66058 * 4 * (207.2 + 32.06 + 15.999) / 160.0,
+              0.01);
+  EXPECT_NE(sum.find(" => Title: Lead sulfate, X-ray, set-up test"), std::string::npos);
+  EXPECT_GT(m.NPARAM, 0);
+  EXPECT_TRUE(m.Codewords_Decoded);
+  EXPECT_FALSE(t.rc.Arrays.NAMPAR(1).empty());
+  EXPECT_EQ(t.generated, 1);
+}
+
+TEST(Setup, AtzBelowTwoIsReplacedByTheCellContent) {
+  std::string pcr = fixture("pbso4.pcr");
+  pcr.replace(pcr.find("1212.888"), 8, "   0.000");
+  Setup_Run t(pcr);
+  t.setup();
+  EXPECT_NEAR(t.rc.Model.phase(1).ATZ, 4 * (207.2 + 32.06 + 15.999), 0.5);
+  EXPECT_NE(t.file(".out").find(" => The suggested value of ATZ is"), std::string::npos);
+}
+
+// Every check that ends the set-up, with the text it shows.
+TEST(Setup, ChecksThatStopTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Setup_Run&)> change;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"job above 4", [](Setup_Run& t) { t.rc.Model.pattern(1).Job = 5; }, " Invalid JOBTYP"},
+      {"Monte Carlo without limits", [](Setup_Run& t) { t.rc.Model.Cry = 2; },
+       "Montecarlo search for 0 parameters???"},
+      {"annealing without limits", [](Setup_Run& t) { t.rc.Model.Cry = 3; },
+       "Simulated Annealing for 0 parameters???"},
+      {"reflection source", [](Setup_Run& t) { t.rc.Model.phase_pattern(1, 1).Irf = 7; },
+       " Illegal IRF value"},
+      {"variable-scale profile matching without a list",
+       [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 3; }, " Illegal JBT and IRF"},
+      {"points beyond MaxPOINT", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7000; },
+       " Too many data points"},
+      {"points and reflections beyond MaxPOINT", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7003; },
+       " Too many reflections or too many points!"},
+      {"Fourier filtering window",
+       [](Setup_Run& t) {
+         auto& p = t.rc.Model.pattern(1);
+         p.Nba = 2;
+         p.Nba_Sign = -1;
+         p.FWINDOW = 2000.0f;
+       },
+       " You should diminish your maximum 2Theta/TOF/En !"},
+      {"missing correction file", [](Setup_Run& t) { t.rc.Model.pattern(1).Cor = 1; },
+       " => Error opening file:"},
+      {"missing background file",
+       [](Setup_Run& t) {
+         t.rc.Model.pattern(1).Nba = 1;
+         t.rc.Model.pattern(1).Nba_Sign = 1;
+       },
+       " => Error opening a BAC-file:"},
+      {"polynomial origin at zero", [](Setup_Run& t) { t.rc.Model.pattern(1).Bkpos = 0.0f; },
+       " Bkpos must not be zero"},
+      {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(5) = 0.0f; },
+       " First site with zero occupancy"},
+      {"calculated pattern without a step",
+       [](Setup_Run& t) {
+         t.rc.Model.pattern(1).Job = 2;
+         t.rc.Model.pattern(1).Step = 0.0f;
+       },
+       " Invalid range or step of a calculated pattern"},
+      {"magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 1; },
+       " Not available: phase 1"},
+      {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },
+       " Not available: pattern 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    c.change(t);
+    EXPECT_NE(t.stops().find(c.text), std::string::npos) << t.out.str();
+  }
+}
+
+TEST(Setup, ParameterNumberCarriedByNoCodewordIsAHole) {
+  // Numbers as given (no automatic numbering), 8 carried by no codeword.
+  std::string pcr = fixture("pbso4.pcr");
+  pcr.replace(pcr.find("   0   0   1\n!"), 14, "   0   0   0\n!");
+  pcr.replace(pcr.find("   81.00"), 8, "  121.00");
+  Setup_Run t(pcr);
+  const std::string text = t.stops();
+  EXPECT_NE(text.find(" => Hole in the matrix!, missing element:       8"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" Hole(s) in the Normal Matrix"), std::string::npos);
+  EXPECT_NE(
+      t.file(".out").find(" => Hole in the matrix!, element   8in the Normal matrix is missing"),
+      std::string::npos);
+}
+
+TEST(Setup, CalculatedPatternEndsAfterThePreliminaries) {
+  std::string pcr = fixture("pbso4.pcr");
+  Setup_Run t(pcr);
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.Job = 2;
+  p.Thmin = 10.0f;
+  p.Step = 0.02f;
+  p.Thmax = 20.0f;
+  t.setup();
+  EXPECT_EQ(p.NPTS, 501);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.TXV(501, 1), 20.0f);
+  EXPECT_EQ(t.rc.Model.NCY, 1);
+  EXPECT_FALSE(Setup_Data(t.rc).Complete);
+  EXPECT_NE(t.out.str().find(" => End of preliminary calculations !"), std::string::npos);
+  EXPECT_EQ(t.file(".out").find("routine tasks"), std::string::npos);
+}
+
+TEST(Setup, RefinedWavelengthMovesBothLinesByOneFactor) {
+  Setup_Run t(fixture("pbso4.pcr"));
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.slot(9) = {1.5420f, 1.0f, 0};
+  const float ratio = p.Lambda2 / p.Lambda1;
+  t.setup();
+  EXPECT_FLOAT_EQ(p.Lambda1, 1.5420f);
+  EXPECT_NEAR(p.Lambda2 / p.Lambda1, ratio, 1e-6f);
+  EXPECT_NE(t.file(".sum").find(" => Wavelength is refined"), std::string::npos);
+}
+
+TEST(Setup, InputFixesOfProfileParameters) {
+  Setup_Run t(fixture("pbso4.pcr"));
+  run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
+  pp.slot(12) = {1.0f, 1.0f, 0};  // March-Dollase 1, refined
+  pp.Npr = 7;
+  pp.slot(15).value = -0.01f;
+  pp.slot(16).value = 0.02f;
+  t.setup();
+  EXPECT_FLOAT_EQ(pp.slot(12).value, 0.999f);
+  EXPECT_FLOAT_EQ(pp.slot(15).value, 0.001f);
+  EXPECT_FLOAT_EQ(pp.slot(16).value, 0.02f);
+  EXPECT_NE(t.out.str().find("Input X and/or Y parameters negative!"), std::string::npos);
+  EXPECT_FLOAT_EQ(Setup_Data(t.rc).pattern(1).Current_X, 0.001f);
+}
+
+TEST(Setup, ReflectionSourceByIrfAndPatternFlag) {
+  struct Case {
+    int irf, flag, generated, read, intensity;
+  };
+  for (const Case c :
+       {Case{0, 1, 1, 0, 0}, Case{-1, 1, 1, 0, 0}, Case{0, 0, 0, 0, 0}, Case{1, 1, 0, 1, 0},
+        Case{-3, 1, 0, 1, 0}, Case{2, 0, 0, 0, 0}, Case{4, 0, 0, 0, 1}}) {
+    SCOPED_TRACE("Irf " + std::to_string(c.irf) + " flag " + std::to_string(c.flag));
+    Setup_Run t(fixture("pbso4.pcr"));
+    t.rc.Model.phase_pattern(1, 1).Irf = c.irf;
+    t.rc.Model.pattern(1).Flag = c.flag;
+    try {
+      t.setup();
+    } catch (const run::Program_Stop&) {
+      // A pattern without reflections may fail a later check; the source
+      // was chosen before.
+    }
+    EXPECT_EQ(t.generated, c.generated);
+    EXPECT_EQ(t.read_from_file, c.read);
+    EXPECT_EQ(t.intensity_files, c.intensity);
+  }
+}
+
+TEST(Setup, BackgroundFileReadErrorNamesFileAndLine) {
+  Setup_Run t(fixture("pbso4.pcr"));
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.Nba = 1;
+  p.Nba_Sign = 1;
+  t.dir.write("run.bac", "heading\n 10.0 11.0 12.0\n 13.0 x14 15.0\n");
+  const std::string text = t.stops();
+  EXPECT_NE(text.find("run.bac, line 3"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Error reading file *.BAC"), std::string::npos);
+}
+
+TEST(Setup, AnodeColumnByWavelength) {
+  for (const auto& [lambda, column] : std::vector<std::pair<float, int>>{
+           {2.3f, 1}, {1.94f, 2}, {1.5406f, 3}, {1.44f, 4}, {0.65f, 4}, {0.5f, 5}})
+    EXPECT_EQ(Anode_Column(lambda), column) << lambda;
+}
+
+// The background of every point against numpy and scipy.
+TEST(Setup, BackgroundModelsAgainstReference) {
+  std::istringstream in(fixture("backgrounds.txt"));
+  std::map<std::string, std::vector<float>> ref;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name;
+    int n = 0;
+    s >> name >> n;
+    std::vector<float> v(U(n));
+    for (float& x : v) s >> x;
+    ref[name] = v;
+  }
+  struct Model {
+    const char* name;
+    int nba, sign;
+    std::vector<float> coefficients;
+  };
+  std::vector<float> poly = {120.0f, -8.0f,  3.0f,  1.5f,  -0.5f,  0.2f,
+                             0.05f,  -0.02f, 0.01f, 30.0f, 200.0f, 500.0f};
+  std::vector<float> debye = poly;
+  for (float v : {15.0f, -6.0f, 4.0f, 2.0f, 1.0f, 0.5f, 1.5f, 2.2f, 2.9f, 3.6f, 4.3f, 0.0f})
+    debye.push_back(v);
+  std::vector<float> cosine = {100.0f}, cheb = {90.0f};
+  for (int n = 1; n <= 17; ++n) cosine.push_back(5.0f / static_cast<float>(n));
+  for (int n = 1; n <= 23; ++n) cheb.push_back((n % 2 ? -4.0f : 4.0f) / static_cast<float>(n));
+  const std::vector<float> heights = {200.0f, 150.0f, 130.0f, 140.0f, 120.0f, 100.0f};
+  const std::vector<Model> models = {{"polynomial", 0, 1, poly}, {"debye", 1, -1, debye},
+                                     {"cosine", 4, -1, cosine},  {"chebyshev", 5, -1, cheb},
+                                     {"linear", 6, 1, heights},  {"spline", 6, -1, heights}};
+  for (const Model& md : models) {
+    SCOPED_TRACE(md.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    run::Pattern_Record& p = t.rc.Model.pattern(1);
+    p.Thmin = 10.0f;
+    p.Step = 1.0f;
+    p.Thmax = 150.0f;
+    p.NPTS = 141;
+    p.Const_Step = 1;
+    p.Lambda1 = 1.5406f;
+    p.Bkpos = 40.0f;
+    p.Nba = md.nba;
+    p.Nba_Sign = md.sign;
+    p.MORE = 0;
+    p.Bkg_Positions = {12.0f, 30.0f, 55.0f, 80.0f, 110.0f, 140.0f};
+    for (int k = 1; k <= 24; ++k)
+      p.slot(13 + k).value =
+          k <= static_cast<int>(md.coefficients.size()) ? md.coefficients[U(k - 1)] : 0.0f;
+    for (int i = 1; i <= 141; ++i) t.rc.Arrays.TXV(U(i), 1) = 9.0f + static_cast<float>(i);
+    Setup_Data(t.rc).pattern(1).Bac_Background = false;
+    Pattern_Background(t.rc, 1);
+    const std::vector<float>& want = ref.at(md.name);
+    for (int i = 1; i <= 141; ++i)
+      ASSERT_NEAR(t.rc.Arrays.BK(U(i), 1), want[U(i - 1)],
+                  2e-3f * std::max(1.0f, std::abs(want[U(i - 1)])))
+          << "point " << i;
+  }
+}
+
+// y' = y / C with var(y') = var(y) / C^2 + y^2 var(C) / C^4: finite where
+// the count is zero.
+TEST(Setup, IntensityCorrectionPropagatesTheVariance) {
+  Setup_Run t(fixture("pbso4.pcr"));
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.Cor = 2;
+  p.NPTS = 2;
+  p.Correction.Mark1 = 2;
+  p.Correction.Mark2 = 1;
+  p.Correction.Count = 2;
+  p.Correction.Y[0] = 2.0f;   // a1
+  p.Correction.Y[1] = 0.01f;  // a2
+  p.Correction.X[0] = 0.1f;   // s1
+  p.Correction.X[1] = 0.001f;
+  auto& w = t.rc.Arrays;
+  w.TXV(1, 1) = 20.0f;
+  w.Y(1, 1) = 0.0f;
+  w.VAR(1, 1) = 4.0f;
+  w.TXV(2, 1) = 40.0f;
+  w.Y(2, 1) = 50.0f;
+  w.VAR(2, 1) = 50.0f;
+  Apply_Intensity_Correction(t.rc, 1);
+  const double c1 = 2.0 + 0.01 * 20, c2 = 2.0 + 0.01 * 40;
+  const double s2 = 0.01 + 1e-6 * 1600;
+  EXPECT_NEAR(w.VAR(1, 1), 4.0 / (c1 * c1), 1e-5);
+  EXPECT_FLOAT_EQ(w.Y(1, 1), 0.0f);
+  EXPECT_NEAR(w.VAR(2, 1), 50.0 / (c2 * c2) + 2500.0 * s2 / std::pow(c2, 4), 1e-4);
+  EXPECT_NEAR(w.Y(2, 1), 50.0 / c2, 1e-4);
+}
+
+// Box limits of a, and of beta of a monoclinic cell, as limits of the
+// metric coefficients; a parameter shared by two patterns converts once.
+TEST(Setup, CellLimitsBecomeOrderedMetricLimitsOnce) {
+  refine::testing::Test_Context t(2, 1);
+  run::PCR_Model& m = t.rc.Model;
+  auto& w = t.rc.Arrays;
+  for (int ip = 1; ip <= 2; ++ip) {
+    auto& pp = m.phase_pattern(1, ip);
+    pp.Phase_Cell = {8.0f, 5.0f, 4.0f, 90.0f, 97.0f, 90.0f};
+    pp.slot(6).number = 1;
+    pp.slot(10).number = 2;
+  }
+  m.Nre = 2;
+  w.ILI(1) = 1;
+  w.ILI(2) = 2;
+  w.VLIM1(1) = 7.9f;
+  w.VLIM2(1) = 8.1f;
+  w.VLIM1(2) = 95.0f;
+  w.VLIM2(2) = 100.0f;
+  ASSERT_TRUE(Convert_Cell_Limits(t.rc));
+  // A = 1 / (a^2 sin^2 beta); E = 2 GR13 = -2 cos(beta) / (a c sin^2 beta).
+  auto A = [](double a, double beta) {
+    return 1.0 / (a * a * std::pow(std::sin(beta * M_PI / 180), 2));
+  };
+  auto E = [](double a, double beta) {
+    const double b = beta * M_PI / 180;
+    return -2.0 * std::cos(b) / (a * 4.0 * std::pow(std::sin(b), 2));
+  };
+  // The lower cell holds every lower limit, the upper cell every upper one.
+  EXPECT_NEAR(w.VLIM1(1), std::min(A(7.9, 95), A(8.1, 100)), 1e-6);
+  EXPECT_NEAR(w.VLIM2(1), std::max(A(7.9, 95), A(8.1, 100)), 1e-6);
+  EXPECT_NEAR(w.VLIM1(2), E(7.9, 95), 1e-6);
+  EXPECT_NEAR(w.VLIM2(2), E(8.1, 100), 1e-6);
+  EXPECT_LT(w.VLIM1(2), w.VLIM2(2));
+  const auto& lim = Setup_Data(t.rc).phase(1).Cell_Limits;
+  EXPECT_FLOAT_EQ(lim[0][0], 7.9f);
+  EXPECT_FLOAT_EQ(lim[4][1], 100.0f);
+  EXPECT_FLOAT_EQ(lim[1][0], 5.0f);
+  // No cell parameter among the limits: nothing changes.
+  w.ILI(1) = 5;
+  w.ILI(2) = 6;
+  w.VLIM1(5) = 1.0f;
+  EXPECT_FALSE(Convert_Cell_Limits(t.rc));
+  EXPECT_FLOAT_EQ(w.VLIM1(5), 1.0f);
+}
+
+TEST(Setup, CalculationModesOfRoutineTasks) {
+  struct Case {
+    bool opt;
+    int npr, jtyp, strain, mode;
+  };
+  for (const Case c : {Case{false, 7, 0, 0, 0}, Case{true, 7, 0, 0, 15}, Case{true, 5, 0, 0, 5},
+                       Case{true, 5, 1, 0, 1}, Case{true, 5, 1, 1, 0}, Case{true, 7, 1, 1, 10},
+                       Case{true, 9, 0, 0, 0}}) {
+    Setup_Run t(fixture("pbso4.pcr"));
+    run::PCR_Model& m = t.rc.Model;
+    m.Opt = c.opt;
+    m.phase_pattern(1, 1).Npr = c.npr;
+    m.phase_pattern(1, 1).Jtyp = c.jtyp;
+    m.phase(1).Strain_Model = c.strain;
+    Set_Calculation_Modes(t.rc);
+    EXPECT_EQ(Setup_Data(t.rc).pattern(1).Calc_Mode, c.mode)
+        << c.npr << " " << c.jtyp << " " << c.strain;
+  }
+}
+
+}  // namespace
+}  // namespace engine::setup
