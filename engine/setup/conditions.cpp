@@ -12,7 +12,8 @@
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/text/string_utilities.h"
 
-namespace engine::setup::detail {
+namespace engine::setup {
+namespace detail {
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_Formatted;
@@ -61,55 +62,6 @@ void Read_Numerical_Profile(Run_Context& rc, int n) {
     f.end_record();
   }
   np.Read = true;
-}
-
-// The pattern's .cor file: point pairs (Cor 1) or the coefficients of a
-// correction function (Cor 2).
-void Read_Correction_File(Run_Context& rc, int n) {
-  Pattern_Record& p = rc.Model.pattern(n);
-  run::Open_Run_File(rc, 21, n, 0);
-  stop_on_open_failure(rc);
-  List_File f(channel(rc, 25), rc.Run_File_Name);
-  run::Close_Channel(rc, 25);
-  run::Correction_Curve& t = p.Correction;
-  if (p.Cor == 1) {
-    t.Count = 0;
-    for (int k = 0; k < run::NPRC; ++k) {
-      float a = 0.0f, b = 0.0f;
-      if (f.at_end()) break;
-      if (!f.next(a)) {
-        if (!f.bad()) break;
-        read_failure(rc, f, "a correction pair");
-      }
-      if (!f.next(b)) read_failure(rc, f, "a correction pair");
-      f.end_record();
-      t.X[static_cast<std::size_t>(k)] = a;
-      t.Y[static_cast<std::size_t>(k)] = b;
-      ++t.Count;
-    }
-  } else if (p.Cor == 2) {
-    f.skip_records(1);
-    int mode = 0, function = 0, count = 0;
-    if (!f.next(mode) || !f.next(function) || !f.next(count))
-      read_failure(rc, f, "the correction mode, function and number of values");
-    f.end_record();
-    if (count > run::NPRC) {
-      run::Write_Msg(rc, " => More than 150 correction values in file " + f.name() + ", line " +
-                             std::to_string(f.line_number()));
-      stop(rc, " Too many values in the *.cor file ");
-    }
-    t.Mark1 = mode;
-    t.Mark2 = function;
-    t.Count = std::max(count, 0);
-    if (mode == 1) {
-      for (int k = 0; k < t.Count; ++k)
-        if (!f.next(t.Y[static_cast<std::size_t>(k)])) read_failure(rc, f, "a correction value");
-    } else if (mode == 2) {
-      for (int k = 0; k < t.Count; ++k)
-        if (!f.next(t.Y[static_cast<std::size_t>(k)]) || !f.next(t.X[static_cast<std::size_t>(k)]))
-          read_failure(rc, f, "a correction value and its deviation");
-    }
-  }
 }
 
 std::string background_line(const Pattern_Record& p) {
@@ -200,6 +152,60 @@ void radiation_banner(Run_Context& rc, const Pattern_Record& p) {
 }
 
 }  // namespace
+
+// The pattern's .cor file: point pairs (Cor 1) or the coefficients of a
+// correction function (Cor 2).
+}  // namespace detail
+
+void Read_Correction_File(run::Run_Context& rc, int n) {
+  using namespace detail;
+  Pattern_Record& p = rc.Model.pattern(n);
+  run::Open_Run_File(rc, 21, n, 0);
+  stop_on_open_failure(rc);
+  List_File f(channel(rc, 25), rc.Run_File_Name);
+  run::Close_Channel(rc, 25);
+  run::Correction_Curve& t = p.Correction;
+  if (p.Cor == 1) {
+    t.Count = 0;
+    for (int k = 0; k < run::NPRC; ++k) {
+      float a = 0.0f, b = 0.0f;
+      if (f.at_end()) break;
+      if (!f.next(a)) {
+        if (!f.bad()) break;
+        read_failure(rc, f, "a correction pair");
+      }
+      if (!f.next(b)) read_failure(rc, f, "a correction pair");
+      f.end_record();
+      t.X[static_cast<std::size_t>(k)] = a;
+      t.Y[static_cast<std::size_t>(k)] = b;
+      ++t.Count;
+    }
+  } else if (p.Cor == 2) {
+    f.skip_records(1);
+    int mode = 0, function = 0, count = 0;
+    if (!f.next(mode) || !f.next(function) || !f.next(count))
+      read_failure(rc, f, "the correction mode, function and number of values");
+    f.end_record();
+    if (count > run::NPRC) {
+      run::Write_Msg(rc, " => More than 150 correction values in file " + f.name() + ", line " +
+                             std::to_string(f.line_number()));
+      stop(rc, " Too many values in the *.cor file ");
+    }
+    t.Mark1 = mode;
+    t.Mark2 = function;
+    t.Count = std::max(count, 0);
+    if (mode == 1) {
+      for (int k = 0; k < t.Count; ++k)
+        if (!f.next(t.Y[static_cast<std::size_t>(k)])) read_failure(rc, f, "a correction value");
+    } else if (mode == 2) {
+      for (int k = 0; k < t.Count; ++k)
+        if (!f.next(t.Y[static_cast<std::size_t>(k)]) || !f.next(t.X[static_cast<std::size_t>(k)]))
+          read_failure(rc, f, "a correction value and its deviation");
+    }
+  }
+}
+
+namespace detail {
 
 void Pattern_Conditions(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
@@ -592,4 +598,5 @@ void Cycles_And_Scattering(Run_Context& rc) {
   putf(rc, listing, "(A,I5)", {" => Number of Least-Squares parameters varied: ", m.NPARAM});
 }
 
-}  // namespace engine::setup::detail
+}  // namespace detail
+}  // namespace engine::setup

@@ -240,7 +240,6 @@ void Capacity_And_Scale(Run_Context& rc) {
 bool Convert_Cell_Limits(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
-  Setup_State& st = Setup_Data(rc);
   bool flag = false;
   const int lines = std::min(m.Nre, static_cast<int>(w.ILI.data.size()));
   // The direct limits as read: every conversion starts from them, and each
@@ -279,9 +278,9 @@ bool Convert_Cell_Limits(Run_Context& rc) {
           w.VLIM2(k) = std::max(a, b);
           converted[idx(k)] = 1;
         }
-      Phase_Setup& ps = st.phase(ph);
-      for (int s = 0; s < 6; ++s) ps.Cell_Limits[U(s)] = {lo[U(s)], hi[U(s)]};
-      ps.Cell_Limits_Set = true;
+      run::Phase_Record& r = m.phase(ph);
+      for (int s = 0; s < 6; ++s) r.Cell_Limits_Saved[U(s)] = {lo[U(s)], hi[U(s)]};
+      r.Cell_Limits_Kept = true;
     }
   }
   return flag;

@@ -283,8 +283,10 @@ void Phase_Atoms(Run_Context& rc, int k) {
   if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
     const int axis = ph.Layer_Kind;
     const float len = ph.Cell.Lengths[U(axis - 1)];
-    if (len > 0.0f)
+    if (len > 0.0f) {
       for (int j = 0; j < nat; ++j) m.atom(first + j).P(axis) /= len;
+      ph.Layer_Length = len;
+    }
   }
   // Composition, ATZ and density.
   double S = 0.0;

@@ -43,10 +43,6 @@ struct Phase_Setup {
   std::vector<int> Kvec_Magnetic;  // per propagation vector, 1 when a magnetic atom uses it
   run::Mat3F Cr_Orth{}, Orth_Cr{}, Orth_Cr_T{};
   bool Frames_Done = false;
-  // Direct cell limits (lower, upper of a, b, c, alpha, beta, gamma) kept for
-  // the control-file writer when a cell parameter has box limits.
-  std::array<std::array<float, 2>, 6> Cell_Limits{};
-  bool Cell_Limits_Set = false;
   int Refined_Atom_Params = 0;
   int Calc_Mode = 0;
 };
@@ -96,6 +92,10 @@ void Install_Setup_Services(run::Run_Services& services);
 // Column of the anomalous-dispersion table for a wavelength: the first k
 // with T(k) < lambda + 0.1 for the K-alpha1 lines of Cr, Fe, Cu, Mo, else 5.
 int Anode_Column(float lambda);
+
+// Reads the pattern's intensity-correction file (.cor): point pairs (Cor 1)
+// or the coefficients of a correction function (Cor 2).
+void Read_Correction_File(run::Run_Context& rc, int n);
 
 // The intensity correction of a .cor file of the second form, applied to
 // pattern n's points (Cor_Function 1 polynomial, 2 exponential form).

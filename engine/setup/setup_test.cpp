@@ -363,7 +363,8 @@ TEST(Setup, CellLimitsBecomeOrderedMetricLimitsOnce) {
   EXPECT_NEAR(w.VLIM1(2), E(7.9, 95), 1e-6);
   EXPECT_NEAR(w.VLIM2(2), E(8.1, 100), 1e-6);
   EXPECT_LT(w.VLIM1(2), w.VLIM2(2));
-  const auto& lim = Setup_Data(t.rc).phase(1).Cell_Limits;
+  const auto& lim = m.phase(1).Cell_Limits_Saved;
+  EXPECT_TRUE(m.phase(1).Cell_Limits_Kept);
   EXPECT_FLOAT_EQ(lim[0][0], 7.9f);
   EXPECT_FLOAT_EQ(lim[4][1], 100.0f);
   EXPECT_FLOAT_EQ(lim[1][0], 5.0f);
