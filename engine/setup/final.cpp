@@ -195,7 +195,7 @@ void Capacity_And_Scale(Run_Context& rc) {
     bool to_scale = false;
     for (int ph = 1; ph <= m.Nph; ++ph) {
       run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
-      reflections += pp.Reflection_Count;
+      reflections += pp.Reflection_Count + pp.Nrefl_Int;
       if (std::abs(m.phase(ph).Jbt) == 2) pp.Irf = 2;
       if (pp.Irf == 4 && m.Cry != 4) to_scale = true;
     }

@@ -408,8 +408,9 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
   const auto& sv = rc.Services;
   if (m.Cry == 4) {
     const run::Pattern_Record& p1 = m.pattern(1);
-    if (sv.Generate_Reflections_Int)
-      sv.Generate_Reflections_Int(rc, capacity, k, p1.UB_Given ? &p1.UB : nullptr);
+    const Phase_Record& ph = m.phase(k);
+    const run::Mat3F* ub = ph.UB_Given_Flag ? &ph.Phase_UB : (p1.UB_Given ? &p1.UB : nullptr);
+    if (sv.Generate_Reflections_Int) sv.Generate_Reflections_Int(rc, capacity, k, ub);
     return;
   }
   const int irf = pp.Irf;
@@ -457,7 +458,7 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
   const int jtyp = std::abs(pp.Jtyp);
   int column = Setup_Data(rc).pattern(p).Anode_Index;
   if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
-    column = Anode_Column(pat.Lambda1);
+    column = Anode_Column(pp.Int_Lambda);
   column = std::min(column, 5);
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 3 && !(jbt == 2 && ph.Nat == 0) && rc.Services.Set_Scattering_Coefficients)

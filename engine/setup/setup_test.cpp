@@ -72,6 +72,33 @@ TEST(Setup, LeadSulfateRunIsReadyToCalculate) {
   EXPECT_EQ(t.generated, 1);
 }
 
+// The same run with the data input's own reader and generator: a free-format
+// data file and the reflections of P n m a within the pattern's range.
+TEST(Setup, LeadSulfateThroughTheDataInput) {
+  std::string pcr = fixture("pbso4.pcr");
+  pcr.replace(pcr.find("   3  10   0"), 12, "   3   0   0");
+  Setup_Run t(pcr, "pbso4");
+  std::string dat = "  10.0000  0.0200 150.0000\n";
+  for (int i = 0; i < 7001; ++i)
+    dat += " " + std::to_string(100 + i % 7) + (i % 10 == 9 ? "\n" : "");
+  t.dir.write("pbso4.dat", dat + "\n");
+  t.rc.Services.Read_Pattern_Data = nullptr;
+  t.rc.Services.Generate_Reflections_Laue = nullptr;
+  Install_Setup_Services(t.rc.Services);
+  t.setup();
+  const run::PCR_Model& m = t.rc.Model;
+  EXPECT_TRUE(Setup_Data(t.rc).Complete);
+  ASSERT_EQ(m.pattern(1).NPTS, 7001);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.Y(7001, 1), static_cast<float>(100 + 7000 % 7));
+  const int count = m.phase_pattern(1, 1).Reflection_Count;
+  EXPECT_GT(count, 100);
+  for (int r = 1; r <= count; ++r) {
+    ASSERT_GT(t.rc.Arrays.MLT(U(r), 1), 0);
+    ASSERT_GT(t.rc.Arrays.REFS(U(r), 3, 1), 0.0f);
+  }
+  EXPECT_NE(t.out.str().find(" => Generating reflections for pattern:"), std::string::npos);
+}
+
 TEST(Setup, AtzBelowTwoIsReplacedByTheCellContent) {
   std::string pcr = fixture("pbso4.pcr");
   pcr.replace(pcr.find("1212.888"), 8, "   0.000");
