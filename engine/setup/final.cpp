@@ -333,6 +333,7 @@ void Set_Calculation_Modes(Run_Context& rc) {
         mode += 5;
     }
   }
+  for (int ip = 1; ip <= m.NPATT; ++ip) m.pattern(ip).Calc_Mode = st.pattern(ip).Calc_Mode;
   if (!m.Opt) {
     put(rc, listing, " => No optimization for routine tasks");
     return;

@@ -11,6 +11,7 @@
 #include "engine/data/pattern_data.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/data/resolution.h"
+#include "engine/profile/pattern_pass.h"
 #include "engine/refine/codewords.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/tables/anomalous_table.h"
@@ -173,6 +174,12 @@ void Refuse_Unsupported(Run_Context& rc) {
         if (m.phase(k).Domain_Set != 0)
           refuse("pattern " + std::to_string(n) +
                  " with a magnetic-domain contribution file (Hkl = 10)");
+  }
+  // What the pattern calculation cannot calculate.
+  const std::string fault = profile::Profile_Setup_Fault(rc);
+  if (!fault.empty()) {
+    run::Write_Msg(rc, fault);
+    stop(rc, " Not available: the pattern calculation of this run ");
   }
 }
 

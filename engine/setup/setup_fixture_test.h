@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/control/read_pcr.h"
+#include "engine/profile/pattern_pass.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
@@ -53,6 +54,11 @@ struct Setup_Run {
     EXPECT_EQ(e.error_code, 0) << (e.report_count > 0 ? e.report[0] : std::string());
     run::Open_Run_File(rc, 2, 0, 0);
     EXPECT_FALSE(rc.Engine_Error.flag) << rc.Engine_Error.message;
+    // A structure-factor kernel of nuclear phases (the calculation is not run).
+    profile::Set_Structure_Factor_Kernel(
+        rc, 0,
+        [](run::Run_Context&, int, int, int, const run::Vec3F&, const std::array<int, 4>&, float,
+           bool) { return 1.0f; });
     rc.Services.Read_Pattern_Data = [](run::Run_Context& c, int n) {
       run::Pattern_Record& p = c.Model.pattern(n);
       p.Const_Step = 1;

@@ -159,6 +159,9 @@ TEST(Setup, ChecksThatStopTheRun) {
        " Not available: phase 1"},
       {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },
        " Not available: pattern 1"},
+      {"profile code the calculation does not have",
+       [](Setup_Run& t) { t.rc.Model.phase_pattern(1, 1).Npr = 9; },
+       " Not available: the pattern calculation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -420,6 +423,7 @@ TEST(Setup, CalculationModesOfRoutineTasks) {
     Set_Calculation_Modes(t.rc);
     EXPECT_EQ(Setup_Data(t.rc).pattern(1).Calc_Mode, c.mode)
         << c.npr << " " << c.jtyp << " " << c.strain;
+    EXPECT_EQ(m.pattern(1).Calc_Mode, c.mode);
   }
 }
 
