@@ -365,6 +365,33 @@ TEST(Order_Reflections, RangesOfThePoints) {
   EXPECT_EQ(f.kr(30).Last, 4);
 }
 
+// A split pseudo-Voigt reaches as far as its right width on the high side;
+// tabulated abscissae clip a window below the first point to point 1.
+TEST(Order_Reflections, RightWidthAndTabulatedAbscissae) {
+  {
+    Order_Fixture f({11.0f});
+    f.t.rc.Model.phase_pattern(1, 1).Npr = 11;
+    f.t.rc.Arrays.HALFL(1, 1) = 0.3f;  // right width: +-0.6 against -0.2
+    Order_Reflections(f.t.rc, 1, 30);
+    EXPECT_EQ(f.kr(8).Last, 0);    // 10.7
+    EXPECT_EQ(f.kr(10).Last, 1);   // 10.9, within 0.2 below
+    EXPECT_EQ(f.kr(17).Last, 1);   // 11.6, within 0.6 above
+    EXPECT_EQ(f.kr(18).Last, 0);
+  }
+  {
+    Order_Fixture f({9.5f, 11.0f});
+    f.p.Const_Step = 0;
+    Order_Reflections(f.t.rc, 1, 30);
+    EXPECT_EQ(f.kr(1).First, 1);  // the window 9.3..9.7 clipped to point 1
+    EXPECT_EQ(f.kr(1).Last, 1);
+    EXPECT_EQ(f.kr(2).Last, 0);
+    EXPECT_EQ(f.kr(8).First, 1);   // 10.7: the first range above reflection 1 starts at 1
+    EXPECT_EQ(f.kr(10).First, 2);  // 10.9
+    EXPECT_EQ(f.kr(12).Last, 2);   // 11.1
+    EXPECT_EQ(f.kr(14).Last, 0);   // 11.3
+  }
+}
+
 TEST(Order_Reflections, Stops) {
   {
     // MaxOVERL is 3: three reflections on one point pass, four stop the run.
