@@ -28,15 +28,9 @@ Vec3I N_hkl(const Vec3I& h) { return Signed(h, 0, 1, 2); }
 // The class text as the tests compare it: leading blanks removed, lower
 // case, cut to the field width, trailing blanks ignored.
 std::string Class_Text(std::string_view laue, std::size_t width) {
-  std::size_t start = laue.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  std::string text = text::Lower_Case(laue.substr(start));
-  if (text.size() > width) text.resize(width);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  std::string text = text::Lower_Case(text::Trim(laue).substr(0, width));
+  return std::string(text::Trim_Right(text));
 }
-
-std::string Trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 Vec3I Accept(const Vec3I& h, bool ok) { return ok ? h : Zero; }
 
@@ -149,7 +143,7 @@ Vec3I Asu_Test_Cubic(const Vec3I& h, std::string_view laue) {
 }
 
 bool Rhombohedral_Axes(const Spg_Record& spg) {
-  const std::string laue = Trimmed(spg.Laue_Class);
+  const std::string laue = std::string(text::Trim_Right(spg.Laue_Class));
   return laue == "-3 R" || laue == "-3m R";
 }
 
@@ -210,7 +204,7 @@ Vec3I Hkl_Asym_Unit_Test(const Vec3I& h, const Spg_Record& spg) {
     if (n <= 206) return Asu_Test_Cubic(h, "m-3");
     return Asu_Test_Cubic(h, "m-3m");
   }
-  const std::string laue = Trimmed(spg.Laue_Class);
+  const std::string laue = std::string(text::Trim_Right(spg.Laue_Class));
   if (laue == "-1") return Asu_Test_Triclinic(h);
   // Without a number there is no setting code to name the unique axis: it is
   // read from the operators, so that a group with its two-fold along a or c

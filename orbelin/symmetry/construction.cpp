@@ -26,8 +26,6 @@ namespace {
 // gives.
 constexpr int kWorkOperators = 384;
 
-std::string Trimmed(std::string_view s) { return text::Adjust_Left(s); }
-
 std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u)
@@ -72,18 +70,14 @@ const tables::Settings_Type* Row_By_Number(int n) {
   return nullptr;
 }
 
-std::string_view Trim_Right(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
-}
-
 // The first n characters of the texts, without trailing blanks, are equal;
 // the letters of b are compared in capitals when `upper_b` is set.
 // The first n characters of the texts, without trailing blanks, are equal;
 // `key` is already cut and trimmed, and the letters of the row's text are
 // compared in capitals when `upper_b` is set.
 bool Same_Field(std::string_view key, std::string_view b, std::size_t n, bool upper_b) {
-  if (b.size() > n || (!b.empty() && b.back() == ' ')) b = Trim_Right(b.substr(0, std::min(n, b.size())));
+  if (b.size() > n || (!b.empty() && b.back() == ' '))
+    b = text::Trim_Right(b.substr(0, std::min(n, b.size())));
   if (key.size() != b.size()) return false;
   for (std::size_t k = 0; k < key.size(); ++k) {
     char c = b[k];
@@ -94,7 +88,8 @@ bool Same_Field(std::string_view key, std::string_view b, std::size_t n, bool up
 }
 
 const tables::Settings_Type* Row_By_HM(std::string_view working) {
-  const std::string_view key = Trim_Right(working.substr(0, std::min<std::size_t>(12, working.size())));
+  const std::string_view key =
+      text::Trim_Right(working.substr(0, std::min<std::size_t>(12, working.size())));
   if (key.empty()) return nullptr;
   for (const tables::Settings_Type& r : tables::Settings_Table)
     if (Same_Field(key, r.HM_Symbol, 12, false)) return &r;
@@ -102,12 +97,13 @@ const tables::Settings_Type* Row_By_HM(std::string_view working) {
   // "R -3 C:H" and "P N N N:2" are the rows of "R -3 C" and "P N N N".
   const std::size_t n = key.size();
   if (n > 2 && key[n - 2] == ':' && (key[n - 1] == 'H' || key[n - 1] == '2'))
-    return Row_By_HM(Trim_Right(key.substr(0, n - 2)));
+    return Row_By_HM(text::Trim_Right(key.substr(0, n - 2)));
   return nullptr;
 }
 
 const tables::Settings_Type* Row_By_Hall(std::string_view working) {
-  const std::string_view key = Trim_Right(working.substr(0, std::min<std::size_t>(16, working.size())));
+  const std::string_view key =
+      text::Trim_Right(working.substr(0, std::min<std::size_t>(16, working.size())));
   if (key.empty()) return nullptr;
   for (const tables::Settings_Type& r : tables::Settings_Table)
     if (Same_Field(key, r.Hall_Symbol, 16, true)) return &r;
@@ -168,7 +164,7 @@ void Copy_Lattice(Spg_Record& spg) {
   spg.Centring_Vectors.assign(Current_Lattice.Vectors.begin(),
                               Current_Lattice.Vectors.begin() + Current_Lattice.Count);
   if (Current_Lattice.Kind >= 1 && Current_Lattice.Kind <= 8)
-    spg.Centring_Info = Trimmed(Lattice_Description_Texts[Current_Lattice.Kind - 1]);
+    spg.Centring_Info = text::Adjust_Left(Lattice_Description_Texts[Current_Lattice.Kind - 1]);
 }
 
 Vec3F Reduced(Vec3F t) {
@@ -362,7 +358,7 @@ std::string Position_Text(const Mat3I& W, const Vec3F& w) {
 void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Position& pos) {
   for (int k = 0; k < pos.Num_Orbit; ++k) pos.Orbit_Text[static_cast<std::size_t>(k)].clear();
   pos.Num_Orbit = 0;
-  const std::string text = Trimmed(position);
+  const std::string text = text::Adjust_Left(position);
   if (text.empty()) return;
   pos.Orbit_Text[0] = text;
   pos.Num_Orbit = 1;
@@ -462,10 +458,10 @@ int Wyckoff_Row_Of_Setting(const Spg_Record& spg) {
   if (key.empty()) return 0;
   if (const int row = tables::Wyckoff_Row_Of(key)) return row;
   if (spg.Number <= 0) return 0;
-  const std::string hall = Trimmed(spg.Hall_Symbol);
+  const std::string hall = text::Adjust_Left(spg.Hall_Symbol);
   if (hall.empty()) return 0;
   for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (r.Number == spg.Number && Trim_Right(r.Hall_Symbol) == hall)
+    if (r.Number == spg.Number && text::Trim_Right(r.Hall_Symbol) == hall)
       if (const int row = tables::Wyckoff_Row_Of(r.HM_Symbol)) return row;
   return 0;
 }
@@ -589,12 +585,12 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
       gen_given ? gen.subspan(0, static_cast<std::size_t>(ngen)) : std::span<const std::string>{};
 
   // 2. Working symbol and mode.
-  std::string working = Upper(Trimmed(space_gen));
+  std::string working = Upper(text::Adjust_Left(space_gen));
   if (working.size() > 20) working.resize(20);
   std::string mode;
   const tables::Settings_Type* row = nullptr;
   if (!mode_arg.empty()) {
-    mode = Upper(Trimmed(mode_arg)).substr(0, 3);
+    mode = Upper(text::Adjust_Left(mode_arg)).substr(0, 3);
     if (mode == "HMS") {
       row = Row_By_HM(working);
     } else if (mode == "ITC") {
@@ -723,7 +719,7 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
         Copy_Row(*row, spg);
         w.generators = Generator_Count_Of_Number(row->Number);
       } else {
-        spg.HM_Symbol = Trimmed(given).substr(0, 20);
+        spg.HM_Symbol = text::Adjust_Left(given).substr(0, 20);
         w.generators = 0;
       }
       spg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
@@ -735,17 +731,18 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
     std::string list;
     tables::Standard_Group_Generators(padded, list, 130);
     if (tables::Spg_Tables_Error.flag) {
-      Symm_Error.set(" Problems in SpaceGroup: " + Trimmed(working) +
+      Symm_Error.set(" Problems in SpaceGroup: " + text::Adjust_Left(working) +
                      " => the HM symbol or the number is incorrect ");
       return;
     }
     std::vector<std::string> pieces;
-    const std::string body = Trimmed(list);
+    const std::string body = text::Adjust_Left(list);
     std::size_t p = 0;
     for (;;) {
       const std::size_t e = body.find(';', p);
-      pieces.push_back(Trimmed(body.substr(p, e == std::string::npos ? std::string::npos : e - p))
-                           .substr(0, 20));
+      pieces.push_back(
+          text::Adjust_Left(body.substr(p, e == std::string::npos ? std::string::npos : e - p))
+              .substr(0, 20));
       if (e == std::string::npos) break;
       p = e + 1;
     }
@@ -756,7 +753,7 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
       Copy_Row(*row, spg);
       spg.Setting_Type = "Generated from explicit IT generators";
     } else {
-      spg.HM_Symbol = Trimmed(space_gen).substr(0, 20);
+      spg.HM_Symbol = text::Adjust_Left(space_gen).substr(0, 20);
     }
     Common_Fields(w, spg);
   } else {
@@ -828,7 +825,8 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
     } else {
       inversion = spg.Sym_Op_Text[static_cast<std::size_t>(nops)];
     }
-    spg.Centrosymmetry = (Trimmed(spg.Centrosymmetry) + "  Gen(-1):" + inversion).substr(0, 80);
+    spg.Centrosymmetry =
+        (text::Adjust_Left(spg.Centrosymmetry) + "  Gen(-1):" + inversion).substr(0, 80);
   }
   if (mode == "GEN") {
     Hall_Symbol_From_Operators(spg);

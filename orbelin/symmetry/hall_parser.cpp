@@ -281,8 +281,6 @@ void Fail_Symbol(std::string_view symbol) {
   Symm_Error.set(text);
 }
 
-std::string Trimmed(std::string_view s) { return text::Adjust_Left(s); }
-
 }  // namespace
 
 void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_code, int& count,
@@ -304,8 +302,8 @@ void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_cod
   std::string text(symbol.substr(0, 16));
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  text = Trimmed(text);
-  const std::string shown = Trimmed(symbol);
+  text = text::Adjust_Left(text);
+  const std::string shown = text::Adjust_Left(symbol);
   if (text.empty()) {
     Symm_Error.set(" IBRAVL is Equal Zero");
     return;
@@ -316,7 +314,7 @@ void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_cod
   std::size_t limit = text.find('(');
   if (limit != std::string::npos) {
     shift_text = text.substr(limit);
-    text = Trimmed(text.substr(0, limit));
+    text = text::Adjust_Left(text.substr(0, limit));
   }
 
   // Centre of symmetry: a leading "-", or a "-1" part with translation symbols.
@@ -341,7 +339,7 @@ void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_cod
       centre_t = Mod12(centre_t);
       centre_code = centre_t == Vec3I{0, 0, 0} ? 2 : 0;
       // The "-1" part is the centre only: it is not read again as a matrix symbol.
-      text = Trimmed(text.substr(0, q)) + text.substr(end);
+      text = text::Adjust_Left(text.substr(0, q)) + text.substr(end);
     }
   }
   if (lat_pos >= text.size()) {

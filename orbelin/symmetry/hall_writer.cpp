@@ -78,8 +78,6 @@ bool Letters_For(Vec3I t, std::string& letters) {
   return t == Vec3I{0, 0, 0};
 }
 
-std::string Trimmed(std::string_view s) { return text::Adjust_Left(s); }
-
 }  // namespace
 
 void Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall) {
@@ -225,7 +223,7 @@ void Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall) {
   }
 
   // The text.
-  text = Trimmed(text);
+  text = text::Adjust_Left(text);
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const Hall_Generator& g = entries[k];
     text += ' ';
@@ -247,7 +245,7 @@ void Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall) {
       implied = true;
     }
     if (!implied && g.axis != ' ') text += g.axis;
-    text += Trimmed(g.translation);
+    text += text::Adjust_Left(g.translation);
   }
   if (!text.empty() && text[0] == '-') {
     const auto last = text.rfind('-');
@@ -259,7 +257,7 @@ void Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall) {
   const tables::Settings_Type* row = nullptr;
   if (exact)
     for (const tables::Settings_Type& r : tables::Settings_Table)
-      if (Trimmed(r.Hall_Symbol) == Trimmed(key)) {
+      if (text::Adjust_Left(r.Hall_Symbol) == text::Adjust_Left(key)) {
         row = &r;
         break;
       }

@@ -400,10 +400,9 @@ void Spg_Multiplication_Table(const Spg_Record& group, std::vector<std::vector<i
   table.assign(static_cast<std::size_t>(std::max(n, 0)),
                std::vector<int>(static_cast<std::size_t>(std::max(n, 0)), 0));
   if (n < 1) return;
-  std::string symbol = group.HM_Symbol;
-  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
   const std::string failure =
-      " Problems constructing the multiplication Table of the space group: " + symbol;
+      " Problems constructing the multiplication Table of the space group: " +
+      std::string(text::Trim_Right(group.HM_Symbol));
   // A record whose operator list is shorter than the operators counted
   // cannot give a table.
   if (static_cast<int>(group.Sym_Op.size()) < n) {
@@ -441,7 +440,7 @@ void Spg_Multiplication_Table(const Spg_Record& group, std::vector<std::vector<i
 
 bool Is_Lattice_Translation(const Vec3F& v, std::string_view letter) {
   if (math::Integral_Vector(std::span<const float>(v))) return true;
-  while (!letter.empty() && letter.back() == ' ') letter.remove_suffix(1);
+  letter = text::Trim_Right(letter);
   if (letter.size() != 1) return false;
   std::span<const Vec3F> list;
   if (letter[0] == 'Z') {

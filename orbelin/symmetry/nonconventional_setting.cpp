@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::size_t setting_text_length = 180;
 
-std::string Trim_Right(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 Mat3F Real(const Mat3I& m) {
   Mat3F r{};
   for (int i = 0; i < 3; ++i)
@@ -47,7 +45,8 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   Init_Err_Symm();
 
   // Setting text: new axes, origin and determinant.
-  std::string t = Trim_Right(Transformation_Text(m, origin, convention)) + " det:";
+  std::string t =
+      std::string(text::Trim_Right(Transformation_Text(m, origin, convention))) + " det:";
   const float det = math::Det3_R(m);
   t += " " + text::Write_F(det, 6, 1);
   if (t.size() > setting_text_length) t.resize(setting_text_length);
@@ -173,7 +172,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   for (const Sym_Operator_R& op : ops)
     out.Sym_Op_Text.push_back(Coord_Text(op.Rot, op.Tr).substr(0, 50));
 
-  const std::string hall = Trim_Right(in.Hall_Symbol);
+  const std::string hall = std::string(text::Trim_Right(in.Hall_Symbol));
   out.Hall_Symbol = ("From:" + hall).substr(0, 16);
   const std::string bare = text::Remove_Blanks(in.HM_Symbol);
   if (is_unit)
@@ -181,7 +180,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   else if (in.Number == 0)
     out.HM_Symbol = "From:" + bare;
   else
-    out.HM_Symbol = "From:" + Trim_Right(in.HM_Symbol);
+    out.HM_Symbol = "From:" + std::string(text::Trim_Right(in.HM_Symbol));
   out.HM_Symbol = out.HM_Symbol.substr(0, 20);
 
   // Generator symbol from the lattice, the inversion and the first two

@@ -15,11 +15,6 @@ namespace orbelin::symmetry {
 
 namespace {
 
-std::string_view Trim_Right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 int Det3(const Mat3I& a) {
   return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
          a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
@@ -37,12 +32,11 @@ int Letter_Column(char c) {
 
 }  // namespace
 
-
 void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, bool check) {
   Init_Err_Symm();
   rot = Mat3I{};
   if (tr) *tr = Vec3F{};
-  const std::string_view body = Trim_Right(text);
+  const std::string_view body = text::Trim_Right(text);
   std::size_t pos = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
 
   for (int comp = 0; comp < 3; ++comp) {
@@ -408,13 +402,14 @@ std::string Translation_Text(const Vec3F& t) {
   s.pop_back();
   for (char& c : s)
     if (c == '+') c = ' ';
-  return "(" + std::string(Trim_Right(s)) + ")";
+  return "(" + std::string(text::Trim_Right(s)) + ")";
 }
 
 void Read_SymOp_Checked(std::string_view text, Mat3I& rot, float& phase, bool check) {
   Init_Err_Symm();
   const std::size_t lead = text.find_first_not_of(' ');
-  const std::string_view src = lead == std::string_view::npos ? std::string_view{} : Trim_Right(text.substr(lead));
+  const std::string_view src =
+      lead == std::string_view::npos ? std::string_view{} : text::Trim_Right(text.substr(lead));
   const std::string whole(src);
   const std::size_t last_comma = src.rfind(',');
   const std::size_t k = last_comma == std::string_view::npos ? 0 : last_comma + 1;  // 1-based
@@ -477,7 +472,7 @@ void Read_Site_Symmetry_Code(std::string_view code, int& op_number, Vec3F& trans
   const std::size_t lead = code.find_first_not_of(' ');
   if (lead == std::string_view::npos) return;
   std::string_view s = code.substr(lead, 20);
-  s = Trim_Right(s);
+  s = text::Trim_Right(s);
   const std::size_t u = s.find('_');
   const std::size_t from = u == std::string_view::npos ? 0 : u + 1;
   const std::size_t dot = s.find('.');

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int max_generators = 60;
 
-std::string Trim_Right(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 struct Bounds {
   double lower = 0.0;
   double upper = 1.0;
@@ -56,7 +54,7 @@ Bounds Bounds_Of_Kind(int kind, char letter) {
 }
 
 Bounds Bounds_Of_System(std::string_view system, char letter) {
-  const std::string s = Trim_Right(system);
+  const std::string s = std::string(text::Trim_Right(system));
   if (s == "Triclinic") return Bounds_Of_Kind(1, letter);
   if (s == "Monoclinic") return Bounds_Of_Kind(2, letter);
   if (s == "Orthorhombic") return Bounds_Of_Kind(3, letter);
@@ -74,7 +72,8 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   Symm_Error.flag = false;
 
   std::string transformation = Transformation_Text(mat, orig, convention).substr(0, 80);
-  const std::string bare = text::Remove_Blanks(Trim_Right(spg.HM_Symbol)).substr(0, 80);
+  const std::string bare =
+      text::Remove_Blanks(std::string(text::Trim_Right(spg.HM_Symbol))).substr(0, 80);
   const std::string_view two = convention.substr(0, std::min<std::size_t>(2, convention.size()));
   Mat3F p = mat;
   if (two != "IT" && two != "it")
@@ -248,7 +247,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   if (lat) label += " Lat:" + std::string(*lat);
   new_spg.HM_Symbol = label.substr(0, 20);
   Hall_Symbol_From_Operators(new_spg);
-  new_spg.Setting_Type = Trim_Right(transformation).substr(0, 90);
+  new_spg.Setting_Type = std::string(text::Trim_Right(transformation)).substr(0, 90);
 }
 
 }  // namespace orbelin::symmetry

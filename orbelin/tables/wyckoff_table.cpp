@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "orbelin/text/string_utilities.h"
+
 namespace orbelin::tables {
 
 void Build_Wyckoff_Table() {
@@ -14,12 +16,6 @@ void Build_Wyckoff_Table() {
 }
 
 namespace {
-
-std::string_view trimmed_key(std::string_view s) {
-  s = s.substr(0, 12);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 int find_key(std::string_view key) {
   for (int i = 0; i < static_cast<int>(Wyckoff_Table.size()); ++i)
@@ -43,7 +39,7 @@ std::string short_monoclinic(std::string_view s) {
 }  // namespace
 
 int Wyckoff_Row_Of(std::string_view hm_symbol) {
-  std::string_view key = trimmed_key(hm_symbol);
+  std::string_view key = text::Trim_Right(hm_symbol.substr(0, 12));
   if (key.empty()) return 0;
   if (int row = find_key(key)) return row;
   std::string short_key = short_monoclinic(key);

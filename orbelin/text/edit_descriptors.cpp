@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "orbelin/text/string_utilities.h"
+
 namespace orbelin::text {
 
 void Init_Err_Edit() { Edit_Error.clear(); }
@@ -640,9 +642,7 @@ namespace {
 bool read_field(const Edit_Item& it, std::string_view field, const Edit_Target& t) {
   if (std::holds_alternative<std::string*>(t)) {
     if (it.code != 'A') return false;
-    std::string s(field);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    *std::get<std::string*>(t) = s;
+    *std::get<std::string*>(t) = Trim_Right(field);
     return true;
   }
   if (it.code == 'A') return false;
