@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "orbelin/symmetry/reference_groups_test.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry {
@@ -109,7 +110,7 @@ TEST(SymOpToText, RoundTripsThroughTheReader) {
 // Every operator of every table setting reads without error, and its text
 // reads back as the same operator.
 TEST(SymOpToText, RoundTripsEveryTableOperator) {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/settings_ops.tsv");
+  std::ifstream in(testing::Reference_Settings_File());
   ASSERT_TRUE(in);
   std::string line;
   std::getline(in, line);
