@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/construction.h"
 #include "orbelin/text/binary_records.h"
 
 namespace orbelin::symmetry {
@@ -145,6 +146,8 @@ void Read_Spg_Record_Bin(Spg_Record& spg, std::istream& in, bool& ok) {
   spg = Spg_Record{};
   ok = true;
   if (!Read_All(spg, in, ok)) ok = false;
+  // The file does not say whether the setting's positions are tabulated.
+  if (ok) spg.Wyckoff_Tabulated = spg.Num_Wyckoff > 0 || Wyckoff_Positions_Tabulated(spg);
 }
 
 void Copy_SpgN_To_Spg(const SpgN_Record& spgn, Spg_Record& spg) {

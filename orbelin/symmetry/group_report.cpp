@@ -146,6 +146,13 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
       Put_At(line, 50, "Symbol: " + symbol);
       out << line << '\n';
     }
+    if (!spg.Wyckoff_Tabulated) {
+      // No positions would read as "no special positions".
+      out << '\n'
+          << " => Special Wyckoff positions of " << text::Trim_Right(spg.HM_Symbol)
+          << ": not tabulated for this setting" << '\n';
+      return;
+    }
     Write_Wyckoff_Positions(std::min(spg.Num_Wyckoff, Spg_Record::max_wyckoff), spg.Wyckoff,
                             text::Trim_Right(spg.HM_Symbol), out, false);
     return;

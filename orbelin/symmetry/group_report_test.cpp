@@ -53,6 +53,19 @@ TEST(ReportSpaceGroup, GoldenReports) {
             " => SYMM(  3): -x+y,-x,z\n");
 }
 
+TEST(ReportSpaceGroup, UntabulatedWyckoffPositionsAreSaidSo) {
+  Spg_Record g;
+  Set_SpaceGroup("P 1 1 2", g);
+  const std::vector<std::string> lines = Lines(Report(g, true));
+  EXPECT_EQ(lines.back(),
+            " => Special Wyckoff positions of P 1 1 2: not tabulated for this setting");
+  // P 1 is tabulated, without special positions: the report ends with the
+  // operators.
+  Set_SpaceGroup("P 1", g);
+  EXPECT_EQ(Lines(Report(g, true)).back(),
+            " => SYMM(  1): x,y,z                             Symbol: 1");
+}
+
 TEST(ReportSpaceGroup, CentreLineAndCentringSection) {
   Spg_Record g;
   Set_SpaceGroup("P 4/n:1", g);

@@ -52,6 +52,34 @@ TEST(ParseSymOpText, ReadsWholeDenominators) {
   }
 }
 
+// Coefficients are whole numbers too (the writer writes "+10z"); numbers no
+// operator of a crystal has are refused with the operator named, before they
+// can overflow anything.
+TEST(ParseSymOpText, ReadsWholeCoefficientsAndRefusesHugeNumbers) {
+  const Sym_Operator op = Parse("6x+3y+10z+2/3,-12y,z", false);
+  EXPECT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(op.Rot, (Mat3I{{{6, 3, 10}, {0, -12, 0}, {0, 0, 1}}}));
+  EXPECT_FLOAT_EQ(op.Tr[0], 2.0f / 3.0f);
+  EXPECT_EQ(Parse("1/2-10x,y,z", false).Rot[0][0], -10);
+  EXPECT_FLOAT_EQ(Parse("1/2-10x,y,z", false).Tr[0], 0.5f);
+  EXPECT_FLOAT_EQ(Parse("x,-y+1000,z").Tr[1], 1000.0f);
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"100x,y,z", " Rotation coefficient out of range in operator: 100x,y,z"},
+      {"x1111111111111111,y,z", " Translation out of range in operator: x1111111111111111,y,z"},
+      {"x,-y+3024339901,z", " Translation out of range in operator: x,-y+3024339901,z"},
+      {"x+99999999999999999999999999999999999999999,y,z",
+       " Translation out of range in operator: x+99999999999999999999999999999999999999999,y,z"},
+  };
+  for (const Case& c : cases) {
+    Parse(c.text);
+    EXPECT_TRUE(Symm_Error.flag) << c.text;
+    EXPECT_EQ(Symm_Error.message, c.message);
+  }
+}
+
 TEST(ParseSymOpText, StartPositionMovesPastTheOperator) {
   Mat3I rot{};
   Vec3F tr{};
@@ -157,6 +185,13 @@ TEST(SymOpElementSymbol, ChecksGenerators) {
             "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
   SymOp_Element_Symbol("x/2,y,z", ok);
   EXPECT_EQ(Symm_Error.message, "The matrix corresponding to a generator has non-integer values!");
+  SymOp_Element_Symbol("1e30x,y,z", ok);
+  EXPECT_EQ(Symm_Error.message, "The matrix corresponding to a generator has non-integer values!");
+  // Determinant 1 but no finite order: its powers never close.
+  SymOp_Element_Symbol("x+y,y,z", ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Symm_Error.message,
+            "The matrix corresponding to a generator has no finite order up to 6: x+y,y,z");
 }
 
 TEST(CoordText, WritesWyckoffTriples) {

@@ -247,6 +247,8 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   if (lat) label += " Lat:" + std::string(*lat);
   new_spg.HM_Symbol = label.substr(0, 20);
   Hall_Symbol_From_Operators(new_spg);
+  // A group that no Hall symbol names is still the result: named Unknown.
+  if (Symm_Error && Symm_Error.message == No_Hall_Symbol_Message) Symm_Error.clear();
   new_spg.Setting_Type = std::string(text::Trim_Right(transformation)).substr(0, 90);
 }
 
