@@ -77,7 +77,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
 
   // Candidate centring translations of the new cell.
   std::vector<Vec3F> cand;
-  if (!Setting_Centring_Candidates(pinv, in, det > 1.0f ? math::Nint(det) : 0, cand)) {
+  if (!Setting_Centring_Candidates(pinv, in, det, cand)) {
     Symm_Error.set("Too many centring vectors for a lattice: Setting_Change_NonConv");
     return;
   }
@@ -108,20 +108,17 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   }
   const int nred = static_cast<int>(ops.size());
 
-  // Centre of symmetry.
+  // Centre of symmetry: at the origin when the inversion's translation in
+  // the new cell is one of its lattice translations.
   int code = in.Centre_Code;
   Vec3F centre = in.Centre_Coord;
   int factor = 1;
   if (code != 1 && n < static_cast<int>(in.Sym_Op.size())) {
     const Sym_Operator& inv = in.Sym_Op[static_cast<std::size_t>(n)];
     const Vec3F u = Setting_Translation(pinv, inv.Rot, inv.Tr, origin);
-    if (std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]) > 6.0e-4f) {
-      code = 0;
-      centre = {0.5f * u[0], 0.5f * u[1], 0.5f * u[2]};
-    } else {
-      code = 2;
-      centre = Vec3F{};
-    }
+    code = Centre_From_Inversion(
+        u, std::span<const Vec3F>(Current_Lattice.Vectors.data(), static_cast<std::size_t>(nlat)),
+        centre);
     factor = 2;
   } else if (code != 1) {
     code = 1;  // a centric record without its inversion operator

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "orbelin/symmetry/binary_storage.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/nonconventional_setting.h"
 #include "orbelin/symmetry/reference_groups_test.h"
 #include "orbelin/symmetry/space_group.h"
 
@@ -157,6 +161,42 @@ TEST(SymOpToText, RoundTripsEveryTableOperator) {
     }
   }
   EXPECT_GT(count, 5000);  // the whole fixture was read
+}
+
+// In a non-conventional cell the rotations have coefficients of several
+// digits ("6x+3y+10z"): the texts the library writes for them read back as
+// the same operators, and the group builds again from them.
+TEST(SymOpToText, RoundTripsTheOperatorsOfNonConventionalSettings) {
+  const Mat3F cell{{{1, 2, 3}, {0, 1, 4}, {0, 0, 1}}};  // determinant 1
+  int last = 0, large = 0;
+  for (const testing::Ref_Row& r : testing::Reference_Rows()) {
+    if (r.number == last) continue;
+    last = r.number;
+    Spg_Record group;
+    Set_SpaceGroup(r.hall, group, {}, -1, "HAL");
+    SpgN_Record changed;
+    Setting_Change_NonConv(cell, Vec3F{0.25f, 0, 0}, group, changed);
+    ASSERT_FALSE(Symm_Error.flag) << r.hall << ": " << Symm_Error.message;
+    Spg_Record integral;
+    Copy_SpgN_To_Spg(changed, integral);
+    ASSERT_FALSE(Symm_Error.flag) << r.hall;
+    std::vector<std::string> texts;
+    for (const Sym_Operator& op : integral.Sym_Op) {
+      const std::string text = SymOp_To_Text(op);
+      const Sym_Operator back = Parse(text, false);
+      ASSERT_FALSE(Symm_Error.flag) << text << ": " << Symm_Error.message;
+      EXPECT_EQ(back.Rot, op.Rot) << text;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(back.Tr[i], op.Tr[i], 1e-5f) << text;
+      for (const auto& row : op.Rot)
+        for (int v : row) large += std::abs(v) >= 10;
+      texts.push_back(text);
+    }
+    Spg_Record rebuilt;
+    Set_SpaceGroup("", rebuilt, texts, static_cast<int>(texts.size()), "GEN");
+    ASSERT_FALSE(Symm_Error.flag) << r.hall << ": " << Symm_Error.message;
+    EXPECT_EQ(rebuilt.Multiplicity, group.Multiplicity) << r.hall;
+  }
+  EXPECT_GT(large, 0);  // coefficients of two digits were written and read
 }
 
 TEST(SymOpElementSymbol, ChecksGenerators) {

@@ -14,16 +14,31 @@
         (orbelin/tables/wyckoff_table_data.cpp) with its multiplicity as cctbx
         finds it for a general value of the position's free parameters, in
         the group of the first settings row with the same symbol.
+    orbelin/symmetry/testdata/setting_changes.tsv
+        groups re-expressed in other cells and origins: named cases and a
+        seeded sweep of changes of basis (determinants +-1 to +-4, origins in
+        twelfths).  Each row gives the group (Hall symbol), the new axes (rows,
+        in terms of a, b, c), the origin, the order, the number of centring
+        vectors (null vector included), whether the inversion lies at the
+        origin modulo the centring, a checksum of the whole operator set and,
+        for the named cases, the operators themselves.  The reference is
+        cctbx's change_basis where the new rotations are integral, and
+        otherwise the exact expansion below (every operator times every
+        lattice translation of the old cell inside the new one, conjugated
+        with fractions); where both apply they are checked to agree.
 
 Usage: tools/gen/symmetry_fixtures.py   (from any folder; needs python3-cctbx)
 """
 import pathlib
+import random
 import re
+from fractions import Fraction
 
 from cctbx import sgtbx
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 TABLES = ROOT / "orbelin" / "tables"
+SYMMETRY = ROOT / "orbelin" / "symmetry"
 
 # The parameters x, y, z of a position text take these values: no special
 # position of any group lies on them.
@@ -94,10 +109,179 @@ def write_wyckoff_multiplicities(settings, wyckoff):
     (TABLES / "testdata" / "wyckoff_multiplicities.tsv").write_text("\n".join(lines) + "\n")
 
 
+# ---------------------------------------------------------------------------
+# Changes of basis.  New axes as rows: a' = m[0][0] a + m[0][1] b + m[0][2] c;
+# P is m transposed, x' = P^-1 (x - p), W' = P^-1 W P,
+# w' = P^-1 (w + (W - I) p).
+
+def mat_mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def mat_vec(a, v):
+    return [sum(a[i][k] * v[k] for k in range(3)) for i in range(3)]
+
+
+def det3(m):
+    return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+
+
+def inverse(m):
+    d = Fraction(det3(m))
+    cof = [[0] * 3 for _ in range(3)]
+    for i in range(3):
+        for j in range(3):
+            rows = [r for k, r in enumerate(m) if k != j]
+            minor = [[x for l, x in enumerate(r) if l != i] for r in rows]
+            cof[i][j] = (-1) ** (i + j) * (minor[0][0] * minor[1][1] - minor[0][1] * minor[1][0])
+    return [[Fraction(cof[i][j]) / d for j in range(3)] for i in range(3)]
+
+
+def group_ops(hall):
+    """Every operator of the group (centring included) with fraction parts."""
+    ops = []
+    for op in sgtbx.space_group(hall).all_ops():
+        r = op.r().num()
+        t = op.t()
+        ops.append(([[Fraction(r[3 * i + j]) for j in range(3)] for i in range(3)],
+                    [Fraction(t.num()[i], t.den()) for i in range(3)]))
+    return ops
+
+
+def exact_change(hall, rows, origin):
+    """The operator set of the group in the new setting: exact expansion."""
+    P = [[Fraction(rows[j][i]) for j in range(3)] for i in range(3)]
+    Pi = inverse(P)
+    d = abs(det3(P))
+    box = range(int(d)) if d >= 1 and d.denominator == 1 else range(1)
+    result = set()
+    for r, t in group_ops(hall):
+        rp = mat_mul(mat_mul(Pi, r), P)
+        shift = [sum((r[i][k] - (1 if i == k else 0)) * origin[k] for k in range(3)) for i in range(3)]
+        for n in [(a, b, c) for a in box for b in box for c in box]:
+            w = mat_vec(Pi, [t[i] + n[i] + shift[i] for i in range(3)])
+            key = (tuple(tuple(x for x in row) for row in rp), tuple(x % 1 for x in w))
+            result.add(key)
+    return result
+
+
+def cctbx_change(hall, rows, origin):
+    """The same through cctbx's change_basis, or None where its operators
+    cannot hold the new setting (rotations that are not integral)."""
+    P = [[Fraction(rows[j][i]) for j in range(3)] for i in range(3)]
+    Pi = inverse(P)
+    t = [-x for x in mat_vec(Pi, origin)]
+    try:
+        r_den, t_den = 12, 144
+        r = sgtbx.rot_mx([int(Pi[i][j] * r_den) for i in range(3) for j in range(3)], r_den)
+        tv = sgtbx.tr_vec([int(t[i] * t_den) for i in range(3)], t_den)
+        if any(Pi[i][j] * r_den != int(Pi[i][j] * r_den) for i in range(3) for j in range(3)):
+            return None
+        if any(x * t_den != int(x * t_den) for x in t):
+            return None
+        cb = sgtbx.change_of_basis_op(sgtbx.rt_mx(r, tv))
+        g = sgtbx.space_group(hall).change_basis(cb)
+    except RuntimeError:
+        return None
+    result = set()
+    for op in g.all_ops():
+        rn = op.r().num()
+        tt = op.t()
+        rot = tuple(tuple(Fraction(rn[3 * i + j]) for j in range(3)) for i in range(3))
+        result.add((rot, tuple(Fraction(tt.num()[i], tt.den()) % 1 for i in range(3))))
+    return result
+
+
+def fraction_text(x):
+    return str(x.numerator) if x.denominator == 1 else f"{x.numerator}/{x.denominator}"
+
+
+def op_key(op):
+    rot, tr = op
+    return " ".join(fraction_text(x) for row in rot for x in row) + " | " + " ".join(
+        fraction_text(x) for x in tr)
+
+
+def checksum(ops):
+    """FNV-1a 64 of the sorted operator keys joined by ';' (the test forms
+    the same keys from its operators)."""
+    h = 1469598103934665603
+    for ch in ";".join(sorted(op_key(o) for o in ops)).encode():
+        h = ((h ^ ch) * 1099511628211) % (1 << 64)
+    return f"{h:016x}"
+
+
+def inversion_at_origin(ops):
+    """The centric groups whose inversion through the origin is one of the
+    operators (modulo 1)."""
+    minus = tuple(tuple(Fraction(-1 if i == j else 0) for j in range(3)) for i in range(3))
+    if not any(rot == minus for rot, _ in ops):
+        return "-"
+    return "1" if (minus, (Fraction(0),) * 3) in ops else "0"
+
+
+def describe(hall, rows, origin, with_ops):
+    ops = exact_change(hall, rows, origin)
+    ref = cctbx_change(hall, rows, origin)
+    if ref is not None:
+        assert ref == ops, (hall, rows, origin)
+    ident = tuple(tuple(Fraction(1 if i == j else 0) for j in range(3)) for i in range(3))
+    centring = sum(1 for rot, _ in ops if rot == ident)
+    fields = [hall, ";".join(",".join(str(x) for x in r) for r in rows),
+              ",".join(fraction_text(Fraction(x)) for x in origin), str(len(ops)), str(centring),
+              inversion_at_origin(ops), checksum(ops), "cctbx" if ref is not None else "exact"]
+    fields.append(";".join(sorted(op_key(o) for o in ops)) if with_ops else "")
+    return "\t".join(fields)
+
+
+# Named cases: changes that lost a centring vector (I m a 2; A -2yac), found
+# one that is a lattice vector (P m n a; -P 2ab 2ac), kept the inversion off
+# the origin where it lay at a lattice point (P 4/m, det 2, origin 1/2 1/2
+# 1/2; F m -3 m, origin 1/4 1/4 1/2), or left the operator reader's message
+# behind on a complete record (real rotations in the generator symbol), and
+# a change that cctbx itself can express (P 32 2 1 with c' = 2c).
+NAMED = [
+    ("I 2 -2a", [[1, 2, 2], [1, -1, 0], [0, 0, 1]], ["1/3", "1/6", "0"]),
+    ("A -2yac", [[-1, -1, -1], [-1, 0, -2], [-2, 0, -1]], ["7/12", "1/6", "1/4"]),
+    ("-P 2ac 2", [[1, -1, -1], [0, 1, -2], [2, -1, -1]], ["1/3", "2/3", "1/3"]),
+    ("-P 2ab 2ac", [[0, -1, 2], [1, -2, 1], [2, -2, 1]], ["1/3", "11/12", "1/3"]),
+    ("-P 4", [[1, 1, 0], [-1, 1, 0], [0, 0, 1]], ["1/2", "1/2", "1/2"]),
+    ("-F 4 2 3", [[1, 0, 0], [0, 1, 0], [0, 0, 1]], ["1/4", "1/4", "1/2"]),
+    ("-P 2b 2a", [[-1, -2, -1], [2, 1, 1], [-2, -2, 0]], ["1/3", "0", "1/3"]),
+    ("F 2 2 3 -1d", [[2, -2, -2], [-1, 0, 1], [-2, -1, 0]], ["11/12", "5/6", "1/3"]),
+    ("P 32 2\"", [[1, 0, 0], [0, 1, 0], [0, 0, 2]], ["0", "0", "0"]),
+]
+
+
+def write_setting_changes(settings):
+    lines = ["hall\taxes\torigin\torder\tcentring\tinversion_at_origin\tchecksum\tsource\toperators"]
+    for hall, rows, origin in NAMED:
+        lines.append(describe(hall, rows, [Fraction(x) for x in origin], True))
+    rnd = random.Random(2026)
+    halls = [h for k, (_, _, h, _) in enumerate(settings, start=1) if k != 113]
+    count = 0
+    while count < 240:
+        rows = [[rnd.randint(-2, 2) for _ in range(3)] for _ in range(3)]
+        d = det3(rows)
+        if d == 0 or abs(d) > 4:
+            continue
+        hall = rnd.choice(halls)
+        lattice = sgtbx.space_group(hall).n_ltr()
+        if lattice * abs(d) > 192:
+            continue
+        origin = [Fraction(rnd.randrange(12), 12) for _ in range(3)]
+        lines.append(describe(hall, rows, origin, False))
+        count += 1
+    (SYMMETRY / "testdata" / "setting_changes.tsv").write_text("\n".join(lines) + "\n")
+
+
 def main():
     settings = settings_rows()
     write_settings_ops(settings)
     write_wyckoff_multiplicities(settings, wyckoff_rows())
+    write_setting_changes(settings)
 
 
 if __name__ == "__main__":
