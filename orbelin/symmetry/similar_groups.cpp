@@ -25,10 +25,13 @@ constexpr int max_generators = 60;
 struct Bounds {
   double lower = 0.0;
   double upper = 1.0;
+  // A component is compared as the fraction it stands for: single precision
+  // reduces 1/6 to 0.166666031 as well as to 0.16666667, and 1 - 2e-7 is 0.
   bool Pass(float c) const {
+    constexpr double tolerance = 1.0e-4;
     const double x = c;
-    if (x == 0.0) return true;
-    return x >= lower && x <= upper;
+    if (std::fabs(x) <= tolerance || std::fabs(x - 1.0) <= tolerance) return true;
+    return x >= lower - tolerance && x <= upper + tolerance;
   }
   bool Pass(const Vec3F& v) const { return Pass(v[0]) && Pass(v[1]) && Pass(v[2]); }
 };
@@ -64,6 +67,38 @@ Bounds Bounds_Of_System(std::string_view system, char letter) {
   return {0.5, 0.5};
 }
 
+// The rotation has a form of its crystal system in the new cell: for the
+// triclinic, monoclinic and orthorhombic systems a diagonal matrix; for the
+// tetragonal, trigonal and hexagonal systems one whose principal axis is a
+// cell axis (x, y or z: its row and column hold no other entry), and for
+// the trigonal and hexagonal systems also the forms on rhombohedral axes
+// (a permutation of the axes, all signs equal, as z,x,y and -y,-x,-z); the
+// cubic system accepts every rotation.
+bool Conventional_Form(const Mat3I& r, int kind) {
+  auto off_diagonal_free = [&r](int a) {
+    for (int k = 0; k < 3; ++k)
+      if (k != a && (r[a][k] != 0 || r[k][a] != 0)) return false;
+    return true;
+  };
+  if (kind >= 1 && kind <= 3) return off_diagonal_free(0) && off_diagonal_free(1);
+  if (kind < 4 || kind > 6) return true;
+  if (off_diagonal_free(0) || off_diagonal_free(1) || off_diagonal_free(2)) return true;
+  if (kind == 4) return false;
+  int sign = 0;
+  for (int i = 0; i < 3; ++i) {
+    int nonzero = 0;
+    for (int j = 0; j < 3; ++j) {
+      if (r[i][j] == 0) continue;
+      if (r[i][j] != 1 && r[i][j] != -1) return false;
+      if (sign != 0 && r[i][j] != sign) return false;
+      sign = r[i][j];
+      ++nonzero;
+    }
+    if (nonzero != 1) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_Record& new_spg,
@@ -94,7 +129,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     letter = lat->empty() ? ' ' : (*lat)[0];
   } else {
     std::vector<Vec3F> list;
-    if (!Setting_Centring_Candidates(pinv, spg, n, list)) {
+    if (!Setting_Centring_Candidates(pinv, spg, static_cast<float>(n), list)) {
       Symm_Error.set("Too many centring vectors for a lattice: similar_SG");
       return;
     }
@@ -180,27 +215,14 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   }
   bounds = Bounds_Of_Kind(kind, letter);
 
-  // Second filter: translations as written and the form of the components.
+  // Second filter: translations as written and the form of the rotations.
   std::vector<std::string> kept;
   for (const std::string& g : gen) {
     Mat3I r{};
     Vec3F t{};
     int start = 1;
     Parse_SymOp_Text(g, start, r, &t, false);
-    bool keep = bounds.Pass(t);
-    const std::size_t c1 = g.find(','), c2 = g.rfind(',');
-    if (keep && c1 != std::string::npos) {
-      const std::string first = g.substr(0, c1 + 1), middle = g.substr(c1, c2 - c1 + 1),
-                        last = g.substr(c2);
-      auto has = [](const std::string& s, const char* letters) {
-        return s.find_first_of(letters) != std::string::npos;
-      };
-      if (kind >= 1 && kind <= 3)
-        keep = !has(first, "yz") && !has(middle, "xz") && !has(last, "xy");
-      else if (kind >= 4 && kind <= 6)
-        keep = !has(g.substr(0, c2 + 1), "z") && !has(last, "xy");
-    }
-    if (keep) kept.push_back(g);
+    if (bounds.Pass(t) && Conventional_Form(r, kind)) kept.push_back(g);
   }
   gen = kept;
 
