@@ -174,45 +174,49 @@ void Read_Hall(std::string_view symbol, Work& w) {
                       w.lattice_symbol, w.centre, w.generators, symbol);
 }
 
-// True when the reduced operators of a Hall symbol, with its centre of
-// symmetry and lattice, form a group: no pure translation besides the
-// lattice's among them, the rotations map the lattice onto itself, and the
-// centre maps each operator (R, t) onto one of them, (R, s - R s - t) with s
-// twice the centre.  The tabulated symbols always do; symbols such as
-// "-P 4w", "B 2b -1u" or "C 3" bring further translations.
-bool Closed_Under_Centre(const Work& w) {
+// True when the reduced operators of a symbol, with its centre of symmetry
+// and lattice, form a group: no pure translation besides the lattice's
+// among them, and every product of two operators of the whole list (the
+// inversion and the centring copies included) one of them, modulo 1.  The
+// tabulated symbols always do; symbols such as "-P 4w", "B 2b -1u", "C 3"
+// or "P 21 2" do not.
+bool Closed_Group(const Work& w) {
   for (int k = 1; k < w.count; ++k)
     if (w.rot[static_cast<std::size_t>(k)] == Identity_Rotation) return false;
-  // The rotations map the lattice onto itself ("C 3" does not).
-  for (int l = 1; l < Current_Lattice.Count; ++l)
-    for (int k = 1; k < w.count; ++k) {
-      const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(l)];
-      Vec3F image{};
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-          image[i] += static_cast<float>(w.rot[static_cast<std::size_t>(k)][i][j]) * v[j];
-      if (!Is_Lattice_Translation(image, Current_Lattice.Letter)) return false;
-    }
-  if (w.centre_code == 1) return true;
-  const Vec3F s = w.centre_code == 0
-                      ? Vec3F{2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}
-                      : Vec3F{0.0f, 0.0f, 0.0f};
+  std::vector<Seitz_Operator> all;
+  Vec3I s{};
+  if (w.centre_code == 0 &&
+      !To_24ths({2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}, s))
+    return true;  // no exact form to judge by
   for (int k = 0; k < w.count; ++k) {
-    const Mat3I& r = w.rot[static_cast<std::size_t>(k)];
-    Vec3F t{};
-    for (int i = 0; i < 3; ++i) {
-      t[i] = s[i] - w.tr[static_cast<std::size_t>(k)][i];
-      for (int j = 0; j < 3; ++j) t[i] -= static_cast<float>(r[i][j]) * s[j];
-    }
-    // The reduced set holds one operator per rotation: the conjugate must be
-    // the operator of its rotation, most often the operator itself.
-    int m = k;
-    while (m < w.count && w.rot[static_cast<std::size_t>(m)] != r) ++m;
-    if (m == w.count) return false;
-    const Vec3F& tm = w.tr[static_cast<std::size_t>(m)];
-    const Vec3F d{t[0] - tm[0], t[1] - tm[1], t[2] - tm[2]};
-    if (!Is_Lattice_Translation(d, Current_Lattice.Letter)) return false;
+    Seitz_Operator op{w.rot[static_cast<std::size_t>(k)], {}};
+    if (!To_24ths(w.tr[static_cast<std::size_t>(k)], op.tr)) return true;
+    all.push_back(op);
+    if (w.centre_code != 1)
+      all.push_back({Negated(op.rot), Mod24({s[0] - op.tr[0], s[1] - op.tr[1], s[2] - op.tr[2]})});
   }
+  const std::size_t base = all.size();
+  for (int l = 1; l < Current_Lattice.Count; ++l) {
+    Vec3I c{};
+    if (!To_24ths(Current_Lattice.Vectors[static_cast<std::size_t>(l)], c)) return true;
+    for (std::size_t k = 0; k < base; ++k)
+      all.push_back(
+          {all[k].rot, Mod24({all[k].tr[0] + c[0], all[k].tr[1] + c[1], all[k].tr[2] + c[2]})});
+  }
+  auto key = [](const Seitz_Operator& op) {
+    long long k = 0;
+    for (const auto& row : op.rot)
+      for (int v : row) k = k * 8 + (v & 7);
+    for (int t : op.tr) k = k * 24 + t;
+    return k;
+  };
+  std::vector<long long> keys;
+  keys.reserve(all.size());
+  for (const Seitz_Operator& op : all) keys.push_back(key(op));
+  std::sort(keys.begin(), keys.end());
+  for (const Seitz_Operator& a : all)
+    for (const Seitz_Operator& b : all)
+      if (!std::binary_search(keys.begin(), keys.end(), key(Seitz_Product(a, b)))) return false;
   return true;
 }
 
@@ -618,7 +622,7 @@ Branch From_Generators(const Request& q, Work& w, Spg_Record& spg) {
 Branch From_Hall_Symbol(const Request& q, Work& w, Spg_Record& spg) {
   Read_Hall(q.working, w);
   // A tabulated Hall symbol always gives a group; another one is checked.
-  if (!Symm_Error && !q.row && !Closed_Under_Centre(w)) Complete_With_Centre(w);
+  if (!Symm_Error && !q.row && !Closed_Group(w)) Complete_With_Centre(w);
   const Error_State parser_error = Symm_Error;
   if (q.row)
     Copy_Row(*q.row, spg);
@@ -644,6 +648,10 @@ Branch From_HM_Symbol(const Request& q, Work& w, Spg_Record& spg) {
   const std::string given(text::Trim(q.space_gen));
   Generators_From_HM_Symbol(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.Rot(),
                             w.Tr(), w.lattice_symbol, given);
+  // A symbol outside the table may join a lattice and rotations that do not
+  // make a group ("C C 43/C 1 1": three-folds with C centring); it is
+  // completed like a Hall symbol outside the table.
+  if (!Symm_Error && !q.row && !Closed_Group(w)) Complete_With_Centre(w);
   const Error_State parser_error = Symm_Error;
   if (q.row) {
     Copy_Row(*q.row, spg);

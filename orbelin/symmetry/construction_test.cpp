@@ -164,8 +164,9 @@ bool Is_Group(const Spg_Record& spg) {
 TEST(SetSpaceGroup, OperatorsThatBringTranslations) {
   struct Case {
     const char* symbol;
-    std::vector<std::string> gens;  // empty: the symbol is a Hall symbol
+    std::vector<std::string> gens;  // empty: the symbol is a Hall (or HM) symbol
     int order;
+    const char* mode = "HAL";
   };
   const Case cases[] = {
       {"-P 4w", {}, 16},
@@ -177,10 +178,15 @@ TEST(SetSpaceGroup, OperatorsThatBringTranslations) {
       {"B 4", {}, 16},
       {"", {"x+1/2,y+1/2,z", "z,y,x"}, 8},
       {"", {"x+1/2,y+1/2,z", "-y,x-y,z"}, 12},
+      // Hermann-Mauguin symbols outside the table are completed the same way.
+      {"C 3", {}, 12, "HMS"},
+      {"B 4", {}, 16, "HMS"},
+      {"P 21 2", {}, 8, "HMS"},  // two directions: the operators read are no group
   };
   for (const Case& c : cases) {
     Spg_Record spg;
-    if (c.gens.empty()) Set_SpaceGroup(c.symbol, spg, {}, -1, "HAL");
+    if (c.gens.empty())
+      Set_SpaceGroup(c.symbol, spg, {}, -1, c.mode);
     else Set_SpaceGroup("", spg, c.gens, static_cast<int>(c.gens.size()), "GEN");
     const std::string name = c.gens.empty() ? c.symbol : c.gens[0];
     ASSERT_FALSE(Symm_Error.flag) << name << ": " << Symm_Error.message;

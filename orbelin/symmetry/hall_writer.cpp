@@ -270,14 +270,20 @@ bool Derive_Text(const std::vector<Seitz_Operator>& ops, int centre_code, const 
   return true;
 }
 
-// True when the Hall text reads back as exactly the group.
+// True when the Hall text reads back as exactly the group, with no pure
+// translation among its operators besides those of its lattice (a symbol
+// that brings further translations is completed when it is read as a Hall
+// symbol, so it would not give these operators).
 bool Reads_Back(const std::string& text, const Operator_Set& group) {
   if (text.size() > 16) return false;  // a Hall symbol is read in 16 characters
   const Error_State saved = Symm_Error;
   Hall_Group g;
   const bool read = Read_Hall_Group(text, g);
   Symm_Error = saved;
-  return read && Operator_Set_Of(g) == group;
+  if (!read) return false;
+  for (int k = 1; k < g.count; ++k)
+    if (g.ops[static_cast<std::size_t>(k)].rot == Identity_Rotation) return false;
+  return Operator_Set_Of(g) == group;
 }
 
 // The group of the record in exact form: its reduced operators, centre and
