@@ -567,8 +567,10 @@ bool read_plain_f(std::string_view field, int decimals, double& value) {
     if (decimals > 999) return false;
     buf[n++] = 'e';
     buf[n++] = '-';
-    const std::string d = std::to_string(decimals);
-    for (char c : d) buf[n++] = c;
+    // At most three digits: the room was checked above.
+    const auto [end, error] = std::to_chars(buf + n, buf + sizeof buf, decimals);
+    if (error != std::errc()) return false;
+    n = static_cast<std::size_t>(end - buf);
   }
   double v = 0;
   auto [ptr, ec] = std::from_chars(buf, buf + n, v);
