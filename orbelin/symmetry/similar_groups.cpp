@@ -114,7 +114,9 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   if (two != "IT" && two != "it")
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) p[i][j] = mat[j][i];
-  const int n = static_cast<int>(math::Det3_R(mat));
+  // The determinant truncated toward zero (kept real: a cell of any size may
+  // come in, and is refused by the centring search when too large).
+  const float n = std::trunc(math::Det3_R(mat));
   Mat3F pinv{};
   int ifail = 0;
   math::Invert_Matrix3(p, pinv, ifail);
@@ -129,7 +131,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     letter = lat->empty() ? ' ' : (*lat)[0];
   } else {
     std::vector<Vec3F> list;
-    if (!Setting_Centring_Candidates(pinv, spg, static_cast<float>(n), list)) {
+    if (!Setting_Centring_Candidates(pinv, spg, n, list)) {
       Symm_Error.set("Too many centring vectors for a lattice: similar_SG");
       return;
     }

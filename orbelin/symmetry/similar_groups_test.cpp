@@ -154,6 +154,16 @@ TEST(SimilarSG, SupercellsGiveAGroupOrAnError) {
   }
 }
 
+// A cell of any size is refused by its determinant before any search (a
+// determinant of 8e13 once overflowed the integer it was cut to).
+TEST(SimilarSG, HugeCellsAreRefused) {
+  Spg_Record out;
+  similar_SG(Mat3F{{{1, -1, -1}, {0, 1, -2e13f}, {5, -1, 0}}}, Vec3F{}, Group("P m n a"), out);
+  EXPECT_TRUE(Symm_Error);
+  EXPECT_EQ(Symm_Error.message, "Too many centring vectors for a lattice: similar_SG");
+  EXPECT_TRUE(out.Sym_Op.empty());
+}
+
 TEST(SimilarSG, SingularMatrix) {
   Spg_Record out;
   out.Number = 5;
