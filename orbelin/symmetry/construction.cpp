@@ -169,9 +169,13 @@ void Reduce(Work& w) {
                              w.Tr(), w.lattice_symbol, w.centre, w.generators, letter);
 }
 
+// The Hall reader gives at most 24 operators and clears the room it is
+// given: it gets that room only.
 void Read_Hall(std::string_view symbol, Work& w) {
-  Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.Rot(), w.Tr(),
-                      w.lattice_symbol, w.centre, w.generators, symbol);
+  constexpr std::size_t hall_room = 24;
+  Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count,
+                      w.Rot().first(hall_room), w.Tr().first(hall_room), w.lattice_symbol, w.centre,
+                      w.generators, symbol);
 }
 
 // True when the reduced operators of a symbol, with its centre of symmetry
@@ -262,6 +266,19 @@ void Common_Fields(const Work& w, Spg_Record& spg) {
 // reduced; false when they are not whole 24ths.
 bool Exact_24ths(const Vec3F& t, Vec3I& out) { return To_24ths(t, out, 2.4e-3f); }
 
+// The same for values already in [0, 1) (the memo keys): false for any
+// other value.
+bool Cell_24ths(const Vec3F& t, Vec3I& out) {
+  for (int i = 0; i < 3; ++i) {
+    if (!(t[i] >= 0.0f && t[i] < 1.0f)) return false;
+    const float u = 24.0f * t[i];
+    const float n = std::nearbyint(u);
+    if (std::fabs(u - n) > 2.4e-3f) return false;
+    out[i] = static_cast<int>(n) % 24;
+  }
+  return true;
+}
+
 // The smallest code of t (24ths) plus each centring vector, modulo 1.
 int Canonical_Code(const Vec3I& t, const std::vector<Vec3I>& centring24) {
   int best = -1;
@@ -289,13 +306,10 @@ std::string Position_Text(const Mat3I& W, const Vec3F& w) {
       if (v < -3 || v > 3) return write();
       key = key * 7 + (v + 3);
     }
+  // Only constants already in [0, 1) share the text of their 24ths.
   Vec3I t{};
-  if (!Exact_24ths(w, t)) return write();
-  for (int i = 0; i < 3; ++i) {
-    // Only constants already in [0, 1) share the text of their 24ths.
-    if (w[i] < 0.0f || w[i] >= 1.0f) return write();
-    key = key * 24 + t[i];
-  }
+  if (!Cell_24ths(w, t)) return write();
+  for (int i = 0; i < 3; ++i) key = key * 24 + t[i];
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, write()).first;
   return it->second;
@@ -480,11 +494,8 @@ const std::string& Operator_Text(const Sym_Operator& op, std::string& scratch) {
       key = key * 3 + (v + 1);
     }
   Vec3I t{};
-  if (!Exact_24ths(op.Tr, t)) return write();
-  for (int i = 0; i < 3; ++i) {
-    if (op.Tr[i] < 0.0f || op.Tr[i] >= 1.0f) return write();
-    key = key * 24 + t[i];
-  }
+  if (!Cell_24ths(op.Tr, t)) return write();
+  for (int i = 0; i < 3; ++i) key = key * 24 + t[i];
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, SymOp_To_Text(op)).first;
   return it->second;

@@ -13,11 +13,35 @@ namespace orbelin::symmetry {
 
 namespace {
 
-const tables::Settings_Type* Find_HM(std::string_view key) {
+// The first row of each Hermann-Mauguin symbol and of each Hall symbol in
+// capitals, found by hashing (the table is constant data).
+struct Symbol_Index {
+  std::unordered_map<std::string_view, int> hm;
+  std::unordered_map<std::string, int> hall;
+};
+
+const Symbol_Index& Index() {
+  static const Symbol_Index index = [] {
+    Symbol_Index x;
+    tables::Build_Settings_Table();
+    for (std::size_t k = 0; k < tables::Settings_Table.size(); ++k) {
+      const tables::Settings_Type& r = tables::Settings_Table[k];
+      x.hm.emplace(r.HM_Symbol, static_cast<int>(k));
+      x.hall.emplace(text::Upper_Case(r.Hall_Symbol), static_cast<int>(k));
+    }
+    return x;
+  }();
+  return index;
+}
+
+const tables::Settings_Type* Row(int k) {
   tables::Build_Settings_Table();
-  for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (r.HM_Symbol == key) return &r;
-  return nullptr;
+  return &tables::Settings_Table[static_cast<std::size_t>(k)];
+}
+
+const tables::Settings_Type* Find_HM(std::string_view key) {
+  const auto it = Index().hm.find(key);
+  return it == Index().hm.end() ? nullptr : Row(it->second);
 }
 
 // An operator packed into 64 bits: rotation entries -1..1 in two bits each,
@@ -114,21 +138,17 @@ const tables::Settings_Type* Settings_Row_By_Hall(std::string_view symbol) {
   std::string_view key = text::Trim(symbol);
   key = text::Trim_Right(key.substr(0, std::min<std::size_t>(16, key.size())));
   if (key.empty()) return nullptr;
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  tables::Build_Settings_Table();
-  for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (r.Hall_Symbol.size() == key.size() &&
-        std::equal(key.begin(), key.end(), r.Hall_Symbol.begin(),
-                   [&](char a, char b) { return upper(a) == upper(b); }))
-      return &r;
-  return nullptr;
+  const auto it = Index().hall.find(text::Upper_Case(key));
+  return it == Index().hall.end() ? nullptr : Row(it->second);
 }
 
 const tables::Settings_Type* Settings_Row_By_Number(int number) {
+  // Rows are sorted by number.
   tables::Build_Settings_Table();
-  for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (r.Number == number) return &r;
-  return nullptr;
+  const auto it =
+      std::lower_bound(tables::Settings_Table.begin(), tables::Settings_Table.end(), number,
+                       [](const tables::Settings_Type& r, int n) { return r.Number < n; });
+  return it != tables::Settings_Table.end() && it->Number == number ? &*it : nullptr;
 }
 
 int Settings_Row_Index(const tables::Settings_Type* row) {

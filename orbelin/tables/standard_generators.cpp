@@ -101,9 +101,6 @@ void Release_Setting_Transf_Table() {
   Setting_Transf_Table.shrink_to_fit();
 }
 
-void Release_Wyckoff_Table() {
-  Wyckoff_Table.clear();
-  Wyckoff_Table.shrink_to_fit();
-}
+void Release_Wyckoff_Table() { Wyckoff_Table = {}; }
 
 }  // namespace orbelin::tables
