@@ -26,6 +26,15 @@
         otherwise the exact expansion below (every operator times every
         lattice translation of the old cell inside the new one, conjugated
         with fractions); where both apply they are checked to agree.
+    orbelin/symmetry/testdata/report_facts.tsv
+        the facts that the golden space-group reports (report_*.txt beside
+        it) print, as cctbx derives them: number, Hall symbol, crystal
+        system, Laue class, point group, lattice symbol, order, inversion at
+        the origin and centring vectors of each group; every operator
+        (reduced into [0,1)) with the kind of its symmetry element, its
+        intrinsic (screw or glide) part and one point of the element; the
+        letter, multiplicity and a representative of each special Wyckoff
+        position.
 
 Usage: tools/gen/symmetry_fixtures.py   (from any folder; needs python3-cctbx)
 """
@@ -277,11 +286,87 @@ def write_setting_changes(settings):
     (SYMMETRY / "testdata" / "setting_changes.tsv").write_text("\n".join(lines) + "\n")
 
 
+# ---------------------------------------------------------------------------
+# Facts of the golden reports.
+
+REPORT_GROUPS = ["P 21/c", "C 2/c", "P -3"]
+
+LATTICE_PREFIX = {"Triclinic": "a", "Monoclinic": "m", "Orthorhombic": "o", "Tetragonal": "t",
+                  "Trigonal": "h", "Hexagonal": "h", "Cubic": "c"}
+
+
+def vector_text(v):
+    return ",".join(fraction_text(Fraction(str(x))) for x in v)
+
+
+def reduced_vector(v):
+    return [Fraction(str(x)) % 1 for x in v]
+
+
+def element_kind(op, info, intrinsic):
+    """The symbol of the kind of element: 1, t, -1, 2, 3+, -4-, m, a, b, c,
+    n, d or g."""
+    kind = info.type()
+    if kind == 1:
+        return "t" if any(reduced_vector(op.t().as_double())) else "1"
+    if kind == -1:
+        return "-1"
+    if kind == -2:
+        parts = reduced_vector(intrinsic)
+        nonzero = [i for i in range(3) if parts[i]]
+        if not nonzero:
+            return "m"
+        if len(nonzero) == 1 and parts[nonzero[0]] == Fraction(1, 2):
+            return "abc"[nonzero[0]]
+        if any(parts[i] in (Fraction(1, 4), Fraction(3, 4)) for i in nonzero):
+            return "d"
+        return "n" if all(parts[i] == Fraction(1, 2) for i in nonzero) else "g"
+    if kind == 2:
+        return "2"
+    return f"{kind}{'+' if info.sense() > 0 else '-'}"
+
+
+def write_report_facts():
+    lines = ["# group\thm\tnumber\thall\tsystem\tlaue\tpoint\tlattice\torder\tcentric\tcentring",
+             "# op\thm\toperator\tkind\tintrinsic\tpoint\taxis",
+             "# wyckoff\thm\tletter\tmultiplicity\trepresentative"]
+    for hm in REPORT_GROUPS:
+        info = sgtbx.space_group_info(hm)
+        group = info.group()
+        system = group.crystal_system()
+        letter = group.conventional_centring_type_symbol() or "P"
+        centring = ";".join(vector_text(reduced_vector(t.as_double())) for t in group.ltr()
+                            if any(reduced_vector(t.as_double())))
+        lines.append("\t".join(map(str, [
+            "group", hm, info.type().number(), info.type().hall_symbol(), system,
+            group.laue_group_type(), group.point_group_type(), LATTICE_PREFIX[system] + letter,
+            group.order_z(), 1 if group.is_origin_centric() else 0, centring])))
+        for op in group.all_ops():
+            op = op.mod_positive()
+            parts = sgtbx.translation_part_info(op)
+            intrinsic = parts.intrinsic_part().as_double()
+            rotation = op.r().info()
+            lines.append("\t".join([
+                "op", hm, op.as_xyz(), element_kind(op, rotation, intrinsic),
+                vector_text(reduced_vector(intrinsic)),
+                vector_text(parts.origin_shift().as_double()),
+                ",".join(str(x) for x in rotation.ev())]))
+        table = info.wyckoff_table()
+        for i in range(table.size()):
+            position = table.position(i)
+            if position.multiplicity() == group.order_z():
+                continue
+            lines.append("\t".join(["wyckoff", hm, position.letter(), str(position.multiplicity()),
+                                     str(position.special_op_simplified())]))
+    (SYMMETRY / "testdata" / "report_facts.tsv").write_text("\n".join(lines) + "\n")
+
+
 def main():
     settings = settings_rows()
     write_settings_ops(settings)
     write_wyckoff_multiplicities(settings, wyckoff_rows())
     write_setting_changes(settings)
+    write_report_facts()
 
 
 if __name__ == "__main__":
