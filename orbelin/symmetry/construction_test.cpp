@@ -454,6 +454,8 @@ TEST(SetSpaceGroup, Failures) {
       {"P 5", "", " Wrong Hall symbol: P 5"},
       // An origin shift of many digits (it overflowed the digit loop).
       {"C(2222222222222222(2\xa0 ", "", " Wrong Hall symbol: C(2222222222222222(2"},
+      // Axes of two systems in one symbol generate no finite group.
+      {"P 3 4x", "HAL", " Dimension of Table exceeded (II)"},
   };
   for (const Case& c : cases) {
     Spg_Record spg;
@@ -467,7 +469,8 @@ TEST(SetSpaceGroup, Failures) {
 
 // Operator lists that once overflowed integers: a rotation of no finite
 // order in generator mode, huge translations with and without a mode, a huge
-// coefficient in a fixed list.  Each is refused with the operator named.
+// coefficient in a fixed list (each refused with the operator named), and
+// generators of an infinite group (refused as the table's overflow).
 TEST(SetSpaceGroup, OperatorsNoCrystalHasAreRefused) {
   struct Case {
     std::vector<std::string> ops;
@@ -485,6 +488,10 @@ TEST(SetSpaceGroup, OperatorsNoCrystalHasAreRefused) {
        "FIX",
        " Translation out of range in operator: x1111111111111111,y,z"},
       {{"x,y,z", "-x,-y,z+1/5"}, "GEN", " Translations must be multiples of 1/24: -x,-y,z+1/5"},
+      // Two reflections of finite order whose product has none: the
+      // closure's matrices grew until they overflowed an int.
+      {{"y,x,z", "-x,99x+y,z"}, "GEN", " Dimension of Table exceeded (II):    11"},
+      {{"y,x,z", "-x,9x+y,z"}, "", " Dimension of Table exceeded (II):    19"},
   };
   for (const Case& c : cases) {
     Spg_Record spg;

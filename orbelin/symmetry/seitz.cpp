@@ -259,20 +259,35 @@ Vec3I Reduce_Centring(Vec3I t, const Operator_Lattice& lat) {
 
 namespace {
 
+// Sets the overflow message of a table of `count` members (the count of
+// the member that did not fit appended when asked); returns false.
+bool Overflow(int count, std::string_view message, bool with_count) {
+  std::string text(message);
+  if (with_count) text += text::Write_I(count + 1, 5);
+  Symm_Error.set(text);
+  return false;
+}
+
 bool Append(Operator_Table& table, const Seitz_Operator& p, std::string_view message,
             bool with_count) {
-  if (table.count >= Operator_Table::capacity) {
-    std::string text(message);
-    if (with_count) text += text::Write_I(table.count + 1, 5);
-    Symm_Error.set(text);
-    return false;
-  }
+  if (table.count >= Operator_Table::capacity) return Overflow(table.count, message, with_count);
   table.op[static_cast<std::size_t>(table.count++)] = p;
   return true;
 }
 
 // A code of the rotation, so that a candidate is compared only with the
 // entries of its rotation.
+// No rotation of a finite group in any cell a user can give comes near this
+// size; a product of two such matrices stays far inside an int.
+constexpr int kLargestEntry = 10000;
+
+bool Entries_Bounded(const Mat3I& r) {
+  for (const auto& row : r)
+    for (int v : row)
+      if (v > kLargestEntry || v < -kLargestEntry) return false;
+  return true;
+}
+
 int Rotation_Code(const Mat3I& r) {
   int c = 0;
   for (const auto& row : r)
@@ -287,6 +302,16 @@ bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
                              bool closure_count) {
   if (table.count <= 1) return true;
   const int ngen = table.count;
+  // Generators of finite orders may still generate an infinite group (two
+  // reflections whose product has no finite order): its members grow without
+  // end, so a member too large for any finite group counts as the overflow
+  // of the table that such a group would bring.
+  auto overflow = [&](std::string_view message, bool with_count) {
+    return Overflow(table.count, message, with_count);
+  };
+  for (int g = 1; g < ngen; ++g)
+    if (!Entries_Bounded(table.op[static_cast<std::size_t>(g)].rot))
+      return overflow(powers_message, false);
   std::array<int, Operator_Table::capacity> codes{};
   for (int k = 0; k < table.count; ++k)
     codes[static_cast<std::size_t>(k)] = Rotation_Code(table.op[static_cast<std::size_t>(k)].rot);
@@ -309,6 +334,7 @@ bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
     for (int a = 2; a <= 6; ++a) {
       m = Seitz_Product(m, gen);
       if (m.rot == Identity_Rotation) break;
+      if (!Entries_Bounded(m.rot)) return overflow(powers_message, false);
       m.tr = Reduce_Centring(m.tr, lat);
       const int code = Rotation_Code(m.rot);
       if (!is_new(m, code)) continue;
@@ -321,6 +347,7 @@ bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
     for (int g = 1; g < ngen; ++g) {
       Seitz_Operator p = Seitz_Product(table.op[static_cast<std::size_t>(e)],
                                        table.op[static_cast<std::size_t>(g)]);
+      if (!Entries_Bounded(p.rot)) return overflow(closure_message, closure_count);
       p.tr = Reduce_Centring(p.tr, lat);
       const int code = Rotation_Code(p.rot);
       if (!is_new(p, code)) continue;

@@ -100,7 +100,9 @@ Vec3I Reduce_Centring(Vec3I t, const Operator_Lattice& lat);
 // they generate modulo the lattice: powers of each generator, then products
 // in passes until none is new.  An overflow sets Symm_Error with the message
 // given (the closure appends the count when `closure_count`) and returns
-// false.  The rotations must have finite orders up to 6.
+// false.  The rotations must have finite orders up to 6; generators that
+// still give an infinite group overflow the table (a member whose entries
+// grow beyond those of any finite group counts as the overflow).
 bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
                              std::string_view powers_message, std::string_view closure_message,
                              bool closure_count);
