@@ -1,5 +1,6 @@
-// The construction of every space group rebuilds the settings and Wyckoff
-// tables; these measure that cost, and the look-up of standard generators.
+// The construction of every space group builds the settings and Wyckoff
+// tables (views of constant data: the builds after the first do nothing);
+// these measure that cost, and the look-up of standard generators.
 #include <benchmark/benchmark.h>
 
 #include <string>

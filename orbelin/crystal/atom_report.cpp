@@ -38,8 +38,6 @@ std::string padded(std::string_view s, std::size_t n) {
   return t;
 }
 
-std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 std::string tensor_values(const Tensor6& t) {
   std::string r;
   for (float x : t) r += Write_F(x, 12, 6);
@@ -103,7 +101,7 @@ void Report_Atom_List(const Atom_List& atoms, int level, std::ostream& out,
   bool any_aniso = false;
   for (int i = 0; i < atoms.Count; ++i) {
     const Atom_Record& a = atoms.Atoms[i];
-    if (trimmed(a.Thermal_Kind) == "aniso") any_aniso = true;
+    if (text::Trim_Right(a.Thermal_Kind) == "aniso") any_aniso = true;
     if (level != 0 && level != 1) continue;
     Line l;
     l.at(5, padded(a.Label, 20)).at(16, padded(a.Chem_Symbol, 2));
@@ -115,7 +113,7 @@ void Report_Atom_List(const Atom_List& atoms, int level, std::ostream& out,
       values += Write_F(a.Moment, 10, 4) + Write_F(a.Charge, 10, 4);
       l.at(21, values).at(96, a.Active ? " " : "-").at(97, Write_I(a.Mult, 9));
     }
-    out << l.s << "  " << trimmed(a.Info) << '\n';
+    out << l.s << "  " << text::Trim_Right(a.Info) << '\n';
   }
   if (!any_aniso) return;
   out << "\n\n";
@@ -124,7 +122,7 @@ void Report_Atom_List(const Atom_List& atoms, int level, std::ostream& out,
   out << "    " << std::string(85, '=') << '\n';
   for (int i = 0; i < atoms.Count; ++i) {
     const Atom_Record& a = atoms.Atoms[i];
-    if (trimmed(a.Thermal_Kind) != "aniso") continue;
+    if (text::Trim_Right(a.Thermal_Kind) != "aniso") continue;
     out << Line{}.at(5, padded(a.Label, 20)).at(16, padded(a.Tensor_Kind, 4)).at(20,
            tensor_values(a.Aniso)).s
         << '\n';

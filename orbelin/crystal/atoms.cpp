@@ -5,8 +5,8 @@
 #include <new>
 #include <ostream>
 
-#include "orbelin/crystal/binary_io.h"
 #include "orbelin/math/tolerance.h"
+#include "orbelin/text/binary_records.h"
 
 namespace orbelin::crystal {
 
@@ -55,76 +55,55 @@ void Set_U_Equiv_Of_List(const Cell_Type& cell, Atom_List& list) {
 
 namespace {
 
-using namespace binary_io;
-
-template <std::size_t N>
-void put_floats(std::ostream& out, const std::array<float, N>& v) {
-  for (float x : v) put_float(out, x);
-}
-template <std::size_t N>
-void put_ints(std::ostream& out, const std::array<int, N>& v) {
-  for (int x : v) put_int(out, x);
-}
-template <std::size_t N>
-bool get_floats(std::istream& in, std::array<float, N>& v) {
-  for (float& x : v)
-    if (!get_float(in, x)) return false;
-  return true;
-}
-template <std::size_t N>
-bool get_ints(std::istream& in, std::array<int, N>& v) {
-  for (int& x : v)
-    if (!get_int(in, x)) return false;
-  return true;
-}
+using namespace text::binary;
 
 void write_atom(const Atom_Record& a, std::ostream& out) {
-  put_text(out, a.Label, 20);
-  put_text(out, a.Chem_Symbol, 2);
-  put_text(out, a.Sfac_Symbol, 4);
-  put_bool(out, a.Active);
-  put_int(out, a.Int_Tag);
-  put_int(out, a.Mult);
-  put_floats(out, a.X);
-  put_floats(out, a.X_Sigma);
-  put_floats(out, a.X_Mult);
-  put_ints(out, a.X_Code);
-  put_float(out, a.Occ);
-  put_float(out, a.Occ_Sigma);
-  put_float(out, a.Occ_Mult);
-  put_int(out, a.Occ_Code);
-  put_float(out, a.Biso);
-  put_float(out, a.Biso_Sigma);
-  put_float(out, a.Biso_Mult);
-  put_int(out, a.Biso_Code);
-  put_text(out, a.Tensor_Kind, 4);
-  put_text(out, a.Thermal_Kind, 5);
-  put_floats(out, a.Aniso);
-  put_floats(out, a.Aniso_Sigma);
-  put_float(out, a.U_Equiv);
-  put_floats(out, a.Aniso_Mult);
-  put_ints(out, a.Aniso_Code);
-  put_float(out, a.Charge);
-  put_float(out, a.Moment);
-  put_ints(out, a.Int_Vars);
-  put_int(out, a.Aux_Int);
-  put_floats(out, a.Free_Vars);
-  put_text(out, a.Info, 40);
+  Put_Text(out, a.Label, 20);
+  Put_Text(out, a.Chem_Symbol, 2);
+  Put_Text(out, a.Sfac_Symbol, 4);
+  Put_Logical(out, a.Active);
+  Put_Int32(out, a.Int_Tag);
+  Put_Int32(out, a.Mult);
+  Put_Real32s(out, a.X);
+  Put_Real32s(out, a.X_Sigma);
+  Put_Real32s(out, a.X_Mult);
+  Put_Int32s(out, a.X_Code);
+  Put_Real32(out, a.Occ);
+  Put_Real32(out, a.Occ_Sigma);
+  Put_Real32(out, a.Occ_Mult);
+  Put_Int32(out, a.Occ_Code);
+  Put_Real32(out, a.Biso);
+  Put_Real32(out, a.Biso_Sigma);
+  Put_Real32(out, a.Biso_Mult);
+  Put_Int32(out, a.Biso_Code);
+  Put_Text(out, a.Tensor_Kind, 4);
+  Put_Text(out, a.Thermal_Kind, 5);
+  Put_Real32s(out, a.Aniso);
+  Put_Real32s(out, a.Aniso_Sigma);
+  Put_Real32(out, a.U_Equiv);
+  Put_Real32s(out, a.Aniso_Mult);
+  Put_Int32s(out, a.Aniso_Code);
+  Put_Real32(out, a.Charge);
+  Put_Real32(out, a.Moment);
+  Put_Int32s(out, a.Int_Vars);
+  Put_Int32(out, a.Aux_Int);
+  Put_Real32s(out, a.Free_Vars);
+  Put_Text(out, a.Info, 40);
 }
 
 bool read_atom(Atom_Record& a, std::istream& in) {
-  return get_text(in, a.Label, 20) && get_text(in, a.Chem_Symbol, 2) &&
-         get_text(in, a.Sfac_Symbol, 4) && get_bool(in, a.Active) && get_int(in, a.Int_Tag) &&
-         get_int(in, a.Mult) && get_floats(in, a.X) && get_floats(in, a.X_Sigma) &&
-         get_floats(in, a.X_Mult) && get_ints(in, a.X_Code) && get_float(in, a.Occ) &&
-         get_float(in, a.Occ_Sigma) && get_float(in, a.Occ_Mult) && get_int(in, a.Occ_Code) &&
-         get_float(in, a.Biso) && get_float(in, a.Biso_Sigma) && get_float(in, a.Biso_Mult) &&
-         get_int(in, a.Biso_Code) && get_text(in, a.Tensor_Kind, 4) &&
-         get_text(in, a.Thermal_Kind, 5) && get_floats(in, a.Aniso) &&
-         get_floats(in, a.Aniso_Sigma) && get_float(in, a.U_Equiv) &&
-         get_floats(in, a.Aniso_Mult) && get_ints(in, a.Aniso_Code) && get_float(in, a.Charge) &&
-         get_float(in, a.Moment) && get_ints(in, a.Int_Vars) && get_int(in, a.Aux_Int) &&
-         get_floats(in, a.Free_Vars) && get_text(in, a.Info, 40);
+  return Get_Text(in, a.Label, 20) && Get_Text(in, a.Chem_Symbol, 2) &&
+         Get_Text(in, a.Sfac_Symbol, 4) && Get_Logical(in, a.Active) && Get_Int32(in, a.Int_Tag) &&
+         Get_Int32(in, a.Mult) && Get_Real32s(in, a.X) && Get_Real32s(in, a.X_Sigma) &&
+         Get_Real32s(in, a.X_Mult) && Get_Int32s(in, a.X_Code) && Get_Real32(in, a.Occ) &&
+         Get_Real32(in, a.Occ_Sigma) && Get_Real32(in, a.Occ_Mult) && Get_Int32(in, a.Occ_Code) &&
+         Get_Real32(in, a.Biso) && Get_Real32(in, a.Biso_Sigma) && Get_Real32(in, a.Biso_Mult) &&
+         Get_Int32(in, a.Biso_Code) && Get_Text(in, a.Tensor_Kind, 4) &&
+         Get_Text(in, a.Thermal_Kind, 5) && Get_Real32s(in, a.Aniso) &&
+         Get_Real32s(in, a.Aniso_Sigma) && Get_Real32(in, a.U_Equiv) &&
+         Get_Real32s(in, a.Aniso_Mult) && Get_Int32s(in, a.Aniso_Code) &&
+         Get_Real32(in, a.Charge) && Get_Real32(in, a.Moment) && Get_Int32s(in, a.Int_Vars) &&
+         Get_Int32(in, a.Aux_Int) && Get_Real32s(in, a.Free_Vars) && Get_Text(in, a.Info, 40);
 }
 
 // Bytes left in the stream from the current position, -1 when it cannot tell.
@@ -145,14 +124,14 @@ std::streamoff remaining_bytes(std::istream& in) {
 }  // namespace
 
 void Write_Atom_List_Bin(const Atom_List& list, std::ostream& out) {
-  put_int(out, list.Count);
+  Put_Int32(out, list.Count);
   for (int i = 0; i < list.Count; ++i) write_atom(list.Atoms[i], out);
 }
 
 void Read_Atom_List_Bin(Atom_List& list, std::istream& in, bool& ok) {
   ok = true;
   int count = 0;
-  if (!get_int(in, count)) {
+  if (!Get_Int32(in, count)) {
     ok = false;
     return;
   }

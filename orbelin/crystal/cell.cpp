@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
-#include "orbelin/crystal/binary_io.h"
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/binary_records.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace orbelin::crystal {
@@ -150,16 +150,16 @@ void Volume_Sigma_From_Parameters(const Vec3F& lengths, const Vec3F& angles,
 namespace {
 
 void put_vec(std::ostream& out, const Vec3F& v) {
-  for (float x : v) binary_io::put_float(out, x);
+  for (float x : v) text::binary::Put_Real32(out, x);
 }
 void put_mat(std::ostream& out, const Mat3F& m) {
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) binary_io::put_float(out, m[i][j]);
+    for (int i = 0; i < 3; ++i) text::binary::Put_Real32(out, m[i][j]);
 }
 bool get_vec(std::istream& in, Vec3F& v) {
   Vec3F t = v;
   for (float& x : t)
-    if (!binary_io::get_float(in, x)) return false;
+    if (!text::binary::Get_Real32(in, x)) return false;
   v = t;
   return true;
 }
@@ -167,7 +167,7 @@ bool get_mat(std::istream& in, Mat3F& m) {
   Mat3F t = m;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i)
-      if (!binary_io::get_float(in, t[i][j])) return false;
+      if (!text::binary::Get_Real32(in, t[i][j])) return false;
   m = t;
   return true;
 }
@@ -187,8 +187,8 @@ void Write_Cell_Record_Bin(const Cell_Type& cell, std::ostream& out) {
   put_mat(out, cell.Orth_Cr_cel);
   put_mat(out, cell.BL_M);
   put_mat(out, cell.BL_Minv);
-  binary_io::put_float(out, cell.Volume);
-  binary_io::put_float(out, cell.Rec_Volume);
+  text::binary::Put_Real32(out, cell.Volume);
+  text::binary::Put_Real32(out, cell.Rec_Volume);
   out.put(cell.Cartesian_Frame);
 }
 
@@ -196,9 +196,9 @@ void Read_Cell_Record_Bin(Cell_Type& cell, std::istream& in, bool& ok) {
   ok = get_vec(in, cell.Lengths) && get_vec(in, cell.Angles) && get_vec(in, cell.Lengths_Sigma) &&
        get_vec(in, cell.Angles_Sigma) && get_vec(in, cell.Rec_Lengths) &&
        get_vec(in, cell.Rec_Angles) && get_mat(in, cell.GD) && get_mat(in, cell.GR) &&
-       get_mat(in, cell.Cr_Orth_cel) && get_mat(in, cell.Orth_Cr_cel) &&
-       get_mat(in, cell.BL_M) && get_mat(in, cell.BL_Minv) &&
-       binary_io::get_float(in, cell.Volume) && binary_io::get_float(in, cell.Rec_Volume);
+       get_mat(in, cell.Cr_Orth_cel) && get_mat(in, cell.Orth_Cr_cel) && get_mat(in, cell.BL_M) &&
+       get_mat(in, cell.BL_Minv) && text::binary::Get_Real32(in, cell.Volume) &&
+       text::binary::Get_Real32(in, cell.Rec_Volume);
   if (!ok) return;
   char frame;
   if (!in.get(frame)) {

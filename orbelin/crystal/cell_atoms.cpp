@@ -33,8 +33,6 @@ Vec3F periodic_difference(const Vec3F& a, const Vec3F& b) {
   return d;
 }
 
-std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 std::string padded(std::string_view s, std::size_t n) {
   std::string t(s.substr(0, n));
   t.resize(n, ' ');
@@ -43,7 +41,7 @@ std::string padded(std::string_view s, std::size_t n) {
 
 // label_k, cut to 20 characters.
 std::string position_label(std::string_view label, int k) {
-  std::string s = trimmed(label) + "_" + std::to_string(k);
+  std::string s = std::string(text::Trim_Right(label)) + "_" + std::to_string(k);
   if (s.size() > 20) s.resize(20);
   return s;
 }

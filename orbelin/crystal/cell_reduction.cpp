@@ -287,13 +287,15 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Point* point, Cell_Type* red
 
 void Niggli_From_Parameters(std::array<float, 6>& p, Niggli_Point* point, Cell_Type* reduced,
                             Mat3F* m) {
+  // A failure left by an earlier call must not stop this one.
+  Init_Err_Crystal_Metrics();
   Niggli_Matrix n{};
   n[0] = {p[0] * p[0], p[1] * p[1], p[2] * p[2]};
   n[1] = {p[1] * p[2] * Cos_Deg(p[3]), p[2] * p[0] * Cos_Deg(p[4]), p[0] * p[1] * Cos_Deg(p[5])};
-  Cell_Type work;
-  Niggli_Cell_NiggliMat(n, point, &work, m);
+  // The reduced cell is built only when it is asked for (a failed reduction
+  // leaves it as it was).
+  Niggli_Cell_NiggliMat(n, point, reduced, m);
   if (Crystal_Metrics_Error.flag) return;
-  if (reduced) *reduced = work;
   const float a = std::sqrt(n[0][0]), b = std::sqrt(n[0][1]), c = std::sqrt(n[0][2]);
   p = {a, b, c, Acos_Deg(n[1][0] / (b * c)), Acos_Deg(n[1][1] / (c * a)),
        Acos_Deg(n[1][2] / (a * b))};

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "orbelin/crystal/fixtures_test.h"
+#include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/positions.h"
+#include "orbelin/tables/wyckoff_table.h"
 
 namespace orbelin::crystal {
 namespace {
@@ -84,6 +89,64 @@ INSTANTIATE_TEST_SUITE_P(
                       Site_Case{"P 6/m m m", {0, 0.5f, 0}, "abca00"},
                       Site_Case{"P 21 3", {0.2f, 0.2f, 0.2f}, "aaaddd"},
                       Site_Case{"F m -3 m", {0, 0, 0}, "aaa000"}));
+
+// The constraints of a site do not depend on the cell its position is given
+// in: every Wyckoff position of the table, its representative moved by whole
+// cells (-2..2 along each axis), gets the constraints of the position in the
+// cell (at (1/2,1,0) in R -3:R half of the site's operators were missed).
+TEST(TensorSiteConstraintsShifts, WholeCellShiftsOfEveryWyckoffPositionChangeNothing) {
+  tables::Build_Wyckoff_Table();
+  std::mt19937 random(26);
+  std::uniform_int_distribution<int> cells(-2, 2);
+  const Vec3F general{0.1372f, 0.2913f, 0.4261f};
+  struct Result {
+    Tensor6 values{0.031f, 0.027f, 0.019f, 0.0041f, -0.0023f, 0.0057f};
+    std::array<int, 6> codes{};
+    std::array<float, 6> mult{1, 1, 1, 1, 1, 1};
+    int count = 0;
+    std::string pattern;
+  };
+  auto constrain = [](const Vec3F& x, const symmetry::Spg_Record& g) {
+    Result r;
+    Tensor_Site_Constraints(x, r.values, g, r.count, r.codes, r.mult);
+    r.pattern = Tensor_Constraint_Pattern;
+    return r;
+  };
+  int checked = 0;
+  for (const tables::Wyckoff_Type& w : tables::Wyckoff_Table) {
+    const auto g = group(std::string(w.HM_Symbol).c_str());
+    for (int i = 0; i < w.Num_Special; ++i) {
+      symmetry::Sym_Operator p;
+      symmetry::Parse_SymOp_Text(w.Special_Pos[static_cast<std::size_t>(i)], p, false);
+      Vec3F x = p.Tr;
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) x[a] += static_cast<float>(p.Rot[a][b]) * general[b];
+      const Result in_cell = constrain(x, g);
+      for (int k = 0; k < 3; ++k) {
+        const Vec3F s{static_cast<float>(cells(random)), static_cast<float>(cells(random)),
+                      static_cast<float>(cells(random))};
+        const Result shifted = constrain({x[0] + s[0], x[1] + s[1], x[2] + s[2]}, g);
+        const std::string what = std::string(w.HM_Symbol) + " " +
+                                 std::string(w.Special_Pos[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(shifted.pattern, in_cell.pattern) << what;
+        EXPECT_EQ(shifted.codes, in_cell.codes) << what;
+        EXPECT_EQ(shifted.mult, in_cell.mult) << what;
+        for (int c = 0; c < 6; ++c)
+          EXPECT_NEAR(shifted.values[c], in_cell.values[c], 1e-6f) << what;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 5000);
+  // The site of the fault: (1/2, 1, 0) in R -3:R and R -3 m:R.
+  for (const auto& [symbol, order] : {std::pair{"R -3:R", 2}, std::pair{"R -3 m:R", 4}}) {
+    int n = 0;
+    std::vector<int> ops;
+    std::vector<Vec3F> shifts;
+    symmetry::Site_Symmetry_Ops({0.5f, 1.0f, 0.0f}, group(symbol), n, ops, shifts);
+    EXPECT_EQ(n, order) << symbol;
+  }
+}
 
 TEST(TensorSiteConstraintsSigns, ThreefoldAxisAlongOneMinusOneOne) {
   // A 3-fold axis along [1 -1 1]: t13 = -t12 and t23 = t12.

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "orbelin/crystal/binary_io.h"
 #include "orbelin/geometry/cell_change.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/integer_vector.h"
+#include "orbelin/text/binary_records.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -202,7 +202,7 @@ void Write_Binary_Grid(const Grid_View& grid, const crystal::Cell_Type& cell,
     Block_Writer w(out);
     for (int v : {3, 0, 0, 0}) w.Int(v);
     w.Flush();
-    crystal::binary_io::put_text(out, title, 79);
+    text::binary::Put_Text(out, title, 79);
     out.put('\n');
     for (int v : {pgrid ? 1 : 0, 0, 1, 3, n[0], n[1], n[2], static_cast<int>(points)}) w.Int(v);
     for (float v : cell.Lengths) w.Float(v);

@@ -49,8 +49,9 @@ int Min_Index_R(std::span<const float> v);
 // Euclidean norm of x[0..n-1] without overflow or underflow of the squares.
 float Norm_Safe(int n, std::span<const float> x);
 
-// Every component reduced into [0, 1).
+// Every component reduced into [0, 1); Reduce_Unit for one value.
 std::vector<float> Reduce_Unit_Interval(std::span<const float> v);
+float Reduce_Unit(float x);
 
 // sqrt(v . (G v)) and u . (G v).  G is rows x cols with rows * cols equal to
 // the squared size of the vectors; on a mismatch 1.1754944e-38 is returned.

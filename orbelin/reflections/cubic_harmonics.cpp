@@ -6,6 +6,7 @@
 #include "orbelin/reflections/harmonics_tables.h"
 #include "orbelin/reflections/spherical_harmonics.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::reflections {
 
@@ -91,7 +92,7 @@ float Cubic_Harmonic_Angles(int l, int j, float theta, float phi) {
 void Cubic_Harmonic_Indices(std::string_view group, std::vector<std::array<int, 2>>& lj, int& n,
                             std::ostream* out) {
   Harmonics_Error.clear();
-  while (!group.empty() && group.back() == ' ') group.remove_suffix(1);
+  group = text::Trim_Right(group);
   for (const Group_Harmonics& g : Groups()) {
     if (g.group != group) continue;
     lj = g.pairs;

@@ -50,8 +50,6 @@ bool Integral_Lattice_Vector(const Vec3F& d, std::string_view lattice) {
                         Lattice_Letter(lattice));
 }
 
-std::string Trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 std::string Vector_3F8_4(const Vec3F& v) {
   return text::Write_F(v[0], 8, 4) + text::Write_F(v[1], 8, 4) + text::Write_F(v[2], 8, 4);
 }
@@ -155,7 +153,7 @@ void Report_K_Group(const K_Group_Record& gk, std::ostream& out) {
       << '\n';
   std::size_t width = 0;
   for (int i = 0; i < spg.Multiplicity && i < static_cast<int>(spg.Sym_Op_Text.size()); ++i)
-    width = std::max(width, Trimmed(spg.Sym_Op_Text[static_cast<std::size_t>(i)]).size());
+    width = std::max(width, text::Trim_Right(spg.Sym_Op_Text[static_cast<std::size_t>(i)]).size());
   const Vec3F minus_k{-k[0], -k[1], -k[2]};
   for (int i = 1; i <= gk.N_Star; ++i) {
     const std::size_t arm = static_cast<std::size_t>(i - 1);
@@ -165,11 +163,11 @@ void Report_K_Group(const K_Group_Record& gk, std::ostream& out) {
     out << (K_Equiv(minus_k, gk.Star_K[arm], spg.Lattice_Letter) ? "  Eqv. -K: "
                                                                  : std::string(11, ' '))
         << label << " = (" << Vector_3F8_4(gk.Star_K[arm]) << " )    Op: (" << text::Write_I(g, 3)
-        << ") " << Trimmed(Op_Text(spg, g)) << '\n';
+        << ") " << text::Trim_Right(Op_Text(spg, g)) << '\n';
     for (int r = 1; r < K_Group_Record::max_arms; ++r) {
       const int c = gk.Coset_Ops[static_cast<std::size_t>(r)][arm];
       if (c == 0) break;
-      std::string text = Trimmed(Op_Text(spg, c));
+      std::string text(text::Trim_Right(Op_Text(spg, c)));
       text.resize(width, ' ');
       const Vec3F kc = c <= static_cast<int>(spg.Sym_Op.size())
                            ? Hkl_Rotate_Real(k, spg.Sym_Op[static_cast<std::size_t>(c - 1)])
@@ -182,7 +180,7 @@ void Report_K_Group(const K_Group_Record& gk, std::ostream& out) {
   for (int i = 1; i <= gk.Ngk; ++i) {
     const int number = gk.Gk_Ops[static_cast<std::size_t>(i - 1)];
     out << "    " << text::Write_I(i, 3) << " SYMM(" << text::Write_I(number, 3)
-        << ") = " << Trimmed(Op_Text(spg, number)) << '\n';
+        << ") = " << text::Trim_Right(Op_Text(spg, number)) << '\n';
   }
   if (!gk.Minus_K_Equivalent && spg.Centre_Code == 1) {
     out << '\n'

@@ -28,15 +28,9 @@ Vec3I N_hkl(const Vec3I& h) { return Signed(h, 0, 1, 2); }
 // The class text as the tests compare it: leading blanks removed, lower
 // case, cut to the field width, trailing blanks ignored.
 std::string Class_Text(std::string_view laue, std::size_t width) {
-  std::size_t start = laue.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  std::string text = text::Lower_Case(laue.substr(start));
-  if (text.size() > width) text.resize(width);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  std::string text = text::Lower_Case(text::Trim(laue).substr(0, width));
+  return std::string(text::Trim_Right(text));
 }
-
-std::string Trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
 
 Vec3I Accept(const Vec3I& h, bool ok) { return ok ? h : Zero; }
 
@@ -65,14 +59,25 @@ char Twofold_Axis(const Spg_Record& spg) {
   return 0;
 }
 
-}  // namespace
+// The class tests by kind, without texts.
+enum Kind {
+  None,
+  Triclinic,
+  Monoclinic,
+  Orthorhombic,
+  Tetragonal_4m,
+  Tetragonal_4mmm,
+  Trigonal_3,
+  Trigonal_3m,
+  Trigonal_31m,
+  Hexagonal_6m,
+  Hexagonal_6mmm,
+  Cubic_m3,
+  Cubic_m3m,
+  Orbit
+};
 
-Vec3I Asu_Test_Triclinic(const Vec3I& h) { return Signed(h, 2, 0, 1); }
-
-Vec3I Asu_Test_Monoclinic(const Vec3I& h, std::string_view axis) {
-  char a = 'b';
-  const std::size_t start = axis.find_first_not_of(' ');
-  if (start != std::string_view::npos) a = text::Lower_Case(axis.substr(start, 1))[0];
+Vec3I Test_Monoclinic(const Vec3I& h, char a) {
   if (h == Zero) return Zero;
   switch (a) {
     case 'b': {
@@ -94,62 +99,85 @@ Vec3I Asu_Test_Monoclinic(const Vec3I& h, std::string_view axis) {
   }
 }
 
-Vec3I Asu_Test_Orthorhombic(const Vec3I& h) {
-  if (h == Zero) return Zero;
+Vec3I Test_Kind(const Vec3I& h, int kind, char axis, const Spg_Record* spg) {
+  if (kind == Triclinic) return Signed(h, 2, 0, 1);
+  if (kind == Monoclinic) return Test_Monoclinic(h, axis);
+  if (kind == Orbit) return spg ? Asu_Test_Orbit(h, *spg) : Zero;
+  if (h == Zero || kind == None) return Zero;
   const Vec3I s = N_hkl(h);
-  return Accept(s, s[0] >= 0 && s[1] >= 0 && s[2] >= 0);
+  const int H = s[0], K = s[1], L = s[2];
+  switch (kind) {
+    case Orthorhombic:
+      return Accept(s, H >= 0 && K >= 0 && L >= 0);
+    case Tetragonal_4m:
+    case Hexagonal_6m:
+      return Accept(s, (H == 0 && K >= 0 && L >= 0) || (H >= 1 && K >= 1 && L >= 0));
+    case Tetragonal_4mmm:
+      return Accept(s, H >= K && K >= 0 && L >= 0);
+    case Trigonal_3:
+      return Accept(
+          s, (H == 0 && K == 0 && L > 0) || (H + K > 0 && L > 0) || (H > 0 && K >= 0 && L == 0));
+    // The sector 0 <= k <= h holds one member of an orbit only on one side
+    // of the plane l = 0 (the two-fold axes map h k l to k h -l), so it is
+    // taken with l >= 0, like the rest of the unit.
+    case Trigonal_3m:
+      return Accept(s, (K >= 0 && K <= H && L >= 0) || (H >= 0 && K > 0 && L > 0) ||
+                           (H == K && H >= 0 && L >= 0));
+    case Trigonal_31m:
+      return Accept(s, (H >= K && K > 0) || (K == 0 && H >= 0 && L >= 0));
+    case Hexagonal_6mmm:
+      return Accept(s, K >= 0 && K <= H && L >= 0);
+    case Cubic_m3:
+      return Accept(s, L >= 0 && ((K == L && L <= H) || (L < H && L < K)));
+    case Cubic_m3m:
+      return Accept(s, L >= 0 && L <= K && K <= H);
+    default:
+      return Zero;
+  }
 }
+
+}  // namespace
+
+Vec3I Asu_Test_Triclinic(const Vec3I& h) { return Signed(h, 2, 0, 1); }
+
+Vec3I Asu_Test_Monoclinic(const Vec3I& h, std::string_view axis) {
+  char a = 'b';
+  const std::size_t start = axis.find_first_not_of(' ');
+  if (start != std::string_view::npos) a = text::Lower_Case(axis.substr(start, 1))[0];
+  return Test_Monoclinic(h, a);
+}
+
+Vec3I Asu_Test_Orthorhombic(const Vec3I& h) { return Test_Kind(h, Orthorhombic, 'b', nullptr); }
 
 Vec3I Asu_Test_Tetragonal(const Vec3I& h, std::string_view laue) {
   const std::string c = Class_Text(laue, 5);
-  if (h == Zero) return Zero;
-  const Vec3I s = N_hkl(h);
-  const int H = s[0], K = s[1], L = s[2];
-  if (c == "4/m") return Accept(s, (H == 0 && K >= 0 && L >= 0) || (H >= 1 && K >= 1 && L >= 0));
-  if (c == "4/mmm") return Accept(s, H >= K && K >= 0 && L >= 0);
-  return Zero;
+  const int kind = c == "4/m" ? Tetragonal_4m : c == "4/mmm" ? Tetragonal_4mmm : None;
+  return Test_Kind(h, kind, 'b', nullptr);
 }
 
 Vec3I Asu_Test_Trigonal(const Vec3I& h, std::string_view laue) {
   const std::string c = Class_Text(laue, 4);
-  if (h == Zero) return Zero;
-  const Vec3I s = N_hkl(h);
-  const int H = s[0], K = s[1], L = s[2];
-  if (c == "-3")
-    return Accept(
-        s, (H == 0 && K == 0 && L > 0) || (H + K > 0 && L > 0) || (H > 0 && K >= 0 && L == 0));
-  // The sector 0 <= k <= h holds one member of an orbit only on one side of
-  // the plane l = 0 (the two-fold axes map h k l to k h -l), so it is taken
-  // with l >= 0, like the rest of the unit.
-  if (c == "-3m")
-    return Accept(s, (K >= 0 && K <= H && L >= 0) || (H >= 0 && K > 0 && L > 0) ||
-                         (H == K && H >= 0 && L >= 0));
-  if (c == "-31m") return Accept(s, (H >= K && K > 0) || (K == 0 && H >= 0 && L >= 0));
-  return Zero;
+  const int kind = c == "-3"     ? Trigonal_3
+                   : c == "-3m"  ? Trigonal_3m
+                   : c == "-31m" ? Trigonal_31m
+                                 : None;
+  return Test_Kind(h, kind, 'b', nullptr);
 }
 
 Vec3I Asu_Test_Hexagonal(const Vec3I& h, std::string_view laue) {
   const std::string c = Class_Text(laue, 5);
-  if (h == Zero) return Zero;
-  const Vec3I s = N_hkl(h);
-  const int H = s[0], K = s[1], L = s[2];
-  if (c == "6/m") return Accept(s, (H == 0 && K >= 0 && L >= 0) || (H >= 1 && K >= 1 && L >= 0));
-  if (c == "6/mmm") return Accept(s, K >= 0 && K <= H && L >= 0);
-  return Zero;
+  const int kind = c == "6/m" ? Hexagonal_6m : c == "6/mmm" ? Hexagonal_6mmm : None;
+  return Test_Kind(h, kind, 'b', nullptr);
 }
 
 Vec3I Asu_Test_Cubic(const Vec3I& h, std::string_view laue) {
   const std::string c = Class_Text(laue, 4);
-  if (h == Zero) return Zero;
-  const Vec3I s = N_hkl(h);
-  const int H = s[0], K = s[1], L = s[2];
-  if (c == "m-3") return Accept(s, L >= 0 && ((K == L && L <= H) || (L < H && L < K)));
-  if (c == "m-3m") return Accept(s, L >= 0 && L <= K && K <= H);
-  return Zero;
+  const int kind = c == "m-3" ? Cubic_m3 : c == "m-3m" ? Cubic_m3m : None;
+  return Test_Kind(h, kind, 'b', nullptr);
 }
 
 bool Rhombohedral_Axes(const Spg_Record& spg) {
-  const std::string laue = Trimmed(spg.Laue_Class);
+  const std::string laue = std::string(text::Trim_Right(spg.Laue_Class));
   return laue == "-3 R" || laue == "-3m R";
 }
 
@@ -192,45 +220,55 @@ char Monoclinic_Unique_Axis(const Spg_Record& spg) {
   return (c == 'a' || c == 'b' || c == 'c') ? c : 'b';
 }
 
-Vec3I Hkl_Asym_Unit_Test(const Vec3I& h, const Spg_Record& spg) {
+Asym_Unit_Rule Asym_Unit_Rule_Of(const Spg_Record& spg) {
   const int n = spg.Number;
   if (n >= 1 && n <= 230) {
-    if (n <= 2) return Asu_Test_Triclinic(h);
-    if (n <= 15) return Asu_Test_Monoclinic(h, std::string(1, Monoclinic_Unique_Axis(spg)));
-    if (n <= 74) return Asu_Test_Orthorhombic(h);
-    if (n <= 88) return Asu_Test_Tetragonal(h, "4/m");
-    if (n <= 142) return Asu_Test_Tetragonal(h, "4/mmm");
+    if (n <= 2) return {Triclinic, 'b'};
+    if (n <= 15) return {Monoclinic, Monoclinic_Unique_Axis(spg)};
+    if (n <= 74) return {Orthorhombic, 'b'};
+    if (n <= 88) return {Tetragonal_4m, 'b'};
+    if (n <= 142) return {Tetragonal_4mmm, 'b'};
     if (n <= 167) {
-      if (Rhombohedral_Axes(spg)) return Asu_Test_Orbit(h, spg);
-      if (n <= 148) return Asu_Test_Trigonal(h, "-3");
-      return Asu_Test_Trigonal(h, Trigonal_31m_Group(n) ? "-31m" : "-3m");
+      if (Rhombohedral_Axes(spg)) return {Orbit, 'b'};
+      if (n <= 148) return {Trigonal_3, 'b'};
+      return {Trigonal_31m_Group(n) ? Trigonal_31m : Trigonal_3m, 'b'};
     }
-    if (n <= 176) return Asu_Test_Hexagonal(h, "6/m");
-    if (n <= 194) return Asu_Test_Hexagonal(h, "6/mmm");
-    if (n <= 206) return Asu_Test_Cubic(h, "m-3");
-    return Asu_Test_Cubic(h, "m-3m");
+    if (n <= 176) return {Hexagonal_6m, 'b'};
+    if (n <= 194) return {Hexagonal_6mmm, 'b'};
+    if (n <= 206) return {Cubic_m3, 'b'};
+    return {Cubic_m3m, 'b'};
   }
-  const std::string laue = Trimmed(spg.Laue_Class);
-  if (laue == "-1") return Asu_Test_Triclinic(h);
+  const std::string laue = std::string(text::Trim_Right(spg.Laue_Class));
+  if (laue == "-1") return {Triclinic, 'b'};
   // Without a number there is no setting code to name the unique axis: it is
   // read from the operators, so that a group with its two-fold along a or c
   // gets a unit that holds one member of every set of equivalents.
   if (laue == "2/m") {
     const char axis = Twofold_Axis(spg);
-    if (axis == 0) return Asu_Test_Orbit(h, spg);
-    return Asu_Test_Monoclinic(h, std::string(1, axis));
+    if (axis == 0) return {Orbit, 'b'};
+    return {Monoclinic, axis};
   }
-  if (laue == "mmm") return Asu_Test_Orthorhombic(h);
-  if (laue == "4/m" || laue == "4/mmm") return Asu_Test_Tetragonal(h, laue);
-  if (laue == "-3" || laue == "-3m" || laue == "-31m") return Asu_Test_Trigonal(h, laue);
+  if (laue == "mmm") return {Orthorhombic, 'b'};
+  if (laue == "4/m") return {Tetragonal_4m, 'b'};
+  if (laue == "4/mmm") return {Tetragonal_4mmm, 'b'};
+  if (laue == "-3") return {Trigonal_3, 'b'};
   // The symmetry module names the classes -3m1, m3 and m3m so.
-  if (laue == "-3m1") return Asu_Test_Trigonal(h, "-3m");
-  if (laue == "6/m" || laue == "6/mmm") return Asu_Test_Hexagonal(h, laue);
-  if (laue == "m-3" || laue == "m-3m") return Asu_Test_Cubic(h, laue);
-  if (laue == "m3") return Asu_Test_Cubic(h, "m-3");
-  if (laue == "m3m") return Asu_Test_Cubic(h, "m-3m");
-  if (Rhombohedral_Axes(spg)) return Asu_Test_Orbit(h, spg);
-  return Zero;
+  if (laue == "-3m" || laue == "-3m1") return {Trigonal_3m, 'b'};
+  if (laue == "-31m") return {Trigonal_31m, 'b'};
+  if (laue == "6/m") return {Hexagonal_6m, 'b'};
+  if (laue == "6/mmm") return {Hexagonal_6mmm, 'b'};
+  if (laue == "m-3" || laue == "m3") return {Cubic_m3, 'b'};
+  if (laue == "m-3m" || laue == "m3m") return {Cubic_m3m, 'b'};
+  if (Rhombohedral_Axes(spg)) return {Orbit, 'b'};
+  return {None, 'b'};
+}
+
+Vec3I Asym_Unit_Test(const Vec3I& h, const Asym_Unit_Rule& rule, const Spg_Record& spg) {
+  return Test_Kind(h, rule.kind, rule.axis, &spg);
+}
+
+Vec3I Hkl_Asym_Unit_Test(const Vec3I& h, const Spg_Record& spg) {
+  return Asym_Unit_Test(h, Asym_Unit_Rule_Of(spg), spg);
 }
 
 Vec3I Hkl_To_Asym_Unit(const Vec3I& h, const Spg_Record& spg) {

@@ -19,6 +19,15 @@ Vec3I Hkl_To_Asym_Unit(const Vec3I& h, const symmetry::Spg_Record& spg);
 // class of the group.
 Vec3I Hkl_Asym_Unit_Test(const Vec3I& h, const symmetry::Spg_Record& spg);
 
+// The same test with its choice made once, for searches that test many
+// reflections of one group: the rule of the group, then the test of h.
+struct Asym_Unit_Rule {
+  int kind = 0;
+  char axis = 'b';
+};
+Asym_Unit_Rule Asym_Unit_Rule_Of(const symmetry::Spg_Record& spg);
+Vec3I Asym_Unit_Test(const Vec3I& h, const Asym_Unit_Rule& rule, const symmetry::Spg_Record& spg);
+
 Vec3I Asu_Test_Triclinic(const Vec3I& h);
 // axis "a", "b" or "c" (case and leading blanks ignored); blank means "b".
 Vec3I Asu_Test_Monoclinic(const Vec3I& h, std::string_view axis = {});

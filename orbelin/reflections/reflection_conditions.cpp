@@ -255,7 +255,22 @@ void Build_Reflection_Condition_Texts() {
 }
 
 bool Is_Hkl_Absent(const Vec3I& h, const Spg_Record& spg) {
-  const int m = std::min(spg.Multiplicity, static_cast<int>(spg.Sym_Op.size()));
+  int m = std::min(spg.Multiplicity, static_cast<int>(spg.Sym_Op.size()));
+  // A record in its usual order (the point operations, then their copies
+  // shifted by each centring vector): h is absent through a copy exactly
+  // when a centring vector gives it a non-integral phase, or else through
+  // the point operation itself, so the copies need not be scanned.
+  const int point_ops = (spg.Centre_Code == 1 ? 1 : 2) * spg.Num_Ops;
+  if (spg.Num_Lattice > 1 && point_ops > 0 && m == point_ops * spg.Num_Lattice &&
+      static_cast<int>(spg.Centring_Vectors.size()) >= spg.Num_Lattice) {
+    for (int l = 1; l < spg.Num_Lattice; ++l) {
+      const Vec3F& c = spg.Centring_Vectors[static_cast<std::size_t>(l)];
+      const float p = static_cast<float>(h[0]) * c[0] + static_cast<float>(h[1]) * c[1] +
+                      static_cast<float>(h[2]) * c[2];
+      if (std::fabs(p - std::nearbyint(p)) > 0.0002f) return true;
+    }
+    m = point_ops;
+  }
   for (int i = 0; i < m; ++i) {
     const symmetry::Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(i)];
     bool fixed = true;
@@ -264,7 +279,7 @@ bool Is_Hkl_Absent(const Vec3I& h, const Spg_Record& spg) {
     if (!fixed) continue;
     const float p = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
                     static_cast<float>(h[2]) * op.Tr[2];
-    if (std::fabs(p - static_cast<float>(math::Nint(p))) > 0.0002f) return true;
+    if (std::fabs(p - std::nearbyint(p)) > 0.0002f) return true;
   }
   return false;
 }

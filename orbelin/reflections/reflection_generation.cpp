@@ -98,15 +98,28 @@ std::vector<Hkl_Record> Unique_Search(const Cell_Type& cell, const Spg_Record& s
   if (capacity == 0 || !Can_Generate(cell, smin, smax)) return out;
   const Vec3I m = Box_Max(cell, smax);
   const Vec3I lo = Unique_Lower_Bounds(spg, m);
+  const Asym_Unit_Rule rule = Asym_Unit_Rule_Of(spg);
+  // (2 s)^2 of h from the reciprocal metric, to pass over the points far
+  // outside the shell before sin(theta)/lambda itself is formed; the margin
+  // keeps every point whose s the exact test below decides.
+  const Mat3F& g = cell.GR;
+  const double qmax = 4.0 * static_cast<double>(smax) * smax * (1.0 + 1.0e-5) + 1.0e-12;
+  const double qmin = 4.0 * static_cast<double>(smin) * smin * (1.0 - 1.0e-5);
   for (int h = lo[0]; h <= m[0]; ++h)
     for (int k = lo[1]; k <= m[1]; ++k)
       for (int l = lo[2]; l <= m[2]; ++l) {
         const Vec3I hkl{h, k, l};
         if (h == 0 && k == 0 && l == 0) continue;
+        const double x = h, y = k, z = l;
+        const double q = x * x * g[0][0] + y * y * g[1][1] + z * z * g[2][2] +
+                         2.0 * (x * y * g[0][1] + x * z * g[0][2] + y * z * g[1][2]);
+        if (q > qmax || q < qmin) continue;
         const float s = Hkl_Sin_Theta_Lambda_Int(hkl, cell);
         if (!(s >= smin && s <= smax)) continue;
+        // The cheap test of the asymmetric unit first: most points fail it,
+        // and the absence test runs over every operator.
+        if (Asym_Unit_Test(hkl, rule, spg) != hkl) continue;
         if (Is_Hkl_Absent(hkl, spg)) continue;
-        if (Hkl_Asym_Unit_Test(hkl, spg) != hkl) continue;
         out.push_back({hkl, Hkl_Mult(hkl, spg, friedel), s});
         if (out.size() == capacity) return out;
       }

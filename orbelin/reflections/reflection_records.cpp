@@ -1,6 +1,7 @@
 #include "orbelin/reflections/reflection_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -71,6 +72,38 @@ template <class T>
 int Mult(const Vec3T<T>& h, const Spg_Record& spg, bool friedel) {
   const bool pairs = friedel || Is_Centric(spg);
   const int n = static_cast<int>(Distinct_Images(h, spg, pairs).size());
+  return pairs ? 2 * n : n;
+}
+
+// The same for integer indices without a list of its own: the images are
+// written in their canonical sign (the greater of h' and -h' when pairs are
+// merged), sorted and counted.
+int Mult(const Vec3I& h, const Spg_Record& spg, bool friedel) {
+  const bool pairs = friedel || Is_Centric(spg);
+  const int nops = std::max(Reduced_Count(spg), 1);
+  std::array<Vec3I, 48> small;
+  std::vector<Vec3I> large;
+  Vec3I* images = small.data();
+  if (nops > static_cast<int>(small.size())) {
+    large.resize(static_cast<std::size_t>(nops));
+    images = large.data();
+  }
+  images[0] = h;
+  for (int i = 1; i < nops; ++i) images[i] = Rotate(h, spg.Sym_Op[static_cast<std::size_t>(i)].Rot);
+  if (pairs)
+    for (int i = 0; i < nops; ++i) images[i] = std::max(images[i], Negated(images[i]));
+  int n = 0;
+  if (nops <= 12) {
+    // Few images: compared directly.
+    for (int i = 0; i < nops; ++i) {
+      bool seen = false;
+      for (int k = 0; k < i && !seen; ++k) seen = images[k] == images[i];
+      n += !seen;
+    }
+  } else {
+    std::sort(images, images + nops);
+    n = static_cast<int>(std::unique(images, images + nops) - images);
+  }
   return pairs ? 2 * n : n;
 }
 

@@ -31,8 +31,6 @@ constexpr std::string_view M3m_Text = "hkl: h >=0, k >=0, l >=0 with h >=k  and 
 // The description line, kept from one call to the next.
 std::string Description_Line(120, ' ');
 
-std::string Trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 std::string_view Text_By_Number(const Spg_Record& spg) {
   const int n = spg.Number;
   if (n <= 2) return Triclinic_Text;
@@ -134,7 +132,7 @@ void Write_Reciprocal_Asym_Unit(const Spg_Record& spg, std::ostream& out) {
   if (spg.Number >= 1 && spg.Number <= 230) {
     text = Text_By_Number(spg);
   } else {
-    text = Text_By_Laue(Trimmed(spg.Laue_Class));
+    text = Text_By_Laue(std::string(text::Trim_Right(spg.Laue_Class)));
     if (text.empty()) {
       Reflections_Error.set(" SpaceGroup Laue Wrong");
       return;

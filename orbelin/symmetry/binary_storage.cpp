@@ -2,68 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/text/binary_records.h"
 
 namespace orbelin::symmetry {
 
 namespace {
 
-void Put_U32(std::ostream& out, std::uint32_t v) {
-  const char b[4] = {static_cast<char>(v & 0xffu), static_cast<char>((v >> 8) & 0xffu),
-                     static_cast<char>((v >> 16) & 0xffu), static_cast<char>((v >> 24) & 0xffu)};
-  out.write(b, 4);
-}
-void Put_Int(std::ostream& out, int v) { Put_U32(out, static_cast<std::uint32_t>(v)); }
-void Put_Real(std::ostream& out, float v) {
-  std::uint32_t u;
-  std::memcpy(&u, &v, 4);
-  Put_U32(out, u);
-}
-void Put_Text(std::ostream& out, std::string_view s, std::size_t n) {
-  std::string t(s.substr(0, std::min(n, s.size())));
-  t.resize(n, ' ');
-  out.write(t.data(), static_cast<std::streamsize>(n));
-}
-
-bool Get_U32(std::istream& in, std::uint32_t& v) {
-  unsigned char b[4];
-  if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
-  v = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-      (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-  return true;
-}
-bool Get_Int(std::istream& in, int& v) {
-  std::uint32_t u;
-  if (!Get_U32(in, u)) return false;
-  v = static_cast<int>(u);
-  return true;
-}
-bool Get_Real(std::istream& in, float& v) {
-  std::uint32_t u;
-  if (!Get_U32(in, u)) return false;
-  std::memcpy(&v, &u, 4);
-  return true;
-}
-// A logical reads as true when its lowest bit is set.
-bool Get_Logical(std::istream& in, bool& v) {
-  int i;
-  if (!Get_Int(in, i)) return false;
-  v = (i & 1) != 0;
-  return true;
-}
-// A fixed-width text; its trailing blanks (and zero bytes) are dropped.
-bool Get_Text(std::istream& in, std::string& s, std::size_t n) {
-  std::string t(n, ' ');
-  if (!in.read(t.data(), static_cast<std::streamsize>(n))) return false;
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
-  s = t;
-  return true;
-}
+using text::binary::Get_Int32;
+using text::binary::Get_Logical;
+using text::binary::Get_Real32;
+using text::binary::Get_Text;
+using text::binary::Put_Int32;
+using text::binary::Put_Logical;
+using text::binary::Put_Real32;
+using text::binary::Put_Text;
 
 bool Damaged(bool& ok, std::string_view what) {
   ok = false;
@@ -72,12 +29,12 @@ bool Damaged(bool& ok, std::string_view what) {
 }
 
 bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
-  if (!Get_Int(in, spg.Number) || !Get_Text(in, spg.HM_Symbol, 20) ||
+  if (!Get_Int32(in, spg.Number) || !Get_Text(in, spg.HM_Symbol, 20) ||
       !Get_Text(in, spg.Hall_Symbol, 16) || !Get_Text(in, spg.Crystal_System, 12) ||
       !Get_Text(in, spg.Laue_Class, 5) || !Get_Text(in, spg.Point_Group, 5) ||
       !Get_Text(in, spg.Setting_Choice, 5) || !Get_Text(in, spg.Setting_Type, 90) ||
       !Get_Logical(in, spg.Hexagonal_Axes) || !Get_Text(in, spg.Lattice_Letter, 1) ||
-      !Get_Text(in, spg.Lattice_Symbol, 2) || !Get_Int(in, spg.Num_Lattice))
+      !Get_Text(in, spg.Lattice_Symbol, 2) || !Get_Int32(in, spg.Num_Lattice))
     return false;
   if (spg.Num_Lattice < 1 || spg.Num_Lattice > Max_Stored_Lattice) {
     spg.Num_Lattice = 0;  // the count no longer promises vectors that are not there
@@ -86,13 +43,14 @@ bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
   spg.Centring_Vectors.assign(static_cast<std::size_t>(spg.Num_Lattice), Vec3F{});
   for (Vec3F& v : spg.Centring_Vectors)
     for (float& c : v)
-      if (!Get_Real(in, c)) return false;
+      if (!Get_Real32(in, c)) return false;
   if (!Get_Text(in, spg.Centring_Info, 51) || !Get_Text(in, spg.Centrosymmetry, 80) ||
-      !Get_Int(in, spg.Centre_Code))
+      !Get_Int32(in, spg.Centre_Code))
     return false;
   for (float& c : spg.Centre_Coord)
-    if (!Get_Real(in, c)) return false;
-  if (!Get_Int(in, spg.Num_Ops) || !Get_Int(in, spg.Multiplicity) || !Get_Int(in, spg.Num_Gen))
+    if (!Get_Real32(in, c)) return false;
+  if (!Get_Int32(in, spg.Num_Ops) || !Get_Int32(in, spg.Multiplicity) ||
+      !Get_Int32(in, spg.Num_Gen))
     return false;
   if (spg.Multiplicity < 1 || spg.Multiplicity > Max_Stored_Operators) {
     spg.Multiplicity = 0;
@@ -104,23 +62,23 @@ bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
     Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(i)];
     for (int col = 0; col < 3; ++col)
       for (int row = 0; row < 3; ++row)
-        if (!Get_Int(in, op.Rot[row][col])) return false;
+        if (!Get_Int32(in, op.Rot[row][col])) return false;
     for (float& c : op.Tr)
-      if (!Get_Real(in, c)) return false;
+      if (!Get_Real32(in, c)) return false;
     if (!Get_Text(in, spg.Sym_Op_Text[static_cast<std::size_t>(i)], 50)) return false;
   }
   for (int bound = 0; bound < 2; ++bound)
     for (int i = 0; i < 3; ++i)
-      if (!Get_Real(in,
-                    spg.Asym_Unit[static_cast<std::size_t>(i)][static_cast<std::size_t>(bound)]))
+      if (!Get_Real32(in,
+                      spg.Asym_Unit[static_cast<std::size_t>(i)][static_cast<std::size_t>(bound)]))
         return false;
   int w = 0;
-  if (!Get_Int(in, w)) return false;
+  if (!Get_Int32(in, w)) return false;
   if (w < 0 || w > Spg_Record::max_wyckoff) return Damaged(ok, "number of Wyckoff orbits");
   spg.Num_Wyckoff = w;
   for (int j = 0; j < w; ++j) {
     Wyckoff_Position& orbit = spg.Wyckoff[static_cast<std::size_t>(j)];
-    if (!Get_Int(in, orbit.Num_Orbit)) return false;
+    if (!Get_Int32(in, orbit.Num_Orbit)) return false;
     if (orbit.Num_Orbit < 0 || orbit.Num_Orbit > Wyckoff_Position::max_orbit) {
       orbit.Num_Orbit = 0;
       return Damaged(ok, "number of orbit positions");
@@ -135,7 +93,7 @@ bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
 }  // namespace
 
 void Write_Spg_Record_Bin(const Spg_Record& spg, std::ostream& out) {
-  Put_Int(out, spg.Number);
+  Put_Int32(out, spg.Number);
   Put_Text(out, spg.HM_Symbol, 20);
   Put_Text(out, spg.Hall_Symbol, 16);
   Put_Text(out, spg.Crystal_System, 12);
@@ -143,42 +101,42 @@ void Write_Spg_Record_Bin(const Spg_Record& spg, std::ostream& out) {
   Put_Text(out, spg.Point_Group, 5);
   Put_Text(out, spg.Setting_Choice, 5);
   Put_Text(out, spg.Setting_Type, 90);
-  Put_Int(out, spg.Hexagonal_Axes ? -1 : 0);
+  Put_Logical(out, spg.Hexagonal_Axes);
   Put_Text(out, spg.Lattice_Letter, 1);
   Put_Text(out, spg.Lattice_Symbol, 2);
-  Put_Int(out, spg.Num_Lattice);
+  Put_Int32(out, spg.Num_Lattice);
   for (int i = 0; i < spg.Num_Lattice; ++i) {
     const Vec3F v = static_cast<std::size_t>(i) < spg.Centring_Vectors.size()
                         ? spg.Centring_Vectors[static_cast<std::size_t>(i)]
                         : Vec3F{};
-    for (float c : v) Put_Real(out, c);
+    for (float c : v) Put_Real32(out, c);
   }
   Put_Text(out, spg.Centring_Info, 51);
   Put_Text(out, spg.Centrosymmetry, 80);
-  Put_Int(out, spg.Centre_Code);
-  for (float c : spg.Centre_Coord) Put_Real(out, c);
-  Put_Int(out, spg.Num_Ops);
-  Put_Int(out, spg.Multiplicity);
-  Put_Int(out, spg.Num_Gen);
+  Put_Int32(out, spg.Centre_Code);
+  for (float c : spg.Centre_Coord) Put_Real32(out, c);
+  Put_Int32(out, spg.Num_Ops);
+  Put_Int32(out, spg.Multiplicity);
+  Put_Int32(out, spg.Num_Gen);
   for (int i = 0; i < spg.Multiplicity; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     const Sym_Operator op = k < spg.Sym_Op.size() ? spg.Sym_Op[k] : Sym_Operator{};
     for (int col = 0; col < 3; ++col)
-      for (int row = 0; row < 3; ++row) Put_Int(out, op.Rot[row][col]);
-    for (float c : op.Tr) Put_Real(out, c);
+      for (int row = 0; row < 3; ++row) Put_Int32(out, op.Rot[row][col]);
+    for (float c : op.Tr) Put_Real32(out, c);
     Put_Text(out,
              k < spg.Sym_Op_Text.size() ? std::string_view(spg.Sym_Op_Text[k]) : std::string_view(),
              50);
   }
   for (int bound = 0; bound < 2; ++bound)
     for (int i = 0; i < 3; ++i)
-      Put_Real(out, spg.Asym_Unit[static_cast<std::size_t>(i)][static_cast<std::size_t>(bound)]);
+      Put_Real32(out, spg.Asym_Unit[static_cast<std::size_t>(i)][static_cast<std::size_t>(bound)]);
   const int w = std::clamp(spg.Num_Wyckoff, 0, Spg_Record::max_wyckoff);
-  Put_Int(out, w);
+  Put_Int32(out, w);
   for (int j = 0; j < w; ++j) {
     const Wyckoff_Position& orbit = spg.Wyckoff[static_cast<std::size_t>(j)];
     const int c = std::clamp(orbit.Num_Orbit, 0, Wyckoff_Position::max_orbit);
-    Put_Int(out, c);
+    Put_Int32(out, c);
     Put_Text(out, orbit.Orig_Text, 40);
     for (int k = 0; k < c; ++k) Put_Text(out, orbit.Orbit_Text[static_cast<std::size_t>(k)], 40);
   }
@@ -188,6 +146,8 @@ void Read_Spg_Record_Bin(Spg_Record& spg, std::istream& in, bool& ok) {
   spg = Spg_Record{};
   ok = true;
   if (!Read_All(spg, in, ok)) ok = false;
+  // The file does not say whether the setting's positions are tabulated.
+  if (ok) spg.Wyckoff_Tabulated = spg.Num_Wyckoff > 0 || Wyckoff_Positions_Tabulated(spg);
 }
 
 void Copy_SpgN_To_Spg(const SpgN_Record& spgn, Spg_Record& spg) {

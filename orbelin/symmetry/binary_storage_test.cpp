@@ -61,7 +61,7 @@ TEST(SpgRecordBin, LayoutAndSize) {
 }
 
 TEST(SpgRecordBin, WriteReadCompare) {
-  for (const char* symbol : {"P 1", "C 2/c", "R -3 m", "F d -3 m:1", "P 63/m m c"}) {
+  for (const char* symbol : {"P 1", "C 2/c", "R -3 m", "F d -3 m:1", "P 63/m m c", "P 1 1 2"}) {
     Spg_Record g;
     Set_SpaceGroup(symbol, g);
     bool ok = false;
@@ -91,6 +91,7 @@ TEST(SpgRecordBin, WriteReadCompare) {
     EXPECT_EQ(r.Sym_Op_Text, g.Sym_Op_Text);
     EXPECT_EQ(r.Asym_Unit, g.Asym_Unit);
     ASSERT_EQ(r.Num_Wyckoff, g.Num_Wyckoff);
+    EXPECT_EQ(r.Wyckoff_Tabulated, g.Wyckoff_Tabulated) << symbol;
     for (int j = 0; j < g.Num_Wyckoff; ++j) {
       const Wyckoff_Position& a = r.Wyckoff[static_cast<std::size_t>(j)];
       const Wyckoff_Position& b = g.Wyckoff[static_cast<std::size_t>(j)];

@@ -1,6 +1,7 @@
 #include "orbelin/symmetry/construction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -13,6 +14,8 @@
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/point_groups.h"
 #include "orbelin/symmetry/reduced_set.h"
+#include "orbelin/symmetry/seitz.h"
+#include "orbelin/symmetry/setting_search.h"
 #include "orbelin/tables/settings_table.h"
 #include "orbelin/tables/standard_generators.h"
 #include "orbelin/tables/wyckoff_table.h"
@@ -22,25 +25,16 @@ namespace orbelin::symmetry {
 
 namespace {
 
+using tables::Settings_Type;
+
 // Room of the work arrays for the operators a parser returns or a caller
 // gives.
 constexpr int kWorkOperators = 384;
 
-std::string Trimmed(std::string_view s) { return text::Adjust_Left(s); }
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
 // The first n characters of s (fewer when s is shorter), trailing blanks
 // dropped: the comparison of blank-padded fixed-length texts.
 std::string Field(std::string_view s, std::size_t n) {
-  std::string f(s.substr(0, std::min(n, s.size())));
-  while (!f.empty() && f.back() == ' ') f.pop_back();
-  return f;
+  return std::string(text::Trim_Right(s.substr(0, std::min(n, s.size()))));
 }
 
 // Reads the leading numbers of a text, stopping at the first word that is not
@@ -66,62 +60,13 @@ bool One_Number(std::string_view text, int& n) {
   return true;
 }
 
-const tables::Settings_Type* Row_By_Number(int n) {
-  for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (r.Number == n) return &r;
-  return nullptr;
-}
-
-std::string_view Trim_Right(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
-}
-
-// The first n characters of the texts, without trailing blanks, are equal;
-// the letters of b are compared in capitals when `upper_b` is set.
-// The first n characters of the texts, without trailing blanks, are equal;
-// `key` is already cut and trimmed, and the letters of the row's text are
-// compared in capitals when `upper_b` is set.
-bool Same_Field(std::string_view key, std::string_view b, std::size_t n, bool upper_b) {
-  if (b.size() > n || (!b.empty() && b.back() == ' ')) b = Trim_Right(b.substr(0, std::min(n, b.size())));
-  if (key.size() != b.size()) return false;
-  for (std::size_t k = 0; k < key.size(); ++k) {
-    char c = b[k];
-    if (upper_b && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (key[k] != c) return false;
-  }
-  return true;
-}
-
-const tables::Settings_Type* Row_By_HM(std::string_view working) {
-  const std::string_view key = Trim_Right(working.substr(0, std::min<std::size_t>(12, working.size())));
-  if (key.empty()) return nullptr;
-  for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (Same_Field(key, r.HM_Symbol, 12, false)) return &r;
-  // The table writes hexagonal axes and origin choice 2 without a suffix, so
-  // "R -3 C:H" and "P N N N:2" are the rows of "R -3 C" and "P N N N".
-  const std::size_t n = key.size();
-  if (n > 2 && key[n - 2] == ':' && (key[n - 1] == 'H' || key[n - 1] == '2'))
-    return Row_By_HM(Trim_Right(key.substr(0, n - 2)));
-  return nullptr;
-}
-
-const tables::Settings_Type* Row_By_Hall(std::string_view working) {
-  const std::string_view key = Trim_Right(working.substr(0, std::min<std::size_t>(16, working.size())));
-  if (key.empty()) return nullptr;
-  for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (Same_Field(key, r.Hall_Symbol, 16, true)) return &r;
-  return nullptr;
-}
-
-bool Is_Hall_Path_Row(const tables::Settings_Type* row) {
-  if (!row || tables::Settings_Table.empty()) return false;
-  const int k = static_cast<int>(row - tables::Settings_Table.data()) + 1;
+bool Is_Hall_Path_Row(const Settings_Type* row) {
+  const int k = Settings_Row_Index(row);
   return std::find(tables::Hall_Path_Rows.begin(), tables::Hall_Path_Rows.end(), k) !=
          tables::Hall_Path_Rows.end();
 }
 
-void Copy_Row(const tables::Settings_Type& row, Spg_Record& spg) {
+void Copy_Row(const Settings_Type& row, Spg_Record& spg) {
   spg.Number = row.Number;
   spg.HM_Symbol = Field(row.HM_Symbol, 20);
   spg.Hall_Symbol = Field(row.Hall_Symbol, 16);
@@ -159,7 +104,7 @@ std::string Centrosymmetry_Text(int code) {
 
 std::string Crystal_System_Name(int kind) {
   if (kind < 1 || kind > 7) return {};
-  return std::string(Crystal_System_Names[kind - 1]);
+  return std::string(Crystal_System_Names[static_cast<std::size_t>(kind - 1)]);
 }
 
 void Copy_Lattice(Spg_Record& spg) {
@@ -168,21 +113,14 @@ void Copy_Lattice(Spg_Record& spg) {
   spg.Centring_Vectors.assign(Current_Lattice.Vectors.begin(),
                               Current_Lattice.Vectors.begin() + Current_Lattice.Count);
   if (Current_Lattice.Kind >= 1 && Current_Lattice.Kind <= 8)
-    spg.Centring_Info = Trimmed(Lattice_Description_Texts[Current_Lattice.Kind - 1]);
+    spg.Centring_Info = text::Adjust_Left(
+        Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]);
 }
 
-Vec3F Reduced(Vec3F t) {
-  for (float& x : t) {
-    const float u = x + 10.0f;
-    x = u - std::trunc(u);
-  }
-  return t;
-}
-
-// The work arrays of one construction.
+// The work arrays of one construction (module storage, rebuilt on each call).
 struct Work {
-  std::vector<Mat3I> rot = std::vector<Mat3I>(kWorkOperators);
-  std::vector<Vec3F> tr = std::vector<Vec3F>(kWorkOperators);
+  std::array<Mat3I, kWorkOperators> rot{};
+  std::array<Vec3F, kWorkOperators> tr{};
   int count = 0;
   int generators = 0;
   int crystal_system = 0;
@@ -190,7 +128,24 @@ struct Work {
   int lattice_kind = 0;
   std::string lattice_symbol = "  ";
   Vec3F centre{};
+
+  void Reset() {
+    count = 0;
+    generators = 0;
+    crystal_system = 0;
+    centre_code = 1;
+    lattice_kind = 0;
+    lattice_symbol = "  ";
+    centre = {0.0f, 0.0f, 0.0f};
+  }
+  std::span<Mat3I> Rot() { return rot; }
+  std::span<Vec3F> Tr() { return tr; }
 };
+
+Work& Work_Arrays() {
+  static Work w;
+  return w;
+}
 
 // Reads operator texts into the work arrays; stops at the first text that
 // does not read (its message stays in Symm_Error).
@@ -210,47 +165,62 @@ bool Read_Operators(std::span<const std::string> texts, Work& w) {
 
 void Reduce(Work& w) {
   std::string letter;
-  Reduced_Set_From_Operators(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot,
-                             w.tr, w.lattice_symbol, w.centre, w.generators, letter);
+  Reduced_Set_From_Operators(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.Rot(),
+                             w.Tr(), w.lattice_symbol, w.centre, w.generators, letter);
 }
 
-// True when the reduced operators of a Hall symbol, with its centre of
-// symmetry and lattice, form a group: no pure translation besides the
-// lattice's among them, the rotations map the lattice onto itself, and the
-// centre maps each operator (R, t) onto one of them, (R, s - R s - t) with s
-// twice the centre.  The tabulated symbols always do; symbols such as
-// "-P 4w", "B 2b -1u" or "C 3" bring further translations.
-bool Closed_Under_Centre(const Work& w) {
-  constexpr Mat3I identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+// The Hall reader gives at most 24 operators and clears the room it is
+// given: it gets that room only.
+void Read_Hall(std::string_view symbol, Work& w) {
+  constexpr std::size_t hall_room = 24;
+  Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count,
+                      w.Rot().first(hall_room), w.Tr().first(hall_room), w.lattice_symbol, w.centre,
+                      w.generators, symbol);
+}
+
+// True when the reduced operators of a symbol, with its centre of symmetry
+// and lattice, form a group: no pure translation besides the lattice's
+// among them, and every product of two operators of the whole list (the
+// inversion and the centring copies included) one of them, modulo 1.  The
+// tabulated symbols always do; symbols such as "-P 4w", "B 2b -1u", "C 3"
+// or "P 21 2" do not.
+bool Closed_Group(const Work& w) {
   for (int k = 1; k < w.count; ++k)
-    if (w.rot[k] == identity) return false;
-  // The rotations map the lattice onto itself ("C 3" does not).
-  for (int l = 1; l < Current_Lattice.Count; ++l)
-    for (int k = 1; k < w.count; ++k) {
-      const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(l)];
-      Vec3F image{};
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) image[i] += static_cast<float>(w.rot[k][i][j]) * v[j];
-      if (!Is_Lattice_Translation(image, Current_Lattice.Letter)) return false;
-    }
-  if (w.centre_code == 1) return true;
-  const Vec3F s = w.centre_code == 0
-                      ? Vec3F{2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}
-                      : Vec3F{0.0f, 0.0f, 0.0f};
+    if (w.rot[static_cast<std::size_t>(k)] == Identity_Rotation) return false;
+  std::vector<Seitz_Operator> all;
+  Vec3I s{};
+  if (w.centre_code == 0 &&
+      !To_24ths({2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}, s))
+    return true;  // no exact form to judge by
   for (int k = 0; k < w.count; ++k) {
-    Vec3F t{};
-    for (int i = 0; i < 3; ++i) {
-      t[i] = s[i] - w.tr[k][i];
-      for (int j = 0; j < 3; ++j) t[i] -= static_cast<float>(w.rot[k][i][j]) * s[j];
-    }
-    // The reduced set holds one operator per rotation: the conjugate must be
-    // the operator of its rotation, most often the operator itself.
-    int m = k;
-    while (m < w.count && w.rot[m] != w.rot[k]) ++m;
-    if (m == w.count) return false;
-    const Vec3F d{t[0] - w.tr[m][0], t[1] - w.tr[m][1], t[2] - w.tr[m][2]};
-    if (!Is_Lattice_Translation(d, Current_Lattice.Letter)) return false;
+    Seitz_Operator op{w.rot[static_cast<std::size_t>(k)], {}};
+    if (!To_24ths(w.tr[static_cast<std::size_t>(k)], op.tr)) return true;
+    all.push_back(op);
+    if (w.centre_code != 1)
+      all.push_back({Negated(op.rot), Mod24({s[0] - op.tr[0], s[1] - op.tr[1], s[2] - op.tr[2]})});
   }
+  const std::size_t base = all.size();
+  for (int l = 1; l < Current_Lattice.Count; ++l) {
+    Vec3I c{};
+    if (!To_24ths(Current_Lattice.Vectors[static_cast<std::size_t>(l)], c)) return true;
+    for (std::size_t k = 0; k < base; ++k)
+      all.push_back(
+          {all[k].rot, Mod24({all[k].tr[0] + c[0], all[k].tr[1] + c[1], all[k].tr[2] + c[2]})});
+  }
+  auto key = [](const Seitz_Operator& op) {
+    long long k = 0;
+    for (const auto& row : op.rot)
+      for (int v : row) k = k * 8 + (v & 7);
+    for (int t : op.tr) k = k * 24 + t;
+    return k;
+  };
+  std::vector<long long> keys;
+  keys.reserve(all.size());
+  for (const Seitz_Operator& op : all) keys.push_back(key(op));
+  std::sort(keys.begin(), keys.end());
+  for (const Seitz_Operator& a : all)
+    for (const Seitz_Operator& b : all)
+      if (!std::binary_search(keys.begin(), keys.end(), key(Seitz_Product(a, b)))) return false;
   return true;
 }
 
@@ -262,23 +232,25 @@ void Complete_With_Centre(Work& w) {
   std::vector<Mat3I> rot(w.rot.begin(), w.rot.begin() + w.count);
   std::vector<Vec3F> tr(w.tr.begin(), w.tr.begin() + w.count);
   if (w.centre_code != 1) {
-    rot.push_back(Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}});
+    rot.push_back(Inversion_Rotation);
     tr.push_back(w.centre_code == 0
                      ? Vec3F{2.0f * w.centre[0], 2.0f * w.centre[1], 2.0f * w.centre[2]}
                      : Vec3F{0.0f, 0.0f, 0.0f});
   }
   for (int l = 1; l < Current_Lattice.Count; ++l) {
-    rot.push_back(Mat3I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+    rot.push_back(Identity_Rotation);
     tr.push_back(Current_Lattice.Vectors[static_cast<std::size_t>(l)]);
   }
   if (rot.size() > w.rot.size()) return;
+  const int generators = w.generators;
   w.count = static_cast<int>(rot.size());
   std::copy(rot.begin(), rot.end(), w.rot.begin());
   std::copy(tr.begin(), tr.end(), w.tr.begin());
   Reduce(w);
+  w.generators = generators;
 }
 
-// The fields the GEN, HAL and ITC branches share.
+// The fields the GEN, HAL, HMS and ITC branches share.
 void Common_Fields(const Work& w, Spg_Record& spg) {
   spg.Crystal_System = Crystal_System_Name(w.crystal_system);
   Copy_Lattice(spg);
@@ -290,6 +262,59 @@ void Common_Fields(const Work& w, Spg_Record& spg) {
   spg.Num_Gen = std::max(0, w.generators);
 }
 
+// A Wyckoff position's constants or an operator's translation in 24ths,
+// reduced; false when they are not whole 24ths.
+bool Exact_24ths(const Vec3F& t, Vec3I& out) { return To_24ths(t, out, 2.4e-3f); }
+
+// The same for values already in [0, 1) (the memo keys): false for any
+// other value.
+bool Cell_24ths(const Vec3F& t, Vec3I& out) {
+  for (int i = 0; i < 3; ++i) {
+    if (!(t[i] >= 0.0f && t[i] < 1.0f)) return false;
+    const float u = 24.0f * t[i];
+    const float n = std::nearbyint(u);
+    if (std::fabs(u - n) > 2.4e-3f) return false;
+    out[i] = static_cast<int>(n) % 24;
+  }
+  return true;
+}
+
+// The smallest code of t (24ths) plus each centring vector, modulo 1.
+int Canonical_Code(const Vec3I& t, const std::vector<Vec3I>& centring24) {
+  int best = -1;
+  for (const Vec3I& c : centring24) {
+    int key = 0;
+    for (int i = 0; i < 3; ++i) key = key * 24 + Mod24(t[i] + c[i]);
+    if (best < 0 || key < best) best = key;
+  }
+  return best;
+}
+
+// The text of a coordinate map x -> W x + w, kept once written when the
+// coefficients are small and the constants whole 24ths in [0, 1).
+std::string Position_Text(const Mat3I& W, const Vec3F& w) {
+  static std::unordered_map<long long, std::string> cache;
+  auto write = [&]() {
+    Mat3F md{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) md[r][c] = static_cast<float>(W[r][c]);
+    return Coord_Text(md, w).substr(0, 40);
+  };
+  long long key = 0;
+  for (const auto& row : W)
+    for (int v : row) {
+      if (v < -3 || v > 3) return write();
+      key = key * 7 + (v + 3);
+    }
+  // Only constants already in [0, 1) share the text of their 24ths.
+  Vec3I t{};
+  if (!Cell_24ths(w, t)) return write();
+  for (int i = 0; i < 3; ++i) key = key * 24 + t[i];
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, write()).first;
+  return it->second;
+}
+
 // Component-wise equality of two reduced translations, modulo 1.
 bool Same_Translation(const Vec3F& a, const Vec3F& b) {
   for (int i = 0; i < 3; ++i) {
@@ -297,60 +322,6 @@ bool Same_Translation(const Vec3F& a, const Vec3F& b) {
     if (d > 1.0e-4f && std::fabs(d - 1.0f) > 1.0e-4f) return false;
   }
   return true;
-}
-
-// v in 24ths, when every component is a whole number of 24ths.
-bool To_24ths(const Vec3F& v, Vec3I& out) {
-  for (int i = 0; i < 3; ++i) {
-    const float u = 24.0f * v[i];
-    const long n = std::lround(u);
-    if (std::fabs(u - static_cast<float>(n)) > 1.0e-3f) return false;
-    out[i] = static_cast<int>(((n % 24) + 24) % 24);
-  }
-  return true;
-}
-
-// The smallest code of w (in [0, 1)) plus each centring vector, modulo 1, in
-// 24ths; -1 when w is not in 24ths.
-long Canonical_24ths(const Vec3F& w, const std::vector<Vec3I>& centring24) {
-  Vec3I t{};
-  if (!To_24ths(w, t)) return -1;
-  long best = -1;
-  for (const Vec3I& c : centring24) {
-    long key = 0;
-    for (int i = 0; i < 3; ++i) key = key * 24 + (t[i] + c[i]) % 24;
-    if (best < 0 || key < best) best = key;
-  }
-  return best;
-}
-
-// The text of a coordinate map x -> W x + w, kept once written when the
-// constants are 24ths.
-std::string Position_Text(const Mat3I& W, const Vec3F& w) {
-  static std::unordered_map<long long, std::string> cache;
-  long long key = 0;
-  bool cacheable = true;
-  for (const auto& row : W)
-    for (int v : row) {
-      if (v < -3 || v > 3) cacheable = false;
-      key = key * 7 + (v + 3);
-    }
-  for (float t : w) {
-    const float u = 24.0f * t;
-    const long n = std::lround(u);
-    if (n < 0 || n > 23 || std::fabs(u - static_cast<float>(n)) > 1.0e-4f) cacheable = false;
-    key = key * 24 + n;
-  }
-  auto write = [&]() {
-    Mat3F md{};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) md[r][c] = static_cast<float>(W[r][c]);
-    return Coord_Text(md, w).substr(0, 40);
-  };
-  if (!cacheable) return write();
-  auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, write()).first;
-  return it->second;
 }
 
 // The orbit of one Wyckoff position: the position text as the table gives it,
@@ -362,7 +333,7 @@ std::string Position_Text(const Mat3I& W, const Vec3F& w) {
 void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Position& pos) {
   for (int k = 0; k < pos.Num_Orbit; ++k) pos.Orbit_Text[static_cast<std::size_t>(k)].clear();
   pos.Num_Orbit = 0;
-  const std::string text = Trimmed(position);
+  const std::string text = text::Adjust_Left(position);
   if (text.empty()) return;
   pos.Orbit_Text[0] = text;
   pos.Num_Orbit = 1;
@@ -375,27 +346,24 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
   struct Image {
     Mat3I W;
     Vec3F w;
-    long code;
-    long key;  // translation modulo the centring, in 24ths; -1 when not in 24ths
+    int key;  // translation modulo the centring, in 24ths; -1 when not in 24ths
   };
   // Centring vectors in 24ths, when they all are.
   std::vector<Vec3I> centring24;
   bool exact = true;
   for (int l = 0; l < spg.Num_Lattice && exact; ++l) {
     Vec3I v{};
-    exact = To_24ths(spg.Centring_Vectors[static_cast<std::size_t>(l)], v);
+    exact = Exact_24ths(spg.Centring_Vectors[static_cast<std::size_t>(l)], v);
     centring24.push_back(v);
   }
-  auto code_of = [](const Mat3I& m) {
-    long c = 0;
-    for (const auto& row : m)
-      for (int v : row) c = c * 16 + (v & 15);
-    return c;
+  auto key_of = [&](const Vec3F& t) {
+    Vec3I u{};
+    return exact && Exact_24ths(t, u) ? Canonical_Code(u, centring24) : -1;
   };
   std::vector<Image> kept;
   kept.reserve(Wyckoff_Position::max_orbit);
-  const Vec3F w0 = Reduced(w);
-  kept.push_back({W, w0, code_of(W), exact ? Canonical_24ths(w0, centring24) : -1});
+  const Vec3F w0 = Reduce_Into_Cell(w);
+  kept.push_back({W, w0, key_of(w0)});
   const int m = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
   for (int j = 1; j < m; ++j) {
     const Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(j)];
@@ -410,13 +378,12 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
       }
       im.w[r] = t;
     }
-    im.w = Reduced(im.w);
-    im.code = code_of(im.W);
+    im.w = Reduce_Into_Cell(im.w);
+    im.key = key_of(im.w);
     bool repeat = false;
-    im.key = exact ? Canonical_24ths(im.w, centring24) : -1;
     if (im.key >= 0) {
       for (const Image& k : kept)
-        if (k.code == im.code && k.key == im.key && k.W == im.W) {
+        if (k.key == im.key && k.W == im.W) {
           repeat = true;
           break;
         }
@@ -425,10 +392,10 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
         Vec3F u = im.w;
         if (l > 0) {
           for (int i = 0; i < 3; ++i) u[i] += spg.Centring_Vectors[static_cast<std::size_t>(l)][i];
-          u = Reduced(u);
+          u = Reduce_Into_Cell(u);
         }
         for (const Image& k : kept)
-          if (k.code == im.code && k.W == im.W && Same_Translation(k.w, u)) {
+          if (k.W == im.W && Same_Translation(k.w, u)) {
             repeat = true;
             break;
           }
@@ -458,14 +425,14 @@ struct Wyckoff_Memo {
 // the same setting written differently (the old cubic spellings "P M 3",
 // "F D 3 M", and "C C C B:1" beside "C C C A:1").
 int Wyckoff_Row_Of_Setting(const Spg_Record& spg) {
-  const std::string key = Upper(Field(spg.HM_Symbol, 12));
+  const std::string key = text::Upper_Case(Field(spg.HM_Symbol, 12));
   if (key.empty()) return 0;
   if (const int row = tables::Wyckoff_Row_Of(key)) return row;
   if (spg.Number <= 0) return 0;
-  const std::string hall = Trimmed(spg.Hall_Symbol);
+  const std::string_view hall = text::Trim(spg.Hall_Symbol);
   if (hall.empty()) return 0;
-  for (const tables::Settings_Type& r : tables::Settings_Table)
-    if (r.Number == spg.Number && Trim_Right(r.Hall_Symbol) == hall)
+  for (const Settings_Type& r : tables::Settings_Table)
+    if (r.Number == spg.Number && text::Trim_Right(r.Hall_Symbol) == hall)
       if (const int row = tables::Wyckoff_Row_Of(r.HM_Symbol)) return row;
   return 0;
 }
@@ -474,6 +441,7 @@ void Fill_Wyckoff(Spg_Record& spg) {
   const int row = Wyckoff_Row_Of_Setting(spg);
   if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return;
   const tables::Wyckoff_Type& w = tables::Wyckoff_Table[static_cast<std::size_t>(row - 1)];
+  spg.Wyckoff_Tabulated = true;
   spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);
 
   static std::vector<Wyckoff_Memo> memo(tables::Wyckoff_Table_Rows);
@@ -497,7 +465,8 @@ void Fill_Wyckoff(Spg_Record& spg) {
   const Error_State before = Symm_Error;
   for (int l = 0; l < spg.Num_Wyckoff; ++l) {
     Wyckoff_Position& pos = spg.Wyckoff[static_cast<std::size_t>(l)];
-    if (l < static_cast<int>(w.Special_Pos.size())) Fill_Orbit(spg, w.Special_Pos[l], pos);
+    if (l < static_cast<int>(w.Special_Pos.size()))
+      Fill_Orbit(spg, w.Special_Pos[static_cast<std::size_t>(l)], pos);
     pos.Multiplicity = spg.Num_Lattice * pos.Num_Orbit;
   }
   if (Symm_Error.flag && !before.flag) {
@@ -510,26 +479,23 @@ void Fill_Wyckoff(Spg_Record& spg) {
 }
 
 // Operator texts of the translations in 24ths are kept once written: every
-// construction writes the same few hundred texts again.
+// construction writes the same few hundred texts again.  The key is formed
+// only for rotations of -1, 0, 1 and translations of whole 24ths in [0, 1).
 const std::string& Operator_Text(const Sym_Operator& op, std::string& scratch) {
-  static std::unordered_map<long, std::string> cache;
-  long key = 0;
-  bool cacheable = true;
-  for (const auto& row : op.Rot)
-    for (int v : row) {
-      if (v < -1 || v > 1) cacheable = false;
-      key = key * 3 + (v + 1);
-    }
-  for (float t : op.Tr) {
-    const float u = 24.0f * t;
-    const long n = std::lround(u);
-    if (n < 0 || n > 23 || std::fabs(u - static_cast<float>(n)) > 1.0e-4f) cacheable = false;
-    key = key * 24 + n;
-  }
-  if (!cacheable) {
+  static std::unordered_map<int, std::string> cache;
+  auto write = [&]() -> const std::string& {
     scratch = SymOp_To_Text(op);
     return scratch;
-  }
+  };
+  int key = 0;
+  for (const auto& row : op.Rot)
+    for (int v : row) {
+      if (v < -1 || v > 1) return write();
+      key = key * 3 + (v + 1);
+    }
+  Vec3I t{};
+  if (!Cell_24ths(op.Tr, t)) return write();
+  for (int i = 0; i < 3; ++i) key = key * 24 + t[i];
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, SymOp_To_Text(op)).first;
   return it->second;
@@ -562,6 +528,7 @@ void Clear_Record(Spg_Record& spg) {
   spg.Sym_Op.clear();
   spg.Sym_Op_Text.clear();
   spg.Num_Wyckoff = 0;
+  spg.Wyckoff_Tabulated = false;
   // Texts past Num_Orbit are empty in every record this module fills.
   for (Wyckoff_Position& w : spg.Wyckoff) {
     const int used = (w.Num_Orbit < 0 || w.Num_Orbit > Wyckoff_Position::max_orbit)
@@ -575,7 +542,244 @@ void Clear_Record(Spg_Record& spg) {
   spg.Asym_Unit = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
 }
 
+// What one construction works from.
+struct Request {
+  std::string_view space_gen;          // as the caller gave it
+  std::string working;                 // left-justified, capitals, 20 characters at most
+  std::span<const std::string> texts;  // the operator texts, when given
+  bool texts_given = false;
+  const Settings_Type* row = nullptr;  // the settings row found, or none
+  bool from_row_hall = false;          // HMS: build from the row's Hall symbol
+};
+
+// How a branch ends: the record's operators are expanded and completed, or
+// the construction stops (Symm_Error set, or a branch that stops at once).
+enum class Branch { Complete, Stop };
+
+Branch From_Fixed_List(const Request& q, Work& w, Spg_Record& spg, Sym_Operator& inversion,
+                       bool& has_inversion) {
+  if (!q.texts_given) {
+    Symm_Error.set(" Generators should be provided if FIX option is Used");
+    return Branch::Stop;
+  }
+  if (!Read_Operators(q.texts, w)) return Branch::Stop;
+  w.generators = w.count - 1;
+  int kind_cs = 0, code = 1, kind_lat = 0;
+  std::string lat_symbol, letter;
+  Vec3F centre{};
+  const char first = q.space_gen.empty() ? ' ' : q.space_gen[0];
+  const std::string given =
+      (first == 'P' || first == 'p' || first == ' ') ? std::string() : std::string(1, first);
+  Lattice_Type_From_Ops(kind_cs, code, kind_lat, w.count,
+                        std::span<const Mat3I>(w.rot.data(), static_cast<std::size_t>(w.count)),
+                        std::span<const Vec3F>(w.tr.data(), static_cast<std::size_t>(w.count)),
+                        lat_symbol, centre, letter, given);
+  const Error_State lattice_error = Symm_Error;
+  spg.HM_Symbol = "unknown";
+  spg.Hall_Symbol = "unknown";
+  spg.Setting_Choice = "Fixed";
+  Copy_Lattice(spg);
+  spg.Num_Gen = std::max(0, w.count - 1);
+  spg.Centre_Coord = centre;
+  spg.Setting_Type = "Non-Conventional (user-given operators)";
+  spg.Lattice_Symbol = lat_symbol;
+  spg.Centre_Code = code;
+  spg.Centrosymmetry = Centrosymmetry_Text(code);
+  spg.Num_Ops = w.count;
+  w.centre_code = code;
+  w.centre = centre;
+  // The inversion of the list, for the centrosymmetry text.
+  for (int k = 0; k < w.count; ++k)
+    if (w.rot[static_cast<std::size_t>(k)] == Inversion_Rotation) {
+      inversion =
+          Sym_Operator{w.rot[static_cast<std::size_t>(k)], w.tr[static_cast<std::size_t>(k)]};
+      has_inversion = true;
+    }
+  Symm_Error = lattice_error;
+  return Branch::Complete;
+}
+
+Branch From_Generators(const Request& q, Work& w, Spg_Record& spg) {
+  if (!q.texts_given) {
+    Symm_Error.set(" Generators should be provided in GEN calling Set_SpaceGroup");
+    return Branch::Stop;
+  }
+  for (const std::string& t : q.texts) {
+    bool ok = false;
+    SymOp_Element_Symbol(t, ok);
+    if (!ok) return Branch::Stop;
+  }
+  std::string symbol;
+  Symbol_From_Generators(q.texts, static_cast<int>(q.texts.size()), symbol);
+  Init_Err_Symm();
+  spg.Gen_Symbol = symbol.substr(0, 90);  // the record's text of 90 characters
+  if (!Read_Operators(q.texts, w)) return Branch::Stop;
+  // The check above reads coefficients otherwise than the operator reader:
+  // the rotation as read must have a finite order too.
+  for (int k = 0; k < w.count; ++k)
+    if (Rotation_Order(w.rot[static_cast<std::size_t>(k)]) == 0) {
+      Symm_Error.set("The matrix corresponding to a generator has no finite order up to 6: " +
+                     std::string(text::Trim(q.texts[static_cast<std::size_t>(k)])));
+      return Branch::Stop;
+    }
+  Reduce(w);
+  const Error_State parser_error = Symm_Error;
+  spg.Setting_Type = "Non-Conventional (user-given operators)";
+  Common_Fields(w, spg);
+  Symm_Error = parser_error;
+  return Branch::Complete;
+}
+
+Branch From_Hall_Symbol(const Request& q, Work& w, Spg_Record& spg) {
+  Read_Hall(q.working, w);
+  // A tabulated Hall symbol always gives a group; another one is checked.
+  if (!Symm_Error && !q.row && !Closed_Group(w)) Complete_With_Centre(w);
+  const Error_State parser_error = Symm_Error;
+  if (q.row)
+    Copy_Row(*q.row, spg);
+  else
+    spg.Hall_Symbol = Field(q.working, 16);
+  spg.Setting_Type = "Generated from Hall symbol";
+  Common_Fields(w, spg);
+  Symm_Error = parser_error;
+  return Branch::Complete;
+}
+
+Branch From_HM_Symbol(const Request& q, Work& w, Spg_Record& spg) {
+  w.centre = {0.0f, 0.0f, 0.0f};
+  if (q.from_row_hall) {
+    Read_Hall(Field(q.row->Hall_Symbol, 16), w);
+    const Error_State parser_error = Symm_Error;
+    Copy_Row(*q.row, spg);
+    spg.Setting_Type = "Generated from Hall symbol";
+    Common_Fields(w, spg);
+    Symm_Error = parser_error;
+    return Branch::Complete;
+  }
+  const std::string given(text::Trim(q.space_gen));
+  Generators_From_HM_Symbol(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.Rot(),
+                            w.Tr(), w.lattice_symbol, given);
+  // A symbol outside the table may join a lattice and rotations that do not
+  // make a group ("C C 43/C 1 1": three-folds with C centring); it is
+  // completed like a Hall symbol outside the table.
+  if (!Symm_Error && !q.row && !Closed_Group(w)) Complete_With_Centre(w);
+  const Error_State parser_error = Symm_Error;
+  if (q.row) {
+    Copy_Row(*q.row, spg);
+    w.generators = Generator_Count_Of_Number(q.row->Number);
+  } else {
+    spg.HM_Symbol = given.substr(0, 20);
+    w.generators = 0;
+  }
+  spg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+  Common_Fields(w, spg);
+  Symm_Error = parser_error;
+  return Branch::Complete;
+}
+
+Branch From_Standard_Generators(const Request& q, Work& w, Spg_Record& spg) {
+  std::string padded = q.working;
+  padded.resize(20, ' ');
+  std::string list;
+  tables::Standard_Group_Generators(padded, list, 130);
+  if (tables::Spg_Tables_Error.flag) {
+    Symm_Error.set(" Problems in SpaceGroup: " + text::Adjust_Left(q.working) +
+                   " => the HM symbol or the number is incorrect ");
+    return Branch::Stop;
+  }
+  std::vector<std::string> pieces;
+  const std::string body = text::Adjust_Left(list);
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t e = body.find(';', p);
+    pieces.push_back(
+        text::Adjust_Left(body.substr(p, e == std::string::npos ? std::string::npos : e - p))
+            .substr(0, 20));
+    if (e == std::string::npos) break;
+    p = e + 1;
+  }
+  if (!Read_Operators(pieces, w)) return Branch::Stop;
+  Reduce(w);
+  const Error_State parser_error = Symm_Error;
+  if (q.row) {
+    Copy_Row(*q.row, spg);
+    spg.Setting_Type = "Generated from explicit IT generators";
+  } else {
+    spg.HM_Symbol = std::string(text::Trim(q.space_gen)).substr(0, 20);
+  }
+  Common_Fields(w, spg);
+  Symm_Error = parser_error;
+  return Branch::Complete;
+}
+
+// The operators of the record from the reduced ones: their products with the
+// inversion and the copies shifted by each further centring vector (not for
+// a fixed list), every translation reduced into [0, 1); then their texts.
+void Expand_Operators(const Work& w, bool fixed, Spg_Record& spg) {
+  spg.Hexagonal_Axes = false;
+  for (int k = 1; k < spg.Num_Ops; ++k)
+    for (int col = 0; col < 2; ++col) {
+      int s = 0;
+      for (int i = 0; i < 3; ++i) s += std::abs(w.rot[static_cast<std::size_t>(k)][i][col]);
+      if (s > 1) spg.Hexagonal_Axes = true;
+    }
+  Current_Hexagonal = spg.Hexagonal_Axes;
+
+  const int nops = spg.Num_Ops;
+  if (fixed) spg.Multiplicity = nops;
+  else if (spg.Centre_Code == 1) spg.Multiplicity = nops * spg.Num_Lattice;
+  else spg.Multiplicity = 2 * nops * spg.Num_Lattice;
+  spg.Sym_Op.reserve(static_cast<std::size_t>(std::max(spg.Multiplicity, 0)));
+  for (int k = 0; k < nops; ++k)
+    spg.Sym_Op.push_back(
+        Sym_Operator{w.rot[static_cast<std::size_t>(k)], w.tr[static_cast<std::size_t>(k)]});
+  if (!fixed) {
+    if (spg.Centre_Code != 1) {
+      const Vec3F c = spg.Centre_Code == 0 ? spg.Centre_Coord : Vec3F{0.0f, 0.0f, 0.0f};
+      for (int k = 0; k < nops; ++k) {
+        Sym_Operator op;
+        op.Rot = Negated(w.rot[static_cast<std::size_t>(k)]);
+        for (int i = 0; i < 3; ++i) op.Tr[i] = 2.0f * c[i] - w.tr[static_cast<std::size_t>(k)][i];
+        op.Tr = Reduce_Into_Cell(op.Tr);
+        spg.Sym_Op.push_back(op);
+      }
+    }
+    const std::size_t base = spg.Sym_Op.size();
+    for (int l = 1; l < spg.Num_Lattice; ++l)
+      for (std::size_t k = 0; k < base; ++k) {
+        Sym_Operator op = spg.Sym_Op[k];
+        for (int i = 0; i < 3; ++i)
+          op.Tr[i] += spg.Centring_Vectors[static_cast<std::size_t>(l)][i];
+        op.Tr = Reduce_Into_Cell(op.Tr);
+        spg.Sym_Op.push_back(op);
+      }
+  }
+  spg.Multiplicity = static_cast<int>(spg.Sym_Op.size());
+  spg.Sym_Op_Text.reserve(spg.Sym_Op.size());
+  std::string scratch;
+  for (const Sym_Operator& op : spg.Sym_Op)
+    spg.Sym_Op_Text.push_back(Operator_Text(op, scratch).substr(0, 50));
+}
+
+// A group named by no row of the settings table: the row whose operators are
+// the record's, when there is one (a Hall symbol spelled otherwise than in
+// the table, "-C 2ac 2" for C m c a).  The Hall symbol the operators came
+// from is kept.
+void Name_By_Operators(Spg_Record& spg) {
+  const Settings_Type* row = Settings_Row_Of_Operators(std::span<const Sym_Operator>(spg.Sym_Op));
+  if (!row) return;
+  const std::string hall = spg.Hall_Symbol;
+  Copy_Row(*row, spg);
+  spg.Hall_Symbol = hall;
+}
+
 }  // namespace
+
+bool Wyckoff_Positions_Tabulated(const Spg_Record& spg) {
+  tables::Build_Settings_Table();
+  tables::Build_Wyckoff_Table();
+  return Wyckoff_Row_Of_Setting(spg) > 0;
+}
 
 void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const std::string> gen,
                     int ngen, std::string_view mode_arg, bool force_hall) {
@@ -584,238 +788,91 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
   Init_Err_Symm();
   tables::Build_Settings_Table();
   tables::Build_Wyckoff_Table();
-  const bool gen_given = ngen >= 0 && static_cast<std::size_t>(ngen) <= gen.size();
-  const std::span<const std::string> texts =
-      gen_given ? gen.subspan(0, static_cast<std::size_t>(ngen)) : std::span<const std::string>{};
+  Request q;
+  q.space_gen = space_gen;
+  q.texts_given = ngen >= 0 && static_cast<std::size_t>(ngen) <= gen.size();
+  if (q.texts_given) q.texts = gen.subspan(0, static_cast<std::size_t>(ngen));
 
   // 2. Working symbol and mode.
-  std::string working = Upper(Trimmed(space_gen));
-  if (working.size() > 20) working.resize(20);
+  q.working = text::Upper_Case(text::Trim(space_gen));
+  if (q.working.size() > 20) q.working.resize(20);
   std::string mode;
-  const tables::Settings_Type* row = nullptr;
+  HM_Search hm;
   if (!mode_arg.empty()) {
-    mode = Upper(Trimmed(mode_arg)).substr(0, 3);
-    if (mode == "HMS") {
-      row = Row_By_HM(working);
+    mode = text::Upper_Case(text::Trim(mode_arg)).substr(0, 3);
+    int n = 0;
+    if (mode == "HMS" || (mode == "ITC" && !One_Number(q.working, n))) {
+      hm = Settings_Row_By_HM(space_gen);
+      q.row = hm.row;
     } else if (mode == "ITC") {
-      int n = 0;
-      row = One_Number(working, n) ? Row_By_Number(n) : Row_By_HM(working);
+      q.row = Settings_Row_By_Number(n);
     } else if (mode == "HAL") {
-      row = Row_By_Hall(working);
+      q.row = Settings_Row_By_Hall(q.working);
     }
   } else {
     // 3. Kind of input.
     int n = 0;
-    if (One_Number(working, n)) {
+    if (One_Number(q.working, n)) {
       if (n < 1 || n > 230) {
         Symm_Error.set(" Number of Space Group out of limits");
         return;
       }
-      row = Row_By_Number(n);
-      if (row) working = Field(row->Hall_Symbol, 16);
+      q.row = Settings_Row_By_Number(n);
+      if (q.row) q.working = Field(q.row->Hall_Symbol, 16);
       mode = "HAL";
-    } else if ((row = Row_By_HM(working)) != nullptr) {
+    } else if ((hm = Settings_Row_By_HM(space_gen)).row != nullptr) {
+      q.row = hm.row;
       mode = "HMS";
-      if (force_hall || Is_Hall_Path_Row(row)) {
+      if (force_hall || Is_Hall_Path_Row(q.row)) {
         mode = "HAL";
-        working = Field(row->Hall_Symbol, 16);
+        q.working = Field(q.row->Hall_Symbol, 16);
       }
-    } else if ((row = Row_By_Hall(working)) != nullptr) {
+    } else if (!hm.unknown_setting && (q.row = Settings_Row_By_Hall(q.working)) != nullptr) {
       mode = "HAL";
+    } else if (hm.unknown_setting) {
+      mode = "HMS";
     } else {
-      mode = gen_given ? "GEN" : "HAL";
+      mode = q.texts_given ? "GEN" : "HAL";
     }
   }
+  if (mode == "HMS") {
+    // A suffix the table lacks names no setting; one it has is built from
+    // the row's Hall symbol, and so are the settings whose Hermann-Mauguin
+    // symbol gives other operators than the table's.
+    if (hm.unknown_setting || (hm.suffix && !hm.row)) {
+      Symm_Error.set(" Setting not in the table of settings: " +
+                     std::string(text::Trim(space_gen)));
+      return;
+    }
+    q.from_row_hall = q.row && (hm.suffix || Is_Hall_Path_Row(q.row));
+  }
 
-  Work w;
-  Error_State parser_error;  // an error of the symbol parser, kept past the copy of the row
-  const Sym_Operator* fixed_inversion = nullptr;
-  std::vector<Sym_Operator> fixed_ops;
-
-  if (mode == "FIX") {
-    if (!gen_given) {
-      Symm_Error.set(" Generators should be provided if FIX option is Used");
-      return;
-    }
-    if (!Read_Operators(texts, w)) return;
-    w.generators = w.count - 1;
-    int kind_cs = 0, code = 1, kind_lat = 0;
-    std::string lat_symbol, letter;
-    Vec3F centre{};
-    const std::string first = space_gen.empty() ? std::string(" ") : std::string(1, space_gen[0]);
-    const std::string given = (first == "P" || first == "p" || first == " ") ? std::string() : first;
-    Lattice_Type_From_Ops(kind_cs, code, kind_lat, w.count,
-                          std::span<const Mat3I>(w.rot.data(), w.count),
-                          std::span<const Vec3F>(w.tr.data(), w.count), lat_symbol, centre, letter,
-                          given);
-    if (Symm_Error) parser_error = Symm_Error;
-    spg.HM_Symbol = "unknown";
-    spg.Hall_Symbol = "unknown";
-    spg.Setting_Choice = "Fixed";
-    Copy_Lattice(spg);
-    spg.Num_Gen = std::max(0, w.count - 1);
-    spg.Centre_Coord = centre;
-    spg.Setting_Type = "Non-Conventional (user-given operators)";
-    spg.Lattice_Symbol = lat_symbol;
-    spg.Centre_Code = code;
-    spg.Centrosymmetry = Centrosymmetry_Text(code);
-    spg.Num_Ops = w.count;
-    w.centre_code = code;
-    w.centre = centre;
-    // The inversion of the list, for the centrosymmetry text.
-    for (int k = 0; k < w.count; ++k) {
-      fixed_ops.push_back(Sym_Operator{w.rot[k], w.tr[k]});
-    }
-    for (const Sym_Operator& op : fixed_ops)
-      if (op.Rot == Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}) fixed_inversion = &op;
-  } else if (mode == "GEN") {
-    if (!gen_given) {
-      Symm_Error.set(" Generators should be provided in GEN calling Set_SpaceGroup");
-      return;
-    }
-    for (const std::string& t : texts) {
-      bool ok = false;
-      SymOp_Element_Symbol(t, ok);
-      if (!ok) return;
-    }
-    std::string symbol;
-    std::vector<std::string> copy(texts.begin(), texts.end());
-    Symbol_From_Generators(copy, static_cast<int>(copy.size()), symbol);
-    Init_Err_Symm();
-    spg.Gen_Symbol = symbol.substr(0, 90);  // the record's text of 90 characters
-    if (!Read_Operators(texts, w)) return;
-    Reduce(w);
-    if (Symm_Error) parser_error = Symm_Error;
-    spg.Setting_Type = "Non-Conventional (user-given operators)";
-    Common_Fields(w, spg);
-  } else if (mode == "HAL") {
-    int parts = 0;
-    Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot, w.tr,
-                        w.lattice_symbol, w.centre, parts, working);
-    // A tabulated Hall symbol always gives a group; another one is checked.
-    if (!Symm_Error && !row && !Closed_Under_Centre(w)) Complete_With_Centre(w);
-    w.generators = parts;
-    if (Symm_Error) parser_error = Symm_Error;
-    if (row) {
-      Copy_Row(*row, spg);
-    } else {
-      spg.Hall_Symbol = Field(working, 16);
-    }
-    spg.Setting_Type = "Generated from Hall symbol";
-    Common_Fields(w, spg);
-  } else if (mode == "HMS") {
-    w.centre = {0.0f, 0.0f, 0.0f};
-    const std::string given(space_gen);
-    if (given.find(':') != std::string::npos && row) {
-      int parts = 0;
-      Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot, w.tr,
-                          w.lattice_symbol, w.centre, parts, Field(row->Hall_Symbol, 16));
-      w.generators = parts;
-      if (Symm_Error) parser_error = Symm_Error;
-      Copy_Row(*row, spg);
-      spg.Setting_Type = "Generated from Hall symbol";
-    } else {
-      const std::string before = given.substr(0, given.find(':'));
-      Generators_From_HM_Symbol(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.rot,
-                                w.tr, w.lattice_symbol, before);
-      if (Symm_Error) parser_error = Symm_Error;
-      if (row) {
-        Copy_Row(*row, spg);
-        w.generators = Generator_Count_Of_Number(row->Number);
-      } else {
-        spg.HM_Symbol = Trimmed(given).substr(0, 20);
-        w.generators = 0;
-      }
-      spg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
-    }
-    Common_Fields(w, spg);
-  } else if (mode == "ITC") {
-    std::string padded = working;
-    padded.resize(20, ' ');
-    std::string list;
-    tables::Standard_Group_Generators(padded, list, 130);
-    if (tables::Spg_Tables_Error.flag) {
-      Symm_Error.set(" Problems in SpaceGroup: " + Trimmed(working) +
-                     " => the HM symbol or the number is incorrect ");
-      return;
-    }
-    std::vector<std::string> pieces;
-    const std::string body = Trimmed(list);
-    std::size_t p = 0;
-    for (;;) {
-      const std::size_t e = body.find(';', p);
-      pieces.push_back(Trimmed(body.substr(p, e == std::string::npos ? std::string::npos : e - p))
-                           .substr(0, 20));
-      if (e == std::string::npos) break;
-      p = e + 1;
-    }
-    if (!Read_Operators(pieces, w)) return;
-    Reduce(w);
-    if (Symm_Error) parser_error = Symm_Error;
-    if (row) {
-      Copy_Row(*row, spg);
-      spg.Setting_Type = "Generated from explicit IT generators";
-    } else {
-      spg.HM_Symbol = Trimmed(space_gen).substr(0, 20);
-    }
-    Common_Fields(w, spg);
-  } else {
+  // 4. The branch of the mode.
+  Work& w = Work_Arrays();
+  w.Reset();
+  Sym_Operator fixed_inversion;
+  bool has_fixed_inversion = false;
+  Branch branch = Branch::Stop;
+  if (mode == "FIX")
+    branch = From_Fixed_List(q, w, spg, fixed_inversion, has_fixed_inversion);
+  else if (mode == "GEN")
+    branch = From_Generators(q, w, spg);
+  else if (mode == "HAL")
+    branch = From_Hall_Symbol(q, w, spg);
+  else if (mode == "HMS")
+    branch = From_HM_Symbol(q, w, spg);
+  else if (mode == "ITC")
+    branch = From_Standard_Generators(q, w, spg);
+  else
     Symm_Error.set(" Problems in SpaceGroup");
-    return;
-  }
 
-  // 11. Completion.  A parser's error is kept although copying the row may
-  // have cleared the error state.
-  if (parser_error.flag) Symm_Error = parser_error;
-  if (Symm_Error) return;
-
-  spg.Hexagonal_Axes = false;
-  for (int k = 1; k < spg.Num_Ops; ++k) {
-    for (int col = 0; col < 2; ++col) {
-      int s = 0;
-      for (int i = 0; i < 3; ++i) s += std::abs(w.rot[k][i][col]);
-      if (s > 1) spg.Hexagonal_Axes = true;
-    }
-  }
-  Current_Hexagonal = spg.Hexagonal_Axes;
-
+  // 11. Completion.
+  if (branch == Branch::Stop || Symm_Error) return;
   const bool fixed = mode == "FIX";
-  const int nops = spg.Num_Ops;
-  if (fixed) spg.Multiplicity = nops;
-  else if (spg.Centre_Code == 1) spg.Multiplicity = nops * spg.Num_Lattice;
-  else spg.Multiplicity = 2 * nops * spg.Num_Lattice;
-  spg.Sym_Op.reserve(static_cast<std::size_t>(spg.Multiplicity));
-  for (int k = 0; k < nops; ++k) spg.Sym_Op.push_back(Sym_Operator{w.rot[k], w.tr[k]});
-  if (!fixed) {
-    if (spg.Centre_Code != 1) {
-      const Vec3F c = spg.Centre_Code == 0 ? spg.Centre_Coord : Vec3F{0.0f, 0.0f, 0.0f};
-      for (int k = 0; k < nops; ++k) {
-        Sym_Operator op;
-        for (int i = 0; i < 3; ++i) {
-          for (int j = 0; j < 3; ++j) op.Rot[i][j] = -w.rot[k][i][j];
-          op.Tr[i] = 2.0f * c[i] - w.tr[k][i];
-        }
-        op.Tr = Reduced(op.Tr);
-        spg.Sym_Op.push_back(op);
-      }
-    }
-    const std::size_t base = spg.Sym_Op.size();
-    for (int l = 1; l < spg.Num_Lattice; ++l) {
-      for (std::size_t k = 0; k < base; ++k) {
-        Sym_Operator op = spg.Sym_Op[k];
-        for (int i = 0; i < 3; ++i) op.Tr[i] += spg.Centring_Vectors[l][i];
-        op.Tr = Reduced(op.Tr);
-        spg.Sym_Op.push_back(op);
-      }
-    }
-  }
-  spg.Multiplicity = static_cast<int>(spg.Sym_Op.size());
-  spg.Sym_Op_Text.reserve(spg.Sym_Op.size());
-  std::string scratch;
-  for (const Sym_Operator& op : spg.Sym_Op)
-    spg.Sym_Op_Text.push_back(Operator_Text(op, scratch).substr(0, 50));
+  Expand_Operators(w, fixed, spg);
 
-  if (!row) {
+  if (mode == "HAL" && !q.row) Name_By_Operators(spg);
+  if (spg.Laue_Class.empty() && spg.Point_Group.empty()) {
     std::string laue, pg;
     Get_Laue_PG(spg, laue, pg);
     spg.Laue_Class = laue;
@@ -824,15 +881,24 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
   if (spg.Centre_Code == 0) {
     std::string inversion;
     if (fixed) {
-      if (fixed_inversion) inversion = SymOp_To_Text(*fixed_inversion);
+      if (has_fixed_inversion) inversion = SymOp_To_Text(fixed_inversion);
     } else {
-      inversion = spg.Sym_Op_Text[static_cast<std::size_t>(nops)];
+      inversion = spg.Sym_Op_Text[static_cast<std::size_t>(spg.Num_Ops)];
     }
-    spg.Centrosymmetry = (Trimmed(spg.Centrosymmetry) + "  Gen(-1):" + inversion).substr(0, 80);
+    spg.Centrosymmetry =
+        (text::Adjust_Left(spg.Centrosymmetry) + "  Gen(-1):" + inversion).substr(0, 80);
   }
   if (mode == "GEN") {
+    // A group that no Hall symbol and no setting names is still the group
+    // of the generators: it is named "Unknown" and built all the same.
     Hall_Symbol_From_Operators(spg);
-    if (Symm_Error) return;
+    if (Symm_Error) {
+      if (spg.HM_Symbol.empty()) {
+        spg.HM_Symbol = "Unknown";
+        spg.Setting_Choice = "User-";
+      }
+      Init_Err_Symm();
+    }
   }
   Fill_Wyckoff(spg);
   if (!spg.HM_Symbol.empty()) {

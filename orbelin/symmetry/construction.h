@@ -29,4 +29,9 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
                     std::span<const std::string> gen = {}, int ngen = -1,
                     std::string_view mode = {}, bool force_hall = false);
 
+// True when the Wyckoff table has the setting of the record (found by its
+// Hermann-Mauguin symbol, or by another symbol of the same group and Hall
+// symbol in the settings table).
+bool Wyckoff_Positions_Tabulated(const Spg_Record& spg);
+
 }  // namespace orbelin::symmetry

@@ -79,9 +79,9 @@ TEST(SetSpaceGroup, EveryRowFromItsShuffledOperatorList) {
     Set_SpaceGroup("", spg, texts, static_cast<int>(texts.size()), "GEN");
     ASSERT_FALSE(Symm_Error.flag) << r.hm << ": " << Symm_Error.message;
     Expect_Group(spg, r, "operator list");
-    if (spg.HM_Symbol != "Unknown") {
-      EXPECT_EQ(spg.Number, r.number) << r.hm << " " << spg.Hall_Symbol;
-    }
+    // Every list names its setting, whatever Hall symbol its operators give.
+    EXPECT_EQ(spg.Number, r.number) << r.hm << " " << spg.Hall_Symbol;
+    EXPECT_NE(spg.HM_Symbol, "Unknown") << r.hm;
   }
 }
 
@@ -164,8 +164,9 @@ bool Is_Group(const Spg_Record& spg) {
 TEST(SetSpaceGroup, OperatorsThatBringTranslations) {
   struct Case {
     const char* symbol;
-    std::vector<std::string> gens;  // empty: the symbol is a Hall symbol
+    std::vector<std::string> gens;  // empty: the symbol is a Hall (or HM) symbol
     int order;
+    const char* mode = "HAL";
   };
   const Case cases[] = {
       {"-P 4w", {}, 16},
@@ -177,10 +178,15 @@ TEST(SetSpaceGroup, OperatorsThatBringTranslations) {
       {"B 4", {}, 16},
       {"", {"x+1/2,y+1/2,z", "z,y,x"}, 8},
       {"", {"x+1/2,y+1/2,z", "-y,x-y,z"}, 12},
+      // Hermann-Mauguin symbols outside the table are completed the same way.
+      {"C 3", {}, 12, "HMS"},
+      {"B 4", {}, 16, "HMS"},
+      {"P 21 2", {}, 8, "HMS"},  // two directions: the operators read are no group
   };
   for (const Case& c : cases) {
     Spg_Record spg;
-    if (c.gens.empty()) Set_SpaceGroup(c.symbol, spg, {}, -1, "HAL");
+    if (c.gens.empty())
+      Set_SpaceGroup(c.symbol, spg, {}, -1, c.mode);
     else Set_SpaceGroup("", spg, c.gens, static_cast<int>(c.gens.size()), "GEN");
     const std::string name = c.gens.empty() ? c.symbol : c.gens[0];
     ASSERT_FALSE(Symm_Error.flag) << name << ": " << Symm_Error.message;
@@ -267,6 +273,96 @@ TEST(SetSpaceGroup, SuffixesOfTheUnsuffixedSettings) {
   Spg_Record spg;
   Set_SpaceGroup("P 4/n:3", spg);
   EXPECT_TRUE(Symm_Error.flag);
+}
+
+// One normalisation of Hermann-Mauguin symbols before any look-up: blanks
+// (also before a suffix), case, and the whole symbol; the operators are
+// always those of the row found (built from its Hall symbol where the
+// suffix or the row asks for it), and a suffix the table lacks is refused.
+TEST(SetSpaceGroup, HermannMauguinSymbolsAsCifFilesWriteThem) {
+  struct Case {
+    const char* symbol;
+    const char* mode;
+    const char* row;  // the table symbol whose operators are expected
+  };
+  const Case cases[] = {
+      {"P n n n :1", "HMS", "P N N N:1"},
+      {"R 3 :R", "HMS", "R 3:R"},
+      {"R 3 :R", "", "R 3:R"},
+      {"R -3 m :R", "", "R -3 M:R"},
+      {"R 3 2 :R", "", "R 3 2:R"},
+      {"F d -3 m :1", "", "F D -3 M:1"},
+      {"P n -3 n :1", "", "P N -3 N:1"},
+      {"P 4/n m m :1", "", "P 4/N M M:1"},
+      {"I 41/a m d :2", "", "I 41/A M D"},
+      {"P 42/n b c :2", "", "P 42/N B C"},
+      {"  p  4/n   m m:1 ", "HMS", "P 4/N M M:1"},
+      {"R -3 c :H", "HMS", "R -3 C"},
+      {"P n m 21", "HMS", "P N M 21"},
+      {"P 21 n m", "HMS", "P 21 N M"},
+      {"P m 21 n", "HMS", "P M 21 N"},
+  };
+  for (const Case& c : cases) {
+    const auto it = std::find_if(Reference().begin(), Reference().end(),
+                                 [&](const Ref_Row& r) { return r.hm == c.row; });
+    ASSERT_NE(it, Reference().end()) << c.row;
+    Spg_Record spg;
+    Set_SpaceGroup(c.symbol, spg, {}, -1, c.mode);
+    ASSERT_FALSE(Symm_Error.flag) << c.symbol << ": " << Symm_Error.message;
+    Expect_Group(spg, *it, std::string(c.symbol) + " " + c.mode);
+    EXPECT_EQ(spg.Number, it->number) << c.symbol;
+    // The record's Hall symbol is the one its operators come from.
+    Spg_Record by_hall;
+    Set_SpaceGroup(spg.Hall_Symbol, by_hall, {}, -1, "HAL");
+    EXPECT_EQ(Keys(by_hall), it->ops) << c.symbol << " " << spg.Hall_Symbol;
+  }
+  for (const char* symbol : {"P 21/c :1", "P m m m:2", "P 4 :H", "R 3:Q", "P 4/n:3"})
+    for (const char* mode : {"", "HMS"}) {
+      Spg_Record spg;
+      Set_SpaceGroup(symbol, spg, {}, -1, mode);
+      EXPECT_TRUE(Symm_Error.flag) << symbol;
+      EXPECT_EQ(Symm_Error.message, std::string(" Setting not in the table of settings: ") + symbol)
+          << symbol << " " << mode;
+      EXPECT_TRUE(spg.Sym_Op.empty()) << symbol;
+    }
+}
+
+// A Hall symbol spelled otherwise than in the table, as independent programs
+// write them, names its setting by its operators, Wyckoff positions and all.
+TEST(SetSpaceGroup, HallSymbolsSpelledOtherwiseFindTheirSetting) {
+  struct Case {
+    const char* hall;
+    const char* row;
+    int wyckoff;
+  };
+  for (const Case& c : {Case{"-C 2ac 2", "C M C A", 6}, Case{"-F 4a 2 3", "F M -3 C", 9},
+                        Case{"P 31 2 (0 0 4)", "P 31 1 2", 2}}) {
+    const auto it = std::find_if(Reference().begin(), Reference().end(),
+                                 [&](const Ref_Row& r) { return r.hm == c.row; });
+    ASSERT_NE(it, Reference().end()) << c.row;
+    Spg_Record spg;
+    Set_SpaceGroup(c.hall, spg, {}, -1, "HAL");
+    ASSERT_FALSE(Symm_Error.flag) << c.hall << ": " << Symm_Error.message;
+    Expect_Group(spg, *it, c.hall);
+    EXPECT_EQ(spg.Number, it->number) << c.hall;
+    EXPECT_EQ(spg.Num_Wyckoff, c.wyckoff) << c.hall;
+  }
+}
+
+// A setting that the Wyckoff table does not have is marked so: its zero
+// positions say nothing about special positions.
+TEST(SetSpaceGroup, SettingsWithoutWyckoffRowsAreMarked) {
+  for (const char* symbol : {"P 1 1 2", "C 2/c 1 1", "P n c m", "P 1"}) {
+    Spg_Record spg;
+    Set_SpaceGroup(symbol, spg);
+    ASSERT_FALSE(Symm_Error.flag) << symbol;
+    EXPECT_EQ(spg.Num_Wyckoff, 0) << symbol;
+    EXPECT_EQ(spg.Wyckoff_Tabulated, std::string(symbol) == "P 1") << symbol;
+  }
+  Spg_Record spg;
+  Set_SpaceGroup("P 2/m", spg);
+  EXPECT_TRUE(spg.Wyckoff_Tabulated);
+  EXPECT_EQ(spg.Num_Wyckoff, 14);
 }
 
 TEST(SetSpaceGroup, SymbolsOfRow149AreReachable) {
@@ -356,6 +452,10 @@ TEST(SetSpaceGroup, Failures) {
       {"", "FIX", " Generators should be provided if FIX option is Used"},
       {"Q 99", "ITC", " Problems in SpaceGroup: Q 99 => the HM symbol or the number is incorrect"},
       {"P 5", "", " Wrong Hall symbol: P 5"},
+      // An origin shift of many digits (it overflowed the digit loop).
+      {"C(2222222222222222(2\xa0 ", "", " Wrong Hall symbol: C(2222222222222222(2"},
+      // Axes of two systems in one symbol generate no finite group.
+      {"P 3 4x", "HAL", " Dimension of Table exceeded (II)"},
   };
   for (const Case& c : cases) {
     Spg_Record spg;
@@ -364,6 +464,41 @@ TEST(SetSpaceGroup, Failures) {
     EXPECT_EQ(Symm_Error.message, c.message) << c.symbol;
     EXPECT_EQ(spg.Multiplicity, 0);
     EXPECT_TRUE(spg.Sym_Op.empty());
+  }
+}
+
+// Operator lists that once overflowed integers: a rotation of no finite
+// order in generator mode, huge translations with and without a mode, a huge
+// coefficient in a fixed list (each refused with the operator named), and
+// generators of an infinite group (refused as the table's overflow).
+TEST(SetSpaceGroup, OperatorsNoCrystalHasAreRefused) {
+  struct Case {
+    std::vector<std::string> ops;
+    const char* mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"x,y-1xzx,y,-22,z"},
+       "GEN",
+       "The matrix corresponding to a generator has no finite order up to 6: x,y-1xzx,y,-22,z"},
+      {{"x,-y+3024339901,z", "x,-y+3024133922,z"},
+       "",
+       " Translation out of range in operator: x,-y+3024339901,z"},
+      {{"x1111111111111111,y,z"},
+       "FIX",
+       " Translation out of range in operator: x1111111111111111,y,z"},
+      {{"x,y,z", "-x,-y,z+1/5"}, "GEN", " Translations must be multiples of 1/24: -x,-y,z+1/5"},
+      // Two reflections of finite order whose product has none: the
+      // closure's matrices grew until they overflowed an int.
+      {{"y,x,z", "-x,99x+y,z"}, "GEN", " Dimension of Table exceeded (II):    11"},
+      {{"y,x,z", "-x,9x+y,z"}, "", " Dimension of Table exceeded (II):    19"},
+  };
+  for (const Case& c : cases) {
+    Spg_Record spg;
+    Set_SpaceGroup("", spg, c.ops, static_cast<int>(c.ops.size()), c.mode);
+    EXPECT_TRUE(Symm_Error.flag) << c.ops[0];
+    EXPECT_EQ(Symm_Error.message, c.message) << c.ops[0];
+    EXPECT_TRUE(spg.Sym_Op.empty()) << c.ops[0];
   }
 }
 
@@ -393,15 +528,15 @@ TEST(SetSpaceGroup, HexagonalAxes) {
   EXPECT_FALSE(Current_Hexagonal);
 }
 
-TEST(SetSpaceGroup, ParserErrorSurvivesTheCopyOfTheRow) {
-  // The first 12 characters find "P 21/C"; the reader of the whole symbol
-  // rejects the Q.  The error stays and no operator is built.
+TEST(SetSpaceGroup, ASymbolIsComparedWholeNotInItsFirstTwelveCharacters) {
+  // "P 21/C      Q" is no symbol of the table (its first 12 characters would
+  // be "P 21/C"): it is taken for a Hall symbol, which it is not, and no
+  // operator is built.
   Spg_Record spg;
   Set_SpaceGroup("P 21/C      Q", spg);
   EXPECT_TRUE(Symm_Error.flag);
-  EXPECT_EQ(Symm_Error.message, " The symbol: Q is not allowed");
-  EXPECT_EQ(spg.Number, 14);
-  EXPECT_EQ(spg.Multiplicity, 0);
+  EXPECT_EQ(Symm_Error.message, " Wrong Hall symbol: P 21/C      Q");
+  EXPECT_EQ(spg.Number, 0);
   EXPECT_TRUE(spg.Sym_Op.empty());
 }
 

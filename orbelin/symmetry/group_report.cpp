@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view site_letters = "abcdefghijklmnopqrstuvwxyz";
 constexpr int page_lines = 192;
 
-std::string Trim(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 // Iw and F6.3 fields of the report, through the edit-descriptor writer
 // (asterisks when a value does not fit).
 std::string Int_Field(int v, int w) { return text::Write_I(v, w); }
@@ -59,7 +57,7 @@ void Write_Wyckoff_Positions(int num_orbits, std::span<const Wyckoff_Position> o
       counts[static_cast<std::size_t>(i)] = orbits[static_cast<std::size_t>(i)].Num_Orbit;
     math::Sort_Index_I(counts, n, index);
   }
-  out << '\n' << " => Special Wyckoff Positions for " << Trim(symbol) << '\n';
+  out << '\n' << " => Special Wyckoff Positions for " << text::Trim_Right(symbol) << '\n';
   out << " \n";
   out << "    Multp     Site        Representative Coordinates (centring translations excluded)\n";
   for (int p = std::min(n, static_cast<int>(site_letters.size())); p >= 1; --p) {
@@ -94,18 +92,18 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
   out << "        --------------------------- \n";
   out << '\n';
   out << " =>  Number of Space group: " << Int_Field(spg.Number, 3) << '\n';
-  out << " => Hermann-Mauguin Symbol: " << Trim(spg.HM_Symbol) << '\n';
-  out << " =>            Hall Symbol: " << Trim(spg.Hall_Symbol) << '\n';
-  out << " =>   Table Setting Choice: " << Trim(spg.Setting_Choice) << '\n';
-  out << " =>           Setting Type: " << Trim(spg.Setting_Type) << '\n';
-  out << " =>         Crystal System: " << Trim(spg.Crystal_System) << '\n';
-  out << " =>             Laue Class: " << Trim(spg.Laue_Class) << '\n';
-  out << " =>            Point Group: " << Trim(spg.Point_Group) << '\n';
-  out << " =>        Bravais Lattice: " << Trim(spg.Lattice_Letter) << '\n';
-  out << " =>         Lattice Symbol: " << Trim(spg.Lattice_Symbol) << '\n';
+  out << " => Hermann-Mauguin Symbol: " << text::Trim_Right(spg.HM_Symbol) << '\n';
+  out << " =>            Hall Symbol: " << text::Trim_Right(spg.Hall_Symbol) << '\n';
+  out << " =>   Table Setting Choice: " << text::Trim_Right(spg.Setting_Choice) << '\n';
+  out << " =>           Setting Type: " << text::Trim_Right(spg.Setting_Type) << '\n';
+  out << " =>         Crystal System: " << text::Trim_Right(spg.Crystal_System) << '\n';
+  out << " =>             Laue Class: " << text::Trim_Right(spg.Laue_Class) << '\n';
+  out << " =>            Point Group: " << text::Trim_Right(spg.Point_Group) << '\n';
+  out << " =>        Bravais Lattice: " << text::Trim_Right(spg.Lattice_Letter) << '\n';
+  out << " =>         Lattice Symbol: " << text::Trim_Right(spg.Lattice_Symbol) << '\n';
   out << " => Reduced Number of S.O.: " << Int_Field(spg.Num_Ops, 3) << '\n';
   out << " =>   General multiplicity: " << Int_Field(spg.Multiplicity, 3) << '\n';
-  out << " =>         Centrosymmetry: " << Trim(spg.Centrosymmetry) << '\n';
+  out << " =>         Centrosymmetry: " << text::Trim_Right(spg.Centrosymmetry) << '\n';
   out << " => Generators (exc. -1&L): " << Int_Field(spg.Num_Gen, 3) << '\n';
   static constexpr char axis[3] = {'x', 'y', 'z'};
   for (int i = 0; i < 3; ++i) {
@@ -114,10 +112,10 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
         << " <= " << F63(spg.Asym_Unit[static_cast<std::size_t>(i)][1]) << '\n';
   }
   if (spg.Centre_Code == 0)
-    out << " =>              Centre at: " << Trim(text::Vector_Fraction_Text(spg.Centre_Coord))
-        << '\n';
+    out << " =>              Centre at: "
+        << text::Trim_Right(text::Vector_Fraction_Text(spg.Centre_Coord)) << '\n';
 
-  const bool is_z = Trim(spg.Lattice_Letter) == "Z";
+  const bool is_z = text::Trim_Right(spg.Lattice_Letter) == "Z";
   if (is_z || full.has_value()) {
     const int nlat = std::min<int>(spg.Num_Lattice, static_cast<int>(spg.Centring_Vectors.size()));
     if (is_z)
@@ -127,8 +125,8 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
     Page page;
     int line = 1;
     for (int i = 2; i <= nlat && line <= page_lines; ++i) {
-      const std::string text =
-          Trim(text::Vector_Fraction_Text(spg.Centring_Vectors[static_cast<std::size_t>(i - 1)]));
+      const std::string text(text::Trim_Right(
+          text::Vector_Fraction_Text(spg.Centring_Vectors[static_cast<std::size_t>(i - 1)])));
       const std::string cell = " => Latt(" + Int_Field(i - 1, 2) + "): " + text;
       const bool right = (i - 1) % 2 == 0;
       page.Put(line, right, cell);
@@ -143,13 +141,20 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
     const int m = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Sym_Op_Text.size()));
     for (int i = 1; i <= m; ++i) {
       const std::string& op = spg.Sym_Op_Text[static_cast<std::size_t>(i - 1)];
-      const std::string symbol = Trim(SymOp_Text_To_Symbol(op));
-      std::string line = " => SYMM(" + Int_Field(i, 3) + "): " + Trim(op);
+      const std::string symbol(text::Trim_Right(SymOp_Text_To_Symbol(op)));
+      std::string line = " => SYMM(" + Int_Field(i, 3) + "): " + std::string(text::Trim_Right(op));
       Put_At(line, 50, "Symbol: " + symbol);
       out << line << '\n';
     }
+    if (!spg.Wyckoff_Tabulated) {
+      // No positions would read as "no special positions".
+      out << '\n'
+          << " => Special Wyckoff positions of " << text::Trim_Right(spg.HM_Symbol)
+          << ": not tabulated for this setting" << '\n';
+      return;
+    }
     Write_Wyckoff_Positions(std::min(spg.Num_Wyckoff, Spg_Record::max_wyckoff), spg.Wyckoff,
-                            Trim(spg.HM_Symbol), out, false);
+                            text::Trim_Right(spg.HM_Symbol), out, false);
     return;
   }
 
@@ -158,20 +163,22 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
   int line = 1;
   const int n = std::min<int>(spg.Num_Ops, static_cast<int>(spg.Sym_Op_Text.size()));
   for (int i = 1; i <= n; ++i) {
-    const std::string cell = " => SYMM(" + Int_Field(i, 3) +
-                             "): " + Trim(spg.Sym_Op_Text[static_cast<std::size_t>(i - 1)]);
+    const std::string cell =
+        " => SYMM(" + Int_Field(i, 3) +
+        "): " + std::string(text::Trim_Right(spg.Sym_Op_Text[static_cast<std::size_t>(i - 1)]));
     const bool right = i % 2 == 0;
     page.Put(line, right, cell);
     if (right) {
       ++line;
       if (line == page_lines) {
         std::string& last = page.lines[static_cast<std::size_t>(line - 1)];
-        last = Trim(last) + "   <= Maximum number of lines exhausted!";
+        last = std::string(text::Trim_Right(last)) + "   <= Maximum number of lines exhausted!";
         break;
       }
     }
   }
-  for (int l = 1; l <= line; ++l) out << Trim(page.lines[static_cast<std::size_t>(l - 1)]) << '\n';
+  for (int l = 1; l <= line; ++l)
+    out << text::Trim_Right(page.lines[static_cast<std::size_t>(l - 1)]) << '\n';
 }
 
 }  // namespace orbelin::symmetry

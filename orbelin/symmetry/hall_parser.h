@@ -1,15 +1,14 @@
 #pragma once
-// Reading a space-group symbol in Hall's notation into the reduced operators of
-// its group, and the completion of a set of generators into a group that the
-// Hall reader and the reduction of operator lists share.  All symmetry
-// arithmetic is exact, in integer twelfths of a lattice translation.
+// Reading a space-group symbol in Hall's notation into the reduced operators
+// of its group.  All symmetry arithmetic is exact, in the integer form of
+// seitz.h (translations in 24ths of the cell edges).
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/symmetry/seitz.h"
 
 namespace orbelin::symmetry {
 
@@ -26,53 +25,21 @@ void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_cod
                          std::string& lattice_symbol, Vec3F& centre, int& rotation_parts,
                          std::string_view symbol);
 
-namespace detail {
-
-// An operator in twelfths: translation components reduced into 0..11.
-struct Seitz12 {
-  Mat3I rot{};
-  Vec3I tr{};
-};
-
-// The lattice of a completion: a kind 1..8 (P A B C I R F Z) and, for Z, the
-// centring vectors in twelfths.
-struct Lattice12 {
-  int kind = 1;
-  std::vector<Vec3I> centring;  // used for kind 8 only
-};
-
-// Working table of a completion.  A group of operators counted modulo the
-// lattice never has more than 48 members; the reduced set, once the inversion
-// is taken out, never more than 24.
-struct Operator_Table {
-  static constexpr int capacity = 48;
-  std::array<Seitz12, capacity> op{};
+// The group of a Hall symbol in exact form: the reduced operators (identity
+// first, at most 24), the centrosymmetry code, the translation of the
+// inversion (twice the centre, in 24ths), the lattice kind (1..7) and letter
+// and the number of matrix symbols read.
+struct Hall_Group {
   int count = 0;
+  std::array<Seitz_Operator, 24> ops{};
+  int centre_code = 1;
+  Vec3I inversion{};
+  int lattice_kind = 0;
+  char letter = ' ';
+  int rotation_parts = 0;
 };
-
-Seitz12 Product12(const Seitz12& a, const Seitz12& b);
-// Reduces every translation component into 0..11.
-Vec3I Mod12(Vec3I t);
-// True when the two operators have equal rotations and translations that
-// differ by a lattice translation.
-bool Same_Coset(const Seitz12& a, const Seitz12& b, const Lattice12& lat);
-
-// Completes entries 1.. of the table (entry 0 the identity) into the group
-// they generate modulo the lattice: powers of each generator, then products
-// in passes until none is new.  An overflow sets Symm_Error with the message
-// given (the closure adds the count) and returns false.
-bool Complete_Operator_Table(Operator_Table& table, const Lattice12& lat,
-                             std::string_view powers_message, std::string_view closure_message,
-                             bool closure_count);
-
-// When the completed table holds an inversion, removes it and every product
-// with it (keeping the first member of each pair), and returns its
-// translation through inv (true); otherwise returns false.
-bool Split_Inversion(Operator_Table& table, const Lattice12& lat, Vec3I& inv);
-
-// True when t (twelfths) is a lattice translation of lat.
-bool Is_Lattice_Vector12(const Vec3I& t, const Lattice12& lat);
-
-}  // namespace detail
+// Reads the symbol as Operators_From_Hall does, without touching
+// Current_Lattice; false (and Symm_Error set) when it does not read.
+bool Read_Hall_Group(std::string_view symbol, Hall_Group& group);
 
 }  // namespace orbelin::symmetry

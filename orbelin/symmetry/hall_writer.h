@@ -5,6 +5,7 @@
 // look-up of that symbol among the tabulated settings.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
@@ -44,30 +45,40 @@ inline constexpr std::array<Hall_Axis_Matrix, 19> Hall_Axis_Matrices = {{
     {6, 'z', ' ', {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}},
 }};
 
-// Translation letters in search order, with their vectors in twelfths.
+// Translation letters in search order, with their vectors in 24ths of the
+// cell edges (the translation unit of seitz.h).
 struct Translation_Letter {
   char letter;
   Vec3I vec;
 };
 
 inline constexpr std::array<Translation_Letter, 8> Translation_Letters = {{
-    {'n', {6, 6, 6}},
-    {'a', {6, 0, 0}},
-    {'b', {0, 6, 0}},
-    {'c', {0, 0, 6}},
-    {'d', {3, 3, 3}},
-    {'u', {3, 0, 0}},
-    {'v', {0, 3, 0}},
-    {'w', {0, 0, 3}},
+    {'n', {12, 12, 12}},
+    {'a', {12, 0, 0}},
+    {'b', {0, 12, 0}},
+    {'c', {0, 0, 12}},
+    {'d', {6, 6, 6}},
+    {'u', {6, 0, 0}},
+    {'v', {0, 6, 0}},
+    {'w', {0, 0, 6}},
 }};
 
 // Derives the Hall symbol of the record's group from its reduced operators,
-// lattice letter and centre, stores it in the record and, when a tabulated
-// setting has that symbol, copies the setting's number, symbol, Laue class,
-// point group, setting code and asymmetric unit; otherwise the record is named
-// "Unknown" / "User-".  When hall is given it receives the 20-character text.
-// More than four Hall generators set Symm_Error (" Error in generators") and
-// leave the record unchanged.
+// lattice and centre, stores it in the record and, when a tabulated setting
+// has that group, copies the setting's number, symbols, Laue class, point
+// group, setting code and asymmetric unit; otherwise the record is named
+// "Unknown" / "User-".  The symbol is read back: only one that gives the
+// group's operators is written.  A symbol needs an origin shift when the
+// group's origin is not the one its generators' letters describe; where no
+// Hall symbol gives the operators and no tabulated setting has them, the
+// Hall symbol too is "Unknown" and Symm_Error says so.  More than four Hall
+// generators for a group that is not tabulated set Symm_Error
+// (" Error in generators") and leave the record unchanged.  When hall is
+// given it receives the 20-character text.
 void Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall = nullptr);
+
+// The message of a group that no Hall symbol and no tabulated setting names.
+inline constexpr std::string_view No_Hall_Symbol_Message =
+    " No Hall symbol gives the operators of the group: it is named Unknown";
 
 }  // namespace orbelin::symmetry

@@ -3,19 +3,14 @@
 #include <string>
 
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
 namespace {
 
-// The text without its trailing blanks, as a blank-padded comparison sees it.
-std::string_view Trim_Right(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
-}
-
 bool One_Of(std::string_view text, std::string_view chars) {
-  const std::string_view t = Trim_Right(text);
+  const std::string_view t = text::Trim_Right(text);
   return t.size() == 1 && chars.find(t[0]) != std::string_view::npos;
 }
 

@@ -3,79 +3,35 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numeric>
 
 #include "orbelin/math/tolerance.h"
-#include "orbelin/text/string_utilities.h"
 #include "orbelin/symmetry/crystal_system.h"
 #include "orbelin/symmetry/element_symbols.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/point_groups.h"
+#include "orbelin/symmetry/seitz.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
 namespace {
 
-constexpr float half = 0.5f;
-constexpr float third = 1.0f / 3.0f;
-constexpr float two_thirds = 2.0f / 3.0f;
-
-std::span<const Vec3F> Letter_Vectors(char c) {
-  static const Vec3F a[] = {{0, half, half}};
-  static const Vec3F b[] = {{half, 0, half}};
-  static const Vec3F cc[] = {{half, half, 0}};
-  static const Vec3F i[] = {{half, half, half}};
-  static const Vec3F r[] = {{two_thirds, third, third}, {third, two_thirds, two_thirds}};
-  static const Vec3F f[] = {{0, half, half}, {half, 0, half}, {half, half, 0}};
-  switch (c) {
-    case 'A': case 'a': return a;
-    case 'B': case 'b': return b;
-    case 'C': case 'c': return cc;
-    case 'I': case 'i': return i;
-    case 'R': case 'r': return r;
-    case 'F': case 'f': return f;
-    default: return {};
-  }
-}
-
-// Letters of the centring kinds 1..8.
-constexpr std::string_view kind_letters = "PABCIRFZ";
-
-// The centring translations after the null vector of the conventional
-// letters, in the order of the kinds.
-std::span<const Vec3F> Kind_Vectors(int kind) {
-  static const Vec3F a[] = {{0, half, half}};
-  static const Vec3F b[] = {{half, 0, half}};
-  static const Vec3F c[] = {{half, half, 0}};
-  static const Vec3F i[] = {{half, half, half}};
-  static const Vec3F r[] = {{two_thirds, third, third}, {third, two_thirds, two_thirds}};
-  static const Vec3F f[] = {{half, half, 0}, {half, 0, half}, {0, half, half}};
-  switch (kind) {
-    case 2: return a;
-    case 3: return b;
-    case 4: return c;
-    case 5: return i;
-    case 6: return r;
-    case 7: return f;
-    default: return {};
-  }
-}
-
 float Abs_Sum(const Vec3F& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
-float Abs_Diff(const Vec3F& a, const Vec3F& b) {
-  return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
-}
+// Denominators of the centring translations a lattice can have.
+constexpr int kMaxDenominator = Lattice_State::capacity;
 
-float Reduce_Unit(float x) {
-  const float y = x + 10.0f;
-  return y - std::trunc(y);
-}
-
-// Largest nearest integer of the reciprocals of the components above 6e-4.
-int Reciprocal_Bound(const Vec3F& v) {
-  int k = 0;
-  for (float c : v)
-    if (std::fabs(c) > 6.0e-4f) k = std::max(k, std::abs(math::Nint(1.0f / c)));
-  return k;
+// The smallest n (1..192) with n c within 1e-3 of a whole number, 0 when
+// there is none (c is no fraction of the cell edge).  Single-precision
+// errors stay far below it; decimals of four places (0.3333) still read.
+int Denominator_Of(float c) {
+  if (!std::isfinite(c)) return 0;
+  const double f = static_cast<double>(c) - std::floor(static_cast<double>(c));
+  for (int d = 1; d <= kMaxDenominator; ++d) {
+    const double u = f * d;
+    if (std::fabs(u - std::nearbyint(u)) <= 1.0e-3) return d;
+  }
+  return 0;
 }
 
 void Set_Lattice_Failure(char letter, std::string_view message) {
@@ -94,7 +50,7 @@ void Set_Centring(std::string_view lat, std::span<const Vec3F> vectors, bool giv
       break;
     }
   const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  const std::size_t kind = kind_letters.find(up);
+  const std::size_t kind = Lattice_Kind_Letters.find(up);
   if (up == 'Z' || up == 'X') {
     if (!given) {
       Set_Lattice_Failure('Z', "Unconventional Lattice Symbol Z needs centring vectors");
@@ -114,7 +70,7 @@ void Set_Centring(std::string_view lat, std::span<const Vec3F> vectors, bool giv
     Set_Lattice_Failure(letter, std::string("Wrong Lattice Symbol ") + letter);
     return;
   }
-  const std::span<const Vec3F> list = Kind_Vectors(static_cast<int>(kind) + 1);
+  const std::span<const Vec3F> list = Centring_Reals(static_cast<int>(kind) + 1);
   Current_Lattice.Letter = std::string(1, up);
   Current_Lattice.Kind = static_cast<int>(kind) + 1;
   Current_Lattice.Count = static_cast<int>(list.size()) + 1;
@@ -193,7 +149,8 @@ void Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
   char family = ' ';
   Crystal_System_From_Rotations(rot.first(static_cast<std::size_t>(n)), kind_cs, family);
   if (Symm_Error) return;
-  lat_symbol = std::string(1, family) + kind_letters[static_cast<std::size_t>(kind_lat - 1)];
+  lat_symbol =
+      std::string(1, family) + Lattice_Kind_Letters[static_cast<std::size_t>(kind_lat - 1)];
 }
 
 void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& letter) {
@@ -201,76 +158,91 @@ void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& l
   n = std::min<int>(n, static_cast<int>(vec.size()));
   if (n <= 0) {
     n = 0;
+    vec.clear();
     return;
   }
   vec.resize(static_cast<std::size_t>(n));
-  // Drop repeats and null vectors.
-  for (std::size_t j = 0; j < vec.size(); ++j) {
-    if (Abs_Sum(vec[j]) < 6.0e-4f) continue;
-    for (std::size_t k = j + 1; k < vec.size(); ++k)
-      if (Abs_Diff(vec[j], vec[k]) < 6.0e-4f) vec[k] = Vec3F{};
+  // The vectors as fractions k/N of the cell edges with one denominator N.
+  // A lattice that a cell holds at most 192 times has such translations with
+  // N at most 192, and every comparison below is exact: a sum 1/3 + 2/3 that
+  // single precision makes 0.99999905 is the null vector, and a grid point
+  // reduced to 0.9999995 is no new vector.
+  int den = 1;
+  for (const Vec3F& v : vec)
+    for (float c : v) {
+      const int d = Denominator_Of(c);
+      if (d == 0 || std::lcm(den, d) > kMaxDenominator) {
+        Symm_Error.set(
+            "Centring vectors that are no fractions 1/n (n up to 192) of the cell edges");
+        letter = "Z";
+        return;
+      }
+      den = std::lcm(den, d);
+    }
+  auto exact = [den](const Vec3F& v) {
+    Vec3I k{};
+    for (int i = 0; i < 3; ++i) {
+      const double f = static_cast<double>(v[i]) - std::floor(static_cast<double>(v[i]));
+      k[i] = static_cast<int>(std::nearbyint(f * den)) % den;
+    }
+    return k;
+  };
+  std::vector<Vec3I> set;
+  for (const Vec3F& v : vec) {
+    const Vec3I k = exact(v);
+    if (k != Vec3I{0, 0, 0} && std::find(set.begin(), set.end(), k) == set.end()) set.push_back(k);
   }
-  std::erase_if(vec, [](const Vec3F& v) { return Abs_Sum(v) < 6.0e-4f; });
+  // Close the set under addition modulo 1.
+  const std::size_t room = static_cast<std::size_t>(Lattice_State::capacity - 1);
+  for (std::size_t a = 0; a < set.size(); ++a)
+    for (std::size_t b = 0; b <= a; ++b) {
+      Vec3I s{};
+      for (int i = 0; i < 3; ++i) s[i] = (set[a][i] + set[b][i]) % den;
+      if (s == Vec3I{0, 0, 0} || std::find(set.begin(), set.end(), s) != set.end()) continue;
+      if (set.size() >= room) {
+        Symm_Error.set(
+            "Too many centring vectors: a lattice holds at most 191 besides the null vector");
+        letter = "Z";
+        return;
+      }
+      set.push_back(s);
+    }
+  vec.clear();
+  for (const Vec3I& k : set)
+    vec.push_back({static_cast<float>(k[0]) / static_cast<float>(den),
+                   static_cast<float>(k[1]) / static_cast<float>(den),
+                   static_cast<float>(k[2]) / static_cast<float>(den)});
   n = static_cast<int>(vec.size());
   if (n == 0) return;
 
-  // Close the set under addition modulo 1.
-  const std::size_t room = static_cast<std::size_t>(Lattice_State::capacity - 1);
-  bool added = true;
-  while (added) {
-    added = false;
-    const std::size_t present = vec.size();
-    for (std::size_t j = 0; j < present; ++j)
-      for (std::size_t k = j; k < present; ++k) {
-        const int kmax = Reciprocal_Bound(vec[j]);
-        const int smax = Reciprocal_Bound(vec[k]);
-        for (int l = 0; l <= kmax; ++l)
-          for (int m = 0; m <= smax; ++m) {
-            Vec3F w{};
-            for (int i = 0; i < 3; ++i)
-              w[i] = Reduce_Unit(static_cast<float>(m) * vec[k][i] + static_cast<float>(l) * vec[j][i]);
-            if (Abs_Sum(w) < 6.0e-4f) continue;
-            if (w[0] > 0.9994f || w[1] > 0.9994f || w[2] > 0.9994f) continue;
-            bool is_new = true;
-            for (const Vec3F& u : vec)
-              if (Abs_Diff(u, w) < 6.0e-4f) {
-                is_new = false;
-                break;
-              }
-            if (!is_new) continue;
-            if (vec.size() >= room) {
-              Symm_Error.set("Too many centring vectors: a lattice holds at most 191 besides the null vector");
-              n = static_cast<int>(vec.size());
-              letter = "Z";
-              return;
-            }
-            vec.push_back(w);
-            added = true;
-          }
-      }
-  }
-  n = static_cast<int>(vec.size());
-
-  auto is = [](const Vec3F& v, const Vec3F& ref) { return Abs_Diff(v, ref) < 6.0e-4f; };
-  const Vec3F vi{half, half, half}, va{0, half, half}, vb{half, 0, half}, vc{half, half, 0};
-  const Vec3F r1{two_thirds, third, third}, r2{third, two_thirds, two_thirds};
+  // The letter of the closed set: the conventional sets compared exactly.
+  auto is_kind = [&](int kind) {
+    const std::span<const Vec3I> ref = Centring_24ths(kind);
+    if (ref.size() != set.size()) return false;
+    return std::all_of(set.begin(), set.end(), [&](const Vec3I& k) {
+      return std::any_of(ref.begin(), ref.end(), [&](const Vec3I& c) {
+        for (int i = 0; i < 3; ++i)
+          if (k[i] * Translation_Unit != c[i] * den) return false;
+        return true;
+      });
+    });
+  };
   letter = "Z";
-  if (n == 1) {
-    if (is(vec[0], vi)) letter = "I";
-    else if (is(vec[0], va)) letter = "A";
-    else if (is(vec[0], vb)) letter = "B";
-    else if (is(vec[0], vc)) letter = "C";
-  } else if (n == 2) {
-    if (std::all_of(vec.begin(), vec.end(), [&](const Vec3F& v) { return is(v, r1) || is(v, r2); }))
-      letter = "R";
-  } else if (n == 3) {
-    if (std::all_of(vec.begin(), vec.end(),
-                    [&](const Vec3F& v) { return is(v, va) || is(v, vb) || is(v, vc); }))
-      letter = "F";
-  }
+  for (int kind = 2; kind <= 7; ++kind)
+    if (is_kind(kind)) {
+      letter = std::string(1, Lattice_Kind_Letters[static_cast<std::size_t>(kind - 1)]);
+      break;
+    }
 }
 
 void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::string& symbol) {
+  // The symbol reports nothing: the operator reader it uses on the texts
+  // (which may hold real rotations such as "-5x/3") leaves no error behind.
+  const Error_State entry = Symm_Error;
+  struct Restore {
+    const Error_State& saved;
+    ~Restore() { Symm_Error = saved; }
+  } restore{entry};
   symbol.clear();
   ngen = std::min<int>(ngen, static_cast<int>(gen.size()));
   if (ngen <= 0) return;
@@ -400,10 +372,9 @@ void Spg_Multiplication_Table(const Spg_Record& group, std::vector<std::vector<i
   table.assign(static_cast<std::size_t>(std::max(n, 0)),
                std::vector<int>(static_cast<std::size_t>(std::max(n, 0)), 0));
   if (n < 1) return;
-  std::string symbol = group.HM_Symbol;
-  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
   const std::string failure =
-      " Problems constructing the multiplication Table of the space group: " + symbol;
+      " Problems constructing the multiplication Table of the space group: " +
+      std::string(text::Trim_Right(group.HM_Symbol));
   // A record whose operator list is shorter than the operators counted
   // cannot give a table.
   if (static_cast<int>(group.Sym_Op.size()) < n) {
@@ -441,14 +412,15 @@ void Spg_Multiplication_Table(const Spg_Record& group, std::vector<std::vector<i
 
 bool Is_Lattice_Translation(const Vec3F& v, std::string_view letter) {
   if (math::Integral_Vector(std::span<const float>(v))) return true;
-  while (!letter.empty() && letter.back() == ' ') letter.remove_suffix(1);
+  letter = text::Trim_Right(letter);
   if (letter.size() != 1) return false;
   std::span<const Vec3F> list;
   if (letter[0] == 'Z') {
     if (Current_Lattice.Count < 2) return false;
     list = std::span<const Vec3F>(Current_Lattice.Vectors.data() + 1, Current_Lattice.Count - 1);
   } else {
-    list = Letter_Vectors(letter[0]);
+    const int kind = Lattice_Kind_Of(letter[0]);
+    if (kind >= 2 && kind <= 7) list = Centring_Reals(kind);
   }
   for (const Vec3F& l : list) {
     Vec3F w{l[0] - v[0], l[1] - v[1], l[2] - v[2]};

@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::size_t setting_text_length = 180;
 
-std::string Trim_Right(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 Mat3F Real(const Mat3I& m) {
   Mat3F r{};
   for (int i = 0; i < 3; ++i)
@@ -47,7 +45,8 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   Init_Err_Symm();
 
   // Setting text: new axes, origin and determinant.
-  std::string t = Trim_Right(Transformation_Text(m, origin, convention)) + " det:";
+  std::string t =
+      std::string(text::Trim_Right(Transformation_Text(m, origin, convention))) + " det:";
   const float det = math::Det3_R(m);
   t += " " + text::Write_F(det, 6, 1);
   if (t.size() > setting_text_length) t.resize(setting_text_length);
@@ -78,7 +77,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
 
   // Candidate centring translations of the new cell.
   std::vector<Vec3F> cand;
-  if (!Setting_Centring_Candidates(pinv, in, det > 1.0f ? math::Nint(det) : 0, cand)) {
+  if (!Setting_Centring_Candidates(pinv, in, det, cand)) {
     Symm_Error.set("Too many centring vectors for a lattice: Setting_Change_NonConv");
     return;
   }
@@ -109,20 +108,17 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   }
   const int nred = static_cast<int>(ops.size());
 
-  // Centre of symmetry.
+  // Centre of symmetry: at the origin when the inversion's translation in
+  // the new cell is one of its lattice translations.
   int code = in.Centre_Code;
   Vec3F centre = in.Centre_Coord;
   int factor = 1;
   if (code != 1 && n < static_cast<int>(in.Sym_Op.size())) {
     const Sym_Operator& inv = in.Sym_Op[static_cast<std::size_t>(n)];
     const Vec3F u = Setting_Translation(pinv, inv.Rot, inv.Tr, origin);
-    if (std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]) > 6.0e-4f) {
-      code = 0;
-      centre = {0.5f * u[0], 0.5f * u[1], 0.5f * u[2]};
-    } else {
-      code = 2;
-      centre = Vec3F{};
-    }
+    code = Centre_From_Inversion(
+        u, std::span<const Vec3F>(Current_Lattice.Vectors.data(), static_cast<std::size_t>(nlat)),
+        centre);
     factor = 2;
   } else if (code != 1) {
     code = 1;  // a centric record without its inversion operator
@@ -173,7 +169,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   for (const Sym_Operator_R& op : ops)
     out.Sym_Op_Text.push_back(Coord_Text(op.Rot, op.Tr).substr(0, 50));
 
-  const std::string hall = Trim_Right(in.Hall_Symbol);
+  const std::string hall = std::string(text::Trim_Right(in.Hall_Symbol));
   out.Hall_Symbol = ("From:" + hall).substr(0, 16);
   const std::string bare = text::Remove_Blanks(in.HM_Symbol);
   if (is_unit)
@@ -181,7 +177,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   else if (in.Number == 0)
     out.HM_Symbol = "From:" + bare;
   else
-    out.HM_Symbol = "From:" + Trim_Right(in.HM_Symbol);
+    out.HM_Symbol = "From:" + std::string(text::Trim_Right(in.HM_Symbol));
   out.HM_Symbol = out.HM_Symbol.substr(0, 20);
 
   // Generator symbol from the lattice, the inversion and the first two

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "orbelin/symmetry/group_fixtures_test.h"
 
@@ -41,6 +47,112 @@ bool Closed(const SpgN_Record& g) {
       if (!keys.count(key(r, t))) return false;
     }
   return true;
+}
+
+// An operator as its fractions, in the form the fixture's generator writes
+// ("1/3 -2/3 0 ... | 5/18 1/9 0"): each number the fraction of smallest
+// denominator within single-precision reach, translations reduced into
+// [0, 1).
+std::string Fraction_Key(float x) {
+  for (int q = 1; q <= 576; ++q) {
+    const double u = static_cast<double>(x) * q;
+    const double p = std::nearbyint(u);
+    if (std::fabs(u - p) <= 3.0e-6 * q) {
+      const long n = std::lround(p);
+      return q == 1 ? std::to_string(n) : std::to_string(n) + "/" + std::to_string(q);
+    }
+  }
+  return "?";
+}
+
+std::string Operator_Key(const Sym_Operator_R& op) {
+  std::string key;
+  for (const auto& row : op.Rot)
+    for (float v : row) key += Fraction_Key(v) + " ";
+  key += "|";
+  for (float t : op.Tr) {
+    float r = t - std::floor(t);
+    if (r > 1.0f - 3.0e-6f) r = 0.0f;
+    key += " " + Fraction_Key(r);
+  }
+  return key;
+}
+
+// FNV-1a 64 of the sorted keys joined by ";", as the generator forms it.
+std::string Checksum(const std::vector<std::string>& sorted_keys) {
+  std::uint64_t h = 1469598103934665603ULL;
+  bool first = true;
+  for (const std::string& k : sorted_keys) {
+    if (!first) h = (h ^ static_cast<unsigned char>(';')) * 1099511628211ULL;
+    first = false;
+    for (char c : k) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+float Fraction_Value(const std::string& s) {
+  const std::size_t slash = s.find('/');
+  if (slash == std::string::npos) return std::stof(s);
+  return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::stringstream in(s);
+  for (std::string p; std::getline(in, p, sep);) parts.push_back(p);
+  return parts;
+}
+
+// Groups re-expressed in other cells against an independent computation
+// (cctbx's change_basis where the rotations stay integral, an exact
+// expansion otherwise): named cases that lost a centring vector (I m a 2,
+// determinant -3), gained one that is a lattice vector (P m n a) or kept
+// the inversion off the origin although it lay at a centring vector
+// (P 4/m, F m -3 m), and a seeded sweep of changes of determinant +-1 to
+// +-4 with origins in twelfths.  Order, centring count, centre and the
+// whole operator set agree, and the record leaves no error behind.
+TEST(SettingChangeNonConv, AgreesWithAnIndependentExpansion) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/setting_changes.tsv");
+  ASSERT_TRUE(in);
+  std::string line;
+  std::getline(in, line);
+  int checked = 0;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> f = Split(line, '\t');
+    ASSERT_GE(f.size(), 8u) << line;
+    Spg_Record group;
+    Set_SpaceGroup(f[0], group, {}, -1, "HAL");
+    ASSERT_FALSE(Symm_Error) << f[0];
+    Mat3F m{};
+    const std::vector<std::string> rows = Split(f[1], ';');
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<std::string> v = Split(rows[static_cast<std::size_t>(i)], ',');
+      for (int j = 0; j < 3; ++j) m[i][j] = std::stof(v[static_cast<std::size_t>(j)]);
+    }
+    Vec3F origin{};
+    const std::vector<std::string> o = Split(f[2], ',');
+    for (int i = 0; i < 3; ++i) origin[i] = Fraction_Value(o[static_cast<std::size_t>(i)]);
+    SpgN_Record out;
+    Setting_Change_NonConv(m, origin, group, out);
+    const std::string what = f[0] + " axes " + f[1] + " origin " + f[2];
+    ASSERT_FALSE(Symm_Error) << what << ": " << Symm_Error.message;
+    EXPECT_EQ(out.Multiplicity, std::stoi(f[3])) << what;
+    EXPECT_EQ(out.Num_Lattice, std::stoi(f[4])) << what;
+    const char centre = f[5][0];
+    EXPECT_EQ(out.Centre_Code, centre == '-' ? 1 : centre == '1' ? 2 : 0) << what;
+    std::vector<std::string> keys;
+    for (const Sym_Operator_R& op : out.Sym_Op) keys.push_back(Operator_Key(op));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(Checksum(keys), f[6]) << what;
+    if (f.size() > 8 && !f[8].empty()) {
+      std::vector<std::string> expected = Split(f[8], ';');
+      EXPECT_EQ(keys, expected) << what;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 200);
 }
 
 TEST(SettingChangeNonConv, UnitMatrixKeepsTheGroup) {
@@ -137,10 +249,22 @@ TEST(SettingChangeNonConv, Failures) {
                          out);
   EXPECT_TRUE(Symm_Error);
   EXPECT_TRUE(out.Sym_Op.empty());
-  // More centring translations than a lattice holds.
+  // More centring translations than a lattice holds: refused from the
+  // determinant, before any search (a walk over d^3 points took 38 s for
+  // 1000a and did not end for 44444444a); 190a still fits.
+  for (float d : {200.0f, 300.0f, 1000.0f, 44444444.0f}) {
+    Setting_Change_NonConv(Mat3F{{{d, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3F{}, Group("P 1"), out);
+    EXPECT_TRUE(Symm_Error) << d;
+    EXPECT_EQ(Symm_Error.message,
+              "Too many centring vectors for a lattice: Setting_Change_NonConv");
+    EXPECT_TRUE(out.Sym_Op.empty());
+  }
   Setting_Change_NonConv(Mat3F{{{8, 0, 0}, {0, 5, 0}, {0, 0, 5}}}, Vec3F{}, Group("P 1"), out);
   EXPECT_TRUE(Symm_Error);
-  EXPECT_TRUE(out.Sym_Op.empty());
+  Setting_Change_NonConv(Mat3F{{{190, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3F{}, Group("P 1"), out);
+  ASSERT_FALSE(Symm_Error) << Symm_Error.message;
+  EXPECT_EQ(out.Num_Lattice, 190);
+  EXPECT_EQ(out.Lattice_Letter, "Z");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ TEST(IsNewOperator, ComparesWithoutLatticeReduction) {
   const Sym_Operator list[] = {Op("x,y,z"), Op("-x,-y,z")};
   EXPECT_FALSE(Is_New_Operator(Op("x,y,z+0.0001"), 2, list));
   EXPECT_TRUE(Is_New_Operator(Op("x,y,z+1"), 2, list));
+  EXPECT_TRUE(Is_New_Operator(Op("x,y,z+0.00025"), 2, list));  // just outside 2e-4
   EXPECT_FALSE(Is_New_Operator(Op("-x,-y,z"), 2, list));
   EXPECT_TRUE(Is_New_Operator(Op("-x,-y,z"), 1, list));
   EXPECT_TRUE(Is_New_Operator(Op("x,y,z"), 0, list));

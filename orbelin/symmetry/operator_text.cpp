@@ -1,30 +1,32 @@
 #include "orbelin/symmetry/operator_text.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 
 #include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/symmetry/seitz.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
-#include "orbelin/symmetry/reference_rotations.h"
 
 namespace orbelin::symmetry {
 
 namespace {
-
-std::string_view Trim_Right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 int Det3(const Mat3I& a) {
   return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
          a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
          a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 }
+
+// No operator of a crystal has larger rotation coefficients or translations
+// (in cells); texts with larger ones are refused rather than read into
+// numbers that overflow.
+constexpr long kMaxCoefficient = 99;
+constexpr float kMaxTranslation = 1000.0f;
 
 int Letter_Column(char c) {
   switch (c) {
@@ -37,12 +39,11 @@ int Letter_Column(char c) {
 
 }  // namespace
 
-
 void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, bool check) {
   Init_Err_Symm();
   rot = Mat3I{};
   if (tr) *tr = Vec3F{};
-  const std::string_view body = Trim_Right(text);
+  const std::string_view body = text::Trim_Right(text);
   std::size_t pos = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
 
   for (int comp = 0; comp < 3; ++comp) {
@@ -78,10 +79,22 @@ void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, 
         division_mode = true;
       } else if (c >= '0' && c <= '9') {
         const int d = c - '0';
-        if (pos + 1 < body.size() && Letter_Column(body[pos + 1]) >= 0) {
-          // A coefficient digit: the sign stays with its letter, so that a
-          // constant written first ("1/2-2x") keeps its own sign.
-          coefficient = d;
+        // A whole number directly before a letter is that letter's
+        // coefficient ("10z"); the sign stays with its letter, so that a
+        // constant written first ("1/2-2x") keeps its own sign.
+        std::size_t end = pos;
+        while (end < body.size() && body[end] >= '0' && body[end] <= '9') ++end;
+        if (end < body.size() && Letter_Column(body[end]) >= 0) {
+          long n = 0;
+          for (std::size_t k = pos; k < end && n <= kMaxCoefficient; ++k)
+            n = 10 * n + (body[k] - '0');
+          if (n > kMaxCoefficient) {
+            Symm_Error.set(" Rotation coefficient out of range in operator: " + std::string(body));
+            start = static_cast<int>(end) + 1;
+            return;
+          }
+          coefficient = static_cast<int>(n);
+          pos = end - 1;
           continue;
         }
         constant_sign = sign;
@@ -110,6 +123,11 @@ void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, 
       return;
     }
     if (denominator > 0) value /= static_cast<float>(denominator);
+    if (!(std::fabs(value) <= kMaxTranslation)) {
+      Symm_Error.set(" Translation out of range in operator: " + std::string(body));
+      start = static_cast<int>(pos) + 1;
+      return;
+    }
     if (tr) (*tr)[comp] = static_cast<float>(constant_sign) * value;
   }
   start = static_cast<int>(pos) + 1;
@@ -225,6 +243,11 @@ void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol) 
   float deviation = 0.0f;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
+      // A coefficient no rotation has counts as a non-integer one.
+      if (!(std::fabs(m[i][j]) <= 1000.0f)) {
+        deviation = 1.0f;
+        continue;
+      }
       r[i][j] = math::Nint(m[i][j]);
       deviation += std::fabs(m[i][j] - static_cast<float>(r[i][j]));
     }
@@ -263,6 +286,10 @@ void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol) 
   } else if (std::fabs(std::fabs(det) - 1.0f) > 2.0e-4f) {
     Symm_Error.set(
         "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  } else if (Rotation_Order(r) == 0) {
+    // Its powers would never close into a group.
+    Symm_Error.set("The matrix corresponding to a generator has no finite order up to 6: " +
+                   std::string(text::Trim(text)));
   } else {
     ok = true;
   }
@@ -408,13 +435,14 @@ std::string Translation_Text(const Vec3F& t) {
   s.pop_back();
   for (char& c : s)
     if (c == '+') c = ' ';
-  return "(" + std::string(Trim_Right(s)) + ")";
+  return "(" + std::string(text::Trim_Right(s)) + ")";
 }
 
 void Read_SymOp_Checked(std::string_view text, Mat3I& rot, float& phase, bool check) {
   Init_Err_Symm();
   const std::size_t lead = text.find_first_not_of(' ');
-  const std::string_view src = lead == std::string_view::npos ? std::string_view{} : Trim_Right(text.substr(lead));
+  const std::string_view src =
+      lead == std::string_view::npos ? std::string_view{} : text::Trim_Right(text.substr(lead));
   const std::string whole(src);
   const std::size_t last_comma = src.rfind(',');
   const std::size_t k = last_comma == std::string_view::npos ? 0 : last_comma + 1;  // 1-based
@@ -477,7 +505,7 @@ void Read_Site_Symmetry_Code(std::string_view code, int& op_number, Vec3F& trans
   const std::size_t lead = code.find_first_not_of(' ');
   if (lead == std::string_view::npos) return;
   std::string_view s = code.substr(lead, 20);
-  s = Trim_Right(s);
+  s = text::Trim_Right(s);
   const std::size_t u = s.find('_');
   const std::size_t from = u == std::string_view::npos ? 0 : u + 1;
   const std::size_t dot = s.find('.');

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "orbelin/symmetry/binary_storage.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/nonconventional_setting.h"
+#include "orbelin/symmetry/reference_groups_test.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry {
@@ -48,6 +53,34 @@ TEST(ParseSymOpText, ReadsWholeDenominators) {
     const Sym_Operator op = Parse(c.text);
     EXPECT_FALSE(Symm_Error.flag) << c.text;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(op.Tr[i], c.tr[i], 1e-6f) << c.text;
+  }
+}
+
+// Coefficients are whole numbers too (the writer writes "+10z"); numbers no
+// operator of a crystal has are refused with the operator named, before they
+// can overflow anything.
+TEST(ParseSymOpText, ReadsWholeCoefficientsAndRefusesHugeNumbers) {
+  const Sym_Operator op = Parse("6x+3y+10z+2/3,-12y,z", false);
+  EXPECT_FALSE(Symm_Error.flag) << Symm_Error.message;
+  EXPECT_EQ(op.Rot, (Mat3I{{{6, 3, 10}, {0, -12, 0}, {0, 0, 1}}}));
+  EXPECT_FLOAT_EQ(op.Tr[0], 2.0f / 3.0f);
+  EXPECT_EQ(Parse("1/2-10x,y,z", false).Rot[0][0], -10);
+  EXPECT_FLOAT_EQ(Parse("1/2-10x,y,z", false).Tr[0], 0.5f);
+  EXPECT_FLOAT_EQ(Parse("x,-y+1000,z").Tr[1], 1000.0f);
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"100x,y,z", " Rotation coefficient out of range in operator: 100x,y,z"},
+      {"x1111111111111111,y,z", " Translation out of range in operator: x1111111111111111,y,z"},
+      {"x,-y+3024339901,z", " Translation out of range in operator: x,-y+3024339901,z"},
+      {"x+99999999999999999999999999999999999999999,y,z",
+       " Translation out of range in operator: x+99999999999999999999999999999999999999999,y,z"},
+  };
+  for (const Case& c : cases) {
+    Parse(c.text);
+    EXPECT_TRUE(Symm_Error.flag) << c.text;
+    EXPECT_EQ(Symm_Error.message, c.message);
   }
 }
 
@@ -109,7 +142,7 @@ TEST(SymOpToText, RoundTripsThroughTheReader) {
 // Every operator of every table setting reads without error, and its text
 // reads back as the same operator.
 TEST(SymOpToText, RoundTripsEveryTableOperator) {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/settings_ops.tsv");
+  std::ifstream in(testing::Reference_Settings_File());
   ASSERT_TRUE(in);
   std::string line;
   std::getline(in, line);
@@ -128,6 +161,42 @@ TEST(SymOpToText, RoundTripsEveryTableOperator) {
     }
   }
   EXPECT_GT(count, 5000);  // the whole fixture was read
+}
+
+// In a non-conventional cell the rotations have coefficients of several
+// digits ("6x+3y+10z"): the texts the library writes for them read back as
+// the same operators, and the group builds again from them.
+TEST(SymOpToText, RoundTripsTheOperatorsOfNonConventionalSettings) {
+  const Mat3F cell{{{1, 2, 3}, {0, 1, 4}, {0, 0, 1}}};  // determinant 1
+  int last = 0, large = 0;
+  for (const testing::Ref_Row& r : testing::Reference_Rows()) {
+    if (r.number == last) continue;
+    last = r.number;
+    Spg_Record group;
+    Set_SpaceGroup(r.hall, group, {}, -1, "HAL");
+    SpgN_Record changed;
+    Setting_Change_NonConv(cell, Vec3F{0.25f, 0, 0}, group, changed);
+    ASSERT_FALSE(Symm_Error.flag) << r.hall << ": " << Symm_Error.message;
+    Spg_Record integral;
+    Copy_SpgN_To_Spg(changed, integral);
+    ASSERT_FALSE(Symm_Error.flag) << r.hall;
+    std::vector<std::string> texts;
+    for (const Sym_Operator& op : integral.Sym_Op) {
+      const std::string text = SymOp_To_Text(op);
+      const Sym_Operator back = Parse(text, false);
+      ASSERT_FALSE(Symm_Error.flag) << text << ": " << Symm_Error.message;
+      EXPECT_EQ(back.Rot, op.Rot) << text;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(back.Tr[i], op.Tr[i], 1e-5f) << text;
+      for (const auto& row : op.Rot)
+        for (int v : row) large += std::abs(v) >= 10;
+      texts.push_back(text);
+    }
+    Spg_Record rebuilt;
+    Set_SpaceGroup("", rebuilt, texts, static_cast<int>(texts.size()), "GEN");
+    ASSERT_FALSE(Symm_Error.flag) << r.hall << ": " << Symm_Error.message;
+    EXPECT_EQ(rebuilt.Multiplicity, group.Multiplicity) << r.hall;
+  }
+  EXPECT_GT(large, 0);  // coefficients of two digits were written and read
 }
 
 TEST(SymOpElementSymbol, ChecksGenerators) {
@@ -156,6 +225,13 @@ TEST(SymOpElementSymbol, ChecksGenerators) {
             "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
   SymOp_Element_Symbol("x/2,y,z", ok);
   EXPECT_EQ(Symm_Error.message, "The matrix corresponding to a generator has non-integer values!");
+  SymOp_Element_Symbol("1e30x,y,z", ok);
+  EXPECT_EQ(Symm_Error.message, "The matrix corresponding to a generator has non-integer values!");
+  // Determinant 1 but no finite order: its powers never close.
+  SymOp_Element_Symbol("x+y,y,z", ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Symm_Error.message,
+            "The matrix corresponding to a generator has no finite order up to 6: x+y,y,z");
 }
 
 TEST(CoordText, WritesWyckoffTriples) {

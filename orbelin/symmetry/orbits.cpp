@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orbelin/symmetry/operator_text.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
@@ -26,10 +27,8 @@ void Position_Orbit_Texts(const Spg_Record& spg, std::string_view position, int&
                           std::span<std::string> texts) {
   for (std::string& t : texts) t.clear();
   count = 0;
-  const std::size_t first = position.find_first_not_of(' ');
-  if (first == std::string_view::npos) return;
-  std::string_view pos = position.substr(first);
-  while (!pos.empty() && pos.back() == ' ') pos.remove_suffix(1);
+  const std::string_view pos = text::Trim(position);
+  if (pos.empty()) return;
   if (texts.empty()) {
     Symm_Error.set(" No room for the orbit of " + std::string(pos));
     return;

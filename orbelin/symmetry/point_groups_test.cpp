@@ -9,6 +9,7 @@
 
 #include "orbelin/symmetry/operator_products.h"
 #include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/reference_groups_test.h"
 #include "orbelin/tables/settings_table.h"
 
 namespace orbelin::symmetry {
@@ -154,7 +155,7 @@ std::string Short_Laue(std::string_view name) {
 // is the table's, whatever the order in which the operators come.
 TEST(GetLauePG, AgreesWithTheSettingsTableInAnyOperatorOrder) {
   tables::Build_Settings_Table();
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/settings_ops.tsv");
+  std::ifstream in(testing::Reference_Settings_File());
   ASSERT_TRUE(in) << "settings_ops.tsv";
   std::string line;
   std::getline(in, line);

@@ -118,20 +118,38 @@ void Site_Symmetry_Ops(const Vec3F& x, const Spg_Record& spg, int& n, std::vecto
   tr.assign(1, Vec3F{0.0f, 0.0f, 0.0f});
   n = 1;
   if (spg.Multiplicity <= 1) return;
-  for (int s1 = -1; s1 <= 1; ++s1)
-    for (int s2 = -1; s2 <= 1; ++s2)
-      for (int s3 = -1; s3 <= 1; ++s3) {
-        const Vec3F s{static_cast<float>(s1), static_cast<float>(s2), static_cast<float>(s3)};
-        for (int j = 1; j < spg.Multiplicity && j < static_cast<int>(spg.Sym_Op.size()); ++j) {
-          const Vec3F y = Image(spg.Sym_Op[j], x);
-          float sum = 0.0f;
-          for (int i = 0; i < 3; ++i) sum += std::fabs(y[i] + s[i] - x[i]);
-          if (sum > 4.0e-4f) continue;
-          idx.push_back(j + 1);
-          tr.push_back(s);
-          ++n;
-        }
+  // Each operator needs one lattice shift s to map x onto itself, the whole
+  // numbers nearest to x - (R x + t), however far x lies outside the cell;
+  // they are listed by shift (s1 slowest, s3 fastest), then by operator.
+  struct Found {
+    Vec3I s;
+    int op;
+  };
+  std::vector<Found> found;
+  for (int j = 1; j < spg.Multiplicity && j < static_cast<int>(spg.Sym_Op.size()); ++j) {
+    const Vec3F y = Image(spg.Sym_Op[static_cast<std::size_t>(j)], x);
+    Vec3I s{};
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      const float d = x[i] - y[i];
+      if (!(std::fabs(d) < 1.0e6f)) {
+        sum = 1.0f;
+        break;
       }
+      s[i] = static_cast<int>(std::nearbyint(d));
+      sum += std::fabs(y[i] + static_cast<float>(s[i]) - x[i]);
+    }
+    if (sum > 4.0e-4f) continue;
+    found.push_back({s, j + 1});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.s < b.s; });
+  for (const Found& f : found) {
+    idx.push_back(f.op);
+    tr.push_back(
+        {static_cast<float>(f.s[0]), static_cast<float>(f.s[1]), static_cast<float>(f.s[2])});
+    ++n;
+  }
 }
 
 void Equivalent_Positions_Ops(const Vec3F& x, const Spg_Record& spg, std::span<const int> ops,

@@ -30,9 +30,10 @@ float Site_Occupancy_Ratio(const Vec3F& x, const Spg_Record& spg);
 void Equivalent_Positions(const Vec3F& x, const Spg_Record& spg, int& n, std::vector<Vec3F>& xx,
                           std::vector<int>* ptr = nullptr, bool lat = false, bool centred = false);
 
-// The operators that map x onto itself with a lattice shift s of components
-// -1, 0 or 1: idx[k] the operator number, tr[k] the shift.  The identity
-// comes first with no shift.
+// The operators that map x onto itself with a lattice shift s (the shift
+// each one needs, wherever x lies): idx[k] the operator number, tr[k] the
+// shift, by shift and then by operator.  The identity comes first with no
+// shift.
 void Site_Symmetry_Ops(const Vec3F& x, const Spg_Record& spg, int& n, std::vector<int>& idx,
                        std::vector<Vec3F>& tr);
 

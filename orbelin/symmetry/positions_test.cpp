@@ -42,6 +42,12 @@ TEST(Positions, GeneralAndSpecialPositionsOfP21c) {
   EXPECT_EQ(idx, (std::vector<int>{1, 3}));
   EXPECT_EQ(spg.Sym_Op[2].Rot, (Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
   EXPECT_EQ(tr[1], (Vec3F{0.0f, 0.0f, 0.0f}));
+  // Far outside the cell the same operators hold the site, with the shifts
+  // its images need.
+  Site_Symmetry_Ops({0.0f, 0.0f, 5.0f}, spg, n, idx, tr);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(idx, (std::vector<int>{1, 3}));
+  EXPECT_EQ(tr[1], (Vec3F{0.0f, 0.0f, 10.0f}));
 }
 
 TEST(Positions, SiteMultiplicityWithSummedTolerance) {

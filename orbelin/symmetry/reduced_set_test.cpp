@@ -121,16 +121,24 @@ TEST(ReducedSet, CentricFullListKeepsProperRotations) {
   EXPECT_EQ(r.crystal_system, 7);
 }
 
-TEST(ReducedSet, TranslationsAreWholeTwelfths) {
+// The reduction works in whole 24ths: an eighth is a translation of its own
+// (here a lattice of seven centring vectors along a), a fifth is refused, a
+// decimal close to a third is a third; rotations that are no crystal's
+// (determinant 2, or no finite order, whose powers would grow without end)
+// are refused with the operator named.
+TEST(ReducedSet, TranslationsAreWhole24thsAndRotationsHaveFiniteOrders) {
   struct Case {
     std::vector<std::string> ops;
     const char* message;  // nullptr: accepted
   };
   const Case cases[] = {
-      {{"-y,x,z", "x+1/8,y,z"}, " Translations must be multiples of 1/12: x+1/8,y,z"},
-      {{"-x,-y,z+1/5"}, " Translations must be multiples of 1/12: -x,-y,z+1/5"},
+      {{"x+1/8,y,z"}, nullptr},
+      {{"-x,-y,z+1/5"}, " Translations must be multiples of 1/24: -x,-y,z+1/5"},
       {{"-x,-y,z+0.333", "x+0.5,y+0.5,z"}, nullptr},
       {{"-y,x-y,z+1/3", "-x,-y,z+1/2"}, nullptr},
+      {{"2x,y,z"}, " Rotation part of determinant other than 1 or -1: 2x,y,z"},
+      {{"-x,-y,z", "x,x+y,z"}, " Rotation part without a finite order up to 6: x,x+y,z"},
+      {{"x,y+x+z,y"}, " Rotation part without a finite order up to 6: x,x+y+z,y"},
   };
   for (const Case& c : cases) {
     Symm_Error.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // Test support: operators as comparable keys, and the reference operator sets
-// of every settings-table row (testdata/settings_ops.tsv, built from the Hall
-// symbols by an independent library).
+// of every settings-table row (settings_ops.tsv of the tables' fixtures,
+// built from the Hall symbols by an independent library).
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -14,6 +14,11 @@
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry::testing {
+
+// The reference operator sets, shared with the tables' tests.
+inline std::string Reference_Settings_File() {
+  return std::string(QUORVANE_TESTDATA) + "/../../tables/testdata/settings_ops.tsv";
+}
 
 // Rotation, and translation in 24ths modulo 1.
 using Op_Key = std::array<int, 12>;
@@ -47,7 +52,7 @@ struct Ref_Row {
 // Every row with a Hall symbol (row 113 has none in the fixture).
 inline const std::vector<Ref_Row>& Reference_Rows() {
   static const std::vector<Ref_Row> rows = [] {
-    std::ifstream in(std::string(QUORVANE_TESTDATA) + "/settings_ops.tsv");
+    std::ifstream in(Reference_Settings_File());
     std::vector<Ref_Row> out;
     std::string line;
     std::getline(in, line);

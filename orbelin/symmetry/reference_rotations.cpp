@@ -5,6 +5,7 @@
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
@@ -38,11 +39,6 @@ constexpr std::array<Seitz_Fraction, 16> seitz_fractions = {{
     {0.25f, "1/4"},        {0.75f, "3/4"},        {1.0f / 6.0f, "1/6"}, {5.0f / 6.0f, "5/6"},
     {0.125f, "1/8"},       {0.375f, "3/8"},       {0.625f, "5/8"},      {0.875f, "7/8"},
     {1.0f, "1  "},         {2.0f, "2  "},         {3.0f, "3  "},        {4.0f, "4  "}}};
-
-std::string Trim_Right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 }  // namespace
 
@@ -109,8 +105,9 @@ std::string Write_SymOp_Notations(int number, const Mat3I& r, const Vec3F& t, fl
       }
   seitz += '}';
   std::string line = text::Write_I(number, 4);
-  line += " :: " + Trim_Right(row.Element) + " :: " + Trim_Right(row.Label) + " :: " +
-          SymOp_To_Text(r, t) + " :: " + Trim_Right(seitz) + "\n";
+  line += " :: " + std::string(text::Trim_Right(row.Element)) +
+          " :: " + std::string(text::Trim_Right(row.Label)) + " :: " + SymOp_To_Text(r, t) +
+          " :: " + std::string(text::Trim_Right(seitz)) + "\n";
   if (magnetic) {
     line += "      (" + text::Write_I(number, 2) + "): ";
     line += hex ? std::string(row.Moment) : std::string(row.Moment.substr(0, 13));

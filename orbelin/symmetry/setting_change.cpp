@@ -314,19 +314,22 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   Vec3F centre{};
   const int nops = spg.Num_Ops;
   if (code != 1 && nops >= 1 && 2 * nops <= nrep) {
-    RVec u = rep_t[static_cast<std::size_t>(nops)];
-    if (In_Lattice(u, centrings)) {
-      u = RVec{Make(0, 1), Make(0, 1), Make(0, 1)};
-      rep_t[static_cast<std::size_t>(nops)] = u;
+    const RVec& u = rep_t[static_cast<std::size_t>(nops)];
+    std::vector<Vec3F> centring_reals;
+    for (const RVec& c : centrings)
+      centring_reals.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
+    code = Centre_From_Inversion({To_Float(u[0]), To_Float(u[1]), To_Float(u[2])}, centring_reals,
+                                 centre);
+    if (code == 2) {
+      // The inversion at the origin stands for it; the products with it are
+      // formed anew.
+      const RVec origin{Make(0, 1), Make(0, 1), Make(0, 1)};
+      rep_t[static_cast<std::size_t>(nops)] = origin;
       for (int j = 1; j < nops; ++j) {
         const RVec& t = rep_t[static_cast<std::size_t>(j)];
         rep_t[static_cast<std::size_t>(nops + j)] =
-            Reduce(RVec{u[0] - t[0], u[1] - t[1], u[2] - t[2]});
+            Reduce(RVec{Make(0, 1) - t[0], Make(0, 1) - t[1], Make(0, 1) - t[2]});
       }
-      code = 2;
-    } else {
-      code = 0;
-      for (int i = 0; i < 3; ++i) centre[i] = 0.5f * To_Float(u[i]);
     }
   }
 
@@ -397,45 +400,39 @@ Vec3F Setting_Translation(const Mat3F& pinv, const Mat3I& rot, const Vec3F& tr,
   return Reduce_Setting_Vector(math::Matrix_Vector_R(pinv, w));
 }
 
-bool Setting_Centring_Candidates(const Mat3F& pinv, const Spg_Record& spg, int d,
+bool Setting_Centring_Candidates(const Mat3F& pinv, const Spg_Record& spg, float det,
                                  std::vector<Vec3F>& out) {
   out.clear();
-  bool fits = true;
-  auto push = [&](const Vec3F& w) {
-    if (static_cast<int>(out.size()) >= Lattice_State::capacity) return false;
-    out.push_back(w);
-    return true;
-  };
+  const int nlat =
+      std::max(1, std::min<int>(spg.Num_Lattice, static_cast<int>(spg.Centring_Vectors.size())));
+  // A cell d times larger holds d times the lattice translations; the test
+  // comes before any work, whatever the size of d.
+  if (!(std::fabs(det) * static_cast<float>(nlat) <=
+        static_cast<float>(Lattice_State::capacity) + 0.5f))
+    return false;
   auto sum = [](const Vec3F& w) { return w[0] + w[1] + w[2]; };
-  for (int i = 1; i < spg.Num_Lattice && i < static_cast<int>(spg.Centring_Vectors.size()); ++i) {
+  for (int i = 1; i < nlat; ++i) {
     const Vec3F w = Reduce_Setting_Vector(
         math::Matrix_Vector_R(pinv, spg.Centring_Vectors[static_cast<std::size_t>(i)]));
-    if (sum(w) >= 2.0e-4f) fits = fits && push(w);
+    if (sum(w) >= 2.0e-4f) out.push_back(w);
   }
   for (int j = 0; j < 3; ++j) {
     const Vec3F w = Reduce_Setting_Vector(Vec3F{pinv[0][j], pinv[1][j], pinv[2][j]});
-    if (sum(w) >= 2.0e-4f) fits = fits && push(w);
+    if (sum(w) >= 2.0e-4f) out.push_back(w);
   }
-  if (d >= 2) {
-    const std::size_t target = out.size() + static_cast<std::size_t>(d - 1);
-    for (int i = 0; i < d && fits && out.size() < target; ++i)
-      for (int j = 0; j < d && fits && out.size() < target; ++j)
-        for (int k = 0; k < d && fits && out.size() < target; ++k) {
-          if (i == 0 && j == 0 && k == 0) continue;
-          const Vec3F w = Reduce_Setting_Vector(math::Matrix_Vector_R(
-              pinv, Vec3F{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
-          if (sum(w) < 2.0e-4f) continue;
-          bool is_new = true;
-          for (const Vec3F& u : out)
-            if (std::fabs(w[0] - u[0]) + std::fabs(w[1] - u[1]) + std::fabs(w[2] - u[2]) <
-                2.0e-4f) {
-              is_new = false;
-              break;
-            }
-          if (is_new) fits = push(w);
-        }
+  return true;
+}
+
+int Centre_From_Inversion(const Vec3F& u, std::span<const Vec3F> centring, Vec3F& centre) {
+  for (const Vec3F& c : centring) {
+    const Vec3F d{u[0] - c[0], u[1] - c[1], u[2] - c[2]};
+    if (math::Integral_Vector(std::span<const float>(d))) {
+      centre = Vec3F{};
+      return 2;
+    }
   }
-  return fits;
+  centre = {0.5f * u[0], 0.5f * u[1], 0.5f * u[2]};
+  return 0;
 }
 
 }  // namespace orbelin::symmetry

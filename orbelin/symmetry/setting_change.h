@@ -3,6 +3,7 @@
 // "KO", "BC" and "ZA" of the setting-transformation table and back to the
 // standard setting "IT"; the inverse of a setting operator; and the text of a
 // change of cell written as new axes and origin.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,12 +52,20 @@ Vec3F Setting_Translation(const Mat3F& pinv, const Mat3I& rot, const Vec3F& tr,
 
 // Candidate centring translations of the cell of a change with pinv = P^-1:
 // the group's centring vectors after the first and the old cell edges, in
-// the new cell and reduced, then for a cell d times larger (d >= 2) the new
-// points of the d x d x d grid of old cells, until d - 1 of them are found.
-// Vectors whose components sum below 2e-4 are left out, and so are repeats
-// among the grid points.  `out` receives the candidates; false when they
-// would be more than Lattice_State::capacity.
-bool Setting_Centring_Candidates(const Mat3F& pinv, const Spg_Record& spg, int d,
+// the new cell and reduced (vectors whose components sum below 2e-4 left
+// out).  They generate every lattice translation the new cell holds, so
+// their closure under addition (Lattice_Letter_From_Vectors) is the new
+// centring.  `out` receives them; false, without a search, when the new cell
+// would hold more lattice translations (|det| times those of the old cell)
+// than a lattice can (Lattice_State::capacity).
+bool Setting_Centring_Candidates(const Mat3F& pinv, const Spg_Record& spg, float det,
                                  std::vector<Vec3F>& out);
+
+// The centre of symmetry of a group in a new setting from the translation u
+// of its inversion there: at the origin (code 2, centre 0) when u is a
+// lattice translation of the centring vectors given (null vector first),
+// otherwise off the origin (code 0) at u / 2.  One rule for every setting
+// change.
+int Centre_From_Inversion(const Vec3F& u, std::span<const Vec3F> centring, Vec3F& centre);
 
 }  // namespace orbelin::symmetry

@@ -22,15 +22,16 @@ namespace {
 
 constexpr int max_generators = 60;
 
-std::string Trim_Right(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 struct Bounds {
   double lower = 0.0;
   double upper = 1.0;
+  // A component is compared as the fraction it stands for: single precision
+  // reduces 1/6 to 0.166666031 as well as to 0.16666667, and 1 - 2e-7 is 0.
   bool Pass(float c) const {
+    constexpr double tolerance = 1.0e-4;
     const double x = c;
-    if (x == 0.0) return true;
-    return x >= lower && x <= upper;
+    if (std::fabs(x) <= tolerance || std::fabs(x - 1.0) <= tolerance) return true;
+    return x >= lower - tolerance && x <= upper + tolerance;
   }
   bool Pass(const Vec3F& v) const { return Pass(v[0]) && Pass(v[1]) && Pass(v[2]); }
 };
@@ -56,7 +57,7 @@ Bounds Bounds_Of_Kind(int kind, char letter) {
 }
 
 Bounds Bounds_Of_System(std::string_view system, char letter) {
-  const std::string s = Trim_Right(system);
+  const std::string s = std::string(text::Trim_Right(system));
   if (s == "Triclinic") return Bounds_Of_Kind(1, letter);
   if (s == "Monoclinic") return Bounds_Of_Kind(2, letter);
   if (s == "Orthorhombic") return Bounds_Of_Kind(3, letter);
@@ -64,6 +65,38 @@ Bounds Bounds_Of_System(std::string_view system, char letter) {
   if (s == "Rhombohedral" || s == "Hexagonal" || s == "Trigonal") return Bounds_Of_Kind(5, letter);
   if (s == "Cubic") return Bounds_Of_Kind(7, letter);
   return {0.5, 0.5};
+}
+
+// The rotation has a form of its crystal system in the new cell: for the
+// triclinic, monoclinic and orthorhombic systems a diagonal matrix; for the
+// tetragonal, trigonal and hexagonal systems one whose principal axis is a
+// cell axis (x, y or z: its row and column hold no other entry), and for
+// the trigonal and hexagonal systems also the forms on rhombohedral axes
+// (a permutation of the axes, all signs equal, as z,x,y and -y,-x,-z); the
+// cubic system accepts every rotation.
+bool Conventional_Form(const Mat3I& r, int kind) {
+  auto off_diagonal_free = [&r](int a) {
+    for (int k = 0; k < 3; ++k)
+      if (k != a && (r[a][k] != 0 || r[k][a] != 0)) return false;
+    return true;
+  };
+  if (kind >= 1 && kind <= 3) return off_diagonal_free(0) && off_diagonal_free(1);
+  if (kind < 4 || kind > 6) return true;
+  if (off_diagonal_free(0) || off_diagonal_free(1) || off_diagonal_free(2)) return true;
+  if (kind == 4) return false;
+  int sign = 0;
+  for (int i = 0; i < 3; ++i) {
+    int nonzero = 0;
+    for (int j = 0; j < 3; ++j) {
+      if (r[i][j] == 0) continue;
+      if (r[i][j] != 1 && r[i][j] != -1) return false;
+      if (sign != 0 && r[i][j] != sign) return false;
+      sign = r[i][j];
+      ++nonzero;
+    }
+    if (nonzero != 1) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -74,13 +107,16 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   Symm_Error.flag = false;
 
   std::string transformation = Transformation_Text(mat, orig, convention).substr(0, 80);
-  const std::string bare = text::Remove_Blanks(Trim_Right(spg.HM_Symbol)).substr(0, 80);
+  const std::string bare =
+      text::Remove_Blanks(std::string(text::Trim_Right(spg.HM_Symbol))).substr(0, 80);
   const std::string_view two = convention.substr(0, std::min<std::size_t>(2, convention.size()));
   Mat3F p = mat;
   if (two != "IT" && two != "it")
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) p[i][j] = mat[j][i];
-  const int n = static_cast<int>(math::Det3_R(mat));
+  // The determinant truncated toward zero (kept real: a cell of any size may
+  // come in, and is refused by the centring search when too large).
+  const float n = std::trunc(math::Det3_R(mat));
   Mat3F pinv{};
   int ifail = 0;
   math::Invert_Matrix3(p, pinv, ifail);
@@ -181,27 +217,14 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   }
   bounds = Bounds_Of_Kind(kind, letter);
 
-  // Second filter: translations as written and the form of the components.
+  // Second filter: translations as written and the form of the rotations.
   std::vector<std::string> kept;
   for (const std::string& g : gen) {
     Mat3I r{};
     Vec3F t{};
     int start = 1;
     Parse_SymOp_Text(g, start, r, &t, false);
-    bool keep = bounds.Pass(t);
-    const std::size_t c1 = g.find(','), c2 = g.rfind(',');
-    if (keep && c1 != std::string::npos) {
-      const std::string first = g.substr(0, c1 + 1), middle = g.substr(c1, c2 - c1 + 1),
-                        last = g.substr(c2);
-      auto has = [](const std::string& s, const char* letters) {
-        return s.find_first_of(letters) != std::string::npos;
-      };
-      if (kind >= 1 && kind <= 3)
-        keep = !has(first, "yz") && !has(middle, "xz") && !has(last, "xy");
-      else if (kind >= 4 && kind <= 6)
-        keep = !has(g.substr(0, c2 + 1), "z") && !has(last, "xy");
-    }
-    if (keep) kept.push_back(g);
+    if (bounds.Pass(t) && Conventional_Form(r, kind)) kept.push_back(g);
   }
   gen = kept;
 
@@ -248,7 +271,9 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
   if (lat) label += " Lat:" + std::string(*lat);
   new_spg.HM_Symbol = label.substr(0, 20);
   Hall_Symbol_From_Operators(new_spg);
-  new_spg.Setting_Type = Trim_Right(transformation).substr(0, 90);
+  // A group that no Hall symbol names is still the result: named Unknown.
+  if (Symm_Error && Symm_Error.message == No_Hall_Symbol_Message) Symm_Error.clear();
+  new_spg.Setting_Type = std::string(text::Trim_Right(transformation)).substr(0, 90);
 }
 
 }  // namespace orbelin::symmetry

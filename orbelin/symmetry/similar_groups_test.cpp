@@ -6,7 +6,9 @@
 #include <string>
 
 #include "orbelin/math/algebra3d.h"
+#include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/group_fixtures_test.h"
+#include "orbelin/symmetry/reference_groups_test.h"
 
 namespace orbelin::symmetry {
 namespace {
@@ -28,6 +30,61 @@ TEST(SimilarSG, UnitMatrixGivesTheGroupItself) {
     EXPECT_EQ(out.Multiplicity, in.Multiplicity) << symbol;
     EXPECT_EQ(Texts(out), Texts(in)) << symbol;
     EXPECT_EQ(out.Setting_Type, "a'=a, b'=b, c'=c  -> Origin: (0,0,0)") << symbol;
+  }
+}
+
+// Every setting of the table comes back whole from the identity change:
+// rhombohedral axes (three-folds along [111]) and the settings with permuted
+// axes keep every operator.
+TEST(SimilarSG, IdentityGivesEveryTableSettingItself) {
+  for (const testing::Ref_Row& r : testing::Reference_Rows()) {
+    Spg_Record in;
+    Set_SpaceGroup(r.hall, in, {}, -1, "HAL");
+    Spg_Record out;
+    similar_SG(unit, Vec3F{}, in, out);
+    ASSERT_FALSE(Symm_Error) << r.hall << ": " << Symm_Error.message;
+    EXPECT_EQ(testing::Keys(out), r.ops) << r.hall;
+    EXPECT_EQ(out.Number, r.number) << r.hall;
+  }
+  // A tetragonal group with its four-fold along a stays whole too.
+  const Mat3F permuted{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+  Spg_Record out;
+  similar_SG(permuted, Vec3F{}, Group("I 4/m c m"), out);
+  EXPECT_EQ(out.Multiplicity, 32);
+}
+
+// The related group in a doubled cell: P 32 2 1 with c' = 2c keeps its
+// three-fold screws, whose translations of 1/6 and 1/3 of the new cell lie
+// on the bounds of the trigonal system (single precision made one of them
+// 0.166666031, below 1/6, and the group P 1); its two-folds bring the lost
+// translation c/2 and are dropped: P 31.
+TEST(SimilarSG, TranslationsOnTheBoundsAreKept) {
+  Spg_Record out;
+  similar_SG(Mat3F{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, Vec3F{}, Group("P 32 2 1"), out);
+  ASSERT_FALSE(Symm_Error) << Symm_Error.message;
+  EXPECT_EQ(out.Number, 144);
+  EXPECT_EQ(out.Multiplicity, 3);
+}
+
+// A name is given only when the table row's operators are the result's: the
+// primitive cells of F 2 3 and I 2 3 (12 operators) and of I a -3 (24) are
+// no rhombohedral groups.
+TEST(SimilarSG, PrimitiveCellsOfCubicGroupsAreNotNamedRhombohedral) {
+  const Mat3F face{{{0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}}};
+  const Mat3F body{{{-0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, -0.5f}}};
+  struct Case {
+    const char* symbol;
+    const Mat3F* cell;
+    int order;
+  };
+  for (const Case& c :
+       {Case{"F 2 3", &face, 12}, Case{"I 2 3", &body, 12}, Case{"I a -3", &body, 24}}) {
+    Spg_Record out;
+    similar_SG(*c.cell, Vec3F{}, Group(c.symbol), out);
+    ASSERT_FALSE(Symm_Error) << c.symbol << ": " << Symm_Error.message;
+    EXPECT_EQ(out.Multiplicity, c.order) << c.symbol;
+    EXPECT_EQ(out.Number, 0) << c.symbol;
+    EXPECT_EQ(out.HM_Symbol, "Unknown") << c.symbol;
   }
 }
 
@@ -95,6 +152,16 @@ TEST(SimilarSG, SupercellsGiveAGroupOrAnError) {
         EXPECT_EQ(static_cast<int>(rotations.size()) * out.Num_Lattice, out.Multiplicity) << what;
       }
   }
+}
+
+// A cell of any size is refused by its determinant before any search (a
+// determinant of 8e13 once overflowed the integer it was cut to).
+TEST(SimilarSG, HugeCellsAreRefused) {
+  Spg_Record out;
+  similar_SG(Mat3F{{{1, -1, -1}, {0, 1, -2e13f}, {5, -1, 0}}}, Vec3F{}, Group("P m n a"), out);
+  EXPECT_TRUE(Symm_Error);
+  EXPECT_EQ(Symm_Error.message, "Too many centring vectors for a lattice: similar_SG");
+  EXPECT_TRUE(out.Sym_Op.empty());
 }
 
 TEST(SimilarSG, SingularMatrix) {

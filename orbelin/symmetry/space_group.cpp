@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "orbelin/symmetry/lattice.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 
@@ -10,12 +11,10 @@ namespace {
 
 // Left-justified symbol cut to its first five characters and compared with
 // its trailing blanks removed (a blank-padded five-character comparison).
-std::string Five_Characters(std::string_view symbol) {
-  std::size_t first = symbol.find_first_not_of(' ');
+std::string_view Five_Characters(std::string_view symbol) {
+  const std::size_t first = symbol.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  std::string text(symbol.substr(first, 5));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return text::Trim_Right(symbol.substr(first, 5));
 }
 
 constexpr std::array<std::string_view, 14> laue_list = {
@@ -54,7 +53,7 @@ bool Sym_Op_Equal_Mod_Lattice(const Sym_Operator& a, const Sym_Operator& b,
 }
 
 int Laue_Symbol_Index(std::string_view symbol) {
-  const std::string s = Five_Characters(symbol);
+  const std::string_view s = Five_Characters(symbol);
   for (std::size_t i = 0; i < laue_list.size(); ++i)
     if (s == laue_list[i]) return static_cast<int>(i) + 1;
   if (s == "m3") return 13;
@@ -63,7 +62,7 @@ int Laue_Symbol_Index(std::string_view symbol) {
 }
 
 int Point_Group_Index(std::string_view symbol) {
-  const std::string s = Five_Characters(symbol);
+  const std::string_view s = Five_Characters(symbol);
   for (std::size_t i = 0; i < point_group_list.size(); ++i)
     if (s == point_group_list[i]) return static_cast<int>(i) + 1;
   if (s == "m3") return 36;

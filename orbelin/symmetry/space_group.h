@@ -60,6 +60,9 @@ struct Spg_Record {
   std::vector<Sym_Operator> Sym_Op;
   std::vector<std::string> Sym_Op_Text;
   int Num_Wyckoff = 0;
+  // The Wyckoff table has the setting: without it, Num_Wyckoff 0 says
+  // nothing about special positions.
+  bool Wyckoff_Tabulated = false;
   std::array<Wyckoff_Position, max_wyckoff> Wyckoff{};
   // Asym_Unit[i] = {lower, upper} limit of coordinate i.
   std::array<std::array<float, 2>, 3> Asym_Unit{{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};

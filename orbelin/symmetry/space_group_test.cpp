@@ -21,6 +21,10 @@ TEST(SymOperator, AppliesAndCompares) {
 
   EXPECT_FALSE(Sym_Op_Equal(Op("x,y,z"), Op("x+1,y,z")));
   EXPECT_TRUE(Sym_Op_Equal(Op("x,y,z"), Op("x+0.0001,y,z")));
+  // The tolerance is 2e-4 on every component: just inside and just outside.
+  EXPECT_TRUE(Sym_Op_Equal(Op("x,y+0.00019,z"), Op("x,y,z")));
+  EXPECT_FALSE(Sym_Op_Equal(Op("x,y+0.00021,z"), Op("x,y,z")));
+  EXPECT_FALSE(Sym_Op_Equal(Op("x,y,z-0.0003"), Op("x,y,z")));
   EXPECT_TRUE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("x+1,y,z"), "P"));
   EXPECT_TRUE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("x+1/2,y+1/2,z+1/2"), "I"));
   EXPECT_FALSE(Sym_Op_Equal_Mod_Lattice(Op("x,y,z"), Op("x+1/2,y+1/2,z+1/2"), "P"));

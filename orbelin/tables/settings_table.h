@@ -12,8 +12,8 @@
 // symbol compares after padding both sides with blanks (or, equivalently,
 // compares the trimmed texts).
 #include <array>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace orbelin::tables {
 
@@ -30,14 +30,15 @@ struct Settings_Type {
 
 inline constexpr int Settings_Table_Rows = 612;
 
-// Row k (1..612) is Settings_Table[k - 1]; empty while not allocated.
-inline std::vector<Settings_Type> Settings_Table;
+// Row k (1..612) is Settings_Table[k - 1]; empty while not built.  The rows
+// are constant data of the library: the table is a view of them, which no
+// reader can change, so a build only makes them available.
+inline std::span<const Settings_Type> Settings_Table;
 
-// Allocates the table when it is not allocated, then writes all 612 rows.
-// Every call writes every row again into the same storage.
+// Makes the 612 rows available (a no-op when they are).
 void Build_Settings_Table();
-// Frees the table; a later build allocates it again.  Does nothing when the
-// table is not allocated.
+// Empties the view; a later build makes the rows available again.  Does
+// nothing when the table is not built.
 void Release_Settings_Table();
 
 // The first and last row (1-based) of each crystal system's block.

@@ -5,6 +5,7 @@
 
 #include "orbelin/tables/setting_transf_table.h"
 #include "orbelin/tables/wyckoff_table.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::tables {
 
@@ -48,8 +49,7 @@ void give(int number, std::string& generators, std::size_t length) {
   std::string_view row = Standard_Generators_Table[number - 1];
   std::string text(row.size() > generators_column ? row.substr(generators_column) : "");
   if (text.size() > length) text.resize(length);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  generators = text;
+  generators = text::Trim_Right(text);
 }
 
 // The row's symbol in capitals, cut or padded with blanks to the length of
@@ -101,9 +101,6 @@ void Release_Setting_Transf_Table() {
   Setting_Transf_Table.shrink_to_fit();
 }
 
-void Release_Wyckoff_Table() {
-  Wyckoff_Table.clear();
-  Wyckoff_Table.shrink_to_fit();
-}
+void Release_Wyckoff_Table() { Wyckoff_Table = {}; }
 
 }  // namespace orbelin::tables

@@ -1,30 +1,38 @@
 #include "orbelin/tables/wyckoff_table.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::tables {
 
 void Build_Wyckoff_Table() {
-  if (Wyckoff_Table.empty()) Wyckoff_Table.resize(Wyckoff_Table_Rows);
-  for (int i = 0; i < Wyckoff_Table_Rows; ++i) {
-    const detail::Wyckoff_Data_Row& d = detail::Wyckoff_Table_Data[i];
-    Wyckoff_Table[i] =
-        Wyckoff_Type{d.HM_Symbol, d.Num_Special, std::span<const std::string_view>(d.Special_Pos)};
-  }
+  static const std::vector<Wyckoff_Type> rows = [] {
+    std::vector<Wyckoff_Type> r;
+    r.reserve(Wyckoff_Table_Rows);
+    for (const detail::Wyckoff_Data_Row& d : detail::Wyckoff_Table_Data)
+      r.push_back(Wyckoff_Type{d.HM_Symbol, d.Num_Special,
+                               std::span<const std::string_view>(d.Special_Pos)});
+    return r;
+  }();
+  if (Wyckoff_Table.empty()) Wyckoff_Table = rows;
 }
 
 namespace {
 
-std::string_view trimmed_key(std::string_view s) {
-  s = s.substr(0, 12);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 int find_key(std::string_view key) {
-  for (int i = 0; i < static_cast<int>(Wyckoff_Table.size()); ++i)
-    if (Wyckoff_Table[i].HM_Symbol == key) return i + 1;
-  return 0;
+  if (Wyckoff_Table.empty()) return 0;
+  // The keys are unique: one hash look-up.
+  static const std::unordered_map<std::string_view, int> rows = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (int i = 0; i < Wyckoff_Table_Rows; ++i)
+      m.emplace(detail::Wyckoff_Table_Data[i].HM_Symbol, i + 1);
+    return m;
+  }();
+  const auto it = rows.find(key);
+  return it == rows.end() ? 0 : it->second;
 }
 
 // "P 1 21/C 1" -> "P 21/C": the short form of a full unique-axis-b symbol
@@ -43,7 +51,7 @@ std::string short_monoclinic(std::string_view s) {
 }  // namespace
 
 int Wyckoff_Row_Of(std::string_view hm_symbol) {
-  std::string_view key = trimmed_key(hm_symbol);
+  std::string_view key = text::Trim_Right(hm_symbol.substr(0, 12));
   if (key.empty()) return 0;
   if (int row = find_key(key)) return row;
   std::string short_key = short_monoclinic(key);

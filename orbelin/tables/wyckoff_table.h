@@ -6,7 +6,6 @@
 // unique-axis-b symbols ("P 21/C", "A 2/M").
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace orbelin::tables {
 
@@ -21,11 +20,12 @@ struct Wyckoff_Type {
 
 inline constexpr int Wyckoff_Table_Rows = 273;
 
-// Row k (1..273) is Wyckoff_Table[k - 1]; empty while not allocated.
-// Release_Wyckoff_Table (standard_generators.h) frees it.
-inline std::vector<Wyckoff_Type> Wyckoff_Table;
+// Row k (1..273) is Wyckoff_Table[k - 1]; empty while not built.  The rows
+// are constant data made once; the table is a view of them that no reader
+// can change.  Release_Wyckoff_Table (standard_generators.h) empties it.
+inline std::span<const Wyckoff_Type> Wyckoff_Table;
 
-// Allocates the table when it is not allocated, then writes all 273 rows.
+// Makes the 273 rows available (a no-op when they are).
 void Build_Wyckoff_Table();
 
 // Row (1..273) of the setting whose Hermann-Mauguin symbol is `hm_symbol`,

@@ -28,7 +28,6 @@ TEST(WyckoffTableLifecycle, BuildAllocatesOnceAndReleaseLetsTheNextBuildAllocate
   Build_Wyckoff_Table();
   ASSERT_EQ(Wyckoff_Table.size(), 273u);
   const Wyckoff_Type* storage = Wyckoff_Table.data();
-  Wyckoff_Table[1].Num_Special = 0;
   Build_Wyckoff_Table();
   EXPECT_EQ(Wyckoff_Table.data(), storage);
   EXPECT_EQ(row(2).Num_Special, 8);

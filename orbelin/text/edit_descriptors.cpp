@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "orbelin/text/string_utilities.h"
+
 namespace orbelin::text {
 
 void Init_Err_Edit() { Edit_Error.clear(); }
@@ -565,8 +567,10 @@ bool read_plain_f(std::string_view field, int decimals, double& value) {
     if (decimals > 999) return false;
     buf[n++] = 'e';
     buf[n++] = '-';
-    const std::string d = std::to_string(decimals);
-    for (char c : d) buf[n++] = c;
+    // At most three digits: the room was checked above.
+    const auto [end, error] = std::to_chars(buf + n, buf + sizeof buf, decimals);
+    if (error != std::errc()) return false;
+    n = static_cast<std::size_t>(end - buf);
   }
   double v = 0;
   auto [ptr, ec] = std::from_chars(buf, buf + n, v);
@@ -640,9 +644,7 @@ namespace {
 bool read_field(const Edit_Item& it, std::string_view field, const Edit_Target& t) {
   if (std::holds_alternative<std::string*>(t)) {
     if (it.code != 'A') return false;
-    std::string s(field);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    *std::get<std::string*>(t) = s;
+    *std::get<std::string*>(t) = Trim_Right(field);
     return true;
   }
   if (it.code == 'A') return false;

@@ -15,11 +15,12 @@ std::string_view Trim_Right(std::string_view text) {
   return n == std::string_view::npos ? std::string_view() : text.substr(0, n + 1);
 }
 
-std::string Adjust_Left(std::string_view text) {
-  std::size_t k = text.find_first_not_of(' ');
-  if (k == std::string_view::npos) return "";
-  return std::string(Trim_Right(text.substr(k)));
+std::string_view Trim(std::string_view text) {
+  const std::size_t k = text.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string_view() : Trim_Right(text.substr(k));
 }
+
+std::string Adjust_Left(std::string_view text) { return std::string(Trim(text)); }
 
 std::string Upper_Case(std::string_view text) {
   std::string s(text);

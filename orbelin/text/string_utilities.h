@@ -20,8 +20,10 @@ namespace orbelin::text {
 inline Error_State String_Error;
 void Init_Err_String();
 
-// The text without its trailing blanks, and without its leading blanks too.
+// The text without its trailing blanks; without its leading and trailing
+// blanks (Trim, and Adjust_Left as a string of its own).
 std::string_view Trim_Right(std::string_view text);
+std::string_view Trim(std::string_view text);
 std::string Adjust_Left(std::string_view text);
 
 std::string Upper_Case(std::string_view text);

@@ -19,6 +19,26 @@ TEST(Case, OnlyAsciiLettersChange) {
   EXPECT_EQ(Remove_Blanks(" a b  c "), "abc");
 }
 
+TEST(Blanks, TrimOneOrBothEnds) {
+  // Only blanks are trimmed: a tab or a NUL is text.
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view in, right, both;
+  } cases[] = {
+      {""sv, ""sv, ""sv},
+      {"   "sv, ""sv, ""sv},
+      {" a b "sv, " a b"sv, "a b"sv},
+      {"ab"sv, "ab"sv, "ab"sv},
+      {"\tx \t"sv, "\tx \t"sv, "\tx \t"sv},
+      {"x\0 "sv, "x\0"sv, "x\0"sv},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trim_Right(c.in), c.right) << '"' << c.in << '"';
+    EXPECT_EQ(Trim(c.in), c.both) << '"' << c.in << '"';
+    EXPECT_EQ(Adjust_Left(c.in), c.both) << '"' << c.in << '"';
+  }
+}
+
 TEST(Words, CutFirstWord) {
   std::string line = "   ATOM  Fe1 0.5";
   EXPECT_EQ(Cut_First_Word(line), "ATOM");

@@ -2,7 +2,7 @@
 """Reference values for the reflection tests, from independent libraries.
 
 For every setting of the settings table (Hall symbols from
-orbelin/symmetry/testdata/settings_ops.tsv) cctbx gives the systematic
+orbelin/tables/testdata/settings_ops.tsv) cctbx gives the systematic
 absences over the box -6..6, the multiplicities with and without Friedel's
 law over -3..3, and the number of reflections of a sphere of d >= d_min,
 with d_min chosen in a wide gap between two d-spacings so that rounding
@@ -91,7 +91,7 @@ def to_hex(bits):
 
 
 def main(outdir):
-    rows = hall_symbols("orbelin/symmetry/testdata/settings_ops.tsv")
+    rows = hall_symbols("orbelin/tables/testdata/settings_ops.tsv")
     settings_out = open(outdir + "/settings_reflections.tsv", "w")
     settings_out.write("row\thall\tcell\td_min\tn_friedel\tn_anomalous\tn_full\tabsent_-6..6\t"
                        "mult_anomalous_-3..3\tmult_friedel_-3..3\n")

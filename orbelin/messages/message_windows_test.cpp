@@ -1,4 +1,4 @@
-#include "orbelin/text/message_windows.h"
+#include "orbelin/messages/message_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "guikit/scripted_backend.h"
 
-namespace orbelin::text {
+namespace orbelin::messages {
 namespace {
 
 struct Stopped {};
@@ -130,4 +130,4 @@ TEST_F(MessageWindows, InfoWindowOptionChoosesTheEditorOptions) {
 }
 
 }  // namespace
-}  // namespace orbelin::text
+}  // namespace orbelin::messages

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace orbelin::text {
+namespace orbelin::messages {
 
 struct Info_Window_State {
   int handle = -1;  // the kit's handle, -1 while there is none
@@ -29,8 +29,7 @@ void Info_Message_Box(std::string_view message, std::ostream* unit = nullptr);
 void Warning_Message_Box(std::string_view message, std::ostream* unit = nullptr);
 void Error_Message_Box(std::string_view message, std::ostream* unit = nullptr,
                        std::optional<std::string_view> routine = std::nullopt, bool stop = false);
-void Question_Box(std::string_view question,
-                  std::optional<std::string_view> title = std::nullopt);
+void Question_Box(std::string_view question, std::optional<std::string_view> title = std::nullopt);
 void Question_Box_Stop(std::string_view question,
                        std::optional<std::string_view> title = std::nullopt);
 
@@ -40,4 +39,4 @@ void Question_Box_Stop(std::string_view question,
 void Info_Window_Line(std::string_view line, int option = 0);
 void Close_Info_Window();
 
-}  // namespace orbelin::text
+}  // namespace orbelin::messages

@@ -1,4 +1,4 @@
-#include "orbelin/text/message_windows.h"
+#include "orbelin/messages/message_windows.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "guikit/guikit.h"
 #include "orbelin/text/string_utilities.h"
 
-namespace orbelin::text {
+namespace orbelin::messages {
 
 namespace {
 
@@ -18,46 +18,44 @@ constexpr int editor_options[2] = {8388652, 8388644};
 // One record of the copy; texts arrive without their trailing blanks.
 void line(std::ostream& out, std::string_view text) { out << text << '\n'; }
 
-std::string trimmed(std::string_view text) { return std::string(Trim_Right(text)); }
-
 void question(std::string_view text, std::optional<std::string_view> title, int icon) {
   // Each question box keeps its own title buffer of 80 characters.
   std::string buffer;
   if (title) buffer = std::string(title->substr(0, 80));
-  guikit::Message_Box(guikit::Buttons_Yes_No, icon, guikit::Button_Yes, Trim_Right(text),
-                      Trim_Right(buffer));
+  guikit::Message_Box(guikit::Buttons_Yes_No, icon, guikit::Button_Yes, text::Trim_Right(text),
+                      text::Trim_Right(buffer));
 }
 
 }  // namespace
 
 void Info_Message_Box(std::string_view message, std::ostream* unit) {
-  guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Information, 1, Trim_Right(message),
+  guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Information, 1, text::Trim_Right(message),
                       "Information Message");
   if (unit == nullptr) return;
   line(*unit, " ");
-  line(*unit, " " + trimmed(message));
+  line(*unit, " " + std::string(text::Trim_Right(message)));
   line(*unit, " ");
 }
 
 void Warning_Message_Box(std::string_view message, std::ostream* unit) {
-  guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1, Trim_Right(message),
+  guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1, text::Trim_Right(message),
                       "Warning Message");
   if (unit == nullptr) return;
   line(*unit, "****");
-  line(*unit, "**** WARNING: " + trimmed(message));
+  line(*unit, "**** WARNING: " + std::string(text::Trim_Right(message)));
   line(*unit, "****");
 }
 
 void Error_Message_Box(std::string_view message, std::ostream* unit,
                        std::optional<std::string_view> routine, bool stop) {
-  guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1, Trim_Right(message),
+  guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1, text::Trim_Right(message),
                       "Error Message");
   if (unit == nullptr) return;
   line(*unit, "****");
-  line(*unit, "**** ERROR: " + trimmed(message));
+  line(*unit, "**** ERROR: " + std::string(text::Trim_Right(message)));
   line(*unit, "****");
   line(*unit, " ");
-  if (routine) line(*unit, "**** Subroutine: " + trimmed(*routine));
+  if (routine) line(*unit, "**** Subroutine: " + std::string(text::Trim_Right(*routine)));
   if (!stop) return;
   line(*unit, "**** The Program Will Stop Here.");
   unit->flush();
@@ -83,7 +81,7 @@ void Info_Window_Line(std::string_view text, int option) {
       guikit::Attach_Text_Editor(Info_Window.handle, editor_font, editor_options[option]);
     Info_Window.open = true;
   }
-  guikit::Append_Editor_Text(Info_Window.handle, std::string(Trim_Right(text)) + "\r\n");
+  guikit::Append_Editor_Text(Info_Window.handle, std::string(text::Trim_Right(text)) + "\r\n");
 }
 
 void Close_Info_Window() {
@@ -92,4 +90,4 @@ void Close_Info_Window() {
   Info_Window.open = false;
 }
 
-}  // namespace orbelin::text
+}  // namespace orbelin::messages

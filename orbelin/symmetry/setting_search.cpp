@@ -1,0 +1,225 @@
+#include "orbelin/symmetry/setting_search.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "orbelin/symmetry/hall_parser.h"
+#include "orbelin/symmetry/seitz.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::symmetry {
+
+namespace {
+
+// The first row of each Hermann-Mauguin symbol and of each Hall symbol in
+// capitals, found by hashing (the table is constant data).
+struct Symbol_Index {
+  std::unordered_map<std::string_view, int> hm;
+  std::unordered_map<std::string, int> hall;
+};
+
+const Symbol_Index& Index() {
+  static const Symbol_Index index = [] {
+    Symbol_Index x;
+    tables::Build_Settings_Table();
+    for (std::size_t k = 0; k < tables::Settings_Table.size(); ++k) {
+      const tables::Settings_Type& r = tables::Settings_Table[k];
+      x.hm.emplace(r.HM_Symbol, static_cast<int>(k));
+      x.hall.emplace(text::Upper_Case(r.Hall_Symbol), static_cast<int>(k));
+    }
+    return x;
+  }();
+  return index;
+}
+
+const tables::Settings_Type* Row(int k) {
+  tables::Build_Settings_Table();
+  return &tables::Settings_Table[static_cast<std::size_t>(k)];
+}
+
+const tables::Settings_Type* Find_HM(std::string_view key) {
+  const auto it = Index().hm.find(key);
+  return it == Index().hm.end() ? nullptr : Row(it->second);
+}
+
+// An operator packed into 64 bits: rotation entries -1..1 in two bits each,
+// translations in 24ths in five bits each; -1 when an entry is outside.
+std::int64_t Pack(const Mat3I& r, const Vec3I& t) {
+  std::int64_t key = 0;
+  for (const auto& row : r)
+    for (int v : row) {
+      if (v < -1 || v > 1) return -1;
+      key = key * 4 + (v + 1);
+    }
+  for (int c : t) key = key * 32 + c;
+  return key;
+}
+
+std::uint64_t Hash(const Operator_Set& keys) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (std::int64_t k : keys) h = (h ^ static_cast<std::uint64_t>(k)) * 1099511628211ULL;
+  return h;
+}
+
+struct Row_Groups {
+  std::unordered_multimap<std::uint64_t, int> by_hash;  // hash -> row index (0-based)
+  std::vector<Operator_Set> keys;                       // per row
+};
+
+const Row_Groups& Groups_Of_Rows() {
+  static const Row_Groups groups = [] {
+    Row_Groups g;
+    tables::Build_Settings_Table();
+    const Error_State saved = Symm_Error;
+    g.keys.resize(tables::Settings_Table.size());
+    for (std::size_t k = 0; k < tables::Settings_Table.size(); ++k) {
+      Hall_Group group;
+      if (!Read_Hall_Group(tables::Settings_Table[k].Hall_Symbol, group)) continue;
+      g.keys[k] = Operator_Set_Of(group);
+      if (g.keys[k].empty()) continue;
+      g.by_hash.emplace(Hash(g.keys[k]), static_cast<int>(k));
+    }
+    Symm_Error = saved;
+    return g;
+  }();
+  return groups;
+}
+
+}  // namespace
+
+std::string Normalized_HM_Symbol(std::string_view symbol) {
+  std::string out;
+  bool blank = false;
+  for (char c : text::Trim(symbol)) {
+    if (c == ' ' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (c == ':') {
+      blank = false;
+      out += ':';
+      continue;
+    }
+    if (blank && !out.empty() && out.back() != ':') out += ' ';
+    blank = false;
+    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return out;
+}
+
+HM_Search Settings_Row_By_HM(std::string_view symbol) {
+  HM_Search found;
+  const std::string key = Normalized_HM_Symbol(symbol);
+  if (key.empty()) return found;
+  if (const tables::Settings_Type* row = Find_HM(key)) {
+    found.row = row;
+    found.suffix = key.find(':') != std::string::npos;
+    return found;
+  }
+  const std::size_t colon = key.find(':');
+  if (colon == std::string::npos) return found;
+  found.suffix = true;
+  const std::string bare = key.substr(0, colon);
+  const std::string suffix = key.substr(colon + 1);
+  const tables::Settings_Type* bare_row = Find_HM(bare);
+  if (!bare_row) return found;
+  // The bare row stands for hexagonal axes and for origin choice 2, where
+  // the group has the other choice too.
+  if ((suffix == "H" && Find_HM(bare + ":R")) || (suffix == "2" && Find_HM(bare + ":1")))
+    found.row = bare_row;
+  else
+    found.unknown_setting = true;
+  return found;
+}
+
+const tables::Settings_Type* Settings_Row_By_Hall(std::string_view symbol) {
+  std::string_view key = text::Trim(symbol);
+  key = text::Trim_Right(key.substr(0, std::min<std::size_t>(16, key.size())));
+  if (key.empty()) return nullptr;
+  const auto it = Index().hall.find(text::Upper_Case(key));
+  return it == Index().hall.end() ? nullptr : Row(it->second);
+}
+
+const tables::Settings_Type* Settings_Row_By_Number(int number) {
+  // Rows are sorted by number.
+  tables::Build_Settings_Table();
+  const auto it =
+      std::lower_bound(tables::Settings_Table.begin(), tables::Settings_Table.end(), number,
+                       [](const tables::Settings_Type& r, int n) { return r.Number < n; });
+  return it != tables::Settings_Table.end() && it->Number == number ? &*it : nullptr;
+}
+
+int Settings_Row_Index(const tables::Settings_Type* row) {
+  if (!row || tables::Settings_Table.empty()) return 0;
+  return static_cast<int>(row - tables::Settings_Table.data()) + 1;
+}
+
+namespace {
+
+Operator_Set Sorted_Set(Operator_Set keys) {
+  std::sort(keys.begin(), keys.end());
+  const std::size_t n = keys.size();
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  if (keys.size() != n) return {};  // a list with repeats is no group's list
+  return keys;
+}
+
+}  // namespace
+
+Operator_Set Operator_Set_Of(std::span<const Sym_Operator> ops) {
+  Operator_Set keys;
+  keys.reserve(ops.size());
+  for (const Sym_Operator& op : ops) {
+    Vec3I t{};
+    if (!To_24ths(op.Tr, t)) return {};
+    const std::int64_t key = Pack(op.Rot, t);
+    if (key < 0) return {};
+    keys.push_back(key);
+  }
+  return Sorted_Set(std::move(keys));
+}
+
+Operator_Set Operator_Set_Of(std::span<const Seitz_Operator> ops) {
+  Operator_Set keys;
+  keys.reserve(ops.size());
+  for (const Seitz_Operator& op : ops) {
+    const std::int64_t key = Pack(op.rot, Mod24(op.tr));
+    if (key < 0) return {};
+    keys.push_back(key);
+  }
+  return Sorted_Set(std::move(keys));
+}
+
+Operator_Set Operator_Set_Of(const Hall_Group& g) {
+  std::vector<Seitz_Operator> all;
+  const std::span<const Vec3I> centring = Centring_24ths(g.lattice_kind);
+  auto add = [&](const Mat3I& r, const Vec3I& t) {
+    all.push_back({r, Mod24(t)});
+    for (const Vec3I& c : centring)
+      all.push_back({r, Mod24({t[0] + c[0], t[1] + c[1], t[2] + c[2]})});
+  };
+  for (int k = 0; k < g.count; ++k) {
+    const Seitz_Operator& op = g.ops[static_cast<std::size_t>(k)];
+    add(op.rot, op.tr);
+    if (g.centre_code != 1) {
+      const Vec3I s = g.centre_code == 0 ? g.inversion : Vec3I{0, 0, 0};
+      add(Negated(op.rot), {s[0] - op.tr[0], s[1] - op.tr[1], s[2] - op.tr[2]});
+    }
+  }
+  return Operator_Set_Of(std::span<const Seitz_Operator>(all));
+}
+
+const tables::Settings_Type* Settings_Row_Of_Operators(const Operator_Set& set) {
+  if (set.empty()) return nullptr;
+  const Row_Groups& groups = Groups_Of_Rows();
+  const auto [first, last] = groups.by_hash.equal_range(Hash(set));
+  int best = -1;
+  for (auto it = first; it != last; ++it)
+    if (groups.keys[static_cast<std::size_t>(it->second)] == set && (best < 0 || it->second < best))
+      best = it->second;
+  return best < 0 ? nullptr : &tables::Settings_Table[static_cast<std::size_t>(best)];
+}
+
+}  // namespace orbelin::symmetry
