@@ -453,6 +453,7 @@ void model_fields(Fields& f, const Run_Context& rc) {
   const PCR_Model& m = rc.Model;
   f.scalar("Title", m.Title);
   f.scalar("Current_Global_Chi2", m.Current_Global_Chi2);
+  f.scalar("W_PAT_Sum", m.W_PAT_Sum);
   f.scalar("Nph", m.Nph);
   f.scalar("Dum", m.Dum);
   f.scalar("Ias", m.Ias);

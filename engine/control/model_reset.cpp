@@ -35,6 +35,7 @@ void Reset_PCR_Model(Run_Context& rc) {
   PCR_Model m;
   m.Title = std::move(old.Title);
   m.Current_Global_Chi2 = old.Current_Global_Chi2;
+  m.W_PAT_Sum = old.W_PAT_Sum;
   m.NPATT = old.NPATT;
   m.Single_Pattern_Form = old.Single_Pattern_Form;
   m.Patterns.assign(static_cast<std::size_t>(npatt), Pattern_Record{});

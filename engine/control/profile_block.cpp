@@ -26,6 +26,14 @@ struct Block {
   Phase_Record& ph;
   Phase_Pattern_Record& pp;
   Pattern_Record& p;
+  // A block of integrated data is read as for Strain-Model and Size-Model 0,
+  // but the phase keeps the models that a powder pattern's lines gave: a
+  // single-crystal pattern after a powder one must not wipe the powder
+  // pattern's strain and size models from the model (and from the file
+  // written at the end of the run).
+  bool integrated() const { return std::abs(pp.Irf) == 4 || r.m.Cry == 4; }
+  int strain_model() const { return integrated() ? 0 : ph.Strain_Model; }
+  int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 };
 
 // A values line into the slots, then its codes line into the same slots.
@@ -108,7 +116,7 @@ bool shift_set(Block& b) {
 }
 
 bool size_set(Block& b) {
-  const int sm = b.ph.Size_Model;
+  const int sm = b.size_model();
   if (std::abs(sm) == 1) return direction(b, b.ph.Size_Axis);
   if (sm <= -2 && sm >= -9) {
     b.ph.General_Size_Count = 0;
@@ -136,7 +144,7 @@ bool size_set(Block& b) {
 
 // The strain coefficients chosen by Strain-Model for Str 1, -1 and 4.
 bool strain_table(Block& b) {
-  const int model = b.ph.Strain_Model;
+  const int model = b.strain_model();
   const bool harmonics = b.ph.Str == 4;
   if (model == 0) return run(b, "ffffff", 21, 6) && run(b, "ffffff", 27, 6);
   if (!((model >= 1 && model <= 14) || model == -2)) return true;
@@ -182,10 +190,10 @@ bool size_and_strain(Block& b) {
   if (str <= 1 || str == 4)
     if (!size_set(b)) return false;
   if (str == 0) {
-    if (b.ph.Strain_Model == 7 && !direction(b, b.ph.Strain_Axis)) return false;
-    if (b.ph.Strain_Model > 8 && !run(b, "fffff", 21, 5)) return false;
+    if (b.strain_model() == 7 && !direction(b, b.ph.Strain_Axis)) return false;
+    if (b.strain_model() > 8 && !run(b, "fffff", 21, 5)) return false;
   }
-  if (str == 2 || b.ph.Size_Model == 30)
+  if (str == 2 || b.size_model() == 30)
     if (!run(b, "ffffff", 51, 6)) return false;
   if (std::abs(str) == 1 || str == 4) {
     if (str == -1 && !run(b, "ffffff", 51, 6)) return false;
@@ -232,7 +240,6 @@ void read_pattern_block(Block& b) {
   Values v;
   // Scale lines.
   if (sx) {
-    ph.Strain_Model = 0;
     if (ph.N_Domains == 0) {
       if (!r.data("ffffffi", v)) return;
       pp.Num_ScaleFact = v[6].i;
@@ -270,7 +277,6 @@ void read_pattern_block(Block& b) {
   if (std::abs(ph.Jbt) == 2 && p.Uni == 1) pp.slot(17) = {0.0f, 0.0f, pp.slot(17).number};
   // Width lines.
   if (sx) {
-    ph.Size_Model = 0;
     if (!r.data("fffffffi", v)) return;
     for (int i = 0; i < 7; ++i) pp.slot(13 + i).value = v[static_cast<std::size_t>(i)].f;
     ph.Ext_Model = v[7].i;
@@ -370,7 +376,7 @@ void read_pattern_block(Block& b) {
     if (!shift_set(b)) return;
   }
   if (!size_and_strain(b)) return;
-  if (ph.Strain_Model != 0 && npr >= 7) {
+  if (b.strain_model() != 0 && npr >= 7) {
     if (!r.data("ff", v)) return;
     pp.slot(33).value = v[0].f;
     pp.slot(33).code = v[1].f;

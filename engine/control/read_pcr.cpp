@@ -651,6 +651,7 @@ void read_file(Reader& r) {
   float sum = 0.0f;
   for (int n = 1; n <= m.NPATT; ++n)
     if (m.pattern(n).Flag != 0) sum += m.pattern(n).W_PAT;
+  m.W_PAT_Sum = sum != 0.0f ? sum : 1.0f;
   if (sum != 0.0f)
     for (int n = 1; n <= m.NPATT; ++n) m.pattern(n).W_PAT /= sum;
   orbelin::text::Init_Free_Format_Reader(r.line());

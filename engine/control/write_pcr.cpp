@@ -218,7 +218,7 @@ void Write_Header_Blocks(Writer& w) {
     const std::string flags = orbelin::text::Write_Formatted("(A,I5,6X,90I2)", ev);
     w.line(std::string(Trim_Right(flags)) + " <- Flags for patterns (1:refined, 0: excluded)");
     std::vector<Out_Value> weights{"W_PAT  "};
-    for (int n = 1; n <= m.NPATT; ++n) weights.emplace_back(m.pattern(n).W_PAT);
+    for (int n = 1; n <= m.NPATT; ++n) weights.emplace_back(m.pattern(n).W_PAT * m.W_PAT_Sum);
     w.put("(A,90F6.3)", "the W_PAT line", "", weights);
     w.line("!Nph Dum Ias Nre Cry Opt Aut");
     w.put("(17I4)", "the run flags", "", {m.Nph, m.Dum, m.Ias, m.Nre, m.Cry, opt, aut});

@@ -29,6 +29,12 @@ struct Block {
   }
   Out_Value v(int s) const { return Out_Value(pp.slot(s).value); }
   Out_Value c(int s) const { return w.code(pp.slot(s)); }
+  // The reader sets Strain-Model and Size-Model to 0 before it reads the
+  // lines of a block of integrated data, so such a block is written for
+  // models 0, whatever another pattern of the phase gave them.
+  bool integrated() const { return std::abs(pp.Irf) == 4 || w.m.Cry == 4; }
+  int strain_model() const { return integrated() ? 0 : ph.Strain_Model; }
+  int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 
   // One comment line, then a values line and a codes line of the slots.
   void group(const char* comment, const char* values_layout, const char* codes_layout,
@@ -396,7 +402,7 @@ void size_table(const Block& b) {
     int count;
   };
   std::vector<Group> groups;
-  switch (std::abs(b.ph.Size_Model)) {
+  switch (std::abs(b.size_model())) {
     case 15:
       groups = {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 6},
                 {"!   Y42-       Y44+        Y44-", 3}};
@@ -456,7 +462,7 @@ void twelve_strain(const Block& b, const char* heading) {
 }
 
 void strain_table(const Block& b) {
-  const int model = b.ph.Strain_Model;
+  const int model = b.strain_model();
   if (model == 0) {
     twelve_strain(b, "! 12 General strain parameters:");
     return;
@@ -596,7 +602,7 @@ void strain_table(const Block& b) {
 void size_and_strain(const Block& b) {
   const Phase_Record& ph = b.ph;
   const int str = ph.Str;
-  const int sm = ph.Size_Model;
+  const int sm = b.size_model();
   if (str <= 1 || str == 4) {
     if (std::abs(sm) == 1) {
       b.w.put(
@@ -616,11 +622,11 @@ void size_and_strain(const Block& b) {
     }
   }
   if (str == 0) {
-    if (ph.Strain_Model == 7)
+    if (b.strain_model() == 7)
       b.w.put("(3F8.4,12X,A)", b.what("the axial strain vector"), "h k l",
               {ph.Strain_Axis[0], ph.Strain_Axis[1], ph.Strain_Axis[2],
                " Axial vector for microstrains"});
-    if (ph.Strain_Model > 8) {
+    if (b.strain_model() > 8) {
       b.w.line("! 5 additional strain parameters (IstrainModel>8)");
       std::vector<Out_Value> v;
       for (int s = 21; s <= 25; ++s) v.push_back(b.v(s));
@@ -725,7 +731,7 @@ void pattern_block(const Block& b) {
     }
   }
   size_and_strain(b);
-  if (ph.Strain_Model != 0 && npr >= 7) {
+  if (b.strain_model() != 0 && npr >= 7) {
     b.w.line("!  Lorentzian strain coeff.+ code ");
     b.w.put("(2F14.5)", b.what("the Lorentzian strain"), "value code", {b.v(33), b.c(33)});
   }

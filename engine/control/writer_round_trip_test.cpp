@@ -29,5 +29,16 @@ TEST_P(Written_Fixtures, ReadBackToTheSameModel) {
 INSTANTIATE_TEST_SUITE_P(ControlFiles, Written_Fixtures,
                          ::testing::ValuesIn(testing::Reader_Fixtures()), testing::Fixture_Name);
 
+// Generated models that failed once, kept as files: weights that do not sum
+// to 1 (written as normalised, they moved in the last decimal at every run),
+// a phase with a powder pattern then integrated data (whose reading wiped the
+// powder pattern's strain and size models) and the reverse order (whose
+// integrated block was written with the powder pattern's strain lines).
+INSTANTIATE_TEST_SUITE_P(
+    GeneratedFailures, Written_Fixtures,
+    ::testing::Values(testing::Reader_Fixture{"powder_then_crystal.pcr", nullptr, nullptr},
+                      testing::Reader_Fixture{"crystal_then_powder.pcr", nullptr, nullptr}),
+    testing::Fixture_Name);
+
 }  // namespace
 }  // namespace engine::control

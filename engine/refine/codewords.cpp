@@ -168,12 +168,6 @@ Codeword_Parts Split_Codeword(float code) {
   return r;
 }
 
-float Join_Codeword(int number, float multiplier, bool automatic) {
-  if (number == 0 && !automatic) return 0.0f;
-  const float v = 10.0f * static_cast<float>(number) + std::abs(multiplier);
-  return multiplier < 0.0f ? -v : v;
-}
-
 void Decode_Codewords(Run_Context& rc) {
   PCR_Model& m = rc.Model;
   const bool restore = !m.Aut && m.NPARAM == 0;
@@ -242,7 +236,7 @@ void Decode_Codewords(Run_Context& rc) {
     } else {
       n = highest_given + 1;
       if (n > rc.Dims.MaxPARAM) {
-        report_code_error(rc, p, Join_Codeword(n, mult));
+        report_code_error(rc, p, control::Encode_Codeword(n, mult, true));
         refused = true;
         return false;
       }
@@ -290,7 +284,7 @@ void Encode_Codewords(Run_Context& rc) {
   PCR_Model& m = rc.Model;
   const bool aut = m.Aut;
   For_All_Places_Name_Order(m, [&](const Place& p) {
-    *p.code = Join_Codeword(p.Number(), *p.code, aut);
+    *p.code = control::Encode_Codeword(p.Number(), *p.code, aut);
     return true;
   });
   m.Codewords_Decoded = false;

@@ -9,6 +9,7 @@
 // multipliers and the places their numbers); the decoded flag of the model
 // says which.  Atoms of profile-matching phases (|Jbt| 2 or 3) carry no
 // codewords in either state and are left alone.
+#include "engine/control/codeword.h"
 #include "engine/run/run_context.h"
 
 namespace engine::refine {
@@ -19,9 +20,8 @@ struct Codeword_Parts {
 };
 // n = integer part of |c| / 10 (single precision), m = s (|c| - 10 n).
 Codeword_Parts Split_Codeword(float code);
-// s (10 n + |m|), s the sign of m; with n = 0, the multiplier itself when
-// automatic is set, else 0.
-float Join_Codeword(int number, float multiplier, bool automatic = true);
+// The encoding back, s (10 n + |m|), is control::Encode_Codeword, shared with
+// the control-file writer.
 
 // Decodes every family, sets the starting values in VALX, numbers
 // automatically when Aut asks for it (or when a pattern is left out) and

@@ -198,6 +198,9 @@ void negative_vectors(Run_Context& rc, int phase) {
     }
   }
   ph.Nvk = 2 * L;
+  // The control-file writer writes -(Nvk / 2) and the vectors given only
+  // for a phase carrying this mark.
+  ph.Nvk_Doubled = true;
 }
 
 void cell_codes(Run_Context& rc, int phase, const Phase_Commands& c) {

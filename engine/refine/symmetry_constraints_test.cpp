@@ -48,6 +48,7 @@ TEST(SymmetryConstraints, NegativeVectorsAndDlim) {
     t.ph.Name = "Phase DLIM 2 1.5 DLIM 5 2.0 DLIM x";
     Set_Phase_Symmetry_Constraints(t.rc);
     EXPECT_EQ(t.ph.Nvk, 4);
+    EXPECT_TRUE(t.ph.Nvk_Doubled);
     ASSERT_EQ(t.ph.Vectors.size(), 4u);
     EXPECT_FLOAT_EQ(t.ph.Vectors[2].K[1], -0.25f);
     EXPECT_FLOAT_EQ(t.ph.Vectors[0].Code[1], aut ? 61.0f : 1.0f);

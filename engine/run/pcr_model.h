@@ -417,6 +417,10 @@ struct PCR_Model {
   // Run level.
   std::string Title;  // 150
   float Current_Global_Chi2 = 0.0f;
+  // The sum over the flagged patterns of the W_PAT values as read, which the
+  // reader divided them by; the writer multiplies by it, so that the weights
+  // are written as the user gave them and read back to the same values.
+  float W_PAT_Sum = 1.0f;
   int Nph = 0, Dum = 0, Ias = 0, Nre = 0, Cry = 0;
   bool Opt = false, Aut = false;
   int Mat = 0, Pcr = 0, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
