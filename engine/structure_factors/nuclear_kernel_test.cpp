@@ -7,7 +7,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/control/read_pcr.h"
+#include "engine/structure_factors/species.h"
 #include "engine/structure_factors/test_support_test.h"
+#include "orbelin/tables/anomalous_table.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/magnetic_ff_table.h"
+#include "orbelin/tables/xray_ff_table.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
 namespace engine::structure_factors {
@@ -23,6 +29,13 @@ const Fixture_Structure& structure(const std::string& name) {
     if (s.name == name) return s;
   ADD_FAILURE() << "no structure " << name;
   return all.front();
+}
+
+// F^2 of the reflection for phase 1 of pattern 1 of the context.
+float fc2_of(run::Run_Context& rc, const testing::Fixture_Reflection& r) {
+  const run::Phase_Record& ph = rc.Model.phase(1);
+  const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
+  return StrFac_Jbt0(rc, 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, static_cast<float>(r.s2));
 }
 
 float fc2(Structure_Context& s, const testing::Fixture_Reflection& r, bool dbl, int slot = 1) {
@@ -263,6 +276,77 @@ TEST(UserFormFactor, InterpolatesAndHoldsEnds) {
   f = -1.0f;
   Interp_User_FormFactor(rc, 1, 150.0f, 1, f);
   EXPECT_FLOAT_EQ(f, 8.0f + (150.0f - 50.0f) * ((6.0f - 8.0f) / 150.0f));
+}
+
+
+namespace examples {
+
+std::string folder(const std::string& name) {
+  return std::string(QUORVANE_TESTDATA) + "/../../../examples/" + name + "/";
+}
+
+// The true values of the example's atoms ("x_Pb 0.1879" lines of
+// true_values.txt) put in place of the control file's start values.
+void set_true_atoms(run::PCR_Model& m, const std::string& name) {
+  std::ifstream in(folder(name) + "true_values.txt");
+  ASSERT_TRUE(in.good()) << name;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int number = 0;
+    std::string label;
+    double value = 0;
+    s >> number >> label >> value;
+    const std::size_t cut = label.find('_');
+    if (cut != 1) continue;
+    const int slot = std::string("xyzB").find(label[0]) + 1;
+    for (int a = 1; a <= m.phase(1).Nat; ++a)
+      if (m.atom(a).Label == label.substr(2)) m.atom(a).P(slot) = static_cast<float>(value);
+  }
+}
+
+}  // namespace examples
+
+// The bundled examples as the run reads them: their control files, the
+// species from the reference tables and the kernel give the |F|^2 that the
+// pattern simulation took from cctbx.
+TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Anomalous_Table();
+  orbelin::tables::Build_Xray_FF_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/example_f2.txt");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, std::vector<testing::Fixture_Reflection>> want;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name;
+    testing::Fixture_Reflection r;
+    s >> name >> r.h >> r.k >> r.l >> r.s2 >> r.friedel;
+    want[name].push_back(r);
+  }
+  ASSERT_EQ(want.size(), 2u);
+  for (const auto& [name, refl] : want) {
+    control::testing::Reader_Context c(examples::folder(name));
+    c.rc.Code = name;
+    std::ifstream pcr(examples::folder(name) + name + ".pcr");
+    std::stringstream text;
+    text << pcr.rdbuf();
+    control::Read_PCR_Text(c.rc, text.str());
+    ASSERT_EQ(c.code(), 0) << name << "\n" << c.messages();
+    run::PCR_Model& m = c.rc.Model;
+    const run::Phase_Record& ph = m.phase(1);
+    examples::set_true_atoms(m, name);
+    Set_Scattering_Coefficients(c.rc, 1, 1, ph.Nat, std::abs(m.pattern(1).Nsc), 3,
+                                std::abs(m.phase_pattern(1, 1).Jtyp));
+    for (const auto& r : refl) {
+      const float got = fc2_of(c.rc, r);
+      EXPECT_NEAR(got, r.friedel, 2.0e-5 * r.friedel + 1.0e-3) << name << " " << r.h << r.k << r.l;
+    }
+  }
 }
 
 }  // namespace
