@@ -324,6 +324,14 @@ void Install_Structure_Factor_Services(run::Run_Services& services) {
                                          const orbelin::Vec3F& h, float s2) {
     return StrFac_Jbt0(rc, pattern, slot, phase, nsym, natm, iat0, icent, h, s2);
   };
+  // The reflection set-up's form: the phase's own operators, atoms and
+  // centre.
+  services.StrFac_Jbt0 = [](Run_Context& rc, int pattern, int slot, int phase,
+                            const orbelin::Vec3F& h, const std::array<int, 4>&, float s2) {
+    const run::Phase_Record& ph = rc.Model.phase(phase);
+    return StrFac_Jbt0(rc, pattern, slot, phase, ph.Nsym, ph.Nat, rc.Model.atoms_before(phase),
+                       ph.Cen, h, s2);
+  };
 }
 
 }  // namespace engine::structure_factors

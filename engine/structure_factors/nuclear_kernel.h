@@ -51,7 +51,9 @@ float StrFac_Jbt0_Double(run::Run_Context& rc, int ipat, int iref, int iph, int 
 // the pattern, rather than the Friedel average.
 bool Exact_Case(const run::Run_Context& rc, int ipat, int iph);
 
-// Fills the kernel's service slot (Run_Services::Nuclear_Structure_Factor).
+// Fills the kernel's service slots: Nuclear_Structure_Factor (the contract
+// above) and StrFac_Jbt0 (the reflection set-up's form, for the phase's own
+// operators, atoms and centre).
 void Install_Structure_Factor_Services(run::Run_Services& services);
 
 }  // namespace engine::structure_factors

@@ -342,9 +342,13 @@ TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
     examples::set_true_atoms(m, name);
     Set_Scattering_Coefficients(c.rc, 1, 1, ph.Nat, std::abs(m.pattern(1).Nsc), 3,
                                 std::abs(m.phase_pattern(1, 1).Jtyp));
+    Install_Structure_Factor_Services(c.rc.Services);
     for (const auto& r : refl) {
       const float got = fc2_of(c.rc, r);
       EXPECT_NEAR(got, r.friedel, 2.0e-5 * r.friedel + 1.0e-3) << name << " " << r.h << r.k << r.l;
+      // The reflection set-up reaches the same kernel through its service.
+      const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
+      EXPECT_EQ(c.rc.Services.StrFac_Jbt0(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2)), got);
     }
   }
 }
