@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/profile/pattern_pass.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
@@ -83,9 +84,11 @@ void form_factor(const Run_Context& rc, int ipat, int iph, int sp, float ss, dou
   fpp = s->Dfpp;
 }
 
+// allow_deriv false keeps the call to values (the pattern calculation asks
+// for derivatives only when parameters are refined).
 template <class Real>
 float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-             const orbelin::Vec3F& hkl, float ss) {
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   const run::Pattern_Record& pat = m.pattern(ipat);
@@ -93,7 +96,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   auto& arr = rc.Arrays;
   Work<Real>& w = work_of<Real>(rc);
   const bool sine = icent == 1;
-  const bool deriv = m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   natm = std::max(natm, 0);
   w.size_phase(static_cast<std::size_t>(natm));
 
@@ -316,6 +319,17 @@ float StrFac_Jbt0(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
 float StrFac_Jbt0_Double(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
                          int iat0, int icent, const orbelin::Vec3F& h, float ss) {
   return kernel<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss);
+}
+
+void Install_Structure_Factor_Kernels(Run_Context& rc) {
+  profile::Set_Structure_Factor_Kernel(
+      rc, 0,
+      [](Run_Context& c, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
+         const std::array<int, 4>&, float s2, bool derivatives) {
+        const run::Phase_Record& ph = c.Model.phase(phase);
+        return kernel<float>(c, pattern, reflection, phase, ph.Nsym, ph.Nat,
+                             c.Model.atoms_before(phase), ph.Cen, h, s2, derivatives);
+      });
 }
 
 void Install_Structure_Factor_Services(run::Run_Services& services) {

@@ -51,6 +51,12 @@ float StrFac_Jbt0_Double(run::Run_Context& rc, int ipat, int iref, int iph, int 
 // the pattern, rather than the Friedel average.
 bool Exact_Case(const run::Run_Context& rc, int ipat, int iph);
 
+// Registers the kernel of independent atoms (Jbt 0) with the pattern
+// calculation of the run (engine/profile), for the phase's own operators,
+// atoms and centre; the calculation's derivative switch can only turn the
+// derivatives off.
+void Install_Structure_Factor_Kernels(run::Run_Context& rc);
+
 // Fills the kernel's service slots: Nuclear_Structure_Factor (the contract
 // above) and StrFac_Jbt0 (the reflection set-up's form, for the phase's own
 // operators, atoms and centre).

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/control/read_pcr.h"
+#include "engine/profile/profile_state.h"
 #include "engine/structure_factors/species.h"
 #include "engine/structure_factors/test_support_test.h"
 #include "orbelin/tables/anomalous_table.h"
@@ -343,12 +344,27 @@ TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
     Set_Scattering_Coefficients(c.rc, 1, 1, ph.Nat, std::abs(m.pattern(1).Nsc), 3,
                                 std::abs(m.phase_pattern(1, 1).Jtyp));
     Install_Structure_Factor_Services(c.rc.Services);
+    Install_Structure_Factor_Kernels(c.rc);
+    const profile::Structure_Factor_Kernel& calculation = profile::Profile(c.rc).kernel(0);
+    ASSERT_TRUE(calculation) << name;
     for (const auto& r : refl) {
       const float got = fc2_of(c.rc, r);
       EXPECT_NEAR(got, r.friedel, 2.0e-5 * r.friedel + 1.0e-3) << name << " " << r.h << r.k << r.l;
       // The reflection set-up reaches the same kernel through its service.
       const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
       EXPECT_EQ(c.rc.Services.StrFac_Jbt0(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2)), got);
+      // The pattern calculation reaches it too.
+      EXPECT_EQ(calculation(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2), false), got);
+    }
+    // The calculation's derivative switch: off, nothing is added to DERIV.
+    m.atom(1).Par[2].number = 1;  // z of the first atom as parameter 1
+    m.atom(1).Par[2].code = 1.0f;
+    const auto& r = refl[3];
+    const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
+    for (const bool with : {false, true}) {
+      c.rc.Arrays.DERIV(1) = 0.0f;
+      calculation(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2), with);
+      EXPECT_EQ(c.rc.Arrays.DERIV(1) != 0.0f, with) << name;
     }
   }
 }
