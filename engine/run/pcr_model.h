@@ -60,6 +60,22 @@ struct Correction_Curve {
   }
 };
 
+// A chemical species of a pattern: its name, the flag of its control-file
+// line (2: coefficients from the X-ray table, 0 or 1: given in the file),
+// its record (X-ray: a1 b1 a2 b2 a3 b3 a4 b4 c f(0) Z; magnetic: the <j0>,
+// <j2>, <j4>, <j6> coefficients A a B b C c D in entries 1-7, 8-14, 15-21,
+// 22-28; a user table: its ordinates), the dispersion terms (for neutrons
+// Dfp is the scattering length) and a user table's abscissae
+// (2000 sin(theta)/lambda).  Entries are 0-based here: Coef[0] is a1.
+struct Species_Record {
+  std::string Name;  // 4 characters at most
+  int Flag = 0;
+  std::array<float, N_FORM> Coef{};
+  float Dfp = 0.0f, Dfpp = 0.0f;
+  int User_FF_Count = 0;
+  std::array<float, N_FORM> User_FF_X{};
+};
+
 struct Pattern_Record {
   // NPATT line and weights.
   int Flag = 0;        // 1 refined, 0 excluded
@@ -130,6 +146,18 @@ struct Pattern_Record {
   // whether SyCos acts with cos 2theta instead of cos theta.
   int Calc_Mode = 0;
   bool Displacement_Cos2T = false;
+  // Set by the run set-up: the chemical species of the pattern (1..16 at
+  // 0..15) and their count, and per atom of all phases (atom i at i - 1) its
+  // scattering species and its magnetic species (0 none, negative an object
+  // whose chemical data are species -j); the X-ray pattern mark, the
+  // background read from the .bac file, and the column of the anomalous
+  // table (1 Cr .. 5 Ag, 0 for neutrons).
+  std::array<Species_Record, N_SPE> Species{};
+  int Species_Count = 0;
+  std::vector<std::array<int, 2>> Atom_Species;
+  bool Xray_Pattern = false;
+  bool Bac_Background = false;
+  int Anode_Index = 0;
 };
 
 // Soft constraints of a phase.
@@ -301,6 +329,9 @@ struct Phase_Record {
   // Orientation matrix given by the phase's intensity file (rows of UB).
   Mat3F Phase_UB{};
   bool UB_Given_Flag = false;
+  // Set by the run set-up: the occupancy scale of the phase, Occ / (m/M) of
+  // its first site (of the first two atoms when they share it).
+  float First_Site_Factor = 0.0f;
 };
 
 struct Special_Reflection {
@@ -345,6 +376,10 @@ struct Phase_Pattern_Record {
   int Nrefl_Int = 0, Nrefl_Gen = 0;
   Intensity_Statistics Int_Stats;
   float Chi2_Intens = 0.0f;
+  // The cell volume of the phase in the pattern, its variance and the
+  // variance of the scale factor: the run set-up's volume, then the results
+  // of every cycle.
+  float Cell_Volume = 0.0f, Cell_Volume_Var = 0.0f, Scale_Var = 0.0f;
 };
 
 struct Atom_Record {
@@ -361,6 +396,7 @@ struct Atom_Record {
   // Rigid-body phases keep DEG in the Vek place and KIND in the Mag place.
   int& DEG() { return Vek; }
   int& KIND() { return Mag; }
+  int Site_Mult = 0;  // multiplicity of the atom's site, set by the run set-up
 };
 
 struct Form_Factor_Table_Record {

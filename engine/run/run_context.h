@@ -166,6 +166,32 @@ struct Run_Services {
   std::function<void(Run_Context&, int cycle, int option)> Write_Cycle_Results;
   std::function<void(Run_Context&, int phase, int atom_offset, std::ostream& out, int kind)>
       Write_Viewer_File;
+  // Writers of the end of run (engine/outputs), called by Final_Output:
+  // the profile file of a pattern in its older layout (pattern, number of
+  // propagation vectors, number of reflections, zero, largest intensity) and
+  // in its current layout (pattern, reflections, vectors, smallest
+  // background, largest intensity) into the open channel 17; the
+  // observed-calculated table in the listing (pattern); the calculated
+  // pattern of a sequential run (pattern, largest intensity); the
+  // structure-report CIF (file name, number of phases, pattern).
+  std::function<void(Run_Context&, int pattern, int nk, int nref, float zero, float ymax)>
+      Write_Cell_Header_File;
+  std::function<void(Run_Context&, int pattern, int nref, int nk, float bkmin, float ymax)>
+      Write_Obs_Calc_Listing;
+  std::function<void(Run_Context&, int pattern)> Write_Obs_Calc_Short;
+  std::function<void(Run_Context&, int pattern, float ymax)> Write_Calc_File;
+  std::function<void(Run_Context&, const std::string& file, int nph, int pattern)>
+      Write_Structure_CIF;
+  // engine/structure_factors: the kernel of a phase of independent atoms
+  // (Jbt 0, and the nuclear part of Jbt 10) in the kernel contract: pattern,
+  // reflection slot, phase, the phase's Nsym, its Nat, the atoms of the
+  // phases before it, its Cen (1: acentric), the reflection h and
+  // (sin(theta)/lambda)^2.  Returns F^2 times the phase's F^2 factor, stores
+  // ASFA, BSFA (and FHASEN when asked) of the slot and, in derivative mode,
+  // adds the derivatives of F^2 to DERIV.
+  std::function<float(Run_Context&, int pattern, int slot, int phase, int nsym, int natm,
+                      int iat0, int icent, const Vec3F& h, float s2)>
+      Nuclear_Structure_Factor;
   std::function<void(Run_Context&, std::span<float> y, int n, float window, int span,
                      int capacity)>
       Fourier_Filter;

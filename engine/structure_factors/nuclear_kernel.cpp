@@ -1,0 +1,351 @@
+#include "engine/structure_factors/nuclear_kernel.h"
+
+#include <cmath>
+
+#include "engine/profile/pattern_pass.h"
+#include "orbelin/structurefactors/phase_sums.h"
+#include "orbelin/symmetry/reference_rotations.h"
+
+namespace engine::structure_factors {
+
+namespace sf = orbelin::structurefactors;
+using run::Run_Context;
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+
+// The work areas of one call, kept for the run: the atoms of one operator
+// group in columns, their sums, and per atom of the phase its weights and
+// sums.
+template <class Real>
+struct Work {
+  std::vector<Real> x, y, z;
+  std::array<std::vector<Real>, 6> beta;
+  std::vector<Real> c, s;
+  std::array<std::vector<Real>, 9> g, h;
+  std::vector<int> members;  // phase atom (0-based) of each group entry
+  std::vector<sf::Rotated_Index<Real>> ops;
+  std::vector<orbelin::symmetry::Sym_Operator> phase_ops;
+  // Per atom of the phase.
+  std::vector<double> CR, SR, wg, we, fo, eo;  // sums, weights, weights without Occ
+  std::vector<std::array<double, 9>> dC, dS;    // derivative sums
+  std::vector<char> done;
+  void size_group(std::size_t n) {
+    for (auto* v : {&x, &y, &z, &c, &s}) v->resize(n);
+    for (auto& v : beta) v.resize(n);
+    for (auto& v : g) v.resize(n);
+    for (auto& v : h) v.resize(n);
+  }
+  void size_phase(std::size_t n) {
+    for (auto* v : {&CR, &SR, &wg, &we, &fo, &eo}) v->assign(n, 0.0);
+    dC.assign(n, {});
+    dS.assign(n, {});
+    done.assign(n, 0);
+  }
+};
+
+template <class Real>
+Work<Real>& work_of(Run_Context& rc) {
+  return rc.State<Work<Real>>();
+}
+
+const run::Species_Record* species_at(const run::Pattern_Record& p, int sp) {
+  if (sp < 1 || sp > run::N_SPE) return nullptr;
+  return &p.Species[static_cast<std::size_t>(sp - 1)];
+}
+
+// The form factor f and f'' of species sp for the pattern and phase.
+void form_factor(const Run_Context& rc, int ipat, int iph, int sp, float ss, double& f,
+                 double& fpp) {
+  const run::Pattern_Record& p = rc.Model.pattern(ipat);
+  const run::Species_Record* s = species_at(p, sp);
+  if (s == nullptr) {
+    f = 1.0;
+    fpp = 0.0;
+    return;
+  }
+  if (p.Nsc < 0 && sp <= std::abs(p.Nsc) && s->User_FF_Count > 0) {
+    float v = 1.0f;
+    Interp_User_FormFactor(rc, ipat, 2000.0f * std::sqrt(ss), sp, v);
+    f = static_cast<double>(v) + s->Dfp;
+    fpp = s->Dfpp;
+    return;
+  }
+  const auto& c = s->Coef;
+  double fx = c[8];
+  for (int i = 0; i < 4; ++i)
+    fx += static_cast<double>(c[static_cast<std::size_t>(2 * i)]) *
+          std::exp(-static_cast<double>(c[static_cast<std::size_t>(2 * i + 1)]) * ss);
+  if (std::abs(rc.Model.phase_pattern(iph, ipat).Jtyp) == 4)
+    f = 0.023934 * (static_cast<double>(c[10]) - fx) / static_cast<double>(ss);
+  else
+    f = fx + s->Dfp;
+  fpp = s->Dfpp;
+}
+
+// allow_deriv false keeps the call to values (the pattern calculation asks
+// for derivatives only when parameters are refined).
+template <class Real>
+float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Pattern_Record& pat = m.pattern(ipat);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  Work<Real>& w = work_of<Real>(rc);
+  const bool sine = icent == 1;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  natm = std::max(natm, 0);
+  w.size_phase(static_cast<std::size_t>(natm));
+
+  // The operators as rotations and translations.
+  nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
+  w.phase_ops.resize(static_cast<std::size_t>(std::max(nsym, 0)));
+  for (int k = 0; k < nsym; ++k) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
+    const int code = op.Rot_Code;
+    orbelin::Mat3I r{};
+    if (code != 0) {
+      r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
+      if (code < 0)
+        for (auto& row : r)
+          for (int& v : row) v = -v;
+    }
+    w.phase_ops[static_cast<std::size_t>(k)] = {r, op.Tr};
+  }
+
+  // Weights of every atom: g = f Occ T_iso, e = f'' Occ T_iso.
+  double f_of[run::N_SPE + 1][2];
+  bool f_made[run::N_SPE + 1] = {};
+  const auto& atom_species = pat.Atom_Species;
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    int sp = 0;
+    if (static_cast<int>(atom_species.size()) > iat0 + j) sp = atom_species[static_cast<std::size_t>(iat0 + j)][0];
+    double f = 1.0, fpp = 0.0;
+    if (sp >= 1 && sp <= run::N_SPE) {
+      if (!f_made[sp]) {
+        form_factor(rc, ipat, iph, sp, ss, f_of[sp][0], f_of[sp][1]);
+        f_made[sp] = true;
+      }
+      f = f_of[sp][0];
+      fpp = f_of[sp][1];
+    }
+    const double tiso = std::exp(-static_cast<double>(a.P(4)) * ss);
+    w.fo[static_cast<std::size_t>(j)] = f * tiso;
+    w.eo[static_cast<std::size_t>(j)] = fpp * tiso;
+    w.wg[static_cast<std::size_t>(j)] = f * a.P(5) * tiso;
+    w.we[static_cast<std::size_t>(j)] = fpp * a.P(5) * tiso;
+  }
+
+  // The sums, group by group of atoms with the same operator range.
+  const Real h1 = static_cast<Real>(hkl[0]), h2 = static_cast<Real>(hkl[1]), h3 = static_cast<Real>(hkl[2]);
+  const orbelin::Vec3T<Real> hr{h1, h2, h3};
+  for (int j0 = 0; j0 < natm; ++j0) {
+    if (w.done[static_cast<std::size_t>(j0)]) continue;
+    const run::Atom_Record& a0 = m.atom(iat0 + j0 + 1);
+    const int in = a0.In, fin = a0.Fin;
+    w.members.clear();
+    for (int j = j0; j < natm; ++j) {
+      const run::Atom_Record& a = m.atom(iat0 + j + 1);
+      if (w.done[static_cast<std::size_t>(j)] || a.In != in || a.Fin != fin) continue;
+      w.done[static_cast<std::size_t>(j)] = 1;
+      w.members.push_back(j);
+    }
+    int first = in, last = fin;
+    if (first == 0 || last == 0) {
+      first = 1;
+      last = nsym;
+    }
+    if (last < first || nsym < 1) continue;  // these atoms contribute nothing
+    w.ops.clear();
+    w.ops.push_back(sf::Rotate_Index<Real>(hr, w.phase_ops[0]));
+    for (int k = first + 1; k <= std::min(last, nsym); ++k)
+      w.ops.push_back(sf::Rotate_Index<Real>(hr, w.phase_ops[static_cast<std::size_t>(k - 1)]));
+    const std::size_t n = w.members.size();
+    w.size_group(n);
+    bool aniso = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const run::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
+      w.x[i] = static_cast<Real>(a.P(1));
+      w.y[i] = static_cast<Real>(a.P(2));
+      w.z[i] = static_cast<Real>(a.P(3));
+      for (int b = 0; b < 6; ++b) {
+        w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(13 + b));
+        aniso = aniso || a.P(13 + b) != 0.0f;
+      }
+    }
+    sf::Atom_Block<Real> blk;
+    blk.Count = static_cast<int>(n);
+    blk.X = w.x.data();
+    blk.Y = w.y.data();
+    blk.Z = w.z.data();
+    if (aniso)
+      for (int b = 0; b < 6; ++b) blk.Beta[static_cast<std::size_t>(b)] = w.beta[static_cast<std::size_t>(b)].data();
+    sf::Phase_Sum_Block<Real> out;
+    out.C = w.c.data();
+    if (sine) out.S = w.s.data();
+    if (deriv)
+      for (int b = 0; b < 9; ++b) {
+        out.G[static_cast<std::size_t>(b)] = w.g[static_cast<std::size_t>(b)].data();
+        if (sine) out.H[static_cast<std::size_t>(b)] = w.h[static_cast<std::size_t>(b)].data();
+      }
+    sf::Phase_Sums<Real>(w.ops, blk, out);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto j = static_cast<std::size_t>(w.members[i]);
+      w.CR[j] = w.c[i];
+      w.SR[j] = sine ? static_cast<double>(w.s[i]) : 0.0;
+      if (deriv)
+        for (std::size_t b = 0; b < 9; ++b) {
+          w.dC[j][b] = w.g[b][i];
+          w.dS[j][b] = sine ? static_cast<double>(w.h[b][i]) : 0.0;
+        }
+    }
+  }
+
+  // The eight phase sums.  Atoms without form-factor objects have C^I = S^I
+  // = 0, so a2, a4, b2 and b4 vanish.
+  double a1 = 0, a2 = 0, a3 = 0, a4 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+  for (int j = 0; j < natm; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    a1 += w.wg[J] * w.CR[J];
+    b1 += w.we[J] * w.CR[J];
+    a3 += w.we[J] * w.SR[J];
+    b3 += w.wg[J] * w.SR[J];
+  }
+  double A = a1 - a2 - a3 - a4, B = b1 - b2 + b3 + b4;
+  const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
+    A += ad;
+    a1 += ad;
+    B += bd;
+    b1 += bd;
+  } else {
+    arr.ASFA(R, P) = static_cast<float>(A * fmult);
+    arr.BSFA(R, P) = static_cast<float>(B * fmult);
+  }
+  const bool exact = Exact_Case(rc, ipat, iph);
+  // Friedel average as four squares: (a1 - a4)^2 + (a2 + a3)^2 + (b1 + b4)^2 + (b2 - b3)^2.
+  const double P1 = a1 - a4, P2 = a2 + a3, P3 = b1 + b4, P4 = b2 - b3;
+  const double Q = exact ? A * A + B * B : P1 * P1 + P2 * P2 + P3 * P3 + P4 * P4;
+  const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  const float fc2 = static_cast<float>(Q * f2mult);
+
+  if (pat.Fou != 0 || m.Rpa == -1) {
+    const double u = A * A + B * B;
+    double sg = u >= 1.0e-5 ? B / std::sqrt(u) : 0.0;
+    sg = std::clamp(sg, -1.0, 1.0);
+    double psi = std::asin(sg);
+    if (A < 0.0) psi = 3.141592653589793 - psi;
+    if (psi < 0.0) psi += two_pi;
+    arr.FHASEN(R, P) = static_cast<float>(psi);
+  }
+
+  if (!deriv) return fc2;
+  // D of one parameter from the derivatives of the four atom sums and the
+  // atom's two weights.
+  auto D = [&](double dCR, double dSR, double G, double E) {
+    if (exact) {
+      const double dA = G * dCR - E * dSR, dB = E * dCR + G * dSR;
+      return 2.0 * (A * dA + B * dB);
+    }
+    const double dP1 = G * dCR, dP2 = E * dSR, dP3 = E * dCR, dP4 = -G * dSR;
+    return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
+  };
+  auto add = [&](const run::Atom_Record& a, int slot, double d) {
+    const run::Param_Slot& ps = a.Par[static_cast<std::size_t>(slot - 1)];
+    if (ps.number == 0) return;
+    const double sign = ps.code < 0.0f ? -1.0 : 1.0;
+    arr.DERIV(ps.number) += static_cast<float>(d * f2mult * sign);
+  };
+  for (int j = 0; j < natm; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const double g = w.wg[J], e = w.we[J];
+    for (int k = 0; k < 3; ++k)
+      add(a, k + 1, D(-two_pi * w.dC[J][static_cast<std::size_t>(k)], two_pi * w.dS[J][static_cast<std::size_t>(k)], g, e));
+    add(a, 4, D(-ss * w.CR[J], -ss * w.SR[J], g, e));
+    add(a, 5, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J]));
+    if (a.N_t > 1)
+      for (int b = 0; b < 6; ++b) {
+        const double c = b < 3 ? 1.0 : 2.0;
+        const auto B6 = static_cast<std::size_t>(3 + b);
+        add(a, 13 + b, D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e));
+      }
+  }
+  return fc2;
+}
+
+}  // namespace
+
+void Interp_User_FormFactor(const Run_Context& rc, int ipat, float x, int sp, float& f) {
+  if (sp < 1 || sp > run::N_SPE) return;
+  const run::Species_Record& s = rc.Model.pattern(ipat).Species[static_cast<std::size_t>(sp - 1)];
+  const int n = std::min(s.User_FF_Count, run::N_FORM);
+  if (n < 1) return;
+  const auto& X = s.User_FF_X;
+  const auto& Y = s.Coef;
+  if (x <= X[0]) {
+    f = Y[0];
+    return;
+  }
+  if (x >= X[static_cast<std::size_t>(n - 1)]) {
+    f = Y[static_cast<std::size_t>(n - 1)];
+    return;
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    if (X[I] <= x && x < X[I + 1]) {
+      f = (x - X[I]) * ((Y[I + 1] - Y[I]) / (X[I + 1] - X[I])) + Y[I];
+      return;
+    }
+  }
+}
+
+bool Exact_Case(const Run_Context& rc, int ipat, int iph) {
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(iph, ipat);
+  return std::abs(pp.Irf) == 4 && std::abs(pp.Itypdata) < 2;
+}
+
+float StrFac_Jbt0(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                  int icent, const orbelin::Vec3F& h, float ss) {
+  return kernel<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss);
+}
+
+float StrFac_Jbt0_Double(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
+                         int iat0, int icent, const orbelin::Vec3F& h, float ss) {
+  return kernel<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss);
+}
+
+void Install_Structure_Factor_Kernels(Run_Context& rc) {
+  profile::Set_Structure_Factor_Kernel(
+      rc, 0,
+      [](Run_Context& c, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
+         const std::array<int, 4>&, float s2, bool derivatives) {
+        const run::Phase_Record& ph = c.Model.phase(phase);
+        return kernel<float>(c, pattern, reflection, phase, ph.Nsym, ph.Nat,
+                             c.Model.atoms_before(phase), ph.Cen, h, s2, derivatives);
+      });
+}
+
+void Install_Structure_Factor_Services(run::Run_Services& services) {
+  services.Nuclear_Structure_Factor = [](Run_Context& rc, int pattern, int slot, int phase,
+                                         int nsym, int natm, int iat0, int icent,
+                                         const orbelin::Vec3F& h, float s2) {
+    return StrFac_Jbt0(rc, pattern, slot, phase, nsym, natm, iat0, icent, h, s2);
+  };
+  // The reflection set-up's form: the phase's own operators, atoms and
+  // centre.
+  services.StrFac_Jbt0 = [](Run_Context& rc, int pattern, int slot, int phase,
+                            const orbelin::Vec3F& h, const std::array<int, 4>&, float s2) {
+    const run::Phase_Record& ph = rc.Model.phase(phase);
+    return StrFac_Jbt0(rc, pattern, slot, phase, ph.Nsym, ph.Nat, rc.Model.atoms_before(phase),
+                       ph.Cen, h, s2);
+  };
+}
+
+}  // namespace engine::structure_factors

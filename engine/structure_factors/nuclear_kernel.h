@@ -1,0 +1,65 @@
+#pragma once
+// The structure factor of one reflection of a phase described by
+// independent atoms (Jbt 0, and the nuclear part of Jbt 10), with the
+// derivatives of |F|^2 by every refined atom parameter, and the user's
+// tabulated form factors.
+//
+// The kernel contract, shared by the engine's structure-factor kernels:
+// pattern ipat, reflection slot iref of the pattern, phase iph, the number
+// nsym of the phase's operators to sum over, its number of atoms natm, the
+// number iat0 of atoms of the phases before it, icent (1: the sine sums are
+// formed; 2: a centrosymmetric phase with the centre at the origin), the
+// reflection h and s^2 = (sin(theta)/lambda)^2.  The result is
+// |F|^2 x Phase_F2_Mult (the phase's Mult_Int); the real and imaginary
+// parts of F (times Phase_F_Mult) go to ASFA, BSFA of the slot (or, for
+// Irf 3 and -4, are added to the stored contributions there), its phase to
+// FHASEN when the pattern's Fou or the run's Rpa -1 asks for it, and the
+// derivatives to DERIV at the atoms' parameter numbers, with the sign of
+// their multiplier.
+//
+// |F|^2 is the Friedel average (|F(h)|^2 + |F(-h)|^2) / 2 except for single
+// reflections of integrated intensities (|Irf| 4 with a data type below 2),
+// which take |F(h)|^2.  Its derivatives are those of the whole expression,
+// cross terms included.
+//
+// Atoms are summed through the library's phase-sum kernel in groups that
+// share one operator range (In, Fin), four at a time.  The per-call work
+// areas live in the run's state (Nuclear_Kernel_Work), sized once.
+#include <vector>
+
+#include "engine/run/run_context.h"
+#include "orbelin/math/arrays.h"
+
+namespace engine::structure_factors {
+
+// The user table of species sp (1..16) of the pattern at abscissa x
+// (2000 sin(theta)/lambda): the end values beyond the table, linear
+// interpolation inside; f is left as the caller set it when no interval
+// applies, when the table is empty or sp lies outside 1..16.
+void Interp_User_FormFactor(const run::Run_Context& rc, int ipat, float x, int sp, float& f);
+
+// The kernel (see above).
+float StrFac_Jbt0(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
+                  int iat0, int icent, const orbelin::Vec3F& h, float ss);
+
+// The same sums in double precision, for checks of the single-precision
+// kernel and of its derivatives (same effects on the work arrays).
+float StrFac_Jbt0_Double(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
+                         int iat0, int icent, const orbelin::Vec3F& h, float ss);
+
+// Whether the kernel forms |F(h)|^2 (single reflections) for the phase in
+// the pattern, rather than the Friedel average.
+bool Exact_Case(const run::Run_Context& rc, int ipat, int iph);
+
+// Registers the kernel of independent atoms (Jbt 0) with the pattern
+// calculation of the run (engine/profile), for the phase's own operators,
+// atoms and centre; the calculation's derivative switch can only turn the
+// derivatives off.
+void Install_Structure_Factor_Kernels(run::Run_Context& rc);
+
+// Fills the kernel's service slots: Nuclear_Structure_Factor (the contract
+// above) and StrFac_Jbt0 (the reflection set-up's form, for the phase's own
+// operators, atoms and centre).
+void Install_Structure_Factor_Services(run::Run_Services& services);
+
+}  // namespace engine::structure_factors
