@@ -651,7 +651,12 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   for (int i = 1; i <= maxp; ++i) A.IWW(static_cast<std::size_t>(i), up) = 1;
   pat.Const_Step = 1;
   pat.Cnorm = 1.0f;
-  const bool continued = st.Data_File_Open && st.source != nullptr;
+  auto joined = [&](int n) {
+    const auto k = static_cast<std::size_t>(n - 1);
+    if (k >= rc.Data_File.size() || k >= rc.Data_Ext.size()) return std::string();
+    return std::string(Trim_Right(rc.Data_File[k])) + std::string(Trim_Right(rc.Data_Ext[k]));
+  };
+  const bool continued = st.Data_File_Open && st.source != nullptr && st.kept_for == joined(p);
   if (!continued) {
     orbelin::text::Init_Free_Format_Reader(0);
     run::Open_Run_File(rc, 5, p, 1);
@@ -747,13 +752,10 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   // Common tail: 1. closing or keeping the file open.
   bool keep = false;
   if (m.NPATT >= 2 && p < m.NPATT && p < static_cast<int>(m.Patterns.size())) {
-    auto joined = [&](int n) {
-      return std::string(Trim_Right(rc.Data_File[static_cast<std::size_t>(n - 1)])) +
-             std::string(Trim_Right(rc.Data_Ext[static_cast<std::size_t>(n - 1)]));
-    };
     keep = joined(p) == joined(p + 1);
   }
   st.Data_File_Open = keep;
+  st.kept_for = keep ? joined(p + 1) : std::string();
   if (!keep) st.source.reset();
   // 2. Thinning (a pattern shorter than the factor keeps its first point).
   if (pat.Ste >= 2) {

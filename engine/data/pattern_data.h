@@ -24,6 +24,10 @@ struct Data_Input_State {
   int Bank_No = 1;              // bank of the pattern just read (1 without banks)
   std::shared_ptr<orbelin::patterns::Line_Source> source;  // the open data file
   std::string source_name;                                 // its name with the extension
+  // The data-file name and extension (trimmed, joined) of the pattern the
+  // file was kept open for: a pattern that names another file (the set-up
+  // skipped the one in between) opens its own.
+  std::string kept_for;
   // What the banks of one file carry from one to the next (the multi-bank
   // intensity factor, instrument name and binning of the file); made anew
   // for every file.

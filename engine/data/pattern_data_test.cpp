@@ -292,6 +292,21 @@ TEST(PatternData, MultiBankFileReadBankAfterBank) {
   EXPECT_NE(out.find("    Maximum R-expected: "), std::string::npos);
 }
 
+TEST(PatternData, FileKeptOpenForASkippedPatternIsNotReadByTheNext) {
+  // Patterns 1 and 2 name one file; the set-up reads 1 and 3 (pattern 2's
+  // data come from elsewhere), and pattern 3 reads its own file.
+  Data_File_Job job(3);
+  job.data(1, "a.dat", 0, "10 1 12\n1 2 3\n10 1 12\n4 5 6\n");
+  job.data(2, "a.dat", 0);
+  job.data(3, "b.dat", 0, "20 1 23\n7 8 9 10\n");
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_TRUE(Data_State(job.rc).Data_File_Open);
+  Read_Pattern_Data(job.rc, 3);
+  EXPECT_EQ(job.m.pattern(3).NPTS, 4);
+  EXPECT_FLOAT_EQ(job.m.pattern(3).Thmin, 20.0f);
+  EXPECT_FLOAT_EQ(job.Y(1, 3), 7.0f);
+}
+
 TEST(PatternData, PanalyticalExtensionInAnyCasing) {
   Data_File_Job job;
   job.data(1, "mixed.CsV", 13, "No. of points, 2\n[Scan points]\nAngle,Intensity\n10,5\n10.1,6\n");

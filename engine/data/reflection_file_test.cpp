@@ -58,6 +58,25 @@ TEST(ReflectionFile, ProfileMatchingIntensitiesFromTheFile) {
   }
 }
 
+TEST(ReflectionFile, ShiftCoefficientsFollowTheirReflections) {
+  // Irf 1 with Sol 1: the real after the multiplicity is coeff(hkl) of the
+  // hkl-dependent shift, kept with its reflection through the sort.
+  Hkl_Job job;
+  job.m.phase(1).Sol = 1;
+  auto& pp = job.m.phase_pattern(1, 1);
+  pp.Irf = 1;
+  job.dir.write("job1.hkl", "t\nh\n  1 1 1  8 0.3\n  1 0 0  6 0.1\n  1 1 0 12 0.2\n");
+  Generate_Reflections(job.rc, 1, 300, 1);
+  ASSERT_EQ(pp.Reflection_Count, 3);
+  auto& A = job.rc.Arrays;
+  for (std::size_t r = 1; r <= 3; ++r) {
+    const auto c = Decode_Reflection_Code(A.IREFS(r, 1));
+    EXPECT_EQ(c.h + c.k + c.l, static_cast<int>(r));  // sorted by position
+    EXPECT_FLOAT_EQ(A.HKL_COEF(r, 1), 0.1f * static_cast<float>(r));
+    EXPECT_EQ(A.FHASEN(r, 1), 0.0f);  // the phase of F is not the coefficient's place
+  }
+}
+
 TEST(ReflectionFile, PropagationVectorsAndMagneticSkipLines) {
   Hkl_Job job;
   auto& ph = job.m.phase(1);

@@ -186,6 +186,8 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   A.IHKL(un, upat) = req.ivk;
   A.SPEC_REF(un, upat) = 0;
   A.ICOD(un, upat) = 0;
+  if (A.HKL_COEF.allocated && un <= A.HKL_COEF.rows && upat <= A.HKL_COEF.cols)
+    A.HKL_COEF(un, upat) = 0.0f;
   if (pp.Nsp_Ref >= 1) {
     const int base = special_base(m, j, p);
     const int count = std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size()));
@@ -387,7 +389,18 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       A.ASFA(un, upat) = req.A;
       A.BSFA(un, upat) = req.B;
     }
-    if (irf == 1 && ph.Sol == 1) A.FHASEN(un, upat) = req.x;
+    if (irf == 1 && ph.Sol == 1) {
+      // coeff(hkl) of the hkl-dependent shift, in its own table sized like
+      // FHASEN (which keeps the phase of F).
+      auto& C = A.HKL_COEF;
+      if (!C.allocated || C.rows != A.FHASEN.rows || C.cols != A.FHASEN.cols) {
+        C.rows = A.FHASEN.rows;
+        C.cols = A.FHASEN.cols;
+        C.data.assign(C.rows * C.cols, 0.0f);
+        C.allocated = true;
+      }
+      C(un, upat) = req.x;
+    }
   }
 
   out.slot = n;

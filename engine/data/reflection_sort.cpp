@@ -18,7 +18,9 @@ namespace {
 template <class T>
 void reorder(Table2<T>& t, int p, int first, const std::vector<int>& index,
              std::vector<T>& buffer) {
-  if (!t.allocated || t.rows == 0) return;
+  if (!t.allocated || t.rows == 0 || static_cast<std::size_t>(p) > t.cols ||
+      static_cast<std::size_t>(first - 1) + index.size() > t.rows)
+    return;
   T* column = t.data.data() + static_cast<std::size_t>(p - 1) * t.rows + (first - 1);
   const std::size_t n = index.size();
   buffer.assign(column, column + n);
@@ -76,7 +78,7 @@ void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
   reorder(A.ICOD, p, first, index, ibuf);
   reorder(A.SPEC_REF, p, first, index, ibuf);
   for (Table2<float>* t : {&A.GAM, &A.HALFL, &A.HALFG, &A.CCI, &A.GGI, &A.SL_I, &A.DL_I, &A.ALFI,
-                           &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN})
+                           &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN, &A.HKL_COEF})
     reorder(*t, p, first, index, fbuf);
 }
 

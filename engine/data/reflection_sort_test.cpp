@@ -47,8 +47,10 @@ void fill(run::Work_Arrays& A, int first, const std::vector<float>& key) {
     A.SPEC_REF(r, 1) = static_cast<int>(r) + 5000;
     int k = 0;
     for (auto* t : {&A.GAM, &A.HALFL, &A.HALFG, &A.CCI, &A.GGI, &A.SL_I, &A.DL_I, &A.ALFI, &A.BETI,
-                    &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN})
-      (*t)(r, 1) = v + 0.01f * static_cast<float>(++k);
+                    &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN, &A.HKL_COEF}) {
+      ++k;
+      if (t->rows >= r) (*t)(r, 1) = v + 0.01f * static_cast<float>(k);  // HKL_COEF when sized
+    }
   }
 }
 
@@ -65,6 +67,11 @@ TEST(SortReflections, EqualsTheOddEvenSortAndMovesEveryArray) {
   for (const auto& key : blocks) {
     testing::Data_Job job(1, 3);
     auto& A = job.rc.Arrays;
+    // coeff(hkl) of the shift model, sized like FHASEN as the set-up makes it.
+    A.HKL_COEF.rows = A.FHASEN.rows;
+    A.HKL_COEF.cols = A.FHASEN.cols;
+    A.HKL_COEF.data.assign(A.FHASEN.data.size(), 0.0f);
+    A.HKL_COEF.allocated = true;
     // Phase 2's block between those of phases 1 and 3.
     job.m.phase_pattern(1, 1).Reflection_Count = 5;
     job.m.phase_pattern(2, 1).Reflection_Count = n;
@@ -88,7 +95,7 @@ TEST(SortReflections, EqualsTheOddEvenSortAndMovesEveryArray) {
       EXPECT_EQ(A.SPEC_REF(slot, 1), static_cast<int>(from) + 5000);
       int j = 0;
       for (auto* t : {&A.GAM, &A.HALFL, &A.HALFG, &A.CCI, &A.GGI, &A.SL_I, &A.DL_I, &A.ALFI,
-                      &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN})
+                      &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN, &A.HKL_COEF})
         EXPECT_EQ((*t)(slot, 1), v + 0.01f * static_cast<float>(++j)) << j;
     }
     // The blocks of phases 1 and 3 are untouched.
