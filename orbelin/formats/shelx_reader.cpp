@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "orbelin/crystal/metrics.h"
@@ -117,17 +118,22 @@ bool Hydrogen(std::string_view symbol) { return symbol == "H" || symbol == "D"; 
 bool Decode(float v, std::span<const float> fvar, float& out, int& missing) {
   out = v;
   const float a = std::fabs(v);
-  if (a <= 5.0f) return true;
-  const int k = static_cast<int>(std::ceil((a - 5.0f) / 10.0f));
+  if (!(a > 5.0f) || !std::isfinite(a)) return true;
+  // The free-variable number, kept in double until it is known to name one
+  // of the FVAR values (a value such as 7e33 names no int).
+  const double kd = std::ceil((static_cast<double>(a) - 5.0) / 10.0);
+  if (kd > 1.0 && kd > static_cast<double>(fvar.size())) {
+    missing = kd < static_cast<double>(std::numeric_limits<int>::max())
+                  ? static_cast<int>(kd)
+                  : std::numeric_limits<int>::max();
+    return false;
+  }
+  const int k = static_cast<int>(kd);
   const int m = v < 0 ? -k : k;
   const float p = v - 10.0f * static_cast<float>(m);
   if (k == 1) {
     out = p;
     return true;
-  }
-  if (k > static_cast<int>(fvar.size())) {
-    missing = k;
-    return false;
   }
   const float fv = fvar[static_cast<std::size_t>(k - 1)];
   out = m > 0 ? p * fv : p * (fv - 1.0f);

@@ -242,6 +242,10 @@ TEST(ShelxReader, BadInstructionsAndCodesAreReported) {
        " => SFAC number 3 of atom C1 is outside the SFAC list of 1 types (line 3: C1)"},
       {"CELL 1 5 6 7 90 90 90\nSFAC C\nFVAR 1\nC1 1 0 0 0 21 0.02\n",
        " => Free variable 2 of atom C1 is not given by FVAR (line 4: C1)"},
+      // A coded value far beyond any free-variable number (found by fuzzing:
+      // its number did not fit an int).
+      {"CELL 1 5 6 7 90 90 90\nSFAC C\nFVAR 1\nC1 1 0 0.7107e35 0 11 0.02\n",
+       " => Free variable 2147483647 of atom C1 is not given by FVAR (line 4: C1)"},
       {"CELL 1 5 6 7 90 90 90\nLATT 1\nSYMM X,Y\nSFAC C\nC1 1 0 0 0 11 0.02\n",
        " => The space group cannot be set from LATT and SYMM"},
   };
