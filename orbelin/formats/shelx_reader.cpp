@@ -111,6 +111,17 @@ bool All_Numbers(const std::string& rest, std::vector<float>& v) {
   return words == static_cast<int>(v.size());
 }
 
+// A number of an instruction or atom line read as a whole one.  Values no
+// int can hold (and NaN) are clamped to +-1e9, which every caller's range
+// check then refuses, instead of being converted with undefined results.
+int Whole(float v) {
+  if (std::isnan(v)) return 0;
+  constexpr float limit = 1.0e9f;
+  if (v >= limit) return 1000000000;
+  if (v <= -limit) return -1000000000;
+  return static_cast<int>(v);
+}
+
 bool Hydrogen(std::string_view symbol) { return symbol == "H" || symbol == "D"; }
 
 // The value of a coded parameter; false when it names a free variable that
@@ -209,7 +220,7 @@ void Read_Shx_Cell(std::span<const std::string> lines, int& start, int end,
   start = ls[static_cast<std::size_t>(e)].first;
   if (All_Numbers(Text_After_First_Word(ls[static_cast<std::size_t>(e)].text), v) &&
       v.size() == 7) {
-    if (z) *z = static_cast<int>(v[0]);
+    if (z) *z = Whole(v[0]);
     if (sigma) std::copy(v.begin() + 1, v.end(), sigma->begin());
   }
 }
@@ -222,7 +233,7 @@ void Read_Shx_Latt(std::span<const std::string> lines, int& start, int end, int&
   start = ls[static_cast<std::size_t>(k)].first;
   std::vector<float> v;
   if (All_Numbers(Text_After_First_Word(ls[static_cast<std::size_t>(k)].text), v) && v.size() == 1)
-    latt = static_cast<int>(v[0]);
+    latt = Whole(v[0]);
 }
 
 void Read_Shx_Symm(std::span<const std::string> lines, int& start, int end,
@@ -293,7 +304,7 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int start, int end,
     crystal::Atom_Record a;
     crystal::Clear_Atom_Record(a);
     a.Label = label;
-    const int s = static_cast<int>(v[0]);
+    const int s = Whole(v[0]);
     if (s >= 1 && s <= static_cast<int>(types.size())) {
       a.Chem_Symbol = Element_Case(types[static_cast<std::size_t>(s - 1)]);
     } else {

@@ -240,6 +240,8 @@ TEST(ShelxReader, BadInstructionsAndCodesAreReported) {
        " => No CELL instruction with the wavelength and six parameters"},
       {"CELL 1 5 6 7 90 90 90\nSFAC C\nC1 3 0 0 0 11 0.02\n",
        " => SFAC number 3 of atom C1 is outside the SFAC list of 1 types (line 3: C1)"},
+      {"CELL 1 5 6 7 90 90 90\nSFAC C\nC1 7e34 0 0 0 11 0.02\n",
+       " => SFAC number 1000000000 of atom C1 is outside the SFAC list of 1 types (line 3: C1)"},
       {"CELL 1 5 6 7 90 90 90\nSFAC C\nFVAR 1\nC1 1 0 0 0 21 0.02\n",
        " => Free variable 2 of atom C1 is not given by FVAR (line 4: C1)"},
       // A coded value far beyond any free-variable number (found by fuzzing:
