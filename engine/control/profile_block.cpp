@@ -342,6 +342,9 @@ void read_pattern_block(Block& b) {
       pp.naxes = v[0].i;
       pp.N_Int_steps = v[1].i;
       if (pp.N_Int_steps == 0 && p.Nor == 3) pp.N_Int_steps = 20;
+      // The azimuthal mean of the multi-axial model averages over these
+      // steps: a negative count leaves it nothing to average.
+      if (p.Nor == 3 && r.out_of("N_Int_steps", pp.N_Int_steps, 1, 1000000)) return;
       if (pp.naxes > 5) {
         r.fail(-2, {"  Maximum 5 preferred orientation directions"});
         return;

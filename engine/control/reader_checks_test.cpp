@@ -386,6 +386,12 @@ const Check refusals[] = {
        f.more = "   0   0   0   0   0   0     25";
      },
      100, "     25", {refused("25 of N_Domains")}},
+    {"NegativeIntegrationSteps",
+     [](Control_File& f) {
+       f.pattern = "   0   5   0   0   0   3   0   0   0   0   0   0   0   0";
+       f.profile_extra = "     1    -4\n  1.00  0.00  0.00      1.0000     0.00      1.0000     0.00";
+     },
+     100, "     1    -4", {refused("-4 of N_Int_steps is outside 1 to 1000000")}},
     {"CationsAbove16",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   0   0   0   0           0.0000   0   1";

@@ -127,19 +127,7 @@ std::string position_line(int n, std::string_view base, const Vec3F& from, const
 }  // namespace
 
 bool Same_Site(const Vec3F& a, const Vec3F& b, std::span<const Vec3F> centring) {
-  const Vec3F d = minus(a, b);
-  const Vec3F null{};
-  const std::size_t n = centring.empty() ? 1 : centring.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const Vec3F& c = centring.empty() ? null : centring[k];
-    float sum = 0.0f;
-    for (int m = 0; m < 3; ++m) {
-      const float w = d[m] - c[m];
-      sum += std::fabs(w - std::round(w));
-    }
-    if (sum <= site_tolerance) return true;
-  }
-  return false;
+  return symmetry::Near_Lattice_Translation(minus(a, b), centring, site_tolerance);
 }
 
 int Transform_Point_List(const Mat3F& t, const Vec3F& origin, const Point_List& p, Point_List& q) {

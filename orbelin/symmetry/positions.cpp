@@ -56,13 +56,13 @@ void Distinct_Positions(const Vec3F& x, const Spg_Record& spg, const std::string
   }
 }
 
-// True when d is a lattice translation of the record's centring vectors
-// within a tolerance summed over the axes.
-bool Near_Lattice_Translation(const Vec3F& d, const Spg_Record& spg, float tolerance) {
+}  // namespace
+
+bool Near_Lattice_Translation(const Vec3F& d, std::span<const Vec3F> centring, float tolerance) {
   const Vec3F null{0.0f, 0.0f, 0.0f};
-  const std::size_t n = spg.Centring_Vectors.empty() ? 1 : spg.Centring_Vectors.size();
+  const std::size_t n = centring.empty() ? 1 : centring.size();
   for (std::size_t k = 0; k < n; ++k) {
-    const Vec3F& c = spg.Centring_Vectors.empty() ? null : spg.Centring_Vectors[k];
+    const Vec3F& c = centring.empty() ? null : centring[k];
     float sum = 0.0f;
     for (int i = 0; i < 3; ++i) {
       const float w = d[i] - c[i];
@@ -72,8 +72,6 @@ bool Near_Lattice_Translation(const Vec3F& d, const Spg_Record& spg, float toler
   }
   return false;
 }
-
-}  // namespace
 
 int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance) {
   if (spg.Multiplicity < 2) return std::max(1, spg.Num_Lattice);
@@ -87,7 +85,7 @@ int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance) {
     const Vec3F y = Into_Cell(Image(spg.Sym_Op[j], x));
     bool repeat = false;
     for (const Vec3F& kept : xx)
-      if (Near_Lattice_Translation(Difference(kept, y), spg, tolerance)) {
+      if (Near_Lattice_Translation(Difference(kept, y), spg.Centring_Vectors, tolerance)) {
         repeat = true;
         break;
       }

@@ -20,6 +20,11 @@ namespace orbelin::symmetry {
 // few decimals (0.3333, 0.6667) count as the site it stands for.  Without it
 // images are compared component by component within Global_Tolerance.
 int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance = 0.0f);
+
+// True when d, less the nearest translation of the lattice spanned by the
+// centring vectors (the null vector when there are none), sums to at most
+// the tolerance over the three axes.
+bool Near_Lattice_Translation(const Vec3F& d, std::span<const Vec3F> centring, float tolerance);
 // Site multiplicity divided by the general multiplicity.
 float Site_Occupancy_Ratio(const Vec3F& x, const Spg_Record& spg);
 
