@@ -104,7 +104,10 @@ enum class Solve_Result {
 // writes its lines and stops the program through the stop hook), writes the
 // inverse times max(1, chi2) to RJAC and the shifts to VX, sets the condition
 // number (infinity norm of the matrix times that of its inverse) and damps
-// oscillating shifts against shift_history (nparam entries).
+// oscillating shifts against shift_history (nparam entries, the shifts
+// applied in the last cycle, 0 before the first): a shift of the opposite
+// sign with at least 0.75 of the last one's magnitude is halved; the shift
+// left in VX becomes the parameter's history.
 Solve_Result Solve_Normal_Equations(run::Run_Context& rc, int nparam, float chi2,
                                     std::vector<float>& shift_history, float& condition);
 

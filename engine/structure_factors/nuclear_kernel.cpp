@@ -259,8 +259,9 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   auto add = [&](const run::Atom_Record& a, int slot, double d) {
     const run::Param_Slot& ps = a.Par[static_cast<std::size_t>(slot - 1)];
     if (ps.number == 0) return;
-    const double sign = ps.code < 0.0f ? -1.0 : 1.0;
-    arr.DERIV(ps.number) += static_cast<float>(d * f2mult * sign);
+    // Times the place's multiplier: the derivative by the parameter of
+    // x = x0 + m p (the convention of engine/results/shifts.h).
+    arr.DERIV(ps.number) += static_cast<float>(d * f2mult * ps.code);
   };
   for (int j = 0; j < natm; ++j) {
     const auto J = static_cast<std::size_t>(j);

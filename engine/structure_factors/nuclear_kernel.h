@@ -14,8 +14,9 @@
 // parts of F (times Phase_F_Mult) go to ASFA, BSFA of the slot (or, for
 // Irf 3 and -4, are added to the stored contributions there), its phase to
 // FHASEN when the pattern's Fou or the run's Rpa -1 asks for it, and the
-// derivatives to DERIV at the atoms' parameter numbers, with the sign of
-// their multiplier.
+// derivatives to DERIV at the atoms' parameter numbers, times their
+// multiplier (the derivative by the parameter p of a place x = x0 + m p; see
+// engine/results/shifts.h).
 //
 // |F|^2 is the Friedel average (|F(h)|^2 + |F(-h)|^2) / 2 except for single
 // reflections of integrated intensities (|Irf| 4 with a data type below 2),

@@ -121,7 +121,8 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
           v = v0 - step;
           const double down = fc2(s, refl, true);
           v = v0;
-          const double numeric = (up - down) / (2.0 * step) * (it.mult < 0 ? -1.0 : 1.0);
+          // The derivative by the parameter p of the place x = x0 + m p.
+          const double numeric = (up - down) / (2.0 * step) * it.mult;
           const double analytic = d[static_cast<std::size_t>(it.number - 1)];
           EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::abs(numeric) + 1.0e-2 + 1.0e-5 * refl.friedel)
               << name << (exact ? " exact" : " friedel") << " atom " << it.atom << " slot "

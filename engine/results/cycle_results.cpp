@@ -1,0 +1,260 @@
+#include "engine/results/cycle_results.h"
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "engine/refine/agreement.h"
+#include "engine/refine/background.h"
+#include "engine/refine/cycle.h"
+#include "engine/results/profile_results.h"
+#include "engine/results/report_internal.h"
+#include "engine/results/shifts.h"
+#include "engine/run/messages.h"
+
+namespace engine::results {
+
+using run::Run_Context;
+
+namespace {
+
+void listing_line(Run_Context& rc, const std::string& text) {
+  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+}
+
+bool magnetic(const run::Phase_Record& ph) {
+  const int j = std::abs(ph.Jbt);
+  return j == 1 || j == 5 || ((j == 10 || j == 15) && ph.MagMat != 0);
+}
+bool profile_matching(const run::Phase_Record& ph) {
+  const int j = std::abs(ph.Jbt);
+  return j == 2 || j == 3;
+}
+
+// One group of places of an atom or a pattern, slots first..last, with the
+// shifts and deviations of the group in Cycle_Shift and Cycle_Sigma.
+template <class Place>
+void apply_group(Run_Context& rc, Place&& place, int first, int last, float R, bool pattern_order,
+                 bool clip_sigma) {
+  Cycle_Results_State& st = Cycle_Results(rc);
+  for (int s = first; s <= last; ++s) {
+    float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
+    float& sigma = st.Cycle_Sigma[static_cast<std::size_t>(s)];
+    Apply_Place(rc, place(s), R, shift, sigma, pattern_order);
+    if (clip_sigma && sigma >= 1.0f) sigma = 0.999999f;
+  }
+}
+
+// The form-factor places of an atom: a shift above 10 in magnitude is not
+// applied (shift and deviation 0) and warned about.
+void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
+  Cycle_Results_State& st = Cycle_Results(rc);
+  auto& w = rc.Arrays;
+  for (int s = 13; s <= 50; ++s) {
+    run::Param_Slot& p = a.Par[static_cast<std::size_t>(s - 1)];
+    float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
+    float& sigma = st.Cycle_Sigma[static_cast<std::size_t>(s)];
+    const int k = p.number;
+    if (k != 0 && static_cast<std::size_t>(k) <= w.VX.data.size() &&
+        std::abs(rc.Model.R_an * p.code * w.VX(k)) > 10.0f) {
+      shift = sigma = 0.0f;
+      run::Write_Msg(rc, " Warning! A form-factor parameter is undergoing a crazy variation!");
+      run::Write_Msg(rc, " Program is fixing such parameter to its previous value! ");
+      listing_line(rc, "");
+      listing_line(rc, " ----> Warning! Some form-factor parameter is undergoing a crazy variation!");
+      listing_line(rc, "       Program is fixing such parameter to its previous value (s.d. unreliable)");
+      // The parameter moves nowhere this cycle: its other places follow.
+      if (rc.Model.Nre != 0 && k <= rc.Model.NPARAM)
+        Apply_Shift_Limits(rc, p.value, 0.0f, p.code, k, st.Out_Of_Limit_Count);
+      Record_Parameter(rc, k, p.code, p.value, 0.0f, 0.0f);
+      continue;
+    }
+    Apply_Place(rc, p, rc.Model.R_an, shift, sigma);
+  }
+}
+
+// The microabsorption guard of a pattern (MORE 1 or 3): P0 above 1, then the
+// first negative of P0, Cp, Tau, go back to their values before the cycle.
+void microabsorption_guard(Run_Context& rc, run::Pattern_Record& p) {
+  Cycle_Results_State& st = Cycle_Results(rc);
+  auto put_back = [&](int s) {
+    run::Param_Slot& place = p.slot(s);
+    place.value -= st.Cycle_Shift[static_cast<std::size_t>(s)];
+    st.Cycle_Shift[static_cast<std::size_t>(s)] = 0.0f;
+    place.code *= 0.5f;
+    Record_Again(rc, place, 0.0f);
+  };
+  if (p.slot(10).value > 1.0f) {
+    put_back(10);
+    run::Write_Msg(rc, " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+    listing_line(rc, "");
+    listing_line(rc, " ----> Warning! Microabsorption parameter P0 >1 !");
+    listing_line(rc, "       Program is fixing P0 to previous value (s.d. unreliable)");
+  }
+  for (int s = 10; s <= 12; ++s) {
+    if (!(p.slot(s).value < 0.0f)) continue;
+    put_back(s);
+    run::Write_Msg(rc, " Warning! Some microabsorption parameter < 0");
+    run::Write_Msg(rc, " Program is fixing such parameters to previous values! ");
+    listing_line(rc, "");
+    listing_line(rc, " ----> Warning! Some microabsorption parameter is negative!");
+    listing_line(rc, "    Program is fixing such parameters to previous values (s.d. unreliables)");
+    break;
+  }
+}
+
+// Values the calculation derives from refined global parameters.
+void refresh_wavelength(run::Pattern_Record& p) {
+  const run::Param_Slot& lambda = p.slot(9);
+  if (lambda.number != 0 && lambda.value > 0.0f) {
+    // Both lines of a doublet move by one factor, so that their ratio (and
+    // the separation of K-alpha2 from K-alpha1) is kept.
+    if (p.Lambda1 > 0.0f) p.Lambda2 *= lambda.value / p.Lambda1;
+    else p.Lambda2 = lambda.value;
+    p.Lambda1 = lambda.value;
+  }
+  const run::Param_Slot& ratio = p.slot(13);
+  if (ratio.number != 0 && ratio.value > 0.0f) p.Ratio = ratio.value;
+}
+
+void refresh_constants(Run_Context& rc, int n) {
+  run::Pattern_Record& p = rc.Model.pattern(n);
+  const run::Resolution_File_Values res =
+      static_cast<std::size_t>(n) <= rc.Resolution.size() ? rc.Resolution[static_cast<std::size_t>(n - 1)]
+                                                          : run::Resolution_File_Values{};
+  if (p.Uni == 1) {
+    p.Eff_Dtt1 = p.slot(2).value + res.Dtt1_i;
+    p.Eff_Dtt2 = p.slot(3).value + res.Dtt2_i;
+    if (p.Npr == 10) {
+      p.Eff_Dtt1t = p.slot(5).value + res.Dtt1t_i;
+      p.Eff_Dtt2t = p.slot(6).value + res.Dtt2t_i;
+    }
+  } else if (p.Uni == 2) {
+    p.Eff_Dtt1 = p.slot(2).value + res.Dtt1_i;
+    p.Eff_Dtt2 = p.slot(3).value + res.Dtt2_i;
+  }
+}
+
+}  // namespace
+
+void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
+  run::PCR_Model& m = rc.Model;
+  Cycle_Results_State& st = Cycle_Results(rc);
+  Reset_Cycle_Tables(rc);
+  st.Cycle = cycle;
+  st.Status = status;
+  for (int n = 1; n <= run::NPATT_Max; ++n) {
+    const bool ml = n <= m.NPATT && m.pattern(n).Flag != 0 && m.pattern(n).Iwg == 1;
+    st.Fit_Label[static_cast<std::size_t>(n - 1)] = ml ? "M.L." : "L.S.";
+  }
+  st.Summary = cycle == m.NCY || status == 123;
+  st.Listing = st.Summary || m.Sho == 0;
+
+  if (st.Listing) Write_Cycle_Header(rc, cycle);
+  if (status == 123) {
+    run::Write_Msg(rc, " ");
+    run::Write_Msg_Num(rc, " Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
+    listing_line(rc, " =>  Convergence reached at this CYCLE !!!!");
+    listing_line(rc, " =>  Parameter shifts set to zero");
+  }
+  if (st.Summary) Write_Summary_Header(rc);
+  // The sums of the agreement factors (Scor_Correction) were formed by the
+  // cycle for the same calculated patterns before the solution.
+
+  int last_jbt = 0;
+  bool any_phase = false;
+  for (int o = 1; o <= m.Nph; ++o) {
+    run::Phase_Record& ph = m.phase(o);
+    if (ph.Phase_Inactive) continue;
+    any_phase = true;
+    last_jbt = ph.Jbt;
+    st.Layer_Factor = {1.0f, 1.0f, 1.0f};
+    if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3)
+      st.Layer_Factor[static_cast<std::size_t>(ph.Layer_Kind - 1)] =
+          ph.Cell.Lengths[static_cast<std::size_t>(ph.Layer_Kind - 1)];
+    const bool mag = magnetic(ph), pm = profile_matching(ph);
+    const int before = m.atoms_before(o);
+    Write_Phase_Header(rc, o);
+    // The basic group of every atom, then its lines.
+    for (int j = 1; j <= ph.Nat; ++j) {
+      run::Atom_Record& a = m.atom(before + j);
+      auto place = [&a](int s) -> run::Param_Slot& { return a.Par[static_cast<std::size_t>(s - 1)]; };
+      apply_group(rc, place, 1, mag ? 5 : 8, m.R_at, false, true);
+      Write_Atom_Lines(rc, o, before + j);
+    }
+    // Anisotropic displacements (or rigid-body placement).
+    bool aniso = !pm && ph.Phase_Atom_Level == 1;
+    if (!pm && mag)
+      for (int j = 1; j <= ph.Nat; ++j) aniso = aniso || m.atom(before + j).N_t == 3;
+    if (aniso)
+      for (int j = 1; j <= ph.Nat; ++j) {
+        run::Atom_Record& a = m.atom(before + j);
+        auto place = [&a](int s) -> run::Param_Slot& { return a.Par[static_cast<std::size_t>(s - 1)]; };
+        if (std::abs(ph.Jbt) == 4) apply_group(rc, place, 9, 15, m.R_an, false, false);
+        else apply_group(rc, place, 13, 18, m.R_an, false, false);
+      }
+    // Form-factor parameters.
+    if (!pm && ph.Phase_Atom_Level == 3)
+      for (int j = 1; j <= ph.Nat; ++j) {
+        run::Atom_Record& a = m.atom(before + j);
+        if (a.N_t >= 4) apply_form_factors(rc, a);
+      }
+    for (int n = 1; n <= m.NPATT; ++n)
+      if (m.pattern(n).Flag != 0 && m.phase_pattern(o, n).Contribution == 1)
+        Write_Profile_Results(rc, n, o, st.Out_Of_Limit_Count, st.Listing, st.Summary);
+  }
+
+  for (int n = 1; n <= m.NPATT; ++n) {
+    run::Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 0 || (p.Int && p.Uni != 10)) continue;
+    std::vector<float> before(run::NGL + 1, 0.0f);
+    for (int s = 1; s <= run::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot(s).value;
+    auto place = [&p](int s) -> run::Param_Slot& { return p.slot(s); };
+    apply_group(rc, place, 1, run::NGL, m.R_gl, true, false);
+    if (p.Uni != 10) refresh_wavelength(p);
+    Write_Pattern_Head(rc, n);
+    if (p.Uni != 10 && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
+    Write_Microabsorption(rc, n);
+    // The transforming coefficients of a file background are bounded.
+    if (p.Nba == 1 && p.Nba_Sign > 0) {
+      auto bound = [&](int s, float limit) {
+        run::Param_Slot& c = p.slot(s);
+        if (c.number == 0 || !(std::abs(c.value) > limit)) return;
+        c.value = 0.0f;
+        st.Cycle_Sigma[static_cast<std::size_t>(s)] = 0.9999f;
+        Record_Again(rc, c, c.value - before[static_cast<std::size_t>(s)]);
+      };
+      bound(16, 0.1f);
+      bound(17, 3.0f);
+    }
+    Write_Pattern_Tail(rc, n);
+    refresh_constants(rc, n);
+    refine::Write_Reliability_Factors(rc, n, st.Listing, st.Summary, cycle,
+                                      st.Fit_Label[static_cast<std::size_t>(n - 1)]);
+  }
+
+  const float chi2 = rc.State<refine::Cycle_State>().Chi2;
+  if (st.Listing && m.Nre != 0 && st.Out_Of_Limit_Count > 0)
+    Write_Out_Of_Limits(rc, st.Summary, st.Out_Of_Limit_Count, m.NPARAM);
+  Write_Chi2_Lines(rc, chi2);
+  run::Write_Msg_Num(rc, " => Global user-weigthed Chi2 (Bragg contrib.): ", 0, chi2, 2);
+
+  (void)any_phase;
+  (void)last_jbt;
+
+  if (m.Cry == 0)
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const run::Pattern_Record& p = m.pattern(n);
+      if (p.Flag == 0 || p.Int || !(p.Nba == 2 && p.Nba_Sign < 0)) continue;
+      const int window = static_cast<int>(std::lround(p.FWINDOW));
+      refine::Background_Fourier_Filter(rc, n, 4 * (window + p.NPTS));
+    }
+}
+
+void Install_Cycle_Results_Services(run::Run_Services& services) {
+  services.Write_Cycle_Results = [](Run_Context& rc, int cycle, int status) {
+    Write_Cycle_Results(rc, cycle, status);
+  };
+}
+
+}  // namespace engine::results

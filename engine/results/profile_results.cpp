@@ -1,0 +1,277 @@
+#include "engine/results/profile_results.h"
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/profile/cell_sigma.h"
+#include "engine/results/report_internal.h"
+#include "engine/results/shifts.h"
+#include "engine/run/messages.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/math/trig_bessel.h"
+
+namespace engine::results {
+
+using run::Run_Context;
+
+Volume_Result Cell_Volume_Variance(const std::array<double, 6>& c,
+                                   const std::array<std::array<double, 6>, 6>& cov) {
+  const double ca = orbelin::math::Cos_Deg_Dp(c[3]), cb = orbelin::math::Cos_Deg_Dp(c[4]),
+               cg = orbelin::math::Cos_Deg_Dp(c[5]);
+  const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  Volume_Result r;
+  r.V = c[0] * c[1] * c[2] * std::sqrt(std::max(root, 0.0));
+  // The direct metric is the inverse of the reciprocal one: G11 = a^2, ...,
+  // G23 = b c cos(alpha); d ln det G* / dG*_ij = G_ji.
+  const std::array<double, 6> g{-0.5 * r.V * c[0] * c[0], -0.5 * r.V * c[1] * c[1],
+                                -0.5 * r.V * c[2] * c[2], -0.5 * r.V * c[1] * c[2] * ca,
+                                -0.5 * r.V * c[0] * c[2] * cb, -0.5 * r.V * c[0] * c[1] * cg};
+  double v = 0.0;
+  for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t j = 0; j < 6; ++j) v += g[i] * cov[i][j] * g[j];
+  r.Variance = std::max(v, 0.0);
+  return r;
+}
+
+namespace {
+
+// A repair: the value set, the multiplier halved, the text shown and written
+// to the listing whatever the switches.
+void warn(Run_Context& rc, const std::string& text) {
+  run::Write_Msg(rc, text);
+  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+}
+
+struct Slot_Work {
+  Run_Context& rc;
+  run::Phase_Pattern_Record& pp;
+  Cycle_Results_State& st;
+  std::vector<float> before;  // the values before this cycle's shifts
+
+  // Puts slot k to v, halves its multiplier and records it again.
+  void repair(int k, float v, const float* sigma = nullptr) {
+    run::Param_Slot& s = pp.slot(k);
+    s.value = v;
+    s.code *= 0.5f;
+    const float applied = v - before[static_cast<std::size_t>(k)];
+    if (s.number != 0) st.Slot_Shift[static_cast<std::size_t>(k)] = applied;
+    Record_Again(rc, s, applied, sigma);
+  }
+};
+
+bool hexagonal_axes(int laue) { return laue >= 8 && laue <= 12; }
+
+}  // namespace
+
+void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, bool listing,
+                           bool summary) {
+  run::PCR_Model& m = rc.Model;
+  run::Pattern_Record& pat = m.pattern(pattern);
+  run::Phase_Record& ph = m.phase(phase);
+  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  Cycle_Results_State& st = Cycle_Results(rc);
+  auto& w = rc.Arrays;
+  if (st.Slot_Shift.size() < run::MPAR + 1) {
+    st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
+    st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+  }
+  Slot_Work sw{rc, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)};
+  const bool tof = pat.Uni == 1;
+  const bool limits = m.Nre != 0;
+
+  // 1. The slots.
+  for (int k = 1; k <= run::MPAR; ++k) {
+    run::Param_Slot& s = pp.slot(k);
+    const auto K = static_cast<std::size_t>(k);
+    sw.before[K] = s.value;
+    const int n = s.number;
+    if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() ||
+        static_cast<std::size_t>(n) > w.RJAC.rows) {
+      st.Slot_Shift[K] = 0.0f;
+      st.Slot_Sigma[K] = 0.0f;
+      continue;
+    }
+    float& sigma = st.Slot_Sigma[K];
+    float& shift = st.Slot_Shift[K];
+    sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * s.code);
+    const float delta = m.R_pr * s.code * w.VX(n);
+    if (limits && n <= m.NPARAM) {
+      shift = Apply_Shift_Limits(rc, s.value, delta, s.code, n, count);
+    } else {
+      s.value += delta;
+      shift = delta;
+      auto fix = [&](float v, float sig, const char* text) {
+        s.value = v;
+        s.code *= 0.5f;
+        sigma = sig;
+        shift = v - sw.before[K];
+        warn(rc, text);
+      };
+      if (pp.Npr == 7 || pp.Npr == 4) {
+        if (k == 15 && s.value < 0.0f)
+          fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+        else if (k == 16 && s.value < 0.0f)
+          fix(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+        else if (k == 33 && s.value < 0.0f)
+          fix(0.00001f, 1.0f,
+              " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
+      }
+      if (tof) {
+        if (k == 41 && pat.Iabscor == 4 && s.value < 0.0f)
+          fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+        else if (k == 47 && pat.Res == 0 && s.value < 0.0f)
+          fix(sw.before[K], 0.0f,
+              " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
+        else if (k == 4 && pat.Res == 0 && s.value < 0.0f)
+          fix(sw.before[K], 0.0f,
+              " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+      }
+    }
+    Record_Parameter(rc, n, s.code, s.value, sigma, shift);
+  }
+
+  // 3. The section header, before the warnings of the range checks.
+  Write_Profile_Header(rc, pattern, phase, listing, summary);
+
+  // 4. Range checks.
+  if (std::abs(pp.Irf) == 4) {
+    static constexpr int scale_slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                                          29, 30, 31, 32, 33, 34, 36, 37, 38};
+    for (int k : scale_slots) {
+      if (!(pp.slot(k).value < 0.0f)) continue;
+      const int number = k <= 5 ? k : (k == 12 ? 6 : k);
+      run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", number, 0.0f, 1);
+      run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+      if (std::fstream* out = run::Channel_Stream(rc, 7))
+        *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
+      sw.repair(k, 1.0e-10f);
+    }
+  } else {
+    if (pp.slot(1).value < 0.0f) {
+      run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
+      run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+      if (std::fstream* out = run::Channel_Stream(rc, 7))
+        *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
+      sw.repair(1, 1.0e-10f);
+    }
+    if (tof) {
+      if (pp.slot(17).value < 0.0f) {
+        run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
+        run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
+        if (std::fstream* out = run::Channel_Stream(rc, 7))
+          *out << " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2\n";
+        sw.repair(17, 0.0001f);
+      }
+      if (pat.Iabscor == 4 && pp.slot(41).value < 0.0f) {
+        run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+        if (std::fstream* out = run::Channel_Stream(rc, 7))
+          *out << " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2\n";
+        sw.repair(41, 0.0001f);
+      }
+    }
+    if (pp.slot(13).value < 0.0f) {
+      warn(rc, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
+      sw.repair(13, 0.0f);
+    }
+    if (pp.slot(13).value > 1.0f) {
+      warn(rc, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
+      sw.repair(13, 1.0f);
+    }
+    if (pat.Nor == 1 && pp.slot(12).value < 0.0f) {
+      warn(rc, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
+      sw.repair(12, 1.0f);
+    }
+  }
+
+  // 5. Propagation vectors.
+  for (int j = 1; j <= std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24))); ++j) {
+    run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(j - 1)];
+    for (int c = 0; c < 3; ++c) {
+      const auto C = static_cast<std::size_t>(c);
+      float& shift = st.Kvec_Shift[static_cast<std::size_t>(j - 1)][C];
+      float& sigma = st.Kvec_Sigma[static_cast<std::size_t>(j - 1)][C];
+      const int n = v.Number[C];
+      if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() ||
+          static_cast<std::size_t>(n) > w.RJAC.rows) {
+        shift = sigma = 0.0f;
+        continue;
+      }
+      const float mult = v.Code[C];
+      sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * mult);
+      const float delta = m.R_pr * mult * w.VX(n);
+      if (limits && n <= m.NPARAM) {
+        shift = Apply_Shift_Limits(rc, v.K[C], delta, mult, n, count);
+      } else {
+        v.K[C] += delta;
+        shift = delta;
+      }
+      Record_Parameter(rc, n, mult, v.K[C], sigma, shift);
+    }
+  }
+
+  // 5. The cell from the refined metric.
+  profile::Cell_Covariance cov{};
+  std::array<float, 6> cell{};
+  if (profile::Covariance_Sigma(rc, pattern, cov, cell, phase)) {
+    for (int i = 3; i < 6; ++i) {
+      float& a = cell[static_cast<std::size_t>(i)];
+      if (std::abs(a - 90.0f) < 2.0e-5f) a = 90.0f;
+      else if (std::abs(a - 120.0f) < 2.0e-5f) a = 120.0f;
+    }
+    for (int i = 0; i < 6; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      st.Cell[I] = cell[I];
+      st.Cell_Sigma[I] = cov[I][I];
+      st.Slot_Shift[static_cast<std::size_t>(6 + i)] = cell[I] - pp.Phase_Cell[I];
+      pp.Phase_Cell[I] = cell[I];
+    }
+    const bool hex = hexagonal_axes(ph.Laue);
+    for (int i = 0; i < 6; ++i) {
+      if (hex && i != 0 && i != 2) continue;
+      const int n = pp.slot(6 + i).number;
+      if (n == 0 || static_cast<std::size_t>(n) >= w.VALX.data.size()) continue;
+      w.VALX(n) = cell[static_cast<std::size_t>(i)];
+      w.SVALX(n) = st.Cell_Sigma[static_cast<std::size_t>(i)];
+    }
+    // The volume and its variance from the whole covariance of the metric.
+    std::array<double, 6> c{};
+    std::array<std::array<double, 6>, 6> mc{};
+    for (int i = 0; i < 6; ++i) {
+      c[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
+      const run::Param_Slot& si = pp.slot(6 + i);
+      for (int j = 0; j < 6; ++j) {
+        const run::Param_Slot& sj = pp.slot(6 + j);
+        if (si.number > 0 && sj.number > 0 && static_cast<std::size_t>(si.number) <= w.RJAC.rows &&
+            static_cast<std::size_t>(sj.number) <= w.RJAC.rows)
+          mc[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+              static_cast<double>(si.code) * sj.code *
+              w.RJAC(static_cast<std::size_t>(si.number), static_cast<std::size_t>(sj.number));
+      }
+    }
+    const Volume_Result vol = Cell_Volume_Variance(c, mc);
+    pp.Cell_Volume = static_cast<float>(vol.V);
+    pp.Cell_Volume_Var = static_cast<float>(vol.Variance);
+    pp.Scale_Var = st.Slot_Sigma[1] * st.Slot_Sigma[1];
+    orbelin::crystal::Build_Crystal_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
+                                         ph.Cell, 'A');
+    for (int i = 0; i < 3; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      ph.Cell.Lengths_Sigma[I] = st.Cell_Sigma[I];
+      ph.Cell.Angles_Sigma[I] = hex ? 0.0f : st.Cell_Sigma[I + 3];
+    }
+  } else {
+    for (int i = 0; i < 6; ++i) {
+      st.Cell[static_cast<std::size_t>(i)] = pp.Phase_Cell[static_cast<std::size_t>(i)];
+      st.Cell_Sigma[static_cast<std::size_t>(i)] = 0.0f;
+      st.Slot_Shift[static_cast<std::size_t>(6 + i)] = 0.0f;
+    }
+    pp.Scale_Var = st.Slot_Sigma[1] * st.Slot_Sigma[1];
+  }
+
+  // 6. The report.
+  Write_Profile_Report(rc, pattern, phase, listing, summary);
+}
+
+}  // namespace engine::results

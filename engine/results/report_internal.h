@@ -1,0 +1,29 @@
+#pragma once
+// The report writers of a cycle's results, called by Write_Cycle_Results and
+// Write_Profile_Results at their places in the order of one call.  Each
+// reads the switches and the shifts and deviations of Cycle_Results(rc).
+#include "engine/run/run_context.h"
+
+namespace engine::results {
+
+// The cycle header of the listing and the summary header.
+void Write_Cycle_Header(run::Run_Context& rc, int cycle);
+void Write_Summary_Header(run::Run_Context& rc);
+// The phase header with the reflection counts.
+void Write_Phase_Header(run::Run_Context& rc, int phase);
+// The lines of one atom after its basic group was applied.
+void Write_Atom_Lines(run::Run_Context& rc, int phase, int atom);
+// The first part of the pattern block (header, zero, wavelength, ratio);
+// the microabsorption lines; the background and shift-constant lines.
+void Write_Pattern_Head(run::Run_Context& rc, int pattern);
+void Write_Microabsorption(run::Run_Context& rc, int pattern);
+void Write_Pattern_Tail(run::Run_Context& rc, int pattern);
+// The chi-square lines after the last pattern.
+void Write_Chi2_Lines(run::Run_Context& rc, float chi2);
+
+// The profile results of a phase in a pattern: the section header, then the
+// overall block, the propagation vectors and the cell.
+void Write_Profile_Header(run::Run_Context& rc, int pattern, int phase, bool listing, bool summary);
+void Write_Profile_Report(run::Run_Context& rc, int pattern, int phase, bool listing, bool summary);
+
+}  // namespace engine::results

@@ -1,0 +1,341 @@
+// Shifts of one cycle: the box limits of tied places, the record of each
+// parameter, the guards that put values back, the wavelength doublet, the
+// profile repairs and the cell with its deviations and volume.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "engine/refine/test_support_test.h"
+#include "engine/results/cycle_results.h"
+#include "engine/results/profile_results.h"
+#include "engine/results/shifts.h"
+
+namespace engine::results {
+namespace {
+
+using refine::testing::Scratch_Folder;
+using refine::testing::Test_Context;
+
+// A context with nparam refined parameters, VX and the diagonal of RJAC set.
+struct Shift_Context : Test_Context {
+  explicit Shift_Context(int nparam, int nph = 1) : Test_Context(1, nph) {
+    rc.Model.NPARAM = nparam;
+    rc.Model.NCY = 5;
+    rc.Model.Sho = 1;
+    rc.Model.R_at = rc.Model.R_an = rc.Model.R_pr = rc.Model.R_gl = 1.0f;
+    for (int ph = 1; ph <= nph; ++ph) rc.Model.phase(ph).Jbt = 0;
+  }
+  void param(int k, float vx, float variance) {
+    rc.Arrays.VX(k) = vx;
+    rc.Arrays.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) = variance;
+  }
+  void limits(int k, float lo, float hi) {
+    rc.Model.Nre = 1;
+    rc.Arrays.NUMPAR(k) = 1;
+    rc.Arrays.VLIM1(k) = lo;
+    rc.Arrays.VLIM2(k) = hi;
+  }
+  run::Param_Slot& atom_place(int atom, int slot) {
+    return rc.Model.atom(atom).Par[static_cast<std::size_t>(slot - 1)];
+  }
+  void refine_atom(int atom, int slot, float value, int k, float mult) {
+    run::Param_Slot& p = atom_place(atom, slot);
+    p.value = value;
+    p.number = k;
+    p.code = mult;
+  }
+};
+
+// Three places of one parameter (multipliers in the order met) under box
+// limits: the first place decides the parameter's change, every later place
+// moves by that change times its own multiplier, and the list holds one
+// entry.
+TEST(BoxLimits, TiedPlacesMoveTogether) {
+  struct Case {
+    const char* name;
+    std::vector<float> mult;
+    float vx, lo, hi;
+    std::vector<float> expected_change;
+    int listed;  // LIMOUT entry: +1 upper, -1 lower, 0 none
+  };
+  const std::vector<Case> cases = {
+      // Start 0.5 everywhere; parameter limits apply to the first place.
+      {"inside", {1.0f, 0.5f, -1.0f}, 0.1f, 0.0f, 1.0f, {0.1f, 0.05f, -0.1f}, 0},
+      {"upper", {1.0f, 0.5f, -1.0f}, 0.8f, 0.0f, 0.7f, {0.2f, 0.1f, -0.2f}, +1},
+      {"lower", {1.0f, 0.5f, -1.0f}, -0.8f, 0.2f, 1.0f, {-0.3f, -0.15f, 0.3f}, -1},
+      {"exactly on the limit", {1.0f, 1.0f}, 0.5f, 0.0f, 1.0f, {0.5f, 0.5f}, 0},
+      // First multiplier 0.5: the parameter's change is the first place's
+      // change divided by 0.5, so a later place of multiplier 1 moves twice
+      // as far as the first (not by the first place's change again).
+      {"first multiplier 0.5", {0.5f, 1.0f}, 1.0f, 0.0f, 0.7f, {0.2f, 0.4f}, +1},
+      {"first multiplier -1", {-1.0f, 1.0f}, 1.0f, 0.0f, 1.0f, {-0.5f, 0.5f}, -1},
+  };
+  for (const Case& c : cases) {
+    Shift_Context t(1);
+    t.limits(1, c.lo, c.hi);
+    Reset_Cycle_Tables(t.rc);
+    int count = 0;
+    for (std::size_t i = 0; i < c.mult.size(); ++i) {
+      float value = 0.5f;
+      const float change = Apply_Shift_Limits(t.rc, value, c.mult[i] * c.vx, c.mult[i], 1, count);
+      EXPECT_NEAR(value - 0.5f, c.expected_change[i], 1e-6f) << c.name << " place " << i;
+      EXPECT_NEAR(change, c.expected_change[i], 1e-6f) << c.name << " place " << i;
+    }
+    EXPECT_EQ(count, c.listed != 0 ? 1 : 0) << c.name;
+    if (c.listed != 0) {
+      EXPECT_EQ(Cycle_Results(t.rc).LIMOUT[1], c.listed) << c.name;
+    }
+  }
+}
+
+TEST(BoxLimits, UnlimitedParameterIsNeverClamped) {
+  Shift_Context t(2);
+  t.limits(2, 0.0f, 1.0f);
+  Reset_Cycle_Tables(t.rc);
+  int count = 0;
+  float value = 0.5f;
+  Apply_Shift_Limits(t.rc, value, 10.0f, 1.0f, 1, count);
+  EXPECT_FLOAT_EQ(value, 10.5f);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(BoxLimits, OutOfLimitsList) {
+  Shift_Context t(3);
+  Scratch_Folder dir;
+  t.open_listing((dir.path / "x.out").string());
+  t.limits(2, 0.0f, 1.0f);
+  t.limits(3, -2.0f, 2.5f);
+  Reset_Cycle_Tables(t.rc);
+  int count = 0;
+  float a = 0.5f, b = 0.5f;
+  Apply_Shift_Limits(t.rc, a, -3.0f, 1.0f, 2, count);
+  Apply_Shift_Limits(t.rc, b, 3.0f, 1.0f, 3, count);
+  Write_Out_Of_Limits(t.rc, false, count, 3);
+  EXPECT_EQ(t.listing(),
+            "\n => WARNING!! the following parameters have gone out of limits!\n\n"
+            "  -> Parameter no.:   2 Fixed to:     0.0000\n"
+            "  -> Parameter no.:   3 Fixed to:     2.5000\n \n");
+}
+
+// Atoms of one phase through Write_Cycle_Results.
+struct Atom_Cycle : Shift_Context {
+  explicit Atom_Cycle(int nparam, int atoms) : Shift_Context(nparam) {
+    for (int i = 1; i <= atoms; ++i) refine::testing::add_atom(rc.Model, 1, "A" + std::to_string(i));
+    rc.Model.phase_pattern(1, 1).Contribution = 0;  // no profile work
+    rc.Model.pattern(1).Flag = 0;                  // nor pattern work
+  }
+};
+
+TEST(CycleShifts, FirstPositiveMultiplierRecords) {
+  Atom_Cycle t(1, 2);
+  t.param(1, 0.02f, 1.0e-6f);
+  t.refine_atom(1, 1, 0.10f, 1, -1.0f);
+  t.refine_atom(2, 1, 0.30f, 1, 1.0f);
+  Write_Cycle_Results(t.rc, 1, 0);
+  EXPECT_FLOAT_EQ(t.atom_place(1, 1).value, 0.08f);
+  EXPECT_FLOAT_EQ(t.atom_place(2, 1).value, 0.32f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.32f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.DVX(1), 0.02f);
+  EXPECT_NEAR(t.rc.Arrays.SVALX(1), 1.0e-3f, 1e-9f);
+}
+
+TEST(CycleShifts, NegativeMultipliersOnlyAreNotRecorded) {
+  Atom_Cycle t(1, 1);
+  t.param(1, 0.02f, 1.0e-6f);
+  t.rc.Arrays.VALX(1) = -7.0f;
+  t.refine_atom(1, 4, 1.0f, 1, -0.5f);
+  Write_Cycle_Results(t.rc, 1, 0);
+  EXPECT_FLOAT_EQ(t.atom_place(1, 4).value, 0.99f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), -7.0f);
+}
+
+TEST(CycleShifts, ClampedParameterRecordsTheAppliedChange) {
+  Atom_Cycle t(1, 2);
+  t.param(1, 0.5f, 1.0e-6f);
+  t.limits(1, 0.0f, 0.7f);
+  t.refine_atom(1, 5, 0.5f, 1, 1.0f);
+  t.refine_atom(2, 5, 0.4f, 1, 1.0f);
+  Write_Cycle_Results(t.rc, 1, 0);
+  EXPECT_FLOAT_EQ(t.atom_place(1, 5).value, 0.7f);
+  EXPECT_NEAR(t.atom_place(2, 5).value, 0.6f, 1e-6f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.7f);
+  EXPECT_NEAR(t.rc.Arrays.DVX(1), 0.2f, 1e-6f);
+  EXPECT_EQ(Cycle_Results(t.rc).Out_Of_Limit_Count, 1);
+}
+
+TEST(CycleShifts, LargeDeviationIsShownClippedAndRecordedWhole) {
+  Atom_Cycle t(1, 1);
+  t.param(1, 0.0f, 2.25f);
+  t.refine_atom(1, 1, 0.1f, 1, 1.0f);
+  Write_Cycle_Results(t.rc, 1, 0);
+  EXPECT_FLOAT_EQ(Cycle_Results(t.rc).Cycle_Sigma[1], 0.999999f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.SVALX(1), 1.5f);
+}
+
+// Global parameters of a pattern.
+struct Pattern_Cycle : Shift_Context {
+  Pattern_Cycle() : Shift_Context(3) {
+    rc.Model.phase(1).Phase_Inactive = true;
+    rc.Model.pattern(1).Job = 0;
+  }
+  run::Param_Slot& place(int s) { return rc.Model.pattern(1).slot(s); }
+  void refine_slot(int s, float value, int k, float mult = 1.0f) {
+    place(s) = {value, mult, k};
+  }
+};
+
+TEST(CycleShifts, RefinedWavelengthKeepsTheDoubletRatio) {
+  Pattern_Cycle t;
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.Lambda1 = 1.540560f;
+  p.Lambda2 = 1.544390f;
+  t.refine_slot(9, 1.540560f, 1);
+  t.param(1, 0.001f, 1.0e-8f);
+  Write_Cycle_Results(t.rc, 1, 0);
+  EXPECT_FLOAT_EQ(p.Lambda1, 1.541560f);
+  EXPECT_NEAR(p.Lambda2 / p.Lambda1, 1.544390 / 1.540560, 1e-6);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 1.541560f);
+}
+
+TEST(CycleShifts, MicroabsorptionGuardPutsBackAndRecordsAgain) {
+  Pattern_Cycle t;
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.MORE = 1;
+  t.refine_slot(10, 0.9f, 1);   // P0 goes to 1.2
+  t.refine_slot(11, 0.05f, 2);  // Cp goes to -0.1
+  t.refine_slot(12, 0.05f, 3);  // Tau goes to -0.05: stays this cycle
+  t.param(1, 0.3f, 1.0e-4f);
+  t.param(2, -0.15f, 1.0e-4f);
+  t.param(3, -0.1f, 1.0e-4f);
+  Write_Cycle_Results(t.rc, 1, 0);
+  EXPECT_FLOAT_EQ(t.place(10).value, 0.9f);
+  EXPECT_FLOAT_EQ(t.place(11).value, 0.05f);
+  EXPECT_NEAR(t.place(12).value, -0.05f, 1e-7f);
+  EXPECT_FLOAT_EQ(t.place(10).code, 0.5f);
+  EXPECT_FLOAT_EQ(t.place(11).code, 0.5f);
+  EXPECT_FLOAT_EQ(t.place(12).code, 1.0f);
+  // What is recorded is what the model holds.
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.9f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.DVX(1), 0.0f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(2), 0.05f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.DVX(2), 0.0f);
+  EXPECT_NEAR(t.rc.Arrays.VALX(3), -0.05f, 1e-7f);
+}
+
+TEST(CycleShifts, ConvergenceCallMovesNothingAndSaysSo) {
+  Atom_Cycle t(1, 1);
+  Scratch_Folder dir;
+  t.open_listing((dir.path / "x.out").string());
+  t.param(1, 0.0f, 1.0e-6f);
+  t.refine_atom(1, 2, 0.25f, 1, 1.0f);
+  Write_Cycle_Results(t.rc, 3, 123);
+  EXPECT_FLOAT_EQ(t.atom_place(1, 2).value, 0.25f);
+  const std::string l = t.listing();
+  EXPECT_NE(l.find(" =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero\n"),
+            std::string::npos);
+  EXPECT_NE(l.find(" => CYCLE No.:    3"), std::string::npos);
+}
+
+// Profile slots of a phase in a pattern.
+struct Profile_Cycle : Shift_Context {
+  Profile_Cycle() : Shift_Context(6) {
+    rc.Model.phase_pattern(1, 1).Contribution = 1;
+    set_cell({1.0f / 25.0f, 1.0f / 25.0f, 1.0f / 25.0f, 0.0f, 0.0f, 0.0f});
+  }
+  run::Phase_Pattern_Record& pp() { return rc.Model.phase_pattern(1, 1); }
+  void set_cell(const std::array<float, 6>& metric) {
+    for (int i = 0; i < 6; ++i) pp().slot(6 + i).value = metric[static_cast<std::size_t>(i)];
+  }
+  void run_profile() {
+    Reset_Cycle_Tables(rc);
+    int count = 0;
+    Write_Profile_Results(rc, 1, 1, count, false, false);
+  }
+};
+
+TEST(ProfileShifts, NegativeScaleIsRepairedAndRecordedAgain) {
+  Profile_Cycle t;
+  t.pp().slot(1) = {0.001f, 1.0f, 1};
+  t.param(1, -0.002f, 1.0e-8f);
+  t.run_profile();
+  EXPECT_FLOAT_EQ(t.pp().slot(1).value, 1.0e-10f);
+  EXPECT_FLOAT_EQ(t.pp().slot(1).code, 0.5f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 1.0e-10f);
+  EXPECT_NEAR(t.rc.Arrays.DVX(1), -0.001f, 1e-9f);
+}
+
+TEST(ProfileShifts, InLoopFixesAndLimits) {
+  struct Case {
+    const char* name;
+    int Npr, Uni, slot;
+    bool limited;
+    float start, vx, expected, expected_sigma;
+  };
+  const std::vector<Case> cases = {
+      {"X < 0 with Npr 7", 7, 0, 15, false, 0.01f, -0.02f, 0.0001f, 1.0f},
+      {"X < 0 under limits is left to them", 7, 0, 15, true, 0.01f, -0.02f, -0.01f, 0.01f},
+      {"TOF sigma-1 < 0 goes back", 0, 1, 4, false, 0.3f, -0.5f, 0.3f, 0.0f},
+      {"X < 0 with Npr 5 stays", 5, 0, 15, false, 0.01f, -0.02f, -0.01f, 0.01f},
+  };
+  for (const Case& c : cases) {
+    Profile_Cycle t;
+    t.pp().Npr = c.Npr;
+    t.rc.Model.pattern(1).Uni = c.Uni;
+    t.pp().slot(c.slot) = {c.start, 1.0f, 1};
+    t.param(1, c.vx, 1.0e-4f);
+    if (c.limited) t.limits(1, -10.0f, 10.0f);
+    t.run_profile();
+    EXPECT_NEAR(t.pp().slot(c.slot).value, c.expected, 1e-7f) << c.name;
+    EXPECT_NEAR(Cycle_Results(t.rc).Slot_Sigma[static_cast<std::size_t>(c.slot)], c.expected_sigma, 1e-7f)
+        << c.name;
+    EXPECT_NEAR(t.rc.Arrays.VALX(1), c.expected, 1e-7f) << c.name;
+  }
+}
+
+// The cell, its deviations and the volume's deviation against a numpy
+// Jacobian of the same covariance.
+TEST(ProfileShifts, CellAndVolumeDeviationsMatchPropagation) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/cell_sigma.txt");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, std::map<std::string, std::vector<double>>> f;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name, key;
+    s >> name >> key;
+    double v;
+    while (s >> v) f[name][key].push_back(v);
+  }
+  ASSERT_EQ(f.size(), 3u);
+  for (auto& [name, c] : f) {
+    Profile_Cycle t;
+    const int n = static_cast<int>(c["rjac"][0]);
+    for (int i = 0; i < 6; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      t.pp().slot(6 + i) = {static_cast<float>(c["metric"][I]), static_cast<float>(c["mults"][I]),
+                            static_cast<int>(c["numbers"][I])};
+    }
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j)
+        t.rc.Arrays.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) =
+            static_cast<float>(c["rjac"][static_cast<std::size_t>(1 + (i - 1) * n + (j - 1))]);
+    t.run_profile();
+    const Cycle_Results_State& st = Cycle_Results(t.rc);
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(st.Cell[i], c["cell"][i], 2e-5 * c["cell"][i]) << name << " " << i;
+      EXPECT_NEAR(st.Cell_Sigma[i], c["sigma"][i], 2e-3 * c["sigma"][i] + 1e-7) << name << " " << i;
+      EXPECT_FLOAT_EQ(t.pp().Phase_Cell[i], st.Cell[i]) << name;
+    }
+    EXPECT_NEAR(t.pp().Cell_Volume, c["volume"][0], 1e-5 * c["volume"][0]) << name;
+    EXPECT_NEAR(std::sqrt(t.pp().Cell_Volume_Var), c["volume"][1], 2e-3 * c["volume"][1]) << name;
+    EXPECT_NEAR(t.rc.Model.phase(1).Cell.Volume, c["volume"][0], 1e-4 * c["volume"][0]) << name;
+  }
+}
+
+}  // namespace
+}  // namespace engine::results
