@@ -1,0 +1,74 @@
+#pragma once
+// The end-of-run writers of the engine: the profile file of a pattern (the
+// older fixed-column layout and the current tab-separated layout in its two
+// forms), the observed-calculated table of the listing, the calculated
+// pattern of a sequential run, the structure-viewer file of a phase and the
+// structure-report CIF.  Final_Output and the cycle loop reach them through
+// the run's service slots, which Install_Output_Services fills.
+//
+// Every writer reads the final model and work arrays and changes nothing in
+// them, with one exception: the current layout of form -3 sets the
+// pattern's Prf to 3 when the pattern holds more reflections than points.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::outputs {
+
+using run::Run_Context;
+
+// ---- Profile file (.prf) ----------------------------------------------------
+
+// The first line of every profile layout: the run title (from its fifth
+// character when it begins with "COMM"), two blanks, and the cell and space
+// group of phase 1.
+std::string Profile_Title_Line(const Run_Context& rc);
+
+// Older layout of pattern p (1..NPATT): nk propagation vectors in all, nref
+// reflections, the pattern's zero and its largest intensity (which chooses
+// the decimals).  A pattern with reflections of phase 16, whose codes do not
+// fit the layout's 10-column fields, is written in the current layout of
+// form 3 instead.
+void Write_Cell_Header_File(Run_Context& rc, std::ostream& out, int p, int nk, int nref,
+                            float zero, float ymax);
+
+// Current layout of pattern p in the form Prf selects (3 or -3; any other
+// Prf writes nothing); bkmin is the pattern's smallest background.
+void Write_Obs_Calc_Listing(Run_Context& rc, std::ostream& out, int p, int nref, int nk,
+                            float bkmin, float ymax);
+
+// The scale of the current layout's intensity fields for a largest
+// intensity ymax: b = 10^-m (m >= 0 the smallest with ymax b < 10^6), the
+// reduced maximum A = ymax b and the decimals it gives.
+struct Profile_Scale {
+  double b = 1.0;
+  double A = 0.0;
+  int decimals = 4;
+};
+Profile_Scale Current_Layout_Scale(float ymax);
+
+// Decimals of the older layout's F7.d intensity fields for ymax.
+int Older_Layout_Decimals(float ymax);
+
+// ---- Observed-calculated table of the listing -------------------------------
+
+// The page-by-page table of x, Yobs, Ycal and variance of pattern p.
+void Write_Obs_Calc_Short(Run_Context& rc, std::ostream& out, int p);
+
+// ---- Calculated-pattern file (.calc) ---------------------------------------
+
+// The file name: the pattern's data-file name followed by ".calc".
+std::string Calc_File_Name(const Run_Context& rc, int p);
+// Writes the calculated profile of pattern p over the plot range of the
+// control file; false (with a message line) when the file cannot be written.
+bool Write_Calc_File(Run_Context& rc, int p, float ymax);
+
+// ---- Services ---------------------------------------------------------------
+
+// Fills the writers' slots of the run's services.  The profile writers write
+// on channel 17 and the table on the listing (channel 7), when they are open.
+void Install_Output_Services(run::Run_Services& services);
+
+}  // namespace engine::outputs
