@@ -196,9 +196,8 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     st.setup_checked = true;
   }
   const run::Pattern_Record& pat = m.pattern(p);
-  // Every constant-wavelength mode is served by the general pair, which
-  // gives the specialised modes' results.
   if (pat.Uni != 0) return;
+  const CW_Calculators pair = CW_Calculators_For(pat.Calc_Mode);
   Prepare_Profile_State(rc, refine::Normal_Equations(rc).Size());
   refine::Pattern_Cycle& pc = rc.State<refine::Cycle_State>().pattern(p);
   const auto P = static_cast<std::size_t>(p);
@@ -214,14 +213,20 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     pc.Points_Used_Count += 1;
     if (kr.First != 0 && kr.Last != 0) {
       pc.Bragg_Points_Count += 1;
-      for (; next <= kr.Last; ++next) Calc_Reflections_CW(rc, next, p, g, l);
-      Profile_Sum_CW(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
+      for (; next <= kr.Last; ++next) pair.calc(rc, next, p, g, l);
+      pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
     } else if (bkg) {
-      Profile_Sum_CW(rc, i, p, w.TXV(I, P), 0, 0);
+      pair.sum(rc, i, p, w.TXV(I, P), 0, 0);
     } else {
       w.YC(I, P) = 0.0f;  // not last cycle's value
     }
   }
+}
+
+CW_Calculators CW_Calculators_For(int mode) {
+  if (mode == 1 || mode == 5) return {Calc_Reflections_CW_B, Profile_Sum_CW_B};
+  if (mode < 10) return {Calc_Reflections_CW, Profile_Sum_CW};
+  return {Calc_Reflections_CW_C, Profile_Sum_CW_C};
 }
 
 std::string Profile_Setup_Fault(Run_Context& rc) {

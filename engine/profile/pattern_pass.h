@@ -31,6 +31,36 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g, bool& l);
 // normal equations (Normal_Equations(rc)) when |Job| < 2.
 void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last);
 
+// The reduced pairs of the calculation modes that the run set-up gives
+// routine patterns (Calc_Mode 1 and 5: phases of codes 5, 7, 12 without
+// strain or size models; 10 and above: every phase of code 7).  They give
+// the general pair's results on the patterns they are given: a mode never
+// changes the fit.  The simple sum stops the run on a profile code other
+// than 5, 7 and 12; the pseudo-Voigt pair takes every reflection as code 7.
+void Calc_Reflections_CW_B(Run_Context& rc, int r, int p, bool& g, bool& l);
+void Profile_Sum_CW_B(Run_Context& rc, int i, int p, float x, int first, int last);
+void Calc_Reflections_CW_C(Run_Context& rc, int r, int p, bool& g, bool& l);
+void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int last);
+
+// The pair that calculates a constant-wavelength pattern of calculation
+// mode `mode`: modes 1 and 5 the simple pair, other modes below 10 the
+// general pair, 10 and above the pseudo-Voigt pair.
+struct CW_Calculators {
+  void (*calc)(Run_Context&, int r, int p, bool& g, bool& l);
+  void (*sum)(Run_Context&, int i, int p, float x, int first, int last);
+};
+CW_Calculators CW_Calculators_For(int mode);
+
+// F^2 (times the phase's F^2 factor) of reflection r of a phase of
+// independent atoms (Jbt 0) in pattern p by the direct sum over its atoms
+// and operators, for the simple pair: ASFA and BSFA of the reflection (or,
+// for Irf 3 and -4, the stored parts added), FHASEN when the pattern's Rpa
+// asks for it, and with derivatives the atoms' entries added to DERIV.  It
+// gives the nuclear kernel's F^2 on every structure it is given (no object
+// atoms).
+float StrFac_Jbt0_B(Run_Context& rc, int p, int r, int phase, const run::Vec3F& h, float s2,
+                    bool derivatives);
+
 // The pass over the points of pattern p in order: each reflection is
 // calculated once, before the first point that it reaches, then the sum of
 // the point.  Counts the points used and the points with reflections in the

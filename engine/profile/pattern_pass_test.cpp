@@ -143,13 +143,14 @@ struct Small_Pattern {
     refine::Normal_Equations(t.rc).Reset(n);
     Prepare_Profile_State(t.rc, n);
     bool g = false, l = false;
-    for (int r = 1; r <= nref; ++r) Calc_Reflections_CW(t.rc, r, 1, g, l);
+    const CW_Calculators pair = CW_Calculators_For(pat().Calc_Mode);
+    for (int r = 1; r <= nref; ++r) pair.calc(t.rc, r, 1, g, l);
     if (order) Order_Reflections(t.rc, 1, npts);
     std::vector<std::vector<double>> rows;
     auto& w = t.rc.Arrays;
     for (int i = 1; i <= npts; ++i) {
       const run::Point_Reflections kr = w.KR(static_cast<std::size_t>(i), 1);
-      Profile_Sum_CW(t.rc, i, 1, w.TXV(static_cast<std::size_t>(i), 1), kr.First, kr.Last);
+      pair.sum(t.rc, i, 1, w.TXV(static_cast<std::size_t>(i), 1), kr.First, kr.Last);
       if (derivatives) rows.push_back(Profile(t.rc).point_deriv);
     }
     return rows;
@@ -173,12 +174,24 @@ std::string case_name(const Derivative_Case& c) {
   return "code " + std::to_string(c.code) + " " + c.kind + std::to_string(c.slot);
 }
 
-class Profile_Derivatives : public ::testing::TestWithParam<int> {};
+// A profile code calculated in a calculation mode (0 the general pair, 1
+// and 5 the simple pair, 10 and above the pseudo-Voigt pair).
+struct Code_In_Mode {
+  int code, mode;
+};
+std::ostream& operator<<(std::ostream& o, const Code_In_Mode& c) {
+  return o << "code " << c.code << " mode " << c.mode;
+}
 
-// DERIV of every point against central differences of YC, per profile code
-// and parameter: within 2e-3 of the largest derivative of that parameter.
+class Profile_Derivatives : public ::testing::TestWithParam<Code_In_Mode> {};
+
+// DERIV of every point against central differences of YC, per calculator
+// pair, profile code and parameter: within 2e-3 of the largest derivative
+// of that parameter.  The pseudo-Voigt pair takes a phase of code 5 as one
+// of code 7.
 TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
-  const int code = GetParam();
+  const int given = GetParam().code, mode = GetParam().mode;
+  const int code = mode >= 10 ? 7 : given;
   std::vector<Derivative_Case> cases;
   auto add = [&](char k, int s, float h) { cases.push_back({code, k, s, h}); };
   add('P', 1, 1e-3f);   // scale
@@ -213,7 +226,12 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
     add('P', 49, 1e-2f);
     add('P', 50, 2e-4f);
   }
-  Small_Pattern f(code);
+  Small_Pattern f(given);
+  f.pat().Calc_Mode = mode;
+  if (code != given) {  // the Lorentzian width of code 7
+    f.pp().slot(15).value = 0.03f;
+    f.pp().slot(16).value = 0.02f;
+  }
   for (const auto& c : cases) f.refine(c.kind, c.slot);
   f.run(false, true);  // the reflections that reach each point
   const auto rows = f.run(true);
@@ -243,13 +261,17 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
         at = i;
       }
     }
-    EXPECT_GT(big, 0.0) << case_name(c);
-    EXPECT_LE(worst, 2e-3 * big) << case_name(c) << " worst at point " << at + 1 << ": analytic "
+    EXPECT_GT(big, 0.0) << case_name(c) << " mode " << mode;
+    EXPECT_LE(worst, 2e-3 * big) << case_name(c) << " mode " << mode << " worst at point " << at + 1 << ": analytic "
                                  << rows[static_cast<std::size_t>(at)][j];
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, Profile_Derivatives, ::testing::Values(0, 5, 6, 7, 11, 12));
+INSTANTIATE_TEST_SUITE_P(Codes, Profile_Derivatives,
+                         ::testing::Values(Code_In_Mode{0, 0}, Code_In_Mode{5, 0}, Code_In_Mode{6, 0},
+                                           Code_In_Mode{7, 0}, Code_In_Mode{11, 0}, Code_In_Mode{12, 0},
+                                           Code_In_Mode{5, 1}, Code_In_Mode{7, 5}, Code_In_Mode{12, 1},
+                                           Code_In_Mode{7, 10}, Code_In_Mode{5, 15}));
 
 // The Pearson VII factor of the exponent, x b / u + d ln C/dm - ln u,
 // against the difference of ln Omega, at the peak and in the tail.
@@ -278,8 +300,11 @@ TEST(Profile_Derivatives_PearsonVII, ExponentFactor) {
 // the peak, which the position derivative takes as a rigid shift; one
 // reflection, within 1e-2 of the largest derivative.
 TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
-  for (const int code : {7, 12}) {
+  for (const Code_In_Mode cm : {Code_In_Mode{7, 0}, Code_In_Mode{12, 0}, Code_In_Mode{12, 5},
+                                Code_In_Mode{7, 10}}) {
+    const int code = cm.code;
     Small_Pattern f(code);
+    f.pat().Calc_Mode = cm.mode;
     f.nref = 1;
     f.pp().Reflection_Count = 1;
     f.pp().slot(41).value = 0.02f;
@@ -305,7 +330,7 @@ TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
         big = std::max(big, std::abs(num));
         worst = std::max(worst, std::abs(rows[static_cast<std::size_t>(i)][j] - num));
       }
-      EXPECT_LE(worst, 1e-2 * big) << case_name(c);
+      EXPECT_LE(worst, 1e-2 * big) << case_name(c) << " mode " << cm.mode;
     }
     EXPECT_GT(Profile(f.t.rc).geometry_fills, 0);
   }
@@ -560,6 +585,199 @@ TEST(Pattern_Pass, CyclesRecoverThePattern) {
   for (int j = 0; j < n; ++j)
     EXPECT_NEAR(f.value(places[j].first, places[j].second), truth[j], 1e-4 * std::max(1.0f, std::abs(truth[j])))
         << places[j].first << places[j].second;
+}
+
+}  // namespace
+}  // namespace engine::profile
+
+namespace engine::profile {
+namespace {
+
+// What a pass leaves: YC of every point, each point's derivative row, and
+// the normal matrix and vector that the pass accumulates.
+struct Pass_Result {
+  std::vector<double> yc;
+  std::vector<std::vector<double>> rows;
+  std::vector<double> matrix, vector;
+};
+
+Pass_Result pass_in_mode(Small_Pattern& f, int mode) {
+  f.pat().Calc_Mode = mode;
+  const int n = static_cast<int>(f.refined.size());
+  Pass_Result out;
+  out.rows = f.run(true);  // every point's row, the windows as KR holds them
+  auto& acc = refine::Normal_Equations(f.t.rc);
+  acc.Reset(n);
+  bool g = false, l = false;
+  Profile(f.t.rc).setup_checked = true;
+  Pattern_Pass(f.t.rc, 1, g, l);
+  acc.Flush();
+  for (int i = 1; i <= f.npts; ++i) out.yc.push_back(f.t.rc.Arrays.YC(static_cast<std::size_t>(i), 1));
+  for (int a = 1; a <= n; ++a) {
+    out.vector.push_back(acc.Vector(a));
+    for (int b = a; b <= n; ++b) out.matrix.push_back(acc.Matrix(a, b));
+  }
+  return out;
+}
+
+void expect_same(const std::vector<double>& a, const std::vector<double>& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  double big = 0.0;
+  for (double v : a) big = std::max(big, std::abs(v));
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ASSERT_NEAR(a[i], b[i], 1e-6 * big + 1e-30) << what << " at " << i;
+}
+
+// The optimised modes give the general pair's YC, derivatives, normal
+// matrix and vector: Opt does not change the fit, under every weighting
+// scheme, with asymmetry, axial divergence, zero and displacements,
+// the phase's own shifts and a refined background.
+TEST(Calculation_Modes, OptimisedModesGiveTheGeneralResults) {
+  struct Case {
+    int code, mode, iwg;
+    bool axial, own_shift;
+  };
+  const std::vector<Case> cases{{5, 1, 0, false, false}, {5, 5, 2, false, true}, {7, 1, 3, true, false},
+                                {12, 5, 1, true, false}, {12, 1, 2, false, false}, {7, 10, 2, true, true},
+                                {7, 11, 0, false, false}, {7, 15, 3, true, false}};
+  for (const Case& c : cases) {
+    const std::string name = "code " + std::to_string(c.code) + " mode " + std::to_string(c.mode) + " Iwg " +
+                             std::to_string(c.iwg);
+    Small_Pattern f(c.code);
+    f.pat().Wdt = 8.0f;
+    f.pat().Iwg = c.iwg;
+    if (c.iwg == 3) {
+      auto& v = f.t.rc.Arrays.WGHT(1).Values;
+      v[0] = 0.05f, v[1] = 0.3f, v[3] = 2.0f, v[5] = 0.5f;
+    }
+    if (c.axial) {
+      f.pp().slot(41).value = 0.02f;
+      f.pp().slot(42).value = 0.015f;
+    }
+    if (c.own_shift) {
+      f.pp().Ph_Shift = 1;
+      f.pp().slot(95).value = -0.01f;
+      f.pp().slot(96).value = 0.004f;
+    }
+    for (const auto& [k, s] : std::vector<std::pair<char, int>>{
+             {'P', 1}, {'P', 3}, {'P', 5}, {'P', 34}, {'P', 6}, {'P', 10}, {'G', 1}, {'G', 2}, {'L', 9},
+             {'P', 14}, {'P', 36}, {'P', 15}, {'P', c.code == 7 ? 16 : 17}})
+      if (std::find(f.refined.begin(), f.refined.end(), std::make_pair(k, s)) == f.refined.end()) f.refine(k, s);
+    if (c.axial) {
+      f.refine('P', 41);
+      f.refine('P', 42);
+    }
+    f.pat().slot(14).number = static_cast<int>(f.refined.size()) + 1;  // the background
+    f.pat().slot(14).code = 1.0f;
+    f.refined.push_back({'B', 14});
+    f.run(false, true);
+    // Observed counts away from the model, so that the residuals count.
+    auto& w = f.t.rc.Arrays;
+    for (int i = 1; i <= f.npts; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      w.BK(I, 1) = 10.0f;
+      w.Y(I, 1) = 1.07f * w.YC(I, 1) + 12.0f + static_cast<float>(i % 7);
+      w.VAR(I, 1) = w.Y(I, 1);
+    }
+    const Pass_Result general = pass_in_mode(f, 0);
+    const Pass_Result optimised = pass_in_mode(f, c.mode);
+    expect_same(general.yc, optimised.yc, name + " YC");
+    for (std::size_t i = 0; i < general.rows.size(); i += 3)
+      expect_same(general.rows[i], optimised.rows[i], name + " DERIV of point " + std::to_string(i + 1));
+    expect_same(general.matrix, optimised.matrix, name + " RJAC");
+    expect_same(general.vector, optimised.vector, name + " VX");
+  }
+}
+
+// The pair of each mode: modes 11 and 15 go to the pseudo-Voigt pair, not
+// to the simple one; the pseudo-Voigt pair gives a phase of another code
+// the code-7 widths; the simple sum refuses a code it does not have.
+TEST(Calculation_Modes, PairsOfTheModes) {
+  EXPECT_EQ(CW_Calculators_For(1).calc, &Calc_Reflections_CW_B);
+  EXPECT_EQ(CW_Calculators_For(5).sum, &Profile_Sum_CW_B);
+  for (const int m : {0, 2, 3, 4, 6, 7, 8, 9}) EXPECT_EQ(CW_Calculators_For(m).calc, &Calc_Reflections_CW) << m;
+  for (const int m : {10, 11, 15, 18}) {
+    EXPECT_EQ(CW_Calculators_For(m).calc, &Calc_Reflections_CW_C) << m;
+    EXPECT_EQ(CW_Calculators_For(m).sum, &Profile_Sum_CW_C) << m;
+  }
+  {
+    Small_Pattern f(5);
+    f.pp().slot(15).value = 0.03f;  // X and Y of the code-7 Lorentzian width
+    f.pp().slot(16).value = 0.02f;
+    bool g = false, l = false;
+    Prepare_Profile_State(f.t.rc, 0);
+    Calc_Reflections_CW_C(f.t.rc, 3, 1, g, l);
+    Small_Pattern s(7);
+    Prepare_Profile_State(s.t.rc, 0);
+    Calc_Reflections_CW(s.t.rc, 3, 1, g, l);
+    auto& a = f.t.rc.Arrays;
+    auto& b = s.t.rc.Arrays;
+    EXPECT_FLOAT_EQ(a.HALFL(3, 1), b.HALFL(3, 1));
+    EXPECT_FLOAT_EQ(a.GAM(3, 1), b.GAM(3, 1));
+    EXPECT_FLOAT_EQ(a.REFS(3, 1, 1), b.REFS(3, 1, 1));
+  }
+  {
+    Small_Pattern f(6);
+    f.pat().Calc_Mode = 1;
+    EXPECT_THROW(f.run(false, true), run::Program_Stop);
+    EXPECT_NE(f.t.out.str().find("Illegal profile function request"), std::string::npos);
+  }
+}
+
+// The pseudo-Voigt pair takes a D_L below 1e-5 as none (S_L standing for
+// both ratios), as the general pair does with D_L = 0; a larger D_L on the
+// next reflection is used as given.
+TEST(Calculation_Modes, SmallAxialRatioTakenAsNone) {
+  auto yc = [](int mode, float dl, float dl_last) {
+    Small_Pattern f(7);
+    f.pat().Calc_Mode = mode;
+    f.pp().slot(41).value = 0.02f;
+    f.pp().slot(42).value = dl;
+    f.t.rc.Arrays.DL_I(static_cast<std::size_t>(f.nref), 1) = dl_last;  // the last reflection's own D_L
+    f.run(false, true);
+    return f.yc();
+  };
+  const auto pv = yc(10, 5e-6f, 0.01f), general = yc(0, 0.0f, 0.01f + 5e-6f);
+  expect_same(pv, general, "D_L 5e-6");
+  const auto plain = yc(0, 5e-6f, 0.01f);
+  double differ = 0.0;
+  for (std::size_t i = 0; i < pv.size(); ++i) differ = std::max(differ, std::abs(pv[i] - plain[i]));
+  EXPECT_GT(differ, 0.0);  // the general pair keeps the ratio
+}
+
+// A Jbt 6 phase in a pseudo-Voigt mode takes its F^2 from the installed
+// kernel, and is refused at set-up, naming the phase, while none is.
+TEST(Calculation_Modes, PseudoVoigtModeCallsTheKernelOfItsPhase) {
+  Small_Pattern f(7);
+  f.pat().Calc_Mode = 10;
+  f.m.phase(1).Jbt = 6;
+  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1"), std::string::npos);
+  Set_Structure_Factor_Kernel(f.t.rc, 6, [](run::Run_Context&, int, int r, int, const run::Vec3F&,
+                                            const std::array<int, 4>&, float, bool) { return 10.0f * r; });
+  EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "");
+  f.run(false);
+  for (int r = 1; r <= f.nref; ++r) EXPECT_FLOAT_EQ(f.t.rc.Arrays.FF(static_cast<std::size_t>(r), 1), 10.0f * r);
+}
+
+// The width messages of the simple pair keep their own texts.
+TEST(Calculation_Modes, NegativeWidthMessages) {
+  for (const int mode : {0, 1}) {
+    Small_Pattern f(7);
+    f.pat().Calc_Mode = mode;
+    f.pp().slot(5).value = -5.0f;   // W: HG^2 < 0
+    f.pp().slot(16).value = -5.0f;  // Y: HL < 0
+    Scratch_Folder dir;
+    f.t.open_listing(dir.folder() + "widths.out");
+    bool g = false, l = false;
+    Prepare_Profile_State(f.t.rc, 0);
+    CW_Calculators_For(mode).calc(f.t.rc, 1, 1, g, l);
+    EXPECT_TRUE(g && l);
+    const std::string out = f.t.listing();
+    EXPECT_NE(out.find(mode == 1 ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10"), std::string::npos) << out;
+    EXPECT_NE(out.find(mode == 1 ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: "),
+              std::string::npos)
+        << out;
+  }
 }
 
 }  // namespace

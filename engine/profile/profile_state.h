@@ -26,6 +26,9 @@
 
 namespace engine::profile {
 
+// The constant-wavelength calculator pairs.
+enum class Pair : std::uint8_t { general, simple, pseudo_voigt };
+
 enum class Chain_Class : std::uint8_t {
   intensity,  // dI/dp: factor 1
   hg2,        // squared Gaussian width (code 11: the left width)
@@ -60,6 +63,7 @@ struct Sum_Cache {
   float trip_x = 0.0f, trip_y = 0.0f, trip_d = 0.0f;
   float factor = 0.0f;  // scale times the intensity factor
   bool asym_on = false, any_asy = false, use_nodes = false;
+  bool sum_diff = false;  // the axial ratios taken as (S_L - D_L)/2, (S_L + D_L)/2
   std::array<float, 4> asy{};
   std::array<float, 7> pvii{};
 };

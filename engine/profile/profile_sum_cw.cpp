@@ -11,6 +11,7 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/refine/background.h"
 #include "engine/refine/normal_equations.h"
+#include "engine/run/boxes.h"
 
 namespace engine::profile {
 
@@ -26,7 +27,10 @@ struct Point_Shape {
 
 // What the sum needs of reflection r beyond its point: formed once per pass
 // and reflection (the slot's cache), or into a scratch record for a
-// reflection evaluated after the pass.
+// reflection evaluated after the pass.  The pair fixes the codes: the
+// pseudo-Voigt pair takes every reflection as code 7, the simple pair stops
+// the run on a code other than 5, 7 and 12.
+template <Pair K>
 void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k) {
   auto& w = rc.Arrays;
   run::PCR_Model& m = rc.Model;
@@ -52,7 +56,12 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.tan_t = std::tan(th);
     k.tan_2t = std::tan(2.0f * th);
   }
-  const int c = pp.Npr;
+  const int c = K == Pair::pseudo_voigt ? 7 : pp.Npr;
+  if (K == Pair::simple && c != 5 && c != 7 && c != 12) {
+    k.valid = false;
+    run::Stop_Warning_Box(rc, " Illegal profile function request", 1);
+    return;
+  }
   k.code = c;
   const float t = w.REFS(R, 2, P), H = w.REFS(R, 1, P);
   k.t = t;
@@ -76,7 +85,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.Hr = w.HALFL(R, P);
     k.n4 = 0.25f * ((1.0126586f * k.eta_l + 2.128934f) * H + (1.0126586f * k.eta_r + 2.128934f) * k.Hr);
   }
-  if (c == 6) {
+  if (K == Pair::general && c == 6) {
     k.eta_l = PAR(17) + 100.0f * PAR(15) / t + 10000.0f * PAR(16) / (t * t);
     ps.eta(p, k.phase) = k.eta_l;
     ps.Context.Cur_Phase = k.phase;
@@ -94,8 +103,15 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.SL = w.SL_I(R, P) + PAR(41);
     k.DL = w.DL_I(R, P) + PAR(42);
   }
+  // The pseudo-Voigt pair takes a D_L below 1e-5 as none, S_L then standing
+  // for both ratios (the library does the same below 1e-6).
+  k.sum_diff = false;
+  if (K == Pair::pseudo_voigt && k.DL < 1.0e-5f) {
+    k.DL = 0.0f;
+    k.sum_diff = true;
+  }
   k.use_nodes = (c == 7 || c == 12) && k.asym_on && k.SL + k.DL > 1.0e-6f;
-  if (c == 4) {
+  if (K == Pair::general && c == 4) {
     k.trip_d = PAR(41) * k.tan_t * 57.29578f;
     k.trip_y = PAR(42) * k.tan_t + PAR(16);
     k.trip_x = PAR(15);
@@ -109,13 +125,14 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
 // The shape of reflection r at abscissa x and, when wanted, the factors
 // d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
 // Wdt widths of the point.
+template <Pair K>
 bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
                    int r, float x, bool want, Point_Shape& out) {
   Profile_Context& cx = ps.Context;
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const bool holds = held.reflection == r;
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) prepare(rc, p, r, held, k);
+  if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
   if (!k.valid) return false;
   const int c = k.code, phase = k.phase;
   const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
@@ -157,9 +174,9 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   if (axial) {
     cx.Axial_SL = k.SL;
     cx.Axial_DL = k.DL;
-    cx.Asym_Mode_Flag = false;
+    cx.Asym_Mode_Flag = k.sum_diff;
     if (k.use_nodes) {
-      if (orbelin::math::Set_Axial_Asym_Nodes(nodes, k.SL, k.DL, k.Pr, false)) st.geometry_fills += 1;
+      if (orbelin::math::Set_Axial_Asym_Nodes(nodes, k.SL, k.DL, k.Pr, k.sum_diff)) st.geometry_fills += 1;
       st.node_evaluations += nodes.count;
       orbelin::math::Prof_Axial_Asym(nodes, eta_l, H, k.inv_H, x, ad[0], ad[1], ad[2], ad[3], ad[4], omega);
     } else {
@@ -169,6 +186,11 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
       ad = {v.d_x0, v.d_H, v.d_eta, 0.0f, 0.0f};
     }
     cx.Dlog_Dx = 0.0f;
+  } else if (K != Pair::general) {
+    // Code 5 inline, without the general dispatch.
+    const float v = PV_Value(eta_l, xr);
+    cx.Dlog_Dx = v != 0.0f ? PV_Slope(eta_l, xr) / v : 0.0f;
+    omega = v / H;
   } else {
     omega = Profile_Function(rc, p, c, xr, k.t);
   }
@@ -210,7 +232,7 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   } else {
     const float D = cx.Dlog_Dx;
     phi(Chain_Class::pos) = 2.0f * delta * D / (Hs * Hs) + a.dlnA_dP;
-    if (c == 11) {
+    if (K == Pair::general && c == 11) {
       const bool left = delta <= 0.0f;
       const float P1 = PV_Height1(left ? eta_l : eta_r, xr);
       const float dP_deta = P1 != 0.0f ? PV_Height1_Eta_Deriv(xr) / P1 : 0.0f;
@@ -229,11 +251,11 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
       if (c == 5) {
         dlnY_deta = PV_Eta_Deriv(xr) / (H * omega);
         if (omega == 0.0f) dlnY_deta = 0.0f;
-      } else if (c == 6) {
+      } else if (K == Pair::general && c == 6) {
         const PVII_Values& v = k.pvii;
         const float u = 1.0f + v[5] * xr;
         dlnY_deta = xr * v[2] / u + v[4] - std::log(u);
-      } else if (c == 4 && omega != 0.0f) {
+      } else if (K == Pair::general && c == 4 && omega != 0.0f) {
         float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
         Tripled_PV_Derivs(rc, p, 1, t1);
         Tripled_PV_Derivs(rc, p, 2, t2);
@@ -339,9 +361,11 @@ void background_derivatives(Run_Context& rc, int i, int p, float x, std::vector<
   }
 }
 
-}  // namespace
-
-void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last) {
+// The sum of point i with the pair's reflection terms; the background, the
+// weighting schemes and the accumulation are those of every pair, so that a
+// calculation mode does not change the fit.
+template <Pair K>
+void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   auto& w = rc.Arrays;
   run::Pattern_Record& pat = rc.Model.pattern(p);
   Profile_State& st = Profile(rc);
@@ -359,7 +383,7 @@ void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last)
   std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
-    const bool ok = reflection_at(rc, st, ps, slot, p, r, x, want, s);
+    const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
     if (!ok) continue;
     const auto R = static_cast<std::size_t>(r);
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
@@ -409,10 +433,30 @@ void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last)
   if (n > 0) refine::Normal_Equations(rc).Add_Row(std::span<const double>(row), wt * pat.W_PAT, e);
 }
 
+}  // namespace
+
+void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last) {
+  profile_sum<Pair::general>(rc, i, p, x, first, last);
+}
+
+void Profile_Sum_CW_B(Run_Context& rc, int i, int p, float x, int first, int last) {
+  profile_sum<Pair::simple>(rc, i, p, x, first, last);
+}
+
+void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int last) {
+  profile_sum<Pair::pseudo_voigt>(rc, i, p, x, first, last);
+}
+
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
   Profile_State& st = Profile(rc);
-  if (!reflection_at(rc, st, Peak_Shapes(rc), st.slot(r), p, r, x, false, s)) return 0.0f;
+  Peak_Shape_State& ps = Peak_Shapes(rc);
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const int mode = pat.Uni == 0 ? pat.Calc_Mode : 0;
+  const bool ok = mode == 1 || mode == 5 ? reflection_at<Pair::simple>(rc, st, ps, st.slot(r), p, r, x, false, s)
+                  : mode >= 10          ? reflection_at<Pair::pseudo_voigt>(rc, st, ps, st.slot(r), p, r, x, false, s)
+                                        : reflection_at<Pair::general>(rc, st, ps, st.slot(r), p, r, x, false, s);
+  if (!ok) return 0.0f;
   const float scale = rc.Model.phase_pattern(Decode_IREFS(rc.Arrays.IREFS(static_cast<std::size_t>(r),
                                                                             static_cast<std::size_t>(p)))
                                                   .phase,

@@ -25,9 +25,18 @@ void width_message(Run_Context& rc, const char* what, float tth, int phase, cons
          << orbelin::text::Write_I(phase, 3) << fix << '\n';
 }
 
-}  // namespace
-
-void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
+// One calculator for the three constant-wavelength pairs.  The simple pair
+// serves phases without strain or size models, of codes 5, 7 and 12, and
+// forms F^2 of a phase of independent atoms with its own kernel; the
+// pseudo-Voigt pair takes every reflection as one of code 7.  Terms that
+// the run set-up does not exclude from a pair (the instrumental Gaussian
+// width, the phase's own zero and displacements, the axis term, special
+// reflections, hkl-dependent shifts) are kept, so that the pair gives the
+// general calculator's results.
+template <Pair K>
+void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
+  constexpr bool general = K == Pair::general;
+  constexpr bool simple = K == Pair::simple;
   auto& w = rc.Arrays;
   run::PCR_Model& m = rc.Model;
   Profile_State& st = Profile(rc);
@@ -42,7 +51,7 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
   if (pp.Contribution == 0) return;
   const run::Phase_Record& ph = m.phase(phase);
   const run::Pattern_Record& pat = m.pattern(p);
-  const int code = pp.Npr;
+  const int code = K == Pair::pseudo_voigt ? 7 : pp.Npr;
   const int lc = rcode.wavelength == 2 ? 2 : 1;
   auto PAR = [&](int k) { return pp.slot(k).value; };
 
@@ -123,8 +132,12 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
   Qm[0][2] = E;
   Qm[0][1] = F;
   Broadening_Derivs dS{}, dSz{}, dSh{};
-  const float S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
-  const float Fsz = Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
+  // The simple pair's phases have neither strain nor size models.
+  float S = 0.0f, Fsz = 0.0f;
+  if constexpr (!simple) {
+    S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
+    Fsz = Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
+  }
   const float xi = PAR(33);
   const float RS = std::sqrt(std::abs(S));
   float Up, Xp = 0.0f, Yp = 0.0f;
@@ -138,7 +151,9 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
     slot.hss = 0.0f;
   }
   if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot.hss;
-  const float Shv = Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr);
+  const float Shv = !simple || ph.ModS != 0
+                        ? Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr)
+                        : 0.0f;
   const float tth = dShift + Shv + 2.0f * theta * 57.29578f;
   w.REFS(R, 2, P) = tth;
   w.REFS(R, 4, P) = d;
@@ -151,11 +166,12 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
                       SySin * std::sin(2.0f * theta);
   const bool low = !(tth_d > 90.0f);
   float HG2 = W + w.GGI(R, P) + dHG2 + IG / cos2 + A_ax * A_ax + (V + Up * tant) * tant;
-  if (code == 11 && low) HG2 += PAR(41) / tan2;
+  if (general && code == 11 && low) HG2 += PAR(41) / tan2;
   if (HG2 < 0.0f) {
     g_flag = true;
     w.HALFG(R, P) = 1.0e-10f;
-    width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase, " -> Fixing to HG=1.0e-10");
+    width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase,
+                  simple ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
   } else {
     w.HALFG(R, P) = std::sqrt(HG2);
   }
@@ -166,7 +182,10 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
     if (HL < 0.0f) {
       HL = 1.0e-10f;
       l_flag = true;
-      width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
+      if constexpr (simple)
+        width_message(rc, " => Lorentzian FWHM <0 at 2theta: ", tth, phase, "  Fixing to HL=1.0e-10");
+      else
+        width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
     }
     w.HALFL(R, P) = HL;
     float H = 0.0f, eta = 0.0f;
@@ -177,7 +196,7 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
     w.REFS(R, 1, P) = HG;
   }
   float HR2 = 0.0f;
-  if (code == 11) {
+  if (general && code == 11) {
     HR2 = IG / cos2 + ((S + PAR(46)) * tant + PAR(47)) * tant + PAR(48);
     if (!low) HR2 += PAR(42) / tan2;
     w.HALFL(R, P) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
@@ -190,7 +209,10 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
   if (!matching) {
     Structure_Factor_Kernel* k = jbt >= -15 && jbt <= 15 ? &st.kernel(jbt) : nullptr;
     const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
-    if (k != nullptr && *k) F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
+    if (simple && jbt == 0)
+      F2 = StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
+    else if (k != nullptr && *k)
+      F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
     w.FF(R, P) = F2;
   }
 
@@ -218,17 +240,17 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
   // position, for the parameters that move them (cell, wavelength, shifts).
   const float sec2 = 1.0f / cos2;
   float dHG2_dth = 2.0f * IG * tant * sec2 + (V + 2.0f * Up * tant) * sec2;
-  if (code == 11 && low) dHG2_dth -= 2.0f * PAR(41) * sec2 / (tan2 * tant);
+  if (general && code == 11 && low) dHG2_dth -= 2.0f * PAR(41) * sec2 / (tan2 * tant);
   const float dHL_dth = code == 7 ? Xp * sec2 + Yp * tant / cost : 0.0f;
   float dHR2_dth = 0.0f;
-  if (code == 11) {
+  if (general && code == 11) {
     dHR2_dth = 2.0f * IG * tant * sec2 + (2.0f * (S + PAR(46)) * tant + PAR(47)) * sec2;
     if (!low) dHR2_dth -= 2.0f * PAR(42) * sec2 / (tan2 * tant);
   }
   float deta_dt = 0.0f, detar_dt = 0.0f;  // by the stored position
   if (code == 5 || code == 11 || code == 12) deta_dt = PAR(15);
-  if (code == 11) detar_dt = PAR(50);
-  if (code == 6)
+  if (general && code == 11) detar_dt = PAR(50);
+  if (general && code == 6)
     deta_dt = -100.0f * PAR(15) / (tth * tth) - 20000.0f * PAR(16) / (tth * tth * tth);
   // -d(1/tan(theta))/dtheta and -d(1/tan(2 theta))/dtheta, the entries of
   // dA per Asy parameter being -1/tan.
@@ -245,7 +267,7 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
     const float dth = e * kRadT;
     if (HG2 >= 0.0f) add(s, Chain_Class::hg2, dth * dHG2_dth);
     if (code == 7 && HL > 1.0e-10f) add(s, Chain_Class::hl, dth * dHL_dth);
-    if (code == 11 && HR2 >= 0.0f) add(s, Chain_Class::hr2, dth * dHR2_dth);
+    if (general && code == 11 && HR2 >= 0.0f) add(s, Chain_Class::hr2, dth * dHR2_dth);
     if (asym) {
       // A = 1 - d depends on theta through 1/tan(theta) and 1/tan(2 theta).
       add(s, Chain_Class::asy_a, dth * (PAR(14) * dcot + PAR(36) * dcot2));
@@ -289,11 +311,11 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
   add(par(kU + 1), Chain_Class::hg2, left2 * I * tant);
   add(par(kU + 2), Chain_Class::hg2, left2 * I);
   add(par(34), Chain_Class::hg2, left2 * I / cos2);
-  const float right2 = code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f;
-  if (code == 11) add(par(34), Chain_Class::hr2, right2 * I / cos2);
+  const float right2 = general && code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f;
+  if (general && code == 11) add(par(34), Chain_Class::hr2, right2 * I / cos2);
   // Strain.
   const float sgn = S < 0.0f ? -1.0f : 1.0f;
-  for (int j = 0; j < 15; ++j) {
+  for (int j = 0; !simple && j < 15; ++j) {
     if (dS[static_cast<std::size_t>(j)] == 0.0f) continue;
     const float ds = I * dS[static_cast<std::size_t>(j)];
     if (code == 7) {
@@ -311,24 +333,24 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
     add(par(33), Chain_Class::hl, live_l * I * RS * tant);
     add(par(15), Chain_Class::hl, live_l * I * tant);
     add(par(16), Chain_Class::hl, live_l * I / cost);
-    if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
+    if (!simple && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
       for (int j = 0; j < 9; ++j) add(par(51 + j), Chain_Class::hl, live_l * I * dSz[static_cast<std::size_t>(j)] / cost);
-  } else if (code == 5 || code == 12 || code == 11) {
+  } else if (code == 5 || code == 12 || (general && code == 11)) {
     add(par(17), Chain_Class::eta, I);
     add(par(15), Chain_Class::eta, I * tth);
     add(par(33), Chain_Class::eta, I * w.REFS(R, 1, P));
-  } else if (code == 6) {
+  } else if (general && code == 6) {
     add(par(17), Chain_Class::eta, I);
     add(par(15), Chain_Class::eta, 100.0f * I / tth);
     add(par(16), Chain_Class::eta, 10000.0f * I / (tth * tth));
-  } else if (code == 4) {
+  } else if (general && code == 4) {
     add(par(17), Chain_Class::eta, I);
     add(par(15), Chain_Class::trip_x, I);
     add(par(16), Chain_Class::trip_y, I);
     add(par(41), Chain_Class::trip_d, I * tant * 57.29578f);
     add(par(42), Chain_Class::trip_y, I * tant);
   }
-  if (code == 11) {
+  if (general && code == 11) {
     add(par(46), Chain_Class::hr2, right2 * I * tan2);
     add(par(47), Chain_Class::hr2, right2 * I * tant);
     add(par(48), Chain_Class::hr2, right2 * I);
@@ -379,6 +401,20 @@ void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g_flag, bool& l_fl
     const float v = w.DERIV(j);
     if (v != 0.0f) entries.push_back({j - 1, Chain_Class::intensity, v});
   }
+}
+
+}  // namespace
+
+void Calc_Reflections_CW(Run_Context& rc, int r, int p, bool& g, bool& l) {
+  calc_reflection<Pair::general>(rc, r, p, g, l);
+}
+
+void Calc_Reflections_CW_B(Run_Context& rc, int r, int p, bool& g, bool& l) {
+  calc_reflection<Pair::simple>(rc, r, p, g, l);
+}
+
+void Calc_Reflections_CW_C(Run_Context& rc, int r, int p, bool& g, bool& l) {
+  calc_reflection<Pair::pseudo_voigt>(rc, r, p, g, l);
 }
 
 }  // namespace engine::profile

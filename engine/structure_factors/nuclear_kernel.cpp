@@ -223,7 +223,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     A += ad;
     a1 += ad;
     B += bd;
-    b1 += bd;
+    b3 += bd;  // the stored imaginary part is a normal contribution: it changes sign with h, as the sine sums do
   } else {
     arr.ASFA(R, P) = static_cast<float>(A * fmult);
     arr.BSFA(R, P) = static_cast<float>(B * fmult);
