@@ -45,6 +45,7 @@ Run_Context Next_Job_Context(const Run_Context& previous) {
   next.Sequential_Mode = previous.Sequential_Mode;
   next.Multi_Pattern = previous.Multi_Pattern;
   next.Processed_Count = previous.Processed_Count;
+  next.Sequential_Save_Calc = previous.Sequential_Save_Calc;
   next.Console_Out = previous.Console_Out;
   next.Console_In = previous.Console_In;
   if (previous.Message_Channel != 6) {

@@ -226,6 +226,7 @@ struct Run_Context {
   int Sequential_Mode = 0;
   bool Multi_Pattern = false;
   int Processed_Count = 0;
+  bool Sequential_Save_Calc = false;  // a sequential run writes its calculated pattern
 
   // Console streams and open channels.
   std::ostream* Console_Out = nullptr;  // channel 6; standard output when null

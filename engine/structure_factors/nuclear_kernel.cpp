@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/profile/pattern_pass.h"
+#include "engine/structure_factors/species.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
@@ -346,6 +347,14 @@ void Install_Structure_Factor_Services(run::Run_Services& services) {
     const run::Phase_Record& ph = rc.Model.phase(phase);
     return StrFac_Jbt0(rc, pattern, slot, phase, ph.Nsym, ph.Nat, rc.Model.atoms_before(phase),
                        ph.Cen, h, s2);
+  };
+  // The set-up's calls for the species and scattering coefficients.
+  services.Set_Scattering_Coefficients = [](Run_Context& rc, int pattern, int phase, int natm,
+                                            int nsc, int column, int radiation) {
+    Set_Scattering_Coefficients(rc, pattern, phase, natm, nsc, column, radiation);
+  };
+  services.Check_Scattering_Coefficients = [](Run_Context& rc, int entry, int pattern) {
+    Check_Scattering_Coefficients(rc, entry, pattern);
   };
 }
 

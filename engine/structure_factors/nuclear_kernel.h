@@ -58,9 +58,10 @@ bool Exact_Case(const run::Run_Context& rc, int ipat, int iph);
 // derivatives off.
 void Install_Structure_Factor_Kernels(run::Run_Context& rc);
 
-// Fills the kernel's service slots: Nuclear_Structure_Factor (the contract
-// above) and StrFac_Jbt0 (the reflection set-up's form, for the phase's own
-// operators, atoms and centre).
+// Fills the group's service slots: Nuclear_Structure_Factor (the contract
+// above), StrFac_Jbt0 (the reflection set-up's form, for the phase's own
+// operators, atoms and centre), and the set-up's Set_Scattering_Coefficients
+// and Check_Scattering_Coefficients (species.h).
 void Install_Structure_Factor_Services(run::Run_Services& services);
 
 }  // namespace engine::structure_factors

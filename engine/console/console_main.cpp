@@ -1,0 +1,146 @@
+#include "engine/console/console_main.h"
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "engine/console/command_line.h"
+#include "engine/console/engine_services.h"
+#include "engine/refine/run_driver.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::console {
+
+using orbelin::text::Trim;
+using orbelin::text::Trim_Right;
+using run::Run_Context;
+
+namespace {
+
+constexpr int log_channel = 34;
+
+void banner(Run_Context& rc) {
+  const char* platform = rc.OS_Name == "WIN"   ? "                 (Multi_Pattern: WindowsConsole-version)"
+                         : rc.OS_Name == "LIN" ? "                     (Multi_Pattern: Linux-version)"
+                         : rc.OS_Name == "MAC" ? "                     (Multi_Pattern: MacIntosh-version)"
+                         : rc.OS_Name == "SOL" ? "                     (Multi_Pattern: Solaris-version)"
+                                               : "                     (Multi_Pattern: generic-version)";
+  for (const char* line : {"        **********************************************************",
+                           "        ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **",
+                           "        **********************************************************",
+                           "                       M U L T I -- P A T T E R N                ",
+                           "            Rietveld, Profile Matching & Integrated Intensity",
+                           "                 Refinement of X-ray and/or Neutron Data", platform, " "})
+    run::Write_Msg(rc, line);
+}
+
+// The closing line, into the current message channel (the log when one is
+// open).
+int finish(Run_Context& rc, int status) {
+  run::Write_Msg(rc, " END ");
+  run::Console_Output(rc).flush();
+  for (auto& [number, stream] : rc.Channels)
+    if (stream) stream->flush();
+  return status;
+}
+
+// One job on the shell's code and data file, in a context of its own.
+void run_job(Run_Context& rc, const Job_Hooks& hooks) {
+  Run_Context job = run::Next_Job_Context(rc);
+  if (hooks.Prepare) hooks.Prepare(job);
+  if (hooks.Run) hooks.Run(job);
+  rc.Data_File[0] = job.Data_File[0];
+  rc.Data_Ext[0] = job.Data_Ext[0];
+  run::Write_Msg(rc, " ");
+  run::Write_Msg(rc, " => Data Files : ");
+  for (int p = 1; p <= job.Model.NPATT; ++p)
+    run::Write_Msg(rc, "            - " +
+                           std::string(Trim_Right(job.Data_File[static_cast<std::size_t>(p - 1)])) +
+                           std::string(Trim_Right(job.Data_Ext[static_cast<std::size_t>(p - 1)])));
+  run::Write_Msg(rc, " => PCR  File  : " + std::string(Trim_Right(job.Code)));
+}
+
+int sequential(Run_Context& rc, const std::string& rest, const Job_Hooks& hooks) {
+  rc.Sequential_Mode = 1;
+  return finish(rc, Sequential_Driver(rc, rest, hooks));
+}
+
+}  // namespace
+
+Job_Hooks Engine_Job_Hooks() {
+  Job_Hooks h;
+  h.Prepare = [](Run_Context& rc) { Install_Engine_Services(rc); };
+  h.Run = [](Run_Context& rc) { refine::Run_PCR_Job(rc, 0); };
+  return h;
+}
+
+int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_Hooks& hooks) {
+  rc.Message_Channel = 6;
+  const std::string command = Join_Arguments(args);
+  if (!command.empty() && Is_Sequential(command))
+    return sequential(rc, Sequential_Rest(command), hooks);
+
+  bool from_command_line = false, prompt_at_end = false;
+  if (!command.empty()) {
+    const Single_Job job = Parse_Single_Job(command);
+    rc.Code = job.Code;
+    rc.Data_File[0] = job.Data;
+    rc.Data_Ext[0] = job.Data_Ext;
+    prompt_at_end = job.Prompt_At_End;
+    if (!job.Log_Name.empty()) {
+      banner(rc);
+      run::Write_Msg(rc, "                       PCR file: " + job.Code + ".pcr");
+      run::Write_Msg(rc, "                       DAT file: " + job.Data +
+                             (job.Data_Ext.empty() ? std::string(".dat") : job.Data_Ext));
+      run::Write_Msg(rc, "    Quorvane log-output in file: " + job.Log_Name);
+      auto log = std::make_shared<std::fstream>(run::Run_Path(rc, job.Log_Name),
+                                                std::ios::out | std::ios::trunc);
+      if (!log->is_open()) {
+        run::Write_Msg(rc, " => The log file " + job.Log_Name + " cannot be written");
+        return 1;
+      }
+      rc.Channels[log_channel] = log;
+      rc.Message_Channel = log_channel;
+    }
+    banner(rc);
+    from_command_line = true;
+  }
+
+  for (;;) {
+    if (!from_command_line) {
+      banner(rc);
+      run::Console_Output(rc) << "  ==> Give the code of the files (xx for xx.pcr): " << std::flush;
+      const std::string code(Trim(run::Read_Console_Line(rc)));
+      if (code.empty()) run::Stop_Warning_Box(rc, "  No input file has been provided! ", 1);
+      if (Is_Sequential(code)) return sequential(rc, std::string(), hooks);
+      rc.Code = code;
+      rc.Data_File[0].clear();
+      rc.Data_Ext[0].clear();
+    }
+    rc.Sequential_Mode = 0;
+    rc.Processed_Count = 0;
+    char answer = 's';
+    while (answer == 's' || answer == 'S') {
+      run_job(rc, hooks);
+      if (from_command_line) {
+        answer = 'q';
+        break;
+      }
+      run::Console_Output(rc) << " => Do you want to continue (<cr>=N)? \n"
+                              << "         (s:same, a:another problem): " << std::flush;
+      const std::string reply(Trim(run::Read_Console_Line(rc)));
+      answer = reply.empty() ? 'n' : reply.front();
+    }
+    if (answer != 'a' && answer != 'A') break;
+  }
+
+  if (prompt_at_end) {
+    run::Console_Output(rc) << "  ==> Please press <Enter> to finish ...  " << std::flush;
+    run::Read_Console_Line(rc);
+  }
+  return finish(rc, 0);
+}
+
+}  // namespace engine::console

@@ -1,0 +1,27 @@
+#include "engine/console/engine_services.h"
+
+#include "engine/data/resolution.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/refine/symmetry_constraints.h"
+#include "engine/setup/setup.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+
+namespace engine::console {
+
+void Install_Engine_Services(run::Run_Context& rc) {
+  run::Run_Services& s = rc.Services;
+  refine::Install_Refine_Services(s);
+  s.Read_Resolution_File = [](run::Run_Context& c, int pattern) {
+    data::Read_Resolution_File(c, pattern);
+  };
+  profile::Install_Profile_Services(s);
+  structure_factors::Install_Structure_Factor_Services(s);
+  structure_factors::Install_Structure_Factor_Kernels(rc);
+  // The set-up, with the data input's readers and generators.
+  setup::Install_Setup_Services(s);
+  // The console has no live plot and no stop file: both slots stay empty.
+  s.Plot_Refresh = nullptr;
+  s.Check_Stop_Request = nullptr;
+}
+
+}  // namespace engine::console

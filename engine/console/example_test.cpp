@@ -1,0 +1,154 @@
+// The bundled examples (examples/<name>/) through the whole engine: the
+// calculated pattern of the true model against the simulator's noiseless
+// one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console/engine_services.h"
+#include "engine/control/read_pcr.h"
+#include "engine/refine/background.h"
+#include "engine/refine/cycle.h"
+#include "engine/refine/places.h"
+#include "engine/run/run_files.h"
+#include "engine/run/test_support_test.h"
+#include "engine/setup/setup.h"
+#include "orbelin/text/free_format.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Captured_Context;
+using run::testing::Scratch_Folder;
+
+fs::path examples_folder() {
+  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples";
+}
+
+// Parameter number to true value (examples/<name>/true_values.txt).
+std::map<int, double> true_values(const fs::path& file) {
+  std::map<int, double> values;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int n = 0;
+    std::string name;
+    double v = 0;
+    if (s >> n >> name >> v) values[n] = v;
+  }
+  return values;
+}
+
+struct Curve {
+  std::vector<double> x, total, background;
+};
+
+Curve noiseless(const fs::path& file) {
+  Curve c;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    double x = 0, t = 0, b = 0;
+    if (s >> x >> t >> b) {
+      c.x.push_back(x);
+      c.total.push_back(t);
+      c.background.push_back(b);
+    }
+  }
+  return c;
+}
+
+TEST(Examples, TrueModelGivesTheSimulatedPattern) {
+  for (const char* name : {"pbso4", "corundum"}) {
+    SCOPED_TRACE(name);
+    const fs::path src = examples_folder() / name;
+    ASSERT_TRUE(fs::exists(src / (std::string(name) + ".pcr")));
+    Scratch_Folder dir;
+    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir.path / e.path().filename());
+    Captured_Context c;
+    run::Run_Context& rc = c.rc;
+    rc.Work_Folder = dir.folder();
+    rc.Code = name;
+    Install_Engine_Services(rc);
+    rc.Stop = [&c](int status) {
+      ADD_FAILURE() << "the run stopped:\n" << c.text();
+      throw run::Program_Stop{status};
+    };
+    // One cycle of the true model, whose shifts go nowhere.
+    rc.Services.Write_Cycle_Results = nullptr;
+    rc.Services.Final_Output = nullptr;
+    run::Open_Run_File(rc, 1, 0, 0);
+    run::Open_Run_File(rc, 2, 0, 0);
+    ASSERT_FALSE(rc.Engine_Error.flag) << rc.Engine_Error.message;
+    control::Read_PCR_File(rc, std::nullopt);
+    ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+    // The codewords as read: 10 k + 1 refines parameter k with multiplier 1.
+    const std::map<int, double> truth = true_values(src / "true_values.txt");
+    std::map<int, int> set;
+    refine::For_All_Places_Name_Order(rc.Model, [&](const refine::Place& p) {
+      const int n = static_cast<int>(std::fabs(*p.code) / 10.0f);
+      const auto it = truth.find(n);
+      if (n < 1 || it == truth.end()) return true;
+      ++set[n];
+      const auto v = static_cast<float>(it->second);
+      // The reader keeps the cell apart and the metric in the cell's slots.
+      if (p.family == refine::Family::Phase && p.slot >= 6 && p.slot <= 11)
+        rc.Model.phase_pattern(p.phase, p.pattern).Phase_Cell[static_cast<std::size_t>(p.slot - 6)] = v;
+      else
+        *p.value = v;
+      return true;
+    });
+    for (int k = 1; k <= rc.Model.Nph; ++k) {
+      run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, 1);
+      run::Current_Cell cell;
+      cell.Cell = pp.Phase_Cell;
+      rc.Model.phase(k).Cell_Stored = false;
+      rc.Services.Cell_Constraints_By_System(rc, k, 1, cell);
+      pp.Phase_Cell = cell.Cell;
+      for (int i = 0; i < 6; ++i) pp.slot(6 + i).value = cell.Metric[static_cast<std::size_t>(i)];
+    }
+    EXPECT_EQ(set.size(), truth.size());
+    rc.Model.NCY = 1;
+    setup::Setup_Run_Conditions(rc);
+    ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+    int abnormal = 0;
+    refine::Refinement_Cycles(rc, abnormal, rc.Model.NPARAM);
+    EXPECT_EQ(abnormal, 0) << c.text().substr(c.text().size() > 3000 ? c.text().size() - 3000 : 0);
+
+    const Curve sim = noiseless(src / "calculated.xy");
+    const int npts = rc.Model.pattern(1).NPTS;
+    ASSERT_EQ(static_cast<std::size_t>(npts), sim.x.size());
+    double peak = 0, worst = 0;
+    int worst_at = 0;
+    for (int i = 1; i <= npts; ++i) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      peak = std::max(peak, sim.total[k] - sim.background[k]);
+    }
+    for (int i = 1; i <= npts; ++i) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      const double calc = rc.Arrays.YC(k + 1, 1) + refine::Background_At_Point(rc, i, 1);
+      const double d = std::fabs(calc - sim.total[k]);
+      if (d > worst) {
+        worst = d;
+        worst_at = i;
+      }
+    }
+    EXPECT_LE(worst, 2e-3 * peak) << "worst at 2theta " << sim.x[static_cast<std::size_t>(worst_at - 1)]
+                                  << ", peak height " << peak;
+  }
+}
+
+}  // namespace
+}  // namespace engine::console
