@@ -1,6 +1,9 @@
 // The sections of a cycle's results that are not tied to a phase's profile:
 // the cycle and summary headers, the phase headers and atom lines, the
-// global parameters of every pattern and the chi-square lines.
+// global parameters of every pattern and the chi-square lines.  The listing
+// (channel 7) gives value, shift and deviation, the summary (channel 8)
+// value and deviation.
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -10,6 +13,8 @@
 
 namespace engine::results {
 
+using orbelin::text::Write_A;
+using orbelin::text::Write_F;
 using orbelin::text::Write_G;
 using orbelin::text::Write_I;
 using run::Run_Context;
@@ -21,6 +26,97 @@ std::fstream* listing(Run_Context& rc) {
 }
 std::fstream* summary(Run_Context& rc) {
   return Cycle_Results(rc).Summary ? run::Channel_Stream(rc, 8) : nullptr;
+}
+
+bool profile_matching(const run::Phase_Record& ph) {
+  const int j = std::abs(ph.Jbt);
+  return j == 2 || j == 3;
+}
+
+// A text padded on the right to n characters (a label of its field width).
+std::string padded(const std::string& s, std::size_t n) {
+  return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' ');
+}
+
+// Value, shift and deviation of pattern slot s, or value and deviation.
+std::string triple(Run_Context& rc, int n, int s, int w, int d, bool general = false) {
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const float v = rc.Model.pattern(n).slot(s).value;
+  auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
+  return f(v) + f(st.Cycle_Shift[static_cast<std::size_t>(s)]) + f(st.Cycle_Sigma[static_cast<std::size_t>(s)]);
+}
+std::string pair(Run_Context& rc, int n, int s, int w, int d, bool general = false) {
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const float v = rc.Model.pattern(n).slot(s).value;
+  auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
+  return f(v) + f(st.Cycle_Sigma[static_cast<std::size_t>(s)]);
+}
+
+// The deviation field of the summary: the deviation times 10^k truncated,
+// in w columns, between "(" and ") ".
+std::string deviation_field(float sigma, double factor, int w) {
+  return "(" + Write_I(static_cast<long long>(sigma * factor), w) + ") ";
+}
+
+// Six values, shifts or deviations of pattern slots s..s+5 after a label.
+std::string six(Run_Context& rc, int n, int s, const char* label, int what) {
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  std::string line = label;
+  for (int i = s; i < s + 6; ++i) {
+    const float v = what == 0   ? rc.Model.pattern(n).slot(i).value
+                    : what == 1 ? st.Cycle_Shift[static_cast<std::size_t>(i)]
+                                : st.Cycle_Sigma[static_cast<std::size_t>(i)];
+    line += Write_F(v, 12, 5);
+  }
+  return line;
+}
+
+void six_block(Run_Context& rc, std::fstream& out, int n, int s) {
+  out << six(rc, n, s, " Values: ", 0) << '\n'
+      << six(rc, n, s, " Shifts: ", 1) << '\n'
+      << six(rc, n, s, " Sigmas: ", 2) << '\n';
+}
+
+void laue_sections(Run_Context& rc, int n) {
+  const run::Pattern_Record& p = rc.Model.pattern(n);
+  std::fstream* out = listing(rc);
+  std::fstream* sum = summary(rc);
+  if (p.Inc_Spect == 1) {
+    if (out) *out << " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) \n";
+    if (sum) *sum << " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) \n";
+    for (int s = 41; s <= 100; ++s) {
+      if (out) *out << ' ' << triple(rc, n, s, 12, 5) << "\n\n";
+      if (sum) *sum << ' ' << pair(rc, n, s, 12, 5) << "\n\n";
+    }
+  }
+  if (!out) return;
+  if (p.Abs_Model == 1) {
+    *out << " => Coefficients for modelling the absorption correction\n"
+         << " ->  A, B, C, D coefficients (exponential) \n";
+    for (int s = 13; s <= 16; ++s) *out << Write_F(p.slot(s).value, 12, 5);
+    *out << "\n -> Absorption Chebychev coefficients for horizontal variable \n";
+    for (int s : {17, 23}) {
+      *out << '\n';
+      six_block(rc, *out, n, s);
+    }
+    *out << " -> Absorption Chebychev coefficients for vertical variable \n";
+    for (int s : {29, 35}) {
+      *out << '\n';
+      six_block(rc, *out, n, s);
+    }
+    *out << " \n";
+  } else if (p.Abs_Model == 2) {
+    *out << " \n -> Absorption Coefficients for pseudo-spherical correction \n";
+    six_block(rc, *out, n, 13);
+  }
+  if (p.Det_Eff == 1) {
+    *out << " \n -> Detector Efficiency correction coefficients \n";
+    if (p.Job == 0 || p.Job == 2) *out << "    The First coefficient is the synchrotron polarisation: rho \n";
+    for (int s : {1, 7}) {
+      *out << '\n';
+      six_block(rc, *out, n, s);
+    }
+  }
 }
 
 }  // namespace
@@ -36,19 +132,256 @@ void Write_Summary_Header(Run_Context& rc) {
          << Write_I(rc.Model.NPARAM, 4) << "\n\n";
 }
 
-void Write_Phase_Header(Run_Context&, int) {}
-void Write_Atom_Lines(Run_Context&, int, int) {}
-void Write_Pattern_Head(Run_Context&, int) {}
-void Write_Microabsorption(Run_Context&, int) {}
-void Write_Pattern_Tail(Run_Context&, int) {}
+void Write_Phase_Header(Run_Context& rc, int o) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(o);
+  const bool pm = profile_matching(ph), rigid = std::abs(ph.Jbt) == 4;
+  if (std::fstream* out = listing(rc)) {
+    const std::string dashes = ' ' + std::string(87, '-') + '\n';
+    *out << dashes << " => Phase " << Write_I(o, 2) << " Name: " << Write_A(ph.Name, 70) << '\n' << dashes;
+    if (!pm) {
+      *out << " => New parameters, shifts, and standard deviations\n\n";
+      if (rigid)
+        *out << " Atom        x1     dx1     sx1       y2     dy2     sy2       "
+                "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5\n"
+                "          Thet7     dP7     sT7     Phi8     dP8     sP8\n";
+      else
+        *out << " Atom        x       dx      sx       y       dy      sy       "
+                "z       dz      sz       B       dB      sB      occ.    docc.   socc.\n\n";
+    }
+  }
+  if (std::fstream* sum = summary(rc)) {
+    const std::string dashes = std::string(78, '-') + '\n';
+    *sum << '\n' << dashes << " => Phase No. " << Write_I(o, 2) << ' ' << Write_A(ph.Name, 40)
+         << Write_A(ph.Symbol, 20) << '\n' << dashes << '\n';
+    for (int p = 1; p <= m.NPATT; ++p) {
+      const run::Pattern_Record& pat = m.pattern(p);
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(o, p);
+      if (pat.Flag == 0 || pp.Contribution != 1) continue;
+      const int count = std::abs(pp.Irf) == 4 ? pp.Nrefl_Int : pp.Reflection_Count;
+      const char* suffix = std::abs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
+      *sum << " =>  No. of reflections for pattern#: " << Write_I(p, 3) << ':' << Write_I(count, 6)
+           << suffix << "\n\n";
+    }
+    if (!pm) {
+      if (rigid)
+        *sum << "\n   ==> ATOM PARAMETERS (Rigid Body description) :\n\n"
+                "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult\n"
+                "            Thet7   sT7    Phi8   sP8\n";
+      else
+        *sum << "\n ==> ATOM PARAMETERS:\n\n"
+                "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult\n";
+    }
+  }
+}
+
+void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
+  const run::Phase_Record& ph = rc.Model.phase(o);
+  const run::Atom_Record& a = rc.Model.atom(atom);
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const bool rigid = std::abs(ph.Jbt) == 4;
+  const bool degrees = rigid && a.Vek >= 1;  // DEG of a rigid-body atom
+  auto factor = [&](int s) { return s <= 3 ? st.Layer_Factor[static_cast<std::size_t>(s - 1)] : 1.0f; };
+  if (std::fstream* out = listing(rc)) {
+    *out << ' ' << padded(a.Label, 6) << "  ";
+    for (int s = 1; s <= 5; ++s) {
+      const float f = factor(s);
+      *out << Write_F(a.P(s) * f, 8, 5) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * f, 8, 5)
+           << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 8, 5) << ' ';
+    }
+    *out << '\n';
+    if (rigid) {
+      const double k = degrees ? 57.29577951308232 : 1.0;
+      const int d = degrees ? 3 : 5;
+      *out << ' ' << std::string(8, ' ');
+      for (int s = 7; s <= 8; ++s)
+        *out << Write_F(a.P(s) * k, 8, d) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * k, 8, d)
+             << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * k, 8, d) << ' ';
+      *out << '\n';
+    }
+  }
+  if (profile_matching(ph)) return;
+  if (std::fstream* sum = summary(rc)) {
+    *sum << ' ' << padded(a.Label, 6) << ' ';
+    for (int s = 1; s <= 3; ++s) {
+      const float f = factor(s);
+      *sum << Write_F(a.P(s) * f, 8, 5) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 1.0e5, 4);
+    }
+    for (int s = 4; s <= 5; ++s)
+      *sum << Write_F(a.P(s), 6, 3) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e3, 3);
+    *sum << Write_I(a.Site_Mult, 4) << '\n';
+    if (rigid) {
+      *sum << std::string(8, ' ');
+      for (int s = 7; s <= 8; ++s) {
+        const float sig = st.Cycle_Sigma[static_cast<std::size_t>(s)];
+        if (degrees)
+          *sum << Write_F(a.P(s) * 57.29577951308232, 8, 3) << deviation_field(sig, 57295.77951308232, 4);
+        else
+          *sum << Write_F(a.P(s), 8, 5) << deviation_field(sig, 1.0e5, 4);
+      }
+      *sum << '\n';
+    }
+  }
+}
+
+void Write_Pattern_Head(Run_Context& rc, int n) {
+  const run::Pattern_Record& p = rc.Model.pattern(n);
+  std::fstream* out = listing(rc);
+  std::fstream* sum = summary(rc);
+  const std::string head = "\n ==> GLOBAL PARAMETERS FOR PATTERN#" + Write_I(n, 3) + "\n\n";
+  if (out) *out << head;
+  if (sum) *sum << head;
+  if (p.Uni == 10) {
+    if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
+      const char* none = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS\n";
+      if (out) *out << none;
+      if (sum) *sum << none;
+    } else if (out) {
+      *out << " => Global parameters of Laue pattern\n\n";
+      if (std::fstream* s8 = run::Channel_Stream(rc, 8)) *s8 << " => Global parameters of Laue pattern\n\n";
+    }
+    laue_sections(rc, n);
+    return;
+  }
+  if (out) {
+    *out << "\n => Zero-point: " << triple(rc, n, 1, 10, 4) << '\n';
+    if (p.slot(9).number != 0) *out << " => Refined wavelength: " << triple(rc, n, 9, 10, 6) << '\n';
+    if (p.slot(13).number != 0) *out << " => Refined ratio(Lamba2/Lambda1): " << triple(rc, n, 13, 10, 6) << '\n';
+  }
+  if (sum) {
+    *sum << "\n => Zero-point: " << pair(rc, n, 1, 10, 4) << '\n';
+    if (p.slot(9).number != 0) *sum << " => Refined wavelength: " << pair(rc, n, 9, 10, 6) << '\n';
+    if (p.slot(13).number != 0) *sum << " => Refined ratio(Lamba2/Lambda1): " << pair(rc, n, 13, 10, 6) << '\n';
+  }
+}
+
+void Write_Microabsorption(Run_Context& rc, int n) {
+  const run::Pattern_Record& p = rc.Model.pattern(n);
+  if (p.Uni == 10 || !(p.MORE == 1 || p.MORE == 3)) return;
+  if (std::fstream* out = listing(rc)) {
+    *out << "\n => Microabsorption parameters ==> \n";
+    for (int s = 10; s <= 12; ++s) *out << ' ' << triple(rc, n, s, 12, 5) << '\n';
+    *out << '\n';
+  }
+  if (std::fstream* sum = summary(rc)) {
+    *sum << "\n => Microabsorption parameters ==> \n";
+    for (int s = 10; s <= 12; ++s) *sum << std::string(29, ' ') << pair(rc, n, s, 12, 5) << '\n';
+    *sum << '\n';
+  }
+}
+
+void Write_Pattern_Tail(Run_Context& rc, int n) {
+  const run::Pattern_Record& p = rc.Model.pattern(n);
+  std::fstream* out = listing(rc);
+  std::fstream* sum = summary(rc);
+  const int nba = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
+  const bool interp = nba >= 2;
+  // Background.
+  if (interp) {
+    const char* h = " => Background Parameters (linear interpolation)  ==>\n";
+    if (out) *out << h;
+    if (sum) *sum << h;
+    for (int s = 14; s <= 13 + p.Nba && s <= run::NGL; ++s) {
+      if (out) *out << "     " << triple(rc, n, s, 15, 6, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 15, 6, true) << '\n';
+    }
+  }
+  if (nba == 0 || nba == -1 || nba == -3) {
+    const char* h = " => Background Polynomial Parameters ==>\n";
+    if (out) *out << h;
+    if (sum) *sum << h;
+    const int last = nba == -3 ? 25 : 19;
+    for (int s = 14; s <= last; ++s) {
+      if (out) *out << "     " << triple(rc, n, s, 12, 5, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 12, 5, true) << '\n';
+    }
+    if (sum) *sum << " \n";
+  }
+  if (nba == -1) {
+    if (out) {
+      *out << "\n => Background Debye-Parameters ==>\n\n     Bc       DBc       SBc           d       Dd        Sd\n\n";
+      for (int i = 0; i < 6; ++i) *out << triple(rc, n, 26 + i, 10, 4) << "  " << triple(rc, n, 32 + i, 10, 4) << '\n';
+    }
+    if (sum) {
+      *sum << "\n => Background Debye-Parameters ==>\n\n      Bc        SBc            d       Sd\n\n";
+      for (int i = 0; i < 6; ++i) *sum << pair(rc, n, 26 + i, 10, 4) << "  " << pair(rc, n, 32 + i, 10, 4) << '\n';
+      *sum << " \n";
+    }
+  }
+  if (nba == -4 || nba == -5) {
+    const int last = nba == -4 ? 31 : 37;
+    if (out)
+      *out << (nba == -4 ? " =>  Cosine Fourier Background Parameters ==>\n"
+                         : " =>  Chebychev Polynomials Background Parameters ==>\n");
+    if (sum)
+      *sum << (nba == -4 ? " => Cosine Fourier Background Parameters ==>\n"
+                         : " => Chebychev Polynomials Background Parameters ==>\n");
+    for (int s = 14; s <= last; ++s) {
+      if (out) *out << "     " << triple(rc, n, s, 12, 5, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 12, 5, true) << '\n';
+    }
+    if (sum) *sum << " \n";
+  }
+  if (p.MORE == 2 || p.MORE == 3) {
+    const char* h = " => Additional background coefficients (linear combination of user-given profiles)\n";
+    if (out) *out << h;
+    if (sum) *sum << h;
+    for (int s = 291; s <= 290 + p.Add_Bkg_Count && s <= run::NGL; ++s) {
+      if (out) *out << "     " << triple(rc, n, s, 15, 6) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 15, 6) << '\n';
+    }
+  }
+  if (nba == 1) {
+    if (out) {
+      *out << "\n => Background transforming coefficients ==>\n";
+      for (int s = 14; s <= 17; ++s) *out << std::string(10, ' ') << triple(rc, n, s, 16, 6) << '\n';
+    }
+    if (sum) {
+      const Cycle_Results_State& st = Cycle_Results(rc);
+      *sum << "\n => Background transforming coefficients  ==>\n\n"
+              "         a/Sa          b/Sb          c/Sc          d/Sd \n\n";
+      for (int s = 14; s <= 17; ++s) *sum << Write_F(p.slot(s).value, 14, 5);
+      *sum << '\n';
+      for (int s = 14; s <= 17; ++s) *sum << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)], 14, 5);
+      *sum << "\n \n";
+    }
+  }
+  // Shift constants.
+  if (p.Uni == 1) {
+    const char* texts[7] = {" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):",
+                            " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
+                            " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
+                            " => T.O.F.- Width of cross-over in  dsp :"};
+    const int last = p.Npr == 10 ? 8 : 3;
+    if (out) *out << '\n';
+    if (sum) *sum << '\n';
+    for (int s = 2; s <= last; ++s) {
+      const int d = s <= 3 ? 2 : 4;
+      if (out) *out << texts[s - 2] << triple(rc, n, s, 10, d) << '\n';
+      if (sum) *sum << texts[s - 2] << pair(rc, n, s, 10, d) << '\n';
+    }
+  } else if (p.Uni == 2) {
+    if (out)
+      *out << "\n => Energy-StE1 (       Eo=StE1*s       ):" << triple(rc, n, 2, 12, 5)
+           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << triple(rc, n, 3, 12, 5) << '\n';
+    if (sum)
+      *sum << "\n => Energy-StE1 (       Eo=StE1*s       ):" << pair(rc, n, 2, 12, 5)
+           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << pair(rc, n, 3, 12, 5) << '\n';
+  } else {
+    const char* cos_text = p.Displacement_Cos2T ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ";
+    if (out)
+      *out << '\n' << cos_text << triple(rc, n, 2, 8, 4) << "\n => Sin(2theta)-shift parameter : "
+           << triple(rc, n, 3, 8, 4) << '\n';
+    if (sum)
+      *sum << cos_text << pair(rc, n, 2, 8, 4) << "\n => Sin(2theta)-shift parameter : " << pair(rc, n, 3, 8, 4)
+           << '\n';
+  }
+}
 
 void Write_Chi2_Lines(Run_Context& rc, float chi2) {
   const std::string line = "\n => Global user-weigthed Chi2 (Bragg contrib.): " + Write_G(chi2, 10, 3) + '\n';
   if (std::fstream* out = listing(rc)) *out << line;
   if (std::fstream* out = summary(rc)) *out << line;
 }
-
-void Write_Profile_Header(Run_Context&, int, int, bool, bool) {}
-void Write_Profile_Report(Run_Context&, int, int, bool, bool) {}
 
 }  // namespace engine::results

@@ -7,6 +7,7 @@
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
 #include "engine/refine/cycle.h"
+#include "engine/results/phase_r_factors.h"
 #include "engine/results/profile_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
@@ -239,8 +240,9 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
   Write_Chi2_Lines(rc, chi2);
   run::Write_Msg_Num(rc, " => Global user-weigthed Chi2 (Bragg contrib.): ", 0, chi2, 2);
 
-  (void)any_phase;
-  (void)last_jbt;
+  // Unless Opt is set and the last phase written is not profile-matching.
+  if (!(m.Opt && any_phase && std::abs(last_jbt) != 2 && std::abs(last_jbt) != 3))
+    Write_Phase_R_Factors(rc, st.Listing, cycle);
 
   if (m.Cry == 0)
     for (int n = 1; n <= m.NPATT; ++n) {

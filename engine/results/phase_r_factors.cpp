@@ -1,0 +1,193 @@
+#include "engine/results/phase_r_factors.h"
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "engine/profile/profile_state.h"
+#include "engine/refine/background.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::results {
+
+using orbelin::text::Write_G;
+using orbelin::text::Write_I;
+using run::Run_Context;
+
+namespace {
+
+constexpr double kDegRad = 3.141592653589793 / 180.0;
+
+std::array<float, run::NPHT>& row(std::vector<std::array<float, run::NPHT>>& t, int pattern) {
+  if (static_cast<int>(t.size()) < pattern) t.resize(static_cast<std::size_t>(pattern), {});
+  return t[static_cast<std::size_t>(pattern - 1)];
+}
+
+// The position of reflection r as the profile places it (for the test of
+// the excluded regions), with the ranges left and right of it.
+struct Placed {
+  float x = 0.0f, left = 0.0f, right = 0.0f;
+};
+
+Placed place(Run_Context& rc, int p, int phase, int r) {
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  auto& w = rc.Arrays;
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const float H = w.REFS(R, 1, P), x0 = w.REFS(R, 2, P);
+  Placed out;
+  out.left = out.right = pat.Wdt * H;
+  if (pp.Npr == 11) out.right = pat.Wdt * w.HALFL(R, P);
+  float s = 0.0f, zero = pat.slot(1).value;
+  if (pat.Uni == 0) {
+    // As the profile sum places it: the phase's own shifts when it has them.
+    const bool own = pp.Ph_Shift != 0;
+    const double t0 = 0.5 * x0 * kDegRad;
+    const double c = pat.Displacement_Cos2T ? std::cos(2.0 * t0) : std::cos(t0);
+    s = static_cast<float>((own ? pp.slot(95).value : 0.0f) +
+                           (pat.slot(2).value + (own ? pp.slot(96).value : 0.0f)) * c +
+                           (pat.slot(3).value + (own ? pp.slot(97).value : 0.0f)) * std::sin(2.0 * t0));
+  } else if (pat.Uni == 1) {
+    const float d = w.REFS(R, 4, P);
+    if (pp.Npr == 10) zero = 0.0f;
+    else s = pat.Eff_Dtt2 * d * d;
+    if (pp.Npr != 7) {
+      const float a = w.REFS(R, 5, P), b = w.REFS(R, 6, P);
+      if (a != 0.0f) out.left = pat.Wdt * (H + 1.3862944f / a);
+      if (b != 0.0f) out.right = pat.Wdt * (H + 1.3862944f / b);
+    }
+  } else if (pat.Uni == 2) {
+    const float d = w.REFS(R, 4, P);
+    if (d != 0.0f) s = pat.Eff_Dtt2 / (d * d);
+  }
+  out.x = x0 + zero + s;
+  return out;
+}
+
+}  // namespace
+
+float& Phase_Agreement_State::bragg(int pattern, int phase) {
+  return row(Bragg_R, pattern)[static_cast<std::size_t>(phase - 1)];
+}
+float& Phase_Agreement_State::rf(int pattern, int phase) {
+  return row(RF_Factor, pattern)[static_cast<std::size_t>(phase - 1)];
+}
+
+Phase_Agreement_State& Phase_Agreement(Run_Context& rc) { return rc.State<Phase_Agreement_State>(); }
+
+void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
+  run::PCR_Model& m = rc.Model;
+  auto& w = rc.Arrays;
+  Phase_Agreement_State& st = Phase_Agreement(rc);
+  std::fstream* out = listing ? run::Channel_Stream(rc, 7) : nullptr;
+  for (int p = 1; p <= m.NPATT; ++p) {
+    run::Pattern_Record& pat = m.pattern(p);
+    if (pat.Flag == 0) continue;
+    const auto P = static_cast<std::size_t>(p);
+    if (out) *out << "\n => ---------> Pattern#" << Write_I(p, 3) << '\n';
+    run::Write_Msg_Num(rc, " => ---------> Pattern#", p, 0.0f, 1);
+    int nref = 0;
+    for (int k = 1; k <= m.Nph; ++k) nref += m.phase_pattern(k, p).Reflection_Count;
+    if (m.Nph < 1) continue;
+    nref = std::min<int>(nref, static_cast<int>(w.IREFS.rows));
+    const int npts = std::min<int>(pat.NPTS, static_cast<int>(w.TXV.rows) - 1);
+    // The observed and calculated shares of every reflection of the pattern,
+    // summed over the points that it reaches (as the profile sum did).
+    std::vector<double> share_obs(static_cast<std::size_t>(nref) + 1, 0.0),
+        share_calc(static_cast<std::size_t>(nref) + 1, 0.0);
+    bool shared = false;
+    const auto& profile_at = rc.Services.Reflection_Profile_At;
+    auto share = [&] {
+      shared = true;
+      const float small = 1.0e-6f * pat.Ymax;
+      for (int i = 1; i <= npts; ++i) {
+        const auto I = static_cast<std::size_t>(i);
+        const run::Point_Reflections& kr = w.KR(I, P);
+        if (kr.Excluded || kr.First == 0 || kr.Last < kr.First) continue;
+        const float x = w.TXV(I, P), dx = w.TXV(I + 1, P) - x;
+        const float yc = w.YC(I, P);
+        const double ratio = std::abs(yc) > small
+                                 ? (w.Y(I, P) - refine::Background_At_Point(rc, i, p)) / yc
+                                 : 1.0;
+        for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) {
+          const float omega = profile_at ? profile_at(rc, p, r, x) : 0.0f;
+          if (omega == 0.0f) continue;
+          const double wt = static_cast<double>(dx) * omega;
+          share_calc[static_cast<std::size_t>(r)] += wt;
+          share_obs[static_cast<std::size_t>(r)] += wt * ratio;
+        }
+      }
+    };
+    for (int k = 1; k <= m.Nph; ++k) {
+      run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+      const run::Phase_Record& ph = m.phase(k);
+      if ((std::abs(pp.Irf) == 4 && pp.Contribution == 1) || m.Cry == 4) {
+        if (rc.Services.Write_Flipping_Fit_Listing) rc.Services.Write_Flipping_Fit_Listing(rc, p, k, cycle);
+        continue;
+      }
+      if (pp.Contribution != 1) continue;
+      if (!shared) share();
+      double sum_io = 0.0, sum_di = 0.0, sum_fo = 0.0, sum_df = 0.0;
+      const float scale = pp.slot(1).value;
+      for (int r = 1; r <= nref; ++r) {
+        const auto R = static_cast<std::size_t>(r);
+        const profile::Reflection_Code code = profile::Decode_IREFS(w.IREFS(R, P));
+        if (code.phase != k) continue;
+        const Placed at = place(rc, p, k, r);
+        const float widen = m.Dum == 3 ? 1.0f : 0.0f;
+        bool excluded = false;
+        for (const auto& region : pat.Excluded)
+          if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) excluded = true;
+        if (excluded) continue;
+        const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, 3, P);
+        const double io = std::max(1.0e-8, K * share_obs[R]);
+        double ic = K * share_calc[R], q = 1.0;
+        if (ic > 1.0e-8) q = io / ic;
+        else ic = 1.0e-8;
+        sum_io += io;
+        sum_di += std::abs(io - ic);
+        const double f3 = static_cast<double>(w.REFS(R, 3, P)) * scale;
+        const double fo = f3 != 0.0 ? std::sqrt(std::abs(io / f3)) : 0.0;
+        const double fc = f3 != 0.0 ? std::sqrt(std::abs(ic / f3)) : 0.0;
+        sum_fo += fo;
+        sum_df += std::abs(fo - fc);
+        if (std::abs(ph.Jbt) == 2) {
+          // The second-wavelength copy of a reflection takes the intensity
+          // found for its first-wavelength partner.
+          int partner = 0;
+          if (pat.Uni == 0 && code.wavelength >= 2)
+            for (int t = r - 1; t >= 1 && partner == 0; --t) {
+              const auto T = static_cast<std::size_t>(t);
+              const profile::Reflection_Code c = profile::Decode_IREFS(w.IREFS(T, P));
+              if (c.phase == k && c.h == code.h && c.k == code.k && c.l == code.l &&
+                  w.IHKL(T, P) == w.IHKL(R, P))
+                partner = t;
+            }
+          if (partner != 0) w.FF(R, P) = w.FF(static_cast<std::size_t>(partner), P);
+          else w.FF(R, P) = static_cast<float>(q * w.FF(R, P));
+        }
+      }
+      const float RB = static_cast<float>(100.0 * sum_di / std::max(1.0, sum_io));
+      const float RF = static_cast<float>(100.0 * sum_df / std::max(1.0, sum_fo));
+      st.bragg(p, k) = RB;
+      st.rf(p, k) = RF;
+      pp.Current_RBragg = RB;
+      const int jbt = std::abs(ph.Jbt);
+      if (jbt == 1 || jbt == 5) {
+        if (out) *out << " => Phase:" << Write_I(k, 3) << "\n => Magnetic R-factor:" << Write_G(RB, 10, 3) << '\n';
+        run::Write_Msg_Num(rc, " => Phase:", k, 0.0f, 1);
+        run::Write_Msg_Num(rc, " => Magnetic R-factor:", 0, RB, 2);
+      } else {
+        if (out)
+          *out << " => Phase:" << Write_I(k, 3) << "\n =>    Bragg R-factor:" << Write_G(RB, 10, 3)
+               << "\n =>    RF-factor     :" << Write_G(RF, 10, 3) << '\n';
+        run::Write_Msg_Num(rc, " => Phase:", k, 0.0f, 1);
+        run::Write_Msg_Num(rc, " =>    Bragg R-factor:", 0, RB, 2);
+        run::Write_Msg_Num(rc, " =>    RF-factor     :", 0, RF, 2);
+      }
+    }
+  }
+}
+
+}  // namespace engine::results

@@ -1,0 +1,34 @@
+#pragma once
+// The agreement of every phase with every active pattern after a cycle: the
+// observed profile of each point is shared among the reflections that reach
+// it in proportion to their calculated contributions, which gives each
+// reflection an observed integrated intensity; from these the Bragg R factor
+// of the intensities and the RF factor of the moduli.  The same pass scales
+// the intensities of profile-matching phases (|Jbt| 2) to their observed
+// share, for the next cycle.
+#include <array>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::results {
+
+// The last factors of each phase in each pattern (per cent):
+// [pattern - 1][phase - 1].  Bragg_R is also kept as the phase's
+// Current_RBragg in the control model.
+struct Phase_Agreement_State {
+  std::vector<std::array<float, run::NPHT>> Bragg_R, RF_Factor;
+  float& bragg(int pattern, int phase);
+  float& rf(int pattern, int phase);
+};
+Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
+
+// The factors of every phase in every active pattern; lines to the listing
+// under `listing`, message lines always.  Phases of integrated intensities
+// (|Irf| 4) and every phase of a single-crystal run (Cry 4) are handed to
+// the run's Write_Flipping_Fit_Listing slot.  The profile of a reflection at
+// a point is the profile calculation's (the Reflection_Profile_At slot), at
+// the points that the reflection reaches (KR).
+void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle);
+
+}  // namespace engine::results

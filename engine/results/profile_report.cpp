@@ -1,0 +1,277 @@
+// The report of the profile parameters of a phase in a pattern after a
+// cycle: the section header, the overall block (scale, shape, temperature
+// factor, widths, cell, preferred orientation, asymmetry, X and Y, strain,
+// size, split pseudo-Voigt and time-of-flight lines, further shape
+// parameters), the propagation vectors and the cell with their deviations,
+// in the listing (value, shift, deviation), the summary (value, deviation)
+// and the .rpa file (keyword records).
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/results/report_internal.h"
+#include "engine/results/shifts.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::results {
+
+using orbelin::text::Edit_Value;
+using orbelin::text::Write_Formatted;
+using orbelin::text::Write_I;
+using run::Run_Context;
+
+namespace {
+
+// The pieces of the overall block: scale and shape, temperature factor,
+// widths, cell, orientation, asymmetry, X and Y, strain, size.
+const char* const listing_cw[] = {
+    "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/",
+    "' => Overall tem. factor: ',3f10.6/",
+    "' => Halfwidth parameters: ',/,3(5X,3F10.6,/),",
+    "' => Cell parameters: ',/,6(4x,3F11.6,/),",
+    "' => Preferred orientation: ',/,2(5X,3F10.6,/),",
+    "' => Asymmetry parameters: ',/,4(5X,3F10.6,/),",
+    "' => X and Y parameters: ',/,2(5X,3F10.6,/),",
+    "' => Strain parameters: ',/,3(5x,3F10.6,/),",
+    "' => Size   parameters (G,L): ',2(/5x,3F10.6) )"};
+const char* const listing_tof[] = {
+    "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F10.6/",
+    "' => Overall tem. factor: ',3f10.6/",
+    "' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F10.6,/),",
+    "' => Cell parameters: ',/,6(4x,3F11.6,/),",
+    "' => Preferred orientation: ',/,2(5X,3F10.6,/),",
+    "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F10.6,/),",
+    "' => Xtof and Ytof parameters: ',/,2(5X,3F10.6,/),",
+    "' => Strain parameters s2,s1,s0: ',/,3(5X,3F10.6,/),",
+    "' => Size   parameters z1,z0: ',2(/5X,3F10.6) )"};
+const char* const summary_cw[] = {
+    "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,",
+    "' => Overall tem. factor  : ',2F10.5/,",
+    "' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),",
+    "",
+    "' => Preferred orientation: ',2F10.5/27X,2F10.5/,",
+    "' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),",
+    "' => X and y parameters   : ',2F10.5/27X,2F10.5/,",
+    "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),",
+    "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)"};
+const char* const summary_tof[] = {
+    "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,",
+    "' => Overall tem. factor  : ',2F10.5/,",
+    "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),",
+    "",
+    "' => Preferred orientation: ',2F10.5/27X,2F10.5/,",
+    "' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),",
+    "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,",
+    "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),",
+    "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)"};
+constexpr std::size_t strain_piece = 7;
+
+const char* const rpa_block =
+    "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
+    "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)";
+
+// The format without the strain piece.
+std::string format_of(const char* const (&pieces)[9], bool strain) {
+  std::string f;
+  for (std::size_t i = 0; i < 9; ++i)
+    if (strain || i != strain_piece) f += pieces[i];
+  return f;
+}
+
+struct Report {
+  Run_Context& rc;
+  const run::Phase_Pattern_Record& pp;
+  const Cycle_Results_State& st;
+
+  float value(int k) const { return pp.slot(k).value; }
+  float shift(int k) const { return st.Slot_Shift[static_cast<std::size_t>(k)]; }
+  float sigma(int k) const { return st.Slot_Sigma[static_cast<std::size_t>(k)]; }
+  void triples(std::vector<Edit_Value>& v, std::initializer_list<int> slots) const {
+    for (int k : slots) {
+      v.emplace_back(value(k));
+      v.emplace_back(shift(k));
+      v.emplace_back(sigma(k));
+    }
+  }
+  void pairs(std::vector<Edit_Value>& v, std::initializer_list<int> slots) const {
+    for (int k : slots) {
+      v.emplace_back(value(k));
+      v.emplace_back(sigma(k));
+    }
+  }
+  void cell_triples(std::vector<Edit_Value>& v) const {
+    for (std::size_t i = 0; i < 6; ++i) {
+      v.emplace_back(st.Cell[i]);
+      v.emplace_back(shift(6 + static_cast<int>(i)));
+      v.emplace_back(st.Cell_Sigma[i]);
+    }
+  }
+};
+
+// A label in its 50-character field (blanks after it).
+std::string field50(const std::string& text) {
+  std::string s = text.substr(0, 50);
+  s.resize(50, ' ');
+  return s;
+}
+
+void put(std::fstream* f, const std::string& text) {
+  if (f) *f << text << '\n';
+}
+
+}  // namespace
+
+void Write_Profile_Header(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
+  const std::string line = std::string("\n") +
+                           (pp.Irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                                        : " ==> PROFILE PARAMETERS FOR PATTERN#") +
+                           Write_I(pattern, 3) + '\n';
+  if (listing)
+    if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << line;
+  if (summary)
+    if (std::fstream* sum = run::Channel_Stream(rc, 8)) *sum << line;
+}
+
+void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
+  run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(pattern);
+  const run::Phase_Record& ph = m.phase(phase);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const Report r{rc, pp, st};
+  const bool tof = pat.Uni == 1, scales = std::abs(pp.Irf) == 4, strain = ph.Str == 0;
+  std::fstream* out = listing ? run::Channel_Stream(rc, 7) : nullptr;
+  std::fstream* sum = summary ? run::Channel_Stream(rc, 8) : nullptr;
+  std::fstream* rpa = summary && m.Rpa > 0 ? run::Channel_Stream(rc, 2) : nullptr;
+  const int nvk = std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24)));
+  const bool blank_label = std::abs(ph.Jbt) == 5;
+
+  // Listing: the overall block.
+  if (out && !(strain && scales)) {
+    std::vector<Edit_Value> v;
+    r.triples(v, {1, 17, 2, 3, 4, 5});
+    r.cell_triples(v);
+    r.triples(v, {12, 13, 14, 35, 36, 37, 15, 16});
+    if (strain) r.triples(v, {18, 19, 20});
+    r.triples(v, {34, 51});
+    put(out, Write_Formatted(format_of(tof ? listing_tof : listing_cw, strain), v));
+    if (strain) {
+      if (pp.Npr == 11) {
+        std::vector<Edit_Value> e;
+        r.triples(e, {46, 47, 48, 49, 50});
+        put(out, Write_Formatted("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))", e));
+      }
+      if (tof) {
+        std::vector<Edit_Value> f;
+        r.triples(f, {46, 47, 48, 49});
+        put(out, Write_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F10.6,/),"
+                                 "' => STRAIN PARAMETER  LSTR : ',/,(5X,3F10.6,/) )",
+                                 f));
+      }
+    }
+  }
+  if (out && !scales && (pp.Npr == 4 || pp.Npr >= 7) && !tof) {
+    std::vector<Edit_Value> v{std::string_view(pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
+                                                           : " => Further shape parameters : ")};
+    r.triples(v, {41, 42});
+    put(out, Write_Formatted("(A,2(/,5X,3F10.6))", v));
+  }
+  // Listing: the propagation vectors.
+  if (out) {
+    bool header = false;
+    for (int j = 1; j <= nvk; ++j) {
+      // Without the flags of vectors equivalent to their opposite every
+      // vector is taken as not equivalent.
+      const int equivalent = 0;
+      if (j > nvk / 2 && equivalent == 1) continue;
+      if (!header) {
+        put(out, Write_Formatted("(/,35X,A)", {std::string_view("Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz")}));
+        header = true;
+      }
+      const std::string label = field50(blank_label ? "" : " -> K non-equivalent to -K (1/2 * Fourier_C)");
+      const auto J = static_cast<std::size_t>(j - 1);
+      std::vector<Edit_Value> v{std::string_view(" => Propagation Vector"), j, std::string_view(" [K]=")};
+      for (std::size_t c = 0; c < 3; ++c) {
+        v.emplace_back(ph.Vectors[J].K[c]);
+        v.emplace_back(st.Kvec_Shift[J][c]);
+        v.emplace_back(st.Kvec_Sigma[J][c]);
+      }
+      v.emplace_back(std::string_view(label));
+      put(out, Write_Formatted("(A,I3,A,3(3F8.4,1X),A)", v));
+    }
+  }
+  if (!sum) return;
+  // Summary and .rpa: the cell and the propagation vectors.
+  if (!scales) {
+    std::string cell = "\n => Cell parameters      :\n";
+    for (std::size_t i = 0; i < 6; ++i)
+      cell += std::string(27, ' ') + orbelin::text::Write_F(st.Cell[i], 10, 5) +
+              orbelin::text::Write_F(st.Cell_Sigma[i], 10, 5) + '\n';
+    *sum << cell << " \n";
+    if (rpa) {
+      std::vector<Edit_Value> c{std::string_view("CELL ")}, s{std::string_view("SIGM ")};
+      for (std::size_t i = 0; i < 6; ++i) {
+        c.emplace_back(st.Cell[i]);
+        s.emplace_back(st.Cell_Sigma[i]);
+      }
+      put(rpa, Write_Formatted("(A,6F10.5)", c));
+      put(rpa, Write_Formatted("(A,6F10.5)", s));
+      put(rpa, Write_Formatted("(A,I5)", {std::string_view("NNVK "), ph.Nvk}));
+    }
+    if (ph.Nvk != 0) {
+      *sum << "\n => Propagation vectors [K]:\n\n";
+      for (int j = 1; j <= nvk; ++j) {
+        const auto J = static_cast<std::size_t>(j - 1);
+        const std::string label = field50(blank_label ? "" : "K non-equivalent to -K (1/2 * Fourier_C)");
+        const auto& K = ph.Vectors[J].K;
+        const auto& S = st.Kvec_Sigma[J];
+        put(sum, Write_Formatted("(I5,3F10.5,' ->',A,/,5X,3F10.5)",
+                                 {j, K[0], K[1], K[2], std::string_view(label), S[0], S[1], S[2]}));
+        if (rpa)
+          put(rpa, Write_Formatted("(A,I2,3F10.5,/,A,3F10.5)",
+                                   {std::string_view("VECK"), j, K[0], K[1], K[2], std::string_view("SIGM "),
+                                    S[0], S[1], S[2]}));
+      }
+      *sum << " \n";
+    }
+  }
+  // Summary and .rpa: the overall block.
+  if (scales) return;
+  {
+    std::vector<Edit_Value> v;
+    r.pairs(v, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16});
+    if (strain) r.pairs(v, {18, 19, 20});
+    r.pairs(v, {34, 51});
+    put(sum, Write_Formatted(format_of(tof ? summary_tof : summary_cw, strain), v));
+    if (strain) {
+      if (pp.Npr == 11) {
+        std::vector<Edit_Value> e;
+        r.pairs(e, {46, 47, 48, 49, 50});
+        put(sum, Write_Formatted("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", e));
+      }
+      if (tof) {
+        std::vector<Edit_Value> f;
+        r.pairs(f, {46, 47, 48, 49});
+        put(sum, Write_Formatted("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),"
+                                 "' => Strain parameter LSTR: ',2F10.5 )",
+                                 f));
+      }
+    }
+    if (rpa) {
+      std::vector<Edit_Value> p;
+      // Up to XYPA without strain: the format then stops at its STRA text.
+      r.pairs(p, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16});
+      if (strain) r.pairs(p, {18, 19, 20, 34, 51});
+      put(rpa, Write_Formatted(rpa_block, p));
+    }
+  }
+  if ((pp.Npr == 4 || pp.Npr >= 7) && !tof) {
+    std::vector<Edit_Value> v{std::string_view(" => Add. shape parameters: ")};
+    r.pairs(v, {41, 42});
+    put(sum, Write_Formatted("(/,A,/,2(27X,2F10.5,/),/)", v));
+  }
+}
+
+}  // namespace engine::results

@@ -1,0 +1,236 @@
+// The cycle's report lines and the per-phase agreement factors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/refine/test_support_test.h"
+#include "engine/results/cycle_results.h"
+#include "engine/results/phase_r_factors.h"
+#include "engine/results/shifts.h"
+
+namespace engine::results {
+namespace {
+
+using refine::testing::Scratch_Folder;
+using refine::testing::Test_Context;
+
+// A context with a listing and a summary in scratch files.
+struct Report_Context : Test_Context {
+  Scratch_Folder dir;
+  explicit Report_Context(int nparam) : Test_Context(1, 1) {
+    open_listing((dir.path / "r.out").string());
+    rc.Channels[8] = std::make_shared<std::fstream>((dir.path / "r.sum").string(),
+                                                    std::ios::in | std::ios::out | std::ios::trunc);
+    auto& m = rc.Model;
+    m.NPARAM = nparam;
+    m.NCY = 3;
+    m.Sho = 0;
+    m.R_at = m.R_an = m.R_pr = m.R_gl = 1.0f;
+    m.phase(1).Jbt = 0;
+    m.phase(1).Name = "Test phase";
+    m.phase(1).Symbol = "P m -3 m";
+  }
+  std::string summary() {
+    std::fstream& s = *rc.Channels[8];
+    s.flush();
+    s.seekg(0);
+    std::stringstream t;
+    t << s.rdbuf();
+    s.clear();
+    return t.str();
+  }
+  void param(int k, float vx, float variance) {
+    rc.Arrays.VX(k) = vx;
+    rc.Arrays.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) = variance;
+  }
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CycleReport, PatternBlockOfAConstantWavelengthPattern) {
+  Report_Context t(2);
+  auto& m = t.rc.Model;
+  m.phase(1).Phase_Inactive = true;
+  auto& p = m.pattern(1);
+  p.slot(1) = {0.01f, 1.0f, 1};  // zero
+  p.slot(14) = {120.0f, 1.0f, 2};  // first background coefficient
+  t.param(1, 0.002f, 1.0e-6f);
+  t.param(2, -5.0f, 4.0f);
+  Write_Cycle_Results(t.rc, 3, 0);  // the last cycle: both files
+  const std::string l = t.listing(), s = t.summary();
+  EXPECT_TRUE(has(l, "\n ==> GLOBAL PARAMETERS FOR PATTERN#  1\n\n\n => Zero-point:     0.0120    0.0020    0.0010\n"));
+  EXPECT_TRUE(has(l, " => Background Polynomial Parameters ==>\n       115.00     -5.0000      2.0000    \n"));
+  EXPECT_TRUE(has(l, "\n => Cos( theta)-shift parameter :   0.0000  0.0000  0.0000\n"));
+  EXPECT_TRUE(has(l, "\n => Global user-weigthed Chi2 (Bragg contrib.): "));
+  EXPECT_TRUE(has(s, "\n => Zero-point:     0.0120    0.0010\n"));
+  EXPECT_TRUE(has(s, " => Background Polynomial Parameters ==>\n" + std::string(29, ' ') + "  115.00      2.0000    \n"));
+  EXPECT_TRUE(has(s, " => No. of fitted parameters:    2\n"));
+}
+
+TEST(CycleReport, ShortOutputWritesNothingBeforeTheLastCycle) {
+  Report_Context t(1);
+  t.rc.Model.Sho = 1;
+  t.rc.Model.phase(1).Phase_Inactive = true;
+  t.rc.Model.pattern(1).slot(1) = {0.0f, 1.0f, 1};
+  t.param(1, 0.5f, 1.0e-6f);
+  Write_Cycle_Results(t.rc, 1, 0);
+  EXPECT_FLOAT_EQ(t.rc.Model.pattern(1).slot(1).value, 0.5f);  // applied all the same
+  EXPECT_FALSE(has(t.listing(), "PATTERN#"));
+  EXPECT_EQ(t.summary(), "");
+}
+
+TEST(CycleReport, BoundedTransformingCoefficientShowsZero) {
+  Report_Context t(1);
+  auto& p = t.rc.Model.pattern(1);
+  t.rc.Model.phase(1).Phase_Inactive = true;
+  p.Nba = 1;
+  p.Nba_Sign = 1;
+  p.slot(17) = {3.2f, 1.0f, 1};
+  t.param(1, 0.3f, 1.0e-4f);
+  Write_Cycle_Results(t.rc, 3, 0);
+  EXPECT_FLOAT_EQ(p.slot(17).value, 0.0f);
+  EXPECT_TRUE(has(t.listing(), std::string(18, ' ') + "0.000000        0.300000        0.999900\n"));
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.0f);  // recorded as the model holds it
+}
+
+// The atom lines of both files, with the deviation fields of the summary
+// (a deviation too wide for its field is asterisks).
+TEST(CycleReport, AtomLines) {
+  Report_Context t(2);
+  auto& m = t.rc.Model;
+  m.pattern(1).Flag = 0;
+  const int a = refine::testing::add_atom(m, 1, "Pb");
+  m.atom(a).P(1) = 0.25f;
+  m.atom(a).Par[0] = {0.1875f, 1.0f, 1};
+  m.atom(a).Par[1] = {0.5f, 1.0f, 2};
+  m.atom(a).P(4) = 1.25f;
+  m.atom(a).P(5) = 0.5f;
+  m.atom(a).Site_Mult = 4;
+  t.param(1, 0.0005f, 0.0001234f * 0.0001234f);
+  t.param(2, 0.0f, 0.15f * 0.15f);
+  Write_Cycle_Results(t.rc, 3, 0);
+  const std::string l = t.listing(), s = t.summary();
+  EXPECT_TRUE(has(l, " => Phase  1 Name: " + std::string(60, ' ') + "Test phase\n"));
+  EXPECT_TRUE(has(l, " Pb       0.18800 0.00050 0.00012  0.50000 0.00000 0.15000  0.00000 0.00000 0.00000  "
+                     "1.25000 0.00000 0.00000  0.50000 0.00000 0.00000 \n"));
+  EXPECT_TRUE(has(s, " Pb      0.18800(  12)  0.50000(****)  0.00000(   0)  1.250(  0)  0.500(  0)    4\n"));
+  EXPECT_TRUE(has(s, " => Phase No.  1" + std::string(31, ' ') + "Test phase            P m -3 m\n"));
+}
+
+// The profile block of the listing shows the cell's change as its shift;
+// a phase with Str not 0 has no strain lines; Rpa writes CELL and SIGM.
+TEST(CycleReport, ProfileBlockAndCell) {
+  for (int str : {0, 1}) {
+    Report_Context t(1);
+    auto& m = t.rc.Model;
+    m.Rpa = 1;
+    t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+                                                      std::ios::in | std::ios::out | std::ios::trunc);
+    m.phase(1).Str = str;
+    auto& pp = m.phase_pattern(1, 1);
+    pp.Contribution = 1;
+    pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+    for (int i = 0; i < 3; ++i) pp.slot(6 + i) = {1.0f / 25.0f, 1.0f, 1};
+    t.param(1, 1.0f / (5.05f * 5.05f) - 1.0f / 25.0f, 1.0e-20f);
+    pp.slot(1).value = 0.5f;
+    Write_Cycle_Results(t.rc, 3, 0);
+    const std::string l = t.listing(), s = t.summary();
+    EXPECT_TRUE(has(l, " ==> PROFILE PARAMETERS FOR PATTERN#  1\n")) << str;
+    EXPECT_TRUE(has(l, " => Cell parameters: \n       5.050000   0.050000   0.000000\n")) << str;
+    EXPECT_EQ(has(l, " => Strain parameters: "), str == 0) << str;
+    EXPECT_TRUE(has(s, " => Cell parameters      :\n" + std::string(27, ' ') + "   5.05000   0.00000\n")) << str;
+    std::fstream& r = *t.rc.Channels[2];
+    r.flush();
+    r.seekg(0);
+    std::stringstream rt;
+    rt << r.rdbuf();
+    EXPECT_TRUE(has(rt.str(), "CELL    5.05000   5.05000   5.05000  90.00000  90.00000  90.00000\n")) << str;
+    EXPECT_EQ(has(rt.str(), "STRA   "), str == 0) << str;
+    EXPECT_TRUE(has(rt.str(), "XYPA ")) << str;
+  }
+}
+
+// Per-phase factors: the observed profile shared among the reflections in
+// proportion to their calculated profiles.
+struct R_Context : Test_Context {
+  R_Context() : Test_Context(1, 1, 20, 60, 20) {
+    auto& m = rc.Model;
+    auto& p = m.pattern(1);
+    auto& w = rc.Arrays;
+    m.phase(1).Jbt = 2;
+    m.phase_pattern(1, 1).Contribution = 1;
+    m.phase_pattern(1, 1).Reflection_Count = 3;
+    m.phase_pattern(1, 1).slot(1).value = 2.0f;
+    p.NPTS = 40;
+    p.Ymax = 1000.0f;
+    for (int i = 1; i <= 41; ++i) w.TXV(static_cast<std::size_t>(i), 1) = 10.0f + 0.25f * float(i - 1);
+    // Reflections at 12, 16 and the second-wavelength copy of the first at 12.1.
+    const float pos[3] = {12.0f, 16.0f, 12.1f};
+    for (int r = 1; r <= 3; ++r) {
+      const auto R = static_cast<std::size_t>(r);
+      w.IREFS(R, 1) = (1 << 27) + ((r == 3 ? 2 : 1) << 24) + ((r == 2 ? 130 : 129) << 16) + (128 << 8) + 128;
+      w.IHKL(R, 1) = r == 2 ? 2 : 1;
+      w.REFS(R, 1, 1) = 1.0f;
+      w.REFS(R, 2, 1) = pos[r - 1];
+      w.REFS(R, 3, 1) = 4.0f;
+      w.FF(R, 1) = 10.0f * float(r);
+      w.CORR(R, 1) = 1.0f;
+      centre[r - 1] = pos[r - 1];
+    }
+    rc.Services.Reflection_Profile_At = [this](run::Run_Context&, int, int r, float x) {
+      return std::max(0.0f, 1.0f - std::abs(x - centre[r - 1]));
+    };
+  }
+  std::array<float, 3> centre{};
+  float omega(int r, float x) const { return std::max(0.0f, 1.0f - std::abs(x - centre[static_cast<std::size_t>(r - 1)])); }
+  // Calculated profiles, and observed ones of ratio[r] times each peak.
+  void fill(const std::array<float, 3>& ratio) {
+    auto& w = rc.Arrays;
+    for (int i = 1; i <= 40; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      const float x = w.TXV(I, 1);
+      float yc = 0.0f, y = 0.0f;
+      for (int r = 1; r <= 3; ++r) {
+        const float c = 2.0f * w.FF(static_cast<std::size_t>(r), 1) * 4.0f * omega(r, x);
+        yc += c;
+        y += ratio[static_cast<std::size_t>(r - 1)] * c;
+      }
+      w.YC(I, 1) = yc;
+      w.BK(I, 1) = 50.0f;
+      w.Y(I, 1) = y + 50.0f;
+      w.KR(I, 1) = {1, 3, false};
+    }
+  }
+};
+
+TEST(PhaseRFactors, UniformExcessGivesKnownFactorsAndScalesIntensities) {
+  R_Context t;
+  t.fill({2.0f, 2.0f, 2.0f});
+  Write_Phase_R_Factors(t.rc, false, 1);
+  // Every observed intensity is twice the calculated one.
+  EXPECT_NEAR(Phase_Agreement(t.rc).bragg(1, 1), 50.0f, 1e-3f);
+  EXPECT_NEAR(Phase_Agreement(t.rc).rf(1, 1), 100.0f * (1.0f - 1.0f / std::sqrt(2.0f)), 1e-3f);
+  EXPECT_FLOAT_EQ(t.rc.Model.phase_pattern(1, 1).Current_RBragg, Phase_Agreement(t.rc).bragg(1, 1));
+  EXPECT_NEAR(t.rc.Arrays.FF(1, 1), 20.0f, 1e-3f);
+  EXPECT_NEAR(t.rc.Arrays.FF(2, 1), 40.0f, 1e-3f);
+  // The second-wavelength copy takes its partner's new intensity.
+  EXPECT_FLOAT_EQ(t.rc.Arrays.FF(3, 1), t.rc.Arrays.FF(1, 1));
+}
+
+TEST(PhaseRFactors, ExcludedReflectionAndPerfectFit) {
+  R_Context t;
+  t.fill({1.0f, 3.0f, 1.0f});
+  t.rc.Model.pattern(1).Excluded.push_back({15.5f, 16.5f});
+  Scratch_Folder dir;
+  t.open_listing((dir.path / "x.out").string());
+  Write_Phase_R_Factors(t.rc, true, 1);
+  // Only the reflection at 16 disagrees, and it lies in the excluded region.
+  EXPECT_NEAR(Phase_Agreement(t.rc).bragg(1, 1), 0.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.FF(2, 1), 20.0f);  // not updated either
+  EXPECT_FLOAT_EQ(t.rc.Arrays.FF(1, 1), 10.0f);
+  EXPECT_TRUE(has(t.listing(), "\n => ---------> Pattern#  1\n => Phase:  1\n =>    Bragg R-factor:"));
+}
+
+}  // namespace
+}  // namespace engine::results
