@@ -782,3 +782,73 @@ TEST(Calculation_Modes, NegativeWidthMessages) {
 
 }  // namespace
 }  // namespace engine::profile
+
+namespace engine::profile {
+namespace {
+
+// A phase of independent atoms in a simple mode: its F^2 comes from the
+// mode's own kernel (one atom and the inversion: F = 2 f Occ D cos(2 pi h.x)),
+// and the derivatives by the atom's x and Biso that the pass forms match
+// central differences of YC.
+TEST(Calculation_Modes, SimpleModeStructureFactors) {
+  Small_Pattern f(5);
+  f.pat().Calc_Mode = 5;
+  f.pat().Wdt = 8.0f;
+  run::Phase_Record& ph = f.m.phase(1);
+  ph.Jbt = 0;
+  ph.Nat = 1;
+  ph.Nsym = 2;
+  ph.Cen = 1;
+  ph.Operators.assign(2, {});
+  ph.Operators[0].Rot_Code = 1;
+  ph.Operators[1].Rot_Code = -1;
+  f.m.Atoms.assign(1, {});
+  run::Atom_Record& a = f.m.Atoms[0];
+  a.P(1) = 0.11f, a.P(2) = 0.23f, a.P(3) = 0.37f, a.P(4) = 0.6f, a.P(5) = 0.8f;
+  run::Species_Record& sp = f.pat().Species[0];
+  sp.Coef[0] = 3.0f, sp.Coef[1] = 10.0f, sp.Coef[8] = 2.0f;  // f = 3 exp(-10 s^2) + 2
+  f.pat().Atom_Species.assign(1, {1, 0});
+  const int n0 = static_cast<int>(f.refined.size());
+  for (int k : {1, 4}) {
+    a.Par[static_cast<std::size_t>(k - 1)].number = n0 + (k == 1 ? 1 : 2);
+    a.Par[static_cast<std::size_t>(k - 1)].code = 1.0f;
+  }
+  f.m.NPARAM = 2;
+  f.refined.push_back({'A', 1});
+  f.refined.push_back({'A', 4});
+  f.run(false, true);
+  auto& w = f.t.rc.Arrays;
+  for (int r = 1; r <= f.nref; ++r) {
+    const Reflection_Code c = Decode_IREFS(w.IREFS(static_cast<std::size_t>(r), 1));
+    const double Q = 0.04 * c.h * c.h + 0.035 * c.k * c.k + 0.03 * c.l * c.l + 0.002 * c.k * c.l +
+                     0.001 * c.h * c.l + 0.003 * c.h * c.k;
+    const double s2 = Q / 4.0;
+    const double ff = 3.0 * std::exp(-10.0 * s2) + 2.0;
+    const double F = 2.0 * ff * 0.8 * std::exp(-0.6 * s2) *
+                     std::cos(6.283185307179586 * (0.11 * c.h + 0.23 * c.k + 0.37 * c.l));
+    EXPECT_NEAR(w.FF(static_cast<std::size_t>(r), 1), F * F, 1e-4 * std::max(1.0, F * F)) << r;
+  }
+  const auto rows = f.run(true);
+  for (const auto& [slot, step] : std::vector<std::pair<int, float>>{{1, 2e-4f}, {4, 1e-2f}}) {
+    const std::size_t j = static_cast<std::size_t>(slot == 1 ? n0 : n0 + 1);
+    float& v = a.P(slot);
+    const float v0 = v;
+    v = v0 + step;
+    const auto yp = f.yc();
+    v = v0 - step;
+    const auto ym = f.yc();
+    v = v0;
+    double big = 0.0, worst = 0.0;
+    for (int i = 0; i < f.npts; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      const double num = (yp[I] - ym[I]) / (2.0 * step);
+      big = std::max(big, std::abs(num));
+      worst = std::max(worst, std::abs(rows[I][j] - num));
+    }
+    EXPECT_GT(big, 0.0) << "atom slot " << slot;
+    EXPECT_LE(worst, 2e-3 * big) << "atom slot " << slot;
+  }
+}
+
+}  // namespace
+}  // namespace engine::profile
