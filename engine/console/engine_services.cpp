@@ -1,8 +1,10 @@
 #include "engine/console/engine_services.h"
 
 #include "engine/data/resolution.h"
+#include "engine/outputs/outputs.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/symmetry_constraints.h"
+#include "engine/results/cycle_results.h"
 #include "engine/setup/setup.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 
@@ -19,6 +21,9 @@ void Install_Engine_Services(run::Run_Context& rc) {
   structure_factors::Install_Structure_Factor_Kernels(rc);
   // The set-up, with the data input's readers and generators.
   setup::Install_Setup_Services(s);
+  // The results of every cycle and the writers of the end of run.
+  results::Install_Cycle_Results_Services(s);
+  outputs::Install_Output_Services(s);
   // The console has no live plot and no stop file: both slots stay empty.
   s.Plot_Refresh = nullptr;
   s.Check_Stop_Request = nullptr;

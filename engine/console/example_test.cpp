@@ -14,9 +14,11 @@
 
 #include "engine/console/engine_services.h"
 #include "engine/control/read_pcr.h"
+#include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
 #include "engine/refine/cycle.h"
 #include "engine/refine/places.h"
+#include "engine/refine/run_driver.h"
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
@@ -70,22 +72,34 @@ Curve noiseless(const fs::path& file) {
   return c;
 }
 
-TEST(Examples, TrueModelGivesTheSimulatedPattern) {
-  for (const char* name : {"pbso4", "corundum"}) {
-    SCOPED_TRACE(name);
-    const fs::path src = examples_folder() / name;
-    ASSERT_TRUE(fs::exists(src / (std::string(name) + ".pcr")));
-    Scratch_Folder dir;
-    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir.path / e.path().filename());
-    Captured_Context c;
+// A copy of examples/<name>/ in a scratch folder and a job context on it
+// with every engine service, whose stops fail the test.
+struct Example_Copy {
+  fs::path src;
+  Scratch_Folder dir;
+  Captured_Context c;
+  explicit Example_Copy(const std::string& name) : src(examples_folder() / name) {
+    for (const auto& e : fs::directory_iterator(src))
+      fs::copy_file(e.path(), dir.path / e.path().filename());
     run::Run_Context& rc = c.rc;
     rc.Work_Folder = dir.folder();
     rc.Code = name;
     Install_Engine_Services(rc);
-    rc.Stop = [&c](int status) {
+    rc.Stop = [this](int status) {
       ADD_FAILURE() << "the run stopped:\n" << c.text();
       throw run::Program_Stop{status};
     };
+  }
+};
+
+TEST(Examples, TrueModelGivesTheSimulatedPattern) {
+  for (const char* name : {"pbso4", "corundum"}) {
+    SCOPED_TRACE(name);
+    Example_Copy ex(name);
+    const fs::path& src = ex.src;
+    ASSERT_TRUE(fs::exists(src / (std::string(name) + ".pcr")));
+    Captured_Context& c = ex.c;
+    run::Run_Context& rc = c.rc;
     // One cycle of the true model, whose shifts go nowhere.
     rc.Services.Write_Cycle_Results = nullptr;
     rc.Services.Final_Output = nullptr;
@@ -147,6 +161,28 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
     }
     EXPECT_LE(worst, 2e-3 * peak) << "worst at 2theta " << sim.x[static_cast<std::size_t>(worst_at - 1)]
                                   << ", peak height " << peak;
+  }
+}
+
+TEST(Examples, RefinementReachesTheTrueValues) {
+  for (const char* name : {"pbso4", "corundum"}) {
+    SCOPED_TRACE(name);
+    Example_Copy ex(name);
+    run::Run_Context& rc = ex.c.rc;
+    if (!rc.Services.Write_Cycle_Results) GTEST_SKIP() << "the cycle results are not in this build";
+    refine::Run_PCR_Job(rc, 0);
+    const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
+    ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
+    for (const auto& [k, value] : truth) {
+      const auto K = static_cast<std::size_t>(k);
+      const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+      EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+      EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
+          << rc.Arrays.NAMPAR(K) << ": refined " << refined << " +- " << sigma << ", true " << value;
+    }
+    const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
+    EXPECT_GE(chi2, 0.9f);
+    EXPECT_LE(chi2, 1.1f);
   }
 }
 

@@ -1,0 +1,87 @@
+// One least-squares cycle of the bundled PbSO4 example (examples/pbso4/: 5
+// atoms in P n m a, Cu K-alpha1/K-alpha2, 5 551 points, 29 refined
+// parameters) through the engine the console program runs: the reflections
+// ordered for every point, the profile and structure-factor sums with their
+// derivatives at every point, the normal equations accumulated and solved.
+// The control file is read and set up once, outside the timing.  Reported:
+// s_per_cycle, the wall time of one cycle, and goal_x = 0.2 s / s_per_cycle
+// (above 1: within the goal of 0.2 s per cycle).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "engine/console/engine_services.h"
+#include "engine/control/read_pcr.h"
+#include "engine/refine/cycle.h"
+#include "engine/run/run_context.h"
+#include "engine/run/run_files.h"
+#include "orbelin/text/free_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Example_Run {
+  fs::path dir;
+  std::ostringstream out;
+  engine::run::Run_Context rc;
+  bool ok = false;
+
+  Example_Run() {
+    const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "examples" / "pbso4";
+    std::string tmpl = (fs::temp_directory_path() / "console_bench_XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return;
+    dir = tmpl;
+    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir / e.path().filename());
+    rc.Console_Out = &out;
+    rc.Work_Folder = dir.string() + "/";
+    rc.Code = "pbso4";
+    engine::console::Install_Engine_Services(rc);
+    // The cycles are timed without their results, so that every round
+    // calculates the same model.
+    rc.Services.Write_Cycle_Results = nullptr;
+    engine::run::Open_Run_File(rc, 1, 0, 0);
+    engine::run::Open_Run_File(rc, 2, 0, 0);
+    engine::control::Read_PCR_File(rc, std::nullopt);
+    if (rc.Engine_Error.flag || orbelin::text::FreeFormat_Error.error_code != 0) return;
+    rc.Services.Setup_Run_Conditions(rc);
+    rc.Model.NCY = 1;
+    ok = orbelin::text::FreeFormat_Error.error_code == 0;
+  }
+  ~Example_Run() {
+    rc.Channels.clear();
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+};
+
+void BM_PbSO4_Refinement_Cycle(benchmark::State& state) {
+  Example_Run run;
+  if (!run.ok) {
+    state.SkipWithError("the PbSO4 example could not be set up");
+    return;
+  }
+  double seconds = 0;
+  long cycles = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    int abnormal = 0;
+    engine::refine::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++cycles;
+    run.out.str("");
+    benchmark::DoNotOptimize(run.rc.Arrays.YC(1, 1));
+  }
+  const double per_cycle = cycles > 0 ? seconds / static_cast<double>(cycles) : 0.0;
+  state.counters["s_per_cycle"] = per_cycle;
+  state.counters["goal_x"] = per_cycle > 0 ? 0.2 / per_cycle : 0.0;
+}
+BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
