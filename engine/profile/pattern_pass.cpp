@@ -13,6 +13,7 @@
 #include "engine/profile/broadening.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/peak_functions.h"
+#include "engine/profile/point_row.h"
 #include "engine/refine/cycle.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
@@ -91,8 +92,9 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
           if (a != 0.0f) left = wdt * (H + 1.3862944f / a);
           if (b != 0.0f) right = wdt * (H + 1.3862944f / b);
         }
+        // Code 10 stores the whole position; the others without Zero and Dtt2.
         const float d = w.REFS(R, 4, P);
-        s = pat.slot(1).value + pat.Eff_Dtt2 * d * d;
+        s = pp.Npr == 10 ? 0.0f : pat.slot(1).value + pat.Eff_Dtt2 * d * d;
         break;
       }
       case 2: {
@@ -196,8 +198,11 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     st.setup_checked = true;
   }
   const run::Pattern_Record& pat = m.pattern(p);
-  if (pat.Uni != 0) return;
-  const CW_Calculators pair = CW_Calculators_For(pat.Calc_Mode);
+  if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2) return;
+  if (pat.Uni != 0) Refresh_Instrument_Constants(rc, p);
+  const CW_Calculators pair = pat.Uni == 1   ? CW_Calculators{Calc_Reflections_TOF, Profile_Sum_TOF}
+                              : pat.Uni == 2 ? CW_Calculators{Calc_Reflections_EDS, Profile_Sum_EDS}
+                                             : CW_Calculators_For(pat.Calc_Mode);
   Prepare_Profile_State(rc, refine::Normal_Equations(rc).Size());
   refine::Pattern_Cycle& pc = rc.State<refine::Cycle_State>().pattern(p);
   const auto P = static_cast<std::size_t>(p);
@@ -240,12 +245,30 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
       const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       if (pp.Contribution == 0 || pat.Int || pat.Flag == 0) continue;
       used = true;
-      if (pat.Uni != 0)
-        return " => Pattern " + std::to_string(n) +
-               ": time-of-flight and energy-dispersive patterns cannot be calculated yet";
-      if (pp.Npr < 0 || pp.Npr > 12 || pp.Npr == 9 || pp.Npr == 10)
-        return " => Phase " + std::to_string(k) + ": profile code " + std::to_string(pp.Npr) +
-               " is not a constant-wavelength peak shape (pattern " + std::to_string(n) + ")";
+      const std::string code_fault = " => Phase " + std::to_string(k) + ": profile code " +
+                                     std::to_string(pp.Npr) + " is not a";
+      const std::string where = " (pattern " + std::to_string(n) + ")";
+      const int c = pp.Npr, jb = ph.Jbt;
+      switch (pat.Uni) {
+        case 0:
+          if (c < 0 || c > 12 || c == 9 || c == 10) return code_fault + " constant-wavelength peak shape" + where;
+          break;
+        case 1:
+          if (c != 7 && c != 9 && c != 10 && c != 13) return code_fault + " time-of-flight peak shape" + where;
+          if (jb == -4 || jb == 7 || jb == -7 || jb == 8 || jb == -8 || jb == 9 || jb == -9)
+            return " => Phase " + std::to_string(k) + ": Jbt = " + std::to_string(jb) +
+                   " has no time-of-flight calculation" + where;
+          break;
+        case 2:
+          if (c != 0 && c != 1 && c != 2 && c != 3 && c != 5 && c != 7)
+            return code_fault + "n energy-dispersive peak shape" + where;
+          if (jb != 0 && jb != 4 && jb != 2 && jb != -2 && jb != 3 && jb != -3)
+            return " => Phase " + std::to_string(k) + ": Jbt = " + std::to_string(jb) +
+                   " has no energy-dispersive calculation" + where;
+          break;
+        default:
+          return " => Pattern " + std::to_string(n) + ": no profile calculation for this kind of abscissa";
+      }
     }
     if (!used) continue;
     const int jbt = ph.Jbt;

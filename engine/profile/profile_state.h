@@ -31,9 +31,9 @@ enum class Pair : std::uint8_t { general, simple, pseudo_voigt };
 
 enum class Chain_Class : std::uint8_t {
   intensity,  // dI/dp: factor 1
-  hg2,        // squared Gaussian width (code 11: the left width)
+  hg2,        // squared Gaussian width (code 11: the left width; time of flight: the variance)
   hr2,        // code 11: squared right width
-  hl,         // code 7: Lorentzian width
+  hl,         // code 7 (and time of flight): Lorentzian width
   eta,        // the mixing (code 6: the exponent m; code 11: the left mixing)
   eta_r,      // code 11: the right mixing
   pos,        // the displaced position P (zero and displacement terms)
@@ -42,6 +42,8 @@ enum class Chain_Class : std::uint8_t {
   asy_a,      // Asy1, Asy3: entries of dA, factor Fa / A
   asy_b,      // Asy2, Asy4: factor Fb / A
   trip_x, trip_y, trip_d,  // code 4: the side weights and the shift
+  alpha, beta,  // time of flight: rise and decay constants of the moderator pulse
+  kappa,        // time of flight, code 13: the switch constant of the pulse
   count
 };
 inline constexpr std::size_t Chain_Class_Count = static_cast<std::size_t>(Chain_Class::count);
@@ -66,6 +68,10 @@ struct Sum_Cache {
   bool sum_diff = false;  // the axial ratios taken as (S_L - D_L)/2, (S_L + D_L)/2
   std::array<float, 4> asy{};
   std::array<float, 7> pvii{};
+  // Time of flight and energy: d-spacing, rise and decay, kappa, the
+  // wavelength of code 13 (d times the bank's 2 sin(theta)).
+  float d = 0.0f, alpha = 0.0f, beta = 0.0f, kappa = 0.0f, lambda = 0.0f;
+  bool lorentz = false;
 };
 
 // One row of the ring buffer.

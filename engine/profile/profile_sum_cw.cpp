@@ -9,6 +9,7 @@
 
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
+#include "engine/profile/point_row.h"
 #include "engine/refine/background.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
@@ -277,8 +278,9 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   return true;
 }
 
-// Adds the background derivatives of point i at abscissa x to the row.
-void background_derivatives(Run_Context& rc, int i, int p, float x, std::vector<double>& row) {
+}  // namespace
+
+void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<double>& row) {
   run::Pattern_Record& pat = rc.Model.pattern(p);
   const int n = static_cast<int>(row.size());
   auto add = [&](int s, double v) {
@@ -334,8 +336,16 @@ void background_derivatives(Run_Context& rc, int i, int p, float x, std::vector<
     add(23, 1.0 / xc);
     add(24, 1.0 / (xc * xc));
     add(25, 1.0 / (xc * xc * xc));
-    if (file_nba == -1 && pat.Uni == 0 && pat.Lambda1 != 0.0f) {
-      const double q = 12.566371 * std::sin(x / 114.59156) / pat.Lambda1;
+    if (file_nba == -1) {
+      // The scattering vector of the point, as the refreshed background forms it.
+      double q = 0.0;
+      const double ste1 = pat.slot(2).value;
+      switch (pat.Uni) {
+        case 0: q = pat.Lambda1 != 0.0f ? 12.566371 * std::sin(x / 114.59156) / pat.Lambda1 : 0.0; break;
+        case 1: q = x != 0.0f ? 6.2831853 * ste1 / x : 0.0; break;
+        case 2: q = ste1 != 0.0 ? 6.2831853 * x / ste1 : 0.0; break;
+        default: break;
+      }
       if (q > 0.0)
         for (int k = 1; k <= 6; ++k) {
           const double Rk = pat.slot(31 + k).value, Ak = pat.slot(25 + k).value;
@@ -361,41 +371,11 @@ void background_derivatives(Run_Context& rc, int i, int p, float x, std::vector<
   }
 }
 
-// The sum of point i with the pair's reflection terms; the background, the
-// weighting schemes and the accumulation are those of every pair, so that a
-// calculation mode does not change the fit.
-template <Pair K>
-void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
+void Accumulate_Point(Run_Context& rc, int i, int p, double ycal, const std::vector<double>& row) {
   auto& w = rc.Arrays;
   run::Pattern_Record& pat = rc.Model.pattern(p);
-  Profile_State& st = Profile(rc);
-  Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
-  const int n = st.n;
-  const bool lsq = std::abs(pat.Job) < 2;
-  const bool want = lsq && n > 0;
-  std::vector<double>& row = st.point_deriv;
-  if (want) std::fill(row.begin(), row.end(), 0.0);
-  double ycal = 0.0;
-  Point_Shape s;
-  // The slots of first..last follow one another round the ring.
-  const std::size_t ring = st.slots.size();
-  std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
-  for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
-    Reflection_Slot& slot = st.slots[at];
-    const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
-    if (!ok) continue;
-    const auto R = static_cast<std::size_t>(r);
-    ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
-    if (!want || !s.derivatives) continue;
-    const double M = s.M;
-    for (const Chain_Entry& e : slot.entries)
-      row[static_cast<std::size_t>(e.j)] += M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
-  }
-  if (want) background_derivatives(rc, i, p, x, row);
-  w.YC(I, P) = static_cast<float>(ycal);
-  if (!lsq) return;
-  // Weight and accumulate.
+  const int n = Profile(rc).n;
   const double B = refine::Background_At_Point(rc, i, p);
   const double y = w.Y(I, P);
   const double c = ycal + B;
@@ -433,6 +413,44 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   if (n > 0) refine::Normal_Equations(rc).Add_Row(std::span<const double>(row), wt * pat.W_PAT, e);
 }
 
+namespace {
+
+// The sum of point i with the pair's reflection terms; the background, the
+// weighting schemes and the accumulation are those of every pair, so that a
+// calculation mode does not change the fit.
+template <Pair K>
+void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
+  auto& w = rc.Arrays;
+  run::Pattern_Record& pat = rc.Model.pattern(p);
+  Profile_State& st = Profile(rc);
+  Peak_Shape_State& ps = Peak_Shapes(rc);
+  const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
+  const int n = st.n;
+  const bool lsq = std::abs(pat.Job) < 2;
+  const bool want = lsq && n > 0;
+  std::vector<double>& row = st.point_deriv;
+  if (want) std::fill(row.begin(), row.end(), 0.0);
+  double ycal = 0.0;
+  Point_Shape s;
+  // The slots of first..last follow one another round the ring.
+  const std::size_t ring = st.slots.size();
+  std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
+  for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
+    Reflection_Slot& slot = st.slots[at];
+    const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
+    if (!ok) continue;
+    const auto R = static_cast<std::size_t>(r);
+    ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
+    if (!want || !s.derivatives) continue;
+    const double M = s.M;
+    for (const Chain_Entry& e : slot.entries)
+      row[static_cast<std::size_t>(e.j)] += M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
+  }
+  if (want) Background_Derivatives(rc, i, p, x, row);
+  w.YC(I, P) = static_cast<float>(ycal);
+  if (lsq) Accumulate_Point(rc, i, p, ycal, row);
+}
+
 }  // namespace
 
 void Profile_Sum_CW(Run_Context& rc, int i, int p, float x, int first, int last) {
@@ -448,6 +466,7 @@ void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int las
 }
 
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
+  if (rc.Model.pattern(p).Uni != 0) return Reflection_Profile_TOF_EDS(rc, p, r, x);
   Point_Shape s;
   Profile_State& st = Profile(rc);
   Peak_Shape_State& ps = Peak_Shapes(rc);

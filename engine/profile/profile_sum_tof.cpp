@@ -1,0 +1,246 @@
+// The sums at one point of a time-of-flight or an energy-dispersive
+// pattern: the Bragg intensity of the contributing reflections, the point's
+// derivatives through the factors d ln(Omega)/dQ of the reflections'
+// entries, the background derivatives and the point's row of the normal
+// equations.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/data/resolution.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/profile/peak_functions.h"
+#include "engine/profile/point_row.h"
+#include "orbelin/math/axial_asymmetry.h"
+#include "orbelin/math/tof_shapes.h"
+
+namespace engine::profile {
+
+namespace {
+
+constexpr float kEightLn2 = 5.5451775f;
+
+struct Point_Shape {
+  double M = 0.0;  // Omega times scale and intensity factor
+  std::array<float, Chain_Class_Count> phi{};
+  bool derivatives = false;
+};
+
+// What the sums need of reflection r beyond the point, once per pass.
+void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
+  auto& w = rc.Arrays;
+  run::PCR_Model& m = rc.Model;
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const run::Pattern_Record& pat = m.pattern(p);
+  k.ready = true;
+  k.phase = Decode_IREFS(w.IREFS(R, P)).phase;
+  k.valid = k.phase >= 1 && k.phase <= m.Nph && m.phase_pattern(k.phase, p).Contribution != 0;
+  if (!k.valid) return;
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
+  const int c = pp.Npr;
+  k.code = c;
+  k.H = w.REFS(R, 1, P);
+  k.inv_H = k.H > 0.0f ? 1.0f / k.H : 0.0f;
+  k.d = w.REFS(R, 4, P);
+  k.factor = pp.slot(1).value * w.REFS(R, 3, P);
+  if (pat.Uni == 1) {
+    const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
+    k.alpha = w.REFS(R, 5, P);
+    k.beta = w.REFS(R, 6, P);
+    const float sig2 = w.HALFG(R, P), gamma = w.HALFL(R, P);
+    k.HG = std::sqrt(kEightLn2 * sig2);
+    k.HL = gamma;
+    k.lorentz = gamma > 0.001f;
+    k.eta_l = k.lorentz ? w.GAM(R, P) : 0.0f;
+    // Every code but 10 stores the position without Zero and the Dtt2 term.
+    k.Pr = w.REFS(R, 2, P);
+    if (c != 10) k.Pr += pat.slot(1).value + res.Zero_i + pat.Eff_Dtt2 * k.d * k.d;
+    k.kappa = pp.slot(37).value + res.Beta1_i;
+    k.lambda = k.d * pat.slot(9).value;
+  } else {
+    const float es = w.REFS(R, 2, P);
+    k.t = es;
+    k.Pr = pat.slot(1).value + es + (k.d != 0.0f ? pat.Eff_Dtt2 / (k.d * k.d) : 0.0f);
+    k.HG = w.HALFG(R, P);
+    k.HL = w.HALFL(R, P);
+    k.lorentz = c == 7;
+    if (c == 7) k.eta_l = w.GAM(R, P);
+    if (c == 5) k.eta_l = pp.slot(15).value * es + pp.slot(17).value;
+  }
+  k.dh_dhg = 1.0f;
+  k.dh_dhl = k.de_dhg = k.de_dhl = 0.0f;
+  if (k.lorentz) TCH_FWHM_Eta_Derivs(k.HG, k.HL, k.H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
+}
+
+// The shape of a time-of-flight reflection at abscissa x and its factors.
+bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
+  const double delta = x - k.Pr;
+  std::array<double, 7> dv{};
+  double omega = 0.0, dH = 0.0, deta = 0.0, dpos = 0.0, dal = 0.0, dbe = 0.0, dka = 0.0;
+  using namespace orbelin::math::detail;
+  switch (k.code) {
+    case 9:
+    case 10: {
+      std::array<double, 6> d6{};
+      omega = Tof_Btb_Dp(delta, k.alpha, k.beta, k.H, k.eta_l, k.lorentz, want ? &d6 : nullptr);
+      dal = d6[0], dbe = d6[1], dpos = -d6[2], dH = d6[4], deta = d6[5];
+      break;
+    }
+    case 13:
+      omega = Tof_Moderator_Dp(delta, k.lambda, k.alpha, k.beta, k.H, k.eta_l, k.kappa, k.lorentz,
+                               want ? &dv : nullptr);
+      dal = dv[0], dbe = dv[1], dpos = -dv[2], dH = dv[4], deta = dv[5], dka = dv[6];
+      break;
+    case 7: {
+      const PV_Terms v = PseudoVoigt_Inv(static_cast<float>(delta), k.eta_l, k.H, k.inv_H);
+      omega = v.value;
+      dpos = v.d_x0, dH = v.d_H, deta = v.d_eta;
+      break;
+    }
+    default:
+      return false;
+  }
+  out.M = omega * k.factor;
+  out.derivatives = false;
+  if (!want) return true;
+  out.phi.fill(0.0f);
+  auto phi = [&](Chain_Class c) -> float& { return out.phi[static_cast<std::size_t>(c)]; };
+  phi(Chain_Class::intensity) = 1.0f;
+  out.derivatives = true;
+  if (!(omega > 1.0e-10)) return true;
+  const double io = 1.0 / omega;
+  const double lH = dH * io, le = deta * io;
+  // sigma^2 = HG^2 / (8 ln 2): dHG/dsigma^2 = 4 ln2 / HG.
+  if (k.HG > 0.0f) phi(Chain_Class::hg2) = static_cast<float>((lH * k.dh_dhg + le * k.de_dhg) * 2.7725887 / k.HG);
+  if (k.lorentz) phi(Chain_Class::hl) = static_cast<float>(lH * k.dh_dhl + le * k.de_dhl);
+  phi(Chain_Class::pos) = static_cast<float>(dpos * io);
+  phi(Chain_Class::alpha) = static_cast<float>(dal * io);
+  phi(Chain_Class::beta) = static_cast<float>(dbe * io);
+  phi(Chain_Class::kappa) = static_cast<float>(dka * io);
+  return true;
+}
+
+// The shape of an energy-dispersive reflection at abscissa x and its
+// factors; false beyond Wdt widths.
+bool eds_at(Run_Context& rc, int p, const Sum_Cache& k, float x, bool want, Point_Shape& out) {
+  const float delta = x - k.Pr, H = k.H;
+  if (!(H > 0.0f)) return false;
+  const float t = delta * delta / (H * H);
+  const float wdt = rc.Model.pattern(p).Wdt;
+  if (t > wdt * wdt) return false;
+  Peak_Shape_State& ps = Peak_Shapes(rc);
+  Profile_Context& cx = ps.Context;
+  cx.Cur_Phase = k.phase;
+  cx.Fwhm = H;
+  cx.Delta = delta;
+  cx.Tth_Peak = k.Pr;
+  cx.Tth_Point = x;
+  // Energy peaks have no axial divergence: whatever a constant-wavelength
+  // pattern left in the context is not used.
+  cx.Axial_SL = cx.Axial_DL = 0.0f;
+  cx.Asym_Flag = false;
+  float omega;
+  float lpos = 0.0f, lH = 0.0f, le = 0.0f;
+  if (k.code == 7) {
+    const orbelin::math::detail::PV_Terms v = orbelin::math::detail::PseudoVoigt_Inv(delta, k.eta_l, H, k.inv_H);
+    omega = v.value;
+    if (omega != 0.0f) {
+      lpos = v.d_x0 / omega;
+      lH = v.d_H / omega;
+      le = v.d_eta / omega;
+    }
+  } else {
+    ps.eta(p, k.phase) = k.eta_l;
+    omega = Profile_Function(rc, p, k.code, t, k.Pr);
+    const float c = cx.Dlog_Dx;
+    lpos = 2.0f * c * delta / (H * H);
+    lH = (2.0f * c * t - 1.0f) / H;
+    if (k.code == 5 && omega != 0.0f) le = PV_Eta_Deriv(t) / (H * omega);
+  }
+  out.M = static_cast<double>(omega) * k.factor;
+  out.derivatives = false;
+  if (!want) return true;
+  out.phi.fill(0.0f);
+  auto phi = [&](Chain_Class c) -> float& { return out.phi[static_cast<std::size_t>(c)]; };
+  phi(Chain_Class::intensity) = 1.0f;
+  out.derivatives = true;
+  if (!(omega > 1.0e-10f)) return true;
+  phi(Chain_Class::pos) = lpos;
+  if (k.code == 7) {
+    // hg2 is the squared Gaussian FWHM.
+    if (k.HG > 0.0f) phi(Chain_Class::hg2) = (lH * k.dh_dhg + le * k.de_dhg) / (2.0f * k.HG);
+    phi(Chain_Class::hl) = lH * k.dh_dhl + le * k.de_dhl;
+  } else {
+    phi(Chain_Class::hg2) = lH / (2.0f * H);
+    phi(Chain_Class::eta) = le;
+  }
+  return true;
+}
+
+bool reflection_at(Run_Context& rc, int p, int r, float x, bool want, Point_Shape& out, Reflection_Slot*& used) {
+  Profile_State& st = Profile(rc);
+  Reflection_Slot& held = st.slot(r);
+  const bool holds = held.reflection == r;
+  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
+  if (!holds || !k.ready) prepare(rc, p, r, k);
+  used = holds ? &held : nullptr;
+  if (!k.valid) return false;
+  return rc.Model.pattern(p).Uni == 1 ? tof_at(k, x, want, out) : eds_at(rc, p, k, x, want, out);
+}
+
+void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
+  auto& w = rc.Arrays;
+  run::Pattern_Record& pat = rc.Model.pattern(p);
+  Profile_State& st = Profile(rc);
+  const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
+  const int n = st.n;
+  const bool lsq = std::abs(pat.Job) < 2;
+  const bool want = lsq && n > 0;
+  std::vector<double>& row = st.point_deriv;
+  if (want) std::fill(row.begin(), row.end(), 0.0);
+  double ycal = 0.0;
+  Point_Shape s;
+  for (int r = first; first > 0 && r <= last; ++r) {
+    Reflection_Slot* slot = nullptr;
+    if (!reflection_at(rc, p, r, x, want, s, slot)) continue;
+    const auto R = static_cast<std::size_t>(r);
+    ycal += s.M * w.FF(R, P) * w.CORR(R, P);
+    if (!want || !s.derivatives || slot == nullptr) continue;
+    for (const Chain_Entry& e : slot->entries)
+      row[static_cast<std::size_t>(e.j)] += s.M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
+  }
+  if (want) Background_Derivatives(rc, i, p, x, row);
+  w.YC(I, P) = static_cast<float>(ycal);
+  if (lsq) Accumulate_Point(rc, i, p, ycal, row);
+}
+
+}  // namespace
+
+void Refresh_Instrument_Constants(Run_Context& rc, int p) {
+  run::Pattern_Record& pat = rc.Model.pattern(p);
+  const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
+  pat.Eff_Dtt1 = pat.slot(2).value + res.Dtt1_i;
+  pat.Eff_Dtt2 = pat.slot(3).value + res.Dtt2_i;
+  if (pat.Uni == 1) {
+    pat.Eff_Dtt1t = pat.slot(5).value + res.Dtt1t_i;
+    pat.Eff_Dtt2t = pat.slot(6).value + res.Dtt2t_i;
+  }
+}
+
+void Profile_Sum_TOF(Run_Context& rc, int i, int p, float x, int first, int last) {
+  profile_sum(rc, i, p, x, first, last);
+}
+
+void Profile_Sum_EDS(Run_Context& rc, int i, int p, float x, int first, int last) {
+  profile_sum(rc, i, p, x, first, last);
+}
+
+float Reflection_Profile_TOF_EDS(Run_Context& rc, int p, int r, float x) {
+  Point_Shape s;
+  Reflection_Slot* slot = nullptr;
+  if (!reflection_at(rc, p, r, x, false, s, slot)) return 0.0f;
+  const Sum_Cache& k = Profile(rc).slot(r).reflection == r ? Profile(rc).slot(r).cache : Profile(rc).scratch_cache;
+  return k.factor != 0.0f ? static_cast<float>(s.M / k.factor) : 0.0f;
+}
+
+}  // namespace engine::profile

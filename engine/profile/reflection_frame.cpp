@@ -1,0 +1,72 @@
+#include "engine/profile/reflection_frame.h"
+
+#include <cmath>
+
+namespace engine::profile {
+
+bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
+  auto& w = rc.Arrays;
+  run::PCR_Model& m = rc.Model;
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
+  code = Decode_IREFS(w.IREFS(R, P));
+  phase = code.phase;
+  if (phase < 1 || phase > m.Nph) return false;
+  pp = &m.phase_pattern(phase, p);
+  if (pp->Contribution == 0) return false;
+  ph = &m.phase(phase);
+  vector = w.IHKL(R, P);
+  h = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+  satellite = vector != 0 && std::abs(vector) <= static_cast<int>(ph->Vectors.size());
+  sigma_v = 1.0f;
+  if (satellite) {
+    const run::Propagation_Vector& v = ph->Vectors[static_cast<std::size_t>(std::abs(vector) - 1)];
+    sigma_v = vector < 0 ? -1.0f : 1.0f;
+    for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
+  }
+  const float A = pp->slot(6).value, B = pp->slot(7).value, C = pp->slot(8).value;
+  const float D = pp->slot(9).value, E = pp->slot(10).value, F = pp->slot(11).value;
+  Q = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1];
+  Qm = {};
+  Qm[0][0] = A;
+  Qm[1][1] = B;
+  Qm[2][2] = C;
+  Qm[1][2] = D;
+  Qm[0][2] = E;
+  Qm[0][1] = F;
+  return Q > 0.0f;
+}
+
+Reflection_Slot& Reflection_Frame::open_slot(run::Run_Context& rc, int r) const {
+  Reflection_Slot& slot = Profile(rc).slot(r);
+  slot.reflection = r;
+  slot.code = pp->Npr;
+  slot.tan_t = slot.tan_2t = slot.hss = 0.0f;
+  slot.asym = false;
+  slot.entries.clear();
+  slot.cache.ready = false;
+  return slot;
+}
+
+float Reflection_Frame::structure_factor(run::Run_Context& rc, int r, int p, float s2, int n) const {
+  auto& w = rc.Arrays;
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  float F2 = w.FF(R, P);
+  const int jbt = ph->Jbt;
+  if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) return F2;  // profile matching
+  Profile_State& st = Profile(rc);
+  Structure_Factor_Kernel* k = jbt >= -15 && jbt <= 15 ? &st.kernel(jbt) : nullptr;
+  const std::array<int, 4> hkl{code.h, code.k, code.l, vector};
+  if (k != nullptr && *k) F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
+  w.FF(R, P) = F2;
+  return F2;
+}
+
+void Gather_Intensity_Entries(run::Run_Context& rc, Reflection_Slot& slot, int n) {
+  for (int j = 1; j <= n; ++j) {
+    const float v = rc.Arrays.DERIV(j);
+    if (v != 0.0f) slot.entries.push_back({j - 1, Chain_Class::intensity, v});
+  }
+}
+
+}  // namespace engine::profile

@@ -1,0 +1,79 @@
+#pragma once
+// What every per-reflection calculator of a dispersive pattern forms first
+// and last: the reflection's phase, its real indices (shifted by the
+// propagation vector of a satellite), 1/d^2 and the reciprocal quadratic
+// form; its squared structure factor by the phase's Jbt; the derivative of
+// 1/d^2 by the vector's components; and the intensity entries gathered in
+// DERIV.
+#include <array>
+
+#include "engine/profile/profile_state.h"
+#include "engine/run/run_context.h"
+
+namespace engine::profile {
+
+struct Reflection_Frame {
+  Reflection_Code code;
+  int phase = 0;
+  run::Phase_Pattern_Record* pp = nullptr;
+  const run::Phase_Record* ph = nullptr;
+  int vector = 0;          // IHKL: the propagation vector of a satellite (0: none)
+  bool satellite = false;  // a vector the phase has
+  float sigma_v = 1.0f;    // the vector's sign
+  run::Vec3F h{};          // real indices
+  float Q = 0.0f;          // 1/d^2
+  run::Mat3F Qm{};         // diagonal A, B, C; above it F, E, D
+
+  // Clears DERIV(1..n) and forms the frame of reflection r of pattern p;
+  // false when the reflection has nothing to calculate (a phase out of
+  // range, a phase that does not contribute, 1/d^2 not positive).
+  bool begin(run::Run_Context& rc, int r, int p, int n);
+
+  // The reflection's ring-buffer slot, emptied for its new entries.
+  Reflection_Slot& open_slot(run::Run_Context& rc, int r) const;
+
+  // F^2 by the phase's kernel (profile matching keeps FF), stored in FF;
+  // s2 is (sin(theta)/lambda)^2.
+  float structure_factor(run::Run_Context& rc, int r, int p, float s2, int n) const;
+
+  // d(1/d^2)/dk of each component of a satellite's vector, with the slot
+  // of its refinement code; f(slot, derivative) for each refined one.
+  template <typename F>
+  void vector_components(int n, F&& f) const {
+    if (!satellite) return;
+    const run::Propagation_Vector& v = ph->Vectors[static_cast<std::size_t>(std::abs(vector) - 1)];
+    const float A = Qm[0][0], B = Qm[1][1], C = Qm[2][2], D = Qm[1][2], E = Qm[0][2], Fc = Qm[0][1];
+    const float g[3] = {2.0f * A * h[0] + Fc * h[1] + E * h[2], Fc * h[0] + 2.0f * B * h[1] + D * h[2],
+                        E * h[0] + D * h[1] + 2.0f * C * h[2]};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const int num = static_cast<int>(v.Number[c]);
+      if (num < 1 || num > n) continue;
+      run::Param_Slot s;
+      s.number = num;
+      s.code = v.Code[c];
+      f(s, sigma_v * g[c]);
+    }
+  }
+};
+
+// Files I dQ/dp of the refined parameter of a slot (times its multiplier):
+// intensity derivatives into DERIV, the others as entries of the
+// reflection's ring-buffer slot; fixed parameters and zeros are skipped.
+struct Entry_Sink {
+  run::Run_Context& rc;
+  Reflection_Slot& slot;
+  int n;
+  void operator()(const run::Param_Slot& s, Chain_Class kind, float value) const {
+    if (s.number < 1 || s.number > n || value == 0.0f) return;
+    if (kind == Chain_Class::intensity)
+      rc.Arrays.DERIV(s.number) += s.code * value;
+    else
+      slot.entries.push_back({s.number - 1, kind, s.code * value});
+  }
+};
+
+// Appends the non-zero entries of DERIV(1..n) (the intensity derivatives:
+// scale, structure, corrections) to the slot's entries.
+void Gather_Intensity_Entries(run::Run_Context& rc, Reflection_Slot& slot, int n);
+
+}  // namespace engine::profile
