@@ -230,6 +230,8 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     }
     Write_Pattern_Tail(rc, n);
     refresh_constants(rc, n);
+    // The expected factors and chi-squares from the sums of the cycle, then
+    // the pattern's reliability factors.
     refine::Pattern_Fit_Indicators(rc, n);
     refine::Write_Reliability_Factors(rc, n, st.Listing, st.Summary, cycle,
                                       st.Fit_Label[static_cast<std::size_t>(n - 1)]);

@@ -239,6 +239,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
     Atom_Record& at = m.atom(first + j);
     const int mult = orbelin::symmetry::Site_Multiplicity({at.P(1), at.P(2), at.P(3)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
+    at.Site_Mult = mult;  // the column Mult of the cycle's summary
     st.Occupancy_Ratio[U(j)] =
         mult > 0 ? at.P(5) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
     putf(rc, listing, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",

@@ -57,6 +57,7 @@ TEST(Setup, LeadSulfateRunIsReadyToCalculate) {
   EXPECT_EQ(st.pattern(1).Xray_Pattern, 1);
   // Pb, S and O on the mirror of P n m a: 4 of 8, occupancy ratio 1.
   EXPECT_EQ(st.Atom_Mult[0], 4);
+  EXPECT_EQ(m.atom(1).Site_Mult, 4);  // kept in the model for the cycle results
   EXPECT_FLOAT_EQ(st.phase(1).First_Site_Factor, 1.0f);
   EXPECT_FLOAT_EQ(m.phase(1).ATZ, 1212.888f);
   // 4 (Pb + S + O) in 8 x 5 x 4 A^3.
