@@ -5,6 +5,7 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/results/cycle_results.h"
+#include "engine/results/end_of_run.h"
 #include "engine/setup/setup.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 
@@ -24,6 +25,8 @@ void Install_Engine_Services(run::Run_Context& rc) {
   // The results of every cycle and the writers of the end of run.
   results::Install_Cycle_Results_Services(s);
   outputs::Install_Output_Services(s);
+  // The end of the run, which calls those writers.
+  results::Install_End_Of_Run_Services(s);
   // The console has no live plot and no stop file: both slots stay empty.
   s.Plot_Refresh = nullptr;
   s.Check_Stop_Request = nullptr;

@@ -283,6 +283,10 @@ struct Cycles {
     st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
     st.Chi2_Previous = 1.0e38f;
     st.Statistics_Option = 0;
+    // The reference of the end-of-run choice of the control file: the
+    // chi-square the control file brought from the previous run (1e8
+    // without its comment line), replaced by the first cycle's below 1e-4.
+    st.Chi2_Initial = m.Current_Global_Chi2;
     auto& w = rc.Arrays;
     for (int c = 1; c <= m.NCY; ++c) {
       for (auto& marks : st.First_Call) marks = {false, false};
@@ -305,6 +309,8 @@ struct Cycles {
       if (std::abs(p1.Job) > 1 && p1.Job != 4) break;  // calculation only
       if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
       const float chi2 = chi_square(c, true);
+      // The current global chi-square, which the control file records.
+      m.Current_Global_Chi2 = chi2;
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
         if (st.Chi2_Initial < 1.0e-4f) st.Chi2_Initial = chi2;

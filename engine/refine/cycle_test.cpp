@@ -97,8 +97,14 @@ TEST(RefinementCycles, ConvergeToTheScipyMinimum) {
   auto& g = fx["gauss"];
   Fit_Case t(g["points"], 9, gauss_model);
   for (int k = 1; k <= 9; ++k) t.rc.Arrays.VALX(k) = float(g["start"].v[static_cast<std::size_t>(k - 1)]);
+  t.rc.Model.Current_Global_Chi2 = 12.5f;  // as the control file brought it
   EXPECT_EQ(t.run(), 0);
   const auto& st = t.rc.State<Cycle_State>();
+  // The reference of the end of run is the chi-square the control file
+  // brought; the model then holds the last cycle's, which the control file
+  // records.
+  EXPECT_FLOAT_EQ(st.Chi2_Initial, 12.5f);
+  EXPECT_FLOAT_EQ(t.rc.Model.Current_Global_Chi2, st.Chi2);
   EXPECT_EQ(st.Statistics_Option, 123);
   EXPECT_LT(t.cycles_written, 40);
   EXPECT_EQ(t.options.back(), 123);

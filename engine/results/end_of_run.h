@@ -1,0 +1,91 @@
+#pragma once
+// The end of a run of one control file: Final_Output decides what becomes of
+// the new parameter values (control file rewritten in place, written to
+// Code.new, or not written) and writes, in a fixed order and under the
+// control model's flags, the end-of-run listings and files: the correlation
+// listing, the phase fractions and agreement summary, the reflection tables
+// and final R factors, the structure-viewer and profile files, the final
+// parameter list, the CIF files and the sequential summary.  The writers of
+// other groups are reached through the run's service slots; an empty slot
+// is not called.
+#include <array>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::results {
+
+using run::Run_Context;
+
+// What the end of run finds per pattern and phase once the phase's
+// reflections have been listed: the Bragg R factor in per cent, the
+// weighted sum Sw, the sum of the observed intensities SIo and the R factor
+// of the structure-factor moduli in per cent.  A phase that is not processed
+// for a pattern keeps zeros.
+struct Phase_Analysis {
+  float Bragg_R = 0.0f, Sw = 0.0f, SIo = 0.0f, RF_Factor = 0.0f;
+};
+
+// The end of run's tables, cleared or set at every call of Final_Output:
+// rc.State<End_Of_Run_State>().
+struct End_Of_Run_State {
+  std::vector<float> Plot_Max, Plot_Min;  // per pattern (n at n - 1)
+  std::array<bool, run::NPATT_Max> TOF_Irf_Flag{};
+  std::vector<float> Phase_Frac, Phase_Frac_Sigma;  // per phase (k at k - 1), per cent
+  std::array<std::array<Phase_Analysis, run::NPHT>, run::NPATT_Max> Analysis{};
+  bool Exports_Done = false;
+  int Anomalous_Reference = 0;  // the pattern of Anm -1 (0 none)
+  Phase_Analysis& analysis(int pattern, int phase) {
+    return Analysis[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(phase - 1)];
+  }
+};
+
+End_Of_Run_State& End_Of_Run(Run_Context& rc);
+
+// The last step of a run (after the cycles, unless they diverged): the steps
+// in their order.  n_phase_max sizes Phase_Frac and Phase_Frac_Sigma.
+void Final_Output(Run_Context& rc, int n_phase_max = run::NPHT);
+
+// Puts Final_Output into the run's Final_Output slot.
+void Install_End_Of_Run_Services(run::Run_Services& services);
+
+// The sections that Final_Output writes itself, callable on their own.
+
+// The strong correlations of the refined parameters (and with Mat 3 the
+// inverted matrix with the last shifts) from RJAC, VX and NAMPAR; nothing
+// when fewer than two parameters are refined or Mat is 0.
+void Write_Correlation_Listing(Run_Context& rc, std::ostream& out);
+
+// The weight fraction of every phase in pattern u from the refined scale
+// factors, cell volumes, ATZ and Brindley coefficients, with its standard
+// deviation, into Phase_Frac and Phase_Frac_Sigma.
+void Phase_Weight_Fractions(Run_Context& rc, int u);
+
+// The per-pattern summary of the Bragg R factors, volumes and fractions to
+// the listing and the summary, and the "BRAG" lines of the .rpa file.
+void Write_Agreement_Summary(Run_Context& rc, int u);
+
+// The structure-viewer files of phase p (code<p>.jqz, or appended to the
+// open file of its nuclear partner), kept open in `open` until the phase
+// loop of the pattern closes them.
+void Write_Phase_Viewer_File(Run_Context& rc, int p,
+                             std::array<std::shared_ptr<std::ostream>, run::NPHT>& open);
+
+// The profile files of pattern u by its Prf.
+void Write_Profile_Files(Run_Context& rc, int u);
+
+// The list of the final values and deviations of the refined parameters.
+void Write_Final_Parameter_List(Run_Context& rc, std::ostream& out);
+
+// Rpa -1: the structure CIF files (and profile CIFs where their writer
+// exists); Rpa below -1: the sequential summary file code.seq.
+void Write_CIF_Files(Run_Context& rc);
+void Write_Sequential_Summary(Run_Context& rc);
+
+// The reflections of pattern u summed over the phases that are not inactive.
+int Pattern_Reflection_Count(const Run_Context& rc, int u);
+
+}  // namespace engine::results

@@ -1,0 +1,407 @@
+#include "engine/results/reflection_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/data/reflection_lists.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/profile/profile_state.h"
+#include "engine/refine/background.h"
+#include "engine/results/end_of_run.h"
+#include "engine/run/boxes.h"
+#include "engine/run/run_files.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::results {
+
+using orbelin::text::Write_Formatted;
+using run::PCR_Model;
+using run::Run_Context;
+
+namespace {
+
+std::fstream* channel(Run_Context& rc, int ch) { return run::Channel_Stream(rc, ch); }
+
+std::string padded(std::string_view s, std::size_t n) {
+  std::string t(s.substr(0, std::min(s.size(), n)));
+  t.resize(n, ' ');
+  return t;
+}
+
+// The reflection slots of pattern u: the blocks of every phase in order.
+int slots_of_pattern(const PCR_Model& m, int u) {
+  int n = 0;
+  for (int p = 1; p <= m.Nph; ++p) n += m.phase_pattern(p, u).Reflection_Count;
+  return n;
+}
+
+float largest_observed(const Run_Context& rc, int u) {
+  float y = 0.0f;
+  for (int i = 1; i <= rc.Model.pattern(u).NPTS; ++i)
+    y = std::max(y, rc.Arrays.Y(static_cast<std::size_t>(i), static_cast<std::size_t>(u)));
+  return y;
+}
+
+// The abscissa step that point i covers: to the next point, and for the
+// last point of the pattern the step from the point before.
+float point_width(const Run_Context& rc, int u, int i, int npts) {
+  const auto U = static_cast<std::size_t>(u);
+  const auto& t = rc.Arrays.TXV;
+  if (i < npts) return t(static_cast<std::size_t>(i + 1), U) - t(static_cast<std::size_t>(i), U);
+  if (i > 1) return t(static_cast<std::size_t>(i), U) - t(static_cast<std::size_t>(i - 1), U);
+  return rc.Model.pattern(u).Step;
+}
+
+// The profile quantities of a reflection as the pattern calculation holds
+// them: corrected position, the two widths and the two mixings.
+struct Peak {
+  bool valid = false;
+  float x_k = 0, H = 0, Hr = 0, eta = 0, eta_r = 0;
+};
+
+Peak peak_of(Run_Context& rc, int u, int j) {
+  profile::Profile_State& ps = profile::Profile(rc);
+  if (ps.slots.empty()) profile::Prepare_Profile_State(rc, 0);
+  const float x = rc.Arrays.REFS(static_cast<std::size_t>(j), 2, static_cast<std::size_t>(u));
+  // Evaluating the profile once at the tabulated position fills the
+  // reflection's quantities (in its ring-buffer slot or the scratch record).
+  (void)profile::Reflection_Profile_At(rc, u, j, x);
+  profile::Reflection_Slot& held = ps.slot(j);
+  const profile::Sum_Cache& k = held.reflection == j ? held.cache : ps.scratch_cache;
+  Peak pk;
+  pk.valid = k.valid;
+  pk.x_k = k.Pr;
+  pk.H = k.H;
+  pk.Hr = k.code == 11 ? k.Hr : k.H;
+  pk.eta = k.eta_l;
+  pk.eta_r = k.eta_r;
+  return pk;
+}
+
+struct Phase_Sums {
+  double SIo = 0, SdI = 0, Sw = 0, SdF = 0, SFo = 0;
+};
+
+// Table 1 of the listing: the header and the line of one reflection, by
+// the phase's profile code, kind of abscissa, propagation vectors and Jbt 10.
+struct Listing_Row {
+  int No = 0, c = 1, h = 0, k = 0, l = 0, v = 0, Mult = 0;
+  float H = 0, Hr = 0, x = 0, HwG = 0, HwL = 0, eta = 0, eta_r = 0, FF = 0, d = 0, CORR = 0;
+  float alpha = 0, beta = 0, Imag = 0;
+  std::array<float, 3> Hreal{};
+  double Icalc = 0, Iobs = 0, Sigma = 0;
+};
+
+enum class Layout { voigt, split, other };
+
+Layout layout_of(int npr) {
+  if (npr == 7 || npr == 9 || npr == 10 || npr == 13) return Layout::voigt;
+  if (npr == 11) return Layout::split;
+  return Layout::other;
+}
+
+std::string listing_header(Layout L, bool vectors, bool jbt10, int uni) {
+  std::string t;
+  switch (L) {
+    case Layout::voigt:
+      if (vectors)
+        t = std::string("   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF") +
+            "      Icalc       Iobs      Sigma     HwG       HwL       ETA  " +
+            "     H1        H2        H3        d-hkl     CORR";
+      else if (jbt10)
+        t = std::string("   No.  Code     H   K   L  Mult     Hw     2theta/TOF") +
+            "      Icalc       Imag       Iobs      Sigma     HwG       HwL     " +
+            " ETA        d-hkl    CORR";
+      else if (uni == 0)
+        t = std::string("   No.  Code     H   K   L  Mult     Hw         2theta") +
+            "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR";
+      else
+        t = std::string("   No.  Code     H   K   L  Mult     Hw     2theta/TOF") +
+            "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR";
+      break;
+    case Layout::split:
+      if (vectors)
+        t = std::string("   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF") +
+            "      Icalc       Iobs      Sigma    HwL     HwR     ETAL" +
+            "     ETAR     H1      H2      H3      d-hkl     CORR";
+      else if (jbt10)
+        t = std::string("   No.  Code     H   K   L  Mult    Hw    2theta/TOF") +
+            "      Icalc       Imag       Iobs      Sigma    HwL     HwR     " +
+            "ETAL     ETAR      d-hkl     CORR";
+      else
+        t = std::string("   No.  Code     H   K   L  Mult    Hw    2theta/TOF") +
+            "      Icalc       Iobs      Sigma    HwL     HwR     ETAL" + "    ETAR       d-hkl     CORR";
+      break;
+    case Layout::other:
+      if (vectors)
+        t = std::string("   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    ") +
+            "2theta/TOF     Icalc       Iobs      Sigma      H1     H2    H3      d-hkl     CORR";
+      else if (jbt10)
+        t = std::string("   No.  Code     H   K   L  Mult      Hw      ETA/M    ") +
+            "2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR";
+      else
+        t = std::string("   No.  Code     H   K   L  Mult      Hw      ETA/M    ") +
+            "2theta/TOF     Icalc       Iobs      Sigma     StrFactor^2    d-hkl       CORR";
+      break;
+  }
+  // Between empty lines.
+  return "\n" + t + "\n";
+}
+
+std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const Listing_Row& r) {
+  using V = orbelin::text::Edit_Value;
+  const V No = r.No, c = r.c, h = r.h, k = r.k, l = r.l, v = r.v, M = r.Mult;
+  const V Ic = r.Icalc, Io = r.Iobs, S = r.Sigma, x = r.x, d = r.d, C = r.CORR;
+  const V H1 = r.Hreal[0], H2 = r.Hreal[1], H3 = r.Hreal[2];
+  switch (L) {
+    case Layout::voigt:
+      if (vectors)
+        return uni == 1
+                   ? Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)",
+                                     {No, c, h, k, l, v, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, H1, H2, H3, d, C})
+                   : Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
+                                     {No, c, h, k, l, v, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, H1, H2, H3, d, C});
+      if (jbt10)
+        return uni == 1
+                   ? Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)",
+                                     {No, c, h, k, l, M, r.H, x, Ic, r.Imag, Io, S, r.HwG, r.HwL, r.eta, d, C})
+                   : Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
+                                     {No, c, h, k, l, M, r.H, x, Ic, r.Imag, Io, S, r.HwG, r.HwL, r.eta, d, C});
+      if (uni == 0)
+        return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
+                               {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, C});
+      return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6,f14.6)",
+                             {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, r.alpha, r.beta, C});
+    case Layout::split: {
+      const float hw = 0.5f * (r.H + r.Hr);
+      if (vectors)
+        return Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)",
+                               {No, c, h, k, l, v, M, hw, x, Ic, Io, S, r.H, r.Hr, r.eta, r.eta_r, H1, H2, H3, d, C});
+      if (jbt10)
+        return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)",
+                               {No, c, h, k, l, M, hw, x, Ic, r.Imag, Io, S, r.H, r.Hr, r.eta, r.eta_r, d, C});
+      return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)",
+                             {No, c, h, k, l, M, hw, x, Ic, Io, S, r.H, r.Hr, r.eta, r.eta_r, d, C});
+    }
+    case Layout::other:
+      if (vectors)
+        return Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)",
+                               {No, c, h, k, l, v, M, r.H, r.eta, x, Ic, Io, S, H1, H2, H3, d, C});
+      if (jbt10)
+        return Write_Formatted("(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)",
+                               {No, c, h, k, l, M, r.H, r.eta, x, Ic, r.Imag, Io, S, d, C});
+      return Write_Formatted("(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)",
+                             {No, c, h, k, l, M, r.H, r.eta, x, Ic, Io, S, r.FF, d, C});
+  }
+  return {};
+}
+
+}  // namespace
+
+Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k, float F_L,
+                                       float F_R) {
+  Reflection_Result r;
+  const run::Pattern_Record& pat = rc.Model.pattern(u);
+  run::Work_Arrays& w = rc.Arrays;
+  const auto U = static_cast<std::size_t>(u);
+  const int npts = pat.NPTS;
+  const int i1 = std::max(1, refine::Point_Index(rc, u, x_k - F_L));
+  const int i2 = std::min(npts, refine::Point_Index(rc, u, x_k + F_R));
+  const float tiny = 1.0e-6f * largest_observed(rc, u);
+  for (int i = i1; i <= i2; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const run::Point_Reflections& kr = w.KR(I, U);
+    if (kr.First == 0 || kr.Excluded) continue;
+    const double dx = point_width(rc, u, i, npts);
+    // The profile value is 0 beyond the reflection's Wdt widths.
+    const double P = profile::Reflection_Profile_At(rc, u, j, w.TXV(I, U));
+    if (P == 0.0) continue;
+    r.A += dx * P;
+    const double b = refine::Background_At_Point(rc, i, u);
+    const double n = w.YC(I, U) - b;
+    double ratio = 1.0, q = 0.0;
+    if (!(std::fabs(n) < tiny)) {
+      ratio = (w.Y(I, U) - b) / n;
+      q = dx * P / n;
+    }
+    r.Q += q * q * w.VAR(I, U);
+    r.a += dx * P * ratio;
+  }
+  r.A = std::max(r.A, 1.0e-8);
+  if (r.a <= 1.0e-8) {
+    r.a = 1.0e-8;
+    r.g = 1.0;
+    r.s = std::sqrt(std::fabs(r.Q));
+  } else {
+    r.g = std::sqrt(r.A / r.a);
+    r.s = 0.5 * std::sqrt(std::fabs(r.Q)) / (r.a * r.g);
+  }
+  return r;
+}
+
+void Write_Sav_Header(Run_Context& rc, int u) {
+  std::fstream* s = channel(rc, 11);
+  if (!s) return;
+  const PCR_Model& m = rc.Model;
+  const std::string& t = m.Title;
+  if (t.compare(0, 4, "COMM") == 0)
+    *s << padded(std::string_view(t).substr(4), 146) << '\n';
+  else
+    *s << padded(t, 150) << '\n';
+  const run::Pattern_Record& pat = m.pattern(u);
+  *s << Write_Formatted("(2i8,f8.2)", {m.Nph, pat.Numor, pat.Tsamp}) << '\n';
+}
+
+void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
+  PCR_Model& m = rc.Model;
+  run::Work_Arrays& w = rc.Arrays;
+  const run::Pattern_Record& pat = m.pattern(u);
+  run::Phase_Record& ph = m.phase(p);
+  run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
+  const auto U = static_cast<std::size_t>(u);
+  std::fstream* out = channel(rc, 7);
+  // The banner of the phase.
+  if (out)
+    *out << "\n " << std::string(110, '-') << '\n'
+         << " Pattern#" << orbelin::text::Write_I(u, 3) << " Phase No: " << orbelin::text::Write_I(p, 3)
+         << " Phase name: " << padded(ph.Name, 30) << '\n'
+         << ' ' << std::string(110, '-') << '\n';
+  // Integrated intensities are reported by their own listings.
+  if ((std::abs(pp.Irf) == 4 && pp.Contribution != 0) || m.Cry == 4) {
+    if (pat.Uni == 10) {
+      if (rc.Services.Write_Intensity_Fit_Listing) rc.Services.Write_Intensity_Fit_Listing(rc, u, p, 1);
+    } else if (rc.Services.Write_Flipping_Fit_Listing) {
+      rc.Services.Write_Flipping_Fit_Listing(rc, u, p, 1);
+    }
+    return;
+  }
+  // The micro-structure file has no writer yet.
+  if (pat.Fou != 0 && pat.Fou != 7)
+    if (std::fstream* f = channel(rc, 9)) *f << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
+
+  const bool observed = !(std::abs(pat.Job) > 1 && pat.Job != 4);
+  const bool vectors = ph.Nvk != 0;
+  const bool jbt10 = std::abs(ph.Jbt) == 10;
+  const Layout L = layout_of(pp.Npr);
+  const std::vector<run::Vec3F> kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<run::Vec3F>{};
+  const float widen = m.Dum == 3 ? 1.0f : 0.0f;
+  const float S = pp.slot(1).value;
+  Phase_Sums sum;
+  int counted = 0;
+  const int nslots = std::min(slots_of_pattern(m, u), static_cast<int>(w.IREFS.rows));
+  for (int j = 1; j <= nslots; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const profile::Reflection_Code code = profile::Decode_IREFS(w.IREFS(J, U));
+    if (code.phase != p) continue;
+    const Peak pk = peak_of(rc, u, j);
+    if (!pk.valid) continue;
+    if (pk.x_k > pat.Thmax) continue;
+    const float F_L = pat.Wdt * pk.H, F_R = pat.Wdt * pk.Hr;
+    bool excluded = false;
+    for (const auto& e : pat.Excluded)
+      if (e[0] - widen * F_L <= pk.x_k && pk.x_k <= e[1] + widen * F_R) excluded = true;
+    if (excluded) continue;
+    const float f = w.REFS(J, 3, U), d = w.REFS(J, 4, U), x = w.REFS(J, 2, U);
+    const double fs = static_cast<double>(f) * S;
+    const double I0 = std::fabs(fs * w.FF(J, U) * w.CORR(J, U));
+    Reflection_Result r;
+    if (observed) {
+      r = Partition_Reflection(rc, u, j, pk.x_k, F_L, F_R);
+      r.Icalc = r.A * I0;
+      r.Iobs = r.a * I0;
+      // A reflection of zero intensity factor or scale has no moduli.
+      if (fs != 0.0) {
+        r.Fo = std::sqrt(std::fabs(r.Iobs / fs));
+        r.Fc = std::sqrt(std::fabs(r.Icalc / fs));
+        r.Sigma_Fo = std::sqrt(std::fabs(r.Fc * r.Fc + r.Q / fs)) - r.Fc;
+      }
+      r.dI = r.Iobs - r.Icalc;
+      r.Sigma = std::sqrt(r.a * r.a * r.dI * r.dI + r.Q * r.Icalc * r.Icalc);
+      sum.SIo += r.Iobs;
+      sum.SdI += std::fabs(r.dI);
+      if (r.Sigma > 1.0e-6) sum.Sw += (r.dI / r.Sigma) * (r.dI / r.Sigma);
+      sum.SdF += std::fabs(r.Fo - r.Fc);
+      sum.SFo += r.Fo;
+    } else {
+      r.Icalc = r.Iobs = I0;
+      r.g = 1.0;
+      r.s = 0.5 * std::sqrt(I0);
+      r.Fo = w.FF(J, U);
+      r.Sigma_Fo = 0.5 * std::sqrt(std::fabs(w.FF(J, U)));
+      sum.SIo = 1.0;
+      sum.SFo = 1.0;
+      sum.SdI = 0.0;
+      sum.SdF = 0.0;
+    }
+    // The observed magnetic intensity for the magnetic structure-factor list.
+    const double fsc = fs * w.CORR(J, U);
+    if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4) w.BSFA(J, U) = fsc != 0.0 ? static_cast<float>(r.Iobs / fsc) : 0.0f;
+    // The refined-intensity file: first-component reflections within the
+    // plotting range.
+    if (m.Rpa == 2 && code.wavelength == 1 && x >= pat.Plot_2Th1 && x <= pat.Plot_2Th2)
+      if (std::fstream* sv = channel(rc, 11))
+        *sv << Write_Formatted("(4i4,f14.3,f12.4,f12.6)",
+                               {code.h, code.k, code.l, w.MLT(J, U), std::max(r.Iobs, 0.001), x, d})
+            << '\n';
+    // The listing.
+    if (code.wavelength != 1 && pat.Ioc < 2) continue;
+    ++counted;
+    if (pat.Ioc == 0 || !out) continue;
+    if ((counted - 1) % 60 == 0) *out << listing_header(L, vectors, jbt10, pat.Uni) << '\n';
+    Listing_Row row;
+    row.No = counted;
+    row.c = code.wavelength;
+    row.h = code.h;
+    row.k = code.k;
+    row.l = code.l;
+    row.v = w.IHKL(J, U);
+    row.Mult = w.MLT(J, U);
+    row.H = pk.H;
+    row.Hr = pk.Hr;
+    row.x = x;
+    row.HwG = w.HALFG(J, U);
+    row.HwL = w.HALFL(J, U);
+    row.eta = (pp.Npr == 7 || pp.Npr == 9 || pp.Npr == 10) ? w.GAM(J, U) : pk.eta;
+    row.eta_r = pk.eta_r;
+    row.FF = w.FF(J, U);
+    row.d = d;
+    row.CORR = w.CORR(J, U);
+    row.alpha = w.REFS(J, 5, U);
+    row.beta = w.REFS(J, 6, U);
+    if (jbt10) {
+      // The magnetic part of F^2, kept in the last MaxREFLX entries of the
+      // pattern's background column.
+      const std::size_t at = w.BK.rows - static_cast<std::size_t>(rc.Dims.MaxREFLX) + J;
+      const float mag = at >= 1 && at <= w.BK.rows ? w.BK(at, U) : 0.0f;
+      row.Imag = static_cast<float>((observed ? r.A : 1.0) * fsc * mag);
+    }
+    row.Icalc = r.Icalc;
+    row.Iobs = r.Iobs;
+    row.Sigma = r.Sigma;
+    if (vectors && row.v >= 1 && row.v <= static_cast<int>(kv.size())) {
+      const run::Vec3F& k = kv[static_cast<std::size_t>(row.v - 1)];
+      row.Hreal = {static_cast<float>(code.h) + k[0], static_cast<float>(code.k) + k[1],
+                   static_cast<float>(code.l) + k[2]};
+    } else {
+      row.Hreal = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    }
+    *out << listing_line(L, vectors, jbt10, pat.Uni, row) << '\n';
+  }
+  // The end of the phase: the final R factors.
+  if (std::fabs(sum.SIo) < 1.0e-6) {
+    run::Stop_Warning_Box(rc, "Sum(Iobs)=0: have you really reflections?", 0);
+    sum.SIo = 1.0;
+  }
+  // R factors of the sums themselves (a phase of small intensities keeps its
+  // true ratio); a zero sum of moduli counts as 1.
+  const double sfo = std::fabs(sum.SFo) < 1.0e-6 ? 1.0 : std::fabs(sum.SFo);
+  Phase_Analysis& an = End_Of_Run(rc).analysis(u, p);
+  an.Sw = static_cast<float>(sum.Sw);
+  an.SIo = static_cast<float>(sum.SIo);
+  an.Bragg_R = static_cast<float>(100.0 * sum.SdI / std::fabs(sum.SIo));
+  an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
+  pp.Current_RBragg = an.Bragg_R;
+}
+
+}  // namespace engine::results
