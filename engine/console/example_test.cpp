@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/console/console_main.h"
 #include "engine/console/engine_services.h"
 #include "engine/control/read_pcr.h"
 #include "engine/refine/agreement.h"
@@ -184,6 +185,34 @@ TEST(Examples, RefinementReachesTheTrueValues) {
     EXPECT_GE(chi2, 0.9f);
     EXPECT_LE(chi2, 1.1f);
   }
+}
+
+// A sequential series of the real engine: the PbSO4 control file over two
+// numbered copies of its pattern.
+TEST(Examples, SequentialSeriesOfTheEngine) {
+  Example_Copy ex("pbso4");
+  if (!ex.c.rc.Services.Write_Cycle_Results) GTEST_SKIP() << "the cycle results are not in this build";
+  fs::copy_file(ex.dir.path / "pbso4.dat", ex.dir.path / "yy1.dat");
+  fs::copy_file(ex.dir.path / "pbso4.dat", ex.dir.path / "yy2.dat");
+  run::Run_Context& rc = ex.c.rc;
+  rc.Code.clear();
+  const std::vector<std::string> args = {"seq", "pbso4", "yy", "1", "2", "nnnnn", "n"};
+  EXPECT_EQ(Console_Main(rc, args, Engine_Job_Hooks()), 0);
+  const std::string out = ex.c.text();
+  for (const char* name : {"yy1.dat", "yy2.dat"}) {
+    const std::size_t at = out.find(std::string("      ## Quorvane processing ") + name);
+    ASSERT_NE(at, std::string::npos) << out;
+    const float chi2 = std::stof(out.substr(out.find(": Chi2 = ", at) + 9, 12));
+    EXPECT_GE(chi2, 0.9f);
+    EXPECT_LE(chi2, 1.1f);
+  }
+  EXPECT_NE(out.find(" => Normal end...Details in pbso4.log file"), std::string::npos);
+  EXPECT_FALSE(ex.dir.exists("pbso4.out"));
+  EXPECT_FALSE(ex.dir.exists("pbso4.sum"));
+  rc.Channels.clear();
+  const std::string log = ex.dir.read("pbso4.log");
+  EXPECT_NE(log.find(" => Reading intensity file of pattern  1  yy2.dat"), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 9), " =>  END\n");
 }
 
 }  // namespace
