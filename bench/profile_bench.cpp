@@ -144,12 +144,16 @@ long long contributions(run::Run_Context& rc) {
   return c;
 }
 
-void run_pass(benchmark::State& state, float asy_lim, int nparam) {
+// mode: the pattern's calculation mode (0 the general pair, 5 the simple
+// pair, 10 the pseudo-Voigt pair).
+void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) {
   auto rc = make_pattern(asy_lim, nparam);
+  rc->Model.pattern(1).Calc_Mode = mode;
   refine::Normal_Equations(*rc).Reset(nparam);
   bool g = false, l = false;
   profile::Prepare_Profile_State(*rc, nparam);
-  for (int r = 1; r <= kReflections; ++r) profile::Calc_Reflections_CW(*rc, r, 1, g, l);  // widths
+  const auto pair = profile::CW_Calculators_For(mode);
+  for (int r = 1; r <= kReflections; ++r) pair.calc(*rc, r, 1, g, l);  // widths
   profile::Order_Reflections(*rc, 1, kPoints);
   const long long n = contributions(*rc);
   double ours = 0.0, fl = 0.0;
@@ -183,9 +187,14 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam) {
 void BM_PatternPass_SymmetricValue(benchmark::State& state) { run_pass(state, 0.0f, 0); }
 void BM_PatternPass_Asymmetric(benchmark::State& state) { run_pass(state, 90.0f, 0); }
 void BM_PatternPass_30Parameters(benchmark::State& state) { run_pass(state, 90.0f, 30); }
+// The same pass in the optimised modes of routine patterns.
+void BM_PatternPass_30Parameters_SimpleMode(benchmark::State& state) { run_pass(state, 90.0f, 30, 5); }
+void BM_PatternPass_30Parameters_PseudoVoigtMode(benchmark::State& state) { run_pass(state, 90.0f, 30, 10); }
 
 BENCHMARK(BM_PatternPass_SymmetricValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_Asymmetric)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_30Parameters_SimpleMode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_30Parameters_PseudoVoigtMode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
