@@ -79,6 +79,10 @@ struct Small_Pattern {
     q.slot(10).value = 0.001f;
     q.slot(11).value = 0.003f;
     q.slot(34).value = 0.001f;  // GauSiz
+    if (code == 7 || code == 12) {
+      q.slot(41).value = 0.02f;  // S_L, D_L: the axial divergence
+      q.slot(42).value = 0.015f;
+    }
     if (code == 7) {
       q.slot(15).value = 0.03f;  // X
       q.slot(16).value = 0.02f;  // Y
@@ -168,6 +172,7 @@ struct Derivative_Case {
   char kind;
   int slot;
   float step;
+  double tolerance = 2e-3;  // of the largest derivative
 };
 
 std::string case_name(const Derivative_Case& c) {
@@ -187,13 +192,14 @@ class Profile_Derivatives : public ::testing::TestWithParam<Code_In_Mode> {};
 
 // DERIV of every point against central differences of YC, per calculator
 // pair, profile code and parameter: within 2e-3 of the largest derivative
-// of that parameter.  The pseudo-Voigt pair takes a phase of code 5 as one
-// of code 7.
+// of that parameter (1e-3 for the axial-divergence ratios of codes 7 and
+// 12, which carry it).  The pseudo-Voigt pair takes a phase of code 5 as
+// one of code 7.
 TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
   const int given = GetParam().code, mode = GetParam().mode;
   const int code = mode >= 10 ? 7 : given;
   std::vector<Derivative_Case> cases;
-  auto add = [&](char k, int s, float h) { cases.push_back({code, k, s, h}); };
+  auto add = [&](char k, int s, float h, double tol = 2e-3) { cases.push_back({code, k, s, h, tol}); };
   add('P', 1, 1e-3f);   // scale
   add('P', 3, 2e-4f);   // U, V, W
   add('P', 4, 2e-4f);
@@ -208,6 +214,11 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
   add('P', 35, 2e-3f);
   add('P', 36, 2e-3f);
   add('P', 37, 2e-3f);
+  if (code == 7 || code == 12) {
+    // S_L, D_L: steps that keep every reflection's quadrature rule.
+    add('P', 41, 5e-5f, 1e-3);
+    add('P', 42, 5e-5f, 1e-3);
+  }
   if (code == 7) {
     add('P', 15, 2e-3f);  // X
     add('P', 16, 2e-3f);  // Y
@@ -228,9 +239,11 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
   }
   Small_Pattern f(given);
   f.pat().Calc_Mode = mode;
-  if (code != given) {  // the Lorentzian width of code 7
+  if (code != given) {  // the Lorentzian width and axial divergence of code 7
     f.pp().slot(15).value = 0.03f;
     f.pp().slot(16).value = 0.02f;
+    f.pp().slot(41).value = 0.02f;
+    f.pp().slot(42).value = 0.015f;
   }
   for (const auto& c : cases) f.refine(c.kind, c.slot);
   f.run(false, true);  // the reflections that reach each point
@@ -262,7 +275,7 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
       }
     }
     EXPECT_GT(big, 0.0) << case_name(c) << " mode " << mode;
-    EXPECT_LE(worst, 2e-3 * big) << case_name(c) << " mode " << mode << " worst at point " << at + 1 << ": analytic "
+    EXPECT_LE(worst, c.tolerance * big) << case_name(c) << " mode " << mode << " worst at point " << at + 1 << ": analytic "
                                  << rows[static_cast<std::size_t>(at)][j];
   }
 }
@@ -298,7 +311,7 @@ TEST(Profile_Derivatives_PearsonVII, ExponentFactor) {
 
 // Codes 7 and 12 with the axial divergence: the quadrature's nodes follow
 // the peak, which the position derivative takes as a rigid shift; one
-// reflection, within 1e-2 of the largest derivative.
+// reflection, within 1e-3 of the largest derivative.
 TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
   for (const Code_In_Mode cm : {Code_In_Mode{7, 0}, Code_In_Mode{12, 0}, Code_In_Mode{12, 5},
                                 Code_In_Mode{7, 10}}) {
@@ -330,7 +343,7 @@ TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
         big = std::max(big, std::abs(num));
         worst = std::max(worst, std::abs(rows[static_cast<std::size_t>(i)][j] - num));
       }
-      EXPECT_LE(worst, 1e-2 * big) << case_name(c) << " mode " << cm.mode;
+      EXPECT_LE(worst, 1e-3 * big) << case_name(c) << " mode " << cm.mode;
     }
     EXPECT_GT(Profile(f.t.rc).geometry_fills, 0);
   }

@@ -52,46 +52,55 @@ void compute_geometry(Axial_Asym_Geometry& g, float S_L, float D_L, float tth0,
   g.a_plus_b = A + B;
   const bool eq = std::abs(A - B) < 1.0e-5f;
 
-  // Inflection of the weight function.
-  const float q = std::sqrt((A - B) * (A - B) + 1.0f) * c0;
-  if (std::abs(q) > 1.0f || std::abs(c0) >= std::abs(q)) {
-    g.tth_infl = tth0;
-  } else {
-    g.tth_infl = static_cast<float>(std::acos(q) * kRadToDeg);
-  }
+  // Inflection of the weight function and the lowest apparent position, in
+  // double: 1 + (A - B)^2 in single precision keeps only a few digits of a
+  // small difference of the ratios, and the inflection then jumps with it.
+  const double t0d = tth0 * kDegToRad;
+  const double c0d = std::cos(t0d);
+  const double q = std::sqrt(static_cast<double>(A - B) * (A - B) + 1.0) * c0d;
+  double infl = t0d;
+  if (std::abs(q) <= 1.0 && std::abs(c0d) < std::abs(q)) infl = std::acos(q);
+  g.tth_infl = infl == t0d ? tth0 : static_cast<float>(infl * kRadToDeg);
   g.cos_infl = static_cast<float>(std::cos(g.tth_infl * kDegToRad));
-  if (std::abs(A) <= 1.0e-6f || std::abs(B) <= 1.0e-6f || eq) g.tth_infl = tth0;
-
-  // Lowest apparent position.
-  const float q2 = std::sqrt((A + B) * (A + B) + 1.0f) * c0;
-  if (std::abs(q2) <= 1.0f) {
-    g.tth_min = static_cast<float>(std::acos(q2) * kRadToDeg);
-  } else {
-    g.tth_min = q2 > 0.0f ? 0.0f : 180.0f;
+  if (std::abs(A) <= 1.0e-6f || std::abs(B) <= 1.0e-6f || eq) {
+    g.tth_infl = tth0;
+    infl = t0d;
   }
 
-  // Normalisation and derivative coefficients.
+  const double sum = static_cast<double>(A) + B;
+  const double root2 = std::sqrt(sum * sum + 1.0);
+  const double q2 = root2 * c0d;
+  g.d_tth_min = 0.0f;
+  if (std::abs(q2) <= 1.0) {
+    g.tth_min = static_cast<float>(std::acos(q2) * kRadToDeg);
+    g.range = static_cast<float>((t0d - std::acos(q2)) * kRadToDeg);
+    g.infl_range = static_cast<float>((infl - std::acos(q2)) * kRadToDeg);
+    // d(2phi_min)/d(A + B): the lowest apparent position moves with the sum
+    // of the ratios, and the quadrature nodes with it.
+    const double sin_min = std::sqrt(std::max(0.0, 1.0 - q2 * q2));
+    if (sin_min > 0.0) g.d_tth_min = static_cast<float>(-sum * c0d / (root2 * sin_min) * kRadToDeg);
+  } else {
+    g.tth_min = q2 > 0.0 ? 0.0f : 180.0f;
+    g.range = tth0 - g.tth_min;
+    g.infl_range = static_cast<float>(infl * kRadToDeg - g.tth_min);
+  }
+
+  // Closed-form normalisation (the integral of the weight).  The derivative
+  // coefficients are taken from the quadrature itself once the rule is
+  // chosen (fill_geometry), so that the ratio derivatives are those
+  // of the value the quadrature returns.
   const float a_min = asin_term(to_radians(g.tth_min), t0, s0);
   const float K = 0.5f / B;
   const float log_diff =
       Axial_Log_Term(to_radians(g.tth_infl)) - Axial_Log_Term(to_radians(g.tth_min));
   if (eq) {
     g.h = (kHalfPi - a_min) - K * log_diff;
-    g.c_s = K * (kHalfPi - a_min);
-    g.c_d = g.c_s - 2.0f * K * g.h;
   } else {
     const float a_infl = asin_term(to_radians(g.tth_infl), t0, s0);
     g.h = (A + B) * K * (a_infl - a_min) - 2.0f * K * log_diff +
           (std::min(A, B) / B) * (kHalfPi - a_infl);
-    const float outer = static_cast<float>(3.141592653589793 - a_min - a_infl);
-    if (A > B) {
-      g.c_s = K * (a_infl - a_min);
-      g.c_d = K * outer - 2.0f * K * g.h;
-    } else {
-      g.c_s = K * outer;
-      g.c_d = K * (a_infl - a_min) - 2.0f * K * g.h;
-    }
   }
+  if (g.h <= 1.0e-6f) g.h = 1.0f;
 
   // One quadrature point per millidegree of range, 6 to 1000 points.
   // (A range that is not a number takes the largest rule.)
@@ -145,45 +154,92 @@ bool geometry_holds(const Axial_Asym_Geometry& g, float S_L, float D_L, float tt
          std::abs(D_L - g.d_l) <= 1.0e-6f;
 }
 
-// One quadrature node of the geometry: its apparent position, the weight of
-// the value and the terms of the S_L and D_L sums (per unit of the profile).
+// One quadrature node of the geometry: the offset of its apparent position
+// delta from 2theta0, the weight of the value w W, and the weights of the derivatives of the sums by
+// the ratios A and B used: w (dW/dA + dW/ddelta ddelta/ds) and likewise for
+// B, and w W ddelta/ds, which multiplies the derivative of the profile by
+// its centre (s = A + B moves 2phi_min and so every node).
 struct Node {
-  float delta, wg, ws, wd;
+  float offset, wg, ws, wd, wx;  // offset: delta - 2theta0, formed in double
 };
 
 template <class F>
 void for_each_node(const Axial_Asym_Geometry& g, F&& f) {
-  const float A = g.a, B = g.b, c0 = g.cos_tth0;
-  const float min_ab = std::min(A, B);
-  const float m = 0.5f * (g.tth0 + g.tth_min);
-  const float r = 0.5f * (g.tth0 - g.tth_min);
-  const float infl_range = std::abs(g.tth_infl - g.tth_min);
-  const float abs_cos_infl = std::abs(g.cos_infl);
+  const double A = g.a, B = g.b, a_plus_b = g.a_plus_b;
+  const double min_ab = std::min(A, B);
+  const double r = 0.5 * static_cast<double>(g.range);
+  const double infl_range = std::abs(static_cast<double>(g.infl_range));
+  const double t0 = g.tth0 * kDegToRad, abs_c0 = std::abs(std::cos(t0));
   const auto& x = Gauss_Legendre_Tables.abscissae;
   const auto& w = Gauss_Legendre_Tables.weights;
   for (int j = g.start; j < g.start + g.half; ++j) {
     const auto jj = static_cast<std::size_t>(j);
-    for (const float delta : {m + x[jj] * r, m - x[jj] * r}) {
-      float cd = static_cast<float>(std::cos(delta * kDegToRad));
-      if (std::abs(cd) < 1.0e-15f) cd = 1.0e-15f;
-      const float rc = std::abs(1.0f / cd);
-      const float t = cd * cd - c0 * c0;
-      const float fw = t > 0.0f ? std::abs(c0) / std::sqrt(t) : 0.0f;
-      const float W = std::abs(delta - g.tth_min) <= infl_range ? (g.a_plus_b * fw - 1.0f) * rc
-                                                                 : 2.0f * min_ab * fw * rc;
-      Node n{delta, w[jj] * W, 0.0f, 0.0f};
-      if (std::abs(cd) <= abs_cos_infl) {
-        const float term = w[jj] * 2.0f * rc * fw;
-        if (B <= A) {
-          n.wd = term;
-        } else {
-          n.ws = term;
-        }
+    for (const double sign : {1.0, -1.0}) {
+      // The node delta = m + sign x r, m and r the centre and half range of
+      // [2phi_min, 2theta0], as its distance below 2theta0.  The weight is
+      // singular at 2theta0, where the nodes crowd: it is formed in double
+      // from that distance, with cos^2(delta) - cos^2(2theta0) =
+      // sin(u) sin(2 2theta0 - u), since the difference of the squared
+      // cosines in single precision is rounding noise at the nearest nodes.
+      const double u_deg = r * (1.0 - sign * static_cast<double>(x[jj]));
+      const double u = u_deg * kDegToRad;
+      double cd = std::cos(t0 - u);
+      if (std::abs(cd) < 1.0e-15) cd = 1.0e-15;
+      const double rc = std::abs(1.0 / cd);
+      const double t = std::sin(u) * std::sin(2.0 * t0 - u);
+      const double fw = t > 0.0 ? abs_c0 / std::sqrt(t) : 0.0;
+      // Derivatives by cos(delta) of f and of 1/|cos delta|, then by delta
+      // (degrees); ddelta/ds: the centre m moves by half of d(2phi_min),
+      // the half range r by minus half of it.
+      const double f_c = t > 0.0 ? -fw * cd / t : 0.0;
+      const double rc_c = -rc / cd;
+      const double c_delta = -std::sin(t0 - u) * kDegToRad;
+      const double d_delta = 0.5 * g.d_tth_min * (1.0 - sign * static_cast<double>(x[jj]));
+      double W, W_delta, W_a, W_b;
+      if (std::abs(2.0 * r - u_deg) <= infl_range) {  // |delta - 2phi_min|
+        W = (a_plus_b * fw - 1.0) * rc;
+        W_delta = (a_plus_b * f_c * rc + (a_plus_b * fw - 1.0) * rc_c) * c_delta;
+        W_a = W_b = fw * rc;
       } else {
-        n.ws = n.wd = w[jj] * fw * rc;
+        W = 2.0 * min_ab * fw * rc;
+        W_delta = 2.0 * min_ab * (f_c * rc + fw * rc_c) * c_delta;
+        W_a = A < B ? 2.0 * fw * rc : 0.0;
+        W_b = A < B ? 0.0 : 2.0 * fw * rc;
       }
-      f(n);
+      const double wj = w[jj];
+      f(Node{static_cast<float>(-u_deg), static_cast<float>(wj * W),
+             static_cast<float>(wj * (W_a + W_delta * d_delta)),
+             static_cast<float>(wj * (W_b + W_delta * d_delta)),
+             static_cast<float>(wj * W * d_delta)});
     }
+  }
+}
+
+// The geometry of a peak at tth0 with the derivative coefficients of the
+// weight sum: c_s and c_d are d ln(sum w W)/dA and /dB on the chosen rule.
+void fill_geometry(Axial_Asym_Geometry& g, float S_L, float D_L, float tth0,
+                   bool sum_and_difference) {
+  compute_geometry(g, S_L, D_L, tth0, sum_and_difference);
+  double s_w = 0.0, s_a = 0.0, s_b = 0.0;
+  for_each_node(g, [&](const Node& n) {
+    s_w += n.wg;
+    s_a += n.ws;
+    s_b += n.wd;
+  });
+  if (std::abs(s_w) <= 1.0e-6) s_w = 1.0;
+  g.c_s = static_cast<float>(s_a / s_w);
+  g.c_d = static_cast<float>(s_b / s_w);
+}
+
+// The derivatives by S_L and D_L from those by the ratios used, A and B.
+void ratio_derivatives(const Axial_Asym_Geometry& g, float by_a, float by_b, float& d_S_L,
+                       float& d_D_L) {
+  if (g.sum_and_difference || g.d_l < 1.0e-6f) {
+    d_S_L = 0.5f * (by_b + by_a);
+    d_D_L = 0.5f * (by_b - by_a);
+  } else {
+    d_S_L = by_a;
+    d_D_L = by_b;
   }
 }
 
@@ -201,14 +257,19 @@ void Prof_Axial_Asym(Axial_Asym_Geometry& g, float eta, float H, float S_L, floa
   }
 
   if (!geometry_holds(g, S_L, D_L, tth0, sum_and_difference)) {
-    compute_geometry(g, S_L, D_L, tth0, sum_and_difference);
+    fill_geometry(g, S_L, D_L, tth0, sum_and_difference);
   }
 
-  const float B = g.b;
-  float s_w = 0, s_p = 0, s_x0 = 0, s_h = 0, s_eta = 0, s_s = 0, s_d = 0;
+  // The distance of the point from a node is taken as (2theta - 2theta0)
+  // less the node's offset from 2theta0, both small numbers: the nodes'
+  // own positions in single precision would round their distances to the
+  // spacing of floats near 2theta, which moves in steps as the nodes move
+  // with the ratios.
+  const float dx = tth - tth0;
+  float s_w = 0, s_p = 0, s_x0 = 0, s_h = 0, s_eta = 0, s_s = 0, s_d = 0, s_m = 0;
   for_each_node(g, [&](const Node& n) {
     float p_x0, p_h, p_eta, P;
-    detail::PseudoVoigt<float>((tth + tth0 - n.delta) - tth0, eta, H, p_x0, p_h, p_eta, P);
+    detail::PseudoVoigt<float>(dx - n.offset, eta, H, p_x0, p_h, p_eta, P);
     s_w += n.wg;
     s_p += n.wg * P;
     s_x0 += n.wg * p_x0;
@@ -216,6 +277,7 @@ void Prof_Axial_Asym(Axial_Asym_Geometry& g, float eta, float H, float S_L, floa
     s_eta += n.wg * p_eta;
     s_s += n.ws * P;
     s_d += n.wd * P;
+    s_m += n.wx * p_x0;
   });
 
   if (std::abs(s_w) <= 1.0e-6f) s_w = 1.0f;
@@ -223,36 +285,34 @@ void Prof_Axial_Asym(Axial_Asym_Geometry& g, float eta, float H, float S_L, floa
   d_tth0 = s_x0 / s_w;
   d_H = s_h / s_w;
   d_eta = s_eta / s_w;
-
-  if (g.h <= 1.0e-6f) g.h = 1.0f;
-  const float xd = s_d / s_w - value / B - g.c_d * value / g.h;
-  const float xs = s_s / s_w - g.c_s * value / g.h;
-  if (sum_and_difference || D_L < 1.0e-6f) {
-    d_S_L = 0.5f * (xd + xs);
-    d_D_L = 0.5f * (xd - xs);
-  } else {
-    d_S_L = xs;
-    d_D_L = xd;
-  }
+  // The value is sum w W P / sum w W: its derivative by a ratio is the
+  // weighted sum of dP (the moving nodes) and of P dW, less the value times
+  // the relative change of the weight sum.
+  const float moved = s_m / s_w;
+  const float xs = s_s / s_w + moved - g.c_s * value;
+  const float xd = s_d / s_w + moved - g.c_d * value;
+  ratio_derivatives(g, xs, xd, d_S_L, d_D_L);
 }
 
 bool Set_Axial_Asym_Nodes(Axial_Asym_Nodes& nodes, float S_L, float D_L, float tth0,
                           bool sum_and_difference) {
   Axial_Asym_Geometry& g = nodes.geometry;
   if (geometry_holds(g, S_L, D_L, tth0, sum_and_difference)) return false;
-  compute_geometry(g, S_L, D_L, tth0, sum_and_difference);
+  fill_geometry(g, S_L, D_L, tth0, sum_and_difference);
   const auto n = static_cast<std::size_t>(g.points);
-  nodes.position.resize(n);
+  nodes.offset.resize(n);
   nodes.weight.resize(n);
   nodes.weight_s.resize(n);
   nodes.weight_d.resize(n);
+  nodes.weight_x.resize(n);
   std::size_t k = 0;
   double s_w = 0.0;
   for_each_node(g, [&](const Node& e) {
-    nodes.position[k] = e.delta;
+    nodes.offset[k] = e.offset;
     nodes.weight[k] = e.wg;
     nodes.weight_s[k] = e.ws;
     nodes.weight_d[k] = e.wd;
+    nodes.weight_x[k] = e.wx;
     s_w += e.wg;
     ++k;
   });
@@ -263,45 +323,39 @@ bool Set_Axial_Asym_Nodes(Axial_Asym_Nodes& nodes, float S_L, float D_L, float t
     nodes.weight[j] *= inv;
     nodes.weight_s[j] *= inv;
     nodes.weight_d[j] *= inv;
+    nodes.weight_x[j] *= inv;
   }
-  if (g.h <= 1.0e-6f) g.h = 1.0f;
-  nodes.inv_b = 1.0f / g.b;
-  nodes.c_d = g.c_d / g.h;
-  nodes.c_s = g.c_s / g.h;
   return true;
 }
 
 void Prof_Axial_Asym(const Axial_Asym_Nodes& nodes, float eta, float H, float inv_H, float tth,
                      float& d_tth0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                      float& value) {
-  double s_p = 0, s_x0 = 0, s_h = 0, s_eta = 0, s_s = 0, s_d = 0;
-  const float* pos = nodes.position.data();
+  double s_p = 0, s_x0 = 0, s_h = 0, s_eta = 0, s_s = 0, s_d = 0, s_m = 0;
+  const float* off = nodes.offset.data();
+  const float dx = tth - nodes.geometry.tth0;
   const float* wg = nodes.weight.data();
   const float* ws = nodes.weight_s.data();
   const float* wd = nodes.weight_d.data();
+  const float* wx = nodes.weight_x.data();
   for (int j = 0; j < nodes.count; ++j) {
-    const detail::PV_Terms t = detail::PseudoVoigt_Inv(tth - pos[j], eta, H, inv_H);
+    const detail::PV_Terms t = detail::PseudoVoigt_Inv(dx - off[j], eta, H, inv_H);
     s_p += wg[j] * t.value;
     s_x0 += wg[j] * t.d_x0;
     s_h += wg[j] * t.d_H;
     s_eta += wg[j] * t.d_eta;
     s_s += ws[j] * t.value;
     s_d += wd[j] * t.value;
+    s_m += wx[j] * t.d_x0;
   }
   value = static_cast<float>(s_p);
   d_tth0 = static_cast<float>(s_x0);
   d_H = static_cast<float>(s_h);
   d_eta = static_cast<float>(s_eta);
-  const float xd = static_cast<float>(s_d) - value * nodes.inv_b - nodes.c_d * value;
-  const float xs = static_cast<float>(s_s) - nodes.c_s * value;
   const Axial_Asym_Geometry& g = nodes.geometry;
-  if (g.sum_and_difference || g.d_l < 1.0e-6f) {
-    d_S_L = 0.5f * (xd + xs);
-    d_D_L = 0.5f * (xd - xs);
-  } else {
-    d_S_L = xs;
-    d_D_L = xd;
-  }
+  const float xs = static_cast<float>(s_s + s_m) - g.c_s * value;
+  const float xd = static_cast<float>(s_d + s_m) - g.c_d * value;
+  ratio_derivatives(g, xs, xd, d_S_L, d_D_L);
 }
 
 }  // namespace orbelin::math

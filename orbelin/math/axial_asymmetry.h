@@ -5,7 +5,10 @@
 // the true position 2theta0, weighted by the axial-divergence weight, by
 // Gauss-Legendre quadrature.  The asymmetry depends on S_L (source width over
 // detector distance) and D_L (detector width over detector distance).  Angles
-// are in degrees; the arithmetic is single precision.
+// are in degrees; arguments and results are single precision.  The geometry
+// and the nodes' weights are formed in double: the weight is singular at
+// 2theta0, and single-precision differences of cosines there would make the
+// value jump as the ratios move.
 //
 // The geometry of the last asymmetric evaluation is kept in Axial_Asym_Cache,
 // so the points of one reflection pay for it once; the routine is therefore
@@ -45,8 +48,12 @@ struct Axial_Asym_Geometry {
   float cos_tth0 = 0;
   float tth_min = 0, tth_infl = 0;  // 2phi_min and 2phi_infl, degrees
   float cos_infl = 0;
-  float h = 0;            // normalisation
-  float c_s = 0, c_d = 0;  // derivative coefficients
+  float range = 0, infl_range = 0;  // 2theta0 - 2phi_min, 2phi_infl - 2phi_min
+  float d_tth_min = 0;     // d(2phi_min)/d(A + B), degrees
+  float h = 0;             // closed-form normalisation
+  // Derivative coefficients: d ln(sum w W)/dA and /dB, the relative change of
+  // the quadrature's weight sum with the ratios used.
+  float c_s = 0, c_d = 0;
   int points = 0, half = 0, start = 0;  // chosen rule
 };
 inline Axial_Asym_Geometry Axial_Asym_Cache;
@@ -82,7 +89,9 @@ float Axial_Asin_Term(float x, float y);
 float Axial_Log_Term(float x);
 
 // The profile value at 2theta of a peak at 2theta0 with FWHM H and mixing
-// eta, with its derivatives.  use_asymmetry false gives the symmetric
+// eta, with its derivatives.  The derivatives by S_L and D_L are those of
+// the quadrature's value: the weight's own dependence on the ratios, the
+// nodes' movement with 2phi_min and the change of the weight sum.  use_asymmetry false gives the symmetric
 // pseudo-Voigt and zero ratio derivatives without touching the cache.  With
 // sum_and_difference (or D_L < 1e-6) the ratios used are (S_L - D_L)/2 and
 // (S_L + D_L)/2.  The caller keeps the second of them positive.
@@ -100,16 +109,18 @@ void Prof_Axial_Asym(Axial_Asym_Geometry& geometry, float eta, float H, float S_
                      bool sum_and_difference);
 
 // The quadrature of one reflection made ready for many points: the geometry
-// and, per node j, the apparent position 2phi_j, the normalised weight
+// and, per node j, the offset 2phi_j - 2theta0 of the apparent position, the
+// normalised weight
 // w_j W_j / sum w W of the value and of its position, width and mixing
-// derivatives, and the normalised weights of the S_L and D_L sums.  The
-// value at a point is then sum_j weight_j PV(2theta - 2phi_j): one
-// pseudo-Voigt per node and nothing else.
+// derivatives, the normalised weights of the sums by the ratios A and B
+// (dW and the moving node), and the normalised weight of the profile's
+// slope that the nodes' movement with A + B brings.  The value at a point
+// is then sum_j weight_j PV((2theta - 2theta0) - offset_j): one pseudo-Voigt
+// per node and nothing else.
 struct Axial_Asym_Nodes {
   Axial_Asym_Geometry geometry;
   int count = 0;
-  std::vector<float> position, weight, weight_s, weight_d;
-  float inv_b = 0, c_d = 0, c_s = 0;  // 1/B and the derivative coefficients over h
+  std::vector<float> offset, weight, weight_s, weight_d, weight_x;
 };
 
 // Fills the node table for a peak at tth0 with S_L and D_L (the switch as

@@ -291,3 +291,69 @@ TEST(AxialAsymmetryTest, CallersGeometryAndNodeTables) {
 
 }  // namespace
 }  // namespace orbelin::math
+
+namespace orbelin::math {
+namespace {
+
+// The ratio derivatives are those of the value the quadrature returns:
+// central differences of the value in S_L and in D_L agree to 1e-3 of the
+// largest derivative over the profile.  The steps keep the rule (a change of
+// rule is a step in the value); they are a per cent of S_L or less, but not
+// much less, since the value has small kinks wherever a node crosses the
+// inflection of the weight and single-precision rounding below that.  The cases cover
+// both orders of the ratios, the sum-and-difference form, a zero D_L (equal
+// ratios, differenced in the sum-and-difference form) and a peak beyond 90
+// degrees.
+TEST(AxialAsymmetryTest, RatioDerivativesFollowTheValue) {
+  struct Case {
+    float eta, H, S_L, D_L, tth0;
+    bool sum_diff;
+    float step;  // relative to S_L
+  };
+  const Case cases[] = {{0.3f, 0.1f, 0.03f, 0.02f, 10.0f, false, 1e-2f},
+                        {0.1f, 0.2f, 0.01f, 0.04f, 40.0f, false, 1e-2f},
+                        {0.5f, 0.08f, 0.05f, 0.02f, 20.0f, true, 1e-3f},
+                        {0.5f, 0.08f, 0.02f, 0.0f, 20.0f, false, 1e-2f},
+                        {0.4f, 0.15f, 0.03f, 0.02f, 120.0f, false, 1e-2f}};
+  for (const Case& c : cases) {
+    const bool sd_step = c.sum_diff || c.D_L == 0.0f;
+    auto value = [&](float S_L, float D_L, float tth, int& points) {
+      Axial_Asym_Geometry g;
+      Result r{};
+      Prof_Axial_Asym(g, c.eta, c.H, S_L, D_L, tth, c.tth0, r.d_tth0, r.d_H, r.d_eta, r.d_S_L,
+                      r.d_D_L, r.value, true, sd_step);
+      points = g.points;
+      return r;
+    };
+    // Central difference in S_L (ratio 0) or D_L (ratio 1).
+    auto difference = [&](int ratio, float tth, int points) {
+      for (float h = c.step * c.S_L;; h *= 0.5f) {
+        int up_points, down_points;
+        const float up = ratio == 0 ? value(c.S_L + h, c.D_L, tth, up_points).value
+                                    : value(c.S_L, c.D_L + h, tth, up_points).value;
+        const float down = ratio == 0 ? value(c.S_L - h, c.D_L, tth, down_points).value
+                                      : value(c.S_L, c.D_L - h, tth, down_points).value;
+        if ((up_points == points && down_points == points) || h < 1e-6f * c.S_L) {
+          EXPECT_EQ(up_points, points);
+          EXPECT_EQ(down_points, points);
+          return (static_cast<double>(up) - down) / (2.0 * h);
+        }
+      }
+    };
+    double worst_s = 0, worst_d = 0, scale = 0;
+    for (float off = -4.0f; off <= 1.5f; off += 0.25f) {
+      const float tth = c.tth0 + off * c.H;
+      int points;
+      const Result r = value(c.S_L, c.D_L, tth, points);
+      const double cs = difference(0, tth, points), cd = difference(1, tth, points);
+      worst_s = std::max(worst_s, std::abs(r.d_S_L - cs));
+      worst_d = std::max(worst_d, std::abs(r.d_D_L - cd));
+      scale = std::max({scale, std::abs(cs), std::abs(cd)});
+    }
+    EXPECT_LE(worst_s, 1e-3 * scale) << "S_L " << c.S_L << ", D_L " << c.D_L << ", 2theta0 " << c.tth0;
+    EXPECT_LE(worst_d, 1e-3 * scale) << "S_L " << c.S_L << ", D_L " << c.D_L << ", 2theta0 " << c.tth0;
+  }
+}
+
+}  // namespace
+}  // namespace orbelin::math
