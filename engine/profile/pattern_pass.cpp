@@ -12,8 +12,10 @@
 #include "engine/data/reflection_sort.h"
 #include "engine/profile/broadening.h"
 #include "engine/profile/listing.h"
+#include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
+#include "engine/refine/background.h"
 #include "engine/refine/cycle.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
@@ -48,6 +50,65 @@ bool background_refined(const run::Pattern_Record& pat) {
 
 }  // namespace
 
+void List_Reflections(Run_Context& rc, int p, int n) {
+  std::ostream* out = Listing(rc);
+  if (out == nullptr) return;
+  using orbelin::text::Write_F;
+  using orbelin::text::Write_I;
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  n = std::min(n, static_cast<int>(w.IREFS.rows));
+  for (int r = 1; r <= n; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    const Reflection_Code c = Decode_IREFS(w.IREFS(R, P));
+    const bool vectors = c.phase >= 1 && c.phase <= rc.Model.Nph && rc.Model.phase(c.phase).Nvk != 0;
+    if ((r - 1) % 100 == 0) {
+      *out << (vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                       : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ")
+           << '\n';
+    }
+    *out << Write_I(r, 4) << Write_I(c.wavelength, 6) << Write_I(c.h, 4) << Write_I(c.k, 4)
+         << Write_I(c.l, 4);
+    if (vectors) *out << Write_I(w.IHKL(R, P), 5);
+    *out << Write_I(c.phase, 7);
+    for (std::size_t j = 1; j <= 6; ++j) *out << ' ' << Write_F(w.REFS(R, j, P), 12, 5);
+    *out << '\n';
+  }
+  out->flush();
+}
+
+void List_Points(Run_Context& rc, int p, int n_points) {
+  std::ostream* out = Listing(rc);
+  if (out == nullptr) return;
+  using orbelin::text::Write_F;
+  using orbelin::text::Write_I;
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  static constexpr const char* kUnits[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
+                                           "  S-value "};
+  const std::string unit = pat.Uni >= 0 && pat.Uni <= 4 ? kUnits[pat.Uni] : "          ";
+  if (pat.Const_Step != 0) {
+    *out << "Pattern from " << Write_F(pat.Thmin, 10, 4) << " to " << Write_F(pat.Thmax, 10, 4)
+         << " in steps of " << Write_F(pat.Step, 10, 4) << unit << '\n';
+  } else {
+    *out << " Pattern from " << Write_F(pat.Thmin, 10, 4) << " to " << Write_F(pat.Thmax, 10, 4) << " in"
+         << unit << '\n';
+  }
+  *out << "   " << unit << "       Ytotal         Backg" << "         Ynet      Variance  K11  K21\n";
+  n_points = std::min(n_points, static_cast<int>(w.KR.rows));
+  for (int i = 1; i <= n_points; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const float y = w.Y(I, P), b = refine::Background_At_Point(rc, i, p);
+    const run::Point_Reflections& kr = w.KR(I, P);
+    // An excluded point shows as first 0 and last 1.
+    const int first = kr.Excluded ? 0 : kr.First, last = kr.Excluded ? 1 : kr.Last;
+    *out << Write_F(w.TXV(I, P), 13, 4) << Write_F(y, 13, 2) << Write_F(b, 14, 2) << Write_F(y - b, 14, 2)
+         << Write_F(w.VAR(I, P), 14, 2) << Write_I(first, 5) << Write_I(last, 5) << '\n';
+  }
+  out->flush();
+}
+
 void Order_Reflections(Run_Context& rc, int p, int n_points) {
   auto& w = rc.Arrays;
   run::PCR_Model& m = rc.Model;
@@ -60,6 +121,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
   std::vector<char> excluded(first.size(), 0);
   if (n_points == 0) return;
+
+  if (pat.Ls1 != 0) List_Reflections(rc, p, N);
 
   const std::span<const float> x(&w.TXV(1, P), static_cast<std::size_t>(n_points));
   const bool constant = pat.Const_Step != 0 && pat.Step > 0.0f;
@@ -139,6 +202,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     kr.Last = kr.Excluded ? 0 : last[I];
     if (kr.First > 0 && kr.Last > 0 && any == 0) any = i;
   }
+  if (pat.Ls2 == 1) List_Points(rc, p, n_points);
   // Overlap limit.
   for (int i = 1; i <= n_points; ++i) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
@@ -304,6 +368,7 @@ void Install_Profile_Services(run::Run_Services& services) {
                                 float variable, float q2, const run::Mat3F& metric) {
     return Peak_Shift_HKL(rc, p, slot, w, h, phase, variable, q2, metric);
   };
+  Install_Microstructure_Services(services);
   services.TCH_FWHM_Eta = [](float hg, float hl, float& h, float& eta) { TCH_FWHM_Eta(hg, hl, h, eta); };
   services.Voigt_Widths_From_PV = [](float h, float eta, float& hg, float& hl) {
     Voigt_Widths_From_PV(h, eta, hg, hl);

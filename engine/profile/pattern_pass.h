@@ -21,6 +21,12 @@ using run::Run_Context;
 // reaches and on the two invalid refinement set-ups.
 void Order_Reflections(Run_Context& rc, int p, int n_points);
 
+// The listings of Order_Reflections: the reflections 1..n of pattern p with
+// their indices and the six REFS values (its Ls1 set), and every point with
+// its counts, background, variance and reflection range (its Ls2 = 1).
+void List_Reflections(Run_Context& rc, int p, int n);
+void List_Points(Run_Context& rc, int p, int n_points);
+
 // The quantities of reflection r of pattern p (positions, widths, F^2 and
 // correction, and the ring-buffer slot with the derivative entries).  g and
 // l are raised when a squared Gaussian or a Lorentzian width had to be fixed.

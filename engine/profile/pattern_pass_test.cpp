@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -353,9 +355,11 @@ TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
 // excluded regions, the start of the first range at reflection 1, and the
 // stops.
 struct Order_Fixture {
-  Test_Context t{1, 1, 10, 40, 20, 3};
+  Test_Context t;
   run::Pattern_Record& p = t.rc.Model.pattern(1);
-  explicit Order_Fixture(const std::vector<float>& positions, float fwhm = 0.1f) {
+  explicit Order_Fixture(const std::vector<float>& positions, float fwhm = 0.1f, int max_reflx = 20,
+                         int max_overl = 3)
+      : t(1, 1, 10, 40, max_reflx, max_overl) {
     p.Uni = 0;
     p.Const_Step = 1;
     p.Step = 0.1f;
@@ -405,6 +409,75 @@ TEST(Order_Reflections, RangesOfThePoints) {
 
 // A split pseudo-Voigt reaches as far as its right width on the high side;
 // tabulated abscissae clip a window below the first point to point 1.
+// The two listings of the ordering: every reflection with a header before
+// reflections 1, 101, ... (the vector index after l for a phase with
+// propagation vectors), and every point with its background, net counts,
+// variance and range (an excluded point as 0 and 1).
+TEST(Order_Reflections, ReflectionAndPointListings) {
+  std::vector<float> positions;
+  for (int r = 0; r < 120; ++r) positions.push_back(10.5f + 0.02f * static_cast<float>(r));
+  Order_Fixture f(positions, 0.1f, 200, 200);
+  Scratch_Folder dir;
+  f.t.open_listing(dir.folder() + "order.out");
+  f.p.Ls1 = 1;
+  f.p.Ls2 = 1;
+  f.p.Thmin = 10.0f;
+  f.p.Thmax = 12.9f;
+  f.p.Nex = 1;
+  f.p.Excluded = {{{12.75f, 12.85f}}};
+  for (int i = 1; i <= 30; ++i) {
+    f.t.rc.Arrays.Y(static_cast<std::size_t>(i), 1) = 100.0f + static_cast<float>(i);
+    f.t.rc.Arrays.VAR(static_cast<std::size_t>(i), 1) = 50.0f;
+  }
+  f.t.rc.Arrays.REFS(101, 3, 1) = 2.5f;
+  Order_Reflections(f.t.rc, 1, 30);
+  std::vector<std::string> lines;
+  {
+    std::istringstream s(f.t.listing());
+    for (std::string l; std::getline(s, l);) lines.push_back(l);
+  }
+  const std::string header = " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ";
+  auto at = std::find(lines.begin(), lines.end(), header);
+  ASSERT_NE(at, lines.end());
+  const auto h0 = static_cast<std::size_t>(at - lines.begin());
+  EXPECT_EQ(lines[h0 + 101], header);  // before reflection 101
+  std::istringstream r101(lines[h0 + 102]);
+  int r, code, h, k, l, phase;
+  float hw, tth, v3;
+  r101 >> r >> code >> h >> k >> l >> phase >> hw >> tth >> v3;
+  EXPECT_EQ(r, 101);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(phase, 1);
+  EXPECT_FLOAT_EQ(hw, 0.1f);
+  EXPECT_NEAR(tth, 12.5, 1e-4);
+  EXPECT_FLOAT_EQ(v3, 2.5f);
+  // The point listing follows the reflections.
+  const std::size_t p0 = h0 + 122;
+  EXPECT_EQ(lines[p0].substr(0, 13), "Pattern from ");
+  EXPECT_NE(lines[p0].find(" in steps of "), std::string::npos);
+  EXPECT_EQ(lines[p0].substr(lines[p0].size() - 10), "  2theta  ");
+  EXPECT_EQ(lines[p0 + 1], "     2theta         Ytotal         Backg         Ynet      Variance  K11  K21");
+  ASSERT_GE(lines.size(), p0 + 32);
+  auto point = [&](int i) {
+    std::istringstream s(lines[p0 + 1 + static_cast<std::size_t>(i)]);
+    std::array<double, 7> v{};
+    for (double& e : v) s >> e;
+    return v;
+  };
+  const auto p5 = point(5);
+  EXPECT_NEAR(p5[0], 10.4, 1e-4);
+  EXPECT_NEAR(p5[1], 105.0, 1e-2);
+  EXPECT_NEAR(p5[3], p5[1] - p5[2], 2e-2);
+  EXPECT_NEAR(p5[4], 50.0, 1e-2);
+  EXPECT_EQ(p5[5], f.kr(5).First);
+  EXPECT_EQ(p5[6], f.kr(5).Last);
+  EXPECT_GT(p5[6], p5[5]);
+  const auto p29 = point(29);  // 12.8, excluded
+  EXPECT_EQ(p29[5], 0);
+  EXPECT_EQ(p29[6], 1);
+}
+
 TEST(Order_Reflections, RightWidthAndTabulatedAbscissae) {
   {
     Order_Fixture f({11.0f});

@@ -150,6 +150,21 @@ struct Run_Services {
   // engine/profile: the profile value (shape times asymmetry) of reflection
   // slot r of the pattern at abscissa x, 0 beyond its Wdt widths.
   std::function<float(Run_Context&, int pattern, int slot, float x)> Reflection_Profile_At;
+  // engine/profile, the micro-structure output of the end of run on the
+  // open .mic channel (29): the header of a phase in a pattern (phase,
+  // pattern), the line of one reflection (pattern, reflection, Icalc, Iobs;
+  // the running sums of sizes, strains and their squares; the two flags, 1
+  // when the reflection gave no size or no strain), the averages (sums,
+  // sizes and strains counted); then the size and strain direction files
+  // of a phase (phase, pattern), false when one could not be written
+  // (Engine_Error holds the message).
+  std::function<void(Run_Context&, int phase, int pattern)> Write_Mic_Header;
+  std::function<void(Run_Context&, int pattern, int reflection, float icalc, float iobs,
+                     std::array<float, 4>& sums, int& no_size, int& no_strain)>
+      Size_Strain_Per_Reflection;
+  std::function<void(Run_Context&, const std::array<float, 4>& sums, int n_size, int n_strain)>
+      Write_Mic_Averages;
+  std::function<bool(Run_Context&, int phase, int pattern)> Write_Size_File, Write_Strain_File;
   // Integrated intensities: the calculators (pattern, refined parameters),
   // the simulations, and the fit listings, which return the phase's
   // chi-square on the pattern.
