@@ -1,0 +1,169 @@
+// The pattern pass of a time-of-flight pattern: 10 000 points (1 500 to
+// 12 000 microseconds), 1 000 reflections of profile code 9 (back-to-back
+// exponentials convolved with a pseudo-Voigt), Wdt 6: the value with and
+// without the Lorentzian part, and with 20 refined parameters.  Printed per
+// point-reflection contribution, as a ratio to one exp() and one division on
+// the same number of inputs, timed in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "engine/control/model.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/profile/point_row.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/run/run_context.h"
+#include "engine/run/work_arrays.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kPoints = 10000;
+constexpr int kReflections = 1000;
+
+std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) {
+  auto rc = std::make_unique<run::Run_Context>();
+  rc->Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc->Dims.MaxPARAM = 40;
+  rc->Dims.MaxPOINT = kPoints + 10;
+  rc->Dims.MaxREFLX = kReflections + 10;
+  rc->Dims.MaxOVERL = 1024;
+  rc->Model.NPATT = 1;
+  rc->Model.Patterns.resize(1);
+  run::Allocate_Refinement_Arrays(*rc);
+  control::Reset_PCR_Model(*rc);
+  control::Size_Phase_Tables(rc->Model, 1);
+  rc->Model.Nph = 1;
+  run::Pattern_Record& p = rc->Model.pattern(1);
+  p.Flag = 1;
+  p.W_PAT = 1.0f;
+  p.Job = 0;
+  p.Uni = 1;
+  p.Wdt = 6.0f;
+  p.Const_Step = 1;
+  p.Thmin = 1500.0f;
+  p.Step = 10500.0f / (kPoints - 1);
+  p.Thmax = 12000.0f;
+  p.NPTS = kPoints;
+  p.Bkpos = 5000.0f;
+  p.slot(1).value = 5.0f;      // Zero
+  p.slot(2).value = 6000.0f;   // Dtt1
+  p.slot(3).value = -1.0f;     // Dtt2
+  auto& w = rc->Arrays;
+  for (int i = 1; i <= kPoints; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    w.TXV(I, 1) = p.Thmin + p.Step * static_cast<float>(i - 1);
+    w.Y(I, 1) = 100.0f;
+    w.VAR(I, 1) = 100.0f;
+  }
+  rc->Model.phase(1).Jbt = 2;
+  run::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
+  q.Contribution = 1;
+  q.Npr = 9;
+  q.Reflection_Count = kReflections;
+  const float cell[6] = {1.0f / 100.0f, 1.0f / 121.0f, 1.0f / 144.0f, 0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) q.slot(6 + k).value = cell[k];
+  const std::pair<int, float> par[] = {{1, 1.0f},   {3, 2.0f},   {4, 40.0f},  {5, 10.0f},
+                                       {46, 0.5f},  {47, 3.0f},  {48, 1.0f},  {14, 0.02f},
+                                       {35, 0.015f}, {36, 0.05f}, {37, 0.01f}};
+  for (const auto& [s, v] : par) q.slot(s).value = v;
+  if (!lorentzian)
+    for (int s = 46; s <= 48; ++s) q.slot(s).value = 0.0f;  // gamma 0: the Gaussian part only
+  // Reflections of an orthorhombic cell of 10, 11 and 12 A with d from 0.26
+  // to 1.95 A, 1 000 of them taken evenly from the list sorted by d.
+  std::vector<std::pair<float, std::array<int, 3>>> all;
+  for (int h = 0; h <= 38; ++h)
+    for (int k = 0; k <= 42; ++k)
+      for (int l = 0; l <= 46; ++l) {
+        const double Q = h * h * cell[0] + k * k * cell[1] + l * l * cell[2];
+        if (Q <= 0.0) continue;
+        const double t = 6000.0 / std::sqrt(Q);
+        if (t > 1600.0 && t < 11700.0) all.push_back({static_cast<float>(t), {h, k, l}});
+      }
+  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (int r = 1; r <= kReflections; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
+    w.IREFS(R, 1) = (1 << 27) | (1 << 24) | ((e[0] + 128) << 16) | ((e[1] + 128) << 8) | (e[2] + 128);
+    w.REFS(R, 3, 1) = 1.0f;
+    w.FF(R, 1) = 100.0f;
+    w.CORR(R, 1) = 1.0f;
+  }
+  // Refined: scale, the widths, the pulse constants, the cell, Zero, Dtt1,
+  // Dtt2 and background coefficients up to nparam.
+  const int phase_slots[] = {1, 3, 4, 5, 46, 47, 48, 14, 35, 36, 37, 6, 7, 8};
+  int j = 0;
+  for (const int s : phase_slots) {
+    if (j >= nparam) break;
+    q.slot(s).number = ++j;
+    q.slot(s).code = 1.0f;
+  }
+  for (int s = 1; j < nparam && s <= 20; ++s) {
+    if (s > 3 && s < 14) continue;
+    p.slot(s).number = ++j;
+    p.slot(s).code = 1.0f;
+  }
+  rc->Model.NPARAM = nparam;
+  return rc;
+}
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double exp_div_seconds(long long n) {
+  volatile float sink = 0.0f;
+  const double a = thread_seconds();
+  float x = 0.001f, acc = 0.0f;
+  for (long long i = 0; i < n; ++i) {
+    acc += std::exp(-x) / (1.0f + x);
+    x += 1.0e-7f;
+  }
+  sink = acc;
+  (void)sink;
+  return thread_seconds() - a;
+}
+
+void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
+  auto rc = make_tof_pattern(nparam, lorentzian);
+  refine::Normal_Equations(*rc).Reset(nparam);
+  bool g = false, l = false;
+  profile::Refresh_Instrument_Constants(*rc, 1);
+  profile::Prepare_Profile_State(*rc, nparam);
+  for (int r = 1; r <= kReflections; ++r) profile::Calc_Reflections_TOF(*rc, r, 1, g, l);  // widths
+  profile::Order_Reflections(*rc, 1, kPoints);
+  long long n = 0;
+  for (int i = 1; i <= kPoints; ++i) {
+    const auto kr = rc->Arrays.KR(static_cast<std::size_t>(i), 1);
+    if (kr.First > 0) n += kr.Last - kr.First + 1;
+  }
+  double ours = 0.0, fl = 0.0;
+  for (auto _ : state) {
+    refine::Normal_Equations(*rc).Reset(nparam);
+    const double a = thread_seconds();
+    profile::Pattern_Pass(*rc, 1, g, l);
+    ours += thread_seconds() - a;
+    fl += exp_div_seconds(n);
+  }
+  state.counters["contributions"] = static_cast<double>(n);
+  state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
+  state.counters["ratio_to_exp_div"] = ours / fl;
+}
+
+void BM_PatternPass_TOF_Value(benchmark::State& state) { run_tof_pass(state, 0, true); }
+void BM_PatternPass_TOF_GaussianValue(benchmark::State& state) { run_tof_pass(state, 0, false); }
+void BM_PatternPass_TOF_20Parameters(benchmark::State& state) { run_tof_pass(state, 20, true); }
+
+BENCHMARK(BM_PatternPass_TOF_Value)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_TOF_GaussianValue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_TOF_20Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
