@@ -38,6 +38,9 @@ struct End_Of_Run_State {
   std::array<std::array<Phase_Analysis, run::NPHT>, run::NPATT_Max> Analysis{};
   bool Exports_Done = false;
   int Anomalous_Reference = 0;  // the pattern of Anm -1 (0 none)
+  // The reflection slots of the overlap-group list of the last
+  // profile-matching phase listed (|Jvi| 11 or 12), in list order.
+  std::vector<int> Overlap_Group;
   Phase_Analysis& analysis(int pattern, int phase) {
     return Analysis[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(phase - 1)];
   }

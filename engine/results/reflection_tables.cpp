@@ -197,6 +197,230 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
   return {};
 }
 
+// What one reflection gives the reflection files.
+struct Reflection_Out {
+  profile::Reflection_Code code;
+  int j = 0, v = 0, Mult = 0;
+  float x = 0, d = 0, H = 0;
+  double FF = 0, fsc = 0;  // F^2 and scale x intensity factor x correction
+  Reflection_Result r;
+  std::array<float, 3> Hreal{};
+};
+
+constexpr double two_pi = 6.283185307179586;
+
+// Table 2: the phase header of the .hkl file and its column header.
+void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
+  const PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(u);
+  const run::Phase_Record& ph = m.phase(p);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
+  const bool vectors = ph.Nvk != 0;
+  if (pat.Hkl == -2) {
+    s << ">  h   k   l          Fwhm         F2 \n";
+    return;
+  }
+  const auto& c = pp.Phase_Cell;
+  s << Write_Formatted("(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)",
+                       {">Phase no.: ", p, std::string_view(padded(ph.Name, 15)), pp.Reflection_Count,
+                        " reflections, N&T: ", pat.Numor, pat.Tsamp,
+                        "    (The # of eff. reflections may be lower)"})
+    << '\n'
+    << Write_Formatted("(a,6f12.5)", {std::string_view("!  SPGR: " + ph.Symbol + ";  CELL: "), c[0], c[1],
+                                      c[2], c[3], c[4], c[5]})
+    << '\n';
+  const bool observed = std::abs(pat.Job) < 2;
+  switch (pat.Hkl) {
+    case 1:
+      if (observed || pat.Job == 4)
+        s << " Code h   k   l  Mult     D(A)      2T         HW       Iobs    Icalc   io-ic\n";
+      else
+        s << "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )\n";
+      break;
+    case 2:
+      s << "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2\n";
+      break;
+    case 3:
+    case -3:
+      s << "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code\n";
+      break;
+    case 4:
+      s << (vectors ? "(4i4,2f12.4,i4,3f8.0)" : "(3i4,2f12.4,i4,3f8.4)") << '\n'
+        << orbelin::text::Write_F(pat.Lambda1, 8, 4) << "   0   0\n";
+      if (vectors) {
+        s << orbelin::text::Write_I(ph.Nvk, 4) << '\n';
+        int i = 0;
+        for (const run::Vec3F& k : data::Vectors_In_Memory(ph))
+          s << Write_Formatted("(i3,3f10.5)", {++i, k[0], k[1], k[2]}) << '\n';
+      }
+      break;
+    case 5:
+      if (!vectors) {
+        s << Write_Formatted("(a,f15.4)",
+                             {"   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:",
+                              ph.ATZ})
+          << '\n';
+      } else {
+        s << "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2\n"
+          << Write_Formatted("(a,i3)", {" Number of propagation vectors:", ph.Nvk}) << '\n';
+        int i = 0;
+        for (const run::Vec3F& k : data::Vectors_In_Memory(ph))
+          s << Write_Formatted("(i3,2x,3f10.5)", {++i, k[0], k[1], k[2]}) << '\n';
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Table 2: the line of a reflection in the .hkl file.
+void hkl_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
+  const run::Pattern_Record& pat = rc.Model.pattern(u);
+  const run::Work_Arrays& w = rc.Arrays;
+  const bool vectors = ph.Nvk != 0;
+  const auto& c = o.code;
+  const int hkl = pat.Hkl;
+  const bool first = c.wavelength == 1;
+  const double sf = o.fsc != 0.0 ? o.r.Sigma / o.fsc : 0.0;
+  if (hkl == 1) {
+    if (std::abs(pat.Job) < 2) {
+      if (!vectors)
+        s << Write_Formatted(pat.Uni == 1 ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
+                             {c.wavelength, c.h, c.k, c.l, o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc, o.r.dI});
+      else
+        s << Write_Formatted(pat.Uni == 1 ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
+                             {o.v, o.Hreal[0], o.Hreal[1], o.Hreal[2], o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc});
+      s << '\n';
+    } else if (first) {
+      s << Write_Formatted("(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
+                           {c.h, c.k, c.l, o.Mult, o.r.Icalc, std::sqrt(std::fabs(o.FF)), o.x, o.d,
+                            o.d != 0.0f ? two_pi / o.d : 0.0})
+        << '\n';
+    }
+    return;
+  }
+  if (!first) return;
+  const auto J = static_cast<std::size_t>(o.j), U = static_cast<std::size_t>(u);
+  switch (hkl) {
+    case 2:
+      s << Write_Formatted("(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)",
+                           {c.h, c.k, c.l, o.Mult, o.d != 0.0f ? 0.5 / o.d : 0.0, o.x, o.H, o.FF, sf});
+      break;
+    case -2:
+      s << Write_Formatted("(3i4,f15.6,f15.4)", {c.h, c.k, c.l, o.H, o.FF});
+      break;
+    case 3:
+    case -3:
+      s << Write_Formatted("(3i4,i8,3f12.4,f16.4,i5)",
+                           {c.h, c.k, c.l, o.Mult, w.ASFA(J, U), w.BSFA(J, U), o.x, o.r.Icalc, w.ICOD(J, U)});
+      break;
+    case 4:
+      if (vectors)
+        s << Write_Formatted("(4i4,2f14.4,a)", {c.h, c.k, c.l, o.v, o.FF, sf, "   1"});
+      else
+        s << Write_Formatted("(3i4,2f14.4,a)", {c.h, c.k, c.l, o.FF, sf, "   1"});
+      break;
+    case 5: {
+      const double q = o.d != 0.0f ? two_pi / o.d : 0.0, F = std::sqrt(std::fabs(o.FF));
+      if (vectors)
+        s << Write_Formatted("(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", {c.h, c.k, c.l, o.v, o.Mult, F, o.x, o.d, q, o.FF});
+      else
+        s << Write_Formatted("(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", {c.h, c.k, c.l, o.Mult, F, o.x, o.d, q, o.FF});
+      break;
+    }
+    default:
+      return;
+  }
+  s << '\n';
+}
+
+// Table 3: the line of a first-component reflection in the .fou file.
+void fou_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
+  const run::Work_Arrays& w = rc.Arrays;
+  const auto J = static_cast<std::size_t>(o.j), U = static_cast<std::size_t>(u);
+  const double A = w.ASFA(J, U), B = w.BSFA(J, U), phase = w.FHASEN(J, U);
+  const double Fc0 = std::sqrt(A * A + B * B);
+  const bool matching = std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3;
+  const double Fo1 = matching ? std::sqrt(std::fabs(o.FF / o.r.g)) : Fc0 / o.r.g;
+  double s1 = matching ? 0.0 : o.r.s * Fc0;
+  if (s1 < 0.01 && Fo1 < 0.01) s1 = 1.0;
+  const auto& c = o.code;
+  const int fou = rc.Model.pattern(u).Fou;
+  switch (fou) {
+    case 1:
+      s << Write_Formatted("(3i5,4f10.4)", {c.h, c.k, c.l, o.r.Fc, phase, o.r.Fo, o.r.Sigma_Fo});
+      break;
+    case -1:
+      s << Write_Formatted("(3i5,4f10.4)", {c.h, c.k, c.l, Fc0, phase, Fo1, s1});
+      break;
+    case 2:
+    case 7:
+      s << Write_Formatted("(3i4,2f8.2)", {c.h, c.k, c.l, o.r.Fo, o.r.Sigma_Fo});
+      break;
+    case -2:
+      s << Write_Formatted("(3i4,2f8.2)", {c.h, c.k, c.l, Fo1, s1});
+      break;
+    case 3:
+    case -3:
+      s << Write_Formatted("(3i4,3f12.4,f8.5)", {c.h, c.k, c.l, A, B, Fo1, o.d != 0.0f ? 0.5 / o.d : 0.0});
+      break;
+    case 4:
+    case -4:
+      s << Write_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, Fo1, Fc0, phase * 57.29577951308232});
+      break;
+    case 6:
+      s << Write_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, Fo1 * std::cos(phase), Fo1 * std::sin(phase), s1});
+      break;
+    case -6:
+      s << Write_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, A, B, s1});
+      break;
+    default:
+      return;
+  }
+  s << '\n';
+}
+
+// The profile-matching reflection file of the phase (channel 16): header.
+void matching_header(Run_Context& rc, int u, int p, std::ostream& s) {
+  const PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(u);
+  const run::Phase_Record& ph = m.phase(p);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
+  const auto& c = pp.Phase_Cell;
+  s << Write_Formatted("(2(a,i3),1x,a20,a,f9.6,a,6f10.4)",
+                       {" Pattern#", u, " Phase No: ", p, std::string_view(padded(ph.Name, 20)), " Lambda: ",
+                        pat.Lambda1, " CELL: ", c[0], c[1], c[2], c[3], c[4], c[5]})
+    << '\n'
+    << orbelin::text::Write_I(pp.Reflection_Count, 8) << orbelin::text::Write_I(pat.Numor, 8)
+    << orbelin::text::Write_F(pat.Tsamp, 8, 2) << "  SPGr: " << ph.Symbol
+    << "  <-- The number of effective reflections may be lower\n";
+  if (ph.Nvk != 0) {
+    s << Write_Formatted("(a,i3)", {" Number of propagation vectors:", ph.Nvk}) << '\n';
+    int i = 0;
+    for (const run::Vec3F& k : data::Vectors_In_Memory(ph))
+      s << Write_Formatted("(i3,2x,3f10.5)", {++i, k[0], k[1], k[2]}) << '\n';
+  }
+}
+
+void matching_line(const run::Phase_Record& ph, const Reflection_Out& o, double I0, std::ostream& s) {
+  double E, sE;
+  if (ph.Jbt == 2) {
+    E = std::max(I0 / o.r.g, 1.0e-6);
+    sE = o.r.Sigma;
+  } else {
+    E = std::sqrt(std::fabs(o.FF / o.r.g));
+    sE = o.r.Sigma_Fo;
+  }
+  E = std::max(E, 0.001);
+  sE = std::max(sE, 0.002);
+  const auto& c = o.code;
+  if (ph.Nvk != 0)
+    s << Write_Formatted("(4i4,i5,2f15.3,2(1x,f12.4))", {c.h, c.k, c.l, o.v, o.Mult, E, sE, o.x, o.H});
+  else
+    s << Write_Formatted("(3i4,i5,2f15.3,2(1x,f12.4))", {c.h, c.k, c.l, o.Mult, E, sE, o.x, o.H});
+  s << '\n';
+}
+
 }  // namespace
 
 Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k, float F_L,
@@ -261,6 +485,18 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
   run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
   const auto U = static_cast<std::size_t>(u);
   std::fstream* out = channel(rc, 7);
+  End_Of_Run_State& st = End_Of_Run(rc);
+  const bool matching = std::abs(ph.Jbt) == 2;
+  const bool groups = matching && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
+  st.Overlap_Group.clear();
+  // The reflection file of a profile-matching phase.
+  std::fstream* pm = nullptr;
+  if (matching) {
+    run::Open_Run_File(rc, 10, u, p);
+    if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
+    pm = channel(rc, 16);
+    if (pm) matching_header(rc, u, p, *pm);
+  }
   // The banner of the phase.
   if (out)
     *out << "\n " << std::string(110, '-') << '\n'
@@ -277,8 +513,10 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
     return;
   }
   // The micro-structure file has no writer yet.
-  if (pat.Fou != 0 && pat.Fou != 7)
-    if (std::fstream* f = channel(rc, 9)) *f << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
+  std::fstream* fou = pat.Fou != 0 ? channel(rc, 9) : nullptr;
+  if (fou && pat.Fou != 7) *fou << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
+  std::fstream* hkl = pat.Hkl != 0 ? channel(rc, 10) : nullptr;
+  if (hkl) hkl_header(rc, u, p, *hkl);
 
   const bool observed = !(std::abs(pat.Job) > 1 && pat.Job != 4);
   const bool vectors = ph.Nvk != 0;
@@ -334,9 +572,59 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
       sum.SdI = 0.0;
       sum.SdF = 0.0;
     }
-    // The observed magnetic intensity for the magnetic structure-factor list.
     const double fsc = fs * w.CORR(J, U);
+    Reflection_Out o;
+    o.code = code;
+    o.j = j;
+    o.v = w.IHKL(J, U);
+    o.Mult = w.MLT(J, U);
+    o.x = x;
+    o.d = d;
+    o.H = pk.H;
+    o.FF = w.FF(J, U);
+    o.fsc = fsc;
+    o.r = r;
+    if (vectors && o.v >= 1 && o.v <= static_cast<int>(kv.size())) {
+      const run::Vec3F& k = kv[static_cast<std::size_t>(o.v - 1)];
+      o.Hreal = {static_cast<float>(code.h) + k[0], static_cast<float>(code.k) + k[1],
+                 static_cast<float>(code.l) + k[2]};
+    } else {
+      o.Hreal = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    }
+    if (fou && code.wavelength == 1) fou_line(rc, u, ph, o, *fou);
+    if (hkl) hkl_line(rc, u, ph, o, *hkl);
+    // The observed magnetic intensity for the magnetic structure-factor list.
     if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4) w.BSFA(J, U) = fsc != 0.0 ? static_cast<float>(r.Iobs / fsc) : 0.0f;
+    if (matching && code.wavelength == 1) {
+      if (groups) {
+        // The group list of the overlap groups: the reflection numbers in a
+        // list of their own (FHASEN keeps the phases of F for the Fourier
+        // files of later phases), FOBS and SIGM at the list position.
+        st.Overlap_Group.push_back(j);
+        const auto n = st.Overlap_Group.size();
+        const double e = fsc != 0.0 ? r.Sigma / fsc : 0.0;
+        const double ff = o.FF / r.g;
+        double fo, sg;
+        if (pp.Jtyp == -1) {
+          fo = std::max(ff, 1.0e-4);
+          sg = std::max(e, 2.0e-4);
+        } else if (ph.Jvi == -11) {
+          fo = std::sqrt(std::max(ff, 1.0e-4));
+          sg = std::max(e, 2.0e-4) * 0.5 / fo;
+        } else if (std::abs(ph.Jvi) == 12) {
+          fo = std::max(ff, 1.0e-4) * o.Mult;
+          sg = std::max(e, 2.0e-4) * o.Mult;
+        } else {
+          fo = std::max(I0 / r.g, 1.0e-4);
+          sg = std::max(r.Sigma, 2.0e-4);
+        }
+        if (n <= w.FOBS.rows) {
+          w.FOBS(n, U) = static_cast<float>(fo);
+          w.SIGM(n, U) = static_cast<float>(sg);
+        }
+      }
+      if (pm) matching_line(ph, o, I0, *pm);
+    }
     // The refined-intensity file: first-component reflections within the
     // plotting range.
     if (m.Rpa == 2 && code.wavelength == 1 && x >= pat.Plot_2Th1 && x <= pat.Plot_2Th2)
@@ -379,16 +667,11 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
     row.Icalc = r.Icalc;
     row.Iobs = r.Iobs;
     row.Sigma = r.Sigma;
-    if (vectors && row.v >= 1 && row.v <= static_cast<int>(kv.size())) {
-      const run::Vec3F& k = kv[static_cast<std::size_t>(row.v - 1)];
-      row.Hreal = {static_cast<float>(code.h) + k[0], static_cast<float>(code.k) + k[1],
-                   static_cast<float>(code.l) + k[2]};
-    } else {
-      row.Hreal = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
-    }
+    row.Hreal = o.Hreal;
     *out << listing_line(L, vectors, jbt10, pat.Uni, row) << '\n';
   }
   // The end of the phase: the final R factors.
+  if (hkl && pat.Hkl == 1) *hkl << std::string(8, ' ') << '\n';
   if (std::fabs(sum.SIo) < 1.0e-6) {
     run::Stop_Warning_Box(rc, "Sum(Iobs)=0: have you really reflections?", 0);
     sum.SIo = 1.0;
@@ -402,6 +685,8 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
   an.Bragg_R = static_cast<float>(100.0 * sum.SdI / std::fabs(sum.SIo));
   an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
   pp.Current_RBragg = an.Bragg_R;
+  // The overlap groups of the list have no writer yet.
+  if (matching) run::Close_Channel(rc, 16);
 }
 
 }  // namespace engine::results

@@ -15,6 +15,7 @@
 #include "engine/refine/normal_equations.h"
 #include "engine/results/end_of_run.h"
 #include "engine/results/reflection_tables.h"
+#include "engine/run/run_files.h"
 
 namespace engine::results {
 namespace {
@@ -212,6 +213,78 @@ TEST(Reflection_Tables, NoListingWithIoc0AndAnEmptyPhaseWarns) {
   EXPECT_NE(g.t.out.str().find("Sum(Iobs)=0: have you really reflections?"), std::string::npos);
   EXPECT_FLOAT_EQ(End_Of_Run(g.rc).analysis(1, 1).Bragg_R, 0.0f);
   EXPECT_FLOAT_EQ(End_Of_Run(g.rc).analysis(1, 1).SIo, 1.0f);
+}
+
+
+std::vector<std::string> file_lines(const Scratch_Folder& dir, const std::string& name) {
+  std::vector<std::string> v;
+  std::istringstream s(dir.read(name));
+  for (std::string l; std::getline(s, l);) v.push_back(l);
+  return v;
+}
+
+TEST(Reflection_Tables, HklAndFourierFiles) {
+  Peaks f(0.5f, {1.0, 4.0, 1.0});
+  f.pat().Hkl = 2;
+  f.pat().Fou = 1;
+  f.m.phase(1).Symbol = "P m -3 m";
+  f.pp().Phase_Cell = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+  auto& w = f.rc.Arrays;
+  w.FHASEN(2, 1) = 3.14159f;
+  run::Open_Run_File(f.rc, 7, 1, 0);
+  run::Open_Run_File(f.rc, 8, 1, 0);
+  ASSERT_FALSE(f.rc.Engine_Error.flag);
+  Write_Phase_Reflections(f.rc, 1, 1);
+  run::Close_Channel(f.rc, 9);
+  run::Close_Channel(f.rc, 10);
+  const std::vector<std::string> hkl = file_lines(f.dir, "job.hkl");
+  ASSERT_EQ(hkl.size(), 6u);
+  EXPECT_EQ(hkl[0], ">Phase no.:   1 peaks                3 reflections, N&T:        0    0.00    (The # of eff. reflections may be lower)");
+  EXPECT_EQ(hkl[1], "!  SPGR: P m -3 m;  CELL:      4.00000     4.00000     4.00000    90.00000    90.00000    90.00000");
+  EXPECT_EQ(hkl[2], "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
+  // h k l, multiplicity, sin(theta)/lambda = 1/(2d), position, FWHM, F^2.
+  EXPECT_EQ(hkl[4].substr(0, 30), "   1   1   0      12   0.17678");
+  EXPECT_EQ(hkl[4].substr(50, 10), "   274.000");
+  const std::vector<std::string> fou = file_lines(f.dir, "job.fou");
+  ASSERT_EQ(fou.size(), 4u);
+  EXPECT_EQ(fou[0], " Phase no.:   1 peaks                         ");
+  // Fc, the phase, Fo (twice Fc: four times the intensity), sigma(Fo).
+  std::istringstream l(fou[2]);
+  int h, k, ll;
+  double fc, ph, fo, sfo;
+  l >> h >> k >> ll >> fc >> ph >> fo >> sfo;
+  EXPECT_EQ(h * 100 + k * 10 + ll, 110);
+  EXPECT_NEAR(ph, 3.1416, 1e-4);
+  EXPECT_NEAR(fo, 2.0 * fc, 2e-3 * fc);
+  EXPECT_GE(sfo, 0.0);
+}
+
+TEST(Reflection_Tables, ProfileMatchingGroupsKeepThePhasesOfF) {
+  Peaks f(0.5f, {1.0, 4.0, 1.0});
+  f.m.phase(1).Jvi = 11;
+  auto& w = f.rc.Arrays;
+  for (std::size_t r = 1; r <= 3; ++r) w.FHASEN(r, 1) = 0.5f * static_cast<float>(r);
+  Write_Phase_Reflections(f.rc, 1, 1);
+  // The phases of F are untouched; the group list holds the reflections.
+  for (std::size_t r = 1; r <= 3; ++r) EXPECT_FLOAT_EQ(w.FHASEN(r, 1), 0.5f * static_cast<float>(r));
+  EXPECT_EQ(End_Of_Run(f.rc).Overlap_Group, (std::vector<int>{1, 2, 3}));
+  // FOBS is the extracted intensity I0 / g with g = sqrt(A / a): for the
+  // reflection observed four times its calculated intensity, 2 I0.
+  const double I0 = 0.5 * w.REFS(2, 3, 1) * w.FF(2, 1);
+  EXPECT_NEAR(w.FOBS(2, 1), 2.0 * I0, 2e-3 * I0);
+  EXPECT_NEAR(w.FOBS(1, 1), 0.5 * w.REFS(1, 3, 1) * w.FF(1, 1), 1e-3 * w.FOBS(1, 1));
+  // The reflection file of the phase, code + phase + ".hkl".
+  const std::vector<std::string> pm = file_lines(f.dir, "job1.hkl");
+  ASSERT_EQ(pm.size(), 5u);
+  EXPECT_EQ(pm[0].substr(0, 48), " Pattern#  1 Phase No:   1 peaks                ");
+  EXPECT_EQ(pm[1], "       3       0    0.00  SPGr:   <-- The number of effective reflections may be lower");
+  std::istringstream l(pm[3]);
+  int h, k, ll, mult;
+  double E, sE, x, H;
+  l >> h >> k >> ll >> mult >> E >> sE >> x >> H;
+  EXPECT_EQ(mult, 12);
+  EXPECT_NEAR(E, 2.0 * I0, 2e-3 * I0);
+  EXPECT_FALSE(f.rc.Channels.count(16) && f.rc.Channels[16]);
 }
 
 }  // namespace
