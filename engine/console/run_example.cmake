@@ -1,6 +1,8 @@
 # One bundled example refined by the console program, as a user runs it:
-# examples/<NAME>/ copied to WORK, "qvrn NAME" run there, and the run must
-# end with status 0 after its closing line.
+# examples/<NAME>/ copied to WORK, "qvrn NAME" run there; the run must end
+# with status 0 after its closing line, leave its listing and summary and
+# the profile file its control file asks for, and rewrite the control file
+# of the copy in place with the refined values.
 #   cmake -DQVRN=<program> -DSOURCE=<examples/NAME> -DWORK=<folder> -DNAME=<code> -P run_example.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -14,6 +16,13 @@ endif()
 if(NOT out MATCHES " =>  END\n$")
   message(FATAL_ERROR "qvrn ${NAME} did not end with its closing line\n${out}")
 endif()
-if(NOT EXISTS "${WORK}/${NAME}.out")
-  message(FATAL_ERROR "qvrn ${NAME} wrote no listing")
+foreach(ext out sum prf)
+  if(NOT EXISTS "${WORK}/${NAME}.${ext}")
+    message(FATAL_ERROR "qvrn ${NAME} wrote no ${NAME}.${ext}")
+  endif()
+endforeach()
+file(READ "${SOURCE}/${NAME}.pcr" before)
+file(READ "${WORK}/${NAME}.pcr" after)
+if(before STREQUAL after)
+  message(FATAL_ERROR "qvrn ${NAME} did not rewrite its control file")
 endif()
