@@ -11,6 +11,7 @@
 // pattern's Prf to 3 when the pattern holds more reflections than points.
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -64,6 +65,37 @@ std::string Calc_File_Name(const Run_Context& rc, int p);
 // Writes the calculated profile of pattern p over the plot range of the
 // control file; false (with a message line) when the file cannot be written.
 bool Write_Calc_File(Run_Context& rc, int p, float ymax);
+
+// ---- Structure-viewer file (.jqz) -----------------------------------------
+
+// The lines of phase n (atoms atom_offset + 1 .. atom_offset + Nat) on an
+// open stream.  Mode 0: an ordinary phase (head, atoms, bond, connection and
+// polyhedron lines); -1: a magnetic phase in its own file (head); -10: a
+// nuclear and magnetic phase (head with generator lines when the phase's
+// operators were given, atoms, bonds); k > 0: the magnetic phase appended
+// to phase k's file.  The magnetic block of modes -1, -10 and k is not
+// written by this version.
+void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
+
+// The display text of an atom's text behind "#" (up to a "BOND", "CONN" or
+// "POLY" instruction), with a colour name after "COLOR" turned into its
+// components and opacity.
+std::string Viewer_Display_Text(std::string_view atom_text);
+
+// ---- Structure-report CIF --------------------------------------------------
+
+// The data-block names of the phases: the first 30 characters of each
+// phase name without surrounding blanks, inner blanks made "_", made unique
+// (without regard to case, "global" included) by a suffix "_2", "_3", ...
+std::vector<std::string> CIF_Block_Names(const Run_Context& rc);
+
+// The structure-report CIF of the first nph phases with the values of
+// pattern p: the global block, one data block per phase (one block of
+// unknowns when there is no phase) and the closing lines.
+void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p);
+// The same into the file (relative names in the working folder); false,
+// with a message line, when it cannot be written.
+bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p);
 
 // ---- Services ---------------------------------------------------------------
 

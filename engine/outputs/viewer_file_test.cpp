@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/outputs/outputs.h"
+#include "engine/outputs/test_support_test.h"
+
+namespace engine::outputs {
+namespace {
+
+using testing::lines_of;
+using testing::Output_Run;
+
+void add_atom(Output_Run& r, int phase, const std::string& label, const std::string& typ,
+              run::Vec3F xyz, const std::string& text, int n_t = 0) {
+  run::Atom_Record a;
+  a.Label = label;
+  a.Typ = typ;
+  a.P(1) = xyz[0];
+  a.P(2) = xyz[1];
+  a.P(3) = xyz[2];
+  a.Comment = text;
+  a.N_t = n_t;
+  auto& atoms = r.rc.Model.Atoms;
+  atoms.insert(atoms.begin() + r.rc.Model.atoms_before(phase + 1), a);
+  ++r.rc.Model.phase(phase).Nat;
+}
+
+void rock_salt(Output_Run& r, int phase = 1, const std::string& name = "NaCl VIEW 1 0 0 BKG WHITE") {
+  run::Phase_Record& ph = r.rc.Model.phase(phase);
+  ph.Name = name;
+  ph.Symbol = "F m -3 m";
+  r.rc.Model.phase_pattern(phase, 1).Phase_Cell = {5.6402f, 5.6402f, 5.6402f, 90.0f, 90.0f, 90.0f};
+  add_atom(r, phase, "Na", "NA+", {0.0f, 0.0f, 0.0f}, "#Na COLOR RED BOND Na Cl 2.5 3.0 CONN Na Na 0 4");
+  add_atom(r, phase, "Cl", "CL-", {0.5f, 0.5f, 0.5f}, "#Cl COLOR DARKGREEN");
+}
+
+std::string viewer(Output_Run& r, int phase, int mode) {
+  std::ostringstream out;
+  Write_Viewer_File(r.rc, phase, r.rc.Model.atoms_before(phase), out, mode);
+  return out.str();
+}
+
+TEST(ViewerFile, OrdinaryPhaseMatchesItsRecords) {
+  Output_Run r;
+  rock_salt(r);
+  testing::expect_golden(viewer(r, 1, 0), "rock_salt.jqz");
+}
+
+TEST(ViewerFile, DisplayTexts) {
+  struct Case {
+    const char* text;
+    const char* display;
+  };
+  for (const Case& c : {Case{"#COLOR RED", "COLOR  1.00 0.00 0.00 1.00"},
+                        Case{"#COLOR RED 2", "COLOR RED 2"},
+                        Case{"#Fe color darkgreen", "Fe color  0.00 0.39 0.00 1.00"},
+                        Case{"#COLOR DEEPPINK", "COLOR  1.00 0.08 0.57 1.00"},
+                        Case{"# big  BOND O O 1 2", " big"},
+                        Case{"#x POLY O", "x"},
+                        Case{"BOND O O 1 2", ""},
+                        Case{"", ""}})
+    EXPECT_EQ(Viewer_Display_Text(c.text), c.display) << c.text;
+}
+
+TEST(ViewerFile, ViewAndBackgroundFromThePhaseName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // the lines after the box line
+  };
+  for (const Case& c : {Case{"NaCl VIEW 1 0 0 BKG WHITE", {"VIEW 1 0 0", "BKG  1.00 1.00 1.00 1.00"}},
+                        Case{"nacl view 1 0 0 bkg white", {"view 1 0 0 bkg white"}},
+                        Case{"NaCl BKG 0.9 0.9 0.9 1", {"BKG  0.9 0.9 0.9 1"}},
+                        Case{"NaCl SVIEW 0 0 1", {"SVIEW 0 0 1"}},
+                        Case{"NaCl", {}}}) {
+    Output_Run r;
+    r.rc.Model.phase(1).Name = c.name;
+    const auto lines = lines_of(viewer(r, 1, 0));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), c.lines) << c.name;
+  }
+}
+
+TEST(ViewerFile, CellTextAndBox) {
+  const std::string default_box = "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ";
+  const std::string cell = "CELL     1.000000    2.000000    3.000000  90.0000  90.0000 120.0000  ";
+  struct Case {
+    const char* info;
+    std::string cell_end, box;
+  };
+  for (const Case& c : {Case{"", " DISPLAY MULTIPLE", default_box},
+                        Case{"# DISPLAY  ", " DISPLAY", default_box},
+                        Case{"#BOX -1 2 -1 2 -1 2", "", "BOX -1 2 -1 2 -1 2"},
+                        Case{"#DISPLAY box 0 1 0 1 0 1", "DISPLAY", "box 0 1 0 1 0 1"}}) {
+    Output_Run r;
+    r.rc.Model.phase(1).Cell_Info = c.info;
+    r.rc.Model.phase_pattern(1, 1).Phase_Cell = {1.0f, 2.0f, 3.0f, 90.0f, 90.0f, 120.0f};
+    const auto lines = lines_of(viewer(r, 1, 0));
+    EXPECT_EQ(lines[3], cell + c.cell_end) << c.info;
+    EXPECT_EQ(lines[4], c.box) << c.info;
+  }
+}
+
+TEST(ViewerFile, NuclearAndMagneticPhaseWritesGenerators) {
+  Output_Run r;
+  run::Phase_Record& ph = r.rc.Model.phase(1);
+  ph.Name = "Fe phase   ";
+  ph.Symbol = "C 2/m";
+  ph.Isy = -1;
+  ph.Cen = 2;
+  ph.Symmetry_Lines = {"SYMM x,y,z", "  SYMM  -x,y+1/2,-z  MSYM u,v,w"};
+  add_atom(r, 1, "Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "", 1);
+  add_atom(r, 1, "V1", "MV3", {0.0f, 0.0f, 0.0f}, "", 3);
+  add_atom(r, 1, "O1", "O", {0.5f, 0.0f, 0.0f}, "", 0);
+  const auto lines = lines_of(viewer(r, 1, -10));
+  EXPECT_EQ(lines[1], "!Title: Fe phase");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 6),
+            (std::vector<std::string>{"GENR x,y,z", "GENR -x,y+1/2,-z", "GENR -x,-y,-z", "GENR x+1/2,y+1/2,z"}));
+  EXPECT_EQ(lines[8].substr(0, 17), "ATOM Fe1     FE  ");
+  EXPECT_EQ(lines[9].substr(0, 17), "ATOM V1      V   ");
+  EXPECT_EQ(lines[10].substr(0, 17), "ATOM O1      O   ");
+  // In the other modes the symbol stands, and magnetic keys stay.
+  const auto plain = lines_of(viewer(r, 1, 0));
+  EXPECT_EQ(plain[1].size(), 8u + 164u);
+  EXPECT_EQ(plain[2], "SPACEG C 2/m               ");
+  EXPECT_EQ(plain[5].substr(0, 17), "ATOM Fe1     MFE3");
+  EXPECT_EQ(lines_of(viewer(r, 1, -1)).size(), 5u);  // head only
+}
+
+}  // namespace
+}  // namespace engine::outputs
