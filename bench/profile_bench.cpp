@@ -2,14 +2,20 @@
 // 5 to 125 degrees), 2 000 reflections of profile code 7 with the axial
 // divergence (S_L = D_L = 0.02, AsyLim 90), Wdt 8.  Each benchmark prints
 // its cost per unit of work as a ratio to one exp() and one division on the
-// same number of inputs, timed in the same run.
+// same number of inputs, timed in the same run, and, when scripts/bench
+// ran the numpy peer (tools/gen/profile_bench_peer.py: the same pseudo-Voigt
+// and quadrature on the same workload) and passed its processor times in
+// QUORVANE_PROFILE_PEER ("symmetric asymmetric", seconds), how many times
+// faster the pass is than the peer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "engine/control/model.h"
@@ -144,6 +150,16 @@ long long contributions(run::Run_Context& rc) {
   return c;
 }
 
+// The numpy peer's seconds for the symmetric or the asymmetric pass, or 0.
+double peer_seconds(bool asymmetric) {
+  const char* text = std::getenv("QUORVANE_PROFILE_PEER");
+  if (text == nullptr) return 0.0;
+  std::istringstream in(text);
+  double sym = 0.0, asym = 0.0;
+  if (!(in >> sym >> asym)) return 0.0;
+  return asymmetric ? asym : sym;
+}
+
 // mode: the pattern's calculation mode (0 the general pair, 5 the simple
 // pair, 10 the pseudo-Voigt pair).
 void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) {
@@ -175,6 +191,10 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) 
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
   state.counters["ratio_to_exp_div"] = ours / fl;
   state.counters["geometry_fills_per_reflection"] = static_cast<double>(fills) / kReflections;
+  if (const double peer = peer_seconds(asy_lim > 0.0f); peer > 0.0) {
+    state.counters["numpy_ms"] = 1e3 * peer;
+    state.counters["times_faster_than_numpy"] = peer / (ours / static_cast<double>(state.iterations()));
+  }
   if (nodes > 0) {
     // Per quadrature node: the pass's time over its node evaluations, against
     // the floor per operation.

@@ -139,9 +139,9 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
   const float Hs = c == 11 && delta > 0.0f ? Hr : H;
   if (!(Hs > 0.0f)) return false;
-  const float xr = delta * delta / (Hs * Hs);
   const float wdt = pat.Wdt;
-  if (xr > wdt * wdt) return false;
+  if (delta * delta > wdt * wdt * (Hs * Hs)) return false;
+  const float xr = delta * delta / (Hs * Hs);
   orbelin::math::Axial_Asym_Nodes& nodes = holds ? held.nodes : st.scratch_nodes;
   // The module state, as the shapes read it.
   cx.Cur_Phase = phase;
@@ -179,12 +179,22 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
     if (k.use_nodes) {
       if (orbelin::math::Set_Axial_Asym_Nodes(nodes, k.SL, k.DL, k.Pr, k.sum_diff)) st.geometry_fills += 1;
       st.node_evaluations += nodes.count;
-      orbelin::math::Prof_Axial_Asym(nodes, eta_l, H, k.inv_H, x, ad[0], ad[1], ad[2], ad[3], ad[4], omega);
+      if (want) {
+        orbelin::math::Prof_Axial_Asym(nodes, eta_l, H, k.inv_H, x, ad[0], ad[1], ad[2], ad[3], ad[4], omega);
+      } else {
+        omega = orbelin::math::Prof_Axial_Asym_Value(nodes, eta_l, H, k.inv_H, x);
+        ad = {};
+      }
     } else {
       // The symmetric pseudo-Voigt: one exponential and one division.
-      const orbelin::math::detail::PV_Terms v = orbelin::math::detail::PseudoVoigt_Inv(delta, eta_l, H, k.inv_H);
-      omega = v.value;
-      ad = {v.d_x0, v.d_H, v.d_eta, 0.0f, 0.0f};
+      if (want) {
+        const orbelin::math::detail::PV_Terms v = orbelin::math::detail::PseudoVoigt_Inv(delta, eta_l, H, k.inv_H);
+        omega = v.value;
+        ad = {v.d_x0, v.d_H, v.d_eta, 0.0f, 0.0f};
+      } else {
+        omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, eta_l, H, k.inv_H);
+        ad = {};
+      }
     }
     cx.Dlog_Dx = 0.0f;
   } else if (K != Pair::general) {
@@ -435,8 +445,23 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   // The slots of first..last follow one another round the ring.
   const std::size_t ring = st.slots.size();
   std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
+  const float wdt2 = pat.Wdt * pat.Wdt;
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
+    if (!want && slot.reflection == r && slot.cache.ready) {
+      // The value of a symmetric pseudo-Voigt of codes 7 and 12 prepared
+      // for the pass, without the general evaluation: one exponential and
+      // one division (the same expressions as reflection_at).
+      const Sum_Cache& k = slot.cache;
+      if (k.valid && (k.code == 7 || k.code == 12) && !k.use_nodes && !k.any_asy && k.H > 0.0f) {
+        const float delta = x - k.Pr;
+        if (delta * delta > wdt2 * (k.H * k.H)) continue;
+        const float omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.eta_l, k.H, k.inv_H);
+        const auto R = static_cast<std::size_t>(r);
+        ycal += static_cast<double>(omega * 1.0f * k.factor) * w.FF(R, P) * w.CORR(R, P);
+        continue;
+      }
+    }
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
     if (!ok) continue;
     const auto R = static_cast<std::size_t>(r);

@@ -1,6 +1,8 @@
 #include "orbelin/math/axial_asymmetry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 #include "orbelin/math/peak_shapes.h"
@@ -294,17 +296,127 @@ void Prof_Axial_Asym(Axial_Asym_Geometry& g, float eta, float H, float S_L, floa
   ratio_derivatives(g, xs, xd, d_S_L, d_D_L);
 }
 
+namespace {
+
+// The node loop runs over blocks of kBlock nodes with the compiler's vector
+// types (the width of the baseline SIMD registers), so that the
+// exponentials and divisions of a block are formed together; the
+// exponential is a polynomial one (below), the same in every build.
+constexpr int kBlock = 4;
+using Block = float __attribute__((vector_size(4 * kBlock)));
+using Block_I = std::int32_t __attribute__((vector_size(4 * kBlock)));
+
+[[gnu::always_inline]] inline Block splat(float v) {
+  Block b;
+  for (int i = 0; i < kBlock; ++i) b[i] = v;
+  return b;
+}
+
+[[gnu::always_inline]] inline Block load(const float* p) {
+  Block b;
+  std::memcpy(&b, p, sizeof b);
+  return b;
+}
+
+// exp(x) for x <= 0 to about one unit in the last place: x = n ln 2 + r,
+// |r| <= ln 2 / 2, exp(r) by its degree-7 polynomial (the coefficients of
+// the Cephes expf), times 2^n through the exponent bits; below -87 (where
+// the result leaves the normal range) 0.
+[[gnu::always_inline]] inline Block exp_nonpositive(Block x) {
+  const Block y = x * splat(1.44269504f) - splat(0.5f);
+  const Block_I n = __builtin_convertvector(y, Block_I);  // rounds towards zero: ceil for y < 0
+  const Block fn = __builtin_convertvector(n, Block);
+  Block r = x - fn * splat(0.693359375f);
+  r = r - fn * splat(-2.12194440e-4f);
+  Block p = splat(1.9875691500e-4f);
+  p = p * r + splat(1.3981999507e-3f);
+  p = p * r + splat(8.3334519073e-3f);
+  p = p * r + splat(4.1665795894e-2f);
+  p = p * r + splat(1.6666665459e-1f);
+  p = p * r + splat(5.0000001201e-1f);
+  p = p * r * r + r + splat(1.0f);
+  const Block_I bits = (n + 127) << 23;
+  Block two_n;
+  std::memcpy(&two_n, &bits, sizeof two_n);
+  const Block e = p * two_n;
+  return x >= splat(-87.0f) ? e : splat(0.0f);
+}
+
+// The lanes of a block summed in double.
+[[gnu::always_inline]] inline double lanes(Block v) {
+  double s = 0.0;
+  for (int i = 0; i < kBlock; ++i) s += v[i];
+  return s;
+}
+
+struct Node_Sums {
+  double p = 0, x0 = 0, h = 0, eta = 0, s = 0, d = 0, m = 0;
+};
+
+// The weighted sums over the nodes of the pseudo-Voigt at dx - offset_j and
+// (with derivatives) of its slopes: in single precision over runs of at most
+// kRun blocks, lane by lane, and the runs in double.
+constexpr int kRun = 4;
+
+template <bool derivatives>
+Node_Sums node_sums(const Axial_Asym_Nodes& nodes, float eta_f, float H_f, float inv_H_f, float dx_f) {
+  Node_Sums out;
+  const Block eta = splat(eta_f), one_eta = splat(1.0f - eta_f), H = splat(H_f), inv_H = splat(inv_H_f);
+  const Block H2 = H * H, dx = splat(dx_f), zero = splat(0.0f);
+  const int blocks = (nodes.count + kBlock - 1) / kBlock;
+  for (int b0 = 0; b0 < blocks; b0 += kRun) {
+    Block p = zero, x0 = zero, h = zero, et = zero, s = zero, d_ = zero, m = zero;
+    for (int b = b0; b < std::min(blocks, b0 + kRun); ++b) {
+      const std::size_t j = static_cast<std::size_t>(b) * kBlock;
+      const Block d = dx - load(nodes.offset.data() + j);
+      const Block u = d * inv_H;
+      const Block bb = splat(2.7725887f) * u * u;
+      const Block inside = u * u <= splat(36.0f) ? splat(1.0f) : zero;
+      const Block g = inside * (splat(0.93943727f) * exp_nonpositive(-bb) * inv_H);
+      const Block dd = splat(4.0f) * d * d;
+      const Block iq = splat(1.0f) / (H2 + dd);
+      const Block l = splat(0.63661975f) * H * iq;
+      const Block v = eta * l + one_eta * g;
+      const Block wg = load(nodes.weight.data() + j);
+      p += wg * v;
+      if constexpr (derivatives) {
+        const Block g_x0 = splat(5.545178f) * u * inv_H * g;
+        const Block g_H = (splat(2.0f) * bb - splat(1.0f)) * g * inv_H;
+        const Block l_x0 = splat(5.092958f) * H * d * iq * iq;
+        const Block l_H = splat(0.63661975f) * (dd - H2) * iq * iq;
+        const Block v_x0 = eta * l_x0 + one_eta * g_x0;
+        x0 += wg * v_x0;
+        h += wg * (eta * l_H + one_eta * g_H);
+        et += wg * (l - g);
+        s += load(nodes.weight_s.data() + j) * v;
+        d_ += load(nodes.weight_d.data() + j) * v;
+        m += load(nodes.weight_x.data() + j) * v_x0;
+      }
+    }
+    out.p += lanes(p);
+    if constexpr (derivatives) {
+      out.x0 += lanes(x0);
+      out.h += lanes(h);
+      out.eta += lanes(et);
+      out.s += lanes(s);
+      out.d += lanes(d_);
+      out.m += lanes(m);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 bool Set_Axial_Asym_Nodes(Axial_Asym_Nodes& nodes, float S_L, float D_L, float tth0,
                           bool sum_and_difference) {
   Axial_Asym_Geometry& g = nodes.geometry;
   if (geometry_holds(g, S_L, D_L, tth0, sum_and_difference)) return false;
   fill_geometry(g, S_L, D_L, tth0, sum_and_difference);
-  const auto n = static_cast<std::size_t>(g.points);
-  nodes.offset.resize(n);
-  nodes.weight.resize(n);
-  nodes.weight_s.resize(n);
-  nodes.weight_d.resize(n);
-  nodes.weight_x.resize(n);
+  // Room for whole blocks of the node loop: the padding has weight 0.
+  const auto n = static_cast<std::size_t>(g.points + kBlock - 1) / kBlock * kBlock;
+  for (auto* v : {&nodes.offset, &nodes.weight, &nodes.weight_s, &nodes.weight_d, &nodes.weight_x})
+    v->assign(n, 0.0f);
   std::size_t k = 0;
   double s_w = 0.0;
   for_each_node(g, [&](const Node& e) {
@@ -331,31 +443,20 @@ bool Set_Axial_Asym_Nodes(Axial_Asym_Nodes& nodes, float S_L, float D_L, float t
 void Prof_Axial_Asym(const Axial_Asym_Nodes& nodes, float eta, float H, float inv_H, float tth,
                      float& d_tth0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                      float& value) {
-  double s_p = 0, s_x0 = 0, s_h = 0, s_eta = 0, s_s = 0, s_d = 0, s_m = 0;
-  const float* off = nodes.offset.data();
-  const float dx = tth - nodes.geometry.tth0;
-  const float* wg = nodes.weight.data();
-  const float* ws = nodes.weight_s.data();
-  const float* wd = nodes.weight_d.data();
-  const float* wx = nodes.weight_x.data();
-  for (int j = 0; j < nodes.count; ++j) {
-    const detail::PV_Terms t = detail::PseudoVoigt_Inv(dx - off[j], eta, H, inv_H);
-    s_p += wg[j] * t.value;
-    s_x0 += wg[j] * t.d_x0;
-    s_h += wg[j] * t.d_H;
-    s_eta += wg[j] * t.d_eta;
-    s_s += ws[j] * t.value;
-    s_d += wd[j] * t.value;
-    s_m += wx[j] * t.d_x0;
-  }
-  value = static_cast<float>(s_p);
-  d_tth0 = static_cast<float>(s_x0);
-  d_H = static_cast<float>(s_h);
-  d_eta = static_cast<float>(s_eta);
+  const Node_Sums t = node_sums<true>(nodes, eta, H, inv_H, tth - nodes.geometry.tth0);
+  value = static_cast<float>(t.p);
+  d_tth0 = static_cast<float>(t.x0);
+  d_H = static_cast<float>(t.h);
+  d_eta = static_cast<float>(t.eta);
   const Axial_Asym_Geometry& g = nodes.geometry;
-  const float xs = static_cast<float>(s_s + s_m) - g.c_s * value;
-  const float xd = static_cast<float>(s_d + s_m) - g.c_d * value;
+  const float xs = static_cast<float>(t.s + t.m) - g.c_s * value;
+  const float xd = static_cast<float>(t.d + t.m) - g.c_d * value;
   ratio_derivatives(g, xs, xd, d_S_L, d_D_L);
+}
+
+float Prof_Axial_Asym_Value(const Axial_Asym_Nodes& nodes, float eta, float H, float inv_H,
+                            float tth) {
+  return static_cast<float>(node_sums<false>(nodes, eta, H, inv_H, tth - nodes.geometry.tth0).p);
 }
 
 }  // namespace orbelin::math

@@ -82,6 +82,19 @@ inline PV_Terms PseudoVoigt_Inv(float d, float eta, float H, float inv_H) {
   return {eta * l + (1.0f - eta) * g, eta * l_x0 + (1.0f - eta) * g_x0,
           eta * l_H + (1.0f - eta) * g_H, l - g};
 }
+// The value alone, by the same expressions.
+inline float PseudoVoigt_Value_Inv(float d, float eta, float H, float inv_H) {
+  const float u = d * inv_H;
+  float g = 0.0f;
+  if (std::abs(u) <= 6.0f) {
+    const float b = 2.7725887f * u * u;
+    g = 0.93943727f * std::exp(-b) * inv_H;
+  }
+  const float dd = 4.0f * d * d;
+  const float iq = 1.0f / (H * H + dd);
+  const float l = 0.63661975f * H * iq;
+  return eta * l + (1.0f - eta) * g;
+}
 }  // namespace detail
 
 // Closed-form terms of the normalisation integral; x, y in radians.
@@ -130,10 +143,15 @@ bool Set_Axial_Asym_Nodes(Axial_Asym_Nodes& nodes, float S_L, float D_L, float t
                           bool sum_and_difference);
 
 // The asymmetric profile value at tth from a filled node table: the result
-// of Prof_Axial_Asym with use_asymmetry set, summed in double precision.
+// of Prof_Axial_Asym with use_asymmetry set (its exponential a polynomial
+// one, within about an ulp), the terms of blocks of nodes summed in single
+// and the blocks in double precision.
 // H and its inverse are given, so that no division is made per node.
 void Prof_Axial_Asym(const Axial_Asym_Nodes& nodes, float eta, float H, float inv_H, float tth,
                      float& d_tth0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                      float& value);
+// The value alone.
+float Prof_Axial_Asym_Value(const Axial_Asym_Nodes& nodes, float eta, float H, float inv_H,
+                            float tth);
 
 }  // namespace orbelin::math
