@@ -13,6 +13,7 @@
 #include "engine/refine/cycle.h"
 #include "engine/refine/test_support_test.h"
 #include "engine/results/end_of_run.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
 namespace {
@@ -393,6 +394,47 @@ TEST(Final_Files, MagneticPhaseJoinsItsPartnersViewerFile) {
   EXPECT_EQ(f.dir.read("job1.jqz"), "viewer 1\nviewer 2\n");
   EXPECT_FALSE(f.dir.exists("job2.jqz"));
   EXPECT_EQ(f.dir.read("job3.jqz"), "viewer 3\n");
+}
+
+
+TEST(Final_Files, DataFactorsRescaleTheCalculatedProfile) {
+  // Input format -11: the factor column of the data file, normalised to
+  // mean 1, multiplies the calculated profile; a range that promises more
+  // points than the pattern has is read only up to the pattern's points.
+  Run_Fixture f;
+  f.rc.Data_File[0] = "data1";
+  f.m.pattern(1).Prf = 1;
+  f.m.pattern(1).Ins = -11;
+  std::string text = "head 1\nhead 2\nhead 3\nhead 4\n10.0 0.1 12.0\n";
+  for (int j = 1; j <= 21; ++j) {
+    text += orbelin::text::Write_I(j, 6) + orbelin::text::Write_I(100 + j, 10);
+    if (j % 5 == 0) text += "\n";
+  }
+  f.dir.write("data1.dat", text + "\n");
+  auto& w = f.rc.Arrays;
+  for (std::size_t i = 1; i <= 10; ++i) w.YC(i, 1) = 11.0f;
+  End_Of_Run(f.rc).Plot_Max.assign(1, 0.0f);
+  End_Of_Run(f.rc).Plot_Min.assign(1, 0.0f);
+  Write_Profile_Files(f.rc, 1);
+  for (std::size_t i = 1; i <= 10; ++i) {
+    EXPECT_FLOAT_EQ(w.YC(i, 1), 2.0f * static_cast<float>(i)) << i;  // 11 i / 5.5
+    EXPECT_FLOAT_EQ(w.Y(i, 1), 100.0f + static_cast<float>(i));
+  }
+  EXPECT_FLOAT_EQ(w.VAR(10, 1), 10.0f);
+  EXPECT_FLOAT_EQ(w.YC(11, 1), 0.0f);
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"prf 1 0 open"}));
+
+  // A file that is not there leaves the profile as it was, and says so.
+  Run_Fixture g;
+  g.rc.Data_File[0] = "missing";
+  g.m.pattern(1).Prf = 1;
+  g.m.pattern(1).Ins = -11;
+  g.rc.Arrays.YC(3, 1) = 7.0f;
+  End_Of_Run(g.rc).Plot_Max.assign(1, 0.0f);
+  End_Of_Run(g.rc).Plot_Min.assign(1, 0.0f);
+  Write_Profile_Files(g.rc, 1);
+  EXPECT_FLOAT_EQ(g.rc.Arrays.YC(3, 1), 7.0f);
+  EXPECT_NE(g.t.text().find("Profile factors not applied, file not opened: missing.dat"), std::string::npos);
 }
 
 }  // namespace
