@@ -183,6 +183,34 @@ void Refuse_Unsupported(Run_Context& rc) {
   }
 }
 
+// The global searches and the integrated-intensity calculators are reached
+// through service slots: a run that needs one left empty would calculate
+// nothing and still end normally, so it is refused, naming what is missing
+// (after the run-mode counts, whose own stops come first).
+void Refuse_Missing_Calculations(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Run_Services& s = rc.Services;
+  auto refuse = [&](const std::string& item) {
+    run::Write_Msg(rc, " => This version cannot set up: " + item);
+    stop(rc, " Not available: " + item);
+  };
+  const int cry = std::abs(m.Cry);
+  if (cry == 3 && !s.Simulated_Annealing_Run) refuse("the simulated-annealing search (Cry = 3)");
+  if (cry == 2 && !s.MonteCarlo_Search) refuse("the Monte Carlo search (Cry = 2)");
+  if (cry == 2 || cry == 3) return;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const run::Pattern_Record& p = m.pattern(n);
+    if (!p.Int) continue;
+    const bool have = m.Cry == 4 ? (p.itypd == 2 ? bool(s.Simulate_Flipping_Ratios)
+                                                 : bool(s.Simulate_SX_Intensities))
+                                 : (m.Extinction_Flag ? bool(s.Calc_Integrated_LSQ_Ext)
+                                                      : bool(s.Calc_Integrated_LSQ));
+    if (!have)
+      refuse("pattern " + std::to_string(n) +
+             " of integrated intensities (their calculation is not in this version)");
+  }
+}
+
 }  // namespace detail
 
 void Setup_Run_Conditions(Run_Context& rc) {
@@ -204,6 +232,7 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Run_Mode_Counts(rc, false);
   Linear_Restraints(rc);
   Run_Mode_Counts(rc, true);
+  Refuse_Missing_Calculations(rc);
   // 5. Output files and options.
   Input_Output_Options(rc);
   // 6. Cycles, background points, excluded regions, scattering data.

@@ -160,6 +160,18 @@ TEST(Setup, ChecksThatStopTheRun) {
        " Not available: phase 1"},
       {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },
        " Not available: pattern 1"},
+      {"annealing without its search",
+       [](Setup_Run& t) {
+         t.rc.Model.Cry = 3;
+         t.rc.Model.Nre = 1;
+       },
+       " Not available: the simulated-annealing search"},
+      {"integrated intensities without their calculation",
+       [](Setup_Run& t) {
+         t.rc.Model.Cry = 1;
+         t.rc.Model.pattern(1).Int = true;
+       },
+       " Not available: pattern 1 of integrated intensities"},
       {"profile code the calculation does not have",
        [](Setup_Run& t) { t.rc.Model.phase_pattern(1, 1).Npr = 9; },
        " Not available: the pattern calculation"},
