@@ -552,7 +552,10 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
       if (fs != 0.0) {
         r.Fo = std::sqrt(std::fabs(r.Iobs / fs));
         r.Fc = std::sqrt(std::fabs(r.Icalc / fs));
-        r.Sigma_Fo = std::sqrt(std::fabs(r.Fc * r.Fc + r.Q / fs)) - r.Fc;
+        // Q is the variance of the observed fraction a, so the deviation of
+        // Fo^2 = a I0 / (f S) is sqrt(Q) I0 / (f S); Q / (f S) itself has
+        // not the dimension of F^2 and left sigma(Fo) near 0 for any counts.
+        r.Sigma_Fo = std::sqrt(std::fabs(r.Fc * r.Fc + std::sqrt(std::fabs(r.Q)) * I0 / fs)) - r.Fc;
       }
       r.dI = r.Iobs - r.Icalc;
       r.Sigma = std::sqrt(r.a * r.a * r.dI * r.dI + r.Q * r.Icalc * r.Icalc);

@@ -256,7 +256,18 @@ TEST(Reflection_Tables, HklAndFourierFiles) {
   EXPECT_EQ(h * 100 + k * 10 + ll, 110);
   EXPECT_NEAR(ph, 3.1416, 1e-4);
   EXPECT_NEAR(fo, 2.0 * fc, 2e-3 * fc);
-  EXPECT_GE(sfo, 0.0);
+  // sigma(Fo) from the counting deviation of Fo^2: where one peak is alone,
+  // the observed fraction's variance is sum (dx P / (I0 P))^2 VAR over the
+  // points of its window, so sigma(Fo^2) = dx sqrt(N VAR) / (f S).
+  const float H = w.REFS(2, 1, 1), x_k = w.REFS(2, 2, 1);
+  int n = 0;
+  for (int i = 1; i <= f.npts; ++i) {
+    const float t = w.TXV(static_cast<std::size_t>(i), 1) - x_k;
+    if (t * t <= f.pat().Wdt * f.pat().Wdt * H * H) ++n;
+  }
+  const double fs = w.REFS(2, 3, 1) * f.pp().slot(1).value;
+  const double sigma_f2 = f.p_step() * std::sqrt(4.0 * n) / fs;
+  EXPECT_NEAR(sfo, std::sqrt(fc * fc + sigma_f2) - fc, 0.05 * sfo + 1e-4);
 }
 
 TEST(Reflection_Tables, ProfileMatchingGroupsKeepThePhasesOfF) {
