@@ -18,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/profile_bench_support.h"
 #include "engine/control/model.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/normal_equations.h"
@@ -104,40 +105,9 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
   // The refined parameters: scale, U, V, W, X, Y, S_L, D_L, cell, Zero and
   // background coefficients up to nparam.
   const int phase_slots[] = {1, 3, 4, 5, 15, 16, 41, 42, 6, 7, 8, 14, 35, 36, 37};
-  int j = 0;
-  for (const int s : phase_slots) {
-    if (j >= nparam) break;
-    q.slot(s).number = ++j;
-    q.slot(s).code = 1.0f;
-  }
-  for (int s = 1; j < nparam && s <= 20; ++s) {
-    if (s > 3 && s < 14) continue;
-    p.slot(s).number = ++j;
-    p.slot(s).code = 1.0f;
-  }
+  bench_support::number_refined(q, p, phase_slots, nparam);
   rc->Model.NPARAM = nparam;
   return rc;
-}
-
-// The thread's processor time: the machine is shared, so wall time would
-// measure the other jobs as well.
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double floor_seconds(long long n) {
-  volatile float sink = 0.0f;
-  const double a = cpu_seconds();
-  float x = 0.001f, acc = 0.0f;
-  for (long long i = 0; i < n; ++i) {
-    acc += std::exp(-x) / (1.0f + x);
-    x += 1.0e-7f;
-  }
-  sink = acc;
-  (void)sink;
-  return cpu_seconds() - a;
 }
 
 // One pass; the contributions (point, reflection) within the windows.
@@ -180,12 +150,12 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) 
     const long long f0 = st.geometry_fills, e0 = st.node_evaluations;
     // A new cycle: the positions move a little, so every node table is filled again.
     rc->Model.pattern(1).slot(1).value = rc->Model.pattern(1).slot(1).value == 0.0f ? 1.0e-4f : 0.0f;
-    const double a = cpu_seconds();
+    const double a = bench_support::cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
-    ours += cpu_seconds() - a;
+    ours += bench_support::cpu_seconds() - a;
     fills = st.geometry_fills - f0;
     nodes = st.node_evaluations - e0;
-    fl += floor_seconds(n);
+    fl += bench_support::exp_div_floor_seconds(n);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/profile_bench_support.h"
 #include "engine/control/model.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/point_row.h"
@@ -98,38 +99,9 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
   // Refined: scale, the widths, the pulse constants, the cell, Zero, Dtt1,
   // Dtt2 and background coefficients up to nparam.
   const int phase_slots[] = {1, 3, 4, 5, 46, 47, 48, 14, 35, 36, 37, 6, 7, 8};
-  int j = 0;
-  for (const int s : phase_slots) {
-    if (j >= nparam) break;
-    q.slot(s).number = ++j;
-    q.slot(s).code = 1.0f;
-  }
-  for (int s = 1; j < nparam && s <= 20; ++s) {
-    if (s > 3 && s < 14) continue;
-    p.slot(s).number = ++j;
-    p.slot(s).code = 1.0f;
-  }
+  bench_support::number_refined(q, p, phase_slots, nparam);
   rc->Model.NPARAM = nparam;
   return rc;
-}
-
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double exp_div_seconds(long long n) {
-  volatile float sink = 0.0f;
-  const double a = thread_seconds();
-  float x = 0.001f, acc = 0.0f;
-  for (long long i = 0; i < n; ++i) {
-    acc += std::exp(-x) / (1.0f + x);
-    x += 1.0e-7f;
-  }
-  sink = acc;
-  (void)sink;
-  return thread_seconds() - a;
 }
 
 void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
@@ -148,10 +120,10 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
   double ours = 0.0, fl = 0.0;
   for (auto _ : state) {
     refine::Normal_Equations(*rc).Reset(nparam);
-    const double a = thread_seconds();
+    const double a = bench_support::cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
-    ours += thread_seconds() - a;
-    fl += exp_div_seconds(n);
+    ours += bench_support::cpu_seconds() - a;
+    fl += bench_support::exp_div_floor_seconds(n);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());

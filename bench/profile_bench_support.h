@@ -1,0 +1,52 @@
+#pragma once
+// What the pattern-pass benchmarks share: the thread's processor time (the
+// machine is shared, so wall time would measure the other jobs as well), the
+// floor they are measured against (one exp() and one division per
+// contribution, timed in the same run) and the numbering of the refined
+// places of a benchmark pattern.
+#include <cmath>
+#include <ctime>
+#include <span>
+
+#include "engine/run/pcr_model.h"
+
+namespace bench_support {
+
+inline double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Seconds of n evaluations of exp(-x) / (1 + x).
+inline double exp_div_floor_seconds(long long n) {
+  volatile float sink = 0.0f;
+  const double a = cpu_seconds();
+  float x = 0.001f, acc = 0.0f;
+  for (long long i = 0; i < n; ++i) {
+    acc += std::exp(-x) / (1.0f + x);
+    x += 1.0e-7f;
+  }
+  sink = acc;
+  (void)sink;
+  return cpu_seconds() - a;
+}
+
+// Numbers 1..nparam given to the phase's slots in the order listed, then to
+// the pattern's background slots (1..3 and 14..20).
+inline void number_refined(engine::run::Phase_Pattern_Record& q, engine::run::Pattern_Record& p,
+                           std::span<const int> phase_slots, int nparam) {
+  int j = 0;
+  for (const int s : phase_slots) {
+    if (j >= nparam) break;
+    q.slot(s).number = ++j;
+    q.slot(s).code = 1.0f;
+  }
+  for (int s = 1; j < nparam && s <= 20; ++s) {
+    if (s > 3 && s < 14) continue;
+    p.slot(s).number = ++j;
+    p.slot(s).code = 1.0f;
+  }
+}
+
+}  // namespace bench_support
