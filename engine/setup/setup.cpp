@@ -183,10 +183,11 @@ void Refuse_Unsupported(Run_Context& rc) {
   }
 }
 
-// The global searches and the integrated-intensity calculators are reached
-// through service slots: a run that needs one left empty would calculate
-// nothing and still end normally, so it is refused, naming what is missing
-// (after the run-mode counts, whose own stops come first).
+// The global searches, the integrated-intensity calculators and the
+// background's Fourier filter are reached through service slots: a run that
+// needs one left empty would calculate nothing (or add the raw residual to
+// the background) and still end normally, so it is refused, naming what is
+// missing (after the run-mode counts, whose own stops come first).
 void Refuse_Missing_Calculations(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
   const run::Run_Services& s = rc.Services;
@@ -200,6 +201,10 @@ void Refuse_Missing_Calculations(Run_Context& rc) {
   if (cry == 2 || cry == 3) return;
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
+    // Without the filter the cycle would add the raw residual to the
+    // background.
+    if (m.Cry == 0 && !p.Int && p.Nba == 2 && p.Nba_Sign < 0 && !s.Fourier_Filter)
+      refuse("pattern " + std::to_string(n) + " with a Fourier-filtered background (Nba = -2)");
     if (!p.Int) continue;
     const bool have = m.Cry == 4 ? (p.itypd == 2 ? bool(s.Simulate_Flipping_Ratios)
                                                  : bool(s.Simulate_SX_Intensities))

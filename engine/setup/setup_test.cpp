@@ -136,8 +136,18 @@ TEST(Setup, ChecksThatStopTheRun) {
          p.Nba = 2;
          p.Nba_Sign = -1;
          p.FWINDOW = 2000.0f;
+         t.rc.Services.Fourier_Filter = [](run::Run_Context&, std::span<float>, int, float, int,
+                                           int) {};
        },
        " You should diminish your maximum 2Theta/TOF/En !"},
+      {"Fourier-filtered background without its filter",
+       [](Setup_Run& t) {
+         auto& p = t.rc.Model.pattern(1);
+         p.Nba = 2;
+         p.Nba_Sign = -1;
+         p.FWINDOW = 20.0f;
+       },
+       " Not available: pattern 1 with a Fourier-filtered background"},
       {"missing correction file", [](Setup_Run& t) { t.rc.Model.pattern(1).Cor = 1; },
        " => Error opening file:"},
       {"missing background file",
