@@ -2,13 +2,17 @@
 // What the pattern-pass benchmarks share: the thread's processor time (the
 // machine is shared, so wall time would measure the other jobs as well), the
 // floor they are measured against (one exp() and one division per
-// contribution, timed in the same run) and the numbering of the refined
-// places of a benchmark pattern.
+// contribution, timed in the same run), the context of a one-pattern,
+// one-phase benchmark and the numbering of its refined places.
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <span>
 
+#include "engine/control/model.h"
 #include "engine/run/pcr_model.h"
+#include "engine/run/run_context.h"
+#include "engine/run/work_arrays.h"
 
 namespace bench_support {
 
@@ -30,6 +34,30 @@ inline double exp_div_floor_seconds(long long n) {
   sink = acc;
   (void)sink;
   return cpu_seconds() - a;
+}
+
+// A run of one observed pattern and one phase with its work arrays for the
+// given points and reflections and MaxOVERL overlapping reflections.
+inline std::unique_ptr<engine::run::Run_Context> one_pattern_context(int points, int reflections,
+                                                                     int max_overl) {
+  using namespace engine;
+  auto rc = std::make_unique<run::Run_Context>();
+  rc->Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc->Dims.MaxPARAM = 40;
+  rc->Dims.MaxPOINT = points + 10;
+  rc->Dims.MaxREFLX = reflections + 10;
+  rc->Dims.MaxOVERL = max_overl;
+  rc->Model.NPATT = 1;
+  rc->Model.Patterns.resize(1);
+  run::Allocate_Refinement_Arrays(*rc);
+  control::Reset_PCR_Model(*rc);
+  control::Size_Phase_Tables(rc->Model, 1);
+  rc->Model.Nph = 1;
+  run::Pattern_Record& p = rc->Model.pattern(1);
+  p.Flag = 1;
+  p.W_PAT = 1.0f;
+  p.Job = 0;
+  return rc;
 }
 
 // Numbers 1..nparam given to the phase's slots in the order listed, then to

@@ -29,22 +29,8 @@ constexpr int kPoints = 10000;
 constexpr int kReflections = 1000;
 
 std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) {
-  auto rc = std::make_unique<run::Run_Context>();
-  rc->Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc->Dims.MaxPARAM = 40;
-  rc->Dims.MaxPOINT = kPoints + 10;
-  rc->Dims.MaxREFLX = kReflections + 10;
-  rc->Dims.MaxOVERL = 1024;
-  rc->Model.NPATT = 1;
-  rc->Model.Patterns.resize(1);
-  run::Allocate_Refinement_Arrays(*rc);
-  control::Reset_PCR_Model(*rc);
-  control::Size_Phase_Tables(rc->Model, 1);
-  rc->Model.Nph = 1;
+  auto rc = bench_support::one_pattern_context(kPoints, kReflections, 1024);
   run::Pattern_Record& p = rc->Model.pattern(1);
-  p.Flag = 1;
-  p.W_PAT = 1.0f;
-  p.Job = 0;
   p.Uni = 1;
   p.Wdt = 6.0f;
   p.Const_Step = 1;
