@@ -11,14 +11,22 @@
 
 namespace orbelin::formats {
 
-// Set by every reader and writer of the module on failure; cleared by the
-// reading front doors on entry and by Reset_Format_Error.
-inline Error_State Format_Error;
 void Reset_Format_Error();
 
-// Name of the file whose lines are being read, for the messages; the front
-// doors set it for the length of one call (empty otherwise).
-inline std::string Format_Source;
+// The state of the structure-file module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Format_Module_State {
+  // Set by every reader and writer of the module on failure; cleared by the
+  // reading front doors on entry and by Reset_Format_Error.
+  Error_State Format_Error;
+  // Name of the file whose lines are being read, for the messages; the front
+  // doors set it for the length of one call (empty otherwise).
+  std::string Format_Source;
+};
+inline Format_Module_State Format_Module;
+inline Error_State& Format_Error = Format_Module.Format_Error;
+inline std::string& Format_Source = Format_Module.Format_Source;
 
 // "message (file F, line N: field)"; the parts that are unknown (no source,
 // line_index below 0, empty field) are left out.  line_index is 0-based.

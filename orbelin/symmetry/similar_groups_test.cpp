@@ -154,6 +154,48 @@ TEST(SimilarSG, SupercellsGiveAGroupOrAnError) {
   }
 }
 
+// A doubled cell keeps the inversion and the mirrors: only the generators
+// that bring the lost translation a/2 (the four-fold screws along a) are left
+// out, so P m -3 n and F m -3 c with a' = 2a give m m m (8 and, with the I
+// centring, 16 operators).  An imposed lattice that the rotations do not
+// keep (R on tetragonal and cubic groups, P on F and I groups) gives the
+// group that the operators and the lattice generate, its lattice enlarged,
+// rather than a failure.
+TEST(SimilarSG, DoubledCellsKeepTheInversionAndImposedLatticesGiveAGroup) {
+  const Mat3F doubled{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  struct Case {
+    const char* symbol;
+    const Mat3F* cell;
+    const char* lattice;  // imposed, or none
+    int order;            // 0: only a group is asked for
+  };
+  const Case cases[] = {
+      {"P m -3 n", &doubled, nullptr, 8},  {"F m -3 c", &doubled, nullptr, 16},
+      {"P -4 m 2", &unit, "R", 0},         {"P -4 21 m", &unit, "R", 0},
+      {"P m -3 n", &unit, "R", 0},         {"P 42 3 2", &unit, "R", 0},
+      {"F 41 3 2", &unit, "P", 0},         {"I a -3 d", &unit, "P", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        std::string(c.symbol) + (c.lattice ? std::string(" lattice ") + c.lattice : " doubled");
+    Spg_Record out;
+    if (c.lattice)
+      similar_SG(*c.cell, Vec3F{}, Group(c.symbol), out, {}, std::string_view(c.lattice));
+    else
+      similar_SG(*c.cell, Vec3F{}, Group(c.symbol), out);
+    ASSERT_FALSE(Symm_Error) << what << ": " << Symm_Error.message;
+    ASSERT_GT(out.Multiplicity, 0) << what;
+    if (c.order > 0) {
+      EXPECT_EQ(out.Multiplicity, c.order) << what;
+      EXPECT_EQ(out.Centre_Code, 2) << what;
+      EXPECT_EQ(out.Laue_Class, "mmm") << what;
+    }
+    std::set<Mat3I> rotations;
+    for (const Sym_Operator& op : out.Sym_Op) rotations.insert(op.Rot);
+    EXPECT_EQ(static_cast<int>(rotations.size()) * out.Num_Lattice, out.Multiplicity) << what;
+  }
+}
+
 // A cell of any size is refused by its determinant before any search (a
 // determinant of 8e13 once overflowed the integer it was cut to).
 TEST(SimilarSG, HugeCellsAreRefused) {

@@ -155,6 +155,12 @@ void Parse_Linear_Term(std::string_view expression, Vec3F& coefficients,
     }
     used[which] = true;
     bool slash_follows = at + 1 < term.size() && term[at + 1] == '/';
+    // After its symbol a term holds nothing but a denominator: "3b4" is no
+    // coefficient of b (and not 34b).
+    if (at + 1 < term.size() && !slash_follows) {
+      String_Error.set(illegal_symbol + std::string(t));
+      return;
+    }
     bool alone = term.size() == 1;
     bool one = alone || (at == 0 && slash_follows) ||
                (at > 0 && term[at - 1] == '-' && slash_follows);

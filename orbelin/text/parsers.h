@@ -26,7 +26,9 @@ void Separator_Positions(std::string_view text, char separator, std::span<int> p
                          int& count);
 
 // Coefficients of the three symbols in a linear expression of any number of
-// terms; terms without a symbol (constants) are ignored.
+// terms; terms without a symbol (constants) are ignored.  A coefficient
+// stands before its symbol, a denominator after it ("2x/3"); anything else
+// after the symbol ("3b4") is refused.
 void Parse_Linear_Term(std::string_view expression, Vec3F& coefficients, const Symbol_Set& symbols);
 
 // Three comma-separated expressions into the rows of a matrix.
