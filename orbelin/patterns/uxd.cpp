@@ -233,6 +233,12 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
       // A word ends the data; a field written as a number that cannot be
       // read is damage.
       auto field = [&](std::string_view text, float& value) {
+        // Two numbers in one field ("100 1,100" split at the comma) would
+        // drop one of them.
+        if (text::Count_Items(Trim(text)) > 1) {
+          damaged(Trim(text));
+          return -1;
+        }
         const bool ok = field_value(text, value);
         if (ok) return 1;
         if (!Written_As_Number(Trim(text))) return 0;
