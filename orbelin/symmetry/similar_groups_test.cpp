@@ -56,14 +56,15 @@ TEST(SimilarSG, IdentityGivesEveryTableSettingItself) {
 // The related group in a doubled cell: P 32 2 1 with c' = 2c keeps its
 // three-fold screws, whose translations of 1/6 and 1/3 of the new cell lie
 // on the bounds of the trigonal system (single precision made one of them
-// 0.166666031, below 1/6, and the group P 1); its two-folds bring the lost
-// translation c/2 and are dropped: P 31.
+// 0.166666031, below 1/6, and the group P 1), and the two-folds that fit
+// them; the two-folds that would bring the lost translation c/2 with them
+// are left out: P 31 2 1 (the screw of 2c/3 is one of c'/3).
 TEST(SimilarSG, TranslationsOnTheBoundsAreKept) {
   Spg_Record out;
   similar_SG(Mat3F{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, Vec3F{}, Group("P 32 2 1"), out);
   ASSERT_FALSE(Symm_Error) << Symm_Error.message;
-  EXPECT_EQ(out.Number, 144);
-  EXPECT_EQ(out.Multiplicity, 3);
+  EXPECT_EQ(out.Number, 152);
+  EXPECT_EQ(out.Multiplicity, 6);
 }
 
 // A name is given only when the table row's operators are the result's: the
