@@ -1,0 +1,405 @@
+#include "tools/halvorn/database.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "orbelin/text/list_input.h"
+
+namespace tools::halvorn {
+
+orbelin::Mat3I Matrix_Of(const Stored_Matrix& m) {
+  orbelin::Mat3I r{};
+  for (int k = 0; k < 9; ++k) r[static_cast<std::size_t>(k % 3)][static_cast<std::size_t>(k / 3)] = m[static_cast<std::size_t>(k)];
+  return r;
+}
+
+namespace {
+
+struct Read_Failure {
+  std::string message;
+};
+
+// Where the transfer is, for the messages.
+struct Place {
+  int group = 0;  // 1-based; 0 while the point operators are read
+};
+
+// The free-format statements of the text file.
+class Text_Reader {
+ public:
+  static constexpr bool reading = true;
+  static constexpr bool text = true;
+  Text_Reader(std::string_view data, std::string_view source, const Place& place)
+      : s_(data), source_(source), place_(place) {}
+
+  void begin() { consumed_ = false; }
+  void end() {
+    // The rest of the line of the last value; a statement without values
+    // takes one whole line.
+    while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+    if (pos_ < s_.size()) {
+      ++pos_;
+      ++line_;
+    }
+  }
+  void integer(int& v, std::string_view item) {
+    const std::string_view t = token(item, false);
+    if (!orbelin::text::Parse_Integer(t, v)) fail(item, "\"" + std::string(t) + "\" is not an integer");
+  }
+  void chars(std::string& v, std::size_t width, std::string_view item) {
+    std::string t(token(item, true));
+    if (t.size() > width) t.resize(width);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    v = t;
+  }
+  [[noreturn]] void fail(std::string_view item, const std::string& reason) const {
+    std::string where = "Error reading the data base " + std::string(source_);
+    if (place_.group > 0) where += ", group " + std::to_string(place_.group);
+    where += ", line " + std::to_string(line_) + ", item " + std::string(item) + ": " + reason;
+    throw Read_Failure{where};
+  }
+
+ private:
+  std::string_view token(std::string_view item, bool character) {
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+        ++pos_;
+      } else if (c == '\n') {
+        ++pos_;
+        ++line_;
+      } else {
+        break;
+      }
+    }
+    if (pos_ >= s_.size()) fail(item, "end of file");
+    consumed_ = true;
+    const char c = s_[pos_];
+    if (character && (c == '"' || c == '\'')) {
+      const std::size_t close = s_.find(c, pos_ + 1);
+      const std::size_t eol = s_.find('\n', pos_ + 1);
+      if (close == std::string_view::npos || close > eol) fail(item, "unclosed quote");
+      const std::string_view t = s_.substr(pos_ + 1, close - pos_ - 1);
+      pos_ = close + 1;
+      return t;
+    }
+    const std::size_t start = pos_;
+    while (pos_ < s_.size()) {
+      const char d = s_[pos_];
+      if (d == ' ' || d == '\t' || d == ',' || d == '\n' || d == '\r' || (character && d == '/'))
+        break;
+      ++pos_;
+    }
+    return s_.substr(start, pos_ - start);
+  }
+
+  std::string_view s_;
+  std::string_view source_;
+  const Place& place_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  bool consumed_ = false;
+};
+
+class Binary_Writer {
+ public:
+  static constexpr bool reading = false;
+  static constexpr bool text = false;
+  void begin() {}
+  void end() {}
+  void integer(int& v, std::string_view) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>((u >> (8 * b)) & 0xFFu));
+  }
+  void chars(std::string& v, std::size_t width, std::string_view) {
+    std::string t = v.substr(0, width);
+    t.resize(width, ' ');
+    out += t;
+  }
+  [[noreturn]] void fail(std::string_view item, const std::string& reason) const {
+    throw Read_Failure{"Error writing the cache, item " + std::string(item) + ": " + reason};
+  }
+  std::string out;
+};
+
+class Binary_Reader {
+ public:
+  static constexpr bool reading = true;
+  static constexpr bool text = false;
+  Binary_Reader(std::string_view data, const Place& place) : s_(data), place_(place) {}
+  void begin() {}
+  void end() {}
+  void integer(int& v, std::string_view item) {
+    if (pos_ + 4 > s_.size()) fail(item, "end of file");
+    std::uint32_t u = 0;
+    for (int b = 0; b < 4; ++b)
+      u |= static_cast<std::uint32_t>(static_cast<unsigned char>(s_[pos_ + static_cast<std::size_t>(b)])) << (8 * b);
+    pos_ += 4;
+    v = static_cast<int>(u);
+  }
+  void chars(std::string& v, std::size_t width, std::string_view item) {
+    if (pos_ + width > s_.size()) fail(item, "end of file");
+    std::string t(s_.substr(pos_, width));
+    pos_ += width;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    v = t;
+  }
+  [[noreturn]] void fail(std::string_view item, const std::string& reason) const {
+    std::string where = "Error reading the cache";
+    if (place_.group > 0) where += ", group " + std::to_string(place_.group);
+    throw Read_Failure{where + ", item " + std::string(item) + ": " + reason};
+  }
+
+ private:
+  std::string_view s_;
+  const Place& place_;
+  std::size_t pos_ = 0;
+};
+
+template <class Ar>
+void Statement_Ints(Ar& ar, std::span<int> values, std::string_view item) {
+  ar.begin();
+  for (int& v : values) ar.integer(v, item);
+  ar.end();
+}
+
+template <class Ar>
+void Count(Ar& ar, int& n, int capacity, std::string_view item) {
+  ar.begin();
+  ar.integer(n, item);
+  if (n < 0 || n > capacity)
+    ar.fail(item, std::to_string(n) + " is outside 0 to the capacity " + std::to_string(capacity));
+  ar.end();
+}
+
+template <class Ar>
+void Transfer_Point_Ops(Ar& ar, std::vector<Mag_Point_Op_Entry>& ops, int n,
+                        std::string_view numbering) {
+  if constexpr (Ar::reading) ops.assign(static_cast<std::size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    Mag_Point_Op_Entry& e = ops[static_cast<std::size_t>(i)];
+    int number = Ar::reading ? 0 : i + 1;
+    ar.begin();
+    ar.integer(number, "point-operator number");
+    ar.chars(e.label, 8, "point-operator label");
+    ar.chars(e.xyz_text, 10, "point-operator text");
+    for (int& v : e.matrix) ar.integer(v, "point-operator matrix");
+    ar.end();
+    if constexpr (Ar::reading) {
+      e.number = number;
+      if (Ar::text && number != i + 1) throw Read_Failure{std::string(numbering)};
+    }
+  }
+}
+
+// One description (steps of the operators, the lattice and the sites); the
+// counts go to the shared fields of the entry.
+template <class Ar>
+void Transfer_Description(Ar& ar, Magnetic_Group_Entry& g, Mag_Group_Description& d) {
+  Count(ar, g.operator_count, Max_Operators, "operator count");
+  const int op_limit = g.Hexagonal() ? Hexagonal_Point_Ops : Cubic_Point_Ops;
+  if constexpr (Ar::reading) d.operators.assign(static_cast<std::size_t>(g.operator_count), {});
+  ar.begin();
+  for (Mag_Operator& op : d.operators) {
+    ar.integer(op.point_op, "operator point-operator index");
+    if (Ar::reading && (op.point_op < 1 || op.point_op > op_limit))
+      ar.fail("operator point-operator index",
+              std::to_string(op.point_op) + " is outside 1 to " + std::to_string(op_limit));
+    for (int& v : op.translation) ar.integer(v, "operator translation");
+    ar.integer(op.translation_denominator, "operator translation denominator");
+    ar.integer(op.time_inversion, "operator time inversion");
+  }
+  ar.end();
+  int nlat = static_cast<int>(d.lattice.size());
+  Count(ar, nlat, Max_Lattice, "lattice-translation count");
+  if constexpr (Ar::reading) d.lattice.assign(static_cast<std::size_t>(nlat), {});
+  ar.begin();
+  for (Mag_Lattice_Vector& l : d.lattice) {
+    for (int& v : l.numerators) ar.integer(v, "lattice translation");
+    ar.integer(l.denominator, "lattice-translation denominator");
+  }
+  ar.end();
+  Count(ar, g.site_count, Max_Sites, "Wyckoff site count");
+  if constexpr (Ar::reading) {
+    g.sites.resize(static_cast<std::size_t>(g.site_count));
+    d.positions.assign(static_cast<std::size_t>(g.site_count), {});
+  }
+  for (int k = 0; k < g.site_count; ++k) {
+    Mag_Wyckoff_Site& site = g.sites[static_cast<std::size_t>(k)];
+    ar.begin();
+    ar.integer(site.position_count, "Wyckoff position count");
+    ar.integer(site.multiplicity, "Wyckoff multiplicity");
+    std::string letter(1, site.letter);
+    ar.chars(letter, 1, "Wyckoff letter");
+    site.letter = letter.empty() ? ' ' : letter[0];
+    if (site.position_count < 0 || site.position_count > Max_Positions)
+      ar.fail("Wyckoff position count", std::to_string(site.position_count) +
+                                            " is outside 0 to the capacity " +
+                                            std::to_string(Max_Positions));
+    ar.end();
+    auto& positions = d.positions[static_cast<std::size_t>(k)];
+    if constexpr (Ar::reading) positions.assign(static_cast<std::size_t>(site.position_count), {});
+    for (Mag_Wyckoff_Position& p : positions) {
+      ar.begin();
+      for (int& v : p.shift) ar.integer(v, "Wyckoff shift");
+      ar.integer(p.shift_denominator, "Wyckoff shift denominator");
+      for (int& v : p.xyz_matrix) ar.integer(v, "Wyckoff coordinate matrix");
+      for (int& v : p.moment_matrix) ar.integer(v, "Wyckoff moment matrix");
+      ar.end();
+    }
+  }
+}
+
+// Makes every description as long as the shared counts say (an OG section
+// with larger counts than its BNS section leaves the BNS tables short).
+void Fit_To_Shared_Counts(Magnetic_Group_Entry& g, Mag_Group_Description& d) {
+  d.operators.resize(static_cast<std::size_t>(g.operator_count));
+  d.positions.resize(static_cast<std::size_t>(g.site_count));
+  for (int k = 0; k < g.site_count; ++k)
+    d.positions[static_cast<std::size_t>(k)].resize(
+        static_cast<std::size_t>(g.sites[static_cast<std::size_t>(k)].position_count));
+}
+
+template <class Ar>
+void Transfer(Ar& ar, Magnetic_Group_Database& db, Place& place) {
+  Transfer_Point_Ops(ar, db.cubic_ops, Cubic_Point_Ops,
+                     "Error in numbering of nonhexagonal point operators");
+  Transfer_Point_Ops(ar, db.hexagonal_ops, Hexagonal_Point_Ops,
+                     "Error in numbering of hexagonal point operators");
+  if constexpr (Ar::reading) db.groups.assign(Group_Count, {});
+  for (int i = 0; i < Group_Count; ++i) {
+    place.group = i + 1;
+    Magnetic_Group_Entry& g = db.groups[static_cast<std::size_t>(i)];
+    ar.begin();
+    for (int& v : g.bns_number) ar.integer(v, "BNS number");
+    ar.chars(g.bns_label, 12, "BNS label");
+    ar.chars(g.bns_symbol, 14, "BNS symbol");
+    for (int& v : g.og_number) ar.integer(v, "OG number");
+    ar.chars(g.og_label, 12, "OG label");
+    ar.chars(g.og_symbol, 14, "OG symbol");
+    ar.end();
+    Statement_Ints(ar, std::span<int>(&g.group_type, 1), "group type");
+    if (g.group_type == 4) {
+      ar.begin();
+      for (int& v : g.og_bns_matrix) ar.integer(v, "OG-BNS matrix");
+      for (int& v : g.og_bns_shift) ar.integer(v, "OG-BNS shift");
+      ar.integer(g.og_bns_denominator, "OG-BNS denominator");
+      ar.end();
+    }
+    Transfer_Description(ar, g, g.bns);
+    if (g.group_type == 4) {
+      Transfer_Description(ar, g, g.og);
+      if constexpr (Ar::reading) {
+        Fit_To_Shared_Counts(g, g.bns);
+        Fit_To_Shared_Counts(g, g.og);
+      }
+    }
+  }
+  place.group = 0;
+}
+
+bool Read_File(const std::string& path, std::string& data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  data = ss.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+bool Read_Database_Text(std::string_view text, Magnetic_Group_Database& db, std::string& message,
+                        std::string_view source) {
+  message.clear();
+  Place place;
+  Text_Reader reader(text, source, place);
+  try {
+    Transfer(reader, db, place);
+  } catch (const Read_Failure& f) {
+    message = f.message;
+    return false;
+  }
+  return true;
+}
+
+void Load_Magnetic_Database(bool& ok, std::string& message, std::ostream& console,
+                            std::string_view program_folder, std::size_t message_length) {
+  namespace fs = std::filesystem;
+  ok = false;
+  message.clear();
+  const char* env = std::getenv("QUORVANE");
+  std::string suite = env ? env : "";
+  while (!suite.empty() && suite.back() == ' ') suite.pop_back();
+  std::string path;
+  std::error_code ec;
+  if (!suite.empty()) {
+    if (suite.back() != '/' && suite.back() != '\\') suite += '/';
+    path = suite + "Docs/magnetic_data.txt";
+  }
+  if ((path.empty() || !fs::is_regular_file(path, ec)) && !program_folder.empty()) {
+    const std::string beside = (fs::path(program_folder) / "magnetic_data.txt").string();
+    if (fs::is_regular_file(beside, ec)) path = beside;
+  }
+  if (path.empty()) {
+    console << " => The QUORVANE environment variable is not defined!\n"
+               "    This is needed for localizing the data base: magnetic_data.txt\n"
+               "    that should be within the %QUORVANE%/Docs directory\n";
+    message = "The environment variable QUORVANE, pointing to the directory where the Quorvane "
+              "Suite is installed, needs to be defined";
+  } else {
+    std::string data;
+    if (!fs::is_regular_file(path, ec) || !Read_File(path, data))
+      message = "     Error opening the data base: " + path;
+    else
+      ok = Read_Database_Text(data, Database, message, path);
+  }
+  if (message.size() > message_length) message.resize(message_length);
+}
+
+bool Save_Database_Cache(const Magnetic_Group_Database& db, std::string& message,
+                         const std::string& path) {
+  message.clear();
+  Binary_Writer writer;
+  Place place;
+  try {
+    // The writer only reads the tables; the transfer takes them by reference.
+    Transfer(writer, const_cast<Magnetic_Group_Database&>(db), place);
+  } catch (const Read_Failure& f) {
+    message = f.message;
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(writer.out.data(), static_cast<std::streamsize>(writer.out.size()));
+  out.close();
+  if (!out) {
+    message = "Error writing the cache file " + path;
+    return false;
+  }
+  return true;
+}
+
+bool Load_Database_Cache(Magnetic_Group_Database& db, std::string& message,
+                         const std::string& path) {
+  message.clear();
+  std::string data;
+  if (!Read_File(path, data)) {
+    message = "Error opening the cache file " + path;
+    return false;
+  }
+  Place place;
+  Binary_Reader reader(data, place);
+  try {
+    Transfer(reader, db, place);
+  } catch (const Read_Failure& f) {
+    message = f.message + " (" + path + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tools::halvorn
