@@ -1,14 +1,11 @@
 #include "tools/ferrindo/input.h"
 
-#include <filesystem>
-
 #include "orbelin/molecules/molecule_readers.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace tools::ferrindo {
 
-namespace fs = std::filesystem;
 using orbelin::text::Adjust_Left;
 using orbelin::text::Lower_Case;
 using orbelin::text::Trim_Right;
@@ -42,13 +39,6 @@ std::string Output_Name(const std::string& name) {
   const std::size_t dot = n.rfind('.');
   if (dot == std::string::npos || dot < Name_Start(n)) return n + ".tpcr";
   return n.substr(0, dot + 1) + "tpcr";
-}
-
-bool Same_File(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
 void Read_Input(std::istream& in, Ferrindo_Input& input, std::ostream& screen) {

@@ -28,8 +28,6 @@ std::string Complete_Input_Name(const std::string& name);
 // after the last dot of its file-name part replaced by "tpcr", or ".tpcr"
 // appended when that part has no dot.
 std::string Output_Name(const std::string& name);
-// True when the two names denote one file.
-bool Same_File(const std::string& a, const std::string& b);
 
 struct Ferrindo_Input {
   std::vector<orbelin::molecules::Molecule_Type> molecules;  // in file order

@@ -4,6 +4,7 @@
 
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "tools/ferrindo/convert.h"
 #include "tools/ferrindo/input.h"
 
@@ -55,7 +56,7 @@ int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::o
   input_name = Complete_Input_Name(input_name);
   if (orbelin::text::Trim(output_name).empty()) output_name = input_name;
   output_name = Output_Name(output_name);
-  if (Same_File(input_name, output_name)) {
+  if (orbelin::text::Same_File(input_name, output_name)) {
     out << " => The output file would replace the input file: " << output_name << '\n';
     return 1;
   }

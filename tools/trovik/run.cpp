@@ -25,13 +25,6 @@ File_Names Names_From_Argument(const std::string& argument) {
   return {argument + ".sat", argument + ".kup"};
 }
 
-bool Same_File(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
-
 namespace {
 
 bool Read_Line(std::istream& in, std::string& line) {
@@ -75,7 +68,7 @@ int Trovik_Main(const std::vector<std::string>& args, std::istream& in, std::ost
 
   // The results file is opened only after the input has been read, so that a
   // faulty input leaves an earlier results file as it was.
-  if (Same_File(names.input, names.results)) {
+  if (orbelin::text::Same_File(names.input, names.results)) {
     out << " => The results file would replace the input file: " << names.results << '\n';
     return Finish(in, out, 1);
   }

@@ -19,9 +19,6 @@ struct File_Names {
 // otherwise it is a code: code.sat and code.kup.
 File_Names Names_From_Argument(const std::string& argument);
 
-// True when the two names denote one file (the same path, or two paths of
-// one existing file).
-bool Same_File(const std::string& a, const std::string& b);
 
 // The whole program; args are the command-line arguments after the program
 // name.  Returns the exit status: 0 after a search, 1 after any failure.
