@@ -1,11 +1,15 @@
 #include "tools/halvorn/database.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
 
 #include "orbelin/text/list_input.h"
 
@@ -126,27 +130,60 @@ class Binary_Writer {
   std::string out;
 };
 
+// Reads the cache from an open stream through a window of its own, so that
+// the file is never held whole and copied twice.
 class Binary_Reader {
  public:
   static constexpr bool reading = true;
   static constexpr bool text = false;
-  Binary_Reader(std::string_view data, const Place& place) : s_(data), place_(place) {}
+  static constexpr std::size_t Window = 1 << 16;
+  Binary_Reader(std::istream& in, const Place& place) : in_(in), place_(place), buf_(Window) {}
   void begin() {}
   void end() {}
   void integer(int& v, std::string_view item) {
-    if (pos_ + 4 > s_.size()) fail(item, "end of file");
+    if (!have(4)) fail(item, "end of file");
     std::uint32_t u = 0;
     for (int b = 0; b < 4; ++b)
-      u |= static_cast<std::uint32_t>(static_cast<unsigned char>(s_[pos_ + static_cast<std::size_t>(b)])) << (8 * b);
+      u |= static_cast<std::uint32_t>(static_cast<unsigned char>(buf_[pos_ + static_cast<std::size_t>(b)])) << (8 * b);
     pos_ += 4;
     v = static_cast<int>(u);
   }
+  // n records of `ints` consecutive 4-byte integers straight into their
+  // structures, whose layout is those integers in stream order.
+  template <class T>
+  void records(std::vector<T>& v, std::size_t ints, std::string_view item) {
+    static_assert(std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>);
+    if (sizeof(T) != ints * sizeof(std::int32_t) || std::endian::native != std::endian::little) {
+      for (T& r : v) {
+        auto* p = reinterpret_cast<int*>(&r);
+        for (std::size_t k = 0; k < ints; ++k) integer(p[k], item);
+      }
+      return;
+    }
+    char* to = reinterpret_cast<char*>(v.data());
+    std::size_t left = v.size() * ints * 4;
+    const std::size_t take = std::min(left, end_ - pos_);
+    if (take > 0) std::memcpy(to, buf_.data() + pos_, take);
+    pos_ += take;
+    to += take;
+    left -= take;
+    if (left == 0) return;
+    if (left >= Window / 2) {
+      // A long block goes straight from the stream to its place.
+      in_.read(to, static_cast<std::streamsize>(left));
+      if (static_cast<std::size_t>(in_.gcount()) != left) fail(item, "end of file");
+      return;
+    }
+    if (!have(left)) fail(item, "end of file");
+    std::memcpy(to, buf_.data() + pos_, left);
+    pos_ += left;
+  }
   void chars(std::string& v, std::size_t width, std::string_view item) {
-    if (pos_ + width > s_.size()) fail(item, "end of file");
-    std::string t(s_.substr(pos_, width));
+    if (!have(width)) fail(item, "end of file");
+    std::size_t n = width;
+    while (n > 0 && buf_[pos_ + n - 1] == ' ') --n;
+    v.assign(buf_.data() + pos_, n);
     pos_ += width;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    v = t;
   }
   [[noreturn]] void fail(std::string_view item, const std::string& reason) const {
     std::string where = "Error reading the cache";
@@ -155,10 +192,32 @@ class Binary_Reader {
   }
 
  private:
-  std::string_view s_;
+  // At least n (at most Window) unread bytes in the window; false at the
+  // end of the stream.
+  bool have(std::size_t n) {
+    if (end_ - pos_ >= n) return true;
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (end_ < n) {
+      in_.read(buf_.data() + end_, static_cast<std::streamsize>(Window - end_));
+      const auto got = in_.gcount();
+      if (got <= 0) return false;
+      end_ += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  std::istream& in_;
   const Place& place_;
-  std::size_t pos_ = 0;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0, end_ = 0;
 };
+
+// The cache reader takes the operators, lattice translations and Wyckoff
+// positions of a description as whole blocks.
+template <class Ar>
+inline constexpr bool Bulk = std::is_same_v<Ar, Binary_Reader>;
 
 template <class Ar>
 void Statement_Ints(Ar& ar, std::span<int> values, std::string_view item) {
@@ -204,23 +263,35 @@ void Transfer_Description(Ar& ar, Magnetic_Group_Entry& g, Mag_Group_Description
   const int op_limit = g.Hexagonal() ? Hexagonal_Point_Ops : Cubic_Point_Ops;
   if constexpr (Ar::reading) d.operators.assign(static_cast<std::size_t>(g.operator_count), {});
   ar.begin();
-  for (Mag_Operator& op : d.operators) {
-    ar.integer(op.point_op, "operator point-operator index");
-    if (Ar::reading && (op.point_op < 1 || op.point_op > op_limit))
-      ar.fail("operator point-operator index",
-              std::to_string(op.point_op) + " is outside 1 to " + std::to_string(op_limit));
-    for (int& v : op.translation) ar.integer(v, "operator translation");
-    ar.integer(op.translation_denominator, "operator translation denominator");
-    ar.integer(op.time_inversion, "operator time inversion");
+  if constexpr (Bulk<Ar>) {
+    ar.records(d.operators, 6, "operators");
+    for (const Mag_Operator& op : d.operators)
+      if (op.point_op < 1 || op.point_op > op_limit)
+        ar.fail("operator point-operator index",
+                std::to_string(op.point_op) + " is outside 1 to " + std::to_string(op_limit));
+  } else {
+    for (Mag_Operator& op : d.operators) {
+      ar.integer(op.point_op, "operator point-operator index");
+      if (Ar::reading && (op.point_op < 1 || op.point_op > op_limit))
+        ar.fail("operator point-operator index",
+                std::to_string(op.point_op) + " is outside 1 to " + std::to_string(op_limit));
+      for (int& v : op.translation) ar.integer(v, "operator translation");
+      ar.integer(op.translation_denominator, "operator translation denominator");
+      ar.integer(op.time_inversion, "operator time inversion");
+    }
   }
   ar.end();
   int nlat = static_cast<int>(d.lattice.size());
   Count(ar, nlat, Max_Lattice, "lattice-translation count");
   if constexpr (Ar::reading) d.lattice.assign(static_cast<std::size_t>(nlat), {});
   ar.begin();
-  for (Mag_Lattice_Vector& l : d.lattice) {
-    for (int& v : l.numerators) ar.integer(v, "lattice translation");
-    ar.integer(l.denominator, "lattice-translation denominator");
+  if constexpr (Bulk<Ar>) {
+    ar.records(d.lattice, 4, "lattice translations");
+  } else {
+    for (Mag_Lattice_Vector& l : d.lattice) {
+      for (int& v : l.numerators) ar.integer(v, "lattice translation");
+      ar.integer(l.denominator, "lattice-translation denominator");
+    }
   }
   ar.end();
   Count(ar, g.site_count, Max_Sites, "Wyckoff site count");
@@ -243,6 +314,10 @@ void Transfer_Description(Ar& ar, Magnetic_Group_Entry& g, Mag_Group_Description
     ar.end();
     auto& positions = d.positions[static_cast<std::size_t>(k)];
     if constexpr (Ar::reading) positions.assign(static_cast<std::size_t>(site.position_count), {});
+    if constexpr (Bulk<Ar>) {
+      ar.records(positions, 22, "Wyckoff positions");
+      continue;
+    }
     for (Mag_Wyckoff_Position& p : positions) {
       ar.begin();
       for (int& v : p.shift) ar.integer(v, "Wyckoff shift");
@@ -302,13 +377,16 @@ void Transfer(Ar& ar, Magnetic_Group_Database& db, Place& place) {
   place.group = 0;
 }
 
+// The whole file in one read.
 bool Read_File(const std::string& path, std::string& data) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  data = ss.str();
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  data.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(data.data(), size);
+  return static_cast<std::streamoff>(in.gcount()) == size;
 }
 
 }  // namespace
@@ -386,13 +464,13 @@ bool Save_Database_Cache(const Magnetic_Group_Database& db, std::string& message
 bool Load_Database_Cache(Magnetic_Group_Database& db, std::string& message,
                          const std::string& path) {
   message.clear();
-  std::string data;
-  if (!Read_File(path, data)) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
     message = "Error opening the cache file " + path;
     return false;
   }
   Place place;
-  Binary_Reader reader(data, place);
+  Binary_Reader reader(in, place);
   try {
     Transfer(reader, db, place);
   } catch (const Read_Failure& f) {

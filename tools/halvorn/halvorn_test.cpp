@@ -230,11 +230,14 @@ TEST(HalvornDatabase, CacheRoundTrip) {
   Magnetic_Group_Database back;
   ASSERT_TRUE(Load_Database_Cache(back, message, path.string())) << message;
   EXPECT_TRUE(back == db);
-  // A cut cache is reported, not read past its end.
+  // A cut cache is reported, not read past its end (within a record, a
+  // block of positions or the last value).
   const std::string bytes = Read_Text(path);
-  std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-  EXPECT_FALSE(Load_Database_Cache(back, message, path.string()));
-  EXPECT_NE(message.find("Error reading the cache, group"), std::string::npos) << message;
+  for (std::size_t size : {bytes.size() / 3, bytes.size() / 2 + 5, bytes.size() - 1}) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, size);
+    EXPECT_FALSE(Load_Database_Cache(back, message, path.string())) << size;
+    EXPECT_NE(message.find("Error reading the cache, group"), std::string::npos) << message;
+  }
   fs::remove(path);
 }
 
