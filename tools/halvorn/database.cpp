@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 #include <type_traits>
+#include <utility>
 
 #include "orbelin/text/list_input.h"
 
@@ -112,7 +113,6 @@ class Text_Reader {
 class Binary_Writer {
  public:
   static constexpr bool reading = false;
-  static constexpr bool text = false;
   void begin() {}
   void end() {}
   void integer(int& v, std::string_view) {
@@ -151,17 +151,17 @@ class Binary_Reader {
   // n records of `ints` consecutive 4-byte integers straight into their
   // structures, whose layout is those integers in stream order.
   template <class T>
-  void records(std::vector<T>& v, std::size_t ints, std::string_view item) {
+  void records(T* v, std::size_t n, std::size_t ints, std::string_view item) {
     static_assert(std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>);
     if (sizeof(T) != ints * sizeof(std::int32_t) || std::endian::native != std::endian::little) {
-      for (T& r : v) {
-        auto* p = reinterpret_cast<int*>(&r);
+      for (std::size_t r = 0; r < n; ++r) {
+        auto* p = reinterpret_cast<int*>(v + r);
         for (std::size_t k = 0; k < ints; ++k) integer(p[k], item);
       }
       return;
     }
-    char* to = reinterpret_cast<char*>(v.data());
-    std::size_t left = v.size() * ints * 4;
+    char* to = reinterpret_cast<char*>(v);
+    std::size_t left = n * ints * 4;
     const std::size_t take = std::min(left, end_ - pos_);
     if (take > 0) std::memcpy(to, buf_.data() + pos_, take);
     pos_ += take;
@@ -255,52 +255,124 @@ void Transfer_Point_Ops(Ar& ar, std::vector<Mag_Point_Op_Entry>& ops, int n,
   }
 }
 
-// One description (steps of the operators, the lattice and the sites); the
-// counts go to the shared fields of the entry.
+// Where the records of one description lie in the tables while a load
+// fills them (the views are made once the tables have stopped growing).
+struct Range {
+  std::size_t first = 0, count = 0;
+};
+struct Description_Ranges {
+  Range operators, lattice;
+  Range positions;  // in Tables::site_ranges, one per site
+};
+struct Group_Ranges {
+  Range sites;
+  Description_Ranges bns, og;
+};
+
+struct Tables {
+  Magnetic_Group_Database& db;
+  std::vector<Range> site_ranges;  // of every site of every description, in position_table
+  std::vector<Group_Ranges> groups;
+
+  explicit Tables(Magnetic_Group_Database& d) : db(d) {
+    db.operator_table.clear();
+    db.lattice_table.clear();
+    db.site_table.clear();
+    db.position_table.clear();
+    db.site_position_table.clear();
+    groups.assign(Group_Count, {});
+  }
+  // n more records at the end of a table.
+  template <class Table>
+  static Range Grow(Table& table, std::size_t n) {
+    const Range r{table.size(), n};
+    table.resize(table.size() + n);
+    return r;
+  }
+  // The range made n records long: cut, or copied to the end of the table
+  // and completed with `fill`.
+  template <class Table>
+  static void Fit(Table& table, Range& r, std::size_t n,
+                  const typename Table::value_type& fill = {}) {
+    if (n <= r.count) {
+      r.count = n;
+      return;
+    }
+    const std::size_t at = table.size();
+    table.resize(at + n, fill);
+    std::copy_n(table.begin() + static_cast<std::ptrdiff_t>(r.first), r.count,
+                table.begin() + static_cast<std::ptrdiff_t>(at));
+    r = {at, n};
+  }
+  template <class Table>
+  static Table_View<typename Table::value_type> View(const Table& table, const Range& r) {
+    return Table_View<typename Table::value_type>(table.data() + r.first, r.count);
+  }
+  void Bind() {
+    db.site_position_table.resize(site_ranges.size());
+    for (std::size_t k = 0; k < site_ranges.size(); ++k)
+      db.site_position_table[k] = View(db.position_table, site_ranges[k]);
+    for (std::size_t i = 0; i < groups.size() && i < db.groups.size(); ++i) {
+      Magnetic_Group_Entry& g = db.groups[i];
+      const Group_Ranges& r = groups[i];
+      g.sites = View(db.site_table, r.sites);
+      for (auto [d, dr] : {std::pair{&g.bns, &r.bns}, std::pair{&g.og, &r.og}}) {
+        d->operators = View(db.operator_table, dr->operators);
+        d->lattice = View(db.lattice_table, dr->lattice);
+        d->positions = View(db.site_position_table, dr->positions);
+      }
+    }
+  }
+};
+
+// One description read (operators, lattice translations, sites); the counts
+// and the site headers go to the shared fields of the entry.
 template <class Ar>
-void Transfer_Description(Ar& ar, Magnetic_Group_Entry& g, Mag_Group_Description& d) {
+void Read_Description(Ar& ar, Magnetic_Group_Entry& g, Tables& t, Group_Ranges& gr,
+                      Description_Ranges& dr) {
+  Magnetic_Group_Database& db = t.db;
   Count(ar, g.operator_count, Max_Operators, "operator count");
   const int op_limit = g.Hexagonal() ? Hexagonal_Point_Ops : Cubic_Point_Ops;
-  if constexpr (Ar::reading) d.operators.assign(static_cast<std::size_t>(g.operator_count), {});
+  dr.operators = Tables::Grow(db.operator_table, static_cast<std::size_t>(g.operator_count));
+  Mag_Operator* ops = db.operator_table.data() + dr.operators.first;
   ar.begin();
   if constexpr (Bulk<Ar>) {
-    ar.records(d.operators, 6, "operators");
-    for (const Mag_Operator& op : d.operators)
-      if (op.point_op < 1 || op.point_op > op_limit)
-        ar.fail("operator point-operator index",
-                std::to_string(op.point_op) + " is outside 1 to " + std::to_string(op_limit));
+    ar.records(ops, dr.operators.count, 6, "operators");
   } else {
-    for (Mag_Operator& op : d.operators) {
+    for (std::size_t i = 0; i < dr.operators.count; ++i) {
+      Mag_Operator& op = ops[i];
       ar.integer(op.point_op, "operator point-operator index");
-      if (Ar::reading && (op.point_op < 1 || op.point_op > op_limit))
-        ar.fail("operator point-operator index",
-                std::to_string(op.point_op) + " is outside 1 to " + std::to_string(op_limit));
+      if (op.point_op < 1 || op.point_op > op_limit) break;
       for (int& v : op.translation) ar.integer(v, "operator translation");
       ar.integer(op.translation_denominator, "operator translation denominator");
       ar.integer(op.time_inversion, "operator time inversion");
     }
   }
+  for (std::size_t i = 0; i < dr.operators.count; ++i)
+    if (ops[i].point_op < 1 || ops[i].point_op > op_limit)
+      ar.fail("operator point-operator index",
+              std::to_string(ops[i].point_op) + " is outside 1 to " + std::to_string(op_limit));
   ar.end();
-  int nlat = static_cast<int>(d.lattice.size());
+  int nlat = 0;
   Count(ar, nlat, Max_Lattice, "lattice-translation count");
-  if constexpr (Ar::reading) d.lattice.assign(static_cast<std::size_t>(nlat), {});
+  dr.lattice = Tables::Grow(db.lattice_table, static_cast<std::size_t>(nlat));
+  Mag_Lattice_Vector* lat = db.lattice_table.data() + dr.lattice.first;
   ar.begin();
   if constexpr (Bulk<Ar>) {
-    ar.records(d.lattice, 4, "lattice translations");
+    ar.records(lat, dr.lattice.count, 4, "lattice translations");
   } else {
-    for (Mag_Lattice_Vector& l : d.lattice) {
-      for (int& v : l.numerators) ar.integer(v, "lattice translation");
-      ar.integer(l.denominator, "lattice-translation denominator");
+    for (std::size_t j = 0; j < dr.lattice.count; ++j) {
+      for (int& v : lat[j].numerators) ar.integer(v, "lattice translation");
+      ar.integer(lat[j].denominator, "lattice-translation denominator");
     }
   }
   ar.end();
   Count(ar, g.site_count, Max_Sites, "Wyckoff site count");
-  if constexpr (Ar::reading) {
-    g.sites.resize(static_cast<std::size_t>(g.site_count));
-    d.positions.assign(static_cast<std::size_t>(g.site_count), {});
-  }
-  for (int k = 0; k < g.site_count; ++k) {
-    Mag_Wyckoff_Site& site = g.sites[static_cast<std::size_t>(k)];
+  const auto sites = static_cast<std::size_t>(g.site_count);
+  gr.sites = Tables::Grow(db.site_table, sites);
+  dr.positions = Tables::Grow(t.site_ranges, sites);
+  for (std::size_t k = 0; k < sites; ++k) {
+    Mag_Wyckoff_Site& site = db.site_table[gr.sites.first + k];
     ar.begin();
     ar.integer(site.position_count, "Wyckoff position count");
     ar.integer(site.multiplicity, "Wyckoff multiplicity");
@@ -312,35 +384,82 @@ void Transfer_Description(Ar& ar, Magnetic_Group_Entry& g, Mag_Group_Description
                                             " is outside 0 to the capacity " +
                                             std::to_string(Max_Positions));
     ar.end();
-    auto& positions = d.positions[static_cast<std::size_t>(k)];
-    if constexpr (Ar::reading) positions.assign(static_cast<std::size_t>(site.position_count), {});
+    Range& pr = t.site_ranges[dr.positions.first + k];
+    pr = Tables::Grow(db.position_table, static_cast<std::size_t>(site.position_count));
+    Mag_Wyckoff_Position* p = db.position_table.data() + pr.first;
     if constexpr (Bulk<Ar>) {
-      ar.records(positions, 22, "Wyckoff positions");
-      continue;
-    }
-    for (Mag_Wyckoff_Position& p : positions) {
       ar.begin();
-      for (int& v : p.shift) ar.integer(v, "Wyckoff shift");
-      ar.integer(p.shift_denominator, "Wyckoff shift denominator");
-      for (int& v : p.xyz_matrix) ar.integer(v, "Wyckoff coordinate matrix");
-      for (int& v : p.moment_matrix) ar.integer(v, "Wyckoff moment matrix");
+      ar.records(p, pr.count, 22, "Wyckoff positions");
       ar.end();
+    } else {
+      for (std::size_t j = 0; j < pr.count; ++j) {
+        ar.begin();
+        for (int& v : p[j].shift) ar.integer(v, "Wyckoff shift");
+        ar.integer(p[j].shift_denominator, "Wyckoff shift denominator");
+        for (int& v : p[j].xyz_matrix) ar.integer(v, "Wyckoff coordinate matrix");
+        for (int& v : p[j].moment_matrix) ar.integer(v, "Wyckoff moment matrix");
+        ar.end();
+      }
     }
   }
 }
 
-// Makes every description as long as the shared counts say (an OG section
-// with larger counts than its BNS section leaves the BNS tables short).
-void Fit_To_Shared_Counts(Magnetic_Group_Entry& g, Mag_Group_Description& d) {
-  d.operators.resize(static_cast<std::size_t>(g.operator_count));
-  d.positions.resize(static_cast<std::size_t>(g.site_count));
-  for (int k = 0; k < g.site_count; ++k)
-    d.positions[static_cast<std::size_t>(k)].resize(
-        static_cast<std::size_t>(g.sites[static_cast<std::size_t>(k)].position_count));
+// Makes a description as long as the shared counts say (an OG section with
+// larger counts than its BNS section leaves the BNS tables short).
+void Fit_To_Shared_Counts(const Magnetic_Group_Entry& g, Tables& t, const Group_Ranges& gr,
+                          Description_Ranges& dr) {
+  Tables::Fit(t.db.operator_table, dr.operators, static_cast<std::size_t>(g.operator_count));
+  Tables::Fit(t.site_ranges, dr.positions, static_cast<std::size_t>(g.site_count));
+  // A position added so is cleared, with the shift denominator 1.
+  Mag_Wyckoff_Position cleared{};
+  cleared.shift_denominator = 1;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(g.site_count); ++k)
+    Tables::Fit(t.db.position_table, t.site_ranges[dr.positions.first + k],
+                static_cast<std::size_t>(t.db.site_table[gr.sites.first + k].position_count),
+                cleared);
+}
+
+// One description written from the views.
+void Write_Description(Binary_Writer& w, const Magnetic_Group_Entry& g,
+                       const Mag_Group_Description& d) {
+  auto put = [&](int v) { w.integer(v, ""); };
+  auto count = [&](std::size_t n, int capacity, std::string_view item) {
+    if (n > static_cast<std::size_t>(capacity))
+      w.fail(item, std::to_string(n) + " is outside 0 to the capacity " + std::to_string(capacity));
+    put(static_cast<int>(n));
+  };
+  count(static_cast<std::size_t>(g.operator_count), Max_Operators, "operator count");
+  for (std::size_t i = 0; i < static_cast<std::size_t>(g.operator_count); ++i) {
+    const Mag_Operator& op = i < d.operators.size() ? d.operators[i] : Mag_Operator{};
+    put(op.point_op);
+    for (int v : op.translation) put(v);
+    put(op.translation_denominator);
+    put(op.time_inversion);
+  }
+  count(d.lattice.size(), Max_Lattice, "lattice-translation count");
+  for (const Mag_Lattice_Vector& l : d.lattice) {
+    for (int v : l.numerators) put(v);
+    put(l.denominator);
+  }
+  count(static_cast<std::size_t>(g.site_count), Max_Sites, "Wyckoff site count");
+  for (std::size_t k = 0; k < static_cast<std::size_t>(g.site_count); ++k) {
+    const Mag_Wyckoff_Site site = k < g.sites.size() ? g.sites[k] : Mag_Wyckoff_Site{};
+    const auto positions = k < d.positions.size() ? d.positions[k] : Table_View<Mag_Wyckoff_Position>{};
+    count(positions.size(), Max_Positions, "Wyckoff position count");
+    put(site.multiplicity);
+    std::string letter(1, site.letter);
+    w.chars(letter, 1, "");
+    for (const Mag_Wyckoff_Position& p : positions) {
+      for (int v : p.shift) put(v);
+      put(p.shift_denominator);
+      for (int v : p.xyz_matrix) put(v);
+      for (int v : p.moment_matrix) put(v);
+    }
+  }
 }
 
 template <class Ar>
-void Transfer(Ar& ar, Magnetic_Group_Database& db, Place& place) {
+void Transfer(Ar& ar, Magnetic_Group_Database& db, Place& place, Tables* tables) {
   Transfer_Point_Ops(ar, db.cubic_ops, Cubic_Point_Ops,
                      "Error in numbering of nonhexagonal point operators");
   Transfer_Point_Ops(ar, db.hexagonal_ops, Hexagonal_Point_Ops,
@@ -365,19 +484,35 @@ void Transfer(Ar& ar, Magnetic_Group_Database& db, Place& place) {
       ar.integer(g.og_bns_denominator, "OG-BNS denominator");
       ar.end();
     }
-    Transfer_Description(ar, g, g.bns);
-    if (g.group_type == 4) {
-      Transfer_Description(ar, g, g.og);
-      if constexpr (Ar::reading) {
-        Fit_To_Shared_Counts(g, g.bns);
-        Fit_To_Shared_Counts(g, g.og);
+    if constexpr (Ar::reading) {
+      Group_Ranges& gr = tables->groups[static_cast<std::size_t>(i)];
+      Read_Description(ar, g, *tables, gr, gr.bns);
+      if (g.group_type == 4) {
+        Read_Description(ar, g, *tables, gr, gr.og);
+        Fit_To_Shared_Counts(g, *tables, gr, gr.bns);
+        Fit_To_Shared_Counts(g, *tables, gr, gr.og);
       }
+    } else {
+      Write_Description(ar, g, g.bns);
+      if (g.group_type == 4) Write_Description(ar, g, g.og);
     }
   }
   place.group = 0;
 }
 
-// The whole file in one read.
+// A whole load: the views are made also after a failure, for what was read.
+template <class Ar>
+void Read_All(Ar& ar, Magnetic_Group_Database& db, Place& place) {
+  Tables tables(db);
+  try {
+    Transfer(ar, db, place, &tables);
+  } catch (const Read_Failure&) {
+    tables.Bind();
+    throw;
+  }
+  tables.Bind();
+}
+
 bool Read_File(const std::string& path, std::string& data) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
@@ -397,7 +532,7 @@ bool Read_Database_Text(std::string_view text, Magnetic_Group_Database& db, std:
   Place place;
   Text_Reader reader(text, source, place);
   try {
-    Transfer(reader, db, place);
+    Read_All(reader, db, place);
   } catch (const Read_Failure& f) {
     message = f.message;
     return false;
@@ -446,7 +581,7 @@ bool Save_Database_Cache(const Magnetic_Group_Database& db, std::string& message
   Place place;
   try {
     // The writer only reads the tables; the transfer takes them by reference.
-    Transfer(writer, const_cast<Magnetic_Group_Database&>(db), place);
+    Transfer(writer, const_cast<Magnetic_Group_Database&>(db), place, nullptr);
   } catch (const Read_Failure& f) {
     message = f.message;
     return false;
@@ -472,7 +607,7 @@ bool Load_Database_Cache(Magnetic_Group_Database& db, std::string& message,
   Place place;
   Binary_Reader reader(in, place);
   try {
-    Transfer(reader, db, place);
+    Read_All(reader, db, place);
   } catch (const Read_Failure& f) {
     message = f.message + " (" + path + ")";
     return false;

@@ -11,9 +11,14 @@
 // the element of row k % 3 and column k / 3; `Matrix_Of` gives the 3 x 3
 // form.  Entries, point operators and sites are indexed from 0 here; the
 // numbers shown to a user (group ordering number, Litvin number) are 1-based.
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "orbelin/math/arrays.h"
@@ -53,12 +58,35 @@ struct Mag_Lattice_Vector {
   friend bool operator==(const Mag_Lattice_Vector&, const Mag_Lattice_Vector&) = default;
 };
 
+// Trivial, without default values: the readers fill every field, and the
+// table of positions (the bulk of the database) is grown without clearing
+// what they are about to overwrite.  A position made in code is made whole
+// (Mag_Wyckoff_Position{} is all zeros).
 struct Mag_Wyckoff_Position {
-  std::array<int, 3> shift{};
-  int shift_denominator = 1;
-  Stored_Matrix xyz_matrix{};
-  Stored_Matrix moment_matrix{};
+  std::array<int, 3> shift;
+  int shift_denominator;
+  Stored_Matrix xyz_matrix;
+  Stored_Matrix moment_matrix;
   friend bool operator==(const Mag_Wyckoff_Position&, const Mag_Wyckoff_Position&) = default;
+};
+
+// An allocator whose new elements are default-initialised (left as they are
+// for a trivial type) rather than value-initialised.
+template <class T, class A = std::allocator<T>>
+struct Uninitialised_Allocator : A {
+  using A::A;
+  template <class U>
+  struct rebind {
+    using other = Uninitialised_Allocator<U, typename std::allocator_traits<A>::template rebind_alloc<U>>;
+  };
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    std::allocator_traits<A>::construct(static_cast<A&>(*this), p, std::forward<Args>(args)...);
+  }
 };
 
 struct Mag_Wyckoff_Site {
@@ -68,10 +96,19 @@ struct Mag_Wyckoff_Site {
   friend bool operator==(const Mag_Wyckoff_Site&, const Mag_Wyckoff_Site&) = default;
 };
 
+// A run of records held by the database's flat tables, compared by content.
+template <class T>
+struct Table_View : std::span<const T> {
+  using std::span<const T>::span;
+  friend bool operator==(const Table_View& a, const Table_View& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+
 struct Mag_Group_Description {
-  std::vector<Mag_Operator> operators;         // operator_count of the entry
-  std::vector<Mag_Lattice_Vector> lattice;     // own count per description
-  std::vector<std::vector<Mag_Wyckoff_Position>> positions;  // per site
+  Table_View<Mag_Operator> operators;        // operator_count of the entry
+  Table_View<Mag_Lattice_Vector> lattice;    // own count per description
+  Table_View<Table_View<Mag_Wyckoff_Position>> positions;  // per site
   friend bool operator==(const Mag_Group_Description&, const Mag_Group_Description&) = default;
 };
 
@@ -90,7 +127,7 @@ struct Magnetic_Group_Entry {
   // what the BNS section gave).
   int operator_count = 0;
   int site_count = 0;
-  std::vector<Mag_Wyckoff_Site> sites;
+  Table_View<Mag_Wyckoff_Site> sites;
   Mag_Group_Description bns;
   Mag_Group_Description og;  // type 4 only
   // Hexagonal family: the first OG number part within 143..194.
@@ -98,11 +135,33 @@ struct Magnetic_Group_Entry {
   friend bool operator==(const Magnetic_Group_Entry&, const Magnetic_Group_Entry&) = default;
 };
 
+// The entries see their operators, lattice translations, sites and Wyckoff
+// positions in a few flat tables of the database, filled in file order, so
+// that a load allocates a handful of arrays rather than some for every site.
+// The views stay valid while the database lives and when it is moved; it is
+// not copied.
 struct Magnetic_Group_Database {
+  Magnetic_Group_Database() = default;
+  Magnetic_Group_Database(const Magnetic_Group_Database&) = delete;
+  Magnetic_Group_Database& operator=(const Magnetic_Group_Database&) = delete;
+  Magnetic_Group_Database(Magnetic_Group_Database&&) = default;
+  Magnetic_Group_Database& operator=(Magnetic_Group_Database&&) = default;
+
   std::vector<Mag_Point_Op_Entry> cubic_ops;      // 48
   std::vector<Mag_Point_Op_Entry> hexagonal_ops;  // 24
   std::vector<Magnetic_Group_Entry> groups;       // 1651 after a load
-  friend bool operator==(const Magnetic_Group_Database&, const Magnetic_Group_Database&) = default;
+
+  // The tables behind the views of the entries.
+  std::vector<Mag_Operator> operator_table;
+  std::vector<Mag_Lattice_Vector> lattice_table;
+  std::vector<Mag_Wyckoff_Site> site_table;
+  std::vector<Mag_Wyckoff_Position, Uninitialised_Allocator<Mag_Wyckoff_Position>> position_table;
+  std::vector<Table_View<Mag_Wyckoff_Position>> site_position_table;
+
+  // Equal point operators and entries (contents of their views).
+  friend bool operator==(const Magnetic_Group_Database& a, const Magnetic_Group_Database& b) {
+    return a.cubic_ops == b.cubic_ops && a.hexagonal_ops == b.hexagonal_ops && a.groups == b.groups;
+  }
 };
 
 // The tables of the process, filled by a load.
