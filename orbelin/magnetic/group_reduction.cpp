@@ -1,0 +1,184 @@
+#include "orbelin/magnetic/group_reduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/seitz.h"
+
+namespace orbelin::magnetic {
+
+namespace {
+
+using symmetry::Sym_Operator;
+
+Vec3F minus(const Vec3F& a, const Vec3F& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3F plus(const Vec3F& a, const Vec3F& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+
+bool integral(const Vec3F& v) { return math::Integral_Vector(std::span<const float>(v.data(), 3)); }
+
+Mat3I scaled(const Mat3I& r, int s) {
+  Mat3I out = r;
+  for (auto& row : out)
+    for (int& x : row) x *= s;
+  return out;
+}
+
+// One operator of the rebuilt list.
+struct Entry {
+  Sym_Operator op;
+  Magnetic_Operator mop;
+};
+
+// The operator is among the first m read: same rotation and time reversal,
+// translations equal modulo integers.
+bool in_read_list(const Entry& e, const Magnetic_Space_Group_Type& g, int m) {
+  for (int i = 0; i < m; ++i) {
+    const auto& s = g.Symop[static_cast<std::size_t>(i)];
+    if (s.Rot != e.op.Rot) continue;
+    if (math::Nint(g.MSymop[static_cast<std::size_t>(i)].phase) != math::Nint(e.mop.phase)) continue;
+    if (integral(minus(s.Tr, e.op.Tr))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Translation_In_List(const Vec3F& t, std::span<const Vec3F> list, int n, int& index) {
+  index = 0;
+  if (integral(t)) return true;
+  const int count = std::min<int>(n, static_cast<int>(list.size()));
+  for (int i = 0; i < count; ++i) {
+    if (integral(minus(list[static_cast<std::size_t>(i)], t))) {
+      index = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Reduce_Magnetic_Group(Magnetic_Space_Group_Type& g) {
+  const int m = std::min({g.Multip, static_cast<int>(g.Symop.size()), static_cast<int>(g.MSymop.size())});
+  if (m < 1) return;
+  auto rot = [&](int i) -> const Mat3I& { return g.Symop[static_cast<std::size_t>(i)].Rot; };
+  auto tr = [&](int i) -> const Vec3F& { return g.Symop[static_cast<std::size_t>(i)].Tr; };
+  auto tinv = [&](int i) { return math::Nint(g.MSymop[static_cast<std::size_t>(i)].phase); };
+
+  // Classification: pure translations and the centres.
+  std::vector<int> redundant(static_cast<std::size_t>(m), 0);
+  std::vector<Vec3F> lattice, anti;
+  int inversion = -1, anti_inversion = -1;
+  for (int w = 1; w < m; ++w) {
+    if (rot(w) == symmetry::Identity_Rotation) {
+      (tinv(w) == 1 ? lattice : anti).push_back(tr(w));
+      redundant[static_cast<std::size_t>(w)] = -1;
+    } else if (rot(w) == symmetry::Inversion_Rotation) {
+      if (tinv(w) == 1 && inversion < 0) inversion = w;
+      if (tinv(w) == -1 && anti_inversion < 0) anti_inversion = w;
+      redundant[static_cast<std::size_t>(w)] = -1;
+    }
+  }
+  // Without a plain centre, an inversion with time reversal is the centre.
+  const int centre = inversion >= 0 ? inversion : anti_inversion;
+  const int centre_time = inversion >= 0 ? 1 : -1;
+
+  auto found = [&](const Vec3F& t) {
+    int index = 0;
+    return Translation_In_List(t, lattice, static_cast<int>(lattice.size()), index) ||
+           Translation_In_List(t, anti, static_cast<int>(anti.size()), index);
+  };
+  // Operators that follow from an earlier one by a translation or the centre.
+  for (int a = 1; a < m - 1; ++a) {
+    if (redundant[static_cast<std::size_t>(a)] != 0) continue;
+    for (int c = a + 1; c < m; ++c) {
+      if (redundant[static_cast<std::size_t>(c)] != 0) continue;
+      if (rot(c) == rot(a) && found(minus(tr(c), tr(a)))) {
+        redundant[static_cast<std::size_t>(c)] = -1;
+        continue;
+      }
+      if (centre >= 0 && rot(c) == symmetry::Negated(rot(a)) &&
+          found(minus(minus(tr(centre), tr(c)), tr(a))))
+        redundant[static_cast<std::size_t>(c)] = -1;
+    }
+  }
+
+  // The rebuilt list, checked before anything of the record changes.
+  std::vector<Entry> list;
+  for (int w = 0; w < m; ++w) {
+    if (redundant[static_cast<std::size_t>(w)] != 0 || w == centre) continue;
+    const int r = tinv(w);
+    list.push_back({g.Symop[static_cast<std::size_t>(w)],
+                    {scaled(rot(w), r * math::Det3_I(rot(w))), static_cast<float>(r)}});
+  }
+  const int k = static_cast<int>(list.size());
+  const long long b = centre >= 0 ? 2LL * k : k;
+  const long long n = b * (1 + static_cast<long long>(lattice.size()) + static_cast<long long>(anti.size()));
+  if (n == m) {
+    if (centre >= 0) {
+      const Vec3F c0 = tr(centre);
+      for (int i = 0; i < k; ++i) {
+        Entry e = list[static_cast<std::size_t>(i)];
+        e.op.Rot = symmetry::Negated(e.op.Rot);
+        e.op.Tr = symmetry::Reduce_Into_Cell(minus(c0, e.op.Tr));
+        e.mop.rotation = scaled(e.mop.rotation, centre_time);
+        e.mop.phase *= static_cast<float>(centre_time);
+        list.push_back(e);
+      }
+    }
+    for (const Vec3F& l : lattice)
+      for (long long i = 0; i < b; ++i) {
+        Entry e = list[static_cast<std::size_t>(i)];
+        e.op.Tr = symmetry::Reduce_Into_Cell(plus(l, e.op.Tr));
+        list.push_back(e);
+      }
+    for (const Vec3F& l : anti)
+      for (long long i = 0; i < b; ++i) {
+        Entry e = list[static_cast<std::size_t>(i)];
+        e.op.Tr = symmetry::Reduce_Into_Cell(plus(l, e.op.Tr));
+        e.mop.rotation = scaled(e.mop.rotation, -1);
+        e.mop.phase = -e.mop.phase;
+        list.push_back(e);
+      }
+  }
+
+  g.Num_Lat = static_cast<int>(lattice.size()) + 1;
+  g.Latt_Trans.assign(1, Vec3F{0.0f, 0.0f, 0.0f});
+  g.Latt_Trans.insert(g.Latt_Trans.end(), lattice.begin(), lattice.end());
+  g.Num_ALat = static_cast<int>(anti.size());
+  g.ALatt_Trans = anti;
+  g.Num_Ops = k;
+  g.Centred = 1;
+  g.Centre_Coord = {0.0f, 0.0f, 0.0f};
+  if (centre >= 0) {
+    const Vec3F c0 = tr(centre);
+    g.Centred = integral(c0) ? 2 : 0;
+    if (g.Centred == 0) g.Centre_Coord = {0.5f * c0[0], 0.5f * c0[1], 0.5f * c0[2]};
+  }
+
+  if (n != m) {
+    Magnetic_Error.set("  Problem! the multiplicity has not been recovered, value of ng=" +
+                       std::to_string(n));
+    return;
+  }
+  for (const Entry& e : list)
+    if (!in_read_list(e, g, m)) {
+      Magnetic_Error.set("  Problem! the rebuilt operator " + symmetry::SymOp_To_Text(e.op) +
+                         " is not among the operators read");
+      return;
+    }
+  g.Symop_Symbol.resize(static_cast<std::size_t>(m));
+  g.MSymop_Symbol.resize(static_cast<std::size_t>(m));
+  for (int i = 0; i < m; ++i) {
+    const Entry& e = list[static_cast<std::size_t>(i)];
+    g.Symop[static_cast<std::size_t>(i)] = e.op;
+    g.MSymop[static_cast<std::size_t>(i)] = e.mop;
+    g.Symop_Symbol[static_cast<std::size_t>(i)] = symmetry::SymOp_To_Text(e.op);
+    g.MSymop_Symbol[static_cast<std::size_t>(i)] = Moment_Rotation_Text(e.mop.rotation);
+  }
+}
+
+}  // namespace orbelin::magnetic
