@@ -132,6 +132,12 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
   Init_Magnetic_K_Symmetry(symmetry);
   std::string sym(text::Trim(text.substr(0, std::min<std::size_t>(text.size(), 30))));
   shub.symbol = sym;
+  // A setting choice (":1", ":2", ":H", ":R") goes with the unprimed symbol.
+  std::string setting;
+  if (const std::size_t colon = sym.find(':'); colon != std::string::npos) {
+    setting = sym.substr(colon);
+    sym.resize(colon);
+  }
   // Fields: the lattice part, then the directions; all but the lattice
   // letter are read in lower case.
   std::vector<std::string> fields;
@@ -169,6 +175,8 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
       start = slash + 1;
     }
   }
+  unprimed += setting;
+  sym += setting;
   symmetry::Init_Err_Symm();
   symmetry::Set_SpaceGroup(unprimed, shub.group);
   if (symmetry::Symm_Error.flag || shub.group.Multiplicity < 1) {
