@@ -72,9 +72,11 @@ TEST(BuildShubnikovGroup, PrimesMarkWholeClassesOfOperators) {
   EXPECT_EQ(s.group.Centre_Code, 0);
   EXPECT_EQ(Primed_Rotations(s).count(inversion), 1u);
   EXPECT_EQ(Primed_Rotations(s).size(), 4u);
-  for (int o = 0; o < s.group.Multiplicity; ++o)
-    if (s.group.Sym_Op[static_cast<std::size_t>(o)].Rot == inversion)
+  for (int o = 0; o < s.group.Multiplicity; ++o) {
+    if (s.group.Sym_Op[static_cast<std::size_t>(o)].Rot == inversion) {
       EXPECT_EQ(s.time_inversion[static_cast<std::size_t>(o)], -1) << s.group.Sym_Op_Text[static_cast<std::size_t>(o)];
+    }
+  }
 
   // The lattice part is read as its letter; no primes, no time reversal.
   Build_Shubnikov_Group("P_c 2 2 2", s, k);
