@@ -46,6 +46,54 @@ bool in_read_list(const Entry& e, const Magnetic_Space_Group_Type& g, int m) {
   return false;
 }
 
+// The operators close under products (translations modulo integers, time
+// reversals multiplied); a list with a translation off the grid of 24ths is
+// not examined.  The first pair whose product is missing is given.
+bool closed(const Magnetic_Space_Group_Type& g, int m, int& first, int& second) {
+  const std::size_t n = static_cast<std::size_t>(m);
+  // Operators as (rotation number, translation in 24ths, time reversal),
+  // each coded as one integer.
+  std::vector<Mat3I> rots;
+  std::vector<int> rot_of(n);
+  std::vector<Vec3I> t24(n);
+  std::vector<int> sign(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!symmetry::To_24ths(g.Symop[i].Tr, t24[i])) return true;
+    const Mat3I& r = g.Symop[i].Rot;
+    const auto at = std::find(rots.begin(), rots.end(), r);
+    rot_of[i] = static_cast<int>(at - rots.begin());
+    if (at == rots.end()) rots.push_back(r);
+    sign[i] = math::Nint(g.MSymop[i].phase) < 0 ? 1 : 0;
+  }
+  const auto code = [](int rot, const Vec3I& t, int s) { return ((rot * 24 + t[0]) * 24 + t[1]) * 48 + t[2] * 2 + s; };
+  std::vector<int> codes(n);
+  for (std::size_t i = 0; i < n; ++i) codes[i] = code(rot_of[i], t24[i], sign[i]);
+  std::sort(codes.begin(), codes.end());
+  const std::size_t nr = rots.size();
+  std::vector<int> product(nr * nr);
+  for (std::size_t a = 0; a < nr; ++a)
+    for (std::size_t b = 0; b < nr; ++b) {
+      const auto at = std::find(rots.begin(), rots.end(), math::Matrix_Product_I(rots[a], rots[b]));
+      product[a * nr + b] = at == rots.end() ? -1 : static_cast<int>(at - rots.begin());
+    }
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = 0; b < n; ++b) {
+      const int r = product[static_cast<std::size_t>(rot_of[a]) * nr + static_cast<std::size_t>(rot_of[b])];
+      bool found = r >= 0;
+      if (found) {
+        const Vec3I rt = symmetry::Rotate_24ths(rots[static_cast<std::size_t>(rot_of[a])], t24[b]);
+        const Vec3I t = symmetry::Mod24(Vec3I{rt[0] + t24[a][0], rt[1] + t24[a][1], rt[2] + t24[a][2]});
+        found = std::binary_search(codes.begin(), codes.end(), code(r, t, sign[a] ^ sign[b]));
+      }
+      if (!found) {
+        first = static_cast<int>(a) + 1;
+        second = static_cast<int>(b) + 1;
+        return false;
+      }
+    }
+  return true;
+}
+
 }  // namespace
 
 bool Translation_In_List(const Vec3F& t, std::span<const Vec3F> list, int n, int& index) {
@@ -64,6 +112,12 @@ bool Translation_In_List(const Vec3F& t, std::span<const Vec3F> list, int n, int
 void Reduce_Magnetic_Group(Magnetic_Space_Group_Type& g) {
   const int m = std::min({g.Multip, static_cast<int>(g.Symop.size()), static_cast<int>(g.MSymop.size())});
   if (m < 1) return;
+  int first = 0, second = 0;
+  if (!closed(g, m, first, second)) {
+    Magnetic_Error.set("  Problem! the operators read do not form a group: the product of operators " +
+                       std::to_string(first) + " and " + std::to_string(second) + " is not among them");
+    return;
+  }
   auto rot = [&](int i) -> const Mat3I& { return g.Symop[static_cast<std::size_t>(i)].Rot; };
   auto tr = [&](int i) -> const Vec3F& { return g.Symop[static_cast<std::size_t>(i)].Tr; };
   auto tinv = [&](int i) { return math::Nint(g.MSymop[static_cast<std::size_t>(i)].phase); };

@@ -191,7 +191,8 @@ TEST(ReduceMagneticGroup, ListThatIsNoGroupIsKept) {
   }
   Magnetic_Space_Group_Type g = Group_Of({"x,y,z,+1", "-x,y,-z,+1", "-x,-y,-z,+1"});
   Reduce_Magnetic_Group(g);
-  EXPECT_EQ(Magnetic_Error.message, "  Problem! the multiplicity has not been recovered, value of ng=4");
+  EXPECT_EQ(Magnetic_Error.message,
+            "  Problem! the operators read do not form a group: the product of operators 2 and 3 is not among them");
 }
 
 TEST(TranslationInList, IntegerVectorOrListEntry) {

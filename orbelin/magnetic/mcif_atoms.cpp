@@ -75,11 +75,11 @@ std::string Magnetic_Form_Factor_Name(std::string_view species) {
     int v = 2;
     const std::size_t plus = s.find('+');
     if (plus != std::string::npos) {
+      // The charge is the digit before the "+"; without one ("Cu+") it is 1.
       s[plus] = ' ';
-      v = 3;
-      if (plus > 0) {
-        int q = 0;
-        if (text::Parse_Integer(s.substr(plus - 1, 1), q)) v = q;
+      v = 1;
+      if (plus > 0 && std::isdigit(static_cast<unsigned char>(s[plus - 1]))) {
+        v = s[plus - 1] - '0';
         s[plus - 1] = ' ';
       }
     }

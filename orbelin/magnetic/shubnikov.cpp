@@ -129,6 +129,7 @@ std::vector<Vec3I> place_directions(const std::string& system, int place, int fi
 
 void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magnetic_K_Symmetry& symmetry) {
   shub = Shubnikov_Group{};
+  Init_Err_Magnetic();
   Init_Magnetic_K_Symmetry(symmetry);
   std::string sym(text::Trim(text.substr(0, std::min<std::size_t>(text.size(), 30))));
   shub.symbol = sym;
