@@ -216,7 +216,10 @@ void read_irreps(const Cif_Loop& loop, Magnetic_Space_Group_Type& g) {
   for (std::size_t r = 0; r < sn; ++r) {
     g.Irrep_Id[r] = cut(loop.value(r, 0), 15);
     if (g.Irrep_Id[r] == "?") {
+      // The placeholder row of a file without irreps.
       g.N_Irreps = 0;
+      for (auto* v : {&g.Irrep_Dim, &g.Small_Irrep_Dim, &g.Irrep_Modes_Number}) v->clear();
+      for (auto* v : {&g.Irrep_Id, &g.Irrep_Direction, &g.Irrep_Action}) v->clear();
       return;
     }
     g.Irrep_Dim[r] = integer(r, c_dim);
