@@ -112,6 +112,21 @@ bool Translation_In_List(const Vec3F& t, std::span<const Vec3F> list, int n, int
 void Reduce_Magnetic_Group(Magnetic_Space_Group_Type& g) {
   const int m = std::min({g.Multip, static_cast<int>(g.Symop.size()), static_cast<int>(g.MSymop.size())});
   if (m < 1) return;
+  // The identity goes first (a file may list it elsewhere).
+  for (int i = 1; i < m; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (g.Symop[0].Rot == symmetry::Identity_Rotation && integral(g.Symop[0].Tr) &&
+        math::Nint(g.MSymop[0].phase) == 1)
+      break;
+    if (g.Symop[k].Rot == symmetry::Identity_Rotation && integral(g.Symop[k].Tr) &&
+        math::Nint(g.MSymop[k].phase) == 1) {
+      std::swap(g.Symop[0], g.Symop[k]);
+      std::swap(g.MSymop[0], g.MSymop[k]);
+      if (k < g.Symop_Symbol.size()) std::swap(g.Symop_Symbol[0], g.Symop_Symbol[k]);
+      if (k < g.MSymop_Symbol.size()) std::swap(g.MSymop_Symbol[0], g.MSymop_Symbol[k]);
+      break;
+    }
+  }
   int first = 0, second = 0;
   if (!closed(g, m, first, second)) {
     Magnetic_Error.set("  Problem! the operators read do not form a group: the product of operators " +

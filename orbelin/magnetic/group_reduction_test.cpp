@@ -149,6 +149,12 @@ TEST(ReduceMagneticGroup, TranslationsCentreAndReducedSet) {
   g = Group_Of({"x,y,z,+1", "x,y,-z,-1"});
   Reduce_Magnetic_Group(g);
   EXPECT_EQ(g.MSymop_Symbol[1], "mx,my,-mz");
+  // The identity listed last.
+  g = Group_Of({"-x,-y,-z,+1", "x+1/2,y+1/2,z,-1", "x,y,z,+1", "-x+1/2,-y+1/2,-z,-1"});
+  const std::set<Op_Key> read = Operator_Set(g);
+  Init_Err_Magnetic();
+  Reduce_Magnetic_Group(g);
+  EXPECT_TRUE(Rebuilt(g, read));
   // The partner of a translated operator is reduced into the cell.
   g = Group_Of({"x,y,z,+1", "-x,y+1/2,-z,+1", "-x,-y,-z,+1", "x,-y+1/2,z,+1"});
   Reduce_Magnetic_Group(g);

@@ -96,7 +96,7 @@ struct Magnetic_Domain_Set {
   std::array<Mat3I, max_domains> matrices{};
   std::array<Vec3F, max_domains> translations{};
   std::array<std::array<float, 2>, max_domains> populations{};
-  std::array<std::array<std::string, 2>, max_domains> labels{};  // 10: magdom01, ...
+  std::array<std::array<std::string, 2>, max_domains> labels;  // 10: magdom01, ...
 };
 
 // A Shubnikov group: the symbol with its primes, the space group of the

@@ -96,6 +96,20 @@ bool k_text(std::string text, Vec3F& k) {
   return true;
 }
 
+// The rotation of a magnetic operator: entries of at most 2 in size and a
+// determinant of +1 or -1 (as every crystallographic rotation has, in any
+// setting the suite uses).
+bool proper_rotation(const Mat3I& r) {
+  for (const auto& row : r)
+    for (int x : row)
+      if (x < -2 || x > 2) return false;
+  const int d = math::Det3_I(r);
+  return d == 1 || d == -1;
+}
+
+// A magnetic space group holds at most 384 operators (F m -3 m 1').
+constexpr int Max_Operators = 384;
+
 void time_reversal_fault(const std::string& line) {
   Magnetic_Error.set(" Error reading the time inversion in line: " + trimmed(line));
 }
@@ -130,7 +144,7 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
     }
     Sym_Operator op;
     symmetry::Parse_SymOp_Text(op_text, op);
-    if (Symm_Error.flag) {
+    if (Symm_Error.flag || !proper_rotation(op.Rot)) {
       Magnetic_Error.set(" Error reading the symmetry operator in line: " + trimmed(loop.lines[r]));
       return false;
     }
@@ -138,7 +152,7 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
     mop.phase = static_cast<float>(t);
     std::string moment_text = loop.value(r, c_mxyz);
     if (c_mxyz >= 0) {
-      if (!moment_rotation(moment_text, mop.rotation)) {
+      if (!moment_rotation(moment_text, mop.rotation) || !proper_rotation(mop.rotation)) {
         Magnetic_Error.set(" Error reading the moment operator in line: " + trimmed(loop.lines[r]));
         return false;
       }
@@ -171,6 +185,10 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
       }
       const Vec3F& tau = centring.Tr;
       if (tc == 1 && math::Integral_Vector(std::span<const float>(tau.data(), 3))) continue;
+      if (static_cast<int>(g.Symop.size()) + nops > Max_Operators) {
+        Magnetic_Error.set(" More than 384 symmetry operators in the MCIF file " + trimmed(file_name));
+        return false;
+      }
       for (int r = 0; r < nops; ++r) {
         Sym_Operator op = g.Symop[static_cast<std::size_t>(r)];
         op.Tr = symmetry::Reduce_Into_Cell({op.Tr[0] + tau[0], op.Tr[1] + tau[1], op.Tr[2] + tau[2]});
@@ -185,6 +203,10 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
     }
   }
   g.Multip = static_cast<int>(g.Symop.size());
+  if (g.Multip > Max_Operators) {
+    Magnetic_Error.set(" More than 384 symmetry operators in the MCIF file " + trimmed(file_name));
+    return false;
+  }
   return true;
 }
 

@@ -89,6 +89,18 @@ TEST(WriteMagneticCif, RoundTripOfTheRealFiles) {
   }
 }
 
+// The whole file, its date line masked.
+TEST(WriteMagneticCif, GoldenFile) {
+  std::string text = Written(Read(testing::Testdata("centrings_2016.mcif")));
+  const std::size_t date = text.find("#   Date: ");
+  ASSERT_NE(date, std::string::npos);
+  text.replace(date, text.find('\n', date) - date, "#   Date: (masked)");
+  std::ifstream in(testing::Testdata("centrings_2016_written.mcif"));
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(text, golden.str());
+}
+
 TEST(WriteMagneticCif, LinesOfTheFile) {
   Structure s = Read(testing::Testdata("old_form.mcif"));
   const std::vector<std::string> lines = testing::Lines(Written(s));

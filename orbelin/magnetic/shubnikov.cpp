@@ -132,6 +132,9 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
   Init_Err_Magnetic();
   Init_Magnetic_K_Symmetry(symmetry);
   std::string sym(text::Trim(text.substr(0, std::min<std::size_t>(text.size(), 30))));
+  // All but the lattice part is read in lower case.
+  if (const std::size_t blank = sym.find(' '); blank != std::string::npos)
+    sym = sym.substr(0, blank) + text::Lower_Case(sym.substr(blank));
   shub.symbol = sym;
   // A setting choice (":1", ":2", ":H", ":R") goes with the unprimed symbol.
   std::string setting;
@@ -139,8 +142,7 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
     setting = sym.substr(colon);
     sym.resize(colon);
   }
-  // Fields: the lattice part, then the directions; all but the lattice
-  // letter are read in lower case.
+  // Fields: the lattice part, then the directions.
   std::vector<std::string> fields;
   for (std::size_t i = 0; i < sym.size();) {
     while (i < sym.size() && sym[i] == ' ') ++i;
@@ -156,7 +158,6 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
   std::string unprimed(1, fields[0][0]);
   std::vector<Element> elements;
   for (std::size_t f = 1; f < fields.size(); ++f) {
-    fields[f] = text::Lower_Case(fields[f]);
     std::string plain;
     for (char c : fields[f])
       if (c != '\'') plain += c;

@@ -78,6 +78,10 @@ TEST(BuildShubnikovGroup, PrimesMarkWholeClassesOfOperators) {
     }
   }
 
+  Build_Shubnikov_Group("P N' M A'", s, k);
+  EXPECT_EQ(s.symbol, "P n' m a'");
+  EXPECT_EQ(Primed_Rotations(s).size(), 4u);
+
   // The lattice part is read as its letter; no primes, no time reversal.
   Build_Shubnikov_Group("P_c 2 2 2", s, k);
   EXPECT_EQ(s.group.HM_Symbol, "P 2 2 2");

@@ -136,6 +136,20 @@ TEST(Dalmeno, SafetyOfTheOutputs) {
   EXPECT_EQ(Read_Whole(f.path / "keep.pcr"), "user's file\n");
 }
 
+TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {
+  testing::Scratch_Folder f;
+  Write_Whole(f.path / "w.mcif",
+              "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+              "_cell_angle_gamma 90\nloop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+              "1 x,y,z,+1\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+              "_atom_site_fract_z\nFe1 Fe 0 0 0\nloop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
+              "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\nFe1 mx,my,mz\n");
+  const Run_Result r = Dalmeno({"w"}, f.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, " => Warning: the magnetic atom Fe1 has no moment in the file\n");
+  EXPECT_NE(Read_Whole(f.path / "w.pcr").find("\nFe1    MFE2  1  0"), std::string::npos);
+}
+
 TEST(Dalmeno, SettingsFileOfTheWorkingFolder) {
   Folder f;
   Write_Whole(f.path / "inst_pcr.inf", "lambda 2.4226\n");
