@@ -76,12 +76,17 @@ bool closed(const Magnetic_Space_Group_Type& g, int m, int& first, int& second) 
       const auto at = std::find(rots.begin(), rots.end(), math::Matrix_Product_I(rots[a], rots[b]));
       product[a * nr + b] = at == rots.end() ? -1 : static_cast<int>(at - rots.begin());
     }
+  // rotated[r * n + b]: rotation r applied to the translation of operator b.
+  std::vector<Vec3I> rotated(nr * n);
+  for (std::size_t r = 0; r < nr; ++r)
+    for (std::size_t b = 0; b < n; ++b) rotated[r * n + b] = symmetry::Rotate_24ths(rots[r], t24[b]);
   for (std::size_t a = 0; a < n; ++a)
     for (std::size_t b = 0; b < n; ++b) {
-      const int r = product[static_cast<std::size_t>(rot_of[a]) * nr + static_cast<std::size_t>(rot_of[b])];
+      const std::size_t ra = static_cast<std::size_t>(rot_of[a]);
+      const int r = product[ra * nr + static_cast<std::size_t>(rot_of[b])];
       bool found = r >= 0;
       if (found) {
-        const Vec3I rt = symmetry::Rotate_24ths(rots[static_cast<std::size_t>(rot_of[a])], t24[b]);
+        const Vec3I& rt = rotated[ra * n + b];
         const Vec3I t = symmetry::Mod24(Vec3I{rt[0] + t24[a][0], rt[1] + t24[a][1], rt[2] + t24[a][2]});
         found = std::binary_search(codes.begin(), codes.end(), code(r, t, sign[a] ^ sign[b]));
       }

@@ -79,8 +79,10 @@ TEST(Dalmeno, ListOfFilesStopsAtTheFirstFailure) {
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "");
   // At most 300 names are read.
+  Write_Whole(f.path / "p1.mcif",
+              "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n");
   std::string many;
-  for (int i = 0; i < 305; ++i) many += "def\n";
+  for (int i = 0; i < 305; ++i) many += "p1\n";
   Write_Whole(f.path / "many.buf", many);
   const Run_Result r305 = Dalmeno({"many.buf", "--force"}, f.path);
   EXPECT_EQ(r305.status, 0);
