@@ -1,5 +1,6 @@
 #include "tools/somneth/layout.h"
 
+#include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -30,6 +31,12 @@ std::string I(long long value, int w) { return orbelin::text::Write_I(value, w);
 std::string F(double value, int w, int d) { return orbelin::text::Write_F(value, w, d); }
 
 std::string Rule(char c, int n) { return std::string(static_cast<std::size_t>(n < 0 ? 0 : n), c); }
+
+Tolerance_Scope::Tolerance_Scope(float tolerance) : saved_(orbelin::math::Global_Tolerance) {
+  orbelin::math::Set_Tolerance(tolerance);
+}
+
+Tolerance_Scope::~Tolerance_Scope() { orbelin::math::Set_Tolerance(saved_); }
 
 void Stop_Run(int status) { throw Program_Stop{status}; }
 

@@ -22,6 +22,23 @@ std::string F(double value, int w, int d);
 // A line of n copies of c.
 std::string Rule(char c, int n);
 
+// The library's global tolerance set for one stage of the analysis and
+// restored when the stage ends.
+class Tolerance_Scope {
+ public:
+  explicit Tolerance_Scope(float tolerance);
+  ~Tolerance_Scope();
+  Tolerance_Scope(const Tolerance_Scope&) = delete;
+  Tolerance_Scope& operator=(const Tolerance_Scope&) = delete;
+
+ private:
+  float saved_;
+};
+
+// The program's version and date, shown in the banners.
+inline constexpr const char* Somneth_Version = "1.0";
+inline constexpr const char* Somneth_Date = "December 2025";
+
 // Ends the run: thrown by the analysis and caught by the program, which
 // returns the status.
 struct Program_Stop {

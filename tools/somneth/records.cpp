@@ -56,6 +56,11 @@ void Fatal(Somneth_Run& run, const std::vector<std::string>& lines) {
   Stop_Run(1);
 }
 
+void Input_Line_Error(Somneth_Run& run, std::size_t index, const std::string& what) {
+  const std::string line = index < run.Input_Lines.size() ? Trim(run.Input_Lines[index]) : std::string();
+  Fatal(run, {" => " + what + " in line " + std::to_string(index + 1) + " of the input file:", "    " + line});
+}
+
 void Capacity_Stop(Somneth_Run& run, const std::string& what, int limit) {
   Fatal(run, {" => Too many " + what + "! The limit is " + std::to_string(limit)});
 }

@@ -139,6 +139,9 @@ struct Somneth_Run {
 // A message on the console and in the report, then the end of the run with
 // status 1.
 [[noreturn]] void Fatal(Somneth_Run& run, const std::vector<std::string>& lines);
+// The stop for an input line that cannot be used: " => <what> in line <n> of
+// the input file:" and the line.
+[[noreturn]] void Input_Line_Error(Somneth_Run& run, std::size_t index, const std::string& what);
 // The stop for a capacity of the analysis: " => Too many <what>! The limit
 // is <limit>".
 [[noreturn]] void Capacity_Stop(Somneth_Run& run, const std::string& what, int limit);
