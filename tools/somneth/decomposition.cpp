@@ -46,6 +46,7 @@ std::string Sum_Text(const std::vector<int>& counts) {
 }
 
 void Decompose_Representations(Somneth_Run& run) {
+  Tolerance_Scope tolerance(0.001f);
   const Gk_Irreps& gk = run.Gk;
   Site_Analysis& sa = run.Site;
   const int n = gk.N_Gk_Ops;

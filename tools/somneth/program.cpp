@@ -131,19 +131,16 @@ void Analyse(Somneth_Run& run, const std::vector<std::string>& lines, const std:
   }
   if (model.Atoms_Given) {
     for (int s = 0; s < static_cast<int>(run.Sites.Sites.size()); ++s) {
-      {
-        Tolerance_Scope tolerance(0.001f);
-        Site_Calculations(run, s);
-        if (run.Site.Missing_Return_Vector) {
-          const std::string m = " => Analysis of site " + std::to_string(s + 1) +
-                                " abandoned: an atom has no image among the atoms of the site";
-          run.console() << m << "\n";
-          run.report() << m << "\n";
-          run.Status = 1;
-          continue;
-        }
-        Decompose_Representations(run);
+      Site_Calculations(run, s);
+      if (run.Site.Missing_Return_Vector) {
+        const std::string m = " => Analysis of site " + std::to_string(s + 1) +
+                              " abandoned: an atom has no image among the atoms of the site";
+        run.console() << m << "\n";
+        run.report() << m << "\n";
+        run.Status = 1;
+        continue;
       }
+      Decompose_Representations(run);
       Write_General_Information(run, s);
       Site_Basis_Functions(run, s);
     }

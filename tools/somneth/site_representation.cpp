@@ -52,6 +52,7 @@ bool Find_Image_Atom(Somneth_Run& run, int s, const Vec3F& p, int& m, Vec3F& a) 
 }
 
 void Site_Calculations(Somneth_Run& run, int s) {
+  Tolerance_Scope tolerance(0.001f);
   const Gk_Irreps& gk = run.Gk;
   const Input_Model& model = run.Model;
   const std::vector<Site_Atom>& atoms = run.Sites.Sites[static_cast<std::size_t>(s)].Atoms;
