@@ -177,9 +177,8 @@ void Space_Group_Generators(Coset_Data& cd, std::ostream& out, std::string_view 
   }
   sym::Report_SpaceGroup(spg, out, true);
 
-  // A group built from a Hall symbol may count its identity as a generator
-  // (P 1): only operators the record holds are taken.
-  const int n = std::clamp(spg.Num_Gen, 0, static_cast<int>(spg.Sym_Op.size()) - 1);
+  // The generators lie in the reduced set (operators 2 .. Num_Ops).
+  const int n = std::clamp(spg.Num_Gen, 0, std::min(spg.Num_Ops, static_cast<int>(spg.Sym_Op.size())) - 1);
   const bool centric = spg.Centre_Code == 0 || spg.Centre_Code == 2;
   const int total = n + (centric ? 1 : 0);
   if (total > Max_Space_Group_Generators) {
@@ -188,9 +187,15 @@ void Space_Group_Generators(Coset_Data& cd, std::ostream& out, std::string_view 
              std::to_string(Max_Space_Group_Generators));
     return;
   }
+  // A group built from a Hall symbol may count its identity or its
+  // inversion as a generator (P 1, P -1): only the others are kept.
+  std::vector<std::size_t> kept;
   for (int j = 1; j <= n; ++j) {
     const sym::Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(j)];
-    cd.Gen_Ops.push_back(Aug_From_Operator(op.Rot, op.Tr));
+    const Aug_Op a = Aug_From_Operator(op.Rot, op.Tr);
+    if (a == Aug_Identity()) continue;
+    cd.Gen_Ops.push_back(a);
+    kept.push_back(static_cast<std::size_t>(j));
   }
   const std::size_t inv = static_cast<std::size_t>(spg.Num_Ops);
   if (spg.Centre_Code == 2) {
@@ -210,9 +215,8 @@ void Space_Group_Generators(Coset_Data& cd, std::ostream& out, std::string_view 
 
   out << "\n => Number of generators of space group: " << I(static_cast<long long>(cd.Gen_Ops.size()), 3)
       << "\n\n";
-  for (int j = 1; j <= n; ++j)
-    out << " GEN(" << I(j, 1) << "): " << Pad(spg.Sym_Op_Text[static_cast<std::size_t>(j)], 50)
-        << "\n";
+  for (std::size_t j = 0; j < kept.size(); ++j)
+    out << " GEN(" << I(static_cast<long long>(j + 1), 1) << "): " << Pad(spg.Sym_Op_Text[kept[j]], 50) << "\n";
   if (centric)
     out << " GEN(" << I(static_cast<long long>(cd.Gen_Ops.size()), 1)
         << "): " << Pad(spg.Sym_Op_Text[inv], 50) << "\n";
