@@ -48,7 +48,11 @@ void Read_Irreps_Block(Somneth_Run& run, std::size_t index) {
 
   Gk_Irreps& gk = run.Gk;
   gk.Reset(n_op, dims);
-  for (int r = 0; r < n_ir; ++r) gk.Phases_Given[static_cast<std::size_t>(r)] = dims[static_cast<std::size_t>(r)] < 0;
+  // A negative dimension announces the lines of phases; the dimension is its size.
+  for (int r = 0; r < n_ir; ++r) {
+    gk.Phases_Given[static_cast<std::size_t>(r)] = dims[static_cast<std::size_t>(r)] < 0;
+    gk.Irrep_Dims[static_cast<std::size_t>(r)] = std::abs(dims[static_cast<std::size_t>(r)]);
+  }
   std::size_t next = index + 1;
   auto take = [&](const char* what) -> std::size_t {
     if (next >= lines.size()) Input_Line_Error(run, index, std::string("The block of irreps ends before its ") + what);
