@@ -140,16 +140,7 @@ void List_Irreps(Somneth_Run& run) {
     const std::size_t gi = static_cast<std::size_t>(g);
     Vec3F& t = gk.Gk_Op_Trans[gi];
     Vec3F shift{};
-    for (int c = 0; c < 3; ++c) {
-      while (t[c] < 0.0f) {
-        t[c] += 1.0f;
-        shift[c] += 1.0f;
-      }
-      while (t[c] >= 1.0f) {
-        t[c] -= 1.0f;
-        shift[c] -= 1.0f;
-      }
-    }
+    for (int c = 0; c < 3; ++c) shift[c] = Into_Cell(t[c]);
     gk.Gk_Op_Phase[gi] = k[0] * shift[0] + k[1] * shift[1] + k[2] * shift[2];
     gk.Gk_Op_Symbol[gi] = orbelin::symmetry::SymOp_To_Text(gk.Gk_Op_Rot[gi], t);
     const std::string rot_text = Pad(orbelin::symmetry::Rotation_Element_Label_Text(gk.Gk_Op_Rot[gi]), 30);

@@ -1,5 +1,7 @@
 #include "tools/somneth/layout.h"
 
+#include <cmath>
+
 #include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -29,6 +31,21 @@ std::string A(std::string_view text, int w) {
 std::string I(long long value, int w) { return orbelin::text::Write_I(value, w); }
 
 std::string F(double value, int w, int d) { return orbelin::text::Write_F(value, w, d); }
+
+float Into_Cell(float& x) {
+  if (!std::isfinite(x)) return 0.0f;
+  float shift = -std::floor(x);
+  x += shift;
+  if (x >= 1.0f) {
+    x -= 1.0f;
+    shift -= 1.0f;
+  }
+  if (x < 0.0f) {
+    x += 1.0f;
+    shift += 1.0f;
+  }
+  return shift;
+}
 
 std::string Rule(char c, int n) { return std::string(static_cast<std::size_t>(n < 0 ? 0 : n), c); }
 

@@ -19,6 +19,11 @@ std::string A(std::string_view text, int w);
 // iW and fW.D (a value that does not fit fills the field with "*").
 std::string I(long long value, int w);
 std::string F(double value, int w, int d);
+// x moved into [0, 1) by a whole number (as repeated steps of 1 would move
+// it, in one step for any magnitude); returns the number added.  A value
+// that is not finite is left as it is.
+float Into_Cell(float& x);
+
 // A line of n copies of c.
 std::string Rule(char c, int n);
 

@@ -164,12 +164,15 @@ void Little_Group_Irreps(Somneth_Run& run, const Vec3F& k, std::string_view labe
 
   if (z.Order_Reached > Max_Gk_Ops) Capacity_Stop(run, "operators in G_k", Max_Gk_Ops);
   if (static_cast<int>(z.Irreps.size()) > Max_Irreps) Capacity_Stop(run, "irreps of G_k", Max_Irreps);
+  Store_Little_Group(ch, z, run.Gk);
+}
+
+void Store_Little_Group(const Gk_Chain& chain, const Zak_Result& z, Gk_Irreps& gk) {
   std::vector<int> dims;
   for (const Zak_Irrep& r : z.Irreps) dims.push_back(r.Dim);
-  Gk_Irreps& gk = run.Gk;
   gk.Reset(z.Order_Reached, dims);
   for (int i = 0; i < gk.N_Gk_Ops; ++i) {
-    const Aug_Op& op = ch.Ops[static_cast<std::size_t>(i)];
+    const Aug_Op& op = chain.Ops[static_cast<std::size_t>(i)];
     gk.Gk_Op_Rot[static_cast<std::size_t>(i)] = op.R;
     gk.Gk_Op_Trans[static_cast<std::size_t>(i)] = Aug_Translation(op);
     gk.Gk_Op_Name[static_cast<std::size_t>(i)] = "SYMM_K(" + I(i + 1, 2) + ")";

@@ -12,6 +12,7 @@
 
 #include "tools/somneth/augmented_ops.h"
 #include "tools/somneth/records.h"
+#include "tools/somneth/zak_irreps.h"
 
 namespace tools::somneth {
 
@@ -44,6 +45,10 @@ void Write_Chain_Generators(std::ostream& out, const Gk_Chain& chain, std::strin
 Gk_Chain Little_Group_Generators(std::ostream& out, std::string_view lattice_symbol,
                                  std::string_view label, const Vec3F& k,
                                  const std::vector<Aug_Op>& cosets, std::vector<float>& phases);
+
+// The irreps of the chain stored in the record (operators in chain order,
+// translations t24 / 24, phases in turns).
+void Store_Little_Group(const Gk_Chain& chain, const Zak_Result& irreps, Gk_Irreps& gk);
 
 // The whole computation of the run: space group, coset representatives,
 // G_k, its irreps and their storage in run.Gk, with the report lines on

@@ -57,20 +57,27 @@ inline Aug_Op Op_Of(const Gk_Irreps& gk, int g) {
 inline double Homomorphism_Deviation(const Gk_Irreps& gk, const Vec3F& k) {
   double worst = 0.0;
   const int n = gk.N_Gk_Ops;
+  std::vector<Aug_Op> ops;
+  for (int g = 0; g < n; ++g) ops.push_back(Op_Of(gk, g));
+  std::vector<std::vector<std::vector<Cd>>> mats(static_cast<std::size_t>(gk.N_Irreps));
+  for (int r = 0; r < gk.N_Irreps; ++r)
+    for (int g = 0; g < n; ++g) mats[static_cast<std::size_t>(r)].push_back(Matrix_Of(gk, r, g));
   for (int g1 = 0; g1 < n; ++g1)
     for (int g2 = 0; g2 < n; ++g2) {
-      const Aug_Op p = Aug_Product(Op_Of(gk, g1), Op_Of(gk, g2));
+      const Aug_Op p = Aug_Product(ops[static_cast<std::size_t>(g1)], ops[static_cast<std::size_t>(g2)]);
       int g3 = -1;
       for (int g = 0; g < n; ++g)
-        if (Op_Of(gk, g).R == p.R) g3 = g;
+        if (ops[static_cast<std::size_t>(g)].R == p.R) g3 = g;
       if (g3 < 0) return 1e9;
-      const Aug_Op o3 = Op_Of(gk, g3);
+      const Aug_Op& o3 = ops[static_cast<std::size_t>(g3)];
       double kt = 0.0;
       for (int i = 0; i < 3; ++i) kt += static_cast<double>(k[i]) * (p.t[i] - o3.t[i]) / 24.0;
       const Cd f = std::polar(1.0, 2.0 * M_PI * kt);
       for (int r = 0; r < gk.N_Irreps; ++r) {
         const int d = gk.Irrep_Dims[static_cast<std::size_t>(r)];
-        const auto a = Matrix_Of(gk, r, g1), b = Matrix_Of(gk, r, g2), c = Matrix_Of(gk, r, g3);
+        const auto& a = mats[static_cast<std::size_t>(r)][static_cast<std::size_t>(g1)];
+        const auto& b = mats[static_cast<std::size_t>(r)][static_cast<std::size_t>(g2)];
+        const auto& c = mats[static_cast<std::size_t>(r)][static_cast<std::size_t>(g3)];
         for (int i = 0; i < d; ++i)
           for (int j = 0; j < d; ++j) {
             Cd s = 0.0;

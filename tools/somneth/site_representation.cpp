@@ -184,16 +184,7 @@ void Label_Site_Atoms(Somneth_Run& run, int s) {
     for (const Vec3F& v : centring) {
       Vec3F y = Plus(Apply(gk.Gk_Op_Rot[gi], gk.Gk_Op_Trans[gi], x1), v);
       Vec3F shift{};
-      for (int c = 0; c < 3; ++c) {
-        while (y[c] < 0.0f) {
-          y[c] += 1.0f;
-          shift[c] += 1.0f;
-        }
-        while (y[c] >= 1.0f) {
-          y[c] -= 1.0f;
-          shift[c] -= 1.0f;
-        }
-      }
+      for (int c = 0; c < 3; ++c) shift[c] = Into_Cell(y[c]);
       const Vec3F total = Plus(v, shift);
       for (std::size_t j = 0; j < atoms.size(); ++j) {
         if (assigned[j]) continue;

@@ -57,16 +57,7 @@ void Build_Site_Orbit(Somneth_Run& run, bool cell, const std::string& label, con
     for (int c = 0; c < 3; ++c)
       y[c] = static_cast<float>(r[c][0]) * x[0] + static_cast<float>(r[c][1]) * x[1] +
              static_cast<float>(r[c][2]) * x[2] + t[c];
-    for (int c = 0; c < 3; ++c) {
-      while (y[c] < 0.0f) {
-        y[c] += 1.0f;
-        shift[c] += 1.0f;
-      }
-      while (y[c] >= 1.0f) {
-        y[c] -= 1.0f;
-        shift[c] -= 1.0f;
-      }
-    }
+    for (int c = 0; c < 3; ++c) shift[c] = Into_Cell(y[c]);
     if (run.Model.Lattice_Char != 'P')
       for (std::size_t m = 1; m < centring.size(); ++m) {
         const Vec3F& v = centring[m];

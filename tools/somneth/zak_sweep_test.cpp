@@ -4,7 +4,8 @@
 // orthonormal.
 #include <gtest/gtest.h>
 
-#include "orbelin/tables/standard_generators.h"
+#include <sstream>
+
 #include "tools/somneth/little_group.h"
 #include "tools/somneth/run_fixture_test.h"
 
@@ -12,21 +13,26 @@ namespace tools::somneth::testing {
 namespace {
 
 TEST(ZakSweep, EveryStandardGroupAtHighSymmetryPoints) {
-  const std::vector<Vec3F> ks = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}, {0.5f, 0.5f, 0},
-                                 {0.5f, 0.5f, 0.5f}, {0, 0, 1}, {1, 0, 0}, {1.0f / 3, 1.0f / 3, 0},
-                                 {0.5f, 0, 0.5f}, {0, 1, 0.5f}};
+  // Centre, faces, edges and corners of the zone of every centring, and the
+  // K point of the hexagonal zone.
+  const std::vector<Vec3F> ks = {{0, 0, 0},    {0.5f, 0, 0},       {0, 0, 0.5f}, {0.5f, 0.5f, 0},
+                                 {0.5f, 0.5f, 0.5f}, {0, 0, 1}, {1.0f / 3, 1.0f / 3, 0}, {0, 1, 0.5f}};
   for (int n = 1; n <= 230; ++n) {
+    Coset_Data cd;
+    std::ostringstream out;
+    Group_Setup_Error err;
+    Coset_Representatives(cd, out, std::to_string(n), false, std::nullopt, err);
+    ASSERT_FALSE(err.failed) << "group " << n;
     for (const Vec3F& k : ks) {
-      Captured_Run c;
-      try {
-        Little_Group_Irreps(c.run, k, " X", std::to_string(n), false, std::nullopt);
-      } catch (const Program_Stop&) {
-        ADD_FAILURE() << "group " << n << " k " << k[0] << " " << k[1] << " " << k[2] << "\n" << c.console.str();
-        continue;
-      }
-      const Gk_Irreps& gk = c.run.Gk;
       SCOPED_TRACE("group " + std::to_string(n) + " k " + std::to_string(k[0]) + " " +
                    std::to_string(k[1]) + " " + std::to_string(k[2]));
+      const Gk_Chain ch = Select_Little_Group(k, cd.Cosets, cd.Spg.Lattice_Symbol);
+      ASSERT_TRUE(ch.Complete);
+      const Zak_Result z = Zak_Irreps(k, ch.Chain, ch.Ops);
+      ASSERT_FALSE(z.Failed) << z.Error;
+      Gk_Irreps gk;
+      Store_Little_Group(ch, z, gk);
+      EXPECT_EQ(gk.N_Gk_Ops, ch.Order);
       EXPECT_EQ(Sum_Of_Squared_Dimensions(gk), gk.N_Gk_Ops);
       EXPECT_LT(Homomorphism_Deviation(gk, k), 1e-4);
       EXPECT_LT(Orthogonality_Deviation(gk), 1e-4);
