@@ -29,6 +29,11 @@ Irrep_Basis Project_Basis(Somneth_Run& run, int nu) {
   Irrep_Basis basis;
   basis.N_Atoms = na;
   m::Init_Err_Math();
+  // When the irrep occurs 3 d times (a general position), its 3 d^2
+  // projections span a space of that dimension and are independent: every
+  // non-null one is kept without the test.
+  const bool all_independent =
+      !run.Model.Full_Group_Irreps && run.Site.N_Mag[static_cast<std::size_t>(nu)] * d == 3 * d * d;
   std::vector<Cd> candidate(static_cast<std::size_t>(n3));
   for (int a = 0; a < d; ++a)
     for (int b = 0; b < d; ++b)
@@ -56,15 +61,18 @@ Irrep_Basis Project_Basis(Somneth_Run& run, int nu) {
         std::vector<Cf> single(static_cast<std::size_t>(n3));
         for (std::size_t i = 0; i < single.size(); ++i)
           single[i] = Cf(static_cast<float>(candidate[i].real()), static_cast<float>(candidate[i].imag()));
-        if (!basis.Functions.empty()) {
-          // The stored functions as the rows of the matrix tested against.
+        if (!basis.Functions.empty() && !all_independent) {
+          // The stored functions as the columns of the matrix tested against
+          // (3N rows): the decomposition then works on as many columns as
+          // there are functions.  With 3N functions the space is full and the
+          // reading of the matrix by rows gives the same answer.
           const int nb = basis.size();
-          orbelin::Matrix<Cf> rows(static_cast<std::size_t>(nb), static_cast<std::size_t>(n3));
+          orbelin::Matrix<Cf> table(static_cast<std::size_t>(n3), static_cast<std::size_t>(nb));
           for (int r = 0; r < nb; ++r)
             for (int i = 0; i < n3; ++i)
-              rows(static_cast<std::size_t>(r), static_cast<std::size_t>(i)) =
+              table(static_cast<std::size_t>(i), static_cast<std::size_t>(r)) =
                   basis.Functions[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
-          const bool dependent = m::Linear_DependentC(single, n3, rows, nb, n3);
+          const bool dependent = m::Linear_DependentC(single, n3, table, n3, nb);
           if (m::Math_Error) {
             run.console() << Pad(m::Math_Error.message, 150) << "\n";
             m::Init_Err_Math();

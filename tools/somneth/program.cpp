@@ -162,6 +162,21 @@ void Analyse(Somneth_Run& run, const std::vector<std::string>& lines, const std:
 
 }  // namespace
 
+int Run_Analysis(const std::vector<std::string>& lines, std::ostream& report, std::ostream& block,
+                 std::ostream& console, const std::string& report_name) {
+  Write_Block_Header(block);
+  Somneth_Run run;
+  run.Report = &report;
+  run.Block = &block;
+  run.Console = &console;
+  try {
+    Analyse(run, lines, report_name);
+    return run.Status;
+  } catch (const Program_Stop& stop) {
+    return stop.status;
+  }
+}
+
 int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std::istream& input) {
   console << "\n\n\n";
   for (const std::string& l : Banner_Box()) console << l << "\n";
@@ -200,18 +215,7 @@ int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std
     console << " => Error opening the output files " << report_name << " and " << block_name << "\n";
     return 1;
   }
-  Write_Block_Header(block);
-  Somneth_Run run;
-  run.Report = &report;
-  run.Block = &block;
-  run.Console = &console;
-  int status = 0;
-  try {
-    Analyse(run, lines, report_name);
-    status = run.Status;
-  } catch (const Program_Stop& stop) {
-    status = stop.status;
-  }
+  const int status = Run_Analysis(lines, report, block, console, report_name);
   report.flush();
   block.flush();
   console.flush();

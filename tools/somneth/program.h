@@ -13,4 +13,11 @@ namespace tools::somneth {
 // the input cannot be read or a site failed.
 int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std::istream& input);
 
+// The analysis of the lines of an input file: the driver and every site,
+// the report on `report`, the block lines on `block` (after its header) and
+// the messages on `console`; report_name is the name the last message
+// shows.  Returns the exit status.
+int Run_Analysis(const std::vector<std::string>& lines, std::ostream& report, std::ostream& block,
+                 std::ostream& console, const std::string& report_name);
+
 }  // namespace tools::somneth
