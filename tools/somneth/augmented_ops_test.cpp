@@ -177,7 +177,10 @@ TEST(LittleGroup, ChainOfFm3mAtGammaAndOfTheTrivialGroup) {
   EXPECT_EQ(three[0][0] + three[1][1] + three[2][2], 0);
   EXPECT_EQ(ch.Ops[static_cast<std::size_t>(ch.Chain[5])].R, (Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
   std::ostringstream listing;
-  Write_Chain_Generators(listing, ch, "GM");
+  std::vector<float> phases;
+  const Gk_Chain again = Little_Group_Generators(listing, "CF", "GM", {0, 0, 0}, cd.Cosets, phases);
+  EXPECT_EQ(again.Chain, ch.Chain);
+  EXPECT_EQ(phases, std::vector<float>(5, 0.0f));
   EXPECT_NE(listing.str().find(" The little group can be generated from the following 5 elements:-"), std::string::npos);
 
   // A vector that only the identity leaves invariant: one short heading, one

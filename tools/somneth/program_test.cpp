@@ -121,6 +121,16 @@ TEST(Program, FailuresStopWithAMessageAndStatusOne) {
        " => Unreadable sublattice position in line 5 of the input file:"},
       {"sublattice not an orbit", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nPOS 0.1 0.2 0.3\nPOS 0.1 0.2 0.4\n",
        " => The program has finished with errors!"},
+      {"too many irreps", "SPGR P 1\nLITTLE_GROUP 1 25\n", " => Too many irreps in the block of irreps! The limit is 24"},
+      {"irrep too large", "SPGR P 1\nLITTLE_GROUP 1 1 -49\n", " => Too many rows in the matrix of a read irrep! The limit is 48"},
+      {"atom with two coordinates", "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2\n",
+       " => Unreadable coordinates of the ATOM line in line 3 of the input file:"},
+      {"too many sites", [] {
+         std::string t = "SPGR P 1\nKVEC 0 0 0 GM\n";
+         for (int i = 0; i < 251; ++i) t += "ATOM A A 0.001 0.002 " + std::to_string(0.003 * i) + "\n";
+         return t;
+       }(),
+       " => Calculation of basis functions omitted ... too many atoms given! "},
       {"second k after the sites", "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 0 0\nKVEC 0.5 0 0 X\n",
        " => KVEC line after ATOM or SUBL lines (their sites use the earlier G_k) in line 4 of the input file:"},
   };

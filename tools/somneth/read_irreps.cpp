@@ -43,7 +43,7 @@ void Read_Irreps_Block(Somneth_Run& run, std::size_t index) {
   std::vector<int> dims(all.begin() + 2, all.end());
   for (int d : dims) {
     if (d == 0) Input_Line_Error(run, index, "An irrep of dimension 0");
-    if (std::abs(d) > Max_Irrep_Dim) Capacity_Stop(run, "dimensions of a read irrep", Max_Irrep_Dim);
+    if (std::abs(d) > Max_Irrep_Dim) Capacity_Stop(run, "rows in the matrix of a read irrep", Max_Irrep_Dim);
   }
 
   Gk_Irreps& gk = run.Gk;
