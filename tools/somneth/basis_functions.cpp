@@ -51,6 +51,10 @@ Irrep_Basis Project_Basis(Somneth_Run& run, int nu) {
             candidate[static_cast<std::size_t>(3 * j + beta)] += static_cast<double>(f) * e;
           }
         }
+        // Components that are rounding noise of cancelling terms are zero
+        // (with a positive sign, so that no "-0.0000" is written).
+        for (Cd& z : candidate)
+          z = Cd(std::fabs(z.real()) < 1.0e-6 ? 0.0 : z.real(), std::fabs(z.imag()) < 1.0e-6 ? 0.0 : z.imag());
         double s1 = 0.0, s2 = 0.0;
         for (const Cd& z : candidate) {
           s1 += std::abs(z);
