@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (CTest's discovery at build time) needs no windows.
+  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   // Widgets need no display: the offscreen platform unless one is named.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   guikit::Use_Qt_Backend(argc, argv);
