@@ -140,13 +140,20 @@ struct Grid_Cell {
   int foreground = -1, background = -1;
 };
 
+struct Tree_Node {
+  int id = 0, parent = 0;
+  std::string text{};
+  bool expanded = false;
+};
+
 struct Field_Model {
   Control_Spec spec;
   std::string text{};  // text, integer, real and spin fields as shown
   int value = 0;     // check, radio (1 chosen), option (1..), tab page id, trackbar, progress
   std::vector<std::string> items{};
   std::vector<int> choices{};  // list choices
-  std::vector<bool> tree_checks{};
+  std::vector<Tree_Node> tree{};
+  int selected = -1;  // trees: the selected item
   Field_State state = Field_State::Enabled;
   int foreground = -1, background = -1;
   std::string image{};
@@ -167,6 +174,7 @@ struct Dialog_Model {
   int id = 0;
   int parent = 0;
   std::string title{};
+  int width = 0, height = 0;  // dialog units; 0: from the layout
   std::vector<Field_Model> fields{};
   bool visible = false;
   Dialog_Mode mode = Dialog_Mode::Modal;
@@ -179,8 +187,8 @@ struct Dialog_Model {
 // radio button (it becomes the chosen one); the chosen position of a
 // drop-down; the chosen positions of a list separated by commas; the page
 // id of a tab; the value of a trackbar; a grid cell's text ("1"/"0" for check
-// columns, the position for drop-down columns) with row and column; a tree
-// item's check "item:1".
+// columns, the position for drop-down columns) with row and column; for a
+// tree "select:<id>" or "expand:<id>:1" (or 0).
 struct Field_Set {
   int field = 0;
   std::string value{};

@@ -289,61 +289,83 @@ void Chart_Filled_Contour(const Grid_Data& g, std::span<const double> levels,
     }
 }
 
+namespace {
+
+// An orthographic view of the box [x0, x1] x [v0, v1] x [z0, z1] (x and z
+// across, v up, scaled to `height` of the box's width), turned by `rotation`
+// about the vertical and tilted by `elevation`, fitted into the units.
+struct View_Box {
+  double x0, x1, v0, v1, z0, z1, height, ce, se, cr, sr;
+  Rect u = Units();
+  double lo_x = 0, hi_x = 1, lo_y = 0, hi_y = 1;
+  View_Box(double ax0, double ax1, double av0, double av1, double az0, double az1, double h,
+           double elevation, double rotation)
+      : x0(ax0), x1(ax1), v0(av0), v1(av1), z0(az0), z1(az1), height(h),
+        ce(std::cos(elevation * std::numbers::pi / 180)), se(std::sin(elevation * std::numbers::pi / 180)),
+        cr(std::cos(rotation * std::numbers::pi / 180)), sr(std::sin(rotation * std::numbers::pi / 180)) {
+    // The fit: the box's eight corners.
+    lo_x = lo_y = 1e300;
+    hi_x = hi_y = -1e300;
+    for (double x : {x0, x1})
+      for (double v : {v0, v1})
+        for (double z : {z0, z1}) {
+          auto p = raw(x, v, z);
+          lo_x = std::min(lo_x, p[0]), hi_x = std::max(hi_x, p[0]);
+          lo_y = std::min(lo_y, p[1]), hi_y = std::max(hi_y, p[1]);
+        }
+  }
+  static double norm(double a, double lo, double hi) { return hi > lo ? (a - lo) / (hi - lo) : 0.5; }
+  // Screen x, screen y and depth (larger is farther) before the fit.
+  std::array<double, 3> raw(double x, double v, double z) const {
+    double px = norm(x, x0, x1) - 0.5, pz = norm(z, z0, z1) - 0.5, py = norm(v, v0, v1) * height;
+    double xr = px * cr - pz * sr, zr = px * sr + pz * cr;
+    return {xr, py * ce + zr * se, zr * ce - py * se};
+  }
+  std::array<double, 3> at(double x, double v, double z) const {
+    auto p = raw(x, v, z);
+    return {u.x1 + (p[0] - lo_x) / (hi_x > lo_x ? hi_x - lo_x : 1) * (u.x2 - u.x1),
+            u.y1 + (p[1] - lo_y) / (hi_y > lo_y ? hi_y - lo_y : 1) * (u.y2 - u.y1), p[2]};
+  }
+};
+
+}  // namespace
+
 void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height, int fill) {
   if (!grid_ok(g)) return;
   Keep_Attributes keep;
   int edge = Kit().att.colour;
-  Rect u = Units();
   double vmin = value(g, 0, 0), vmax = vmin;
   for (int j = 0; j < g.ny; ++j)
     for (int i = 0; i < g.nx; ++i) {
       vmin = std::min(vmin, value(g, i, j));
       vmax = std::max(vmax, value(g, i, j));
     }
-  double range = vmax > vmin ? vmax - vmin : 1;
-  double e = elevation * std::numbers::pi / 180, r = rotation * std::numbers::pi / 180;
-  struct Projected {
-    double x, y, depth;
-  };
-  // Orthographic view of the unit box (x and z across, y up), fitted into the units.
-  auto project = [&](int i, int j) {
-    double px = static_cast<double>(i) / (g.nx - 1) - 0.5, pz = static_cast<double>(j) / (g.ny - 1) - 0.5;
-    double py = (value(g, i, j) - vmin) / range * height;
-    double xr = px * std::cos(r) - pz * std::sin(r), zr = px * std::sin(r) + pz * std::cos(r);
-    double ys = py * std::cos(e) + zr * std::sin(e), depth = zr * std::cos(e) - py * std::sin(e);
-    return Projected{xr, ys, depth};
-  };
-  std::vector<Projected> p(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny));
-  double lo_x = 1e300, hi_x = -1e300, lo_y = 1e300, hi_y = -1e300;
+  View_Box box(0, g.nx - 1, vmin, vmax, 0, g.ny - 1, height, elevation, rotation);
+  std::vector<std::array<double, 3>> p(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny));
   for (int j = 0; j < g.ny; ++j)
-    for (int i = 0; i < g.nx; ++i) {
-      Projected q = project(i, j);
-      p[static_cast<std::size_t>(j * g.nx + i)] = q;
-      lo_x = std::min(lo_x, q.x), hi_x = std::max(hi_x, q.x);
-      lo_y = std::min(lo_y, q.y), hi_y = std::max(hi_y, q.y);
-    }
-  double sx = (u.x2 - u.x1) / (hi_x > lo_x ? hi_x - lo_x : 1);
-  double sy = (u.y2 - u.y1) / (hi_y > lo_y ? hi_y - lo_y : 1);
+    for (int i = 0; i < g.nx; ++i) p[static_cast<std::size_t>(j * g.nx + i)] = box.at(i, value(g, i, j), j);
   struct Quad {
     double depth;
     int i, j;
   };
   std::vector<Quad> quads;
+  auto corners = [](int i, int j) {
+    return std::array<std::pair<int, int>, 4>{{{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
+  };
   for (int j = 0; j + 1 < g.ny; ++j)
     for (int i = 0; i + 1 < g.nx; ++i) {
       double d = 0;
-      for (auto [a, b] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}})
-        d += p[static_cast<std::size_t>(b * g.nx + a)].depth;
+      for (auto [a, b] : corners(i, j)) d += p[static_cast<std::size_t>(b * g.nx + a)][2];
       quads.push_back({d, i, j});
     }
-  // Far quads first (largest depth), so nearer ones cover them.
+  // Far quads first, so that nearer ones cover them.
   std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
   for (const auto& q : quads) {
     std::vector<double> x, y;
-    for (auto [a, b] : {std::pair{q.i, q.j}, {q.i + 1, q.j}, {q.i + 1, q.j + 1}, {q.i, q.j + 1}}) {
-      const Projected& c = p[static_cast<std::size_t>(b * g.nx + a)];
-      x.push_back(u.x1 + (c.x - lo_x) * sx);
-      y.push_back(u.y1 + (c.y - lo_y) * sy);
+    for (auto [a, b] : corners(q.i, q.j)) {
+      const auto& c = p[static_cast<std::size_t>(b * g.nx + a)];
+      x.push_back(c[0]);
+      y.push_back(c[1]);
     }
     Set_Fill(Fill::Solid);
     Set_Colour(fill);
@@ -352,6 +374,33 @@ void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double
     y.push_back(y.front());
     Set_Colour(edge);
     Draw_Polyline(x, y);
+  }
+}
+
+void Chart_Lines_3D(const std::vector<std::vector<double>>& x, const std::vector<std::vector<double>>& y,
+                    std::span<const double> z, double elevation, double rotation, double height) {
+  std::size_t n = std::min({x.size(), y.size(), z.size()});
+  if (n == 0) return;
+  double x0 = 1e300, x1 = -1e300, v0 = 1e300, v1 = -1e300, z0 = 1e300, z1 = -1e300;
+  for (std::size_t k = 0; k < n; ++k) {
+    for (double a : x[k]) x0 = std::min(x0, a), x1 = std::max(x1, a);
+    for (double a : y[k]) v0 = std::min(v0, a), v1 = std::max(v1, a);
+    z0 = std::min(z0, z[k]), z1 = std::max(z1, z[k]);
+  }
+  View_Box box(x0, x1, v0, v1, z0, z1, height, elevation, rotation);
+  std::vector<std::size_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = k;
+  auto depth = [&](std::size_t k) { return box.at((x0 + x1) / 2, v0, z[k])[2]; };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return depth(a) > depth(b); });
+  for (std::size_t k : order) {
+    std::size_t m = std::min(x[k].size(), y[k].size());
+    std::vector<double> sx(m), sy(m);
+    for (std::size_t i = 0; i < m; ++i) {
+      auto p = box.at(x[k][i], y[k][i], z[k]);
+      sx[i] = p[0];
+      sy[i] = p[1];
+    }
+    Draw_Polyline(sx, sy);
   }
 }
 

@@ -66,5 +66,11 @@ void Chart_Filled_Contour(const Grid_Data& grid, std::span<const double> levels,
 // covered; facets in `fill` with edges in the current colour.
 void Chart_Surface(const Grid_Data& grid, double elevation, double rotation, double height,
                    int fill);
+// Curves in 3-D: curve k runs through (x[k][i], y[k][i]) at depth z[k], seen
+// like a surface (x across, z into the picture, y up scaled to `height`);
+// far curves are drawn first.
+void Chart_Lines_3D(const std::vector<std::vector<double>>& x,
+                    const std::vector<std::vector<double>>& y, std::span<const double> z,
+                    double elevation, double rotation, double height);
 
 }  // namespace guikit

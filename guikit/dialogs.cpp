@@ -76,7 +76,6 @@ Field_Model initial_field(const Control_Spec& spec) {
   if (spec.kind == Control::Drop_Down && !f.items.empty()) f.value = 1;
   if (spec.kind == Control::Trackbar || spec.kind == Control::Progress)
     f.value = std::isfinite(spec.minimum) ? static_cast<int>(spec.minimum) : 0;
-  if (spec.kind == Control::Tree) f.tree_checks.assign(f.items.size(), false);
   if (spec.kind == Control::Grid) {
     f.columns = spec.columns;
     f.column_states.assign(f.columns.size(), Field_State::Enabled);
@@ -182,6 +181,8 @@ bool Dialog_Load(int id, int parent) {
   d.id = id;
   d.parent = parent;
   d.title = spec->title;
+  d.width = spec->width;
+  d.height = spec->height;
   for (const auto& c : spec->controls) d.fields.push_back(initial_field(c));
   // The first radio button of each group starts chosen.
   for (auto& f : d.fields) {
@@ -264,6 +265,14 @@ void Dialog_Title(std::string_view title) {
   changed(0);
 }
 
+void Dialog_Size(int width, int height) {
+  Dialog_Model* d = current();
+  if (!d) return;
+  if (width > 0) d->width = width;
+  if (height > 0) d->height = height;
+  changed(0);
+}
+
 std::string Dialog_Title_Of(int id) {
   Dialog_Model* d = Dialog_Of(id);
   return d ? d->title : std::string();
@@ -298,13 +307,19 @@ bool User_Set_Field(int dialog, const Field_Set& set) {
       f->choices = parse_positions(set.value);
       break;
     case Control::Tree: {
-      auto colon = set.value.find(':');
-      long item = 0;
-      if (colon == std::string::npos || !Parse_Integer(set.value.substr(0, colon), item) ||
-          item < 1 || item > static_cast<long>(f->tree_checks.size()))
-        return false;
-      f->tree_checks[static_cast<std::size_t>(item - 1)] = set.value.substr(colon + 1) == "1";
-      break;
+      long id = 0;
+      std::string v = set.value;
+      if (v.rfind("select:", 0) == 0 && Parse_Integer(v.substr(7), id)) {
+        f->selected = static_cast<int>(id);
+        break;
+      }
+      auto colon = v.rfind(':');
+      if (v.rfind("expand:", 0) == 0 && colon > 7 && Parse_Integer(v.substr(7, colon - 7), id)) {
+        for (auto& n : f->tree)
+          if (n.id == id) n.expanded = v.substr(colon + 1) == "1";
+        break;
+      }
+      return false;
     }
     case Control::Grid:
       if (set.row < 1 || set.row > f->rows || set.column < 1 ||
@@ -403,6 +418,13 @@ void Range_Real(int id, double minimum, double maximum) {
   if (Field_Model* f = field(id)) {
     f->spec.minimum = minimum;
     f->spec.maximum = maximum;
+    changed(id);
+  }
+}
+
+void Set_Step(int id, double step) {
+  if (Field_Model* f = field(id)) {
+    if (step > 0) f->spec.step = step;
     changed(id);
   }
 }
@@ -561,37 +583,58 @@ void Clear_Field(int id) {
       f->items.clear();
       f->value = 0;
     }
+    f->tree.clear();
+    f->selected = -1;
     changed(id);
   }
 }
 
-void Put_Tree_Items(int id, const std::vector<std::string>& items) {
-  if (Field_Model* f = field(id)) {
-    f->items = items;
-    f->tree_checks.assign(items.size(), false);
-    changed(id);
-  }
+static Tree_Node* tree_node(Field_Model* f, int id) {
+  if (!f) return nullptr;
+  for (auto& n : f->tree)
+    if (n.id == id) return &n;
+  fail(Error_No_Field);
+  return nullptr;
 }
 
-void Put_Tree_Check(int id, int item, bool checked) {
+void Tree_Add(int id, int item, int parent, std::string_view text) {
   Field_Model* f = field(id);
   if (!f) return;
-  if (item < 1 || item > static_cast<int>(f->tree_checks.size())) {
-    fail(Error_No_Field);
+  if (f->spec.kind != Control::Tree) {
+    fail(Error_Wrong_Kind);
     return;
   }
-  f->tree_checks[static_cast<std::size_t>(item - 1)] = checked;
+  f->tree.push_back({item, parent, std::string(text), false});
   changed(id);
 }
 
-bool Get_Tree_Check(int id, int item) {
-  Field_Model* f = field(id);
-  if (!f) return false;
-  if (item < 1 || item > static_cast<int>(f->tree_checks.size())) {
-    fail(Error_No_Field);
-    return false;
+void Tree_Set_Text(int id, int item, std::string_view text) {
+  if (Tree_Node* n = tree_node(field(id), item)) {
+    n->text = text;
+    changed(id);
   }
-  return f->tree_checks[static_cast<std::size_t>(item - 1)];
+}
+
+std::string Tree_Text(int id, int item) {
+  Tree_Node* n = tree_node(field(id), item);
+  return n ? n->text : std::string();
+}
+
+void Tree_Expand(int id, int item, bool expanded) {
+  if (Tree_Node* n = tree_node(field(id), item)) {
+    n->expanded = expanded;
+    changed(id);
+  }
+}
+
+bool Tree_Expanded(int id, int item) {
+  Tree_Node* n = tree_node(field(id), item);
+  return n && n->expanded;
+}
+
+int Tree_Selected(int id) {
+  Field_Model* f = field(id);
+  return f ? f->selected : -1;
 }
 
 // ---------------------------------------------------------------- grids

@@ -44,7 +44,7 @@ enum class Control {
   Trackbar,        // slider over an integer range
   Progress,        // progress bar over an integer range
   Grid,            // table of typed columns (`columns`)
-  Tree,            // tree view: `items` with leading blanks giving the level
+  Tree,            // tree view of items with identifiers (Tree_Add)
 };
 
 enum class Column_Kind { Text, Integer, Real, Check, Drop_Down, Label };
@@ -103,12 +103,14 @@ void Dialog_Unload(int id = 0);  // 0: the current dialog
 bool Dialog_Loaded(int id);
 bool Dialog_Visible(int id);
 void Dialog_Title(std::string_view title);
+// The size of the current dialog in dialog units (0 keeps a side).
+void Dialog_Size(int width, int height);
 std::string Dialog_Title_Of(int id);
 // The button that closed the current dialog the last time.
 int Dialog_Exit_Button();
 
 // Field states.
-enum class Field_State { Enabled, Disabled, Hidden };
+enum class Field_State { Enabled, Disabled, Read_Only, Hidden };
 void Set_Field_State(int field, Field_State state);
 Field_State Get_Field_State(int field);
 // Field colours (RGB); -1 keeps the kit's colour.
@@ -124,6 +126,8 @@ void Put_Real(int field, double value, std::string_view format = {});
 double Get_Real(int field);
 void Range_Integer(int field, long minimum, long maximum);
 void Range_Real(int field, double minimum, double maximum);
+// The step of a spin field or trackbar.
+void Set_Step(int field, double step);
 void Put_Check(int field, bool checked);
 bool Get_Check(int field);
 // Radio groups: Put_Radio chooses a button, Get_Radio gives the position of
@@ -151,10 +155,15 @@ void Range_Progress(int field, int minimum, int maximum);
 void Put_Image(int field, std::string_view path);
 void Put_Bitmap(int field, int bitmap);
 void Clear_Field(int field);
-// Trees: the checked state of an item (1 for the first).
-void Put_Tree_Items(int field, const std::vector<std::string>& items);
-void Put_Tree_Check(int field, int item, bool checked);
-bool Get_Tree_Check(int field, int item);
+// Trees: items named by identifiers, under a parent item (0: a root);
+// Clear_Field empties a tree.  The selected item's identifier is -1 when
+// none is selected.
+void Tree_Add(int field, int id, int parent, std::string_view text);
+void Tree_Set_Text(int field, int id, std::string_view text);
+std::string Tree_Text(int field, int id);
+void Tree_Expand(int field, int id, bool expanded);
+bool Tree_Expanded(int field, int id);
+int Tree_Selected(int field);
 
 // Grids.  Rows and columns count from 1.
 void Grid_Rows(int field, int rows);

@@ -203,6 +203,32 @@ TEST(Dialogs, GridsHoldTypedCellsRowsAndStates) {
   EXPECT_EQ(Grid_Get_Cell_State(5, 2, 2), Field_State::Hidden);
 }
 
+TEST(Dialogs, TreesHoldItemsByIdentifierWithTheirSelectionAndExpansion) {
+  Use_Scripted_Backend();
+  Define_Dialog({240, "Constraints", 0, 0, {{.id = 1446, .kind = Control::Tree}}});
+  ASSERT_TRUE(Dialog_Load(240));
+  EXPECT_EQ(Tree_Selected(1446), -1);
+  Tree_Add(1446, 1, 0, "Scale_ph1  Factor: 1.00");
+  Tree_Add(1446, 1001, 1, "Scale_ph2  Factor: 0.50");
+  Tree_Add(1446, 2, 0, "Bov_ph1    Factor: 1.00");
+  Tree_Set_Text(1446, 1001, "Scale_ph2  Factor: 0.25");
+  EXPECT_EQ(Tree_Text(1446, 1001), "Scale_ph2  Factor: 0.25");
+  ASSERT_TRUE(User_Set_Field(240, {1446, "select:1001"}));
+  ASSERT_TRUE(User_Set_Field(240, {1446, "expand:1:1"}));
+  EXPECT_EQ(Tree_Selected(1446), 1001);
+  EXPECT_TRUE(Tree_Expanded(1446, 1));
+  Tree_Expand(1446, 1, false);
+  EXPECT_FALSE(Tree_Expanded(1446, 1));
+  Tree_Text(1446, 77);
+  EXPECT_EQ(Info_Error(), Error_No_Field);
+  Clear_Field(1446);
+  EXPECT_EQ(Tree_Selected(1446), -1);
+  EXPECT_EQ(Tree_Text(1446, 1), "");
+  // A read-only state is kept apart from a disabled one.
+  Set_Field_State(1446, Field_State::Read_Only);
+  EXPECT_EQ(Get_Field_State(1446), Field_State::Read_Only);
+}
+
 TEST(DisplayFormats, EditDescriptorsAndTypedNumbers) {
   EXPECT_EQ(Format_Real(0.5, "(F8.3)"), "   0.500");
   EXPECT_EQ(Format_Real(0.5, "F8.3"), "   0.500");

@@ -275,6 +275,29 @@ TEST(Charts, ContoursFollowTheLevelAndBandsCoverTheGrid) {
   EXPECT_NEAR(area, 16, 1e-9);
 }
 
+TEST(Charts, ThreeDimensionalCurvesFitTheUnitsFarthestFirst) {
+  Use_Scripted_Backend();
+  Open_Main_Window({"Plot", 400, 400});
+  Set_Units(0, 0, 1, 1);
+  std::vector<std::vector<double>> x{{0, 1, 2}, {0, 1, 2}}, y{{0, 5, 0}, {0, 10, 0}};
+  std::vector<double> z{0, 1};
+  // Seen from the front and above, depth grows with z: the taller curve at
+  // z = 1 is the far one, drawn first and reaching the top of the units.
+  Chart_Lines_3D(x, y, z, 20, 0, 0.5);
+  const auto& cmds = Window_Of(Main_Window)->commands;
+  ASSERT_EQ(cmds.size(), 2u);
+  EXPECT_NEAR(cmds[0].y[1], 1, 1e-12);
+  EXPECT_LT(cmds[1].y[1], cmds[0].y[1]);
+  EXPECT_LT(cmds[1].y[0], cmds[0].y[0]);  // the near curve's base lies lower
+  for (const auto& c : cmds)
+    for (std::size_t i = 0; i < c.x.size(); ++i) {
+      EXPECT_GE(c.x[i], -1e-12);
+      EXPECT_LE(c.x[i], 1 + 1e-12);
+      EXPECT_GE(c.y[i], -1e-12);
+      EXPECT_LE(c.y[i], 1 + 1e-12);
+    }
+}
+
 TEST(Scene, TransformsActLastGivenFirstAndPartsAreCounted) {
   Script& s = Use_Scripted_Backend();
   Scene_Setup(1000, 1000, 30);

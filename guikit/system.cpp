@@ -126,6 +126,14 @@ Process_Result Start(std::string_view program, const std::vector<std::string>& a
   return start_process(std::string(program), args, std::string(folder), wait);
 }
 
+Process_Result Show_Document(std::string_view path) {
+#ifdef __APPLE__
+  return Start("open", {std::string(path)}, {}, false);
+#else
+  return Start("xdg-open", {std::string(path)}, {}, false);
+#endif
+}
+
 std::string Find_Program(std::string_view program) {
   if (program.empty()) return {};
   if (program.find('/') != std::string_view::npos)

@@ -19,6 +19,9 @@ struct Process_Result {
 // program has ended, else at once.
 Process_Result Start(std::string_view program, const std::vector<std::string>& args,
                      std::string_view folder = {}, bool wait = true);
+// Opens a document (a help page, a web address, a PDF) with the desktop's
+// viewer for it, without waiting.
+Process_Result Show_Document(std::string_view path);
 // The full path `program` is started from; empty when not found.
 std::string Find_Program(std::string_view program);
 

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
 
 #include "guikit/backend.h"
@@ -285,6 +286,34 @@ TEST_F(QtDialogs, GridCellsEditedInTheTableAndPutByTheProgram) {
   Grid_Delete_Rows(5, 1, 2);
   EXPECT_EQ(t->rowCount(), 1);
   Dialog_Unload(300);
+}
+
+TEST_F(QtDialogs, TreeSelectionsAndReadOnlyFields) {
+  Open_Main_Window({"Main", 300, 200});
+  Define_Dialog({240,
+                 "Constraints",
+                 0,
+                 0,
+                 {{.id = 1446, .kind = Control::Tree}, {.id = 1444, .kind = Control::Real, .format = "(F8.4)"}}});
+  ASSERT_TRUE(Dialog_Load(240));
+  Tree_Add(1446, 1, 0, "Scale_ph1  Factor: 1.00");
+  Tree_Add(1446, 1001, 1, "Scale_ph2  Factor: 0.50");
+  Tree_Expand(1446, 1, true);
+  Dialog_Show(Dialog_Mode::Modeless);
+  auto* tree = qobject_cast<QTreeWidget*>(Qt_Field(240, 1446));
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->isExpanded());
+  tree->setCurrentItem(root->child(0));
+  EXPECT_EQ(Tree_Selected(1446), 1001);
+  root->setExpanded(false);
+  EXPECT_FALSE(Tree_Expanded(1446, 1));
+  Set_Field_State(1444, Field_State::Read_Only);
+  auto* factor = qobject_cast<QLineEdit*>(Qt_Field(240, 1444));
+  EXPECT_TRUE(factor->isReadOnly());
+  EXPECT_TRUE(factor->isEnabled());
+  Dialog_Unload(240);
 }
 
 using QtText = Qt_Kit_Test;

@@ -274,27 +274,28 @@ void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
     case Control::Tree: {
       auto* t = static_cast<QTreeWidget*>(w);
       t->clear();
-      std::vector<QTreeWidgetItem*> parents;
-      for (std::size_t i = 0; i < f.items.size(); ++i) {
-        const std::string& s = f.items[i];
-        std::size_t level = s.find_first_not_of(' ');
-        if (level == std::string::npos) level = 0;
-        parents.resize(std::min(parents.size(), level));
-        auto* item = parents.empty() ? new QTreeWidgetItem(t) : new QTreeWidgetItem(parents.back());
-        item->setText(0, plain(s.substr(level)));
-        item->setData(0, Qt::UserRole, static_cast<int>(i + 1));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, f.tree_checks[i] ? Qt::Checked : Qt::Unchecked);
-        parents.push_back(item);
+      std::map<int, QTreeWidgetItem*> items;
+      for (const auto& n : f.tree) {
+        auto parent = items.find(n.parent);
+        auto* item = parent == items.end() ? new QTreeWidgetItem(t) : new QTreeWidgetItem(parent->second);
+        item->setText(0, plain(n.text));
+        item->setData(0, Qt::UserRole, n.id);
+        items[n.id] = item;
       }
-      t->expandAll();
+      for (const auto& n : f.tree) items[n.id]->setExpanded(n.expanded);
+      if (items.count(f.selected)) t->setCurrentItem(items[f.selected]);
       break;
     }
     case Control::Page:
       break;
   }
   if (f.spec.kind != Control::Page) {
-    w->setEnabled(f.state == Field_State::Enabled);
+    // Read-only text fields stay selectable; other kinds are greyed.
+    bool editable_text = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+    w->setEnabled(f.state == Field_State::Enabled ||
+                  (f.state == Field_State::Read_Only && editable_text));
     w->setVisible(f.state != Field_State::Hidden);
     if (f.foreground >= 0 || f.background >= 0) {
       QPalette pal = w->palette();
@@ -481,11 +482,16 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
     case Control::Tree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
-      QObject::connect(t, &QTreeWidget::itemChanged, t, [dialog, id](QTreeWidgetItem* item, int) {
-        int n = item->data(0, Qt::UserRole).toInt();
-        user_set(dialog, {id, std::to_string(n) + ":" + (item->checkState(0) == Qt::Checked ? "1" : "0")},
-                 true);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, t, [dialog, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        int n = item ? item->data(0, Qt::UserRole).toInt() : -1;
+        user_set(dialog, {id, "select:" + std::to_string(n)}, true);
       });
+      auto expansion = [dialog, id](QTreeWidgetItem* item, bool open) {
+        user_set(dialog, {id, "expand:" + std::to_string(item->data(0, Qt::UserRole).toInt()) + (open ? ":1" : ":0")},
+                 false);
+      };
+      QObject::connect(t, &QTreeWidget::itemExpanded, t, [expansion](QTreeWidgetItem* i) { expansion(i, true); });
+      QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expansion](QTreeWidgetItem* i) { expansion(i, false); });
       return t;
     }
   }
@@ -503,7 +509,6 @@ bool wants_label_column(Control k) {
 // dialog's own push buttons in a row at the bottom.
 void build(Dialog_Model& d, Dialog_View& v) {
   auto* dialog = v.dialog.data();
-  const Dialog_Spec* spec = Dialog_Description(d.id);
   bool placed = !d.fields.empty();
   for (const auto& f : d.fields)
     if (f.spec.width <= 0) placed = false;
@@ -567,8 +572,8 @@ void build(Dialog_Model& d, Dialog_View& v) {
   auto* all = new QVBoxLayout(dialog);
   all->addWidget(root);
   if (!placed) all->addLayout(buttons);
-  if (placed || (spec && spec->width > 0)) {
-    int w = static_cast<int>((spec ? spec->width : 0) * ux), h = static_cast<int>((spec ? spec->height : 0) * uy);
+  if (placed || d.width > 0 || d.height > 0) {
+    int w = static_cast<int>(d.width * ux), h = static_cast<int>(d.height * uy);
     if (placed) {
       for (const auto& f : d.fields) {
         w = std::max(w, static_cast<int>((f.spec.x + f.spec.width) * ux) + 8);
@@ -576,7 +581,8 @@ void build(Dialog_Model& d, Dialog_View& v) {
       }
       root->setMinimumSize(w, h);
     } else {
-      dialog->resize(w, h);
+      QSize hint = dialog->sizeHint();
+      dialog->resize(w > 0 ? w : hint.width(), h > 0 ? h : hint.height());
     }
   }
   // The button groups of the radio buttons are the kit's; Qt's are off.
@@ -619,6 +625,13 @@ void Qt_Dialog_Changed(int id, int field) {
   v->updating = true;
   if (field == 0) {
     v->dialog->setWindowTitle(plain(d->title));
+    if (d->width > 0 || d->height > 0) {
+      QFontMetrics fm(v->dialog->font());
+      QSize s = v->dialog->size();
+      if (d->width > 0) s.setWidth(static_cast<int>(d->width * fm.averageCharWidth() / 4.0));
+      if (d->height > 0) s.setHeight(static_cast<int>(d->height * fm.height() / 8.0));
+      v->dialog->resize(s);
+    }
   } else if (Field_Model* f = d->field(field)) {
     refresh(*d, *f, v->widgets[field]);
   }
