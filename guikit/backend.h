@@ -246,6 +246,8 @@ struct Backend {
   // program (field 0: the title or every field), hidden, unloaded.
   int (*dialog_show)(int id, Dialog_Mode mode) = nullptr;
   void (*dialog_changed)(int id, int field) = nullptr;
+  // One cell of a grid put by the program (its text, state or colours).
+  void (*grid_cell_changed)(int id, int field, int row, int column) = nullptr;
   void (*dialog_hidden)(int id) = nullptr;
   void (*dialog_unloaded)(int id) = nullptr;
   // Drawing: a command appended to a target's list (target -1: the hardcopy),

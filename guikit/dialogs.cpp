@@ -41,6 +41,16 @@ void changed(int field_id) {
   if (d && b.dialog_changed) b.dialog_changed(d->id, field_id);
 }
 
+void cell_changed(int field_id, int row, int column) {
+  const Backend& b = Kit().backend;
+  Dialog_Model* d = current();
+  if (!d) return;
+  if (b.grid_cell_changed)
+    b.grid_cell_changed(d->id, field_id, row, column);
+  else if (b.dialog_changed)
+    b.dialog_changed(d->id, field_id);
+}
+
 bool is_text_kind(Control k) {
   return k == Control::Text || k == Control::Text_Block || k == Control::Integer ||
          k == Control::Real || k == Control::Spin || k == Control::Real_Spin ||
@@ -697,7 +707,7 @@ void Grid_Put_Text(int id, int row, int column, std::string_view text) {
   Field_Model* f = field(id);
   if (!cell_ok(f, row, column)) return;
   f->cell(row, column).text = text;
-  changed(id);
+  cell_changed(id, row, column);
 }
 
 std::string Grid_Get_Text(int id, int row, int column) {
@@ -711,7 +721,7 @@ void Grid_Put_Integer(int id, int row, int column, long value) {
   if (!cell_ok(f, row, column)) return;
   f->cell(row, column).text =
       integer_text(value, f->columns[static_cast<std::size_t>(column - 1)].format);
-  changed(id);
+  cell_changed(id, row, column);
 }
 
 long Grid_Get_Integer(int id, int row, int column) {
@@ -728,7 +738,7 @@ void Grid_Put_Real(int id, int row, int column, double value, std::string_view f
   std::string fmt = !format.empty() ? std::string(format)
                                     : f->columns[static_cast<std::size_t>(column - 1)].format;
   f->cell(row, column).text = Trim_Left(Format_Real(value, fmt));
-  changed(id);
+  cell_changed(id, row, column);
 }
 
 double Grid_Get_Real(int id, int row, int column) {
@@ -764,7 +774,7 @@ void Grid_Cell_State(int id, int row, int column, Field_State s) {
   Field_Model* f = field(id);
   if (!cell_ok(f, row, column)) return;
   f->cell(row, column).state = s;
-  changed(id);
+  cell_changed(id, row, column);
 }
 
 Field_State Grid_Get_Cell_State(int id, int row, int column) {
@@ -786,7 +796,7 @@ void Grid_Cell_Colour(int id, int row, int column, int foreground, int backgroun
   if (!cell_ok(f, row, column)) return;
   f->cell(row, column).foreground = foreground;
   f->cell(row, column).background = background;
-  changed(id);
+  cell_changed(id, row, column);
 }
 
 void Grid_Delete_Rows(int id, int first, int count) {

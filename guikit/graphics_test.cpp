@@ -161,6 +161,7 @@ TEST(Hardcopy, PostScriptFromTheRecordedCallsAndRefusedFormats) {
   Set_Font("Courier", Font_Style::Normal, 0.006, 0.015);
   Set_Justify(Justify::Right);
   Draw_Text(99, 2, "Drevant (1.0)");
+  Draw_Text(50, 50, "2Theta(\u00ba) \u2212");  // Latin-1 kept, beyond it a question mark
   Set_Fill(Fill::Solid);
   Draw_Arc(50, 50, 20, 0, 90);
   Bitmap_Put(Bitmap_Create(10, 10), Main_Window);  // not during a hardcopy
@@ -173,8 +174,9 @@ TEST(Hardcopy, PostScriptFromTheRecordedCallsAndRefusedFormats) {
   std::string t = text.str();
   EXPECT_EQ(t.rfind("%!PS-Adobe-3.0", 0), 0u);
   EXPECT_NE(t.find("%%BoundingBox: 0 0 300 225"), std::string::npos);
-  EXPECT_NE(t.find("/Courier findfont"), std::string::npos);
+  EXPECT_NE(t.find("/Courier-L1 findfont"), std::string::npos);
   EXPECT_NE(t.find("(Drevant \\(1.0\\)) dup stringwidth pop neg 0 rmoveto show"), std::string::npos);
+  EXPECT_NE(t.find("(2Theta\\(\\272\\) ?)"), std::string::npos);
   EXPECT_NE(t.find("0.00 0.00 1.00 setrgbcolor"), std::string::npos);
   EXPECT_NE(t.find("%%EOF"), std::string::npos);
   std::filesystem::remove(ps);

@@ -117,19 +117,39 @@ struct Page {
            : italic       ? "Helvetica-Oblique"
                           : "Helvetica";
   }
-  void text(const Draw_Command& c) {
+  // The text as a PostScript string in ISO Latin-1 (the fonts are
+  // re-encoded so): UTF-8 decoded, characters beyond Latin-1 as "?".
+  static std::string latin1_string(const std::string& text) {
     std::string s;
-    for (unsigned char ch : c.text) {
-      if (ch == '(' || ch == ')' || ch == '\\') s += '\\';
-      if (ch < 32 || ch > 126) {
+    for (std::size_t i = 0; i < text.size();) {
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      unsigned code = b;
+      std::size_t n = 1;
+      if (b >= 0xC0 && b < 0xE0 && i + 1 < text.size()) {
+        code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+        n = 2;
+      } else if (b >= 0xE0) {
+        code = '?';
+        n = b >= 0xF0 ? 4 : 3;
+      } else if (b >= 0x80) {
+        code = '?';
+      }
+      i += n;
+      if (code > 0xFF) code = '?';
+      if (code == '(' || code == ')' || code == '\\') s += '\\';
+      if (code < 32 || code > 126) {
         char buf[8];
-        std::snprintf(buf, sizeof buf, "\\%03o", ch);
+        std::snprintf(buf, sizeof buf, "\\%03o", code);
         s += buf;
       } else {
-        s += static_cast<char>(ch);
+        s += static_cast<char>(code);
       }
     }
-    out << "/" << font_name(c.att) << " findfont ";
+    return s;
+  }
+  void text(const Draw_Command& c) {
+    std::string s = latin1_string(c.text);
+    out << "/" << font_name(c.att) << "-L1 findfont ";
     num(Font_Pixels(c, h) * pt);
     out << "scalefont setfont gsave ";
     at(To_Pixels(c, c.x[0], c.y[0], w, h));
@@ -256,6 +276,13 @@ void Write_PostScript(std::ostream& out, const std::vector<Draw_Command>& comman
   out << "%%BeginSetup\n<< /PageSize [" << wp << ' ' << hp
       << "] >> setpagedevice\n%%EndSetup\n%%Page: 1 1\n";
   out << "1 setlinejoin 1 setlinecap\n";
+  // The twelve standard faces re-encoded to ISO Latin-1, named with "-L1".
+  out << "/reencode { exch findfont dup length dict begin { 1 index /FID ne { def } { pop pop } "
+         "ifelse } forall /Encoding ISOLatin1Encoding def currentdict end definefont pop } def\n";
+  for (const char* f : {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+                        "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique",
+                        "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"})
+    out << "/" << f << "-L1 /" << f << " reencode\n";
   // The page starts white, as a new picture does on the screen.
   out << "1 1 1 setrgbcolor 0 0 " << wp << ' ' << hp << " rectfill\n";
   Page page{out, width, height};

@@ -776,6 +776,7 @@ void Use_Qt_Backend(int& argc, char** argv) {
   b.select_colour = qt_select_colour;
   b.dialog_show = Qt_Dialog_Show;
   b.dialog_changed = Qt_Dialog_Changed;
+  b.grid_cell_changed = Qt_Grid_Cell_Changed;
   b.dialog_hidden = Qt_Dialog_Hidden;
   b.dialog_unloaded = Qt_Dialog_Unloaded;
   b.draw = qt_draw;

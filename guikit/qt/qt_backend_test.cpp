@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -75,6 +76,23 @@ TEST_F(QtWindows, MenuItemsFollowTheKitAndTheirTriggersBecomeEvents) {
   EXPECT_TRUE(Qt_Window(0)->isVisible());
   Close_Window(Main_Window);
   EXPECT_EQ(Qt_Window(0), nullptr);
+}
+
+TEST_F(QtWindows, BoxesReturnTheButtonTheUserPressed) {
+  Open_Main_Window({"Main", 300, 200});
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Overwrite x.pcr?");
+    EXPECT_EQ(box->windowTitle(), "Question");
+    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+  });
+  Message_Box(Buttons_Yes_No, Icon_Question, Button_Yes, "Overwrite x.pcr?", "Question");
+  EXPECT_EQ(Last_Button(), Button_No);
+  // Return takes the default button.
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+  Message_Box(Buttons_Yes_No_Cancel, Icon_Exclamation, Button_Cancel, "Save?", "");
+  EXPECT_EQ(Last_Button(), Button_Cancel);
 }
 
 using QtCanvas = Qt_Kit_Test;
@@ -278,7 +296,9 @@ TEST_F(QtDialogs, GridCellsEditedInTheTableAndPutByTheProgram) {
   t->item(1, 2)->setCheckState(Qt::Checked);
   EXPECT_TRUE(Grid_Get_Check(5, 2, 3));
   qobject_cast<QComboBox*>(t->cellWidget(0, 3))->setCurrentIndex(1);
-  // Drop-down cells report through their own widget.
+  EXPECT_EQ(Grid_Get_Option(5, 1, 4), 2);
+  Grid_Put_Option(5, 2, 4, 2);
+  EXPECT_EQ(qobject_cast<QComboBox*>(t->cellWidget(1, 3))->currentIndex(), 1);
   Grid_Cell_State(5, 1, 1, Field_State::Disabled);
   EXPECT_FALSE(t->item(0, 0)->flags() & Qt::ItemIsEnabled);
   Grid_Rows(5, 3);

@@ -97,7 +97,48 @@ class Kit_Dialog : public QDialog {
 
 // ---------------------------------------------------------------- widgets from the model
 
-void fill_grid(QTableWidget* t, Field_Model& f) {
+void fill_cell(QTableWidget* t, int dialog, Field_Model& f, int r, int c) {
+  const Grid_Column& col = f.columns[static_cast<std::size_t>(c - 1)];
+  Field_State cs = f.column_states[static_cast<std::size_t>(c - 1)];
+  Grid_Cell& cell = f.cell(r, c);
+  bool enabled = cs == Field_State::Enabled && cell.state == Field_State::Enabled;
+  if (col.kind == Column_Kind::Drop_Down) {
+    auto* box = qobject_cast<QComboBox*>(t->cellWidget(r - 1, c - 1));
+    if (!box) {
+      box = new QComboBox;
+      int id = f.spec.id;
+      QObject::connect(box, &QComboBox::currentIndexChanged, box, [dialog, id, r, c](int i) {
+        user_set(dialog, {id, std::to_string(i + 1), r, c}, true);
+      });
+      t->setCellWidget(r - 1, c - 1, box);
+    }
+    QSignalBlocker block(box);
+    box->clear();
+    for (const auto& item : col.items) box->addItem(plain(item));
+    box->setCurrentIndex(std::atoi(cell.text.c_str()) - 1);
+    box->setEnabled(enabled);
+    return;
+  }
+  auto* item = new QTableWidgetItem;
+  Qt::ItemFlags flags = Qt::ItemIsSelectable;
+  if (enabled || cell.state == Field_State::Read_Only) flags |= Qt::ItemIsEnabled;
+  if (col.kind == Column_Kind::Check) {
+    if (enabled) flags |= Qt::ItemIsUserCheckable;
+    item->setCheckState(cell.text == "1" ? Qt::Checked : Qt::Unchecked);
+  } else {
+    item->setText(plain(cell.text));
+    if (col.kind != Column_Kind::Label && enabled) flags |= Qt::ItemIsEditable;
+    if (col.kind == Column_Kind::Integer || col.kind == Column_Kind::Real)
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  item->setFlags(flags);
+  if (cell.foreground >= 0) item->setForeground(Qt_Colour(cell.foreground));
+  if (cell.background >= 0) item->setBackground(Qt_Colour(cell.background));
+  if (cell.state == Field_State::Hidden) item->setText("");
+  t->setItem(r - 1, c - 1, item);
+}
+
+void fill_grid(QTableWidget* t, int dialog, Field_Model& f) {
   t->setColumnCount(static_cast<int>(f.columns.size()));
   t->setRowCount(f.rows);
   QStringList heads;
@@ -113,40 +154,9 @@ void fill_grid(QTableWidget* t, Field_Model& f) {
     const Grid_Column& col = f.columns[static_cast<std::size_t>(c - 1)];
     Field_State cs = f.column_states[static_cast<std::size_t>(c - 1)];
     t->setColumnHidden(c - 1, cs == Field_State::Hidden);
-    for (int r = 1; r <= f.rows; ++r) {
-      Grid_Cell& cell = f.cell(r, c);
-      bool enabled = cs == Field_State::Enabled && cell.state == Field_State::Enabled;
-      if (col.kind == Column_Kind::Drop_Down) {
-        auto* box = qobject_cast<QComboBox*>(t->cellWidget(r - 1, c - 1));
-        if (!box) {
-          box = new QComboBox;
-          t->setCellWidget(r - 1, c - 1, box);
-        }
-        QSignalBlocker block(box);
-        box->clear();
-        for (const auto& item : col.items) box->addItem(plain(item));
-        box->setCurrentIndex(std::atoi(cell.text.c_str()) - 1);
-        box->setEnabled(enabled);
-        continue;
-      }
-      auto* item = new QTableWidgetItem;
-      Qt::ItemFlags flags = Qt::ItemIsSelectable;
-      if (enabled) flags |= Qt::ItemIsEnabled;
-      if (col.kind == Column_Kind::Check) {
-        flags |= Qt::ItemIsUserCheckable;
-        item->setCheckState(cell.text == "1" ? Qt::Checked : Qt::Unchecked);
-      } else {
-        item->setText(plain(cell.text));
-        if (col.kind != Column_Kind::Label && enabled) flags |= Qt::ItemIsEditable;
-        if (col.kind == Column_Kind::Integer || col.kind == Column_Kind::Real)
-          item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      }
-      item->setFlags(flags);
-      if (cell.foreground >= 0) item->setForeground(Qt_Colour(cell.foreground));
-      if (cell.background >= 0) item->setBackground(Qt_Colour(cell.background));
-      if (cell.state == Field_State::Hidden) item->setText("");
-      t->setItem(r - 1, c - 1, item);
-    }
+    if (col.kind != Column_Kind::Drop_Down)
+      for (int r = 1; r <= f.rows; ++r) t->removeCellWidget(r - 1, c - 1);
+    for (int r = 1; r <= f.rows; ++r) fill_cell(t, dialog, f, r, c);
   }
 }
 
@@ -269,7 +279,7 @@ void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
       break;
     }
     case Control::Grid:
-      fill_grid(static_cast<QTableWidget*>(w), f);
+      fill_grid(static_cast<QTableWidget*>(w), d.id, f);
       break;
     case Control::Tree: {
       auto* t = static_cast<QTreeWidget*>(w);
@@ -350,9 +360,9 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
     }
     case Control::Real_Spin: {
       auto* s = new QDoubleSpinBox(parent);
-      std::string format = f.spec.format;
-      QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id, s](double) {
-        user_set(dialog, {id, s->cleanText().toStdString()}, true);
+      s->setLocale(QLocale::c());
+      QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id](double v) {
+        user_set(dialog, {id, QString::number(v, 'g', 15).toStdString()}, true);
       });
       return s;
     }
@@ -635,6 +645,18 @@ void Qt_Dialog_Changed(int id, int field) {
   } else if (Field_Model* f = d->field(field)) {
     refresh(*d, *f, v->widgets[field]);
   }
+  v->updating = false;
+}
+
+void Qt_Grid_Cell_Changed(int id, int field, int row, int column) {
+  Dialog_Model* d = Dialog_Of(id);
+  Dialog_View* v = view_of(id);
+  if (!d || !v || !v->dialog) return;
+  Field_Model* f = d->field(field);
+  auto* t = qobject_cast<QTableWidget*>(v->widgets[field]);
+  if (!f || !t) return;
+  v->updating = true;
+  fill_cell(t, id, *f, row, column);
   v->updating = false;
 }
 

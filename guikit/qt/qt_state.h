@@ -59,6 +59,7 @@ int Qt_Key_Code(int qt_key, const QString& text);
 // Dialogs (qt_dialogs.cpp).
 int Qt_Dialog_Show(int id, Dialog_Mode mode);
 void Qt_Dialog_Changed(int id, int field);
+void Qt_Grid_Cell_Changed(int id, int field, int row, int column);
 void Qt_Dialog_Hidden(int id);
 void Qt_Dialog_Unloaded(int id);
 
