@@ -32,6 +32,15 @@ namespace {
 
 Vec3I nint3(const Vec3F& h) { return {Nint(h[0]), Nint(h[1]), Nint(h[2])}; }
 
+// The representative of h in the asymmetric unit of the Laue class.  Without
+// Friedel's law in an acentric group the representative of a Friedel mate
+// keeps its sign, so that the two members of a pair stay apart.
+Vec3I Asym_Unit_Indices(const Nubrex_Run& r, const Vec3I& h) {
+  const Vec3I a = refl::Hkl_To_Asym_Unit(h, r.spg);
+  if (r.run.friedel || r.spg.Centre_Code != 1 || refl::Hkl_Equiv(h, a, r.spg, false)) return a;
+  return {-a[0], -a[1], -a[2]};
+}
+
 std::string ints(const Vec3I& h) {
   return text::Write_I(h[0], 4) + text::Write_I(h[1], 4) + text::Write_I(h[2], 4);
 }
@@ -62,7 +71,7 @@ void powder_output(Nubrex_Run& r) {
   o << text::Trim_Right(r.run.title) << '\n' << "Intensities to be read from Quorvane JBT=-3, IRF=2\n";
   for (const Equivalence_Group& g : r.result.groups) {
     const Reflection& x = r.table.rows[static_cast<std::size_t>(g.ini)];
-    const Vec3I h = refl::Hkl_To_Asym_Unit(nint3(x.hkl), r.spg);
+    const Vec3I h = Asym_Unit_Indices(r, nint3(x.hkl));
     const float F = std::sqrt(g.mean);
     o << ints(h) << text::Write_I(refl::Hkl_Mult(h, r.spg, r.run.friedel), 6)
       << text::Write_F(F, 14, 4) << text::Write_F(0.5f * g.sigma / F, 14, 4) << '\n';
@@ -176,7 +185,7 @@ void plain_output(Nubrex_Run& r) {
         << text::Write_I(1, 5) << text::Write_F(1.0f - c * c, 8, 5) << text::Write_F(0.0f, 8, 2)
         << text::Write_F(0.0f, 8, 2) << text::Write_F(0.0f, 8, 2) << comment << '\n';
     } else {
-      o << ints(refl::Hkl_To_Asym_Unit(H, r.spg)) << text::Write_F(g.mean, 14, 4)
+      o << ints(Asym_Unit_Indices(r, H)) << text::Write_F(g.mean, 14, 4)
         << text::Write_F(g.sigma, 14, 4) << text::Write_I(1, 5) << angles(x) << comment << '\n';
     }
   }
