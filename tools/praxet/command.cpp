@@ -270,7 +270,7 @@ bool parse_option(Praxet_Run& run, const std::string& word, const std::string& a
     s.data_folder = folder;
     orbelin::instrument::Set_Numor_Directory(folder);
   } else if (word == "-mat") {
-    s.ub_file = std::string(text::Trim(arg)).substr(0, 80);
+    s.ub_file = unquoted(arg).substr(0, 80);
     if (s.ub_file.empty()) s.ub_file = "ubfrom.raf";
     read_ub_file(run);
   } else if (word == "-ver") {

@@ -39,8 +39,15 @@ std::string free_list(const std::array<float, 3>& v) {
 
 }  // namespace
 
-void Bin_Numors(std::span<const instrument::SXtal_Numor_Type> numors, Hkl_Grid& g) {
-  const int nh = instrument::Detector_Params.nx, nv = instrument::Detector_Params.nz;
+Vec3F Scan_Pixel_Hkl(int pv, int ph, int frame, const instrument::SXtal_Numor_Type& numor) {
+  Vec3F z{};
+  int code = 0;
+  instrument::Get_Scan_Angles(pv, ph, frame, numor, z, code);
+  return hkl_of(z);
+}
+
+void Bin_Numors(std::span<const instrument::SXtal_Numor_Type> numors, int nh, int nv,
+                const Pixel_Hkl& pixel_hkl, Hkl_Grid& g) {
   const auto [n1, n2, n3] = g.divisions;
   if (n1 < 1 || n2 < 1 || n3 < 1) return;
   const std::size_t cells = static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) *
@@ -61,10 +68,7 @@ void Bin_Numors(std::span<const instrument::SXtal_Numor_Type> numors, Hkl_Grid& 
                                 static_cast<std::size_t>(pv);
           if (k >= counts.size()) continue;
           const float count = std::trunc(counts[k]);
-          Vec3F z{};
-          int code = 0;
-          instrument::Get_Scan_Angles(pv, ph, f + 1, r, z, code);
-          const Vec3F h = hkl_of(z);
+          const Vec3F h = pixel_hkl(pv, ph, f + 1, r);
           int idx[3];
           bool inside = true;
           for (int i = 0; i < 3; ++i) {
@@ -125,10 +129,7 @@ bool Reciprocal_Grid_Of_Numors(std::span<const instrument::SXtal_Numor_Type> num
     for (int pv : {0, nv - 1})
       for (int ph : {0, nh - 1})
         for (int f : {1, r.n_frames}) {
-          Vec3F z{};
-          int code = 0;
-          instrument::Get_Scan_Angles(pv, ph, f, r, z, code);
-          const Vec3F h = hkl_of(z);
+          const Vec3F h = Scan_Pixel_Hkl(pv, ph, f, r);
           for (std::size_t i = 0; i < 3; ++i) {
             hmin[i] = std::min(hmin[i], h[i]);
             hmax[i] = std::max(hmax[i], h[i]);
@@ -196,7 +197,7 @@ bool Reciprocal_Grid_Of_Numors(std::span<const instrument::SXtal_Numor_Type> num
         << g.divisions[2] << '\n';
     out << "        h-steps(r.l.u.) : " << free_list(s) << '\n';
     out << "      h-steps(1/angstr) : " << free_list(sa) << '\n';
-    Bin_Numors(numors, g);
+    Bin_Numors(numors, nh, nv, Scan_Pixel_Hkl, g);
     const std::string name = "Z_hkl_" + orbelin::text::Write_I(numors.front().numor, 6, 6) + "_" +
                              orbelin::text::Write_I(numors.back().numor, 6, 6) + ".bin";
     if (!Write_Hkl_Grid(folder + name, reciprocal, g)) {

@@ -5,6 +5,7 @@
 // each cell of the box, isolated empty inner cells filled from their six
 // neighbours, and the grid file "Z_hkl_<first>_<last>.bin".
 #include <array>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "orbelin/instrument/numor_records.h"
+#include "orbelin/math/arrays.h"
 
 namespace tools::praxet {
 
@@ -24,9 +26,20 @@ struct Hkl_Grid {
   std::vector<float> values;
 };
 
-// Adds every pixel of the numors into the grid (values already sized) and
-// forms the means and the filled cells.
-void Bin_Numors(std::span<const orbelin::instrument::SXtal_Numor_Type> numors, Hkl_Grid& grid);
+// The h k l of pixel (vertical pv, horizontal ph, both from 0) of frame f
+// (from 1) of a numor.
+using Pixel_Hkl = std::function<orbelin::Vec3F(int pv, int ph, int frame,
+                                               const orbelin::instrument::SXtal_Numor_Type&)>;
+
+// The h k l of a pixel from the current UB matrix and detector geometry.
+orbelin::Vec3F Scan_Pixel_Hkl(int pv, int ph, int frame,
+                              const orbelin::instrument::SXtal_Numor_Type& numor);
+
+// Adds every pixel of the numors (nh x nv pixels a frame, the vertical one
+// fastest in the counts) into the grid, its count truncated to an integer,
+// then forms the means and fills the empty inner cells.
+void Bin_Numors(std::span<const orbelin::instrument::SXtal_Numor_Type> numors, int nh, int nv,
+                const Pixel_Hkl& pixel_hkl, Hkl_Grid& grid);
 
 // The grid file: 80 characters "Z_HKL Binary File", 100 a*, 100 b*, 100 c*,
 // alpha*, beta* (32-bit reals), the three divisions (32-bit integers), the
