@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "orbelin/crystal/cell.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr float Window = 0.2f;
 constexpr float Lambda_Window = 0.1f;
 constexpr std::int64_t Key_Base = std::int64_t{1} << 21;
-constexpr std::int64_t No_Key = std::numeric_limits<std::int64_t>::min();
 
 Vec3I nint3(const Vec3F& h) { return {Nint(h[0]), Nint(h[1]), Nint(h[2])}; }
 Vec3F real3(const Vec3I& h) {

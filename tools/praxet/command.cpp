@@ -156,6 +156,9 @@ static_assert(std::size(usage_lines) == 69);
 bool parse_numors(Praxet_Run& run, const Numbers& v, const std::string& next, bool& skip_next) {
   Retrieval_Settings& s = run.settings;
   const int h = v.count;
+  // A later -num replaces the ranges of an earlier one (more than ten
+  // numbers are ignored and leave them).
+  if (h >= 1 && h <= 10 && h != 5 && h != 7 && h != 9) s.ranges.clear();
   const auto range = [&](int a, int b) {
     s.ranges.push_back({std::min(a, b), std::max(a, b)});
   };

@@ -53,6 +53,11 @@ TEST(PraxetCommand, OptionTexts) {
          EXPECT_FALSE(s.powder);
        }},
       {"-ins nx02 -num 10 20 30 40" + dir, nullptr, [](const auto& s) { EXPECT_EQ(s.ranges.size(), 2u); }},
+      {"-ins nx02 -num 10 20 30 40 -num 5 6" + dir, nullptr,
+       [](const auto& s) {  // a later -num replaces the ranges
+         ASSERT_EQ(s.ranges.size(), 1u);
+         EXPECT_EQ(s.ranges[0].first, 5);
+       }},
       {"-ins nx02 -num 7 13 2" + dir, nullptr, [](const auto& s) { EXPECT_EQ(s.step, 2); }},
       {"-ins nx02 -num 1 2 3 4 5" + dir, "The number of blocks for Numors are wrong!", {}},
       {"-ins nx02 -num 1 10 0" + dir, "The step between Numors cannot be zero!", {}},

@@ -29,13 +29,6 @@ std::string numor_text(const instrument::Powder_Numor_Type& r) {
   return orbelin::text::Write_I(r.numor, 6, 6);
 }
 
-// The raw index, within a frame, of cell c (0-based) of detector t
-// (0-based): the two detectors of a pair are read out in opposite
-// directions.
-int raw_index(int t, int c) {
-  return t % 2 == 0 ? Image_Cells * t + c : Image_Cells * t + Image_Cells - 1 - c;
-}
-
 }  // namespace
 
 bool Write_Calibration_Image(const instrument::Detector_Calibration& cal, const std::string& file) {
@@ -98,6 +91,9 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
       }
   }
 
+  // Within a frame, cell c of detector t is raw cell 128 t + c for even t
+  // and 128 t + 127 - c for odd t (the two detectors of a pair are read out
+  // in opposite directions); t and c from 0.
   const auto& first_active = numors[static_cast<std::size_t>(used[0])];
   const float M = monitor_norm ? *monitor_norm : first_active.frame_values(1, 0);
   int maxf = 0;
@@ -156,32 +152,46 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
       int n_on = 0;
       for (int c = 0; c < Image_Cells; ++c) n_on += cell_on[c];
       if (n_on == 0) continue;
-      // The normalised intensities of the detector's cells in frame f.
+      // The normalised intensities of the detector's cells in frame f (the
+      // efficiency is 1 without a calibration).
       const auto frame_cells = [&](int f, std::vector<float>& a) {
         const float q = M / r.frame_values(1, f);
-        const auto counts = instrument::Column(r.counts, f);
-        for (int c = 0; c < Image_Cells; ++c)
-          a[static_cast<std::size_t>(c)] =
-              cell_on[c] ? counts[static_cast<std::size_t>(raw_index(t, c))] * q / eff[c] : 0.0f;
+        const float* counts = instrument::Column(r.counts, f).data() + Image_Cells * t;
+        float* out = a.data();
+        if (t % 2 == 0) {
+          if (calibration == nullptr)
+            for (int c = 0; c < Image_Cells; ++c) out[c] = counts[c] * q;
+          else
+            for (int c = 0; c < Image_Cells; ++c) out[c] = cell_on[c] ? counts[c] * q / eff[c] : 0.0f;
+        } else {
+          if (calibration == nullptr)
+            for (int c = 0; c < Image_Cells; ++c) out[c] = counts[Image_Cells - 1 - c] * q;
+          else
+            for (int c = 0; c < Image_Cells; ++c)
+              out[c] = cell_on[c] ? counts[Image_Cells - 1 - c] * q / eff[c] : 0.0f;
+        }
       };
       for (int f = 0; f < r.n_frames; ++f) {
-        const int g = std::max(f - 1, 0);
+        // The previous frame's intensities are the ones just formed.
+        if (f > 0) a_prev.swap(a_now);
         frame_cells(f, a_now);
-        if (g != f) frame_cells(g, a_prev);
+        const int g = std::max(f - 1, 0);
         const float b = B[m][static_cast<std::size_t>(f) * Image_Detectors + static_cast<std::size_t>(t)];
         const float bg = B[m][static_cast<std::size_t>(g) * Image_Detectors + static_cast<std::size_t>(t)];
         const int i = orbelin::math::Locate_Sorted_All(X, b);
         const float d = b - bg;
         float* col = &C[static_cast<std::size_t>(i) * Image_Cells];
+        const float* now = a_now.data();
+        const float* prev = a_prev.data();
         if (std::fabs(d) > 0.1f) {
           const float w = (X[static_cast<std::size_t>(i)] - bg) / d;
           for (int c = 0; c < Image_Cells; ++c)
-            if (cell_on[c])
-              col[c] += a_prev[static_cast<std::size_t>(c)] +
-                        w * (a_now[static_cast<std::size_t>(c)] - a_prev[static_cast<std::size_t>(c)]);
+            if (cell_on[c]) col[c] += prev[c] + w * (now[c] - prev[c]);
+        } else if (n_on == Image_Cells) {
+          for (int c = 0; c < Image_Cells; ++c) col[c] += now[c];
         } else {
           for (int c = 0; c < Image_Cells; ++c)
-            if (cell_on[c]) col[c] += a_now[static_cast<std::size_t>(c)];
+            if (cell_on[c]) col[c] += now[c];
         }
         N[static_cast<std::size_t>(i)] += n_on;
       }

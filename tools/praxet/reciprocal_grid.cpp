@@ -48,7 +48,7 @@ Vec3F Scan_Pixel_Hkl(int pv, int ph, int frame, const instrument::SXtal_Numor_Ty
 
 void Bin_Numors(std::span<const instrument::SXtal_Numor_Type> numors, int nh, int nv,
                 const Pixel_Hkl& pixel_hkl, Hkl_Grid& g) {
-  const auto [n1, n2, n3] = g.divisions;
+  const int n1 = g.divisions[0], n2 = g.divisions[1], n3 = g.divisions[2];
   if (n1 < 1 || n2 < 1 || n3 < 1) return;
   const std::size_t cells = static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) *
                             static_cast<std::size_t>(n3);
