@@ -17,32 +17,8 @@ namespace {
 namespace instrument = orbelin::instrument;
 using testing::Scratch_Folder;
 
-// Numor m: frames f with the bank at base + 0.3 f, the monitor
-// 1000 + 10 f + 7 m and the count of raw cell k
-// ((37 k + 11 f + 5 m) mod 97) + (k / 128) mod 7.
-instrument::Powder_Numor_Type detector_numor(int m, float base, int nf) {
-  instrument::Powder_Numor_Type r;
-  r.numor = 5000 + m;
-  r.title = "Nx03 test numor";
-  r.temp_setpoint = 300.0f;
-  r.temp_sample = 299.5f;
-  r.wavelength = 2.52f;
-  r.n_frames = nf;
-  r.n_pixels = 16384;
-  r.frame_values.resize(4, nf);
-  r.counts.resize(16384, nf);
-  for (int f = 0; f < nf; ++f) {
-    r.frame_values(0, f) = 60.0f;
-    r.frame_values(1, f) = static_cast<float>(1000 + 10 * f + 7 * m);
-    r.frame_values(3, f) = base + 0.3f * static_cast<float>(f);
-    for (int k = 0; k < 16384; ++k)
-      r.counts(k, f) = static_cast<float>((37 * k + 11 * f + 5 * m) % 97 + (k / 128) % 7);
-  }
-  return r;
-}
-
 std::vector<instrument::Powder_Numor_Type> detector_numors() {
-  return {detector_numor(0, 140.0f, 3), detector_numor(1, 140.1f, 2)};
+  return {testing::detector_numor(0, 140.0f, 3), testing::detector_numor(1, 140.1f, 2)};
 }
 
 instrument::Detector_Calibration detector_calibration() {
@@ -175,8 +151,8 @@ TEST(DetectorImage, RefusalsLeaveThePatternResetAndNoFile) {
   Scratch_Folder dir;
   auto zero_monitor = detector_numors();
   zero_monitor[1].frame_values(1, 1) = 0.0f;
-  auto far = std::vector<instrument::Powder_Numor_Type>{detector_numor(0, 100.0f, 6)};
-  auto small = std::vector<instrument::Powder_Numor_Type>{detector_numor(0, 100.0f, 2)};
+  auto far = std::vector<instrument::Powder_Numor_Type>{testing::detector_numor(0, 100.0f, 6)};
+  auto small = std::vector<instrument::Powder_Numor_Type>{testing::detector_numor(0, 100.0f, 2)};
   small[0].counts.resize(640, 2);
   auto cal = detector_calibration();
   cal.efficiencies(3, 7) = 0.0f;

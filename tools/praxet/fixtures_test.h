@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "orbelin/instrument/numor_records.h"
 #include "tools/praxet/command.h"
 
 namespace tools::praxet::testing {
@@ -112,5 +113,29 @@ struct Program_Run {
   }
   std::string console() const { return out.str(); }
 };
+
+// Numor m: frames f with the bank at base + 0.3 f, the monitor
+// 1000 + 10 f + 7 m and the count of raw cell k
+// ((37 k + 11 f + 5 m) mod 97) + (k / 128) mod 7.
+inline orbelin::instrument::Powder_Numor_Type detector_numor(int m, float base, int nf) {
+  orbelin::instrument::Powder_Numor_Type r;
+  r.numor = 5000 + m;
+  r.title = "Nx03 test numor";
+  r.temp_setpoint = 300.0f;
+  r.temp_sample = 299.5f;
+  r.wavelength = 2.52f;
+  r.n_frames = nf;
+  r.n_pixels = 16384;
+  r.frame_values.resize(4, nf);
+  r.counts.resize(16384, nf);
+  for (int f = 0; f < nf; ++f) {
+    r.frame_values(0, f) = 60.0f;
+    r.frame_values(1, f) = static_cast<float>(1000 + 10 * f + 7 * m);
+    r.frame_values(3, f) = base + 0.3f * static_cast<float>(f);
+    for (int k = 0; k < 16384; ++k)
+      r.counts(k, f) = static_cast<float>((37 * k + 11 * f + 5 * m) % 97 + (k / 128) % 7);
+  }
+  return r;
+}
 
 }  // namespace tools::praxet::testing

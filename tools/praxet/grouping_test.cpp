@@ -136,5 +136,28 @@ TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
   }
 }
 
+// The detector image and the calibration image take their names from the
+// code and the group, so that no run replaces another's.
+TEST(PraxetGrouping, ImageFilesAreNamedFromTheCode) {
+  Scratch_Folder out;
+  Praxet_Run run;
+  std::ostringstream console;
+  run.out = &console;
+  run.work_folder = out.path();
+  Retrieval_Settings& s = run.settings;
+  s.instrument = "nx03";
+  s.code = "c3";
+  s.add_mode = true;
+  s.calibration_file = std::string(QUORVANE_TESTDATA) + "/../../../orbelin/instrument/testdata/calibration/nx03.cal";
+  Numor_List list;
+  list.powder_numors = {testing::detector_numor(0, 140.0f, 3), testing::detector_numor(1, 140.1f, 2)};
+  list.compressed = {false, false};
+  Write_Groups(run, list);
+  EXPECT_FALSE(run.failed) << console.str();
+  EXPECT_EQ(out.files(), (std::set<std::string>{"c3_0001.xys", "c3_0001.bin", "c3_calib.bin"}));
+  EXPECT_NE(console.str().find(" => Writing file: c3_0001.xys"), std::string::npos);
+  EXPECT_EQ(testing::read_file(out / "c3_calib.bin").size(), 8u + 4u * 16384u);
+}
+
 }  // namespace
 }  // namespace tools::praxet
