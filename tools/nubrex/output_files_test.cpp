@@ -43,7 +43,8 @@ struct Output_Run {
     Equivalence_Group g;
     g.ini = g.fin = r.table.n_refl() - 1;
     g.n_eqv = 1;
-    g.members = {g.ini};
+    g.first = static_cast<int>(r.result.members.size());
+    r.result.members.push_back(g.ini);
     g.mean = mean;
     g.sigma = sigma;
     g.iv = iv;

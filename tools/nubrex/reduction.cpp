@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -72,15 +73,47 @@ std::int64_t Equivalence_Keys::key(const Vec3I& h) const {
   return friedel_ ? std::max(hi, -lo) : hi;
 }
 
+Vec3I Equivalence_Keys::representative(std::int64_t key) {
+  // key = h0 B^2 + h1 B + h2 with |h_i| < B / 2.
+  Vec3I h{};
+  for (int i = 2; i >= 0; --i) {
+    std::int64_t d = key % Key_Base;
+    if (d >= Key_Base / 2) d -= Key_Base;
+    if (d < -Key_Base / 2) d += Key_Base;
+    h[static_cast<std::size_t>(i)] = static_cast<int>(d);
+    key = (key - d) / Key_Base;
+  }
+  return h;
+}
+
 void Order_Reflection_List(Nubrex_Run& r) {
   auto& rows = r.table.rows;
-  std::vector<int> order(rows.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return rows[static_cast<std::size_t>(a)].two_theta < rows[static_cast<std::size_t>(b)].two_theta;
-  });
+  // A stable sort of the rows by the bits of two-theta (a float's bits sort
+  // as its value once the sign is folded in): three passes of 11 bits.
+  const std::size_t n = rows.size();
+  std::vector<std::uint32_t> key(n), key2(n);
+  std::vector<int> order(n), order2(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t b = 0;
+    const float t = rows[i].two_theta == 0.0f ? 0.0f : rows[i].two_theta;  // -0 as 0
+    std::memcpy(&b, &t, sizeof b);
+    key[i] = (b & 0x80000000u) ? ~b : (b | 0x80000000u);
+    order[i] = static_cast<int>(i);
+  }
+  for (int shift = 0; shift < 32; shift += 11) {
+    std::array<std::size_t, 2049> count{};
+    for (std::size_t i = 0; i < n; ++i) ++count[((key[i] >> shift) & 2047u) + 1];
+    for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t at = count[(key[i] >> shift) & 2047u]++;
+      key2[at] = key[i];
+      order2[at] = order[i];
+    }
+    key.swap(key2);
+    order.swap(order2);
+  }
   std::vector<Reflection> sorted;
-  sorted.reserve(rows.size());
+  sorted.reserve(n);
   for (int k : order) sorted.push_back(rows[static_cast<std::size_t>(k)]);
   rows.swap(sorted);
   r.console() << " => Reflections ordered by ascending two-theta O.K.!\n";
@@ -132,27 +165,30 @@ void Set_Up_Symmetry(Nubrex_Run& r) {
   }
 }
 
-void Average_Group(const Reduction_Run& run, const std::vector<Reflection>& rows,
-                   Equivalence_Group& g) {
-  double S = 0;
-  for (int k : g.members) {
-    const double s = rows[static_cast<std::size_t>(k)].sigma;
-    S += 1.0 / (s * s);
+namespace {
+
+// The average of a group from the intensity and sigma of its members
+// (value(m) gives them for member m, in row order).
+template <class Value>
+void average(const Reduction_Run& run, int n_members, Value value, Equivalence_Group& g) {
+  // w(k) = (1 / sigma(k)^2) / S and M = sum of w(k) I(k).
+  double S = 0, SI = 0;
+  for (int m = 0; m < n_members; ++m) {
+    const auto [i, s] = value(m);
+    const double w = 1.0 / (double(s) * s);
+    S += w;
+    SI += w * i;
   }
-  double M = 0;
-  for (int k : g.members) {
-    const Reflection& x = rows[static_cast<std::size_t>(k)];
-    M += (1.0 / (double(x.sigma) * x.sigma)) / S * x.intensity;
-  }
+  const double M = SI / S;
   double dev = 0, sum_sigma = 0, sum_sigma2 = 0;
   g.dubious = 0;
-  for (int k : g.members) {
-    const Reflection& x = rows[static_cast<std::size_t>(k)];
-    const double w = (1.0 / (double(x.sigma) * x.sigma)) / S;
-    if (std::fabs(M - x.intensity) / M > run.warn_level) g.dubious = 1;
-    dev += w * (M - x.intensity) * (M - x.intensity);
-    sum_sigma += x.sigma;
-    sum_sigma2 += double(x.sigma) * x.sigma;
+  for (int m = 0; m < n_members; ++m) {
+    const auto [i, s] = value(m);
+    const double w = (1.0 / (double(s) * s)) / S;
+    if (std::fabs(M - i) / M > run.warn_level) g.dubious = 1;
+    dev += w * (M - i) * (M - i);
+    sum_sigma += s;
+    sum_sigma2 += double(s) * s;
   }
   const double n = static_cast<double>(g.n_eqv);
   const double s_exp = std::sqrt(dev);
@@ -160,6 +196,30 @@ void Average_Group(const Reduction_Run& run, const std::vector<Reflection>& rows
   const double s_prop = std::sqrt(sum_sigma2) / n;
   g.mean = static_cast<float>(M);
   g.sigma = static_cast<float>(run.stat_errors ? s_prop : std::max(s_mean, s_exp));
+  g.sum_i = g.sum_d = g.sum_wd = g.sum_wi = 0;
+  if (n_members < 2) return;
+  const double W = 1.0 / S;
+  for (int m = 0; m < n_members; ++m) {
+    const auto [i, s] = value(m);
+    const double s2 = double(s) * s;
+    const double D = double(g.mean) - i;
+    g.sum_i += i;
+    g.sum_d += std::fabs(D);
+    g.sum_wd += W * D * D / s2;
+    g.sum_wi += W * (double(i) / s) * (double(i) / s);
+  }
+}
+
+}  // namespace
+
+void Average_Group(const Reduction_Run& run, const std::vector<Reflection>& rows,
+                   std::span<const int> members, Equivalence_Group& g) {
+  average(run, static_cast<int>(members.size()),
+          [&](int m) {
+            const Reflection& x = rows[static_cast<std::size_t>(members[static_cast<std::size_t>(m)])];
+            return std::pair<float, float>(x.intensity, x.sigma);
+          },
+          g);
 }
 
 namespace {
@@ -207,75 +267,150 @@ void progress(Nubrex_Run& r) {
   for (int i = step; i <= n; i += step) r.console() << "=> Reflection:" << text::Write_I(i, 10) << '\n';
 }
 
+// A group is made whole before the next one opens: its members follow each
+// other in Reduction_Result::members.
 void open_group(Nubrex_Run& r, int i, Equivalence_Group& g) {
   g.ini = g.fin = i;
   g.n_eqv = 1;
-  g.members.assign(1, i);
-  r.result.leader[static_cast<std::size_t>(i)] = i;
+  g.first = static_cast<int>(r.result.members.size());
+  r.result.members.push_back(i);
 }
 
 void accept(Nubrex_Run& r, Equivalence_Group& g, int j) {
   ++g.n_eqv;
-  g.members.push_back(j);
+  r.result.members.push_back(j);
   g.fin = j;
-  r.result.leader[static_cast<std::size_t>(j)] = g.ini;
 }
 
 void close_group(Nubrex_Run& r, Equivalence_Group& g) {
-  Average_Group(r.run, r.table.rows, g);
+  Average_Group(r.run, r.table.rows, r.result.members_of(g), g);
   r.result.sigma_sum += g.sigma;
-  r.result.groups.push_back(std::move(g));
+  r.result.groups.push_back(g);
 }
 
-// The grouping of a run without a propagation vector through the keys: one
-// bucket per class, walked in row order.
+// The grouping of a run without a propagation vector through the keys: the
+// rows sorted by class, then by row, form one bucket per class, and a bucket
+// is grouped on its own (no row of another class can join its groups), its
+// leaders in row order.  The groups are then put in the order of their
+// leaders, the rejections in row order.
 void group_by_keys(Nubrex_Run& r) {
   const auto& rows = r.table.rows;
   const int n = r.table.n_refl();
   const Equivalence_Keys keys(r.spg, r.run.friedel);
-  std::vector<std::pair<std::int64_t, int>> order(static_cast<std::size_t>(n));
-  std::vector<char> eligible(static_cast<std::size_t>(n));
+  struct Entry {
+    std::uint32_t key;  // the class, numbered densely
+    int row;            // the row, or -1 - row when its indices are not integers
+    float two_theta, intensity, sigma;
+  };
+  // The classes by their representatives, numbered within their box.
+  std::vector<Vec3I> rep(static_cast<std::size_t>(n));
+  Vec3I lo{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+           std::numeric_limits<int>::max()};
+  Vec3I hi{std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+           std::numeric_limits<int>::min()};
   for (int i = 0; i < n; ++i) {
-    const Vec3F& h = rows[static_cast<std::size_t>(i)].hkl;
-    order[static_cast<std::size_t>(i)] = {keys.key(nint3(h)), i};
-    eligible[static_cast<std::size_t>(i)] = near_integers(h) ? 1 : 0;
+    const Vec3I h = Equivalence_Keys::representative(keys.key(nint3(rows[static_cast<std::size_t>(i)].hkl)));
+    rep[static_cast<std::size_t>(i)] = h;
+    for (std::size_t c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], h[c]);
+      hi[c] = std::max(hi[c], h[c]);
+    }
   }
-  std::sort(order.begin(), order.end());
-  std::vector<char> absent_row(static_cast<std::size_t>(n), 0);
+  std::int64_t span[3];
+  for (std::size_t c = 0; c < 3; ++c) span[c] = n > 0 ? std::int64_t{hi[c]} - lo[c] + 1 : 1;
+  const bool dense = span[0] * span[1] * span[2] < (std::int64_t{1} << 32);
+  std::vector<Entry> order(static_cast<std::size_t>(n));
+  std::vector<std::int64_t> wide;  // the keys themselves when the box is too large
+  if (!dense) wide.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const Reflection& x = rows[static_cast<std::size_t>(i)];
+    const Vec3I& h = rep[static_cast<std::size_t>(i)];
+    const std::int64_t k = ((h[0] - std::int64_t{lo[0]}) * span[1] + (h[1] - lo[1])) * span[2] + (h[2] - lo[2]);
+    order[static_cast<std::size_t>(i)] = {dense ? static_cast<std::uint32_t>(k) : 0u,
+                                          near_integers(x.hkl) ? i : -1 - i, x.two_theta, x.intensity,
+                                          x.sigma};
+    if (!dense) wide[static_cast<std::size_t>(i)] = k;
+  }
+  if (dense) {
+    // Three stable passes of 11 bits: a class's rows keep their order.
+    std::vector<Entry> other(order.size());
+    for (int shift = 0; shift < 32; shift += 11) {
+      std::array<std::size_t, 2049> count{};
+      for (const Entry& e : order) ++count[((e.key >> shift) & 2047u) + 1];
+      for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+      for (const Entry& e : order) other[count[(e.key >> shift) & 2047u]++] = e;
+      order.swap(other);
+    }
+  } else {
+    std::vector<int> by(order.size());
+    std::iota(by.begin(), by.end(), 0);
+    std::stable_sort(by.begin(), by.end(), [&](int a, int b) {
+      return wide[static_cast<std::size_t>(a)] < wide[static_cast<std::size_t>(b)];
+    });
+    std::vector<Entry> sorted(order.size());
+    for (std::size_t k = 0; k < by.size(); ++k) {
+      sorted[k] = order[static_cast<std::size_t>(by[k])];
+      sorted[k].key = static_cast<std::uint32_t>(k == 0 ? 0 : sorted[k - 1].key +
+                                                 (wide[static_cast<std::size_t>(by[k])] !=
+                                                  wide[static_cast<std::size_t>(by[k - 1])]));
+    }
+    order.swap(sorted);
+  }
+  const auto row_of = [](const Entry& e) { return e.row >= 0 ? e.row : -1 - e.row; };
+  std::vector<char> grouped(order.size(), 0);
+  std::vector<int> absent;
   std::vector<Equivalence_Group> made;
+  made.reserve(order.size() / 2 + 1);
+  std::vector<std::pair<float, float>> values;
   for (std::size_t b = 0; b < order.size();) {
     std::size_t e = b;
-    while (e < order.size() && order[e].first == order[b].first) ++e;
-    // Absences belong to the class: one test for the bucket.
-    const int first = order[b].second;
-    if (refl::Is_Hkl_Absent_Real(real3(nint3(rows[static_cast<std::size_t>(first)].hkl)), r.spg)) {
-      for (std::size_t k = b; k < e; ++k) absent_row[static_cast<std::size_t>(order[k].second)] = 1;
+    while (e < order.size() && order[e].key == order[b].key) ++e;
+    // Absences belong to the class: one test a class, on its representative.
+    Vec3I h{};
+    if (dense) {
+      std::int64_t k = order[b].key;
+      h[2] = static_cast<int>(k % span[2] + lo[2]);
+      k /= span[2];
+      h[1] = static_cast<int>(k % span[1] + lo[1]);
+      h[0] = static_cast<int>(k / span[1] + lo[0]);
+    } else {
+      h = rep[static_cast<std::size_t>(row_of(order[b]))];
+    }
+    if (refl::Is_Hkl_Absent_Real(real3(h), r.spg)) {
+      for (std::size_t k = b; k < e; ++k) absent.push_back(row_of(order[k]));
       b = e;
       continue;
     }
     for (std::size_t k = b; k < e; ++k) {
-      const int i = order[k].second;
-      if (r.result.leader[static_cast<std::size_t>(i)] >= 0) continue;
+      if (grouped[k]) continue;
       Equivalence_Group g;
-      open_group(r, i, g);
-      const float t = rows[static_cast<std::size_t>(i)].two_theta;
+      open_group(r, row_of(order[k]), g);
+      values.assign(1, {order[k].intensity, order[k].sigma});
+      const float t = order[k].two_theta;
       for (std::size_t q = k + 1; q < e; ++q) {
-        const int j = order[q].second;
-        if (std::fabs(rows[static_cast<std::size_t>(j)].two_theta - t) > Window) break;
-        if (r.result.leader[static_cast<std::size_t>(j)] >= 0 || !eligible[static_cast<std::size_t>(j)])
-          continue;
-        accept(r, g, j);
+        if (std::fabs(order[q].two_theta - t) > Window) break;
+        if (order[q].row < 0 || grouped[q]) continue;
+        grouped[q] = 1;
+        accept(r, g, order[q].row);
+        values.emplace_back(order[q].intensity, order[q].sigma);
       }
-      made.push_back(std::move(g));
+      average(r.run, g.n_eqv, [&](int m) { return values[static_cast<std::size_t>(m)]; }, g);
+      made.push_back(g);
     }
     b = e;
   }
-  for (int i = 0; i < n; ++i)
-    if (absent_row[static_cast<std::size_t>(i)]) reject(r, i, real3(nint3(rows[static_cast<std::size_t>(i)].hkl)));
-  std::sort(made.begin(), made.end(),
-            [](const Equivalence_Group& a, const Equivalence_Group& b) { return a.ini < b.ini; });
+  std::sort(absent.begin(), absent.end());
+  for (int i : absent) reject(r, i, real3(nint3(rows[static_cast<std::size_t>(i)].hkl)));
+  // The groups in the order of their leaders.
+  std::vector<int> at_leader(static_cast<std::size_t>(n), -1);
+  for (std::size_t k = 0; k < made.size(); ++k)
+    at_leader[static_cast<std::size_t>(made[k].ini)] = static_cast<int>(k);
   r.result.groups.reserve(made.size());
-  for (Equivalence_Group& g : made) close_group(r, g);
+  for (int k : at_leader)
+    if (k >= 0) {
+      r.result.groups.push_back(made[static_cast<std::size_t>(k)]);
+      r.result.sigma_sum += made[static_cast<std::size_t>(k)].sigma;
+    }
 }
 
 // The grouping by the tests of every reflection of the leader's window.
@@ -284,8 +419,10 @@ void group_by_tests(Nubrex_Run& r) {
   const Reduction_Run& run = r.run;
   const int n = r.table.n_refl();
   const bool laue = run.data_kind == 7;
+  // The membership map: the leader of each reflection's group, -1 none.
+  std::vector<int> leader(static_cast<std::size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
-    if (r.result.leader[static_cast<std::size_t>(i)] >= 0) continue;
+    if (leader[static_cast<std::size_t>(i)] >= 0) continue;
     const Reflection& xi = rows[static_cast<std::size_t>(i)];
     Vec3F h = xi.hkl;
     Equivalence_Group g;
@@ -307,11 +444,12 @@ void group_by_tests(Nubrex_Run& r) {
       }
     }
     open_group(r, i, g);
+    leader[static_cast<std::size_t>(i)] = i;
     for (int j = i + 1; j < n; ++j) {
       const Reflection& xj = rows[static_cast<std::size_t>(j)];
       if (std::fabs(xj.two_theta - xi.two_theta) > Window) break;
       if (laue && std::fabs(xj.lambda_i - xi.lambda_i) > Lambda_Window) continue;
-      if (r.result.leader[static_cast<std::size_t>(j)] >= 0) continue;
+      if (leader[static_cast<std::size_t>(j)] >= 0) continue;
       bool ok;
       if (!run.kvec_given) {
         ok = refl::Hkl_Equiv_Real(h, xj.hkl, r.spg, run.friedel);
@@ -322,7 +460,10 @@ void group_by_tests(Nubrex_Run& r) {
         else
           ok = g.iv == 0 && refl::Hkl_Equiv_Real(h, xj.hkl, r.spg, run.friedel);
       }
-      if (ok) accept(r, g, j);
+      if (ok) {
+        accept(r, g, j);
+        leader[static_cast<std::size_t>(j)] = i;
+      }
     }
     close_group(r, g);
   }
@@ -333,7 +474,7 @@ void group_by_tests(Nubrex_Run& r) {
 void Group_Equivalents(Nubrex_Run& r, Grouping_Method method) {
   Reduction_Result& res = r.result;
   res = Reduction_Result{};
-  res.leader.assign(r.table.rows.size(), -1);
+  res.members.reserve(r.table.rows.size());
   progress(r);
   if (!r.run.kvec_given && r.run.data_kind != 7 && method == Grouping_Method::Keys)
     group_by_keys(r);
@@ -362,8 +503,9 @@ void Write_Group_Listing(Nubrex_Run& r) {
   const auto& rows = r.table.rows;
   std::string line;
   for (const Equivalence_Group& g : r.result.groups) {
-    for (std::size_t m = 0; m < g.members.size(); ++m) {
-      const int k = g.members[m];
+    const auto members = r.result.members_of(g);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const int k = members[m];
       const Reflection& x = rows[static_cast<std::size_t>(k)];
       // The leader shows its indices as used in the tests.
       const Vec3F h = m == 0 && !run.kvec_given ? real3(nint3(x.hkl)) : x.hkl;
@@ -405,27 +547,15 @@ void Write_Group_Listing(Nubrex_Run& r) {
 
 void Equivalence_Statistics(Nubrex_Run& r) {
   Reduction_Result& res = r.result;
-  const auto& rows = r.table.rows;
   double sum_i = 0, sum_d = 0, sum_wd = 0, sum_wi = 0;
   int count = 0;
   for (const Equivalence_Group& g : res.groups) {
     if (g.n_eqv < 2) continue;
-    double inv = 0;
-    for (int k : g.members) {
-      const double s = rows[static_cast<std::size_t>(k)].sigma;
-      inv += 1.0 / (s * s);
-    }
-    const double W = 1.0 / inv;
-    for (int k : g.members) {
-      const Reflection& x = rows[static_cast<std::size_t>(k)];
-      const double s2 = double(x.sigma) * x.sigma;
-      const double D = double(g.mean) - x.intensity;
-      sum_i += x.intensity;
-      sum_d += std::fabs(D);
-      sum_wd += W * D * D / s2;
-      sum_wi += W * (double(x.intensity) / x.sigma) * (double(x.intensity) / x.sigma);
-      ++count;
-    }
+    sum_i += g.sum_i;
+    sum_d += g.sum_d;
+    sum_wd += g.sum_wd;
+    sum_wi += g.sum_wi;
+    count += g.n_eqv;
   }
   const double ng = static_cast<double>(res.groups.size());
   res.n_obs_with_equivalents = count;

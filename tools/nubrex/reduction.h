@@ -7,7 +7,9 @@
 // equivalent to it; a reflection joins one group only), their weighted means
 // and sigmas, the listing of every observation and group, and the
 // agreement statistics.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tools/nubrex/run_record.h"
@@ -30,6 +32,9 @@ class Equivalence_Keys {
  public:
   Equivalence_Keys(const orbelin::symmetry::Spg_Record& spg, bool friedel);
   std::int64_t key(const Vec3I& h) const;
+  // The member of the class whose key it is (the largest image in the
+  // order of h, then k, then l).
+  static Vec3I representative(std::int64_t key);
 
  private:
   std::vector<std::array<std::int64_t, 3>> coefficients_;
@@ -56,6 +61,6 @@ void Equivalence_Statistics(Nubrex_Run& r);
 // The weighted mean, the dubious flag and the sigma of a group from its
 // members.
 void Average_Group(const Reduction_Run& run, const std::vector<Reflection>& rows,
-                   Equivalence_Group& g);
+                   std::span<const int> members, Equivalence_Group& g);
 
 }  // namespace tools::nubrex

@@ -130,11 +130,19 @@ TEST(Grouping, KeysAndPairwiseTestsAgree) {
     const Reduction_Result& by_tests = p.r.result;
     ASSERT_EQ(by_keys.groups.size(), by_tests.groups.size()) << c.name;
     for (std::size_t g = 0; g < by_keys.groups.size(); ++g) {
-      EXPECT_EQ(by_keys.groups[g].members, by_tests.groups[g].members) << c.name << " group " << g;
+      const auto a = by_keys.members_of(by_keys.groups[g]);
+      const auto b = by_tests.members_of(by_tests.groups[g]);
+      EXPECT_EQ(std::vector<int>(a.begin(), a.end()), std::vector<int>(b.begin(), b.end()))
+          << c.name << " group " << g;
       EXPECT_EQ(by_keys.groups[g].mean, by_tests.groups[g].mean) << c.name;
     }
     EXPECT_EQ(by_keys.n_absent, by_tests.n_absent) << c.name;
   }
+}
+
+std::vector<int> members(const Reduction_Result& res, std::size_t g) {
+  const auto m = res.members_of(res.groups[g]);
+  return {m.begin(), m.end()};
 }
 
 // Small tables built in place.
@@ -202,7 +210,7 @@ TEST(Grouping, WindowsFriedelPairsAndWavelengths) {
   t.add({1, 0, 0}, 0.2f, 105, 5, 1.05f);
   const auto& res = t.group();
   ASSERT_EQ(res.groups.size(), 2u);
-  EXPECT_EQ(res.groups[0].members, (std::vector<int>{0, 2}));
+  EXPECT_EQ(members(res, 0), (std::vector<int>{0, 2}));
 }
 
 TEST(Grouping, DubiousFlagsAndTheTwoSigmas) {
@@ -242,12 +250,11 @@ TEST(Grouping, AReflectionJoinsOneGroupOnly) {
     t.add({-1, 0, 0}, 10.1f, 110, 5);
     const auto& res = t.group(m);
     ASSERT_EQ(res.groups.size(), 2u);
-    EXPECT_EQ(res.groups[0].members, (std::vector<int>{0, 2}));
-    EXPECT_EQ(res.groups[1].members, (std::vector<int>{1}));
+    EXPECT_EQ(members(res, 0), (std::vector<int>{0, 2}));
+    EXPECT_EQ(members(res, 1), (std::vector<int>{1}));
     int total = 0;
     for (const auto& g : res.groups) total += g.n_eqv;
     EXPECT_EQ(total, 3);
-    EXPECT_EQ(res.leader[2], 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,17 +88,27 @@ struct Equivalence_Group {
   int dubious = 0;
   int iv = 0;      // star vector of a satellite, 0 for a fundamental
   Vec3I hkl{};     // integer indices of the leader (propagation-vector runs)
-  std::vector<int> members;  // rows, in order, the leader first
+  int first = 0;   // where its members start in Reduction_Result::members
+  // Its share of the agreement statistics (groups of two or more): the sums
+  // of I, |M - I|, W (M - I)^2 / sigma^2 and W (I / sigma)^2 over its
+  // members, W = 1 / (sum of 1 / sigma^2).
+  double sum_i = 0, sum_d = 0, sum_wd = 0, sum_wi = 0;
 };
 
 // Results of the grouping and of the statistics.
 struct Reduction_Result {
   std::vector<Equivalence_Group> groups;
-  std::vector<int> leader;  // per row: the leader row of its group, -1 none
+  // The rows of every group in turn, each group's in row order, its leader
+  // first.
+  std::vector<int> members;
   int n_absent = 0;
   double sigma_sum = 0;
   int n_obs_with_equivalents = 0;
   float r_internal = 0, r_weighted = 0, average_intensity = 0, average_sigma = 0;
+
+  std::span<const int> members_of(const Equivalence_Group& g) const {
+    return {members.data() + g.first, static_cast<std::size_t>(g.n_eqv)};
+  }
 };
 
 // The twin law of the control file.

@@ -29,6 +29,22 @@ std::string numor_text(const instrument::Powder_Numor_Type& r) {
   return orbelin::text::Write_I(r.numor, 6, 6);
 }
 
+// The sums of the image over the 128 cells of a detector (every cell active);
+// the arrays do not overlap.
+void Add_Cells(float* __restrict col, const float* __restrict now) {
+  for (int c = 0; c < Image_Cells; ++c) col[c] += now[c];
+}
+void Add_Interpolated(float* __restrict col, const float* __restrict prev,
+                      const float* __restrict now, float w) {
+  for (int c = 0; c < Image_Cells; ++c) col[c] += prev[c] + w * (now[c] - prev[c]);
+}
+void Scale_Cells(float* __restrict out, const float* __restrict counts, float q) {
+  for (int c = 0; c < Image_Cells; ++c) out[c] = counts[c] * q;
+}
+void Scale_Cells_Reversed(float* __restrict out, const float* __restrict counts, float q) {
+  for (int c = 0; c < Image_Cells; ++c) out[c] = counts[Image_Cells - 1 - c] * q;
+}
+
 }  // namespace
 
 bool Write_Calibration_Image(const instrument::Detector_Calibration& cal, const std::string& file) {
@@ -160,12 +176,12 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
         float* out = a.data();
         if (t % 2 == 0) {
           if (calibration == nullptr)
-            for (int c = 0; c < Image_Cells; ++c) out[c] = counts[c] * q;
+            Scale_Cells(out, counts, q);
           else
             for (int c = 0; c < Image_Cells; ++c) out[c] = cell_on[c] ? counts[c] * q / eff[c] : 0.0f;
         } else {
           if (calibration == nullptr)
-            for (int c = 0; c < Image_Cells; ++c) out[c] = counts[Image_Cells - 1 - c] * q;
+            Scale_Cells_Reversed(out, counts, q);
           else
             for (int c = 0; c < Image_Cells; ++c)
               out[c] = cell_on[c] ? counts[Image_Cells - 1 - c] * q / eff[c] : 0.0f;
@@ -185,10 +201,13 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
         const float* prev = a_prev.data();
         if (std::fabs(d) > 0.1f) {
           const float w = (X[static_cast<std::size_t>(i)] - bg) / d;
-          for (int c = 0; c < Image_Cells; ++c)
-            if (cell_on[c]) col[c] += prev[c] + w * (now[c] - prev[c]);
+          if (n_on == Image_Cells)
+            Add_Interpolated(col, prev, now, w);
+          else
+            for (int c = 0; c < Image_Cells; ++c)
+              if (cell_on[c]) col[c] += prev[c] + w * (now[c] - prev[c]);
         } else if (n_on == Image_Cells) {
-          for (int c = 0; c < Image_Cells; ++c) col[c] += now[c];
+          Add_Cells(col, now);
         } else {
           for (int c = 0; c < Image_Cells; ++c)
             if (cell_on[c]) col[c] += now[c];
