@@ -4,7 +4,9 @@
 // integrated over the cells into the powder pattern.  The numpy version of
 // the same sums (tools/gen/praxet_bench_peer.py, timed by that script and
 // recorded in bench/praxet_peer_timing.h) runs on the same numors;
-// ratio_to_numpy = t(numpy) / t(here) (the goal is at least 20).
+// ratio_to_numpy = t(numpy) / t(here) (the goal is at least 20);
+// count_bytes is the rate at which the counts of the numors are read, which
+// bounds the work from below (each count is read once).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -59,6 +61,10 @@ void BM_Praxet_DetectorImage_100_Numors(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove(image, ec);
   state.counters["points"] = pattern.n_points;
+  // The counts read: the work streams them once.
+  state.counters["count_bytes"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * N_Numors * N_Frames * 16384 * sizeof(float),
+      benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
   state.counters["ratio_to_numpy"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * peer_detector_image_100_numors_seconds,
                          benchmark::Counter::kIsRate);

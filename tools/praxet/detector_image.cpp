@@ -6,7 +6,6 @@
 #include <fstream>
 #include <limits>
 
-#include "orbelin/math/integer_vector.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/binary_records.h"
@@ -155,6 +154,18 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
   std::vector<float> X(static_cast<std::size_t>(npts));
   for (int i = 0; i < npts; ++i) X[static_cast<std::size_t>(i)] = static_cast<float>(50 + i * istep) * 0.001f;
 
+  // The grid point of an angle b: 0 when b <= X(0), npts - 1 when b >=
+  // X(npts - 1), else the i with X(i) < b <= X(i + 1) (the bisection of
+  // Locate_Sorted_All, started from the point the equal steps give).
+  const auto locate = [&](float b) {
+    if (b <= X.front()) return 0;
+    if (b >= X.back()) return npts - 1;
+    const float guess = (b - X.front()) / step;
+    int i = guess < 0.0f ? 0 : (guess > static_cast<float>(npts - 2) ? npts - 2 : static_cast<int>(guess));
+    while (i + 1 < npts - 1 && X[static_cast<std::size_t>(i) + 1] < b) ++i;
+    while (i > 0 && X[static_cast<std::size_t>(i)] >= b) --i;
+    return i;
+  };
   // The image C (cell fastest) and the contributions N of each grid angle.
   std::vector<float> C(static_cast<std::size_t>(npts) * Image_Cells, 0.0f);
   std::vector<int> N(static_cast<std::size_t>(npts), 0);
@@ -194,7 +205,7 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
         const int g = std::max(f - 1, 0);
         const float b = B[m][static_cast<std::size_t>(f) * Image_Detectors + static_cast<std::size_t>(t)];
         const float bg = B[m][static_cast<std::size_t>(g) * Image_Detectors + static_cast<std::size_t>(t)];
-        const int i = orbelin::math::Locate_Sorted_All(X, b);
+        const int i = locate(b);
         const float d = b - bg;
         float* col = &C[static_cast<std::size_t>(i) * Image_Cells];
         const float* now = a_now.data();
@@ -217,17 +228,16 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
     }
   }
 
-  // Normalisation to the number of active cells; D feeds the variances.
+  // Normalisation to the number of active cells: C(c, i) w(i); the
+  // variances take C(c, i) w(i) again (D of the image, kept as w).
   int a = 0;
   for (char v : on) a += v;
-  std::vector<float> D(C.size());
+  std::vector<float> w(static_cast<std::size_t>(npts));
   for (int i = 0; i < npts; ++i) {
-    const float w = static_cast<float>(a) / static_cast<float>(std::max(N[static_cast<std::size_t>(i)], 1));
-    for (int c = 0; c < Image_Cells; ++c) {
-      float& v = C[static_cast<std::size_t>(i) * Image_Cells + static_cast<std::size_t>(c)];
-      v *= w;
-      D[static_cast<std::size_t>(i) * Image_Cells + static_cast<std::size_t>(c)] = v * w;
-    }
+    w[static_cast<std::size_t>(i)] =
+        static_cast<float>(a) / static_cast<float>(std::max(N[static_cast<std::size_t>(i)], 1));
+    float* col = &C[static_cast<std::size_t>(i) * Image_Cells];
+    for (int c = 0; c < Image_Cells; ++c) col[c] *= w[static_cast<std::size_t>(i)];
   }
 
   {
@@ -275,7 +285,7 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
       if (j < 0 || j > npts - 2) continue;
       const std::size_t at = static_cast<std::size_t>(i) * Image_Cells + static_cast<std::size_t>(c);
       pattern.y[static_cast<std::size_t>(j)] += C[at];
-      pattern.sigma[static_cast<std::size_t>(j)] += D[at];
+      pattern.sigma[static_cast<std::size_t>(j)] += C[at] * w[static_cast<std::size_t>(i)];
       pattern.n_contrib[static_cast<std::size_t>(j)] += 1;
     }
   }
