@@ -16,12 +16,6 @@ namespace text = orbelin::text;
 namespace refl = orbelin::reflections;
 using orbelin::math::Nint;
 
-const std::string& Dubious_Comment(int dubious) {
-  static const std::string blank(22, ' ');
-  static const std::string flagged = " <- Dubious reflection";
-  return dubious ? flagged : blank;
-}
-
 std::string Format_With_Comment(const std::string& format) {
   const std::string f(text::Trim_Right(format));
   if (f.empty()) return "(a)";

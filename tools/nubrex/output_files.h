@@ -8,9 +8,6 @@
 
 namespace tools::nubrex {
 
-// 22 blanks, or " <- Dubious reflection" for a dubious group.
-const std::string& Dubious_Comment(int dubious);
-
 // The Laue layout's format with its closing parenthesis replaced by ",a)".
 std::string Format_With_Comment(const std::string& format);
 

@@ -13,7 +13,6 @@
 #include "orbelin/symmetry/group_report.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
-#include "tools/nubrex/output_files.h"
 #include "tools/nubrex/twin_laws.h"
 
 namespace tools::nubrex {

@@ -161,6 +161,14 @@ struct Nubrex_Run {
   std::ostream& console() { return *out; }
 };
 
+// The end of a group's line in the listing and the .int file: 22 blanks, or
+// " <- Dubious reflection" for a dubious group.
+inline const std::string& Dubious_Comment(int dubious) {
+  static const std::string blank(22, ' ');
+  static const std::string flagged = " <- Dubious reflection";
+  return dubious ? flagged : blank;
+}
+
 // Writes the message on the console and ends the run.
 [[noreturn]] void Stop_Run(Nubrex_Run& r, const std::string& message);
 

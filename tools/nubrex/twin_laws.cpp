@@ -11,7 +11,6 @@
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/nubrex/geometry.h"
-#include "tools/nubrex/output_files.h"
 
 namespace tools::nubrex {
 
