@@ -95,7 +95,7 @@ struct Reduction_Run {
   std::ostringstream console;
 };
 
-void Reduce(Reduction_Case& c, Reduction_Run& run) {
+void Reduce(Reduction_Run& run) {
   tools::nubrex::Order_Reflection_List(run.r);
   tools::nubrex::Group_Equivalents(run.r);
   tools::nubrex::Equivalence_Statistics(run.r);
@@ -149,7 +149,7 @@ void Run(benchmark::State& state, Reduction_Case& c) {
     state.PauseTiming();
     Prepare(c, run);
     state.ResumeTiming();
-    Reduce(c, run);
+    Reduce(run);
     benchmark::DoNotOptimize(run.r.result.r_internal);
   }
   state.counters["reflections"] = static_cast<double>(c.rows.size());
@@ -158,7 +158,7 @@ void Run(benchmark::State& state, Reduction_Case& c) {
   std::vector<double> ratio;
   for (int round = 0; round < 5; ++round) {
     Prepare(c, run);
-    const double t = Seconds([&] { Reduce(c, run); });
+    const double t = Seconds([&] { Reduce(run); });
     ratio.push_back(Cctbx_Merge(c) / t);
   }
   std::sort(ratio.begin(), ratio.end());
