@@ -4,6 +4,7 @@
 
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/console_messages.h"
 
 namespace tools::nubrex {
 
@@ -19,7 +20,7 @@ Bisecting_Setting Bisecting_Angles(const orbelin::Mat3F& ub, const orbelin::Vec3
   const orbelin::Vec3F u{z[0] / d, z[1] / d, z[2] / d};
   const float sin_theta = wavelength * d / 2.0f;
   if (sin_theta > 1.0f) {
-    console << " => Message Error:  => Reciprocal vector outside resolution sphere!\n";
+    orbelin::text::Console_Error_Message(console, " => Reciprocal vector outside resolution sphere!");
     return s;
   }
   s.omega = math::Asin_Deg(sin_theta);

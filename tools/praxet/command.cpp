@@ -7,6 +7,7 @@
 
 #include "orbelin/instrument/numor_location.h"
 #include "orbelin/instrument/numor_records.h"
+#include "orbelin/text/console_messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/parsers.h"
@@ -25,7 +26,7 @@ double Seconds_Since(std::clock_t start) {
 }
 
 void Error_Message(Praxet_Run& run, std::string_view message) {
-  run.console() << " => Message Error: " << text::Trim_Right(message) << '\n';
+  text::Console_Error_Message(run.console(), message);
 }
 
 void Finish_Run(Praxet_Run& run, int status) {

@@ -8,6 +8,7 @@
 #include "orbelin/instrument/current_instrument.h"
 #include "orbelin/instrument/orientation_matrices.h"
 #include "orbelin/text/binary_records.h"
+#include "orbelin/text/console_messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 
@@ -201,7 +202,7 @@ bool Reciprocal_Grid_Of_Numors(std::span<const instrument::SXtal_Numor_Type> num
     const std::string name = "Z_hkl_" + orbelin::text::Write_I(numors.front().numor, 6, 6) + "_" +
                              orbelin::text::Write_I(numors.back().numor, 6, 6) + ".bin";
     if (!Write_Hkl_Grid(folder + name, reciprocal, g)) {
-      out << " => Message Error: Cannot write the grid file " << name << '\n';
+      orbelin::text::Console_Error_Message(out, "Cannot write the grid file " + name);
       return false;
     }
     return true;
