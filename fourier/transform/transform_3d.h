@@ -12,10 +12,10 @@
 //
 // The transform runs radix-4 passes (one radix-2 pass first along a
 // dimension whose exponent is odd) with rotations taken from a quarter-wave
-// sine table, and puts every element at its digit-reversed position in one
-// final sweep.  A grid that is packed with the first index fastest is
-// transformed in place; any other view is copied into one packed work copy
-// and back.
+// sine table and digit-reversed output; each dimension's lines are put back
+// in natural order while they are still in the processor's cache after their
+// passes.  A grid that is packed with the first index fastest is transformed
+// in place; any other view is copied into one packed work copy and back.
 #include <array>
 #include <complex>
 #include <cstddef>
