@@ -1,0 +1,89 @@
+#pragma once
+// Scratch folders and whole Ombrix runs for the tests: the input file and
+// its data written into a fresh folder, the program run on it with a fixed
+// clock and processor time, and the files it leaves read back.
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fourier/ombrix/run_sequence.h"
+
+namespace fourier::ombrix::testing {
+
+namespace fs = std::filesystem;
+
+class Scratch_Folder {
+ public:
+  Scratch_Folder() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() / ("ombrix_test_" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(path_);
+  }
+  ~Scratch_Folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  Scratch_Folder(const Scratch_Folder&) = delete;
+  Scratch_Folder& operator=(const Scratch_Folder&) = delete;
+
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << text;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Lines(const std::string& name) const {
+    std::vector<std::string> lines;
+    std::ifstream in(path_ / name);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+  }
+  bool Has(const std::string& name) const { return fs::exists(path_ / name); }
+
+ private:
+  fs::path path_;
+};
+
+inline std::string Testdata(const std::string& name) { return std::string(QUORVANE_TESTDATA) + "/" + name; }
+
+inline std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A run whose clock reads 05/03/2024 14:07:09 and whose processor time
+// advances by a quarter of a second per reading; what goes to the screen is
+// kept.
+struct Test_Run {
+  Ombrix_Run run;
+  std::ostringstream screen;
+  std::istringstream keyboard;
+  double cpu = 1.0;
+
+  explicit Test_Run(const std::string& typed = {}) : keyboard(typed) {
+    run.screen = &screen;
+    run.keyboard = &keyboard;
+    run.clock = [] { return orbelin::text::Clock_Reading{2024, 3, 5, 14, 7, 9, 0}; };
+    run.processor_time = [this] {
+      const double t = cpu;
+      cpu += 0.25;
+      return t;
+    };
+  }
+  int Main(const std::vector<std::string>& args) { return Ombrix_Main(run, args); }
+};
+
+}  // namespace fourier::ombrix::testing
