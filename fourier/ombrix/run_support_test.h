@@ -4,11 +4,14 @@
 // clock and processor time, and the files it leaves read back.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fourier/ombrix/command_line.h"
+#include "fourier/ombrix/input_file.h"
 #include "fourier/ombrix/run_sequence.h"
 
 namespace fourier::ombrix::testing {
@@ -85,5 +88,31 @@ struct Test_Run {
   }
   int Main(const std::vector<std::string>& args) { return Ombrix_Main(run, args); }
 };
+
+// The steps up to the reading of the input file, run on `text` written as
+// dir/job.inp; the listing stays open for the next steps.
+inline std::unique_ptr<Test_Run> Read_Input_File(const Scratch_Folder& dir, const std::string& text,
+                                                 const std::string& name = "job.inp") {
+  auto t = std::make_unique<Test_Run>();
+  dir.Write(name, text);
+  Init_Fourier_Job(t->run);
+  const std::vector<std::string> args{dir / name};
+  Get_Command_Line(t->run, args);
+  Open_Run_Files(t->run);
+  if (!t->run.error) Read_Input_Control_File(t->run);
+  return t;
+}
+
+// The lines the run wrote to its listing after the banner (the listing is
+// closed).
+inline std::vector<std::string> Listing_Lines_After_Banner(Test_Run& t) {
+  t.run.listing.close();
+  std::vector<std::string> lines;
+  std::ifstream in(t.run.job.output_file);
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n)
+    if (n >= 6) lines.push_back(line);
+  return lines;
+}
 
 }  // namespace fourier::ombrix::testing
