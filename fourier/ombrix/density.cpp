@@ -52,30 +52,10 @@ void Set_Fourier_Coefficients(Ombrix_Run& run) {
   }
 }
 
-void Density_By_FFT(Ombrix_Run& run) {
+float Spread_Coefficients(Ombrix_Run& run, std::span<Complex> work) {
   Fourier_Job& job = run.job;
-  run.error = false;
   job.refl_used = 0;
   const int nx = job.grid[0], ny = job.grid[1], nz = job.grid[2];
-  job.limits = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
-  job.steps = {1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny), 1.0f / static_cast<float>(nz)};
-  Set_Fourier_Coefficients(run);
-
-  run.rho = orbelin::contour::Rho_Map{};
-  try {
-    run.rho = orbelin::contour::Rho_Map(nx, ny, nz, 0.0f);
-  } catch (const std::bad_alloc&) {
-    Fail(run, "Allocating memory for RHO array");
-    return;
-  }
-  std::vector<Complex> work;
-  try {
-    work.assign(run.rho.v.size(), Complex(0.0f, 0.0f));
-  } catch (const std::bad_alloc&) {
-    Fail(run, "Allocating memory for Re[RHO]");
-    return;
-  }
-
   const float volume = job.cell.Volume;
   const bool patterson = Patterson(job.synthesis_type);
   auto at = [&](const Vec3I& h) -> Complex& {
@@ -113,7 +93,34 @@ void Density_By_FFT(Ombrix_Run& run) {
       if (&minus != &plus) minus = std::conj(c);
     }
   }
+  return c0;
+}
 
+void Density_By_FFT(Ombrix_Run& run) {
+  Fourier_Job& job = run.job;
+  run.error = false;
+  job.refl_used = 0;
+  const int nx = job.grid[0], ny = job.grid[1], nz = job.grid[2];
+  job.limits = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  job.steps = {1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny), 1.0f / static_cast<float>(nz)};
+  Set_Fourier_Coefficients(run);
+
+  run.rho = orbelin::contour::Rho_Map{};
+  try {
+    run.rho = orbelin::contour::Rho_Map(nx, ny, nz, 0.0f);
+  } catch (const std::bad_alloc&) {
+    Fail(run, "Allocating memory for RHO array");
+    return;
+  }
+  std::vector<Complex> work;
+  try {
+    work.assign(run.rho.v.size(), Complex(0.0f, 0.0f));
+  } catch (const std::bad_alloc&) {
+    Fail(run, "Allocating memory for Re[RHO]");
+    return;
+  }
+
+  const float c0 = Spread_Coefficients(run, work);
   int status = 0;
   fourier::transform::Transform_3D_Pow2(fourier::transform::Packed_Grid(work, nx, ny, nz), -1, status);
   const float points = static_cast<float>(work.size());
