@@ -40,9 +40,11 @@ struct Written {
 };
 
 Written Run_And_Read(const Scratch_Folder& dir, const std::string& input) {
+  dir.Copy("maps/peaks_p21c.fou");
+  dir.Copy("maps/fm3m.fou");
   dir.Write("map.inp", input + "file bin\nend\n");
   Test_Run t;
-  EXPECT_EQ(t.Main({dir / "map.inp"}), 0) << dir.Read("map.fout");
+  EXPECT_EQ(t.Main_In(dir, {"map.inp"}), 0) << dir.Read("map.fout");
   Written w;
   w.bytes = dir.Read("map.bin");
   std::ifstream in(dir / "map.bin", std::ios::binary);
@@ -60,8 +62,7 @@ TEST(BinaryMap, BlocksOffsetsAndLength) {
   Scratch_Folder dir;
   const Written w = Run_And_Read(dir, "titl Fe O map\ncell 6.5 7.2 8.1 90 105 90\nspgr P 21/c\n"
                                       "atom Fe1 0.10 0.20 0.30\natom O1 0.35 0.05 0.15\natom X1 0.8 0.8 0.8\n"
-                                      "four fcal\ngrid 32 32 64\nscan 5\nlist dist 0.6 2.6\nfile fou " +
-                                          Testdata("maps/peaks_p21c.fou") + "\n");
+                                      "four fcal\ngrid 32 32 64\nscan 5\nlist dist 0.6 2.6\nfile fou peaks_p21c.fou\n");
   const std::string& b = w.bytes;
   const auto& m = w.record;
   EXPECT_EQ(b.substr(0, 80), "fe o map" + std::string(72, ' '));
@@ -75,7 +76,7 @@ TEST(BinaryMap, BlocksOffsetsAndLength) {
   EXPECT_EQ(Int_At(b, atoms_at), 3);
   EXPECT_EQ(b.substr(atoms_at + 4, 3), "Fe1");
   const std::size_t files_at = atoms_at + 4 + 3 * 339;
-  EXPECT_EQ(b.substr(files_at, 150).rfind(dir / "map.inp", 0), 0u);
+  EXPECT_EQ(b.substr(files_at, 150), "map.inp" + std::string(143, ' '));
   const std::size_t job_at = files_at + 600 + 36 + 4 + 12;
   EXPECT_EQ(Int_At(b, job_at + 8), 2);       // synthesis type
   EXPECT_EQ(Int_At(b, job_at + 24), 5);      // number of peaks
@@ -111,8 +112,7 @@ TEST(BinaryMap, BlocksOffsetsAndLength) {
 // the density; the centring vectors of F m -3 m move every later offset.
 TEST(BinaryMap, NoPeaksAndCentringVectors) {
   Scratch_Folder dir;
-  const Written w = Run_And_Read(dir, "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\ngrid 16 16 16\nfile fou " +
-                                          Testdata("maps/fm3m.fou") + "\n");
+  const Written w = Run_And_Read(dir, "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\ngrid 16 16 16\nfile fou fm3m.fou\n");
   EXPECT_EQ(Int_At(w.bytes, 382 + 164), 4);
   EXPECT_EQ(Real_At(w.bytes, 550 + 12 + 4), 0.5f);  // second vector (0, 1/2, 1/2): its y
   EXPECT_EQ(w.record.n_peaks, 0);
@@ -122,11 +122,11 @@ TEST(BinaryMap, NoPeaksAndCentringVectors) {
 
 TEST(BinaryMap, UnwritableFile) {
   Scratch_Folder dir;
-  dir.Write("map.inp", "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou " + Testdata("maps/fm3m.fou") +
-                           "\nfile bin " + (dir / "none/map.bin") + "\nend\n");
+  dir.Copy("maps/fm3m.fou");
+  dir.Write("map.inp", "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou fm3m.fou\nfile bin none/map.bin\nend\n");
   Test_Run t;
-  EXPECT_EQ(t.Main({dir / "map.inp"}), 1);
-  EXPECT_NE(dir.Read("map.fout").find(" => Message Error: Opening the Binary File: " + (dir / "none/map.bin")),
+  EXPECT_EQ(t.Main_In(dir, {"map.inp"}), 1);
+  EXPECT_NE(dir.Read("map.fout").find(" => Message Error: Opening the Binary File: none/map.bin"),
             std::string::npos);
 }
 

@@ -94,11 +94,12 @@ Map_Run Run_Map(const Scratch_Folder& dir, const Reference& ref, const std::stri
                 const std::string& extra = {}) {
   std::string input = "titl " + name + "\n" + ref.cell + "\n" + ref.spgr + "\n" + ref.grid + "\n";
   for (const std::string& a : ref.atoms) input += a + "\n";
-  input += synthesis + "\nfile fou " + Testdata("maps/" + name + ".fou") + "\nfile bin\n" + extra + "end\n";
+  input += synthesis + "\nfile fou " + name + ".fou\nfile bin\n" + extra + "end\n";
   dir.Write(name + ".inp", input);
+  dir.Copy("maps/" + name + ".fou");
   Test_Run t;
   Map_Run m;
-  m.exit_code = t.Main({dir / (name + ".inp")});
+  m.exit_code = t.Main_In(dir, {name + ".inp"});
   std::ifstream bin(dir / (name + ".bin"), std::ios::binary);
   std::string message;
   EXPECT_TRUE(orbelin::geometry::Read_Map_File(bin, m.record, m.rho, message)) << message;

@@ -15,30 +15,12 @@ using testing::Scratch_Folder;
 using testing::Test_Run;
 using testing::Testdata;
 
-// Runs in the folder given and goes back afterwards.
-class In_Folder {
- public:
-  explicit In_Folder(const std::filesystem::path& p) : back_(std::filesystem::current_path()) {
-    std::filesystem::current_path(p);
-  }
-  ~In_Folder() { std::filesystem::current_path(back_); }
-  In_Folder(const In_Folder&) = delete;
-  In_Folder& operator=(const In_Folder&) = delete;
-
- private:
-  std::filesystem::path back_;
-};
-
 TEST(PbSO4Example, PeaksOfTheObservedMapAreTheAtoms) {
   Scratch_Folder dir;
-  for (const char* f : {"pbso4.inp", "pbso4.fou"}) std::filesystem::copy(Testdata(std::string("pbso4/") + f), dir.path() / f);
-  int status = -1;
-  {
-    In_Folder here(dir.path());
-    Test_Run t;
-    status = t.Main({"pbso4"});
-  }
-  ASSERT_EQ(status, 0) << dir.Read("pbso4.fout");
+  dir.Copy("pbso4/pbso4.inp");
+  dir.Copy("pbso4/pbso4.fou");
+  Test_Run t;
+  ASSERT_EQ(t.Main_In(dir, {"pbso4"}), 0) << dir.Read("pbso4.fout");
   for (const char* f : {"pbso4.fout", "pbso4.pks", "pbso4.bin", "pbso4.vts", "pbso4.pdb", "pbso4.pgrid"})
     EXPECT_TRUE(dir.Has(f)) << f;
   // The merged list of the binary map: each atom carries the number of the

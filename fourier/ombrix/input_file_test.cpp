@@ -24,7 +24,7 @@ struct Read_Result {
 
 Read_Result Read_Input(const Scratch_Folder& dir, const std::string& text) {
   Read_Result r{testing::Read_Input_File(dir, text), {}};
-  r.messages = testing::Listing_Lines_After_Banner(*r.t);
+  r.messages = testing::Listing_Lines_After_Banner(*r.t, dir);
   return r;
 }
 
@@ -40,7 +40,7 @@ TEST(InputFile, Directives) {
     std::string message;  // "" when the text is accepted
     std::function<void(const Fourier_Job&)> check;
   };
-  const std::string fou = dir / "data.fou", atm = dir / "atoms.atm", mem = dir / "Map.MEM";
+  const std::string fou = "data.fou", atm = "atoms.atm", mem = "Map.MEM";
   const Case cases[] = {
       {"titl\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, Default_Title); }},
       {"Title  Lead SULPHATE map\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, "lead sulphate map"); }},
@@ -87,7 +87,7 @@ TEST(InputFile, Directives) {
          EXPECT_TRUE(j.use_mem);
          EXPECT_EQ(j.mem_file, mem);
        }},
-      {"four fobs mem " + dir / "map.mem" + "\n", "File with Maximum Entropy Density doesn't exist!", nullptr},
+      {"four fobs mem map.mem\n", "File with Maximum Entropy Density doesn't exist!", nullptr},
       {"tran matr 1 0 0 0 1 0 0 0 1\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.u_matrix[2][2], 1.0f); }},
       {"tran matr 1 2 3\n4 5 6\n7 8 9\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.u_matrix[1][2], 6.0f); }},
       {"tran matr\n1 2 3\n4 5\n", "Invalid format for transformation U matrix", nullptr},
@@ -117,8 +117,8 @@ TEST(InputFile, Directives) {
          EXPECT_TRUE(j.write_binary);
        }},
       {"file bin\n", "",
-       [&](const Fourier_Job& j) {
-         EXPECT_EQ(j.binary_file, dir / "job.bin");
+       [](const Fourier_Job& j) {
+         EXPECT_EQ(j.binary_file, "job.bin");
          EXPECT_TRUE(j.write_binary);
        }},
       {"file atom " + atm + "\nfile fou " + fou + "\n", "",
@@ -130,7 +130,7 @@ TEST(InputFile, Directives) {
       {"file fou " + fou + "\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.file_mode, 1); }},
       // A reflection file line without a name is refused: there is no file to read.
       {"file fou\n", "Opening the HKL - F's Data File:", nullptr},
-      {"file fou " + dir / "none.fou" + "\n", "Opening the HKL - F's Data File: " + dir / "none.fou", nullptr},
+      {"file fou none.fou\n", "Opening the HKL - F's Data File: none.fou", nullptr},
       {"atom Fe 0 0 0\nfile atom " + atm + "\n", "Atom command incompatible with atoms file", nullptr},
       {"file atom\n", "Opening the ATM Data File:", nullptr},
       {"file hkl x\n", "In File command...", nullptr},

@@ -20,14 +20,9 @@ const std::vector<std::string> report_sections = {"Cell parameters Information",
                                                   "Atoms Information", "Atoms List in the Unit Cell",
                                                   "List of Distance/Angles (Atoms - Peaks)"};
 
-// The listing with the scratch folder and the fixture folder named by
-// placeholders and each report body cut after `keep` lines.
-std::string Comparable(const std::string& listing, const Scratch_Folder& dir) {
-  std::string s = listing;
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{dir.path().string(), "<dir>"},
-                                 std::pair<std::string, std::string>{Testdata(""), "<testdata>/"}})
-    for (std::size_t p; (p = s.find(from)) != std::string::npos;) s.replace(p, from.size(), to);
-  std::istringstream in(s);
+// The listing with each report body cut after its first lines.
+std::string Comparable(const std::string& listing) {
+  std::istringstream in(listing);
   std::ostringstream out;
   std::string line;
   int keep = -1;  // lines of a report body still shown; -1 outside one
@@ -53,7 +48,7 @@ struct Case {
 
 // One listing per set of switches against its golden file (testdata/listings).
 TEST(Listing, GoldenListingPerSwitch) {
-  const std::string fou = Testdata("maps/fm3m.fou");
+  const std::string fou = "fm3m.fou";
   const std::string structure = "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\ngrid 16 16 16\n";
   const Case cases[] = {
       // No atoms, no peaks, no lists: files, cell, space group, transform.
@@ -71,10 +66,11 @@ TEST(Listing, GoldenListingPerSwitch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scratch_Folder dir;
+    dir.Copy("maps/fm3m.fou");
     dir.Write(c.name + ".inp", c.input + "end\n");
     Test_Run t;
-    t.Main({dir / (c.name + ".inp")});
-    const std::string actual = Comparable(dir.Read(c.name + ".fout"), dir);
+    t.Main_In(dir, {c.name + ".inp"});
+    const std::string actual = Comparable(dir.Read(c.name + ".fout"));
     const std::string golden = Testdata("listings/" + c.name + ".fout");
     if (std::getenv("QUORVANE_WRITE_GOLDEN")) {
       std::ofstream(golden, std::ios::binary) << actual;

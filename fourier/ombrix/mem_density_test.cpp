@@ -30,7 +30,7 @@ Map Run_To_Map(const Scratch_Folder& dir, const std::string& name, const std::st
                std::string* listing = nullptr) {
   dir.Write(name + ".inp", input + "file bin\nend\n");
   Test_Run t;
-  exit_code = t.Main({dir / (name + ".inp")});
+  exit_code = t.Main_In(dir, {name + ".inp"});
   if (listing) *listing = dir.Read(name + ".fout");
   Map m;
   orbelin::geometry::Map_File_Record r;
@@ -46,8 +46,8 @@ Map Run_To_Map(const Scratch_Folder& dir, const std::string& name, const std::st
 // The map of the P 21/c fixture, computed from its reflections.
 Map Full_Map(const Scratch_Folder& dir) {
   int code = -1;
-  Map m = Run_To_Map(dir, "full", p21c_structure + "grid 32 32 32\nfour fcal\nfile fou " + Testdata("maps/p21c.fou") + "\n",
-                     code);
+  dir.Copy("maps/p21c.fou");
+  Map m = Run_To_Map(dir, "full", p21c_structure + "grid 32 32 32\nfour fcal\nfile fou p21c.fou\n", code);
   EXPECT_EQ(code, 0);
   return m;
 }
@@ -87,7 +87,7 @@ TEST(MemDensity, HalfCellCompletedBySymmetryEqualsTheFullMap) {
     dir.Write("half.mem", Density_File(full, h.i0, 16, h.from, h.to));
     int code = -1;
     std::string listing;
-    const Map m = Run_To_Map(dir, "mem", p21c_structure + "four fobs mem " + (dir / "half.mem") + "\n", code, &listing);
+    const Map m = Run_To_Map(dir, "mem", p21c_structure + "four fobs mem half.mem\n", code, &listing);
     ASSERT_EQ(code, 0) << listing;
     ASSERT_EQ(m.n, full.n);
     EXPECT_EQ(m.limits, (std::array<float, 6>{0, 1, 0, 1, 0, 1}));
@@ -114,7 +114,7 @@ TEST(MemDensity, GridLimitsAndImpliedDecimals) {
   for (std::size_t f = 0; f < fields.size(); ++f) values += fields[f] + ((f % 8 == 7 || f + 1 == fields.size()) ? "\n" : "");
   dir.Write("whole.mem", file("   9   9   9", "  0.000 1.000", values));
   int code = -1;
-  Map m = Run_To_Map(dir, "whole", "cell 4 4 4 90 90 90\nspgr P 1\nfour fobs mem " + (dir / "whole.mem") + "\n", code);
+  Map m = Run_To_Map(dir, "whole", "cell 4 4 4 90 90 90\nspgr P 1\nfour fobs mem whole.mem\n", code);
   ASSERT_EQ(code, 0);
   EXPECT_EQ(m.n, (std::array<int, 3>{9, 9, 9}));
   EXPECT_FLOAT_EQ(m.at(0, 0, 0), 1.5f);
@@ -127,7 +127,7 @@ TEST(MemDensity, GridLimitsAndImpliedDecimals) {
   std::string ten;
   for (int r = 0; r < 80; ++r) ten += "     1.000     1.000     1.000     1.000     1.000     1.000     1.000     1.000\n";
   dir.Write("third.mem", file("  10   8   8", "  0.000 0.300", ten));
-  m = Run_To_Map(dir, "third", "cell 4 4 4 90 90 90\nspgr P 1\nfour fobs mem " + (dir / "third.mem") + "\n", code);
+  m = Run_To_Map(dir, "third", "cell 4 4 4 90 90 90\nspgr P 1\nfour fobs mem third.mem\n", code);
   ASSERT_EQ(code, 0);
   EXPECT_EQ(m.n, (std::array<int, 3>{30, 8, 8}));
   EXPECT_EQ(m.at(9, 3, 3), 1.0f);
@@ -155,9 +155,9 @@ TEST(MemDensity, DamagedFilesAreRefusedWithTheirRecord) {
     dir.Write("bad.mem", c.text);
     int code = -1;
     std::string listing;
-    Run_To_Map(dir, "bad", "cell 4 4 4 90 90 90\nspgr P 1\nfour fobs mem " + (dir / "bad.mem") + "\n", code, &listing);
+    Run_To_Map(dir, "bad", "cell 4 4 4 90 90 90\nspgr P 1\nfour fobs mem bad.mem\n", code, &listing);
     EXPECT_EQ(code, 1) << c.message;
-    EXPECT_NE(listing.find(" => Message Error: Maximum Entropy Density File " + (dir / "bad.mem") + ", " + c.message),
+    EXPECT_NE(listing.find(" => Message Error: Maximum Entropy Density File bad.mem, " + c.message),
               std::string::npos)
         << listing;
     // No map: no export.

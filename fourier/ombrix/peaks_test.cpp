@@ -54,10 +54,11 @@ TEST(PeakSearch, DifferenceMapAgainstBruteForce) {
     }
   }
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(count));
-  dir.Write("diff.inp", "cell 6.5 7.2 8.1 90 105 90\nspgr P 21/c\ngrid 32 32 32\nfour diff\nfile fou " +
-                            Testdata("maps/p21c.fou") + "\nscan " + std::to_string(count) + "\nend\n");
+  dir.Copy("maps/p21c.fou");
+  dir.Write("diff.inp", "cell 6.5 7.2 8.1 90 105 90\nspgr P 21/c\ngrid 32 32 32\nfour diff\nfile fou p21c.fou\nscan " +
+                            std::to_string(count) + "\nend\n");
   Test_Run t;
-  ASSERT_EQ(t.Main({dir / "diff.inp"}), 0) << dir.Read("diff.fout");
+  ASSERT_EQ(t.Main_In(dir, {"diff.inp"}), 0) << dir.Read("diff.fout");
   const std::vector<std::string> lines = dir.Lines("diff.pks");
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "       Number of Peaks = " + std::string(5 - std::to_string(count).size(), ' ') + std::to_string(count));

@@ -24,10 +24,10 @@ struct Step {
 Step Read_Step(const Scratch_Folder& dir, const std::string& reflections, const std::string& extra,
                const std::string& cell = "cell 5 6 7 90 90 90\nspgr P 1\n") {
   dir.Write("data.fou", reflections);
-  Step s{Read_Input_File(dir, cell + "four fobs\n" + extra + "file fou " + (dir / "data.fou") + "\n"), {}};
+  Step s{Read_Input_File(dir, cell + "four fobs\n" + extra + "file fou data.fou\n"), {}};
   EXPECT_FALSE(s.t->run.error);
   Read_Reflections_And_Atoms(s.t->run);
-  s.messages = Listing_Lines_After_Banner(*s.t);
+  s.messages = Listing_Lines_After_Banner(*s.t, dir);
   return s;
 }
 
@@ -166,7 +166,7 @@ TEST(ReflectionFile, MissingItemsAndTheAtomFile) {
   for (const Case& c : cases) {
     auto t = Read_Input_File(dir, c.input);
     Read_Reflections_And_Atoms(t->run);
-    const std::vector<std::string> lines = Listing_Lines_After_Banner(*t);
+    const std::vector<std::string> lines = Listing_Lines_After_Banner(*t, dir);
     ASSERT_EQ(lines.size(), 1u) << c.input;
     EXPECT_EQ(lines[0], " => Message Error: " + c.message);
   }
@@ -174,8 +174,8 @@ TEST(ReflectionFile, MissingItemsAndTheAtomFile) {
   // atom the share of its site; a blank line is an error.
   dir.Write("atoms.atm", "Chlorine1234 0.5 0.5 0.5\nNa 0 0 0 0.7\n");
   dir.Write("data.fou", "1 1 1 1 1 0\n");
-  auto t = Read_Input_File(dir, "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\nfile atom " +
-                                    (dir / "atoms.atm") + "\nfile fou " + (dir / "data.fou") + "\n");
+  const std::string input = "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\nfile atom atoms.atm\nfile fou data.fou\n";
+  auto t = Read_Input_File(dir, input);
   Read_Reflections_And_Atoms(t->run);
   EXPECT_FALSE(t->run.error);
   ASSERT_EQ(t->run.job.atoms.Count, 2);
@@ -185,10 +185,9 @@ TEST(ReflectionFile, MissingItemsAndTheAtomFile) {
   EXPECT_FLOAT_EQ(t->run.job.atoms.Atoms[1].Occ, 4.0f / 192.0f);
   EXPECT_EQ(t->run.job.atoms.Atoms[1].Mult, 4);
   dir.Write("atoms.atm", "Na 0 0 0\n\nCl 0.5 0.5 0.5\n");
-  auto u = Read_Input_File(dir, "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\nfile atom " +
-                                    (dir / "atoms.atm") + "\nfile fou " + (dir / "data.fou") + "\n");
+  auto u = Read_Input_File(dir, input);
   Read_Reflections_And_Atoms(u->run);
-  const std::vector<std::string> lines = Listing_Lines_After_Banner(*u);
+  const std::vector<std::string> lines = Listing_Lines_After_Banner(*u, dir);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], " => Message Error: In coordinates of the atom");
 }

@@ -13,16 +13,17 @@ using testing::Testdata;
 
 const std::string salt = "cell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\ngrid 16 16 16\nfour fobs\n";
 
-std::string Salt_Input() { return salt + "file fou " + Testdata("maps/fm3m.fou") + "\nend\n"; }
+std::string Salt_Input() { return salt + "file fou fm3m.fou\nend\n"; }
 
 // A good run writes its exports and ends with status 0; a run that fails
 // ends with status 1 and leaves the exports of the earlier run as they were.
 TEST(RunSequence, ExportsOnlyAfterAMapAndTheExitStatus) {
   Scratch_Folder dir;
+  dir.Copy("maps/fm3m.fou");
   dir.Write("salt.inp", Salt_Input());
   {
     Test_Run t;
-    EXPECT_EQ(t.Main({dir / "salt.inp"}), 0);
+    EXPECT_EQ(t.Main_In(dir, {"salt.inp"}), 0);
   }
   for (const char* ext : {".vts", ".pdb", ".pgrid", ".fout"}) EXPECT_TRUE(dir.Has(std::string("salt") + ext)) << ext;
   // Neither peaks nor binary map were asked for.
@@ -35,7 +36,7 @@ TEST(RunSequence, ExportsOnlyAfterAMapAndTheExitStatus) {
   dir.Write("salt.inp", "spgr F m -3 m\ncel 5.64 5.64 5.64 90 90 90\nend\n");
   {
     Test_Run t;
-    EXPECT_EQ(t.Main({dir / "salt.inp"}), 1);
+    EXPECT_EQ(t.Main_In(dir, {"salt.inp"}), 1);
   }
   EXPECT_EQ(dir.Read("salt.vts"), vts);
   EXPECT_EQ(dir.Read("salt.pdb"), pdb);
@@ -46,10 +47,10 @@ TEST(RunSequence, ExportsOnlyAfterAMapAndTheExitStatus) {
   EXPECT_EQ(lines[lines.size() - 7], "       Fourier Program finished in Error");
 
   // A failure after the map (no peak asked for): status 1, the map exported.
-  dir.Write("zero.inp", salt + "file fou " + Testdata("maps/fm3m.fou") + "\nscan 0\nend\n");
+  dir.Write("zero.inp", salt + "file fou fm3m.fou\nscan 0\nend\n");
   {
     Test_Run t;
-    EXPECT_EQ(t.Main({dir / "zero.inp"}), 1);
+    EXPECT_EQ(t.Main_In(dir, {"zero.inp"}), 1);
   }
   EXPECT_TRUE(dir.Has("zero.vts"));
   EXPECT_NE(dir.Read("zero.fout").find(" => Message Error: Number of peaks to found is zero"), std::string::npos);
@@ -69,13 +70,10 @@ TEST(RunSequence, MissingInputFile) {
 // is written under an empty name.
 TEST(RunSequence, BlankStemWritesNoExport) {
   Scratch_Folder dir;
+  dir.Copy("maps/fm3m.fou");
   dir.Write(".inp", Salt_Input());
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
   Test_Run t;
-  const int status = t.Main({".inp"});
-  std::filesystem::current_path(here);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(t.Main_In(dir, {".inp"}), 0);
   EXPECT_TRUE(dir.Has(".fout"));
   for (const char* name : {".vts", ".pdb", ".pgrid"}) EXPECT_FALSE(dir.Has(name)) << name;
 }

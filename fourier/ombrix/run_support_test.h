@@ -53,9 +53,28 @@ class Scratch_Folder {
     return lines;
   }
   bool Has(const std::string& name) const { return fs::exists(path_ / name); }
+  // A copy of a fixture (a path below testdata/) under its own file name.
+  void Copy(const std::string& fixture) const {
+    const fs::path from = fs::path(QUORVANE_TESTDATA) / fixture;
+    fs::copy_file(from, path_ / from.filename(), fs::copy_options::overwrite_existing);
+  }
 
  private:
   fs::path path_;
+};
+
+// The current folder for the life of the object; the Fourier input file
+// names its data relative to it, as a user's does (and within the 80 columns
+// of its lines).
+class In_Folder {
+ public:
+  explicit In_Folder(const fs::path& p) : back_(fs::current_path()) { fs::current_path(p); }
+  ~In_Folder() { fs::current_path(back_); }
+  In_Folder(const In_Folder&) = delete;
+  In_Folder& operator=(const In_Folder&) = delete;
+
+ private:
+  fs::path back_;
 };
 
 inline std::string Testdata(const std::string& name) { return std::string(QUORVANE_TESTDATA) + "/" + name; }
@@ -87,6 +106,11 @@ struct Test_Run {
     };
   }
   int Main(const std::vector<std::string>& args) { return Ombrix_Main(run, args); }
+  // The program run in the folder.
+  int Main_In(const Scratch_Folder& dir, const std::vector<std::string>& args) {
+    In_Folder here(dir.path());
+    return Ombrix_Main(run, args);
+  }
 };
 
 // The steps up to the reading of the input file, run on `text` written as
@@ -95,8 +119,9 @@ inline std::unique_ptr<Test_Run> Read_Input_File(const Scratch_Folder& dir, cons
                                                  const std::string& name = "job.inp") {
   auto t = std::make_unique<Test_Run>();
   dir.Write(name, text);
+  In_Folder here(dir.path());
   Init_Fourier_Job(t->run);
-  const std::vector<std::string> args{dir / name};
+  const std::vector<std::string> args{name};
   Get_Command_Line(t->run, args);
   Open_Run_Files(t->run);
   if (!t->run.error) Read_Input_Control_File(t->run);
@@ -105,10 +130,10 @@ inline std::unique_ptr<Test_Run> Read_Input_File(const Scratch_Folder& dir, cons
 
 // The lines the run wrote to its listing after the banner (the listing is
 // closed).
-inline std::vector<std::string> Listing_Lines_After_Banner(Test_Run& t) {
+inline std::vector<std::string> Listing_Lines_After_Banner(Test_Run& t, const Scratch_Folder& dir) {
   t.run.listing.close();
   std::vector<std::string> lines;
-  std::ifstream in(t.run.job.output_file);
+  std::ifstream in(dir / t.run.job.output_file);
   std::string line;
   for (int n = 0; std::getline(in, line); ++n)
     if (n >= 6) lines.push_back(line);
