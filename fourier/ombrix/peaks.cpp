@@ -22,9 +22,10 @@ void Search_Map_Peaks(Ombrix_Run& run) {
     Fail(run, "Number of peaks to found is negative: " + std::to_string(job.peaks_wanted));
     return;
   }
-  // No map holds more maxima than points.
-  const long long points = static_cast<long long>(run.rho.v.size());
-  int n = static_cast<int>(std::min<long long>(job.peaks_wanted, points));
+  // A maximum rises above the points around it, so no map holds more than a
+  // quarter of its points as maxima: no more room is taken than that.
+  const long long room = std::max<long long>(1, static_cast<long long>(run.rho.v.size()) / 4);
+  int n = static_cast<int>(std::min<long long>(job.peaks_wanted, room));
   orbelin::Matrix<float> found(4, static_cast<std::size_t>(n));
   orbelin::contour::Search_Peaks_Rho(run.rho, job.spg, job.cell, n, found, true);
   job.peaks_wanted = n;
