@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ombrix_fuzz::write("job.inp", text, input_size);
   ombrix_fuzz::write("data.fou", zero ? zero + 1 : text, zero ? size - input_size - 1 : 0);
   using namespace fourier::ombrix;
+  ombrix_fuzz::In_Scratch here;
   ombrix_fuzz::Run r;
   Ombrix_Run& run = r.run;
   Init_Fourier_Job(run);

@@ -96,7 +96,8 @@ def main():
         seed = 1
         for shape in [(8, 8, 8), (16, 16, 16), (32, 32, 32), (64, 64, 64), (128, 128, 128),
                       (16, 32, 128), (128, 8, 32), (256, 256, 256)]:
-            for direction in (-1, 1):
+            # The largest grid in the direction of the density maps only.
+            for direction in ((-1,) if shape[0] == 256 else (-1, 1)):
                 grid3(out, *shape, direction, seed)
                 seed += 1
         for k in range(1, 21):
