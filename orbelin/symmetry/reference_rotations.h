@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
 
 namespace orbelin::symmetry {
@@ -15,6 +16,11 @@ namespace orbelin::symmetry {
 // rotations first..last (1-based); 0 with Symm_Error set when not found.
 // Clears Symm_Error first.
 int Search_Reference_Rotation(const Mat3I& r, int first, int last);
+namespace detail {
+// The same for the library's own use: the number in `found` (0 when not
+// found, with the message in the status); Symm_Error is left as it is.
+Status Search_Reference_Rotation(const Mat3I& r, int first, int last, int& found);
+}  // namespace detail
 
 // The moment text (19 characters) of the rotation; Symm_Error on failure.
 std::string Rotation_Moment_Text(const Mat3I& r);
