@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
 
 namespace orbelin::text {
 
@@ -44,7 +45,15 @@ void Parse_Setting_Text(std::string_view text, Mat3F& matrix, Vec3F& origin,
 void GETNUM(std::string_view line, std::span<float> reals, std::span<int> integers, int& count);
 
 // Values with optional uncertainties in parentheses.
-void Values_Sigma_From_Line(std::string_view line, std::span<float> values,
-                            std::span<float> sigmas, int& count);
+void Values_Sigma_From_Line(std::string_view line, std::span<float> values, std::span<float> sigmas,
+                            int& count);
+
+namespace detail {
+// The same two, for the library's own use: the outcome in the status, and
+// String_Error left as it is.
+Status GETNUM(std::string_view line, std::span<float> reals, std::span<int> integers, int& count);
+Status Values_Sigma_From_Line(std::string_view line, std::span<float> values,
+                              std::span<float> sigmas, int& count);
+}  // namespace detail
 
 }  // namespace orbelin::text
