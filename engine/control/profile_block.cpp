@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/control/reader_internal.h"
+#include "engine/refine/cell_constraints.h"
 #include "engine/run/boxes.h"
 #include "engine/run/free_form.h"
 #include "orbelin/reflections/propagation_vectors.h"
@@ -398,21 +399,17 @@ void read_pattern_block(Block& b) {
     ph.Further_Slot_End = 97 + ph.Furth;
   }
   // Cell constraints and the reciprocal lengths of the directions.
-  Current_Cell cell;
+  refine::Current_Cell cell;
   for (int i = 0; i < 6; ++i) cell.Cell[static_cast<std::size_t>(i)] = pp.slot(6 + i).value;
-  if (r.rc.Services.Cell_Constraints_By_System) {
-    r.rc.Services.Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
-    pp.Phase_Cell = cell.Cell;
-    for (int i = 0; i < 6; ++i) pp.slot(6 + i).value = cell.Metric[static_cast<std::size_t>(i)];
-    const auto& c = cell.Metric;
-    pp.PO_Q = q_of(c, pp.Pr1, pp.Pr2, pp.Pr3);
-    for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
-      (*axis)[3] = q_of(c, (*axis)[0], (*axis)[1], (*axis)[2]);
-    if (p.Nor == 2 || p.Nor == 3)
-      for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = q_of(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
-  } else {
-    pp.Phase_Cell = cell.Cell;
-  }
+  refine::Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
+  pp.Phase_Cell = cell.Cell;
+  for (int i = 0; i < 6; ++i) pp.slot(6 + i).value = cell.Metric[static_cast<std::size_t>(i)];
+  const auto& c = cell.Metric;
+  pp.PO_Q = q_of(c, pp.Pr1, pp.Pr2, pp.Pr3);
+  for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
+    (*axis)[3] = q_of(c, (*axis)[0], (*axis)[1], (*axis)[2]);
+  if (p.Nor == 2 || p.Nor == 3)
+    for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = q_of(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
   // Special reflections.
   if (pp.Nsp_Ref > 0) {
     int before = 0;

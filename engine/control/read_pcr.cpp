@@ -6,6 +6,7 @@
 
 #include "engine/control/model.h"
 #include "engine/control/reader_internal.h"
+#include "engine/data/resolution.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"
@@ -257,7 +258,7 @@ void read_head(Reader& r) {
       return;
     }
     if (p.Res != 0) {
-      if (rc.Services.Read_Resolution_File) rc.Services.Read_Resolution_File(rc, n);
+      data::Read_Resolution_File(rc, n);
       if (rc.Engine_Error.flag) return;
     }
   }
@@ -659,7 +660,6 @@ void read_file(Reader& r) {
   if (!r.ok() || rc.Engine_Error.flag) return;
   detail::Read_Pattern_And_Phases(r);
   if (!r.ok()) return;
-  if (rc.Services.Set_Phase_Symmetry_Constraints) rc.Services.Set_Phase_Symmetry_Constraints(rc);
   read_tail(r);
 }
 

@@ -404,7 +404,7 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
       const std::size_t at = nint_lead + 2 + static_cast<std::size_t>(i);
       return at < vals.size() ? static_cast<float>(vals[at]) : 0.0f;
     };
-    if (!Indices_Fit_Code(h, k, l)) fail(" Indices out of range ", "h k l", hkl_text(h, k, l));
+    if (!run::Reflection_Code::Indices_Fit(h, k, l)) fail(" Indices out of range ", "h k l", hkl_text(h, k, l));
     if (flipping && code > 6)
       fail(" The code of a flipping ratio selects one of six scale factors ", "code",
            std::to_string(code));
@@ -434,7 +434,7 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     } else if (code < 0 || code > 24) {
       code = 0;
     }
-    A.IREFS(r, un) = Intensity_Code(phase, h, k, l);
+    A.IREFS(r, un) = run::Reflection_Code{phase, 1, h, k, l}.Encode();
     A.FOBS(r, un) = value;
     A.IHKL(r, un) = ivk;
     {

@@ -98,7 +98,7 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       store.push_back(v);
     }
     const auto r = static_cast<std::size_t>(off + c), up = static_cast<std::size_t>(p);
-    A.IREFS(r, up) = Intensity_Code(phase, hkl[0], hkl[1], hkl[2]);
+    A.IREFS(r, up) = run::Reflection_Code{phase, 1, hkl[0], hkl[1], hkl[2]}.Encode();
     A.MLT(r, up) = mult;
     A.IHKL(r, up) = j;
     A.REFS(r, 4, up) = s;

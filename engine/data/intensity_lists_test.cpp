@@ -55,7 +55,7 @@ TEST(IntensityFile, SquaredStructureFactorsFromTheTop) {
   EXPECT_EQ(pp.Nrefl_Int, 4);  // the list ends at 0 0 0
   auto& A = job.A();
   const auto code = [&](int c) {
-    return Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(c)), 1));
+    return run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(job.row(c)), 1));
   };
   EXPECT_EQ(code(1).h, 1);
   EXPECT_EQ(code(3).k, 2);
@@ -129,10 +129,10 @@ TEST(IntensityFile, TwoPhasesShareTheTopRows) {
   EXPECT_EQ(job.m.phase_pattern(1, 1).Nrefl_Int, 4);
   EXPECT_EQ(job.m.phase_pattern(2, 1).Nrefl_Int, 2);
   auto& A = job.A();
-  const auto second = Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(5)), 1));
+  const auto second = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(job.row(5)), 1));
   EXPECT_EQ(second.phase, 2);
   EXPECT_EQ(second.h, 1);
-  EXPECT_EQ(Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(4)), 1)).phase, 1);
+  EXPECT_EQ(run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(job.row(4)), 1)).phase, 1);
 }
 
 TEST(IntensityFile, ClustersFlippingRatiosAndExtinctionCoefficients) {
@@ -238,7 +238,7 @@ TEST(IntensityGeneration, CodesOfEveryPhaseAndTheTopRows) {
   float last = 0;
   for (int u = 0; u < n1; ++u) {
     const auto r = static_cast<std::size_t>(400 - u);
-    const auto c = Decode_Reflection_Code(A.IREFS(r, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(r, 1));
     EXPECT_EQ(c.phase, 1);
     EXPECT_GE(A.REFS(r, 2, 1), last);
     last = A.REFS(r, 2, 1);
@@ -247,7 +247,7 @@ TEST(IntensityGeneration, CodesOfEveryPhaseAndTheTopRows) {
     EXPECT_FLOAT_EQ(A.SIGM(r, 1), 0.1f);
     const auto r16 = static_cast<std::size_t>(400 - n1 - u);
     EXPECT_LT(A.IREFS(r16, 1), 0);
-    EXPECT_EQ(Decode_Reflection_Code(A.IREFS(r16, 1)).phase, 16);
+    EXPECT_EQ(run::Reflection_Code::Decode(A.IREFS(r16, 1)).phase, 16);
     EXPECT_EQ(A.MLT(r16, 1), A.MLT(r, 1));
   }
 }
@@ -272,7 +272,7 @@ TEST(IntensityGeneration, SatellitesOnly) {
   for (int u = 0; u < n; ++u) {
     const auto r = static_cast<std::size_t>(400 - u);
     EXPECT_EQ(A.IHKL(r, 1), 1);
-    const auto c = Decode_Reflection_Code(A.IREFS(r, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(r, 1));
     if (c.h == 0 && c.k == 0 && c.l == 0) {
       ++origin;
       EXPECT_EQ(A.MLT(r, 1), 2);

@@ -46,7 +46,7 @@ TEST(ReflectionFile, ProfileMatchingIntensitiesFromTheFile) {
   auto& A = job.rc.Arrays;
   for (int r = 1; r <= 3; ++r) {
     const auto ur = static_cast<std::size_t>(r);
-    const auto c = Decode_Reflection_Code(A.IREFS(ur, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(ur, 1));
     const float F = c.h + c.k + c.l == 1 ? 100.0f : c.h + c.k + c.l == 2 ? 50.0f : 25.0f;
     const float s2 = A.REFS(ur, 4, 1);
     const float R = Lorentz_Absorption_Factor(job.rc, 1, 1, s2, std::sqrt(s2), std::sqrt(1 - s2),
@@ -70,7 +70,7 @@ TEST(ReflectionFile, ShiftCoefficientsFollowTheirReflections) {
   ASSERT_EQ(pp.Reflection_Count, 3);
   auto& A = job.rc.Arrays;
   for (std::size_t r = 1; r <= 3; ++r) {
-    const auto c = Decode_Reflection_Code(A.IREFS(r, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(r, 1));
     EXPECT_EQ(c.h + c.k + c.l, static_cast<int>(r));  // sorted by position
     EXPECT_FLOAT_EQ(A.HKL_COEF(r, 1), 0.1f * static_cast<float>(r));
     EXPECT_EQ(A.FHASEN(r, 1), 0.0f);  // the phase of F is not the coefficient's place
@@ -107,7 +107,7 @@ TEST(ReflectionFile, PropagationVectorsAndMagneticSkipLines) {
   for (int r = 1; r <= 4; ++r) {
     const auto ur = static_cast<std::size_t>(r);
     EXPECT_EQ(A.IHKL(ur, 1), 1);
-    const auto c = Decode_Reflection_Code(A.IREFS(ur, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(ur, 1));
     if (A.SPEC_REF(ur, 1) == -1) {
       ++special;
       EXPECT_EQ(c.h, 1);

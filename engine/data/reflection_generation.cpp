@@ -1,3 +1,5 @@
+#include "engine/physics/widths.h"
+#include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/reflections/reflection_generation.h"
 
 #include <algorithm>
@@ -149,7 +151,7 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
       if (pp.Npr == 7) {
         const float hl = pp.slot(15).value * t + pp.slot(16).value / c;
         float h = 0.0f, eta = 0.0f;
-        if (rc.Services.TCH_FWHM_Eta) rc.Services.TCH_FWHM_Eta(hg, hl, h, eta);
+        physics::TCH_FWHM_Eta(hg, hl, h, eta);
         width = h;
       }
       float margin = width * pat.Wdt * (with_k ? 6.0f : 2.0f);
@@ -312,11 +314,7 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
       const auto un = static_cast<std::size_t>(made.slot), upat = static_cast<std::size_t>(p);
       auto& A = rc.Arrays;
       if (ph.Nat != 0) {
-        A.FF(un, upat) =
-            rc.Services.StrFac_Jbt0
-                ? rc.Services.StrFac_Jbt0(rc, p, made.slot, phase, h,
-                                          {code_hkl[0], code_hkl[1], code_hkl[2], ivk}, s * s)
-                : 0.0f;
+        A.FF(un, upat) = structure_factors::StrFac_Jbt0_Phase(rc, p, made.slot, phase, h, s * s);
         continue;
       }
       const float q2 = 4.0f * s * s;

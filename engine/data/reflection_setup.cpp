@@ -9,6 +9,8 @@
 #include "engine/data/lorentz_factor.h"
 #include "engine/data/preferred_orientation.h"
 #include "engine/data/resolution.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/run/boxes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/integer_vector.h"
@@ -19,28 +21,6 @@ namespace engine::data {
 using run::Pattern_Record;
 using run::Phase_Pattern_Record;
 using run::Phase_Record;
-
-bool Indices_Fit_Code(int h, int k, int l) {
-  auto fits = [](int i) { return i >= -128 && i <= 127; };
-  return fits(h) && fits(k) && fits(l);
-}
-
-int Reflection_Code(int phase, int w, int h, int k, int l) {
-  const int pp = phase <= 8 ? phase : phase - 8;
-  const int code = pp * (1 << 27) + w * (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
-  return phase <= 8 ? code : -code;
-}
-
-Reflection_Code_Parts Decode_Reflection_Code(int code) {
-  Reflection_Code_Parts r;
-  const int a = code < 0 ? -code : code;
-  r.l = a % 256 - 128;
-  r.k = (a / 256) % 256 - 128;
-  r.h = (a / 65536) % 256 - 128;
-  r.w = (a / (1 << 24)) % 8;
-  r.phase = a / (1 << 27) + (code < 0 ? 8 : 0);
-  return r;
-}
 
 Mat3F Quadratic_Metric(const Phase_Pattern_Record& pp) {
   Mat3F G{};
@@ -102,8 +82,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   const float lambda = w == 2 ? pat.Lambda2 : pat.Lambda1;
   const int future_slot = counter + 1;
   auto shift = [&](float variable) {
-    if (!rc.Services.Size_Broadening) return 0.0f;
-    return rc.Services.Size_Broadening(rc, p, future_slot, w, req.H, j, variable, q2, G);
+    return physics::Peak_Shift_HKL(rc, p, future_slot, w, req.H, j, variable, q2, G);
   };
   const float zero_total = pat.slot(1).value + res.Zero_i;
 
@@ -170,7 +149,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   if (req.window && (x < req.xmin || x > req.xmax)) return out;
 
   // 4.3 Slot and intensity factor.
-  if (!Indices_Fit_Code(req.hkl[0], req.hkl[1], req.hkl[2])) {
+  if (!run::Reflection_Code::Indices_Fit(req.hkl[0], req.hkl[1], req.hkl[2])) {
     Stop_Run(rc, " Indices out of range ",
              " => Reflection (" + std::to_string(req.hkl[0]) + " " + std::to_string(req.hkl[1]) +
                  " " + std::to_string(req.hkl[2]) + ") of phase " + std::to_string(j) +
@@ -181,7 +160,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   const float R = Lorentz_Absorption_Factor(rc, j, p, r, sin_t, cos_t, pos, w);
 
   // 4.4 Codes; 4.5 special reflections (the slot is cleared first).
-  A.IREFS(un, upat) = Reflection_Code(j, w, req.hkl[0], req.hkl[1], req.hkl[2]);
+  A.IREFS(un, upat) = run::Reflection_Code{j, w, req.hkl[0], req.hkl[1], req.hkl[2]}.Encode();
   A.MLT(un, upat) = req.mult;
   A.IHKL(un, upat) = req.ivk;
   A.SPEC_REF(un, upat) = 0;
@@ -215,10 +194,8 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   }
 
   // 4.7 Strain and size.
-  const float Dst = rc.Services.STRAIN ? rc.Services.STRAIN(rc, p, n, req.H, j, q2, G) : 0.0f;
-  const float Ls = rc.Services.Reflection_Conditions
-                       ? rc.Services.Reflection_Conditions(rc, p, n, w, req.H, j, q2, G)
-                       : 0.0f;
+  const float Dst = physics::STRAIN(rc, p, n, req.H, j, q2, G);
+  const float Ls = physics::Size_Broadening(rc, p, n, w, req.H, j, q2, G);
 
   // 4.8 Layer term.
   float La = 0.0f, Pl = 1.0f;
@@ -239,7 +216,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   // 4.9 Widths.
   auto tch = [&](float hg, float hl, float& h, float& eta) {
     h = eta = 0.0f;
-    if (rc.Services.TCH_FWHM_Eta) rc.Services.TCH_FWHM_Eta(hg, hl, h, eta);
+    physics::TCH_FWHM_Eta(hg, hl, h, eta);
   };
   const int uvw = (w == 2 && pat.Ratio_Negative) ? 43 : 3;
   const float U = pp.slot(uvw).value, V = pp.slot(uvw + 1).value, W = pp.slot(uvw + 2).value;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/data/data_messages.h"
+#include "engine/physics/widths.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -697,7 +698,7 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
       const float H = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
       const float eta = X + Y * x;
       float hg = 0.0f, hl = 0.0f;
-      if (rc.Services.Voigt_Widths_From_PV) rc.Services.Voigt_Widths_From_PV(H, eta, hg, hl);
+      physics::Voigt_Widths_From_PV(H, eta, hg, hl);
       A.GGI(ur, un) = hg * hg;
       A.CCI(ur, un) = hl;
       break;

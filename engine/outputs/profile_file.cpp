@@ -97,7 +97,7 @@ float corrected_position(Run_Context& rc, int p, int j, int f) {
 std::string reflection_columns(Run_Context& rc, int p, int j, int tick_step,
                                bool with_position_blanks) {
   const int code = rc.Arrays.IREFS(static_cast<std::size_t>(j), static_cast<std::size_t>(p));
-  const data::Reflection_Code_Parts r = data::Decode_Reflection_Code(code);
+  const run::Reflection_Code r = run::Reflection_Code::Decode(code);
   const int f = std::clamp(r.phase, 1, std::max(rc.Model.Nph, 1));
   std::string s = Write_F(corrected_position(rc, p, j, f), 12, 4);
   s += TAB;
@@ -110,7 +110,7 @@ std::string reflection_columns(Run_Context& rc, int p, int j, int tick_step,
   s += ')';
   s += TAB;
   s += Write_I(rc.Arrays.IHKL(static_cast<std::size_t>(j), static_cast<std::size_t>(p)), 3) +
-       Write_I(r.w, 3);
+       Write_I(r.wavelength, 3);
   return s;
 }
 

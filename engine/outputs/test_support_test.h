@@ -88,7 +88,7 @@ struct Output_Run {
   void reflection(int p, int j, int phase, int w, int h, int k, int l, float pos, float d,
                   int ivk = 0) {
     const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
-    rc.Arrays.IREFS(J, P) = data::Reflection_Code(phase, w, h, k, l);
+    rc.Arrays.IREFS(J, P) = run::Reflection_Code{phase, w, h, k, l}.Encode();
     rc.Arrays.REFS(J, 2, P) = pos;
     rc.Arrays.REFS(J, 4, P) = d;
     rc.Arrays.IHKL(J, P) = ivk;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "engine/data/reflection_setup.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/profile_state.h"
 #include "orbelin/math/trig_bessel.h"
@@ -84,7 +84,7 @@ float pv_breadth(float h, float eta) { return 0.5f * h / (eta / kPi + (1.0f - et
 // (H, eta) of the widths, both 0 when the widths vanish.
 void combine(float hg, float hl, float& h, float& eta) {
   h = eta = 0.0f;
-  if (std::abs(hg) + std::abs(hl) >= 1.0e-6f) TCH_FWHM_Eta(hg, hl, h, eta);
+  if (std::abs(hg) + std::abs(hl) >= 1.0e-6f) physics::TCH_FWHM_Eta(hg, hl, h, eta);
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   no_size = no_strain = 0;
   auto& w = rc.Arrays;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const Reflection_Code code = Decode_IREFS(w.IREFS(R, P));
+  const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
   const int phase = code.phase;
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Record& ph = rc.Model.phase(phase);
@@ -136,7 +136,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   // Sample widths and breadths.
   const float HL = HLo - HLi, HG2 = HGo * HGo - HGi * HGi, HG = std::sqrt(std::abs(HG2));
   float H = 0.0f, eta = 0.0f;
-  TCH_FWHM_Eta(HG, HL, H, eta);
+  physics::TCH_FWHM_Eta(HG, HL, H, eta);
   const float beta_tch = pv_breadth(H, eta);
   const float HpVo = w.REFS(R, 1, P), eta_o = w.GAM(R, P);
   const float beta_vo = pv_breadth(HpVo, eta_o);
@@ -161,8 +161,8 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   }
 
   // The model's terms.
-  const float DST2 = STRAIN(rc, p, r, h, phase, s2, Q);
-  const float Fsz = Size_Broadening(rc, p, r, 1, h, phase, s2, Q);
+  const float DST2 = physics::STRAIN(rc, p, r, h, phase, s2, Q);
+  const float Fsz = physics::Size_Broadening(rc, p, r, 1, h, phase, s2, Q);
   float dHG2 = 0.0f, dHL = 0.0f;
   if ((w.SPEC_REF(R, P) & 1) != 0) {
     const int k0 = w.ICOD(R, P);
@@ -256,28 +256,6 @@ void Write_Mic_Averages(const Micro_Sums& sums, int n_size, int n_strain, std::o
     out << "  Average maximum strain and standard deviation (anisotropy): " << Write_F(mean, 9, 4)
         << " (" << Write_F(spread, 9, 4) << ")\n";
   }
-}
-
-void Install_Microstructure_Services(run::Run_Services& services) {
-  // On the .mic channel, when it is open.
-  services.Write_Mic_Header = [](Run_Context& rc, int phase, int p) {
-    if (std::ostream* out = run::Channel_Stream(rc, 29)) Write_Mic_Header(rc, phase, p, *out);
-  };
-  services.Size_Strain_Per_Reflection = [](Run_Context& rc, int p, int r, float icalc, float iobs,
-                                           std::array<float, 4>& sums, int& no_size, int& no_strain) {
-    std::ostream* out = run::Channel_Stream(rc, 29);
-    std::ostringstream none;
-    Micro_Sums m{sums[0], sums[1], sums[2], sums[3]};
-    Size_Strain_Per_Reflection(rc, p, r, icalc, iobs, m, no_size, no_strain, out ? *out : none);
-    sums = {m.size, m.strain, m.size_sq, m.strain_sq};
-  };
-  services.Write_Mic_Averages = [](Run_Context& rc, const std::array<float, 4>& sums, int n_size,
-                                   int n_strain) {
-    if (std::ostream* out = run::Channel_Stream(rc, 29))
-      Write_Mic_Averages(Micro_Sums{sums[0], sums[1], sums[2], sums[3]}, n_size, n_strain, *out);
-  };
-  services.Write_Size_File = [](Run_Context& rc, int phase, int p) { return Write_Size_File(rc, phase, p); };
-  services.Write_Strain_File = [](Run_Context& rc, int phase, int p) { return Write_Strain_File(rc, phase, p); };
 }
 
 }  // namespace engine::profile

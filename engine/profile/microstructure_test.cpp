@@ -341,33 +341,3 @@ TEST(Size_Strain_Files, StrainFileOfAPhaseNumberedTwelve) {
 
 }  // namespace
 }  // namespace engine::profile
-
-namespace engine::profile {
-namespace {
-
-// The service slots write on the .mic channel and carry the sums across.
-TEST(Micro_Structure_File, ServiceSlotsWriteOnTheMicChannel) {
-  Micro_Phase f;
-  Scratch_Folder dir;
-  run::Run_Services& s = f.t.rc.Services;
-  Install_Profile_Services(s);
-  f.pp.slot(16).value = 0.1f;
-  f.reflection(1, 2, 0.01f, 0.1f / std::cos(std::asin(1.5406f * 0.2f)));
-  std::array<float, 4> sums{};
-  int no_size = -1, no_strain = -1;
-  s.Size_Strain_Per_Reflection(f.t.rc, 1, 1, 1.0f, 1.0f, sums, no_size, no_strain);  // no channel
-  EXPECT_EQ(no_size, 0);
-  EXPECT_GT(sums[0], 500.0f);
-  f.t.rc.Channels[29] = std::make_shared<std::fstream>(dir.folder() + "m.mic", std::ios::out | std::ios::trunc);
-  s.Write_Mic_Header(f.t.rc, 1, 1);
-  s.Size_Strain_Per_Reflection(f.t.rc, 1, 1, 1.0f, 1.0f, sums, no_size, no_strain);
-  s.Write_Mic_Averages(f.t.rc, sums, 2, 0);
-  f.t.rc.Channels[29]->close();
-  const auto lines = lines_of(dir.read("m.mic"));
-  ASSERT_EQ(lines.size(), 51u + 1u + 2u + 5u);
-  EXPECT_NEAR(field(lines[51], 90, 10), sums[0] / 2, 0.01);
-  EXPECT_EQ(lines[53].substr(0, 62), "  Average apparent size   and standard deviation (anisotropy):");
-}
-
-}  // namespace
-}  // namespace engine::profile

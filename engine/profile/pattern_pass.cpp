@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "engine/data/reflection_sort.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/refine/background.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/structure_factors/kernels.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -60,7 +62,7 @@ void List_Reflections(Run_Context& rc, int p, int n) {
   n = std::min(n, static_cast<int>(w.IREFS.rows));
   for (int r = 1; r <= n; ++r) {
     const auto R = static_cast<std::size_t>(r);
-    const Reflection_Code c = Decode_IREFS(w.IREFS(R, P));
+    const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(R, P));
     const bool vectors = c.phase >= 1 && c.phase <= rc.Model.Nph && rc.Model.phase(c.phase).Nvk != 0;
     if ((r - 1) % 100 == 0) {
       *out << (vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
@@ -134,7 +136,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   const float wdt = pat.Wdt;
   for (int r = 1; r <= N; ++r) {
     const auto R = static_cast<std::size_t>(r);
-    const int phase = Decode_IREFS(w.IREFS(R, P)).phase;
+    const int phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
     if (phase < 1 || phase > m.Nph) continue;
     const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
     const float H = w.REFS(R, 1, P), xr = w.REFS(R, 2, P);
@@ -300,7 +302,6 @@ CW_Calculators CW_Calculators_For(int mode) {
 
 std::string Profile_Setup_Fault(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
-  Profile_State& st = Profile(rc);
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     bool used = false;
@@ -337,42 +338,13 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
     if (!used) continue;
     const int jbt = ph.Jbt;
     const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
-    if (!matching && (jbt < -15 || jbt > 15 || !st.kernel(jbt)))
+    if (!matching && structure_factors::Kernel_For(jbt) == nullptr)
       return " => Phase " + std::to_string(k) + ": no structure-factor calculation for Jbt = " +
              std::to_string(jbt);
-    const std::string b = Broadening_Setup_Fault(ph, k);
+    const std::string b = physics::Broadening_Setup_Fault(ph, k);
     if (!b.empty()) return b;
   }
   return {};
-}
-
-void Set_Structure_Factor_Kernel(Run_Context& rc, int jbt, Structure_Factor_Kernel kernel) {
-  if (jbt < -15 || jbt > 15) return;
-  Profile(rc).kernel(jbt) = std::move(kernel);
-}
-
-void Install_Profile_Services(run::Run_Services& services) {
-  services.Order_Reflections = [](Run_Context& rc, int p, int points) { Order_Reflections(rc, p, points); };
-  services.Pattern_Pass = [](Run_Context& rc, int p, bool& g, bool& l) { Pattern_Pass(rc, p, g, l); };
-  services.Reflection_Profile_At = [](Run_Context& rc, int p, int r, float x) {
-    return Reflection_Profile_At(rc, p, r, x);
-  };
-  // The terms that the reflection set-up of the data input takes.
-  services.STRAIN = [](Run_Context& rc, int p, int slot, const run::Vec3F& h, int phase, float q2,
-                       const run::Mat3F& metric) { return STRAIN(rc, p, slot, h, phase, q2, metric); };
-  services.Reflection_Conditions = [](Run_Context& rc, int p, int slot, int w, const run::Vec3F& h,
-                                      int phase, float q2, const run::Mat3F& metric) {
-    return Size_Broadening(rc, p, slot, w, h, phase, q2, metric);
-  };
-  services.Size_Broadening = [](Run_Context& rc, int p, int slot, int w, const run::Vec3F& h, int phase,
-                                float variable, float q2, const run::Mat3F& metric) {
-    return Peak_Shift_HKL(rc, p, slot, w, h, phase, variable, q2, metric);
-  };
-  Install_Microstructure_Services(services);
-  services.TCH_FWHM_Eta = [](float hg, float hl, float& h, float& eta) { TCH_FWHM_Eta(hg, hl, h, eta); };
-  services.Voigt_Widths_From_PV = [](float h, float eta, float& hg, float& hl) {
-    Voigt_Widths_From_PV(h, eta, hg, hl);
-  };
 }
 
 }  // namespace engine::profile

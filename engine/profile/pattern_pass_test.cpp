@@ -13,7 +13,7 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/test_support_test.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 
 namespace engine::profile {
@@ -568,12 +568,14 @@ TEST(Pattern_Pass, ReflectionsOnceAndTheCounters) {
   EXPECT_NEAR(acc.Matrix(1, 1), a, 1e-4 * a);
 }
 
+// A structure model without a kernel in the table is refused, naming the
+// phase; independent atoms have theirs.
 TEST(Pattern_Pass, RefusesAPhaseWithoutItsKernel) {
   Small_Pattern f(5);
+  f.m.phase(1).Jbt = 6;
+  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1: no structure-factor calculation for Jbt = 6"),
+            std::string::npos);
   f.m.phase(1).Jbt = 0;
-  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1"), std::string::npos);
-  Set_Structure_Factor_Kernel(f.t.rc, 0, [](run::Run_Context&, int, int, int, const run::Vec3F&,
-                                            const std::array<int, 4>&, float, bool) { return 1.0f; });
   EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "");
 }
 
@@ -831,18 +833,20 @@ TEST(Calculation_Modes, SmallAxialRatioTakenAsNone) {
   EXPECT_GT(differ, 0.0);  // the general pair keeps the ratio
 }
 
-// A Jbt 6 phase in a pseudo-Voigt mode takes its F^2 from the installed
-// kernel, and is refused at set-up, naming the phase, while none is.
+// A phase of independent atoms in a pseudo-Voigt mode takes its F^2 from the
+// kernel of its model (0 for a phase without atoms), where a
+// profile-matching phase keeps the intensities it holds.
 TEST(Calculation_Modes, PseudoVoigtModeCallsTheKernelOfItsPhase) {
-  Small_Pattern f(7);
-  f.pat().Calc_Mode = 10;
-  f.m.phase(1).Jbt = 6;
-  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1"), std::string::npos);
-  Set_Structure_Factor_Kernel(f.t.rc, 6, [](run::Run_Context&, int, int r, int, const run::Vec3F&,
-                                            const std::array<int, 4>&, float, bool) { return 10.0f * r; });
-  EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "");
-  f.run(false);
-  for (int r = 1; r <= f.nref; ++r) EXPECT_FLOAT_EQ(f.t.rc.Arrays.FF(static_cast<std::size_t>(r), 1), 10.0f * r);
+  for (const int jbt : {2, 0}) {
+    Small_Pattern f(7);
+    f.pat().Calc_Mode = 10;
+    f.m.phase(1).Jbt = jbt;
+    f.run(false);
+    for (int r = 1; r <= f.nref; ++r)
+      EXPECT_FLOAT_EQ(f.t.rc.Arrays.FF(static_cast<std::size_t>(r), 1),
+                      jbt == 0 ? 0.0f : 200.0f + 37.0f * static_cast<float>(r % 5))
+          << jbt;
+  }
 }
 
 // The width messages of the simple pair keep their own texts.
@@ -905,7 +909,7 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
   f.run(false, true);
   auto& w = f.t.rc.Arrays;
   for (int r = 1; r <= f.nref; ++r) {
-    const Reflection_Code c = Decode_IREFS(w.IREFS(static_cast<std::size_t>(r), 1));
+    const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(r), 1));
     const double Q = 0.04 * c.h * c.h + 0.035 * c.k * c.k + 0.03 * c.l * c.l + 0.002 * c.k * c.l +
                      0.001 * c.h * c.l + 0.003 * c.h * c.k;
     const double s2 = Q / 4.0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/physics/widths.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
@@ -39,7 +40,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   const run::Pattern_Record& pat = m.pattern(p);
   k.ready = true;
-  k.phase = Decode_IREFS(w.IREFS(R, P)).phase;
+  k.phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
   k.valid = k.phase >= 1 && k.phase <= m.Nph;
   if (!k.valid) return;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
@@ -50,7 +51,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.tan_t = held.tan_t;
     k.tan_2t = held.tan_2t;
   } else {
-    const float lam = Decode_IREFS(w.IREFS(R, P)).wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
+    const float lam = run::Reflection_Code::Decode(w.IREFS(R, P)).wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
     const float dd = w.REFS(R, 4, P);
     const float sn = dd > 0.0f ? std::min(lam / (2.0f * dd), 0.999999f) : 0.0f;
     const float th = std::asin(sn);
@@ -97,7 +98,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.eta_l = w.GAM(R, P);
     k.HG = w.HALFG(R, P);
     k.HL = w.HALFL(R, P);
-    TCH_FWHM_Eta_Derivs(k.HG, k.HL, H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
+    physics::TCH_FWHM_Eta_Derivs(k.HG, k.HL, H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
   }
   k.SL = k.DL = 0.0f;
   if (c == 7 || c == 12) {
@@ -501,7 +502,7 @@ float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
                   : mode >= 10          ? reflection_at<Pair::pseudo_voigt>(rc, st, ps, st.slot(r), p, r, x, false, s)
                                         : reflection_at<Pair::general>(rc, st, ps, st.slot(r), p, r, x, false, s);
   if (!ok) return 0.0f;
-  const float scale = rc.Model.phase_pattern(Decode_IREFS(rc.Arrays.IREFS(static_cast<std::size_t>(r),
+  const float scale = rc.Model.phase_pattern(run::Reflection_Code::Decode(rc.Arrays.IREFS(static_cast<std::size_t>(r),
                                                                             static_cast<std::size_t>(p)))
                                                   .phase,
                                               p)

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/data/resolution.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
@@ -33,7 +34,7 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   const run::Pattern_Record& pat = m.pattern(p);
   k.ready = true;
-  k.phase = Decode_IREFS(w.IREFS(R, P)).phase;
+  k.phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
   k.valid = k.phase >= 1 && k.phase <= m.Nph && m.phase_pattern(k.phase, p).Contribution != 0;
   if (!k.valid) return;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
@@ -69,7 +70,7 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
   }
   k.dh_dhg = 1.0f;
   k.dh_dhl = k.de_dhg = k.de_dhl = 0.0f;
-  if (k.lorentz) TCH_FWHM_Eta_Derivs(k.HG, k.HL, k.H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
+  if (k.lorentz) physics::TCH_FWHM_Eta_Derivs(k.HG, k.HL, k.H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
 }
 
 // The shape of a time-of-flight reflection at abscissa x and its factors.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/structure_factors/kernels.h"
+
 namespace engine::profile {
 
 bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
@@ -9,7 +11,7 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
   run::PCR_Model& m = rc.Model;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
-  code = Decode_IREFS(w.IREFS(R, P));
+  code = run::Reflection_Code::Decode(w.IREFS(R, P));
   phase = code.phase;
   if (phase < 1 || phase > m.Nph) return false;
   pp = &m.phase_pattern(phase, p);
@@ -54,10 +56,9 @@ float Reflection_Frame::structure_factor(run::Run_Context& rc, int r, int p, flo
   float F2 = w.FF(R, P);
   const int jbt = ph->Jbt;
   if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) return F2;  // profile matching
-  Profile_State& st = Profile(rc);
-  Structure_Factor_Kernel* k = jbt >= -15 && jbt <= 15 ? &st.kernel(jbt) : nullptr;
   const std::array<int, 4> hkl{code.h, code.k, code.l, vector};
-  if (k != nullptr && *k) F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
+  if (const structure_factors::Kernel k = structure_factors::Kernel_For(jbt))
+    F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
   w.FF(R, P) = F2;
   return F2;
 }

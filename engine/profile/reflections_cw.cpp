@@ -6,10 +6,13 @@
 #include <string>
 
 #include "engine/data/preferred_orientation.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
+#include "engine/structure_factors/kernels.h"
+#include "engine/structure_factors/simple_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::profile {
@@ -44,7 +47,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   const int n = st.n;
   for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
 
-  const Reflection_Code rcode = Decode_IREFS(w.IREFS(R, P));
+  const run::Reflection_Code rcode = run::Reflection_Code::Decode(w.IREFS(R, P));
   const int phase = rcode.phase;
   if (phase < 1 || phase > m.Nph) return;
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
@@ -131,12 +134,12 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   Qm[1][2] = D;
   Qm[0][2] = E;
   Qm[0][1] = F;
-  Broadening_Derivs dS{}, dSz{}, dSh{};
+  physics::Broadening_Derivs dS{}, dSz{}, dSh{};
   // The simple pair's phases have neither strain nor size models.
   float S = 0.0f, Fsz = 0.0f;
   if constexpr (!simple) {
-    S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
-    Fsz = Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
+    S = physics::STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
+    Fsz = physics::Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
   }
   const float xi = PAR(33);
   const float RS = std::sqrt(std::abs(S));
@@ -152,7 +155,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   }
   if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot.hss;
   const float Shv = !simple || ph.ModS != 0
-                        ? Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr)
+                        ? physics::Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr)
                         : 0.0f;
   const float tth = dShift + Shv + 2.0f * theta * 57.29578f;
   w.REFS(R, 2, P) = tth;
@@ -189,7 +192,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
     }
     w.HALFL(R, P) = HL;
     float H = 0.0f, eta = 0.0f;
-    TCH_FWHM_Eta(HG, HL, H, eta);
+    physics::TCH_FWHM_Eta(HG, HL, H, eta);
     w.GAM(R, P) = eta;
     w.REFS(R, 1, P) = H;
   } else {
@@ -207,12 +210,11 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   const int jbt = ph.Jbt;
   const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
   if (!matching) {
-    Structure_Factor_Kernel* k = jbt >= -15 && jbt <= 15 ? &st.kernel(jbt) : nullptr;
     const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
     if (simple && jbt == 0)
-      F2 = StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
-    else if (k != nullptr && *k)
-      F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
+      F2 = structure_factors::StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
+    else if (const structure_factors::Kernel k = structure_factors::Kernel_For(jbt))
+      F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
     w.FF(R, P) = F2;
   }
 
@@ -277,7 +279,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
 
   // Shifts of the hkl-dependent model.
   if (ph.ModS != 0) {
-    const std::vector<int> sh = Shift_Derivative_Slots(ph);
+    const std::vector<int> sh = physics::Shift_Derivative_Slots(ph);
     for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j)
       add_position(par(sh[j]), I * dSh[j], false);
   }

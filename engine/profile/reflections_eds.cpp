@@ -12,7 +12,8 @@
 #include <string>
 
 #include "engine/data/preferred_orientation.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
@@ -59,10 +60,10 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   const std::size_t ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
   if (w.TANN.allocated && ring <= w.TANN.data.size()) w.TANN(static_cast<int>(ring)) = E0;
 
-  Broadening_Derivs dS{}, dSz{}, dSh{};
-  const float S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
-  const float L = Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
-  const float Ts = Peak_Shift_HKL(rc, p, r, lc, h, phase, s, Q, Qm, n > 0 ? &dSh : nullptr);
+  physics::Broadening_Derivs dS{}, dSz{}, dSh{};
+  const float S = physics::STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
+  const float L = physics::Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
+  const float Ts = physics::Peak_Shift_HKL(rc, p, r, lc, h, phase, s, Q, Qm, n > 0 ? &dSh : nullptr);
   const float RS = std::sqrt(std::abs(S));
   float Sp = S, Lp = 0.0f, g0 = 0.0f;
   if (code == 7) {
@@ -98,7 +99,7 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
     }
     w.HALFL(R, P) = gamma;
     float H = 0.0f, eta = 0.0f;
-    TCH_FWHM_Eta(HG, gamma, H, eta);
+    physics::TCH_FWHM_Eta(HG, gamma, H, eta);
     w.GAM(R, P) = eta;
     w.REFS(R, 1, P) = H;
   } else {
@@ -159,7 +160,7 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   add(glb(3), Chain_Class::pos, I * Q);
   // Shifts of the hkl-dependent model.
   if (ph.ModS != 0) {
-    const std::vector<int> sh = Shift_Derivative_Slots(ph);
+    const std::vector<int> sh = physics::Shift_Derivative_Slots(ph);
     for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j) add_shift(par(sh[j]), I * dSh[j]);
   }
   // Gaussian width.

@@ -14,7 +14,8 @@
 
 #include "engine/data/preferred_orientation.h"
 #include "engine/data/resolution.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
@@ -102,10 +103,10 @@ void Calc_Reflections_TOF(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   }
   const float wa = Dtt1 * d2 * a_ax;
 
-  Broadening_Derivs dS{}, dSz{}, dSh{};
-  const float S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
-  const float L = Size_Broadening(rc, p, r, 1, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
-  const float Ts = Peak_Shift_HKL(rc, p, r, 1, h, phase, d, Q, Qm, n > 0 ? &dSh : nullptr);
+  physics::Broadening_Derivs dS{}, dSz{}, dSh{};
+  const float S = physics::STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
+  const float L = physics::Size_Broadening(rc, p, r, 1, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
+  const float Ts = physics::Peak_Shift_HKL(rc, p, r, 1, h, phase, d, Q, Qm, n > 0 ? &dSh : nullptr);
   const float RS = std::sqrt(std::abs(S));
   const float hss = kFwhmPerSigma * RS;
   slot.hss = hss;
@@ -201,7 +202,7 @@ void Calc_Reflections_TOF(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   }
   const float HG = kFwhmPerSigma * std::sqrt(w.HALFG(R, P));
   float H = HG, eta = 0.0f;
-  if (gamma > 0.001f) TCH_FWHM_Eta(HG, gamma, H, eta);
+  if (gamma > 0.001f) physics::TCH_FWHM_Eta(HG, gamma, H, eta);
   w.GAM(R, P) = eta;
   w.REFS(R, 1, P) = H;
 
@@ -280,7 +281,7 @@ void Calc_Reflections_TOF(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   // Shifts.
   if (has_special) add(par(k0 + 2), Chain_Class::pos, I);
   if (ph.ModS != 0) {
-    const std::vector<int> sh = Shift_Derivative_Slots(ph);
+    const std::vector<int> sh = physics::Shift_Derivative_Slots(ph);
     for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j) add(par(sh[j]), Chain_Class::pos, I * dSh[j]);
   }
 

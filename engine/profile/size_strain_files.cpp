@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "engine/data/reflection_setup.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
@@ -185,8 +186,8 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   float last_F = 10.0f;
   Diagram_Table table{};
   for_each_direction(rc.Model.phase(phase).Cell, [&](const Direction& d) {
-    Broadening_Derivs dF{};
-    float F = Size_Broadening(rc, p, 1, 1, d.h, phase, 1.0f, Q, &dF);
+    physics::Broadening_Derivs dF{};
+    float F = physics::Size_Broadening(rc, p, 1, 1, d.h, phase, 1.0f, Q, &dF);
     if (F < 0.0f) {
       F = last_F;
     } else {
@@ -198,9 +199,9 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
     const float sHL = std::sqrt(var_HL);
     float H = 0.0f, eta = 0.0f, sH = 0.0f, seta = 0.0f;
     if (!(std::abs(HL) + HG < 1.0e-6f)) {
-      TCH_FWHM_Eta(HG, HL, H, eta);
+      physics::TCH_FWHM_Eta(HG, HL, H, eta);
       float dh_g, dh_l, de_g, de_l;
-      TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
+      physics::TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
       sH = std::sqrt((dh_g * sHG) * (dh_g * sHG) + (dh_l * sHL) * (dh_l * sHL));
       seta = std::sqrt((de_g * sHG) * (de_g * sHG) + (de_l * sHL) * (de_l * sHL));
     }
@@ -259,8 +260,8 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   const float z = Xi.value, one_z = 1.0f - z;
   Diagram_Table table{};
   for_each_direction(rc.Model.phase(phase).Cell, [&](const Direction& d) {
-    Broadening_Derivs dT{};
-    const float T = STRAIN(rc, p, 1, d.h, phase, 1.0f, Q, &dT);
+    physics::Broadening_Derivs dT{};
+    const float T = physics::STRAIN(rc, p, 1, d.h, phase, 1.0f, Q, &dT);
     const float HL = z * std::sqrt(std::abs(T)) + Liso.value;
     const float S = T * one_z * one_z + Giso.value;
     const float HG = K * std::sqrt(std::abs(S));
@@ -278,9 +279,9 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
     }
     float H = 0.0f, eta = 0.0f, sH = 0.0f, seta = 0.0f;
     if (!(std::abs(HG) + std::abs(HL) < 1.0e-6f)) {
-      TCH_FWHM_Eta(HG, HL, H, eta);
+      physics::TCH_FWHM_Eta(HG, HL, H, eta);
       float dh_g, dh_l, de_g, de_l;
-      TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
+      physics::TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
       sH = std::sqrt((dh_g * sHG) * (dh_g * sHG) + (dh_l * sHL) * (dh_l * sHL));
       seta = std::sqrt((de_g * sHG) * (de_g * sHG) + (de_l * sHL) * (de_l * sHL));
     }

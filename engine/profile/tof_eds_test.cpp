@@ -14,7 +14,7 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/profile/test_support_test.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 
 namespace engine::profile {

@@ -7,7 +7,6 @@
 
 namespace engine::refine {
 
-using run::Current_Cell;
 using run::Run_Context;
 
 namespace {

@@ -17,7 +17,7 @@ using testing::Test_Context;
 
 // A context with one phase of the group, its cell codewords set.
 struct Cell_Case : Test_Context {
-  run::Current_Cell cell;
+  Current_Cell cell;
   explicit Cell_Case(const std::string& symbol, std::array<float, 6> codes = {11, 21, 31, 41, 51, 61}) {
     auto& ph = rc.Model.phase(1);
     orbelin::symmetry::Set_SpaceGroup(symbol, ph.Spg);

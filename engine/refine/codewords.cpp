@@ -236,7 +236,7 @@ void Decode_Codewords(Run_Context& rc) {
     } else {
       n = highest_given + 1;
       if (n > rc.Dims.MaxPARAM) {
-        report_code_error(rc, p, control::Encode_Codeword(n, mult, true));
+        report_code_error(rc, p, Encode_Codeword(n, mult, true));
         refused = true;
         return false;
       }
@@ -284,7 +284,7 @@ void Encode_Codewords(Run_Context& rc) {
   PCR_Model& m = rc.Model;
   const bool aut = m.Aut;
   For_All_Places_Name_Order(m, [&](const Place& p) {
-    *p.code = control::Encode_Codeword(p.Number(), *p.code, aut);
+    *p.code = Encode_Codeword(p.Number(), *p.code, aut);
     return true;
   });
   m.Codewords_Decoded = false;

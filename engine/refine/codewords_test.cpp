@@ -26,10 +26,10 @@ TEST(Codewords, SplitAndJoin) {
     EXPECT_FLOAT_EQ(p.multiplier, c.m) << c.code;
     // Encoding after decoding gives the codeword back (a fixed place with a
     // number, 10.0, encodes to 10.0 as well).
-    EXPECT_FLOAT_EQ(control::Encode_Codeword(p.number, p.multiplier, true), c.code) << c.code;
+    EXPECT_FLOAT_EQ(Encode_Codeword(p.number, p.multiplier, true), c.code) << c.code;
   }
-  EXPECT_FLOAT_EQ(control::Encode_Codeword(0, 0.5f, false), 0.0f);
-  EXPECT_FLOAT_EQ(control::Encode_Codeword(0, -0.5f, true), -0.5f);
+  EXPECT_FLOAT_EQ(Encode_Codeword(0, 0.5f, false), 0.0f);
+  EXPECT_FLOAT_EQ(Encode_Codeword(0, -0.5f, true), -0.5f);
 }
 
 // One pattern, one phase with two atoms.

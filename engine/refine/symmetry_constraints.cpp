@@ -212,7 +212,7 @@ void cell_codes(Run_Context& rc, int phase, const Phase_Commands& c) {
       if (c.vary_cell && std::abs(code) < 0.001f) code = 1.0f;
       if (c.fix_cell) code = 0.0f;
     }
-    run::Current_Cell cell;
+    Current_Cell cell;
     cell.Cell = pp.Phase_Cell;
     Cell_Constraints_By_System(rc, phase, n, cell, m.Maximum_Lcode);
     pp.Phase_Cell = cell.Cell;
@@ -352,14 +352,6 @@ void Set_Phase_Symmetry_Constraints(Run_Context& rc) {
     const int jbt = std::abs(m.phase(k).Jbt);
     if (m.phase(k).Jbt == 0 || jbt == 6 || jbt == 10) atom_constraints(rc, k, c);
   }
-}
-
-void Install_Refine_Services(run::Run_Services& services) {
-  services.Set_Phase_Symmetry_Constraints = [](Run_Context& rc) { Set_Phase_Symmetry_Constraints(rc); };
-  services.Cell_Constraints_By_System = [](Run_Context& rc, int phase, int pattern,
-                                           run::Current_Cell& cell) {
-    Cell_Constraints_By_System(rc, phase, pattern, cell);
-  };
 }
 
 }  // namespace engine::refine

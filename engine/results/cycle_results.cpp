@@ -6,7 +6,7 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/results/phase_r_factors.h"
 #include "engine/results/profile_results.h"
 #include "engine/results/report_internal.h"
@@ -254,12 +254,6 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
       const int window = static_cast<int>(std::lround(p.FWINDOW));
       refine::Background_Fourier_Filter(rc, n, 4 * (window + p.NPTS));
     }
-}
-
-void Install_Cycle_Results_Services(run::Run_Services& services) {
-  services.Write_Cycle_Results = [](Run_Context& rc, int cycle, int status) {
-    Write_Cycle_Results(rc, cycle, status);
-  };
 }
 
 }  // namespace engine::results

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/run/messages.h"
@@ -76,7 +77,8 @@ float& Phase_Agreement_State::rf(int pattern, int phase) {
 
 Phase_Agreement_State& Phase_Agreement(Run_Context& rc) { return rc.State<Phase_Agreement_State>(); }
 
-void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
+void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
+                           const profile::Reflection_Profile& profile) {
   run::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   Phase_Agreement_State& st = Phase_Agreement(rc);
@@ -97,7 +99,6 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
     std::vector<double> share_obs(static_cast<std::size_t>(nref) + 1, 0.0),
         share_calc(static_cast<std::size_t>(nref) + 1, 0.0);
     bool shared = false;
-    const auto& profile_at = rc.Services.Reflection_Profile_At;
     auto share = [&] {
       shared = true;
       const float small = 1.0e-6f * pat.Ymax;
@@ -111,7 +112,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
                                  ? (w.Y(I, P) - refine::Background_At_Point(rc, i, p)) / yc
                                  : 1.0;
         for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) {
-          const float omega = profile_at ? profile_at(rc, p, r, x) : 0.0f;
+          const float omega = profile(rc, p, r, x);
           if (omega == 0.0f) continue;
           const double wt = static_cast<double>(dx) * omega;
           share_calc[static_cast<std::size_t>(r)] += wt;
@@ -132,7 +133,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
       const float scale = pp.slot(1).value;
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
-        const profile::Reflection_Code code = profile::Decode_IREFS(w.IREFS(R, P));
+        const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
         if (code.phase != k) continue;
         const Placed at = place(rc, p, k, r);
         const float widen = m.Dum == 3 ? 1.0f : 0.0f;
@@ -159,7 +160,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
           if (pat.Uni == 0 && code.wavelength >= 2)
             for (int t = r - 1; t >= 1 && partner == 0; --t) {
               const auto T = static_cast<std::size_t>(t);
-              const profile::Reflection_Code c = profile::Decode_IREFS(w.IREFS(T, P));
+              const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(T, P));
               if (c.phase == k && c.h == code.h && c.k == code.k && c.l == code.l &&
                   w.IHKL(T, P) == w.IHKL(R, P))
                 partner = t;

@@ -199,7 +199,7 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
 
 // What one reflection gives the reflection files.
 struct Reflection_Out {
-  profile::Reflection_Code code;
+  run::Reflection_Code code;
   int j = 0, v = 0, Mult = 0;
   float x = 0, d = 0, H = 0;
   double FF = 0, fsc = 0;  // F^2 and scale x intensity factor x correction
@@ -530,7 +530,7 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
   const int nslots = std::min(slots_of_pattern(m, u), static_cast<int>(w.IREFS.rows));
   for (int j = 1; j <= nslots; ++j) {
     const auto J = static_cast<std::size_t>(j);
-    const profile::Reflection_Code code = profile::Decode_IREFS(w.IREFS(J, U));
+    const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(J, U));
     if (code.phase != p) continue;
     const Peak pk = peak_of(rc, u, j);
     if (!pk.valid) continue;

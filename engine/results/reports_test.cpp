@@ -178,12 +178,13 @@ struct R_Context : Test_Context {
       w.CORR(R, 1) = 1.0f;
       centre[r - 1] = pos[r - 1];
     }
-    rc.Services.Reflection_Profile_At = [this](run::Run_Context&, int, int r, float x) {
-      return std::max(0.0f, 1.0f - std::abs(x - centre[r - 1]));
-    };
   }
   std::array<float, 3> centre{};
+  // A triangle of unit height and half width about each position.
   float omega(int r, float x) const { return std::max(0.0f, 1.0f - std::abs(x - centre[static_cast<std::size_t>(r - 1)])); }
+  const profile::Reflection_Profile profile = [this](run::Run_Context&, int, int r, float x) {
+    return omega(r, x);
+  };
   // Calculated profiles, and observed ones of ratio[r] times each peak.
   void fill(const std::array<float, 3>& ratio) {
     auto& w = rc.Arrays;
@@ -207,7 +208,7 @@ struct R_Context : Test_Context {
 TEST(PhaseRFactors, UniformExcessGivesKnownFactorsAndScalesIntensities) {
   R_Context t;
   t.fill({2.0f, 2.0f, 2.0f});
-  Write_Phase_R_Factors(t.rc, false, 1);
+  Write_Phase_R_Factors(t.rc, false, 1, t.profile);
   // Every observed intensity is twice the calculated one.
   EXPECT_NEAR(Phase_Agreement(t.rc).bragg(1, 1), 50.0f, 1e-3f);
   EXPECT_NEAR(Phase_Agreement(t.rc).rf(1, 1), 100.0f * (1.0f - 1.0f / std::sqrt(2.0f)), 1e-3f);
@@ -224,7 +225,7 @@ TEST(PhaseRFactors, ExcludedReflectionAndPerfectFit) {
   t.rc.Model.pattern(1).Excluded.push_back({15.5f, 16.5f});
   Scratch_Folder dir;
   t.open_listing((dir.path / "x.out").string());
-  Write_Phase_R_Factors(t.rc, true, 1);
+  Write_Phase_R_Factors(t.rc, true, 1, t.profile);
   // Only the reflection at 16 disagrees, and it lies in the excluded region.
   EXPECT_NEAR(Phase_Agreement(t.rc).bragg(1, 1), 0.0f, 1e-4f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.FF(2, 1), 20.0f);  // not updated either

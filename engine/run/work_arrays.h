@@ -45,6 +45,35 @@ struct Weighting_Record {
   float Values[6] = {0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
 };
 
+// The packed code of a reflection slot (IREFS): s (p' 2^27 + w 2^24 +
+// (h + 128) 2^16 + (k + 128) 2^8 + (l + 128)), with p' = p and s = +1 for
+// phases 1 to 8, p' = p - 8 and s = -1 for phases 9 to 16, and w the
+// wavelength (1 or 2).  h, k and l must lie in -128..127; the code 0 of an
+// empty slot decodes to phase 0.
+struct Reflection_Code {
+  int phase = 1, wavelength = 1, h = 0, k = 0, l = 0;
+  static bool Indices_Fit(int h, int k, int l) {
+    auto fits = [](int i) { return i >= -128 && i <= 127; };
+    return fits(h) && fits(k) && fits(l);
+  }
+  int Encode() const {
+    const int pp = phase <= 8 ? phase : phase - 8;
+    const int code =
+        pp * (1 << 27) + wavelength * (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+    return phase <= 8 ? code : -code;
+  }
+  static Reflection_Code Decode(int code) {
+    Reflection_Code r;
+    const int a = code < 0 ? -code : code;
+    r.l = a % 256 - 128;
+    r.k = (a / 256) % 256 - 128;
+    r.h = (a / 65536) % 256 - 128;
+    r.wavelength = (a / (1 << 24)) % 8;
+    r.phase = a / (1 << 27) + (code < 0 ? 8 : 0);
+    return r;
+  }
+};
+
 // What reaches one point of a profile: the first and the last reflection
 // slot, or the excluded-point mark, each kept in its own field.
 struct Point_Reflections {

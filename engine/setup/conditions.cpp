@@ -7,8 +7,10 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/data/resolution.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/species.h"
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -566,8 +568,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
     for (int k = 1; k <= ns; ++k) {
       run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
       if (!neutron && e.Kind == 0) orbelin::text::Lower_Case_InPlace(e.Name);
-      if (e.Kind == 2 && rc.Services.Check_Scattering_Coefficients)
-        rc.Services.Check_Scattering_Coefficients(rc, k, i);
+      if (e.Kind == 2) structure_factors::Check_Scattering_Coefficients(rc, k, i);
       type_sum += e.Kind;
     }
     if (p.Job == 0 || p.Job == 2 || type_sum != 0 || job == 4) {
@@ -593,8 +594,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
   }
   // G. Resolution reports; H. refined parameters.
   for (int i = 1; i <= m.NPATT; ++i)
-    if (m.pattern(i).Res != 0 && rc.Services.Write_Resolution_Report)
-      rc.Services.Write_Resolution_Report(rc, i);
+    if (m.pattern(i).Res != 0) data::Write_Resolution_Report(rc, i);
   putf(rc, listing, "(A,I5)", {" => Number of Least-Squares parameters varied: ", m.NPARAM});
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup_internal.h"
@@ -316,7 +317,7 @@ void Read_Measured_Pattern(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
   run::Write_Msg(rc, Write_Formatted("(A,I2)", {" => Reading intensity file of pattern ", n}) +
                          "  " + Data_Name(rc, n));
-  if (rc.Services.Read_Pattern_Data) rc.Services.Read_Pattern_Data(rc, n);
+  data::Read_Pattern_Data(rc, n);
   Apply_Intensity_Correction(rc, n);
   if (p.Const_Step == 0 && p.Prf == 1) p.Prf = -3;
   if (p.Iwg == 2)

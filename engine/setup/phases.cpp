@@ -7,8 +7,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/data/intensity_lists.h"
+#include "engine/data/reflection_lists.h"
 #include "engine/refine/codewords.h"
 #include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/species.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/math/tolerance.h"
@@ -406,12 +409,11 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
   ps.Current_Metric[0][2] = ps.Current_Metric[2][0] = v(10);
   ps.Current_Metric[0][1] = ps.Current_Metric[1][0] = v(11);
   const int capacity = rc.Dims.MaxREFLX;
-  const auto& sv = rc.Services;
   if (m.Cry == 4) {
     const run::Pattern_Record& p1 = m.pattern(1);
     const Phase_Record& ph = m.phase(k);
     const run::Mat3F* ub = ph.UB_Given_Flag ? &ph.Phase_UB : (p1.UB_Given ? &p1.UB : nullptr);
-    if (sv.Generate_Reflections_Int) sv.Generate_Reflections_Int(rc, capacity, k, ub);
+    data::Generate_Reflections_Int(rc, capacity, k, ub ? std::optional<run::Mat3F>(*ub) : std::nullopt);
     return;
   }
   const int irf = pp.Irf;
@@ -419,17 +421,17 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Generating reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                          Phase number: ", k, 0.0f, 1);
-    if (sv.Generate_Reflections_Laue) sv.Generate_Reflections_Laue(rc, p, capacity, k);
+    data::Generate_Reflections_Laue(rc, p, capacity, k);
   } else if (irf == 1 || std::abs(irf) == 2 || std::abs(irf) == 3) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Reading reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                       Phase number: ", k, 0.0f, 1);
-    if (sv.Generate_Reflections) sv.Generate_Reflections(rc, p, capacity, k);
+    data::Generate_Reflections(rc, p, capacity, k);
   } else if (std::abs(irf) == 4) {
     if (pat.Uni == 10) {
-      if (sv.Read_Laue_Data) sv.Read_Laue_Data(rc, p, k);
-    } else if (sv.Read_Intensity_File) {
-      sv.Read_Intensity_File(rc, p, k);
+      if (rc.Services.Read_Laue_Data) rc.Services.Read_Laue_Data(rc, p, k);
+    } else {
+      data::Read_Intensity_File(rc, p, k);
     }
   } else {
     stop(rc, " Illegal IRF value ");
@@ -462,8 +464,8 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
     column = Anode_Column(pp.Int_Lambda);
   column = std::min(column, 5);
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0) && rc.Services.Set_Scattering_Coefficients)
-    rc.Services.Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp);
+  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0))
+    structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp);
   // The reflections of the phase: after those of the phases before it.
   int first = 1;
   for (int j = 1; j < k; ++j) first += m.phase_pattern(j, p).Reflection_Count;
@@ -489,10 +491,9 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
                     : "(1X,2I4,3X,3I4,I5,I6,2F12.3,F14.4,3F8.3)");
     for (int r = first; r <= std::min(last, rows); ++r) {
       if ((r - 1) % 60 == 0) put(rc, listing, header);
-      const int code = std::abs(w.IREFS(U(r), U(p)));
-      const int h = ((code >> 16) & 255) - 128, kk = ((code >> 8) & 255) - 128,
-                l = (code & 255) - 128;
-      const int c = (code >> 24) & 7;
+      const run::Reflection_Code rcode = run::Reflection_Code::Decode(w.IREFS(U(r), U(p)));
+      const int h = rcode.h, kk = rcode.k, l = rcode.l;
+      const int c = rcode.wavelength;
       auto R = [&](int col) { return w.REFS(U(r), U(col), U(p)); };
       if (vk)
         putf(rc, listing, format,

@@ -5,12 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
-#include "engine/data/intensity_lists.h"
-#include "engine/data/pattern_data.h"
-#include "engine/data/reflection_lists.h"
-#include "engine/data/resolution.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/codewords.h"
 #include "engine/setup/setup_internal.h"
@@ -250,23 +245,6 @@ void Setup_Run_Conditions(Run_Context& rc) {
   if (!End_Of_Phase_Loop(rc)) return;
   // 10. Final sequence.
   Final_Sequence(rc);
-}
-
-void Install_Setup_Services(run::Run_Services& services) {
-  services.Setup_Run_Conditions = [](Run_Context& rc) { Setup_Run_Conditions(rc); };
-  // The data input's readers and generators, where no other is installed.
-  auto& s = services;
-  if (!s.Read_Pattern_Data) s.Read_Pattern_Data = data::Read_Pattern_Data;
-  if (!s.Write_Resolution_Report) s.Write_Resolution_Report = data::Write_Resolution_Report;
-  if (!s.Generate_Reflections_Laue) s.Generate_Reflections_Laue = data::Generate_Reflections_Laue;
-  if (!s.Generate_Reflections) s.Generate_Reflections = data::Generate_Reflections;
-  if (!s.Read_Intensity_File) s.Read_Intensity_File = data::Read_Intensity_File;
-  if (!s.Generate_Reflections_Int)
-    s.Generate_Reflections_Int = [](Run_Context& rc, int capacity, int phase,
-                                    const run::Mat3F* UB) {
-      data::Generate_Reflections_Int(rc, capacity, phase,
-                                     UB ? std::optional<run::Mat3F>(*UB) : std::nullopt);
-    };
 }
 
 }  // namespace engine::setup

@@ -84,9 +84,6 @@ Setup_State& Setup_Data(run::Run_Context& rc);
 // the program through the stop box.
 void Setup_Run_Conditions(run::Run_Context& rc);
 
-// Fills the run's Setup_Run_Conditions slot.
-void Install_Setup_Services(run::Run_Services& services);
-
 // Steps that the tests and other groups call on their own.
 
 // Column of the anomalous-dispersion table for a wavelength: the first k

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/profile/pattern_pass.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -323,39 +322,11 @@ float StrFac_Jbt0_Double(Run_Context& rc, int ipat, int iref, int iph, int nsym,
   return kernel<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss);
 }
 
-void Install_Structure_Factor_Kernels(Run_Context& rc) {
-  profile::Set_Structure_Factor_Kernel(
-      rc, 0,
-      [](Run_Context& c, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
-         const std::array<int, 4>&, float s2, bool derivatives) {
-        const run::Phase_Record& ph = c.Model.phase(phase);
-        return kernel<float>(c, pattern, reflection, phase, ph.Nsym, ph.Nat,
-                             c.Model.atoms_before(phase), ph.Cen, h, s2, derivatives);
-      });
-}
-
-void Install_Structure_Factor_Services(run::Run_Services& services) {
-  services.Nuclear_Structure_Factor = [](Run_Context& rc, int pattern, int slot, int phase,
-                                         int nsym, int natm, int iat0, int icent,
-                                         const orbelin::Vec3F& h, float s2) {
-    return StrFac_Jbt0(rc, pattern, slot, phase, nsym, natm, iat0, icent, h, s2);
-  };
-  // The reflection set-up's form: the phase's own operators, atoms and
-  // centre.
-  services.StrFac_Jbt0 = [](Run_Context& rc, int pattern, int slot, int phase,
-                            const orbelin::Vec3F& h, const std::array<int, 4>&, float s2) {
-    const run::Phase_Record& ph = rc.Model.phase(phase);
-    return StrFac_Jbt0(rc, pattern, slot, phase, ph.Nsym, ph.Nat, rc.Model.atoms_before(phase),
-                       ph.Cen, h, s2);
-  };
-  // The set-up's calls for the species and scattering coefficients.
-  services.Set_Scattering_Coefficients = [](Run_Context& rc, int pattern, int phase, int natm,
-                                            int nsc, int column, int radiation) {
-    Set_Scattering_Coefficients(rc, pattern, phase, natm, nsc, column, radiation);
-  };
-  services.Check_Scattering_Coefficients = [](Run_Context& rc, int entry, int pattern) {
-    Check_Scattering_Coefficients(rc, entry, pattern);
-  };
+float StrFac_Jbt0_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
+                        float ss, bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  return kernel<float>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h,
+                       ss, derivatives);
 }
 
 }  // namespace engine::structure_factors

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/control/read_pcr.h"
-#include "engine/profile/profile_state.h"
+#include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/species.h"
 #include "engine/structure_factors/test_support_test.h"
 #include "orbelin/tables/anomalous_table.h"
@@ -344,17 +344,15 @@ TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
     examples::set_true_atoms(m, name);
     Set_Scattering_Coefficients(c.rc, 1, 1, ph.Nat, std::abs(m.pattern(1).Nsc), 3,
                                 std::abs(m.phase_pattern(1, 1).Jtyp));
-    Install_Structure_Factor_Services(c.rc.Services);
-    Install_Structure_Factor_Kernels(c.rc);
-    const profile::Structure_Factor_Kernel& calculation = profile::Profile(c.rc).kernel(0);
-    ASSERT_TRUE(calculation) << name;
+    const Kernel calculation = Kernel_For(0);
+    ASSERT_NE(calculation, nullptr) << name;
     for (const auto& r : refl) {
       const float got = fc2_of(c.rc, r);
       EXPECT_NEAR(got, r.friedel, 2.0e-5 * r.friedel + 1.0e-3) << name << " " << r.h << r.k << r.l;
-      // The reflection set-up reaches the same kernel through its service.
+      // The reflection set-up's form gives the same F^2.
       const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
-      EXPECT_EQ(c.rc.Services.StrFac_Jbt0(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2)), got);
-      // The pattern calculation reaches it too.
+      EXPECT_EQ(StrFac_Jbt0_Phase(c.rc, 1, 1, 1, h, static_cast<float>(r.s2)), got);
+      // The pattern calculation's kernel of Jbt 0 too.
       EXPECT_EQ(calculation(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2), false), got);
     }
     // The calculation's derivative switch: off, nothing is added to DERIV.

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/profile/pattern_pass.h"
 #include "engine/structure_factors/nuclear_kernel.h"
+#include "engine/structure_factors/simple_kernel.h"
 #include "engine/structure_factors/test_support_test.h"
 
 namespace engine::structure_factors {
@@ -31,7 +31,7 @@ float nuclear(Structure_Context& s, const Fixture_Reflection& r) {
 }
 
 float simple(Structure_Context& s, const Fixture_Reflection& r, bool derivatives = false) {
-  return profile::StrFac_Jbt0_B(s.rc(), 1, 1, 1, index_of(r), static_cast<float>(r.s2), derivatives);
+  return StrFac_Jbt0_B(s.rc(), 1, 1, 1, index_of(r), static_cast<float>(r.s2), derivatives);
 }
 
 // Every structure without object atoms, both forms of F^2 and both phase

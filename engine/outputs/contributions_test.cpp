@@ -1,4 +1,4 @@
-#include "engine/refine/contributions.h"
+#include "engine/outputs/contributions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +6,8 @@
 
 #include "engine/refine/test_support_test.h"
 
-namespace engine::refine {
+namespace engine::outputs {
 namespace {
-
-int pack(int phase, int h, int k, int l) {
-  const int s = phase <= 8 ? 1 : -1;
-  const int p = phase <= 8 ? phase : phase - 8;
-  return s * (p * (1 << 27) + 1 * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128));
-}
-
-TEST(Contributions, PhaseOfAReflectionSlot) {
-  for (int p : {1, 2, 8, 9, 12, 16}) EXPECT_EQ(Reflection_Phase(pack(p, -3, 5, 127)), p) << p;
-}
 
 // Two phases whose reflections overlap: only the requested phase's peaks
 // are summed; Ipr 2 leaves the background out; a constant step gives whole
@@ -25,8 +15,8 @@ TEST(Contributions, PhaseOfAReflectionSlot) {
 TEST(Contributions, OnlyThePhasesOwnReflections) {
   for (int ipr : {2, 3}) {
     for (int step : {1, 0}) {
-      testing::Test_Context t(1, 2, 20, 50, 20);
-      testing::Scratch_Folder dir;
+      refine::testing::Test_Context t(1, 2, 20, 50, 20);
+      refine::testing::Scratch_Folder dir;
       t.rc.Work_Folder = dir.folder();
       t.rc.Code = "ctr";
       auto& m = t.rc.Model;
@@ -43,7 +33,7 @@ TEST(Contributions, OnlyThePhasesOwnReflections) {
       m.phase_pattern(2, 1).slot(1).value = 2.0f;
       for (int r = 1; r <= 3; ++r) {
         const auto R = static_cast<std::size_t>(r);
-        w.IREFS(R, 1) = pack(r == 2 ? 2 : 1, r, 0, 0);
+        w.IREFS(R, 1) = run::Reflection_Code{r == 2 ? 2 : 1, 1, r, 0, 0}.Encode();
         w.REFS(R, 3, 1) = 10.0f * float(r);
         w.FF(R, 1) = 1.5f;
         w.CORR(R, 1) = 1.0f;
@@ -55,10 +45,10 @@ TEST(Contributions, OnlyThePhasesOwnReflections) {
         w.KR(I, 1) = i <= 2 ? run::Point_Reflections{0, 0, false} : run::Point_Reflections{1, 3, false};
       }
       w.KR(12, 1).Excluded = true;
-      t.rc.Services.Reflection_Profile_At = [](run::Run_Context&, int, int slot, float x) {
+      const auto profile = [](run::Run_Context&, int, int slot, float x) {
         return std::abs(x - 12.0f - float(slot)) < 1.0f ? 0.25f : 0.0f;
       };
-      Write_Phase_Contributions(t.rc, 1, 2);
+      Write_Phase_Contributions(t.rc, 1, 2, profile);
       const std::string text = dir.read(step == 1 ? "ctr2.sub" : "ctr2.sub");
       std::istringstream in(text);
       std::string head;
@@ -87,4 +77,4 @@ TEST(Contributions, OnlyThePhasesOwnReflections) {
 }
 
 }  // namespace
-}  // namespace engine::refine
+}  // namespace engine::outputs

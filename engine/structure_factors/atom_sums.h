@@ -5,7 +5,9 @@
 // form factors and form-factor objects, and the derivatives of |F|^2 by the
 // atoms' refined parameters.  The cosine and sine sums of ordinary atoms
 // come from the library's phase-sum kernel, so the values agree term for
-// term with the structure-factor module.
+// term with the structure-factor module.  It works on its own inputs, not on
+// the control model: no calculation of a run calls it yet (the pattern
+// calculation takes its kernels from kernels.h).
 #include <array>
 #include <functional>
 #include <span>
@@ -13,7 +15,7 @@
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
 
-namespace engine::refine {
+namespace engine::structure_factors {
 
 // One atom, in the layout of the 64 atom slots: 1..3 x, y, z, 4 B, 5 the
 // occupancy, 13..18 the betas, 19..64 form-factor parameters.
@@ -65,4 +67,4 @@ struct Kernel_Result {
 // deriv[number - 1].
 Kernel_Result StrFac_Atom_Sums(const Kernel_Input& in, std::span<float> deriv);
 
-}  // namespace engine::refine
+}  // namespace engine::structure_factors

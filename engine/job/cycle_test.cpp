@@ -1,4 +1,4 @@
-#include "engine/refine/cycle.h"
+#include "engine/job/cycle.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,17 @@
 #include <functional>
 
 #include "engine/refine/agreement.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/refine/test_support_test.h"
 
-namespace engine::refine {
+namespace engine::job {
 namespace {
 
-using testing::read_fixture;
-using testing::Test_Context;
+using namespace engine::refine;
+
+using refine::testing::read_fixture;
+using refine::testing::Test_Context;
 
 // A model of nparam parameters in VALX, its value and derivatives at x.
 using Model_Function = std::function<double(const run::Work_Arrays&, double x, std::vector<double>& d)>;
@@ -27,7 +30,8 @@ struct Fit_Case : Test_Context {
   Model_Function f;
   int cycles_written = 0;
   std::vector<int> options;
-  Fit_Case(const testing::Fixture_Matrix& pts, int nparam, Model_Function model)
+  Cycle_Calls calls;
+  Fit_Case(const refine::testing::Fixture_Matrix& pts, int nparam, Model_Function model)
       : Test_Context(1, 1, 20, 500), f(std::move(model)) {
     auto& p = m.pattern(1);
     p.NPTS = pts.cols;
@@ -45,7 +49,11 @@ struct Fit_Case : Test_Context {
       rc.Arrays.VAR(I, 1) = float(pts(2, i - 1));
     }
     for (int k = 1; k <= nparam; ++k) rc.Arrays.NAMPAR(k) = "P" + std::to_string(k);
-    rc.Services.Pattern_Pass = [this](run::Run_Context& c, int n, bool&, bool&) {
+    // The console's front end, and no reflections to order.
+    rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+    rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+    calls.Order_Reflections = [](run::Run_Context&, int, int) {};
+    calls.Pattern_Pass = [this](run::Run_Context& c, int n, bool&, bool&) {
       auto& w = c.Arrays;
       const auto& pat = c.Model.pattern(n);
       std::vector<double> d(static_cast<std::size_t>(c.Model.NPARAM));
@@ -57,7 +65,7 @@ struct Fit_Case : Test_Context {
         Normal_Equations(c).Add_Row(std::span<const double>(d), 1.0 / w.VAR(I, 1), w.Y(I, 1) - yc);
       }
     };
-    rc.Services.Write_Cycle_Results = [this](run::Run_Context& c, int, int option) {
+    calls.Write_Cycle_Results = [this](run::Run_Context& c, int, int option) {
       ++cycles_written;
       options.push_back(option);
       for (int k = 1; k <= c.Model.NPARAM; ++k) c.Arrays.VALX(k) += c.Arrays.VX(k);
@@ -65,7 +73,7 @@ struct Fit_Case : Test_Context {
   }
   int run() {
     int abnormal = 0;
-    Refinement_Cycles(rc, abnormal, m.NPARAM);
+    Refinement_Cycles(rc, abnormal, m.NPARAM, calls);
     return abnormal;
   }
 };
@@ -139,8 +147,8 @@ TEST(RefinementCycles, LinearProblemReachesTheLeastSquaresSolution) {
 
 // A small model for the exit paths: one parameter a in y = a x.
 struct Line_Case : Fit_Case {
-  static testing::Fixture_Matrix points() {
-    testing::Fixture_Matrix p;
+  static refine::testing::Fixture_Matrix points() {
+    refine::testing::Fixture_Matrix p;
     p.rows = 3;
     p.cols = 20;
     for (int r = 0; r < 3; ++r)
@@ -180,7 +188,7 @@ TEST(RefinementCycles, ExitPaths) {
   {  // Dum 2: a chi-square that does not decrease stops the program.
     Line_Case t;
     t.m.Dum = 2;
-    t.rc.Services.Write_Cycle_Results = [](run::Run_Context&, int, int) {};  // no shift applied
+    t.calls.Write_Cycle_Results = [](run::Run_Context&, int, int) {};  // no shift applied
     t.m.Eps = 1e-9f;
     EXPECT_THROW(t.run(), run::Program_Stop);
     EXPECT_NE(t.text().find(" STOP at cycle       2"), std::string::npos) << t.text();
@@ -188,7 +196,7 @@ TEST(RefinementCycles, ExitPaths) {
   }
   {  // A chi-square 5000 times that of cycle 1: strong divergence, no final output.
     Line_Case t;
-    t.rc.Services.Write_Cycle_Results = [](run::Run_Context& c, int, int) { c.Arrays.VALX(1) += 1000.0f; };
+    t.calls.Write_Cycle_Results = [](run::Run_Context& c, int, int) { c.Arrays.VALX(1) += 1000.0f; };
     t.m.Eps = 1e-9f;
     EXPECT_EQ(t.run(), 1);
     EXPECT_NE(t.text().find("==> Strong DIVERGENCE!!, at cycle no.:       2"), std::string::npos) << t.text();
@@ -233,8 +241,8 @@ TEST(RefinementCycles, FewBraggPointsKeepAPositiveChiSquare) {
   Line_Case t(1);
   t.m.NPATT = 1;
   t.m.NPARAM = 1;
-  auto pass = t.rc.Services.Pattern_Pass;
-  t.rc.Services.Pattern_Pass = [pass](run::Run_Context& c, int n, bool& g, bool& l) {
+  auto pass = t.calls.Pattern_Pass;
+  t.calls.Pattern_Pass = [pass](run::Run_Context& c, int n, bool& g, bool& l) {
     pass(c, n, g, l);
     for (int i = 2; i <= c.Model.pattern(n).NPTS; ++i) c.Arrays.KR(static_cast<std::size_t>(i), 1) = {};
   };
@@ -256,7 +264,7 @@ TEST(RefinementCycles, FewBraggPointsKeepAPositiveChiSquare) {
 // the file of the phase whose title names it).
 TEST(RefinementCycles, ListingsAndViewerFiles) {
   Line_Case t;
-  testing::Scratch_Folder dir;
+  refine::testing::Scratch_Folder dir;
   t.open_listing(dir.folder() + "x.out");
   t.rc.Work_Folder = dir.folder();
   t.rc.Code = "run";
@@ -268,7 +276,7 @@ TEST(RefinementCycles, ListingsAndViewerFiles) {
   t.m.phase(2).Jbt = 1;
   t.m.pattern(1).Ls2 = 5;
   std::vector<std::array<int, 2>> calls;
-  t.rc.Services.Write_Viewer_File = [&](run::Run_Context&, int phase, int, std::ostream& out, int kind) {
+  t.calls.Write_Viewer_File = [&](run::Run_Context&, int phase, int, std::ostream& out, int kind) {
     calls.push_back({phase, kind});
     out << "phase " << phase << "\n";
   };
@@ -284,4 +292,4 @@ TEST(RefinementCycles, ListingsAndViewerFiles) {
 }
 
 }  // namespace
-}  // namespace engine::refine
+}  // namespace engine::job

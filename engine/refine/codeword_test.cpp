@@ -1,8 +1,8 @@
-#include "engine/control/codeword.h"
+#include "engine/refine/codeword.h"
 
 #include <gtest/gtest.h>
 
-namespace engine::control {
+namespace engine::refine {
 namespace {
 
 struct Case {
@@ -30,4 +30,4 @@ TEST(Codeword, EncodesNumberAndMultiplier) {
 }
 
 }  // namespace
-}  // namespace engine::control
+}  // namespace engine::refine

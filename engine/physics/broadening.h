@@ -12,7 +12,7 @@
 
 #include "engine/run/run_context.h"
 
-namespace engine::profile {
+namespace engine::physics {
 
 using run::Mat3F;
 using run::Run_Context;
@@ -54,4 +54,4 @@ std::string Broadening_Setup_Fault(const run::Phase_Record& ph, int phase);
 // frame (the harmonics' direction); sq = 1/d^2.
 Vec3F Reciprocal_Unit_Vector(Run_Context& rc, int phase, int p, const Vec3F& h, float sq);
 
-}  // namespace engine::profile
+}  // namespace engine::physics

@@ -1,13 +1,15 @@
-// The files and sections of the end of a run that name and open files for
-// other writers or write short fixed layouts themselves: the structure-viewer
-// files of the phases, the profile files of a pattern, the final parameter
-// list, the CIF files and the sequential summary.
+// The files of the end of a run that name and open files for the writers or
+// write short fixed layouts themselves: the structure-viewer files of the
+// phases, the profile files of a pattern, the CIF files and the sequential
+// summary.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "engine/outputs/final_output.h"
+#include "engine/outputs/outputs.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -16,7 +18,12 @@
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 
-namespace engine::results {
+namespace engine::outputs {
+
+using results::End_Of_Run;
+using results::End_Of_Run_State;
+using results::Phase_Analysis;
+using run::Run_Context;
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_Formatted;
@@ -111,7 +118,6 @@ void rescale_by_data_factors(Run_Context& rc, int u) {
 
 void Write_Phase_Viewer_File(Run_Context& rc, int p,
                              std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
-  if (!rc.Services.Write_Viewer_File) return;
   PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(p);
   const int a = m.atoms_before(p);
@@ -124,7 +130,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
     // without a file of its own gives the magnetic phase its own file.
     const int k = viewer_partner(rc, p);
     if (k > 0 && open[static_cast<std::size_t>(k - 1)]) {
-      rc.Services.Write_Viewer_File(rc, p, a, *open[static_cast<std::size_t>(k - 1)], k);
+      Write_Viewer_File(rc, p, a, *open[static_cast<std::size_t>(k - 1)], k);
       return;
     }
   }
@@ -136,7 +142,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
     return;
   }
   open[static_cast<std::size_t>(p - 1)] = out;
-  rc.Services.Write_Viewer_File(rc, p, a, *out, mode);
+  Write_Viewer_File(rc, p, a, *out, mode);
 }
 
 void Write_Profile_Files(Run_Context& rc, int u) {
@@ -146,51 +152,29 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   if (pat.Ins == -11) rescale_by_data_factors(rc, u);
   // Prf 4 to 7 (plot-program files) have no writers yet.
   if (pat.Prf >= 4 && pat.Prf <= 7) return;
-  const int n = Pattern_Reflection_Count(rc, u);
+  const int n = results::Pattern_Reflection_Count(rc, u);
   run::Open_Run_File(rc, 11, u, 0);
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   int v = 0;
   for (int k = 1; k <= m.Nph; ++k) v += m.phase(k).Nvk;
   const float ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
   const float ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
-  if (pat.Prf == 1 && rc.Services.Write_Cell_Header_File)
-    rc.Services.Write_Cell_Header_File(rc, u, v, n, pat.slot(1).value, ymax);
-  if (std::abs(pat.Prf) == 3 && rc.Services.Write_Obs_Calc_Listing)
-    rc.Services.Write_Obs_Calc_Listing(rc, u, n, v, ymin, ymax);
-  run::Close_Channel(rc, 17);
-}
-
-void Write_Final_Parameter_List(Run_Context& rc, std::ostream& out) {
-  const PCR_Model& m = rc.Model;
-  const bool annealing = m.Cry == 3;
-  const std::string rule(annealing ? 87 : 65, '-');
-  out << "\n     " << rule << '\n';
-  out << "     "
-      << (annealing ? " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING:"
-                    : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:")
-      << '\n';
-  out << "     " << rule << "\n\n";
-  const run::Work_Arrays& a = rc.Arrays;
-  for (int d = 1; d <= m.NPARAM; ++d) {
-    std::string name(Trim_Right(a.NAMPAR(d)));
-    name.resize(20, ' ');
-    out << Write_Formatted("(5x,a,i4,a,a,g18.8,a,g18.8,a)",
-                           {" ->  Parameter number ", d, " : ", std::string_view(name), a.VALX(d),
-                            "( +/-", a.SVALX(d), " )"})
-        << '\n';
+  if (std::fstream* out = run::Channel_Stream(rc, 17)) {
+    if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(1).value, ymax);
+    if (std::abs(pat.Prf) == 3) Write_Obs_Calc_Listing(rc, *out, u, n, v, ymin, ymax);
   }
+  run::Close_Channel(rc, 17);
 }
 
 void Write_CIF_Files(Run_Context& rc) {
   const PCR_Model& m = rc.Model;
-  if (!rc.Services.Write_Structure_CIF) return;
   // Profile CIF files have no writer yet.
   if (m.Cry != 0 || m.NPATT == 1) {
-    rc.Services.Write_Structure_CIF(rc, code(rc) + ".cif", m.Nph, 1);
+    Write_Structure_CIF(rc, code(rc) + ".cif", m.Nph, 1);
     return;
   }
   for (int e = 1; e <= m.NPATT; ++e)
-    rc.Services.Write_Structure_CIF(rc, code(rc) + "_" + number_text(e) + ".cif", m.Nph, e);
+    Write_Structure_CIF(rc, code(rc) + "_" + number_text(e) + ".cif", m.Nph, e);
 }
 
 void Write_Sequential_Summary(Run_Context& rc) {
@@ -241,4 +225,4 @@ void Write_Sequential_Summary(Run_Context& rc) {
   }
 }
 
-}  // namespace engine::results
+}  // namespace engine::outputs

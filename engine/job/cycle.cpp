@@ -1,25 +1,45 @@
-#include "engine/refine/cycle.h"
+#include "engine/job/cycle.h"
 
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "engine/outputs/outputs.h"
+#include "engine/profile/pattern_pass.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/refine/restraints.h"
+#include "engine/results/cycle_results.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
-namespace engine::refine {
+namespace engine::job {
+
+using namespace engine::refine;
 
 using orbelin::text::Write_G;
 using orbelin::text::Write_I;
 using run::PCR_Model;
 using run::Run_Context;
+
+Cycle_Calls::Cycle_Calls()
+    : Order_Reflections(profile::Order_Reflections),
+      Pattern_Pass(profile::Pattern_Pass),
+      Write_Cycle_Results(results::Write_Cycle_Results),
+      Write_Viewer_File(outputs::Write_Viewer_File) {}
+
+void Require_Front_End(Run_Context& rc) {
+  const char* missing = !rc.Services.Plot_Refresh         ? "Plot_Refresh"
+                        : !rc.Services.Check_Stop_Request ? "Check_Stop_Request"
+                                                          : nullptr;
+  if (missing != nullptr)
+    run::Stop_Warning_Box(rc, std::string(" => Engine service not installed: ") + missing, 1);
+}
 
 namespace {
 
@@ -54,9 +74,8 @@ void list_diagonal(Run_Context& rc, int cycle, int nparam) {
 // One structure-viewer file per phase after each cycle (Ls2 = 5); a
 // magnetic phase named as "magph<s>" in the title of an earlier phase goes
 // into that phase's file.
-void viewer_files(Run_Context& rc) {
+void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
   PCR_Model& m = rc.Model;
-  if (!rc.Services.Write_Viewer_File) return;
   auto tag_at = [](const std::string& title, const std::string& tag) {
     for (std::size_t at = title.find(tag); at != std::string::npos; at = title.find(tag, at + 1)) {
       const std::size_t next = at + tag.size();
@@ -86,7 +105,7 @@ void viewer_files(Run_Context& rc) {
       rc.Channels[channel] = file;
     }
     std::fstream* out = run::Channel_Stream(rc, channel);
-    if (out != nullptr) rc.Services.Write_Viewer_File(rc, s, m.atoms_before(s), *out, kind);
+    if (out != nullptr) calls.Write_Viewer_File(rc, s, m.atoms_before(s), *out, kind);
   }
   for (int s = 1; s <= m.Nph; ++s) {
     if (std::fstream* f = run::Channel_Stream(rc, 130 + s)) f->flush();
@@ -99,6 +118,7 @@ struct Cycles {
   PCR_Model& m;
   Cycle_State& st;
   int nparam;
+  const Cycle_Calls& calls;
   std::string header;
   std::vector<std::string> pattern_lines;
 
@@ -108,8 +128,7 @@ struct Cycles {
   void profiles(int c) {
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
-      if ((m.Ias == 1 || c == 1) && rc.Services.Order_Reflections)
-        rc.Services.Order_Reflections(rc, n, m.pattern(n).NPTS);
+      if (m.Ias == 1 || c == 1) calls.Order_Reflections(rc, n, m.pattern(n).NPTS);
     }
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
@@ -124,7 +143,7 @@ struct Cycles {
       const int uni = m.pattern(n).Uni;
       if (uni != 0 && uni != 1 && uni != 2) continue;
       bool gauss = false, lorentz = false;
-      if (rc.Services.Pattern_Pass) rc.Services.Pattern_Pass(rc, n, gauss, lorentz);
+      calls.Pattern_Pass(rc, n, gauss, lorentz);
       if (gauss) {
         run::Write_Msg_Num(rc, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
         run::Write_Msg(rc, " The program continue ... but check FWHM parameters next run!");
@@ -260,7 +279,7 @@ struct Cycles {
         const auto I = static_cast<std::size_t>(i);
         rc.Arrays.Y(I, 1) = Background_At_Point(rc, i, 1) + rc.Arrays.YC(I, 1);
       }
-      if (rc.Services.Plot_Refresh) rc.Services.Plot_Refresh(rc, 1);
+      rc.Services.Plot_Refresh(rc, 1);
     }
     if (st.Negative_Width) {
       run::Write_Msg(rc, " Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
@@ -330,12 +349,12 @@ struct Cycles {
         return;
       }
       run::Write_Msg_Num(rc, " Writing results for cycle", c, 0.0f, 1);
-      if (rc.Services.Write_Cycle_Results) rc.Services.Write_Cycle_Results(rc, c, st.Statistics_Option);
+      calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
       if (p1.Ls2 == 4 || p1.Ls2 == -4) {
-        if (rc.Services.Plot_Refresh) rc.Services.Plot_Refresh(rc, st.Cycle);
-        if (p1.Ls2 == -4 && rc.Services.Check_Stop_Request) rc.Services.Check_Stop_Request(rc, st.Cycle);
+        rc.Services.Plot_Refresh(rc, st.Cycle);
+        if (p1.Ls2 == -4) rc.Services.Check_Stop_Request(rc, st.Cycle);
       } else if (p1.Ls2 == 5) {
-        viewer_files(rc);
+        viewer_files(rc, calls);
       }
       if (m.NCY < st.Cycle) {
         run::Write_Msg_Num(rc, " Termination forced by user at cycle", c, 0.0f, 1);
@@ -364,7 +383,7 @@ struct Cycles {
       for (int k = 1; k <= nparam; ++k) w.VX(k) = 0.0f;
       st.Cycle = m.NCY;
       if (m.Cry == 0) chi_square(c, false);
-      if (rc.Services.Write_Cycle_Results) rc.Services.Write_Cycle_Results(rc, c, st.Statistics_Option);
+      calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
       break;
     }
     after_loop();
@@ -373,9 +392,10 @@ struct Cycles {
 
 }  // namespace
 
-void Refinement_Cycles(Run_Context& rc, int& abnormal, int& nparam) {
-  Cycles cy{rc, rc.Model, rc.State<Cycle_State>(), nparam, {}, {}};
+void Refinement_Cycles(Run_Context& rc, int& abnormal, int& nparam, const Cycle_Calls& calls) {
+  Require_Front_End(rc);
+  Cycles cy{rc, rc.Model, rc.State<Cycle_State>(), nparam, calls, {}, {}};
   cy.run(abnormal);
 }
 
-}  // namespace engine::refine
+}  // namespace engine::job

@@ -1,4 +1,4 @@
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/crystal/metrics.h"
 
-namespace engine::profile {
+namespace engine::physics {
 
 namespace {
 
@@ -671,4 +671,4 @@ std::string Broadening_Setup_Fault(const run::Phase_Record& ph, int phase) {
   return {};
 }
 
-}  // namespace engine::profile
+}  // namespace engine::physics

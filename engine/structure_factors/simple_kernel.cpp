@@ -1,16 +1,14 @@
-// The structure factor of the simple calculation modes: a phase of
-// independent atoms summed directly over its atoms and operators, in double
-// precision, with the derivatives of F^2 by the refined atom parameters.
+#include "engine/structure_factors/simple_kernel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
 
-#include "engine/profile/pattern_pass.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
-namespace engine::profile {
+namespace engine::structure_factors {
 
 namespace {
 
@@ -71,7 +69,7 @@ struct Simple_Kernel_Work {
 
 }  // namespace
 
-float StrFac_Jbt0_B(Run_Context& rc, int p, int r, int phase, const run::Vec3F& h, float s2f,
+float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Vec3F& h, float s2f,
                     bool derivatives) {
   run::PCR_Model& m = rc.Model;
   auto& arr = rc.Arrays;
@@ -211,4 +209,4 @@ float StrFac_Jbt0_B(Run_Context& rc, int p, int r, int phase, const run::Vec3F& 
   return static_cast<float>(S * f2mult);
 }
 
-}  // namespace engine::profile
+}  // namespace engine::structure_factors

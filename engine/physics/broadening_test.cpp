@@ -1,4 +1,4 @@
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <functional>
 #include <random>
 
-#include "engine/profile/test_support_test.h"
+#include "engine/physics/test_support_test.h"
 #include "orbelin/crystal/cell.h"
 
-namespace engine::profile {
+namespace engine::physics {
 namespace {
 
 using testing::read_rows;
@@ -339,4 +339,4 @@ TEST(BroadeningTest, SizeAndShiftDerivatives) {
 }
 
 }  // namespace
-}  // namespace engine::profile
+}  // namespace engine::physics

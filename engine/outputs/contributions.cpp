@@ -1,4 +1,4 @@
-#include "engine/refine/contributions.h"
+#include "engine/outputs/contributions.h"
 
 #include <cmath>
 #include <fstream>
@@ -10,18 +10,14 @@
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
-namespace engine::refine {
+namespace engine::outputs {
 
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 using run::Run_Context;
 
-int Reflection_Phase(int irefs) {
-  const int q = irefs / (1 << 27);  // truncated toward zero
-  return q < 0 ? 8 - q : q;
-}
-
-void Write_Phase_Contributions(Run_Context& rc, int n, int k) {
+void Write_Phase_Contributions(Run_Context& rc, int n, int k,
+                               const profile::Reflection_Profile& profile) {
   run::PCR_Model& m = rc.Model;
   const run::Pattern_Record& p = m.pattern(n);
   auto& w = rc.Arrays;
@@ -50,8 +46,8 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k) {
     double sum = 0.0;
     for (int r = kr.First; r <= kr.Last; ++r) {
       const auto R = static_cast<std::size_t>(r);
-      if (Reflection_Phase(w.IREFS(R, N)) != k) continue;
-      const float omega = rc.Services.Reflection_Profile_At ? rc.Services.Reflection_Profile_At(rc, n, r, x) : 0.0f;
+      if (run::Reflection_Code::Decode(w.IREFS(R, N)).phase != k) continue;
+      const float omega = profile(rc, n, r, x);
       if (omega == 0.0f) continue;
       sum += static_cast<double>(scale) * w.REFS(R, 3, N) * w.FF(R, N) * w.CORR(R, N) * omega;
     }
@@ -59,7 +55,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k) {
   }
   std::vector<float> c(share);
   if (p.Ipr != 2)
-    for (int i = 1; i <= npts; ++i) c[static_cast<std::size_t>(i - 1)] += Background_At_Point(rc, i, n);
+    for (int i = 1; i <= npts; ++i) c[static_cast<std::size_t>(i - 1)] += refine::Background_At_Point(rc, i, n);
   if (p.Const_Step == 1) {
     for (int i = 0; i < npts; ++i) {
       *out << Write_I(std::lround(c[static_cast<std::size_t>(i)]), 8);
@@ -84,4 +80,4 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k) {
   run::Close_Channel(rc, rc.Run_File_Channel);
 }
 
-}  // namespace engine::refine
+}  // namespace engine::outputs

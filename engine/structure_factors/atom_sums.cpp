@@ -1,4 +1,4 @@
-#include "engine/refine/strfac_kernel.h"
+#include "engine/structure_factors/atom_sums.h"
 
 #include <cmath>
 #include <complex>
@@ -6,7 +6,7 @@
 
 #include "orbelin/structurefactors/phase_sums.h"
 
-namespace engine::refine {
+namespace engine::structure_factors {
 
 using orbelin::structurefactors::Rotate_Index;
 using orbelin::structurefactors::Rotated_Index;
@@ -164,4 +164,4 @@ Kernel_Result StrFac_Atom_Sums(const Kernel_Input& in, std::span<float> deriv) {
   return out;
 }
 
-}  // namespace engine::refine
+}  // namespace engine::structure_factors

@@ -1,9 +1,8 @@
 #pragma once
-// The least-squares cycles of a run: per cycle the background refresh, the
-// calculators of every pattern (through the run's service slots, adding
-// their observations to Normal_Equations(rc)), the chi-square, the
-// restraints, the solution, the results of the cycle and the tests of
-// convergence and divergence.
+// What the least-squares cycles of a run keep (engine/job/cycle.h runs
+// them) and the calculators of one cycle read and fill: the current cycle,
+// the chi-squares, the counters of every pattern's pass, the marks of the
+// structure-factor kernels, and the last extinction warning.
 #include <array>
 #include <string>
 #include <vector>
@@ -47,9 +46,11 @@ struct Cycle_State {
   }
 };
 
-// Runs the cycles.  abnormal is set to 1 when they end abnormally (a
-// singular diagonal, a strong divergence); nparam is the number of refined
-// parameters.
-void Refinement_Cycles(run::Run_Context& rc, int& abnormal, int& nparam);
+// The last extinction warning of the run, raised by the calculators when an
+// extinction correction had to be set to 1: repeated at the end of the run.
+struct Run_Warnings {
+  bool Ext_Warning_Pending = false;
+  std::string Ext_Warning_Text;  // 120 characters at most
+};
 
 }  // namespace engine::refine

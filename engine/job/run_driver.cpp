@@ -1,18 +1,25 @@
-#include "engine/refine/run_driver.h"
+#include "engine/job/run_driver.h"
 
 #include <cstdlib>
 #include <fstream>
 
 #include "engine/control/read_pcr.h"
-#include "engine/refine/cycle.h"
+#include "engine/outputs/final_output.h"
+#include "engine/refine/cycle_state.h"
+#include "engine/refine/symmetry_constraints.h"
+#include "engine/setup/setup.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/free_format.h"
 
-namespace engine::refine {
+namespace engine::job {
 
 using run::Run_Context;
+
+Job_Calls::Job_Calls()
+    : Setup_Run_Conditions(setup::Setup_Run_Conditions),
+      Final_Output([](Run_Context& rc) { outputs::Final_Output(rc); }) {}
 
 namespace {
 
@@ -48,7 +55,9 @@ std::string date_line(Run_Context& rc, const std::string& head) {
 
 }  // namespace
 
-void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option) {
+void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option,
+                 const Job_Calls& calls) {
+  Require_Front_End(rc);
   run::CPU_Time_Report(rc, 1);
   run::Open_Run_File(rc, from_new == 1 ? -1 : 1, 0, 0);
   stop_on_open_error(rc);
@@ -70,10 +79,12 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   run::Write_Msg(rc, " => Reading control file *.PCR ...");
   control::Read_PCR_File(rc, reader_option);
   stop_on_open_error(rc);
+  // The symmetry constraints and phase commands of a model read in full.
+  if (orbelin::text::FreeFormat_Error.error_code == 0) refine::Set_Phase_Symmetry_Constraints(rc);
   if (orbelin::text::FreeFormat_Error.error_code != 0)
     stop_with_lines(rc, " Error reading the PCR file:", control_file);
   if (rc.Model.NPATT > 1) run::Open_Run_File(rc, 1000, 0, 0);
-  if (rc.Services.Setup_Run_Conditions) rc.Services.Setup_Run_Conditions(rc);
+  calls.Setup_Run_Conditions(rc);
   stop_on_open_error(rc);
   if (orbelin::text::FreeFormat_Error.error_code > 0)
     stop_with_lines(rc, " Error during treating the content of the PCR file:", control_file);
@@ -86,11 +97,11 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
       if (rc.Services.MonteCarlo_Search) rc.Services.MonteCarlo_Search(rc);
       break;
     default:
-      Refinement_Cycles(rc, abnormal, rc.Model.NPARAM);
+      Refinement_Cycles(rc, abnormal, rc.Model.NPARAM, calls.Cycles);
       break;
   }
-  if (abnormal == 0 && rc.Services.Final_Output) rc.Services.Final_Output(rc);
-  const Run_Warnings& warn = rc.State<Run_Warnings>();
+  if (abnormal == 0) calls.Final_Output(rc);
+  const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
   run::CPU_Time_Report(rc, 2);
   const std::string end = date_line(rc, " => END   Date:");
@@ -101,4 +112,4 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   run::Close_Channel(rc, 8);
 }
 
-}  // namespace engine::refine
+}  // namespace engine::job

@@ -1,8 +1,8 @@
-#include "engine/control/codeword.h"
+#include "engine/refine/codeword.h"
 
 #include <cmath>
 
-namespace engine::control {
+namespace engine::refine {
 
 float Encode_Codeword(int number, float multiplier, bool automatic) {
   if (number == 0 && !automatic) return 0.0f;
@@ -10,4 +10,4 @@ float Encode_Codeword(int number, float multiplier, bool automatic) {
   return multiplier < 0.0f ? -c : c;
 }
 
-}  // namespace engine::control
+}  // namespace engine::refine

@@ -1,20 +1,20 @@
-#include "engine/refine/strfac_kernel.h"
+#include "engine/structure_factors/atom_sums.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/refine/test_support_test.h"
+#include "engine/run/test_support_test.h"
 #include "orbelin/symmetry/construction.h"
 
-namespace engine::refine {
+namespace engine::structure_factors {
 namespace {
 
 struct Structure {
   orbelin::symmetry::Spg_Record spg;
   std::vector<Kernel_Atom> atoms;
   std::vector<Form_Factor_Coeffs> ff;
-  testing::Fixture f = testing::read_fixture("strfac.txt");
+  run::testing::Fixture f = run::testing::read_fixture("strfac.txt");
   Structure() {
     orbelin::symmetry::Set_SpaceGroup("P 1 21/C 1", spg);
     const auto& a = f["strfac"]["atoms"];
@@ -135,4 +135,4 @@ TEST(StrFacKernel, ElectronsAndObjects) {
 }
 
 }  // namespace
-}  // namespace engine::refine
+}  // namespace engine::structure_factors

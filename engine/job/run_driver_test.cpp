@@ -1,4 +1,4 @@
-#include "engine/refine/run_driver.h"
+#include "engine/job/run_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,16 @@
 #include <fstream>
 
 #include "engine/refine/codewords.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/refine/param_names.h"
-#include "engine/refine/symmetry_constraints.h"
 #include "engine/refine/test_support_test.h"
 #include "orbelin/text/free_format.h"
 
-namespace engine::refine {
+namespace engine::job {
 namespace {
+
+using namespace engine::refine;
 
 namespace fs = std::filesystem;
 
@@ -22,15 +24,17 @@ fs::path control_fixture(const std::string& name) {
   return fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata" / name;
 }
 
-// A job in a scratch folder with fake services: the set-up decodes the
+// A job in a scratch folder with steps of its own: the set-up decodes the
 // codewords and names the parameters, the pattern pass adds one unit row
-// per parameter, the other services record their calls.
+// per parameter, the other steps record their calls; the console's front
+// end.
 struct Job {
-  testing::Scratch_Folder dir;
+  refine::testing::Scratch_Folder dir;
   run::Run_Context rc;
   std::ostringstream out;
   std::vector<std::string> calls;
   bool multi_at_setup = false;
+  Job_Calls steps;
   explicit Job(const std::string& fixture, const std::string& code = "job") {
     rc.Console_Out = &out;
     rc.Stop = [](int status) { throw run::Program_Stop{status}; };
@@ -39,8 +43,10 @@ struct Job {
     rc.Data_File[0] = "job.dat";
     fs::copy_file(control_fixture(fixture), dir.path / (code + ".pcr"));
     for (const char* f : {"ceo2_d1a.dat", "ceo2_d2b.int"}) fs::copy_file(control_fixture(f), dir.path / f);
-    Install_Refine_Services(rc.Services);
-    rc.Services.Setup_Run_Conditions = [this](run::Run_Context& c) {
+    rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+    rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+    steps.Cycles.Order_Reflections = [](run::Run_Context&, int, int) {};
+    steps.Setup_Run_Conditions = [this](run::Run_Context& c) {
       calls.push_back("setup");
       multi_at_setup = c.Multi_Pattern_Naming;
       Decode_Codewords(c);
@@ -49,7 +55,8 @@ struct Job {
       Build_Param_Names(c, c.Model.NPARAM);
       for (int n = 1; n <= c.Model.NPATT; ++n) c.Model.pattern(n).NPTS = 0;
     };
-    rc.Services.Pattern_Pass = [](run::Run_Context& c, int, bool&, bool&) {
+    steps.Cycles.Write_Cycle_Results = [](run::Run_Context&, int, int) {};
+    steps.Cycles.Pattern_Pass = [](run::Run_Context& c, int, bool&, bool&) {
       std::vector<double> d(static_cast<std::size_t>(c.Model.NPARAM), 0.0);
       for (std::size_t k = 0; k < d.size(); ++k) {
         d.assign(d.size(), 0.0);
@@ -57,16 +64,17 @@ struct Job {
         Normal_Equations(c).Add_Row(std::span<const double>(d), 1.0, 0.0);
       }
     };
-    rc.Services.Final_Output = [this](run::Run_Context&) { calls.push_back("final"); };
+    steps.Final_Output = [this](run::Run_Context&) { calls.push_back("final"); };
     rc.Services.Simulated_Annealing_Run = [this](run::Run_Context&, int) { calls.push_back("annealing"); };
     rc.Services.MonteCarlo_Search = [this](run::Run_Context&) { calls.push_back("montecarlo"); };
   }
   std::string text() const { return out.str(); }
+  void run(int from_new = 0) { Run_PCR_Job(rc, from_new, std::nullopt, steps); }
 };
 
 TEST(RunDriver, NormalRunWritesBannerAndFinalOutput) {
   Job j("cw_xray_compact.pcr");
-  Run_PCR_Job(j.rc, 0);
+  j.run();
   EXPECT_EQ(j.calls, (std::vector<std::string>{"setup", "final"}));
   EXPECT_FALSE(j.multi_at_setup);
   const std::string out = j.dir.read("job.out"), sum = j.dir.read("job.sum");
@@ -87,7 +95,7 @@ TEST(RunDriver, NormalRunWritesBannerAndFinalOutput) {
 TEST(RunDriver, ReadsTheNewFileUnderTheCodesOwnNames) {
   Job j("cw_xray_compact.pcr");
   fs::rename(j.dir.path / "job.pcr", j.dir.path / "job.new");
-  Run_PCR_Job(j.rc, 1);
+  j.run(1);
   EXPECT_TRUE(j.dir.exists("job.out"));
   EXPECT_TRUE(j.dir.exists("job.sum"));
   EXPECT_EQ(j.calls.back(), "final");
@@ -96,12 +104,12 @@ TEST(RunDriver, ReadsTheNewFileUnderTheCodesOwnNames) {
 TEST(RunDriver, RunModesByCry) {
   for (int cry : {3, -3, 2, -2, 1, 4, 0, -1}) {
     Job j("cw_xray_compact.pcr");
-    auto setup = j.rc.Services.Setup_Run_Conditions;
-    j.rc.Services.Setup_Run_Conditions = [setup, cry](run::Run_Context& c) {
+    auto setup = j.steps.Setup_Run_Conditions;
+    j.steps.Setup_Run_Conditions = [setup, cry](run::Run_Context& c) {
       setup(c);
       c.Model.Cry = cry;
     };
-    Run_PCR_Job(j.rc, 0);
+    j.run();
     const std::string mode = std::abs(cry) == 3 ? "annealing" : std::abs(cry) == 2 ? "montecarlo" : "";
     if (!mode.empty()) {
       EXPECT_EQ(j.calls, (std::vector<std::string>{"setup", mode, "final"})) << cry;
@@ -115,8 +123,8 @@ TEST(RunDriver, RunModesByCry) {
 // final output is written.
 TEST(RunDriver, AbnormalEndSkipsTheFinalOutput) {
   Job j("cw_xray_compact.pcr");
-  j.rc.Services.Pattern_Pass = [](run::Run_Context&, int, bool&, bool&) {};  // a zero matrix
-  Run_PCR_Job(j.rc, 0);
+  j.steps.Cycles.Pattern_Pass = [](run::Run_Context&, int, bool&, bool&) {};  // a zero matrix
+  j.run();
   EXPECT_EQ(j.calls, (std::vector<std::string>{"setup"}));
   EXPECT_NE(j.text().find("Singular Matrix!!"), std::string::npos);
   EXPECT_NE(j.text().find(" => END   Date:"), std::string::npos);
@@ -129,7 +137,7 @@ TEST(RunDriver, FailuresStopWithTheirLines) {
   {
     Job j("cw_xray_compact.pcr");
     std::ofstream(j.dir.path / "job.pcr") << "A title only\n";
-    EXPECT_THROW(Run_PCR_Job(j.rc, 0), run::Program_Stop);
+    EXPECT_THROW(j.run(), run::Program_Stop);
     const std::string msg = j.text();
     const auto at = msg.find(" Error reading the PCR file:");
     ASSERT_NE(at, std::string::npos) << msg;
@@ -139,13 +147,13 @@ TEST(RunDriver, FailuresStopWithTheirLines) {
   }
   {
     Job j("cw_xray_compact.pcr");
-    j.rc.Services.Setup_Run_Conditions = [](run::Run_Context&) {
+    j.steps.Setup_Run_Conditions = [](run::Run_Context&) {
       auto& st = orbelin::text::FreeFormat_Error;
       st.error_code = 100;
       st.report_count = 1;
       st.report[0] = " The set-up found a fault";
     };
-    EXPECT_THROW(Run_PCR_Job(j.rc, 0), run::Program_Stop);
+    EXPECT_THROW(j.run(), run::Program_Stop);
     const std::string msg = j.text();
     EXPECT_NE(msg.find(" Error during treating the content of the PCR file:\n =>  The set-up found a fault"), std::string::npos) << msg;
     EXPECT_NE(msg.find(" => File: job.pcr"), std::string::npos);
@@ -153,7 +161,7 @@ TEST(RunDriver, FailuresStopWithTheirLines) {
   {
     Job j("cw_xray_compact.pcr");
     fs::remove(j.dir.path / "job.pcr");
-    EXPECT_THROW(Run_PCR_Job(j.rc, 0), run::Program_Stop);
+    EXPECT_THROW(j.run(), run::Program_Stop);
     EXPECT_FALSE(j.dir.exists("job.out"));
   }
 }
@@ -162,14 +170,14 @@ TEST(RunDriver, FailuresStopWithTheirLines) {
 // last extinction warning is repeated at the end.
 TEST(RunDriver, MultiPatternNamingAndTheExtinctionWarning) {
   Job j("cw_neutron_multi.pcr");
-  auto setup = j.rc.Services.Setup_Run_Conditions;
-  j.rc.Services.Setup_Run_Conditions = [setup](run::Run_Context& c) {
+  auto setup = j.steps.Setup_Run_Conditions;
+  j.steps.Setup_Run_Conditions = [setup](run::Run_Context& c) {
     setup(c);
     auto& w = c.State<Run_Warnings>();
     w.Ext_Warning_Pending = true;
     w.Ext_Warning_Text = " => Extinction correction set to 1.0 for some reflections";
   };
-  Run_PCR_Job(j.rc, 0);
+  j.run();
   EXPECT_TRUE(j.multi_at_setup);
   const std::string msg = j.text();
   const auto w = msg.rfind(" => Extinction correction set to 1.0 for some reflections");
@@ -177,5 +185,26 @@ TEST(RunDriver, MultiPatternNamingAndTheExtinctionWarning) {
   EXPECT_LT(w, msg.find("CPU Time:"));
 }
 
+// A job whose context has no front end installed stops before it opens a
+// file, naming the first empty slot.
+TEST(RunDriver, AJobWithoutItsFrontEndStopsNamingTheService) {
+  for (const bool plot : {false, true}) {
+    Job j("cw_xray_compact.pcr");
+    j.rc.Services = run::Run_Services{};
+    if (plot) j.rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+    try {
+      j.run();
+      ADD_FAILURE() << "the job ended normally";
+    } catch (const run::Program_Stop& stop) {
+      EXPECT_NE(stop.status, 0);
+    }
+    const std::string missing = plot ? "Check_Stop_Request" : "Plot_Refresh";
+    EXPECT_NE(j.text().find(" => Engine service not installed: " + missing), std::string::npos)
+        << j.text();
+    EXPECT_TRUE(j.calls.empty());
+    EXPECT_FALSE(j.dir.exists("job.out"));
+  }
+}
+
 }  // namespace
-}  // namespace engine::refine
+}  // namespace engine::job
