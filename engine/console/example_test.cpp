@@ -132,7 +132,7 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
       rc.Model.phase(k).Cell_Stored = false;
       refine::Cell_Constraints_By_System(rc, k, 1, cell);
       pp.Phase_Cell = cell.Cell;
-      for (int i = 0; i < 6; ++i) pp.slot(6 + i).value = cell.Metric[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = cell.Metric[static_cast<std::size_t>(i)];
     }
     EXPECT_EQ(set.size(), truth.size());
     rc.Model.NCY = 1;

@@ -183,8 +183,10 @@ void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
   f.scalar(b + ".Lambda_norm", p.Lambda_norm);
   f.list(b + ".Intensity_Files", p.Intensity_Files);
   f.scalar(b + ".Histogram_File", p.Histogram_File);
-  for (int s = 1; s <= NGL; ++s)
-    if (!(p.slot(s) == Param_Slot{})) f.slot(idx(b + ".slot", s), p.slot(s));
+  for (int s = 1; s <= NGL; ++s) {
+    const Param_Slot& place = p.Global[static_cast<std::size_t>(s - 1)];
+    if (!(place == Param_Slot{})) f.slot(idx(b + ".slot", s), place);
+  }
   f.scalar(b + ".MORE", p.MORE);
   f.scalar(b + ".Add_Bkg_Count", p.Add_Bkg_Count);
   f.array(b + ".Add_Bkg_Names", p.Add_Bkg_Names);
@@ -415,8 +417,10 @@ void phase_pattern_fields(Fields& f, const Phase_Pattern_Record& pp, const std::
   f.scalar(b + ".N_Int_steps", pp.N_Int_steps);
   for (std::size_t i = 0; i < pp.PO_Axes.size(); ++i)
     f.array(idx(b + ".PO_Axis", static_cast<int>(i) + 1), pp.PO_Axes[i].Hkl_Q);
-  for (int s = 1; s <= MPAR; ++s)
-    if (!(pp.slot(s) == Param_Slot{})) f.slot(idx(b + ".slot", s), pp.slot(s));
+  for (int s = 1; s <= MPAR; ++s) {
+    const Param_Slot& place = pp.Profile[static_cast<std::size_t>(s - 1)];
+    if (!(place == Param_Slot{})) f.slot(idx(b + ".slot", s), place);
+  }
   for (std::size_t i = 0; i < pp.Special.size(); ++i) {
     const std::string r = idx(b + ".Special", static_cast<int>(i) + 1);
     f.entry(r + ".h", pp.Special[i].H);
@@ -433,10 +437,11 @@ void atom_fields(Fields& f, const Atom_Record& a, const std::string& b) {
   f.entry(b + ".Typ", a.Typ);
   f.entry(b + ".Comment", a.Comment);
   for (int k = 1; k <= NAT_P; ++k) {
-    if (a.Par[k - 1] == Param_Slot{}) continue;
-    f.entry(idx(b + ".P", k), a.P(k));
-    f.entry(idx(b + ".C", k), a.C(k));
-    f.entry(idx(b + ".Number", k), a.Par[k - 1].number);
+    const Param_Slot& column = a.Par[static_cast<std::size_t>(k - 1)];
+    if (column == Param_Slot{}) continue;
+    f.entry(idx(b + ".P", k), column.value);
+    f.entry(idx(b + ".C", k), column.code);
+    f.entry(idx(b + ".Number", k), column.number);
   }
   f.entry(b + ".In", a.In);
   f.entry(b + ".Fin", a.Fin);

@@ -21,11 +21,11 @@ void Size_Phase_Tables(PCR_Model& m, int nph) {
   if (npatt >= 1) {
     Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
     pp.Jtyp = 2;
-    pp.slot(1).value = 0.001f;     // Scale
-    pp.slot(3).value = 0.004133f;  // U
-    pp.slot(4).value = -0.007618f;  // V
-    pp.slot(5).value = 0.006255f;  // W
-    pp.slot(15).value = 0.018961f;  // X
+    pp.slot(run::Phase_Slot::Scale).value = 0.001f;     // Scale
+    pp.slot(run::Phase_Slot::U).value = 0.004133f;  // U
+    pp.slot(run::Phase_Slot::V).value = -0.007618f;  // V
+    pp.slot(run::Phase_Slot::W).value = 0.006255f;  // W
+    pp.slot(run::Phase_Slot::X).value = 0.018961f;  // X
   }
 }
 

@@ -419,8 +419,8 @@ void read_head(Reader& r) {
         if (p.Wdt < 3.0f) p.Wdt = 3.0f;
         Read_Vary_Fix_Lines(r, n);
         if (p.Vary_Given && Contains(p.Vary_Line, "ratio")) {
-          p.slot(13).value = p.Ratio;
-          p.slot(13).code = 1.0f;
+          p.slot(run::Pattern_Slot::Lambda_rat).value = p.Ratio;
+          p.slot(run::Pattern_Slot::Lambda_rat).code = 1.0f;
         }
       }
       if (!r.ok()) return;
@@ -471,8 +471,8 @@ void read_head(Reader& r) {
         for (int j = 1; j <= p.Nba; ++j) {
           if (!r.data("fff", v)) return;
           p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
-          p.slot(13 + j).value = v[1].f;
-          p.slot(13 + j).code = v[2].f;
+          p.background(j).value = v[1].f;
+          p.background(j).code = v[2].f;
           if (std::fabs(v[2].f) > 0.5f) p.Bkg_Refined = true;
         }
       }
@@ -487,12 +487,12 @@ void read_head(Reader& r) {
             const float x = p.Bkg_Positions[static_cast<std::size_t>(j - 1)];
             bool excluded = false;
             for (const auto& e : p.Excluded) excluded = excluded || (e[0] <= x && x <= e[1]);
-            if (!excluded && std::fabs(p.slot(13 + j).code) < 0.05f) p.slot(13 + j).code = 1.0f;
+            if (!excluded && std::fabs(p.background(j).code) < 0.05f) p.background(j).code = 1.0f;
           }
           p.Bkg_Refined = true;
         }
         if (p.Fix_Given && Contains(p.Fix_Line, "backgd")) {
-          for (int j = 1; j <= p.Nba; ++j) p.slot(13 + j).code = 0.0f;
+          for (int j = 1; j <= p.Nba; ++j) p.background(j).code = 0.0f;
           p.Bkg_Refined = false;
         }
       }

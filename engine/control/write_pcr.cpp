@@ -379,7 +379,7 @@ void for_cell_limits(const Run_Context& rc, F&& f) {
         const int q = rc.Arrays.ILI(j);
         if (q == 0) continue;
         for (int c = 0; c < 6; ++c)
-          if (pp.slot(6 + c).number == q) f(q, ph.Cell_Limits_Saved[static_cast<std::size_t>(c)]);
+          if (pp.slot(Phase_Slot::Cell_A + c).number == q) f(q, ph.Cell_Limits_Saved[static_cast<std::size_t>(c)]);
       }
     }
   }

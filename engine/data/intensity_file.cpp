@@ -265,8 +265,8 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
       Listing_Line(rc, "             Absorption correction(muR)=" + Write_F(muR, 10, 5));
     } else if (jtyp == -1) {
       pat.Bank_Angle = lambda;
-      pat.slot(9).value = lambda;
-      pat.slot(9).value = 2.0f * orbelin::math::Sin_Deg(pat.slot(9).value / 2.0f);
+      pat.slot(run::Pattern_Slot::Lambda).value = lambda;
+      pat.slot(run::Pattern_Slot::Lambda).value = 2.0f * orbelin::math::Sin_Deg(pat.slot(run::Pattern_Slot::Lambda).value / 2.0f);
     }
   }
 
@@ -379,7 +379,7 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
 
   // The reflections.
   const bool half_lambda =
-      pp.slot(35).code != 0.0f || pp.slot(35).number != 0 || pp.slot(35).value > 1.0e-4f;
+      pp.slot(run::Phase_Slot::Asy2).code != 0.0f || pp.slot(run::Phase_Slot::Asy2).number != 0 || pp.slot(run::Phase_Slot::Asy2).value > 1.0e-4f;
   const bool weight_one = pat.Iwg == 1;
   const float V = ph.Cell.Volume;
   const float rmub = pp.Rmub;
@@ -495,7 +495,7 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
         }
       }
     }
-    A.REFS(r, 4, un) = s;
+    A.REFS(r, run::Refs_Column::Spacing, un) = s;
     if (pp.Irf == -4) {
       A.ASFA(r, un) = r_at(1);
       A.BSFA(r, un) = r_at(2);
@@ -505,7 +505,8 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
       pat.Thmax = std::max(pat.Thmax, s);
     }
     // 12. Per kind of data.
-    auto set_refs = [&](std::size_t col, float v) { A.REFS(r, col, un) = v; };
+    // The columns of integrated data hold the kind's own values.
+    auto set_refs = [&](std::size_t col, float v) { A.REFS_at(r, col, un) = v; };
     if (flipping) {
       float gam = r_at(1);
       if (ub_mat == 1) {

@@ -101,8 +101,8 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
     A.IREFS(r, up) = run::Reflection_Code{phase, 1, hkl[0], hkl[1], hkl[2]}.Encode();
     A.MLT(r, up) = mult;
     A.IHKL(r, up) = j;
-    A.REFS(r, 4, up) = s;
-    A.REFS(r, 2, up) = 2.0f * orbelin::math::Asin_Deg(s * lambda);
+    A.REFS(r, run::Refs_Column::Spacing, up) = s;
+    A.REFS(r, run::Refs_Column::Position, up) = 2.0f * orbelin::math::Asin_Deg(s * lambda);
     float gam = 1.0f;
     if (UB) {
       float w[3];
@@ -169,14 +169,14 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       codes[uu] = A.IREFS(from, up);
       ihkl[uu] = A.IHKL(from, up);
       mlt[uu] = A.MLT(from, up);
-      vals[uu] = {A.REFS(from, 1, up), A.REFS(from, 2, up), A.REFS(from, 3, up),
-                  A.REFS(from, 4, up), A.GAM(from, up)};
+      vals[uu] = {A.REFS(from, run::Refs_Column::Width, up), A.REFS(from, run::Refs_Column::Position, up), A.REFS(from, run::Refs_Column::Factor, up),
+                  A.REFS(from, run::Refs_Column::Spacing, up), A.GAM(from, up)};
     }
     for (int u = 0; u < c; ++u) {
       const auto to = static_cast<std::size_t>(maxr - top - u);
       const auto uu = static_cast<std::size_t>(u);
       A.IREFS(to, up) = codes[uu];
-      for (std::size_t col = 1; col <= 4; ++col) A.REFS(to, col, up) = vals[uu][col - 1];
+      for (std::size_t col = 1; col <= 4; ++col) A.REFS_at(to, col, up) = vals[uu][col - 1];
       A.IHKL(to, up) = ihkl[uu];
       A.MLT(to, up) = mlt[uu];
       A.GAM(to, up) = vals[uu][4];

@@ -71,7 +71,7 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
       if (std::abs(ph.Jbt) != 2) {
         const float t = std::tan(thmax);
         const float H = std::sqrt(
-            std::fabs(pp.slot(3).value * t * t + pp.slot(4).value * t + pp.slot(5).value));
+            std::fabs(pp.slot(run::Phase_Slot::U).value * t * t + pp.slot(run::Phase_Slot::V).value * t + pp.slot(run::Phase_Slot::W).value));
         ext = std::min(pat.Wdt * H, 10.0f) * pi / 360.0f;
       }
       const float thp = std::min(thmax + ext, 1.5620697f);

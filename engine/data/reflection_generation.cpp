@@ -144,12 +144,12 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
       const float thmin = pat.Thmin * pi / 360.0f, thmax = pat.Thmax * pi / 360.0f;
       smin = std::max(std::sin(thmin) / L1, 0.001f);
       const float t = std::tan(thmax), c = std::cos(thmax);
-      const float h2 = (pp.slot(3).value * t + pp.slot(4).value) * t + pp.slot(5).value +
-                       pp.slot(34).value / (c * c);
+      const float h2 = (pp.slot(run::Phase_Slot::U).value * t + pp.slot(run::Phase_Slot::V).value) * t + pp.slot(run::Phase_Slot::W).value +
+                       pp.slot(run::Phase_Slot::GauSiz).value / (c * c);
       const float hg = h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f;
       float width = hg;
       if (pp.Npr == 7) {
-        const float hl = pp.slot(15).value * t + pp.slot(16).value / c;
+        const float hl = pp.slot(run::Phase_Slot::X).value * t + pp.slot(run::Phase_Slot::Y).value / c;
         float h = 0.0f, eta = 0.0f;
         physics::TCH_FWHM_Eta(hg, hl, h, eta);
         width = h;
@@ -282,7 +282,7 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   const int layer = ph.Layer_Kind;
   const int order = ph.Supercell_Order;
   bool vectors_entered = false;
-  const float scale = pp.slot(1).value;
+  const float scale = pp.slot(run::Phase_Slot::Scale).value;
   const Mat3F G = Quadratic_Metric(pp);
 
   auto enter = [&](const Vec3F& h, const Vec3I& code_hkl, int ivk, int mult, float s) {
@@ -340,7 +340,7 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
       if (i >= 1)
         est = std::max(std::fabs(A.Y(static_cast<std::size_t>(i), upat) -
                                  A.BK(static_cast<std::size_t>(i), upat)) *
-                           A.REFS(un, 1, upat) / div,
+                           A.REFS(un, run::Refs_Column::Width, upat) / div,
                        0.001f);
       A.FF(un, upat) = est / (made.R * scale * A.CORR(un, upat) * static_cast<float>(mult));
     }

@@ -24,12 +24,12 @@ using run::Phase_Record;
 
 Mat3F Quadratic_Metric(const Phase_Pattern_Record& pp) {
   Mat3F G{};
-  G[0][0] = pp.slot(6).value;
-  G[1][1] = pp.slot(7).value;
-  G[2][2] = pp.slot(8).value;
-  G[1][2] = pp.slot(9).value;
-  G[0][2] = pp.slot(10).value;
-  G[0][1] = pp.slot(11).value;
+  G[0][0] = pp.slot(run::Phase_Slot::Cell_A).value;
+  G[1][1] = pp.slot(run::Phase_Slot::Cell_B).value;
+  G[2][2] = pp.slot(run::Phase_Slot::Cell_C).value;
+  G[1][2] = pp.slot(run::Phase_Slot::Cell_D).value;
+  G[0][2] = pp.slot(run::Phase_Slot::Cell_E).value;
+  G[0][1] = pp.slot(run::Phase_Slot::Cell_F).value;
   return G;
 }
 
@@ -84,7 +84,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   auto shift = [&](float variable) {
     return physics::Peak_Shift_HKL(rc, p, future_slot, w, req.H, j, variable, q2, G);
   };
-  const float zero_total = pat.slot(1).value + res.Zero_i;
+  const float zero_total = pat.slot(run::Pattern_Slot::Zero).value + res.Zero_i;
 
   // 4.1 Position.
   float pos = 0.0f, z = 0.0f, ds = 0.0f, r = 0.0f;
@@ -102,19 +102,19 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       pos = tth + shift(tan_t);
       z = zero_total;
       const float c = pat.Pattern_Kind_Flag ? std::cos(2.0f * theta) : cos_t;
-      ds = pat.slot(3).value * std::sin(2.0f * theta) + pat.slot(2).value * c;
+      ds = pat.slot(run::Pattern_Slot::SySin).value * std::sin(2.0f * theta) + pat.slot(run::Pattern_Slot::SyCos).value * c;
       r = S;
       break;
     }
     case 1: {
       const float sh = shift(d);
       if (pat.Npr == 10) {
-        const float width = pat.slot(8).value + res.wcross_i;
-        const float xcross = pat.slot(7).value + res.xcross_i;
+        const float width = pat.slot(run::Pattern_Slot::Wcross).value + res.wcross_i;
+        const float xcross = pat.slot(run::Pattern_Slot::Xcross).value + res.xcross_i;
         crossover = 0.5f * orbelin::math::Erfc_Sp(width * (xcross - 1.0f / d));
         pos = crossover * (zero_total + pat.Eff_Dtt1 * d) +
               (1.0f - crossover) *
-                  (pat.slot(4).value + res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d);
+                  (pat.slot(run::Pattern_Slot::Ztherm).value + res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d);
         z = 0.0f;
         ds = sh;
       } else {
@@ -218,12 +218,12 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
     h = eta = 0.0f;
     physics::TCH_FWHM_Eta(hg, hl, h, eta);
   };
-  const int uvw = (w == 2 && pat.Ratio_Negative) ? 43 : 3;
-  const float U = pp.slot(uvw).value, V = pp.slot(uvw + 1).value, W = pp.slot(uvw + 2).value;
-  const float X = pp.slot(15).value, Y = pp.slot(16).value, GauSiz = pp.slot(34).value;
+  const run::Phase_Slot uvw = (w == 2 && pat.Ratio_Negative) ? run::Phase_Slot::U2 : run::Phase_Slot::U;
+  const float U = pp.value(uvw), V = pp.value(uvw + 1), W = pp.value(uvw + 2);
+  const float X = pp.slot(run::Phase_Slot::X).value, Y = pp.slot(run::Phase_Slot::Y).value, GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
   const int npr = pp.Npr;
   float dens = 0.0f;
-  float& refs1 = A.REFS(un, 1, upat);
+  float& refs1 = A.REFS(un, run::Refs_Column::Width, upat);
   if (pat.Uni == 0) {
     const float t = tan_t, c = cos_t;
     const float Sg = La * 114.59156f * lambda / c;
@@ -240,25 +240,25 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       A.GAM(un, upat) = eta;
     } else {
       float hg2 = Sg * Sg + V * t + W + GauSiz / (c * c) + (U + Dst) * t * t;
-      if (npr == 11 && x <= 90.0f && t != 0.0f) hg2 += pp.slot(41).value / (t * t);
+      if (npr == 11 && x <= 90.0f && t != 0.0f) hg2 += pp.slot(run::Phase_Slot::S_L).value / (t * t);
       refs1 = root0(hg2);
       dens = req.D0 * c * sin_t * sin_t;
       if (npr == 11) {
-        float hr2 = pp.slot(46).value * t * t + pp.slot(47).value * t + pp.slot(48).value;
-        if (x > 90.0f && t != 0.0f) hr2 += pp.slot(42).value / (t * t);
+        float hr2 = pp.slot(run::Phase_Slot::Ur).value * t * t + pp.slot(run::Phase_Slot::Vr).value * t + pp.slot(run::Phase_Slot::Wr).value;
+        if (x > 90.0f && t != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (t * t);
         A.HALFL(un, upat) = root0(hr2);
       }
     }
   } else if (pat.Uni == 1) {
     const float Sa = La * pat.Eff_Dtt1 * d;
-    const float xi = pp.slot(33).value;
+    const float xi = pp.slot(run::Phase_Slot::LorStr).value;
     const float d2 = d * d;
-    const float sig2 = Sa * Sa / eight_ln2 + pp.slot(5).value + res.Sig0_i + A.GGI(un, upat) +
-                       d2 * (pp.slot(4).value + res.Sig1_i + (pp.slot(3).value + res.Sig2_i) * d2 +
+    const float sig2 = Sa * Sa / eight_ln2 + pp.slot(run::Phase_Slot::W).value + res.Sig0_i + A.GGI(un, upat) +
+                       d2 * (pp.slot(run::Phase_Slot::V).value + res.Sig1_i + (pp.slot(run::Phase_Slot::U).value + res.Sig2_i) * d2 +
                              (1.0f - xi) * (1.0f - xi) * Dst);
-    const float gam = pp.slot(48).value + res.Gamma0_i + A.CCI(un, upat) +
-                      d * (pp.slot(47).value + res.Gamma1_i + pp.slot(49).value + xi * root0(Dst)) +
-                      d2 * (pp.slot(46).value + res.Gamma2_i + Ls);
+    const float gam = pp.slot(run::Phase_Slot::Wr).value + res.Gamma0_i + A.CCI(un, upat) +
+                      d * (pp.slot(run::Phase_Slot::Vr).value + res.Gamma1_i + pp.slot(run::Phase_Slot::Etar0).value + xi * root0(Dst)) +
+                      d2 * (pp.slot(run::Phase_Slot::Ur).value + res.Gamma2_i + Ls);
     A.HALFG(un, upat) = sig2;
     A.HALFL(un, upat) = gam;
     float h, eta;
@@ -267,30 +267,30 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
     A.GAM(un, upat) = eta;
     dens = d2 > 0.0f ? req.D0 / (d2 * d2) : 0.0f;
     if (npr == 7) {
-      A.REFS(un, 5, upat) = 0.0f;
-      A.REFS(un, 6, upat) = 0.0f;
+      A.REFS(un, run::Refs_Column::Alpha, upat) = 0.0f;
+      A.REFS(un, run::Refs_Column::Beta, upat) = 0.0f;
     } else {
       const bool own = npr >= 8;
-      auto par = [&](int slot) { return own ? pp.slot(slot).value : 0.0f; };
-      const float a0 = par(14) + res.Alpha0_i, b0 = par(35) + res.Beta0_i;
-      const float a1 = par(36) + res.Alpha1_i, b1 = par(37) + res.Beta1_i;
-      const float a0t = par(60) + res.Alpha0t_i, b0t = par(61) + res.Beta0t_i;
-      const float a1t = par(62) + res.Alpha1t_i, b1t = par(63) + res.Beta1t_i;
+      auto par = [&](run::Phase_Slot slot) { return own ? pp.value(slot) : 0.0f; };
+      const float a0 = par(run::Phase_Slot::Asy1) + res.Alpha0_i, b0 = par(run::Phase_Slot::Asy2) + res.Beta0_i;
+      const float a1 = par(run::Phase_Slot::Asy3) + res.Alpha1_i, b1 = par(run::Phase_Slot::Asy4) + res.Beta1_i;
+      const float a0t = par(run::Phase_Slot::Alph0t) + res.Alpha0t_i, b0t = par(run::Phase_Slot::Beta0t) + res.Beta0t_i;
+      const float a1t = par(run::Phase_Slot::Alph1t) + res.Alpha1t_i, b1t = par(run::Phase_Slot::Beta1t) + res.Beta1t_i;
       const float alfi = A.ALFI(un, upat), beti = A.BETI(un, upat);
       switch (pat.Npr) {
         case 9:
-          A.REFS(un, 5, upat) = a0 + alfi + a1 / d;
-          A.REFS(un, 6, upat) = b0 + b1 / (d2 * d2) + beti;
+          A.REFS(un, run::Refs_Column::Alpha, upat) = a0 + alfi + a1 / d;
+          A.REFS(un, run::Refs_Column::Beta, upat) = b0 + b1 / (d2 * d2) + beti;
           break;
         case 10:
-          A.REFS(un, 5, upat) =
+          A.REFS(un, run::Refs_Column::Alpha, upat) =
               1.0f / (crossover * (a0 + a1 * d) + (1.0f - crossover) * (a0t - a1t / d));
-          A.REFS(un, 6, upat) =
+          A.REFS(un, run::Refs_Column::Beta, upat) =
               1.0f / (crossover * (b0 + b1 * d) + (1.0f - crossover) * (b0t - b1t / d));
           break;
         case 13:
-          A.REFS(un, 5, upat) = 1.0f / (a0 + a1 * pat.slot(9).value * d) + alfi;
-          A.REFS(un, 6, upat) = beti + 1.0f / b0;
+          A.REFS(un, run::Refs_Column::Alpha, upat) = 1.0f / (a0 + a1 * pat.slot(run::Pattern_Slot::Lambda).value * d) + alfi;
+          A.REFS(un, run::Refs_Column::Beta, upat) = beti + 1.0f / b0;
           break;
         default:
           break;
@@ -311,8 +311,8 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       refs1 = root0(Ls + GauSiz + W + V * E + (U + Dst) * E * E);
       dens = req.D0 * q2;
       if (npr == 11) {
-        float hr2 = pp.slot(46).value * E * E + pp.slot(47).value * E + pp.slot(48).value;
-        if (x > 90.0f && E != 0.0f) hr2 += pp.slot(42).value / (E * E);
+        float hr2 = pp.slot(run::Phase_Slot::Ur).value * E * E + pp.slot(run::Phase_Slot::Vr).value * E + pp.slot(run::Phase_Slot::Wr).value;
+        if (x > 90.0f && E != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (E * E);
         A.HALFL(un, upat) = root0(hr2);
       }
     }
@@ -324,9 +324,9 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   }
 
   // 4.10 Position, intensity factor and sin^2(theta) or d.
-  A.REFS(un, 2, upat) = pos;
-  A.REFS(un, 3, upat) = Pl * R * req.weight;
-  A.REFS(un, 4, upat) = r;
+  A.REFS(un, run::Refs_Column::Position, upat) = pos;
+  A.REFS(un, run::Refs_Column::Factor, upat) = Pl * R * req.weight;
+  A.REFS(un, run::Refs_Column::Spacing, upat) = r;
 
   // 4.11 Values of a reflection file.
   const int jbt = ph.Jbt, irf = std::abs(pp.Irf);
@@ -344,7 +344,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       else if (pat.Uni == 2)
         PO_Energy(rc, p, n, j, q2, s2, req.H, G, unused, 0);
       const float corr = A.CORR(un, upat);
-      const float scale = pp.slot(1).value;
+      const float scale = pp.slot(run::Phase_Slot::Scale).value;
       if (jbt == 3) {
         A.FF(un, upat) = req.F * K / (mr * corr);
       } else if (jbt == 2 && irf == 2) {
@@ -360,7 +360,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
         A.FF(un, upat) = est * K / (mr * scale);
       }
     } else if (irf == 2) {
-      A.REFS(un, 3, upat) = req.F * R;
+      A.REFS(un, run::Refs_Column::Factor, upat) = req.F * R;
     }
     if (irf == 3) {
       A.ASFA(un, upat) = req.A;

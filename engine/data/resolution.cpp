@@ -532,9 +532,9 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R)
         if (npr != 7)
           for (int k = 1; k <= m.Nph && k <= static_cast<int>(m.Phases.size()); ++k) {
             auto& pp = m.phase_pattern(k, n);
-            pp.slot(17).value = v[1];
-            pp.slot(15).value = v[2];
-            pp.slot(16).value = v[3];
+            pp.slot(run::Phase_Slot::Shape1).value = v[1];
+            pp.slot(run::Phase_Slot::X).value = v[2];
+            pp.slot(run::Phase_Slot::Y).value = v[3];
           }
       } else {
         rd.warn("PROF", line);

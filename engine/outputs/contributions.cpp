@@ -26,7 +26,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   std::fstream* out = run::Channel_Stream(rc, rc.Run_File_Channel);
   if (out == nullptr) return;
-  const float zero = p.slot(1).value, sycos = p.slot(2).value, sysin = p.slot(3).value;
+  const float zero = p.slot(run::Pattern_Slot::Zero).value, sycos = p.slot(run::Pattern_Slot::SyCos).value, sysin = p.slot(run::Pattern_Slot::SySin).value;
   const std::string& name = m.phase(k).Name;
   if (p.Const_Step == 1) {
     *out << Write_F(p.Thmin - zero, 10, 4) << Write_F(p.Step, 10, 6) << Write_F(p.Thmax - zero, 10, 4)
@@ -37,7 +37,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
   run::Write_Msg_Num(rc, " Contribution to Yi for phase: ", k, 0.0f, 1);
   const int npts = p.NPTS;
   std::vector<float> share(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
-  const float scale = m.phase_pattern(k, n).slot(1).value;
+  const float scale = m.phase_pattern(k, n).slot(run::Phase_Slot::Scale).value;
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
     const auto& kr = w.KR(I, N);
@@ -49,7 +49,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
       if (run::Reflection_Code::Decode(w.IREFS(R, N)).phase != k) continue;
       const float omega = profile(rc, n, r, x);
       if (omega == 0.0f) continue;
-      sum += static_cast<double>(scale) * w.REFS(R, 3, N) * w.FF(R, N) * w.CORR(R, N) * omega;
+      sum += static_cast<double>(scale) * w.REFS(R, run::Refs_Column::Factor, N) * w.FF(R, N) * w.CORR(R, N) * omega;
     }
     share[I - 1] = static_cast<float>(sum);
   }

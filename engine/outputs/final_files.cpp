@@ -160,7 +160,7 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   const float ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
   const float ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
   if (std::fstream* out = run::Channel_Stream(rc, 17)) {
-    if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(1).value, ymax);
+    if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(run::Pattern_Slot::Zero).value, ymax);
     if (std::abs(pat.Prf) == 3) Write_Obs_Calc_Listing(rc, *out, u, n, v, ymin, ymax);
   }
   run::Close_Channel(rc, 17);

@@ -410,7 +410,7 @@ void Writer::cell_lines(int k) {
     std::array<float, 6> cell = pp.Phase_Cell;
     std::array<float, 6> sigma{};
     bool refined = false;
-    for (int s = 6; s <= 11; ++s) refined = refined || pp.slot(s).number != 0;
+    for (int s = 0; s < 6; ++s) refined = refined || pp.slot(run::Phase_Slot::Cell_A + s).number != 0;
     if (refined) {
       profile::Cell_Covariance cov{};
       std::array<float, 6> c{};
@@ -549,7 +549,7 @@ void Writer::powder_measurement() {
     lines({" ", "# The following three items are used for time-of-flight measurements only.", " "});
     value("_pd_instr_dist_src/spec", "?");
     value("_pd_instr_dist_spec/detc", "?");
-    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(9).value;
+    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(run::Pattern_Slot::Lambda).value;
     value("_pd_meas_2theta_fixed", Write_F(bank, 10, 4));
   }
 }
@@ -657,7 +657,7 @@ void Writer::powder_refinement(int k) {
            "# 2theta minimum, maximum and increment (in degrees) are for the ",
            "# intensities used in the refinement.",
            " "});
-    const float zero = pat.slot(1).value;
+    const float zero = pat.slot(run::Pattern_Slot::Zero).value;
     line("_pd_proc_2theta_range_min          " + Write_F(pat.Thmin - zero, 12, 4));
     line("_pd_proc_2theta_range_max          " + Write_F(pat.Thmax - zero, 12, 4));
     line("_pd_proc_2theta_range_inc          " + Write_F(pat.Step, 12, 6));
@@ -699,7 +699,7 @@ void Writer::atom_sites(int k) {
   auto u_tensors = [&](const run::Atom_Record& a, orbelin::crystal::Tensor6& u, orbelin::crystal::Tensor6& su) {
     orbelin::crystal::Tensor6 beta{}, sbeta{};
     for (int j = 0; j < 6; ++j) {
-      beta[static_cast<std::size_t>(j)] = a.P(13 + j);
+      beta[static_cast<std::size_t>(j)] = a.P(run::Atom_Column::Beta11 + j);
       const int n = a.Par[static_cast<std::size_t>(12 + j)].number;
       sbeta[static_cast<std::size_t>(j)] = n != 0 ? svalx(n) : 0.0f;
     }
@@ -737,13 +737,13 @@ void Writer::atom_sites(int k) {
         }
         su = static_cast<float>(std::sqrt(s2));
       }
-      row += " " + vs(a.P(c), su);
+      row += " " + vs(a.P_at(c), su);
     }
     std::string type;
     if (a.N_t == 0) {
       type = "Uiso";
       const int nB = a.Par[3].number;
-      const float U = static_cast<float>((nB != 0 ? valx(nB) : a.P(4)) / eight_pi2);
+      const float U = static_cast<float>((nB != 0 ? valx(nB) : a.P(run::Atom_Column::Biso)) / eight_pi2);
       const float sU = nB != 0 ? static_cast<float>(svalx(nB) / eight_pi2) : 0.0f;
       row += " " + vs(U, sU);
     } else if (a.N_t == 2 || a.N_t == 3) {
@@ -760,7 +760,7 @@ void Writer::atom_sites(int k) {
     const double divisor = M > 0 ? static_cast<double>(site_mult(i)) / M * first_site : 0.0;
     if (divisor != 0.0 && std::isfinite(divisor)) {
       const int no = a.Par[4].number;
-      row += " " + vs(static_cast<float>(a.P(5) / divisor),
+      row += " " + vs(static_cast<float>(a.P(run::Atom_Column::Occ) / divisor),
                       no != 0 ? static_cast<float>(svalx(no) / divisor) : 0.0f);
     } else {
       row += " ?";

@@ -171,7 +171,7 @@ TEST(StructureCIF, AnisotropicAtomGetsItsTensor) {
   run::Atom_Record& o3 = r.rc.Model.atom(5);
   o3.N_t = 2;
   const float beta[6] = {0.005f, 0.008f, 0.006f, 0.0f, 0.0f, 0.0f};
-  for (int j = 0; j < 6; ++j) o3.P(13 + j) = beta[j];
+  for (int j = 0; j < 6; ++j) o3.P(run::Atom_Column::Beta11 + j) = beta[j];
   const auto lines = lines_of(r.cif());
   const double two_pi2 = 2.0 * std::numbers::pi * std::numbers::pi;
   const double u11 = 0.005 * 8.486784 * 8.486784 / two_pi2, u22 = 0.008 * 5.401318 * 5.401318 / two_pi2,

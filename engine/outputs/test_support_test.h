@@ -89,8 +89,8 @@ struct Output_Run {
                   int ivk = 0) {
     const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
     rc.Arrays.IREFS(J, P) = run::Reflection_Code{phase, w, h, k, l}.Encode();
-    rc.Arrays.REFS(J, 2, P) = pos;
-    rc.Arrays.REFS(J, 4, P) = d;
+    rc.Arrays.REFS(J, run::Refs_Column::Position, P) = pos;
+    rc.Arrays.REFS(J, run::Refs_Column::Spacing, P) = d;
     rc.Arrays.IHKL(J, P) = ivk;
     ++rc.Model.phase_pattern(phase, p).Reflection_Count;
   }

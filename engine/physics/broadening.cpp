@@ -308,7 +308,7 @@ float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq
   const double h = hv[0], k = hv[1], l = hv[2];
   int model = ph.Strain_Model;
   std::array<double, 15> par{};
-  for (int j = 0; j < 15; ++j) par[static_cast<std::size_t>(j)] = pp.slot(18 + j).value;
+  for (int j = 0; j < 15; ++j) par[static_cast<std::size_t>(j)] = pp.value(run::Phase_Slot::Strain + j);
 
   auto dual_result = [&](const Dual& t) {
     if (D != nullptr)
@@ -370,12 +370,12 @@ float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int
   switch (pat.Uni) {
     case 0: N = 0.036475625 * (w == 2 ? pat.Lambda2 : pat.Lambda1); break;
     case 1:
-    case 2: N = 0.00063661975 * pat.slot(2).value; break;
+    case 2: N = 0.00063661975 * pat.value(run::Pattern_Slot::Dtt1); break;
     default: return 0.0f;
   }
   const double h = hv[0], k = hv[1], l = hv[2];
   const int H = nint(h), K = nint(k), L = nint(l);
-  auto sz = [&](int i) { return static_cast<double>(pp.slot(50 + i).value); };
+  auto sz = [&](int i) { return static_cast<double>(pp.value(run::Phase_Slot::Size + (i - 1))); };
   auto one = [&](bool broadened, double factor = 1.0) {
     if (!broadened) return 0.0f;
     if (D != nullptr) (*D)[0] = static_cast<float>(N * factor);
@@ -521,12 +521,13 @@ int General_Shift_Count(const run::Phase_Record& ph) {
   return z;
 }
 
-std::vector<int> Shift_Derivative_Slots(const run::Phase_Record& ph) {
+std::vector<run::Phase_Slot> Shift_Derivative_Slots(const run::Phase_Record& ph) {
+  using run::Phase_Slot;
   const int mods = ph.ModS;
-  if (mods == 1 || mods == -1 || mods == 2) return {38};
-  std::vector<int> s;
+  if (mods == 1 || mods == -1 || mods == 2) return {Phase_Slot::Shift1};
+  std::vector<Phase_Slot> s;
   if (mods >= -10 && mods <= -2) {
-    for (int i = 1; i <= -mods; ++i) s.push_back(63 + i);
+    for (int i = 0; i < -mods; ++i) s.push_back(Phase_Slot::Shf + i);
     return s;
   }
   int n2 = 0, n4 = 0;
@@ -548,8 +549,8 @@ std::vector<int> Shift_Derivative_Slots(const run::Phase_Record& ph) {
     case 114: n2 = 1; n4 = 2; break;
     default: return {};
   }
-  for (int i = 1; i <= n2; ++i) s.push_back(63 + i);
-  for (int i = 1; i <= n4; ++i) s.push_back(69 + i);
+  for (int i = 0; i < n2; ++i) s.push_back(Phase_Slot::Shf + i);
+  for (int i = 0; i < n4; ++i) s.push_back(Phase_Slot::D4_Shf + i);
   return s;
 }
 
@@ -564,12 +565,12 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int 
   double b = 0.0;
   switch (pat.Uni) {
     case 0: b = 0.02 * t / sq; break;
-    case 1: b = -0.01 * pat.slot(2).value * t / sq; break;
-    case 2: b = 0.005 * pat.slot(2).value / t; break;
+    case 1: b = -0.01 * pat.value(run::Pattern_Slot::Dtt1) * t / sq; break;
+    case 2: b = 0.005 * pat.value(run::Pattern_Slot::Dtt1) / t; break;
     default: break;
   }
   const double h = hv[0], k = hv[1], l = hv[2];
-  const double shift1 = pp.slot(38).value;
+  const double shift1 = pp.slot(run::Phase_Slot::Shift1).value;
   auto single = [&](double factor) {
     if (D != nullptr) (*D)[0] = static_cast<float>(factor);
     return static_cast<float>(shift1 * factor);
@@ -608,7 +609,7 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int 
       }
       if (match) {
         if (D != nullptr) (*D)[static_cast<std::size_t>(i - 1)] = static_cast<float>(b);
-        return static_cast<float>(b * pp.slot(63 + i).value);
+        return static_cast<float>(b * pp.value(run::Phase_Slot::Shf + (i - 1)));
       }
     }
     return 0.0f;
@@ -646,7 +647,7 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int 
     case 114: M = {h2 + k2 + l2, h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2}; break;
     default: return 0.0f;
   }
-  const std::vector<int> slots = Shift_Derivative_Slots(ph);
+  const std::vector<run::Phase_Slot> slots = Shift_Derivative_Slots(ph);
   double s = 0.0;
   for (std::size_t j = 0; j < M.size(); ++j) {
     s += pp.slot(slots[j]).value * M[j];

@@ -21,25 +21,25 @@ using run::Vec3F;
 using Broadening_Derivs = std::array<float, 21>;
 
 // The strain term of reflection slot n of pattern p (h real indices, sq =
-// 1/d^2).  D, when given, is cleared and receives d(term)/d(PAR 17 + j) in
+// 1/d^2).  D, when given, is cleared and receives d(term)/d(Strain + j - 1) in
 // slot j - 1.  A slot above MaxREFLX stops the run.
 float STRAIN(Run_Context& rc, int p, int n, const Vec3F& h, int phase, float sq, const Mat3F& Q,
              Broadening_Derivs* D = nullptr);
 
 // F(Sz) of slot n of pattern p for wavelength w (1 or 2), in the unit of the
-// pattern's abscissa before the angular factor; D receives d/d(PAR 50 + j).
+// pattern's abscissa before the angular factor; D receives d/d(Size + j - 1).
 float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& h, int phase, float sq,
                       const Mat3F& Q, Broadening_Derivs* D = nullptr);
 
 // The shift Shv of the position; t is tan(theta) (constant wavelength), d
 // (time of flight) or 1/d (energy).  D receives the derivatives in the
-// model's compact order; Shift_Derivative_Slots names the PAR entry of each.
+// model's compact order; Shift_Derivative_Slots names the place of each.
 float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& h, int phase, float t,
                      float sq, const Mat3F& Q, Broadening_Derivs* D = nullptr);
 
-// The PAR entries (1..1800) of the derivatives of Peak_Shift_HKL for the
-// phase's shift model, in order.
-std::vector<int> Shift_Derivative_Slots(const run::Phase_Record& ph);
+// The places of the derivatives of Peak_Shift_HKL for the phase's shift
+// model, in order.
+std::vector<run::Phase_Slot> Shift_Derivative_Slots(const run::Phase_Record& ph);
 
 // The number of size (Zs) and shift (Zh) conditions whose n1, n2 and n3 are
 // all 0.

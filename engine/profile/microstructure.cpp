@@ -115,9 +115,8 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Record& ph = rc.Model.phase(phase);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  auto PAR = [&](int k) { return pp.slot(k).value; };
   const run::Mat3F Q = data::Quadratic_Metric(pp);
-  const float d = w.REFS(R, 4, P);
+  const float d = w.REFS(R, run::Refs_Column::Spacing, P);
   const float s = d != 0.0f ? 1.0f / d : 0.0f;
   const float s2 = s * s;
 
@@ -138,7 +137,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   float H = 0.0f, eta = 0.0f;
   physics::TCH_FWHM_Eta(HG, HL, H, eta);
   const float beta_tch = pv_breadth(H, eta);
-  const float HpVo = w.REFS(R, 1, P), eta_o = w.GAM(R, P);
+  const float HpVo = w.REFS(R, run::Refs_Column::Width, P), eta_o = w.GAM(R, P);
   const float beta_vo = pv_breadth(HpVo, eta_o);
 
   // The indices written: a satellite's real indices when the phase has
@@ -167,16 +166,16 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   if ((w.SPEC_REF(R, P) & 1) != 0) {
     const int k0 = w.ICOD(R, P);
     if (k0 >= 1 && k0 + 1 <= run::MPAR) {
-      dHG2 = PAR(k0);
-      dHL = PAR(k0 + 1);
+      dHG2 = pp.special(k0, run::Special_Term::D_HG2).value;
+      dHL = pp.special(k0, run::Special_Term::D_HL).value;
     }
   }
   if (pat.Uni != 0) return;
 
-  const float theta = 0.5f * w.REFS(R, 2, P);
+  const float theta = 0.5f * w.REFS(R, run::Refs_Column::Position, P);
   const float cost = orbelin::math::Cos_Deg(theta), tant = orbelin::math::Tan_Deg(theta);
   const float c = cost / pat.Lambda1;
-  const float U = PAR(3), X = PAR(15), Y = PAR(16), IG = PAR(34), Xi = PAR(33);
+  const float U = pp.value(run::Phase_Slot::U), X = pp.value(run::Phase_Slot::X), Y = pp.value(run::Phase_Slot::Y), IG = pp.value(run::Phase_Slot::GauSiz), Xi = pp.value(run::Phase_Slot::LorStr);
   const float HLs = (X + Xi * std::sqrt(std::abs(DST2))) * tant;
   const float HGs = tant * std::sqrt(std::abs(dHG2 + (1.0f - Xi) * (1.0f - Xi) * DST2 + U));
   const float HLz = (dHL + Fsz + Y) / cost;
@@ -226,7 +225,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   } else {
     out << Write_I(code.h, 6) << Write_I(code.k, 6) << Write_I(code.l, 6);
   }
-  out << "  " << Write_F(w.REFS(R, 2, P), 8, 4) << Write_F(HpVo, 8, 4) << Write_F(eta_o, 8, 4)
+  out << "  " << Write_F(w.REFS(R, run::Refs_Column::Position, P), 8, 4) << Write_F(HpVo, 8, 4) << Write_F(eta_o, 8, 4)
       << Write_F(icalc, 10, 2) << Write_F(iobs, 10, 2) << Write_F(beta_TCH, 10, 4) << '\n';
 }
 

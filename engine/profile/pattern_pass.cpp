@@ -43,10 +43,10 @@ void listing_line(Run_Context& rc, const std::string& text) {
 
 // Whether any background coefficient of the pattern is refined.
 bool background_refined(const run::Pattern_Record& pat) {
-  for (int s = 14; s <= 37; ++s)
-    if (pat.slot(s).number != 0) return true;
-  for (int s = 291; s <= 300; ++s)
-    if (pat.slot(s).number != 0) return true;
+  for (int j = 1; j <= 24; ++j)
+    if (pat.background(j).number != 0) return true;
+  for (int k = 0; k < 10; ++k)
+    if (pat.slot(run::Pattern_Slot::Add_Bkg + k).number != 0) return true;
   return false;
 }
 
@@ -73,7 +73,7 @@ void List_Reflections(Run_Context& rc, int p, int n) {
          << Write_I(c.l, 4);
     if (vectors) *out << Write_I(w.IHKL(R, P), 5);
     *out << Write_I(c.phase, 7);
-    for (std::size_t j = 1; j <= 6; ++j) *out << ' ' << Write_F(w.REFS(R, j, P), 12, 5);
+    for (std::size_t j = 1; j <= 6; ++j) *out << ' ' << Write_F(w.REFS_at(R, j, P), 12, 5);
     *out << '\n';
   }
   out->flush();
@@ -139,32 +139,32 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     const int phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
     if (phase < 1 || phase > m.Nph) continue;
     const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
-    const float H = w.REFS(R, 1, P), xr = w.REFS(R, 2, P);
+    const float H = w.REFS(R, run::Refs_Column::Width, P), xr = w.REFS(R, run::Refs_Column::Position, P);
     float left = wdt * H, right = pp.Npr == 11 ? wdt * w.HALFL(R, P) : left;
     float s = 0.0f;
     switch (pat.Uni) {
       case 0: {
         const bool own = pp.Ph_Shift != 0;
         const float targ = pat.Displacement_Cos2T ? xr * kDegRad : 0.5f * xr * kDegRad;
-        s = pat.slot(1).value + (own ? pp.slot(95).value : 0.0f) +
-            (pat.slot(3).value + (own ? pp.slot(97).value : 0.0f)) * std::sin(xr * kDegRad) +
-            (pat.slot(2).value + (own ? pp.slot(96).value : 0.0f)) * std::cos(targ);
+        s = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
+            (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(xr * kDegRad) +
+            (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * std::cos(targ);
         break;
       }
       case 1: {
         if (pp.Npr != 7) {
-          const float a = w.REFS(R, 5, P), b = w.REFS(R, 6, P);
+          const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
           if (a != 0.0f) left = wdt * (H + 1.3862944f / a);
           if (b != 0.0f) right = wdt * (H + 1.3862944f / b);
         }
         // Code 10 stores the whole position; the others without Zero and Dtt2.
-        const float d = w.REFS(R, 4, P);
-        s = pp.Npr == 10 ? 0.0f : pat.slot(1).value + pat.Eff_Dtt2 * d * d;
+        const float d = w.REFS(R, run::Refs_Column::Spacing, P);
+        s = pp.Npr == 10 ? 0.0f : pat.slot(run::Pattern_Slot::Zero).value + pat.Eff_Dtt2 * d * d;
         break;
       }
       case 2: {
-        const float d = w.REFS(R, 4, P);
-        s = pat.slot(1).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
+        const float d = w.REFS(R, run::Refs_Column::Spacing, P);
+        s = pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
         break;
       }
       default: break;
@@ -230,8 +230,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   }
   if (pat.Uni == 0 && m.Nph >= 1) {
     const int r1 = w.KR(static_cast<std::size_t>(any), P).First;
-    if (!(w.REFS(static_cast<std::size_t>(r1), 2, P) < pat.AsyLim) &&
-        m.phase_pattern(1, p).slot(14).number != 0) {
+    if (!(w.REFS(static_cast<std::size_t>(r1), run::Refs_Column::Position, P) < pat.AsyLim) &&
+        m.phase_pattern(1, p).slot(run::Phase_Slot::Asy1).number != 0) {
       listing_line(rc, " => Asymmetry parameters usage invalid !!");
       run::Write_Msg(rc, " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       run::Stop_Warning_Box(rc, " Asymmetry parameters usage invalid !!", 1);
@@ -240,8 +240,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   }
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-    if (std::abs(pp.slot(12).value) <= 1.0e-7f && std::abs(pp.slot(13).value) <= 1.0e-7f &&
-        pp.slot(13).number != 0) {
+    if (std::abs(pp.slot(run::Phase_Slot::Pref1).value) <= 1.0e-7f && std::abs(pp.slot(run::Phase_Slot::Pref2).value) <= 1.0e-7f &&
+        pp.slot(run::Phase_Slot::Pref2).number != 0) {
       listing_line(rc, " => Preferred orientation usage invalid !!");
       run::Write_Msg(rc, " Preferred orientation usage invalid !!");
       run::Stop_Warning_Box(rc, " Preferred orientation usage invalid !!", 1);

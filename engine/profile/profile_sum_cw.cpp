@@ -44,7 +44,6 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   k.valid = k.phase >= 1 && k.phase <= m.Nph;
   if (!k.valid) return;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
-  auto PAR = [&](int s) { return pp.slot(s).value; };
   // After the pass a reflection's slot may hold a later one: its angles then
   // come from its d-spacing.
   if (held.reflection == r) {
@@ -52,7 +51,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.tan_2t = held.tan_2t;
   } else {
     const float lam = run::Reflection_Code::Decode(w.IREFS(R, P)).wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
-    const float dd = w.REFS(R, 4, P);
+    const float dd = w.REFS(R, run::Refs_Column::Spacing, P);
     const float sn = dd > 0.0f ? std::min(lam / (2.0f * dd), 0.999999f) : 0.0f;
     const float th = std::asin(sn);
     k.tan_t = std::tan(th);
@@ -65,30 +64,30 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     return;
   }
   k.code = c;
-  const float t = w.REFS(R, 2, P), H = w.REFS(R, 1, P);
+  const float t = w.REFS(R, run::Refs_Column::Position, P), H = w.REFS(R, run::Refs_Column::Width, P);
   k.t = t;
   k.H = H;
   k.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
   k.asym_on = !(t > pat.AsyLim);
   // Displaced position.
   const bool own = pp.Ph_Shift != 0;
-  const float zero = pat.slot(1).value + (own ? PAR(95) : 0.0f);
-  const float syc = pat.slot(2).value + (own ? PAR(96) : 0.0f);
-  const float sys = pat.slot(3).value + (own ? PAR(97) : 0.0f);
+  const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.value(run::Phase_Slot::Zero_ph) : 0.0f);
+  const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.value(run::Phase_Slot::SyCos_ph) : 0.0f);
+  const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.value(run::Phase_Slot::SySin_ph) : 0.0f);
   const float targ = pat.Displacement_Cos2T ? t * kDegRad : 0.5f * t * kDegRad;
   k.Pr = t + zero + sys * std::sin(t * kDegRad) + syc * std::cos(targ);
   k.dP_dt = 1.0f + sys * std::cos(t * kDegRad) * kDegRad -
             syc * std::sin(targ) * (pat.Displacement_Cos2T ? kDegRad : 0.5f * kDegRad);
-  k.xi = PAR(33);
+  k.xi = pp.value(run::Phase_Slot::LorStr);
   k.eta_l = k.eta_r = k.Hr = k.n4 = 0.0f;
-  if (c == 5 || c == 11 || c == 12) k.eta_l = PAR(17) + PAR(15) * t + PAR(33) * H;
+  if (c == 5 || c == 11 || c == 12) k.eta_l = pp.value(run::Phase_Slot::Shape1) + pp.value(run::Phase_Slot::X) * t + pp.value(run::Phase_Slot::LorStr) * H;
   if (c == 11) {
-    k.eta_r = PAR(49) + PAR(50) * t;
+    k.eta_r = pp.value(run::Phase_Slot::Etar0) + pp.value(run::Phase_Slot::Xr) * t;
     k.Hr = w.HALFL(R, P);
     k.n4 = 0.25f * ((1.0126586f * k.eta_l + 2.128934f) * H + (1.0126586f * k.eta_r + 2.128934f) * k.Hr);
   }
   if (K == Pair::general && c == 6) {
-    k.eta_l = PAR(17) + 100.0f * PAR(15) / t + 10000.0f * PAR(16) / (t * t);
+    k.eta_l = pp.value(run::Phase_Slot::Shape1) + 100.0f * pp.value(run::Phase_Slot::X) / t + 10000.0f * pp.value(run::Phase_Slot::Y) / (t * t);
     ps.eta(p, k.phase) = k.eta_l;
     ps.Context.Cur_Phase = k.phase;
     PearsonVII_M(rc, p);
@@ -102,8 +101,8 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   }
   k.SL = k.DL = 0.0f;
   if (c == 7 || c == 12) {
-    k.SL = w.SL_I(R, P) + PAR(41);
-    k.DL = w.DL_I(R, P) + PAR(42);
+    k.SL = w.SL_I(R, P) + pp.value(run::Phase_Slot::S_L);
+    k.DL = w.DL_I(R, P) + pp.value(run::Phase_Slot::D_L);
   }
   // The pseudo-Voigt pair takes a D_L below 1e-5 as none, S_L then standing
   // for both ratios (the library does the same below 1e-6).
@@ -114,14 +113,14 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   }
   k.use_nodes = (c == 7 || c == 12) && k.asym_on && k.SL + k.DL > 1.0e-6f;
   if (K == Pair::general && c == 4) {
-    k.trip_d = PAR(41) * k.tan_t * 57.29578f;
-    k.trip_y = PAR(42) * k.tan_t + PAR(16);
-    k.trip_x = PAR(15);
-    k.eta_l = PAR(17);
+    k.trip_d = pp.value(run::Phase_Slot::S_L) * k.tan_t * 57.29578f;
+    k.trip_y = pp.value(run::Phase_Slot::D_L) * k.tan_t + pp.value(run::Phase_Slot::Y);
+    k.trip_x = pp.value(run::Phase_Slot::X);
+    k.eta_l = pp.value(run::Phase_Slot::Shape1);
   }
-  k.asy = {PAR(14), PAR(35), PAR(36), PAR(37)};
+  k.asy = {pp.value(run::Phase_Slot::Asy1), pp.value(run::Phase_Slot::Asy2), pp.value(run::Phase_Slot::Asy3), pp.value(run::Phase_Slot::Asy4)};
   k.any_asy = k.asym_on && (k.asy[0] != 0.0f || k.asy[1] != 0.0f || k.asy[2] != 0.0f || k.asy[3] != 0.0f);
-  k.factor = PAR(1) * w.REFS(R, 3, P);
+  k.factor = pp.value(run::Phase_Slot::Scale) * w.REFS(R, run::Refs_Column::Factor, P);
 }
 
 // The shape of reflection r at abscissa x and, when wanted, the factors
@@ -294,8 +293,7 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
 void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<double>& row) {
   run::Pattern_Record& pat = rc.Model.pattern(p);
   const int n = static_cast<int>(row.size());
-  auto add = [&](int s, double v) {
-    const run::Param_Slot& ps = pat.slot(s);
+  auto add = [&](const run::Param_Slot& ps, double v) {
     if (ps.number >= 1 && ps.number <= n) row[static_cast<std::size_t>(ps.number - 1)] += ps.code * v;
   };
   Background_Cursor& cur = Profile(rc).cursor(p);
@@ -305,16 +303,16 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
   if (refine::File_Background(pat)) {
     std::array<float, 4> d{};
     refine::Background_At_Point(rc, i, p, d);
-    for (int k = 0; k < 4; ++k) add(14 + k, d[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k) add(pat.background(k + 1), d[static_cast<std::size_t>(k)]);
   } else if (pat.Bkg_Refined && !pat.Bkg_Positions.empty()) {
     // Linear between the nodes (as the refreshed background): flat before
     // the first node and after the last.
     const auto& pos = pat.Bkg_Positions;
     const int nodes = static_cast<int>(pos.size());
     if (nodes == 1 || !(x > pos.front())) {
-      add(14, 1.0);
+      add(pat.background(1), 1.0);
     } else if (!(x < pos.back())) {
-      add(13 + nodes, 1.0);
+      add(pat.background(nodes), 1.0);
     } else {
       int& J = cur.J;
       J = std::clamp(J, 1, nodes - 1);
@@ -323,34 +321,34 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       const float p0 = pos[static_cast<std::size_t>(J - 1)], p1 = pos[static_cast<std::size_t>(J)];
       const float dx = p1 - p0;
       const double u = std::abs(dx) > 1.0e-4f ? (x - p0) / dx : 0.0;
-      add(13 + J, 1.0 - u);
-      add(14 + J, u);
+      add(pat.background(J), 1.0 - u);
+      add(pat.background(J + 1), u);
     }
   } else if (file_nba == -5) {
     const float mid = 0.5f * (pat.Thmin + pat.Thmax), half = pat.Thmax - pat.Thmin;
     const float t = std::clamp(half != 0.0f ? 2.0f * (x - mid) / half : 0.0f, -1.0f, 1.0f);
     const double th = std::acos(t);
-    add(14, 1.0);
-    for (int k = 1; k <= 23; ++k) add(14 + k, std::cos(k * th));
+    add(pat.background(1), 1.0);
+    for (int k = 1; k <= 23; ++k) add(pat.background(k + 1), std::cos(k * th));
   } else if (file_nba == -4) {
     const double f = pat.Uni == 1 && pat.Thmax != 0.0f ? 180.0 / pat.Thmax : 1.0;
-    add(14, 1.0);
-    for (int k = 1; k <= 17; ++k) add(14 + k, std::cos(k * f * x * kDegRad));
+    add(pat.background(1), 1.0);
+    for (int k = 1; k <= 17; ++k) add(pat.background(k + 1), std::cos(k * f * x * kDegRad));
   } else {
     const double xc = std::max(x, 0.1f);
     const double u = pat.Bkpos != 0.0f ? xc / pat.Bkpos - 1.0 : 0.0;
     double up = 1.0;
     for (int k = 1; k <= 9; ++k) {
-      add(13 + k, up);
+      add(pat.background(k), up);
       up *= u;
     }
-    add(23, 1.0 / xc);
-    add(24, 1.0 / (xc * xc));
-    add(25, 1.0 / (xc * xc * xc));
+    add(pat.background(10), 1.0 / xc);
+    add(pat.background(11), 1.0 / (xc * xc));
+    add(pat.background(12), 1.0 / (xc * xc * xc));
     if (file_nba == -1) {
       // The scattering vector of the point, as the refreshed background forms it.
       double q = 0.0;
-      const double ste1 = pat.slot(2).value;
+      const double ste1 = pat.value(run::Pattern_Slot::Dtt1);
       switch (pat.Uni) {
         case 0: q = pat.Lambda1 != 0.0f ? 12.566371 * std::sin(x / 114.59156) / pat.Lambda1 : 0.0; break;
         case 1: q = x != 0.0f ? 6.2831853 * ste1 / x : 0.0; break;
@@ -359,14 +357,14 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       }
       if (q > 0.0)
         for (int k = 1; k <= 6; ++k) {
-          const double Rk = pat.slot(31 + k).value, Ak = pat.slot(25 + k).value;
+          const double Rk = pat.background(18 + k).value, Ak = pat.background(12 + k).value;
           const double qr = q * Rk;
           if (qr == 0.0) {
-            add(25 + k, 1.0);
+            add(pat.background(12 + k), 1.0);
             continue;
           }
-          add(25 + k, std::sin(qr) / qr);
-          add(31 + k, Ak * (qr * std::cos(qr) - std::sin(qr)) / (qr * Rk));
+          add(pat.background(12 + k), std::sin(qr) / qr);
+          add(pat.background(18 + k), Ak * (qr * std::cos(qr) - std::sin(qr)) / (qr * Rk));
         }
     }
   }
@@ -376,7 +374,7 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       const auto& profiles = all[static_cast<std::size_t>(p - 1)];
       for (int k = 1; k <= std::min(pat.Add_Bkg_Count, static_cast<int>(profiles.size())); ++k) {
         const auto& prof = profiles[static_cast<std::size_t>(k - 1)];
-        if (i >= 1 && i <= static_cast<int>(prof.size())) add(290 + k, prof[static_cast<std::size_t>(i - 1)]);
+        if (i >= 1 && i <= static_cast<int>(prof.size())) add(pat.slot(run::Pattern_Slot::Add_Bkg + (k - 1)), prof[static_cast<std::size_t>(i - 1)]);
       }
     }
   }
@@ -506,9 +504,8 @@ float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
                                                                             static_cast<std::size_t>(p)))
                                                   .phase,
                                               p)
-                          .slot(1)
-                          .value;
-  const float f = rc.Arrays.REFS(static_cast<std::size_t>(r), 3, static_cast<std::size_t>(p));
+                          .value(run::Phase_Slot::Scale);
+  const float f = rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Factor, static_cast<std::size_t>(p));
   return scale != 0.0f && f != 0.0f ? s.M / (scale * f) : 0.0f;
 }
 

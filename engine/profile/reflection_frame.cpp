@@ -26,8 +26,10 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
     sigma_v = vector < 0 ? -1.0f : 1.0f;
     for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
   }
-  const float A = pp->slot(6).value, B = pp->slot(7).value, C = pp->slot(8).value;
-  const float D = pp->slot(9).value, E = pp->slot(10).value, F = pp->slot(11).value;
+  const float A = pp->value(run::Phase_Slot::Cell_A), B = pp->value(run::Phase_Slot::Cell_B),
+              C = pp->value(run::Phase_Slot::Cell_C);
+  const float D = pp->value(run::Phase_Slot::Cell_D), E = pp->value(run::Phase_Slot::Cell_E),
+              F = pp->value(run::Phase_Slot::Cell_F);
   Q = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1];
   Qm = {};
   Qm[0][0] = A;

@@ -56,23 +56,22 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   const run::Pattern_Record& pat = m.pattern(p);
   const int code = K == Pair::pseudo_voigt ? 7 : pp.Npr;
   const int lc = rcode.wavelength == 2 ? 2 : 1;
-  auto PAR = [&](int k) { return pp.slot(k).value; };
 
   // Widths parameters (the second wavelength may have its own).
   const bool own2 = lc == 2 && pat.Ratio_Negative;  // the second wavelength's U, V, W given
-  const int kU = own2 ? 43 : 3;
-  const float U = PAR(kU), V = PAR(kU + 1), W = PAR(kU + 2), IG = PAR(34);
+  const run::Phase_Slot kU = own2 ? run::Phase_Slot::U2 : run::Phase_Slot::U;
+  const float U = pp.value(kU), V = pp.value(kU + 1), W = pp.value(kU + 2), IG = pp.value(run::Phase_Slot::GauSiz);
 
   // Special reflection parameters.
   const bool special = (w.SPEC_REF(R, P) & 1) != 0;
   const int k0 = special ? w.ICOD(R, P) : 0;
   float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
   if (special && k0 >= 1 && k0 + 4 <= run::MPAR) {
-    dHG2 = PAR(k0);
-    dHL = PAR(k0 + 1);
-    dShift = PAR(k0 + 2);
-    dU = PAR(k0 + 3);
-    dY = PAR(k0 + 4);
+    dHG2 = pp.special(k0, run::Special_Term::D_HG2).value;
+    dHL = pp.special(k0, run::Special_Term::D_HL).value;
+    dShift = pp.special(k0, run::Special_Term::Shift).value;
+    dU = pp.special(k0, run::Special_Term::Del_U).value;
+    dY = pp.special(k0, run::Special_Term::Del_Y).value;
   }
 
   // Real indices.
@@ -87,7 +86,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   }
 
   // 1/d^2 and the angles.
-  const float A = PAR(6), B = PAR(7), C = PAR(8), D = PAR(9), E = PAR(10), F = PAR(11);
+  const float A = pp.value(run::Phase_Slot::Cell_A), B = pp.value(run::Phase_Slot::Cell_B), C = pp.value(run::Phase_Slot::Cell_C), D = pp.value(run::Phase_Slot::Cell_D), E = pp.value(run::Phase_Slot::Cell_E), F = pp.value(run::Phase_Slot::Cell_F);
   const float hh = h[0], kk = h[1], ll = h[2];
   const float Q = A * hh * hh + B * kk * kk + C * ll * ll + D * kk * ll + E * hh * ll + F * hh * kk;
   const float lambda = lc == 2 ? pat.Lambda2 : pat.Lambda1;
@@ -141,14 +140,14 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
     S = physics::STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
     Fsz = physics::Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
   }
-  const float xi = PAR(33);
+  const float xi = pp.value(run::Phase_Slot::LorStr);
   const float RS = std::sqrt(std::abs(S));
   float Up, Xp = 0.0f, Yp = 0.0f;
   if (code == 7) {
     Up = U + dU + S * (1.0f - xi) * (1.0f - xi);
     slot.hss = RS;
-    Xp = xi * RS + PAR(15);
-    Yp = dY + Fsz + PAR(16);
+    Xp = xi * RS + pp.value(run::Phase_Slot::X);
+    Yp = dY + Fsz + pp.value(run::Phase_Slot::Y);
   } else {
     Up = U + S;
     slot.hss = 0.0f;
@@ -158,18 +157,18 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
                         ? physics::Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr)
                         : 0.0f;
   const float tth = dShift + Shv + 2.0f * theta * 57.29578f;
-  w.REFS(R, 2, P) = tth;
-  w.REFS(R, 4, P) = d;
+  w.REFS(R, run::Refs_Column::Position, P) = tth;
+  w.REFS(R, run::Refs_Column::Spacing, P) = d;
   const bool asym = !(tth > pat.AsyLim);
   slot.asym = asym;
 
   // Gaussian width.
-  const float SyCos = pat.slot(2).value, SySin = pat.slot(3).value;
+  const float SyCos = pat.slot(run::Pattern_Slot::SyCos).value, SySin = pat.slot(run::Pattern_Slot::SySin).value;
   const float tth_d = tth + SyCos * (pat.Displacement_Cos2T ? std::cos(2.0f * theta) : cost) +
                       SySin * std::sin(2.0f * theta);
   const bool low = !(tth_d > 90.0f);
   float HG2 = W + w.GGI(R, P) + dHG2 + IG / cos2 + A_ax * A_ax + (V + Up * tant) * tant;
-  if (general && code == 11 && low) HG2 += PAR(41) / tan2;
+  if (general && code == 11 && low) HG2 += pp.value(run::Phase_Slot::S_L) / tan2;
   if (HG2 < 0.0f) {
     g_flag = true;
     w.HALFG(R, P) = 1.0e-10f;
@@ -194,14 +193,14 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
     float H = 0.0f, eta = 0.0f;
     physics::TCH_FWHM_Eta(HG, HL, H, eta);
     w.GAM(R, P) = eta;
-    w.REFS(R, 1, P) = H;
+    w.REFS(R, run::Refs_Column::Width, P) = H;
   } else {
-    w.REFS(R, 1, P) = HG;
+    w.REFS(R, run::Refs_Column::Width, P) = HG;
   }
   float HR2 = 0.0f;
   if (general && code == 11) {
-    HR2 = IG / cos2 + ((S + PAR(46)) * tant + PAR(47)) * tant + PAR(48);
-    if (!low) HR2 += PAR(42) / tan2;
+    HR2 = IG / cos2 + ((S + pp.value(run::Phase_Slot::Ur)) * tant + pp.value(run::Phase_Slot::Vr)) * tant + pp.value(run::Phase_Slot::Wr);
+    if (!low) HR2 += pp.value(run::Phase_Slot::D_L) / tan2;
     w.HALFL(R, P) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
   }
 
@@ -233,27 +232,25 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
     else
       entries.push_back({s.number - 1, kind, s.code * value});
   };
-  auto par = [&](int k) -> const run::Param_Slot& { return pp.slot(k); };
-  auto glb = [&](int k) -> const run::Param_Slot& { return pat.slot(k); };
 
-  if (PAR(1) != 0.0f) add(par(1), Chain_Class::intensity, I / PAR(1));
+  if (pp.value(run::Phase_Slot::Scale) != 0.0f) add(pp.slot(run::Phase_Slot::Scale), Chain_Class::intensity, I / pp.value(run::Phase_Slot::Scale));
 
   // Derivatives of the widths and of the shape by theta and by the stored
   // position, for the parameters that move them (cell, wavelength, shifts).
   const float sec2 = 1.0f / cos2;
   float dHG2_dth = 2.0f * IG * tant * sec2 + (V + 2.0f * Up * tant) * sec2;
-  if (general && code == 11 && low) dHG2_dth -= 2.0f * PAR(41) * sec2 / (tan2 * tant);
+  if (general && code == 11 && low) dHG2_dth -= 2.0f * pp.value(run::Phase_Slot::S_L) * sec2 / (tan2 * tant);
   const float dHL_dth = code == 7 ? Xp * sec2 + Yp * tant / cost : 0.0f;
   float dHR2_dth = 0.0f;
   if (general && code == 11) {
-    dHR2_dth = 2.0f * IG * tant * sec2 + (2.0f * (S + PAR(46)) * tant + PAR(47)) * sec2;
-    if (!low) dHR2_dth -= 2.0f * PAR(42) * sec2 / (tan2 * tant);
+    dHR2_dth = 2.0f * IG * tant * sec2 + (2.0f * (S + pp.value(run::Phase_Slot::Ur)) * tant + pp.value(run::Phase_Slot::Vr)) * sec2;
+    if (!low) dHR2_dth -= 2.0f * pp.value(run::Phase_Slot::D_L) * sec2 / (tan2 * tant);
   }
   float deta_dt = 0.0f, detar_dt = 0.0f;  // by the stored position
-  if (code == 5 || code == 11 || code == 12) deta_dt = PAR(15);
-  if (general && code == 11) detar_dt = PAR(50);
+  if (code == 5 || code == 11 || code == 12) deta_dt = pp.value(run::Phase_Slot::X);
+  if (general && code == 11) detar_dt = pp.value(run::Phase_Slot::Xr);
   if (general && code == 6)
-    deta_dt = -100.0f * PAR(15) / (tth * tth) - 20000.0f * PAR(16) / (tth * tth * tth);
+    deta_dt = -100.0f * pp.value(run::Phase_Slot::X) / (tth * tth) - 20000.0f * pp.value(run::Phase_Slot::Y) / (tth * tth * tth);
   // -d(1/tan(theta))/dtheta and -d(1/tan(2 theta))/dtheta, the entries of
   // dA per Asy parameter being -1/tan.
   const float dcot = 1.0f / sin2;
@@ -272,25 +269,25 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
     if (general && code == 11 && HR2 >= 0.0f) add(s, Chain_Class::hr2, dth * dHR2_dth);
     if (asym) {
       // A = 1 - d depends on theta through 1/tan(theta) and 1/tan(2 theta).
-      add(s, Chain_Class::asy_a, dth * (PAR(14) * dcot + PAR(36) * dcot2));
-      add(s, Chain_Class::asy_b, dth * (PAR(35) * dcot + PAR(37) * dcot2));
+      add(s, Chain_Class::asy_a, dth * (pp.value(run::Phase_Slot::Asy1) * dcot + pp.value(run::Phase_Slot::Asy3) * dcot2));
+      add(s, Chain_Class::asy_b, dth * (pp.value(run::Phase_Slot::Asy2) * dcot + pp.value(run::Phase_Slot::Asy4) * dcot2));
     }
   };
 
   // Shifts of the hkl-dependent model.
   if (ph.ModS != 0) {
-    const std::vector<int> sh = physics::Shift_Derivative_Slots(ph);
+    const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(ph);
     for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j)
-      add_position(par(sh[j]), I * dSh[j], false);
+      add_position(pp.slot(sh[j]), I * dSh[j], false);
   }
   // Cell: I d(2theta)/dA = I (lambda^2 / 4) (360 / pi) / (2 sin cos) h^2.
   const float Pc = 0.5f * (lambda * lambda / 4.0f) * kDeg2T / (sint * cost);
-  add_position(par(6), I * Pc * hh * hh, true);
-  add_position(par(7), I * Pc * kk * kk, true);
-  add_position(par(8), I * Pc * ll * ll, true);
-  add_position(par(9), I * Pc * kk * ll, true);
-  add_position(par(10), I * Pc * hh * ll, true);
-  add_position(par(11), I * Pc * hh * kk, true);
+  add_position(pp.slot(run::Phase_Slot::Cell_A), I * Pc * hh * hh, true);
+  add_position(pp.slot(run::Phase_Slot::Cell_B), I * Pc * kk * kk, true);
+  add_position(pp.slot(run::Phase_Slot::Cell_C), I * Pc * ll * ll, true);
+  add_position(pp.slot(run::Phase_Slot::Cell_D), I * Pc * kk * ll, true);
+  add_position(pp.slot(run::Phase_Slot::Cell_E), I * Pc * hh * ll, true);
+  add_position(pp.slot(run::Phase_Slot::Cell_F), I * Pc * hh * kk, true);
   if (satellite) {
     const run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
     const float gx = E * ll + F * kk + 2.0f * A * hh;
@@ -309,94 +306,94 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
 
   // Gaussian width.
   const float left2 = HG2 >= 0.0f ? 1.0f : 0.0f;  // a fixed width has no derivatives
-  add(par(kU), Chain_Class::hg2, left2 * I * tan2);
-  add(par(kU + 1), Chain_Class::hg2, left2 * I * tant);
-  add(par(kU + 2), Chain_Class::hg2, left2 * I);
-  add(par(34), Chain_Class::hg2, left2 * I / cos2);
+  add(pp.slot(kU), Chain_Class::hg2, left2 * I * tan2);
+  add(pp.slot(kU + 1), Chain_Class::hg2, left2 * I * tant);
+  add(pp.slot(kU + 2), Chain_Class::hg2, left2 * I);
+  add(pp.slot(run::Phase_Slot::GauSiz), Chain_Class::hg2, left2 * I / cos2);
   const float right2 = general && code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f;
-  if (general && code == 11) add(par(34), Chain_Class::hr2, right2 * I / cos2);
+  if (general && code == 11) add(pp.slot(run::Phase_Slot::GauSiz), Chain_Class::hr2, right2 * I / cos2);
   // Strain.
   const float sgn = S < 0.0f ? -1.0f : 1.0f;
   for (int j = 0; !simple && j < 15; ++j) {
     if (dS[static_cast<std::size_t>(j)] == 0.0f) continue;
     const float ds = I * dS[static_cast<std::size_t>(j)];
     if (code == 7) {
-      add(par(18 + j), Chain_Class::hg2, left2 * ds * (1.0f - xi) * (1.0f - xi) * tan2);
-      if (RS > 0.0f && HL > 1.0e-10f) add(par(18 + j), Chain_Class::hl, ds * xi * tant * sgn / (2.0f * RS));
+      add(pp.slot(run::Phase_Slot::Strain + j), Chain_Class::hg2, left2 * ds * (1.0f - xi) * (1.0f - xi) * tan2);
+      if (RS > 0.0f && HL > 1.0e-10f) add(pp.slot(run::Phase_Slot::Strain + j), Chain_Class::hl, ds * xi * tant * sgn / (2.0f * RS));
     } else {
-      add(par(18 + j), Chain_Class::hg2, left2 * ds * tan2);
-      if (code == 11) add(par(18 + j), Chain_Class::hr2, right2 * ds * tan2);
+      add(pp.slot(run::Phase_Slot::Strain + j), Chain_Class::hg2, left2 * ds * tan2);
+      if (code == 11) add(pp.slot(run::Phase_Slot::Strain + j), Chain_Class::hr2, right2 * ds * tan2);
     }
   }
   // xi, X, Y and the shape parameters.
   const float live_l = code == 7 && HL > 1.0e-10f ? 1.0f : 0.0f;
   if (code == 7) {
-    add(par(33), Chain_Class::hg2, left2 * I * (-2.0f) * (1.0f - xi) * S * tan2);
-    add(par(33), Chain_Class::hl, live_l * I * RS * tant);
-    add(par(15), Chain_Class::hl, live_l * I * tant);
-    add(par(16), Chain_Class::hl, live_l * I / cost);
+    add(pp.slot(run::Phase_Slot::LorStr), Chain_Class::hg2, left2 * I * (-2.0f) * (1.0f - xi) * S * tan2);
+    add(pp.slot(run::Phase_Slot::LorStr), Chain_Class::hl, live_l * I * RS * tant);
+    add(pp.slot(run::Phase_Slot::X), Chain_Class::hl, live_l * I * tant);
+    add(pp.slot(run::Phase_Slot::Y), Chain_Class::hl, live_l * I / cost);
     if (!simple && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
-      for (int j = 0; j < 9; ++j) add(par(51 + j), Chain_Class::hl, live_l * I * dSz[static_cast<std::size_t>(j)] / cost);
+      for (int j = 0; j < 9; ++j) add(pp.slot(run::Phase_Slot::Size + j), Chain_Class::hl, live_l * I * dSz[static_cast<std::size_t>(j)] / cost);
   } else if (code == 5 || code == 12 || (general && code == 11)) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::eta, I * tth);
-    add(par(33), Chain_Class::eta, I * w.REFS(R, 1, P));
+    add(pp.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(pp.slot(run::Phase_Slot::X), Chain_Class::eta, I * tth);
+    add(pp.slot(run::Phase_Slot::LorStr), Chain_Class::eta, I * w.REFS(R, run::Refs_Column::Width, P));
   } else if (general && code == 6) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::eta, 100.0f * I / tth);
-    add(par(16), Chain_Class::eta, 10000.0f * I / (tth * tth));
+    add(pp.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(pp.slot(run::Phase_Slot::X), Chain_Class::eta, 100.0f * I / tth);
+    add(pp.slot(run::Phase_Slot::Y), Chain_Class::eta, 10000.0f * I / (tth * tth));
   } else if (general && code == 4) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::trip_x, I);
-    add(par(16), Chain_Class::trip_y, I);
-    add(par(41), Chain_Class::trip_d, I * tant * 57.29578f);
-    add(par(42), Chain_Class::trip_y, I * tant);
+    add(pp.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(pp.slot(run::Phase_Slot::X), Chain_Class::trip_x, I);
+    add(pp.slot(run::Phase_Slot::Y), Chain_Class::trip_y, I);
+    add(pp.slot(run::Phase_Slot::S_L), Chain_Class::trip_d, I * tant * 57.29578f);
+    add(pp.slot(run::Phase_Slot::D_L), Chain_Class::trip_y, I * tant);
   }
   if (general && code == 11) {
-    add(par(46), Chain_Class::hr2, right2 * I * tan2);
-    add(par(47), Chain_Class::hr2, right2 * I * tant);
-    add(par(48), Chain_Class::hr2, right2 * I);
-    add(par(49), Chain_Class::eta_r, I);
-    add(par(50), Chain_Class::eta_r, I * tth);
+    add(pp.slot(run::Phase_Slot::Ur), Chain_Class::hr2, right2 * I * tan2);
+    add(pp.slot(run::Phase_Slot::Vr), Chain_Class::hr2, right2 * I * tant);
+    add(pp.slot(run::Phase_Slot::Wr), Chain_Class::hr2, right2 * I);
+    add(pp.slot(run::Phase_Slot::Etar0), Chain_Class::eta_r, I);
+    add(pp.slot(run::Phase_Slot::Xr), Chain_Class::eta_r, I * tth);
     if (low)
-      add(par(41), Chain_Class::hg2, left2 * I / tan2);
+      add(pp.slot(run::Phase_Slot::S_L), Chain_Class::hg2, left2 * I / tan2);
     else
-      add(par(42), Chain_Class::hr2, right2 * I / tan2);
+      add(pp.slot(run::Phase_Slot::D_L), Chain_Class::hr2, right2 * I / tan2);
   }
   const bool axial = code == 7 || code == 12;
   if (axial && asym) {
-    add(par(41), Chain_Class::sl, I);
-    add(par(42), Chain_Class::dl, I);
+    add(pp.slot(run::Phase_Slot::S_L), Chain_Class::sl, I);
+    add(pp.slot(run::Phase_Slot::D_L), Chain_Class::dl, I);
   }
   // Special reflection.
   if (k0 >= 1 && k0 + 4 <= run::MPAR) {
-    add(par(k0), Chain_Class::hg2, left2 * I);
-    add_position(par(k0 + 2), I, false);
+    add(pp.special(k0, run::Special_Term::D_HG2), Chain_Class::hg2, left2 * I);
+    add_position(pp.special(k0, run::Special_Term::Shift), I, false);
     if (code == 7) {
-      add(par(k0 + 1), Chain_Class::hl, live_l * I);
-      add(par(k0 + 3), Chain_Class::hg2, left2 * I * tan2);
-      add(par(k0 + 4), Chain_Class::hl, live_l * I / cost);
+      add(pp.special(k0, run::Special_Term::D_HL), Chain_Class::hl, live_l * I);
+      add(pp.special(k0, run::Special_Term::Del_U), Chain_Class::hg2, left2 * I * tan2);
+      add(pp.special(k0, run::Special_Term::Del_Y), Chain_Class::hl, live_l * I / cost);
     }
   }
   // Zero and displacements act on the displaced position; the wavelength
   // moves theta.
   const float kdisp = pat.Displacement_Cos2T ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
   const float sdisp = std::sin(tth * 0.017453292f);
-  add(glb(1), Chain_Class::pos, I);
-  add(glb(2), Chain_Class::pos, I * kdisp);
-  add(glb(3), Chain_Class::pos, I * sdisp);
-  if (pat.Lambda1 != 0.0f) add_position(glb(9), I * kDeg2T * tant / pat.Lambda1, true);
+  add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
+  add(pat.slot(run::Pattern_Slot::SyCos), Chain_Class::pos, I * kdisp);
+  add(pat.slot(run::Pattern_Slot::SySin), Chain_Class::pos, I * sdisp);
+  if (pat.Lambda1 != 0.0f) add_position(pat.slot(run::Pattern_Slot::Lambda), I * kDeg2T * tant / pat.Lambda1, true);
   if (pp.Ph_Shift != 0) {
-    add(par(95), Chain_Class::pos, I);
-    add(par(96), Chain_Class::pos, I * kdisp);
-    add(par(97), Chain_Class::pos, I * sdisp);
+    add(pp.slot(run::Phase_Slot::Zero_ph), Chain_Class::pos, I);
+    add(pp.slot(run::Phase_Slot::SyCos_ph), Chain_Class::pos, I * kdisp);
+    add(pp.slot(run::Phase_Slot::SySin_ph), Chain_Class::pos, I * sdisp);
   }
   // Asymmetry.
   if (asym) {
-    add(par(14), Chain_Class::asy_a, -I / tant);
-    add(par(35), Chain_Class::asy_b, -I / tant);
-    add(par(36), Chain_Class::asy_a, -I / tan2t);
-    add(par(37), Chain_Class::asy_b, -I / tan2t);
+    add(pp.slot(run::Phase_Slot::Asy1), Chain_Class::asy_a, -I / tant);
+    add(pp.slot(run::Phase_Slot::Asy2), Chain_Class::asy_b, -I / tant);
+    add(pp.slot(run::Phase_Slot::Asy3), Chain_Class::asy_a, -I / tan2t);
+    add(pp.slot(run::Phase_Slot::Asy4), Chain_Class::asy_b, -I / tan2t);
   }
   // The intensity entries gathered in DERIV.
   for (int j = 1; j <= n; ++j) {

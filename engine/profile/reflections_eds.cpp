@@ -46,8 +46,7 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const int code = pp.Npr;
   const int lc = fr.code.wavelength;
-  auto PAR = [&](int k) { return pp.slot(k).value; };
-  const float U = PAR(3), V = PAR(4), W = PAR(5), X = PAR(15), Y = PAR(16), IG = PAR(34), xi = PAR(33);
+  const float U = pp.value(run::Phase_Slot::U), V = pp.value(run::Phase_Slot::V), W = pp.value(run::Phase_Slot::W), X = pp.value(run::Phase_Slot::X), Y = pp.value(run::Phase_Slot::Y), IG = pp.value(run::Phase_Slot::GauSiz), xi = pp.value(run::Phase_Slot::LorStr);
   const float StE1 = pat.Eff_Dtt1, StE2 = pat.Eff_Dtt2;
   const run::Vec3F& h = fr.h;
   const float hh = h[0], kk = h[1], ll = h[2];
@@ -76,8 +75,8 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   }
   if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot.hss;
   const float Es = E0 + Ts;
-  w.REFS(R, 2, P) = Es;
-  w.REFS(R, 4, P) = d;
+  w.REFS(R, run::Refs_Column::Position, P) = Es;
+  w.REFS(R, run::Refs_Column::Spacing, P) = d;
 
   // Widths.
   const float HG2 = w.GGI(R, P) + W + IG + V * E0 + (U + Sp) * E0 * E0;
@@ -101,9 +100,9 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
     float H = 0.0f, eta = 0.0f;
     physics::TCH_FWHM_Eta(HG, gamma, H, eta);
     w.GAM(R, P) = eta;
-    w.REFS(R, 1, P) = H;
+    w.REFS(R, run::Refs_Column::Width, P) = H;
   } else {
-    w.REFS(R, 1, P) = HG;
+    w.REFS(R, run::Refs_Column::Width, P) = HG;
   }
 
   // Structure factor and corrections.
@@ -114,8 +113,6 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
 
   // Derivative entries.
   const Entry_Sink add{rc, slot, n};
-  auto par = [&](int k) -> const run::Param_Slot& { return pp.slot(k); };
-  auto glb = [&](int k) -> const run::Param_Slot& { return pat.slot(k); };
   const bool live_g = HG2 >= 0.0f, live_l = code == 7 && gamma > 1.0e-10f;
   auto add_g = [&](const run::Param_Slot& sl, float v) {
     if (live_g) add(sl, Chain_Class::hg2, v);
@@ -124,7 +121,7 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
     if (live_l) add(sl, Chain_Class::hl, v);
   };
 
-  if (PAR(1) != 0.0f) add(par(1), Chain_Class::intensity, I / PAR(1));
+  if (pp.value(run::Phase_Slot::Scale) != 0.0f) add(pp.slot(run::Phase_Slot::Scale), Chain_Class::intensity, I / pp.value(run::Phase_Slot::Scale));
 
   // A parameter that moves the stored energy by e (code 5: the mixing
   // follows it).
@@ -143,53 +140,53 @@ void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   // Cell: dE0/dQ = StE1 / (2 s); the StE2 term StE2 Q of the position.
   const float pe = 0.5f * StE1 / s;
   auto add_q = [&](const run::Param_Slot& sl, float dq) { add_energy(sl, I * pe * dq, I * (pe + StE2) * dq); };
-  add_q(par(6), hh * hh);
-  add_q(par(7), kk * kk);
-  add_q(par(8), ll * ll);
-  add_q(par(9), kk * ll);
-  add_q(par(10), hh * ll);
-  add_q(par(11), hh * kk);
+  add_q(pp.slot(run::Phase_Slot::Cell_A), hh * hh);
+  add_q(pp.slot(run::Phase_Slot::Cell_B), kk * kk);
+  add_q(pp.slot(run::Phase_Slot::Cell_C), ll * ll);
+  add_q(pp.slot(run::Phase_Slot::Cell_D), kk * ll);
+  add_q(pp.slot(run::Phase_Slot::Cell_E), hh * ll);
+  add_q(pp.slot(run::Phase_Slot::Cell_F), hh * kk);
   fr.vector_components(n, [&](const run::Param_Slot& sl, float dq) { add_q(sl, dq); });
   // Zero, StE1 (E0 and the strain, whose factor goes with StE1), StE2.
-  add(glb(1), Chain_Class::pos, I);
-  add_energy(glb(2), I * s, I * s);
+  add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
+  add_energy(pat.slot(run::Pattern_Slot::Dtt1), I * s, I * s);
   if (StE1 != 0.0f) {
-    add_g(glb(2), I * Sp * E0 * E0 / StE1);
-    if (code == 7) add_l(glb(2), I * xi * RS * E0 / (2.0f * StE1));
+    add_g(pat.slot(run::Pattern_Slot::Dtt1), I * Sp * E0 * E0 / StE1);
+    if (code == 7) add_l(pat.slot(run::Pattern_Slot::Dtt1), I * xi * RS * E0 / (2.0f * StE1));
   }
-  add(glb(3), Chain_Class::pos, I * Q);
+  add(pat.slot(run::Pattern_Slot::Dtt2), Chain_Class::pos, I * Q);
   // Shifts of the hkl-dependent model.
   if (ph.ModS != 0) {
-    const std::vector<int> sh = physics::Shift_Derivative_Slots(ph);
-    for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j) add_shift(par(sh[j]), I * dSh[j]);
+    const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(ph);
+    for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j) add_shift(pp.slot(sh[j]), I * dSh[j]);
   }
   // Gaussian width.
-  add_g(par(3), I * E0 * E0);
-  add_g(par(4), I * E0);
-  add_g(par(5), I);
-  add_g(par(34), I);
+  add_g(pp.slot(run::Phase_Slot::U), I * E0 * E0);
+  add_g(pp.slot(run::Phase_Slot::V), I * E0);
+  add_g(pp.slot(run::Phase_Slot::W), I);
+  add_g(pp.slot(run::Phase_Slot::GauSiz), I);
   // Strain, mixing and Lorentzian terms.
   const float sgn = S < 0.0f ? -1.0f : 1.0f;
   for (int j = 0; j < 15; ++j) {
     const float ds = dS[static_cast<std::size_t>(j)];
     if (ds == 0.0f) continue;
     if (code == 7) {
-      add_g(par(18 + j), I * (1.0f - xi) * (1.0f - xi) * E0 * E0 * ds);
-      if (RS > 0.0f) add_l(par(18 + j), I * xi * E0 * sgn * ds / (2.0f * RS));
+      add_g(pp.slot(run::Phase_Slot::Strain + j), I * (1.0f - xi) * (1.0f - xi) * E0 * E0 * ds);
+      if (RS > 0.0f) add_l(pp.slot(run::Phase_Slot::Strain + j), I * xi * E0 * sgn * ds / (2.0f * RS));
     } else {
-      add_g(par(18 + j), I * E0 * E0 * ds);
+      add_g(pp.slot(run::Phase_Slot::Strain + j), I * E0 * E0 * ds);
     }
   }
   if (code == 7) {
-    add_g(par(33), -2.0f * I * (1.0f - xi) * S * E0 * E0);
-    add_l(par(33), I * RS * E0);
-    add_l(par(15), I * E0);
-    add_l(par(16), I);
+    add_g(pp.slot(run::Phase_Slot::LorStr), -2.0f * I * (1.0f - xi) * S * E0 * E0);
+    add_l(pp.slot(run::Phase_Slot::LorStr), I * RS * E0);
+    add_l(pp.slot(run::Phase_Slot::X), I * E0);
+    add_l(pp.slot(run::Phase_Slot::Y), I);
     if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
-      for (int j = 0; j < 9; ++j) add_l(par(51 + j), I * dSz[static_cast<std::size_t>(j)]);
+      for (int j = 0; j < 9; ++j) add_l(pp.slot(run::Phase_Slot::Size + j), I * dSz[static_cast<std::size_t>(j)]);
   } else if (code == 5) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::eta, I * Es);
+    add(pp.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(pp.slot(run::Phase_Slot::X), Chain_Class::eta, I * Es);
   }
 
   Gather_Intensity_Entries(rc, slot, n);

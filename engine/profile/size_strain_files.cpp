@@ -169,9 +169,9 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   out << "  FILE containing size/correlation length (Angstroms) along any direction in space\n"
       << "  --------------------------------------------------------------------------------\n";
   write_cell_block(rc, phase, p, out);
-  const Param_Info IG = info(rc, pp.slot(34)), Y = info(rc, pp.slot(16));
+  const Param_Info IG = info(rc, pp.slot(run::Phase_Slot::GauSiz)), Y = info(rc, pp.slot(run::Phase_Slot::Y));
   std::array<Param_Info, 9> Sz;
-  for (int i = 0; i < 9; ++i) Sz[static_cast<std::size_t>(i)] = info(rc, pp.slot(51 + i));
+  for (int i = 0; i < 9; ++i) Sz[static_cast<std::size_t>(i)] = info(rc, pp.slot(run::Phase_Slot::Size + i));
   out << " => Size parameters:  \n"
       << value_sigma("        Isotropic   Gaussian size parameter: ", IG)
       << value_sigma("        Isotropic Lorentzian size parameter: ", Y)
@@ -235,17 +235,17 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   // The isotropic strain terms by the kind of pattern.
   Param_Info Giso, Liso;
   if (pat.Uni == 0) {
-    Giso = info(rc, pp.slot(3));
-    Liso = info(rc, pp.slot(15));
+    Giso = info(rc, pp.slot(run::Phase_Slot::U));
+    Liso = info(rc, pp.slot(run::Phase_Slot::X));
   } else if (pat.Uni == 1) {
-    Giso = info(rc, pp.slot(4));
-    const Param_Info gam1 = info(rc, pp.slot(47)), lstr = info(rc, pp.slot(49));
-    Liso = pp.slot(49).number > 0 ? lstr : gam1;
+    Giso = info(rc, pp.slot(run::Phase_Slot::V));
+    const Param_Info gam1 = info(rc, pp.slot(run::Phase_Slot::Vr)), lstr = info(rc, pp.slot(run::Phase_Slot::Etar0));
+    Liso = pp.slot(run::Phase_Slot::Etar0).number > 0 ? lstr : gam1;
     Liso.value = gam1.value + lstr.value;
   }
-  const Param_Info Xi = info(rc, pp.slot(33));
+  const Param_Info Xi = info(rc, pp.slot(run::Phase_Slot::LorStr));
   std::array<Param_Info, 15> Ps;
-  for (int i = 0; i < 15; ++i) Ps[static_cast<std::size_t>(i)] = info(rc, pp.slot(18 + i));
+  for (int i = 0; i < 15; ++i) Ps[static_cast<std::size_t>(i)] = info(rc, pp.slot(run::Phase_Slot::Strain + i));
   out << " => Strain parameters:  \n"
       << value_sigma("        Isotropic   Gaussian strain: ", Giso)
       << value_sigma("        Isotropic Lorentzian strain: ", Liso)

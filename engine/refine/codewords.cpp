@@ -63,28 +63,34 @@ struct Decoder {
 
   // The helix conditions on the atom's moment slots.
   void helix(const run::Phase_Record& ph, run::Atom_Record& at, const float cosines[3]) {
-    auto s = [&](int k) -> float& { return at.P(k); };
-    if (ph.Jbt == 1 && at.Par[7].number != 0) {
+    using run::Atom_Column;
+    auto s = [&](Atom_Column k) -> float& { return at.P(k); };
+    auto number = [&](Atom_Column k) -> int& { return at.Par[run::Slot_Index(k)].number; };
+    if (ph.Jbt == 1 && number(Atom_Column::Rz) != 0) {
+      // Cartesian moments: the imaginary z part follows from the others.
       const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
-      const float den = s(6) * cb + s(8) + s(7) * ca;
+      const float den = s(Atom_Column::Rx) * cb + s(Atom_Column::Rz) + s(Atom_Column::Ry) * ca;
       if (den == 0.0f || !std::isfinite(den)) {
         run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (zero denominator) for atom: " +
                                at.Label);
         return;
       }
-      s(11) = -(s(9) * s(6) + s(10) * s(7) + (s(10) * s(6) + s(9) * s(7)) * cg +
-                (s(9) * cb + s(10) * ca) * s(8)) /
-              den;
-      at.C(11) = 0.0f;
-      at.Par[10].number = 0;
-    } else if (ph.Jbt == -1 && at.Par[6].number != 0) {
-      if (std::abs(s(8) - s(11)) > 90.0f) {
-        s(10) = s(7);
-        s(11) = s(8) + 90.0f;
+      s(Atom_Column::Iz) =
+          -(s(Atom_Column::Ix) * s(Atom_Column::Rx) + s(Atom_Column::Iy) * s(Atom_Column::Ry) +
+            (s(Atom_Column::Iy) * s(Atom_Column::Rx) + s(Atom_Column::Ix) * s(Atom_Column::Ry)) * cg +
+            (s(Atom_Column::Ix) * cb + s(Atom_Column::Iy) * ca) * s(Atom_Column::Rz)) /
+          den;
+      at.C(Atom_Column::Iz) = 0.0f;
+      number(Atom_Column::Iz) = 0;
+    } else if (ph.Jbt == -1 && number(Atom_Column::RPhi) != 0) {
+      // Spherical moments: the phase of the imaginary part follows.
+      if (std::abs(s(Atom_Column::RThet) - s(Atom_Column::IThet)) > 90.0f) {
+        s(Atom_Column::IPhi) = s(Atom_Column::RPhi);
+        s(Atom_Column::IThet) = s(Atom_Column::RThet) + 90.0f;
       } else {
-        // -cot(theta8) cot(theta11), clamped into the domain of the arccosine.
-        float arg = -(std::cos(s(8) * deg) * std::cos(s(11) * deg)) /
-                    (std::sin(s(8) * deg) * std::sin(s(11) * deg));
+        // -cot(RThet) cot(IThet), clamped into the domain of the arccosine.
+        float arg = -(std::cos(s(Atom_Column::RThet) * deg) * std::cos(s(Atom_Column::IThet) * deg)) /
+                    (std::sin(s(Atom_Column::RThet) * deg) * std::sin(s(Atom_Column::IThet) * deg));
         if (std::isnan(arg)) {
           run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (undefined phase) for atom: " +
                                  at.Label);
@@ -95,10 +101,10 @@ struct Decoder {
                                  at.Label);
           arg = std::clamp(arg, -1.0f, 1.0f);
         }
-        s(10) = s(7) + std::acos(arg) / deg;
+        s(Atom_Column::IPhi) = s(Atom_Column::RPhi) + std::acos(arg) / deg;
       }
-      at.C(10) = 0.0f;
-      at.Par[9].number = 0;
+      at.C(Atom_Column::IPhi) = 0.0f;
+      number(Atom_Column::IPhi) = 0;
     }
   }
 

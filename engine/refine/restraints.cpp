@@ -249,7 +249,7 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
   Adder add{rc, m.NPARAM};
   auto xyz = [&](int a) {
     const run::Atom_Record& at = m.atom(a);
-    return Vec3F{at.P(1), at.P(2), at.P(3)};
+    return Vec3F{at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
   };
   const int natoms = static_cast<int>(m.Atoms.size());
   for (int k = 1; k <= m.Nph; ++k) {
@@ -318,7 +318,7 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
           double gd[3];
           double r;
           if (components) {
-            const double M[3] = {at.P(6), at.P(7), at.P(8)};
+            const double M[3] = {at.P(run::Atom_Column::Rx), at.P(run::Atom_Column::Ry), at.P(run::Atom_Column::Rz)};
             const double mm = std::sqrt(std::max(quad(g, M, M), 0.0));
             r = mo.Moment - mm;
             for (int c = 0; c < 3; ++c) {
@@ -329,7 +329,7 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
             }
             add.slots(p, gd, 3, w, r);
           } else {
-            r = mo.Moment - at.P(6);
+            r = mo.Moment - at.P(run::Atom_Column::Rx);
             p[0] = at.Par[5].number;
             gd[0] = at.Par[5].code;
             add.slots(p, gd, 1, w, r);

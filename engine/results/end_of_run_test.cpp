@@ -104,7 +104,7 @@ TEST(Phase_Fractions, AgreeWithNumpyPropagation) {
     for (const Row& r : rows) {
       run::Phase_Pattern_Record& pp = f.m.phase_pattern(r.phase, 1);
       f.m.phase(r.phase).ATZ = static_cast<float>(r.ATZ);
-      pp.slot(1).value = static_cast<float>(r.S);
+      pp.slot(run::Phase_Slot::Scale).value = static_cast<float>(r.S);
       pp.Scale_Var = static_cast<float>(r.vS);
       pp.Cell_Volume = static_cast<float>(r.V);
       pp.Cell_Volume_Var = static_cast<float>(r.vV);

@@ -36,30 +36,30 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   auto& w = rc.Arrays;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const float H = w.REFS(R, 1, P), x0 = w.REFS(R, 2, P);
+  const float H = w.REFS(R, run::Refs_Column::Width, P), x0 = w.REFS(R, run::Refs_Column::Position, P);
   Placed out;
   out.left = out.right = pat.Wdt * H;
   if (pp.Npr == 11) out.right = pat.Wdt * w.HALFL(R, P);
-  float s = 0.0f, zero = pat.slot(1).value;
+  float s = 0.0f, zero = pat.slot(run::Pattern_Slot::Zero).value;
   if (pat.Uni == 0) {
     // As the profile sum places it: the phase's own shifts when it has them.
     const bool own = pp.Ph_Shift != 0;
     const double t0 = 0.5 * x0 * kDegRad;
     const double c = pat.Displacement_Cos2T ? std::cos(2.0 * t0) : std::cos(t0);
-    s = static_cast<float>((own ? pp.slot(95).value : 0.0f) +
-                           (pat.slot(2).value + (own ? pp.slot(96).value : 0.0f)) * c +
-                           (pat.slot(3).value + (own ? pp.slot(97).value : 0.0f)) * std::sin(2.0 * t0));
+    s = static_cast<float>((own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
+                           (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * c +
+                           (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(2.0 * t0));
   } else if (pat.Uni == 1) {
-    const float d = w.REFS(R, 4, P);
+    const float d = w.REFS(R, run::Refs_Column::Spacing, P);
     if (pp.Npr == 10) zero = 0.0f;
     else s = pat.Eff_Dtt2 * d * d;
     if (pp.Npr != 7) {
-      const float a = w.REFS(R, 5, P), b = w.REFS(R, 6, P);
+      const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
       if (a != 0.0f) out.left = pat.Wdt * (H + 1.3862944f / a);
       if (b != 0.0f) out.right = pat.Wdt * (H + 1.3862944f / b);
     }
   } else if (pat.Uni == 2) {
-    const float d = w.REFS(R, 4, P);
+    const float d = w.REFS(R, run::Refs_Column::Spacing, P);
     if (d != 0.0f) s = pat.Eff_Dtt2 / (d * d);
   }
   out.x = x0 + zero + s;
@@ -130,7 +130,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       if (pp.Contribution != 1) continue;
       if (!shared) share();
       double sum_io = 0.0, sum_di = 0.0, sum_fo = 0.0, sum_df = 0.0;
-      const float scale = pp.slot(1).value;
+      const float scale = pp.slot(run::Phase_Slot::Scale).value;
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
@@ -141,14 +141,14 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
         for (const auto& region : pat.Excluded)
           if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) excluded = true;
         if (excluded) continue;
-        const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, 3, P);
+        const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, run::Refs_Column::Factor, P);
         const double io = std::max(1.0e-8, K * share_obs[R]);
         double ic = K * share_calc[R], q = 1.0;
         if (ic > 1.0e-8) q = io / ic;
         else ic = 1.0e-8;
         sum_io += io;
         sum_di += std::abs(io - ic);
-        const double f3 = static_cast<double>(w.REFS(R, 3, P)) * scale;
+        const double f3 = static_cast<double>(w.REFS(R, run::Refs_Column::Factor, P)) * scale;
         const double fo = f3 != 0.0 ? std::sqrt(std::abs(io / f3)) : 0.0;
         const double fc = f3 != 0.0 ? std::sqrt(std::abs(ic / f3)) : 0.0;
         sum_fo += fo;

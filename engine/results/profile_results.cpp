@@ -52,7 +52,7 @@ struct Slot_Work {
 
   // Puts slot k to v, halves its multiplier and records it again.
   void repair(int k, float v, const float* sigma = nullptr) {
-    run::Param_Slot& s = pp.slot(k);
+    run::Param_Slot& s = pp.slot_at(k);
     s.value = v;
     s.code *= 0.5f;
     const float applied = v - before[static_cast<std::size_t>(k)];
@@ -83,7 +83,7 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
 
   // 1. The slots.
   for (int k = 1; k <= run::MPAR; ++k) {
-    run::Param_Slot& s = pp.slot(k);
+    run::Param_Slot& s = pp.slot_at(k);
     const auto K = static_cast<std::size_t>(k);
     sw.before[K] = s.value;
     const int n = s.number;
@@ -137,10 +137,8 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
 
   // 4. Range checks.
   if (std::abs(pp.Irf) == 4) {
-    static constexpr int scale_slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                          29, 30, 31, 32, 33, 34, 36, 37, 38};
-    for (int k : scale_slots) {
-      if (!(pp.slot(k).value < 0.0f)) continue;
+    for (int k : run::Integrated_Scale_Numbers) {
+      if (!(pp.slot_at(k).value < 0.0f)) continue;
       const int number = k <= 5 ? k : (k == 12 ? 6 : k);
       run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", number, 0.0f, 1);
       run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
@@ -149,39 +147,39 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
       sw.repair(k, 1.0e-10f);
     }
   } else {
-    if (pp.slot(1).value < 0.0f) {
+    if (pp.slot(run::Phase_Slot::Scale).value < 0.0f) {
       run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
       run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       if (std::fstream* out = run::Channel_Stream(rc, 7))
         *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
-      sw.repair(1, 1.0e-10f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Scale), 1.0e-10f);
     }
     if (tof) {
-      if (pp.slot(17).value < 0.0f) {
+      if (pp.slot(run::Phase_Slot::Extinc).value < 0.0f) {
         run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
         run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
         if (std::fstream* out = run::Channel_Stream(rc, 7))
           *out << " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(17, 0.0001f);
+        sw.repair(run::Slot_Number(run::Phase_Slot::Extinc), 0.0001f);
       }
-      if (pat.Iabscor == 4 && pp.slot(41).value < 0.0f) {
+      if (pat.Iabscor == 4 && pp.slot(run::Phase_Slot::S_L).value < 0.0f) {
         run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
         if (std::fstream* out = run::Channel_Stream(rc, 7))
           *out << " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(41, 0.0001f);
+        sw.repair(run::Slot_Number(run::Phase_Slot::S_L), 0.0001f);
       }
     }
-    if (pp.slot(13).value < 0.0f) {
+    if (pp.slot(run::Phase_Slot::Pref2).value < 0.0f) {
       warn(rc, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
-      sw.repair(13, 0.0f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 0.0f);
     }
-    if (pp.slot(13).value > 1.0f) {
+    if (pp.slot(run::Phase_Slot::Pref2).value > 1.0f) {
       warn(rc, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(13, 1.0f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 1.0f);
     }
-    if (pat.Nor == 1 && pp.slot(12).value < 0.0f) {
+    if (pat.Nor == 1 && pp.slot(run::Phase_Slot::Pref1).value < 0.0f) {
       warn(rc, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(12, 1.0f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Pref1), 1.0f);
     }
   }
 
@@ -230,7 +228,7 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
     const bool hex = hexagonal_axes(ph.Laue);
     for (int i = 0; i < 6; ++i) {
       if (hex && i != 0 && i != 2) continue;
-      const int n = pp.slot(6 + i).number;
+      const int n = pp.slot(run::Phase_Slot::Cell_A + i).number;
       if (n == 0 || static_cast<std::size_t>(n) >= w.VALX.data.size()) continue;
       w.VALX(n) = cell[static_cast<std::size_t>(i)];
       w.SVALX(n) = st.Cell_Sigma[static_cast<std::size_t>(i)];
@@ -240,9 +238,9 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
     std::array<std::array<double, 6>, 6> mc{};
     for (int i = 0; i < 6; ++i) {
       c[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
-      const run::Param_Slot& si = pp.slot(6 + i);
+      const run::Param_Slot& si = pp.slot(run::Phase_Slot::Cell_A + i);
       for (int j = 0; j < 6; ++j) {
-        const run::Param_Slot& sj = pp.slot(6 + j);
+        const run::Param_Slot& sj = pp.slot(run::Phase_Slot::Cell_A + j);
         if (si.number > 0 && sj.number > 0 && static_cast<std::size_t>(si.number) <= w.RJAC.rows &&
             static_cast<std::size_t>(sj.number) <= w.RJAC.rows)
           mc[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =

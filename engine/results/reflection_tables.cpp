@@ -63,7 +63,7 @@ struct Peak {
 Peak peak_of(Run_Context& rc, int u, int j) {
   profile::Profile_State& ps = profile::Profile(rc);
   if (ps.slots.empty()) profile::Prepare_Profile_State(rc, 0);
-  const float x = rc.Arrays.REFS(static_cast<std::size_t>(j), 2, static_cast<std::size_t>(u));
+  const float x = rc.Arrays.REFS(static_cast<std::size_t>(j), run::Refs_Column::Position, static_cast<std::size_t>(u));
   // Evaluating the profile once at the tabulated position fills the
   // reflection's quantities (in its ring-buffer slot or the scratch record).
   (void)profile::Reflection_Profile_At(rc, u, j, x);
@@ -524,7 +524,7 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
   const Layout L = layout_of(pp.Npr);
   const std::vector<run::Vec3F> kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<run::Vec3F>{};
   const float widen = m.Dum == 3 ? 1.0f : 0.0f;
-  const float S = pp.slot(1).value;
+  const float S = pp.slot(run::Phase_Slot::Scale).value;
   Phase_Sums sum;
   int counted = 0;
   const int nslots = std::min(slots_of_pattern(m, u), static_cast<int>(w.IREFS.rows));
@@ -540,7 +540,7 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
     for (const auto& e : pat.Excluded)
       if (e[0] - widen * F_L <= pk.x_k && pk.x_k <= e[1] + widen * F_R) excluded = true;
     if (excluded) continue;
-    const float f = w.REFS(J, 3, U), d = w.REFS(J, 4, U), x = w.REFS(J, 2, U);
+    const float f = w.REFS(J, run::Refs_Column::Factor, U), d = w.REFS(J, run::Refs_Column::Spacing, U), x = w.REFS(J, run::Refs_Column::Position, U);
     const double fs = static_cast<double>(f) * S;
     const double I0 = std::fabs(fs * w.FF(J, U) * w.CORR(J, U));
     Reflection_Result r;
@@ -658,8 +658,8 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
     row.FF = w.FF(J, U);
     row.d = d;
     row.CORR = w.CORR(J, U);
-    row.alpha = w.REFS(J, 5, U);
-    row.beta = w.REFS(J, 6, U);
+    row.alpha = w.REFS(J, run::Refs_Column::Alpha, U);
+    row.beta = w.REFS(J, run::Refs_Column::Beta, U);
     if (jbt10) {
       // The magnetic part of F^2, kept in the last MaxREFLX entries of the
       // pattern's background column.

@@ -53,8 +53,8 @@ TEST(CycleReport, PatternBlockOfAConstantWavelengthPattern) {
   auto& m = t.rc.Model;
   m.phase(1).Phase_Inactive = true;
   auto& p = m.pattern(1);
-  p.slot(1) = {0.01f, 1.0f, 1};  // zero
-  p.slot(14) = {120.0f, 1.0f, 2};  // first background coefficient
+  p.slot(run::Pattern_Slot::Zero) = {0.01f, 1.0f, 1};  // zero
+  p.slot(run::Pattern_Slot::Bck) = {120.0f, 1.0f, 2};  // first background coefficient
   t.param(1, 0.002f, 1.0e-6f);
   t.param(2, -5.0f, 4.0f);
   Write_Cycle_Results(t.rc, 3, 0);  // the last cycle: both files
@@ -72,10 +72,10 @@ TEST(CycleReport, ShortOutputWritesNothingBeforeTheLastCycle) {
   Report_Context t(1);
   t.rc.Model.Sho = 1;
   t.rc.Model.phase(1).Phase_Inactive = true;
-  t.rc.Model.pattern(1).slot(1) = {0.0f, 1.0f, 1};
+  t.rc.Model.pattern(1).slot(run::Pattern_Slot::Zero) = {0.0f, 1.0f, 1};
   t.param(1, 0.5f, 1.0e-6f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.rc.Model.pattern(1).slot(1).value, 0.5f);  // applied all the same
+  EXPECT_FLOAT_EQ(t.rc.Model.pattern(1).slot(run::Pattern_Slot::Zero).value, 0.5f);  // applied all the same
   EXPECT_FALSE(has(t.listing(), "PATTERN#"));
   EXPECT_EQ(t.summary(), "");
 }
@@ -86,10 +86,10 @@ TEST(CycleReport, BoundedTransformingCoefficientShowsZero) {
   t.rc.Model.phase(1).Phase_Inactive = true;
   p.Nba = 1;
   p.Nba_Sign = 1;
-  p.slot(17) = {3.2f, 1.0f, 1};
+  p.slot(run::Pattern_Slot::Bck + 3) = {3.2f, 1.0f, 1};
   t.param(1, 0.3f, 1.0e-4f);
   Write_Cycle_Results(t.rc, 3, 0);
-  EXPECT_FLOAT_EQ(p.slot(17).value, 0.0f);
+  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Bck + 3).value, 0.0f);
   EXPECT_TRUE(has(t.listing(), std::string(18, ' ') + "0.000000        0.300000        0.999900\n"));
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.0f);  // recorded as the model holds it
 }
@@ -101,11 +101,11 @@ TEST(CycleReport, AtomLines) {
   auto& m = t.rc.Model;
   m.pattern(1).Flag = 0;
   const int a = refine::testing::add_atom(m, 1, "Pb");
-  m.atom(a).P(1) = 0.25f;
+  m.atom(a).P(run::Atom_Column::X) = 0.25f;
   m.atom(a).Par[0] = {0.1875f, 1.0f, 1};
   m.atom(a).Par[1] = {0.5f, 1.0f, 2};
-  m.atom(a).P(4) = 1.25f;
-  m.atom(a).P(5) = 0.5f;
+  m.atom(a).P(run::Atom_Column::Biso) = 1.25f;
+  m.atom(a).P(run::Atom_Column::Occ) = 0.5f;
   m.atom(a).Site_Mult = 4;
   t.param(1, 0.0005f, 0.0001234f * 0.0001234f);
   t.param(2, 0.0f, 0.15f * 0.15f);
@@ -131,9 +131,9 @@ TEST(CycleReport, ProfileBlockAndCell) {
     auto& pp = m.phase_pattern(1, 1);
     pp.Contribution = 1;
     pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-    for (int i = 0; i < 3; ++i) pp.slot(6 + i) = {1.0f / 25.0f, 1.0f, 1};
+    for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 1.0f, 1};
     t.param(1, 1.0f / (5.05f * 5.05f) - 1.0f / 25.0f, 1.0e-20f);
-    pp.slot(1).value = 0.5f;
+    pp.slot(run::Phase_Slot::Scale).value = 0.5f;
     Write_Cycle_Results(t.rc, 3, 0);
     const std::string l = t.listing(), s = t.summary();
     EXPECT_TRUE(has(l, " ==> PROFILE PARAMETERS FOR PATTERN#  1\n")) << str;
@@ -161,7 +161,7 @@ struct R_Context : Test_Context {
     m.phase(1).Jbt = 2;
     m.phase_pattern(1, 1).Contribution = 1;
     m.phase_pattern(1, 1).Reflection_Count = 3;
-    m.phase_pattern(1, 1).slot(1).value = 2.0f;
+    m.phase_pattern(1, 1).slot(run::Phase_Slot::Scale).value = 2.0f;
     p.NPTS = 40;
     p.Ymax = 1000.0f;
     for (int i = 1; i <= 41; ++i) w.TXV(static_cast<std::size_t>(i), 1) = 10.0f + 0.25f * float(i - 1);
@@ -171,9 +171,9 @@ struct R_Context : Test_Context {
       const auto R = static_cast<std::size_t>(r);
       w.IREFS(R, 1) = (1 << 27) + ((r == 3 ? 2 : 1) << 24) + ((r == 2 ? 130 : 129) << 16) + (128 << 8) + 128;
       w.IHKL(R, 1) = r == 2 ? 2 : 1;
-      w.REFS(R, 1, 1) = 1.0f;
-      w.REFS(R, 2, 1) = pos[r - 1];
-      w.REFS(R, 3, 1) = 4.0f;
+      w.REFS(R, run::Refs_Column::Width, 1) = 1.0f;
+      w.REFS(R, run::Refs_Column::Position, 1) = pos[r - 1];
+      w.REFS(R, run::Refs_Column::Factor, 1) = 4.0f;
       w.FF(R, 1) = 10.0f * float(r);
       w.CORR(R, 1) = 1.0f;
       centre[r - 1] = pos[r - 1];

@@ -5,14 +5,17 @@
 // read, and freed when the next one is read or when an allocation fails.
 //
 // Two-dimensional arrays keep the first index fastest (the point, the
-// reflection or the row); the accessors take 1-based indices as the Parts
-// number them: TXV(i, n) is point i of pattern n, RJAC(i, j) row i and
-// column j, REFS(r, c, n) column c of reflection slot r of pattern n.
+// reflection or the row); the accessors take 1-based indices, as the
+// listings number points, reflections and parameters: TXV(i, n) is point i
+// of pattern n, RJAC(i, j) row i and column j, REFS(r, c, n) column c
+// (Refs_Column, slots.h) of reflection slot r of pattern n.
 #include <complex>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/run/slots.h"
 
 namespace engine::run {
 
@@ -118,7 +121,11 @@ struct Work_Arrays {
   Table2<int> IWW;
 
   std::size_t refs_rows = 0;  // MaxREFLX of the REFS allocation
-  float& REFS(std::size_t r, std::size_t c, std::size_t n) {
+  float& REFS(std::size_t r, Refs_Column c, std::size_t n) {
+    return REFS_at(r, static_cast<std::size_t>(c), n);
+  }
+  // Column c by its number, for a loop over all six.
+  float& REFS_at(std::size_t r, std::size_t c, std::size_t n) {
     return REFS_data[((n - 1) * 6 + (c - 1)) * refs_rows + (r - 1)];
   }
 };

@@ -531,8 +531,8 @@ void Cycles_And_Scattering(Run_Context& rc) {
         std::vector<Edit_Value> v{" => Background ==> ", "    Position   Intensity"};
         for (int k = 1; k <= npoints; ++k) {
           v.emplace_back(p.Bkg_Positions[static_cast<std::size_t>(k - 1)]);
-          v.emplace_back(p.slot(13 + k).value);
-          v.emplace_back(p.slot(13 + k).code);
+          v.emplace_back(p.background(k).value);
+          v.emplace_back(p.background(k).code);
         }
         put(rc, listing, Write_Formatted("(A,/,A,/,20(3F12.2,/))", v));
         put(rc, listing, " ");
@@ -543,9 +543,9 @@ void Cycles_And_Scattering(Run_Context& rc) {
             for (int k = 1; k <= npoints; ++k) {
               const float pos = p.Bkg_Positions[static_cast<std::size_t>(k - 1)];
               if (r[0] <= pos && pos <= r[1]) {
-                p.slot(13 + k).code = 0.0f;
+                p.background(k).code = 0.0f;
                 putf(rc, listing, "2(A,F12.2)",
-                     {" => Background height fixed to", p.slot(13 + k).value,
+                     {" => Background height fixed to", p.background(k).value,
                       " at point (in excluded region): ", pos});
               }
             }

@@ -93,7 +93,7 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
   EXPECT_GT(count, 100);
   for (int r = 1; r <= count; ++r) {
     ASSERT_GT(t.rc.Arrays.MLT(U(r), 1), 0);
-    ASSERT_GT(t.rc.Arrays.REFS(U(r), 3, 1), 0.0f);
+    ASSERT_GT(t.rc.Arrays.REFS(U(r), run::Refs_Column::Factor, 1), 0.0f);
   }
 }
 
@@ -155,7 +155,7 @@ TEST(Setup, ChecksThatStopTheRun) {
        " => Error opening a BAC-file:"},
       {"polynomial origin at zero", [](Setup_Run& t) { t.rc.Model.pattern(1).Bkpos = 0.0f; },
        " Bkpos must not be zero"},
-      {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(5) = 0.0f; },
+      {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(run::Atom_Column::Occ) = 0.0f; },
        " First site with zero occupancy"},
       {"calculated pattern without a step",
        [](Setup_Run& t) {
@@ -226,7 +226,7 @@ TEST(Setup, CalculatedPatternEndsAfterThePreliminaries) {
 TEST(Setup, RefinedWavelengthMovesBothLinesByOneFactor) {
   Setup_Run t(fixture("pbso4.pcr"));
   run::Pattern_Record& p = t.rc.Model.pattern(1);
-  p.slot(9) = {1.5420f, 1.0f, 0};
+  p.slot(run::Pattern_Slot::Lambda) = {1.5420f, 1.0f, 0};
   const float ratio = p.Lambda2 / p.Lambda1;
   t.setup();
   EXPECT_FLOAT_EQ(p.Lambda1, 1.5420f);
@@ -237,14 +237,14 @@ TEST(Setup, RefinedWavelengthMovesBothLinesByOneFactor) {
 TEST(Setup, InputFixesOfProfileParameters) {
   Setup_Run t(fixture("pbso4.pcr"));
   run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
-  pp.slot(12) = {1.0f, 1.0f, 0};  // March-Dollase 1, refined
+  pp.slot(run::Phase_Slot::Pref1) = {1.0f, 1.0f, 0};  // March-Dollase 1, refined
   pp.Npr = 7;
-  pp.slot(15).value = -0.01f;
-  pp.slot(16).value = 0.02f;
+  pp.slot(run::Phase_Slot::X).value = -0.01f;
+  pp.slot(run::Phase_Slot::Y).value = 0.02f;
   t.setup();
-  EXPECT_FLOAT_EQ(pp.slot(12).value, 0.999f);
-  EXPECT_FLOAT_EQ(pp.slot(15).value, 0.001f);
-  EXPECT_FLOAT_EQ(pp.slot(16).value, 0.02f);
+  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Pref1).value, 0.999f);
+  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::X).value, 0.001f);
+  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Y).value, 0.02f);
   EXPECT_NE(t.out.str().find("Input X and/or Y parameters negative!"), std::string::npos);
   EXPECT_FLOAT_EQ(Setup_Data(t.rc).pattern(1).Current_X, 0.001f);
 }
@@ -348,7 +348,7 @@ TEST(Setup, BackgroundModelsAgainstReference) {
     p.MORE = 0;
     p.Bkg_Positions = {12.0f, 30.0f, 55.0f, 80.0f, 110.0f, 140.0f};
     for (int k = 1; k <= 24; ++k)
-      p.slot(13 + k).value =
+      p.background(k).value =
           k <= static_cast<int>(md.coefficients.size()) ? md.coefficients[U(k - 1)] : 0.0f;
     for (int i = 1; i <= 141; ++i) t.rc.Arrays.TXV(U(i), 1) = 9.0f + static_cast<float>(i);
     Setup_Data(t.rc).pattern(1).Bac_Background = false;
@@ -400,8 +400,8 @@ TEST(Setup, CellLimitsBecomeOrderedMetricLimitsOnce) {
   for (int ip = 1; ip <= 2; ++ip) {
     auto& pp = m.phase_pattern(1, ip);
     pp.Phase_Cell = {8.0f, 5.0f, 4.0f, 90.0f, 97.0f, 90.0f};
-    pp.slot(6).number = 1;
-    pp.slot(10).number = 2;
+    pp.slot(run::Phase_Slot::Cell_A).number = 1;
+    pp.slot(run::Phase_Slot::Cell_E).number = 2;
   }
   m.Nre = 2;
   w.ILI(1) = 1;

@@ -133,11 +133,11 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
       f = f_of[sp][0];
       fpp = f_of[sp][1];
     }
-    const double tiso = std::exp(-static_cast<double>(a.P(4)) * ss);
+    const double tiso = std::exp(-static_cast<double>(a.P(run::Atom_Column::Biso)) * ss);
     w.fo[static_cast<std::size_t>(j)] = f * tiso;
     w.eo[static_cast<std::size_t>(j)] = fpp * tiso;
-    w.wg[static_cast<std::size_t>(j)] = f * a.P(5) * tiso;
-    w.we[static_cast<std::size_t>(j)] = fpp * a.P(5) * tiso;
+    w.wg[static_cast<std::size_t>(j)] = f * a.P(run::Atom_Column::Occ) * tiso;
+    w.we[static_cast<std::size_t>(j)] = fpp * a.P(run::Atom_Column::Occ) * tiso;
   }
 
   // The sums, group by group of atoms with the same operator range.
@@ -169,12 +169,12 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     bool aniso = false;
     for (std::size_t i = 0; i < n; ++i) {
       const run::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
-      w.x[i] = static_cast<Real>(a.P(1));
-      w.y[i] = static_cast<Real>(a.P(2));
-      w.z[i] = static_cast<Real>(a.P(3));
+      w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
+      w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
+      w.z[i] = static_cast<Real>(a.P(run::Atom_Column::Z));
       for (int b = 0; b < 6; ++b) {
-        w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(13 + b));
-        aniso = aniso || a.P(13 + b) != 0.0f;
+        w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(run::Atom_Column::Beta11 + b));
+        aniso = aniso || a.P(run::Atom_Column::Beta11 + b) != 0.0f;
       }
     }
     sf::Atom_Block<Real> blk;

@@ -115,7 +115,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
     if (static_cast<int>(species.size()) > iat0 + j) sp = species[static_cast<std::size_t>(iat0 + j)][0];
     double f = 1.0, fpp = 0.0;
     if (sp >= 1) form_factor(pat, pp.Jtyp, sp, s2, f, fpp);
-    const double D = std::exp(-static_cast<double>(a.P(4)) * s2);
+    const double D = std::exp(-static_cast<double>(a.P(run::Atom_Column::Biso)) * s2);
     fo[static_cast<std::size_t>(j)] = {f * D, fpp * D};
     // The operators of the atom: the identity, then In + 1 .. Fin (all of
     // them when either is 0).
@@ -125,8 +125,8 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
       last = nsym;
     }
     if (last < first || nops < 1) continue;
-    const double x[3] = {a.P(1), a.P(2), a.P(3)};
-    const double b[6] = {a.P(13), a.P(14), a.P(15), a.P(16), a.P(17), a.P(18)};
+    const double x[3] = {a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    const double b[6] = {a.P(run::Atom_Column::Beta11), a.P(run::Atom_Column::Beta22), a.P(run::Atom_Column::Beta33), a.P(run::Atom_Column::Beta12), a.P(run::Atom_Column::Beta13), a.P(run::Atom_Column::Beta23)};
     Atom_Sums& s = sums[static_cast<std::size_t>(j)];
     auto term = [&](const Rotated& o) {
       const double* q = o.h;
@@ -151,7 +151,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
     };
     term(work.ops[0]);
     for (int k = first + 1; k <= std::min(last, nops); ++k) term(work.ops[static_cast<std::size_t>(k - 1)]);
-    const double occ = a.P(5);
+    const double occ = a.P(run::Atom_Column::Occ);
     Ap += f * occ * D * s.C;
     Bp += f * occ * D * s.S;
     App += fpp * occ * D * s.C;
@@ -197,7 +197,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     const Atom_Sums& s = sums[static_cast<std::size_t>(j)];
-    const double occ = a.P(5);
+    const double occ = a.P(run::Atom_Column::Occ);
     const double g = fo[static_cast<std::size_t>(j)][0] * occ, e = fo[static_cast<std::size_t>(j)][1] * occ;
     for (int k = 0; k < 3; ++k) add(a, k + 1, dS(s.dC[static_cast<std::size_t>(k)], s.dS[static_cast<std::size_t>(k)], g, e));
     add(a, 4, dS(-s2 * s.C, -s2 * s.S, g, e));
