@@ -61,8 +61,7 @@ void read_pattern_lines(Reader& r, int n) {
   if (fix_has(p, "sysin") || fix_has(p, "dtt2")) p.slot(Pattern_Slot::SySin).code = 0.0f;
   // Time of flight and energy.
   if (p.Uni == 1 || p.Uni == 2) {
-    p.Eff_Dtt1 = p.slot(Pattern_Slot::Dtt1).value + res.Dtt1_i;
-    p.Eff_Dtt2 = p.slot(Pattern_Slot::Dtt2).value + res.Dtt2_i;
+    p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.slot(Pattern_Slot::TOF_2Theta).value = res.TwoThetaBank;
     float& bank = p.slot(Pattern_Slot::TOF_2Theta).value;
     if (bank > 2.0f) {
@@ -83,8 +82,7 @@ void read_pattern_lines(Reader& r, int n) {
         vary_slot(p, Pattern_Slot::Ztherm + i, vary_has(p, words[i]));
         if (fix_has(p, words[i])) p.slot(Pattern_Slot::Ztherm + i).code = 0.0f;
       }
-      p.Eff_Dtt1t = p.slot(Pattern_Slot::Dtt1t).value + res.Dtt1t_i;
-      p.Eff_Dtt2t = p.slot(Pattern_Slot::Dtt2t).value + res.Dtt2t_i;
+      p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     }
   }
   // Micro-absorption.

@@ -220,12 +220,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
 void Refresh_Instrument_Constants(Run_Context& rc, int p) {
   run::Pattern_Record& pat = rc.Model.pattern(p);
   const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
-  pat.Eff_Dtt1 = pat.slot(run::Pattern_Slot::Dtt1).value + res.Dtt1_i;
-  pat.Eff_Dtt2 = pat.slot(run::Pattern_Slot::Dtt2).value + res.Dtt2_i;
-  if (pat.Uni == 1) {
-    pat.Eff_Dtt1t = pat.slot(run::Pattern_Slot::Dtt1t).value + res.Dtt1t_i;
-    pat.Eff_Dtt2t = pat.slot(run::Pattern_Slot::Dtt2t).value + res.Dtt2t_i;
-  }
+  pat.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
 }
 
 void Profile_Sum_TOF(Run_Context& rc, int i, int p, float x, int first, int last) {

@@ -109,13 +109,7 @@ void microabsorption_guard(Run_Context& rc, run::Pattern_Record& p) {
 // Values the calculation derives from refined global parameters.
 void refresh_wavelength(run::Pattern_Record& p) {
   const run::Param_Slot& lambda = p.slot(run::Pattern_Slot::Lambda);
-  if (lambda.number != 0 && lambda.value > 0.0f) {
-    // Both lines of a doublet move by one factor, so that their ratio (and
-    // the separation of K-alpha2 from K-alpha1) is kept.
-    if (p.Lambda1 > 0.0f) p.Lambda2 *= lambda.value / p.Lambda1;
-    else p.Lambda2 = lambda.value;
-    p.Lambda1 = lambda.value;
-  }
+  if (lambda.number != 0 && lambda.value > 0.0f) p.Set_Wavelength(lambda.value);
   const run::Param_Slot& ratio = p.slot(run::Pattern_Slot::Lambda_rat);
   if (ratio.number != 0 && ratio.value > 0.0f) p.Ratio = ratio.value;
 }
@@ -125,17 +119,7 @@ void refresh_constants(Run_Context& rc, int n) {
   const run::Resolution_File_Values res =
       static_cast<std::size_t>(n) <= rc.Resolution.size() ? rc.Resolution[static_cast<std::size_t>(n - 1)]
                                                           : run::Resolution_File_Values{};
-  if (p.Uni == 1) {
-    p.Eff_Dtt1 = p.slot(run::Pattern_Slot::Dtt1).value + res.Dtt1_i;
-    p.Eff_Dtt2 = p.slot(run::Pattern_Slot::Dtt2).value + res.Dtt2_i;
-    if (p.Npr == 10) {
-      p.Eff_Dtt1t = p.slot(run::Pattern_Slot::Dtt1t).value + res.Dtt1t_i;
-      p.Eff_Dtt2t = p.slot(run::Pattern_Slot::Dtt2t).value + res.Dtt2t_i;
-    }
-  } else if (p.Uni == 2) {
-    p.Eff_Dtt1 = p.slot(run::Pattern_Slot::Dtt1).value + res.Dtt1_i;
-    p.Eff_Dtt2 = p.slot(run::Pattern_Slot::Dtt2).value + res.Dtt2_i;
-  }
+  p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
 }
 
 }  // namespace

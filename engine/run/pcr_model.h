@@ -137,7 +137,28 @@ struct Pattern_Record {
   int Add_Bkg_Count = 0;
   std::array<std::string, 10> Add_Bkg_Names{};  // 9 characters each
   float FWINDOW = 0.0f;
+  // Time of flight and energy: the refined Dtt1, Dtt2 (and, for time of
+  // flight or the two-pulse profile Npr 10, the thermal Dtt1t, Dtt2t) plus
+  // the instrument's own terms.
   float Eff_Dtt1 = 0.0f, Eff_Dtt2 = 0.0f, Eff_Dtt1t = 0.0f, Eff_Dtt2t = 0.0f;
+  void Refresh_Effective_Dtt(float dtt1_i, float dtt2_i, float dtt1t_i, float dtt2t_i) {
+    if (Uni != 1 && Uni != 2) return;
+    Eff_Dtt1 = value(Pattern_Slot::Dtt1) + dtt1_i;
+    Eff_Dtt2 = value(Pattern_Slot::Dtt2) + dtt2_i;
+    if (Uni == 1 || Npr == 10) {
+      Eff_Dtt1t = value(Pattern_Slot::Dtt1t) + dtt1t_i;
+      Eff_Dtt2t = value(Pattern_Slot::Dtt2t) + dtt2t_i;
+    }
+  }
+  // A new first wavelength: both lines of a doublet move by one factor, so
+  // that their ratio (and the separation of the second line) is kept.
+  void Set_Wavelength(float lambda) {
+    if (Lambda1 > 0.0f)
+      Lambda2 *= lambda / Lambda1;
+    else
+      Lambda2 = lambda;
+    Lambda1 = lambda;
+  }
   float Bank_Angle = 0.0f;  // 2theta of a time-of-flight or energy bank, degrees
   // Single-crystal calculation (Cry 4), used for pattern 1.
   int itypd = 0, ipow = 0;

@@ -418,13 +418,7 @@ void Pattern_Points(Run_Context& rc) {
           p.slot(run::Pattern_Slot::Zero).code});
     run::Param_Slot& lambda = p.slot(run::Pattern_Slot::Lambda);
     if (lambda.code > 0.5f && lambda.value > 0.01f && p.Uni == 0) {
-      // Both wavelengths move by one factor, so lambda(2) keeps its place
-      // relative to lambda(1).
-      if (p.Lambda1 > 0.0f)
-        p.Lambda2 *= lambda.value / p.Lambda1;
-      else
-        p.Lambda2 = lambda.value;
-      p.Lambda1 = lambda.value;
+      p.Set_Wavelength(lambda.value);
       put(rc, summary, " => Wavelength is refined");
       putf(rc, listing, "(A,F9.6,F8.2)", {" => Refined Wavelength: ", lambda.value, lambda.code});
     }
