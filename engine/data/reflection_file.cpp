@@ -9,6 +9,7 @@
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
+#include "engine/physics/widths.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -70,8 +71,9 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
       float ext = 0.0f;
       if (std::abs(ph.Jbt) != 2) {
         const float t = std::tan(thmax);
-        const float H = std::sqrt(
-            std::fabs(pp.slot(run::Phase_Slot::U).value * t * t + pp.slot(run::Phase_Slot::V).value * t + pp.slot(run::Phase_Slot::W).value));
+        // The width without the size term.
+        const float H = std::sqrt(std::fabs(physics::Caglioti_H2(pp.value(run::Phase_Slot::U), pp.value(run::Phase_Slot::V),
+                                                                 pp.value(run::Phase_Slot::W), 0.0f, t, 1.0f)));
         ext = std::min(pat.Wdt * H, 10.0f) * pi / 360.0f;
       }
       const float thp = std::min(thmax + ext, 1.5620697f);

@@ -144,8 +144,8 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
       const float thmin = pat.Thmin * pi / 360.0f, thmax = pat.Thmax * pi / 360.0f;
       smin = std::max(std::sin(thmin) / L1, 0.001f);
       const float t = std::tan(thmax), c = std::cos(thmax);
-      const float h2 = (pp.slot(run::Phase_Slot::U).value * t + pp.slot(run::Phase_Slot::V).value) * t + pp.slot(run::Phase_Slot::W).value +
-                       pp.slot(run::Phase_Slot::GauSiz).value / (c * c);
+      const float h2 = physics::Caglioti_H2(pp.value(run::Phase_Slot::U), pp.value(run::Phase_Slot::V),
+                                            pp.value(run::Phase_Slot::W), pp.value(run::Phase_Slot::GauSiz), t, c * c);
       const float hg = h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f;
       float width = hg;
       if (pp.Npr == 7) {

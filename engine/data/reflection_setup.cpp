@@ -228,8 +228,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
     const float t = tan_t, c = cos_t;
     const float Sg = La * 114.59156f * lambda / c;
     if (npr == 7) {
-      const float hg2 =
-          Sg * Sg + A.GGI(un, upat) + V * t + W + (U + Dst) * t * t + GauSiz / (c * c);
+      const float hg2 = physics::Caglioti_H2(U + Dst, V, W, GauSiz, t, c * c) + Sg * Sg + A.GGI(un, upat);
       const float hg = root0(hg2);
       const float hl = X * t + A.CCI(un, upat) + (Ls + Y) / c;
       A.HALFG(un, upat) = hg;
@@ -239,12 +238,12 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       refs1 = h;
       A.GAM(un, upat) = eta;
     } else {
-      float hg2 = Sg * Sg + V * t + W + GauSiz / (c * c) + (U + Dst) * t * t;
+      float hg2 = physics::Caglioti_H2(U + Dst, V, W, GauSiz, t, c * c) + Sg * Sg;
       if (npr == 11 && x <= 90.0f && t != 0.0f) hg2 += pp.slot(run::Phase_Slot::S_L).value / (t * t);
       refs1 = root0(hg2);
       dens = req.D0 * c * sin_t * sin_t;
       if (npr == 11) {
-        float hr2 = pp.slot(run::Phase_Slot::Ur).value * t * t + pp.slot(run::Phase_Slot::Vr).value * t + pp.slot(run::Phase_Slot::Wr).value;
+        float hr2 = physics::Caglioti_H2(pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr), pp.value(run::Phase_Slot::Wr), 0.0f, t, 1.0f);
         if (x > 90.0f && t != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (t * t);
         A.HALFL(un, upat) = root0(hr2);
       }

@@ -167,7 +167,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   const float tth_d = tth + SyCos * (pat.Displacement_Cos2T ? std::cos(2.0f * theta) : cost) +
                       SySin * std::sin(2.0f * theta);
   const bool low = !(tth_d > 90.0f);
-  float HG2 = W + w.GGI(R, P) + dHG2 + IG / cos2 + A_ax * A_ax + (V + Up * tant) * tant;
+  float HG2 = physics::Caglioti_H2(Up, V, W, IG, tant, cos2) + w.GGI(R, P) + dHG2 + A_ax * A_ax;
   if (general && code == 11 && low) HG2 += pp.value(run::Phase_Slot::S_L) / tan2;
   if (HG2 < 0.0f) {
     g_flag = true;
@@ -199,7 +199,8 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   }
   float HR2 = 0.0f;
   if (general && code == 11) {
-    HR2 = IG / cos2 + ((S + pp.value(run::Phase_Slot::Ur)) * tant + pp.value(run::Phase_Slot::Vr)) * tant + pp.value(run::Phase_Slot::Wr);
+    HR2 = physics::Caglioti_H2(S + pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr), pp.value(run::Phase_Slot::Wr), IG,
+                                tant, cos2);
     if (!low) HR2 += pp.value(run::Phase_Slot::D_L) / tan2;
     w.HALFL(R, P) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
   }
@@ -238,12 +239,12 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   // Derivatives of the widths and of the shape by theta and by the stored
   // position, for the parameters that move them (cell, wavelength, shifts).
   const float sec2 = 1.0f / cos2;
-  float dHG2_dth = 2.0f * IG * tant * sec2 + (V + 2.0f * Up * tant) * sec2;
+  float dHG2_dth = physics::Caglioti_H2_By_Theta(Up, V, IG, tant, cos2);
   if (general && code == 11 && low) dHG2_dth -= 2.0f * pp.value(run::Phase_Slot::S_L) * sec2 / (tan2 * tant);
   const float dHL_dth = code == 7 ? Xp * sec2 + Yp * tant / cost : 0.0f;
   float dHR2_dth = 0.0f;
   if (general && code == 11) {
-    dHR2_dth = 2.0f * IG * tant * sec2 + (2.0f * (S + pp.value(run::Phase_Slot::Ur)) * tant + pp.value(run::Phase_Slot::Vr)) * sec2;
+    dHR2_dth = physics::Caglioti_H2_By_Theta(S + pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr), IG, tant, cos2);
     if (!low) dHR2_dth -= 2.0f * pp.value(run::Phase_Slot::D_L) * sec2 / (tan2 * tant);
   }
   float deta_dt = 0.0f, detar_dt = 0.0f;  // by the stored position
