@@ -16,6 +16,7 @@
 #include "engine/data/preferred_orientation.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
+#include "engine/physics/metric.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 #include "orbelin/crystal/cell.h"
@@ -97,7 +98,7 @@ void BM_PO_CW_MarchDollase(benchmark::State& state) {
   pp.slot(run::Phase_Slot::Pref1).value = 0.8f;
   pp.slot(run::Phase_Slot::Pref2).value = 0.1f;
   m.pattern(1).Nor = 1;
-  const orbelin::Mat3F G = data::Quadratic_Metric(pp);
+  const orbelin::Mat3F G = physics::Quadratic_Metric(pp);
   std::vector<orbelin::Vec3F> H(n);
   for (int i = 0; i < n; ++i)
     H[static_cast<std::size_t>(i)] = {static_cast<float>(1 + i % 17), static_cast<float>(i % 13),

@@ -59,10 +59,7 @@ void Reset_PCR_Model(Run_Context& rc) {
     p.Cnorm = 1.0f;
   }
   Pattern_Record& p1 = m.pattern(1);
-  p1.Lambda1 = 1.54056f;
-  p1.Lambda2 = 1.54439f;
-  p1.Intensity1 = 1.0f;
-  p1.Ratio = 0.5f;
+  p1.Set_Wavelengths(1.54056f, 1.54439f, 0.5f);
   m.Nph = 1;
   m.NCY = 1;
   m.Pcr = 1;

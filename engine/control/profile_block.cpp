@@ -9,6 +9,7 @@
 
 #include "engine/control/profile_lines.h"
 #include "engine/control/reader_internal.h"
+#include "engine/physics/metric.h"
 #include "engine/refine/cell_constraints.h"
 #include "engine/run/boxes.h"
 #include "engine/run/free_form.h"
@@ -234,10 +235,6 @@ void cell_check(Block& b) {
     for (int i = 0; i < 6; ++i) b.pp.slot(Phase_Slot::Cell_A + i).value = cell[i];
 }
 
-float q_of(const std::array<float, 6>& c, float h, float k, float l) {
-  return c[0] * h * h + c[1] * k * k + c[2] * l * l + c[3] * k * l + c[4] * h * l + c[5] * h * k;
-}
-
 void read_pattern_block(Block& b) {
   Reader& r = b.r;
   PCR_Model& m = r.m;
@@ -403,11 +400,11 @@ void read_pattern_block(Block& b) {
   pp.Phase_Cell = cell.Cell;
   for (std::size_t i = 0; i < 6; ++i) pp.slot(lines::Cell.places[i]).value = cell.Metric[i];
   const auto& c = cell.Metric;
-  pp.PO_Q = q_of(c, pp.Pr1, pp.Pr2, pp.Pr3);
+  pp.PO_Q = physics::Inverse_D2(c, pp.Pr1, pp.Pr2, pp.Pr3);
   for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
-    (*axis)[3] = q_of(c, (*axis)[0], (*axis)[1], (*axis)[2]);
+    (*axis)[3] = physics::Inverse_D2(c, (*axis)[0], (*axis)[1], (*axis)[2]);
   if (p.Nor == 2 || p.Nor == 3)
-    for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = q_of(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
+    for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = physics::Inverse_D2(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
   // Special reflections.
   if (pp.Nsp_Ref > 0) {
     int before = 0;

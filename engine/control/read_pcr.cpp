@@ -379,9 +379,7 @@ void read_head(Reader& r) {
         p.Wdt = v[1].f;
         p.Iabscor = v[2].i;
         Read_Vary_Fix_Lines(r, n);
-        p.Intensity1 = 1.0f;
-        p.Ratio = 1.0f;
-        p.Lambda1 = p.Lambda2 = 1.0f;
+        p.Set_Wavelengths(1.0f, 1.0f, 1.0f);
         if (p.Uni == 1) {
           if (std::abs(p.Job) == 3 || p.Prf == 1) p.Prf = 3;
           if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
@@ -394,11 +392,7 @@ void read_head(Reader& r) {
         const Resolution_File_Values& res = rc.Resolution[static_cast<std::size_t>(n - 1)];
         const bool with_res = p.Res != 0;
         float ratio = v[2].f;
-        if (!with_res || !res.Gives_Wavelengths) {
-          p.Lambda1 = v[0].f;
-          p.Lambda2 = v[1].f;
-          p.Ratio = ratio;
-        }
+        if (!with_res || !res.Gives_Wavelengths) p.Set_Wavelengths(v[0].f, v[1].f, ratio);
         p.Bkpos = v[3].f;
         p.Wdt = v[4].f;
         if (!with_res || !res.Gives_Cthm) p.Cthm = v[5].f;

@@ -8,6 +8,7 @@
 
 #include "engine/data/data_fixture_test.h"
 #include "engine/data/reflection_setup.h"
+#include "engine/physics/metric.h"
 
 namespace engine::data {
 namespace {
@@ -241,7 +242,7 @@ TEST(PreferredOrientation, OperationsStoreTheCorrectionAndAddDerivatives) {
   m.Codewords_Decoded = true;
   auto& A = job.rc.Arrays;
   for (int i = 1; i <= 10; ++i) A.DERIV(i) = static_cast<float>(i);
-  const Mat3F G = Quadratic_Metric(pp);
+  const Mat3F G = physics::Quadratic_Metric(pp);
   const Vec3F H{1, 0, 2};
   const float q2 = 1.0f / 25 + 4.0f / 49, s2 = q2 / 4;
   float factor = 100.0f;
@@ -288,7 +289,7 @@ TEST(PreferredOrientation, UnsupportedModelsStopWithTheirText) {
     pp.Pr3 = 1;
     if (c.uni != 2) pp.slot(run::Phase_Slot::Pref1).value = 0.9f;
     job.m.NPARAM = 1;
-    const Mat3F G = Quadratic_Metric(pp);
+    const Mat3F G = physics::Quadratic_Metric(pp);
     float f = 1;
     const std::string out = job.stop_text([&] {
       if (c.uni == 0) PO_CW(job.rc, 1, 1, 1, 1, 0.04f, 0.01f, {1, 0, 0}, G, 0.2f, f, c.derivatives);

@@ -1,3 +1,4 @@
+#include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/reflections/reflection_generation.h"
@@ -283,7 +284,7 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   const int order = ph.Supercell_Order;
   bool vectors_entered = false;
   const float scale = pp.slot(run::Phase_Slot::Scale).value;
-  const Mat3F G = Quadratic_Metric(pp);
+  const Mat3F G = physics::Quadratic_Metric(pp);
 
   auto enter = [&](const Vec3F& h, const Vec3I& code_hkl, int ivk, int mult, float s) {
     if (count > capacity - 2) too_many(rc, capacity, true);

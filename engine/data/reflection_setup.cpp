@@ -10,6 +10,7 @@
 #include "engine/data/preferred_orientation.h"
 #include "engine/data/resolution.h"
 #include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/run/boxes.h"
 #include "engine/run/run_context.h"
@@ -21,17 +22,6 @@ namespace engine::data {
 using run::Pattern_Record;
 using run::Phase_Pattern_Record;
 using run::Phase_Record;
-
-Mat3F Quadratic_Metric(const Phase_Pattern_Record& pp) {
-  Mat3F G{};
-  G[0][0] = pp.slot(run::Phase_Slot::Cell_A).value;
-  G[1][1] = pp.slot(run::Phase_Slot::Cell_B).value;
-  G[2][2] = pp.slot(run::Phase_Slot::Cell_C).value;
-  G[1][2] = pp.slot(run::Phase_Slot::Cell_D).value;
-  G[0][2] = pp.slot(run::Phase_Slot::Cell_E).value;
-  G[0][1] = pp.slot(run::Phase_Slot::Cell_F).value;
-  return G;
-}
 
 int Point_At(const run::Run_Context& rc, int p, float x) {
   const Pattern_Record& pat = rc.Model.pattern(p);
@@ -78,7 +68,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   Slot_Made out;
 
   const float s = req.s, q2 = 4.0f * s * s, s2 = s * s;
-  const Mat3F G = Quadratic_Metric(pp);
+  const Mat3F G = physics::Quadratic_Metric(pp);
   const float lambda = w == 2 ? pat.Lambda2 : pat.Lambda1;
   const int future_slot = counter + 1;
   auto shift = [&](float variable) {

@@ -22,11 +22,6 @@ using orbelin::Vec3F;
 using orbelin::Vec3I;
 using run::Run_Context;
 
-// The reciprocal metric of the phase in the pattern in quadratic-form
-// layout (diagonal A, B, C; upper triangle 2 G12 = F, 2 G13 = E, 2 G23 = D)
-// from its cell slots 6 to 11.
-Mat3F Quadratic_Metric(const run::Phase_Pattern_Record& pp);
-
 // One reflection and wavelength to be set up.
 struct Reflection_Request {
   int p = 1, j = 1;

@@ -194,10 +194,7 @@ void read_table_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data&
     if (starts(line, "WAVE")) {
       std::array<float, 3> v{};
       if (keyword_values(line, 4, v)) {
-        pat.Lambda1 = v[0];
-        pat.Lambda2 = v[1];
-        pat.Intensity1 = 1.0f;
-        pat.Ratio = v[2];
+        pat.Set_Wavelengths(v[0], v[1], v[2]);
         R.Given.Wavelengths = true;
       } else {
         rd.warn("WAVE", line);
@@ -463,10 +460,7 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R)
     } else if (starts(line, "WAVE")) {
       std::array<float, 3> v{};
       if (vals(4, v, "WAVE")) {
-        pat.Lambda1 = v[0];
-        pat.Lambda2 = v[1];
-        pat.Intensity1 = 1.0f;
-        pat.Ratio = v[2];
+        pat.Set_Wavelengths(v[0], v[1], v[2]);
         R.Given.Wavelengths = true;
       }
     } else if (starts(line, "THRG") || starts(line, "ENRG")) {

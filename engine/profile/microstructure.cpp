@@ -6,6 +6,7 @@
 
 #include "engine/data/reflection_setup.h"
 #include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/profile_state.h"
@@ -115,7 +116,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Record& ph = rc.Model.phase(phase);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = data::Quadratic_Metric(pp);
+  const run::Mat3F Q = physics::Quadratic_Metric(pp);
   const float d = w.REFS(R, run::Refs_Column::Spacing, P);
   const float s = d != 0.0f ? 1.0f / d : 0.0f;
   const float s2 = s * s;

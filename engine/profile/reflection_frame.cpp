@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/physics/metric.h"
 #include "engine/structure_factors/kernels.h"
 
 namespace engine::profile {
@@ -30,14 +31,8 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
               C = pp->value(run::Phase_Slot::Cell_C);
   const float D = pp->value(run::Phase_Slot::Cell_D), E = pp->value(run::Phase_Slot::Cell_E),
               F = pp->value(run::Phase_Slot::Cell_F);
-  Q = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1];
-  Qm = {};
-  Qm[0][0] = A;
-  Qm[1][1] = B;
-  Qm[2][2] = C;
-  Qm[1][2] = D;
-  Qm[0][2] = E;
-  Qm[0][1] = F;
+  Q = physics::Inverse_D2(A, B, C, D, E, F, h[0], h[1], h[2]);
+  Qm = physics::Metric_Triangle(A, B, C, D, E, F);
   return Q > 0.0f;
 }
 

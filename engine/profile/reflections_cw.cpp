@@ -7,6 +7,7 @@
 
 #include "engine/data/preferred_orientation.h"
 #include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
@@ -88,7 +89,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   // 1/d^2 and the angles.
   const float A = pp.value(run::Phase_Slot::Cell_A), B = pp.value(run::Phase_Slot::Cell_B), C = pp.value(run::Phase_Slot::Cell_C), D = pp.value(run::Phase_Slot::Cell_D), E = pp.value(run::Phase_Slot::Cell_E), F = pp.value(run::Phase_Slot::Cell_F);
   const float hh = h[0], kk = h[1], ll = h[2];
-  const float Q = A * hh * hh + B * kk * kk + C * ll * ll + D * kk * ll + E * hh * ll + F * hh * kk;
+  const float Q = physics::Inverse_D2(A, B, C, D, E, F, hh, kk, ll);
   const float lambda = lc == 2 ? pat.Lambda2 : pat.Lambda1;
   const float sin2 = Q * lambda * lambda / 4.0f;
   if (!(sin2 <= 1.0f) || !(Q > 0.0f)) return;
@@ -126,13 +127,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   const float A_ax = kDeg2T * lambda * a_ax / cost;
 
   // The reciprocal quadratic form and the broadening terms.
-  run::Mat3F Qm{};
-  Qm[0][0] = A;
-  Qm[1][1] = B;
-  Qm[2][2] = C;
-  Qm[1][2] = D;
-  Qm[0][2] = E;
-  Qm[0][1] = F;
+  const run::Mat3F Qm = physics::Metric_Triangle(A, B, C, D, E, F);
   physics::Broadening_Derivs dS{}, dSz{}, dSh{};
   // The simple pair's phases have neither strain nor size models.
   float S = 0.0f, Fsz = 0.0f;

@@ -11,6 +11,7 @@
 
 #include "engine/data/reflection_setup.h"
 #include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/profile/microstructure.h"
@@ -161,7 +162,7 @@ struct Bin_Writer {
 bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = data::Quadratic_Metric(pp);
+  const run::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_size_", phase);
   const std::string name = stem + ".siz";
   std::ofstream out;
@@ -224,7 +225,7 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
 bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = data::Quadratic_Metric(pp);
+  const run::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_strain_", phase);
   const std::string name = stem + ".str";
   std::ofstream out;

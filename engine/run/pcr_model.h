@@ -150,6 +150,13 @@ struct Pattern_Record {
       Eff_Dtt2t = value(Pattern_Slot::Dtt2t) + dtt2t_i;
     }
   }
+  // The two lines of the source and their intensity pair (1.0, ratio).
+  void Set_Wavelengths(float lambda1, float lambda2, float ratio) {
+    Lambda1 = lambda1;
+    Lambda2 = lambda2;
+    Intensity1 = 1.0f;
+    Ratio = ratio;
+  }
   // A new first wavelength: both lines of a doublet move by one factor, so
   // that their ratio (and the separation of the second line) is kept.
   void Set_Wavelength(float lambda) {

@@ -394,19 +394,6 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
   const run::Pattern_Record& pat = m.pattern(p);
-  Pattern_Setup& ps = Setup_Data(rc).pattern(p);
-  ps.Half_Widths[0] = {pp.value(run::Phase_Slot::U), pp.value(run::Phase_Slot::V), pp.value(run::Phase_Slot::W)};
-  ps.Half_Widths[1] = pat.Ratio_Negative ? run::Vec3F{pp.value(run::Phase_Slot::U2), pp.value(run::Phase_Slot::V2), pp.value(run::Phase_Slot::W2)} : ps.Half_Widths[0];
-  if (pp.Npr == 7) {
-    ps.Current_X = pp.value(run::Phase_Slot::X);
-    ps.Current_Y = pp.value(run::Phase_Slot::Y);
-  }
-  ps.Current_Metric[0][0] = pp.value(run::Phase_Slot::Cell_A);
-  ps.Current_Metric[1][1] = pp.value(run::Phase_Slot::Cell_B);
-  ps.Current_Metric[2][2] = pp.value(run::Phase_Slot::Cell_C);
-  ps.Current_Metric[1][2] = ps.Current_Metric[2][1] = pp.value(run::Phase_Slot::Cell_D);
-  ps.Current_Metric[0][2] = ps.Current_Metric[2][0] = pp.value(run::Phase_Slot::Cell_E);
-  ps.Current_Metric[0][1] = ps.Current_Metric[1][0] = pp.value(run::Phase_Slot::Cell_F);
   const int capacity = rc.Dims.MaxREFLX;
   if (m.Cry == 4) {
     const run::Pattern_Record& p1 = m.pattern(1);

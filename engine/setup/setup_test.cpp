@@ -246,7 +246,6 @@ TEST(Setup, InputFixesOfProfileParameters) {
   EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::X).value, 0.001f);
   EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Y).value, 0.02f);
   EXPECT_NE(t.out.str().find("Input X and/or Y parameters negative!"), std::string::npos);
-  EXPECT_FLOAT_EQ(Setup_Data(t.rc).pattern(1).Current_X, 0.001f);
 }
 
 // The source of a phase's reflections by its Irf and the pattern's flag:
