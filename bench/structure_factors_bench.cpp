@@ -98,7 +98,7 @@ void Build(Bench_Structure& b, const char* hall, Vec3F lengths, float dmin) {
     r.P(engine::run::Atom_Column::Biso) = a.b;
     r.P(engine::run::Atom_Column::Occ) = a.occ;
     for (int k = 0; k < 5; ++k) {
-      r.Par[engine::run::Slot_Index(engine::run::Atom_Column::X + k)].number = ++number;
+      r.slot(engine::run::Atom_Column::X + k).number = ++number;
       r.C(engine::run::Atom_Column::X + k) = 1.0f;
     }
     int sp = 0;

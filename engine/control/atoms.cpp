@@ -531,8 +531,8 @@ void read_modes(Reader& r, int phase) {
     }
     ph.Amplitudes.push_back({v[0].s, Param_Slot{v[1].f, v[2].f, 0}});
   }
-  ph.Further_Base = na + 97;
-  ph.Further_Slot_End = 97 + ph.Furth;
+  ph.Further_Base = na + Slot_Number(Phase_Slot::Further) - 1;
+  ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1 + ph.Furth;
 }
 
 }  // namespace

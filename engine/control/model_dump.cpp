@@ -437,7 +437,7 @@ void atom_fields(Fields& f, const Atom_Record& a, const std::string& b) {
   f.entry(b + ".Typ", a.Typ);
   f.entry(b + ".Comment", a.Comment);
   for (int k = 1; k <= NAT_P; ++k) {
-    const Param_Slot& column = a.Par[static_cast<std::size_t>(k - 1)];
+    const Param_Slot& column = a.slot_at(k);
     if (column == Param_Slot{}) continue;
     f.entry(idx(b + ".P", k), column.value);
     f.entry(idx(b + ".C", k), column.code);

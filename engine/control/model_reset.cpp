@@ -15,7 +15,7 @@ void Size_Phase_Tables(PCR_Model& m, int nph) {
   for (Phase_Record& ph : m.Phases) {
     ph.Max_Amplitude = 2.0f;
     ph.BV_Max_Dist = 2.5f;
-    ph.Further_Slot_End = 97;
+    ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1;
     ph.Reflection_Files.assign(static_cast<std::size_t>(npatt), std::string());
   }
   if (npatt >= 1) {

@@ -407,13 +407,10 @@ void read_pattern_block(Block& b) {
     for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = physics::Inverse_D2(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
   // Special reflections.
   if (pp.Nsp_Ref > 0) {
-    int before = 0;
-    for (int n = 1; n < b.pattern; ++n) before += std::max(m.phase_pattern(b.phase, n).Nsp_Ref, 0);
-    const int base = ph.Further_Slot_End + 5 * before;
-    if (base + 5 * pp.Nsp_Ref > MPAR) {
+    const int end = m.special_first(b.phase, b.pattern, pp.Nsp_Ref) + run::Special_Term_Count - 1;
+    if (end > MPAR) {
       r.fail(100, {" The special reflections of phase " + std::to_string(b.phase) + " in pattern " +
-                   std::to_string(b.pattern) + " need slots up to " +
-                   std::to_string(base + 5 * pp.Nsp_Ref) + ", beyond 1800 -> line " +
+                   std::to_string(b.pattern) + " need slots up to " + std::to_string(end) + ", beyond 1800 -> line " +
                    std::to_string(r.line())});
       return;
     }
@@ -421,8 +418,8 @@ void read_pattern_block(Block& b) {
     for (int k = 1; k <= pp.Nsp_Ref; ++k) {
       if (!r.data("iiiiffffffffff", v)) return;
       pp.Special.push_back({v[0].i, v[1].i, v[2].i, v[3].i});
-      for (int t = 0; t < 5; ++t) {
-        Param_Slot& s = pp.slot_at(base + 5 * (k - 1) + t + 1);
+      for (int t = 0; t < run::Special_Term_Count; ++t) {
+        Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<run::Special_Term>(t));
         s.value = v[static_cast<std::size_t>(4 + 2 * t)].f;
         s.code = v[static_cast<std::size_t>(5 + 2 * t)].f;
       }

@@ -44,7 +44,7 @@ struct Atom_Writer {
 
   Out_Value value(const Atom_Record& a, Atom_Column k) const { return Out_Value(a.P(k)); }
   Out_Value code(const Atom_Record& a, Atom_Column k) const {
-    return w.code(a.Par[Slot_Index(k)]);
+    return w.code(a.slot(k));
   }
   std::vector<Out_Value> values(const Atom_Record& a, Atom_Column first, int count) const {
     std::vector<Out_Value> v;

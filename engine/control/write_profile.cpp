@@ -765,16 +765,13 @@ void pattern_block(const Block& b) {
         "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    "
         "Cod_Shift    "
         "Del_U/sig1      Code     Del_Y/gam2     Code");
-    int before = 0;
-    for (int n = 1; n < b.pattern; ++n) before += std::max(m.phase_pattern(b.phase, n).Nsp_Ref, 0);
-    const int base = ph.Further_Slot_End + 5 * before;
     const char* layout =
         b.p.Uni == 1 ? "(3I4,I5,2F12.3,4(F12.5,F12.3))" : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
     for (int k = 1; k <= std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size())); ++k) {
       const Special_Reflection& r = pp.Special[static_cast<std::size_t>(k - 1)];
       std::vector<Out_Value> v{r.H, r.K, r.L, r.Nvk};
-      for (int t = 1; t <= 5; ++t) {
-        const int s = base + 5 * (k - 1) + t;
+      for (int t = 0; t < run::Special_Term_Count; ++t) {
+        const int s = m.special_first(b.phase, b.pattern, k) + t;
         if (s > MPAR) break;
         v.emplace_back(pp.slot_at(s).value);
         v.push_back(b.w.code(pp.slot_at(s)));

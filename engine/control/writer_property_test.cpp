@@ -219,15 +219,15 @@ struct Generator {
   void atom_common(Atom_Record& a, int i, int label_length) {
     a.Label = (label_length >= 4 ? "At" : "A") + std::to_string(i);
     for (int k = 1; k <= 3; ++k)
-      a.Par[static_cast<std::size_t>(k - 1)] = {d.grid(0.0, 0.99, 5), d.code(), 0};
-    a.Par[3] = {d.grid(0.0, 2.0, 5), d.code(), 0};
-    a.Par[4] = {d.grid(0.0, 1.0, 5), d.code(), 0};
+      a.slot_at(k) = {d.grid(0.0, 0.99, 5), d.code(), 0};
+    a.slot(run::Atom_Column::Biso) = {d.grid(0.0, 2.0, 5), d.code(), 0};
+    a.slot(run::Atom_Column::Occ) = {d.grid(0.0, 1.0, 5), d.code(), 0};
     if (d.coin(0.3)) a.Comment = "# atom " + std::to_string(i);
   }
 
   void run_of(Atom_Record& a, int first, int count, double lo, double hi, int dec) {
     for (int k = first; k < first + count; ++k)
-      a.Par[static_cast<std::size_t>(k - 1)] = {d.grid(lo, hi, dec), d.code(), 0};
+      a.slot_at(k) = {d.grid(lo, hi, dec), d.code(), 0};
   }
 
   void sash_table() {
@@ -313,7 +313,7 @@ struct Generator {
         if (kind == 0) {
           a.Label = "O";
           for (int c = 1; c <= 5; ++c)
-            a.Par[static_cast<std::size_t>(c - 1)] = {d.grid(0.0, 0.99, 5), d.code(), 0};
+            a.slot_at(c) = {d.grid(0.0, 0.99, 5), d.code(), 0};
           a.N_t = d.pick<int>({0, 2, 4, 5});
           a.P(run::Atom_Column::Rx) = static_cast<float>(a.N_t);
           if (a.N_t == 2 || a.N_t == 5) run_of(a, 13, 6, 0.0, 0.05, 5);
@@ -328,7 +328,7 @@ struct Generator {
             const bool wide =
                 deg && (c == 7 || c == 8 || c == 15 || c == 16 || (c == 10 && a.Mag != 1) ||
                         (c == 11 && (a.Mag == 0 || a.Mag == 3)));
-            a.Par[static_cast<std::size_t>(c - 1)] = {
+            a.slot_at(c) = {
                 wide ? d.grid(0.0, 90.0, 3) : d.grid(0.0, 0.99, 5), c <= 15 ? d.code() : 0.0f, 0};
           }
           a.P(run::Atom_Column::Rx) = d.grid(0.0, 3.0, 5);
@@ -343,13 +343,13 @@ struct Generator {
           a.Vek = head->Vek;
           a.Mag = head->Mag;
           for (int c = 1; c <= 5; ++c)
-            a.Par[static_cast<std::size_t>(c - 1)] = {d.grid(0.0, 0.99, 5), d.code(), 0};
+            a.slot_at(c) = {d.grid(0.0, 0.99, 5), d.code(), 0};
           for (int k = 0; k < 3; ++k) a.P(run::Atom_Column::Rx + k) = static_cast<float>(d.in(0, 3));
           const bool deg = a.Vek > 0;
           for (int c = 9; c <= 11; ++c) {
             const bool wide =
                 deg && ((c == 10 && a.Mag != 1) || (c == 11 && (a.Mag == 0 || a.Mag == 3)));
-            a.Par[static_cast<std::size_t>(c - 1)] = {
+            a.slot_at(c) = {
                 wide ? d.grid(0.0, 90.0, 3) : d.grid(0.0, 0.99, 5), d.code(), 0};
           }
         }
@@ -363,7 +363,7 @@ struct Generator {
         a.N_t = 1;
         a.P(run::Atom_Column::Biso) = d.grid(0.0, 2.0, 5);
         for (int c = 6; c <= 15; ++c)
-          a.Par[static_cast<std::size_t>(c - 1)] = {
+          a.slot_at(c) = {
               c == 12 ? d.grid(-1.0, 1.0, 5) : d.grid(-5.0, 5.0, 3), d.code(), 0};
       }
     }

@@ -44,14 +44,6 @@ namespace {
 constexpr float deg_per_rad = 57.29577951f;
 constexpr float eight_ln2 = 5.5451775f;
 
-// The first parameter slot of the special reflections of phase j in pattern
-// p, where the control-file reader keeps them.
-int special_base(const run::PCR_Model& m, int j, int p) {
-  int before = 0;
-  for (int n = 1; n < p; ++n) before += std::max(m.phase_pattern(j, n).Nsp_Ref, 0);
-  return m.phase(j).Further_Slot_End + 5 * before;
-}
-
 float root0(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
 
 }  // namespace
@@ -158,7 +150,6 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   if (A.HKL_COEF.allocated && un <= A.HKL_COEF.rows && upat <= A.HKL_COEF.cols)
     A.HKL_COEF(un, upat) = 0.0f;
   if (pp.Nsp_Ref >= 1) {
-    const int base = special_base(m, j, p);
     const int count = std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size()));
     for (int i = 1; i <= count; ++i) {
       const auto& sp = pp.Special[static_cast<std::size_t>(i - 1)];
@@ -166,7 +157,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
                        std::abs(req.special[2] - sp.L) + std::abs(req.special[3] - sp.Nvk);
       if (diff == 0) {
         A.SPEC_REF(un, upat) = -1;
-        A.ICOD(un, upat) = base + 5 * (i - 1) + 1;
+        A.ICOD(un, upat) = m.special_first(j, p, i);
       }
     }
   }

@@ -700,7 +700,7 @@ void Writer::atom_sites(int k) {
     orbelin::crystal::Tensor6 beta{}, sbeta{};
     for (int j = 0; j < 6; ++j) {
       beta[static_cast<std::size_t>(j)] = a.P(run::Atom_Column::Beta11 + j);
-      const int n = a.Par[static_cast<std::size_t>(12 + j)].number;
+      const int n = a.slot(run::Atom_Column::Beta11 + j).number;
       sbeta[static_cast<std::size_t>(j)] = n != 0 ? svalx(n) : 0.0f;
     }
     u = orbelin::crystal::Beta_To_U(beta, ph.Cell);
@@ -720,7 +720,8 @@ void Writer::atom_sites(int k) {
     const run::Atom_Record& a = m.atom(i);
     std::string row = " " + std::string(Trim_Right(a.Label));
     for (int c = 1; c <= 3; ++c) {
-      const int n = a.Par[static_cast<std::size_t>(c - 1)].number;
+      const run::Param_Slot& coordinate = a.slot(run::Atom_Column::X + (c - 1));
+      const int n = coordinate.number;
       float su = n != 0 ? svalx(n) : 0.0f;
       if (ph.Jbt == 6) {
         // Positions from symmetry modes: the uncertainties of the amplitudes
@@ -737,12 +738,12 @@ void Writer::atom_sites(int k) {
         }
         su = static_cast<float>(std::sqrt(s2));
       }
-      row += " " + vs(a.P_at(c), su);
+      row += " " + vs(coordinate.value, su);
     }
     std::string type;
     if (a.N_t == 0) {
       type = "Uiso";
-      const int nB = a.Par[3].number;
+      const int nB = a.slot(run::Atom_Column::Biso).number;
       const float U = static_cast<float>((nB != 0 ? valx(nB) : a.P(run::Atom_Column::Biso)) / eight_pi2);
       const float sU = nB != 0 ? static_cast<float>(svalx(nB) / eight_pi2) : 0.0f;
       row += " " + vs(U, sU);
@@ -759,7 +760,7 @@ void Writer::atom_sites(int k) {
     // Occupancy as a site fraction: Occ / (m/M) / S.
     const double divisor = M > 0 ? static_cast<double>(site_mult(i)) / M * first_site : 0.0;
     if (divisor != 0.0 && std::isfinite(divisor)) {
-      const int no = a.Par[4].number;
+      const int no = a.slot(run::Atom_Column::Occ).number;
       row += " " + vs(static_cast<float>(a.P(run::Atom_Column::Occ) / divisor),
                       no != 0 ? static_cast<float>(svalx(no) / divisor) : 0.0f);
     } else {

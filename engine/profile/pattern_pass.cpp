@@ -73,7 +73,8 @@ void List_Reflections(Run_Context& rc, int p, int n) {
          << Write_I(c.l, 4);
     if (vectors) *out << Write_I(w.IHKL(R, P), 5);
     *out << Write_I(c.phase, 7);
-    for (std::size_t j = 1; j <= 6; ++j) *out << ' ' << Write_F(w.REFS_at(R, j, P), 12, 5);
+    for (std::size_t j = 1; j <= static_cast<std::size_t>(run::Refs_Column::Beta); ++j)
+      *out << ' ' << Write_F(w.REFS_at(R, j, P), 12, 5);
     *out << '\n';
   }
   out->flush();

@@ -901,8 +901,8 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
   f.pat().Atom_Species.assign(1, {1, 0});
   const int n0 = static_cast<int>(f.refined.size());
   for (int k : {1, 4}) {
-    a.Par[static_cast<std::size_t>(k - 1)].number = n0 + (k == 1 ? 1 : 2);
-    a.Par[static_cast<std::size_t>(k - 1)].code = 1.0f;
+    a.slot_at(k).number = n0 + (k == 1 ? 1 : 2);
+    a.slot_at(k).code = 1.0f;
   }
   f.m.NPARAM = 2;
   f.refined.push_back({'A', 1});

@@ -67,7 +67,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
   const bool special = (w.SPEC_REF(R, P) & 1) != 0;
   const int k0 = special ? w.ICOD(R, P) : 0;
   float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
-  if (special && k0 >= 1 && k0 + 4 <= run::MPAR) {
+  if (special && k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR) {
     dHG2 = pp.special(k0, run::Special_Term::D_HG2).value;
     dHL = pp.special(k0, run::Special_Term::D_HL).value;
     dShift = pp.special(k0, run::Special_Term::Shift).value;
@@ -362,7 +362,7 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
     add(pp.slot(run::Phase_Slot::D_L), Chain_Class::dl, I);
   }
   // Special reflection.
-  if (k0 >= 1 && k0 + 4 <= run::MPAR) {
+  if (k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR) {
     add(pp.special(k0, run::Special_Term::D_HG2), Chain_Class::hg2, left2 * I);
     add_position(pp.special(k0, run::Special_Term::Shift), I, false);
     if (code == 7) {

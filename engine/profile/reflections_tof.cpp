@@ -55,7 +55,7 @@ void Calc_Reflections_TOF(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   // Special reflection parameters.
   const bool special = (w.SPEC_REF(R, P) & 1) != 0;
   const int k0 = special ? w.ICOD(R, P) : 0;
-  const bool has_special = special && k0 >= 1 && k0 + 4 <= run::MPAR;
+  const bool has_special = special && k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR;
   float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
   if (has_special) {
     dHG2 = pp.special(k0, run::Special_Term::D_HG2).value;

@@ -65,7 +65,7 @@ struct Decoder {
   void helix(const run::Phase_Record& ph, run::Atom_Record& at, const float cosines[3]) {
     using run::Atom_Column;
     auto s = [&](Atom_Column k) -> float& { return at.P(k); };
-    auto number = [&](Atom_Column k) -> int& { return at.Par[run::Slot_Index(k)].number; };
+    auto number = [&](Atom_Column k) -> int& { return at.slot(k).number; };
     if (ph.Jbt == 1 && number(Atom_Column::Rz) != 0) {
       // Cartesian moments: the imaginary z part follows from the others.
       const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
@@ -128,7 +128,7 @@ struct Decoder {
         if (at.N_t == 2 || at.N_t == 3) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 1);
         if (at.N_t == 4 || at.N_t == 5) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 3);
         for (int s = 1; s <= run::NAT_P; ++s) {
-          Place p = slot_place(Family::Atom, at.Par[static_cast<std::size_t>(s - 1)]);
+          Place p = slot_place(Family::Atom, at.slot_at(s));
           p.phase = k;
           p.atom = a;
           p.slot = s;

@@ -42,7 +42,7 @@ struct Small_Model : Test_Context {
     m.phase_pattern(1, 1).Contribution = 1;
     orbelin::text::FreeFormat_Error = {};
   }
-  run::Param_Slot& atom(int a, run::Atom_Column s) { return m.atom(a).Par[run::Slot_Index(s)]; }
+  run::Param_Slot& atom(int a, run::Atom_Column s) { return m.atom(a).slot(s); }
   run::Param_Slot& phase(run::Phase_Slot s) { return m.phase_pattern(1, 1).slot(s); }
   run::Param_Slot& pattern(run::Pattern_Slot s) { return m.pattern(1).slot(s); }
 };
@@ -239,7 +239,7 @@ TEST(Codewords, HelixConditions) {
     a.C(run::Atom_Column::Iz) = 31.0f;
     Decode_Codewords(t.rc);
     EXPECT_FLOAT_EQ(a.P(run::Atom_Column::Iz), -(5.0f * 2.0f + 6.0f * 3.0f) / 4.0f);
-    EXPECT_EQ(a.Par[10].number, 0);
+    EXPECT_EQ(a.slot(run::Atom_Column::Iz).number, 0);
     EXPECT_FLOAT_EQ(a.C(run::Atom_Column::Iz), 0.0f);
     // A zero denominator keeps the slot, with a warning.
     Encode_Codewords(t.rc);
@@ -251,7 +251,7 @@ TEST(Codewords, HelixConditions) {
     a.C(run::Atom_Column::Iz) = 31.0f;
     Decode_Codewords(t.rc);
     EXPECT_FLOAT_EQ(a.P(run::Atom_Column::Iz), 7.0f);
-    EXPECT_EQ(a.Par[10].number, 3);
+    EXPECT_EQ(a.slot(run::Atom_Column::Iz).number, 3);
     EXPECT_NE(t.text().find("helix condition not applied (zero denominator) for atom: Fe1"),
               std::string::npos);
   }
@@ -275,7 +275,7 @@ TEST(Codewords, HelixConditions) {
     Decode_Codewords(t.rc);
     EXPECT_NEAR(a.P(run::Atom_Column::Iy), c.phi_i, 1e-3) << c.th8 << " " << c.th11;
     EXPECT_NEAR(a.P(run::Atom_Column::Iz), c.th11_out, 1e-4);
-    EXPECT_EQ(a.Par[9].number, 0);
+    EXPECT_EQ(a.slot(run::Atom_Column::Iy).number, 0);
     EXPECT_EQ(t.text().find("arccos argument clamped") != std::string::npos, c.warned);
   }
 }

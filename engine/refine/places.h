@@ -53,7 +53,7 @@ bool For_Atom_Places(run::PCR_Model& m, int phase, F&& f) {
   for (int a = first; a <= last; ++a) {
     run::Atom_Record& at = m.atom(a);
     for (int s = 1; s <= run::NAT_P; ++s) {
-      Place p = slot_place(Family::Atom, at.Par[static_cast<std::size_t>(s - 1)]);
+      Place p = slot_place(Family::Atom, at.slot_at(s));
       p.phase = phase;
       p.atom = a;
       p.slot = s;

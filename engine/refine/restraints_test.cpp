@@ -32,7 +32,7 @@ struct Restraint_Case : Test_Context {
     m.Codewords_Decoded = true;
   }
   void refine(int atom, run::Atom_Column coord, int number, float multiplier) {
-    m.atom(atom).Par[run::Slot_Index(coord)].number = number;
+    m.atom(atom).slot(coord).number = number;
     m.atom(atom).C(coord) = multiplier;
   }
 };

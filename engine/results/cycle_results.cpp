@@ -52,7 +52,7 @@ void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
   Cycle_Results_State& st = Cycle_Results(rc);
   auto& w = rc.Arrays;
   for (int s = 13; s <= 50; ++s) {
-    run::Param_Slot& p = a.Par[static_cast<std::size_t>(s - 1)];
+    run::Param_Slot& p = a.slot_at(s);
     float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
     float& sigma = st.Cycle_Sigma[static_cast<std::size_t>(s)];
     const int k = p.number;
@@ -165,7 +165,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     // The basic group of every atom, then its lines.
     for (int j = 1; j <= ph.Nat; ++j) {
       run::Atom_Record& a = m.atom(before + j);
-      auto place = [&a](int s) -> run::Param_Slot& { return a.Par[static_cast<std::size_t>(s - 1)]; };
+      auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
       apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
       Write_Atom_Lines(rc, o, before + j);
     }
@@ -176,7 +176,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     if (aniso)
       for (int j = 1; j <= ph.Nat; ++j) {
         run::Atom_Record& a = m.atom(before + j);
-        auto place = [&a](int s) -> run::Param_Slot& { return a.Par[static_cast<std::size_t>(s - 1)]; };
+        auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
         if (std::abs(ph.Jbt) == 4)
           apply_group(rc, place, run::Slot_Number(run::Atom_Column::Dm_In), run::Slot_Number(run::Atom_Column::ChRGB), m.R_an, false, false);
         else

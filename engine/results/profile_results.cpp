@@ -137,9 +137,12 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
 
   // 4. Range checks.
   if (std::abs(pp.Irf) == 4) {
-    for (int k : run::Integrated_Scale_Numbers) {
+    for (std::size_t i = 0; i < run::Integrated_Scale_Numbers.size(); ++i) {
+      const int k = run::Integrated_Scale_Numbers[i];
       if (!(pp.slot_at(k).value < 0.0f)) continue;
-      const int number = k <= 5 ? k : (k == 12 ? 6 : k);
+      // The message counts the first six scales by their rank, the others
+      // by their place.
+      const int number = i < 6 ? static_cast<int>(i) + 1 : k;
       run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", number, 0.0f, 1);
       run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       if (std::fstream* out = run::Channel_Stream(rc, 7))

@@ -102,8 +102,8 @@ TEST(CycleReport, AtomLines) {
   m.pattern(1).Flag = 0;
   const int a = refine::testing::add_atom(m, 1, "Pb");
   m.atom(a).P(run::Atom_Column::X) = 0.25f;
-  m.atom(a).Par[0] = {0.1875f, 1.0f, 1};
-  m.atom(a).Par[1] = {0.5f, 1.0f, 2};
+  m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
+  m.atom(a).slot(run::Atom_Column::Y) = {0.5f, 1.0f, 2};
   m.atom(a).P(run::Atom_Column::Biso) = 1.25f;
   m.atom(a).P(run::Atom_Column::Occ) = 0.5f;
   m.atom(a).Site_Mult = 4;

@@ -40,7 +40,7 @@ struct Shift_Context : Test_Context {
     rc.Arrays.VLIM2(k) = hi;
   }
   run::Param_Slot& atom_place(int atom, run::Atom_Column slot) {
-    return rc.Model.atom(atom).Par[run::Slot_Index(slot)];
+    return rc.Model.atom(atom).slot(slot);
   }
   void refine_atom(int atom, run::Atom_Column slot, float value, int k, float mult) {
     run::Param_Slot& p = atom_place(atom, slot);

@@ -13,6 +13,7 @@
 // - a refinable place is a Param_Slot: value, codeword as read, and the
 //   parameter number that the codeword decoding gives it; the places are
 //   named by Pattern_Slot, Phase_Slot and Atom_Column (slots.h).
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -445,6 +446,10 @@ struct Atom_Record {
   float P_at(int k) const { return Par[static_cast<std::size_t>(k - 1)].value; }
   float& C_at(int k) { return Par[static_cast<std::size_t>(k - 1)].code; }
   float C_at(int k) const { return Par[static_cast<std::size_t>(k - 1)].code; }
+  Param_Slot& slot(Atom_Column k) { return Par[Slot_Index(k)]; }
+  const Param_Slot& slot(Atom_Column k) const { return Par[Slot_Index(k)]; }
+  Param_Slot& slot_at(int k) { return Par[static_cast<std::size_t>(k - 1)]; }
+  const Param_Slot& slot_at(int k) const { return Par[static_cast<std::size_t>(k - 1)]; }
   int In = 0, Fin = 0, N_t = 0, Spc = 0, Mag = 0, Vek = 0, Nki = 0;
   std::array<int, 6> Dep{}, Dvek{};
   // Rigid-body phases keep DEG in the Vek place and KIND in the Mag place.
@@ -571,6 +576,14 @@ struct PCR_Model {
     int s = 0;
     for (int p = 1; p < k; ++p) s += Phases[p - 1].Nat;
     return s;
+  }
+  // The first place of the k-th special reflection of phase j in pattern p:
+  // after the phase's further parameters come those of the patterns before
+  // p, then p's own, Special_Term_Count places each.
+  int special_first(int j, int p, int k) const {
+    int before = 0;
+    for (int n = 1; n < p; ++n) before += std::max(phase_pattern(j, n).Nsp_Ref, 0);
+    return phase(j).Further_Slot_End + Special_Term_Count * (before + k - 1) + 1;
   }
 };
 

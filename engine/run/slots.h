@@ -130,6 +130,7 @@ inline constexpr std::array<int, 24> Integrated_Scale_Numbers = {
 
 // The five places of one special reflection, from its first (ICOD).
 enum class Special_Term : int { D_HG2 = 0, D_HL = 1, Shift = 2, Del_U = 3, Del_Y = 4 };
+inline constexpr int Special_Term_Count = 5;
 
 // The 64 columns of an atom (Atom_Record::P and C).
 enum class Atom_Column : int {

@@ -228,7 +228,7 @@ void Capacity_And_Scale(Run_Context& rc) {
           for (int k = 0; k < 6; ++k) {
             const run::Atom_Column c = run::Atom_Column::Rx + k;
             if (jbt < 0 && c != run::Atom_Column::Rmom && c != run::Atom_Column::Imon) continue;
-            if (at.Par[run::Slot_Index(c)].number != 0) at.P(c) *= f;
+            if (at.slot(c).number != 0) at.P(c) *= f;
           }
         }
       }

@@ -480,14 +480,17 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
       const run::Reflection_Code rcode = run::Reflection_Code::Decode(w.IREFS(U(r), U(p)));
       const int h = rcode.h, kk = rcode.k, l = rcode.l;
       const int c = rcode.wavelength;
-      auto R = [&](int col) { return w.REFS_at(U(r), U(col), U(p)); };
+      auto R = [&](run::Refs_Column col) { return w.REFS(U(r), col, U(p)); };
+      using enum run::Refs_Column;
       if (vk)
         putf(rc, listing, format,
              {r, c, h, kk, l, tch ? w.IHKL(U(r), U(p)) : w.MLT(U(r), U(p)),
-              tch ? w.MLT(U(r), U(p)) : w.IHKL(U(r), U(p)), R(1), R(2), R(3), R(4), R(5), R(6)});
+              tch ? w.MLT(U(r), U(p)) : w.IHKL(U(r), U(p)), R(Width), R(Position), R(Factor), R(Spacing),
+              R(Alpha), R(Beta)});
       else
         putf(rc, listing, format,
-             {r, c, h, kk, l, w.MLT(U(r), U(p)), R(1), R(2), R(3), R(4), R(5), R(6)});
+             {r, c, h, kk, l, w.MLT(U(r), U(p)), R(Width), R(Position), R(Factor), R(Spacing), R(Alpha),
+              R(Beta)});
     }
   }
   for (int r = first; r <= std::min(last, rows); ++r)

@@ -256,8 +256,8 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     const double dP1 = G * dCR, dP2 = E * dSR, dP3 = E * dCR, dP4 = -G * dSR;
     return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
   };
-  auto add = [&](const run::Atom_Record& a, int slot, double d) {
-    const run::Param_Slot& ps = a.Par[static_cast<std::size_t>(slot - 1)];
+  auto add = [&](const run::Atom_Record& a, run::Atom_Column column, double d) {
+    const run::Param_Slot& ps = a.slot(column);
     if (ps.number == 0) return;
     // Times the place's multiplier: the derivative by the parameter of
     // x = x0 + m p (the convention of engine/results/shifts.h).
@@ -268,14 +268,14 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     const double g = w.wg[J], e = w.we[J];
     for (int k = 0; k < 3; ++k)
-      add(a, k + 1, D(-two_pi * w.dC[J][static_cast<std::size_t>(k)], two_pi * w.dS[J][static_cast<std::size_t>(k)], g, e));
-    add(a, 4, D(-ss * w.CR[J], -ss * w.SR[J], g, e));
-    add(a, 5, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J]));
+      add(a, run::Atom_Column::X + k, D(-two_pi * w.dC[J][static_cast<std::size_t>(k)], two_pi * w.dS[J][static_cast<std::size_t>(k)], g, e));
+    add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e));
+    add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J]));
     if (a.N_t > 1)
       for (int b = 0; b < 6; ++b) {
         const double c = b < 3 ? 1.0 : 2.0;
         const auto B6 = static_cast<std::size_t>(3 + b);
-        add(a, 13 + b, D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e));
+        add(a, run::Atom_Column::Beta11 + b, D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e));
       }
   }
   return fc2;

@@ -103,8 +103,8 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
         for (const Atom_Column sl : slots) {
           const float mult = (a == 1 && sl == Atom_Column::Y) ? -0.5f : 1.0f;
           items.push_back({a, sl, ++n, mult});
-          m.atom(a).Par[run::Slot_Index(sl)].number = n;
-          m.atom(a).Par[run::Slot_Index(sl)].code = mult;
+          m.atom(a).slot(sl).number = n;
+          m.atom(a).slot(sl).code = mult;
         }
       }
       m.NPARAM = n;
@@ -147,8 +147,8 @@ TEST(NuclearKernel, OccupancyDerivativeAtZeroOccupancy) {
   Structure_Context s(f);
   run::PCR_Model& m = s.m();
   m.atom(2).P(run::Atom_Column::Occ) = 0.0f;
-  m.atom(2).Par[4].number = 1;
-  m.atom(2).Par[4].code = 1.0f;
+  m.atom(2).slot(run::Atom_Column::Occ).number = 1;
+  m.atom(2).slot(run::Atom_Column::Occ).code = 1.0f;
   m.NPARAM = 1;
   const auto& refl = f.refl[7];
   s.rc().Arrays.DERIV(1) = 0.0f;
@@ -364,8 +364,8 @@ TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
       EXPECT_EQ(calculation(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2), false), got);
     }
     // The calculation's derivative switch: off, nothing is added to DERIV.
-    m.atom(1).Par[2].number = 1;  // z of the first atom as parameter 1
-    m.atom(1).Par[2].code = 1.0f;
+    m.atom(1).slot(run::Atom_Column::Z).number = 1;  // z of the first atom as parameter 1
+    m.atom(1).slot(run::Atom_Column::Z).code = 1.0f;
     const auto& r = refl[3];
     const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     for (const bool with : {false, true}) {

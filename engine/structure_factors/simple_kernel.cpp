@@ -187,8 +187,8 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
     if (exact) return 2.0 * (Fr * (dAp - dBpp) + Fi * (dApp + dBp));
     return 2.0 * (Ap * dAp + Bp * dBp + App * dApp + Bpp * dBpp);
   };
-  auto add = [&](const run::Atom_Record& a, int slot, double d) {
-    const run::Param_Slot& ps = a.Par[static_cast<std::size_t>(slot - 1)];
+  auto add = [&](const run::Atom_Record& a, run::Atom_Column column, double d) {
+    const run::Param_Slot& ps = a.slot(column);
     if (ps.number == 0) return;
     // Times the place's multiplier: the derivative by the parameter p of
     // x = x0 + m p, as the nuclear kernel and the profile form it.
@@ -199,12 +199,12 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
     const Atom_Sums& s = sums[static_cast<std::size_t>(j)];
     const double occ = a.P(run::Atom_Column::Occ);
     const double g = fo[static_cast<std::size_t>(j)][0] * occ, e = fo[static_cast<std::size_t>(j)][1] * occ;
-    for (int k = 0; k < 3; ++k) add(a, k + 1, dS(s.dC[static_cast<std::size_t>(k)], s.dS[static_cast<std::size_t>(k)], g, e));
-    add(a, 4, dS(-s2 * s.C, -s2 * s.S, g, e));
-    add(a, 5, dS(s.C, s.S, fo[static_cast<std::size_t>(j)][0], fo[static_cast<std::size_t>(j)][1]));
+    for (int k = 0; k < 3; ++k) add(a, run::Atom_Column::X + k, dS(s.dC[static_cast<std::size_t>(k)], s.dS[static_cast<std::size_t>(k)], g, e));
+    add(a, run::Atom_Column::Biso, dS(-s2 * s.C, -s2 * s.S, g, e));
+    add(a, run::Atom_Column::Occ, dS(s.C, s.S, fo[static_cast<std::size_t>(j)][0], fo[static_cast<std::size_t>(j)][1]));
     if (a.N_t > 1)
       for (int u = 0; u < 6; ++u)
-        add(a, 13 + u, dS(s.dC[static_cast<std::size_t>(3 + u)], s.dS[static_cast<std::size_t>(3 + u)], g, e));
+        add(a, run::Atom_Column::Beta11 + u, dS(s.dC[static_cast<std::size_t>(3 + u)], s.dS[static_cast<std::size_t>(3 + u)], g, e));
   }
   return static_cast<float>(S * f2mult);
 }

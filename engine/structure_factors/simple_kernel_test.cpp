@@ -81,7 +81,7 @@ TEST(SimpleModeKernel, DerivativesEqualTheNuclearKernel) {
         if (m.atom(at).N_t == 2)
           for (int b = 13; b <= 18; ++b) slots.push_back(b);
         for (int sl : slots) {
-          auto& p = m.atom(at).Par[static_cast<std::size_t>(sl - 1)];
+          auto& p = m.atom(at).slot_at(sl);
           p.number = ++n;
           p.code = at == 1 && sl == 2 ? -0.5f : 1.0f;
         }
