@@ -58,7 +58,7 @@ void write_new_parameters(Run_Context& rc) {
   }
 }
 
-// Step 8 for pattern u: the background joins the calculated profile, the
+// For pattern u: the background joins the calculated profile, the
 // plot range is found, and a calculated pattern becomes its own observed one.
 void add_background(Run_Context& rc, End_Of_Run_State& st, int u) {
   run::Work_Arrays& a = rc.Arrays;
@@ -86,15 +86,15 @@ void close_viewer_files(std::array<std::shared_ptr<std::ostream>, run::NPHT>& op
   }
 }
 
-// Step 10 for pattern u (one pass of the pattern loop).  Returns false when
+// The files of pattern u (one pass of the pattern loop).  Returns false when
 // the loop ends after this pattern (Cry not 0).
 bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
   PCR_Model& m = rc.Model;
   const run::Pattern_Record& pat = m.pattern(u);
-  // 10.1 the bank header of the time-of-flight resolution table: none yet.
-  // 10.2 the phase fractions.
+  // The bank header of the time-of-flight resolution table: none yet.
+  // The phase fractions.
   results::Phase_Weight_Fractions(rc, u);
-  // 10.3 the structure exports of every phase, for the first active pattern.
+  // The structure exports of every phase, for the first active pattern.
   if (!st.Exports_Done) {
     std::array<std::shared_ptr<std::ostream>, run::NPHT> viewer{};
     for (int p = 1; p <= m.Nph; ++p) {
@@ -107,7 +107,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
     }
     close_viewer_files(viewer);
   }
-  // 10.4 the reflection files of the pattern.
+  // The reflection files of the pattern.
   if (pat.Fou != 0) {
     run::Open_Run_File(rc, 7, u, 0);
     stop_on_open_error(rc);
@@ -120,33 +120,33 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
     run::Open_Run_File(rc, 9, u, 0);
     stop_on_open_error(rc);
   }
-  // 10.5 SHELX, Fourier, Superflip and EDMA inputs: no writers yet.
-  // 10.6 the header of the refined-intensity file.
+  // SHELX, Fourier, Superflip and EDMA inputs: no writers yet.
+  // The header of the refined-intensity file.
   if (m.Rpa == 2) results::Write_Sav_Header(rc, u);
-  // 10.7 the reflections of every phase that contributes to u.
+  // The reflections of every phase that contributes to u.
   for (int p = 1; p <= m.Nph; ++p) {
     if (m.phase(p).Phase_Inactive || m.phase_pattern(p, u).Contribution == 0) continue;
     results::Write_Phase_Reflections(rc, u, p);
   }
-  // 10.8 the agreement and fraction summary.
+  // The agreement and fraction summary.
   if (m.Cry == 0 && !pat.Int) results::Write_Agreement_Summary(rc, u);
-  // 10.9 the end of the refined-intensity file.
+  // The end of the refined-intensity file.
   if (m.Rpa == 2) {
     if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
     run::Close_Channel(rc, 11);
   }
-  // 10.10 the simulated pattern with noise, 10.11 the density map and the
+  // The simulated pattern with noise, the density map and the
   // atom-coordinate files: no writers yet.
-  // 10.12 other run modes process the first active pattern only.
+  // Other run modes process the first active pattern only.
   if (m.Cry != 0) return false;
-  // 10.13 the calculated pattern of a sequential series.
+  // The calculated pattern of a sequential series.
   if (rc.Sequential_Mode == 1 && rc.Sequential_Save_Calc)
     Write_Calc_File(rc, u, st.Plot_Max[static_cast<std::size_t>(u - 1)]);
-  // 10.14 the profile files, 10.15 the short observed-calculated table.
+  // The profile files, the short observed-calculated table.
   if (pat.Prf != 0 && !pat.Int) Write_Profile_Files(rc, u);
   if (pat.Ipr == 1)
     if (std::fstream* out = run::Channel_Stream(rc, 7)) Write_Obs_Calc_Short(rc, *out, u);
-  // 10.16 the magnetic structure-factor list, 10.17 the end of the bank of
+  // The magnetic structure-factor list, the end of the bank of
   // the resolution table: none yet.
   st.Exports_Done = true;
   return true;
@@ -158,62 +158,62 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   PCR_Model& m = rc.Model;
   End_Of_Run_State& st = End_Of_Run(rc);
   const auto npatt = static_cast<std::size_t>(std::max(m.NPATT, 0));
-  // 1. The tables of the run are cleared.
+  // The tables of the run are cleared.
   st = End_Of_Run_State{};
   st.Plot_Max.assign(npatt, 0.0f);
   st.Plot_Min.assign(npatt, 1.0e20f);
   st.Phase_Frac.assign(static_cast<std::size_t>(std::max(n_phase_max, m.Nph)), 0.0f);
   st.Phase_Frac_Sigma.assign(st.Phase_Frac.size(), 0.0f);
-  // 2. Background and difference files (none yet); the reference pattern of
+  // Background and difference files (none yet); the reference pattern of
   // the anomalous differences.
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1 && m.pattern(u).Anm == -1) st.Anomalous_Reference = u;
-  // 3. The anomalous difference patterns have no writers yet.
-  // 4. The new parameters; 5. the control file is closed.
+  // The anomalous difference patterns have no writers yet.
+  // The new parameters; the control file is closed.
   write_new_parameters(rc);
   run::Close_Channel(rc, 1);
-  // 6. Mode structures and magnetic-domain viewer files: no writers yet.
-  // 7. The correlations.
+  // Mode structures and magnetic-domain viewer files: no writers yet.
+  // The correlations.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);
-  // 8. The background joins the calculated profiles.
+  // The background joins the calculated profiles.
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1) add_background(rc, st, u);
-  // 9. Patterns that get a time-of-flight resolution table (its file has no
+  // Patterns that get a time-of-flight resolution table (its file has no
   // writer yet).
   for (int u = 1; u <= m.NPATT && u <= run::NPATT_Max; ++u)
     st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)] =
         m.pattern(u).Res == 0 && m.pattern(u).Uni == 1;
-  // 10. The pattern loop.
+  // The pattern loop.
   for (int u = 1; u <= m.NPATT; ++u) {
     if (m.pattern(u).Flag != 1) continue;
     if (!pattern_outputs(rc, st, u)) break;
   }
-  // 11. The reflection files.
+  // The reflection files.
   run::Close_Channel(rc, 9);
   run::Close_Channel(rc, 10);
-  // 12. The refinement analysis has no writer yet.
-  // 13. The final parameter list.
+  // The refinement analysis has no writer yet.
+  // The final parameter list.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Final_Parameter_List(rc, *s);
-  // 14. The background of every point.
+  // The background of every point.
   for (int u = 1; u <= m.NPATT; ++u)
     for (int j = 1; j <= m.pattern(u).NPTS; ++j)
       rc.Arrays.BK(static_cast<std::size_t>(j), static_cast<std::size_t>(u)) =
           refine::Background_At_Point(rc, j, u);
-  // 15. CIF files or the sequential summary.
+  // CIF files or the sequential summary.
   if (m.Rpa == -1) Write_CIF_Files(rc);
   if (m.Rpa < -1) Write_Sequential_Summary(rc);
-  // 16. The end of the refined-parameter record file.
+  // The end of the refined-parameter record file.
   if (m.Rpa > 0)
     if (std::fstream* s = run::Channel_Stream(rc, 2)) *s << std::string(80, '-') << '\n';
   run::Close_Channel(rc, 2);
   run::Close_Channel(rc, 29);
-  // 17. The phase contributions.
+  // The phase contributions.
   for (int u = 1; u <= m.NPATT; ++u) {
     if (m.pattern(u).Ipr <= 1) continue;
     for (int p = 1; p <= m.Nph; ++p)
       if (m.phase_pattern(p, u).Contribution != 0) Write_Phase_Contributions(rc, u, p);
   }
-  // 18. The dimensions of the run.
+  // The dimensions of the run.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) run::Write_Dimensions_Report(rc, *s);
 }
 
