@@ -235,60 +235,74 @@ void cell_check(Block& b) {
     for (int i = 0; i < 6; ++i) b.pp.slot(Phase_Slot::Cell_A + i).value = cell[i];
 }
 
-void read_pattern_block(Block& b) {
+// The scale lines: the scale factors of integrated intensities, or the
+// scale line with its strain model; then Sc7..Sc24 (or the further domain
+// fractions) as runs of the scale places.
+bool scale_lines(Block& b) {
   Reader& r = b.r;
-  PCR_Model& m = r.m;
   Phase_Record& ph = b.ph;
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
-  const int npr = pp.Npr;
-  const bool sx = std::abs(pp.Irf) == 4 || m.Cry == 4;
+  const int npr = b.pp.Npr;
+  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
   Values v;
-  // Scale lines.
   // Shape1 and the three strain places of the scale line.
   auto clear_shape_and_strain_codes = [&] {
     for (int k = 0; k < 4; ++k) pp.slot(Phase_Slot::Shape1 + k).code = 0.0f;
   };
   if (sx) {
-    if (!values_line(b, lines::Scales, ph.N_Domains == 0 ? "ffffffi" : "ffffff", v)) return;
+    if (!values_line(b, lines::Scales, ph.N_Domains == 0 ? "ffffffi" : "ffffff", v)) return false;
     if (ph.N_Domains == 0) {
       pp.Num_ScaleFact = v[6].i;
-      if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return;
+      if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return false;
     }
-    if (!codes_line(b, lines::Scales, "ffffff")) return;
+    if (!codes_line(b, lines::Scales, "ffffff")) return false;
   } else {
-    if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return;
+    if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return false;
     ph.Strain_Model = v[6].i;
     if (npr < 4 || npr == 7) {
       pp.slot(Phase_Slot::Shape1).value = 0.0f;
       clear_shape_and_strain_codes();
     }
     if (npr == 5) pp.slot(Phase_Slot::Shape1).value = std::max(pp.value(Phase_Slot::Shape1), 1.0e-5f);
-    if (!codes_line(b, lines::Scale_CW, "ffffff")) return;
+    if (!codes_line(b, lines::Scale_CW, "ffffff")) return false;
     if (npr < 4) clear_shape_and_strain_codes();
   }
   // Sc7..Sc24 (or the further domain fractions): runs of the scale places.
   const bool domains_sx = std::abs(pp.Irf) == 4;
   const int nsf = pp.Num_ScaleFact, nd = ph.N_Domains;
   if (nsf > 6 || (nd > 6 && domains_sx))
-    if (!run(b, "ffffff", lines::Scale_Place(6), 6)) return;
+    if (!run(b, "ffffff", lines::Scale_Place(6), 6)) return false;
   if (nsf > 12 || (nd > 12 && domains_sx))
-    if (!run(b, "ffffff", lines::Scale_Place(12), 6)) return;
+    if (!run(b, "ffffff", lines::Scale_Place(12), 6)) return false;
   if (nsf > 18 || (nd > 18 && domains_sx)) {
     Place_Line last{"the scale factors", "Sc19 Sc20 Sc21 Sc22 Sc23 Sc24", {}, 6};
     for (std::size_t i = 0; i < 6; ++i) last.places[i] = lines::Scale_Place(18 + i);
-    if (!line_pair(b, last, "ffffff")) return;
+    if (!line_pair(b, last, "ffffff")) return false;
   }
   if (std::abs(ph.Jbt) == 2 && p.Uni == 1) pp.slot(Phase_Slot::Extinc) = {0.0f, 0.0f, pp.slot(Phase_Slot::Extinc).number};
-  // Width lines.
+  return true;
+}
+
+// The width lines: the extinction line of integrated intensities, or the
+// width line with its size model (checked between the values and the
+// codes), and the right-side or gamma widths.
+bool width_lines(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
+  const int npr = b.pp.Npr;
+  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
+  Values v;
   if (sx) {
-    if (!values_line(b, lines::Extinction, "fffffffi", v)) return;
+    if (!values_line(b, lines::Extinction, "fffffffi", v)) return false;
     ph.Ext_Model = v[7].i;
-    if (!codes_line(b, lines::Extinction, "fffffff")) return;
+    if (!codes_line(b, lines::Extinction, "fffffff")) return false;
     if (ph.Ext_Model == 0 && std::fabs(pp.slot(Phase_Slot::Ext1).code) > 0.001f) ph.Ext_Model = 1;
   } else {
     // The check of the widths comes between the values and the codes.
-    if (!values_line(b, lines::Width_CW, "fffffffi", v)) return;
+    if (!values_line(b, lines::Width_CW, "fffffffi", v)) return false;
     float sum = 0.0f;
     for (std::size_t i = 0; i < lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
     ph.Size_Model = v[7].i;
@@ -297,60 +311,81 @@ void read_pattern_block(Block& b) {
                        " and NO resolution-file provided! ",
                    " Please provide a resolution file (Res/=0) or give appropriate values for "
                    "U,V,W,X,Y .."});
-      return;
+      return false;
     }
-    if (!codes_line(b, lines::Width_CW, "fffffff")) return;
+    if (!codes_line(b, lines::Width_CW, "fffffff")) return false;
   }
   if (std::abs(pp.Irf) != 4 && (npr == 11 || p.Uni == 1))
-    if (!line_pair(b, p.Uni == 1 ? lines::Gamma_TOF : lines::Right_Widths, "fffff")) return;
-  // Cell: its line's comment from "#" on, and the check against the
-  // reflection file, between the values and the codes.
+    if (!line_pair(b, p.Uni == 1 ? lines::Gamma_TOF : lines::Right_Widths, "fffff")) return false;
+  return true;
+}
+
+// The cell: its line's comment from "#" on, and the check against the
+// reflection file, between the values and the codes.
+bool cell_line(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Values v;
   std::string cell_line;
-  if (!r.data("ffffff", v, &cell_line)) return;
+  if (!r.data("ffffff", v, &cell_line)) return false;
   for (std::size_t i = 0; i < lines::Cell.count; ++i) pp.slot(lines::Cell.places[i]).value = v[i].f;
   if (b.pattern == 1) {
     const std::size_t hash = cell_line.find('#');
     if (hash != std::string::npos) ph.Cell_Info = Cut(cell_line.substr(hash), 80);
   }
   if (std::abs(ph.Jbt) == 3) cell_check(b);
-  if (!codes_line(b, lines::Cell, "ffffff")) return;
+  if (!codes_line(b, lines::Cell, "ffffff")) return false;
+  return true;
+}
+
+// The x-Lambda/2 line of integrated intensities, or the preferred
+// orientation and asymmetry (time of flight keeps only the orientation of
+// the axial line), the phase shifts and the multi-axial orientation.
+bool orientation_lines(Block& b) {
+  Reader& r = b.r;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
+  const int npr = b.pp.Npr;
+  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
+  Values v;
   if (sx) {
     for (const Phase_Slot s : lines::Cell.slots()) pp.slot(s).code = 0.0f;
-    if (!line_pair(b, lines::X_Lambda2, "fffff")) return;
+    if (!line_pair(b, lines::X_Lambda2, "fffff")) return false;
   } else {
     // Preferred orientation and asymmetry; time of flight keeps only the
     // orientation of the axial line.
     if (npr == 7) {
-      if (!line_pair(b, lines::Orientation_Asymmetry_Axial, "ffffffff")) return;
+      if (!line_pair(b, lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
       if (p.Uni == 1)
         for (const Phase_Slot s : lines::Orientation_Asymmetry_Axial.slots().subspan(2))
           pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
     } else {
       if (!line_pair(b, p.Uni == 1 ? lines::Orientation_Shape_TOF : lines::Orientation_Asymmetry, "ffffff"))
-        return;
+        return false;
     }
     if (p.Uni == 1 && npr == 10)
-      if (!line_pair(b, lines::Thermal_Shape_TOF, "ffffff")) return;
+      if (!line_pair(b, lines::Thermal_Shape_TOF, "ffffff")) return false;
     if (pp.Ph_Shift != 0)
-      if (!line_pair(b, lines::Phase_Shifts, "fff")) return;
+      if (!line_pair(b, lines::Phase_Shifts, "fff")) return false;
     if (p.Nor == 1) {
       if (pp.slot(run::Phase_Slot::Pref1).value < 1.0e-5f) pp.slot(run::Phase_Slot::Pref1).value = 1.0f;
     } else if (p.Nor == 2 || p.Nor == 3) {
-      if (!r.data("ii", v)) return;
+      if (!r.data("ii", v)) return false;
       pp.naxes = v[0].i;
       pp.N_Int_steps = v[1].i;
       if (pp.N_Int_steps == 0 && p.Nor == 3) pp.N_Int_steps = 20;
       // The azimuthal mean of the multi-axial model averages over these
       // steps: a negative count leaves it nothing to average.
-      if (p.Nor == 3 && r.out_of("N_Int_steps", pp.N_Int_steps, 1, 1000000)) return;
+      if (p.Nor == 3 && r.out_of("N_Int_steps", pp.N_Int_steps, 1, 1000000)) return false;
       if (pp.naxes > 5) {
         r.fail(-2, {"  Maximum 5 preferred orientation directions"});
-        return;
+        return false;
       }
-      if (r.out_of("naxes", pp.naxes, 0, 5)) return;
+      if (r.out_of("naxes", pp.naxes, 0, 5)) return false;
       pp.PO_Axes.clear();
       for (int i = 1; i <= pp.naxes; ++i) {
-        if (!r.data("fffffff", v)) return;
+        if (!r.data("fffffff", v)) return false;
         pp.PO_Axes.push_back({{v[0].f, v[1].f, v[2].f, 0.0f}});
         pp.slot(Phase_Slot::PO_Axes + 2 * (i - 1)) = {v[3].f < 1.0e-5f ? 1.0f : v[3].f, v[4].f, 0};
         pp.slot(Phase_Slot::PO_Axes + (2 * (i - 1) + 1)) = {v[5].f, v[6].f, 0};
@@ -359,9 +394,20 @@ void read_pattern_block(Block& b) {
       if (pp.naxes >= 1) pp.slot(Phase_Slot::PO_Axes + (2 * (pp.naxes - 1) + 1)).code = 0.0f;
     }
   }
-  // Second wavelength, shape and shifts.
+  return true;
+}
+
+// The second wavelength's widths, the shape line, the shifts, size and
+// strain.
+bool shape_shift_lines(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
+  const int npr = b.pp.Npr;
+  Values v;
   if (p.Ratio_Negative)
-    if (!line_pair(b, lines::Lambda2_Widths, "fff")) return;
+    if (!line_pair(b, lines::Lambda2_Widths, "fff")) return false;
   // The value-code lines: each place's value followed by its code.
   auto value_code_line = [&](const Place_Line& line) {
     if (!r.data(std::string(2 * line.count, 'f'), v)) return false;
@@ -370,22 +416,30 @@ void read_pattern_block(Block& b) {
     return true;
   };
   if (npr == 4 || npr > 7)
-    if (!value_code_line(lines::Shape)) return;
+    if (!value_code_line(lines::Shape)) return false;
   if (ph.Sol == 1) {
-    if (!values_line(b, lines::Shift, "fffi", v)) return;
+    if (!values_line(b, lines::Shift, "fffi", v)) return false;
     ph.ModS = v[3].i;
-    if (!codes_line(b, lines::Shift, "fff")) return;
-    if (!shift_set(b)) return;
+    if (!codes_line(b, lines::Shift, "fff")) return false;
+    if (!shift_set(b)) return false;
   }
-  if (!size_and_strain(b)) return;
+  if (!size_and_strain(b)) return false;
   if (b.strain_model() != 0 && npr >= 7)
-    if (!value_code_line(lines::Lorentzian_Strain)) return;
-  // Further parameters of a rigid-body phase.
+    if (!value_code_line(lines::Lorentzian_Strain)) return false;
+  return true;
+}
+
+// The further parameters of a rigid-body phase.
+bool further_parameters(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Values v;
   if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
     if (ph.Furth > 0) {
       ph.Further.assign(static_cast<std::size_t>(ph.Furth), Further_Parameter{});
       for (int i = 1; i <= ph.Furth; ++i) {
-        if (!r.data("9ff", v)) return;
+        if (!r.data("9ff", v)) return false;
         ph.Further[static_cast<std::size_t>(i - 1)].Name = v[0].s;
         pp.slot(Phase_Slot::Further + (i - 1)).value = v[1].f;
         pp.slot(Phase_Slot::Further + (i - 1)).code = v[2].f;
@@ -393,7 +447,15 @@ void read_pattern_block(Block& b) {
     }
     ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1 + ph.Furth;
   }
-  // Cell constraints and the reciprocal lengths of the directions.
+  return true;
+}
+
+// The cell constraints, and the reciprocal lengths of the directions.
+void cell_constraints(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
   refine::Current_Cell cell;
   for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(lines::Cell.places[i]);
   refine::Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
@@ -405,18 +467,25 @@ void read_pattern_block(Block& b) {
     (*axis)[3] = physics::Inverse_D2(c, (*axis)[0], (*axis)[1], (*axis)[2]);
   if (p.Nor == 2 || p.Nor == 3)
     for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = physics::Inverse_D2(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
-  // Special reflections.
+}
+
+// The special reflections, their places after the further parameters.
+bool special_reflections(Block& b) {
+  Reader& r = b.r;
+  PCR_Model& m = r.m;
+  Phase_Pattern_Record& pp = b.pp;
+  Values v;
   if (pp.Nsp_Ref > 0) {
     const int end = m.special_first(b.phase, b.pattern, pp.Nsp_Ref) + run::Special_Term_Count - 1;
     if (end > MPAR) {
       r.fail(100, {" The special reflections of phase " + std::to_string(b.phase) + " in pattern " +
                    std::to_string(b.pattern) + " need slots up to " + std::to_string(end) + ", beyond 1800 -> line " +
                    std::to_string(r.line())});
-      return;
+      return false;
     }
     pp.Special.clear();
     for (int k = 1; k <= pp.Nsp_Ref; ++k) {
-      if (!r.data("iiiiffffffffff", v)) return;
+      if (!r.data("iiiiffffffffff", v)) return false;
       pp.Special.push_back({v[0].i, v[1].i, v[2].i, v[3].i});
       for (int t = 0; t < run::Special_Term_Count; ++t) {
         Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<run::Special_Term>(t));
@@ -425,6 +494,18 @@ void read_pattern_block(Block& b) {
       }
     }
   }
+  return true;
+}
+
+void read_pattern_block(Block& b) {
+  if (!scale_lines(b)) return;
+  if (!width_lines(b)) return;
+  if (!cell_line(b)) return;
+  if (!orientation_lines(b)) return;
+  if (!shape_shift_lines(b)) return;
+  if (!further_parameters(b)) return;
+  cell_constraints(b);
+  if (!special_reflections(b)) return;
 }
 
 }  // namespace
