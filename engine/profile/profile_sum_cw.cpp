@@ -123,30 +123,15 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   k.factor = pp.value(run::Phase_Slot::Scale) * w.REFS(R, run::Refs_Column::Factor, P);
 }
 
-// The shape of reflection r at abscissa x and, when wanted, the factors
-// d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
-// Wdt widths of the point.
+// The module state the shapes read, for reflection k at the point's
+// distance delta.
 template <Pair K>
-bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
-                   int r, float x, bool want, Point_Shape& out) {
+void set_shape_state(Peak_Shape_State& ps, const Sum_Cache& k, int p, float delta, float x) {
   Profile_Context& cx = ps.Context;
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const bool holds = held.reflection == r;
-  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
-  if (!k.valid) return false;
   const int c = k.code, phase = k.phase;
-  const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
-  const float Hs = c == 11 && delta > 0.0f ? Hr : H;
-  if (!(Hs > 0.0f)) return false;
-  const float wdt = pat.Wdt;
-  if (delta * delta > wdt * wdt * (Hs * Hs)) return false;
-  const float xr = delta * delta / (Hs * Hs);
-  orbelin::math::Axial_Asym_Nodes& nodes = holds ? held.nodes : st.scratch_nodes;
-  // The module state, as the shapes read it.
   cx.Cur_Phase = phase;
-  cx.Fwhm = H;
-  cx.Fwhm_Right = Hr;
+  cx.Fwhm = k.H;
+  cx.Fwhm_Right = k.Hr;
   cx.Delta = delta;
   cx.Asym_Flag = k.asym_on;
   cx.Tth_Peak = k.Pr;
@@ -163,16 +148,20 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
     cx.Trip_X = k.trip_x;
     ps.eta(p, phase) = k.eta_l;
   }
-  const float eta_l = k.eta_l, eta_r = k.eta_r, n4 = k.n4;
-  // Asymmetry factor (codes 7 and 12 have it besides the axial divergence).
-  Asymmetry_Terms a;
-  if (k.any_asy) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
-  const bool floored = k.any_asy && 1.0f - a.d <= 0.0f;
-  // The shape.
+}
+
+// The shape Omega at x: the axial-divergence nodes or the symmetric
+// pseudo-Voigt of codes 7 and 12, code 5 inline, or the general dispatch;
+// the derivatives of the axial shape when wanted.
+template <Pair K>
+float shape_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, const Sum_Cache& k,
+                  orbelin::math::Axial_Asym_Nodes& nodes, int p, float x, float delta, float xr, bool want) {
+  Profile_Context& cx = ps.Context;
+  const int c = k.code;
+  const float H = k.H, eta_l = k.eta_l;
   float omega;
   auto& ad = cx.Axial_Derivs;
-  const bool axial = c == 7 || c == 12;
-  if (axial) {
+  if (c == 7 || c == 12) {
     cx.Axial_SL = k.SL;
     cx.Axial_DL = k.DL;
     cx.Asym_Mode_Flag = k.sum_diff;
@@ -205,8 +194,110 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   } else {
     omega = Profile_Function(rc, p, c, xr, k.t);
   }
-  const bool asym_on = k.asym_on;
-  const float xi = k.xi;
+  return omega;
+}
+
+// The factors of codes 7 and 12 from the axial shape's derivatives.
+void axial_factors(const Sum_Cache& k, const Profile_Context& cx, const Asymmetry_Terms& a, float omega,
+                   Point_Shape& out) {
+  auto phi = [&](Chain_Class c) -> float& { return out.phi[static_cast<std::size_t>(c)]; };
+  const auto& ad = cx.Axial_Derivs;
+  const float io = omega != 0.0f ? 1.0f / omega : 0.0f;
+  const float H = k.H;
+  const float dlnY_dH = ad[1] * io + a.dlnA_dH;
+  const float dlnY_deta = ad[2] * io;
+  phi(Chain_Class::pos) = ad[0] * io + a.dlnA_dP;
+  if (k.asym_on) {
+    phi(Chain_Class::sl) = ad[3] * io;
+    phi(Chain_Class::dl) = ad[4] * io;
+  }
+  if (k.code == 7) {
+    if (k.HG > 0.0f) phi(Chain_Class::hg2) = (dlnY_dH * k.dh_dhg + dlnY_deta * k.de_dhg) / (2.0f * k.HG);
+    phi(Chain_Class::hl) = dlnY_dH * k.dh_dhl + dlnY_deta * k.de_dhl;
+  } else {
+    // Code 12: one width H = HG and eta = eta0 + X t + xi H.
+    phi(Chain_Class::eta) = dlnY_deta;
+    phi(Chain_Class::hg2) = (dlnY_dH + dlnY_deta * k.xi) / (2.0f * H);
+  }
+}
+
+// The factors of the other codes from d ln(Omega)/dx and the shape's own
+// derivatives by its mixing.
+template <Pair K>
+void shape_factors(Run_Context& rc, int p, const Sum_Cache& k, const Profile_Context& cx, const Asymmetry_Terms& a,
+                   float omega, float delta, float xr, float Hs, Point_Shape& out) {
+  auto phi = [&](Chain_Class c) -> float& { return out.phi[static_cast<std::size_t>(c)]; };
+  const int c = k.code;
+  const float H = k.H, Hr = k.Hr, eta_l = k.eta_l, eta_r = k.eta_r, n4 = k.n4, xi = k.xi;
+  const float D = cx.Dlog_Dx;
+  phi(Chain_Class::pos) = 2.0f * delta * D / (Hs * Hs) + a.dlnA_dP;
+  if (K == Pair::general && c == 11) {
+    const bool left = delta <= 0.0f;
+    const float P1 = PV_Height1(left ? eta_l : eta_r, xr);
+    const float dP_deta = P1 != 0.0f ? PV_Height1_Eta_Deriv(xr) / P1 : 0.0f;
+    const float nl = 0.25f * (1.0126586f * eta_l + 2.128934f) / n4;
+    const float nr = 0.25f * (1.0126586f * eta_r + 2.128934f) / n4;
+    const float e_l = (left ? dP_deta : 0.0f) - 0.25f * 1.0126586f * H / n4;
+    const float e_r = (left ? 0.0f : dP_deta) - 0.25f * 1.0126586f * Hr / n4;
+    phi(Chain_Class::eta) = e_l;
+    phi(Chain_Class::eta_r) = e_r;
+    // d ln / dH_l^2 and d ln / dH_r^2: the side's shape, both normalisations.
+    phi(Chain_Class::hg2) =
+        ((left ? xr * D / (H * H) : 0.0f) * 2.0f * H - nl + a.dlnA_dH + e_l * xi) / (2.0f * H);
+    if (Hr > 0.0f) phi(Chain_Class::hr2) = ((left ? 0.0f : xr * D / (Hr * Hr)) * 2.0f * Hr - nr) / (2.0f * Hr);
+    return;
+  }
+  float dlnY_deta = 0.0f;
+  if (c == 5) {
+    dlnY_deta = PV_Eta_Deriv(xr) / (H * omega);
+    if (omega == 0.0f) dlnY_deta = 0.0f;
+  } else if (K == Pair::general && c == 6) {
+    const PVII_Values& v = k.pvii;
+    const float u = 1.0f + v[5] * xr;
+    dlnY_deta = xr * v[2] / u + v[4] - std::log(u);
+  } else if (K == Pair::general && c == 4 && omega != 0.0f) {
+    float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
+    Tripled_PV_Derivs(rc, p, 1, t1);
+    Tripled_PV_Derivs(rc, p, 2, t2);
+    Tripled_PV_Derivs(rc, p, 3, t3);
+    Tripled_PV_Derivs(rc, p, 4, t4);
+    const float iho = 1.0f / (H * omega);
+    dlnY_deta = t1 * iho;
+    phi(Chain_Class::trip_x) = t2 * iho;
+    phi(Chain_Class::trip_y) = t3 * iho;
+    phi(Chain_Class::trip_d) = t4 * iho;
+  }
+  phi(Chain_Class::eta) = dlnY_deta;
+  const float FW = (2.0f * xr * D - 1.0f) / (2.0f * H * H);
+  phi(Chain_Class::hg2) = FW + (a.dlnA_dH + (c == 5 ? dlnY_deta * xi : 0.0f)) / (2.0f * H);
+}
+
+// The shape of reflection r at abscissa x and, when wanted, the factors
+// d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
+// Wdt widths of the point.
+template <Pair K>
+bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
+                   int r, float x, bool want, Point_Shape& out) {
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const bool holds = held.reflection == r;
+  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
+  if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
+  if (!k.valid) return false;
+  const int c = k.code;
+  const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
+  const float Hs = c == 11 && delta > 0.0f ? Hr : H;
+  if (!(Hs > 0.0f)) return false;
+  const float wdt = pat.Wdt;
+  if (delta * delta > wdt * wdt * (Hs * Hs)) return false;
+  const float xr = delta * delta / (Hs * Hs);
+  orbelin::math::Axial_Asym_Nodes& nodes = holds ? held.nodes : st.scratch_nodes;
+  set_shape_state<K>(ps, k, p, delta, x);
+  // Asymmetry factor (codes 7 and 12 have it besides the axial divergence).
+  Asymmetry_Terms a;
+  if (k.any_asy) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
+  const bool floored = k.any_asy && 1.0f - a.d <= 0.0f;
+  const float omega = shape_value<K>(rc, st, ps, k, nodes, p, x, delta, xr, want);
+  const bool axial = c == 7 || c == 12;
   out.M = omega * a.A * k.factor;
   out.derivatives = false;
   if (!want) return true;
@@ -218,72 +309,16 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
     out.derivatives = true;
     return true;
   }
-  auto phi = [&](Chain_Class k) -> float& { return out.phi[static_cast<std::size_t>(k)]; };
-  const float io = omega != 0.0f ? 1.0f / omega : 0.0f;
-  if (asym_on && !floored) {
-    phi(Chain_Class::asy_a) = a.fa / a.A;
-    phi(Chain_Class::asy_b) = a.fb / a.A;
+  if (k.asym_on && !floored) {
+    out.phi[static_cast<std::size_t>(Chain_Class::asy_a)] = a.fa / a.A;
+    out.phi[static_cast<std::size_t>(Chain_Class::asy_b)] = a.fb / a.A;
   }
-  if (axial) {
-    const float dlnY_dH = ad[1] * io + a.dlnA_dH;
-    const float dlnY_deta = ad[2] * io;
-    phi(Chain_Class::pos) = ad[0] * io + a.dlnA_dP;
-    if (asym_on) {
-      phi(Chain_Class::sl) = ad[3] * io;
-      phi(Chain_Class::dl) = ad[4] * io;
-    }
-    if (c == 7) {
-      if (k.HG > 0.0f) phi(Chain_Class::hg2) = (dlnY_dH * k.dh_dhg + dlnY_deta * k.de_dhg) / (2.0f * k.HG);
-      phi(Chain_Class::hl) = dlnY_dH * k.dh_dhl + dlnY_deta * k.de_dhl;
-    } else {
-      // Code 12: one width H = HG and eta = eta0 + X t + xi H.
-      phi(Chain_Class::eta) = dlnY_deta;
-      phi(Chain_Class::hg2) = (dlnY_dH + dlnY_deta * xi) / (2.0f * H);
-    }
-  } else {
-    const float D = cx.Dlog_Dx;
-    phi(Chain_Class::pos) = 2.0f * delta * D / (Hs * Hs) + a.dlnA_dP;
-    if (K == Pair::general && c == 11) {
-      const bool left = delta <= 0.0f;
-      const float P1 = PV_Height1(left ? eta_l : eta_r, xr);
-      const float dP_deta = P1 != 0.0f ? PV_Height1_Eta_Deriv(xr) / P1 : 0.0f;
-      const float nl = 0.25f * (1.0126586f * eta_l + 2.128934f) / n4;
-      const float nr = 0.25f * (1.0126586f * eta_r + 2.128934f) / n4;
-      const float e_l = (left ? dP_deta : 0.0f) - 0.25f * 1.0126586f * H / n4;
-      const float e_r = (left ? 0.0f : dP_deta) - 0.25f * 1.0126586f * Hr / n4;
-      phi(Chain_Class::eta) = e_l;
-      phi(Chain_Class::eta_r) = e_r;
-      // d ln / dH_l^2 and d ln / dH_r^2: the side's shape, both normalisations.
-      phi(Chain_Class::hg2) =
-          ((left ? xr * D / (H * H) : 0.0f) * 2.0f * H - nl + a.dlnA_dH + e_l * xi) / (2.0f * H);
-      if (Hr > 0.0f) phi(Chain_Class::hr2) = ((left ? 0.0f : xr * D / (Hr * Hr)) * 2.0f * Hr - nr) / (2.0f * Hr);
-    } else {
-      float dlnY_deta = 0.0f;
-      if (c == 5) {
-        dlnY_deta = PV_Eta_Deriv(xr) / (H * omega);
-        if (omega == 0.0f) dlnY_deta = 0.0f;
-      } else if (K == Pair::general && c == 6) {
-        const PVII_Values& v = k.pvii;
-        const float u = 1.0f + v[5] * xr;
-        dlnY_deta = xr * v[2] / u + v[4] - std::log(u);
-      } else if (K == Pair::general && c == 4 && omega != 0.0f) {
-        float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
-        Tripled_PV_Derivs(rc, p, 1, t1);
-        Tripled_PV_Derivs(rc, p, 2, t2);
-        Tripled_PV_Derivs(rc, p, 3, t3);
-        Tripled_PV_Derivs(rc, p, 4, t4);
-        const float iho = 1.0f / (H * omega);
-        dlnY_deta = t1 * iho;
-        phi(Chain_Class::trip_x) = t2 * iho;
-        phi(Chain_Class::trip_y) = t3 * iho;
-        phi(Chain_Class::trip_d) = t4 * iho;
-      }
-      phi(Chain_Class::eta) = dlnY_deta;
-      const float FW = (2.0f * xr * D - 1.0f) / (2.0f * H * H);
-      phi(Chain_Class::hg2) = FW + (a.dlnA_dH + (c == 5 ? dlnY_deta * xi : 0.0f)) / (2.0f * H);
-    }
-  }
-  phi(Chain_Class::pos_t) = phi(Chain_Class::pos) * k.dP_dt;
+  if (axial)
+    axial_factors(k, ps.Context, a, omega, out);
+  else
+    shape_factors<K>(rc, p, k, ps.Context, a, omega, delta, xr, Hs, out);
+  auto& phi = out.phi;
+  phi[static_cast<std::size_t>(Chain_Class::pos_t)] = phi[static_cast<std::size_t>(Chain_Class::pos)] * k.dP_dt;
   out.derivatives = true;
   return true;
 }
