@@ -77,6 +77,8 @@ struct Writer {
   float svalx(int n) const { return rc.Arrays.SVALX(n); }
 
   void global_block();
+  void journal_and_submission();
+  void authors_and_text();
   void phase_block(int k, const std::string& block_name);
   void atom_types(int k);
   void crystal_data(int k);
@@ -91,7 +93,9 @@ struct Writer {
   void closing();
 };
 
-void Writer::global_block() {
+// The header of the file, the journal's office items, the submission
+// details and the definitions of the non-standard items.
+void Writer::journal_and_submission() {
   lines({"##############################################################################",
          "###      Quorvane-generated CIF output file  (version: Dec 2026)           ###",
          "###      Template of CIF submission form for structure report              ###",
@@ -184,11 +188,11 @@ void Writer::global_block() {
          "# 3. TITLE AND AUTHOR LIST",
          " ",
          "_publ_section_title"});
-  // The title: whole with one pattern, from its fifth character when it
-  // begins with "COMM" or when the run has several patterns.
-  std::string title(Trim_Right(m.Title));
-  if (m.NPATT != 1 || title.rfind("COMM", 0) == 0) title = title.size() > 4 ? title.substr(4) : "";
-  line("; '" + std::string(Trim_Right(title)) + "'");
+}
+
+// The authors' loop and the text sections, to the data_? line of the
+// structures.
+void Writer::authors_and_text() {
   lines({";",
          "_publ_section_title_footnote",
          ";",
@@ -243,6 +247,16 @@ void Writer::global_block() {
          "# If more than one structure is reported, the remaining sections should be ",
          "# completed per structure. For each data set, replace the '?' in the",
          "# data_? line below by a unique identifier."});
+}
+
+void Writer::global_block() {
+  journal_and_submission();
+  // The title: whole with one pattern, from its fifth character when it
+  // begins with "COMM" or when the run has several patterns.
+  std::string title(Trim_Right(m.Title));
+  if (m.NPATT != 1 || title.rfind("COMM", 0) == 0) title = title.size() > 4 ? title.substr(4) : "";
+  line("; '" + std::string(Trim_Right(title)) + "'");
+  authors_and_text();
 }
 
 void Writer::phase_block(int k, const std::string& block_name) {
