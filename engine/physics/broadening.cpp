@@ -360,6 +360,107 @@ float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq
   return dual_result(spread_model(dual_params(), h, k, l, sq, pp, ph.Laue, F));
 }
 
+namespace {
+
+// The size coefficient i (from 1) of the phase in the pattern.
+double size_coefficient(const run::Phase_Pattern_Record& pp, int i) {
+  return static_cast<double>(pp.value(run::Phase_Slot::Size + (i - 1)));
+}
+
+// Size models -2..-9: the first condition of the phase's list that the
+// reflection meets takes its coefficient.
+float conditional_size(const run::Phase_Record& ph, const run::Phase_Pattern_Record& pp, int model, double N,
+                       double h, double k, double l, Broadening_Derivs* D) {
+  const int H = nint(h), K = nint(k), L = nint(l);
+  const int m = -model - ph.General_Size_Count;
+  auto sgn = [](int x) { return (x > 0) - (x < 0); };
+  for (int i = 1; i <= m && i <= static_cast<int>(ph.Size_Conditions.size()); ++i) {
+    const run::Size_Condition& c = ph.Size_Conditions[static_cast<std::size_t>(i - 1)];
+    if (c.I[0] != 0 || c.I[1] != 0 || c.I[2] != 0) {
+      if (sgn(H) != c.I[0] || 2 * sgn(K) != c.I[1] || 3 * sgn(L) != c.I[2]) continue;
+    }
+    const int S = nint(c.R[0] * h + c.R[1] * k + c.R[2] * l);
+    const int pn = nint(c.R[3]), q = nint(c.R[4]);
+    // A condition with n4 = 0 is refused at set-up; here it asks S = n5.
+    const bool match = (pn == q && S == 0) || (pn != 0 ? (S - q) % pn == 0 : S == q);
+    if (match) {
+      if (D != nullptr) (*D)[static_cast<std::size_t>(i - 1)] = static_cast<float>(N);
+      return static_cast<float>(N * size_coefficient(pp, i));
+    }
+  }
+  return 0.0f;
+}
+
+// The harmonics Y_j of size models 15..22 at the unit direction (x, y, z).
+std::vector<double> size_harmonics(int model, double x, double y, double z) {
+  const double x2 = x * x, y2 = y * y, z2 = z * z;
+  switch (model) {
+    case 15:
+      return {1, P2(y), z2 - x2, 2 * x * z, P4(y), 0.77778 * (z2 - x2) * (7 * y2 - 1),
+              0.77778 * 2 * x * z * (7 * y2 - 1), std::pow(z2 - x2, 2) - std::pow(2 * x * z, 2),
+              2 * (z2 - x2) * (2 * x * z)};
+    case 16:
+      return {1, P2(z), P4(z), 3.0792 * y * z * (3 * x2 - y2), P6(z),
+              1.41685 * y * z * (11 * z2 - 3) * (3 * x2 - y2),
+              (x2 - y2) * (x2 * x2 - 14 * x2 * y2 + y2 * y2)};
+    case 17: {
+      const double s4 = x2 * x2 + y2 * y2 + z2 * z2;
+      const double s6 = x2 * x2 * x2 + y2 * y2 * y2 + z2 * z2 * z2;
+      const double s8 = std::pow(x, 8) + std::pow(y, 8) + std::pow(z, 8);
+      return {1, 2.5 * s4 - 1.5, 21.65625 * s6 - 29.53125 * s4 + 8.4375,
+              10.392304 * (x2 * (z2 * z2 - y2 * y2) + y2 * (x2 * x2 - z2 * z2) + z2 * (y2 * y2 - x2 * x2)),
+              (97.5 * s8 - 182 * s6 + 105 * s4 - 17.5) / 3};
+    }
+    case 18:
+      return {1, P2(z), x2 - y2, P4(z), 0.77778 * (x2 - y2) * (7 * z2 - 1),
+              std::pow(x2 - y2, 2) - 4 * x2 * y2};
+    case 19:
+      return {1, P2(z), P4(z), P6(z), (x2 - y2) * (x2 * x2 - 14 * x2 * y2 + y2 * y2),
+              2 * x * y * (3 * x2 * x2 - 10 * x2 * y2 + 3 * y2 * y2)};
+    case 20:
+      return {1, P2(z), P4(z), 3.0792 * z * x * (x2 - 3 * y2), 3.0792 * y * z * (3 * x2 - y2)};
+    case 21: {
+      const double a4 = x2 * x2 - 6 * x2 * y2 + y2 * y2, b4 = 4 * x * y * (x2 - y2);
+      return {1, P2(z), P4(z), a4, b4, P6(z), 0.81675 * a4 * (11 * z2 - 1), 0.81675 * b4 * (11 * z2 - 1)};
+    }
+    default:
+      return {1, P2(z), 2 * x * z, 2 * y * z, x2 - y2, 2 * x * y};
+  }
+}
+
+// Size models 15..22: spherical harmonics of the reflection's direction
+// (hexagonal axes for 19 to 21).
+float harmonic_size(Run_Context& rc, int p, int phase, const run::Phase_Pattern_Record& pp, int model, double N,
+                    const Vec3F& hv, float sq, const Mat3F& Q, Broadening_Derivs* D) {
+  const double h = hv[0], k = hv[1], l = hv[2];
+  double x, y, z;
+  const double nh = std::sqrt(static_cast<double>(sq));
+  if (model >= 19 && model <= 21) {
+    z = std::sqrt(Q[2][2]) * l / nh;
+    if (model == 21) {
+      x = std::sqrt(Q[0][0]) * h / nh;
+      y = std::sqrt(Q[1][1]) * k / nh;
+    } else {
+      x = std::sqrt(Q[0][0]) * (h + k / 2) / nh;
+      y = std::sqrt(Q[1][1]) * 0.8660254 * k / nh;
+    }
+  } else {
+    const Vec3F u = Reciprocal_Unit_Vector(rc, phase, p, hv, sq);
+    x = u[0];
+    y = u[1];
+    z = u[2];
+  }
+  const std::vector<double> Y = size_harmonics(model, x, y, z);
+  double s = 0.0;
+  for (std::size_t j = 0; j < Y.size(); ++j) {
+    s += size_coefficient(pp, static_cast<int>(j) + 1) * Y[j];
+    if (D != nullptr) (*D)[j] = static_cast<float>(N * Y[j]);
+  }
+  return static_cast<float>(N * s);
+}
+
+}  // namespace
+
 float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int phase, float sq,
                       const Mat3F& Q, Broadening_Derivs* D) {
   if (D != nullptr) D->fill(0.0f);
@@ -424,92 +525,8 @@ float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int
     default:
       break;
   }
-  if (model >= -9 && model <= -2) {
-    const int m = -model - ph.General_Size_Count;
-    auto sgn = [](int x) { return (x > 0) - (x < 0); };
-    for (int i = 1; i <= m && i <= static_cast<int>(ph.Size_Conditions.size()); ++i) {
-      const run::Size_Condition& c = ph.Size_Conditions[static_cast<std::size_t>(i - 1)];
-      if (c.I[0] != 0 || c.I[1] != 0 || c.I[2] != 0) {
-        if (sgn(H) != c.I[0] || 2 * sgn(K) != c.I[1] || 3 * sgn(L) != c.I[2]) continue;
-      }
-      const int S = nint(c.R[0] * h + c.R[1] * k + c.R[2] * l);
-      const int pn = nint(c.R[3]), q = nint(c.R[4]);
-      // A condition with n4 = 0 is refused at set-up; here it asks S = n5.
-      const bool match = (pn == q && S == 0) || (pn != 0 ? (S - q) % pn == 0 : S == q);
-      if (match) {
-        if (D != nullptr) (*D)[static_cast<std::size_t>(i - 1)] = static_cast<float>(N);
-        return static_cast<float>(N * sz(i));
-      }
-    }
-    return 0.0f;
-  }
-  if (model >= 15 && model <= 22) {
-    double x, y, z;
-    const double nh = std::sqrt(static_cast<double>(sq));
-    if (model >= 19 && model <= 21) {
-      z = std::sqrt(Q[2][2]) * l / nh;
-      if (model == 21) {
-        x = std::sqrt(Q[0][0]) * h / nh;
-        y = std::sqrt(Q[1][1]) * k / nh;
-      } else {
-        x = std::sqrt(Q[0][0]) * (h + k / 2) / nh;
-        y = std::sqrt(Q[1][1]) * 0.8660254 * k / nh;
-      }
-    } else {
-      const Vec3F u = Reciprocal_Unit_Vector(rc, phase, p, hv, sq);
-      x = u[0];
-      y = u[1];
-      z = u[2];
-    }
-    const double x2 = x * x, y2 = y * y, z2 = z * z;
-    std::vector<double> Y;
-    switch (model) {
-      case 15:
-        Y = {1, P2(y), z2 - x2, 2 * x * z, P4(y), 0.77778 * (z2 - x2) * (7 * y2 - 1),
-             0.77778 * 2 * x * z * (7 * y2 - 1), std::pow(z2 - x2, 2) - std::pow(2 * x * z, 2),
-             2 * (z2 - x2) * (2 * x * z)};
-        break;
-      case 16:
-        Y = {1, P2(z), P4(z), 3.0792 * y * z * (3 * x2 - y2), P6(z),
-             1.41685 * y * z * (11 * z2 - 3) * (3 * x2 - y2),
-             (x2 - y2) * (x2 * x2 - 14 * x2 * y2 + y2 * y2)};
-        break;
-      case 17: {
-        const double s4 = x2 * x2 + y2 * y2 + z2 * z2;
-        const double s6 = x2 * x2 * x2 + y2 * y2 * y2 + z2 * z2 * z2;
-        const double s8 = std::pow(x, 8) + std::pow(y, 8) + std::pow(z, 8);
-        Y = {1, 2.5 * s4 - 1.5, 21.65625 * s6 - 29.53125 * s4 + 8.4375,
-             10.392304 * (x2 * (z2 * z2 - y2 * y2) + y2 * (x2 * x2 - z2 * z2) + z2 * (y2 * y2 - x2 * x2)),
-             (97.5 * s8 - 182 * s6 + 105 * s4 - 17.5) / 3};
-        break;
-      }
-      case 18:
-        Y = {1, P2(z), x2 - y2, P4(z), 0.77778 * (x2 - y2) * (7 * z2 - 1),
-             std::pow(x2 - y2, 2) - 4 * x2 * y2};
-        break;
-      case 19:
-        Y = {1, P2(z), P4(z), P6(z), (x2 - y2) * (x2 * x2 - 14 * x2 * y2 + y2 * y2),
-             2 * x * y * (3 * x2 * x2 - 10 * x2 * y2 + 3 * y2 * y2)};
-        break;
-      case 20:
-        Y = {1, P2(z), P4(z), 3.0792 * z * x * (x2 - 3 * y2), 3.0792 * y * z * (3 * x2 - y2)};
-        break;
-      case 21: {
-        const double a4 = x2 * x2 - 6 * x2 * y2 + y2 * y2, b4 = 4 * x * y * (x2 - y2);
-        Y = {1, P2(z), P4(z), a4, b4, P6(z), 0.81675 * a4 * (11 * z2 - 1), 0.81675 * b4 * (11 * z2 - 1)};
-        break;
-      }
-      default:
-        Y = {1, P2(z), 2 * x * z, 2 * y * z, x2 - y2, 2 * x * y};
-        break;
-    }
-    double s = 0.0;
-    for (std::size_t j = 0; j < Y.size(); ++j) {
-      s += sz(static_cast<int>(j) + 1) * Y[j];
-      if (D != nullptr) (*D)[j] = static_cast<float>(N * Y[j]);
-    }
-    return static_cast<float>(N * s);
-  }
+  if (model >= -9 && model <= -2) return conditional_size(ph, pp, model, N, h, k, l, D);
+  if (model >= 15 && model <= 22) return harmonic_size(rc, p, phase, pp, model, N, hv, sq, Q, D);
   // Every other code: isotropic.
   return one(true);
 }
