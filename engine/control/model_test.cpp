@@ -35,7 +35,7 @@ TEST(ModelReset, Defaults) {
   EXPECT_FLOAT_EQ(m.phase_pattern(1, 2).slot(run::Phase_Slot::Scale).value, 0.0f);
   EXPECT_FLOAT_EQ(m.phase(1).Max_Amplitude, 2.0f);
   EXPECT_FLOAT_EQ(m.phase(1).BV_Max_Dist, 2.5f);
-  EXPECT_EQ(m.phase(1).Further_Slot_End, 97);
+  EXPECT_EQ(m.phase(1).Further_Slot_End, run::Slot_Number(run::Phase_Slot::Further) - 1);
   EXPECT_FALSE(rc.Engine_Error.flag);
 }
 

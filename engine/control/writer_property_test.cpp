@@ -393,8 +393,8 @@ struct Generator {
     for (int j = 1; j <= ph.NA; ++j)
       ph.Amplitudes.push_back(
           {"A" + std::to_string(j) + "_GM4-", {d.grid(-1.0, 1.0, 6), d.code(), 0}});
-    ph.Further_Base = ph.NA + 97;
-    ph.Further_Slot_End = 97 + ph.Furth;
+    ph.Further_Base = ph.NA + run::Slot_Number(run::Phase_Slot::Further) - 1;
+    ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + ph.Furth;
   }
 
   void profile(int k, int n, Phase_Record& ph) {
@@ -442,18 +442,16 @@ struct Generator {
     if (ph.Furth > 0 && std::abs(ph.Jbt) == 4)
       for (int i = 1; i <= ph.Furth; ++i) slot(pp.slot(run::Phase_Slot::Further + (i - 1)), d.grid(-1.0, 1.0, 6));
     if (pp.Nsp_Ref > 0) {
-      int before = 0;
-      for (int q = 1; q < n; ++q) before += std::max(m.phase_pattern(k, q).Nsp_Ref, 0);
-      const int base = ph.Further_Slot_End + 5 * before;
       for (int r = 1; r <= pp.Nsp_Ref; ++r) {
         pp.Special.push_back({d.in(-3, 3), d.in(-3, 3), d.in(0, 3), 0});
-        for (int t = 1; t <= 5; ++t) slot(pp.slot_at(base + 5 * (r - 1) + t), d.grid(0.1, 0.9, 3));
+        for (int t = 0; t < run::Special_Term_Count; ++t)
+          slot(pp.special(m.special_first(k, n, r), static_cast<run::Special_Term>(t)), d.grid(0.1, 0.9, 3));
       }
     }
   }
 
-  void phase(int k) {
-    Phase_Record& ph = m.phase(k);
+  // The kind of the phase: Jbt, counts, models and the More line.
+  void phase_kind(int k, Phase_Record& ph) {
     ph.Name = "Phase " + std::to_string(k);
     std::vector<int> jbts = {0, 0, 2, -2, 3, 4, 1, -1, 5, 10, -10, 15, -15};
     if (k == 1) jbts.push_back(6);
@@ -487,8 +485,13 @@ struct Generator {
     }
     if (jbt == 4) ph.Furth = d.in(0, 2);
     for (int i = 1; i <= ph.Furth; ++i) ph.Further.push_back({"TLS" + std::to_string(i)});
-    ph.Further_Slot_End = 97 + (jbt == 4 ? ph.Furth : 0);
-    // Soft constraints.
+    ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + (jbt == 4 ? ph.Furth : 0);
+  }
+
+  // Soft constraints.
+  void soft_constraints(Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     ph.Dis = ph.Nat > 0 ? d.in(0, 1) : 0;
     for (int i = 0; i < ph.Dis; ++i)
       ph.Distances.push_back({"A1",
@@ -520,7 +523,12 @@ struct Generator {
                              0,
                              0});
     }
-    // Commands.
+  }
+
+  // Commands and magnetic domains.
+  void commands_and_domains(int k, Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     if (d.coin(0.3))
       ph.Commands.push_back(d.pick<std::string>({"EFF_MOMENT", "MAG_MERGE", "SAVE_MAG_STRF"}));
     if (magnetic && k <= 3 && d.coin(0.4)) {
@@ -543,7 +551,10 @@ struct Generator {
         }
       }
     }
-    // Bond valence.
+  }
+
+  // Bond valence and the cell transformation.
+  void bond_valence_and_setting(Phase_Record& ph) {
     if (ph.Jdi == 3 || ph.Jdi == 4) {
       ph.BV_Max_Dist = d.grid(1.0, 4.0, 4);
       ph.BV_Max_Angle = d.grid(1.0, 4.0, 4);
@@ -563,7 +574,12 @@ struct Generator {
               d.grid(-2.0, 2.0, 1);
       ph.Origin_Shift = {d.grid(0, 1, 4), d.grid(0, 1, 4), d.grid(0, 1, 4)};
     }
-    // Symmetry.
+  }
+
+  // Symmetry.
+  void symmetry(Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     ph.Symbol = symbol_for(ph.Isy);
     // k and -k are equivalent in the primitive lattices.
     if (jbt == 1 && ph.Isy == 0) ph.Symbol = d.pick<std::string>({"P m m m", "P 21/c", "P 1"});
@@ -625,7 +641,11 @@ struct Generator {
       const int count = std::max(spg.Centre_Code, 1) != 1 ? spg.Num_Ops + 1 : spg.Num_Ops;
       for (int i = 0; i < count; ++i) ph.Time_Reversal.push_back(d.coin() ? 1 : -1);
     }
-    // Propagation vectors: k equivalent to -k unless the chirality lines follow.
+  }
+
+  // Propagation vectors: k equivalent to -k unless the chirality lines follow.
+  void propagation_vectors(Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
     for (int i = 0; i < ph.Nvk; ++i) {
       Propagation_Vector v;
       v.K = {0.5f, 0.0f, d.coin() ? 0.5f : 0.0f};
@@ -636,7 +656,12 @@ struct Generator {
       ph.Vectors[0].K = {0.1f, d.grid(0.0, 0.3, 7), 0.0f};
       ph.Chiral_Flag = -1;
     }
-    // Per pattern.
+  }
+
+  // The phase in each pattern.
+  void phase_patterns(int k, Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     int contributions = 0;
     for (int n = 1; n <= m.NPATT; ++n) {
       Phase_Pattern_Record& pp = m.phase_pattern(k, n);
@@ -672,6 +697,11 @@ struct Generator {
       for (int n = 1; n <= m.NPATT; ++n) any = any || std::abs(m.phase_pattern(k, n).Irf) == 4;
       if (!any) ph.N_Domains = 0;
     }
+  }
+
+  // Shift and size conditions, then the profiles, atoms and modes.
+  void conditions_and_profiles(int k, Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
     // The reader clears Sol for a phase with integrated data.
     for (int n = 1; n <= m.NPATT; ++n)
       if (std::abs(m.phase_pattern(k, n).Irf) == 4 || m.Cry == 4) ph.Sol = 0;
@@ -705,6 +735,18 @@ struct Generator {
     }
     if (ph.Nat > 0 || (jbt != 3 && !(jbt == 2 && ph.Nat == 0))) atoms(k, ph);
     if (jbt == 6) modes(ph);
+  }
+
+  void phase(int k) {
+    Phase_Record& ph = m.phase(k);
+    phase_kind(k, ph);
+    soft_constraints(ph);
+    commands_and_domains(k, ph);
+    bond_valence_and_setting(ph);
+    symmetry(ph);
+    propagation_vectors(ph);
+    phase_patterns(k, ph);
+    conditions_and_profiles(k, ph);
   }
 
   bool compact_ = false;
