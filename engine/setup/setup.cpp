@@ -218,32 +218,32 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Setup_State& st = Setup_Data(rc);
   st.Complete = false;
   Refuse_Unsupported(rc);
-  // 1. Reference tables (each built once).
+  // Reference tables (each built once).
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Anomalous_Table();
   orbelin::tables::Build_Xray_FF_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
-  // 2. Codewords.
+  // Codewords.
   refine::Decode_Codewords(rc);
   refine::Encode_Codewords(rc);
-  // 3. Data files, title, conditions of every pattern.
+  // Data files, title, conditions of every pattern.
   Pattern_Conditions(rc);
-  // 4. Run-mode counts and global linear restraints.
+  // Run-mode counts and global linear restraints.
   Run_Mode_Counts(rc, false);
   Linear_Restraints(rc);
   Run_Mode_Counts(rc, true);
   Refuse_Missing_Calculations(rc);
-  // 5. Output files and options.
+  // Output files and options.
   Input_Output_Options(rc);
-  // 6. Cycles, background points, excluded regions, scattering data.
+  // Cycles, background points, excluded regions, scattering data.
   Cycles_And_Scattering(rc);
-  // 7. Every pattern's points and background.
+  // Every pattern's points and background.
   Pattern_Points(rc);
-  // 8. The phases.
+  // The phases.
   Phase_Loop(rc);
-  // 9. End of the phase loop: the second decoding.
+  // End of the phase loop: the second decoding.
   if (!End_Of_Phase_Loop(rc)) return;
-  // 10. Final sequence.
+  // Final sequence.
   Final_Sequence(rc);
 }
 

@@ -203,7 +203,7 @@ void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbe
 
 // The structure factor's real and imaginary parts and the four squares of
 // its Friedel average.
-struct Phase_Sum_Parts {
+struct Friedel_Terms {
   double A = 0.0, B = 0.0, P1 = 0.0, P2 = 0.0, P3 = 0.0, P4 = 0.0;
   bool exact = false;
 };
@@ -211,7 +211,7 @@ struct Phase_Sum_Parts {
 // The derivatives by every refined coordinate, displacement and occupancy,
 // added to DERIV.
 template <class Real>
-void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mult, const Phase_Sum_Parts& q,
+void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mult, const Friedel_Terms& q,
                       const Work<Real>& w) {
   const run::PCR_Model& m = rc.Model;
   auto& arr = rc.Arrays;
@@ -310,7 +310,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     arr.FHASEN(R, P) = static_cast<float>(psi);
   }
 
-  if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Phase_Sum_Parts{A, B, P1, P2, P3, P4, exact}, w);
+  if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Friedel_Terms{A, B, P1, P2, P3, P4, exact}, w);
   return fc2;
 }
 
