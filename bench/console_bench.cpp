@@ -18,7 +18,9 @@
 
 #include "engine/console/engine_services.h"
 #include "engine/control/read_pcr.h"
-#include "engine/refine/cycle.h"
+#include "engine/job/cycle.h"
+#include "engine/refine/symmetry_constraints.h"
+#include "engine/setup/setup.h"
 #include "engine/run/run_context.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/free_format.h"
@@ -31,9 +33,13 @@ struct Example_Run {
   fs::path dir;
   std::ostringstream out;
   engine::run::Run_Context rc;
+  // The cycles are timed without their results, so that every round
+  // calculates the same model.
+  engine::job::Cycle_Calls no_results;
   bool ok = false;
 
   Example_Run() {
+    no_results.Write_Cycle_Results = [](engine::run::Run_Context&, int, int) {};
     const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "examples" / "pbso4";
     std::string tmpl = (fs::temp_directory_path() / "console_bench_XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) return;
@@ -43,14 +49,12 @@ struct Example_Run {
     rc.Work_Folder = dir.string() + "/";
     rc.Code = "pbso4";
     engine::console::Install_Engine_Services(rc);
-    // The cycles are timed without their results, so that every round
-    // calculates the same model.
-    rc.Services.Write_Cycle_Results = nullptr;
     engine::run::Open_Run_File(rc, 1, 0, 0);
     engine::run::Open_Run_File(rc, 2, 0, 0);
     engine::control::Read_PCR_File(rc, std::nullopt);
     if (rc.Engine_Error.flag || orbelin::text::FreeFormat_Error.error_code != 0) return;
-    rc.Services.Setup_Run_Conditions(rc);
+    engine::refine::Set_Phase_Symmetry_Constraints(rc);
+    engine::setup::Setup_Run_Conditions(rc);
     rc.Model.NCY = 1;
     ok = orbelin::text::FreeFormat_Error.error_code == 0;
   }
@@ -72,7 +76,7 @@ void BM_PbSO4_Refinement_Cycle(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     int abnormal = 0;
-    engine::refine::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM);
+    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, run.no_results);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++cycles;
     run.out.str("");

@@ -92,14 +92,14 @@ void Build(Bench_Structure& b, const char* hall, Vec3F lengths, float dmin) {
   for (const Bench_Atom& a : b.atoms) {
     engine::run::Atom_Record r;
     r.Typ = a.type;
-    r.P(1) = a.x[0];
-    r.P(2) = a.x[1];
-    r.P(3) = a.x[2];
-    r.P(4) = a.b;
-    r.P(5) = a.occ;
-    for (int k = 1; k <= 5; ++k) {
-      r.Par[static_cast<std::size_t>(k - 1)].number = ++number;
-      r.C(k) = 1.0f;
+    r.P(engine::run::Atom_Column::X) = a.x[0];
+    r.P(engine::run::Atom_Column::Y) = a.x[1];
+    r.P(engine::run::Atom_Column::Z) = a.x[2];
+    r.P(engine::run::Atom_Column::Biso) = a.b;
+    r.P(engine::run::Atom_Column::Occ) = a.occ;
+    for (int k = 0; k < 5; ++k) {
+      r.slot(engine::run::Atom_Column::X + k).number = ++number;
+      r.C(engine::run::Atom_Column::X + k) = 1.0f;
     }
     int sp = 0;
     for (int s = 0; s < species; ++s)

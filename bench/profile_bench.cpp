@@ -58,15 +58,15 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
   q.Npr = 7;
   q.Reflection_Count = kReflections;
   const float cell[6] = {1.0f / 400.0f, 1.0f / 441.0f, 1.0f / 484.0f, 0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 6; ++k) q.slot(6 + k).value = cell[k];
-  q.slot(1).value = 1.0f;
-  q.slot(3).value = 0.01f;
-  q.slot(4).value = -0.005f;
-  q.slot(5).value = 0.01f;
-  q.slot(15).value = 0.02f;
-  q.slot(16).value = 0.01f;
-  q.slot(41).value = 0.02f;
-  q.slot(42).value = 0.02f;
+  for (int k = 0; k < 6; ++k) q.slot(run::Phase_Slot::Cell_A + k).value = cell[k];
+  q.slot(run::Phase_Slot::Scale).value = 1.0f;
+  q.slot(run::Phase_Slot::U).value = 0.01f;
+  q.slot(run::Phase_Slot::V).value = -0.005f;
+  q.slot(run::Phase_Slot::W).value = 0.01f;
+  q.slot(run::Phase_Slot::X).value = 0.02f;
+  q.slot(run::Phase_Slot::Y).value = 0.01f;
+  q.slot(run::Phase_Slot::S_L).value = 0.02f;
+  q.slot(run::Phase_Slot::D_L).value = 0.02f;
   // Reflections of an orthorhombic cell of 20, 21 and 22 A between 6 and
   // 124 degrees, 2 000 of them taken evenly from the sorted list.
   std::vector<std::pair<float, std::array<int, 3>>> all;
@@ -83,14 +83,16 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
   for (int r = 1; r <= kReflections; ++r) {
     const auto R = static_cast<std::size_t>(r);
     const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
-    w.IREFS(R, 1) = (1 << 27) | (1 << 24) | ((e[0] + 128) << 16) | ((e[1] + 128) << 8) | (e[2] + 128);
-    w.REFS(R, 3, 1) = 1.0f;
+    w.IREFS(R, 1) = run::Reflection_Code{1, 1, e[0], e[1], e[2]}.Encode();
+    w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
     w.FF(R, 1) = 100.0f;
     w.CORR(R, 1) = 1.0f;
   }
   // The refined parameters: scale, U, V, W, X, Y, S_L, D_L, cell, Zero and
   // background coefficients up to nparam.
-  const int phase_slots[] = {1, 3, 4, 5, 15, 16, 41, 42, 6, 7, 8, 14, 35, 36, 37};
+  using S = run::Phase_Slot;
+  const S phase_slots[] = {S::Scale,  S::U,      S::V,      S::W,    S::X,    S::Y,    S::S_L,  S::D_L,
+                           S::Cell_A, S::Cell_B, S::Cell_C, S::Asy1, S::Asy2, S::Asy3, S::Asy4};
   bench_support::number_refined(q, p, phase_slots, nparam);
   rc->Model.NPARAM = nparam;
   return rc;
@@ -135,7 +137,7 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) 
     auto& st = profile::Profile(*rc);
     const long long f0 = st.geometry_fills, e0 = st.node_evaluations;
     // A new cycle: the positions move a little, so every node table is filled again.
-    rc->Model.pattern(1).slot(1).value = rc->Model.pattern(1).slot(1).value == 0.0f ? 1.0e-4f : 0.0f;
+    rc->Model.pattern(1).slot(run::Pattern_Slot::Zero).value = rc->Model.pattern(1).slot(run::Pattern_Slot::Zero).value == 0.0f ? 1.0e-4f : 0.0f;
     const double a = bench_support::cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
     ours += bench_support::cpu_seconds() - a;

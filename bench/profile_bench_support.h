@@ -8,8 +8,10 @@
 #include <ctime>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/control/model.h"
+#include "engine/run/allocation.h"
 #include "engine/run/pcr_model.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
@@ -60,20 +62,25 @@ inline std::unique_ptr<engine::run::Run_Context> one_pattern_context(int points,
   return rc;
 }
 
-// Numbers 1..nparam given to the phase's slots in the order listed, then to
-// the pattern's background slots (1..3 and 14..20).
+// Numbers 1..nparam given to the phase's places in the order listed, then
+// to the pattern's zero, its two displacement places and its first seven
+// background coefficients.
 inline void number_refined(engine::run::Phase_Pattern_Record& q, engine::run::Pattern_Record& p,
-                           std::span<const int> phase_slots, int nparam) {
+                           std::span<const engine::run::Phase_Slot> phase_slots, int nparam) {
+  using engine::run::Pattern_Slot;
   int j = 0;
-  for (const int s : phase_slots) {
+  for (const engine::run::Phase_Slot s : phase_slots) {
     if (j >= nparam) break;
     q.slot(s).number = ++j;
     q.slot(s).code = 1.0f;
   }
-  for (int s = 1; j < nparam && s <= 20; ++s) {
-    if (s > 3 && s < 14) continue;
-    p.slot(s).number = ++j;
-    p.slot(s).code = 1.0f;
+  std::vector<engine::run::Param_Slot*> pattern{&p.slot(Pattern_Slot::Zero), &p.slot(Pattern_Slot::SyCos),
+                                                &p.slot(Pattern_Slot::SySin)};
+  for (int k = 1; k <= 7; ++k) pattern.push_back(&p.background(k));
+  for (engine::run::Param_Slot* s : pattern) {
+    if (j >= nparam) break;
+    s->number = ++j;
+    s->code = 1.0f;
   }
 }
 

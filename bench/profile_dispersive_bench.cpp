@@ -39,9 +39,9 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
   p.Thmax = 12000.0f;
   p.NPTS = kPoints;
   p.Bkpos = 5000.0f;
-  p.slot(1).value = 5.0f;      // Zero
-  p.slot(2).value = 6000.0f;   // Dtt1
-  p.slot(3).value = -1.0f;     // Dtt2
+  p.slot(run::Pattern_Slot::Zero).value = 5.0f;      // Zero
+  p.slot(run::Pattern_Slot::SyCos).value = 6000.0f;   // Dtt1
+  p.slot(run::Pattern_Slot::SySin).value = -1.0f;     // Dtt2
   auto& w = rc->Arrays;
   for (int i = 1; i <= kPoints; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -55,13 +55,14 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
   q.Npr = 9;
   q.Reflection_Count = kReflections;
   const float cell[6] = {1.0f / 100.0f, 1.0f / 121.0f, 1.0f / 144.0f, 0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 6; ++k) q.slot(6 + k).value = cell[k];
-  const std::pair<int, float> par[] = {{1, 1.0f},   {3, 2.0f},   {4, 40.0f},  {5, 10.0f},
-                                       {46, 0.5f},  {47, 3.0f},  {48, 1.0f},  {14, 0.02f},
-                                       {35, 0.015f}, {36, 0.05f}, {37, 0.01f}};
+  for (int k = 0; k < 6; ++k) q.slot(run::Phase_Slot::Cell_A + k).value = cell[k];
+  using S = run::Phase_Slot;
+  const std::pair<S, float> par[] = {{S::Scale, 1.0f}, {S::Sig2, 2.0f},  {S::Sig1, 40.0f}, {S::Sig0, 10.0f},
+                                     {S::Gam2, 0.5f},  {S::Gam1, 3.0f},  {S::Gam0, 1.0f},  {S::Alph0, 0.02f},
+                                     {S::Beta0, 0.015f}, {S::Alph1, 0.05f}, {S::Beta1, 0.01f}};
   for (const auto& [s, v] : par) q.slot(s).value = v;
-  if (!lorentzian)
-    for (int s = 46; s <= 48; ++s) q.slot(s).value = 0.0f;  // gamma 0: the Gaussian part only
+  if (!lorentzian)  // gamma 0: the Gaussian part only
+    for (const S s : {S::Gam2, S::Gam1, S::Gam0}) q.slot(s).value = 0.0f;
   // Reflections of an orthorhombic cell of 10, 11 and 12 A with d from 0.26
   // to 1.95 A, 1 000 of them taken evenly from the list sorted by d.
   std::vector<std::pair<float, std::array<int, 3>>> all;
@@ -77,14 +78,16 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
   for (int r = 1; r <= kReflections; ++r) {
     const auto R = static_cast<std::size_t>(r);
     const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
-    w.IREFS(R, 1) = (1 << 27) | (1 << 24) | ((e[0] + 128) << 16) | ((e[1] + 128) << 8) | (e[2] + 128);
-    w.REFS(R, 3, 1) = 1.0f;
+    w.IREFS(R, 1) = run::Reflection_Code{1, 1, e[0], e[1], e[2]}.Encode();
+    w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
     w.FF(R, 1) = 100.0f;
     w.CORR(R, 1) = 1.0f;
   }
   // Refined: scale, the widths, the pulse constants, the cell, Zero, Dtt1,
   // Dtt2 and background coefficients up to nparam.
-  const int phase_slots[] = {1, 3, 4, 5, 46, 47, 48, 14, 35, 36, 37, 6, 7, 8};
+  using S = run::Phase_Slot;
+  const S phase_slots[] = {S::Scale, S::Sig2,  S::Sig1,  S::Sig0,   S::Gam2,   S::Gam1,  S::Gam0,
+                           S::Alph0, S::Beta0, S::Alph1, S::Beta1, S::Cell_A, S::Cell_B, S::Cell_C};
   bench_support::number_refined(q, p, phase_slots, nparam);
   rc->Model.NPARAM = nparam;
   return rc;

@@ -6,7 +6,7 @@
 
 #include "engine/console/command_line.h"
 #include "engine/console/engine_services.h"
-#include "engine/refine/run_driver.h"
+#include "engine/job/run_driver.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/string_utilities.h"
@@ -72,7 +72,7 @@ int sequential(Run_Context& rc, const std::string& rest, const Job_Hooks& hooks)
 Job_Hooks Engine_Job_Hooks() {
   Job_Hooks h;
   h.Prepare = [](Run_Context& rc) { Install_Engine_Services(rc); };
-  h.Run = [](Run_Context& rc) { refine::Run_PCR_Job(rc, 0); };
+  h.Run = [](Run_Context& rc) { job::Run_PCR_Job(rc, 0); };
   return h;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// The engine's groups joined for one job: every service slot of the run
-// filled with the routine of the group that owns it.
+// The services of a console job: the console's front end (no live plot and
+// no stop file: both steps do nothing) and the calculators registered by
+// the job group.
 #include "engine/run/run_context.h"
 
 namespace engine::console {
 
-// Fills rc.Services and registers the structure-factor kernels with the
-// pattern calculation of this job (the registration lives in the job's own
-// state, so every new job context needs this call again).
+// Fills rc.Services; every new job context carries them over
+// (run::Next_Job_Context).
 void Install_Engine_Services(run::Run_Context& rc);
 
 }  // namespace engine::console

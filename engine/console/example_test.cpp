@@ -15,11 +15,12 @@
 #include "engine/console/console_main.h"
 #include "engine/console/engine_services.h"
 #include "engine/control/read_pcr.h"
+#include "engine/job/run_driver.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cell_constraints.h"
 #include "engine/refine/places.h"
-#include "engine/refine/run_driver.h"
+#include "engine/refine/symmetry_constraints.h"
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
@@ -102,13 +103,12 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
     Captured_Context& c = ex.c;
     run::Run_Context& rc = c.rc;
     // One cycle of the true model, whose shifts go nowhere.
-    rc.Services.Write_Cycle_Results = nullptr;
-    rc.Services.Final_Output = nullptr;
     run::Open_Run_File(rc, 1, 0, 0);
     run::Open_Run_File(rc, 2, 0, 0);
     ASSERT_FALSE(rc.Engine_Error.flag) << rc.Engine_Error.message;
     control::Read_PCR_File(rc, std::nullopt);
     ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+    refine::Set_Phase_Symmetry_Constraints(rc);
     // The codewords as read: 10 k + 1 refines parameter k with multiplier 1.
     const std::map<int, double> truth = true_values(src / "true_values.txt");
     std::map<int, int> set;
@@ -127,19 +127,21 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
     });
     for (int k = 1; k <= rc.Model.Nph; ++k) {
       run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, 1);
-      run::Current_Cell cell;
+      refine::Current_Cell cell;
       cell.Cell = pp.Phase_Cell;
       rc.Model.phase(k).Cell_Stored = false;
-      rc.Services.Cell_Constraints_By_System(rc, k, 1, cell);
+      refine::Cell_Constraints_By_System(rc, k, 1, cell);
       pp.Phase_Cell = cell.Cell;
-      for (int i = 0; i < 6; ++i) pp.slot(6 + i).value = cell.Metric[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = cell.Metric[static_cast<std::size_t>(i)];
     }
     EXPECT_EQ(set.size(), truth.size());
     rc.Model.NCY = 1;
     setup::Setup_Run_Conditions(rc);
     ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
     int abnormal = 0;
-    refine::Refinement_Cycles(rc, abnormal, rc.Model.NPARAM);
+    job::Cycle_Calls no_results;
+    no_results.Write_Cycle_Results = [](run::Run_Context&, int, int) {};
+    job::Refinement_Cycles(rc, abnormal, rc.Model.NPARAM, no_results);
     EXPECT_EQ(abnormal, 0) << c.text().substr(c.text().size() > 3000 ? c.text().size() - 3000 : 0);
 
     const Curve sim = noiseless(src / "calculated.xy");
@@ -170,8 +172,7 @@ TEST(Examples, RefinementReachesTheTrueValues) {
     SCOPED_TRACE(name);
     Example_Copy ex(name);
     run::Run_Context& rc = ex.c.rc;
-    if (!rc.Services.Write_Cycle_Results) GTEST_SKIP() << "the cycle results are not in this build";
-    refine::Run_PCR_Job(rc, 0);
+    job::Run_PCR_Job(rc, 0);
     const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
     ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
     for (const auto& [k, value] : truth) {
@@ -191,7 +192,6 @@ TEST(Examples, RefinementReachesTheTrueValues) {
 // numbered copies of its pattern.
 TEST(Examples, SequentialSeriesOfTheEngine) {
   Example_Copy ex("pbso4");
-  if (!ex.c.rc.Services.Write_Cycle_Results) GTEST_SKIP() << "the cycle results are not in this build";
   fs::copy_file(ex.dir.path / "pbso4.dat", ex.dir.path / "yy1.dat");
   fs::copy_file(ex.dir.path / "pbso4.dat", ex.dir.path / "yy2.dat");
   run::Run_Context& rc = ex.c.rc;

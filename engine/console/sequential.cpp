@@ -282,7 +282,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   rc.Code.clear();
   rc.Data_Ext[0].clear();
   rc.Processed_Count = 0;
-  // 1. The job.
+  // The job.
   std::optional<Sequential_Job> parsed;
   if (Trim(text).empty()) {
     parsed = ask_job(rc);
@@ -305,7 +305,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   rc.Processed_Count = job.Start_Count;
   const int step = job.Last < job.First ? -1 : 1;
 
-  // 2. The log.
+  // The log.
   auto log = std::make_shared<std::fstream>(run::Run_Path(rc, job.Code + ".log"),
                                             std::ios::out | std::ios::trunc);
   if (!log->is_open()) {
@@ -317,7 +317,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   write_log_header(out, rc, job);
   out.console() << " \n\n";
 
-  // 3. The name form.
+  // The name form.
   const int width = number_width(rc, job);
   if (width < 0) {
     out.console() << " => Abnormal end... Illegal format of names of data files! \n";
@@ -330,7 +330,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
                 << dashes << "\n    -- Running " << program << " in sequential mode ... \n"
                 << dashes << "\n\n";
 
-  // 4. The runs.
+  // The runs.
   bool failed = false;
   std::vector<std::string> previous_names;
   for (int n = job.First;; n += step) {
@@ -395,7 +395,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
     if (n == job.Last) break;
   }
 
-  // 5. The end.
+  // The end.
   out.console() << "\n\n    \n";
   const int processed = rc.Processed_Count - job.Start_Count;
   if (processed == 0)

@@ -50,13 +50,13 @@ bool atom_line(Atom_Context& a, std::string_view descriptor, Values& v) {
 }
 
 // A values line into P(first..) and, when `codes`, its codes line into C.
-bool values(Atom_Context& a, std::string_view descriptor, int first, int count) {
+bool values(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count) {
   Values v;
   if (!a.r.data(descriptor, v)) return false;
   for (int i = 0; i < count; ++i) a.atom.P(first + i) = v[static_cast<std::size_t>(i)].f;
   return true;
 }
-bool codes(Atom_Context& a, std::string_view descriptor, int first, int count) {
+bool codes(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count) {
   Values v;
   if (!a.r.data(descriptor, v)) return false;
   for (int i = 0; i < count; ++i) a.atom.C(first + i) = v[static_cast<std::size_t>(i)].f;
@@ -65,41 +65,43 @@ bool codes(Atom_Context& a, std::string_view descriptor, int first, int count) {
 
 void check_coordinates(Atom_Context& a, bool coordinate_text, bool layer_test) {
   if (layer_test && a.ph.Layer_Kind != 0) return;
-  for (int k = 1; k <= 3; ++k)
-    if (std::fabs(a.atom.P(k)) > 1.2f)
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(a.atom.P(Atom_Column::X + k)) > 1.2f)
       warn(a, coordinate_text ? " Warning!!, Fractional coordinate of atom "
                               : " Warning!!, Fractional coordidate of atom ",
            " exceeds 1.2!");
 }
 
 void check_biso_occ(Atom_Context& a, float occ_limit) {
-  if (a.atom.P(4) < -1.0f)
+  if (a.atom.P(run::Atom_Column::Biso) < -1.0f)
     warn(a, " Warning!!, Isotropic temperature factor of atom ", " is strongly negative !");
-  if (a.atom.P(5) < occ_limit) warn(a, " Warning!!, Occupation factor of atom ", " is negative !");
+  if (a.atom.P(run::Atom_Column::Occ) < occ_limit) warn(a, " Warning!!, Occupation factor of atom ", " is negative !");
 }
 
 void check_moment(Atom_Context& a) {
-  for (int k = 6; k <= 11; ++k)
-    if (std::fabs(a.atom.P(k)) > 14.0f)
+  for (int k = 0; k < 6; ++k)
+    if (std::fabs(a.atom.P(Atom_Column::Rx + k)) > 14.0f)
       warn(a, " Warning!!, Some magnetic moment component of atom ", " exceeds 14 muB!");
 }
 
 void check_betas(Atom_Context& a) {
-  for (int k = 13; k <= 18; ++k)
-    if (std::fabs(a.atom.P(k)) > 0.5f)
+  for (int k = 0; k < 6; ++k)
+    if (std::fabs(a.atom.P(Atom_Column::Beta11 + k)) > 0.5f)
       warn(a, " Warning!!, Some anisotropic Beta of atom ", " exceeds 0.5!");
 }
 
 bool betas_pair(Atom_Context& a, std::string_view code_descriptor = "ffffff") {
-  if (!values(a, "ffffff", 13, 6)) return false;
+  if (!values(a, "ffffff", Atom_Column::Beta11, 6)) return false;
   check_betas(a);
-  return codes(a, code_descriptor, 13, 6);
+  return codes(a, code_descriptor, Atom_Column::Beta11, 6);
 }
 
-// Coefficient pairs into P/C(19..), then the SASH table when asked for.
+// Coefficient pairs into the form-factor columns (from FF), then the SASH
+// table when asked for.
 bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines) {
   for (int m = 1; m <= pairs; ++m) {
-    if (!values(a, "fffffff", 12 + 7 * m, 7) || !codes(a, "fffffff", 12 + 7 * m, 7)) return false;
+    const Atom_Column first = Atom_Column::FF + 7 * (m - 1);
+    if (!values(a, "fffffff", first, 7) || !codes(a, "fffffff", first, 7)) return false;
   }
   if (!table_lines || a.atom.Typ != "SASH") return true;
   PCR_Model& model = a.r.m;
@@ -181,14 +183,14 @@ void read_nuclear_atom(Atom_Context& a) {
   Atom_Record& at = a.atom;
   at.Label = v[0].s;
   at.Typ = v[1].s;
-  for (int k = 1; k <= 5; ++k) at.P(k) = v[static_cast<std::size_t>(1 + k)].f;
+  for (int k = 0; k < 5; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(2 + k)].f;
   at.In = v[7].i;
   at.Fin = v[8].i;
   at.N_t = v[9].i;
   at.Spc = v[10].i;
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);
-  if (!codes(a, "fffff", 1, 5)) return;
+  if (!codes(a, "fffff", Atom_Column::X, 5)) return;
   if (at.N_t == 2) {
     if (!betas_pair(a)) return;
   } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
@@ -196,7 +198,7 @@ void read_nuclear_atom(Atom_Context& a) {
     if (at.N_t == 5 && !betas_pair(a)) return;
   }
   if (std::abs(a.ph.Jbt) == 2)
-    for (int k = 1; k <= NAT_P; ++k) at.C(k) = 0.0f;
+    for (Param_Slot& column : at.Par) column.code = 0.0f;
 }
 
 void read_jbt15_atom(Atom_Context& a) {
@@ -207,14 +209,14 @@ void read_jbt15_atom(Atom_Context& a) {
   at.Typ = v[1].s;
   at.Mag = v[2].i;
   at.Vek = v[3].i;
-  for (int k = 1; k <= 5; ++k) at.P(k) = v[static_cast<std::size_t>(3 + k)].f;
+  for (int k = 0; k < 5; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
   at.N_t = v[9].i;
   at.Nki = v[10].i;
   if (at.Nki > 6 && a.r.refuse("Nki of atom " + at.Label, at.Nki, 0, 6)) return;
   if (!vector_fits(a)) return;
   check_coordinates(a, false, true);
   check_biso_occ(a, 0.0f);
-  if (!codes(a, "fffff", 1, 5)) return;
+  if (!codes(a, "fffff", Atom_Column::X, 5)) return;
   mark_vector(a);
   if (at.N_t == 4 || at.N_t == 5) {
     if (!form_factor_lines(a, 2, false)) return;
@@ -222,17 +224,17 @@ void read_jbt15_atom(Atom_Context& a) {
   } else if (at.N_t == 2) {
     if (!betas_pair(a)) return;
   } else if (at.N_t != 0) {
-    if (!values(a, "fffffff", 6, 7)) return;
+    if (!values(a, "fffffff", Atom_Column::Rx, 7)) return;
     check_moment(a);
-    if (!codes(a, "fffffff", 6, 7)) return;
+    if (!codes(a, "fffffff", Atom_Column::Rx, 7)) return;
   }
   for (int j = 1; j <= at.Nki; ++j) {
     if (!a.r.data("fffffffii", v)) return;
-    for (int i = 0; i < 7; ++i) at.P(7 * j + 12 + i) = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < 7; ++i) at.P(Atom_Column::Mphas + (7 * j + i)) = v[static_cast<std::size_t>(i)].f;
     at.Dep[static_cast<std::size_t>(j - 1)] = v[7].i;
     at.Dvek[static_cast<std::size_t>(j - 1)] = v[8].i;
     if (a.r.out_of("Dvek of atom " + at.Label, v[8].i, 0, a.ph.Nvk)) return;
-    if (!codes(a, "fffffff", 7 * j + 12, 7)) return;
+    if (!codes(a, "fffffff", Atom_Column::Mphas + 7 * j, 7)) return;
     if (v[7].i != 0) a.ph.Dvek_Used[static_cast<std::size_t>(v[8].i)] = 1;
   }
 }
@@ -245,23 +247,23 @@ void read_jbt10_atom(Atom_Context& a) {
   at.Typ = v[1].s;
   at.Mag = v[2].i;
   at.Vek = v[3].i;
-  for (int k = 1; k <= 5; ++k) at.P(k) = v[static_cast<std::size_t>(3 + k)].f;
+  for (int k = 0; k < 5; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
   at.N_t = v[9].i;
   at.Spc = v[10].i;
   if (a.ph.Nvk == 0) at.Vek = 0;
   if (!vector_fits(a)) return;
   check_coordinates(a, true, false);
   check_biso_occ(a, 0.0f);
-  if (!codes(a, "fffff", 1, 5)) return;
+  if (!codes(a, "fffff", Atom_Column::X, 5)) return;
   if (at.N_t == 1 || at.N_t == 3) {
-    if (!values(a, "fffffff", 6, 7) || !codes(a, "fffffff", 6, 7)) return;
+    if (!values(a, "fffffff", Atom_Column::Rx, 7) || !codes(a, "fffffff", Atom_Column::Rx, 7)) return;
     if (a.ph.Jbt > 0) check_moment(a);
     if (at.N_t == 3) {
-      if (!values(a, "ffffff", 13, 6) || !codes(a, "fffffff", 13, 6)) return;
+      if (!values(a, "ffffff", Atom_Column::Beta11, 6) || !codes(a, "fffffff", Atom_Column::Beta11, 6)) return;
       check_betas(a);
     }
   } else if (at.N_t == 2) {
-    if (!values(a, "ffffff", 13, 6) || !codes(a, "fffffff", 13, 6)) return;
+    if (!values(a, "ffffff", Atom_Column::Beta11, 6) || !codes(a, "fffffff", Atom_Column::Beta11, 6)) return;
     check_betas(a);
   } else if (at.N_t == 4 || at.N_t == 5 || at.N_t == -5) {
     const int pairs = at.Typ == "MULT" ? 5 : at.Typ == "HXAP" ? 3 : 2;
@@ -283,11 +285,12 @@ void read_four_row_atom(Atom_Context& a) {
   at.Typ = v[1].s;
   at.Mag = v[2].i;
   at.Vek = v[3].i;
-  for (int k = 1; k <= 8; ++k) at.P(k) = v[static_cast<std::size_t>(3 + k)].f;
+  for (int k = 0; k < 8; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
   if (a.ph.Nvk == 0) at.Vek = 0;
   if (!vector_fits(a)) return;
-  if (!codes(a, "ffffffff", 1, 8)) return;
-  const int order[7] = {9, 10, 11, 13, 14, 15, 12};
+  if (!codes(a, "ffffffff", Atom_Column::X, 8)) return;
+  const Atom_Column order[7] = {Atom_Column::Ix, Atom_Column::Iy, Atom_Column::Iz, Atom_Column::Beta11,
+                                 Atom_Column::Beta22, Atom_Column::Beta33, Atom_Column::Mphas};
   if (!a.r.data("fffffff", v)) return;
   for (int i = 0; i < 7; ++i) at.P(order[i]) = v[static_cast<std::size_t>(i)].f;
   if (!a.r.data("fffffff", v)) return;
@@ -312,12 +315,12 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
   if (!atom_line(a, "64ffffffffi", v)) return;
   at.Label = v[0].s;
   at.Typ = v[1].s;
-  for (int k = 1; k <= 8; ++k) at.P(k) = v[static_cast<std::size_t>(1 + k)].f;
+  for (int k = 0; k < 8; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(2 + k)].f;
   at.Spc = v[10].i;
   const std::string key = Cut(at.Label, 7);
   if (Has_No_Digit(key)) {
-    at.N_t = orbelin::math::Nint(at.P(6));
-    if (!codes(a, "ffffff", 1, 5)) return;
+    at.N_t = orbelin::math::Nint(at.P(run::Atom_Column::Rx));
+    if (!codes(a, "ffffff", Atom_Column::X, 5)) return;
     if (at.N_t == 2) {
       if (!betas_pair(a)) return;
     } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
@@ -327,12 +330,12 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     at.DEG() = 0;
     at.KIND() = 0;
   } else if (Label_Number_Is_One(key)) {
-    if (!codes(a, "ffffffff", 1, 8)) return;
+    if (!codes(a, "ffffffff", Atom_Column::X, 8)) return;
     if (!a.r.data("ffffffffii", v)) return;
-    for (int i = 0; i < 8; ++i) at.P(9 + i) = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < 8; ++i) at.P(Atom_Column::Ix + i) = v[static_cast<std::size_t>(i)].f;
     at.DEG() = v[8].i;
     at.KIND() = v[9].i;
-    if (!codes(a, "fffffff", 9, 7)) return;
+    if (!codes(a, "fffffff", Atom_Column::Ix, 7)) return;
     g.first_atom = number;
   } else {
     if (g.first_atom == 0) {
@@ -344,16 +347,16 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     const Atom_Record& first = a.r.m.atom(g.first_atom);
     at.DEG() = first.Vek;
     at.KIND() = first.Mag;
-    if (!codes(a, "ffffffff", 1, 5)) return;
-    if (!values(a, "ffffffff", 9, 3)) return;
-    if (!codes(a, "fffffff", 9, 3)) return;
+    if (!codes(a, "ffffffff", Atom_Column::X, 5)) return;
+    if (!values(a, "ffffffff", Atom_Column::Ix, 3)) return;
+    if (!codes(a, "fffffff", Atom_Column::Ix, 3)) return;
   }
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);
   // Conversion of the internal coordinates P(9..11).
   const int deg = at.Vek, kind = at.Mag;
   const std::string mode = deg >= 1 ? "D" : "";
-  Vec3F p{at.P(9), at.P(10), at.P(11)};
+  Vec3F p{at.P(run::Atom_Column::Ix), at.P(run::Atom_Column::Iy), at.P(run::Atom_Column::Iz)};
   Vec3F c{};
   using namespace orbelin::math;
   switch (kind) {
@@ -381,21 +384,21 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
       c = p;
       break;
   }
-  at.P(9) = c[0];
-  at.P(10) = c[1];
-  at.P(11) = c[2];
+  at.P(run::Atom_Column::Ix) = c[0];
+  at.P(run::Atom_Column::Iy) = c[1];
+  at.P(run::Atom_Column::Iz) = c[2];
   if (deg < 0) {
     constexpr float to_degrees = 57.29577951308232f;
     if (number == g.first_atom) {
-      at.P(7) *= to_degrees;
-      at.P(8) *= to_degrees;
-      at.P(15) *= to_degrees;
+      at.P(run::Atom_Column::Ry) *= to_degrees;
+      at.P(run::Atom_Column::Rz) *= to_degrees;
+      at.P(run::Atom_Column::Beta33) *= to_degrees;
     }
     if (kind == -20 || kind == -10 || kind == 0 || kind == 3) {
-      at.P(10) *= to_degrees;
-      at.P(11) *= to_degrees;
+      at.P(run::Atom_Column::Iy) *= to_degrees;
+      at.P(run::Atom_Column::Iz) *= to_degrees;
     } else if (kind == -12 || kind == -2 || kind == 2) {
-      at.P(10) *= to_degrees;
+      at.P(run::Atom_Column::Iy) *= to_degrees;
     }
   }
 }
@@ -528,8 +531,8 @@ void read_modes(Reader& r, int phase) {
     }
     ph.Amplitudes.push_back({v[0].s, Param_Slot{v[1].f, v[2].f, 0}});
   }
-  ph.Further_Base = na + 97;
-  ph.Further_Slot_End = 97 + ph.Furth;
+  ph.Further_Base = na + Slot_Number(Phase_Slot::Further) - 1;
+  ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1 + ph.Furth;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// What the reader's tests share: a context with captured console output, a
-// throwing stop hook and stub steps of the later groups, the reading of a
-// fixture, and the comparison of a model dump with an expected one.
+// What the reader's tests share: a context with captured console output and
+// a throwing stop hook, the reading of a fixture, and the comparison of a
+// model dump with an expected one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,6 @@
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
 #include "engine/run/run_files.h"
-#include "orbelin/crystal/cell.h"
 #include "orbelin/text/free_format.h"
 
 namespace engine::control::testing {
@@ -31,41 +30,16 @@ inline std::string Read_Text(const std::string& path) {
   return s.str();
 }
 
-// The cell constraints as a stub: the reciprocal metric of the cell as given
-// (the fixtures give cells that already obey their crystal systems).
-inline void Stub_Cell_Constraints(Run_Context& rc, int phase, int, Current_Cell& cell) {
-  orbelin::crystal::Cell_Type c;
-  orbelin::crystal::Build_Crystal_Cell({cell.Cell[0], cell.Cell[1], cell.Cell[2]},
-                                       {cell.Cell[3], cell.Cell[4], cell.Cell[5]}, c, 'A');
-  cell.Metric = {c.GR[0][0], c.GR[1][1], c.GR[2][2], 2.0f * c.GR[1][2], 2.0f * c.GR[0][2],
-                 2.0f * c.GR[0][1]};
-  const float largest = std::max({cell.Metric[0], cell.Metric[1], cell.Metric[2]});
-  for (float& x : cell.Metric)
-    if (std::fabs(x) < 1.0e-6f * largest) x = 0.0f;
-  Phase_Record& ph = rc.Model.phase(phase);
-  if (!ph.Cell_Stored) {
-    ph.Cell = c;
-    ph.Cell_Stored = true;
-  }
-}
-
 struct Reader_Context {
   Run_Context rc;
   std::ostringstream out;
   std::istringstream in;
-  int symmetry_calls = 0;
   explicit Reader_Context(const std::string& folder = std::string(QUORVANE_TESTDATA) + "/") {
     unsetenv("QUORVANE");
     rc.Work_Folder = folder;
     rc.Console_Out = &out;
     rc.Console_In = &in;
     rc.Stop = [](int status) { throw Program_Stop{status}; };
-    rc.Services.Cell_Constraints_By_System = Stub_Cell_Constraints;
-    rc.Services.Set_Phase_Symmetry_Constraints = [this](Run_Context&) { ++symmetry_calls; };
-    rc.Services.Read_Resolution_File = [](Run_Context& c, int pattern) {
-      Open_Run_File(c, 13, pattern, 1);
-      if (!c.Engine_Error.flag) Close_Channel(c, 13);
-    };
   }
   void read_file(const std::string& fixture) { Read_PCR_Text(rc, Read_Text(Testdata(fixture))); }
   int code() const { return orbelin::text::FreeFormat_Error.error_code; }
@@ -101,6 +75,13 @@ inline bool Same_Value(const std::string& a, const std::string& b) {
   return std::fabs(x - y) <= 1.0e-5 * std::max({1.0, std::fabs(x), std::fabs(y)});
 }
 
+// A number of magnitude below 1e-12 that is not 0.
+inline bool Rounding_Residue(const std::string& a) {
+  char* end = nullptr;
+  const double x = std::strtod(a.c_str(), &end);
+  return end != a.c_str() && *end == '\0' && x != 0.0 && std::fabs(x) < 1.0e-12;
+}
+
 // Compares the dump with the expected one and lists every difference.
 inline ::testing::AssertionResult Dump_Matches(const std::string& dump, const std::string& expected) {
   const auto got = Parse_Dump(dump);
@@ -113,8 +94,10 @@ inline ::testing::AssertionResult Dump_Matches(const std::string& dump, const st
     else if (!Same_Value(it->second, value))
       report += "  differs: " + key + " = " + it->second + " (expected " + value + ")\n";
   }
+  // A rounding residue of a metric coefficient that the cell's relations
+  // make 0 is the reset's 0.
   for (const auto& [key, value] : got)
-    if (!want.count(key)) report += "  extra:   " + key + " = " + value + "\n";
+    if (!want.count(key) && !Rounding_Residue(value)) report += "  extra:   " + key + " = " + value + "\n";
   if (report.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "\n" << report;
 }

@@ -84,7 +84,7 @@ void Read_SXtal_Laue_Block(Reader& r, int pattern) {
     p.Lambda_norm = v[2].f;
     for (int line = 0; line < 10; ++line) {
       if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 6; ++i) p.slot(41 + 6 * line + i).value = v[static_cast<std::size_t>(i)].f;
+      for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Flux + (6 * line + i)).value = v[static_cast<std::size_t>(i)].f;
     }
   } else if (p.Inc_Spect == 2) {
     std::string rec;
@@ -105,14 +105,15 @@ void Read_SXtal_Laue_Block(Reader& r, int pattern) {
       return;
     }
   } else if (p.Inc_Spect >= 3) {
-    // Histogram point j: wavelength in the position list, flux in slot 13 + j.
+    // Histogram point j: wavelength in the position list, flux in the j-th
+    // background place.
     if (r.out_of("Inc_Spect.", p.Inc_Spect, 0, IBACP)) return;
     p.Bkg_Positions.assign(static_cast<std::size_t>(p.Inc_Spect), 0.0f);
     for (int j = 1; j <= p.Inc_Spect; ++j) {
       if (!r.data("fff", v)) return;
       p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
-      p.slot(13 + j).value = v[1].f;
-      p.slot(13 + j).code = v[2].f;
+      p.slot(Pattern_Slot::Bck + (j - 1)).value = v[1].f;
+      p.slot(Pattern_Slot::Bck + (j - 1)).code = v[2].f;
     }
     p.Lambda_min = p.Bkg_Positions.front();
     p.Lambda_max = p.Bkg_Positions.back();
@@ -120,24 +121,24 @@ void Read_SXtal_Laue_Block(Reader& r, int pattern) {
   // Absorption.
   if (p.Abs_Model == 1) {
     if (!r.data("ffff", v)) return;
-    for (int i = 0; i < 4; ++i) p.slot(13 + i).value = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < 4; ++i) p.slot(Pattern_Slot::Laue_Abs + i).value = v[static_cast<std::size_t>(i)].f;
     if (!r.data("ffff", v)) return;
-    for (int i = 0; i < 4; ++i) p.slot(13 + i).code = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < 4; ++i) p.slot(Pattern_Slot::Laue_Abs + i).code = v[static_cast<std::size_t>(i)].f;
     for (int line = 0; line < 4; ++line) {
       if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 6; ++i) p.slot(17 + 6 * line + i).value = v[static_cast<std::size_t>(i)].f;
+      for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Abs + (4 + 6 * line + i)).value = v[static_cast<std::size_t>(i)].f;
     }
   } else if (p.Abs_Model == 2) {
     if (!r.data("ffffff", v)) return;
-    for (int i = 0; i < 6; ++i) p.slot(13 + i).value = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Abs + i).value = v[static_cast<std::size_t>(i)].f;
     if (!r.data("ffffff", v)) return;
-    for (int i = 0; i < 6; ++i) p.slot(13 + i).code = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Abs + i).code = v[static_cast<std::size_t>(i)].f;
   }
   // Detector efficiency.
   if (p.Det_Eff == 1) {
     for (int line = 0; line < 2; ++line) {
       if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 6; ++i) p.slot(1 + 6 * line + i).value = v[static_cast<std::size_t>(i)].f;
+      for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_DEff + (6 * line + i)).value = v[static_cast<std::size_t>(i)].f;
     }
   }
   // Keywords of the VARY and FIX lines.  The absorption sets hold 12
@@ -145,26 +146,27 @@ void Read_SXtal_Laue_Block(Reader& r, int pattern) {
   if (p.Vary_Given) {
     const std::string& l = p.Vary_Line;
     if (auto n = Keyword_Number(l, "eff_"))
-      for (int s = 1; s <= std::min(*n, 11); ++s)
-        if (std::fabs(p.slot(s).code) < 0.001f) p.slot(s).code = 1.0f;
+      for (int s = 0; s < std::min(*n, 11); ++s)
+        if (std::fabs(p.slot(Pattern_Slot::Laue_DEff + s).code) < 0.001f)
+          p.slot(Pattern_Slot::Laue_DEff + s).code = 1.0f;
     if (auto n = Keyword_Number(l, "flux_"))
       for (int j = 1; j <= std::min(*n, 260); ++j)
-        if (std::fabs(p.slot(40 + j).code) < 0.001f) p.slot(40 + j).code = 1.0f;
+        if (std::fabs(p.slot(Pattern_Slot::Laue_Flux + (j - 1)).code) < 0.001f) p.slot(Pattern_Slot::Laue_Flux + (j - 1)).code = 1.0f;
     if (auto n = Keyword_Number(l, "abs_"))
       for (int j = 1; j <= std::min(*n, 12); ++j) {
-        p.slot(16 + j).code = 1.0f;
-        p.slot(28 + j).code = 1.0f;
+        p.slot(Pattern_Slot::Laue_Abs + (3 + j)).code = 1.0f;
+        p.slot(Pattern_Slot::Laue_Abs + (15 + j)).code = 1.0f;
       }
     if (Contains(l, "multiphase")) p.Multiphase = true;
   }
   if (p.Fix_Given) {
     const std::string& l = p.Fix_Line;
     if (auto n = Keyword_Number(l, "flux_"))
-      for (int j = std::max(*n, 1); j <= 260; ++j) p.slot(40 + j).code = 0.0f;
+      for (int j = std::max(*n, 1); j <= 260; ++j) p.slot(Pattern_Slot::Laue_Flux + (j - 1)).code = 0.0f;
     if (auto n = Keyword_Number(l, "abs_"))
       for (int j = std::max(*n, 1); j <= 12; ++j) {
-        p.slot(16 + j).code = 0.0f;
-        p.slot(28 + j).code = 0.0f;
+        p.slot(Pattern_Slot::Laue_Abs + (3 + j)).code = 0.0f;
+        p.slot(Pattern_Slot::Laue_Abs + (15 + j)).code = 0.0f;
       }
   }
   if (p.Vary_Given && Contains(p.Vary_Line, "multiphase")) p.Multiphase = true;

@@ -183,8 +183,10 @@ void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
   f.scalar(b + ".Lambda_norm", p.Lambda_norm);
   f.list(b + ".Intensity_Files", p.Intensity_Files);
   f.scalar(b + ".Histogram_File", p.Histogram_File);
-  for (int s = 1; s <= NGL; ++s)
-    if (!(p.slot(s) == Param_Slot{})) f.slot(idx(b + ".slot", s), p.slot(s));
+  for (int s = 1; s <= NGL; ++s) {
+    const Param_Slot& place = p.Global[static_cast<std::size_t>(s - 1)];
+    if (!(place == Param_Slot{})) f.slot(idx(b + ".slot", s), place);
+  }
   f.scalar(b + ".MORE", p.MORE);
   f.scalar(b + ".Add_Bkg_Count", p.Add_Bkg_Count);
   f.array(b + ".Add_Bkg_Names", p.Add_Bkg_Names);
@@ -211,7 +213,8 @@ void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
   f.scalar(b + ".Ymax", p.Ymax);
 }
 
-void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
+// The phase's header lines and commands.
+void phase_header_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".Name", ph.Name);
   f.list(b + ".Commands", ph.Commands);
   f.scalar(b + ".Commands.count", static_cast<int>(ph.Commands.size()));
@@ -250,6 +253,10 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".BV_Tolerance", ph.BV_Tolerance);
   f.list(b + ".Cations", ph.Cations);
   f.list(b + ".Anions", ph.Anions);
+}
+
+// The phase's symmetry: symbol, centring, operators and their matrices.
+void phase_symmetry_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".Symbol", ph.Symbol);
   f.scalar(b + ".Symbol_Note", ph.Symbol_Note);
   f.scalar(b + ".Hall_Mark", ph.Hall_Mark);
@@ -294,6 +301,10 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
                op.Basis_Imag[r][v]);
   }
   f.list(b + ".Time_Reversal", ph.Time_Reversal);
+}
+
+// The phase's profile models, vectors and settings.
+void phase_model_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".Strain_Model", ph.Strain_Model);
   f.scalar(b + ".Size_Model", ph.Size_Model);
   f.scalar(b + ".Ext_Model", ph.Ext_Model);
@@ -333,6 +344,10 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".Max_Amplitude_Given", ph.Max_Amplitude_Given);
   f.scalar(b + ".Further_Base", ph.Further_Base);
   f.list(b + ".Amplitude_Flags", ph.Amplitude_Flags);
+}
+
+// The phase's amplitudes, mode vectors, soft restraints and flags.
+void phase_restraint_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   for (std::size_t i = 0; i < ph.Amplitudes.size(); ++i) {
     const std::string a = idx(b + ".Amplitude", static_cast<int>(i) + 1);
     f.entry(a + ".Name", ph.Amplitudes[i].Name);
@@ -393,6 +408,13 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
   f.scalar(b + ".No_Atom_Refinement", ph.No_Atom_Refinement);
 }
 
+void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
+  phase_header_fields(f, ph, b);
+  phase_symmetry_fields(f, ph, b);
+  phase_model_fields(f, ph, b);
+  phase_restraint_fields(f, ph, b);
+}
+
 void phase_pattern_fields(Fields& f, const Phase_Pattern_Record& pp, const std::string& b) {
   f.scalar(b + ".Contribution", pp.Contribution);
   f.scalar(b + ".Irf", pp.Irf);
@@ -415,8 +437,10 @@ void phase_pattern_fields(Fields& f, const Phase_Pattern_Record& pp, const std::
   f.scalar(b + ".N_Int_steps", pp.N_Int_steps);
   for (std::size_t i = 0; i < pp.PO_Axes.size(); ++i)
     f.array(idx(b + ".PO_Axis", static_cast<int>(i) + 1), pp.PO_Axes[i].Hkl_Q);
-  for (int s = 1; s <= MPAR; ++s)
-    if (!(pp.slot(s) == Param_Slot{})) f.slot(idx(b + ".slot", s), pp.slot(s));
+  for (int s = 1; s <= MPAR; ++s) {
+    const Param_Slot& place = pp.Profile[static_cast<std::size_t>(s - 1)];
+    if (!(place == Param_Slot{})) f.slot(idx(b + ".slot", s), place);
+  }
   for (std::size_t i = 0; i < pp.Special.size(); ++i) {
     const std::string r = idx(b + ".Special", static_cast<int>(i) + 1);
     f.entry(r + ".h", pp.Special[i].H);
@@ -433,10 +457,11 @@ void atom_fields(Fields& f, const Atom_Record& a, const std::string& b) {
   f.entry(b + ".Typ", a.Typ);
   f.entry(b + ".Comment", a.Comment);
   for (int k = 1; k <= NAT_P; ++k) {
-    if (a.Par[k - 1] == Param_Slot{}) continue;
-    f.entry(idx(b + ".P", k), a.P(k));
-    f.entry(idx(b + ".C", k), a.C(k));
-    f.entry(idx(b + ".Number", k), a.Par[k - 1].number);
+    const Param_Slot& column = a.slot_at(k);
+    if (column == Param_Slot{}) continue;
+    f.entry(idx(b + ".P", k), column.value);
+    f.entry(idx(b + ".C", k), column.code);
+    f.entry(idx(b + ".Number", k), column.number);
   }
   f.entry(b + ".In", a.In);
   f.entry(b + ".Fin", a.Fin);
@@ -449,7 +474,8 @@ void atom_fields(Fields& f, const Atom_Record& a, const std::string& b) {
   f.array(b + ".Dvek", a.Dvek);
 }
 
-void model_fields(Fields& f, const Run_Context& rc) {
+// The run's flags and controls.
+void run_fields(Fields& f, const Run_Context& rc) {
   const PCR_Model& m = rc.Model;
   f.scalar("Title", m.Title);
   f.scalar("Current_Global_Chi2", m.Current_Global_Chi2);
@@ -506,6 +532,11 @@ void model_fields(Fields& f, const Run_Context& rc) {
   f.scalar("SX_Lambda", m.SX_Lambda);
   f.scalar("Polarp", m.Polarp);
   f.scalar("Polarm", m.Polarm);
+}
+
+// The linear restraints, the contents and the domain sets.
+void restraint_and_domain_fields(Fields& f, const Run_Context& rc) {
+  const PCR_Model& m = rc.Model;
   for (std::size_t i = 0; i < m.Restraints.size(); ++i) {
     const Linear_Restraint& r = m.Restraints[i];
     const std::string s = idx("Restraint", static_cast<int>(i) + 1);
@@ -539,15 +570,11 @@ void model_fields(Fields& f, const Run_Context& rc) {
       f.array(de + ".Number", e.Number);
     }
   }
-  for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
-    pattern_fields(f, m.pattern(n), idx("pattern", n));
-  for (int k = 1; k <= static_cast<int>(m.Phases.size()); ++k) {
-    phase_fields(f, m.phase(k), idx("phase", k));
-    for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
-      phase_pattern_fields(f, m.phase_pattern(k, n), idx(idx("phase", k) + ".pattern", n));
-  }
-  for (int i = 1; i <= static_cast<int>(m.Atoms.size()); ++i)
-    atom_fields(f, m.atom(i), idx("atom", i));
+}
+
+// The form-factor tables and the local frames.
+void table_fields(Fields& f, const Run_Context& rc) {
+  const PCR_Model& m = rc.Model;
   for (std::size_t i = 0; i < m.Form_Factor_Tables.size(); ++i) {
     const Form_Factor_Table_Record& t = m.Form_Factor_Tables[i];
     const std::string b = idx("FF_Table", static_cast<int>(i) + 1);
@@ -565,6 +592,11 @@ void model_fields(Fields& f, const Run_Context& rc) {
     f.entry(b + ".Angle", t.Angle);
     f.vec3(b + ".Axis", t.Axis);
   }
+}
+
+// The points of the simulated-annealing pattern.
+void point_fields(Fields& f, const Run_Context& rc) {
+  const PCR_Model& m = rc.Model;
   f.scalar("Npoi", m.Npoi);
   f.scalar("Sum_Yobs", m.Sum_Yobs);
   f.scalar("Mean_Sigma2", m.Mean_Sigma2);
@@ -582,8 +614,11 @@ void model_fields(Fields& f, const Run_Context& rc) {
     f.entry(b + ".Slot_Last", p.Slot_Last);
     f.list(b + ".jLPC", p.jLPC_x_Omega);
   }
-  // The context's data-file names, and the lists of the work arrays that the
-  // reader fills.
+}
+
+// The context's data-file names, and the lists of the work arrays that the
+// reader fills.
+void context_fields(Fields& f, const Run_Context& rc) {
   for (int n = 1; n <= NPATT_Max; ++n) {
     f.entry(idx("Data_File", n), rc.Data_File[static_cast<std::size_t>(n - 1)]);
     f.entry(idx("Data_Ext", n), rc.Data_Ext[static_cast<std::size_t>(n - 1)]);
@@ -612,6 +647,24 @@ void model_fields(Fields& f, const Run_Context& rc) {
     for (int i = 0; i < 6; ++i)
       if (w.Values[i] != d.Values[i]) f.scalar(idx(b + ".Values", i + 1), w.Values[i]);
   }
+}
+
+void model_fields(Fields& f, const Run_Context& rc) {
+  const PCR_Model& m = rc.Model;
+  run_fields(f, rc);
+  restraint_and_domain_fields(f, rc);
+  for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
+    pattern_fields(f, m.pattern(n), idx("pattern", n));
+  for (int k = 1; k <= static_cast<int>(m.Phases.size()); ++k) {
+    phase_fields(f, m.phase(k), idx("phase", k));
+    for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
+      phase_pattern_fields(f, m.phase_pattern(k, n), idx(idx("phase", k) + ".pattern", n));
+  }
+  for (int i = 1; i <= static_cast<int>(m.Atoms.size()); ++i)
+    atom_fields(f, m.atom(i), idx("atom", i));
+  table_fields(f, rc);
+  point_fields(f, rc);
+  context_fields(f, rc);
 }
 
 }  // namespace

@@ -15,17 +15,17 @@ void Size_Phase_Tables(PCR_Model& m, int nph) {
   for (Phase_Record& ph : m.Phases) {
     ph.Max_Amplitude = 2.0f;
     ph.BV_Max_Dist = 2.5f;
-    ph.Further_Slot_End = 97;
+    ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1;
     ph.Reflection_Files.assign(static_cast<std::size_t>(npatt), std::string());
   }
   if (npatt >= 1) {
     Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
     pp.Jtyp = 2;
-    pp.slot(1).value = 0.001f;     // Scale
-    pp.slot(3).value = 0.004133f;  // U
-    pp.slot(4).value = -0.007618f;  // V
-    pp.slot(5).value = 0.006255f;  // W
-    pp.slot(15).value = 0.018961f;  // X
+    pp.slot(run::Phase_Slot::Scale).value = 0.001f;     // Scale
+    pp.slot(run::Phase_Slot::U).value = 0.004133f;  // U
+    pp.slot(run::Phase_Slot::V).value = -0.007618f;  // V
+    pp.slot(run::Phase_Slot::W).value = 0.006255f;  // W
+    pp.slot(run::Phase_Slot::X).value = 0.018961f;  // X
   }
 }
 
@@ -59,10 +59,7 @@ void Reset_PCR_Model(Run_Context& rc) {
     p.Cnorm = 1.0f;
   }
   Pattern_Record& p1 = m.pattern(1);
-  p1.Lambda1 = 1.54056f;
-  p1.Lambda2 = 1.54439f;
-  p1.Intensity1 = 1.0f;
-  p1.Ratio = 0.5f;
+  p1.Set_Wavelengths(1.54056f, 1.54439f, 0.5f);
   m.Nph = 1;
   m.NCY = 1;
   m.Pcr = 1;

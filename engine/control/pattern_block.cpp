@@ -10,7 +10,7 @@ namespace engine::control::detail {
 
 namespace {
 
-void vary_slot(Pattern_Record& p, int s, bool condition) {
+void vary_slot(Pattern_Record& p, Pattern_Slot s, bool condition) {
   if (condition && std::fabs(p.slot(s).code) < 0.001f) p.slot(s).code = 1.0f;
 }
 
@@ -22,7 +22,7 @@ bool fix_has(const Pattern_Record& p, std::string_view word) {
 }
 
 // Values line and codes line of `count` coefficients from slot `first`.
-bool values_and_codes(Reader& r, Pattern_Record& p, const char* descriptor, int first,
+bool values_and_codes(Reader& r, Pattern_Record& p, const char* descriptor, Pattern_Slot first,
                       int count) {
   Values v;
   if (!r.data(descriptor, v)) return false;
@@ -34,7 +34,7 @@ bool values_and_codes(Reader& r, Pattern_Record& p, const char* descriptor, int 
 
 // An optional pair of coefficient lines: absent when the next record begins
 // with "!" (the record stays consumed).
-bool optional_pair(Reader& r, Pattern_Record& p, int first) {
+bool optional_pair(Reader& r, Pattern_Record& p, Pattern_Slot first) {
   std::string rec;
   if (!r.raw(rec)) return true;
   if (!rec.empty() && rec[0] == '!') return true;
@@ -48,56 +48,54 @@ void read_pattern_lines(Reader& r, int n) {
   Values v;
   // Zero shift and instrument line.
   if (!r.data("ffffffffi", v)) return;
-  p.slot(1) = {v[0].f, v[1].f, 0};
-  p.slot(2) = {v[2].f, v[3].f, 0};
-  p.slot(3) = {v[4].f, v[5].f, 0};
-  p.slot(9) = {v[6].f, v[7].f, 0};
+  p.slot(Pattern_Slot::Zero) = {v[0].f, v[1].f, 0};
+  p.slot(Pattern_Slot::SyCos) = {v[2].f, v[3].f, 0};
+  p.slot(Pattern_Slot::SySin) = {v[4].f, v[5].f, 0};
+  p.slot(Pattern_Slot::Lambda) = {v[6].f, v[7].f, 0};
   p.MORE = v[8].i;
-  vary_slot(p, 1, vary_has(p, "zero"));
-  vary_slot(p, 2, vary_has(p, "sycos") || vary_has(p, "dtt1"));
-  vary_slot(p, 3, vary_has(p, "sysin") || vary_has(p, "dtt2"));
-  if (fix_has(p, "zero")) p.slot(1).code = 0.0f;
-  if (fix_has(p, "sycos") || fix_has(p, "dtt1")) p.slot(2).code = 0.0f;
-  if (fix_has(p, "sysin") || fix_has(p, "dtt2")) p.slot(3).code = 0.0f;
+  vary_slot(p, Pattern_Slot::Zero, vary_has(p, "zero"));
+  vary_slot(p, Pattern_Slot::SyCos, vary_has(p, "sycos") || vary_has(p, "dtt1"));
+  vary_slot(p, Pattern_Slot::SySin, vary_has(p, "sysin") || vary_has(p, "dtt2"));
+  if (fix_has(p, "zero")) p.slot(Pattern_Slot::Zero).code = 0.0f;
+  if (fix_has(p, "sycos") || fix_has(p, "dtt1")) p.slot(Pattern_Slot::SyCos).code = 0.0f;
+  if (fix_has(p, "sysin") || fix_has(p, "dtt2")) p.slot(Pattern_Slot::SySin).code = 0.0f;
   // Time of flight and energy.
   if (p.Uni == 1 || p.Uni == 2) {
-    p.Eff_Dtt1 = p.slot(2).value + res.Dtt1_i;
-    p.Eff_Dtt2 = p.slot(3).value + res.Dtt2_i;
-    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.slot(9).value = res.TwoThetaBank;
-    float& bank = p.slot(9).value;
+    p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.slot(Pattern_Slot::TOF_2Theta).value = res.TwoThetaBank;
+    float& bank = p.slot(Pattern_Slot::TOF_2Theta).value;
     if (bank > 2.0f) {
       p.Bank_Angle = bank;
       bank = 2.0f * orbelin::math::Sin_Deg(bank / 2.0f);
     } else {
       p.Bank_Angle = 2.0f * orbelin::math::Asin_Deg(bank / 2.0f);
     }
-    p.slot(9).code = 0.0f;
+    p.slot(Pattern_Slot::TOF_2Theta).code = 0.0f;
     if (p.Uni == 2 && p.Res == 0 && p.Eff_Dtt1 <= 1.0e-6f && bank >= 0.001f) {
-      p.slot(2).value = 12.398419f / bank;
-      p.Eff_Dtt1 = p.slot(2).value;
+      p.slot(Pattern_Slot::Dtt1).value = 12.398419f / bank;
+      p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     }
     if (p.Npr == 10) {
-      if (!values_and_codes(r, p, "fffff", 4, 5)) return;
+      if (!values_and_codes(r, p, "fffff", Pattern_Slot::Ztherm, 5)) return;
       const char* words[5] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
       for (int i = 0; i < 5; ++i) {
-        vary_slot(p, 4 + i, vary_has(p, words[i]));
-        if (fix_has(p, words[i])) p.slot(4 + i).code = 0.0f;
+        vary_slot(p, Pattern_Slot::Ztherm + i, vary_has(p, words[i]));
+        if (fix_has(p, words[i])) p.slot(Pattern_Slot::Ztherm + i).code = 0.0f;
       }
-      p.Eff_Dtt1t = p.slot(5).value + res.Dtt1t_i;
-      p.Eff_Dtt2t = p.slot(6).value + res.Dtt2t_i;
+      p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     }
   }
   // Micro-absorption.
   if (p.MORE == 1 || p.MORE == 3) {
     if (!r.data("ffffff", v)) return;
     for (int i = 0; i < 3; ++i)
-      p.slot(10 + i) = {v[static_cast<std::size_t>(2 * i)].f, v[static_cast<std::size_t>(2 * i + 1)].f, 0};
+      p.slot(Pattern_Slot::P0_mabs + i) = {v[static_cast<std::size_t>(2 * i)].f, v[static_cast<std::size_t>(2 * i + 1)].f, 0};
     const char* words[3] = {"P0", "Cp", "Tau"};
-    for (int i = 0; i < 3; ++i) vary_slot(p, 10 + i, vary_has(p, words[i]));
+    for (int i = 0; i < 3; ++i) vary_slot(p, Pattern_Slot::P0_mabs + i, vary_has(p, words[i]));
     if (fix_has(p, "Microabs"))
-      for (int i = 0; i < 3; ++i) p.slot(10 + i).code = 0.0f;
+      for (int i = 0; i < 3; ++i) p.slot(Pattern_Slot::P0_mabs + i).code = 0.0f;
     for (int i = 0; i < 3; ++i)
-      if (fix_has(p, words[i])) p.slot(10 + i).code = 0.0f;
+      if (fix_has(p, words[i])) p.slot(Pattern_Slot::P0_mabs + i).code = 0.0f;
   }
   p.Add_Bkg_Names.fill(std::string());
   // Additional background profiles.
@@ -109,12 +107,12 @@ void read_pattern_lines(Reader& r, int n) {
       return;
     }
     p.Add_Bkg_Count = count;
-    for (int i = 0; i < count; ++i) p.slot(291 + i).value = v[static_cast<std::size_t>(i + 1)].f;
+    for (int i = 0; i < count; ++i) p.slot(Pattern_Slot::Add_Bkg + i).value = v[static_cast<std::size_t>(i + 1)].f;
     if (!r.data("ffffffffff", v)) return;
-    for (int i = 0; i < count; ++i) p.slot(291 + i).code = v[static_cast<std::size_t>(i)].f;
+    for (int i = 0; i < count; ++i) p.slot(Pattern_Slot::Add_Bkg + i).code = v[static_cast<std::size_t>(i)].f;
     for (int i = 0; i < count; ++i) {
-      vary_slot(p, 291 + i, vary_has(p, "add_back"));
-      if (fix_has(p, "add_back")) p.slot(291 + i).code = 0.0f;
+      vary_slot(p, Pattern_Slot::Add_Bkg + i, vary_has(p, "add_back"));
+      if (fix_has(p, "add_back")) p.slot(Pattern_Slot::Add_Bkg + i).code = 0.0f;
     }
     std::string rec;
     if (r.raw(rec)) {
@@ -132,14 +130,14 @@ void read_pattern_lines(Reader& r, int n) {
   bool coefficients = true;
   switch (nba) {
     case 0:
-      if (!values_and_codes(r, p, "ffffff", 14, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck, 6)) return;
       break;
     case -1:
-      if (!values_and_codes(r, p, "ffffff", 14, 6)) return;
-      if (!values_and_codes(r, p, "ffffff", 26, 6)) return;
-      if (!values_and_codes(r, p, "ffffff", 32, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck + 12, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck + 18, 6)) return;
       for (int j = 19; j <= 24; ++j)
-        if (p.slot(13 + j).value < 1.0e-5f) p.slot(13 + j).value = 1.0f;
+        if (p.slot(Pattern_Slot::Bck + (j - 1)).value < 1.0e-5f) p.slot(Pattern_Slot::Bck + (j - 1)).value = 1.0f;
       break;
     case -2:
       if (!r.data("f", v)) return;
@@ -149,15 +147,15 @@ void read_pattern_lines(Reader& r, int n) {
     case -3:
     case -4:
     case -5:
-      if (!values_and_codes(r, p, "ffffff", 14, 6)) return;
-      if (!values_and_codes(r, p, "ffffff", 20, 6)) return;
-      if (nba <= -4 && !optional_pair(r, p, 26)) return;
-      if (nba == -5 && !optional_pair(r, p, 32)) return;
+      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck, 6)) return;
+      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck + 6, 6)) return;
+      if (nba <= -4 && !optional_pair(r, p, Pattern_Slot::Bck + 12)) return;
+      if (nba == -5 && !optional_pair(r, p, Pattern_Slot::Bck + 18)) return;
       break;
     case 1:
-      for (int j = 1; j <= 4; ++j) p.slot(13 + j) = {1.0f, 0.0f, 0};
-      if (!values_and_codes(r, p, "ffff", 14, 4)) return;
-      if (p.slot(14).value < 1.0e-10f) p.slot(14).value = 1.0f;
+      for (int j = 0; j < 4; ++j) p.slot(Pattern_Slot::Bck + j) = {1.0f, 0.0f, 0};
+      if (!values_and_codes(r, p, "ffff", Pattern_Slot::Bck, 4)) return;
+      if (p.slot(Pattern_Slot::Bck).value < 1.0e-10f) p.slot(Pattern_Slot::Bck).value = 1.0f;
       coefficients = false;
       break;
     default:
@@ -168,10 +166,10 @@ void read_pattern_lines(Reader& r, int n) {
   if (coefficients) {
     if (p.Vary_Given)
       if (auto count = Keyword_Number(p.Vary_Line, "back_"); count && *count > 0)
-        for (int j = 1; j <= std::min(*count, 24); ++j) vary_slot(p, 13 + j, true);
+        for (int j = 0; j < std::min(*count, 24); ++j) vary_slot(p, Pattern_Slot::Bck + j, true);
     if (p.Fix_Given)
       if (auto count = Keyword_Number(p.Fix_Line, "back_"); count && *count > 0)
-        for (int j = 1; j <= std::min(*count, 24); ++j) p.slot(13 + j).code = 0.0f;
+        for (int j = 0; j < std::min(*count, 24); ++j) p.slot(Pattern_Slot::Bck + j).code = 0.0f;
   }
 }
 

@@ -202,9 +202,8 @@ bool intensity_test(Reader& r, int phase, int pattern) {
   return true;
 }
 
-}  // namespace
-
-void Read_Phase_Header(Reader& r, int phase) {
+// The phase name (comments skipped) and the commands that follow it.
+bool read_name_and_commands(Reader& r, int phase) {
   PCR_Model& m = r.m;
   Phase_Record& ph = m.phase(phase);
   // Domain set of the phase.
@@ -216,110 +215,130 @@ void Read_Phase_Header(Reader& r, int phase) {
   for (;;) {
     if (!r.raw(rec, 164)) {
       r.fail(100, {" Error reading the phase name in PCR file. Phase: " + phase_no(phase)});
-      return;
+      return false;
     }
     if (!rec.empty() && rec[0] == '!') continue;
     break;
   }
   ph.Name.assign(Trim_Right(rec));
   read_commands(r, phase, set_number);
-  if (!r.ok()) return;
-  // Header lines.
+  if (!r.ok()) return false;
+  return true;
+}
+
+// The header lines of the single form: counts, preferred orientation,
+// kinds, and the further line.
+bool read_single_form_header(Reader& r, int phase, int& third) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
   Values v;
-  int third = 0;
-  const int npatt = m.NPATT;
-  if (r.single_form && npatt == 1) {
-    if (!r.data("iiifffiiiiifiii", v)) return;
-    Phase_Pattern_Record& pp = m.phase_pattern(phase, 1);
-    ph.Nat = v[0].i;
-    ph.Dis = v[1].i;
-    third = v[2].i;
-    pp.Pr1 = v[3].f;
-    pp.Pr2 = v[4].f;
-    pp.Pr3 = v[5].f;
-    ph.Jbt = v[6].i;
-    pp.Irf = v[7].i;
-    ph.Isy = v[8].i;
-    ph.Str = v[9].i;
-    ph.Furth = v[10].i;
-    ph.ATZ = v[11].f;
-    ph.Nvk = v[12].i;
-    pp.Npr = v[13].i;
-    ph.More = v[14].i;
-    if (!header_counts_fit(r, phase, third)) return;
+  if (!r.data("iiifffiiiiifiii", v)) return false;
+  Phase_Pattern_Record& pp = m.phase_pattern(phase, 1);
+  ph.Nat = v[0].i;
+  ph.Dis = v[1].i;
+  third = v[2].i;
+  pp.Pr1 = v[3].f;
+  pp.Pr2 = v[4].f;
+  pp.Pr3 = v[5].f;
+  ph.Jbt = v[6].i;
+  pp.Irf = v[7].i;
+  ph.Isy = v[8].i;
+  ph.Str = v[9].i;
+  ph.Furth = v[10].i;
+  ph.ATZ = v[11].f;
+  ph.Nvk = v[12].i;
+  pp.Npr = v[13].i;
+  ph.More = v[14].i;
+  if (!header_counts_fit(r, phase, third)) return false;
+  pp.Jtyp = m.pattern(1).Job;
+  if (!intensity_test(r, phase, 1)) return false;
+  if (ph.More != 0) {
+    if (!r.data("iiiiiiffffiiii", v)) return false;
+    ph.Jvi = v[0].i;
+    ph.Jdi = v[1].i;
+    ph.Hel = v[2].i;
+    ph.Sol = v[3].i;
+    ph.Mom = v[4].i;
+    ph.Ter = v[5].i;
+    pp.Brind = v[6].f;
+    pp.Rmua = v[7].f;
+    pp.Rmub = v[8].f;
+    pp.Rmuc = v[9].f;
+    pp.Jtyp = v[10].i;
+    pp.Nsp_Ref = v[11].i;
+    pp.Ph_Shift = v[12].i;
+    ph.N_Domains = v[13].i;
     pp.Jtyp = m.pattern(1).Job;
-    if (!intensity_test(r, phase, 1)) return;
-    if (ph.More != 0) {
-      if (!r.data("iiiiiiffffiiii", v)) return;
-      ph.Jvi = v[0].i;
-      ph.Jdi = v[1].i;
-      ph.Hel = v[2].i;
-      ph.Sol = v[3].i;
-      ph.Mom = v[4].i;
-      ph.Ter = v[5].i;
-      pp.Brind = v[6].f;
-      pp.Rmua = v[7].f;
-      pp.Rmub = v[8].f;
-      pp.Rmuc = v[9].f;
-      pp.Jtyp = v[10].i;
-      pp.Nsp_Ref = v[11].i;
-      pp.Ph_Shift = v[12].i;
-      ph.N_Domains = v[13].i;
-      pp.Jtyp = m.pattern(1).Job;
-      if (r.out_of("N_Domains", ph.N_Domains, -24, 24) ||
-          r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR))
-        return;
-    }
-    pp.Contribution = 1;
-  } else {
-    if (!r.data("iiiiiiifii", v)) return;
-    ph.Nat = v[0].i;
-    ph.Dis = v[1].i;
-    third = v[2].i;
-    ph.Jbt = v[3].i;
-    ph.Isy = v[4].i;
-    ph.Str = v[5].i;
-    ph.Furth = v[6].i;
-    ph.ATZ = v[7].f;
-    ph.Nvk = v[8].i;
-    ph.More = v[9].i;
-    if (!header_counts_fit(r, phase, third)) return;
-    if (ph.More != 0) {
-      if (!r.data("iiiiiii", v)) return;
-      ph.Jvi = v[0].i;
-      ph.Jdi = v[1].i;
-      ph.Hel = v[2].i;
-      ph.Sol = v[3].i;
-      ph.Mom = v[4].i;
-      ph.Ter = v[5].i;
-      ph.N_Domains = v[6].i;
-      if (r.out_of("N_Domains", ph.N_Domains, -24, 24)) return;
-    }
-    if (!r.data(std::string(82, 'i'), v)) return;
-    for (int n = 1; n <= npatt; ++n)
-      m.phase_pattern(phase, n).Contribution = v[static_cast<std::size_t>(n - 1)].i;
-    for (int n = 1; n <= npatt; ++n) {
-      Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
-      if (pp.Contribution == 0) continue;
-      if (!r.data("iiiii", v)) return;
-      pp.Irf = v[0].i;
-      pp.Npr = v[1].i;
-      pp.Jtyp = v[2].i;
-      pp.Nsp_Ref = v[3].i;
-      pp.Ph_Shift = v[4].i;
-      if (r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR)) return;
-      if (!intensity_test(r, phase, n)) return;
-      pp.Jtyp = m.pattern(n).Job;
-      if (!r.data("fffffff", v)) return;
-      pp.Pr1 = v[0].f;
-      pp.Pr2 = v[1].f;
-      pp.Pr3 = v[2].f;
-      pp.Brind = v[3].f;
-      pp.Rmua = v[4].f;
-      pp.Rmub = v[5].f;
-      pp.Rmuc = v[6].f;
-    }
+    if (r.out_of("N_Domains", ph.N_Domains, -24, 24) ||
+        r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR))
+      return false;
   }
+  pp.Contribution = 1;
+  return true;
+}
+
+// The header lines of the multi-pattern form: counts and kinds, the
+// contributions, and the lines of each pattern the phase contributes to.
+bool read_multi_pattern_header(Reader& r, int phase, int& third) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
+  const int npatt = r.m.NPATT;
+  Values v;
+  if (!r.data("iiiiiiifii", v)) return false;
+  ph.Nat = v[0].i;
+  ph.Dis = v[1].i;
+  third = v[2].i;
+  ph.Jbt = v[3].i;
+  ph.Isy = v[4].i;
+  ph.Str = v[5].i;
+  ph.Furth = v[6].i;
+  ph.ATZ = v[7].f;
+  ph.Nvk = v[8].i;
+  ph.More = v[9].i;
+  if (!header_counts_fit(r, phase, third)) return false;
+  if (ph.More != 0) {
+    if (!r.data("iiiiiii", v)) return false;
+    ph.Jvi = v[0].i;
+    ph.Jdi = v[1].i;
+    ph.Hel = v[2].i;
+    ph.Sol = v[3].i;
+    ph.Mom = v[4].i;
+    ph.Ter = v[5].i;
+    ph.N_Domains = v[6].i;
+    if (r.out_of("N_Domains", ph.N_Domains, -24, 24)) return false;
+  }
+  if (!r.data(std::string(82, 'i'), v)) return false;
+  for (int n = 1; n <= npatt; ++n)
+    m.phase_pattern(phase, n).Contribution = v[static_cast<std::size_t>(n - 1)].i;
+  for (int n = 1; n <= npatt; ++n) {
+    Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
+    if (pp.Contribution == 0) continue;
+    if (!r.data("iiiii", v)) return false;
+    pp.Irf = v[0].i;
+    pp.Npr = v[1].i;
+    pp.Jtyp = v[2].i;
+    pp.Nsp_Ref = v[3].i;
+    pp.Ph_Shift = v[4].i;
+    if (r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR)) return false;
+    if (!intensity_test(r, phase, n)) return false;
+    pp.Jtyp = m.pattern(n).Job;
+    if (!r.data("fffffff", v)) return false;
+    pp.Pr1 = v[0].f;
+    pp.Pr2 = v[1].f;
+    pp.Pr3 = v[2].f;
+    pp.Brind = v[3].f;
+    pp.Rmua = v[4].f;
+    pp.Rmub = v[5].f;
+    pp.Rmuc = v[6].f;
+  }
+  return true;
+}
+
+// The rules of the phase's kind: its atoms' places, the FIX xyz of a phase
+// of |Jbt| 6, the third count as moments or angles.
+void phase_kind_rules(Reader& r, int phase, int third) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
   // The atoms of the phase follow those of the phases before it.
   m.Atoms.resize(static_cast<std::size_t>(m.atoms_before(phase) + ph.Nat));
   if (ph.N_Domains != 0) m.Domains_Present = true;
@@ -348,7 +367,13 @@ void Read_Phase_Header(Reader& r, int phase) {
     ph.Ang = third;
     ph.Moment_Count = 0;
   }
-  // Reflection files named by FILE_HKL commands.
+}
+
+// Reflection files named by FILE_HKL commands.
+bool reflection_file_commands(Reader& r, int phase) {
+  Phase_Record& ph = r.m.phase(phase);
+  const int npatt = r.m.NPATT;
+  const int ajbt = std::abs(ph.Jbt);
   if (ajbt == 3) {
     for (const std::string& c : ph.Commands) {
       const std::string up = Upper(Left(c));
@@ -358,13 +383,21 @@ void Read_Phase_Header(Reader& r, int phase) {
       if (line.size() <= 8 || !Read_Free_Form(std::string_view(line).substr(8), n)) n = 1;
       if (r.out_of("the pattern of a FILE_HKL command", n, 1, npatt,
                    r.command_lines[static_cast<std::size_t>(&c - ph.Commands.data())]))
-        return;
+        return false;
       const std::size_t blank = line.find_last_of(' ');
       ph.Reflection_Files[static_cast<std::size_t>(n - 1)] =
           blank == std::string::npos ? line : line.substr(blank + 1);
     }
   }
-  // Per-pattern rules.
+  return true;
+}
+
+// The rules per pattern, and the sign of the vector count.
+void pattern_rules(Reader& r, int phase) {
+  PCR_Model& m = r.m;
+  Phase_Record& ph = m.phase(phase);
+  const int npatt = r.m.NPATT;
+  const int ajbt = std::abs(ph.Jbt);
   for (int n = 1; n <= npatt; ++n) {
     Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
     Pattern_Record& p = m.pattern(n);
@@ -393,27 +426,49 @@ void Read_Phase_Header(Reader& r, int phase) {
   } else {
     ph.Minus_K = 'N';
   }
-  // Bond valence.
+}
+
+// The bond-valence lines.
+bool read_bond_valence(Reader& r, int phase) {
+  Phase_Record& ph = r.m.phase(phase);
+  Values v;
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
-    if (!r.data("ff3", v)) return;
+    if (!r.data("ff3", v)) return false;
     ph.BV_Max_Dist = v[0].f;
     ph.BV_Max_Angle = v[1].f;
     ph.BV_Keyword = Upper(v[2].s);
     if (ph.BV_Keyword == "BVS") {
-      if (!r.data("iif", v)) return;
+      if (!r.data("iif", v)) return false;
       ph.N_cations = v[0].i;
       ph.N_anions = v[1].i;
       ph.BV_Tolerance = v[2].f;
       if (r.out_of("N_cations", ph.N_cations, 0, N_SPE) ||
           r.out_of("N_anions", ph.N_anions, 0, N_SPE))
-        return;
+        return false;
       const std::string names(16, '4');
-      if (!r.data(names, v)) return;
+      if (!r.data(names, v)) return false;
       for (int i = 0; i < ph.N_cations; ++i) ph.Cations.push_back(v[static_cast<std::size_t>(i)].s);
-      if (!r.data(names, v)) return;
+      if (!r.data(names, v)) return false;
       for (int i = 0; i < ph.N_anions; ++i) ph.Anions.push_back(v[static_cast<std::size_t>(i)].s);
     }
   }
+  return true;
+}
+
+}  // namespace
+
+void Read_Phase_Header(Reader& r, int phase) {
+  if (!read_name_and_commands(r, phase)) return;
+  int third = 0;
+  if (r.single_form && r.m.NPATT == 1) {
+    if (!read_single_form_header(r, phase, third)) return;
+  } else {
+    if (!read_multi_pattern_header(r, phase, third)) return;
+  }
+  phase_kind_rules(r, phase, third);
+  if (!reflection_file_commands(r, phase)) return;
+  pattern_rules(r, phase);
+  if (!read_bond_valence(r, phase)) return;
   Read_Space_Group_Line(r, phase);
   if (!r.ok()) return;
   Read_Phase_Symmetry(r, phase);

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/control/profile_lines.h"
 #include "engine/control/reader_internal.h"
+#include "engine/physics/metric.h"
+#include "engine/refine/cell_constraints.h"
 #include "engine/run/boxes.h"
 #include "engine/run/free_form.h"
 #include "orbelin/reflections/propagation_vectors.h"
@@ -36,20 +39,27 @@ struct Block {
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 };
 
-// A values line into the slots, then its codes line into the same slots.
-bool pair(Block& b, std::string_view descriptor, std::initializer_list<int> slots) {
-  Values v;
+// The values line of a line of places, read as `descriptor` gives it (`v`
+// keeps its fields, the integers after the places too); its codes line into
+// the same places; both with one descriptor.
+bool values_line(Block& b, const Place_Line& line, std::string_view descriptor, Values& v) {
   if (!b.r.data(descriptor, v)) return false;
-  std::size_t i = 0;
-  for (int s : slots) b.pp.slot(s).value = v[i++].f;
-  if (!b.r.data(descriptor, v)) return false;
-  i = 0;
-  for (int s : slots) b.pp.slot(s).code = v[i++].f;
+  for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).value = v[i].f;
   return true;
 }
+bool codes_line(Block& b, const Place_Line& line, std::string_view descriptor) {
+  Values c;
+  if (!b.r.data(descriptor, c)) return false;
+  for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).code = c[i].f;
+  return true;
+}
+bool line_pair(Block& b, const Place_Line& line, std::string_view descriptor) {
+  Values v;
+  return values_line(b, line, descriptor, v) && codes_line(b, line, descriptor);
+}
 
-// The same for `count` consecutive slots from `first`.
-bool run(Block& b, std::string_view descriptor, int first, int count) {
+// The same for `count` consecutive places from `first`.
+bool run(Block& b, std::string_view descriptor, Phase_Slot first, int count) {
   Values v;
   if (!b.r.data(descriptor, v)) return false;
   for (int i = 0; i < count; ++i) b.pp.slot(first + i).value = v[static_cast<std::size_t>(i)].f;
@@ -77,8 +87,8 @@ bool shift_set(Block& b) {
       Shift_Condition c;
       for (int k = 0; k < 5; ++k) c.N[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)].i;
       b.ph.Shift_Conditions.push_back(c);
-      b.pp.slot(63 + i).value = v[5].f;
-      b.pp.slot(63 + i).code = v[6].f;
+      b.pp.slot(Phase_Slot::Shf + (i - 1)).value = v[5].f;
+      b.pp.slot(Phase_Slot::Shf + (i - 1)).code = v[6].f;
     }
     return true;
   }
@@ -105,12 +115,12 @@ bool shift_set(Block& b) {
     shape = {"f", {"ff"}};
   else
     return true;
-  if (!run(b, shape.d2, 64, static_cast<int>(std::string_view(shape.d2).size()))) return false;
-  int slot = 70;
+  if (!run(b, shape.d2, Phase_Slot::Shf, static_cast<int>(std::string_view(shape.d2).size()))) return false;
+  Phase_Slot slot = Phase_Slot::D4_Shf;
   for (const char* d : shape.d4) {
     const int n = static_cast<int>(std::string_view(d).size());
     if (!run(b, d, slot, n)) return false;
-    slot += n;
+    slot = slot + n;
   }
   return true;
 }
@@ -129,15 +139,15 @@ bool size_set(Block& b) {
       for (int k = 0; k < 5; ++k) c.R[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(3 + k)].f;
       if (c.R[0] == 0.0f && c.R[1] == 0.0f && c.R[2] == 0.0f) ++b.ph.General_Size_Count;
       b.ph.Size_Conditions.push_back(c);
-      b.pp.slot(50 + i).value = v[8].f;
-      b.pp.slot(50 + i).code = v[9].f;
+      b.pp.slot(Phase_Slot::Size + (i - 1)).value = v[8].f;
+      b.pp.slot(Phase_Slot::Size + (i - 1)).code = v[9].f;
     }
     return true;
   }
   if (std::abs(sm) >= 15 && sm != 30 && sm != -30) {
-    if (!run(b, "ffffff", 51, 6)) return false;
+    if (!run(b, "ffffff", Phase_Slot::Size, 6)) return false;
     if (std::abs(sm) == 15 || std::abs(sm) == 16 || std::abs(sm) == 21)
-      return run(b, "fff", 57, 3);
+      return run(b, "fff", Phase_Slot::Size + 6, 3);
   }
   return true;
 }
@@ -146,42 +156,42 @@ bool size_set(Block& b) {
 bool strain_table(Block& b) {
   const int model = b.strain_model();
   const bool harmonics = b.ph.Str == 4;
-  if (model == 0) return run(b, "ffffff", 21, 6) && run(b, "ffffff", 27, 6);
+  if (model == 0) return run(b, "ffffff", Phase_Slot::Strain + 3, 6) && run(b, "ffffff", Phase_Slot::Strain + 9, 6);
   if (!((model >= 1 && model <= 14) || model == -2)) return true;
   if (!harmonics) {
     switch (model) {
       case 1:
-        return run(b, "fffff", 18, 5) && run(b, "fffff", 23, 5) && run(b, "fffff", 28, 5);
+        return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "fffff", Phase_Slot::Strain + 5, 5) && run(b, "fffff", Phase_Slot::Strain + 10, 5);
       case 2:
       case -2:
-        return run(b, "fffff", 18, 5) && run(b, "ffff", 23, 4);
+        return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "ffff", Phase_Slot::Strain + 5, 4);
       case 3:
-        return run(b, "ffffff", 18, 6);
+        return run(b, "ffffff", Phase_Slot::Strain, 6);
       case 4:
       case 5:
       case 6:
       case 7:
-        return run(b, "ffff", 18, 4);
+        return run(b, "ffff", Phase_Slot::Strain, 4);
       case 13:
       case 14:
-        return run(b, "fffff", 18, 5);
+        return run(b, "fffff", Phase_Slot::Strain, 5);
       default:
-        return run(b, "fff", 18, 3);
+        return run(b, "fff", Phase_Slot::Strain, 3);
     }
   }
   switch (model) {
     case 1:
-      return run(b, "fffff", 18, 5) && run(b, "fffff", 23, 5);
+      return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "fffff", Phase_Slot::Strain + 5, 5);
     case 2:
     case -2:
-      return run(b, "fffff", 18, 5) && run(b, "ffff", 23, 4);
+      return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "ffff", Phase_Slot::Strain + 5, 4);
     case 3:
-      return run(b, "ffffff", 18, 6);
+      return run(b, "ffffff", Phase_Slot::Strain, 6);
     case 13:
     case 14:
-      return run(b, "fffff", 18, 5);
+      return run(b, "fffff", Phase_Slot::Strain, 5);
     default:
-      return run(b, "ffff", 18, 4) && run(b, "ffff", 22, 4);
+      return run(b, "ffff", Phase_Slot::Strain, 4) && run(b, "ffff", Phase_Slot::Strain + 4, 4);
   }
 }
 
@@ -191,15 +201,15 @@ bool size_and_strain(Block& b) {
     if (!size_set(b)) return false;
   if (str == 0) {
     if (b.strain_model() == 7 && !direction(b, b.ph.Strain_Axis)) return false;
-    if (b.strain_model() > 8 && !run(b, "fffff", 21, 5)) return false;
+    if (b.strain_model() > 8 && !run(b, "fffff", Phase_Slot::Strain + 3, 5)) return false;
   }
   if (str == 2 || b.size_model() == 30)
-    if (!run(b, "ffffff", 51, 6)) return false;
+    if (!run(b, "ffffff", Phase_Slot::Size, 6)) return false;
   if (std::abs(str) == 1 || str == 4) {
-    if (str == -1 && !run(b, "ffffff", 51, 6)) return false;
+    if (str == -1 && !run(b, "ffffff", Phase_Slot::Size, 6)) return false;
     if (!strain_table(b)) return false;
   }
-  if (str == 3) return run(b, "ffffff", 51, 6) && run(b, "ffffff", 21, 6) && run(b, "ffffff", 27, 6);
+  if (str == 3) return run(b, "ffffff", Phase_Slot::Size, 6) && run(b, "ffffff", Phase_Slot::Strain + 3, 6) && run(b, "ffffff", Phase_Slot::Strain + 9, 6);
   return true;
 }
 
@@ -220,222 +230,282 @@ void cell_check(Block& b) {
   float cell[6] = {0, 0, 0, 0, 0, 0};
   if (!Read_Free_Form(std::string_view(line).substr(at + 5), std::span<float>(cell))) return;
   float diff = 0.0f;
-  for (int i = 0; i < 6; ++i) diff += std::fabs(cell[i] - b.pp.slot(6 + i).value);
+  for (int i = 0; i < 6; ++i) diff += std::fabs(cell[i] - b.pp.value(Phase_Slot::Cell_A + i));
   if (diff > 4.0f)
-    for (int i = 0; i < 6; ++i) b.pp.slot(6 + i).value = cell[i];
+    for (int i = 0; i < 6; ++i) b.pp.slot(Phase_Slot::Cell_A + i).value = cell[i];
 }
 
-float q_of(const std::array<float, 6>& c, float h, float k, float l) {
-  return c[0] * h * h + c[1] * k * k + c[2] * l * l + c[3] * k * l + c[4] * h * l + c[5] * h * k;
-}
-
-void read_pattern_block(Block& b) {
+// The scale lines: the scale factors of integrated intensities, or the
+// scale line with its strain model; then Sc7..Sc24 (or the further domain
+// fractions) as runs of the scale places.
+bool scale_lines(Block& b) {
   Reader& r = b.r;
-  PCR_Model& m = r.m;
   Phase_Record& ph = b.ph;
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
-  const int npr = pp.Npr;
-  const bool sx = std::abs(pp.Irf) == 4 || m.Cry == 4;
+  const int npr = b.pp.Npr;
+  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
   Values v;
-  // Scale lines.
+  // Shape1 and the three strain places of the scale line.
+  auto clear_shape_and_strain_codes = [&] {
+    for (int k = 0; k < 4; ++k) pp.slot(Phase_Slot::Shape1 + k).code = 0.0f;
+  };
   if (sx) {
+    if (!values_line(b, lines::Scales, ph.N_Domains == 0 ? "ffffffi" : "ffffff", v)) return false;
     if (ph.N_Domains == 0) {
-      if (!r.data("ffffffi", v)) return;
       pp.Num_ScaleFact = v[6].i;
-      if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return;
-    } else {
-      if (!r.data("ffffff", v)) return;
+      if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return false;
     }
-    const int slots[6] = {1, 2, 3, 4, 5, 12};
-    for (int i = 0; i < 6; ++i) pp.slot(slots[i]).value = v[static_cast<std::size_t>(i)].f;
-    if (!r.data("ffffff", v)) return;
-    for (int i = 0; i < 6; ++i) pp.slot(slots[i]).code = v[static_cast<std::size_t>(i)].f;
+    if (!codes_line(b, lines::Scales, "ffffff")) return false;
   } else {
-    if (!r.data("ffffffi", v)) return;
-    const int slots[6] = {1, 17, 2, 18, 19, 20};
-    for (int i = 0; i < 6; ++i) pp.slot(slots[i]).value = v[static_cast<std::size_t>(i)].f;
+    if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return false;
     ph.Strain_Model = v[6].i;
     if (npr < 4 || npr == 7) {
-      pp.slot(17).value = 0.0f;
-      for (int s = 17; s <= 20; ++s) pp.slot(s).code = 0.0f;
+      pp.slot(Phase_Slot::Shape1).value = 0.0f;
+      clear_shape_and_strain_codes();
     }
-    if (npr == 5) pp.slot(17).value = std::max(pp.slot(17).value, 1.0e-5f);
-    if (!r.data("ffffff", v)) return;
-    for (int i = 0; i < 6; ++i) pp.slot(slots[i]).code = v[static_cast<std::size_t>(i)].f;
-    if (npr < 4)
-      for (int s = 17; s <= 20; ++s) pp.slot(s).code = 0.0f;
+    if (npr == 5) pp.slot(Phase_Slot::Shape1).value = std::max(pp.value(Phase_Slot::Shape1), 1.0e-5f);
+    if (!codes_line(b, lines::Scale_CW, "ffffff")) return false;
+    if (npr < 4) clear_shape_and_strain_codes();
   }
+  // Sc7..Sc24 (or the further domain fractions): runs of the scale places.
   const bool domains_sx = std::abs(pp.Irf) == 4;
   const int nsf = pp.Num_ScaleFact, nd = ph.N_Domains;
   if (nsf > 6 || (nd > 6 && domains_sx))
-    if (!run(b, "ffffff", 20, 6)) return;
+    if (!run(b, "ffffff", lines::Scale_Place(6), 6)) return false;
   if (nsf > 12 || (nd > 12 && domains_sx))
-    if (!run(b, "ffffff", 26, 6)) return;
-  if (nsf > 18 || (nd > 18 && domains_sx))
-    if (!pair(b, "ffffff", {32, 33, 34, 36, 37, 38})) return;
-  if (std::abs(ph.Jbt) == 2 && p.Uni == 1) pp.slot(17) = {0.0f, 0.0f, pp.slot(17).number};
-  // Width lines.
+    if (!run(b, "ffffff", lines::Scale_Place(12), 6)) return false;
+  if (nsf > 18 || (nd > 18 && domains_sx)) {
+    Place_Line last{"the scale factors", "Sc19 Sc20 Sc21 Sc22 Sc23 Sc24", {}, 6};
+    for (std::size_t i = 0; i < 6; ++i) last.places[i] = lines::Scale_Place(18 + i);
+    if (!line_pair(b, last, "ffffff")) return false;
+  }
+  if (std::abs(ph.Jbt) == 2 && p.Uni == 1) pp.slot(Phase_Slot::Extinc) = {0.0f, 0.0f, pp.slot(Phase_Slot::Extinc).number};
+  return true;
+}
+
+// The width lines: the extinction line of integrated intensities, or the
+// width line with its size model (checked between the values and the
+// codes), and the right-side or gamma widths.
+bool width_lines(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
+  const int npr = b.pp.Npr;
+  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
+  Values v;
   if (sx) {
-    if (!r.data("fffffffi", v)) return;
-    for (int i = 0; i < 7; ++i) pp.slot(13 + i).value = v[static_cast<std::size_t>(i)].f;
+    if (!values_line(b, lines::Extinction, "fffffffi", v)) return false;
     ph.Ext_Model = v[7].i;
-    if (!r.data("fffffff", v)) return;
-    for (int i = 0; i < 7; ++i) pp.slot(13 + i).code = v[static_cast<std::size_t>(i)].f;
-    if (ph.Ext_Model == 0 && std::fabs(pp.slot(13).code) > 0.001f) ph.Ext_Model = 1;
+    if (!codes_line(b, lines::Extinction, "fffffff")) return false;
+    if (ph.Ext_Model == 0 && std::fabs(pp.slot(Phase_Slot::Ext1).code) > 0.001f) ph.Ext_Model = 1;
   } else {
-    if (!r.data("fffffffi", v)) return;
-    const int slots[7] = {3, 4, 5, 15, 16, 34, 51};
+    // The check of the widths comes between the values and the codes.
+    if (!values_line(b, lines::Width_CW, "fffffffi", v)) return false;
     float sum = 0.0f;
-    for (int i = 0; i < 7; ++i) {
-      pp.slot(slots[i]).value = v[static_cast<std::size_t>(i)].f;
-      sum += std::fabs(v[static_cast<std::size_t>(i)].f);
-    }
+    for (std::size_t i = 0; i < lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
     ph.Size_Model = v[7].i;
     if (sum < 1.0e-6f && p.Res == 0) {
       r.fail(100, {" Zero half-width parameters for phase" + I_Text(b.phase, 2) +
                        " and NO resolution-file provided! ",
                    " Please provide a resolution file (Res/=0) or give appropriate values for "
                    "U,V,W,X,Y .."});
-      return;
+      return false;
     }
-    if (!r.data("fffffff", v)) return;
-    for (int i = 0; i < 7; ++i) pp.slot(slots[i]).code = v[static_cast<std::size_t>(i)].f;
+    if (!codes_line(b, lines::Width_CW, "fffffff")) return false;
   }
   if (std::abs(pp.Irf) != 4 && (npr == 11 || p.Uni == 1))
-    if (!run(b, "fffff", 46, 5)) return;
-  // Cell.
+    if (!line_pair(b, p.Uni == 1 ? lines::Gamma_TOF : lines::Right_Widths, "fffff")) return false;
+  return true;
+}
+
+// The cell: its line's comment from "#" on, and the check against the
+// reflection file, between the values and the codes.
+bool cell_line(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Values v;
   std::string cell_line;
-  if (!r.data("ffffff", v, &cell_line)) return;
-  for (int i = 0; i < 6; ++i) pp.slot(6 + i).value = v[static_cast<std::size_t>(i)].f;
+  if (!r.data("ffffff", v, &cell_line)) return false;
+  for (std::size_t i = 0; i < lines::Cell.count; ++i) pp.slot(lines::Cell.places[i]).value = v[i].f;
   if (b.pattern == 1) {
     const std::size_t hash = cell_line.find('#');
     if (hash != std::string::npos) ph.Cell_Info = Cut(cell_line.substr(hash), 80);
   }
   if (std::abs(ph.Jbt) == 3) cell_check(b);
-  if (!r.data("ffffff", v)) return;
-  for (int i = 0; i < 6; ++i) pp.slot(6 + i).code = v[static_cast<std::size_t>(i)].f;
+  if (!codes_line(b, lines::Cell, "ffffff")) return false;
+  return true;
+}
+
+// The x-Lambda/2 line of integrated intensities, or the preferred
+// orientation and asymmetry (time of flight keeps only the orientation of
+// the axial line), the phase shifts and the multi-axial orientation.
+bool orientation_lines(Block& b) {
+  Reader& r = b.r;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
+  const int npr = b.pp.Npr;
+  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
+  Values v;
   if (sx) {
-    for (int s = 6; s <= 11; ++s) pp.slot(s).code = 0.0f;
-    if (!run(b, "fffff", 35, 5)) return;
+    for (const Phase_Slot s : lines::Cell.slots()) pp.slot(s).code = 0.0f;
+    if (!line_pair(b, lines::X_Lambda2, "fffff")) return false;
   } else {
-    // Preferred orientation and asymmetry.
+    // Preferred orientation and asymmetry; time of flight keeps only the
+    // orientation of the axial line.
     if (npr == 7) {
-      if (!pair(b, "ffffffff", {12, 13, 14, 35, 36, 37, 41, 42})) return;
+      if (!line_pair(b, lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
       if (p.Uni == 1)
-        for (int s : {14, 35, 36, 37, 41, 42}) pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
+        for (const Phase_Slot s : lines::Orientation_Asymmetry_Axial.slots().subspan(2))
+          pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
     } else {
-      if (!pair(b, "ffffff", {12, 13, 14, 35, 36, 37})) return;
+      if (!line_pair(b, p.Uni == 1 ? lines::Orientation_Shape_TOF : lines::Orientation_Asymmetry, "ffffff"))
+        return false;
     }
-    if (p.Uni == 1 && npr == 10) {
-      if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 4; ++i) pp.slot(60 + i).value = v[static_cast<std::size_t>(i)].f;
-      if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 4; ++i) pp.slot(60 + i).code = v[static_cast<std::size_t>(i)].f;
-    }
+    if (p.Uni == 1 && npr == 10)
+      if (!line_pair(b, lines::Thermal_Shape_TOF, "ffffff")) return false;
     if (pp.Ph_Shift != 0)
-      if (!run(b, "fff", 95, 3)) return;
+      if (!line_pair(b, lines::Phase_Shifts, "fff")) return false;
     if (p.Nor == 1) {
-      if (pp.slot(12).value < 1.0e-5f) pp.slot(12).value = 1.0f;
+      if (pp.slot(run::Phase_Slot::Pref1).value < 1.0e-5f) pp.slot(run::Phase_Slot::Pref1).value = 1.0f;
     } else if (p.Nor == 2 || p.Nor == 3) {
-      if (!r.data("ii", v)) return;
+      if (!r.data("ii", v)) return false;
       pp.naxes = v[0].i;
       pp.N_Int_steps = v[1].i;
       if (pp.N_Int_steps == 0 && p.Nor == 3) pp.N_Int_steps = 20;
       // The azimuthal mean of the multi-axial model averages over these
       // steps: a negative count leaves it nothing to average.
-      if (p.Nor == 3 && r.out_of("N_Int_steps", pp.N_Int_steps, 1, 1000000)) return;
+      if (p.Nor == 3 && r.out_of("N_Int_steps", pp.N_Int_steps, 1, 1000000)) return false;
       if (pp.naxes > 5) {
         r.fail(-2, {"  Maximum 5 preferred orientation directions"});
-        return;
+        return false;
       }
-      if (r.out_of("naxes", pp.naxes, 0, 5)) return;
+      if (r.out_of("naxes", pp.naxes, 0, 5)) return false;
       pp.PO_Axes.clear();
       for (int i = 1; i <= pp.naxes; ++i) {
-        if (!r.data("fffffff", v)) return;
+        if (!r.data("fffffff", v)) return false;
         pp.PO_Axes.push_back({{v[0].f, v[1].f, v[2].f, 0.0f}});
-        pp.slot(83 + 2 * i) = {v[3].f < 1.0e-5f ? 1.0f : v[3].f, v[4].f, 0};
-        pp.slot(84 + 2 * i) = {v[5].f, v[6].f, 0};
+        pp.slot(Phase_Slot::PO_Axes + 2 * (i - 1)) = {v[3].f < 1.0e-5f ? 1.0f : v[3].f, v[4].f, 0};
+        pp.slot(Phase_Slot::PO_Axes + (2 * (i - 1) + 1)) = {v[5].f, v[6].f, 0};
       }
-      if (pp.naxes >= 1) pp.slot(84 + 2 * pp.naxes).code = 0.0f;
+      // The last axis's fraction is the rest of 1.
+      if (pp.naxes >= 1) pp.slot(Phase_Slot::PO_Axes + (2 * (pp.naxes - 1) + 1)).code = 0.0f;
     }
   }
-  // Second wavelength, shape and shifts.
+  return true;
+}
+
+// The second wavelength's widths, the shape line, the shifts, size and
+// strain.
+bool shape_shift_lines(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
+  const int npr = b.pp.Npr;
+  Values v;
   if (p.Ratio_Negative)
-    if (!run(b, "fff", 43, 3)) return;
-  if (npr == 4 || npr > 7) {
-    if (!r.data("ffff", v)) return;
-    pp.slot(41).value = v[0].f;
-    pp.slot(41).code = v[1].f;
-    pp.slot(42).value = v[2].f;
-    pp.slot(42).code = v[3].f;
-  }
+    if (!line_pair(b, lines::Lambda2_Widths, "fff")) return false;
+  // The value-code lines: each place's value followed by its code.
+  auto value_code_line = [&](const Place_Line& line) {
+    if (!r.data(std::string(2 * line.count, 'f'), v)) return false;
+    for (std::size_t i = 0; i < line.count; ++i)
+      pp.slot(line.places[i]) = {v[2 * i].f, v[2 * i + 1].f, pp.slot(line.places[i]).number};
+    return true;
+  };
+  if (npr == 4 || npr > 7)
+    if (!value_code_line(lines::Shape)) return false;
   if (ph.Sol == 1) {
-    if (!r.data("fffi", v)) return;
-    for (int i = 0; i < 3; ++i) pp.slot(38 + i).value = v[static_cast<std::size_t>(i)].f;
+    if (!values_line(b, lines::Shift, "fffi", v)) return false;
     ph.ModS = v[3].i;
-    if (!r.data("fff", v)) return;
-    for (int i = 0; i < 3; ++i) pp.slot(38 + i).code = v[static_cast<std::size_t>(i)].f;
-    if (!shift_set(b)) return;
+    if (!codes_line(b, lines::Shift, "fff")) return false;
+    if (!shift_set(b)) return false;
   }
-  if (!size_and_strain(b)) return;
-  if (b.strain_model() != 0 && npr >= 7) {
-    if (!r.data("ff", v)) return;
-    pp.slot(33).value = v[0].f;
-    pp.slot(33).code = v[1].f;
-  }
-  // Further parameters of a rigid-body phase.
+  if (!size_and_strain(b)) return false;
+  if (b.strain_model() != 0 && npr >= 7)
+    if (!value_code_line(lines::Lorentzian_Strain)) return false;
+  return true;
+}
+
+// The further parameters of a rigid-body phase.
+bool further_parameters(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Values v;
   if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
     if (ph.Furth > 0) {
       ph.Further.assign(static_cast<std::size_t>(ph.Furth), Further_Parameter{});
       for (int i = 1; i <= ph.Furth; ++i) {
-        if (!r.data("9ff", v)) return;
+        if (!r.data("9ff", v)) return false;
         ph.Further[static_cast<std::size_t>(i - 1)].Name = v[0].s;
-        pp.slot(97 + i).value = v[1].f;
-        pp.slot(97 + i).code = v[2].f;
+        pp.slot(Phase_Slot::Further + (i - 1)).value = v[1].f;
+        pp.slot(Phase_Slot::Further + (i - 1)).code = v[2].f;
       }
     }
-    ph.Further_Slot_End = 97 + ph.Furth;
+    ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1 + ph.Furth;
   }
-  // Cell constraints and the reciprocal lengths of the directions.
-  Current_Cell cell;
-  for (int i = 0; i < 6; ++i) cell.Cell[static_cast<std::size_t>(i)] = pp.slot(6 + i).value;
-  if (r.rc.Services.Cell_Constraints_By_System) {
-    r.rc.Services.Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
-    pp.Phase_Cell = cell.Cell;
-    for (int i = 0; i < 6; ++i) pp.slot(6 + i).value = cell.Metric[static_cast<std::size_t>(i)];
-    const auto& c = cell.Metric;
-    pp.PO_Q = q_of(c, pp.Pr1, pp.Pr2, pp.Pr3);
-    for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
-      (*axis)[3] = q_of(c, (*axis)[0], (*axis)[1], (*axis)[2]);
-    if (p.Nor == 2 || p.Nor == 3)
-      for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = q_of(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
-  } else {
-    pp.Phase_Cell = cell.Cell;
-  }
-  // Special reflections.
+  return true;
+}
+
+// The cell constraints, and the reciprocal lengths of the directions.
+void cell_constraints(Block& b) {
+  Reader& r = b.r;
+  Phase_Record& ph = b.ph;
+  Phase_Pattern_Record& pp = b.pp;
+  Pattern_Record& p = b.p;
+  refine::Current_Cell cell;
+  for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(lines::Cell.places[i]);
+  refine::Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
+  pp.Phase_Cell = cell.Cell;
+  for (std::size_t i = 0; i < 6; ++i) pp.slot(lines::Cell.places[i]).value = cell.Metric[i];
+  const auto& c = cell.Metric;
+  pp.PO_Q = physics::Inverse_D2(c, pp.Pr1, pp.Pr2, pp.Pr3);
+  for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
+    (*axis)[3] = physics::Inverse_D2(c, (*axis)[0], (*axis)[1], (*axis)[2]);
+  if (p.Nor == 2 || p.Nor == 3)
+    for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = physics::Inverse_D2(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
+}
+
+// The special reflections, their places after the further parameters.
+bool special_reflections(Block& b) {
+  Reader& r = b.r;
+  PCR_Model& m = r.m;
+  Phase_Pattern_Record& pp = b.pp;
+  Values v;
   if (pp.Nsp_Ref > 0) {
-    int before = 0;
-    for (int n = 1; n < b.pattern; ++n) before += std::max(m.phase_pattern(b.phase, n).Nsp_Ref, 0);
-    const int base = ph.Further_Slot_End + 5 * before;
-    if (base + 5 * pp.Nsp_Ref > MPAR) {
+    const int end = m.special_first(b.phase, b.pattern, pp.Nsp_Ref) + run::Special_Term_Count - 1;
+    if (end > MPAR) {
       r.fail(100, {" The special reflections of phase " + std::to_string(b.phase) + " in pattern " +
-                   std::to_string(b.pattern) + " need slots up to " +
-                   std::to_string(base + 5 * pp.Nsp_Ref) + ", beyond 1800 -> line " +
+                   std::to_string(b.pattern) + " need slots up to " + std::to_string(end) + ", beyond 1800 -> line " +
                    std::to_string(r.line())});
-      return;
+      return false;
     }
     pp.Special.clear();
     for (int k = 1; k <= pp.Nsp_Ref; ++k) {
-      if (!r.data("iiiiffffffffff", v)) return;
+      if (!r.data("iiiiffffffffff", v)) return false;
       pp.Special.push_back({v[0].i, v[1].i, v[2].i, v[3].i});
-      for (int t = 0; t < 5; ++t) {
-        Param_Slot& s = pp.slot(base + 5 * (k - 1) + t + 1);
+      for (int t = 0; t < run::Special_Term_Count; ++t) {
+        Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<run::Special_Term>(t));
         s.value = v[static_cast<std::size_t>(4 + 2 * t)].f;
         s.code = v[static_cast<std::size_t>(5 + 2 * t)].f;
       }
     }
   }
+  return true;
+}
+
+void read_pattern_block(Block& b) {
+  if (!scale_lines(b)) return;
+  if (!width_lines(b)) return;
+  if (!cell_line(b)) return;
+  if (!orientation_lines(b)) return;
+  if (!shape_shift_lines(b)) return;
+  if (!further_parameters(b)) return;
+  cell_constraints(b);
+  if (!special_reflections(b)) return;
 }
 
 }  // namespace
@@ -483,8 +553,8 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
     } else if (Contains(rec, "Chiral")) {
       for (int n = 1; n <= m.NPATT; ++n) {
         if (!r.data("ff", v)) return;
-        m.phase_pattern(phase, n).slot(39).value = v[0].f;
-        m.phase_pattern(phase, n).slot(39).code = v[1].f;
+        m.phase_pattern(phase, n).slot(run::Phase_Slot::Shift2).value = v[0].f;
+        m.phase_pattern(phase, n).slot(run::Phase_Slot::Shift2).code = v[1].f;
       }
     } else {
       ph.Chiral_Flag = 0;

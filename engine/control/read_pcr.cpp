@@ -6,6 +6,9 @@
 
 #include "engine/control/model.h"
 #include "engine/control/reader_internal.h"
+#include "engine/data/resolution.h"
+#include "engine/run/allocation.h"
+#include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"
@@ -108,14 +111,14 @@ void read_wght_group(Reader& r, int n, bool last) {
   }
 }
 
-// Steps 8 to 25 of the reading procedure, after the model reset.
-void read_head(Reader& r) {
+// The run flags: one line of the single form, or the run line and one
+// line per pattern.
+bool read_run_flags(Reader& r) {
   Run_Context& rc = r.rc;
   PCR_Model& m = r.m;
   Values v;
-  // Run flags.
   if (r.single_form) {
-    if (!r.data("iiiiiiiiiiiiiiiiiii", v)) return;
+    if (!r.data("iiiiiiiiiiiiiiiiiii", v)) return false;
     Pattern_Record& p = m.pattern(1);
     p.Job = v[0].i;
     p.Npr = v[1].i;
@@ -136,11 +139,11 @@ void read_head(Reader& r) {
     p.Cor = v[16].i;
     m.Opt = v[17].i == 1;
     m.Aut = v[18].i == 1;
-    if (r.out_of("Nph", m.Nph, 0, NPHT)) return;
-    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return;
-    if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return;
+    if (r.out_of("Nph", m.Nph, 0, NPHT)) return false;
+    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return false;
+    if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
   } else {
-    if (!r.data("iiiiiii", v)) return;
+    if (!r.data("iiiiiii", v)) return false;
     m.Nph = v[0].i;
     m.Dum = v[1].i;
     m.Ias = v[2].i;
@@ -148,10 +151,10 @@ void read_head(Reader& r) {
     m.Cry = v[4].i;
     m.Opt = v[5].i == 1;
     m.Aut = v[6].i == 1;
-    if (r.out_of("Nph", m.Nph, 0, NPHT)) return;
-    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return;
+    if (r.out_of("Nph", m.Nph, 0, NPHT)) return false;
+    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
-      if (!r.data("iiiiiiiiiiiiii", v)) return;
+      if (!r.data("iiiiiiiiiiiiii", v)) return false;
       Pattern_Record& p = m.pattern(n);
       p.Job = v[0].i;
       p.Npr = v[1].i;
@@ -167,7 +170,7 @@ void read_head(Reader& r) {
       p.Cor = v[11].i;
       p.Anm = v[12].i;
       p.Int = v[13].i != 0;
-      if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return;
+      if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
     }
   }
   for (int n = 1; n <= m.NPATT; ++n) {
@@ -175,7 +178,13 @@ void read_head(Reader& r) {
     if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Pattern_Kind_Flag = true;
   }
   if (r.single_form && m.pattern(1).Uni == 10 && m.Cry == 0) m.Cry = 1;
-  // Run mode.
+  return true;
+}
+
+// The run mode and the weighting lines.
+void run_mode_and_weights(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
   if (m.Cry >= 1) m.pattern(1).Int = true;
   if (m.Cry == 3) Allocate_SimAnneal_Arrays(rc);
   // Weighting lines.
@@ -184,13 +193,18 @@ void read_head(Reader& r) {
     if (m.pattern(n).Iwg == 3) last_wght = n;
   for (int n = 1; n <= m.NPATT; ++n)
     if (m.pattern(n).Iwg == 3) read_wght_group(r, n, n == last_wght);
-  // Data-file names.
+}
+
+// The data-file names of the multi-pattern form.
+bool read_data_file_names(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
   if (!r.single_form) {
     for (int n = 1; n <= m.NPATT; ++n) {
       std::string line;
       if (!next_name_line(r, line)) {
         r.fail(100, {" Error reading the name of the data file of pattern " + pattern_no(n)});
-        return;
+        return false;
       }
       std::string& name = rc.Data_File[static_cast<std::size_t>(n - 1)];
       std::string& ext = rc.Data_Ext[static_cast<std::size_t>(n - 1)];
@@ -207,10 +221,17 @@ void read_head(Reader& r) {
       if (!detail::File_Exists(rc, name + ext)) {
         r.fail(100, {" The data file: " + name + ext + " does not exist! -> Pattern#" +
                      pattern_no(n)});
-        return;
+        return false;
       }
     }
   }
+  return true;
+}
+
+// The tables the run classes size: one pattern for the single-crystal
+// modes, at least one phase.
+void size_the_run(Reader& r) {
+  PCR_Model& m = r.m;
   for (Pattern_Record& p : m.Patterns) p.Scatt_Count = std::abs(p.Nsc);
   orbelin::tables::Build_Settings_Table();
   if (m.Cry != 0) {
@@ -222,22 +243,34 @@ void read_head(Reader& r) {
     for (Pattern_Record& p : m.Patterns) p.Dum3_Factor = 1.0f;
   if (m.Nph == 0) m.Nph = 1;
   Size_Phase_Tables(m, m.Nph);
-  // Resolution-file names.
+}
+
+// The resolution-file names of the patterns that have one.
+bool read_resolution_file_names(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
   for (int n = 1; n <= m.NPATT; ++n) {
     Pattern_Record& p = m.pattern(n);
     if (p.Res == 0) continue;
     std::string line;
     if (!next_name_line(r, line)) {
       r.fail(100, {" Error reading the name of resolution file of pattern " + pattern_no(n)});
-      return;
+      return false;
     }
     p.Resolution_File = line;
     if (!detail::File_Exists(rc, line)) {
       r.fail(100, {" The IRF file: " + line + " does not exist! -> Pattern#" + pattern_no(n)});
-      return;
+      return false;
     }
   }
-  // Background counts, excluded regions and the resolution files.
+  return true;
+}
+
+// The background counts and excluded regions in range, and the resolution
+// files read.
+bool check_counts_and_read_resolution(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
   for (int n = 1; n <= m.NPATT; ++n) {
     Pattern_Record& p = m.pattern(n);
     const int given = p.Nba;
@@ -248,20 +281,28 @@ void read_head(Reader& r) {
       r.fail(100, {"         Number of backg. points/pattern:" + I_Text(p.Nba, 4),
                    " Maximum Number of backg. points/pattern:" + I_Text(IBACP, 4),
                    " Too many background points "});
-      return;
+      return false;
     }
     if (p.Nex > IEXCL) {
       r.fail(100, {"          Number of excl. regions/pattern: " + I_Text(p.Nex, 4),
                    "  Maximum number of excl. regions/pattern: " + I_Text(IEXCL, 4),
                    " Too many excluded regions "});
-      return;
+      return false;
     }
     if (p.Res != 0) {
-      if (rc.Services.Read_Resolution_File) rc.Services.Read_Resolution_File(rc, n);
-      if (rc.Engine_Error.flag) return;
+      data::Read_Resolution_File(rc, n);
+      if (rc.Engine_Error.flag) return false;
     }
   }
-  // Output flags.
+  return true;
+}
+
+// The output flags: one line of the single form, or the run line and one
+// line per pattern; the run modes then override some.
+bool read_output_flags(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
+  Values v;
   auto spr_name = [&](int n) {
     Pattern_Record& p = m.pattern(n);
     if (p.Ipr == -2) {
@@ -277,7 +318,7 @@ void read_head(Reader& r) {
     return true;
   };
   if (r.single_form) {
-    if (!r.data("iiiiiiiiiiiiiiiii", v)) return;
+    if (!r.data("iiiiiiiiiiiiiiiii", v)) return false;
     Pattern_Record& p = m.pattern(1);
     p.Ipr = v[0].i;
     p.Ppl = v[1].i;
@@ -296,19 +337,19 @@ void read_head(Reader& r) {
     p.Fou = v[14].i;
     m.Sho = v[15].i;
     p.Ana = v[16].i;
-    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return;
-    if (!spr_name(1)) return;
+    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return false;
+    if (!spr_name(1)) return false;
   } else {
-    if (!r.data("iiiiii", v)) return;
+    if (!r.data("iiiiii", v)) return false;
     m.Mat = v[0].i;
     m.Pcr = v[1].i;
     m.NLI = v[2].i;
     m.Rpa = v[3].i;
     m.Sym = v[4].i;
     m.Sho = v[5].i;
-    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return;
+    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
-      if (!r.data("iiiiiiiiiii", v)) return;
+      if (!r.data("iiiiiiiiiii", v)) return false;
       Pattern_Record& p = m.pattern(n);
       p.Ipr = v[0].i;
       p.Ppl = v[1].i;
@@ -321,7 +362,7 @@ void read_head(Reader& r) {
       p.Hkl = v[8].i;
       p.Fou = v[9].i;
       p.Ana = v[10].i;
-      if (!spr_name(n)) return;
+      if (!spr_name(n)) return false;
     }
   }
   for (int n = 1; n <= m.NPATT; ++n)
@@ -358,7 +399,14 @@ void read_head(Reader& r) {
       p.Ioc = 1;
     }
   }
-  // Wavelength, Bkpos and single-crystal lines.
+  return true;
+}
+
+// The wavelength, Bkpos and single-crystal lines.
+bool read_instrument_lines(Reader& r) {
+  Run_Context& rc = r.rc;
+  PCR_Model& m = r.m;
+  Values v;
   if (m.Cry != 0 && m.pattern(1).Uni != 10) {
     for (Pattern_Record& p : m.Patterns) {
       p.Intensity1 = 1.0f;
@@ -369,35 +417,29 @@ void read_head(Reader& r) {
       Pattern_Record& p = m.pattern(n);
       if (p.Int) {
         if (p.Uni == 10) Read_SXtal_Laue_Block(r, n);
-        if (!r.ok()) return;
+        if (!r.ok()) return false;
         continue;
       }
       if (p.Uni == 1 || p.Uni == 2) {
-        if (!r.data("ffi", v)) return;
+        if (!r.data("ffi", v)) return false;
         p.Bkpos = v[0].f;
         p.Wdt = v[1].f;
         p.Iabscor = v[2].i;
         Read_Vary_Fix_Lines(r, n);
-        p.Intensity1 = 1.0f;
-        p.Ratio = 1.0f;
-        p.Lambda1 = p.Lambda2 = 1.0f;
+        p.Set_Wavelengths(1.0f, 1.0f, 1.0f);
         if (p.Uni == 1) {
           if (std::abs(p.Job) == 3 || p.Prf == 1) p.Prf = 3;
           if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
         }
       } else if (p.Uni == 10) {
         Read_SXtal_Laue_Block(r, n);
-        if (!r.ok()) return;
+        if (!r.ok()) return false;
       } else {
-        if (!r.data("ffffffffff", v)) return;
+        if (!r.data("ffffffffff", v)) return false;
         const Resolution_File_Values& res = rc.Resolution[static_cast<std::size_t>(n - 1)];
         const bool with_res = p.Res != 0;
         float ratio = v[2].f;
-        if (!with_res || !res.Gives_Wavelengths) {
-          p.Lambda1 = v[0].f;
-          p.Lambda2 = v[1].f;
-          p.Ratio = ratio;
-        }
+        if (!with_res || !res.Gives_Wavelengths) p.Set_Wavelengths(v[0].f, v[1].f, ratio);
         p.Bkpos = v[3].f;
         p.Wdt = v[4].f;
         if (!with_res || !res.Gives_Cthm) p.Cthm = v[5].f;
@@ -418,14 +460,20 @@ void read_head(Reader& r) {
         if (p.Wdt < 3.0f) p.Wdt = 3.0f;
         Read_Vary_Fix_Lines(r, n);
         if (p.Vary_Given && Contains(p.Vary_Line, "ratio")) {
-          p.slot(13).value = p.Ratio;
-          p.slot(13).code = 1.0f;
+          p.slot(run::Pattern_Slot::Lambda_rat).value = p.Ratio;
+          p.slot(run::Pattern_Slot::Lambda_rat).code = 1.0f;
         }
       }
-      if (!r.ok()) return;
+      if (!r.ok()) return false;
     }
   }
-  // Cycle and range lines.
+  return true;
+}
+
+// The cycle and range lines.
+bool read_cycle_lines(Reader& r) {
+  PCR_Model& m = r.m;
+  Values v;
   auto take_range = [&](Pattern_Record& p, const Values& vals, std::size_t first) {
     float* target[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
     for (int i = 0; i < 5; ++i) {
@@ -434,7 +482,7 @@ void read_head(Reader& r) {
     }
   };
   if (r.single_form) {
-    if (!r.data("iffffffffff", v)) return;
+    if (!r.data("iffffffffff", v)) return false;
     m.NCY = v[0].i;
     m.Eps = v[1].f;
     m.R_at = v[2].f;
@@ -443,7 +491,7 @@ void read_head(Reader& r) {
     m.R_gl = v[5].f;
     if (m.pattern(1).Uni != 10) take_range(m.pattern(1), v, 6);
   } else {
-    if (!r.data("ifffff", v)) return;
+    if (!r.data("ifffff", v)) return false;
     m.NCY = v[0].i;
     m.Eps = v[1].f;
     m.R_at = v[2].f;
@@ -452,13 +500,19 @@ void read_head(Reader& r) {
     m.R_gl = v[5].f;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (m.pattern(n).Int) continue;
-      if (!r.data("fffff", v)) return;
+      if (!r.data("fffff", v)) return false;
       take_range(m.pattern(n), v, 0);
     }
   }
   if (m.Eps < 0.001f) m.Eps = 0.01f;
   if (m.NCY < 1) m.NCY = 1;
-  // Background points and excluded regions.
+  return true;
+}
+
+// The background points and excluded regions.
+bool read_background_points(Reader& r) {
+  PCR_Model& m = r.m;
+  Values v;
   if (m.Cry == 0) {
     for (int n = 1; n <= m.NPATT; ++n) {
       Pattern_Record& p = m.pattern(n);
@@ -468,16 +522,16 @@ void read_head(Reader& r) {
       if (points) {
         p.Bkg_Positions.assign(static_cast<std::size_t>(p.Nba), 0.0f);
         for (int j = 1; j <= p.Nba; ++j) {
-          if (!r.data("fff", v)) return;
+          if (!r.data("fff", v)) return false;
           p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
-          p.slot(13 + j).value = v[1].f;
-          p.slot(13 + j).code = v[2].f;
+          p.background(j).value = v[1].f;
+          p.background(j).code = v[2].f;
           if (std::fabs(v[2].f) > 0.5f) p.Bkg_Refined = true;
         }
       }
       p.Excluded.clear();
       for (int j = 1; j <= p.Nex; ++j) {
-        if (!r.data("ff", v)) return;
+        if (!r.data("ff", v)) return false;
         p.Excluded.push_back({v[0].f, v[1].f});
       }
       if (points) {
@@ -486,24 +540,30 @@ void read_head(Reader& r) {
             const float x = p.Bkg_Positions[static_cast<std::size_t>(j - 1)];
             bool excluded = false;
             for (const auto& e : p.Excluded) excluded = excluded || (e[0] <= x && x <= e[1]);
-            if (!excluded && std::fabs(p.slot(13 + j).code) < 0.05f) p.slot(13 + j).code = 1.0f;
+            if (!excluded && std::fabs(p.background(j).code) < 0.05f) p.background(j).code = 1.0f;
           }
           p.Bkg_Refined = true;
         }
         if (p.Fix_Given && Contains(p.Fix_Line, "backgd")) {
-          for (int j = 1; j <= p.Nba; ++j) p.slot(13 + j).code = 0.0f;
+          for (int j = 1; j <= p.Nba; ++j) p.background(j).code = 0.0f;
           p.Bkg_Refined = false;
         }
       }
     }
   }
-  // Additional scattering factors.
+  return true;
+}
+
+// The additional scattering factors.
+bool read_scattering_factors(Reader& r) {
+  PCR_Model& m = r.m;
+  Values v;
   for (int n = 1; n <= m.NPATT; ++n) {
     Pattern_Record& p = m.pattern(n);
     if (p.Nsc == 0) continue;
     p.Scatt.assign(static_cast<std::size_t>(std::abs(p.Nsc)), Scattering_Factor_Entry{});
     for (Scattering_Factor_Entry& e : p.Scatt) {
-      if (!r.data("4ffi", v)) return;
+      if (!r.data("4ffi", v)) return false;
       e.Name = v[0].s;
       e.Value1 = v[1].f;
       e.Value2 = v[2].f;
@@ -515,17 +575,17 @@ void read_head(Reader& r) {
       if (e.Kind == 2) continue;
       if (p.Nsc < 0) {
         for (int j = 0; j < N_FORM - 1; ++j) {
-          if (!r.data("ff", v)) return;
+          if (!r.data("ff", v)) return false;
           if (std::fabs(v[0].f + 100.0f) < 1.0e-4f) break;
           e.Table.push_back({v[0].f, v[1].f});
         }
       } else {
         for (;;) {
-          if (!r.data("fffffffff", v)) return;
+          if (!r.data("fffffffff", v)) return false;
           if (std::fabs(v[2].f) < 1.0e-6f) {
             if (static_cast<int>(p.Scatt_Pairs.size()) >= N_FORM - 1) {
               r.fail(100, {" Too many scattering factor entries "});
-              return;
+              return false;
             }
             p.Scatt_Pairs.push_back({v[0].f, v[1].f});
             continue;
@@ -536,6 +596,22 @@ void read_head(Reader& r) {
       }
     }
   }
+  return true;
+}
+
+// The lines from the run flags to the scattering factors, after the model reset.
+void read_head(Reader& r) {
+  if (!read_run_flags(r)) return;
+  run_mode_and_weights(r);
+  if (!read_data_file_names(r)) return;
+  size_the_run(r);
+  if (!read_resolution_file_names(r)) return;
+  if (!check_counts_and_read_resolution(r)) return;
+  if (!read_output_flags(r)) return;
+  if (!read_instrument_lines(r)) return;
+  if (!read_cycle_lines(r)) return;
+  if (!read_background_points(r)) return;
+  if (!read_scattering_factors(r)) return;
 }
 
 void read_tail(Reader& r) {
@@ -659,7 +735,6 @@ void read_file(Reader& r) {
   if (!r.ok() || rc.Engine_Error.flag) return;
   detail::Read_Pattern_And_Phases(r);
   if (!r.ok()) return;
-  if (rc.Services.Set_Phase_Symmetry_Constraints) rc.Services.Set_Phase_Symmetry_Constraints(rc);
   read_tail(r);
 }
 

@@ -3,8 +3,6 @@
 // limits and the linear restraints dropped on an unreadable line.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/control/control_file_test.h"
 #include "engine/control/fixtures_test.h"
 #include "engine/run/test_support_test.h"
@@ -177,11 +175,11 @@ TEST(ReaderPattern, VaryRatioAndBackgroundKeywordLimits) {
   Read_Result r(f.text());
   ASSERT_EQ(r.c->code(), 0) << r.c->messages();
   const Pattern_Record& p = r.m().pattern(1);
-  EXPECT_FLOAT_EQ(p.slot(13).value, 0.45f);
-  EXPECT_FLOAT_EQ(p.slot(13).code, 1.0f);
+  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Lambda_rat).value, 0.45f);
+  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Lambda_rat).code, 1.0f);
   // back_30 refines the 24 coefficients only: slot 37 is the last.
-  EXPECT_FLOAT_EQ(p.slot(37).code, 1.0f);
-  EXPECT_FLOAT_EQ(p.slot(38).code, 0.0f);
+  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Bck + 23).code, 1.0f);
+  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Bck + 24).code, 0.0f);
 }
 
 TEST(ReaderPattern, BackgroundKeywordInBothLinesEndsFixed) {
@@ -194,8 +192,8 @@ TEST(ReaderPattern, BackgroundKeywordInBothLinesEndsFixed) {
   f.background = "!";
   Read_Result r(f.text());
   ASSERT_EQ(r.c->code(), 0) << r.c->messages();
-  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(14).code, 0.0f);
-  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(15).code, 0.0f);
+  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(run::Pattern_Slot::Bck).code, 0.0f);
+  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(run::Pattern_Slot::Bck + 1).code, 0.0f);
   EXPECT_FALSE(r.m().pattern(1).Bkg_Refined);
 }
 
@@ -326,29 +324,20 @@ namespace {
 TEST(ReaderResolution, FileValuesWinWhereTheFileGivesThem) {
   run::testing::Scratch_Folder dir;
   dir.write("phase.dat", "10 0.02 120\n");
-  dir.write("inst.irf", "resolution\n");
+  // The file's wavelengths, polarisation and range (the control file may
+  // only raise its lower end), no Cthm.
+  dir.write("inst.irf", "resolution\nWAVE 2.0 2.0 0.0\nTHRG 15.0 0.01 120.0\nRKK 0.9\n"
+                        "0.0 0.0 0.01 0.0 0.02 0.0\n");
   Control_File f;
   f.pattern = "   0   5   0   0   0   0   0   0   1   0   0   0   0   0";
   f.resolution = "inst.irf";
   f.wavelength = " 1.000000 1.100000  0.30000   40.000  8.0000  0.5000  0.0000    0.00    0.7000  0.0000\n!";
   f.range = "    10.0000   0.020000   120.0000   0.000   0.000";
   Reader_Context c(dir.folder());
-  int calls = 0;
-  c.rc.Services.Read_Resolution_File = [&calls](Run_Context& rc, int pattern) {
-    ++calls;
-    Resolution_File_Values& v = rc.Resolution[static_cast<std::size_t>(pattern - 1)];
-    v.Gives_Wavelengths = true;
-    v.Gives_Rpolarz = true;
-    Pattern_Record& p = rc.Model.pattern(pattern);
-    p.Lambda1 = 2.0f;
-    p.Lambda2 = 2.0f;
-    p.Rpolarz = 0.9f;
-    p.Thmin = 15.0f;  // the file's range: the control file may only raise it
-    p.Step = 0.01f;
-  };
   Read_PCR_Text(c.rc, f.text());
   ASSERT_EQ(c.code(), 0) << c.messages();
-  EXPECT_EQ(calls, 1);
+  ASSERT_FALSE(c.rc.Engine_Error.flag) << c.rc.Engine_Error.message;
+  EXPECT_TRUE(c.rc.Resolution[0].Gives_Wavelengths);
   const Pattern_Record& p = c.rc.Model.pattern(1);
   EXPECT_FLOAT_EQ(p.Lambda1, 2.0f);
   EXPECT_FLOAT_EQ(p.Rpolarz, 0.9f);
@@ -358,21 +347,19 @@ TEST(ReaderResolution, FileValuesWinWhereTheFileGivesThem) {
   EXPECT_EQ(p.Ioc, 1);
 }
 
-TEST(ReaderResolution, AFailureOfTheResolutionReaderEndsTheReading) {
+// A resolution file that the resolution reader cannot use stops the run
+// while the control file is read, naming the file; the phases are not read.
+TEST(ReaderResolution, ADamagedResolutionFileStopsTheReading) {
   run::testing::Scratch_Folder dir;
   dir.write("phase.dat", "10 0.02 120\n");
-  dir.write("inst.irf", "resolution\n");
+  dir.write("inst.irf", "resolution\nWAVE 2.0 2.0 0.0\n");  // no U V W X Y Z line
   Control_File f;
   f.pattern = "   0   5   0   0   0   0   0   0   1   0   0   0   0   0";
   f.resolution = "inst.irf";
   Reader_Context c(dir.folder());
-  c.rc.Services.Read_Resolution_File = [](Run_Context& rc, int) {
-    rc.Engine_Error.set("bad resolution file");
-  };
-  Read_PCR_Text(c.rc, f.text());
-  EXPECT_EQ(c.code(), 0);
-  EXPECT_TRUE(c.rc.Engine_Error.flag);
-  EXPECT_EQ(c.rc.Model.phase(1).Name, "");  // nothing after the resolution file was read
+  EXPECT_THROW(Read_PCR_Text(c.rc, f.text()), run::Program_Stop);
+  EXPECT_NE(c.out.str().find("file inst.irf"), std::string::npos) << c.out.str();
+  EXPECT_EQ(c.rc.Model.phase(1).Name, "");
 }
 
 }  // namespace

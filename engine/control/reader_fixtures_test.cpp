@@ -17,7 +17,6 @@ TEST_P(Fixtures, ReadToTheirExpectedModels) {
   c.read_file(f.control_file);
   ASSERT_EQ(c.code(), 0) << c.messages();
   ASSERT_FALSE(c.rc.Engine_Error.flag) << c.rc.Engine_Error.message;
-  EXPECT_EQ(c.symmetry_calls, 1);
   const std::string expected =
       testing::Read_Text(testing::Testdata(c.rc.Code + ".dump"));
   EXPECT_TRUE(testing::Dump_Matches(Dump_Model(c.rc), expected)) << f.control_file;

@@ -32,60 +32,56 @@ struct Atom_Writer {
 
   // A coordinate as written: the set-up divided the layer-axis coordinate
   // by a cell length; it is multiplied back.
-  Out_Value layer(const Atom_Record& a, int k, int axis_column) const {
+  // The coordinates (from `axis_first`) of a layered phase: the layer
+  // axis's one multiplied back.
+  Out_Value layer(const Atom_Record& a, Atom_Column k, Atom_Column axis_first) const {
     if (ph.Layer_Length > 0.0f && ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3 &&
-        k == axis_column + ph.Layer_Kind - 1)
+        k == axis_first + (ph.Layer_Kind - 1))
       return calc(static_cast<float>(static_cast<double>(a.P(k)) * ph.Layer_Length));
-    return Out_Value(a.Par[static_cast<std::size_t>(k - 1)].value);
+    return Out_Value(a.P(k));
   }
-  Out_Value xyz(const Atom_Record& a, int k) const { return layer(a, k, 1); }
+  Out_Value xyz(const Atom_Record& a, Atom_Column k) const { return layer(a, k, Atom_Column::X); }
 
-  Out_Value value(const Atom_Record& a, int k) const {
-    return Out_Value(a.Par[static_cast<std::size_t>(k - 1)].value);
+  Out_Value value(const Atom_Record& a, Atom_Column k) const { return Out_Value(a.P(k)); }
+  Out_Value code(const Atom_Record& a, Atom_Column k) const {
+    return w.code(a.slot(k));
   }
-  Out_Value code(const Atom_Record& a, int k) const {
-    return w.code(a.Par[static_cast<std::size_t>(k - 1)]);
-  }
-  std::vector<Out_Value> values(const Atom_Record& a, int first, int count) const {
+  std::vector<Out_Value> values(const Atom_Record& a, Atom_Column first, int count) const {
     std::vector<Out_Value> v;
-    for (int k = first; k < first + count; ++k) v.push_back(value(a, k));
+    for (int k = 0; k < count; ++k) v.push_back(value(a, first + k));
     return v;
   }
-  std::vector<Out_Value> codes(const Atom_Record& a, int first, int count) const {
+  std::vector<Out_Value> codes(const Atom_Record& a, Atom_Column first, int count) const {
     std::vector<Out_Value> v;
-    for (int k = first; k < first + count; ++k) v.push_back(code(a, k));
+    for (int k = 0; k < count; ++k) v.push_back(code(a, first + k));
     return v;
   }
-  void values_line(const char* layout, const Atom_Record& a, int first, int count,
+  // "the values n-m of ...": the columns by their numbers.
+  std::string columns(const char* what, const Atom_Record& a, Atom_Column first, int count) const {
+    return std::string(what) + std::to_string(Slot_Number(first)) + "-" +
+           std::to_string(Slot_Number(first) + count - 1) + " of " + of(a);
+  }
+  void values_line(const char* layout, const Atom_Record& a, Atom_Column first, int count,
                    const char* tail = nullptr) const {
     std::vector<Out_Value> v = values(a, first, count);
     if (tail != nullptr) v.emplace_back(tail);
-    w.put(layout,
-          "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) + " of " +
-              of(a),
-          "", v);
+    w.put(layout, columns("the values ", a, first, count), "", v);
   }
-  void codes_line(const char* layout, const Atom_Record& a, int first, int count) const {
-    w.put(layout,
-          "the codes " + std::to_string(first) + "-" + std::to_string(first + count - 1) + " of " +
-              of(a),
-          "", codes(a, first, count));
+  void codes_line(const char* layout, const Atom_Record& a, Atom_Column first, int count) const {
+    w.put(layout, columns("the codes ", a, first, count), "", codes(a, first, count));
   }
   // Values and codes as one statement of two records.
-  void pair(const char* layout, const Atom_Record& a, int first, int count) const {
+  void pair(const char* layout, const Atom_Record& a, Atom_Column first, int count) const {
     std::vector<Out_Value> v = values(a, first, count);
     std::vector<Out_Value> c = codes(a, first, count);
     v.insert(v.end(), c.begin(), c.end());
-    w.put(layout,
-          "the values " + std::to_string(first) + "-" + std::to_string(first + count - 1) + " of " +
-              of(a),
-          "", v);
+    w.put(layout, columns("the values ", a, first, count), "", v);
   }
 
   // Label, Typ and the five values of the first line, as stored.
   std::vector<Out_Value> head(const Atom_Record& a) const {
     std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4)};
-    for (int k = 1; k <= 5; ++k) v.push_back(value(a, k));
+    for (int k = 0; k < 5; ++k) v.push_back(value(a, Atom_Column::X + k));
     return v;
   }
 
@@ -114,29 +110,29 @@ struct Atom_Writer {
 
   void betas(const Atom_Record& a, const char* values_layout, const char* codes_layout,
              const char* tail) {
-    values_line(values_layout, a, 13, 6, tail);
-    codes_line(codes_layout, a, 13, 6);
+    values_line(values_layout, a, Atom_Column::Beta11, 6, tail);
+    codes_line(codes_layout, a, Atom_Column::Beta11, 6);
   }
 
   void nuclear(const Atom_Record& a) {
-    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), xyz(a, 1),
-                             xyz(a, 2),       xyz(a, 3),     value(a, 4),
-                             value(a, 5),     a.In,          a.Fin,
+    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), xyz(a, Atom_Column::X),
+                             xyz(a, Atom_Column::Y),       xyz(a, Atom_Column::Z),     value(a, Atom_Column::Biso),
+                             value(a, Atom_Column::Occ),     a.In,          a.Fin,
                              a.N_t,           a.Spc,         std::string(Trim_Right(a.Comment))};
-    for (int k = 1; k <= 5; ++k) v.push_back(code(a, k));
+    for (int k = 0; k < 5; ++k) v.push_back(code(a, Atom_Column::X + k));
     w.put("(A,1X,A,2X,4F9.5,F10.5,3I4,I5,2X,A/13X,4F9.2,F10.2)", of(a),
           "label Typ X Y Z Biso Occ In Fin N_t Spc comment", v);
     if (a.N_t == 2) {
-      pair("(4X,5F9.5,F10.5/4X,5F9.2,F10.2)", a, 13, 6);
+      pair("(4X,5F9.5,F10.5/4X,5F9.2,F10.2)", a, Atom_Column::Beta11, 6);
     } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
       w.line("! Form-factor refinable parameters");
-      pair("(7F10.4/7F10.2)", a, 19, 7);
-      pair("(7F10.4/7F10.2)", a, 26, 7);
+      pair("(7F10.4/7F10.2)", a, Atom_Column::FF, 7);
+      pair("(7F10.4/7F10.2)", a, Atom_Column::FF + 7, 7);
       if (a.Typ == "SASH") table_lines(a);
       if (a.N_t == 5) {
-        std::vector<Out_Value> b = values(a, 13, 6);
+        std::vector<Out_Value> b = values(a, Atom_Column::Beta11, 6);
         b.emplace_back(" <- Betas 11,22,33,12,13,21");
-        std::vector<Out_Value> c = codes(a, 13, 6);
+        std::vector<Out_Value> c = codes(a, Atom_Column::Beta11, 6);
         b.insert(b.end(), c.begin(), c.end());
         w.put("(4X,5F9.5,F10.5,A/4X,5F9.2,F10.2)", "the betas of " + of(a), "", b);
       }
@@ -145,35 +141,35 @@ struct Atom_Writer {
 
   void first_line_magnetic(const Atom_Record& a, int last_integer) {
     std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), a.Mag,
-                             a.Vek,           xyz(a, 1),     xyz(a, 2),
-                             xyz(a, 3),       value(a, 4),   value(a, 5),
+                             a.Vek,           xyz(a, Atom_Column::X),     xyz(a, Atom_Column::Y),
+                             xyz(a, Atom_Column::Z),       value(a, Atom_Column::Biso),   value(a, Atom_Column::Occ),
                              a.N_t,           last_integer,  std::string(Trim_Right(a.Comment))};
     w.put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", of(a),
           "label Typ Mag Vek X Y Z Biso Occ N_type Nki/Spc comment", v);
-    codes_line("(22X,5F10.2)", a, 1, 5);
+    codes_line("(22X,5F10.2)", a, Atom_Column::X, 5);
   }
 
   void jbt15(const Atom_Record& a) {
     first_line_magnetic(a, a.Nki);
     if (a.N_t == 4 || a.N_t == 5) {
-      values_line("(7F10.5,A)", a, 19, 7, " <-FormFactor");
-      codes_line("(7F10.2)", a, 19, 7);
-      values_line("(7F10.5)", a, 26, 7);
-      codes_line("(7F10.2)", a, 26, 7);
+      values_line("(7F10.5,A)", a, Atom_Column::FF, 7, " <-FormFactor");
+      codes_line("(7F10.2)", a, Atom_Column::FF, 7);
+      values_line("(7F10.5)", a, Atom_Column::FF + 7, 7);
+      codes_line("(7F10.2)", a, Atom_Column::FF + 7, 7);
       if (a.N_t == 5) betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
     } else if (a.N_t == 2) {
       betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
     } else if (a.N_t != 0) {
-      values_line("(7F10.5,A)", a, 6, 7, " <-MagPar");
-      codes_line("(7F10.2)", a, 6, 7);
+      values_line("(7F10.5,A)", a, Atom_Column::Rx, 7, " <-MagPar");
+      codes_line("(7F10.2)", a, Atom_Column::Rx, 7);
     }
     for (int j = 1; j <= std::clamp(a.Nki, 0, 6); ++j) {
-      std::vector<Out_Value> v = values(a, 7 * j + 12, 7);
+      std::vector<Out_Value> v = values(a, Atom_Column::Mphas + 7 * j, 7);
       v.emplace_back(a.Dep[static_cast<std::size_t>(j - 1)]);
       v.emplace_back(a.Dvek[static_cast<std::size_t>(j - 1)]);
       v.emplace_back(" <-DepPar");
       w.put("(7F10.5,2I5,A)", "dependency " + std::to_string(j) + " of " + of(a), "", v);
-      codes_line("(7F10.2)", a, 7 * j + 12, 7);
+      codes_line("(7F10.2)", a, Atom_Column::Mphas + 7 * j, 7);
     }
   }
 
@@ -209,7 +205,8 @@ struct Atom_Writer {
   void form_factor_by_type(const Atom_Record& a) {
     struct Line {
       const char* comment;
-      int first, count;
+      Atom_Column first;
+      int count;
     };
     struct Kind {
       const char* typ;
@@ -223,46 +220,46 @@ struct Atom_Writer {
         {"MULT",
          "!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ",
          " <-Multipole",
-         {{"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", 26, 7},
-          {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", 33, 7},
-          {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", 40, 7},
-          {"!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 4}},
+         {{"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", Atom_Column::FF + 7, 7},
+          {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", Atom_Column::FF + 14, 7},
+          {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", Atom_Column::FF + 21, 7},
+          {"!   A(42+)    A(43+)    A(44+)    Zed(4)", Atom_Column::FF + 28, 4}},
          "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):",
          6},
         {"DIPO",
          "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff",
          " <- p-orbital",
-         {{nullptr, 26, 7}},
+         {{nullptr, Atom_Column::FF + 7, 7}},
          "! Exponent(n) & Radial Model :",
          2},
         {"QUAD",
          "!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)",
          " <- d-orbital",
-         {{"! Phi(21-)    A(20+)  Phi(20+)      Zeff", 26, 4}},
+         {{"! Phi(21-)    A(20+)  Phi(20+)      Zeff", Atom_Column::FF + 7, 4}},
          "! Exponent(n) & Radial Model :",
          2},
         {"HXAP",
          "!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)",
          " <- f-orbital",
-         {{"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", 26, 7},
-          {"!     Zeff", 33, 1}},
+         {{"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", Atom_Column::FF + 7, 7},
+          {"!     Zeff", Atom_Column::FF + 14, 1}},
          "! Exponent(n) & Radial Model :",
          2},
         {"DISP",
          "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ",
          " <- sp-hybrid orbital",
-         {{"! Phi(00+)   Zeff(p)   Zeff(s)", 26, 3}},
+         {{"! Phi(00+)   Zeff(p)   Zeff(s)", Atom_Column::FF + 7, 3}},
          "! Exponents(np, ns) & Radial Model :",
          3},
     };
-    static const Kind other{"", nullptr, " <-FormFactor", {{nullptr, 26, 7}}, nullptr, 0};
+    static const Kind other{"", nullptr, " <-FormFactor", {{nullptr, Atom_Column::FF + 7, 7}}, nullptr, 0};
     const Kind* kind = &other;
     for (const Kind& k : kinds)
       if (a.Typ == k.typ) kind = &k;
     if (kind->exponent_comment != nullptr) ++local_frame;
     if (kind->first_comment != nullptr) w.line(kind->first_comment);
-    values_line("(7F10.5,A)", a, 19, 7, kind->tail);
-    codes_line("(7F10.2)", a, 19, 7);
+    values_line("(7F10.5,A)", a, Atom_Column::FF, 7, kind->tail);
+    codes_line("(7F10.2)", a, Atom_Column::FF, 7);
     for (const Line& l : kind->more) {
       if (l.comment != nullptr) w.line(l.comment);
       const std::string n = std::to_string(l.count);
@@ -278,8 +275,8 @@ struct Atom_Writer {
   void jbt10(const Atom_Record& a) {
     first_line_magnetic(a, a.Spc);
     auto moments = [&] {
-      values_line("(2X,7F10.5,A)", a, 6, 7, " <-MagPar");
-      codes_line("(2X,7F10.2)", a, 6, 7);
+      values_line("(2X,7F10.5,A)", a, Atom_Column::Rx, 7, " <-MagPar");
+      codes_line("(2X,7F10.2)", a, Atom_Column::Rx, 7);
     };
     auto betas_2x = [&] { betas(a, "(2X,6F10.5,A)", "(2X,6F10.2)", " <-Betas"); };
     if (a.N_t == 1) {
@@ -304,18 +301,21 @@ struct Atom_Writer {
                              Pad(a.Typ, 4),
                              a.Mag,
                              a.Vek,
-                             xyz(a, 1),
-                             xyz(a, 2),
-                             xyz(a, 3),
-                             value(a, 4),
-                             value(a, 5),
-                             value(a, 6),
-                             value(a, 7),
-                             value(a, 8),
+                             xyz(a, Atom_Column::X),
+                             xyz(a, Atom_Column::Y),
+                             xyz(a, Atom_Column::Z),
+                             value(a, Atom_Column::Biso),
+                             value(a, Atom_Column::Occ),
+                             value(a, Atom_Column::Rx),
+                             value(a, Atom_Column::Ry),
+                             value(a, Atom_Column::Rz),
                              std::string(Trim_Right(a.Comment))};
-    for (int k = 1; k <= 8; ++k) v.push_back(code(a, k));
-    for (int k : {9, 10, 11, 13, 14, 15, 12}) v.push_back(value(a, k));
-    for (int k : {9, 10, 11, 13, 14, 15, 12}) v.push_back(code(a, k));
+    for (int k = 0; k < 8; ++k) v.push_back(code(a, Atom_Column::X + k));
+    constexpr Atom_Column last_row[7] = {Atom_Column::Ix,     Atom_Column::Iy,     Atom_Column::Iz,
+                                         Atom_Column::Beta11, Atom_Column::Beta22, Atom_Column::Beta33,
+                                         Atom_Column::Mphas};
+    for (const Atom_Column k : last_row) v.push_back(value(a, k));
+    for (const Atom_Column k : last_row) v.push_back(code(a, k));
     w.put(
         "(A,1X,A,I3,1X,I2,1X,4F8.5,F9.5,3F8.3,2X,A/TR18,4F8.2,F9.2,3F8.2/TR2,6F8.3,F9.5/"
         "TR2,6F8.2,F9.2)",
@@ -394,7 +394,7 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
   bool distance_form = false;
   for (int i = 0; i < ph.Nat; ++i)
     distance_form =
-        distance_form || orbelin::math::Nint(std::fabs(w.m.atom(first_atom + i).P(6))) == 4;
+        distance_form || orbelin::math::Nint(std::fabs(w.m.atom(first_atom + i).P(run::Atom_Column::Rx))) == 4;
   w.line(
       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   w.line(distance_form ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    "
@@ -409,14 +409,15 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
     const bool free_atom = Has_No_Digit(key);
     const bool first = !free_atom && Label_Number_Is_One(key);
     // Angles the set-up turned into radians go back to degrees.
-    auto angle = [&](int k) {
+    auto angle = [&](Atom_Column k) {
       if (ph.Rigid_Angles_Radians && deg > 0)
         return calc(static_cast<float>(static_cast<double>(a.P(k)) * to_degrees));
       return aw.value(a, k);
     };
-    auto internal = [&](int k) {
-      const bool converted = (kind == 0 || kind == 3) ? (k == 10 || k == 11)
-                             : kind == 2              ? k == 10
+    // The internal coordinates Dm_In, TheIn, PhiIn: angles by KIND.
+    auto internal = [&](Atom_Column k) {
+      const bool converted = (kind == 0 || kind == 3) ? (k == Atom_Column::TheIn || k == Atom_Column::PhiIn)
+                             : kind == 2              ? k == Atom_Column::TheIn
                                                       : false;
       return converted ? angle(k) : aw.value(a, k);
     };
@@ -424,20 +425,20 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
     if (free_atom) {
       std::vector<Out_Value> v = aw.head(a);
       v.insert(v.end(), {a.N_t, 0, 0, a.Spc, comment});
-      for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
+      for (int k = 0; k < 5; ++k) v.push_back(aw.code(a, Atom_Column::X + k));
       w.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A/13X,5F9.2)", aw.of(a),
             "label Typ X Y Z B Occ N_t - - Spc comment", v);
       if (a.N_t == 2) {
-        aw.pair("(4X,6F9.5/4X,6F9.2)", a, 13, 6);
+        aw.pair("(4X,6F9.5/4X,6F9.2)", a, Atom_Column::Beta11, 6);
       } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
         w.line("! Form-factor refinable parameters");
-        aw.pair("(7F10.4/7F10.2)", a, 19, 7);
-        aw.pair("(7F10.4/7F10.2)", a, 26, 7);
+        aw.pair("(7F10.4/7F10.2)", a, Atom_Column::FF, 7);
+        aw.pair("(7F10.4/7F10.2)", a, Atom_Column::FF + 7, 7);
         if (a.Typ == "SASH") aw.table_lines(a);
         if (a.N_t == 5) {
-          std::vector<Out_Value> b = aw.values(a, 13, 6);
+          std::vector<Out_Value> b = aw.values(a, Atom_Column::Beta11, 6);
           b.emplace_back(" <- Betas 11,22,33,12,13,21");
-          std::vector<Out_Value> c = aw.codes(a, 13, 6);
+          std::vector<Out_Value> c = aw.codes(a, Atom_Column::Beta11, 6);
           b.insert(b.end(), c.begin(), c.end());
           w.put("(4X,5F9.5,F10.5,A/4X,5F9.2,F10.2)", "the betas of " + aw.of(a), "", b);
         }
@@ -457,35 +458,35 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
         layout += "F9.5,2F9.3,3F9.5,2F9.3";
       layout += ",2I6/4X,7F9.2)";
       std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4)};
-      for (int k = 1; k <= 6; ++k) v.push_back(aw.value(a, k));
-      v.push_back(angle(7));
-      v.push_back(angle(8));
+      for (int k = 0; k < 6; ++k) v.push_back(aw.value(a, Atom_Column::X + k));
+      v.push_back(angle(Atom_Column::ThRGB));
+      v.push_back(angle(Atom_Column::PhRGB));
       v.emplace_back(a.Spc);
       v.emplace_back(comment);
-      for (int k = 1; k <= 8; ++k) v.push_back(aw.code(a, k));
-      for (int k = 9; k <= 11; ++k) v.push_back(internal(k));
-      for (int k = 12; k <= 14; ++k) v.push_back(aw.layer(a, k, 12));
-      v.push_back(angle(15));
-      v.push_back(aw.value(a, 16));
+      for (int k = 0; k < 8; ++k) v.push_back(aw.code(a, Atom_Column::X + k));
+      for (int k = 0; k < 3; ++k) v.push_back(internal(Atom_Column::Dm_In + k));
+      for (int k = 0; k < 3; ++k) v.push_back(aw.layer(a, Atom_Column::X_RGB + k, Atom_Column::X_RGB));
+      v.push_back(angle(Atom_Column::ChRGB));
+      v.push_back(aw.value(a, Atom_Column::Beta12));
       v.emplace_back(deg);
       v.emplace_back(kind);
-      for (int k = 9; k <= 15; ++k) v.push_back(aw.code(a, k));
+      for (int k = 0; k < 7; ++k) v.push_back(aw.code(a, Atom_Column::Dm_In + k));
       w.put(layout, aw.of(a),
             "label Typ X Y Z B Occ P6 THETA PHI Spc comment - - - - - - - - P9 P10 P11 X0 Y0 Z0 "
             "CHI P16 DEG KIND",
             v);
     } else {
       std::vector<Out_Value> v = aw.head(a);
-      v.insert(v.end(), {orbelin::math::Nint(a.P(6)), orbelin::math::Nint(a.P(7)),
-                         orbelin::math::Nint(a.P(8)), a.Spc, comment});
-      for (int k = 1; k <= 5; ++k) v.push_back(aw.code(a, k));
+      v.insert(v.end(), {orbelin::math::Nint(a.P(run::Atom_Column::Rx)), orbelin::math::Nint(a.P(run::Atom_Column::Ry)),
+                         orbelin::math::Nint(a.P(run::Atom_Column::Rz)), a.Spc, comment});
+      for (int k = 0; k < 5; ++k) v.push_back(aw.code(a, Atom_Column::X + k));
       const char* middle = "3F9.5";
       if (deg > 0 && kind == 2)
         middle = "F9.5,F9.3,F9.5";
       else if (deg > 0 && (kind == 0 || kind == 3))
         middle = "F9.5,2F9.3";
-      for (int k = 9; k <= 11; ++k) v.push_back(internal(k));
-      for (int k = 9; k <= 11; ++k) v.push_back(aw.code(a, k));
+      for (int k = 0; k < 3; ++k) v.push_back(internal(Atom_Column::Dm_In + k));
+      for (int k = 0; k < 3; ++k) v.push_back(aw.code(a, Atom_Column::Dm_In + k));
       w.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A/13X,5F9.2/4X," + std::string(middle) + "/4X,3F9.2)",
             aw.of(a), "label Typ X Y Z B Occ P6 P7 P8 Spc comment", v);
     }

@@ -81,7 +81,7 @@ void single_crystal_block(Writer& w, int n) {
     w.line("!");
     for (int line = 0; line < 10; ++line) {
       std::vector<Out_Value> v;
-      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(41 + 6 * line + i).value);
+      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(Pattern_Slot::Laue_Flux + (6 * line + i)).value);
       w.put("(6F12.5)", "the spectrum coefficients" + what, "", v);
     }
   } else if (p.Inc_Spect == 2) {
@@ -94,23 +94,24 @@ void single_crystal_block(Writer& w, int n) {
     w.line("!    Wavelength         Flux             Code");
     for (int j = 1; j <= p.Inc_Spect && j <= static_cast<int>(p.Bkg_Positions.size()); ++j)
       w.put("(2F15.5,F15.2)", "histogram point " + std::to_string(j) + what, "Wavelength Flux Code",
-            {p.Bkg_Positions[static_cast<std::size_t>(j - 1)], p.slot(13 + j).value,
-             w.code(p.slot(13 + j))});
+            {p.Bkg_Positions[static_cast<std::size_t>(j - 1)], p.background(j).value,
+             w.code(p.background(j))});
   }
   if (p.Abs_Model == 1) {
     w.line("!");
     w.line("! Coefficients for modelling the absorption correction");
     w.line("! A, B, C, D coefficients (exponential) and codes");
     w.put("(4F12.5)", "the absorption coefficients" + what, "A B C D",
-          {p.slot(13).value, p.slot(14).value, p.slot(15).value, p.slot(16).value});
+          {p.value(Pattern_Slot::Laue_Abs), p.value(Pattern_Slot::Laue_Abs + 1), p.value(Pattern_Slot::Laue_Abs + 2), p.value(Pattern_Slot::Laue_Abs + 3)});
     w.put("(4F12.2)", "the absorption codes" + what, "",
-          {w.code(p.slot(13)), w.code(p.slot(14)), w.code(p.slot(15)), w.code(p.slot(16))});
+          {w.code(p.slot(Pattern_Slot::Laue_Abs)), w.code(p.slot(Pattern_Slot::Laue_Abs + 1)), w.code(p.slot(Pattern_Slot::Laue_Abs + 2)),
+           w.code(p.slot(Pattern_Slot::Laue_Abs + 3))});
     w.line("! Absorption Chebychev coefficients for horizontal variable ");
     w.line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
     for (int line = 0; line < 4; ++line) {
       if (line == 2) w.line("! Absorption Chebychev coefficients for vertical variable ");
       std::vector<Out_Value> v;
-      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(17 + 6 * line + i).value);
+      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(Pattern_Slot::Laue_Abs + (4 + 6 * line + i)).value);
       w.put("(6F12.5)", "the absorption Chebychev coefficients" + what, "", v);
     }
     w.line("!");
@@ -119,8 +120,8 @@ void single_crystal_block(Writer& w, int n) {
     w.line("! Absorption Coefficients for pseudo-spherical correction ");
     std::vector<Out_Value> v, c;
     for (int i = 0; i < 6; ++i) {
-      v.emplace_back(p.slot(13 + i).value);
-      c.push_back(w.code(p.slot(13 + i)));
+      v.emplace_back(p.slot(Pattern_Slot::Laue_Abs + i).value);
+      c.push_back(w.code(p.slot(Pattern_Slot::Laue_Abs + i)));
     }
     w.put("(6F12.5)", "the absorption coefficients" + what, "", v);
     w.put("(6F12.2)", "the absorption codes" + what, "", c);
@@ -132,7 +133,7 @@ void single_crystal_block(Writer& w, int n) {
       w.line("! The First coefficient is the synchrotron polarisation: rho ");
     for (int line = 0; line < 2; ++line) {
       std::vector<Out_Value> v;
-      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(1 + 6 * line + i).value);
+      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(Pattern_Slot::Laue_DEff + (6 * line + i)).value);
       w.put("(6F12.5)", "the detector-efficiency coefficients" + what, "", v);
     }
   }
@@ -226,10 +227,10 @@ void Write_Background_Points(Writer& w) {
         const float& x = p.Bkg_Positions[static_cast<std::size_t>(j - 1)];
         const std::string point = "background point " + std::to_string(j) + what;
         if (nba < 0)
-          w.put("(2(1X,F14.4))", point, "position background", {x, p.slot(13 + j).value});
+          w.put("(2(1X,F14.4))", point, "position background", {x, p.background(j).value});
         else
           w.put("(2(1X,F14.4),F14.2)", point, "position background code",
-                {x, p.slot(13 + j).value, w.code(p.slot(13 + j))});
+                {x, p.background(j).value, w.code(p.background(j))});
       }
       w.line("! ");
     }
@@ -296,17 +297,17 @@ const char* background_text(int nba) {
   }
 }
 
-void six_pair(Writer& w, const Pattern_Record& p, int first, const std::string& what) {
+void six_pair(Writer& w, const Pattern_Record& p, Pattern_Slot first, const std::string& what) {
   std::vector<Out_Value> v;
-  for (int s = first; s < first + 6; ++s) v.emplace_back(p.slot(s).value);
-  for (int s = first; s < first + 6; ++s) v.push_back(w.code(p.slot(s)));
+  for (int k = 0; k < 6; ++k) v.emplace_back(p.slot(first + k).value);
+  for (int k = 0; k < 6; ++k) v.push_back(w.code(p.slot(first + k)));
   w.put("(6F12.3/6F12.2)", what, "", v);
 }
 
 // The bank angle as the zero-point line gives it: degrees, or 2 sin(theta)
 // for a bank below 2 degrees, which the reader would take as such.
 Out_Value bank_value(const Pattern_Record& p) {
-  return p.Bank_Angle > 2.0f ? Out_Value(p.Bank_Angle) : Out_Value(p.slot(9).value);
+  return p.Bank_Angle > 2.0f ? Out_Value(p.Bank_Angle) : Out_Value(p.slot(Pattern_Slot::TOF_2Theta).value);
 }
 
 }  // namespace
@@ -336,11 +337,11 @@ void Write_Zero_And_Background(Writer& w) {
       }
       if (tof && p.Res == 6)
         w.put("(A,3F14.5)", "", "",
-              {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i), res.TwoThetaBank});
+              {"!", calc(p.slot(Pattern_Slot::Zero).value), calc(p.slot(Pattern_Slot::Dtt1).value + res.Dtt1_i), res.TwoThetaBank});
       else if (tof ? p.Res == 5 : p.Res != 0)
         w.put("(A,4F14.5)", "", "",
-              {"!", calc(p.slot(1).value), calc(p.slot(2).value + res.Dtt1_i),
-               calc(p.slot(3).value + res.Dtt2_i), res.TwoThetaBank});
+              {"!", calc(p.slot(Pattern_Slot::Zero).value), calc(p.slot(Pattern_Slot::Dtt1).value + res.Dtt1_i),
+               calc(p.slot(Pattern_Slot::Dtt2).value + res.Dtt2_i), res.TwoThetaBank});
       // The bank angle is followed by its code, as the pattern reader takes it.
       w.put("(A,A,I2)", "", "",
             {tof ? "!    Zero    Code      Dtt1    Code" : "!    Zero    Code      StE1    Code",
@@ -351,28 +352,28 @@ void Write_Zero_And_Background(Writer& w) {
             "the zero-point line" + what,
             tof ? "Zero code Dtt1 code Dtt2 code 2ThetaBank code MORE"
                 : "Zero code StE1 code StE2 code 2ThetaBank code MORE",
-            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)),
-             p.slot(3).value, w.code(p.slot(3)), bank_value(p), w.code(p.slot(9)), p.MORE});
+            {p.slot(Pattern_Slot::Zero).value, w.code(p.slot(Pattern_Slot::Zero)), p.slot(Pattern_Slot::Dtt1).value, w.code(p.slot(Pattern_Slot::Dtt1)),
+             p.slot(Pattern_Slot::Dtt2).value, w.code(p.slot(Pattern_Slot::Dtt2)), bank_value(p), w.code(p.slot(Pattern_Slot::TOF_2Theta)), p.MORE});
     } else {
       w.put("(A,A,I2)", "", "",
             {"!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#",
              n});
       w.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", "the zero-point line" + what,
             "Zero code SyCos code SySin code Lambda code MORE",
-            {p.slot(1).value, w.code(p.slot(1)), p.slot(2).value, w.code(p.slot(2)),
-             p.slot(3).value, w.code(p.slot(3)), p.slot(9).value, w.code(p.slot(9)), p.MORE});
+            {p.slot(Pattern_Slot::Zero).value, w.code(p.slot(Pattern_Slot::Zero)), p.slot(Pattern_Slot::SyCos).value, w.code(p.slot(Pattern_Slot::SyCos)),
+             p.slot(Pattern_Slot::SySin).value, w.code(p.slot(Pattern_Slot::SySin)), p.slot(Pattern_Slot::Lambda).value, w.code(p.slot(Pattern_Slot::Lambda)), p.MORE});
     }
     if ((p.Uni == 1 || p.Uni == 2) && p.Npr == 10) {
       if (p.Res == 6) {
         w.line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
         w.put("(A,5F14.5)", "", "",
-              {"!", calc(p.slot(4).value), calc(p.slot(5).value + res.Dtt1t_i),
-               calc(p.slot(6).value + res.Dtt2t_i), calc(p.slot(7).value), calc(p.slot(8).value)});
+              {"!", calc(p.slot(Pattern_Slot::Ztherm).value), calc(p.slot(Pattern_Slot::Dtt1t).value + res.Dtt1t_i),
+               calc(p.slot(Pattern_Slot::Dtt2t).value + res.Dtt2t_i), calc(p.slot(Pattern_Slot::Xcross).value), calc(p.slot(Pattern_Slot::Wcross).value)});
       }
       w.line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
       std::vector<Out_Value> v;
-      for (int s = 4; s <= 8; ++s) v.emplace_back(p.slot(s).value);
-      for (int s = 4; s <= 8; ++s) v.push_back(w.code(p.slot(s)));
+      for (int k = 0; k < 5; ++k) v.emplace_back(p.slot(Pattern_Slot::Ztherm + k).value);
+      for (int k = 0; k < 5; ++k) v.push_back(w.code(p.slot(Pattern_Slot::Ztherm + k)));
       w.put("(5F14.4/5F14.2)", "the thermal-neutron zero line" + what,
             "Zerot Dtt1t Dtt2t x-cross Width", v);
     }
@@ -381,8 +382,8 @@ void Write_Zero_And_Background(Writer& w) {
       w.put("(A,I3)", "", "", {"! Microabsorption coefficients for Pattern#", n});
       w.line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
       w.put("(3(F8.4,F8.2))", "the microabsorption line" + what, "P0 Cod_P0 Cp Cod_Cp Tau Cod_Tau",
-            {p.slot(10).value, w.code(p.slot(10)), p.slot(11).value, w.code(p.slot(11)),
-             p.slot(12).value, w.code(p.slot(12))});
+            {p.slot(Pattern_Slot::P0_mabs).value, w.code(p.slot(Pattern_Slot::P0_mabs)), p.slot(Pattern_Slot::Cp_mabs).value, w.code(p.slot(Pattern_Slot::Cp_mabs)),
+             p.slot(Pattern_Slot::Tau_mabs).value, w.code(p.slot(Pattern_Slot::Tau_mabs))});
     }
     if (p.MORE == 2 || p.MORE == 3) {
       w.line("!");
@@ -391,8 +392,8 @@ void Write_Zero_And_Background(Writer& w) {
       const int count = std::clamp(p.Add_Bkg_Count, 0, 10);
       std::vector<Out_Value> v{p.Add_Bkg_Count}, c;
       for (int i = 0; i < count; ++i) {
-        v.emplace_back(p.slot(291 + i).value);
-        c.push_back(w.code(p.slot(291 + i)));
+        v.emplace_back(p.slot(Pattern_Slot::Add_Bkg + i).value);
+        c.push_back(w.code(p.slot(Pattern_Slot::Add_Bkg + i)));
       }
       w.put("(I4,10F12.4)", "the background profiles" + what, "", v);
       // The reader always takes a codes line; without profiles it holds a 0.
@@ -423,12 +424,12 @@ void Write_Zero_And_Background(Writer& w) {
         w.put("(A,I3,A)", "", "",
               {"!   Background coefficients/codes  for Pattern#", n,
                std::string(Trim_Right(background_text(nba)))});
-        six_pair(w, p, 14, coefficients);
-        if (nba == -3) six_pair(w, p, 20, coefficients);
+        six_pair(w, p, Pattern_Slot::Bck, coefficients);
+        if (nba == -3) six_pair(w, p, Pattern_Slot::Bck + 6, coefficients);
         if (nba == -1) {
           w.put("(A,I3)", "", "", {"!  Additional background coefficients/codes for Pattern#", n});
-          six_pair(w, p, 26, coefficients);
-          six_pair(w, p, 32, coefficients);
+          six_pair(w, p, Pattern_Slot::Bck + 12, coefficients);
+          six_pair(w, p, Pattern_Slot::Bck + 18, coefficients);
         }
         break;
       case -4:
@@ -437,16 +438,16 @@ void Write_Zero_And_Background(Writer& w) {
         w.put("(A,I3,A)", "", "",
               {"!   Background coefficients/codes  for Pattern#", n,
                std::string(Trim_Right(background_text(nba)))});
-        six_pair(w, p, 14, coefficients);
-        six_pair(w, p, 20, coefficients);
-        six_pair(w, p, 26, coefficients);
-        if (nba == -5) six_pair(w, p, 32, coefficients);
+        six_pair(w, p, Pattern_Slot::Bck, coefficients);
+        six_pair(w, p, Pattern_Slot::Bck + 6, coefficients);
+        six_pair(w, p, Pattern_Slot::Bck + 12, coefficients);
+        if (nba == -5) six_pair(w, p, Pattern_Slot::Bck + 18, coefficients);
         break;
       case 1: {
         w.put("(A,I3)", "", "", {"!   Background Tranf_coefficients/codes for Pattern#", n});
         std::vector<Out_Value> v;
-        for (int s = 14; s <= 17; ++s) v.emplace_back(p.slot(s).value);
-        for (int s = 14; s <= 17; ++s) v.push_back(w.code(p.slot(s)));
+        for (int j = 1; j <= 4; ++j) v.emplace_back(p.background(j).value);
+        for (int j = 1; j <= 4; ++j) v.push_back(w.code(p.background(j)));
         w.put("(4F14.5/4F14.5)", "the background transformation" + what, "", v);
         break;
       }

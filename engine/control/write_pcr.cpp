@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/control/codeword.h"
+#include "engine/refine/codeword.h"
 #include "engine/control/file_replace.h"
 #include "engine/control/writer_internal.h"
 #include "engine/run/messages.h"
@@ -114,11 +114,11 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
 
 Out_Value Writer::code(const Param_Slot& s) const {
   if (!m.Codewords_Decoded) return Out_Value(s.code);
-  return calc(Encode_Codeword(s.number, s.code, m.Aut));
+  return calc(refine::Encode_Codeword(s.number, s.code, m.Aut));
 }
 
 Out_Value Writer::code(float multiplier, int number) const {
-  return calc(m.Codewords_Decoded ? Encode_Codeword(number, multiplier, m.Aut) : multiplier);
+  return calc(m.Codewords_Decoded ? refine::Encode_Codeword(number, multiplier, m.Aut) : multiplier);
 }
 
 std::string Pad(std::string_view s, std::size_t width) {
@@ -379,7 +379,7 @@ void for_cell_limits(const Run_Context& rc, F&& f) {
         const int q = rc.Arrays.ILI(j);
         if (q == 0) continue;
         for (int c = 0; c < 6; ++c)
-          if (pp.slot(6 + c).number == q) f(q, ph.Cell_Limits_Saved[static_cast<std::size_t>(c)]);
+          if (pp.slot(Phase_Slot::Cell_A + c).number == q) f(q, ph.Cell_Limits_Saved[static_cast<std::size_t>(c)]);
       }
     }
   }

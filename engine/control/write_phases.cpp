@@ -382,7 +382,7 @@ void Write_Vectors_And_Chirality(Writer& w, int k) {
   }
   if (ph.Chiral_Flag != 0) {
     for (int n = 1; n <= m.NPATT; ++n) {
-      const Param_Slot& s = m.phase_pattern(k, n).slot(39);
+      const Param_Slot& s = m.phase_pattern(k, n).slot(run::Phase_Slot::Shift2);
       w.line("! Chiral fraction + code");
       w.put("(2F14.5)", "the chiral fraction" + what, "fraction code", {s.value, w.code(s)});
     }

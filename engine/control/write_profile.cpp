@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/control/profile_lines.h"
 #include "engine/control/writer_internal.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -27,8 +28,8 @@ struct Block {
   std::string what(const std::string& line) const {
     return line + " of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern);
   }
-  Out_Value v(int s) const { return Out_Value(pp.slot(s).value); }
-  Out_Value c(int s) const { return w.code(pp.slot(s)); }
+  Out_Value v(Phase_Slot s) const { return Out_Value(pp.value(s)); }
+  Out_Value c(Phase_Slot s) const { return w.code(pp.slot(s)); }
   // The reader sets Strain-Model and Size-Model to 0 before it reads the
   // lines of a block of integrated data, so such a block is written for
   // models 0, whatever another pattern of the phase gave them.
@@ -36,27 +37,28 @@ struct Block {
   int strain_model() const { return integrated() ? 0 : ph.Strain_Model; }
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 
-  // One comment line, then a values line and a codes line of the slots.
+  // One comment line, then a values line and a codes line of a line of
+  // places.
   void group(const char* comment, const char* values_layout, const char* codes_layout,
-             std::initializer_list<int> slots, const std::string& line) const {
+             const Place_Line& line) const {
     if (comment != nullptr) w.line(comment);
     std::vector<Out_Value> vals, codes;
-    for (int s : slots) {
+    for (const Phase_Slot s : line.slots()) {
       vals.push_back(v(s));
       codes.push_back(c(s));
     }
-    w.put(values_layout, what(line), "", vals);
-    w.put(codes_layout, what("the codes of " + line), "", codes);
+    w.put(values_layout, what(std::string(line.name)), "", vals);
+    w.put(codes_layout, what("the codes of " + std::string(line.name)), "", codes);
   }
   // The same for `count` consecutive slots from `first`, with the field of
   // the layout repeated.
-  void run(const char* comment, const char* value_field, const char* code_field, int first,
+  void run(const char* comment, const char* value_field, const char* code_field, Phase_Slot first,
            int count, const std::string& line) const {
     if (comment != nullptr) w.line(comment);
     std::vector<Out_Value> vals, codes;
-    for (int s = first; s < first + count; ++s) {
-      vals.push_back(v(s));
-      codes.push_back(c(s));
+    for (int k = 0; k < count; ++k) {
+      vals.push_back(v(first + k));
+      codes.push_back(c(first + k));
     }
     const std::string n = std::to_string(count);
     w.put("(" + n + value_field + ")", what(line), "", vals);
@@ -64,11 +66,10 @@ struct Block {
   }
 };
 
-// The fractions f1..f23 of the domain model and the scale factors Sc1..Sc24.
-constexpr int fraction_slot[23] = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
-                                   27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-constexpr int scale_slot[24] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+// The fractions f1..f23 of the domain model (the places of Sc2..Sc24) and
+// the scale factors Sc1..Sc24.
+Phase_Slot fraction_slot(int d) { return lines::Scale_Place(static_cast<std::size_t>(d)); }
+Phase_Slot scale_slot(int i) { return lines::Scale_Place(static_cast<std::size_t>(i - 1)); }
 
 std::string domain_labels(int from, int to, bool first_line) {
   std::string s = first_line ? "!    Scale   " : "!";
@@ -91,28 +92,28 @@ void integrated_block(const Block& b) {
     std::vector<float> f(static_cast<std::size_t>(n), 0.0f);
     float sum = 0.0f;
     for (int d = 1; d < n; ++d) {
-      f[static_cast<std::size_t>(d - 1)] = b.pp.slot(fraction_slot[d - 1]).value;
+      f[static_cast<std::size_t>(d - 1)] = b.pp.value(fraction_slot(d));
       sum += f[static_cast<std::size_t>(d - 1)];
     }
     f[static_cast<std::size_t>(n - 1)] = 1.0f - sum;
     auto fraction = [&](int d) {
-      return d < n ? Out_Value(b.pp.slot(fraction_slot[d - 1]).value)
+      return d < n ? Out_Value(b.pp.value(fraction_slot(d)))
                    : calc(f[static_cast<std::size_t>(n - 1)]);
     };
-    auto fraction_code = [&](int d) { return b.c(fraction_slot[d - 1]); };
+    auto fraction_code = [&](int d) { return b.c(fraction_slot(d)); };
     const std::string line = b.what("the domain fractions");
     if (n <= 6) {
       w.line(domain_labels(1, n, true));
-      std::vector<Out_Value> vals{b.v(1)}, codes{b.c(1)};
+      std::vector<Out_Value> vals{b.v(Phase_Slot::Scale)}, codes{b.c(Phase_Slot::Scale)};
       for (int d = 1; d <= n; ++d) vals.push_back(fraction(d));
       for (int d = 1; d < n; ++d) codes.push_back(fraction_code(d));
       w.put("(1X,G12.4,6F12.6)", line, "", vals);
       w.put("(1X,6F12.2)", line, "", codes);
     } else {
       w.line(domain_labels(1, 5, true));
-      std::vector<Out_Value> vals{b.v(1)};
+      std::vector<Out_Value> vals{b.v(Phase_Slot::Scale)};
       for (int d = 1; d <= 5; ++d) vals.push_back(fraction(d));
-      vals.push_back(b.c(1));
+      vals.push_back(b.c(Phase_Slot::Scale));
       for (int d = 1; d <= 5; ++d) vals.push_back(fraction_code(d));
       w.put("(1X,G12.4,5F12.6/1X,6F12.2)", line, "", vals);
       // Groups of six while more than seven fractions remain, then the last
@@ -139,9 +140,9 @@ void integrated_block(const Block& b) {
     auto group = [&](int first, const char* comment, bool with_count) {
       w.line(comment);
       std::vector<Out_Value> vals;
-      for (int i = first; i < first + 6; ++i) vals.push_back(b.v(scale_slot[i - 1]));
+      for (int i = first; i < first + 6; ++i) vals.push_back(b.v(scale_slot(i)));
       if (with_count) vals.emplace_back(nsf);
-      for (int i = first; i < first + 6; ++i) vals.push_back(b.c(scale_slot[i - 1]));
+      for (int i = first; i < first + 6; ++i) vals.push_back(b.c(scale_slot(i)));
       w.put(with_count ? "(6G12.4,I6/6F12.2)" : "(6G12.4/6F12.2)", b.what("the scale factors"), "",
             vals);
     };
@@ -162,10 +163,10 @@ void integrated_block(const Block& b) {
   w.line("!  Extinction Parameters ");
   w.line("! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model");
   std::vector<Out_Value> ext;
-  for (int s = 13; s <= 19; ++s) ext.push_back(b.v(s));
+  for (const Phase_Slot s : lines::Extinction.slots()) ext.push_back(b.v(s));
   ext.emplace_back(ph.Ext_Model);
-  for (int s = 13; s <= 19; ++s) ext.push_back(b.c(s));
-  w.put("(7G11.4,I4/7F11.2)", b.what("the extinction parameters"), "", ext);
+  for (const Phase_Slot s : lines::Extinction.slots()) ext.push_back(b.c(s));
+  w.put("(7G11.4,I4/7F11.2)", b.what(std::string(lines::Extinction.name)), "", ext);
 }
 
 void cell_lines(const Block& b) {
@@ -173,13 +174,41 @@ void cell_lines(const Block& b) {
   std::vector<Out_Value> v;
   for (int i = 0; i < 6; ++i) v.emplace_back(b.pp.Phase_Cell[static_cast<std::size_t>(i)]);
   v.emplace_back(std::string(Trim_Right(b.ph.Cell_Info)));
-  for (int s = 6; s <= 11; ++s) v.push_back(b.c(s));
-  b.w.put("(6F11.6,3X,A/6F11.5)", b.what("the cell"), "a b c alpha beta gamma", v);
+  for (const Phase_Slot s : lines::Cell.slots()) v.push_back(b.c(s));
+  b.w.put("(6F11.6,3X,A/6F11.5)", b.what(std::string(lines::Cell.name)), std::string(lines::Cell.fields), v);
+}
+
+// The values, the Size-Model and the codes of a width line: LorSiz (its
+// last place) only where the size model leaves it.
+std::vector<Out_Value> width_values(const Block& b, const Place_Line& line, bool lorsiz, int size_model) {
+  std::vector<Out_Value> v;
+  const std::span<const Phase_Slot> places = line.slots();
+  for (std::size_t i = 0; i < places.size(); ++i)
+    v.push_back(i + 1 < places.size() || lorsiz ? b.v(places[i]) : Out_Value(0.0));
+  v.emplace_back(size_model);
+  for (std::size_t i = 0; i < places.size(); ++i)
+    v.push_back(i + 1 < places.size() || lorsiz ? b.c(places[i]) : Out_Value(0.0));
+  return v;
+}
+
+// The values, the Strain-Model and the codes of a scale line: the strain
+// places only where the strain model leaves them.
+std::vector<Out_Value> scale_values(const Block& b, const Place_Line& line, bool strain_values) {
+  std::vector<Out_Value> v;
+  const std::span<const Phase_Slot> places = line.slots();
+  auto value = [&](std::size_t i, bool code) {
+    if (i >= 3 && !strain_values) return Out_Value(0.0);
+    return code ? b.c(places[i]) : b.v(places[i]);
+  };
+  for (std::size_t i = 0; i < places.size(); ++i) v.push_back(value(i, false));
+  v.emplace_back(b.ph.Strain_Model);
+  for (std::size_t i = 0; i < places.size(); ++i) v.push_back(value(i, true));
+  return v;
 }
 
 // The instrumental value plus the refined shift, for the comment lines.
-Out_Value plus(const Block& b, float instrumental, int s) {
-  return calc(instrumental + b.pp.slot(s).value);
+Out_Value plus(const Block& b, float instrumental, Phase_Slot s) {
+  return calc(instrumental + b.pp.value(s));
 }
 
 void constant_wavelength_head(const Block& b) {
@@ -189,29 +218,22 @@ void constant_wavelength_head(const Block& b) {
   const int sm = ph.Size_Model;
   const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
   b.w.line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
-  auto strain = [&](int s, bool code) {
-    if (!strain_values) return Out_Value(0.0);
-    return code ? b.c(s) : b.v(s);
-  };
-  b.w.put("(G12.5,5F10.5,I8/F12.5,5F10.3)", b.what("the scale line"),
-          "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
-          {b.v(1), b.v(17), b.v(2), strain(18, false), strain(19, false), strain(20, false),
-           ph.Strain_Model, b.c(1), b.c(17), b.c(2), strain(18, true), strain(19, true),
-           strain(20, true)});
+  b.w.put("(G12.5,5F10.5,I8/F12.5,5F10.3)", b.what(std::string(lines::Scale_CW.name)),
+          std::string(lines::Scale_CW.fields), scale_values(b, lines::Scale_CW, strain_values));
   const int npr = b.pp.Npr;
   b.w.line(npr == 11 ? "!       Ul        Vl         Wl          Xl         Y        GauSiz    "
                        "LorSiz Size-Model"
                      : "!       U         V          W           X          Y        GauSiz   "
                        "LorSiz Size-Model");
-  b.w.put("(7F11.6,I5/7F11.3)", b.what("the width line"), "U V W X Y GauSiz LorSiz Size-Model",
-          {b.v(3), b.v(4), b.v(5), b.v(15), b.v(16), b.v(34), lorsiz ? b.v(51) : Out_Value(0.0), sm,
-           b.c(3), b.c(4), b.c(5), b.c(15), b.c(16), b.c(34), lorsiz ? b.c(51) : Out_Value(0.0)});
+  b.w.put("(7F11.6,I5/7F11.3)", b.what(std::string(lines::Width_CW.name)),
+          std::string(lines::Width_CW.fields), width_values(b, lines::Width_CW, lorsiz, sm));
   if (npr == 11) {
     b.w.line("!       Ur        Vr         Wr        Etar0       Xr   ");
     std::vector<Out_Value> v;
-    for (int s = 46; s <= 50; ++s) v.push_back(b.v(s));
-    for (int s = 46; s <= 50; ++s) v.push_back(b.c(s));
-    b.w.put("(5F11.6/5F11.2)", b.what("the right-side widths"), "Ur Vr Wr Etar0 Xr", v);
+    for (const Phase_Slot s : lines::Right_Widths.slots()) v.push_back(b.v(s));
+    for (const Phase_Slot s : lines::Right_Widths.slots()) v.push_back(b.c(s));
+    b.w.put("(5F11.6/5F11.2)", b.what(std::string(lines::Right_Widths.name)),
+            std::string(lines::Right_Widths.fields), v);
   }
 }
 
@@ -221,16 +243,9 @@ void time_of_flight_head(const Block& b) {
   const bool strain_values = str == 0 || str == 3 || (str == 1 && ph.Strain_Model == 0);
   const int sm = ph.Size_Model;
   const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
-  auto strain = [&](int s, bool code) {
-    if (!strain_values) return Out_Value(0.0);
-    return code ? b.c(s) : b.v(s);
-  };
   b.w.line("!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model");
-  b.w.put("(G12.5,5F9.4,I8/F12.5,5F9.2)", b.what("the scale line"),
-          "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
-          {b.v(1), b.v(17), b.v(2), strain(18, false), strain(19, false), strain(20, false),
-           ph.Strain_Model, b.c(1), b.c(17), b.c(2), strain(18, true), strain(19, true),
-           strain(20, true)});
+  b.w.put("(G12.5,5F9.4,I8/F12.5,5F9.2)", b.what(std::string(lines::Scale_TOF.name)),
+          std::string(lines::Scale_TOF.fields), scale_values(b, lines::Scale_TOF, strain_values));
   b.w.line(
       "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
   if (b.p.Res != 0) {
@@ -240,13 +255,11 @@ void time_of_flight_head(const Block& b) {
           "refined)");
     else
       b.w.put("(A,F10.3,2F11.3,A)", "", "",
-              {"!", plus(b, b.res.sig2, 3), plus(b, b.res.sig1, 4), plus(b, b.res.sig0, 5),
+              {"!", plus(b, b.res.sig2, Phase_Slot::Sig2), plus(b, b.res.sig1, Phase_Slot::Sig1), plus(b, b.res.sig0, Phase_Slot::Sig0),
                " <- Instr. par. + shifts. Only shifts are refined"});
   }
-  b.w.put("(7F11.3,I4/7F11.2)", b.what("the sigma line"),
-          "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
-          {b.v(3), b.v(4), b.v(5), b.v(15), b.v(16), b.v(34), lorsiz ? b.v(51) : Out_Value(0.0), sm,
-           b.c(3), b.c(4), b.c(5), b.c(15), b.c(16), b.c(34), lorsiz ? b.c(51) : Out_Value(0.0)});
+  b.w.put("(7F11.3,I4/7F11.2)", b.what(std::string(lines::Sigma_TOF.name)),
+          std::string(lines::Sigma_TOF.fields), width_values(b, lines::Sigma_TOF, lorsiz, sm));
   b.w.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
   if (b.p.Res != 0) {
     if (b.res.SigmaGamma_List)
@@ -255,13 +268,13 @@ void time_of_flight_head(const Block& b) {
           "refined)");
     else
       b.w.put("(A,F9.3,2F10.3,A)", "", "",
-              {"!", plus(b, b.res.gam2, 46), plus(b, b.res.gam1, 47), plus(b, b.res.gam0, 48),
+              {"!", plus(b, b.res.gam2, Phase_Slot::Gam2), plus(b, b.res.gam1, Phase_Slot::Gam1), plus(b, b.res.gam0, Phase_Slot::Gam0),
                " <- Instr. par. + shifts. Only shifts are refined"});
   }
   std::vector<Out_Value> g;
-  for (int s = 46; s <= 50; ++s) g.push_back(b.v(s));
-  for (int s = 46; s <= 50; ++s) g.push_back(b.c(s));
-  b.w.put("(5F10.3/5F10.2)", b.what("the gamma line"), "Gam-2 Gam-1 Gam-0 LStr LSiz", g);
+  for (const Phase_Slot s : lines::Gamma_TOF.slots()) g.push_back(b.v(s));
+  for (const Phase_Slot s : lines::Gamma_TOF.slots()) g.push_back(b.c(s));
+  b.w.put("(5F10.3/5F10.2)", b.what(std::string(lines::Gamma_TOF.name)), std::string(lines::Gamma_TOF.fields), g);
 }
 
 void orientation_and_asymmetry(const Block& b) {
@@ -278,11 +291,10 @@ void orientation_and_asymmetry(const Block& b) {
       else
         b.w.put(
             "(A,4F12.6,A)", "", "",
-            {"!  Instr. par. + shifts:", plus(b, b.res.alpha0, 14), plus(b, b.res.beta0, 35),
-             plus(b, b.res.alpha1, 36), plus(b, b.res.beta1, 37), " <- Only shifts are refined"});
+            {"!  Instr. par. + shifts:", plus(b, b.res.alpha0, Phase_Slot::Alph0), plus(b, b.res.beta0, Phase_Slot::Beta0),
+             plus(b, b.res.alpha1, Phase_Slot::Alph1), plus(b, b.res.beta1, Phase_Slot::Beta1), " <- Only shifts are refined"});
     }
-    b.group(nullptr, "(6F12.6)", "(6F12.2)", {12, 13, 14, 35, 36, 37},
-            "the orientation and shape line");
+    b.group(nullptr, "(6F12.6)", "(6F12.2)", lines::Orientation_Shape_TOF);
     if (npr == 10) {
       b.w.line("!     alph0t      beta0t      alph1t      beta1t");
       if (b.p.Res != 0) {
@@ -292,18 +304,18 @@ void orientation_and_asymmetry(const Block& b) {
               "refined)");
         else
           b.w.put("(A,4F12.6,A)", "", "",
-                  {"!  Instr. par. + shifts:", plus(b, b.res.alpha0t, 60),
-                   plus(b, b.res.beta0t, 61), plus(b, b.res.alpha1t, 62), plus(b, b.res.beta1t, 63),
+                  {"!  Instr. par. + shifts:", plus(b, b.res.alpha0t, Phase_Slot::Alph0t),
+                   plus(b, b.res.beta0t, Phase_Slot::Beta0t), plus(b, b.res.alpha1t, Phase_Slot::Alph1t), plus(b, b.res.beta1t, Phase_Slot::Beta1t),
                    " <- Only shifts are refined"});
       }
-      b.group(nullptr, "(4F12.6)", "(4F12.2)", {60, 61, 62, 63}, "the thermal shape line");
+      b.group(nullptr, "(4F12.6)", "(4F12.2)", lines::Thermal_Shape_TOF);
     }
   } else if (npr == 7) {
     b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L", "(8F9.5)",
-            "(8F9.2)", {12, 13, 14, 35, 36, 37, 41, 42}, "the orientation and asymmetry line");
+            "(8F9.2)", lines::Orientation_Asymmetry_Axial);
   } else {
     b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ", "(6F9.5)", "(6F9.2)",
-            {12, 13, 14, 35, 36, 37}, "the orientation and asymmetry line");
+            lines::Orientation_Asymmetry);
   }
 }
 
@@ -383,16 +395,16 @@ void shift_table(const Block& b) {
     default:
       return;
   }
-  // The D2 coefficients from slot 64 on, the D4 ones from slot 70 on.
-  int slot = 64;
+  // The D2 coefficients from Shf on, the D4 ones from D4_Shf on.
+  Phase_Slot slot = Phase_Slot::Shf;
   for (const Group& g : d2) {
     b.run(g.comment, "F12.5", "F12.2", slot, g.count, "the D2 shift coefficients");
-    slot += g.count;
+    slot = slot + g.count;
   }
-  slot = 70;
+  slot = Phase_Slot::D4_Shf;
   for (const Group& g : d4) {
     b.run(g.comment, "F12.5", "F12.2", slot, g.count, "the D4 shift coefficients");
-    slot += g.count;
+    slot = slot + g.count;
   }
 }
 
@@ -435,10 +447,10 @@ void size_table(const Block& b) {
       groups = {{"!   Size coefficients", 6}};
       break;
   }
-  int slot = 51;
+  Phase_Slot slot = Phase_Slot::Size;
   for (const Group& g : groups) {
     b.run(g.comment, "F11.6", "F11.2", slot, g.count, "the size coefficients");
-    slot += g.count;
+    slot = slot + g.count;
   }
 }
 
@@ -446,17 +458,17 @@ void quadratic_size(const Block& b, const char* heading) {
   b.w.line(heading);
   b.w.line("!      h2           k2           l2          2hk          2hl          2kl");
   std::vector<Out_Value> v;
-  for (int s = 51; s <= 56; ++s) v.push_back(b.v(s));
-  for (int s = 51; s <= 56; ++s) v.push_back(b.c(s));
+  for (int k = 0; k < 6; ++k) v.push_back(b.v(Phase_Slot::Size + k));
+  for (int k = 0; k < 6; ++k) v.push_back(b.c(Phase_Slot::Size + k));
   b.w.put("(6G13.5/6F13.2)", b.what("the quadratic-form size parameters"), "", v);
 }
 
 void twelve_strain(const Block& b, const char* heading) {
   b.w.line(heading);
-  for (int first : {21, 27}) {
+  for (const Phase_Slot first : {Phase_Slot::Strain + 3, Phase_Slot::Strain + 9}) {
     std::vector<Out_Value> v;
-    for (int s = first; s < first + 6; ++s) v.push_back(b.v(s));
-    for (int s = first; s < first + 6; ++s) v.push_back(b.c(s));
+    for (int k = 0; k < 6; ++k) v.push_back(b.v(first + k));
+    for (int k = 0; k < 6; ++k) v.push_back(b.c(first + k));
     b.w.put("(6G13.5/6F13.2)", b.what("the strain parameters"), "", v);
   }
 }
@@ -591,11 +603,11 @@ void strain_table(const Block& b) {
         break;
     }
   }
-  // Consecutive slots from the Str1 slot on.
-  int slot = 18;
+  // Consecutive places from the first strain coefficient (Str1) on.
+  Phase_Slot slot = Phase_Slot::Strain;
   for (const Group& g : groups) {
     b.run(g.comment, g.value_field, g.code_field, slot, g.count, "the strain coefficients");
-    slot += g.count;
+    slot = slot + g.count;
   }
 }
 
@@ -613,7 +625,7 @@ void size_and_strain(const Block& b) {
       b.w.line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (std::size_t i = 0; i < ph.Size_Conditions.size() && static_cast<int>(i) < -sm; ++i) {
         const Size_Condition& c = ph.Size_Conditions[i];
-        const int s = 51 + static_cast<int>(i);
+        const Phase_Slot s = Phase_Slot::Size + static_cast<int>(i);
         b.w.put("(3I3,4X,5F7.2,F12.5,F10.3)", b.what("a size condition"), "",
                 {c.I[0], c.I[1], c.I[2], c.R[0], c.R[1], c.R[2], c.R[3], c.R[4], b.v(s), b.c(s)});
       }
@@ -629,8 +641,8 @@ void size_and_strain(const Block& b) {
     if (b.strain_model() > 8) {
       b.w.line("! 5 additional strain parameters (IstrainModel>8)");
       std::vector<Out_Value> v;
-      for (int s = 21; s <= 25; ++s) v.push_back(b.v(s));
-      for (int s = 21; s <= 25; ++s) v.push_back(b.c(s));
+      for (int k = 3; k < 8; ++k) v.push_back(b.v(Phase_Slot::Strain + k));
+      for (int k = 3; k < 8; ++k) v.push_back(b.c(Phase_Slot::Strain + k));
       b.w.put("(5F14.5/5F14.2)", b.what("the additional strain parameters"), "", v);
     }
   }
@@ -662,12 +674,12 @@ void pattern_block(const Block& b) {
   cell_lines(b);
   if (integrated) {
     b.group("! x-Lambda/2  +          Not yet used parameters", "(5F12.5)", "(5F12.2)",
-            {35, 36, 37, 38, 39}, "the x-Lambda/2 line");
+            lines::X_Lambda2);
   } else {
     orientation_and_asymmetry(b);
     if (pp.Ph_Shift != 0)
-      b.group("!      Zero_ph      SyCos_ph      SySin_ph ", "(3F14.6)", "(3F14.6)", {95, 96, 97},
-              "the phase shifts");
+      b.group("!      Zero_ph      SyCos_ph      SySin_ph ", "(3F14.6)", "(3F14.6)",
+              lines::Phase_Shifts);
     const int nor = b.p.Nor;
     if (nor == 2 || nor == 3) {
       if (nor == 2) {
@@ -684,16 +696,17 @@ void pattern_block(const Block& b) {
         const PO_Axis& a = pp.PO_Axes[static_cast<std::size_t>(i - 1)];
         b.w.put("(3F6.2,2(F12.4,F9.3))", b.what("preferred-orientation axis " + std::to_string(i)),
                 "h k l MD-r code Fraction code",
-                {a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2], b.v(83 + 2 * i), b.c(83 + 2 * i),
-                 b.v(84 + 2 * i), b.c(84 + 2 * i)});
+                {a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2], b.v(Phase_Slot::PO_Axes + 2 * (i - 1)),
+                 b.c(Phase_Slot::PO_Axes + 2 * (i - 1)), b.v(Phase_Slot::PO_Axes + (2 * (i - 1) + 1)),
+                 b.c(Phase_Slot::PO_Axes + (2 * (i - 1) + 1))});
       }
     }
   }
   if (b.p.Ratio_Negative) {
     b.w.line("!Additional U,V,W parameters for Lambda2");
     b.w.put(
-        "(3F11.6,A/3F11.6)", b.what("the lambda(2) widths"), "U2 V2 W2",
-        {b.v(43), b.v(44), b.v(45), "   <--  U2,V2,W2 for lambda(2) ", b.c(43), b.c(44), b.c(45)});
+        "(3F11.6,A/3F11.6)", b.what(std::string(lines::Lambda2_Widths.name)), std::string(lines::Lambda2_Widths.fields),
+        {b.v(Phase_Slot::U2), b.v(Phase_Slot::V2), b.v(Phase_Slot::W2), "   <--  U2,V2,W2 for lambda(2) ", b.c(Phase_Slot::U2), b.c(Phase_Slot::V2), b.c(Phase_Slot::W2)});
   }
   const int npr = pp.Npr;
   if (npr == 4 || npr > 7) {
@@ -706,13 +719,13 @@ void pattern_block(const Block& b) {
     } else {
       b.w.line("!Additional shape parameters");
     }
-    b.w.put("(2(F10.5,F8.2),A)", b.what("the additional shape line"), "Shp1 code Shp2 code",
-            {b.v(41), b.c(41), b.v(42), b.c(42), text});
+    b.w.put("(2(F10.5,F8.2),A)", b.what(std::string(lines::Shape.name)), std::string(lines::Shape.fields),
+            {b.v(Phase_Slot::Shp1), b.c(Phase_Slot::Shp1), b.v(Phase_Slot::Shp2), b.c(Phase_Slot::Shp2), text});
   }
   if (ph.Sol == 1) {
     b.w.line("!   Shift1    Shift2    Shift3    ModS");
-    b.w.put("(3F10.5,I8/3F10.2)", b.what("the shift line"), "Shift1 Shift2 Shift3 ModS",
-            {b.v(38), b.v(39), b.v(40), ph.ModS, b.c(38), b.c(39), b.c(40)});
+    b.w.put("(3F10.5,I8/3F10.2)", b.what(std::string(lines::Shift.name)), std::string(lines::Shift.fields),
+            {b.v(Phase_Slot::Shift1), b.v(Phase_Slot::Shift2), b.v(Phase_Slot::Shift3), ph.ModS, b.c(Phase_Slot::Shift1), b.c(Phase_Slot::Shift2), b.c(Phase_Slot::Shift3)});
     const int mods = ph.ModS;
     if (std::abs(mods) == 1) {
       b.w.put("(3F8.4,12X,A)", b.what("the shift axis"), "h k l",
@@ -724,7 +737,7 @@ void pattern_block(const Block& b) {
       b.w.line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
       for (std::size_t i = 0; i < ph.Shift_Conditions.size() && static_cast<int>(i) < -mods; ++i) {
         const Shift_Condition& c = ph.Shift_Conditions[i];
-        const int s = 64 + static_cast<int>(i);
+        const Phase_Slot s = Phase_Slot::Shf + static_cast<int>(i);
         b.w.put("(13X,5I7,F12.5,F10.3)", b.what("a shift condition"), "",
                 {c.N[0], c.N[1], c.N[2], c.N[3], c.N[4], b.v(s), b.c(s)});
       }
@@ -733,7 +746,8 @@ void pattern_block(const Block& b) {
   size_and_strain(b);
   if (b.strain_model() != 0 && npr >= 7) {
     b.w.line("!  Lorentzian strain coeff.+ code ");
-    b.w.put("(2F14.5)", b.what("the Lorentzian strain"), "value code", {b.v(33), b.c(33)});
+    b.w.put("(2F14.5)", b.what(std::string(lines::Lorentzian_Strain.name)),
+            std::string(lines::Lorentzian_Strain.fields), {b.v(Phase_Slot::LorStr), b.c(Phase_Slot::LorStr)});
   }
   if (ph.Furth > 0 && std::abs(ph.Jbt) == 4) {
     b.w.line("! TLS parameters: ");
@@ -742,7 +756,7 @@ void pattern_block(const Block& b) {
                                    ? ph.Further[static_cast<std::size_t>(i - 1)].Name
                                    : "";
       b.w.put("(A,F14.6,F14.6)", b.what("TLS parameter " + std::to_string(i)), "name value code",
-              {Pad(name, 14), b.v(97 + i), b.c(97 + i)});
+              {Pad(name, 14), b.v(Phase_Slot::Further + (i - 1)), b.c(Phase_Slot::Further + (i - 1))});
     }
   }
   if (pp.Nsp_Ref > 0) {
@@ -751,19 +765,16 @@ void pattern_block(const Block& b) {
         "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    "
         "Cod_Shift    "
         "Del_U/sig1      Code     Del_Y/gam2     Code");
-    int before = 0;
-    for (int n = 1; n < b.pattern; ++n) before += std::max(m.phase_pattern(b.phase, n).Nsp_Ref, 0);
-    const int base = ph.Further_Slot_End + 5 * before;
     const char* layout =
         b.p.Uni == 1 ? "(3I4,I5,2F12.3,4(F12.5,F12.3))" : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
     for (int k = 1; k <= std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size())); ++k) {
       const Special_Reflection& r = pp.Special[static_cast<std::size_t>(k - 1)];
       std::vector<Out_Value> v{r.H, r.K, r.L, r.Nvk};
-      for (int t = 1; t <= 5; ++t) {
-        const int s = base + 5 * (k - 1) + t;
+      for (int t = 0; t < run::Special_Term_Count; ++t) {
+        const int s = m.special_first(b.phase, b.pattern, k) + t;
         if (s > MPAR) break;
-        v.push_back(b.v(s));
-        v.push_back(b.c(s));
+        v.emplace_back(pp.slot_at(s).value);
+        v.push_back(b.w.code(pp.slot_at(s)));
       }
       b.w.put(layout, b.what("special reflection " + std::to_string(k)), "h k l nvk", v);
     }

@@ -74,10 +74,10 @@ void three_domains(Run_Context& rc) {
   m.phase(1).N_Domains = 3;
   Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
   pp.Irf = 4;
-  pp.slot(1) = {1.0f, 11.0f, 0};
-  pp.slot(2) = {0.5f, 21.0f, 0};
-  pp.slot(3) = {0.3f, 31.0f, 0};
-  pp.slot(4) = {0.4f, 41.0f, 0};
+  pp.slot(run::Phase_Slot::Scale) = {1.0f, 11.0f, 0};
+  pp.slot(run::Phase_Slot::Bov) = {0.5f, 21.0f, 0};
+  pp.slot(run::Phase_Slot::U) = {0.3f, 31.0f, 0};
+  pp.slot(run::Phase_Slot::V) = {0.4f, 41.0f, 0};
 }
 
 void amplitude_flags(Run_Context& rc, std::vector<int> flags) {
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                  p.Nba_Sign = -1;
                  p.Bkg_Positions = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f};
                  for (int j = 1; j <= 6; ++j)
-                   p.slot(13 + j) = {100.0f + static_cast<float>(j), 1.0f, 0};
+                   p.background(j) = {100.0f + static_cast<float>(j), 1.0f, 0};
                },
                "!2Theta/TOF/E(Kev)   Background  for Pattern#  1",
                {"        10.0000       101.0000", "        20.0000       102.0000",
@@ -324,8 +324,8 @@ struct Cell_Limits : ::testing::Test {
     ASSERT_EQ(c.code(), 0) << c.messages() << f.text();
     PCR_Model& m = c.rc.Model;
     for (int n = 1; n <= 2; ++n) {
-      m.phase_pattern(1, n).slot(6).number = 5;
-      m.phase_pattern(1, n).slot(8).number = 7;
+      m.phase_pattern(1, n).slot(run::Phase_Slot::Cell_A).number = 5;
+      m.phase_pattern(1, n).slot(run::Phase_Slot::Cell_C).number = 7;
     }
     // The refinement's limits on the reciprocal metric.
     for (int q : {5, 7, 9}) {
@@ -351,10 +351,10 @@ TEST_F(Cell_Limits, AreRestoredOnTheCellParametersOnly) {
 
 TEST_F(Cell_Limits, FollowTheFlagsOfTheNpattLineAndNeedANumber) {
   // Only pattern 2 numbers c; pattern 2 is excluded on the NPATT line.
-  c.rc.Model.phase_pattern(1, 1).slot(8).number = 0;
+  c.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_C).number = 0;
   c.rc.Model.pattern(2).Flag = 0;
   c.rc.Arrays.ILI(3) = 0;  // an entry without a parameter number matches nothing
-  c.rc.Model.phase_pattern(1, 1).slot(7).number = 0;
+  c.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_B).number = 0;
   Restore_Cell_Limits(c.rc);
   EXPECT_EQ(limits(5), std::make_pair(3.9f, 4.1f));
   EXPECT_EQ(limits(7), std::make_pair(7.0f, 14.0f));

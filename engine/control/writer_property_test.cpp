@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/control/writer_test.h"
+#include "engine/run/allocation.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/reflections/propagation_vectors.h"
 #include "orbelin/symmetry/construction.h"
@@ -146,7 +147,7 @@ struct Generator {
       p.Nba = std::abs(nba);
       for (int j = 1; j <= p.Nba; ++j) {
         p.Bkg_Positions.push_back(static_cast<float>(10 * j) + d.grid(0.0, 5.0, 4));
-        slot(p.slot(13 + j), d.grid(0.0, 500.0, 4), nba > 0);
+        slot(p.background(j), d.grid(0.0, 500.0, 4), nba > 0);
       }
     } else {
       p.Nba_Sign = nba < 0 ? -1 : 1;
@@ -176,18 +177,18 @@ struct Generator {
       p.Scatt_Pairs.push_back({d.grid(0.0, 2.0, 5), d.grid(0.0, 20.0, 5)});
     // Zero point, microabsorption, background coefficients.
     const int dec = p.Uni == 1 ? 3 : 5;
-    slot(p.slot(1), d.grid(-0.1, 0.1, dec));
-    slot(p.slot(2), p.Uni == 1 ? d.grid(5000.0, 8000.0, 3) : d.grid(-0.1, 0.1, dec));
-    slot(p.slot(3), d.grid(-5.0, 5.0, p.Uni == 1 ? 3 : 5));
-    if (p.Uni == 0) slot(p.slot(9), d.grid(0.0, 0.1, 6));
+    slot(p.slot(run::Pattern_Slot::Zero), d.grid(-0.1, 0.1, dec));
+    slot(p.slot(run::Pattern_Slot::SyCos), p.Uni == 1 ? d.grid(5000.0, 8000.0, 3) : d.grid(-0.1, 0.1, dec));
+    slot(p.slot(run::Pattern_Slot::SySin), d.grid(-5.0, 5.0, p.Uni == 1 ? 3 : 5));
+    if (p.Uni == 0) slot(p.slot(run::Pattern_Slot::Lambda), d.grid(0.0, 0.1, 6));
     p.Bank_Angle = d.grid(10.0, 170.0, 3);
     p.MORE = d.in(0, 3);
-    for (int s = 4; s <= 8; ++s) slot(p.slot(s), d.grid(-10.0, 10.0, 4));
-    for (int s = 10; s <= 12; ++s) slot(p.slot(s), d.grid(0.0, 1.0, 4));
+    for (int k = 0; k < 5; ++k) slot(p.slot(run::Pattern_Slot::Ztherm + k), d.grid(-10.0, 10.0, 4));
+    for (int k = 0; k < 3; ++k) slot(p.slot(run::Pattern_Slot::P0_mabs + k), d.grid(0.0, 1.0, 4));
     if (p.MORE >= 2) {
       p.Add_Bkg_Count = d.in(0, 3);
       for (int i = 0; i < p.Add_Bkg_Count; ++i) {
-        slot(p.slot(291 + i), d.grid(0.0, 10.0, 4));
+        slot(p.slot(run::Pattern_Slot::Add_Bkg + i), d.grid(0.0, 10.0, 4));
         if (d.coin(0.5) || i > 0)
           p.Add_Bkg_Names[static_cast<std::size_t>(i)] = "bk" + std::to_string(i + 1);
       }
@@ -197,9 +198,9 @@ struct Generator {
     }
     if (p.Nba_Sign < 0 && p.Nba == 2) p.FWINDOW = d.grid(1.0, 100.0, 2);
     if (!(nba >= 2 || nba <= -6)) {
-      for (int s = 14; s <= 37; ++s) slot(p.slot(s), d.grid(0.001, 100.0, 3));
+      for (int j = 1; j <= 24; ++j) slot(p.background(j), d.grid(0.001, 100.0, 3));
       if (nba == 1)
-        for (int s = 14; s <= 17; ++s) slot(p.slot(s), d.grid(0.1, 10.0, 5));
+        for (int j = 1; j <= 4; ++j) slot(p.background(j), d.grid(0.1, 10.0, 5));
     }
     Weighting_Record& w = rc.Arrays.WGHT(n);
     for (float& x : w.Values) x = d.grid(0.0, 1.0, 4);
@@ -219,15 +220,15 @@ struct Generator {
   void atom_common(Atom_Record& a, int i, int label_length) {
     a.Label = (label_length >= 4 ? "At" : "A") + std::to_string(i);
     for (int k = 1; k <= 3; ++k)
-      a.Par[static_cast<std::size_t>(k - 1)] = {d.grid(0.0, 0.99, 5), d.code(), 0};
-    a.Par[3] = {d.grid(0.0, 2.0, 5), d.code(), 0};
-    a.Par[4] = {d.grid(0.0, 1.0, 5), d.code(), 0};
+      a.slot_at(k) = {d.grid(0.0, 0.99, 5), d.code(), 0};
+    a.slot(run::Atom_Column::Biso) = {d.grid(0.0, 2.0, 5), d.code(), 0};
+    a.slot(run::Atom_Column::Occ) = {d.grid(0.0, 1.0, 5), d.code(), 0};
     if (d.coin(0.3)) a.Comment = "# atom " + std::to_string(i);
   }
 
   void run_of(Atom_Record& a, int first, int count, double lo, double hi, int dec) {
     for (int k = first; k < first + count; ++k)
-      a.Par[static_cast<std::size_t>(k - 1)] = {d.grid(lo, hi, dec), d.code(), 0};
+      a.slot_at(k) = {d.grid(lo, hi, dec), d.code(), 0};
   }
 
   void sash_table() {
@@ -313,9 +314,9 @@ struct Generator {
         if (kind == 0) {
           a.Label = "O";
           for (int c = 1; c <= 5; ++c)
-            a.Par[static_cast<std::size_t>(c - 1)] = {d.grid(0.0, 0.99, 5), d.code(), 0};
+            a.slot_at(c) = {d.grid(0.0, 0.99, 5), d.code(), 0};
           a.N_t = d.pick<int>({0, 2, 4, 5});
-          a.P(6) = static_cast<float>(a.N_t);
+          a.P(run::Atom_Column::Rx) = static_cast<float>(a.N_t);
           if (a.N_t == 2 || a.N_t == 5) run_of(a, 13, 6, 0.0, 0.05, 5);
           if (a.N_t >= 4) run_of(a, 19, 14, -5.0, 5.0, 4);
         } else if (kind == 1) {
@@ -328,10 +329,10 @@ struct Generator {
             const bool wide =
                 deg && (c == 7 || c == 8 || c == 15 || c == 16 || (c == 10 && a.Mag != 1) ||
                         (c == 11 && (a.Mag == 0 || a.Mag == 3)));
-            a.Par[static_cast<std::size_t>(c - 1)] = {
+            a.slot_at(c) = {
                 wide ? d.grid(0.0, 90.0, 3) : d.grid(0.0, 0.99, 5), c <= 15 ? d.code() : 0.0f, 0};
           }
-          a.P(6) = d.grid(0.0, 3.0, 5);
+          a.P(run::Atom_Column::Rx) = d.grid(0.0, 3.0, 5);
         } else {
           a.Label = "C" + std::to_string(d.in(2, 5));
           const Atom_Record* head = nullptr;
@@ -343,13 +344,13 @@ struct Generator {
           a.Vek = head->Vek;
           a.Mag = head->Mag;
           for (int c = 1; c <= 5; ++c)
-            a.Par[static_cast<std::size_t>(c - 1)] = {d.grid(0.0, 0.99, 5), d.code(), 0};
-          for (int c = 6; c <= 8; ++c) a.P(c) = static_cast<float>(d.in(0, 3));
+            a.slot_at(c) = {d.grid(0.0, 0.99, 5), d.code(), 0};
+          for (int k = 0; k < 3; ++k) a.P(run::Atom_Column::Rx + k) = static_cast<float>(d.in(0, 3));
           const bool deg = a.Vek > 0;
           for (int c = 9; c <= 11; ++c) {
             const bool wide =
                 deg && ((c == 10 && a.Mag != 1) || (c == 11 && (a.Mag == 0 || a.Mag == 3)));
-            a.Par[static_cast<std::size_t>(c - 1)] = {
+            a.slot_at(c) = {
                 wide ? d.grid(0.0, 90.0, 3) : d.grid(0.0, 0.99, 5), d.code(), 0};
           }
         }
@@ -361,9 +362,9 @@ struct Generator {
         a.Mag = d.in(0, 1);
         a.Vek = ph.Nvk > 0 ? d.in(0, ph.Nvk) : 0;
         a.N_t = 1;
-        a.P(4) = d.grid(0.0, 2.0, 5);
+        a.P(run::Atom_Column::Biso) = d.grid(0.0, 2.0, 5);
         for (int c = 6; c <= 15; ++c)
-          a.Par[static_cast<std::size_t>(c - 1)] = {
+          a.slot_at(c) = {
               c == 12 ? d.grid(-1.0, 1.0, 5) : d.grid(-5.0, 5.0, 3), d.code(), 0};
       }
     }
@@ -393,8 +394,8 @@ struct Generator {
     for (int j = 1; j <= ph.NA; ++j)
       ph.Amplitudes.push_back(
           {"A" + std::to_string(j) + "_GM4-", {d.grid(-1.0, 1.0, 6), d.code(), 0}});
-    ph.Further_Base = ph.NA + 97;
-    ph.Further_Slot_End = 97 + ph.Furth;
+    ph.Further_Base = ph.NA + run::Slot_Number(run::Phase_Slot::Further) - 1;
+    ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + ph.Furth;
   }
 
   void profile(int k, int n, Phase_Record& ph) {
@@ -402,34 +403,35 @@ struct Generator {
     const Pattern_Record& p = m.pattern(n);
     const bool sx = std::abs(pp.Irf) == 4 || m.Cry == 4;
     if (sx) {
-      for (int s : {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                    26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38})
-        slot(pp.slot(s), d.grid(0.1, 0.9, 4));
-      for (int s = 13; s <= 19; ++s) slot(pp.slot(s), d.grid(0.1, 0.9, 4));
-      for (int s = 35; s <= 39; ++s) slot(pp.slot(s), d.grid(0.0, 1.0, 5));
+      for (const int s : run::Integrated_Scale_Numbers) slot(pp.slot_at(s), d.grid(0.1, 0.9, 4));
+      for (int k = 0; k < 7; ++k) slot(pp.slot(run::Phase_Slot::Ext1 + k), d.grid(0.1, 0.9, 4));
+      for (int k = 0; k < 5; ++k) slot(pp.slot(run::Phase_Slot::X_Lambda2 + k), d.grid(0.0, 1.0, 5));
       if (ph.N_Domains == 0) pp.Num_ScaleFact = d.in(0, 8);
       ph.Ext_Model = d.in(1, 3);
     } else {
-      slot(pp.slot(1), d.grid(0.1, 9.9999, 4));
-      slot(pp.slot(2), d.grid(-1.0, 1.0, p.Uni == 1 ? 4 : 5));
-      slot(pp.slot(17), d.grid(0.01, 1.0, p.Uni == 1 ? 4 : 5));
-      for (int s = 18; s <= 33; ++s) slot(pp.slot(s), d.grid(-1.0, 1.0, 4));
-      for (int s : {3, 4, 5, 15, 16, 34, 51, 52, 53, 54, 55, 56, 57, 58, 59})
-        slot(pp.slot(s), d.grid(0.001, 1.0, 3));
-      for (int s = 46; s <= 50; ++s) slot(pp.slot(s), d.grid(0.0, 1.0, 3));
-      for (int s : {12, 13, 14, 35, 36, 37, 41, 42}) slot(pp.slot(s), d.grid(0.1, 1.0, 5));
-      for (int s = 60; s <= 63; ++s) slot(pp.slot(s), d.grid(0.0, 1.0, 6));
-      for (int s = 95; s <= 97; ++s) slot(pp.slot(s), d.grid(-0.1, 0.1, 6));
-      for (int s = 43; s <= 45; ++s) pp.slot(s) = {d.grid(0.0, 0.1, 6), d.grid(0.0, 0.9, 6), 0};
-      for (int s = 38; s <= 40; ++s) slot(pp.slot(s), d.grid(-1.0, 1.0, 5));
-      for (int s = 64; s <= 80; ++s) slot(pp.slot(s), d.grid(-1.0, 1.0, 5));
+      slot(pp.slot(run::Phase_Slot::Scale), d.grid(0.1, 9.9999, 4));
+      slot(pp.slot(run::Phase_Slot::Bov), d.grid(-1.0, 1.0, p.Uni == 1 ? 4 : 5));
+      slot(pp.slot(run::Phase_Slot::Shape1), d.grid(0.01, 1.0, p.Uni == 1 ? 4 : 5));
+      using S = run::Phase_Slot;
+      // The 15 strain coefficients and LorStr after them.
+      for (int k = 0; k < 16; ++k) slot(pp.slot(S::Strain + k), d.grid(-1.0, 1.0, 4));
+      for (const S s : {S::U, S::V, S::W, S::X, S::Y, S::GauSiz}) slot(pp.slot(s), d.grid(0.001, 1.0, 3));
+      for (int k = 0; k < 9; ++k) slot(pp.slot(S::Size + k), d.grid(0.001, 1.0, 3));
+      for (int k = 0; k < 5; ++k) slot(pp.slot(S::Ur + k), d.grid(0.0, 1.0, 3));
+      for (const S s : {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L})
+        slot(pp.slot(s), d.grid(0.1, 1.0, 5));
+      for (int k = 0; k < 4; ++k) slot(pp.slot(S::Alph0t + k), d.grid(0.0, 1.0, 6));
+      for (int k = 0; k < 3; ++k) slot(pp.slot(S::Zero_ph + k), d.grid(-0.1, 0.1, 6));
+      for (int k = 0; k < 3; ++k) pp.slot(S::U2 + k) = {d.grid(0.0, 0.1, 6), d.grid(0.0, 0.9, 6), 0};
+      for (int k = 0; k < 3; ++k) slot(pp.slot(S::Shift1 + k), d.grid(-1.0, 1.0, 5));
+      for (int k = 0; k < 17; ++k) slot(pp.slot(S::Shf + k), d.grid(-1.0, 1.0, 5));
       if (p.Nor == 2 || p.Nor == 3) {
         pp.naxes = d.in(1, 2);
         pp.N_Int_steps = d.in(1, 30);
         for (int i = 1; i <= pp.naxes; ++i) {
           pp.PO_Axes.push_back({{static_cast<float>(d.in(0, 1)), 0.0f, 1.0f, 0.0f}});
-          slot(pp.slot(83 + 2 * i), d.grid(0.5, 1.5, 4));
-          slot(pp.slot(84 + 2 * i), d.grid(0.1, 1.0, 4));
+          slot(pp.slot(run::Phase_Slot::PO_Axes + 2 * (i - 1)), d.grid(0.5, 1.5, 4));
+          slot(pp.slot(run::Phase_Slot::PO_Axes + (2 * (i - 1) + 1)), d.grid(0.1, 1.0, 4));
         }
       }
     }
@@ -437,22 +439,20 @@ struct Generator {
                                        d.grid(3.0, 12.0, 6),   90.0f,
                                        d.grid(90.0, 110.0, 6), 90.0f};
     pp.Phase_Cell = cell;
-    for (int i = 0; i < 6; ++i) pp.slot(6 + i).code = d.code();
+    for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).code = d.code();
     if (ph.Furth > 0 && std::abs(ph.Jbt) == 4)
-      for (int i = 1; i <= ph.Furth; ++i) slot(pp.slot(97 + i), d.grid(-1.0, 1.0, 6));
+      for (int i = 1; i <= ph.Furth; ++i) slot(pp.slot(run::Phase_Slot::Further + (i - 1)), d.grid(-1.0, 1.0, 6));
     if (pp.Nsp_Ref > 0) {
-      int before = 0;
-      for (int q = 1; q < n; ++q) before += std::max(m.phase_pattern(k, q).Nsp_Ref, 0);
-      const int base = ph.Further_Slot_End + 5 * before;
       for (int r = 1; r <= pp.Nsp_Ref; ++r) {
         pp.Special.push_back({d.in(-3, 3), d.in(-3, 3), d.in(0, 3), 0});
-        for (int t = 1; t <= 5; ++t) slot(pp.slot(base + 5 * (r - 1) + t), d.grid(0.1, 0.9, 3));
+        for (int t = 0; t < run::Special_Term_Count; ++t)
+          slot(pp.special(m.special_first(k, n, r), static_cast<run::Special_Term>(t)), d.grid(0.1, 0.9, 3));
       }
     }
   }
 
-  void phase(int k) {
-    Phase_Record& ph = m.phase(k);
+  // The kind of the phase: Jbt, counts, models and the More line.
+  void phase_kind(int k, Phase_Record& ph) {
     ph.Name = "Phase " + std::to_string(k);
     std::vector<int> jbts = {0, 0, 2, -2, 3, 4, 1, -1, 5, 10, -10, 15, -15};
     if (k == 1) jbts.push_back(6);
@@ -486,8 +486,13 @@ struct Generator {
     }
     if (jbt == 4) ph.Furth = d.in(0, 2);
     for (int i = 1; i <= ph.Furth; ++i) ph.Further.push_back({"TLS" + std::to_string(i)});
-    ph.Further_Slot_End = 97 + (jbt == 4 ? ph.Furth : 0);
-    // Soft constraints.
+    ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + (jbt == 4 ? ph.Furth : 0);
+  }
+
+  // Soft constraints.
+  void soft_constraints(Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     ph.Dis = ph.Nat > 0 ? d.in(0, 1) : 0;
     for (int i = 0; i < ph.Dis; ++i)
       ph.Distances.push_back({"A1",
@@ -519,7 +524,12 @@ struct Generator {
                              0,
                              0});
     }
-    // Commands.
+  }
+
+  // Commands and magnetic domains.
+  void commands_and_domains(int k, Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     if (d.coin(0.3))
       ph.Commands.push_back(d.pick<std::string>({"EFF_MOMENT", "MAG_MERGE", "SAVE_MAG_STRF"}));
     if (magnetic && k <= 3 && d.coin(0.4)) {
@@ -542,7 +552,10 @@ struct Generator {
         }
       }
     }
-    // Bond valence.
+  }
+
+  // Bond valence and the cell transformation.
+  void bond_valence_and_setting(Phase_Record& ph) {
     if (ph.Jdi == 3 || ph.Jdi == 4) {
       ph.BV_Max_Dist = d.grid(1.0, 4.0, 4);
       ph.BV_Max_Angle = d.grid(1.0, 4.0, 4);
@@ -562,7 +575,12 @@ struct Generator {
               d.grid(-2.0, 2.0, 1);
       ph.Origin_Shift = {d.grid(0, 1, 4), d.grid(0, 1, 4), d.grid(0, 1, 4)};
     }
-    // Symmetry.
+  }
+
+  // Symmetry.
+  void symmetry(Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     ph.Symbol = symbol_for(ph.Isy);
     // k and -k are equivalent in the primitive lattices.
     if (jbt == 1 && ph.Isy == 0) ph.Symbol = d.pick<std::string>({"P m m m", "P 21/c", "P 1"});
@@ -624,7 +642,11 @@ struct Generator {
       const int count = std::max(spg.Centre_Code, 1) != 1 ? spg.Num_Ops + 1 : spg.Num_Ops;
       for (int i = 0; i < count; ++i) ph.Time_Reversal.push_back(d.coin() ? 1 : -1);
     }
-    // Propagation vectors: k equivalent to -k unless the chirality lines follow.
+  }
+
+  // Propagation vectors: k equivalent to -k unless the chirality lines follow.
+  void propagation_vectors(Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
     for (int i = 0; i < ph.Nvk; ++i) {
       Propagation_Vector v;
       v.K = {0.5f, 0.0f, d.coin() ? 0.5f : 0.0f};
@@ -635,7 +657,12 @@ struct Generator {
       ph.Vectors[0].K = {0.1f, d.grid(0.0, 0.3, 7), 0.0f};
       ph.Chiral_Flag = -1;
     }
-    // Per pattern.
+  }
+
+  // The phase in each pattern.
+  void phase_patterns(int k, Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
     int contributions = 0;
     for (int n = 1; n <= m.NPATT; ++n) {
       Phase_Pattern_Record& pp = m.phase_pattern(k, n);
@@ -663,7 +690,7 @@ struct Generator {
       pp.Rmua = d.grid(0.1, 1.0, Testing_Compact() ? 4 : 3);
       pp.Rmub = d.grid(0.0, 1.0, Testing_Compact() ? 4 : 3);
       pp.Rmuc = d.grid(0.0, 1.0, Testing_Compact() ? 4 : 3);
-      slot(pp.slot(39), d.grid(0.0, 1.0, 5));
+      slot(pp.slot(run::Phase_Slot::Shift2), d.grid(0.0, 1.0, 5));
     }
     if (ph.N_Domains > 0) {
       // Domains go with integrated data.
@@ -671,6 +698,11 @@ struct Generator {
       for (int n = 1; n <= m.NPATT; ++n) any = any || std::abs(m.phase_pattern(k, n).Irf) == 4;
       if (!any) ph.N_Domains = 0;
     }
+  }
+
+  // Shift and size conditions, then the profiles, atoms and modes.
+  void conditions_and_profiles(int k, Phase_Record& ph) {
+    const int jbt = std::abs(ph.Jbt);
     // The reader clears Sol for a phase with integrated data.
     for (int n = 1; n <= m.NPATT; ++n)
       if (std::abs(m.phase_pattern(k, n).Irf) == 4 || m.Cry == 4) ph.Sol = 0;
@@ -699,11 +731,23 @@ struct Generator {
     for (int n = 1; n <= m.NPATT; ++n) {
       Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       for (std::size_t i = 0; i < ph.Shift_Conditions.size(); ++i)
-        slot(pp.slot(64 + static_cast<int>(i)), d.grid(-1, 1, 5));
+        slot(pp.slot(run::Phase_Slot::Shf + static_cast<int>(i)), d.grid(-1, 1, 5));
       if (pp.Contribution) profile(k, n, ph);
     }
     if (ph.Nat > 0 || (jbt != 3 && !(jbt == 2 && ph.Nat == 0))) atoms(k, ph);
     if (jbt == 6) modes(ph);
+  }
+
+  void phase(int k) {
+    Phase_Record& ph = m.phase(k);
+    phase_kind(k, ph);
+    soft_constraints(ph);
+    commands_and_domains(k, ph);
+    bond_valence_and_setting(ph);
+    symmetry(ph);
+    propagation_vectors(ph);
+    phase_patterns(k, ph);
+    conditions_and_profiles(k, ph);
   }
 
   bool compact_ = false;

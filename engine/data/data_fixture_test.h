@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/control/model.h"
+#include "engine/run/allocation.h"
 #include "engine/run/test_support_test.h"
 #include "engine/run/work_arrays.h"
 #include "orbelin/crystal/cell.h"
@@ -42,7 +43,7 @@ struct Data_Job {
     const auto& G = ph.Cell.GR;
     const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
     for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
-      for (int i = 0; i < 6; ++i) m.phase_pattern(k, n).slot(6 + i).value = metric[i];
+      for (int i = 0; i < 6; ++i) m.phase_pattern(k, n).slot(run::Phase_Slot::Cell_A + i).value = metric[i];
   }
 
   template <class F>

@@ -133,145 +133,171 @@ bool free_line(Int_Lines& f, std::string_view descriptor,
 
 std::string hkl_text(int h, int k, int l) { return Write_I(h, 4) + Write_I(k, 4) + Write_I(l, 4); }
 
-}  // namespace
-
-void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
-  run::PCR_Model& m = rc.Model;
-  Pattern_Record& pat = m.pattern(n);
-  Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
-  Phase_Record& ph = m.phase(phase);
-  auto& A = rc.Arrays;
-  const int maxr = rc.Dims.MaxREFLX;
-  const auto un = static_cast<std::size_t>(n);
-
-  // 1. Counts and the start of the running count.
-  run::Intensity_Statistics& st = pp.Int_Stats;
-  const float sumF = st.SumF, sumF_main = st.SumF_Main, sumF_sat = st.SumF_Sat;
-  st = run::Intensity_Statistics{};
-  st.SumF = sumF;
-  st.SumF_Main = sumF_main;
-  st.SumF_Sat = sumF_sat;
-  int c = 0, G = 0;
-  for (int k = 1; k < phase; ++k) {
-    c += m.phase_pattern(k, n).Nrefl_Int;
-    G += m.phase_pattern(k, n).Nrefl_Gen;
-  }
-  const int c0 = c;
-
-  // 2. Opening.
-  run::Open_Run_File(rc, 6, n, phase);
-  if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
+// One phase's integrated-intensity file read into the rows of pattern n,
+// with the sums of its observed intensities.
+struct Intensity_Reader {
+  run::Run_Context& rc;
+  int n, phase;
+  run::PCR_Model& m;
+  Pattern_Record& pat;
+  Phase_Pattern_Record& pp;
+  Phase_Record& ph;
+  run::Work_Arrays& A;
+  const int maxr;
+  const std::size_t un;
+  run::Intensity_Statistics& st;
+  int c = 0, G = 0, c0 = 0;  // the running count, the generated rows, the count before this phase
   Int_Lines f;
-  f.file = rc.Run_File_Name;
-  if (std::fstream* in = run::Channel_Stream(rc, 15)) {
-    std::string l;
-    while (std::getline(*in, l)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      f.lines.push_back(l);
-    }
-  }
-  run::Close_Channel(rc, 15);
-  auto fail = [&](std::string_view box, std::string_view field, std::string_view text) {
-    Stop_Run(rc, box, Place_Text(f.file, f.line(), field, text));
-  };
-
-  // 3. Title and format.
   std::string title, format, line;
-  if (!f.next(title))
-    fail("Error reading the format item in the integrated intensity file", "title", "end of file");
-  title = std::string(Trim_Right(title)).substr(0, 120);
-  for (;;) {
-    if (!f.next(line))
-      fail("Error reading the format item in the integrated intensity file", "format",
-           "end of file");
-    const std::string t(Trim_Right(orbelin::text::Adjust_Left(line)));
-    if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
-      format = t.substr(0, 60);
-      break;
-    }
-  }
-  orbelin::text::Edit_Format parsed;
   std::vector<bool> kinds;
-  if (!orbelin::text::Parse_Edit_Format(format, parsed) || !field_kinds(parsed.items, kinds))
-    fail("Error reading the format item in the integrated intensity file", "format", format);
-
-  // 4. Header.
-  orbelin::text::Init_Free_Format_Reader(2);
+  // The header line.
   float lambda = 0, polarp = 0, polarm = 0;
   int itypdata = 0, ipow = 0, ub_mat = 0, iext = 0, inuc = 0;
-  if (!free_line(f, "fiiffiii",
-                 {&lambda, &itypdata, &ipow, &polarp, &polarm, &ub_mat, &iext, &inuc}, line))
-    fail(" Error reading the header of the integrated intensity file ",
-         "Lambda Itypdata iPow polarp polarm UB_mat iExt iNuc", line);
-  if (iext < 0 || iext > 4) iext = 0;
-
-  // 5 and 6. Heading and the real fields of the format.
-  if (itypdata == 2) {
-    Listing_Line(rc, " => Header of the Flipping Ratios file:");
-    ipow = 0;
-  } else {
-    Listing_Line(rc, " => Header of the Integrated Intensity file:");
-  }
-  Listing_Line(rc, " -> Title: " + title);
-  Listing_Line(rc, " -> Format of data: " + format);
-  int nf = 0;
-  for (std::size_t i = 1; i + 1 < format.size(); ++i) {
-    if (format[i] != 'f' && format[i] != 'F') continue;
-    std::size_t comma = format.rfind(',', i);
-    if (comma == std::string::npos || comma == 0) comma = 0;  // the opening parenthesis
-    if (comma + 1 == i) {
-      ++nf;
-    } else {
-      long long rep = 0;
-      nf += orbelin::text::Read_I(format.substr(comma + 1, i - comma - 1), rep) && rep > 0
-                ? static_cast<int>(rep)
-                : 1;
-    }
-  }
-  int covered = 0;
-  orbelin::text::NumCol_from_NumFmt(format, covered);
-  const std::size_t extra_column = static_cast<std::size_t>(covered);  // 0-based first column
-
-  // 7 and 8. Radiation and the cluster lines.
-  const int jtyp = pp.Jtyp;
+  int nf = 0;                    // the real fields of the format
+  std::size_t extra_column = 0;  // 0-based first column after the format
+  // The cluster line.
   float muR = 0.0f, mono = 0.0f, pol = 0.0f;
-  if (jtyp == -1) {
-    if (ipow == -2) {
-      Listing_Line(rc, " -> T.O.F. Powder data, Sin(Theta_BANK) : " + Write_F(lambda, 10, 5));
-    } else {
-      Listing_Line(rc, " -> T.O.F. Single Xtal data ");
-      Listing_Line(rc, std::string(" -> Extinction correction of type: ") +
-                           Extinction_Model_Label(ph.Ext_Model));
-    }
-  } else if (jtyp == 4) {
-    Listing_Line(rc, " -> Electron diffraction single crystal data, wavelength (Angstr.): " +
-                         Write_F(lambda, 10, 5));
-  } else {
-    Listing_Line(rc, " -> Wavelength (Angstr.): " + Write_F(lambda, 10, 5));
-    if (ipow == 2) {
-      Listing_Line(rc, " -> Absorption ( muR   ): " + Write_F(polarp, 10, 5));
-      muR = polarp;
-    }
+  bool flipping = false, with_k = false;
+  std::vector<Vec3F> kv;
+  float dmin = 0.0f;
+  // The reflections.
+  std::vector<double> vals;
+  std::size_t nint_lead = 3;
+
+  Intensity_Reader(run::Run_Context& rc_, int n_, int phase_)
+      : rc(rc_), n(n_), phase(phase_), m(rc_.Model), pat(m.pattern(n_)), pp(m.phase_pattern(phase_, n_)),
+        ph(m.phase(phase_)), A(rc_.Arrays), maxr(rc_.Dims.MaxREFLX), un(static_cast<std::size_t>(n_)),
+        st(pp.Int_Stats) {}
+
+  [[noreturn]] void fail(std::string_view box, std::string_view field, std::string_view text) {
+    Stop_Run(rc, box, Place_Text(f.file, f.line(), field, text));
   }
-  if (std::abs(ipow) > 1) {
-    itypdata = 0;
-    if (jtyp == 0) {
-      if (!free_line(f, "fff", {&mono, &pol, &muR}, line))
-        fail(" Error reading the X-ray cluster line of the integrated intensity file ",
-             "cos2(2theta_monok) polarization muR", line);
-      Listing_Line(rc, " -> X-ray Powder data:");
-      Listing_Line(rc, "                     cos2(2theta_monok)=" + Write_F(mono, 10, 5));
-      Listing_Line(rc, "                  Polarization constant=" + Write_F(pol, 10, 5));
-      Listing_Line(rc, "             Absorption correction(muR)=" + Write_F(muR, 10, 5));
-    } else if (jtyp == -1) {
-      pat.Bank_Angle = lambda;
-      pat.slot(9).value = lambda;
-      pat.slot(9).value = 2.0f * orbelin::math::Sin_Deg(pat.slot(9).value / 2.0f);
+
+  // The sums of F carry over; the running count starts after the phases
+  // before this one.
+  void start_counts() {
+    const float sumF = st.SumF, sumF_main = st.SumF_Main, sumF_sat = st.SumF_Sat;
+    st = run::Intensity_Statistics{};
+    st.SumF = sumF;
+    st.SumF_Main = sumF_main;
+    st.SumF_Sat = sumF_sat;
+    for (int k = 1; k < phase; ++k) {
+      c += m.phase_pattern(k, n).Nrefl_Int;
+      G += m.phase_pattern(k, n).Nrefl_Gen;
+    }
+    c0 = c;
+  }
+
+  void open_lines() {
+    run::Open_Run_File(rc, 6, n, phase);
+    if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
+    f.file = rc.Run_File_Name;
+    if (std::fstream* in = run::Channel_Stream(rc, 15)) {
+      std::string l;
+      while (std::getline(*in, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        f.lines.push_back(l);
+      }
+    }
+    run::Close_Channel(rc, 15);
+  }
+
+  void title_and_format() {
+    if (!f.next(title))
+      fail("Error reading the format item in the integrated intensity file", "title", "end of file");
+    title = std::string(Trim_Right(title)).substr(0, 120);
+    for (;;) {
+      if (!f.next(line))
+        fail("Error reading the format item in the integrated intensity file", "format",
+             "end of file");
+      const std::string t(Trim_Right(orbelin::text::Adjust_Left(line)));
+      if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
+        format = t.substr(0, 60);
+        break;
+      }
+    }
+    orbelin::text::Edit_Format parsed;
+    if (!orbelin::text::Parse_Edit_Format(format, parsed) || !field_kinds(parsed.items, kinds))
+      fail("Error reading the format item in the integrated intensity file", "format", format);
+  }
+
+  void header() {
+    orbelin::text::Init_Free_Format_Reader(2);
+    if (!free_line(f, "fiiffiii",
+                   {&lambda, &itypdata, &ipow, &polarp, &polarm, &ub_mat, &iext, &inuc}, line))
+      fail(" Error reading the header of the integrated intensity file ",
+           "Lambda Itypdata iPow polarp polarm UB_mat iExt iNuc", line);
+    if (iext < 0 || iext > 4) iext = 0;
+  }
+
+  // The heading, and the real fields of the format and the column after it.
+  void heading_and_fields() {
+    if (itypdata == 2) {
+      Listing_Line(rc, " => Header of the Flipping Ratios file:");
+      ipow = 0;
+    } else {
+      Listing_Line(rc, " => Header of the Integrated Intensity file:");
+    }
+    Listing_Line(rc, " -> Title: " + title);
+    Listing_Line(rc, " -> Format of data: " + format);
+    for (std::size_t i = 1; i + 1 < format.size(); ++i) {
+      if (format[i] != 'f' && format[i] != 'F') continue;
+      std::size_t comma = format.rfind(',', i);
+      if (comma == std::string::npos || comma == 0) comma = 0;  // the opening parenthesis
+      if (comma + 1 == i) {
+        ++nf;
+      } else {
+        long long rep = 0;
+        nf += orbelin::text::Read_I(format.substr(comma + 1, i - comma - 1), rep) && rep > 0
+                  ? static_cast<int>(rep)
+                  : 1;
+      }
+    }
+    int covered = 0;
+    orbelin::text::NumCol_from_NumFmt(format, covered);
+    extra_column = static_cast<std::size_t>(covered);
+  }
+
+  // The radiation, and the cluster line of powder clusters.
+  void radiation() {
+    const int jtyp = pp.Jtyp;
+    if (jtyp == -1) {
+      if (ipow == -2) {
+        Listing_Line(rc, " -> T.O.F. Powder data, Sin(Theta_BANK) : " + Write_F(lambda, 10, 5));
+      } else {
+        Listing_Line(rc, " -> T.O.F. Single Xtal data ");
+        Listing_Line(rc, std::string(" -> Extinction correction of type: ") +
+                             Extinction_Model_Label(ph.Ext_Model));
+      }
+    } else if (jtyp == 4) {
+      Listing_Line(rc, " -> Electron diffraction single crystal data, wavelength (Angstr.): " +
+                           Write_F(lambda, 10, 5));
+    } else {
+      Listing_Line(rc, " -> Wavelength (Angstr.): " + Write_F(lambda, 10, 5));
+      if (ipow == 2) {
+        Listing_Line(rc, " -> Absorption ( muR   ): " + Write_F(polarp, 10, 5));
+        muR = polarp;
+      }
+    }
+    if (std::abs(ipow) > 1) {
+      itypdata = 0;
+      if (jtyp == 0) {
+        if (!free_line(f, "fff", {&mono, &pol, &muR}, line))
+          fail(" Error reading the X-ray cluster line of the integrated intensity file ",
+               "cos2(2theta_monok) polarization muR", line);
+        Listing_Line(rc, " -> X-ray Powder data:");
+        Listing_Line(rc, "                     cos2(2theta_monok)=" + Write_F(mono, 10, 5));
+        Listing_Line(rc, "                  Polarization constant=" + Write_F(pol, 10, 5));
+        Listing_Line(rc, "             Absorption correction(muR)=" + Write_F(muR, 10, 5));
+      } else if (jtyp == -1) {
+        pat.Bank_Angle = lambda;
+        pat.slot(run::Pattern_Slot::TOF_2Theta).value = 2.0f * orbelin::math::Sin_Deg(lambda / 2.0f);
+      }
     }
   }
 
-  // 9. Orientation matrix.
-  if (ub_mat == 1) {
+  void orientation_matrix() {
+    if (ub_mat != 1) return;
     for (int row = 0; row < 3; ++row) {
       float a = 0, b = 0, cc = 0;
       if (!free_line(f, "fff", {&a, &b, &cc}, line))
@@ -282,46 +308,49 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     ph.UB_Given_Flag = true;
   }
 
-  // 10. Type of data.
-  std::string type;
-  if (itypdata == 0) {
-    type = ipow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
-                     : " F2 and Sig(F2) have been input";
-  } else if (itypdata == 1) {
-    type = " F and Sig(F) have been converted to F2, Sig(F2)";
-  } else if (itypdata == 2) {
-    type = " Flipping Ratios  R= I+/I- have been input";
-    if (std::fabs(polarp) < 1.0e-5f) polarp = 1.0f;
-    if (std::fabs(polarm) < 1.0e-5f) polarm = 1.0f;
-  }
-  if (ipow == 2) type = " Powder integrated intensities of peak-clusters (C.W.)";
-  if (ipow == -2) type = " Powder F^2 of peak-clusters (T.O.F.)";
-  Listing_Line(rc, " -> Type of data: " + type);
-
-  // 11. Enough real fields in the format.
-  const bool flipping = itypdata == 2;
-  const int need = flipping ? (inuc == 0 ? 7 : 8) : 5;
-  if (flipping) {
-    Listing_Line(rc, "   Polarization degree of beam +: " + Write_F(polarp, 10, 5));
-    Listing_Line(rc, "   Polarization degree of beam -: " + Write_F(polarm, 10, 5));
-    if (inuc != 0)
-      Listing_Line(rc, "   Nuclear structure factors read from input flipping-ratios file ");
-  }
-  if (nf < need) {
-    const int missing = need - nf;
-    format = format.substr(0, format.size() - 1) + "," + std::to_string(missing) + "f8.0)";
-    for (int i = 0; i < missing; ++i) kinds.push_back(false);
-    run::Write_Msg(rc, flipping ? (inuc == 0 ? " WARNING: For flipping ratio data the program "
-                                               "expect to read 5 final real numbers"
-                                             : " WARNING: For flipping ratio data the program "
-                                               "expect to read 6 final real numbers")
-                                : " WARNING: For integrated intensity data the program expect to "
-                                  "read 3 final real numbers");
-    run::Write_Msg(rc, " WARNING: The format has been changed accordingly to: " + format);
+  void type_of_data() {
+    std::string type;
+    if (itypdata == 0) {
+      type = ipow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
+                       : " F2 and Sig(F2) have been input";
+    } else if (itypdata == 1) {
+      type = " F and Sig(F) have been converted to F2, Sig(F2)";
+    } else if (itypdata == 2) {
+      type = " Flipping Ratios  R= I+/I- have been input";
+      if (std::fabs(polarp) < 1.0e-5f) polarp = 1.0f;
+      if (std::fabs(polarm) < 1.0e-5f) polarm = 1.0f;
+    }
+    if (ipow == 2) type = " Powder integrated intensities of peak-clusters (C.W.)";
+    if (ipow == -2) type = " Powder F^2 of peak-clusters (T.O.F.)";
+    Listing_Line(rc, " -> Type of data: " + type);
   }
 
-  // 12. UB listing.
-  if (ub_mat == 1) {
+  // A format with too few real fields gets the missing ones.
+  void enough_real_fields() {
+    flipping = itypdata == 2;
+    const int need = flipping ? (inuc == 0 ? 7 : 8) : 5;
+    if (flipping) {
+      Listing_Line(rc, "   Polarization degree of beam +: " + Write_F(polarp, 10, 5));
+      Listing_Line(rc, "   Polarization degree of beam -: " + Write_F(polarm, 10, 5));
+      if (inuc != 0)
+        Listing_Line(rc, "   Nuclear structure factors read from input flipping-ratios file ");
+    }
+    if (nf < need) {
+      const int missing = need - nf;
+      format = format.substr(0, format.size() - 1) + "," + std::to_string(missing) + "f8.0)";
+      for (int i = 0; i < missing; ++i) kinds.push_back(false);
+      run::Write_Msg(rc, flipping ? (inuc == 0 ? " WARNING: For flipping ratio data the program "
+                                                 "expect to read 5 final real numbers"
+                                               : " WARNING: For flipping ratio data the program "
+                                                 "expect to read 6 final real numbers")
+                                  : " WARNING: For integrated intensity data the program expect to "
+                                    "read 3 final real numbers");
+      run::Write_Msg(rc, " WARNING: The format has been changed accordingly to: " + format);
+    }
+  }
+
+  void list_orientation_matrix() {
+    if (ub_mat != 1) return;
     const auto& U = ph.Phase_UB;
     auto row = [&](int r) {
       return Write_F(U[static_cast<std::size_t>(r)][0], 12, 6) +
@@ -333,10 +362,11 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     Listing_Line(rc, std::string(29, ' ') + row(2));
   }
 
-  // 13. Propagation vectors.
-  const bool with_k = ph.Nvk > 0;
-  const std::vector<Vec3F> kv = Vectors_In_Memory(ph);
-  if (with_k) {
+  // The propagation vectors of the file, checked against the phase's.
+  void propagation_vectors() {
+    with_k = ph.Nvk > 0;
+    kv = Vectors_In_Memory(ph);
+    if (!with_k) return;
     int count = 0;
     if (!free_line(f, "i", {&count}, line) || count != ph.Nvk)
       Stop_Run(rc, " Wrong number of k-vectors!! ",
@@ -371,61 +401,59 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     }
   }
 
-  // 14. d-spacing limit.
-  const float dmin = pp.Dlim > 0.001f ? pp.Dlim : 0.0f;
-  if (dmin > 0.0f)
-    Listing_Line(rc, " => Only reflections with d > dmin: " + Write_F(dmin, 10, 5) +
-                         " Angstroms are considered");
+  void d_spacing_limit() {
+    dmin = pp.Dlim > 0.001f ? pp.Dlim : 0.0f;
+    if (dmin > 0.0f)
+      Listing_Line(rc, " => Only reflections with d > dmin: " + Write_F(dmin, 10, 5) +
+                           " Angstroms are considered");
+  }
 
-  // The reflections.
-  const bool half_lambda =
-      pp.slot(35).code != 0.0f || pp.slot(35).number != 0 || pp.slot(35).value > 1.0e-4f;
-  const bool weight_one = pat.Iwg == 1;
-  const float V = ph.Cell.Volume;
-  const float rmub = pp.Rmub;
-  std::vector<double> vals;
-  const std::size_t nint_lead = with_k ? 4 : 3;
-  while (f.next(line)) {
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+  // One record of the list.
+  struct Record {
+    int h = 0, k = 0, l = 0, ivk = 0, code = 0;
+    float value = 0.0f, sigma = 0.0f, s = 0.0f;
+  };
+  float r_at(int i) const {  // r1 .. r6
+    const std::size_t at = nint_lead + 2 + static_cast<std::size_t>(i);
+    return at < vals.size() ? static_cast<float>(vals[at]) : 0.0f;
+  }
+
+  // The record of `line`; false at the closing 0 0 0 (0).
+  bool parse_record(Record& rec) {
     if (!read_record(line, format, kinds, vals))
       fail(" Error reading the reflections of the integrated intensity file ", "reflection",
            std::string(orbelin::text::Trim_Right(orbelin::text::Edit_Error.message)));
     if (vals.size() < nint_lead + 3)
       fail(" Error reading the reflections of the integrated intensity file ", "format", format);
-    const int h = static_cast<int>(std::lround(vals[0])),
-              k = static_cast<int>(std::lround(vals[1])),
-              l = static_cast<int>(std::lround(vals[2]));
-    const int ivk = with_k ? static_cast<int>(std::lround(vals[3])) : 0;
-    if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
-    const float value = static_cast<float>(vals[nint_lead]);
-    float sigma = static_cast<float>(vals[nint_lead + 1]);
-    int code = static_cast<int>(std::lround(vals[nint_lead + 2]));
-    auto r_at = [&](int i) {  // r1 .. r6
-      const std::size_t at = nint_lead + 2 + static_cast<std::size_t>(i);
-      return at < vals.size() ? static_cast<float>(vals[at]) : 0.0f;
-    };
-    if (!Indices_Fit_Code(h, k, l)) fail(" Indices out of range ", "h k l", hkl_text(h, k, l));
-    if (flipping && code > 6)
+    rec.h = static_cast<int>(std::lround(vals[0]));
+    rec.k = static_cast<int>(std::lround(vals[1]));
+    rec.l = static_cast<int>(std::lround(vals[2]));
+    rec.ivk = with_k ? static_cast<int>(std::lround(vals[3])) : 0;
+    if (rec.h == 0 && rec.k == 0 && rec.l == 0 && rec.ivk == 0) return false;
+    rec.value = static_cast<float>(vals[nint_lead]);
+    rec.sigma = static_cast<float>(vals[nint_lead + 1]);
+    rec.code = static_cast<int>(std::lround(vals[nint_lead + 2]));
+    if (!run::Reflection_Code::Indices_Fit(rec.h, rec.k, rec.l))
+      fail(" Indices out of range ", "h k l", hkl_text(rec.h, rec.k, rec.l));
+    if (flipping && rec.code > 6)
       fail(" The code of a flipping ratio selects one of six scale factors ", "code",
-           std::to_string(code));
-    Vec3F H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-    if (ivk != 0) {
-      if (ivk < 1 || ivk > static_cast<int>(kv.size()))
+           std::to_string(rec.code));
+    Vec3F H{static_cast<float>(rec.h), static_cast<float>(rec.k), static_cast<float>(rec.l)};
+    if (rec.ivk != 0) {
+      if (rec.ivk < 1 || rec.ivk > static_cast<int>(kv.size()))
         fail(" Error reading the reflections of the integrated intensity file ", "ivk",
-             std::to_string(ivk));
-      const Vec3F& kk = kv[static_cast<std::size_t>(ivk - 1)];
+             std::to_string(rec.ivk));
+      const Vec3F& kk = kv[static_cast<std::size_t>(rec.ivk - 1)];
       H = Vec3F{H[0] + kk[0], H[1] + kk[1], H[2] + kk[2]};
     }
-    const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(H, ph.Cell);
-    if (dmin > 0.0f && s > 0.0f && dmin > 0.5f / s) continue;
-    ++c;
-    if (c + G > maxr) {
-      Listing_Line(rc, " -> Too many reflections!!! More than :" + Write_I(maxr, 8));
-      run::Write_Msg_Num(rc, " Too many reflections, more than :", maxr, 0.0f, 1);
-      Stop_Run(rc, " Too many reflections ",
-               Place_Text(f.file, f.line(), "reflection", hkl_text(h, k, l)));
-    }
-    const auto r = static_cast<std::size_t>(maxr - c + 1);
+    rec.s = orbelin::reflections::Hkl_Sin_Theta_Lambda(H, ph.Cell);
+    return true;
+  }
+
+  // The code, the observation, the extra columns and the domain or scale
+  // code of row r; a forbidden reflection keeps no code.
+  void store_codes(std::size_t r, Record& rec) {
+    int& code = rec.code;
     if (with_k) {
       if (code < 0 || (code > 24 && ipow != 2)) code = 0;
     } else if (ipow == 2) {
@@ -434,9 +462,10 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     } else if (code < 0 || code > 24) {
       code = 0;
     }
-    A.IREFS(r, un) = Intensity_Code(phase, h, k, l);
-    A.FOBS(r, un) = value;
-    A.IHKL(r, un) = ivk;
+    const int h = rec.h, k = rec.k, l = rec.l;
+    A.IREFS(r, un) = run::Reflection_Code{phase, 1, h, k, l}.Encode();
+    A.FOBS(r, un) = rec.value;
+    A.IHKL(r, un) = rec.ivk;
     {
       const std::string extra =
           line.size() > extra_column
@@ -457,55 +486,59 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     } else {
       A.ICOD(r, un) = code;
     }
+    const bool half_lambda = pp.slot(run::Phase_Slot::Asy2).code != 0.0f ||
+                             pp.slot(run::Phase_Slot::Asy2).number != 0 ||
+                             pp.slot(run::Phase_Slot::Asy2).value > 1.0e-4f;
     if (!with_k && r <= A.IWW.rows) {
       const Vec3I h2{2 * h, 2 * k, 2 * l};
       const bool off = !half_lambda || (orbelin::reflections::Is_Hkl_Absent(h2, ph.Spg) &&
                                         (ph.Jbt == 0 || ph.Jbt == 10));
       A.IWW(r, un) = off ? 0 : code;
     }
-    if (sigma < 1.0e-8f) sigma = with_k ? 0.001f : 2.0f;
-    A.SIGM(r, un) = sigma;
-    if (A.ICOD(r, un) != 0) {
-      auto wterm = [&](float x) { return weight_one ? x * x : x * x / (sigma * sigma); };
-      if (flipping) {
-        const float dev = std::fabs(value - 1.0f);
-        if (dev >= rmub * sigma) {
-          ++st.Nobserv;
-          st.SumR += value;
-          st.SumRw += (value / sigma) * (value / sigma);
-          st.SumF2 += dev;
-          st.SumF2w += wterm(dev);
-          st.MeanVariance += sigma * sigma;
-        }
-      } else if (value >= rmub * sigma) {
+    if (rec.sigma < 1.0e-8f) rec.sigma = with_k ? 0.001f : 2.0f;
+    A.SIGM(r, un) = rec.sigma;
+  }
+
+  // An observed reflection (above Rmub sigma) joins the sums.
+  void count_observed(std::size_t r, const Record& rec) {
+    if (A.ICOD(r, un) == 0) return;
+    const float value = rec.value, sigma = rec.sigma, rmub = pp.Rmub;
+    const bool weight_one = pat.Iwg == 1;
+    auto wterm = [&](float x) { return weight_one ? x * x : x * x / (sigma * sigma); };
+    if (flipping) {
+      const float dev = std::fabs(value - 1.0f);
+      if (dev >= rmub * sigma) {
         ++st.Nobserv;
-        st.SumF2 += value;
-        st.SumF2w += wterm(value);
+        st.SumR += value;
+        st.SumRw += (value / sigma) * (value / sigma);
+        st.SumF2 += dev;
+        st.SumF2w += wterm(dev);
         st.MeanVariance += sigma * sigma;
-        if (with_k) {
-          if (ivk == 0) {
-            ++st.Nobserv_Main;
-            st.SumF2_Main += value;
-            st.SumF2w_Main += wterm(value);
-          } else {
-            ++st.Nobserv_Sat;
-            st.SumF2_Sat += value;
-            st.SumF2w_Sat += wterm(value);
-          }
+      }
+    } else if (value >= rmub * sigma) {
+      ++st.Nobserv;
+      st.SumF2 += value;
+      st.SumF2w += wterm(value);
+      st.MeanVariance += sigma * sigma;
+      if (with_k) {
+        if (rec.ivk == 0) {
+          ++st.Nobserv_Main;
+          st.SumF2_Main += value;
+          st.SumF2w_Main += wterm(value);
+        } else {
+          ++st.Nobserv_Sat;
+          st.SumF2_Sat += value;
+          st.SumF2w_Sat += wterm(value);
         }
       }
     }
-    A.REFS(r, 4, un) = s;
-    if (pp.Irf == -4) {
-      A.ASFA(r, un) = r_at(1);
-      A.BSFA(r, un) = r_at(2);
-    }
-    if (pat.Int && !with_k) {
-      pat.Thmin = std::min(pat.Thmin, s);
-      pat.Thmax = std::max(pat.Thmax, s);
-    }
-    // 12. Per kind of data.
-    auto set_refs = [&](std::size_t col, float v) { A.REFS(r, col, un) = v; };
+  }
+
+  // The REFS columns of integrated data hold the kind's own values.
+  void kind_columns(std::size_t r, const Record& rec) {
+    auto set_refs = [&](std::size_t col, float v) { A.REFS_at(r, col, un) = v; };
+    const int h = rec.h, k = rec.k, l = rec.l, jtyp = pp.Jtyp;
+    const float V = ph.Cell.Volume;
     if (flipping) {
       float gam = r_at(1);
       if (ub_mat == 1) {
@@ -550,9 +583,10 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
       set_refs(3, r_at(3));
     } else if (ipow == 2) {
       A.ICOD(r, un) = 1;
-      const int mult = with_k ? code : orbelin::reflections::Hkl_Mult(ih, ph.Spg, true);
+      const int mult =
+          with_k ? rec.code : orbelin::reflections::Hkl_Mult(Vec3I{h, k, l}, ph.Spg, true);
       A.MLT(r, un) = mult;
-      const float t = s * s * lambda * lambda;
+      const float t = rec.s * rec.s * lambda * lambda;
       if (t > 1.0f) {
         const std::string msg =
             " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
@@ -566,11 +600,11 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
                       Cluster_Intensity_Factor(jtyp, mono, pol, muR, t, std::sqrt(1.0f - t)));
     } else {  // iPow -2
       A.ICOD(r, un) = 1;
-      if (with_k) A.MLT(r, un) = code;
+      if (with_k) A.MLT(r, un) = rec.code;
       set_refs(1, 1.0f);
     }
     if (std::abs(ipow) < 2 && !with_k && jtyp != -1 && iext != 0) {
-      const float sth = std::min(1.0f, s * lambda);
+      const float sth = std::min(1.0f, rec.s * lambda);
       const float sin2t = 2.0f * sth * std::sqrt(std::max(0.0f, 1.0f - sth * sth));
       set_refs(1, 2000.0f * lambda * lambda * lambda / (V * V * sin2t));
       // The signed cosine of 2theta: the Lorentzian B has its own branch
@@ -586,104 +620,163 @@ void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
     }
   }
 
-  // End of the list.
-  if (c < 1) {
-    run::Write_Msg(rc, " No reflection read: Probably the format given in the INT file is wrong");
-    run::Write_Msg(rc, " The used format is: " + format);
-    run::Write_Msg(rc,
-                   " Remember that, even if not given, the program expect to read four real "
-                   "numbers after  F^2  & Sigma(F^2)");
-    run::Write_Msg(rc,
-                   " In the case of flipping ratio data, the program expect to read five/six real "
-                   "numbers after  F^2  & Sigma(F^2)");
-    Stop_Run(rc, " Zero reflections!! ", Place_Text(f.file, 0, {}, {}));
-  }
-  pp.Nrefl_Int = c - c0;
-  const int first_row = maxr - c + 1, last_row = maxr - c0;  // the phase's rows
-  auto each_row = [&](auto&& fn) {
-    for (int row = first_row; row <= last_row; ++row) fn(static_cast<std::size_t>(row));
-  };
-  if (itypdata == 1) {
-    st.SumF = st.SumF2;
-    st.SumF_Main = st.SumF2_Main;
-    st.SumF_Sat = st.SumF2_Sat;
-    st.SumF2 = st.SumF2w = st.SumF2_Main = st.SumF2_Sat = st.SumF2w_Main = st.SumF2w_Sat = 0.0f;
-    st.MeanVariance = 0.0f;
-    const float chi2 = pp.Chi2_Intens;
-    each_row([&](std::size_t r) {
-      const float F = A.FOBS(r, un), sF = A.SIGM(r, un);
-      if (F <= 0.0f) return;  // kept as F and sigma(F); no part of the sums
-      A.FOBS(r, un) = F * F;
-      A.SIGM(r, un) = 2.0f * F * sF;
-      const float s2 = (2.0f * F * sF) * (2.0f * F * sF);
-      if (F * F >= rmub * 2.0f * F * sF && A.ICOD(r, un) != 0) {
-        st.MeanVariance += s2;
-        st.SumF2 += F * F;
-        float v = weight_one ? 1.0f : s2;
-        if (pp.Rmuc > 0.9f && chi2 > 0.1f) v *= chi2;
-        const float w = F * F * F * F / v;
-        st.SumF2w += w;
-        if (A.IHKL(r, un) == 0) {
-          st.SumF2_Main += F * F;
-          st.SumF2w_Main += w;
-        } else {
-          st.SumF2_Sat += F * F;
-          st.SumF2w_Sat += w;
-        }
+  void read_reflections() {
+    nint_lead = with_k ? 4 : 3;
+    while (f.next(line)) {
+      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+      Record rec;
+      if (!parse_record(rec)) break;
+      if (dmin > 0.0f && rec.s > 0.0f && dmin > 0.5f / rec.s) continue;
+      ++c;
+      if (c + G > maxr) {
+        Listing_Line(rc, " -> Too many reflections!!! More than :" + Write_I(maxr, 8));
+        run::Write_Msg_Num(rc, " Too many reflections, more than :", maxr, 0.0f, 1);
+        Stop_Run(rc, " Too many reflections ",
+                 Place_Text(f.file, f.line(), "reflection", hkl_text(rec.h, rec.k, rec.l)));
       }
-    });
-  } else if (itypdata == 2) {
-    st.SumF = st.SumF2;
-  } else {
-    st.SumF = st.SumF_Main = st.SumF_Sat = 0.0f;
-    each_row([&](std::size_t r) {
-      const float F2 = A.FOBS(r, un);
-      if (F2 > 0.0f && F2 >= rmub * A.SIGM(r, un) && A.ICOD(r, un) != 0) {
-        const float F = std::sqrt(F2);
-        st.SumF += F;
-        (A.IHKL(r, un) == 0 ? st.SumF_Main : st.SumF_Sat) += F;
+      const auto r = static_cast<std::size_t>(maxr - c + 1);
+      store_codes(r, rec);
+      count_observed(r, rec);
+      A.REFS(r, run::Refs_Column::Spacing, un) = rec.s;
+      if (pp.Irf == -4) {
+        A.ASFA(r, un) = r_at(1);
+        A.BSFA(r, un) = r_at(2);
       }
-    });
-  }
-  if (st.Nobserv > 0) {
-    st.MeanVariance /= static_cast<float>(st.Nobserv);
-  } else {
-    // No observed reflection: the mean variance of all rows of the phase.
-    double sum = 0.0;
-    each_row([&](std::size_t r) { sum += static_cast<double>(A.SIGM(r, un)) * A.SIGM(r, un); });
-    st.MeanVariance = pp.Nrefl_Int > 0 ? static_cast<float>(sum / pp.Nrefl_Int) : 1.0f;
-    const std::string w = " => Warning: no observed reflection in " + f.file +
-                          ": the mean variance of unit weights is that of all reflections";
-    run::Write_Msg(rc, w);
-    Listing_Line(rc, w);
-  }
-  if (weight_one && st.MeanVariance > 0.0f) {
-    st.SumF2w /= st.MeanVariance;
-    if (with_k) {
-      st.SumF2w_Main /= st.MeanVariance;
-      st.SumF2w_Sat /= st.MeanVariance;
+      if (pat.Int && !with_k) {
+        pat.Thmin = std::min(pat.Thmin, rec.s);
+        pat.Thmax = std::max(pat.Thmax, rec.s);
+      }
+      kind_columns(r, rec);
     }
   }
-  pp.Int_Lambda = lambda;
-  pp.Itypdata = itypdata;
-  pp.iPow = ipow;
-  m.Polarp = polarp;
-  m.Polarm = polarm;
-  m.iNuc = inuc;
-  Listing_Line(rc, " -> Reflections included only when F2>" + Write_F(rmub, 6, 2) + "* sF2");
-  Listing_Line(rc, " -> Nobserv (I>n*sigma): " + Write_I(st.Nobserv, 6) +
-                       " -> Total Number of reflections: " + Write_I(pp.Nrefl_Int, 6));
-  Listing_Line(rc, " -> SumF:" + Write_F(st.SumF, 14, 2) + " SumF2:" + Write_F(st.SumF2, 14, 2) +
-                       " SumF2w:" + Write_F(st.SumF2w, 14, 2));
-  Listing_Line(rc, " => Weighting Scheme:");
-  if (pat.Iwg == 1) {
-    Listing_Line(rc, " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-    Listing_Line(rc, "    Mean Variance for unit Weighting:" + Write_F(st.MeanVariance, 14, 4));
-  } else if (pat.Iwg == 2) {
-    Listing_Line(rc, " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
-  } else {
-    Listing_Line(rc, " => Conventional weight: w(H)=1.0/Variance(GobsH)");
+
+  // The end of the list: the count, and the sums by the kind of data.
+  void close_list() {
+    if (c < 1) {
+      run::Write_Msg(rc, " No reflection read: Probably the format given in the INT file is wrong");
+      run::Write_Msg(rc, " The used format is: " + format);
+      run::Write_Msg(rc,
+                     " Remember that, even if not given, the program expect to read four real "
+                     "numbers after  F^2  & Sigma(F^2)");
+      run::Write_Msg(rc,
+                     " In the case of flipping ratio data, the program expect to read five/six real "
+                     "numbers after  F^2  & Sigma(F^2)");
+      Stop_Run(rc, " Zero reflections!! ", Place_Text(f.file, 0, {}, {}));
+    }
+    pp.Nrefl_Int = c - c0;
+    const int first_row = maxr - c + 1, last_row = maxr - c0;  // the phase's rows
+    auto each_row = [&](auto&& fn) {
+      for (int row = first_row; row <= last_row; ++row) fn(static_cast<std::size_t>(row));
+    };
+    const float rmub = pp.Rmub;
+    const bool weight_one = pat.Iwg == 1;
+    if (itypdata == 1) {
+      st.SumF = st.SumF2;
+      st.SumF_Main = st.SumF2_Main;
+      st.SumF_Sat = st.SumF2_Sat;
+      st.SumF2 = st.SumF2w = st.SumF2_Main = st.SumF2_Sat = st.SumF2w_Main = st.SumF2w_Sat = 0.0f;
+      st.MeanVariance = 0.0f;
+      const float chi2 = pp.Chi2_Intens;
+      each_row([&](std::size_t r) {
+        const float F = A.FOBS(r, un), sF = A.SIGM(r, un);
+        if (F <= 0.0f) return;  // kept as F and sigma(F); no part of the sums
+        A.FOBS(r, un) = F * F;
+        A.SIGM(r, un) = 2.0f * F * sF;
+        const float s2 = (2.0f * F * sF) * (2.0f * F * sF);
+        if (F * F >= rmub * 2.0f * F * sF && A.ICOD(r, un) != 0) {
+          st.MeanVariance += s2;
+          st.SumF2 += F * F;
+          float v = weight_one ? 1.0f : s2;
+          if (pp.Rmuc > 0.9f && chi2 > 0.1f) v *= chi2;
+          const float w = F * F * F * F / v;
+          st.SumF2w += w;
+          if (A.IHKL(r, un) == 0) {
+            st.SumF2_Main += F * F;
+            st.SumF2w_Main += w;
+          } else {
+            st.SumF2_Sat += F * F;
+            st.SumF2w_Sat += w;
+          }
+        }
+      });
+    } else if (itypdata == 2) {
+      st.SumF = st.SumF2;
+    } else {
+      st.SumF = st.SumF_Main = st.SumF_Sat = 0.0f;
+      each_row([&](std::size_t r) {
+        const float F2 = A.FOBS(r, un);
+        if (F2 > 0.0f && F2 >= rmub * A.SIGM(r, un) && A.ICOD(r, un) != 0) {
+          const float F = std::sqrt(F2);
+          st.SumF += F;
+          (A.IHKL(r, un) == 0 ? st.SumF_Main : st.SumF_Sat) += F;
+        }
+      });
+    }
+    if (st.Nobserv > 0) {
+      st.MeanVariance /= static_cast<float>(st.Nobserv);
+    } else {
+      // No observed reflection: the mean variance of all rows of the phase.
+      double sum = 0.0;
+      each_row([&](std::size_t r) { sum += static_cast<double>(A.SIGM(r, un)) * A.SIGM(r, un); });
+      st.MeanVariance = pp.Nrefl_Int > 0 ? static_cast<float>(sum / pp.Nrefl_Int) : 1.0f;
+      const std::string w = " => Warning: no observed reflection in " + f.file +
+                            ": the mean variance of unit weights is that of all reflections";
+      run::Write_Msg(rc, w);
+      Listing_Line(rc, w);
+    }
+    if (weight_one && st.MeanVariance > 0.0f) {
+      st.SumF2w /= st.MeanVariance;
+      if (with_k) {
+        st.SumF2w_Main /= st.MeanVariance;
+        st.SumF2w_Sat /= st.MeanVariance;
+      }
+    }
   }
+
+  // What the run keeps of the header, and the weighting of the listing.
+  void keep_and_report() {
+    pp.Int_Lambda = lambda;
+    pp.Itypdata = itypdata;
+    pp.iPow = ipow;
+    m.Polarp = polarp;
+    m.Polarm = polarm;
+    m.iNuc = inuc;
+    Listing_Line(rc, " -> Reflections included only when F2>" + Write_F(pp.Rmub, 6, 2) + "* sF2");
+    Listing_Line(rc, " -> Nobserv (I>n*sigma): " + Write_I(st.Nobserv, 6) +
+                         " -> Total Number of reflections: " + Write_I(pp.Nrefl_Int, 6));
+    Listing_Line(rc, " -> SumF:" + Write_F(st.SumF, 14, 2) + " SumF2:" + Write_F(st.SumF2, 14, 2) +
+                         " SumF2w:" + Write_F(st.SumF2w, 14, 2));
+    Listing_Line(rc, " => Weighting Scheme:");
+    if (pat.Iwg == 1) {
+      Listing_Line(rc, " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+      Listing_Line(rc, "    Mean Variance for unit Weighting:" + Write_F(st.MeanVariance, 14, 4));
+    } else if (pat.Iwg == 2) {
+      Listing_Line(rc, " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+    } else {
+      Listing_Line(rc, " => Conventional weight: w(H)=1.0/Variance(GobsH)");
+    }
+  }
+};
+
+}  // namespace
+
+void Read_Intensity_File(run::Run_Context& rc, int n, int phase) {
+  Intensity_Reader in(rc, n, phase);
+  in.start_counts();
+  in.open_lines();
+  in.title_and_format();
+  in.header();
+  in.heading_and_fields();
+  in.radiation();
+  in.orientation_matrix();
+  in.type_of_data();
+  in.enough_real_fields();
+  in.list_orientation_matrix();
+  in.propagation_vectors();
+  in.d_spacing_limit();
+  in.read_reflections();
+  in.close_list();
+  in.keep_and_report();
 }
 
 }  // namespace engine::data

@@ -23,72 +23,89 @@ using orbelin::Vec3F;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 
-void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
-                              const std::optional<orbelin::Mat3F>& UB) {
-  run::PCR_Model& m = rc.Model;
-  const int p = 1;  // the single-crystal calculation works on pattern 1
-  run::Pattern_Record& pat = m.pattern(p);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
-  run::Phase_Record& ph = m.phase(phase);
-  auto& A = rc.Arrays;
-  const int maxr = rc.Dims.MaxREFLX;
-  const float lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.SX_Lambda;
-  const float pi = 3.14159265f;
+namespace {
 
-  // 1. Limits.
-  float smin = std::max(std::sin(pat.Thmin * pi / 360.0f) / lambda, 0.001f);
-  float smax = std::sin(pat.Thmax * pi / 360.0f) / lambda;
-  const float dmax = 0.5f / smin;
-  float dmin = 0.5f / smax;
-  if (pp.Dlim > 0.001f) {
-    Listing_Line(rc, " => Generation of reflections limited by user to d > dmin: " +
-                         Write_F(pp.Dlim, 10, 5) + " Angstroms");
-    smax = std::min(smax, 0.5f / pp.Dlim);
-    dmin = 0.5f / smax;
-  }
-
-  // 2. Group.
+// The reflections of one phase for the single-crystal calculation of
+// pattern 1, generated from its Laue class with their satellites.
+struct Int_Generation {
+  run::Run_Context& rc;
+  const int capacity, phase;
+  const std::optional<orbelin::Mat3F>& UB;
+  run::PCR_Model& m;
+  static constexpr int p = 1;  // the single-crystal calculation works on pattern 1
+  run::Pattern_Record& pat;
+  run::Phase_Pattern_Record& pp;
+  run::Phase_Record& ph;
+  run::Work_Arrays& A;
+  const int maxr;
+  const float lambda;
+  float smin = 0.0f, smax = 0.0f, dmin = 0.0f, dmax = 0.0f;
   orbelin::symmetry::Spg_Record spg;
-  if (ph.Isy != 0) {
-    orbelin::symmetry::Init_Err_Symm();
-    orbelin::symmetry::Set_SpaceGroup(ph.Symbol, spg);
-    if (orbelin::symmetry::Symm_Error.flag)
-      Stop_Run(rc, " Error in the space group used to generate the reflections ",
-               " => Phase " + std::to_string(phase) + ", symbol \"" + ph.Symbol + "\": " +
-                   std::string(orbelin::text::Trim_Right(orbelin::symmetry::Symm_Error.message)));
-  } else {
-    spg = ph.Spg;
-  }
-  Listing_Line(rc, " => Laue symmetry " + orbelin::text::Write_A(spg.Laue_Class, 5) +
-                       " will be used to generate HKL for pattern# " + std::to_string(p));
-
-  // 3. Primary list.
-  std::vector<orbelin::reflections::Hkl_Record> list(
-      static_cast<std::size_t>(std::max(capacity, 0)));
+  std::vector<orbelin::reflections::Hkl_Record> list;
   int n = 0;
-  if (capacity > 0)
-    orbelin::reflections::Generate_Hkl_List(ph.Cell, spg, true, smin, smax, n, list);
-  Listing_Line(rc, " => Reflections generated between S(1/d)min:" + Write_F(1.0f / dmax, 10, 5) +
-                       " A-1 and S(1/d)max:" + Write_F(1.0f / dmin, 10, 5) + " A-1");
-  Listing_Line(rc, " =>                                    dmax:" + Write_F(dmax, 10, 5) +
-                       " A   and      dmin:" + Write_F(dmin, 10, 5) + " A");
-  Listing_Line(rc, " => The number of primary reflections generated is: " + Write_I(n, 6));
-  Listing_Line(rc, " => The maximum sinTheta/Lambda (gen.ref.) is: " + Write_F(smax, 10, 5));
-  Listing_Line(rc, " => The wavelength used for getting limits is: " + Write_F(lambda, 10, 5));
-
   // The rows of the earlier phases: generated rows from the bottom, the
   // moved rows from the top.
-  int off = 0, top = 0;
-  for (int k = 1; k < phase; ++k) {
-    off += m.phase_pattern(k, p).Nrefl_Gen;
-    top += m.phase_pattern(k, p).Nrefl_Int;
+  int off = 0, top = 0, bound = 0;
+  std::vector<Vec3F> kv, store;
+  int K = 0, c = 0;
+
+  Int_Generation(run::Run_Context& rc_, int capacity_, int phase_, const std::optional<orbelin::Mat3F>& UB_)
+      : rc(rc_), capacity(capacity_), phase(phase_), UB(UB_), m(rc_.Model), pat(m.pattern(p)),
+        pp(m.phase_pattern(phase_, p)), ph(m.phase(phase_)), A(rc_.Arrays), maxr(rc_.Dims.MaxREFLX),
+        lambda(pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.SX_Lambda) {}
+
+  void limits() {
+    const float pi = 3.14159265f;
+    smin = std::max(std::sin(pat.Thmin * pi / 360.0f) / lambda, 0.001f);
+    smax = std::sin(pat.Thmax * pi / 360.0f) / lambda;
+    dmax = 0.5f / smin;
+    dmin = 0.5f / smax;
+    if (pp.Dlim > 0.001f) {
+      Listing_Line(rc, " => Generation of reflections limited by user to d > dmin: " +
+                           Write_F(pp.Dlim, 10, 5) + " Angstroms");
+      smax = std::min(smax, 0.5f / pp.Dlim);
+      dmin = 0.5f / smax;
+    }
   }
-  const int bound = (maxr - off - top) / 2 - 2;
-  const std::vector<Vec3F> kv = Vectors_In_Memory(ph);
-  const int K = static_cast<int>(kv.size());
-  std::vector<Vec3F> store;
-  int c = 0;
-  auto put = [&](const Vec3F& v, float s, const std::array<int, 3>& hkl, int j, int mult) {
+
+  void group() {
+    if (ph.Isy != 0) {
+      orbelin::symmetry::Init_Err_Symm();
+      orbelin::symmetry::Set_SpaceGroup(ph.Symbol, spg);
+      if (orbelin::symmetry::Symm_Error.flag)
+        Stop_Run(rc, " Error in the space group used to generate the reflections ",
+                 " => Phase " + std::to_string(phase) + ", symbol \"" + ph.Symbol + "\": " +
+                     std::string(orbelin::text::Trim_Right(orbelin::symmetry::Symm_Error.message)));
+    } else {
+      spg = ph.Spg;
+    }
+    Listing_Line(rc, " => Laue symmetry " + orbelin::text::Write_A(spg.Laue_Class, 5) +
+                         " will be used to generate HKL for pattern# " + std::to_string(p));
+  }
+
+  // The primary list of the Laue class, and its listing.
+  void primary_list() {
+    list.assign(static_cast<std::size_t>(std::max(capacity, 0)), orbelin::reflections::Hkl_Record{});
+    if (capacity > 0)
+      orbelin::reflections::Generate_Hkl_List(ph.Cell, spg, true, smin, smax, n, list);
+    Listing_Line(rc, " => Reflections generated between S(1/d)min:" + Write_F(1.0f / dmax, 10, 5) +
+                         " A-1 and S(1/d)max:" + Write_F(1.0f / dmin, 10, 5) + " A-1");
+    Listing_Line(rc, " =>                                    dmax:" + Write_F(dmax, 10, 5) +
+                         " A   and      dmin:" + Write_F(dmin, 10, 5) + " A");
+    Listing_Line(rc, " => The number of primary reflections generated is: " + Write_I(n, 6));
+    Listing_Line(rc, " => The maximum sinTheta/Lambda (gen.ref.) is: " + Write_F(smax, 10, 5));
+    Listing_Line(rc, " => The wavelength used for getting limits is: " + Write_F(lambda, 10, 5));
+    for (int k = 1; k < phase; ++k) {
+      off += m.phase_pattern(k, p).Nrefl_Gen;
+      top += m.phase_pattern(k, p).Nrefl_Int;
+    }
+    bound = (maxr - off - top) / 2 - 2;
+    kv = Vectors_In_Memory(ph);
+    K = static_cast<int>(kv.size());
+  }
+
+  // Reflection v (of indices hkl and vector j) in the next generated row.
+  void put(const Vec3F& v, float s, const std::array<int, 3>& hkl, int j, int mult) {
     ++c;
     if (K > 0) {
       if (static_cast<int>(store.size()) >= capacity) {
@@ -98,11 +115,11 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       store.push_back(v);
     }
     const auto r = static_cast<std::size_t>(off + c), up = static_cast<std::size_t>(p);
-    A.IREFS(r, up) = Intensity_Code(phase, hkl[0], hkl[1], hkl[2]);
+    A.IREFS(r, up) = run::Reflection_Code{phase, 1, hkl[0], hkl[1], hkl[2]}.Encode();
     A.MLT(r, up) = mult;
     A.IHKL(r, up) = j;
-    A.REFS(r, 4, up) = s;
-    A.REFS(r, 2, up) = 2.0f * orbelin::math::Asin_Deg(s * lambda);
+    A.REFS(r, run::Refs_Column::Spacing, up) = s;
+    A.REFS(r, run::Refs_Column::Position, up) = 2.0f * orbelin::math::Asin_Deg(s * lambda);
     float gam = 1.0f;
     if (UB) {
       float w[3];
@@ -114,10 +131,11 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       gam = nw > 0.0f ? 1.0f - w[2] * w[2] / nw : 0.0f;
     }
     A.GAM(r, up) = gam;
-  };
+  }
 
-  // 4. Satellites of the origin, then the primaries and their satellites.
-  if (n > 0) {
+  // The satellites of the origin, then the primaries and their satellites.
+  void enter_list() {
+    if (n <= 0) return;
     for (int j = 1; j <= K; ++j) {
       const Vec3F& k = kv[static_cast<std::size_t>(j - 1)];
       if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) < 1.0e-5f) continue;
@@ -154,11 +172,8 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
     }
   }
 
-  // 7. Count and order; 8. move to the top rows.
-  pp.Nrefl_Gen = c;
-  pp.Reflection_Count = c;
-  Sort_Reflections(rc, p, maxr, phase);
-  {
+  // The generated rows, sorted, move to the top rows of integrated data.
+  void move_to_top() {
     const auto up = static_cast<std::size_t>(p);
     std::vector<int> codes(static_cast<std::size_t>(c)), ihkl(static_cast<std::size_t>(c)),
         mlt(static_cast<std::size_t>(c));
@@ -169,14 +184,14 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       codes[uu] = A.IREFS(from, up);
       ihkl[uu] = A.IHKL(from, up);
       mlt[uu] = A.MLT(from, up);
-      vals[uu] = {A.REFS(from, 1, up), A.REFS(from, 2, up), A.REFS(from, 3, up),
-                  A.REFS(from, 4, up), A.GAM(from, up)};
+      vals[uu] = {A.REFS(from, run::Refs_Column::Width, up), A.REFS(from, run::Refs_Column::Position, up), A.REFS(from, run::Refs_Column::Factor, up),
+                  A.REFS(from, run::Refs_Column::Spacing, up), A.GAM(from, up)};
     }
     for (int u = 0; u < c; ++u) {
       const auto to = static_cast<std::size_t>(maxr - top - u);
       const auto uu = static_cast<std::size_t>(u);
       A.IREFS(to, up) = codes[uu];
-      for (std::size_t col = 1; col <= 4; ++col) A.REFS(to, col, up) = vals[uu][col - 1];
+      for (std::size_t col = 1; col <= 4; ++col) A.REFS_at(to, col, up) = vals[uu][col - 1];
       A.IHKL(to, up) = ihkl[uu];
       A.MLT(to, up) = mlt[uu];
       A.GAM(to, up) = vals[uu][4];
@@ -184,11 +199,25 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
       A.SIGM(to, up) = 0.1f;
     }
   }
+};
 
-  // 9. Statistics.
-  Listing_Line(rc, " => The final number of reflections is: " + Write_I(c, 6));
-  pp.Nrefl_Int = c;
-  pp.Int_Stats.Nobserv = c;
+}  // namespace
+
+void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
+                              const std::optional<orbelin::Mat3F>& UB) {
+  Int_Generation g(rc, capacity, phase, UB);
+  g.limits();
+  g.group();
+  g.primary_list();
+  g.enter_list();
+  run::Phase_Pattern_Record& pp = g.pp;
+  pp.Nrefl_Gen = g.c;
+  pp.Reflection_Count = g.c;
+  Sort_Reflections(rc, g.p, g.maxr, phase);
+  g.move_to_top();
+  Listing_Line(rc, " => The final number of reflections is: " + Write_I(g.c, 6));
+  pp.Nrefl_Int = g.c;
+  pp.Int_Stats.Nobserv = g.c;
   pp.Int_Stats.SumF = pp.Int_Stats.SumF2 = pp.Int_Stats.SumF2w = 1.0f;
 }
 

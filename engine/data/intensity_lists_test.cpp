@@ -55,12 +55,12 @@ TEST(IntensityFile, SquaredStructureFactorsFromTheTop) {
   EXPECT_EQ(pp.Nrefl_Int, 4);  // the list ends at 0 0 0
   auto& A = job.A();
   const auto code = [&](int c) {
-    return Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(c)), 1));
+    return run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(job.row(c)), 1));
   };
   EXPECT_EQ(code(1).h, 1);
   EXPECT_EQ(code(3).k, 2);
   EXPECT_FLOAT_EQ(A.FOBS(static_cast<std::size_t>(job.row(1)), 1), 120.0f);
-  EXPECT_FLOAT_EQ(A.REFS(static_cast<std::size_t>(job.row(1)), 3, 1), 0.3f);
+  EXPECT_FLOAT_EQ(A.REFS_at(static_cast<std::size_t>(job.row(1)), 3, 1), 0.3f);
   EXPECT_EQ(A.extraSXinfo(static_cast<std::size_t>(job.row(1)), 1), " extra text");
   // (0 1 0) is absent in P 21/c: kept with code 0 and listed.
   EXPECT_EQ(A.ICOD(static_cast<std::size_t>(job.row(2)), 1), 0);
@@ -112,7 +112,7 @@ TEST(IntensityFile, ShortFormatIsExtendedAndTheExtraTextStartsAfterIt) {
             std::string::npos)
       << out;
   auto& A = job.A();
-  EXPECT_FLOAT_EQ(A.REFS(static_cast<std::size_t>(job.row(1)), 2, 1), 3.0f);
+  EXPECT_FLOAT_EQ(A.REFS_at(static_cast<std::size_t>(job.row(1)), 2, 1), 3.0f);
   EXPECT_EQ(A.extraSXinfo(static_cast<std::size_t>(job.row(1)), 1).substr(0, 8), "     2.0");
 }
 
@@ -129,10 +129,10 @@ TEST(IntensityFile, TwoPhasesShareTheTopRows) {
   EXPECT_EQ(job.m.phase_pattern(1, 1).Nrefl_Int, 4);
   EXPECT_EQ(job.m.phase_pattern(2, 1).Nrefl_Int, 2);
   auto& A = job.A();
-  const auto second = Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(5)), 1));
+  const auto second = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(job.row(5)), 1));
   EXPECT_EQ(second.phase, 2);
   EXPECT_EQ(second.h, 1);
-  EXPECT_EQ(Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(job.row(4)), 1)).phase, 1);
+  EXPECT_EQ(run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(job.row(4)), 1)).phase, 1);
 }
 
 TEST(IntensityFile, ClustersFlippingRatiosAndExtinctionCoefficients) {
@@ -145,8 +145,8 @@ TEST(IntensityFile, ClustersFlippingRatiosAndExtinctionCoefficients) {
   const auto r = static_cast<std::size_t>(job.row(1));
   EXPECT_EQ(A.ICOD(r, 1), 1);
   EXPECT_EQ(A.MLT(r, 1), orbelin::reflections::Hkl_Mult({1, 0, 0}, job.m.phase(1).Spg, true));
-  const float s = A.REFS(r, 4, 1), t = s * s * 2.25f;
-  EXPECT_FLOAT_EQ(A.REFS(r, 1, 1),
+  const float s = A.REFS(r, run::Refs_Column::Spacing, 1), t = s * s * 2.25f;
+  EXPECT_FLOAT_EQ(A.REFS(r, run::Refs_Column::Width, 1),
                   A.MLT(r, 1) * Cluster_Intensity_Factor(1, 0, 0, 0.3f, t, std::sqrt(1 - t)));
   // Extinction coefficients with the signed cosine of 2theta.
   EXPECT_FLOAT_EQ(Extinction_Coef_B_Lor(-0.5f), 0.225f);
@@ -156,10 +156,10 @@ TEST(IntensityFile, ClustersFlippingRatiosAndExtinctionCoefficients) {
   Read_Intensity_File(ext.rc, 1, 1);  // 2theta above 90 degrees: cos 2theta < 0
   auto& B = ext.A();
   const auto rr = static_cast<std::size_t>(ext.row(1));
-  const float sth = B.REFS(rr, 4, 1) * 2.0f;
+  const float sth = B.REFS(rr, run::Refs_Column::Spacing, 1) * 2.0f;
   const float c2t = 1 - 2 * sth * sth;
   ASSERT_LT(c2t, 0.0f);
-  EXPECT_FLOAT_EQ(B.REFS(rr, 3, 1), -0.45f * c2t);
+  EXPECT_FLOAT_EQ(B.REFS(rr, run::Refs_Column::Factor, 1), -0.45f * c2t);
   // Flipping ratios: polarisations of 0 become 1, codes above 6 stop.
   Int_Job flip;
   flip.file(1,
@@ -238,16 +238,16 @@ TEST(IntensityGeneration, CodesOfEveryPhaseAndTheTopRows) {
   float last = 0;
   for (int u = 0; u < n1; ++u) {
     const auto r = static_cast<std::size_t>(400 - u);
-    const auto c = Decode_Reflection_Code(A.IREFS(r, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(r, 1));
     EXPECT_EQ(c.phase, 1);
-    EXPECT_GE(A.REFS(r, 2, 1), last);
-    last = A.REFS(r, 2, 1);
+    EXPECT_GE(A.REFS(r, run::Refs_Column::Position, 1), last);
+    last = A.REFS(r, run::Refs_Column::Position, 1);
     EXPECT_GT(A.MLT(r, 1), 0);
     EXPECT_EQ(A.ICOD(r, 1), 1);
     EXPECT_FLOAT_EQ(A.SIGM(r, 1), 0.1f);
     const auto r16 = static_cast<std::size_t>(400 - n1 - u);
     EXPECT_LT(A.IREFS(r16, 1), 0);
-    EXPECT_EQ(Decode_Reflection_Code(A.IREFS(r16, 1)).phase, 16);
+    EXPECT_EQ(run::Reflection_Code::Decode(A.IREFS(r16, 1)).phase, 16);
     EXPECT_EQ(A.MLT(r16, 1), A.MLT(r, 1));
   }
 }
@@ -272,7 +272,7 @@ TEST(IntensityGeneration, SatellitesOnly) {
   for (int u = 0; u < n; ++u) {
     const auto r = static_cast<std::size_t>(400 - u);
     EXPECT_EQ(A.IHKL(r, 1), 1);
-    const auto c = Decode_Reflection_Code(A.IREFS(r, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(r, 1));
     if (c.h == 0 && c.k == 0 && c.l == 0) {
       ++origin;
       EXPECT_EQ(A.MLT(r, 1), 2);

@@ -125,7 +125,7 @@ TEST(LorentzFactor, OtherScatteringVariablesAndTheSpectrum) {
   p.Uni = 2;  // energy: d^2 whatever the curve
   EXPECT_FLOAT_EQ(Lorentz_Absorption_Factor(job.rc, 1, 1, 1.5f, 0, 1, 2000, 1), 2.25f);
   p.Uni = 1;  // time of flight: B d^4 / 2 times the curve
-  p.slot(9).value = 1.6f;
+  p.slot(run::Pattern_Slot::Lambda).value = 1.6f;
   EXPECT_FLOAT_EQ(Lorentz_Absorption_Factor(job.rc, 1, 1, 1.5f, 0, 1, 2000, 1),
                   0.5f * 1.6f * 5.0625f * 2.0f);
   p.Uni = 0;  // no geometric factor: the curve alone

@@ -757,7 +757,7 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   st.Data_File_Open = keep;
   st.kept_for = keep ? joined(p + 1) : std::string();
   if (!keep) st.source.reset();
-  // 2. Thinning (a pattern shorter than the factor keeps its first point).
+  // Thinning (a pattern shorter than the factor keeps its first point).
   if (pat.Ste >= 2) {
     const int s = pat.Ste;
     pat.NPTS = std::max(1, pat.NPTS / s);
@@ -771,8 +771,8 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
       A.TXV(uj, up) = A.TXV(uk, up);
     }
   }
-  // 3. The largest intensity of the pattern's points; 4. no calculated
-  // profile; 5. the point past the last.
+  // The largest intensity of the pattern's points; no calculated
+  // profile; the point past the last.
   float ymax = -std::numeric_limits<float>::max();
   for (int i = 1; i <= pat.NPTS; ++i) ymax = std::max(ymax, A.Y(static_cast<std::size_t>(i), up));
   pat.Ymax = ymax;

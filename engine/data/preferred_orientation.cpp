@@ -358,8 +358,8 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
     const auto ui = static_cast<std::size_t>(i);
     const auto& ax = pp.PO_Axes[ui].Hkl_Q;
     const Direction d = direction(Vec3F{ax[0], ax[1], ax[2]}, G);
-    in.r[ui] = pp.slot(85 + 2 * i).value;
-    in.f[ui] = pp.slot(86 + 2 * i).value;
+    in.r[ui] = pp.value(run::Phase_Slot::PO_Axes + 2 * i);
+    in.f[ui] = pp.value(run::Phase_Slot::PO_Axes + (2 * i + 1));
     for (int k = 0; k < in.n_eq; ++k)
       in.c_axis[ui][static_cast<std::size_t>(k)] =
           cos2(K[static_cast<std::size_t>(k)].data(), d, q2);
@@ -369,11 +369,11 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
 void gather_common(Run_Context& rc, int p, int j, float s2, Correction_Inputs& in) {
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   in.Nor = rc.Model.pattern(p).Nor;
-  in.G1 = pp.slot(12).value;
-  in.G2 = pp.slot(13).value;
-  in.G1_refined = refined(pp.slot(12));
-  in.G2_refined = refined(pp.slot(13));
-  in.Bov = pp.slot(2).value;
+  in.G1 = pp.slot(run::Phase_Slot::Pref1).value;
+  in.G2 = pp.slot(run::Phase_Slot::Pref2).value;
+  in.G1_refined = refined(pp.slot(run::Phase_Slot::Pref1));
+  in.G2_refined = refined(pp.slot(run::Phase_Slot::Pref2));
+  in.Bov = pp.slot(run::Phase_Slot::Bov).value;
   in.s2 = s2;
 }
 
@@ -417,31 +417,31 @@ void apply(Run_Context& rc, int p, int n, int j, const Correction_Inputs& in,
   };
   const Pattern_Record& pat = rc.Model.pattern(p);
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
-  add(pp.slot(2), r.dBov);
+  add(pp.slot(run::Phase_Slot::Bov), r.dBov);
   if (r.po_evaluated) {
     if (in.Nor <= 1) {
-      add(pp.slot(12), r.dG1);
-      add(pp.slot(13), r.dG2);
+      add(pp.slot(run::Phase_Slot::Pref1), r.dG1);
+      add(pp.slot(run::Phase_Slot::Pref2), r.dG2);
     } else {
       for (int i = 0; i < in.naxes; ++i) {
-        add(pp.slot(85 + 2 * i), r.dr[static_cast<std::size_t>(i)]);
-        if (i + 1 < in.naxes) add(pp.slot(86 + 2 * i), r.df[static_cast<std::size_t>(i)]);
+        add(pp.slot(run::Phase_Slot::PO_Axes + 2 * i), r.dr[static_cast<std::size_t>(i)]);
+        if (i + 1 < in.naxes) add(pp.slot(run::Phase_Slot::PO_Axes + (2 * i + 1)), r.df[static_cast<std::size_t>(i)]);
       }
     }
   }
   switch (in.kind) {
     case Correction_Kind::constant_wavelength:
-      add(pat.slot(13), r.dRatio);
+      add(pat.slot(run::Pattern_Slot::Lambda_rat), r.dRatio);
       if (in.microabsorption) {
-        add(pat.slot(10), r.dP0);
-        add(pat.slot(11), r.dCp);
-        add(pat.slot(12), r.dTau);
+        add(pat.slot(run::Pattern_Slot::P0_mabs), r.dP0);
+        add(pat.slot(run::Pattern_Slot::Cp_mabs), r.dCp);
+        add(pat.slot(run::Pattern_Slot::Tau_mabs), r.dTau);
       }
       break;
     case Correction_Kind::time_of_flight:
-      add(pp.slot(41), r.dABSCOR1);
-      add(pp.slot(42), r.dABSCOR2);
-      add(pp.slot(17), r.dExtinc);
+      add(pp.slot(run::Phase_Slot::S_L), r.dABSCOR1);
+      add(pp.slot(run::Phase_Slot::D_L), r.dABSCOR2);
+      add(pp.slot(run::Phase_Slot::Shape1), r.dExtinc);
       break;
     case Correction_Kind::energy:
       break;
@@ -470,9 +470,9 @@ void PO_CW(Run_Context& rc, int p, int w, int n, int j, float q2, float s2, cons
   in.microabsorption = (pat.MORE == 1 || pat.MORE == 3) &&
                        (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1 || pat.Ilo == -2) &&
                        (pat.Job == 0 || pat.Job == 2);
-  in.P0 = pat.slot(10).value;
-  in.Cp = pat.slot(11).value;
-  in.Tau = pat.slot(12).value;
+  in.P0 = pat.slot(run::Pattern_Slot::P0_mabs).value;
+  in.Cp = pat.slot(run::Pattern_Slot::Cp_mabs).value;
+  in.Tau = pat.slot(run::Pattern_Slot::Tau_mabs).value;
   in.sin_theta = sin_theta;
   in.w = w;
   in.Ratio = pat.Ratio;
@@ -489,14 +489,14 @@ void PO_TOF(Run_Context& rc, int p, int n, int j, float q2, float s2, const Vec3
   const Pattern_Record& pat = rc.Model.pattern(p);
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   fill_directions(rc, p, j, q2, H, G, in);
-  const double B = pat.slot(9).value;
+  const double B = pat.slot(run::Pattern_Slot::TOF_2Theta).value;
   const auto un = static_cast<std::size_t>(n), upat = static_cast<std::size_t>(p);
-  in.lambda = B * rc.Arrays.REFS(un, 4, upat);
+  in.lambda = B * rc.Arrays.REFS(un, run::Refs_Column::Spacing, upat);
   in.Iabscor = pat.Iabscor;
-  in.ABSCOR1 = pp.slot(41).value;
-  in.ABSCOR2 = pp.slot(42).value;
+  in.ABSCOR1 = pp.slot(run::Phase_Slot::S_L).value;
+  in.ABSCOR2 = pp.slot(run::Phase_Slot::D_L).value;
   if (in.Iabscor == 2 || in.Iabscor == 4) in.cylinder = Pattern_Cylinder_Coefs(rc, p);
-  in.Extinc = pp.slot(17).value;
+  in.Extinc = pp.slot(run::Phase_Slot::Shape1).value;
   if (in.Extinc > 0.0) {
     in.FF = rc.Arrays.FF(un, upat);
     in.V = volume_from_metric(G);

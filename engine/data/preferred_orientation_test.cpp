@@ -8,6 +8,7 @@
 
 #include "engine/data/data_fixture_test.h"
 #include "engine/data/reflection_setup.h"
+#include "engine/physics/metric.h"
 
 namespace engine::data {
 namespace {
@@ -233,15 +234,15 @@ TEST(PreferredOrientation, OperationsStoreTheCorrectionAndAddDerivatives) {
   pp.Pr1 = 0;
   pp.Pr2 = 0;
   pp.Pr3 = 1;
-  pp.slot(12) = {0.8f, 1.0f, 3};   // G1, parameter 3, multiplier 1
-  pp.slot(13) = {0.1f, -0.5f, 5};  // G2, parameter 5, multiplier -0.5
-  pp.slot(2) = {0.3f, 1.0f, 7};    // Bov
-  pat.slot(13) = {0.5f, 1.0f, 9};  // Ratio
+  pp.slot(run::Phase_Slot::Pref1) = {0.8f, 1.0f, 3};   // G1, parameter 3, multiplier 1
+  pp.slot(run::Phase_Slot::Pref2) = {0.1f, -0.5f, 5};  // G2, parameter 5, multiplier -0.5
+  pp.slot(run::Phase_Slot::Bov) = {0.3f, 1.0f, 7};    // Bov
+  pat.slot(run::Pattern_Slot::Lambda_rat) = {0.5f, 1.0f, 9};  // Ratio
   m.NPARAM = 10;
   m.Codewords_Decoded = true;
   auto& A = job.rc.Arrays;
   for (int i = 1; i <= 10; ++i) A.DERIV(i) = static_cast<float>(i);
-  const Mat3F G = Quadratic_Metric(pp);
+  const Mat3F G = physics::Quadratic_Metric(pp);
   const Vec3F H{1, 0, 2};
   const float q2 = 1.0f / 25 + 4.0f / 49, s2 = q2 / 4;
   float factor = 100.0f;
@@ -286,9 +287,9 @@ TEST(PreferredOrientation, UnsupportedModelsStopWithTheirText) {
     pat.Nor = c.nor;
     auto& pp = job.m.phase_pattern(1, 1);
     pp.Pr3 = 1;
-    if (c.uni != 2) pp.slot(12).value = 0.9f;
+    if (c.uni != 2) pp.slot(run::Phase_Slot::Pref1).value = 0.9f;
     job.m.NPARAM = 1;
-    const Mat3F G = Quadratic_Metric(pp);
+    const Mat3F G = physics::Quadratic_Metric(pp);
     float f = 1;
     const std::string out = job.stop_text([&] {
       if (c.uni == 0) PO_CW(job.rc, 1, 1, 1, 1, 0.04f, 0.01f, {1, 0, 0}, G, 0.2f, f, c.derivatives);

@@ -9,6 +9,7 @@
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
+#include "engine/physics/widths.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -45,142 +46,163 @@ bool blank_or_comment(std::string_view l) {
   return a.empty() || a[0] == '!' || a[0] == '#';
 }
 
-}  // namespace
-
-void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
-  run::PCR_Model& m = rc.Model;
-  const Pattern_Record& pat = m.pattern(p);
-  Phase_Pattern_Record& pp = m.phase_pattern(j, p);
-  Phase_Record& ph = m.phase(j);
-  const float pi = 3.14159265f;
-
-  // 1. Limits of the pattern.
-  const float L1 = pat.Lambda1, L2 = pat.Lambda2, du = pp.Dlim;
-  const float V = ph.Cell.Volume;
-  float step = pat.Step;
-  if (pat.NPTS >= 2)
-    step = (rc.Arrays.TXV(static_cast<std::size_t>(pat.NPTS), static_cast<std::size_t>(p)) -
-            rc.Arrays.TXV(1, static_cast<std::size_t>(p))) /
-           static_cast<float>(pat.NPTS - 1);
-  const float dtt1 = pat.Eff_Dtt1;
+// The reflections of one phase read from its reflection file, each set up
+// in its slots (one per wavelength).
+struct Reflection_File_Reader {
+  run::Run_Context& rc;
+  const int p, capacity, j;
+  run::PCR_Model& m;
+  const Pattern_Record& pat;
+  Phase_Pattern_Record& pp;
+  Phase_Record& ph;
+  static constexpr float pi = 3.14159265f;
+  // The limits.
   float smax = 0.0f, xmin = 0.0f, xmax = 0.0f, D0 = 0.0f;
-  switch (pat.Uni) {
-    case 0: {
-      const float thmax = pat.Thmax * pi / 360.0f;
-      float ext = 0.0f;
-      if (std::abs(ph.Jbt) != 2) {
-        const float t = std::tan(thmax);
-        const float H = std::sqrt(
-            std::fabs(pp.slot(3).value * t * t + pp.slot(4).value * t + pp.slot(5).value));
-        ext = std::min(pat.Wdt * H, 10.0f) * pi / 360.0f;
-      }
-      const float thp = std::min(thmax + ext, 1.5620697f);
-      smax = std::sin(thp) / L1;
-      xmin = pat.Thmin;
-      xmax = thp * 360.0f / pi;
-      D0 = V * 0.8772982f * step / (L1 * L1 * L1);
-      if (du > 0.001f && 0.5f / du <= smax) smax = 0.5f / du;
-      if (L2 > 0.0f && L2 < L1) smax *= L1 / L2;
-      break;
-    }
-    case 1: {
-      const float g = pat.Thmin / dtt1;
-      float dmin0 = g < 0.5f ? g - 0.05f : g < 0.6f ? g - 0.08f : g < 0.7f ? g - 0.1f : g - 0.15f;
-      dmin0 = std::max(dmin0, 0.1f);
-      if (du > 0.001f && dmin0 <= du) dmin0 = du;
-      smax = 0.5f / dmin0;
-      xmin = dtt1 * dmin0;
-      xmax = pat.Thmax;
-      D0 = 4.0f * pi * V * step / dtt1;
-      break;
-    }
-    case 2:
-      smax = pat.Thmax / (2.0f * dtt1);
-      xmin = pat.Thmin;
-      xmax = pat.Thmax;
-      D0 = 4.0f * pi * V * step / dtt1;
-      break;
-    case 3:
-      smax = pat.Thmax / (4.0f * pi);
-      xmin = pat.Thmin;
-      xmax = pat.Thmax;
-      break;
-    case 4:
-      smax = pat.Thmax / 2.0f;
-      xmin = pat.Thmin;
-      xmax = pat.Thmax;
-      break;
-    default:
-      break;
-  }
-  if (du > 0.001f) {
-    Listing_Line(rc, " => Reading of reflections limited by user to d > " + Write_F(du, 10, 5) +
-                         " Angtroms");
-    if (pat.Uni == 0) {
-      xmax = std::min(xmax, 2.0f * orbelin::math::Asin_Deg(L1 / (2.0f * du)));
-      Listing_Line(rc, "                                2Theta(max) = " + Write_F(xmax, 10, 4) +
-                           " degrees ");
-    } else if (pat.Uni == 1) {
-      xmin = std::max(xmin, du * dtt1);
-      Listing_Line(rc, "                                T.O.F.(min) = " + Write_F(xmin, 12, 3) +
-                           " micro-seconds ");
-    } else if (pat.Uni == 2) {
-      xmax = std::min(xmax, dtt1 / du);
-      Listing_Line(
-          rc, "                                Energy(max) = " + Write_F(xmax, 10, 4) + " KeV ");
-    }
-  }
-
-  // 2. Opening and header.
-  Listing_Line(rc, " => Given Laue symmetry " + orbelin::text::Write_A(ph.Spg.Laue_Class, 5) +
-                       " Indices are read from file");
-  const std::string named =
-      p <= static_cast<int>(ph.Reflection_Files.size())
-          ? std::string(Trim_Right(ph.Reflection_Files[static_cast<std::size_t>(p - 1)]))
-          : std::string();
+  // The file.
   std::vector<std::string> lines;
-  std::string file = named;
-  if (!named.empty()) {
-    std::ifstream in(run::Run_Path(rc, named));
-    if (!in.is_open()) Stop_Run(rc, " => Error opening the file " + named);
-    Listing_Line(rc, " => Reflections file name: " + named);
-    lines = stream_lines(in);
-  } else {
-    run::Open_Run_File(rc, 6, p, j);
-    if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
-    file = rc.Run_File_Name;
-    std::fstream* in = run::Channel_Stream(rc, 15);
-    if (in != nullptr) lines = stream_lines(*in);
-    run::Close_Channel(rc, 15);
-  }
+  std::string file, header;
   std::size_t at = 0;  // index of the next line
-  auto line_no = [&]() { return static_cast<int>(at); };
-  auto fail = [&](std::string_view box, std::string_view field, std::string_view text) {
+
+  Reflection_File_Reader(run::Run_Context& rc_, int p_, int capacity_, int j_)
+      : rc(rc_), p(p_), capacity(capacity_), j(j_), m(rc_.Model), pat(m.pattern(p_)),
+        pp(m.phase_pattern(j_, p_)), ph(m.phase(j_)) {}
+
+  int line_no() const { return static_cast<int>(at); }
+  [[noreturn]] void fail(std::string_view box, std::string_view field, std::string_view text) const {
     Stop_Run(rc, box, Place_Text(file, line_no(), field, text));
-  };
-  auto next = [&](std::string& l) {
+  }
+  bool next(std::string& l) {
     if (at >= lines.size()) return false;
     l = lines[at++];
     return true;
-  };
-  std::string l;
-  if (!next(l)) fail(" Error reading the reflection file: no title line ", "title", "end of file");
-  std::string header;
-  if (!next(header))
-    fail(" Error reading the reflection file: no header line ", "header", "end of file");
-  if (!header.empty() && header[0] == '!' && !next(header))
-    fail(" Error reading the reflection file: no header line ", "header", "end of file");
-  if (const std::size_t k = header.find("ATZ:"); k != std::string::npos) {
-    const std::vector<std::string> items =
-        run::Free_Form_Items(std::string_view(header).substr(k + 4));
-    float atz;
-    if (!items.empty() && run::Read_Free_Form(items.front(), atz)) ph.ATZ = atz;
   }
-  const std::vector<Vec3F> kv = Vectors_In_Memory(ph);
-  const bool with_k = ph.Nvk != 0;
-  const int irf = std::abs(pp.Irf);
-  const bool magnetic = irf == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10);
-  if (with_k) {
+
+  // The range of the pattern the reflections are kept in.
+  void limits() {
+    const float L1 = pat.Lambda1, L2 = pat.Lambda2, du = pp.Dlim;
+    const float V = ph.Cell.Volume;
+    float step = pat.Step;
+    if (pat.NPTS >= 2)
+      step = (rc.Arrays.TXV(static_cast<std::size_t>(pat.NPTS), static_cast<std::size_t>(p)) -
+              rc.Arrays.TXV(1, static_cast<std::size_t>(p))) /
+             static_cast<float>(pat.NPTS - 1);
+    const float dtt1 = pat.Eff_Dtt1;
+    switch (pat.Uni) {
+      case 0: {
+        const float thmax = pat.Thmax * pi / 360.0f;
+        float ext = 0.0f;
+        if (std::abs(ph.Jbt) != 2) {
+          const float t = std::tan(thmax);
+          // The width without the size term.
+          const float H = std::sqrt(std::fabs(physics::Caglioti_H2(pp.value(run::Phase_Slot::U), pp.value(run::Phase_Slot::V),
+                                                                   pp.value(run::Phase_Slot::W), 0.0f, t, 1.0f)));
+          ext = std::min(pat.Wdt * H, 10.0f) * pi / 360.0f;
+        }
+        const float thp = std::min(thmax + ext, 1.5620697f);
+        smax = std::sin(thp) / L1;
+        xmin = pat.Thmin;
+        xmax = thp * 360.0f / pi;
+        D0 = V * 0.8772982f * step / (L1 * L1 * L1);
+        if (du > 0.001f && 0.5f / du <= smax) smax = 0.5f / du;
+        if (L2 > 0.0f && L2 < L1) smax *= L1 / L2;
+        break;
+      }
+      case 1: {
+        const float g = pat.Thmin / dtt1;
+        float dmin0 = g < 0.5f ? g - 0.05f : g < 0.6f ? g - 0.08f : g < 0.7f ? g - 0.1f : g - 0.15f;
+        dmin0 = std::max(dmin0, 0.1f);
+        if (du > 0.001f && dmin0 <= du) dmin0 = du;
+        smax = 0.5f / dmin0;
+        xmin = dtt1 * dmin0;
+        xmax = pat.Thmax;
+        D0 = 4.0f * pi * V * step / dtt1;
+        break;
+      }
+      case 2:
+        smax = pat.Thmax / (2.0f * dtt1);
+        xmin = pat.Thmin;
+        xmax = pat.Thmax;
+        D0 = 4.0f * pi * V * step / dtt1;
+        break;
+      case 3:
+        smax = pat.Thmax / (4.0f * pi);
+        xmin = pat.Thmin;
+        xmax = pat.Thmax;
+        break;
+      case 4:
+        smax = pat.Thmax / 2.0f;
+        xmin = pat.Thmin;
+        xmax = pat.Thmax;
+        break;
+      default:
+        break;
+    }
+    if (du > 0.001f) {
+      Listing_Line(rc, " => Reading of reflections limited by user to d > " + Write_F(du, 10, 5) +
+                           " Angtroms");
+      if (pat.Uni == 0) {
+        xmax = std::min(xmax, 2.0f * orbelin::math::Asin_Deg(L1 / (2.0f * du)));
+        Listing_Line(rc, "                                2Theta(max) = " + Write_F(xmax, 10, 4) +
+                             " degrees ");
+      } else if (pat.Uni == 1) {
+        xmin = std::max(xmin, du * dtt1);
+        Listing_Line(rc, "                                T.O.F.(min) = " + Write_F(xmin, 12, 3) +
+                             " micro-seconds ");
+      } else if (pat.Uni == 2) {
+        xmax = std::min(xmax, dtt1 / du);
+        Listing_Line(
+            rc, "                                Energy(max) = " + Write_F(xmax, 10, 4) + " KeV ");
+      }
+    }
+  }
+
+  // The phase's named file, or the run's file of the phase.
+  void open() {
+    Listing_Line(rc, " => Given Laue symmetry " + orbelin::text::Write_A(ph.Spg.Laue_Class, 5) +
+                         " Indices are read from file");
+    const std::string named =
+        p <= static_cast<int>(ph.Reflection_Files.size())
+            ? std::string(Trim_Right(ph.Reflection_Files[static_cast<std::size_t>(p - 1)]))
+            : std::string();
+    file = named;
+    if (!named.empty()) {
+      std::ifstream in(run::Run_Path(rc, named));
+      if (!in.is_open()) Stop_Run(rc, " => Error opening the file " + named);
+      Listing_Line(rc, " => Reflections file name: " + named);
+      lines = stream_lines(in);
+    } else {
+      run::Open_Run_File(rc, 6, p, j);
+      if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
+      file = rc.Run_File_Name;
+      std::fstream* in = run::Channel_Stream(rc, 15);
+      if (in != nullptr) lines = stream_lines(*in);
+      run::Close_Channel(rc, 15);
+    }
+  }
+
+  // The title and header lines (with the ATZ the header may give).
+  void title_and_header() {
+    std::string l;
+    if (!next(l)) fail(" Error reading the reflection file: no title line ", "title", "end of file");
+    if (!next(header))
+      fail(" Error reading the reflection file: no header line ", "header", "end of file");
+    if (!header.empty() && header[0] == '!' && !next(header))
+      fail(" Error reading the reflection file: no header line ", "header", "end of file");
+    if (const std::size_t k = header.find("ATZ:"); k != std::string::npos) {
+      const std::vector<std::string> items =
+          run::Free_Form_Items(std::string_view(header).substr(k + 4));
+      float atz;
+      if (!items.empty() && run::Read_Free_Form(items.front(), atz)) ph.ATZ = atz;
+    }
+  }
+
+  // The count of propagation vectors and the vectors, checked against the
+  // phase's (a magnetic file has a line before and after them).
+  void propagation_vectors() {
+    if (ph.Nvk == 0) return;
+    const int irf = std::abs(pp.Irf);
+    const bool magnetic = irf == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10);
+    std::string l;
     if (!next(l))
       fail(" Error reading the reflection file: no count of k-vectors ", "k-vectors",
            "end of file");
@@ -220,82 +242,99 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
       fail(" Error reading the reflection file ", "line after the k-vectors", "end of file");
   }
 
-  // 3. Reflection lines.
-  int counter = 0;
-  for (int k = 1; k < j; ++k) counter += m.phase_pattern(k, p).Reflection_Count;
-  const int start = counter;
-  const int nw = (std::fabs(L2) < 0.001f || std::fabs(L2 - L1) < 1.0e-6f) ? 1 : 2;
-  const int nreal = irf == 3 ? 2 : (irf == 2 || ph.Sol == 1) ? 1 : 0;
-  const char* names[] = {"h", "k", "l", "ivk", "multiplicity"};
-  while (next(l)) {
-    if (blank_or_comment(l)) continue;
-    const std::vector<std::string> items = run::Free_Form_Items(l);
-    const std::size_t nint = with_k ? 5 : 4;
-    int iv[5] = {0, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < nint; ++i) {
-      const char* name = names[with_k ? i : (i < 3 ? i : 4)];
-      if (i >= items.size()) fail(" Error reading the reflection file ", name, "missing");
-      if (!run::Read_Free_Form(items[i], iv[i]))
-        fail(" Error reading the reflection file ", name, items[i]);
-    }
-    float rv[2] = {0.0f, 0.0f};
-    for (int i = 0; i < nreal; ++i) {
-      const std::size_t at_item = nint + static_cast<std::size_t>(i);
-      const std::string field = irf == 3 ? (i == 0 ? "A" : "B") : irf == 2 ? "F" : "x";
-      if (at_item >= items.size()) fail(" Error reading the reflection file ", field, "missing");
-      if (!run::Read_Free_Form(items[at_item], rv[i]))
-        fail(" Error reading the reflection file ", field, items[at_item]);
-    }
-    const int h = iv[0], k = iv[1], ll = iv[2];
-    const int ivk = with_k ? iv[3] : 0;
-    const int mult = with_k ? iv[4] : iv[3];
-    Vec3F H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(ll)};
-    if (ivk != 0) {
-      if (ivk < 1 || ivk > static_cast<int>(kv.size()))
-        fail(" Error reading the reflection file ", "ivk", std::to_string(ivk));
-      const Vec3F& kk = kv[static_cast<std::size_t>(ivk - 1)];
-      H = Vec3F{H[0] + kk[0], H[1] + kk[1], H[2] + kk[2]};
-    }
-    const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(H, ph.Cell);
-    if (s > smax) continue;
-    if (counter > capacity - 2) {
-      Listing_Line(rc, Write_I(capacity, 8) + "  Too many reflections");
-      run::Write_Msg_Num(rc, " Too many reflections", capacity, 0.0f, 1);
-      run::Write_Msg_Num(rc, " For pattern number: ", p, 0.0f, 1);
-      Stop_Run(rc, " Too many reflections ");
-    }
-    for (int w = 1; w <= nw; ++w) {
-      Reflection_Request req;
-      req.p = p;
-      req.j = j;
-      req.H = H;
-      req.hkl = {h, k, ll};
-      req.ivk = ivk;
-      req.mult = mult;
-      req.s = s;
-      req.w = w;
-      req.xmin = xmin;
-      req.xmax = xmax;
-      req.D0 = D0;
-      req.special = {h, k, ll, ivk};
-      req.file_values = true;
-      if (irf == 3) {
-        req.A = rv[0];
-        req.B = rv[1];
-      } else if (irf == 2) {
-        req.F = rv[0];
-      } else if (ph.Sol == 1) {
-        req.x = rv[0];
+  // The reflection lines, each within smax set up for each wavelength; the
+  // count of the phase.
+  void reflections() {
+    const std::vector<Vec3F> kv = Vectors_In_Memory(ph);
+    const bool with_k = ph.Nvk != 0;
+    const int irf = std::abs(pp.Irf);
+    int counter = 0;
+    for (int k = 1; k < j; ++k) counter += m.phase_pattern(k, p).Reflection_Count;
+    const int start = counter;
+    const float L1 = pat.Lambda1, L2 = pat.Lambda2;
+    const int nw = (std::fabs(L2) < 0.001f || std::fabs(L2 - L1) < 1.0e-6f) ? 1 : 2;
+    const int nreal = irf == 3 ? 2 : (irf == 2 || ph.Sol == 1) ? 1 : 0;
+    const char* names[] = {"h", "k", "l", "ivk", "multiplicity"};
+    std::string l;
+    while (next(l)) {
+      if (blank_or_comment(l)) continue;
+      const std::vector<std::string> items = run::Free_Form_Items(l);
+      const std::size_t nint = with_k ? 5 : 4;
+      int iv[5] = {0, 0, 0, 0, 0};
+      for (std::size_t i = 0; i < nint; ++i) {
+        const char* name = names[with_k ? i : (i < 3 ? i : 4)];
+        if (i >= items.size()) fail(" Error reading the reflection file ", name, "missing");
+        if (!run::Read_Free_Form(items[i], iv[i]))
+          fail(" Error reading the reflection file ", name, items[i]);
       }
-      Setup_Reflection_Quantities(rc, req, counter);
+      float rv[2] = {0.0f, 0.0f};
+      for (int i = 0; i < nreal; ++i) {
+        const std::size_t at_item = nint + static_cast<std::size_t>(i);
+        const std::string field = irf == 3 ? (i == 0 ? "A" : "B") : irf == 2 ? "F" : "x";
+        if (at_item >= items.size()) fail(" Error reading the reflection file ", field, "missing");
+        if (!run::Read_Free_Form(items[at_item], rv[i]))
+          fail(" Error reading the reflection file ", field, items[at_item]);
+      }
+      const int h = iv[0], k = iv[1], ll = iv[2];
+      const int ivk = with_k ? iv[3] : 0;
+      const int mult = with_k ? iv[4] : iv[3];
+      Vec3F H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(ll)};
+      if (ivk != 0) {
+        if (ivk < 1 || ivk > static_cast<int>(kv.size()))
+          fail(" Error reading the reflection file ", "ivk", std::to_string(ivk));
+        const Vec3F& kk = kv[static_cast<std::size_t>(ivk - 1)];
+        H = Vec3F{H[0] + kk[0], H[1] + kk[1], H[2] + kk[2]};
+      }
+      const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(H, ph.Cell);
+      if (s > smax) continue;
+      if (counter > capacity - 2) {
+        Listing_Line(rc, Write_I(capacity, 8) + "  Too many reflections");
+        run::Write_Msg_Num(rc, " Too many reflections", capacity, 0.0f, 1);
+        run::Write_Msg_Num(rc, " For pattern number: ", p, 0.0f, 1);
+        Stop_Run(rc, " Too many reflections ");
+      }
+      for (int w = 1; w <= nw; ++w) {
+        Reflection_Request req;
+        req.p = p;
+        req.j = j;
+        req.H = H;
+        req.hkl = {h, k, ll};
+        req.ivk = ivk;
+        req.mult = mult;
+        req.s = s;
+        req.w = w;
+        req.xmin = xmin;
+        req.xmax = xmax;
+        req.D0 = D0;
+        req.special = {h, k, ll, ivk};
+        req.file_values = true;
+        if (irf == 3) {
+          req.A = rv[0];
+          req.B = rv[1];
+        } else if (irf == 2) {
+          req.F = rv[0];
+        } else if (ph.Sol == 1) {
+          req.x = rv[0];
+        }
+        Setup_Reflection_Quantities(rc, req, counter);
+      }
     }
+    pp.Reflection_Count = counter - start;
+    Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
+                         " and pattern# " + Write_I(p, 2) +
+                         " is: " + Write_I(pp.Reflection_Count, 6));
   }
+};
 
-  // 4. End of the file.
-  pp.Reflection_Count = counter - start;
-  Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
-                       " and pattern# " + Write_I(p, 2) +
-                       " is: " + Write_I(pp.Reflection_Count, 6));
+}  // namespace
+
+void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
+  Reflection_File_Reader f(rc, p, capacity, j);
+  f.limits();
+  f.open();
+  f.title_and_header();
+  f.propagation_vectors();
+  f.reflections();
   Sort_Reflections(rc, p, capacity, j);
 }
 

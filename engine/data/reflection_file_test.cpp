@@ -26,8 +26,10 @@ struct Hkl_Job : testing::Data_Job {
     phase_cell(1, 5.0f, 5.0f, 5.0f, 90, 90, 90, "P m -3 m");
     auto& pp = m.phase_pattern(1, 1);
     pp.Npr = 5;
-    for (int s : {3, 4, 5, 15, 16, 34}) pp.slot(s).value = 0.0f;
-    pp.slot(1).value = 2.0f;  // scale
+    for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
+                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+      pp.slot(s).value = 0.0f;
+    pp.slot(run::Phase_Slot::Scale).value = 2.0f;  // scale
   }
 };
 
@@ -46,14 +48,14 @@ TEST(ReflectionFile, ProfileMatchingIntensitiesFromTheFile) {
   auto& A = job.rc.Arrays;
   for (int r = 1; r <= 3; ++r) {
     const auto ur = static_cast<std::size_t>(r);
-    const auto c = Decode_Reflection_Code(A.IREFS(ur, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(ur, 1));
     const float F = c.h + c.k + c.l == 1 ? 100.0f : c.h + c.k + c.l == 2 ? 50.0f : 25.0f;
-    const float s2 = A.REFS(ur, 4, 1);
+    const float s2 = A.REFS(ur, run::Refs_Column::Spacing, 1);
     const float R = Lorentz_Absorption_Factor(job.rc, 1, 1, s2, std::sqrt(s2), std::sqrt(1 - s2),
-                                              A.REFS(ur, 2, 1), 1);
+                                              A.REFS(ur, run::Refs_Column::Position, 1), 1);
     EXPECT_NEAR(A.FF(ur, 1), F / (A.MLT(ur, 1) * R * 2.0f * A.CORR(ur, 1)), 1e-4f * A.FF(ur, 1));
     if (r > 1) {
-      EXPECT_GT(A.REFS(ur, 2, 1), A.REFS(ur - 1, 2, 1));
+      EXPECT_GT(A.REFS(ur, run::Refs_Column::Position, 1), A.REFS(ur - 1, run::Refs_Column::Position, 1));
     }
   }
 }
@@ -70,7 +72,7 @@ TEST(ReflectionFile, ShiftCoefficientsFollowTheirReflections) {
   ASSERT_EQ(pp.Reflection_Count, 3);
   auto& A = job.rc.Arrays;
   for (std::size_t r = 1; r <= 3; ++r) {
-    const auto c = Decode_Reflection_Code(A.IREFS(r, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(r, 1));
     EXPECT_EQ(c.h + c.k + c.l, static_cast<int>(r));  // sorted by position
     EXPECT_FLOAT_EQ(A.HKL_COEF(r, 1), 0.1f * static_cast<float>(r));
     EXPECT_EQ(A.FHASEN(r, 1), 0.0f);  // the phase of F is not the coefficient's place
@@ -107,7 +109,7 @@ TEST(ReflectionFile, PropagationVectorsAndMagneticSkipLines) {
   for (int r = 1; r <= 4; ++r) {
     const auto ur = static_cast<std::size_t>(r);
     EXPECT_EQ(A.IHKL(ur, 1), 1);
-    const auto c = Decode_Reflection_Code(A.IREFS(ur, 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(ur, 1));
     if (A.SPEC_REF(ur, 1) == -1) {
       ++special;
       EXPECT_EQ(c.h, 1);

@@ -66,18 +66,20 @@ std::vector<Entry> generated(const Group_Case& g, testing::Data_Job& job) {
   job.phase_cell(1, g.cell[0], g.cell[1], g.cell[2], g.cell[3], g.cell[4], g.cell[5], g.symbol);
   auto& pp = job.m.phase_pattern(1, 1);
   pp.Npr = 5;
-  for (int s : {3, 4, 5, 15, 16, 34}) pp.slot(s).value = 0.0f;
+  for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
+                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+      pp.slot(s).value = 0.0f;
   Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
   std::vector<Entry> out;
   auto& A = job.rc.Arrays;
   float last = -1;
   for (int r = 1; r <= pp.Reflection_Count; ++r) {
-    const auto code = Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(r), 1));
-    const float tth = A.REFS(static_cast<std::size_t>(r), 2, 1);
+    const auto code = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(r), 1));
+    const float tth = A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position, 1);
     EXPECT_GE(tth, last) << g.kase << " slot " << r;
     last = tth;
     EXPECT_EQ(code.phase, 1);
-    out.push_back({code.w, tth, A.MLT(static_cast<std::size_t>(r), 1)});
+    out.push_back({code.wavelength, tth, A.MLT(static_cast<std::size_t>(r), 1)});
   }
   return out;
 }
@@ -131,15 +133,17 @@ TEST(GenerationByLaueClass, SatellitesOfAPropagationVector) {
   auto& pp = job.m.phase_pattern(1, 1);
   pp.Npr = 5;
   pp.Irf = -1;  // satellites only
-  for (int s : {3, 4, 5, 15, 16, 34}) pp.slot(s).value = 0.0f;
+  for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
+                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+      pp.slot(s).value = 0.0f;
   Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
   auto& A = job.rc.Arrays;
   std::vector<float> pos;
   int origin_satellite = 0;
   for (int r = 1; r <= pp.Reflection_Count; ++r) {
-    pos.push_back(A.REFS(static_cast<std::size_t>(r), 2, 1));
+    pos.push_back(A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position, 1));
     EXPECT_EQ(A.IHKL(static_cast<std::size_t>(r), 1), 1) << "only satellites with Jbt 1";
-    const auto c = Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(r), 1));
+    const auto c = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(r), 1));
     if (c.h == 0 && c.k == 0 && c.l == 0) {
       ++origin_satellite;
       EXPECT_EQ(A.MLT(static_cast<std::size_t>(r), 1), 2);
@@ -172,18 +176,20 @@ TEST(GenerationByLaueClass, LayerAxisSkipsAndWeights) {
   ph.Supercell_Order = 3;
   auto& pp = job.m.phase_pattern(1, 1);
   pp.Npr = 5;
-  for (int s : {3, 4, 5, 15, 16, 34}) pp.slot(s).value = 0.0f;
+  for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
+                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+      pp.slot(s).value = 0.0f;
   Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
   auto& A = job.rc.Arrays;
   std::map<std::array<int, 3>, float> factor;
   for (int r = 1; r <= pp.Reflection_Count; ++r) {
-    const auto c = Decode_Reflection_Code(A.IREFS(static_cast<std::size_t>(r), 1));
-    const float s2 = A.REFS(static_cast<std::size_t>(r), 4, 1);
+    const auto c = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(r), 1));
+    const float s2 = A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Spacing, 1);
     const float sin_t = std::sqrt(s2), cos_t = std::sqrt(1 - s2);
     const float R = Lorentz_Absorption_Factor(job.rc, 1, 1, s2, sin_t, cos_t,
-                                              A.REFS(static_cast<std::size_t>(r), 2, 1), 1);
+                                              A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position, 1), 1);
     factor[{std::abs(c.h), std::abs(c.k), std::abs(c.l)}] =
-        A.REFS(static_cast<std::size_t>(r), 3, 1) / R;
+        A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Factor, 1) / R;
   }
   EXPECT_EQ(factor.count({0, 0, 4}), 0u);
   ASSERT_EQ(factor.count({0, 0, 6}), 1u);
@@ -238,25 +244,6 @@ TEST(GenerationByLaueClass, CapacityStopsBeforeWritingPastTheArrays) {
   const std::string out =
       job.stop_text([&] { Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1); });
   EXPECT_NE(out.find("Too many reflections"), std::string::npos);
-}
-
-TEST(ReflectionCode, RoundTripOfEveryPhase) {
-  for (int phase = 1; phase <= 16; ++phase)
-    for (int w : {1, 2})
-      for (auto hkl : {std::array<int, 3>{-128, 0, 127}, {5, -7, 3}, {127, 127, -128}}) {
-        const int code = Reflection_Code(phase, w, hkl[0], hkl[1], hkl[2]);
-        EXPECT_EQ(code<0, phase> 8);
-        const auto d = Decode_Reflection_Code(code);
-        EXPECT_EQ(d.phase, phase);
-        EXPECT_EQ(d.w, w);
-        EXPECT_EQ(d.h, hkl[0]);
-        EXPECT_EQ(d.k, hkl[1]);
-        EXPECT_EQ(d.l, hkl[2]);
-        EXPECT_EQ(code / (1 << 27) < 0 ? 8 - code / (1 << 27) : code / (1 << 27), phase);
-      }
-  EXPECT_TRUE(Indices_Fit_Code(-128, 127, 0));
-  EXPECT_FALSE(Indices_Fit_Code(128, 0, 0));
-  EXPECT_FALSE(Indices_Fit_Code(0, -129, 0));
 }
 
 }  // namespace

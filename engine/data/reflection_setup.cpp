@@ -9,6 +9,9 @@
 #include "engine/data/lorentz_factor.h"
 #include "engine/data/preferred_orientation.h"
 #include "engine/data/resolution.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
+#include "engine/physics/widths.h"
 #include "engine/run/boxes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/integer_vector.h"
@@ -19,39 +22,6 @@ namespace engine::data {
 using run::Pattern_Record;
 using run::Phase_Pattern_Record;
 using run::Phase_Record;
-
-bool Indices_Fit_Code(int h, int k, int l) {
-  auto fits = [](int i) { return i >= -128 && i <= 127; };
-  return fits(h) && fits(k) && fits(l);
-}
-
-int Reflection_Code(int phase, int w, int h, int k, int l) {
-  const int pp = phase <= 8 ? phase : phase - 8;
-  const int code = pp * (1 << 27) + w * (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
-  return phase <= 8 ? code : -code;
-}
-
-Reflection_Code_Parts Decode_Reflection_Code(int code) {
-  Reflection_Code_Parts r;
-  const int a = code < 0 ? -code : code;
-  r.l = a % 256 - 128;
-  r.k = (a / 256) % 256 - 128;
-  r.h = (a / 65536) % 256 - 128;
-  r.w = (a / (1 << 24)) % 8;
-  r.phase = a / (1 << 27) + (code < 0 ? 8 : 0);
-  return r;
-}
-
-Mat3F Quadratic_Metric(const Phase_Pattern_Record& pp) {
-  Mat3F G{};
-  G[0][0] = pp.slot(6).value;
-  G[1][1] = pp.slot(7).value;
-  G[2][2] = pp.slot(8).value;
-  G[1][2] = pp.slot(9).value;
-  G[0][2] = pp.slot(10).value;
-  G[0][1] = pp.slot(11).value;
-  return G;
-}
 
 int Point_At(const run::Run_Context& rc, int p, float x) {
   const Pattern_Record& pat = rc.Model.pattern(p);
@@ -74,252 +44,265 @@ namespace {
 constexpr float deg_per_rad = 57.29577951f;
 constexpr float eight_ln2 = 5.5451775f;
 
-// The first parameter slot of the special reflections of phase j in pattern
-// p, where the control-file reader keeps them.
-int special_base(const run::PCR_Model& m, int j, int p) {
-  int before = 0;
-  for (int n = 1; n < p; ++n) before += std::max(m.phase_pattern(j, n).Nsp_Ref, 0);
-  return m.phase(j).Further_Slot_End + 5 * before;
-}
-
 float root0(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
 
-}  // namespace
+void tch(float hg, float hl, float& h, float& eta) {
+  h = eta = 0.0f;
+  physics::TCH_FWHM_Eta(hg, hl, h, eta);
+}
 
-Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request& req,
-                                      int& counter) {
-  run::PCR_Model& m = rc.Model;
-  const int p = req.p, j = req.j, w = req.w;
-  const Pattern_Record& pat = m.pattern(p);
-  const Phase_Pattern_Record& pp = m.phase_pattern(j, p);
-  const Phase_Record& ph = m.phase(j);
-  const Resolution_Data& res = Pattern_Resolution(rc, p);
-  auto& A = rc.Arrays;
-  Slot_Made out;
-
-  const float s = req.s, q2 = 4.0f * s * s, s2 = s * s;
-  const Mat3F G = Quadratic_Metric(pp);
-  const float lambda = w == 2 ? pat.Lambda2 : pat.Lambda1;
-  const int future_slot = counter + 1;
-  auto shift = [&](float variable) {
-    if (!rc.Services.Size_Broadening) return 0.0f;
-    return rc.Services.Size_Broadening(rc, p, future_slot, w, req.H, j, variable, q2, G);
-  };
-  const float zero_total = pat.slot(1).value + res.Zero_i;
-
-  // 4.1 Position.
+// The quantities of one reflection and wavelength in its new slot.
+struct Slot_Setup {
+  Run_Context& rc;
+  const Reflection_Request& req;
+  int& counter;
+  run::PCR_Model& m;
+  const int p, j, w;
+  const Pattern_Record& pat;
+  const Phase_Pattern_Record& pp;
+  const Phase_Record& ph;
+  const Resolution_Data& res;
+  run::Work_Arrays& A;
+  const float s, q2, s2;
+  const Mat3F G;
+  const float lambda;
+  const int future_slot;
+  // The position.
   float pos = 0.0f, z = 0.0f, ds = 0.0f, r = 0.0f;
-  float sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, d = s > 0.0f ? 0.5f / s : 0.0f;
+  float sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, d = 0.0f;
   float crossover = 1.0f;
-  switch (pat.Uni) {
-    case 0: {
-      const float S = s2 * lambda * lambda;
-      if (S < 1.0e-10f || S >= 1.0f) return out;
-      tan_t = std::sqrt(S / (1.0f - S));
-      const float theta = std::atan(tan_t);
-      sin_t = std::sqrt(S);
-      cos_t = std::sqrt(1.0f - S);
-      const float tth = 2.0f * theta * deg_per_rad;
-      pos = tth + shift(tan_t);
-      z = zero_total;
-      const float c = pat.Pattern_Kind_Flag ? std::cos(2.0f * theta) : cos_t;
-      ds = pat.slot(3).value * std::sin(2.0f * theta) + pat.slot(2).value * c;
-      r = S;
-      break;
-    }
-    case 1: {
-      const float sh = shift(d);
-      if (pat.Npr == 10) {
-        const float width = pat.slot(8).value + res.wcross_i;
-        const float xcross = pat.slot(7).value + res.xcross_i;
-        crossover = 0.5f * orbelin::math::Erfc_Sp(width * (xcross - 1.0f / d));
-        pos = crossover * (zero_total + pat.Eff_Dtt1 * d) +
-              (1.0f - crossover) *
-                  (pat.slot(4).value + res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d);
-        z = 0.0f;
-        ds = sh;
-      } else {
-        pos = pat.Eff_Dtt1 * d;
-        z = zero_total;
-        ds = pat.Eff_Dtt2 * d * d + sh;
-      }
-      r = d;
-      break;
-    }
-    case 2:
-      pos = pat.Eff_Dtt1 * 2.0f * s;
-      z = zero_total;
-      ds = pat.Eff_Dtt2 * q2 + shift(2.0f * s);
-      r = d;
-      break;
-    case 3:
-      pos = 6.2831853f * 2.0f * s;
-      z = zero_total;
-      r = d;
-      break;
-    case 4:
-      pos = 2.0f * s;
-      z = zero_total;
-      r = d;
-      break;
-    default:
-      return out;
-  }
-  const float x = pos + z + ds;
-  // 4.2 Window.
-  if (req.window && (x < req.xmin || x > req.xmax)) return out;
-
-  // 4.3 Slot and intensity factor.
-  if (!Indices_Fit_Code(req.hkl[0], req.hkl[1], req.hkl[2])) {
-    Stop_Run(rc, " Indices out of range ",
-             " => Reflection (" + std::to_string(req.hkl[0]) + " " + std::to_string(req.hkl[1]) +
-                 " " + std::to_string(req.hkl[2]) + ") of phase " + std::to_string(j) +
-                 ": indices outside -128..127 do not fit the reflection code");
-  }
-  const int n = ++counter;
-  const auto un = static_cast<std::size_t>(n), upat = static_cast<std::size_t>(p);
-  const float R = Lorentz_Absorption_Factor(rc, j, p, r, sin_t, cos_t, pos, w);
-
-  // 4.4 Codes; 4.5 special reflections (the slot is cleared first).
-  A.IREFS(un, upat) = Reflection_Code(j, w, req.hkl[0], req.hkl[1], req.hkl[2]);
-  A.MLT(un, upat) = req.mult;
-  A.IHKL(un, upat) = req.ivk;
-  A.SPEC_REF(un, upat) = 0;
-  A.ICOD(un, upat) = 0;
-  if (A.HKL_COEF.allocated && un <= A.HKL_COEF.rows && upat <= A.HKL_COEF.cols)
-    A.HKL_COEF(un, upat) = 0.0f;
-  if (pp.Nsp_Ref >= 1) {
-    const int base = special_base(m, j, p);
-    const int count = std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size()));
-    for (int i = 1; i <= count; ++i) {
-      const auto& sp = pp.Special[static_cast<std::size_t>(i - 1)];
-      const int diff = std::abs(req.special[0] - sp.H) + std::abs(req.special[1] - sp.K) +
-                       std::abs(req.special[2] - sp.L) + std::abs(req.special[3] - sp.Nvk);
-      if (diff == 0) {
-        A.SPEC_REF(un, upat) = -1;
-        A.ICOD(un, upat) = base + 5 * (i - 1) + 1;
-      }
-    }
-  }
-
-  // 4.6 Resolution terms.
-  A.GGI(un, upat) = A.CCI(un, upat) = A.ALFI(un, upat) = A.BETI(un, upat) = 0.0f;
-  A.SL_I(un, upat) = A.DL_I(un, upat) = 0.0f;
-  if (pat.Res != 0) {
-    if (pat.Uni == 0)
-      Resolution_Widths_CW(rc, p, w, n, pos, tan_t * tan_t, tan_t, cos_t);
-    else if (pat.Uni == 1 && (res.Given.SigGam_List || res.Given.AlfBet_List))
-      Resolution_Widths_TOF(rc, p, n, d);
-    else if (pat.Uni == 2)
-      Resolution_Widths_CW(rc, p, w, n, pos, pos * pos, pos, 1.0f);
-  }
-
-  // 4.7 Strain and size.
-  const float Dst = rc.Services.STRAIN ? rc.Services.STRAIN(rc, p, n, req.H, j, q2, G) : 0.0f;
-  const float Ls = rc.Services.Reflection_Conditions
-                       ? rc.Services.Reflection_Conditions(rc, p, n, w, req.H, j, q2, G)
-                       : 0.0f;
-
-  // 4.8 Layer term.
-  float La = 0.0f, Pl = 1.0f;
-  if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
-    const int a = ph.Layer_Kind - 1;
-    const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
-    const bool on_axis = std::lround(req.H[static_cast<std::size_t>(o1)]) == 0 &&
-                         std::lround(req.H[static_cast<std::size_t>(o2)]) == 0;
-    if (!on_axis) {
-      const float ra = ph.Cell.Rec_Lengths[static_cast<std::size_t>(a)];
-      La = req.H[static_cast<std::size_t>(a)] * ra * ra / (2.0f * s);
-    } else if (ph.Supercell_Order > 0 &&
-               std::lround(req.H[static_cast<std::size_t>(a)]) % ph.Supercell_Order == 0) {
-      Pl = static_cast<float>(ph.Supercell_Order);
-    }
-  }
-
-  // 4.9 Widths.
-  auto tch = [&](float hg, float hl, float& h, float& eta) {
-    h = eta = 0.0f;
-    if (rc.Services.TCH_FWHM_Eta) rc.Services.TCH_FWHM_Eta(hg, hl, h, eta);
-  };
-  const int uvw = (w == 2 && pat.Ratio_Negative) ? 43 : 3;
-  const float U = pp.slot(uvw).value, V = pp.slot(uvw + 1).value, W = pp.slot(uvw + 2).value;
-  const float X = pp.slot(15).value, Y = pp.slot(16).value, GauSiz = pp.slot(34).value;
-  const int npr = pp.Npr;
+  float x = 0.0f;
+  // The slot.
+  int n = 0;
+  std::size_t un = 0, upat = 0;
+  float R = 0.0f;
+  // Broadening.
+  float Dst = 0.0f, Ls = 0.0f, La = 0.0f, Pl = 1.0f;
   float dens = 0.0f;
-  float& refs1 = A.REFS(un, 1, upat);
-  if (pat.Uni == 0) {
+
+  Slot_Setup(Run_Context& rc_, const Reflection_Request& req_, int& counter_)
+      : rc(rc_), req(req_), counter(counter_), m(rc_.Model), p(req_.p), j(req_.j), w(req_.w),
+        pat(m.pattern(p)), pp(m.phase_pattern(j, p)), ph(m.phase(j)), res(Pattern_Resolution(rc_, p)),
+        A(rc_.Arrays), s(req_.s), q2(4.0f * s * s), s2(s * s), G(physics::Quadratic_Metric(pp)),
+        lambda(w == 2 ? pat.Lambda2 : pat.Lambda1), future_slot(counter_ + 1),
+        d(s > 0.0f ? 0.5f / s : 0.0f) {}
+
+  float shift(float variable) const {
+    return physics::Peak_Shift_HKL(rc, p, future_slot, w, req.H, j, variable, q2, G);
+  }
+
+  // The position by the kind of pattern, and the window position x; false
+  // for a wavelength that does not reach the reflection or an unknown kind.
+  bool position() {
+    const float zero_total = pat.slot(run::Pattern_Slot::Zero).value + res.Zero_i;
+    switch (pat.Uni) {
+      case 0: {
+        const float S = s2 * lambda * lambda;
+        if (S < 1.0e-10f || S >= 1.0f) return false;
+        tan_t = std::sqrt(S / (1.0f - S));
+        const float theta = std::atan(tan_t);
+        sin_t = std::sqrt(S);
+        cos_t = std::sqrt(1.0f - S);
+        const float tth = 2.0f * theta * deg_per_rad;
+        pos = tth + shift(tan_t);
+        z = zero_total;
+        const float c = pat.Pattern_Kind_Flag ? std::cos(2.0f * theta) : cos_t;
+        ds = pat.slot(run::Pattern_Slot::SySin).value * std::sin(2.0f * theta) + pat.slot(run::Pattern_Slot::SyCos).value * c;
+        r = S;
+        break;
+      }
+      case 1: {
+        const float sh = shift(d);
+        if (pat.Npr == 10) {
+          const float width = pat.slot(run::Pattern_Slot::Wcross).value + res.wcross_i;
+          const float xcross = pat.slot(run::Pattern_Slot::Xcross).value + res.xcross_i;
+          crossover = 0.5f * orbelin::math::Erfc_Sp(width * (xcross - 1.0f / d));
+          pos = crossover * (zero_total + pat.Eff_Dtt1 * d) +
+                (1.0f - crossover) *
+                    (pat.slot(run::Pattern_Slot::Ztherm).value + res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d);
+          z = 0.0f;
+          ds = sh;
+        } else {
+          pos = pat.Eff_Dtt1 * d;
+          z = zero_total;
+          ds = pat.Eff_Dtt2 * d * d + sh;
+        }
+        r = d;
+        break;
+      }
+      case 2:
+        pos = pat.Eff_Dtt1 * 2.0f * s;
+        z = zero_total;
+        ds = pat.Eff_Dtt2 * q2 + shift(2.0f * s);
+        r = d;
+        break;
+      case 3:
+        pos = 6.2831853f * 2.0f * s;
+        z = zero_total;
+        r = d;
+        break;
+      case 4:
+        pos = 2.0f * s;
+        z = zero_total;
+        r = d;
+        break;
+      default:
+        return false;
+    }
+    x = pos + z + ds;
+    return true;
+  }
+
+  // The new slot with its intensity factor, codes and special-reflection
+  // place (the slot is cleared first).
+  void open_slot() {
+    if (!run::Reflection_Code::Indices_Fit(req.hkl[0], req.hkl[1], req.hkl[2])) {
+      Stop_Run(rc, " Indices out of range ",
+               " => Reflection (" + std::to_string(req.hkl[0]) + " " + std::to_string(req.hkl[1]) +
+                   " " + std::to_string(req.hkl[2]) + ") of phase " + std::to_string(j) +
+                   ": indices outside -128..127 do not fit the reflection code");
+    }
+    n = ++counter;
+    un = static_cast<std::size_t>(n), upat = static_cast<std::size_t>(p);
+    R = Lorentz_Absorption_Factor(rc, j, p, r, sin_t, cos_t, pos, w);
+    A.IREFS(un, upat) = run::Reflection_Code{j, w, req.hkl[0], req.hkl[1], req.hkl[2]}.Encode();
+    A.MLT(un, upat) = req.mult;
+    A.IHKL(un, upat) = req.ivk;
+    A.SPEC_REF(un, upat) = 0;
+    A.ICOD(un, upat) = 0;
+    if (A.HKL_COEF.allocated && un <= A.HKL_COEF.rows && upat <= A.HKL_COEF.cols)
+      A.HKL_COEF(un, upat) = 0.0f;
+    if (pp.Nsp_Ref >= 1) {
+      const int count = std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size()));
+      for (int i = 1; i <= count; ++i) {
+        const auto& sp = pp.Special[static_cast<std::size_t>(i - 1)];
+        const int diff = std::abs(req.special[0] - sp.H) + std::abs(req.special[1] - sp.K) +
+                         std::abs(req.special[2] - sp.L) + std::abs(req.special[3] - sp.Nvk);
+        if (diff == 0) {
+          A.SPEC_REF(un, upat) = -1;
+          A.ICOD(un, upat) = m.special_first(j, p, i);
+        }
+      }
+    }
+  }
+
+  // The instrument's resolution terms, strain and size, and the layer term.
+  void resolution_and_broadening() {
+    A.GGI(un, upat) = A.CCI(un, upat) = A.ALFI(un, upat) = A.BETI(un, upat) = 0.0f;
+    A.SL_I(un, upat) = A.DL_I(un, upat) = 0.0f;
+    if (pat.Res != 0) {
+      if (pat.Uni == 0)
+        Resolution_Widths_CW(rc, p, w, n, pos, tan_t * tan_t, tan_t, cos_t);
+      else if (pat.Uni == 1 && (res.Given.SigGam_List || res.Given.AlfBet_List))
+        Resolution_Widths_TOF(rc, p, n, d);
+      else if (pat.Uni == 2)
+        Resolution_Widths_CW(rc, p, w, n, pos, pos * pos, pos, 1.0f);
+    }
+    Dst = physics::STRAIN(rc, p, n, req.H, j, q2, G);
+    Ls = physics::Size_Broadening(rc, p, n, w, req.H, j, q2, G);
+    if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
+      const int a = ph.Layer_Kind - 1;
+      const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+      const bool on_axis = std::lround(req.H[static_cast<std::size_t>(o1)]) == 0 &&
+                           std::lround(req.H[static_cast<std::size_t>(o2)]) == 0;
+      if (!on_axis) {
+        const float ra = ph.Cell.Rec_Lengths[static_cast<std::size_t>(a)];
+        La = req.H[static_cast<std::size_t>(a)] * ra * ra / (2.0f * s);
+      } else if (ph.Supercell_Order > 0 &&
+                 std::lround(req.H[static_cast<std::size_t>(a)]) % ph.Supercell_Order == 0) {
+        Pl = static_cast<float>(ph.Supercell_Order);
+      }
+    }
+  }
+
+  run::Phase_Slot uvw() const { return (w == 2 && pat.Ratio_Negative) ? run::Phase_Slot::U2 : run::Phase_Slot::U; }
+  float& width() { return A.REFS(un, run::Refs_Column::Width, upat); }
+
+  void widths_cw() {
+    const float U = pp.value(uvw()), V = pp.value(uvw() + 1), W = pp.value(uvw() + 2);
+    const float X = pp.slot(run::Phase_Slot::X).value, Y = pp.slot(run::Phase_Slot::Y).value, GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
+    const int npr = pp.Npr;
     const float t = tan_t, c = cos_t;
     const float Sg = La * 114.59156f * lambda / c;
     if (npr == 7) {
-      const float hg2 =
-          Sg * Sg + A.GGI(un, upat) + V * t + W + (U + Dst) * t * t + GauSiz / (c * c);
+      const float hg2 = physics::Caglioti_H2(U + Dst, V, W, GauSiz, t, c * c) + Sg * Sg + A.GGI(un, upat);
       const float hg = root0(hg2);
       const float hl = X * t + A.CCI(un, upat) + (Ls + Y) / c;
       A.HALFG(un, upat) = hg;
       A.HALFL(un, upat) = hl;
       float h, eta;
       tch(hg, hl, h, eta);
-      refs1 = h;
+      width() = h;
       A.GAM(un, upat) = eta;
     } else {
-      float hg2 = Sg * Sg + V * t + W + GauSiz / (c * c) + (U + Dst) * t * t;
-      if (npr == 11 && x <= 90.0f && t != 0.0f) hg2 += pp.slot(41).value / (t * t);
-      refs1 = root0(hg2);
+      float hg2 = physics::Caglioti_H2(U + Dst, V, W, GauSiz, t, c * c) + Sg * Sg;
+      if (npr == 11 && x <= 90.0f && t != 0.0f) hg2 += pp.slot(run::Phase_Slot::S_L).value / (t * t);
+      width() = root0(hg2);
       dens = req.D0 * c * sin_t * sin_t;
       if (npr == 11) {
-        float hr2 = pp.slot(46).value * t * t + pp.slot(47).value * t + pp.slot(48).value;
-        if (x > 90.0f && t != 0.0f) hr2 += pp.slot(42).value / (t * t);
+        float hr2 = physics::Caglioti_H2(pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr), pp.value(run::Phase_Slot::Wr), 0.0f, t, 1.0f);
+        if (x > 90.0f && t != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (t * t);
         A.HALFL(un, upat) = root0(hr2);
       }
     }
-  } else if (pat.Uni == 1) {
+  }
+
+  // Time of flight: the variance and the Lorentzian width, then the rise
+  // and decay of the pulse.
+  void widths_tof() {
+    const int npr = pp.Npr;
     const float Sa = La * pat.Eff_Dtt1 * d;
-    const float xi = pp.slot(33).value;
+    const float xi = pp.slot(run::Phase_Slot::LorStr).value;
     const float d2 = d * d;
-    const float sig2 = Sa * Sa / eight_ln2 + pp.slot(5).value + res.Sig0_i + A.GGI(un, upat) +
-                       d2 * (pp.slot(4).value + res.Sig1_i + (pp.slot(3).value + res.Sig2_i) * d2 +
+    const float sig2 = Sa * Sa / eight_ln2 + pp.slot(run::Phase_Slot::W).value + res.Sig0_i + A.GGI(un, upat) +
+                       d2 * (pp.slot(run::Phase_Slot::V).value + res.Sig1_i + (pp.slot(run::Phase_Slot::U).value + res.Sig2_i) * d2 +
                              (1.0f - xi) * (1.0f - xi) * Dst);
-    const float gam = pp.slot(48).value + res.Gamma0_i + A.CCI(un, upat) +
-                      d * (pp.slot(47).value + res.Gamma1_i + pp.slot(49).value + xi * root0(Dst)) +
-                      d2 * (pp.slot(46).value + res.Gamma2_i + Ls);
+    const float gam = pp.slot(run::Phase_Slot::Wr).value + res.Gamma0_i + A.CCI(un, upat) +
+                      d * (pp.slot(run::Phase_Slot::Vr).value + res.Gamma1_i + pp.slot(run::Phase_Slot::Etar0).value + xi * root0(Dst)) +
+                      d2 * (pp.slot(run::Phase_Slot::Ur).value + res.Gamma2_i + Ls);
     A.HALFG(un, upat) = sig2;
     A.HALFL(un, upat) = gam;
     float h, eta;
     tch(root0(eight_ln2 * sig2), gam, h, eta);
-    refs1 = h;
+    width() = h;
     A.GAM(un, upat) = eta;
     dens = d2 > 0.0f ? req.D0 / (d2 * d2) : 0.0f;
     if (npr == 7) {
-      A.REFS(un, 5, upat) = 0.0f;
-      A.REFS(un, 6, upat) = 0.0f;
-    } else {
-      const bool own = npr >= 8;
-      auto par = [&](int slot) { return own ? pp.slot(slot).value : 0.0f; };
-      const float a0 = par(14) + res.Alpha0_i, b0 = par(35) + res.Beta0_i;
-      const float a1 = par(36) + res.Alpha1_i, b1 = par(37) + res.Beta1_i;
-      const float a0t = par(60) + res.Alpha0t_i, b0t = par(61) + res.Beta0t_i;
-      const float a1t = par(62) + res.Alpha1t_i, b1t = par(63) + res.Beta1t_i;
-      const float alfi = A.ALFI(un, upat), beti = A.BETI(un, upat);
-      switch (pat.Npr) {
-        case 9:
-          A.REFS(un, 5, upat) = a0 + alfi + a1 / d;
-          A.REFS(un, 6, upat) = b0 + b1 / (d2 * d2) + beti;
-          break;
-        case 10:
-          A.REFS(un, 5, upat) =
-              1.0f / (crossover * (a0 + a1 * d) + (1.0f - crossover) * (a0t - a1t / d));
-          A.REFS(un, 6, upat) =
-              1.0f / (crossover * (b0 + b1 * d) + (1.0f - crossover) * (b0t - b1t / d));
-          break;
-        case 13:
-          A.REFS(un, 5, upat) = 1.0f / (a0 + a1 * pat.slot(9).value * d) + alfi;
-          A.REFS(un, 6, upat) = beti + 1.0f / b0;
-          break;
-        default:
-          break;
-      }
+      A.REFS(un, run::Refs_Column::Alpha, upat) = 0.0f;
+      A.REFS(un, run::Refs_Column::Beta, upat) = 0.0f;
+      return;
     }
-  } else if (pat.Uni == 2) {
+    const bool own = npr >= 8;
+    auto par = [&](run::Phase_Slot slot) { return own ? pp.value(slot) : 0.0f; };
+    const float a0 = par(run::Phase_Slot::Asy1) + res.Alpha0_i, b0 = par(run::Phase_Slot::Asy2) + res.Beta0_i;
+    const float a1 = par(run::Phase_Slot::Asy3) + res.Alpha1_i, b1 = par(run::Phase_Slot::Asy4) + res.Beta1_i;
+    const float a0t = par(run::Phase_Slot::Alph0t) + res.Alpha0t_i, b0t = par(run::Phase_Slot::Beta0t) + res.Beta0t_i;
+    const float a1t = par(run::Phase_Slot::Alph1t) + res.Alpha1t_i, b1t = par(run::Phase_Slot::Beta1t) + res.Beta1t_i;
+    const float alfi = A.ALFI(un, upat), beti = A.BETI(un, upat);
+    switch (pat.Npr) {
+      case 9:
+        A.REFS(un, run::Refs_Column::Alpha, upat) = a0 + alfi + a1 / d;
+        A.REFS(un, run::Refs_Column::Beta, upat) = b0 + b1 / (d2 * d2) + beti;
+        break;
+      case 10:
+        A.REFS(un, run::Refs_Column::Alpha, upat) =
+            1.0f / (crossover * (a0 + a1 * d) + (1.0f - crossover) * (a0t - a1t / d));
+        A.REFS(un, run::Refs_Column::Beta, upat) =
+            1.0f / (crossover * (b0 + b1 * d) + (1.0f - crossover) * (b0t - b1t / d));
+        break;
+      case 13:
+        A.REFS(un, run::Refs_Column::Alpha, upat) = 1.0f / (a0 + a1 * pat.slot(run::Pattern_Slot::TOF_2Theta).value * d) + alfi;
+        A.REFS(un, run::Refs_Column::Beta, upat) = beti + 1.0f / b0;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void widths_energy() {
+    const float U = pp.value(uvw()), V = pp.value(uvw() + 1), W = pp.value(uvw() + 2);
+    const float X = pp.slot(run::Phase_Slot::X).value, Y = pp.slot(run::Phase_Slot::Y).value, GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
+    const int npr = pp.Npr;
     const float E = pos;
     if (npr == 7) {
       const float hg = root0(W + GauSiz + V * E + (U + Dst) * E * E + A.GGI(un, upat));
@@ -328,32 +311,33 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       A.HALFL(un, upat) = hl;
       float h, eta;
       tch(hg, hl, h, eta);
-      refs1 = h;
+      width() = h;
       A.GAM(un, upat) = eta;
     } else {
-      refs1 = root0(Ls + GauSiz + W + V * E + (U + Dst) * E * E);
+      width() = root0(Ls + GauSiz + W + V * E + (U + Dst) * E * E);
       dens = req.D0 * q2;
       if (npr == 11) {
-        float hr2 = pp.slot(46).value * E * E + pp.slot(47).value * E + pp.slot(48).value;
-        if (x > 90.0f && E != 0.0f) hr2 += pp.slot(42).value / (E * E);
+        float hr2 = pp.slot(run::Phase_Slot::Ur).value * E * E + pp.slot(run::Phase_Slot::Vr).value * E + pp.slot(run::Phase_Slot::Wr).value;
+        if (x > 90.0f && E != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (E * E);
         A.HALFL(un, upat) = root0(hr2);
       }
     }
-  } else {
+  }
+
+  // The other kinds: one width in the abscissa's unit.
+  void widths_other() {
+    const float U = pp.value(uvw()), V = pp.value(uvw() + 1), W = pp.value(uvw() + 2);
+    const float GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
     const float q = 2.0f * s;
     float v = std::fabs(Ls + GauSiz + W + (V + Dst) * q + U * q * q);
     if (pat.Uni == 3) v *= 6.2831853f;
-    refs1 = v;
+    width() = v;
   }
 
-  // 4.10 Position, intensity factor and sin^2(theta) or d.
-  A.REFS(un, 2, upat) = pos;
-  A.REFS(un, 3, upat) = Pl * R * req.weight;
-  A.REFS(un, 4, upat) = r;
-
-  // 4.11 Values of a reflection file.
-  const int jbt = ph.Jbt, irf = std::abs(pp.Irf);
-  if (req.file_values) {
+  // The values a reflection file gives: F^2 of profile matching, the
+  // reflection's own factor, A and B, the shift coefficient.
+  void file_values() {
+    const int jbt = ph.Jbt, irf = std::abs(pp.Irf);
     if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
       const float K = w == 2 ? pat.Ratio : 1.0f;
       const float mr = static_cast<float>(req.mult) * R;
@@ -367,7 +351,7 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
       else if (pat.Uni == 2)
         PO_Energy(rc, p, n, j, q2, s2, req.H, G, unused, 0);
       const float corr = A.CORR(un, upat);
-      const float scale = pp.slot(1).value;
+      const float scale = pp.slot(run::Phase_Slot::Scale).value;
       if (jbt == 3) {
         A.FF(un, upat) = req.F * K / (mr * corr);
       } else if (jbt == 2 && irf == 2) {
@@ -378,12 +362,12 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
         if (i >= 1) {
           const float yb = std::fabs(A.Y(static_cast<std::size_t>(i), upat) -
                                      A.BK(static_cast<std::size_t>(i), upat));
-          est = std::max(yb * refs1 / std::max(1.0f, dens), 0.001f);
+          est = std::max(yb * width() / std::max(1.0f, dens), 0.001f);
         }
         A.FF(un, upat) = est * K / (mr * scale);
       }
     } else if (irf == 2) {
-      A.REFS(un, 3, upat) = req.F * R;
+      A.REFS(un, run::Refs_Column::Factor, upat) = req.F * R;
     }
     if (irf == 3) {
       A.ASFA(un, upat) = req.A;
@@ -403,15 +387,49 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
     }
   }
 
-  out.slot = n;
-  out.R = R;
-  out.pos = pos;
-  out.x = x;
-  out.dens = dens;
-  out.sin_theta = sin_t;
-  out.cos_theta = cos_t;
-  out.d = d;
-  return out;
+  Slot_Made made() const {
+    Slot_Made out;
+    out.slot = n;
+    out.R = R;
+    out.pos = pos;
+    out.x = x;
+    out.dens = dens;
+    out.sin_theta = sin_t;
+    out.cos_theta = cos_t;
+    out.d = d;
+    return out;
+  }
+};
+
+}  // namespace
+
+Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request& req,
+                                      int& counter) {
+  Slot_Setup q(rc, req, counter);
+  if (!q.position()) return Slot_Made{};
+  if (q.req.window && (q.x < q.req.xmin || q.x > q.req.xmax)) return Slot_Made{};
+  q.open_slot();
+  q.resolution_and_broadening();
+  switch (q.pat.Uni) {
+    case 0:
+      q.widths_cw();
+      break;
+    case 1:
+      q.widths_tof();
+      break;
+    case 2:
+      q.widths_energy();
+      break;
+    default:
+      q.widths_other();
+      break;
+  }
+  auto& A = rc.Arrays;
+  A.REFS(q.un, run::Refs_Column::Position, q.upat) = q.pos;
+  A.REFS(q.un, run::Refs_Column::Factor, q.upat) = q.Pl * q.R * req.weight;
+  A.REFS(q.un, run::Refs_Column::Spacing, q.upat) = q.r;
+  if (req.file_values) q.file_values();
+  return q.made();
 }
 
 }  // namespace engine::data

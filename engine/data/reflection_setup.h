@@ -22,25 +22,6 @@ using orbelin::Vec3F;
 using orbelin::Vec3I;
 using run::Run_Context;
 
-// The packed code of a reflection slot: s (p' 2^27 + w 2^24 + (h + 128) 2^16
-// + (k + 128) 2^8 + (l + 128)), p' = p and s = +1 for phases 1 to 8, p' =
-// p - 8 and s = -1 for phases 9 to 16.  h, k and l must lie in -128..127.
-bool Indices_Fit_Code(int h, int k, int l);
-int Reflection_Code(int phase, int w, int h, int k, int l);
-struct Reflection_Code_Parts {
-  int phase = 0, w = 0, h = 0, k = 0, l = 0;
-};
-Reflection_Code_Parts Decode_Reflection_Code(int code);
-// The code of an integrated-intensity reflection (wavelength 1).
-inline int Intensity_Code(int phase, int h, int k, int l) {
-  return Reflection_Code(phase, 1, h, k, l);
-}
-
-// The reciprocal metric of the phase in the pattern in quadratic-form
-// layout (diagonal A, B, C; upper triangle 2 G12 = F, 2 G13 = E, 2 G23 = D)
-// from its cell slots 6 to 11.
-Mat3F Quadratic_Metric(const run::Phase_Pattern_Record& pp);
-
 // One reflection and wavelength to be set up.
 struct Reflection_Request {
   int p = 1, j = 1;

@@ -32,7 +32,7 @@ void reorder_refs(run::Work_Arrays& A, int p, int first, const std::vector<int>&
   if (!A.REFS_allocated || A.refs_rows == 0) return;
   const std::size_t n = index.size();
   for (int c = 1; c <= 6; ++c) {
-    float* column = &A.REFS(static_cast<std::size_t>(first), static_cast<std::size_t>(c),
+    float* column = &A.REFS_at(static_cast<std::size_t>(first), static_cast<std::size_t>(c),
                             static_cast<std::size_t>(p));
     buffer.assign(column, column + n);
     for (std::size_t k = 0; k < n; ++k) column[k] = buffer[static_cast<std::size_t>(index[k])];
@@ -57,7 +57,7 @@ void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
 
   // The order: a stable sort by position (the order the repeated odd-even
   // exchange passes reach), not-a-number positions last.
-  const float* key = &A.REFS(static_cast<std::size_t>(first), 2, static_cast<std::size_t>(p));
+  const float* key = &A.REFS(static_cast<std::size_t>(first), run::Refs_Column::Position, static_cast<std::size_t>(p));
   std::vector<int> index(static_cast<std::size_t>(n));
   std::iota(index.begin(), index.end(), 0);
   std::stable_sort(index.begin(), index.end(), [key](int a, int b) {

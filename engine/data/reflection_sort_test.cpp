@@ -40,7 +40,7 @@ void fill(run::Work_Arrays& A, int first, const std::vector<float>& key) {
     const std::size_t r = static_cast<std::size_t>(first) + i;
     const float v = static_cast<float>(r);
     A.IREFS(r, 1) = static_cast<int>(r) + 1000;
-    for (std::size_t c = 1; c <= 6; ++c) A.REFS(r, c, 1) = c == 2 ? key[i] : v + 0.1f * c;
+    for (std::size_t c = 1; c <= 6; ++c) A.REFS_at(r, c, 1) = c == 2 ? key[i] : v + 0.1f * c;
     A.MLT(r, 1) = static_cast<int>(r) + 2000;
     A.IHKL(r, 1) = static_cast<int>(r) + 3000;
     A.ICOD(r, 1) = static_cast<int>(r) + 4000;
@@ -87,8 +87,8 @@ TEST(SortReflections, EqualsTheOddEvenSortAndMovesEveryArray) {
       const std::size_t from = static_cast<std::size_t>(6 + order[static_cast<std::size_t>(k)]);
       const float v = static_cast<float>(from);
       ASSERT_EQ(A.IREFS(slot, 1), static_cast<int>(from) + 1000) << k;
-      EXPECT_EQ(A.REFS(slot, 2, 1), key[from - 6]);
-      for (std::size_t c : {1u, 3u, 4u, 5u, 6u}) EXPECT_EQ(A.REFS(slot, c, 1), v + 0.1f * c);
+      EXPECT_EQ(A.REFS(slot, run::Refs_Column::Position, 1), key[from - 6]);
+      for (std::size_t c : {1u, 3u, 4u, 5u, 6u}) EXPECT_EQ(A.REFS_at(slot, c, 1), v + 0.1f * c);
       EXPECT_EQ(A.MLT(slot, 1), static_cast<int>(from) + 2000);
       EXPECT_EQ(A.IHKL(slot, 1), static_cast<int>(from) + 3000);
       EXPECT_EQ(A.ICOD(slot, 1), static_cast<int>(from) + 4000);

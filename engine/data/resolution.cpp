@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/data/data_messages.h"
+#include "engine/physics/widths.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -193,10 +194,7 @@ void read_table_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data&
     if (starts(line, "WAVE")) {
       std::array<float, 3> v{};
       if (keyword_values(line, 4, v)) {
-        pat.Lambda1 = v[0];
-        pat.Lambda2 = v[1];
-        pat.Intensity1 = 1.0f;
-        pat.Ratio = v[2];
+        pat.Set_Wavelengths(v[0], v[1], v[2]);
         R.Given.Wavelengths = true;
       } else {
         rd.warn("WAVE", line);
@@ -462,10 +460,7 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R)
     } else if (starts(line, "WAVE")) {
       std::array<float, 3> v{};
       if (vals(4, v, "WAVE")) {
-        pat.Lambda1 = v[0];
-        pat.Lambda2 = v[1];
-        pat.Intensity1 = 1.0f;
-        pat.Ratio = v[2];
+        pat.Set_Wavelengths(v[0], v[1], v[2]);
         R.Given.Wavelengths = true;
       }
     } else if (starts(line, "THRG") || starts(line, "ENRG")) {
@@ -531,9 +526,9 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R)
         if (npr != 7)
           for (int k = 1; k <= m.Nph && k <= static_cast<int>(m.Phases.size()); ++k) {
             auto& pp = m.phase_pattern(k, n);
-            pp.slot(17).value = v[1];
-            pp.slot(15).value = v[2];
-            pp.slot(16).value = v[3];
+            pp.slot(run::Phase_Slot::Shape1).value = v[1];
+            pp.slot(run::Phase_Slot::X).value = v[2];
+            pp.slot(run::Phase_Slot::Y).value = v[3];
           }
       } else {
         rd.warn("PROF", line);
@@ -697,7 +692,7 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
       const float H = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
       const float eta = X + Y * x;
       float hg = 0.0f, hl = 0.0f;
-      if (rc.Services.Voigt_Widths_From_PV) rc.Services.Voigt_Widths_From_PV(H, eta, hg, hl);
+      physics::Voigt_Widths_From_PV(H, eta, hg, hl);
       A.GGI(ur, un) = hg * hg;
       A.CCI(ur, un) = hl;
       break;

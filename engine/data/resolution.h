@@ -63,7 +63,7 @@ Resolution_Data& Pattern_Resolution(Run_Context& rc, int n);
 
 // Reads the resolution file of pattern n (1..80) while the control file is
 // read.  A failure sets Engine_Error (the caller tests the flag and returns);
-// the faults that the Parts make fatal (an unreadable lookup list, a count
+// the faults that are fatal (an unreadable lookup list, a count
 // beyond the table, a missing parameter line or table row, abscissae that
 // do not increase) stop the run with a line naming the file, the line and
 // the field.  Fills Pattern_Resolution(rc, n), the control model's fields

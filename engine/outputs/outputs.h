@@ -3,8 +3,8 @@
 // older fixed-column layout and the current tab-separated layout in its two
 // forms), the observed-calculated table of the listing, the calculated
 // pattern of a sequential run, the structure-viewer file of a phase and the
-// structure-report CIF.  Final_Output and the cycle loop reach them through
-// the run's service slots, which Install_Output_Services fills.
+// structure-report CIF.  Final_Output (final_output.h) and the cycles call
+// them.
 //
 // Every writer reads the final model and work arrays and changes nothing in
 // them, with one exception: the current layout of form -3 sets the
@@ -96,11 +96,5 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p);
 // The same into the file (relative names in the working folder); false,
 // with a message line, when it cannot be written.
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p);
-
-// ---- Services ---------------------------------------------------------------
-
-// Fills the writers' slots of the run's services.  The profile writers write
-// on channel 17 and the table on the listing (channel 7), when they are open.
-void Install_Output_Services(run::Run_Services& services);
 
 }  // namespace engine::outputs

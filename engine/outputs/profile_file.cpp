@@ -46,9 +46,9 @@ std::vector<int> vector_counts(const PCR_Model& m, int first, int last) {
 std::vector<double> head_reals(Run_Context& rc, int p) {
   const Pattern_Record& pat = rc.Model.pattern(p);
   if (pat.Uni == 0)
-    return {pat.Lambda1, pat.Lambda2, pat.slot(1).value, pat.slot(2).value, pat.slot(3).value};
+    return {pat.Lambda1, pat.Lambda2, pat.slot(run::Pattern_Slot::Zero).value, pat.slot(run::Pattern_Slot::SyCos).value, pat.slot(run::Pattern_Slot::SySin).value};
   const float zero_i = data::Pattern_Resolution(rc, p).Zero_i;
-  return {pat.Lambda1, pat.Lambda2, pat.slot(1).value + zero_i, pat.Eff_Dtt1, pat.Eff_Dtt2};
+  return {pat.Lambda1, pat.Lambda2, pat.slot(run::Pattern_Slot::Zero).value + zero_i, pat.Eff_Dtt1, pat.Eff_Dtt2};
 }
 
 void propagation_vectors(const PCR_Model& m, std::ostream& out) {
@@ -74,19 +74,19 @@ float corrected_position(Run_Context& rc, int p, int j, int f) {
     case 0: {
       const auto& pp = rc.Model.phase_pattern(f, p);
       const bool own = pp.Ph_Shift != 0;
-      const float zero = pat.slot(1).value + (own ? pp.slot(95).value : 0.0f);
-      const float syc = pat.slot(2).value + (own ? pp.slot(96).value : 0.0f);
-      const float sys = pat.slot(3).value + (own ? pp.slot(97).value : 0.0f);
+      const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f);
+      const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f);
+      const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f);
       const double rad = t * 0.017453292519943295;
       const double c = pat.Pattern_Kind_Flag ? std::cos(rad) : std::cos(0.5 * rad);
       return static_cast<float>(t + zero + syc * c + sys * std::sin(rad));
     }
     case 1:
       if (pat.Npr == 10) return t;
-      return t + pat.slot(1).value + data::Pattern_Resolution(rc, p).Zero_i +
+      return t + pat.slot(run::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, p).Zero_i +
              pat.Eff_Dtt2 * d * d;
     case 2:
-      return t + pat.slot(1).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
+      return t + pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
     default:
       return t;
   }
@@ -97,7 +97,7 @@ float corrected_position(Run_Context& rc, int p, int j, int f) {
 std::string reflection_columns(Run_Context& rc, int p, int j, int tick_step,
                                bool with_position_blanks) {
   const int code = rc.Arrays.IREFS(static_cast<std::size_t>(j), static_cast<std::size_t>(p));
-  const data::Reflection_Code_Parts r = data::Decode_Reflection_Code(code);
+  const run::Reflection_Code r = run::Reflection_Code::Decode(code);
   const int f = std::clamp(r.phase, 1, std::max(rc.Model.Nph, 1));
   std::string s = Write_F(corrected_position(rc, p, j, f), 12, 4);
   s += TAB;
@@ -110,7 +110,7 @@ std::string reflection_columns(Run_Context& rc, int p, int j, int tick_step,
   s += ')';
   s += TAB;
   s += Write_I(rc.Arrays.IHKL(static_cast<std::size_t>(j), static_cast<std::size_t>(p)), 3) +
-       Write_I(r.w, 3);
+       Write_I(r.wavelength, 3);
   return s;
 }
 

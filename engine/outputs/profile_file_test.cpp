@@ -27,9 +27,9 @@ void two_phase_pattern(Output_Run& r) {
   run::Pattern_Record& p = r.pattern();
   p.Lambda1 = 1.5406f;
   p.Lambda2 = 1.5444f;
-  p.slot(1).value = 0.012f;
-  p.slot(2).value = 0.001f;
-  p.slot(3).value = -0.002f;
+  p.slot(run::Pattern_Slot::Zero).value = 0.012f;
+  p.slot(run::Pattern_Slot::SyCos).value = 0.001f;
+  p.slot(run::Pattern_Slot::SySin).value = -0.002f;
   p.Excluded = {{25.0f, 25.5f}};
   p.Nex = 1;
   r.points(
@@ -52,7 +52,7 @@ float largest(Output_Run& r) {
 
 std::string older(Output_Run& r, int nk, int nref) {
   std::ostringstream out;
-  Write_Cell_Header_File(r.rc, out, 1, nk, nref, r.pattern().slot(1).value, largest(r));
+  Write_Cell_Header_File(r.rc, out, 1, nk, nref, r.pattern().slot(run::Pattern_Slot::Zero).value, largest(r));
   return out.str();
 }
 std::string current(Output_Run& r, int prf, int nk, int nref, float bkmin) {

@@ -77,6 +77,8 @@ struct Writer {
   float svalx(int n) const { return rc.Arrays.SVALX(n); }
 
   void global_block();
+  void journal_and_submission();
+  void authors_and_text();
   void phase_block(int k, const std::string& block_name);
   void atom_types(int k);
   void crystal_data(int k);
@@ -91,7 +93,9 @@ struct Writer {
   void closing();
 };
 
-void Writer::global_block() {
+// The header of the file, the journal's office items, the submission
+// details and the definitions of the non-standard items.
+void Writer::journal_and_submission() {
   lines({"##############################################################################",
          "###      Quorvane-generated CIF output file  (version: Dec 2026)           ###",
          "###      Template of CIF submission form for structure report              ###",
@@ -184,11 +188,11 @@ void Writer::global_block() {
          "# 3. TITLE AND AUTHOR LIST",
          " ",
          "_publ_section_title"});
-  // The title: whole with one pattern, from its fifth character when it
-  // begins with "COMM" or when the run has several patterns.
-  std::string title(Trim_Right(m.Title));
-  if (m.NPATT != 1 || title.rfind("COMM", 0) == 0) title = title.size() > 4 ? title.substr(4) : "";
-  line("; '" + std::string(Trim_Right(title)) + "'");
+}
+
+// The authors' loop and the text sections, to the data_? line of the
+// structures.
+void Writer::authors_and_text() {
   lines({";",
          "_publ_section_title_footnote",
          ";",
@@ -243,6 +247,16 @@ void Writer::global_block() {
          "# If more than one structure is reported, the remaining sections should be ",
          "# completed per structure. For each data set, replace the '?' in the",
          "# data_? line below by a unique identifier."});
+}
+
+void Writer::global_block() {
+  journal_and_submission();
+  // The title: whole with one pattern, from its fifth character when it
+  // begins with "COMM" or when the run has several patterns.
+  std::string title(Trim_Right(m.Title));
+  if (m.NPATT != 1 || title.rfind("COMM", 0) == 0) title = title.size() > 4 ? title.substr(4) : "";
+  line("; '" + std::string(Trim_Right(title)) + "'");
+  authors_and_text();
 }
 
 void Writer::phase_block(int k, const std::string& block_name) {
@@ -410,7 +424,7 @@ void Writer::cell_lines(int k) {
     std::array<float, 6> cell = pp.Phase_Cell;
     std::array<float, 6> sigma{};
     bool refined = false;
-    for (int s = 6; s <= 11; ++s) refined = refined || pp.slot(s).number != 0;
+    for (int s = 0; s < 6; ++s) refined = refined || pp.slot(run::Phase_Slot::Cell_A + s).number != 0;
     if (refined) {
       profile::Cell_Covariance cov{};
       std::array<float, 6> c{};
@@ -549,7 +563,7 @@ void Writer::powder_measurement() {
     lines({" ", "# The following three items are used for time-of-flight measurements only.", " "});
     value("_pd_instr_dist_src/spec", "?");
     value("_pd_instr_dist_spec/detc", "?");
-    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(9).value;
+    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(run::Pattern_Slot::TOF_2Theta).value;
     value("_pd_meas_2theta_fixed", Write_F(bank, 10, 4));
   }
 }
@@ -657,7 +671,7 @@ void Writer::powder_refinement(int k) {
            "# 2theta minimum, maximum and increment (in degrees) are for the ",
            "# intensities used in the refinement.",
            " "});
-    const float zero = pat.slot(1).value;
+    const float zero = pat.slot(run::Pattern_Slot::Zero).value;
     line("_pd_proc_2theta_range_min          " + Write_F(pat.Thmin - zero, 12, 4));
     line("_pd_proc_2theta_range_max          " + Write_F(pat.Thmax - zero, 12, 4));
     line("_pd_proc_2theta_range_inc          " + Write_F(pat.Step, 12, 6));
@@ -699,8 +713,8 @@ void Writer::atom_sites(int k) {
   auto u_tensors = [&](const run::Atom_Record& a, orbelin::crystal::Tensor6& u, orbelin::crystal::Tensor6& su) {
     orbelin::crystal::Tensor6 beta{}, sbeta{};
     for (int j = 0; j < 6; ++j) {
-      beta[static_cast<std::size_t>(j)] = a.P(13 + j);
-      const int n = a.Par[static_cast<std::size_t>(12 + j)].number;
+      beta[static_cast<std::size_t>(j)] = a.P(run::Atom_Column::Beta11 + j);
+      const int n = a.slot(run::Atom_Column::Beta11 + j).number;
       sbeta[static_cast<std::size_t>(j)] = n != 0 ? svalx(n) : 0.0f;
     }
     u = orbelin::crystal::Beta_To_U(beta, ph.Cell);
@@ -720,7 +734,8 @@ void Writer::atom_sites(int k) {
     const run::Atom_Record& a = m.atom(i);
     std::string row = " " + std::string(Trim_Right(a.Label));
     for (int c = 1; c <= 3; ++c) {
-      const int n = a.Par[static_cast<std::size_t>(c - 1)].number;
+      const run::Param_Slot& coordinate = a.slot(run::Atom_Column::X + (c - 1));
+      const int n = coordinate.number;
       float su = n != 0 ? svalx(n) : 0.0f;
       if (ph.Jbt == 6) {
         // Positions from symmetry modes: the uncertainties of the amplitudes
@@ -737,13 +752,13 @@ void Writer::atom_sites(int k) {
         }
         su = static_cast<float>(std::sqrt(s2));
       }
-      row += " " + vs(a.P(c), su);
+      row += " " + vs(coordinate.value, su);
     }
     std::string type;
     if (a.N_t == 0) {
       type = "Uiso";
-      const int nB = a.Par[3].number;
-      const float U = static_cast<float>((nB != 0 ? valx(nB) : a.P(4)) / eight_pi2);
+      const int nB = a.slot(run::Atom_Column::Biso).number;
+      const float U = static_cast<float>((nB != 0 ? valx(nB) : a.P(run::Atom_Column::Biso)) / eight_pi2);
       const float sU = nB != 0 ? static_cast<float>(svalx(nB) / eight_pi2) : 0.0f;
       row += " " + vs(U, sU);
     } else if (a.N_t == 2 || a.N_t == 3) {
@@ -759,8 +774,8 @@ void Writer::atom_sites(int k) {
     // Occupancy as a site fraction: Occ / (m/M) / S.
     const double divisor = M > 0 ? static_cast<double>(site_mult(i)) / M * first_site : 0.0;
     if (divisor != 0.0 && std::isfinite(divisor)) {
-      const int no = a.Par[4].number;
-      row += " " + vs(static_cast<float>(a.P(5) / divisor),
+      const int no = a.slot(run::Atom_Column::Occ).number;
+      row += " " + vs(static_cast<float>(a.P(run::Atom_Column::Occ) / divisor),
                       no != 0 ? static_cast<float>(svalx(no) / divisor) : 0.0f);
     } else {
       row += " ?";

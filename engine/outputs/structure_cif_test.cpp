@@ -8,13 +8,10 @@
 #include "engine/control/read_pcr.h"
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/test_support_test.h"
-#include "engine/profile/pattern_pass.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
-#include "engine/structure_factors/nuclear_kernel.h"
-#include "engine/structure_factors/species.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -41,12 +38,6 @@ struct PbSO4_Run {
     rc.Code = "pbso4";
     rc.Data_File[0] = "pbso4";
     std::filesystem::copy_file(example("pbso4.dat"), dir.path / "pbso4.dat");
-    refine::Install_Refine_Services(rc.Services);
-    profile::Install_Profile_Services(rc.Services);
-    structure_factors::Install_Structure_Factor_Services(rc.Services);
-    setup::Install_Setup_Services(rc.Services);
-    structure_factors::Install_Structure_Factor_Kernels(rc);
-    rc.Services.Set_Scattering_Coefficients = structure_factors::Set_Scattering_Coefficients;
     std::string pcr = read_text(example("pbso4.pcr"));
     const std::string flags = "   0   1   0   0   0   0\n";
     const std::size_t at = pcr.find(flags);
@@ -56,8 +47,9 @@ struct PbSO4_Run {
     try {
       control::Read_PCR_Text(rc, pcr);
       EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+      refine::Set_Phase_Symmetry_Constraints(rc);
       run::Open_Run_File(rc, 2, 0, 0);
-      rc.Services.Setup_Run_Conditions(rc);
+      setup::Setup_Run_Conditions(rc);
     } catch (const run::Program_Stop&) {
       for (auto& [ch, s] : rc.Channels)
         if (s) s->flush();
@@ -179,7 +171,7 @@ TEST(StructureCIF, AnisotropicAtomGetsItsTensor) {
   run::Atom_Record& o3 = r.rc.Model.atom(5);
   o3.N_t = 2;
   const float beta[6] = {0.005f, 0.008f, 0.006f, 0.0f, 0.0f, 0.0f};
-  for (int j = 0; j < 6; ++j) o3.P(13 + j) = beta[j];
+  for (int j = 0; j < 6; ++j) o3.P(run::Atom_Column::Beta11 + j) = beta[j];
   const auto lines = lines_of(r.cif());
   const double two_pi2 = 2.0 * std::numbers::pi * std::numbers::pi;
   const double u11 = 0.005 * 8.486784 * 8.486784 / two_pi2, u22 = 0.008 * 5.401318 * 5.401318 / two_pi2,

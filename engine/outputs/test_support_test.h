@@ -13,6 +13,7 @@
 
 #include "engine/control/model.h"
 #include "engine/data/reflection_setup.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/test_support_test.h"
 #include "engine/run/work_arrays.h"
@@ -88,9 +89,9 @@ struct Output_Run {
   void reflection(int p, int j, int phase, int w, int h, int k, int l, float pos, float d,
                   int ivk = 0) {
     const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
-    rc.Arrays.IREFS(J, P) = data::Reflection_Code(phase, w, h, k, l);
-    rc.Arrays.REFS(J, 2, P) = pos;
-    rc.Arrays.REFS(J, 4, P) = d;
+    rc.Arrays.IREFS(J, P) = run::Reflection_Code{phase, w, h, k, l}.Encode();
+    rc.Arrays.REFS(J, run::Refs_Column::Position, P) = pos;
+    rc.Arrays.REFS(J, run::Refs_Column::Spacing, P) = d;
     rc.Arrays.IHKL(J, P) = ivk;
     ++rc.Model.phase_pattern(phase, p).Reflection_Count;
   }

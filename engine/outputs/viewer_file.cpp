@@ -185,8 +185,8 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
       species = part(padded(a.Typ, 4), 2, 3);
       if (species.size() == 2 && std::isdigit(static_cast<unsigned char>(species[1]))) species.resize(1);
     }
-    out << "ATOM " << padded(a.Label, 6) << "  " << padded(species, 4) << "  " << Write_F(a.P(1), 9, 5)
-        << Write_F(a.P(2), 9, 5) << Write_F(a.P(3), 9, 5) << "  " << Viewer_Display_Text(a.Comment) << '\n';
+    out << "ATOM " << padded(a.Label, 6) << "  " << padded(species, 4) << "  " << Write_F(a.P(run::Atom_Column::X), 9, 5)
+        << Write_F(a.P(run::Atom_Column::Y), 9, 5) << Write_F(a.P(run::Atom_Column::Z), 9, 5) << "  " << Viewer_Display_Text(a.Comment) << '\n';
   }
   for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
     const std::string T = padded(m.atom(i).Comment, 80);

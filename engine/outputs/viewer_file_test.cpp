@@ -16,9 +16,9 @@ void add_atom(Output_Run& r, int phase, const std::string& label, const std::str
   run::Atom_Record a;
   a.Label = label;
   a.Typ = typ;
-  a.P(1) = xyz[0];
-  a.P(2) = xyz[1];
-  a.P(3) = xyz[2];
+  a.P(run::Atom_Column::X) = xyz[0];
+  a.P(run::Atom_Column::Y) = xyz[1];
+  a.P(run::Atom_Column::Z) = xyz[2];
   a.Comment = text;
   a.N_t = n_t;
   auto& atoms = r.rc.Model.Atoms;

@@ -30,7 +30,7 @@ bool Covariance_Sigma(run::Run_Context& rc, int p, Cell_Covariance& covariance,
   Vec6 mult{};
   for (int i = 0; i < 6; ++i) {
     const auto I = static_cast<std::size_t>(i);
-    const run::Param_Slot& s = pp.slot(6 + i);
+    const run::Param_Slot& s = pp.slot(run::Phase_Slot::Cell_A + i);
     P[I] = s.value;
     code[I] = s.number;
     mult[I] = s.code;

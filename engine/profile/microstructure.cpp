@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "engine/data/reflection_setup.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/profile_state.h"
 #include "orbelin/math/trig_bessel.h"
@@ -84,7 +85,7 @@ float pv_breadth(float h, float eta) { return 0.5f * h / (eta / kPi + (1.0f - et
 // (H, eta) of the widths, both 0 when the widths vanish.
 void combine(float hg, float hl, float& h, float& eta) {
   h = eta = 0.0f;
-  if (std::abs(hg) + std::abs(hl) >= 1.0e-6f) TCH_FWHM_Eta(hg, hl, h, eta);
+  if (std::abs(hg) + std::abs(hl) >= 1.0e-6f) physics::TCH_FWHM_Eta(hg, hl, h, eta);
 }
 
 }  // namespace
@@ -110,14 +111,13 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   no_size = no_strain = 0;
   auto& w = rc.Arrays;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const Reflection_Code code = Decode_IREFS(w.IREFS(R, P));
+  const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
   const int phase = code.phase;
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Record& ph = rc.Model.phase(phase);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  auto PAR = [&](int k) { return pp.slot(k).value; };
-  const run::Mat3F Q = data::Quadratic_Metric(pp);
-  const float d = w.REFS(R, 4, P);
+  const run::Mat3F Q = physics::Quadratic_Metric(pp);
+  const float d = w.REFS(R, run::Refs_Column::Spacing, P);
   const float s = d != 0.0f ? 1.0f / d : 0.0f;
   const float s2 = s * s;
 
@@ -136,9 +136,9 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   // Sample widths and breadths.
   const float HL = HLo - HLi, HG2 = HGo * HGo - HGi * HGi, HG = std::sqrt(std::abs(HG2));
   float H = 0.0f, eta = 0.0f;
-  TCH_FWHM_Eta(HG, HL, H, eta);
+  physics::TCH_FWHM_Eta(HG, HL, H, eta);
   const float beta_tch = pv_breadth(H, eta);
-  const float HpVo = w.REFS(R, 1, P), eta_o = w.GAM(R, P);
+  const float HpVo = w.REFS(R, run::Refs_Column::Width, P), eta_o = w.GAM(R, P);
   const float beta_vo = pv_breadth(HpVo, eta_o);
 
   // The indices written: a satellite's real indices when the phase has
@@ -161,22 +161,22 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   }
 
   // The model's terms.
-  const float DST2 = STRAIN(rc, p, r, h, phase, s2, Q);
-  const float Fsz = Size_Broadening(rc, p, r, 1, h, phase, s2, Q);
+  const float DST2 = physics::STRAIN(rc, p, r, h, phase, s2, Q);
+  const float Fsz = physics::Size_Broadening(rc, p, r, 1, h, phase, s2, Q);
   float dHG2 = 0.0f, dHL = 0.0f;
   if ((w.SPEC_REF(R, P) & 1) != 0) {
     const int k0 = w.ICOD(R, P);
     if (k0 >= 1 && k0 + 1 <= run::MPAR) {
-      dHG2 = PAR(k0);
-      dHL = PAR(k0 + 1);
+      dHG2 = pp.special(k0, run::Special_Term::D_HG2).value;
+      dHL = pp.special(k0, run::Special_Term::D_HL).value;
     }
   }
   if (pat.Uni != 0) return;
 
-  const float theta = 0.5f * w.REFS(R, 2, P);
+  const float theta = 0.5f * w.REFS(R, run::Refs_Column::Position, P);
   const float cost = orbelin::math::Cos_Deg(theta), tant = orbelin::math::Tan_Deg(theta);
   const float c = cost / pat.Lambda1;
-  const float U = PAR(3), X = PAR(15), Y = PAR(16), IG = PAR(34), Xi = PAR(33);
+  const float U = pp.value(run::Phase_Slot::U), X = pp.value(run::Phase_Slot::X), Y = pp.value(run::Phase_Slot::Y), IG = pp.value(run::Phase_Slot::GauSiz), Xi = pp.value(run::Phase_Slot::LorStr);
   const float HLs = (X + Xi * std::sqrt(std::abs(DST2))) * tant;
   const float HGs = tant * std::sqrt(std::abs(dHG2 + (1.0f - Xi) * (1.0f - Xi) * DST2 + U));
   const float HLz = (dHL + Fsz + Y) / cost;
@@ -226,7 +226,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   } else {
     out << Write_I(code.h, 6) << Write_I(code.k, 6) << Write_I(code.l, 6);
   }
-  out << "  " << Write_F(w.REFS(R, 2, P), 8, 4) << Write_F(HpVo, 8, 4) << Write_F(eta_o, 8, 4)
+  out << "  " << Write_F(w.REFS(R, run::Refs_Column::Position, P), 8, 4) << Write_F(HpVo, 8, 4) << Write_F(eta_o, 8, 4)
       << Write_F(icalc, 10, 2) << Write_F(iobs, 10, 2) << Write_F(beta_TCH, 10, 4) << '\n';
 }
 
@@ -256,28 +256,6 @@ void Write_Mic_Averages(const Micro_Sums& sums, int n_size, int n_strain, std::o
     out << "  Average maximum strain and standard deviation (anisotropy): " << Write_F(mean, 9, 4)
         << " (" << Write_F(spread, 9, 4) << ")\n";
   }
-}
-
-void Install_Microstructure_Services(run::Run_Services& services) {
-  // On the .mic channel, when it is open.
-  services.Write_Mic_Header = [](Run_Context& rc, int phase, int p) {
-    if (std::ostream* out = run::Channel_Stream(rc, 29)) Write_Mic_Header(rc, phase, p, *out);
-  };
-  services.Size_Strain_Per_Reflection = [](Run_Context& rc, int p, int r, float icalc, float iobs,
-                                           std::array<float, 4>& sums, int& no_size, int& no_strain) {
-    std::ostream* out = run::Channel_Stream(rc, 29);
-    std::ostringstream none;
-    Micro_Sums m{sums[0], sums[1], sums[2], sums[3]};
-    Size_Strain_Per_Reflection(rc, p, r, icalc, iobs, m, no_size, no_strain, out ? *out : none);
-    sums = {m.size, m.strain, m.size_sq, m.strain_sq};
-  };
-  services.Write_Mic_Averages = [](Run_Context& rc, const std::array<float, 4>& sums, int n_size,
-                                   int n_strain) {
-    if (std::ostream* out = run::Channel_Stream(rc, 29))
-      Write_Mic_Averages(Micro_Sums{sums[0], sums[1], sums[2], sums[3]}, n_size, n_strain, *out);
-  };
-  services.Write_Size_File = [](Run_Context& rc, int phase, int p) { return Write_Size_File(rc, phase, p); };
-  services.Write_Strain_File = [](Run_Context& rc, int phase, int p) { return Write_Strain_File(rc, phase, p); };
 }
 
 }  // namespace engine::profile

@@ -47,9 +47,6 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p);
 bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& table,
                          const std::string& stem, const std::string& kind);
 
-// Puts the routines above into the run's service slots.
-void Install_Microstructure_Services(run::Run_Services& services);
-
 namespace detail {
 // The first n characters of a text kept in a field of n or more characters,
 // blank-padded (as a fixed-length text is written).

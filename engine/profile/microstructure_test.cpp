@@ -30,7 +30,7 @@ using testing::Scratch_Folder;
 using testing::Test_Context;
 
 int irefs(int phase, int h, int k, int l) {
-  return (phase << 27) | (1 << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+  return run::Reflection_Code{phase, 1, h, k, l}.Encode();
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -59,8 +59,10 @@ struct Micro_Phase {
     ph.Name = "Cubic test phase";
     orbelin::crystal::Build_Crystal_Cell({5, 5, 5}, {90, 90, 90}, ph.Cell, 'A');
     pp.Phase_Cell = {5, 5, 5, 90, 90, 90};
-    for (int i = 0; i < 3; ++i) pp.slot(6 + i).value = 1.0f / 25.0f;
-    for (const int k : {3, 4, 5, 15}) pp.slot(k).value = 0.0f;  // the model's start values
+    for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = 1.0f / 25.0f;
+    // The model's start values.
+    for (const run::Phase_Slot k : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X})
+      pp.slot(k).value = 0.0f;
     pp.Npr = 7;
     pp.Contribution = 1;
     t.rc.Code = "micro";
@@ -73,9 +75,9 @@ struct Micro_Phase {
     const float d = 5.0f / static_cast<float>(h);
     const float tth = 2.0f * std::asin(pat.Lambda1 / (2.0f * d)) * 57.29578f;
     w.IREFS(R, 1) = irefs(1, h, 0, 0);
-    w.REFS(R, 1, 1) = std::hypot(hg, hl);
-    w.REFS(R, 2, 1) = tth;
-    w.REFS(R, 4, 1) = d;
+    w.REFS(R, run::Refs_Column::Width, 1) = std::hypot(hg, hl);
+    w.REFS(R, run::Refs_Column::Position, 1) = tth;
+    w.REFS(R, run::Refs_Column::Spacing, 1) = d;
     w.HALFG(R, 1) = hg;
     w.HALFL(R, 1) = hl;
     w.GGI(R, 1) = hgi * hgi;
@@ -122,8 +124,8 @@ TEST(Micro_Structure_File, HeaderByKindOfPattern) {
 TEST(Micro_Structure_File, SizeAndStrainOfSingleReflections) {
   Micro_Phase f;
   const float Y = 0.1f, U = 0.01f;
-  f.pp.slot(16).value = Y;
-  f.pp.slot(3).value = U;
+  f.pp.slot(run::Phase_Slot::Y).value = Y;
+  f.pp.slot(run::Phase_Slot::U).value = U;
   Micro_Sums sums;
   const double kDeg = 3.14159265358979 / 180.0;
   const double size = 1.5406 / ((3.14159265358979 / 2) * Y * kDeg);
@@ -148,7 +150,7 @@ TEST(Micro_Structure_File, SizeAndStrainOfSingleReflections) {
   EXPECT_NEAR(sums.strain_sq, 3 * strain * strain, 1e-3 * strain * strain);
 
   // Without any size term the apparent size is 99999 and not counted.
-  f.pp.slot(16).value = 0.0f;
+  f.pp.slot(run::Phase_Slot::Y).value = 0.0f;
   f.reflection(2, 2, std::sqrt(U) * 0.3f, 0.0f);
   int no_size, no_strain;
   const std::string l = f.line(2, sums, no_size, no_strain);
@@ -162,7 +164,7 @@ TEST(Micro_Structure_File, SizeAndStrainOfSingleReflections) {
 // a satellite writes its real indices with two decimals.
 TEST(Micro_Structure_File, ResolutionLimitedAndSatellites) {
   Micro_Phase f;
-  f.pp.slot(16).value = 0.1f;
+  f.pp.slot(run::Phase_Slot::Y).value = 0.1f;
   f.reflection(1, 2, 0.05f, 0.04f, 0.02f, 0.06f);
   Micro_Sums sums;
   int no_size, no_strain;
@@ -235,8 +237,8 @@ TEST(Size_Strain_Files, IsotropicPhaseAndItsDiagram) {
   Scratch_Folder dir;
   f.t.rc.Work_Folder = dir.folder();
   orbelin::symmetry::Set_SpaceGroup("P m -3 m", f.ph.Spg);
-  f.pp.slot(16).value = 0.1f;  // Y
-  f.pp.slot(34).value = 0.0025f;  // IG
+  f.pp.slot(run::Phase_Slot::Y).value = 0.1f;  // Y
+  f.pp.slot(run::Phase_Slot::GauSiz).value = 0.0025f;  // IG
   ASSERT_TRUE(Write_Size_File(f.t.rc, 1, 1)) << f.t.rc.Engine_Error.message;
   const auto lines = lines_of(dir.read("micro_size_1.siz"));
   ASSERT_EQ(lines.size(), 20u + 32851u);
@@ -320,12 +322,12 @@ TEST(Size_Strain_Files, StrainFileOfAPhaseNumberedTwelve) {
   orbelin::crystal::Build_Crystal_Cell({4, 4, 6}, {90, 90, 120}, ph.Cell, 'A');
   orbelin::symmetry::Set_SpaceGroup("P 63/m m c", ph.Spg);
   run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(12, 1);
-  pp.slot(15).value = 0.0f;
-  pp.slot(6).value = ph.Cell.GR[0][0];
-  pp.slot(7).value = ph.Cell.GR[1][1];
-  pp.slot(8).value = ph.Cell.GR[2][2];
-  pp.slot(11).value = 2 * ph.Cell.GR[0][1];
-  pp.slot(3).value = 0.04f;  // U
+  pp.slot(run::Phase_Slot::X).value = 0.0f;
+  pp.slot(run::Phase_Slot::Cell_A).value = ph.Cell.GR[0][0];
+  pp.slot(run::Phase_Slot::Cell_B).value = ph.Cell.GR[1][1];
+  pp.slot(run::Phase_Slot::Cell_C).value = ph.Cell.GR[2][2];
+  pp.slot(run::Phase_Slot::Cell_F).value = 2 * ph.Cell.GR[0][1];
+  pp.slot(run::Phase_Slot::U).value = 0.04f;  // U
   ASSERT_TRUE(Write_Strain_File(t.rc, 12, 1)) << t.rc.Engine_Error.message;
   const auto lines = lines_of(dir.read("run_strain_12.str"));
   ASSERT_EQ(lines.size(), 27u + 32851u);
@@ -337,36 +339,6 @@ TEST(Size_Strain_Files, StrainFileOfAPhaseNumberedTwelve) {
   std::string title(80, ' ');
   bin.read(title.data(), 80);
   EXPECT_EQ(title, " Micro-Strain Diagram" + std::string(59, ' '));
-}
-
-}  // namespace
-}  // namespace engine::profile
-
-namespace engine::profile {
-namespace {
-
-// The service slots write on the .mic channel and carry the sums across.
-TEST(Micro_Structure_File, ServiceSlotsWriteOnTheMicChannel) {
-  Micro_Phase f;
-  Scratch_Folder dir;
-  run::Run_Services& s = f.t.rc.Services;
-  Install_Profile_Services(s);
-  f.pp.slot(16).value = 0.1f;
-  f.reflection(1, 2, 0.01f, 0.1f / std::cos(std::asin(1.5406f * 0.2f)));
-  std::array<float, 4> sums{};
-  int no_size = -1, no_strain = -1;
-  s.Size_Strain_Per_Reflection(f.t.rc, 1, 1, 1.0f, 1.0f, sums, no_size, no_strain);  // no channel
-  EXPECT_EQ(no_size, 0);
-  EXPECT_GT(sums[0], 500.0f);
-  f.t.rc.Channels[29] = std::make_shared<std::fstream>(dir.folder() + "m.mic", std::ios::out | std::ios::trunc);
-  s.Write_Mic_Header(f.t.rc, 1, 1);
-  s.Size_Strain_Per_Reflection(f.t.rc, 1, 1, 1.0f, 1.0f, sums, no_size, no_strain);
-  s.Write_Mic_Averages(f.t.rc, sums, 2, 0);
-  f.t.rc.Channels[29]->close();
-  const auto lines = lines_of(dir.read("m.mic"));
-  ASSERT_EQ(lines.size(), 51u + 1u + 2u + 5u);
-  EXPECT_NEAR(field(lines[51], 90, 10), sums[0] / 2, 0.01);
-  EXPECT_EQ(lines[53].substr(0, 62), "  Average apparent size   and standard deviation (anisotropy):");
 }
 
 }  // namespace

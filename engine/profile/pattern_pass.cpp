@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "engine/data/reflection_sort.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/refine/background.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/structure_factors/kernels.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -41,10 +43,10 @@ void listing_line(Run_Context& rc, const std::string& text) {
 
 // Whether any background coefficient of the pattern is refined.
 bool background_refined(const run::Pattern_Record& pat) {
-  for (int s = 14; s <= 37; ++s)
-    if (pat.slot(s).number != 0) return true;
-  for (int s = 291; s <= 300; ++s)
-    if (pat.slot(s).number != 0) return true;
+  for (int j = 1; j <= 24; ++j)
+    if (pat.background(j).number != 0) return true;
+  for (int k = 0; k < 10; ++k)
+    if (pat.slot(run::Pattern_Slot::Add_Bkg + k).number != 0) return true;
   return false;
 }
 
@@ -60,7 +62,7 @@ void List_Reflections(Run_Context& rc, int p, int n) {
   n = std::min(n, static_cast<int>(w.IREFS.rows));
   for (int r = 1; r <= n; ++r) {
     const auto R = static_cast<std::size_t>(r);
-    const Reflection_Code c = Decode_IREFS(w.IREFS(R, P));
+    const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(R, P));
     const bool vectors = c.phase >= 1 && c.phase <= rc.Model.Nph && rc.Model.phase(c.phase).Nvk != 0;
     if ((r - 1) % 100 == 0) {
       *out << (vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
@@ -71,7 +73,8 @@ void List_Reflections(Run_Context& rc, int p, int n) {
          << Write_I(c.l, 4);
     if (vectors) *out << Write_I(w.IHKL(R, P), 5);
     *out << Write_I(c.phase, 7);
-    for (std::size_t j = 1; j <= 6; ++j) *out << ' ' << Write_F(w.REFS(R, j, P), 12, 5);
+    for (std::size_t j = 1; j <= static_cast<std::size_t>(run::Refs_Column::Beta); ++j)
+      *out << ' ' << Write_F(w.REFS_at(R, j, P), 12, 5);
     *out << '\n';
   }
   out->flush();
@@ -134,35 +137,35 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   const float wdt = pat.Wdt;
   for (int r = 1; r <= N; ++r) {
     const auto R = static_cast<std::size_t>(r);
-    const int phase = Decode_IREFS(w.IREFS(R, P)).phase;
+    const int phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
     if (phase < 1 || phase > m.Nph) continue;
     const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
-    const float H = w.REFS(R, 1, P), xr = w.REFS(R, 2, P);
+    const float H = w.REFS(R, run::Refs_Column::Width, P), xr = w.REFS(R, run::Refs_Column::Position, P);
     float left = wdt * H, right = pp.Npr == 11 ? wdt * w.HALFL(R, P) : left;
     float s = 0.0f;
     switch (pat.Uni) {
       case 0: {
         const bool own = pp.Ph_Shift != 0;
         const float targ = pat.Displacement_Cos2T ? xr * kDegRad : 0.5f * xr * kDegRad;
-        s = pat.slot(1).value + (own ? pp.slot(95).value : 0.0f) +
-            (pat.slot(3).value + (own ? pp.slot(97).value : 0.0f)) * std::sin(xr * kDegRad) +
-            (pat.slot(2).value + (own ? pp.slot(96).value : 0.0f)) * std::cos(targ);
+        s = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
+            (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(xr * kDegRad) +
+            (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * std::cos(targ);
         break;
       }
       case 1: {
         if (pp.Npr != 7) {
-          const float a = w.REFS(R, 5, P), b = w.REFS(R, 6, P);
+          const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
           if (a != 0.0f) left = wdt * (H + 1.3862944f / a);
           if (b != 0.0f) right = wdt * (H + 1.3862944f / b);
         }
         // Code 10 stores the whole position; the others without Zero and Dtt2.
-        const float d = w.REFS(R, 4, P);
-        s = pp.Npr == 10 ? 0.0f : pat.slot(1).value + pat.Eff_Dtt2 * d * d;
+        const float d = w.REFS(R, run::Refs_Column::Spacing, P);
+        s = pp.Npr == 10 ? 0.0f : pat.slot(run::Pattern_Slot::Zero).value + pat.Eff_Dtt2 * d * d;
         break;
       }
       case 2: {
-        const float d = w.REFS(R, 4, P);
-        s = pat.slot(1).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
+        const float d = w.REFS(R, run::Refs_Column::Spacing, P);
+        s = pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
         break;
       }
       default: break;
@@ -228,8 +231,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   }
   if (pat.Uni == 0 && m.Nph >= 1) {
     const int r1 = w.KR(static_cast<std::size_t>(any), P).First;
-    if (!(w.REFS(static_cast<std::size_t>(r1), 2, P) < pat.AsyLim) &&
-        m.phase_pattern(1, p).slot(14).number != 0) {
+    if (!(w.REFS(static_cast<std::size_t>(r1), run::Refs_Column::Position, P) < pat.AsyLim) &&
+        m.phase_pattern(1, p).slot(run::Phase_Slot::Asy1).number != 0) {
       listing_line(rc, " => Asymmetry parameters usage invalid !!");
       run::Write_Msg(rc, " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       run::Stop_Warning_Box(rc, " Asymmetry parameters usage invalid !!", 1);
@@ -238,8 +241,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   }
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-    if (std::abs(pp.slot(12).value) <= 1.0e-7f && std::abs(pp.slot(13).value) <= 1.0e-7f &&
-        pp.slot(13).number != 0) {
+    if (std::abs(pp.slot(run::Phase_Slot::Pref1).value) <= 1.0e-7f && std::abs(pp.slot(run::Phase_Slot::Pref2).value) <= 1.0e-7f &&
+        pp.slot(run::Phase_Slot::Pref2).number != 0) {
       listing_line(rc, " => Preferred orientation usage invalid !!");
       run::Write_Msg(rc, " Preferred orientation usage invalid !!");
       run::Stop_Warning_Box(rc, " Preferred orientation usage invalid !!", 1);
@@ -300,7 +303,6 @@ CW_Calculators CW_Calculators_For(int mode) {
 
 std::string Profile_Setup_Fault(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
-  Profile_State& st = Profile(rc);
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     bool used = false;
@@ -337,42 +339,13 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
     if (!used) continue;
     const int jbt = ph.Jbt;
     const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
-    if (!matching && (jbt < -15 || jbt > 15 || !st.kernel(jbt)))
+    if (!matching && structure_factors::Kernel_For(jbt) == nullptr)
       return " => Phase " + std::to_string(k) + ": no structure-factor calculation for Jbt = " +
              std::to_string(jbt);
-    const std::string b = Broadening_Setup_Fault(ph, k);
+    const std::string b = physics::Broadening_Setup_Fault(ph, k);
     if (!b.empty()) return b;
   }
   return {};
-}
-
-void Set_Structure_Factor_Kernel(Run_Context& rc, int jbt, Structure_Factor_Kernel kernel) {
-  if (jbt < -15 || jbt > 15) return;
-  Profile(rc).kernel(jbt) = std::move(kernel);
-}
-
-void Install_Profile_Services(run::Run_Services& services) {
-  services.Order_Reflections = [](Run_Context& rc, int p, int points) { Order_Reflections(rc, p, points); };
-  services.Pattern_Pass = [](Run_Context& rc, int p, bool& g, bool& l) { Pattern_Pass(rc, p, g, l); };
-  services.Reflection_Profile_At = [](Run_Context& rc, int p, int r, float x) {
-    return Reflection_Profile_At(rc, p, r, x);
-  };
-  // The terms that the reflection set-up of the data input takes.
-  services.STRAIN = [](Run_Context& rc, int p, int slot, const run::Vec3F& h, int phase, float q2,
-                       const run::Mat3F& metric) { return STRAIN(rc, p, slot, h, phase, q2, metric); };
-  services.Reflection_Conditions = [](Run_Context& rc, int p, int slot, int w, const run::Vec3F& h,
-                                      int phase, float q2, const run::Mat3F& metric) {
-    return Size_Broadening(rc, p, slot, w, h, phase, q2, metric);
-  };
-  services.Size_Broadening = [](Run_Context& rc, int p, int slot, int w, const run::Vec3F& h, int phase,
-                                float variable, float q2, const run::Mat3F& metric) {
-    return Peak_Shift_HKL(rc, p, slot, w, h, phase, variable, q2, metric);
-  };
-  Install_Microstructure_Services(services);
-  services.TCH_FWHM_Eta = [](float hg, float hl, float& h, float& eta) { TCH_FWHM_Eta(hg, hl, h, eta); };
-  services.Voigt_Widths_From_PV = [](float h, float eta, float& hg, float& hl) {
-    Voigt_Widths_From_PV(h, eta, hg, hl);
-  };
 }
 
 }  // namespace engine::profile

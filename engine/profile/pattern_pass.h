@@ -4,8 +4,9 @@
 // each reflection, formed once per cycle (Calc_Reflections_CW), the sum at
 // each point with its derivatives and its row of the normal equations
 // (Profile_Sum_CW), and the pass over the points that calls them in order
-// (Pattern_Pass).  Install_Profile_Services puts the pass into the run's
-// service slots, through which the least-squares cycle calls it.
+// (Pattern_Pass), which the least-squares cycle calls for every profile
+// pattern.
+#include <functional>
 #include <string>
 
 #include "engine/profile/profile_state.h"
@@ -57,16 +58,6 @@ struct CW_Calculators {
 };
 CW_Calculators CW_Calculators_For(int mode);
 
-// F^2 (times the phase's F^2 factor) of reflection r of a phase of
-// independent atoms (Jbt 0) in pattern p by the direct sum over its atoms
-// and operators, for the simple pair: ASFA and BSFA of the reflection (or,
-// for Irf 3 and -4, the stored parts added), FHASEN when the pattern's Rpa
-// asks for it, and with derivatives the atoms' entries added to DERIV.  It
-// gives the nuclear kernel's F^2 on every structure it is given (no object
-// atoms).
-float StrFac_Jbt0_B(Run_Context& rc, int p, int r, int phase, const run::Vec3F& h, float s2,
-                    bool derivatives);
-
 // The pass over the points of pattern p in order: each reflection is
 // calculated once, before the first point that it reaches, then the sum of
 // the point.  Counts the points used and the points with reflections in the
@@ -77,18 +68,14 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l);
 // pattern p at abscissa x from its stored quantities; 0 beyond Wdt widths.
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x);
 
+// A profile of reflections in the form of Reflection_Profile_At: the input
+// of the writers that share a pattern's intensity among its reflections.
+using Reflection_Profile = std::function<float(Run_Context&, int p, int r, float x)>;
+
 // The set-up refusal of the pattern calculation: a phase whose structure
 // model has no kernel, a broadening condition that cannot be used, a
 // profile code that the constant-wavelength calculation does not have.
 // Empty when the run can be calculated, else the message naming the phase.
 std::string Profile_Setup_Fault(Run_Context& rc);
-
-// Installs the kernel of a structure-factor model (Jbt).
-void Set_Structure_Factor_Kernel(Run_Context& rc, int jbt, Structure_Factor_Kernel kernel);
-
-// Order_Reflections, Pattern_Pass, Reflection_Profile_At and the broadening
-// and width terms that the data input's reflection set-up takes, into the
-// slots.
-void Install_Profile_Services(run::Run_Services& services);
 
 }  // namespace engine::profile

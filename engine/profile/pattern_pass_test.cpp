@@ -13,17 +13,18 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/test_support_test.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 
 namespace engine::profile {
 namespace {
 
 using testing::Scratch_Folder;
+using testing::number;
 using testing::Test_Context;
 
 int irefs(int phase, int h, int k, int l, int w = 1) {
-  return (phase << 27) | (w << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+  return run::Reflection_Code{phase, w, h, k, l}.Encode();
 }
 
 // One phase in a small 2theta pattern, intensities given (profile matching).
@@ -55,10 +56,10 @@ struct Small_Pattern {
     p.Bkpos = 40.0f;
     p.Iwg = 0;
     p.Cnorm = 1.0f;
-    p.slot(1).value = 0.02f;    // Zero
-    p.slot(2).value = 0.01f;    // SyCos
-    p.slot(3).value = -0.008f;  // SySin
-    p.slot(14).value = 10.0f;   // background
+    p.slot(run::Pattern_Slot::Zero).value = 0.02f;    // Zero
+    p.slot(run::Pattern_Slot::SyCos).value = 0.01f;    // SyCos
+    p.slot(run::Pattern_Slot::SySin).value = -0.008f;  // SySin
+    p.slot(run::Pattern_Slot::Bck).value = 10.0f;   // background
     auto& w = t.rc.Arrays;
     for (int i = 1; i <= npts; ++i) {
       w.TXV(static_cast<std::size_t>(i), 1) = p.Thmin + p.Step * static_cast<float>(i - 1);
@@ -70,40 +71,40 @@ struct Small_Pattern {
     run::Phase_Pattern_Record& q = pp();
     q.Contribution = 1;
     q.Npr = code;
-    q.slot(1).value = 0.5f;  // Scale
-    q.slot(3).value = 0.02f;
-    q.slot(4).value = -0.015f;
-    q.slot(5).value = 0.05f;
-    q.slot(6).value = 0.040f;
-    q.slot(7).value = 0.035f;
-    q.slot(8).value = 0.030f;
-    q.slot(9).value = 0.002f;
-    q.slot(10).value = 0.001f;
-    q.slot(11).value = 0.003f;
-    q.slot(34).value = 0.001f;  // GauSiz
+    q.slot(run::Phase_Slot::Scale).value = 0.5f;  // Scale
+    q.slot(run::Phase_Slot::U).value = 0.02f;
+    q.slot(run::Phase_Slot::V).value = -0.015f;
+    q.slot(run::Phase_Slot::W).value = 0.05f;
+    q.slot(run::Phase_Slot::Cell_A).value = 0.040f;
+    q.slot(run::Phase_Slot::Cell_B).value = 0.035f;
+    q.slot(run::Phase_Slot::Cell_C).value = 0.030f;
+    q.slot(run::Phase_Slot::Cell_D).value = 0.002f;
+    q.slot(run::Phase_Slot::Cell_E).value = 0.001f;
+    q.slot(run::Phase_Slot::Cell_F).value = 0.003f;
+    q.slot(run::Phase_Slot::GauSiz).value = 0.001f;  // GauSiz
     if (code == 7 || code == 12) {
-      q.slot(41).value = 0.02f;  // S_L, D_L: the axial divergence
-      q.slot(42).value = 0.015f;
+      q.slot(run::Phase_Slot::S_L).value = 0.02f;  // S_L, D_L: the axial divergence
+      q.slot(run::Phase_Slot::D_L).value = 0.015f;
     }
     if (code == 7) {
-      q.slot(15).value = 0.03f;  // X
-      q.slot(16).value = 0.02f;  // Y
+      q.slot(run::Phase_Slot::X).value = 0.03f;  // X
+      q.slot(run::Phase_Slot::Y).value = 0.02f;  // Y
     } else {
-      q.slot(17).value = code == 6 ? 1.9f : 0.4f;  // eta0 or m0
-      q.slot(15).value = code == 6 ? 0.05f : 0.004f;
-      q.slot(16).value = code == 6 ? 0.005f : 0.0f;
+      q.slot(run::Phase_Slot::Shape1).value = code == 6 ? 1.9f : 0.4f;  // eta0 or m0
+      q.slot(run::Phase_Slot::X).value = code == 6 ? 0.05f : 0.004f;
+      q.slot(run::Phase_Slot::Y).value = code == 6 ? 0.005f : 0.0f;
       if (code == 11) {
-        q.slot(46).value = 0.03f;
-        q.slot(47).value = -0.01f;
-        q.slot(48).value = 0.02f;
-        q.slot(49).value = 0.6f;
-        q.slot(50).value = 0.002f;
+        q.slot(run::Phase_Slot::Ur).value = 0.03f;
+        q.slot(run::Phase_Slot::Vr).value = -0.01f;
+        q.slot(run::Phase_Slot::Wr).value = 0.02f;
+        q.slot(run::Phase_Slot::Etar0).value = 0.6f;
+        q.slot(run::Phase_Slot::Xr).value = 0.002f;
       }
     }
-    q.slot(14).value = 0.05f;
-    q.slot(35).value = 0.02f;
-    q.slot(36).value = 0.03f;
-    q.slot(37).value = 0.01f;
+    q.slot(run::Phase_Slot::Asy1).value = 0.05f;
+    q.slot(run::Phase_Slot::Asy2).value = 0.02f;
+    q.slot(run::Phase_Slot::Asy3).value = 0.03f;
+    q.slot(run::Phase_Slot::Asy4).value = 0.01f;
     // Reflections in increasing position, from 22 to 46 degrees.
     std::vector<std::pair<float, std::array<int, 3>>> list;
     for (int h = 0; h <= 4; ++h)
@@ -125,7 +126,7 @@ struct Small_Pattern {
       const auto& e = list[static_cast<std::size_t>(r - 1)].second;
       const auto R = static_cast<std::size_t>(r);
       w.IREFS(R, 1) = irefs(1, e[0], e[1], e[2]);
-      w.REFS(R, 3, 1) = 1.0f + 0.1f * static_cast<float>(r);
+      w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
       w.FF(R, 1) = 200.0f + 37.0f * static_cast<float>(r % 5);
       w.CORR(R, 1) = 1.0f;
     }
@@ -133,13 +134,13 @@ struct Small_Pattern {
 
   void refine(char kind, int slot) {
     const int j = static_cast<int>(refined.size()) + 1;
-    run::Param_Slot& s = kind == 'P' ? pp().slot(slot) : pat().slot(kind == 'L' ? 9 : slot);
+    run::Param_Slot& s = kind == 'P' ? pp().slot_at(slot) : pat().slot_at(kind == 'L' ? number(run::Pattern_Slot::Lambda) : slot);
     s.number = j;
     s.code = 1.0f;
     refined.push_back({kind, slot});
   }
   float& value(char kind, int slot) {
-    return kind == 'P' ? pp().slot(slot).value : kind == 'G' ? pat().slot(slot).value : pat().Lambda1;
+    return kind == 'P' ? pp().slot_at(slot).value : kind == 'G' ? pat().slot_at(slot).value : pat().Lambda1;
   }
 
   // One calculation of every reflection and point; with derivatives the
@@ -242,10 +243,10 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
   Small_Pattern f(given);
   f.pat().Calc_Mode = mode;
   if (code != given) {  // the Lorentzian width and axial divergence of code 7
-    f.pp().slot(15).value = 0.03f;
-    f.pp().slot(16).value = 0.02f;
-    f.pp().slot(41).value = 0.02f;
-    f.pp().slot(42).value = 0.015f;
+    f.pp().slot(run::Phase_Slot::X).value = 0.03f;
+    f.pp().slot(run::Phase_Slot::Y).value = 0.02f;
+    f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
+    f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
   }
   for (const auto& c : cases) f.refine(c.kind, c.slot);
   f.run(false, true);  // the reflections that reach each point
@@ -322,8 +323,8 @@ TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
     f.pat().Calc_Mode = cm.mode;
     f.nref = 1;
     f.pp().Reflection_Count = 1;
-    f.pp().slot(41).value = 0.02f;
-    f.pp().slot(42).value = 0.015f;
+    f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
+    f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
     const std::vector<Derivative_Case> cases{{code, 'G', 1, 2e-3f}, {code, 'P', 6, 5e-6f},
                                              {code, 'P', 5, 2e-4f}, {code, 'P', 14, 2e-3f},
                                              {code, 'P', 1, 1e-3f}};
@@ -374,8 +375,8 @@ struct Order_Fixture {
     q.Reflection_Count = static_cast<int>(positions.size());
     for (std::size_t r = 1; r <= positions.size(); ++r) {
       t.rc.Arrays.IREFS(r, 1) = irefs(1, 1, 0, 0);
-      t.rc.Arrays.REFS(r, 1, 1) = fwhm;
-      t.rc.Arrays.REFS(r, 2, 1) = positions[r - 1];
+      t.rc.Arrays.REFS(r, run::Refs_Column::Width, 1) = fwhm;
+      t.rc.Arrays.REFS(r, run::Refs_Column::Position, 1) = positions[r - 1];
     }
   }
   run::Point_Reflections kr(int i) { return t.rc.Arrays.KR(static_cast<std::size_t>(i), 1); }
@@ -429,7 +430,7 @@ TEST(Order_Reflections, ReflectionAndPointListings) {
     f.t.rc.Arrays.Y(static_cast<std::size_t>(i), 1) = 100.0f + static_cast<float>(i);
     f.t.rc.Arrays.VAR(static_cast<std::size_t>(i), 1) = 50.0f;
   }
-  f.t.rc.Arrays.REFS(101, 3, 1) = 2.5f;
+  f.t.rc.Arrays.REFS(101, run::Refs_Column::Factor, 1) = 2.5f;
   Order_Reflections(f.t.rc, 1, 30);
   std::vector<std::string> lines;
   {
@@ -522,7 +523,7 @@ TEST(Order_Reflections, Stops) {
     // The lowest reflection above AsyLim while Asy1 is refined.
     Order_Fixture f({11.0f});
     f.p.AsyLim = 10.5f;
-    f.t.rc.Model.phase_pattern(1, 1).slot(14).number = 1;
+    f.t.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Asy1).number = 1;
     EXPECT_THROW(Order_Reflections(f.t.rc, 1, 30), run::Program_Stop);
   }
 }
@@ -536,7 +537,7 @@ TEST(Pattern_Pass, ReflectionsOnceAndTheCounters) {
   f.pat().Excluded = {{{49.0f, 51.0f}}};
   auto& w = f.t.rc.Arrays;
   for (int i = 1; i <= f.npts; ++i) w.YC(static_cast<std::size_t>(i), 1) = 123.0f;
-  f.refine('P', 1);
+  f.refine('P', number(run::Phase_Slot::Scale));
   f.run(false, true);  // widths for the windows
   refine::Normal_Equations(f.t.rc).Reset(1);
   Profile(f.t.rc).reflections_calculated = 0;
@@ -568,12 +569,14 @@ TEST(Pattern_Pass, ReflectionsOnceAndTheCounters) {
   EXPECT_NEAR(acc.Matrix(1, 1), a, 1e-4 * a);
 }
 
+// A structure model without a kernel in the table is refused, naming the
+// phase; independent atoms have theirs.
 TEST(Pattern_Pass, RefusesAPhaseWithoutItsKernel) {
   Small_Pattern f(5);
+  f.m.phase(1).Jbt = 6;
+  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1: no structure-factor calculation for Jbt = 6"),
+            std::string::npos);
   f.m.phase(1).Jbt = 0;
-  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1"), std::string::npos);
-  Set_Structure_Factor_Kernel(f.t.rc, 0, [](run::Run_Context&, int, int, int, const run::Vec3F&,
-                                            const std::array<int, 4>&, float, bool) { return 1.0f; });
   EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "");
 }
 
@@ -589,8 +592,8 @@ namespace {
 TEST(Reflection_Profile_At, SumsToTheCalculatedProfile) {
   Small_Pattern f(7);
   f.pat().Wdt = 6.0f;
-  f.pp().slot(41).value = 0.02f;
-  f.pp().slot(42).value = 0.015f;
+  f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
+  f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
   f.run(false, true);
   bool g = false, l = false;
   Pattern_Pass(f.t.rc, 1, g, l);
@@ -604,7 +607,7 @@ TEST(Reflection_Profile_At, SumsToTheCalculatedProfile) {
       double y = 0.0;
       for (int r = 1; r <= f.nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
-        y += Reflection_Profile_At(f.t.rc, 1, r, w.TXV(I, 1)) * f.pp().slot(1).value * w.REFS(R, 3, 1) *
+        y += Reflection_Profile_At(f.t.rc, 1, r, w.TXV(I, 1)) * f.pp().slot(run::Phase_Slot::Scale).value * w.REFS(R, run::Refs_Column::Factor, 1) *
              w.FF(R, 1) * w.CORR(R, 1);
       }
       EXPECT_NEAR(y, w.YC(I, 1), 1e-4 * std::max(1.0, static_cast<double>(w.YC(I, 1))))
@@ -626,10 +629,10 @@ namespace {
 TEST(Pattern_Pass, CyclesRecoverThePattern) {
   Small_Pattern f(7);
   f.pat().Wdt = 10.0f;
-  f.pp().slot(41).value = 0.02f;
-  f.pp().slot(42).value = 0.015f;
+  f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
+  f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
   auto& w = f.t.rc.Arrays;
-  const std::vector<std::pair<char, int>> places{{'P', 1}, {'P', 5}, {'G', 1}, {'P', 6}};
+  const std::vector<std::pair<char, int>> places{{'P', number(run::Phase_Slot::Scale)}, {'P', number(run::Phase_Slot::W)}, {'G', number(run::Pattern_Slot::Zero)}, {'P', number(run::Phase_Slot::Cell_A)}};
   std::vector<float> truth;
   for (const auto& [k, s] : places) truth.push_back(f.value(k, s));
   f.run(false, true);  // the reflections of each point
@@ -737,25 +740,25 @@ TEST(Calculation_Modes, OptimisedModesGiveTheGeneralResults) {
       v[0] = 0.05f, v[1] = 0.3f, v[3] = 2.0f, v[5] = 0.5f;
     }
     if (c.axial) {
-      f.pp().slot(41).value = 0.02f;
-      f.pp().slot(42).value = 0.015f;
+      f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
+      f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
     }
     if (c.own_shift) {
       f.pp().Ph_Shift = 1;
-      f.pp().slot(95).value = -0.01f;
-      f.pp().slot(96).value = 0.004f;
+      f.pp().slot(run::Phase_Slot::Zero_ph).value = -0.01f;
+      f.pp().slot(run::Phase_Slot::SyCos_ph).value = 0.004f;
     }
     for (const auto& [k, s] : std::vector<std::pair<char, int>>{
-             {'P', 1}, {'P', 3}, {'P', 5}, {'P', 34}, {'P', 6}, {'P', 10}, {'G', 1}, {'G', 2}, {'L', 9},
-             {'P', 14}, {'P', 36}, {'P', 15}, {'P', c.code == 7 ? 16 : 17}})
+             {'P', number(run::Phase_Slot::Scale)}, {'P', number(run::Phase_Slot::U)}, {'P', number(run::Phase_Slot::W)}, {'P', number(run::Phase_Slot::GauSiz)}, {'P', number(run::Phase_Slot::Cell_A)}, {'P', number(run::Phase_Slot::Cell_E)}, {'G', number(run::Pattern_Slot::Zero)}, {'G', number(run::Pattern_Slot::SyCos)}, {'L', number(run::Pattern_Slot::Lambda)},
+             {'P', number(run::Phase_Slot::Asy1)}, {'P', number(run::Phase_Slot::Asy3)}, {'P', number(run::Phase_Slot::X)}, {'P', c.code == 7 ? number(run::Phase_Slot::Y) : number(run::Phase_Slot::Shape1)}})
       if (std::find(f.refined.begin(), f.refined.end(), std::make_pair(k, s)) == f.refined.end()) f.refine(k, s);
     if (c.axial) {
-      f.refine('P', 41);
-      f.refine('P', 42);
+      f.refine('P', number(run::Phase_Slot::S_L));
+      f.refine('P', number(run::Phase_Slot::D_L));
     }
-    f.pat().slot(14).number = static_cast<int>(f.refined.size()) + 1;  // the background
-    f.pat().slot(14).code = 1.0f;
-    f.refined.push_back({'B', 14});
+    f.pat().slot(run::Pattern_Slot::Bck).number = static_cast<int>(f.refined.size()) + 1;  // the background
+    f.pat().slot(run::Pattern_Slot::Bck).code = 1.0f;
+    f.refined.push_back({'B', number(run::Pattern_Slot::Bck)});
     f.run(false, true);
     // Observed counts away from the model, so that the residuals count.
     auto& w = f.t.rc.Arrays;
@@ -788,8 +791,8 @@ TEST(Calculation_Modes, PairsOfTheModes) {
   }
   {
     Small_Pattern f(5);
-    f.pp().slot(15).value = 0.03f;  // X and Y of the code-7 Lorentzian width
-    f.pp().slot(16).value = 0.02f;
+    f.pp().slot(run::Phase_Slot::X).value = 0.03f;  // X and Y of the code-7 Lorentzian width
+    f.pp().slot(run::Phase_Slot::Y).value = 0.02f;
     bool g = false, l = false;
     Prepare_Profile_State(f.t.rc, 0);
     Calc_Reflections_CW_C(f.t.rc, 3, 1, g, l);
@@ -800,7 +803,7 @@ TEST(Calculation_Modes, PairsOfTheModes) {
     auto& b = s.t.rc.Arrays;
     EXPECT_FLOAT_EQ(a.HALFL(3, 1), b.HALFL(3, 1));
     EXPECT_FLOAT_EQ(a.GAM(3, 1), b.GAM(3, 1));
-    EXPECT_FLOAT_EQ(a.REFS(3, 1, 1), b.REFS(3, 1, 1));
+    EXPECT_FLOAT_EQ(a.REFS(3, run::Refs_Column::Width, 1), b.REFS(3, run::Refs_Column::Width, 1));
   }
   {
     Small_Pattern f(6);
@@ -817,8 +820,8 @@ TEST(Calculation_Modes, SmallAxialRatioTakenAsNone) {
   auto yc = [](int mode, float dl, float dl_last) {
     Small_Pattern f(7);
     f.pat().Calc_Mode = mode;
-    f.pp().slot(41).value = 0.02f;
-    f.pp().slot(42).value = dl;
+    f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
+    f.pp().slot(run::Phase_Slot::D_L).value = dl;
     f.t.rc.Arrays.DL_I(static_cast<std::size_t>(f.nref), 1) = dl_last;  // the last reflection's own D_L
     f.run(false, true);
     return f.yc();
@@ -831,18 +834,20 @@ TEST(Calculation_Modes, SmallAxialRatioTakenAsNone) {
   EXPECT_GT(differ, 0.0);  // the general pair keeps the ratio
 }
 
-// A Jbt 6 phase in a pseudo-Voigt mode takes its F^2 from the installed
-// kernel, and is refused at set-up, naming the phase, while none is.
+// A phase of independent atoms in a pseudo-Voigt mode takes its F^2 from the
+// kernel of its model (0 for a phase without atoms), where a
+// profile-matching phase keeps the intensities it holds.
 TEST(Calculation_Modes, PseudoVoigtModeCallsTheKernelOfItsPhase) {
-  Small_Pattern f(7);
-  f.pat().Calc_Mode = 10;
-  f.m.phase(1).Jbt = 6;
-  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1"), std::string::npos);
-  Set_Structure_Factor_Kernel(f.t.rc, 6, [](run::Run_Context&, int, int r, int, const run::Vec3F&,
-                                            const std::array<int, 4>&, float, bool) { return 10.0f * r; });
-  EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "");
-  f.run(false);
-  for (int r = 1; r <= f.nref; ++r) EXPECT_FLOAT_EQ(f.t.rc.Arrays.FF(static_cast<std::size_t>(r), 1), 10.0f * r);
+  for (const int jbt : {2, 0}) {
+    Small_Pattern f(7);
+    f.pat().Calc_Mode = 10;
+    f.m.phase(1).Jbt = jbt;
+    f.run(false);
+    for (int r = 1; r <= f.nref; ++r)
+      EXPECT_FLOAT_EQ(f.t.rc.Arrays.FF(static_cast<std::size_t>(r), 1),
+                      jbt == 0 ? 0.0f : 200.0f + 37.0f * static_cast<float>(r % 5))
+          << jbt;
+  }
 }
 
 // The width messages of the simple pair keep their own texts.
@@ -850,8 +855,8 @@ TEST(Calculation_Modes, NegativeWidthMessages) {
   for (const int mode : {0, 1}) {
     Small_Pattern f(7);
     f.pat().Calc_Mode = mode;
-    f.pp().slot(5).value = -5.0f;   // W: HG^2 < 0
-    f.pp().slot(16).value = -5.0f;  // Y: HL < 0
+    f.pp().slot(run::Phase_Slot::W).value = -5.0f;   // W: HG^2 < 0
+    f.pp().slot(run::Phase_Slot::Y).value = -5.0f;  // Y: HL < 0
     Scratch_Folder dir;
     f.t.open_listing(dir.folder() + "widths.out");
     bool g = false, l = false;
@@ -890,14 +895,14 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
   ph.Operators[1].Rot_Code = -1;
   f.m.Atoms.assign(1, {});
   run::Atom_Record& a = f.m.Atoms[0];
-  a.P(1) = 0.11f, a.P(2) = 0.23f, a.P(3) = 0.37f, a.P(4) = 0.6f, a.P(5) = 0.8f;
+  a.P(run::Atom_Column::X) = 0.11f, a.P(run::Atom_Column::Y) = 0.23f, a.P(run::Atom_Column::Z) = 0.37f, a.P(run::Atom_Column::Biso) = 0.6f, a.P(run::Atom_Column::Occ) = 0.8f;
   run::Species_Record& sp = f.pat().Species[0];
   sp.Coef[0] = 3.0f, sp.Coef[1] = 10.0f, sp.Coef[8] = 2.0f;  // f = 3 exp(-10 s^2) + 2
   f.pat().Atom_Species.assign(1, {1, 0});
   const int n0 = static_cast<int>(f.refined.size());
   for (int k : {1, 4}) {
-    a.Par[static_cast<std::size_t>(k - 1)].number = n0 + (k == 1 ? 1 : 2);
-    a.Par[static_cast<std::size_t>(k - 1)].code = 1.0f;
+    a.slot_at(k).number = n0 + (k == 1 ? 1 : 2);
+    a.slot_at(k).code = 1.0f;
   }
   f.m.NPARAM = 2;
   f.refined.push_back({'A', 1});
@@ -905,7 +910,7 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
   f.run(false, true);
   auto& w = f.t.rc.Arrays;
   for (int r = 1; r <= f.nref; ++r) {
-    const Reflection_Code c = Decode_IREFS(w.IREFS(static_cast<std::size_t>(r), 1));
+    const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(r), 1));
     const double Q = 0.04 * c.h * c.h + 0.035 * c.k * c.k + 0.03 * c.l * c.l + 0.002 * c.k * c.l +
                      0.001 * c.h * c.l + 0.003 * c.h * c.k;
     const double s2 = Q / 4.0;
@@ -915,8 +920,9 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
     EXPECT_NEAR(w.FF(static_cast<std::size_t>(r), 1), F * F, 1e-4 * std::max(1.0, F * F)) << r;
   }
   const auto rows = f.run(true);
-  for (const auto& [slot, step] : std::vector<std::pair<int, float>>{{1, 2e-4f}, {4, 1e-2f}}) {
-    const std::size_t j = static_cast<std::size_t>(slot == 1 ? n0 : n0 + 1);
+  for (const auto& [slot, step] : std::vector<std::pair<run::Atom_Column, float>>{
+           {run::Atom_Column::X, 2e-4f}, {run::Atom_Column::Biso, 1e-2f}}) {
+    const std::size_t j = static_cast<std::size_t>(slot == run::Atom_Column::X ? n0 : n0 + 1);
     float& v = a.P(slot);
     const float v0 = v;
     v = v0 + step;
@@ -931,8 +937,8 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
       big = std::max(big, std::abs(num));
       worst = std::max(worst, std::abs(rows[I][j] - num));
     }
-    EXPECT_GT(big, 0.0) << "atom slot " << slot;
-    EXPECT_LE(worst, 2e-3 * big) << "atom slot " << slot;
+    EXPECT_GT(big, 0.0) << "atom slot " << run::Slot_Number(slot);
+    EXPECT_LE(worst, 2e-3 * big) << "atom slot " << run::Slot_Number(slot);
   }
 }
 

@@ -57,9 +57,9 @@ TEST(Pattern_Values, ThreePhasesMatchTheNumpySum) {
   p.Thmax = 50.0f;
   p.Wdt = 30.0f;
   p.AsyLim = 40.0f;
-  p.slot(1).value = 0.01f;
-  p.slot(2).value = 0.005f;
-  p.slot(3).value = -0.004f;
+  p.slot(run::Pattern_Slot::Zero).value = 0.01f;
+  p.slot(run::Pattern_Slot::SyCos).value = 0.005f;
+  p.slot(run::Pattern_Slot::SySin).value = -0.004f;
   auto& w = t.rc.Arrays;
   for (int i = 1; i <= p.NPTS; ++i) {
     w.TXV(static_cast<std::size_t>(i), 1) = static_cast<float>(expected[static_cast<std::size_t>(i - 1)][0]);
@@ -73,32 +73,32 @@ TEST(Pattern_Values, ThreePhasesMatchTheNumpySum) {
     q.Contribution = 1;
     q.Npr = ph.code;
     q.Reflection_Count = static_cast<int>(ph.refl.size());
-    q.slot(1).value = ph.scale;
-    for (int j = 0; j < 6; ++j) q.slot(6 + j).value = ph.metric[static_cast<std::size_t>(j)];
-    q.slot(3).value = ph.U;
-    q.slot(4).value = ph.V;
-    q.slot(5).value = ph.W;
-    q.slot(34).value = ph.IG;
+    q.slot(run::Phase_Slot::Scale).value = ph.scale;
+    for (int j = 0; j < 6; ++j) q.slot(run::Phase_Slot::Cell_A + j).value = ph.metric[static_cast<std::size_t>(j)];
+    q.slot(run::Phase_Slot::U).value = ph.U;
+    q.slot(run::Phase_Slot::V).value = ph.V;
+    q.slot(run::Phase_Slot::W).value = ph.W;
+    q.slot(run::Phase_Slot::GauSiz).value = ph.IG;
     if (ph.code == 7) {
-      q.slot(15).value = ph.eta0_or_X7;
-      q.slot(16).value = ph.X_or_Y7;
+      q.slot(run::Phase_Slot::X).value = ph.eta0_or_X7;
+      q.slot(run::Phase_Slot::Y).value = ph.X_or_Y7;
     } else {
-      q.slot(17).value = ph.eta0_or_X7;
-      q.slot(15).value = ph.X_or_Y7;
+      q.slot(run::Phase_Slot::Shape1).value = ph.eta0_or_X7;
+      q.slot(run::Phase_Slot::X).value = ph.X_or_Y7;
     }
-    q.slot(14).value = ph.asy[0];
-    q.slot(35).value = ph.asy[1];
-    q.slot(36).value = ph.asy[2];
-    q.slot(37).value = ph.asy[3];
-    q.slot(46).value = ph.Ur;
-    q.slot(47).value = ph.Vr;
-    q.slot(48).value = ph.Wr;
-    q.slot(49).value = ph.etar0;
-    q.slot(50).value = ph.Xr;
+    q.slot(run::Phase_Slot::Asy1).value = ph.asy[0];
+    q.slot(run::Phase_Slot::Asy2).value = ph.asy[1];
+    q.slot(run::Phase_Slot::Asy3).value = ph.asy[2];
+    q.slot(run::Phase_Slot::Asy4).value = ph.asy[3];
+    q.slot(run::Phase_Slot::Ur).value = ph.Ur;
+    q.slot(run::Phase_Slot::Vr).value = ph.Vr;
+    q.slot(run::Phase_Slot::Wr).value = ph.Wr;
+    q.slot(run::Phase_Slot::Etar0).value = ph.etar0;
+    q.slot(run::Phase_Slot::Xr).value = ph.Xr;
     for (const auto& [hkl, f2] : ph.refl) {
       const auto R = static_cast<std::size_t>(++r);
-      w.IREFS(R, 1) = (k << 27) | (1 << 24) | ((hkl[0] + 128) << 16) | ((hkl[1] + 128) << 8) | (hkl[2] + 128);
-      w.REFS(R, 3, 1) = 1.0f;
+      w.IREFS(R, 1) = run::Reflection_Code{k, 1, hkl[0], hkl[1], hkl[2]}.Encode();
+      w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
       w.FF(R, 1) = f2;
     }
   }
@@ -109,7 +109,7 @@ TEST(Pattern_Values, ThreePhasesMatchTheNumpySum) {
   // The phases' reflections are put into one increasing order.
   Order_Reflections(t.rc, 1, p.NPTS);
   for (int j = 2; j <= r; ++j)
-    EXPECT_LE(w.REFS(static_cast<std::size_t>(j - 1), 2, 1), w.REFS(static_cast<std::size_t>(j), 2, 1));
+    EXPECT_LE(w.REFS(static_cast<std::size_t>(j - 1), run::Refs_Column::Position, 1), w.REFS(static_cast<std::size_t>(j), run::Refs_Column::Position, 1));
   Pattern_Pass(t.rc, 1, g, l);
   EXPECT_FALSE(g || l);
   double peak = 0.0;

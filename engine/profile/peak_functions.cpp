@@ -55,55 +55,6 @@ PVII_Values& Peak_Shape_State::pvii(int p, int phase) { return at(PVII_Aux, p, p
 
 Peak_Shape_State& Peak_Shapes(Run_Context& rc) { return rc.State<Peak_Shape_State>(); }
 
-void TCH_FWHM_Eta(float hg, float hl, float& h, float& eta) {
-  const float g2 = hg * hg, l2 = hl * hl;
-  const float s = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
-                  4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-  h = std::pow(s, 0.2f);
-  const float q = hl / h;
-  eta = std::max(1.0e-6f, q * (1.36603f + q * (-0.47719f + q * 0.11116f)));
-}
-
-void TCH_Widths_Mode(int mode, float hg, float hl, float& h, float& q, float* eta, float* dh_dhg,
-                     float* dh_dhl, float* deta_dq) {
-  const float g2 = hg * hg, l2 = hl * hl;
-  switch (mode) {
-    case 0: {
-      const float s = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
-                      4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-      h = std::pow(std::abs(s), 0.2f);
-      q = hl / h;
-      if (eta != nullptr) *eta = std::max(1.0e-6f, q * (1.36603f + q * (-0.47719f + q * 0.11116f)));
-      return;
-    }
-    case 1: {
-      if (dh_dhg == nullptr || dh_dhl == nullptr) return;
-      const float h4 = 5.0f * h * h * h * h;
-      *dh_dhg = (5.0f * g2 * g2 + 4.0f * 2.69269f * g2 * hg * hl + 3.0f * 2.42843f * g2 * l2 +
-                 2.0f * 4.47163f * hg * l2 * hl + 0.07842f * l2 * l2) /
-                h4;
-      *dh_dhl = (2.69269f * g2 * g2 + 2.0f * 2.42843f * g2 * hg * hl + 3.0f * 4.47163f * g2 * l2 +
-                 4.0f * 0.07842f * hg * l2 * hl + 5.0f * l2 * l2) /
-                h4;
-      return;
-    }
-    case 2:
-      if (deta_dq != nullptr) *deta_dq = 1.36603f + q * (2.0f * -0.47719f + q * 3.0f * 0.11116f);
-      return;
-    default:
-      return;
-  }
-}
-
-void TCH_FWHM_Eta_Derivs(float hg, float hl, float h, float& dh_dhg, float& dh_dhl,
-                         float& deta_dhg, float& deta_dhl) {
-  float hh = h, q = hl / h, deta_dq = 0.0f;
-  TCH_Widths_Mode(1, hg, hl, hh, q, nullptr, &dh_dhg, &dh_dhl);
-  TCH_Widths_Mode(2, hg, hl, hh, q, nullptr, nullptr, nullptr, &deta_dq);
-  deta_dhg = -deta_dq * q * dh_dhg / h;
-  deta_dhl = deta_dq * (1.0f - q * dh_dhl) / h;
-}
-
 float PV_Value(float eta, float x) {
   return (1.0f - eta) * kG0 * std::exp(-kC * x) + eta * kL0 / (1.0f + 4.0f * x);
 }
@@ -116,20 +67,6 @@ float PV_Height1(float eta, float x) {
   return (1.0f - eta) * std::exp(-kC * x) + eta / (1.0f + 4.0f * x);
 }
 float PV_Height1_Eta_Deriv(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-kC * x); }
-
-void Voigt_Widths_From_PV(float h, float eta, float& hg, float& hl) {
-  const float phi = 2.0f * (eta / 3.14159265f + (1.0f - eta) / 2.1289341f);
-  const float beta = h / phi;
-  if (phi < kL0) {
-    hg = 2.0f * beta / 2.1289341f;
-    hl = 0.0f;
-    return;
-  }
-  const float bg = beta * (0.642f + 1.4187f * std::sqrt(phi - kL0) - 2.2043f * phi + 1.8706f * phi * phi);
-  const float bl = beta * (2.0207f - 0.4803f * phi - 1.7756f * phi * phi);
-  hg = 2.0f * bg / 2.1289341f;
-  hl = bl * kL0;
-}
 
 void Asymmetry_Fa_Fb(float z, float& fa, float& fb) {
   fa = 2.0f * z * std::exp(-z * z);
@@ -319,7 +256,7 @@ float Profile_Function(Run_Context& rc, int p, int code, float x, float t) {
     case 13: {
       float value = 0.0f;
       const float bank = p >= 1 && p <= static_cast<int>(rc.Model.Patterns.size())
-                             ? rc.Model.pattern(p).slot(9).value
+                             ? rc.Model.pattern(p).slot(run::Pattern_Slot::TOF_2Theta).value
                              : 0.0f;
       orbelin::math::Prof_TOF_Moderator(c.Delta, c.TOF[5], c.TOF[0], c.TOF[1], c.TOF[2], c.TOF[3],
                                         c.TOF[4], bank, value);

@@ -73,14 +73,6 @@ Peak_Shape_State& Peak_Shapes(Run_Context& rc);
 extern const std::array<float, 52> Gamma_Ratio_Table;
 extern const std::array<float, 52> Gamma_Ratio_Deriv_Table;
 
-// Width combination of a Gaussian FWHM hg and a Lorentzian FWHM hl.
-void TCH_FWHM_Eta(float hg, float hl, float& h, float& eta);
-// Mode 0: h, q = hl/h and eta (when given); mode 1: dH/dHG and dH/dHL (when
-// both are given); mode 2: d eta/dq from q.  Other modes do nothing.
-void TCH_Widths_Mode(int mode, float hg, float hl, float& h, float& q, float* eta = nullptr,
-                     float* dh_dhg = nullptr, float* dh_dhl = nullptr, float* deta_dq = nullptr);
-void TCH_FWHM_Eta_Derivs(float hg, float hl, float h, float& dh_dhg, float& dh_dhl,
-                         float& deta_dhg, float& deta_dhl);
 
 // Pseudo-Voigt of unit FWHM at x = (Delta/H)^2 (times H: the shape before
 // the division by H).
@@ -90,8 +82,6 @@ float PV_Eta_Deriv(float x);
 float PV_Height1(float eta, float x);
 float PV_Height1_Eta_Deriv(float x);
 
-// The Gaussian and Lorentzian FWHM of a pseudo-Voigt of FWHM h and mixing eta.
-void Voigt_Widths_From_PV(float h, float eta, float& hg, float& hl);
 
 // Fa = 2 z exp(-z^2), Fb = (4 z^2 - 3) Fa, and their z derivatives.
 void Asymmetry_Fa_Fb(float z, float& fa, float& fb);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/physics/widths.h"
 #include "engine/profile/test_support_test.h"
 
 namespace engine::profile {
@@ -93,7 +94,7 @@ TEST(PeakFunctionsTest, PearsonVIIAgainstGammaFunctions) {
 TEST(PeakFunctionsTest, TchPseudoVoigtAgainstVoigt) {
   for (const auto& r : read_rows("voigt.tsv")) {
     float h, eta;
-    TCH_FWHM_Eta(static_cast<float>(r[0]), static_cast<float>(r[1]), h, eta);
+    physics::TCH_FWHM_Eta(static_cast<float>(r[0]), static_cast<float>(r[1]), h, eta);
     const float x = static_cast<float>(r[2] * r[2]) / (h * h);
     const float v = PV_Value(eta, x) / h;
     const double peak = PV_Value(eta, 0.0f) / h;
@@ -158,17 +159,17 @@ TEST(PeakFunctionsTest, EdgeCases) {
   EXPECT_FLOAT_EQ(Profile_Function(t.rc, 1, 4, 0.1156f, 0.0f), Profile_Function(t.rc, 1, 5, 0.1156f, 0.0f));
   // Width combination limits.
   float h, eta;
-  TCH_FWHM_Eta(0.3f, 0.0f, h, eta);
+  physics::TCH_FWHM_Eta(0.3f, 0.0f, h, eta);
   EXPECT_FLOAT_EQ(h, 0.3f);
   EXPECT_FLOAT_EQ(eta, 1e-6f);
-  TCH_FWHM_Eta(0.0f, 0.3f, h, eta);
+  physics::TCH_FWHM_Eta(0.0f, 0.3f, h, eta);
   EXPECT_FLOAT_EQ(h, 0.3f);
   EXPECT_NEAR(eta, 1.0f, 1e-5f);
   float hg, hl;
-  Voigt_Widths_From_PV(0.3f, 0.0f, hg, hl);
+  physics::Voigt_Widths_From_PV(0.3f, 0.0f, hg, hl);
   EXPECT_NEAR(hg, 0.3f, 0.01f);
   EXPECT_NEAR(hl, 0.0f, 0.01f);
-  Voigt_Widths_From_PV(0.3f, 1.0f, hg, hl);
+  physics::Voigt_Widths_From_PV(0.3f, 1.0f, hg, hl);
   EXPECT_NEAR(hg, 0.0f, 0.01f);
   EXPECT_NEAR(hl, 0.3f, 0.01f);
   // Asymmetry functions.
@@ -186,16 +187,16 @@ TEST(PeakFunctionsTest, EdgeCases) {
 TEST(PeakFunctionsTest, DerivativesOfWidthAndAsymmetryFunctions) {
   for (auto [hg, hl] : {std::pair{0.2f, 0.05f}, std::pair{0.05f, 0.3f}, std::pair{0.1f, 0.1f}}) {
     float h, eta, dg, dl, eg, el;
-    TCH_FWHM_Eta(hg, hl, h, eta);
-    TCH_FWHM_Eta_Derivs(hg, hl, h, dg, dl, eg, el);
+    physics::TCH_FWHM_Eta(hg, hl, h, eta);
+    physics::TCH_FWHM_Eta_Derivs(hg, hl, h, dg, dl, eg, el);
     const float e = 1e-3f;
     float hp, ep, hm, em;
-    TCH_FWHM_Eta(hg + e, hl, hp, ep);
-    TCH_FWHM_Eta(hg - e, hl, hm, em);
+    physics::TCH_FWHM_Eta(hg + e, hl, hp, ep);
+    physics::TCH_FWHM_Eta(hg - e, hl, hm, em);
     EXPECT_NEAR(dg, (hp - hm) / (2 * e), 2e-3);
     EXPECT_NEAR(eg, (ep - em) / (2 * e), 2e-2);
-    TCH_FWHM_Eta(hg, hl + e, hp, ep);
-    TCH_FWHM_Eta(hg, hl - e, hm, em);
+    physics::TCH_FWHM_Eta(hg, hl + e, hp, ep);
+    physics::TCH_FWHM_Eta(hg, hl - e, hm, em);
     EXPECT_NEAR(dl, (hp - hm) / (2 * e), 2e-3);
     EXPECT_NEAR(el, (ep - em) / (2 * e), 2e-2);
   }

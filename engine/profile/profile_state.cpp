@@ -20,16 +20,4 @@ void Prepare_Profile_State(run::Run_Context& rc, int n) {
   s.point_deriv.assign(static_cast<std::size_t>(s.n), 0.0);
 }
 
-Reflection_Code Decode_IREFS(int code) {
-  Reflection_Code c;
-  const int a = std::abs(code);
-  c.h = ((a >> 16) & 255) - 128;
-  c.k = ((a >> 8) & 255) - 128;
-  c.l = (a & 255) - 128;
-  c.wavelength = (a >> 24) & 7;
-  const int q = code / (1 << 27);  // truncated toward zero
-  c.phase = q >= 0 ? q : 8 - q;
-  return c;
-}
-
 }  // namespace engine::profile

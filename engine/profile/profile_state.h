@@ -18,7 +18,6 @@
 // parameters that a reflection depends on have entries.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -91,16 +90,6 @@ struct Background_Cursor {
   int last_point = 0;
 };
 
-// A squared structure-factor kernel: pattern, reflection, phase, real
-// indices h (shifted by the propagation vector), integer indices and vector
-// number, (sin(theta)/lambda)^2 and whether derivatives are wanted; it adds
-// the derivatives of F^2 by the refined atom parameters (times their
-// multipliers) to rc.Arrays.DERIV.
-using Structure_Factor_Kernel = std::function<float(run::Run_Context&, int pattern, int reflection,
-                                                    int phase, const run::Vec3F& h,
-                                                    const std::array<int, 4>& hkl, float s2,
-                                                    bool derivatives)>;
-
 struct Profile_State {
   int n = 0;  // refined parameters of the current pass
   std::vector<Reflection_Slot> slots;
@@ -117,10 +106,6 @@ struct Profile_State {
   Sum_Cache scratch_cache;
   // The point's derivative row in double precision.
   std::vector<double> point_deriv;
-  // Kernels by Jbt (index Jbt + 15), installed by the structure-factor
-  // groups; profile-matching phases (Jbt 2, 3 and their negatives) need none.
-  std::array<Structure_Factor_Kernel, 31> kernels;
-  Structure_Factor_Kernel& kernel(int jbt) { return kernels[static_cast<std::size_t>(jbt + 15)]; }
   // Counters: node tables filled (the axial-divergence geometry is set up
   // once per reflection and cycle), reflections calculated, nodes evaluated.
   long long geometry_fills = 0;
@@ -134,13 +119,5 @@ Profile_State& Profile(run::Run_Context& rc);
 // Sizes the ring buffer for MaxOVERL reflections and the derivative row for
 // n parameters; the slots are marked empty.
 void Prepare_Profile_State(run::Run_Context& rc, int n);
-
-// The parts of a packed reflection code (IREFS).
-struct Reflection_Code {
-  int h = 0, k = 0, l = 0;
-  int wavelength = 1;
-  int phase = 1;
-};
-Reflection_Code Decode_IREFS(int code);
 
 }  // namespace engine::profile

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/physics/widths.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
@@ -39,19 +40,18 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   const run::Pattern_Record& pat = m.pattern(p);
   k.ready = true;
-  k.phase = Decode_IREFS(w.IREFS(R, P)).phase;
+  k.phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
   k.valid = k.phase >= 1 && k.phase <= m.Nph;
   if (!k.valid) return;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
-  auto PAR = [&](int s) { return pp.slot(s).value; };
   // After the pass a reflection's slot may hold a later one: its angles then
   // come from its d-spacing.
   if (held.reflection == r) {
     k.tan_t = held.tan_t;
     k.tan_2t = held.tan_2t;
   } else {
-    const float lam = Decode_IREFS(w.IREFS(R, P)).wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
-    const float dd = w.REFS(R, 4, P);
+    const float lam = run::Reflection_Code::Decode(w.IREFS(R, P)).wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
+    const float dd = w.REFS(R, run::Refs_Column::Spacing, P);
     const float sn = dd > 0.0f ? std::min(lam / (2.0f * dd), 0.999999f) : 0.0f;
     const float th = std::asin(sn);
     k.tan_t = std::tan(th);
@@ -64,30 +64,30 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     return;
   }
   k.code = c;
-  const float t = w.REFS(R, 2, P), H = w.REFS(R, 1, P);
+  const float t = w.REFS(R, run::Refs_Column::Position, P), H = w.REFS(R, run::Refs_Column::Width, P);
   k.t = t;
   k.H = H;
   k.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
   k.asym_on = !(t > pat.AsyLim);
   // Displaced position.
   const bool own = pp.Ph_Shift != 0;
-  const float zero = pat.slot(1).value + (own ? PAR(95) : 0.0f);
-  const float syc = pat.slot(2).value + (own ? PAR(96) : 0.0f);
-  const float sys = pat.slot(3).value + (own ? PAR(97) : 0.0f);
+  const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.value(run::Phase_Slot::Zero_ph) : 0.0f);
+  const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.value(run::Phase_Slot::SyCos_ph) : 0.0f);
+  const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.value(run::Phase_Slot::SySin_ph) : 0.0f);
   const float targ = pat.Displacement_Cos2T ? t * kDegRad : 0.5f * t * kDegRad;
   k.Pr = t + zero + sys * std::sin(t * kDegRad) + syc * std::cos(targ);
   k.dP_dt = 1.0f + sys * std::cos(t * kDegRad) * kDegRad -
             syc * std::sin(targ) * (pat.Displacement_Cos2T ? kDegRad : 0.5f * kDegRad);
-  k.xi = PAR(33);
+  k.xi = pp.value(run::Phase_Slot::LorStr);
   k.eta_l = k.eta_r = k.Hr = k.n4 = 0.0f;
-  if (c == 5 || c == 11 || c == 12) k.eta_l = PAR(17) + PAR(15) * t + PAR(33) * H;
+  if (c == 5 || c == 11 || c == 12) k.eta_l = pp.value(run::Phase_Slot::Shape1) + pp.value(run::Phase_Slot::X) * t + pp.value(run::Phase_Slot::LorStr) * H;
   if (c == 11) {
-    k.eta_r = PAR(49) + PAR(50) * t;
+    k.eta_r = pp.value(run::Phase_Slot::Etar0) + pp.value(run::Phase_Slot::Xr) * t;
     k.Hr = w.HALFL(R, P);
     k.n4 = 0.25f * ((1.0126586f * k.eta_l + 2.128934f) * H + (1.0126586f * k.eta_r + 2.128934f) * k.Hr);
   }
   if (K == Pair::general && c == 6) {
-    k.eta_l = PAR(17) + 100.0f * PAR(15) / t + 10000.0f * PAR(16) / (t * t);
+    k.eta_l = pp.value(run::Phase_Slot::Shape1) + 100.0f * pp.value(run::Phase_Slot::X) / t + 10000.0f * pp.value(run::Phase_Slot::Y) / (t * t);
     ps.eta(p, k.phase) = k.eta_l;
     ps.Context.Cur_Phase = k.phase;
     PearsonVII_M(rc, p);
@@ -97,12 +97,12 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.eta_l = w.GAM(R, P);
     k.HG = w.HALFG(R, P);
     k.HL = w.HALFL(R, P);
-    TCH_FWHM_Eta_Derivs(k.HG, k.HL, H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
+    physics::TCH_FWHM_Eta_Derivs(k.HG, k.HL, H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
   }
   k.SL = k.DL = 0.0f;
   if (c == 7 || c == 12) {
-    k.SL = w.SL_I(R, P) + PAR(41);
-    k.DL = w.DL_I(R, P) + PAR(42);
+    k.SL = w.SL_I(R, P) + pp.value(run::Phase_Slot::S_L);
+    k.DL = w.DL_I(R, P) + pp.value(run::Phase_Slot::D_L);
   }
   // The pseudo-Voigt pair takes a D_L below 1e-5 as none, S_L then standing
   // for both ratios (the library does the same below 1e-6).
@@ -113,40 +113,25 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   }
   k.use_nodes = (c == 7 || c == 12) && k.asym_on && k.SL + k.DL > 1.0e-6f;
   if (K == Pair::general && c == 4) {
-    k.trip_d = PAR(41) * k.tan_t * 57.29578f;
-    k.trip_y = PAR(42) * k.tan_t + PAR(16);
-    k.trip_x = PAR(15);
-    k.eta_l = PAR(17);
+    k.trip_d = pp.value(run::Phase_Slot::S_L) * k.tan_t * 57.29578f;
+    k.trip_y = pp.value(run::Phase_Slot::D_L) * k.tan_t + pp.value(run::Phase_Slot::Y);
+    k.trip_x = pp.value(run::Phase_Slot::X);
+    k.eta_l = pp.value(run::Phase_Slot::Shape1);
   }
-  k.asy = {PAR(14), PAR(35), PAR(36), PAR(37)};
+  k.asy = {pp.value(run::Phase_Slot::Asy1), pp.value(run::Phase_Slot::Asy2), pp.value(run::Phase_Slot::Asy3), pp.value(run::Phase_Slot::Asy4)};
   k.any_asy = k.asym_on && (k.asy[0] != 0.0f || k.asy[1] != 0.0f || k.asy[2] != 0.0f || k.asy[3] != 0.0f);
-  k.factor = PAR(1) * w.REFS(R, 3, P);
+  k.factor = pp.value(run::Phase_Slot::Scale) * w.REFS(R, run::Refs_Column::Factor, P);
 }
 
-// The shape of reflection r at abscissa x and, when wanted, the factors
-// d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
-// Wdt widths of the point.
+// The module state the shapes read, for reflection k at the point's
+// distance delta.
 template <Pair K>
-bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
-                   int r, float x, bool want, Point_Shape& out) {
+void set_shape_state(Peak_Shape_State& ps, const Sum_Cache& k, int p, float delta, float x) {
   Profile_Context& cx = ps.Context;
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const bool holds = held.reflection == r;
-  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
-  if (!k.valid) return false;
   const int c = k.code, phase = k.phase;
-  const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
-  const float Hs = c == 11 && delta > 0.0f ? Hr : H;
-  if (!(Hs > 0.0f)) return false;
-  const float wdt = pat.Wdt;
-  if (delta * delta > wdt * wdt * (Hs * Hs)) return false;
-  const float xr = delta * delta / (Hs * Hs);
-  orbelin::math::Axial_Asym_Nodes& nodes = holds ? held.nodes : st.scratch_nodes;
-  // The module state, as the shapes read it.
   cx.Cur_Phase = phase;
-  cx.Fwhm = H;
-  cx.Fwhm_Right = Hr;
+  cx.Fwhm = k.H;
+  cx.Fwhm_Right = k.Hr;
   cx.Delta = delta;
   cx.Asym_Flag = k.asym_on;
   cx.Tth_Peak = k.Pr;
@@ -163,16 +148,20 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
     cx.Trip_X = k.trip_x;
     ps.eta(p, phase) = k.eta_l;
   }
-  const float eta_l = k.eta_l, eta_r = k.eta_r, n4 = k.n4;
-  // Asymmetry factor (codes 7 and 12 have it besides the axial divergence).
-  Asymmetry_Terms a;
-  if (k.any_asy) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
-  const bool floored = k.any_asy && 1.0f - a.d <= 0.0f;
-  // The shape.
+}
+
+// The shape Omega at x: the axial-divergence nodes or the symmetric
+// pseudo-Voigt of codes 7 and 12, code 5 inline, or the general dispatch;
+// the derivatives of the axial shape when wanted.
+template <Pair K>
+float shape_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, const Sum_Cache& k,
+                  orbelin::math::Axial_Asym_Nodes& nodes, int p, float x, float delta, float xr, bool want) {
+  Profile_Context& cx = ps.Context;
+  const int c = k.code;
+  const float H = k.H, eta_l = k.eta_l;
   float omega;
   auto& ad = cx.Axial_Derivs;
-  const bool axial = c == 7 || c == 12;
-  if (axial) {
+  if (c == 7 || c == 12) {
     cx.Axial_SL = k.SL;
     cx.Axial_DL = k.DL;
     cx.Asym_Mode_Flag = k.sum_diff;
@@ -205,8 +194,110 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   } else {
     omega = Profile_Function(rc, p, c, xr, k.t);
   }
-  const bool asym_on = k.asym_on;
-  const float xi = k.xi;
+  return omega;
+}
+
+// The factors of codes 7 and 12 from the axial shape's derivatives.
+void axial_factors(const Sum_Cache& k, const Profile_Context& cx, const Asymmetry_Terms& a, float omega,
+                   Point_Shape& out) {
+  auto phi = [&](Chain_Class c) -> float& { return out.phi[static_cast<std::size_t>(c)]; };
+  const auto& ad = cx.Axial_Derivs;
+  const float io = omega != 0.0f ? 1.0f / omega : 0.0f;
+  const float H = k.H;
+  const float dlnY_dH = ad[1] * io + a.dlnA_dH;
+  const float dlnY_deta = ad[2] * io;
+  phi(Chain_Class::pos) = ad[0] * io + a.dlnA_dP;
+  if (k.asym_on) {
+    phi(Chain_Class::sl) = ad[3] * io;
+    phi(Chain_Class::dl) = ad[4] * io;
+  }
+  if (k.code == 7) {
+    if (k.HG > 0.0f) phi(Chain_Class::hg2) = (dlnY_dH * k.dh_dhg + dlnY_deta * k.de_dhg) / (2.0f * k.HG);
+    phi(Chain_Class::hl) = dlnY_dH * k.dh_dhl + dlnY_deta * k.de_dhl;
+  } else {
+    // Code 12: one width H = HG and eta = eta0 + X t + xi H.
+    phi(Chain_Class::eta) = dlnY_deta;
+    phi(Chain_Class::hg2) = (dlnY_dH + dlnY_deta * k.xi) / (2.0f * H);
+  }
+}
+
+// The factors of the other codes from d ln(Omega)/dx and the shape's own
+// derivatives by its mixing.
+template <Pair K>
+void shape_factors(Run_Context& rc, int p, const Sum_Cache& k, const Profile_Context& cx, const Asymmetry_Terms& a,
+                   float omega, float delta, float xr, float Hs, Point_Shape& out) {
+  auto phi = [&](Chain_Class c) -> float& { return out.phi[static_cast<std::size_t>(c)]; };
+  const int c = k.code;
+  const float H = k.H, Hr = k.Hr, eta_l = k.eta_l, eta_r = k.eta_r, n4 = k.n4, xi = k.xi;
+  const float D = cx.Dlog_Dx;
+  phi(Chain_Class::pos) = 2.0f * delta * D / (Hs * Hs) + a.dlnA_dP;
+  if (K == Pair::general && c == 11) {
+    const bool left = delta <= 0.0f;
+    const float P1 = PV_Height1(left ? eta_l : eta_r, xr);
+    const float dP_deta = P1 != 0.0f ? PV_Height1_Eta_Deriv(xr) / P1 : 0.0f;
+    const float nl = 0.25f * (1.0126586f * eta_l + 2.128934f) / n4;
+    const float nr = 0.25f * (1.0126586f * eta_r + 2.128934f) / n4;
+    const float e_l = (left ? dP_deta : 0.0f) - 0.25f * 1.0126586f * H / n4;
+    const float e_r = (left ? 0.0f : dP_deta) - 0.25f * 1.0126586f * Hr / n4;
+    phi(Chain_Class::eta) = e_l;
+    phi(Chain_Class::eta_r) = e_r;
+    // d ln / dH_l^2 and d ln / dH_r^2: the side's shape, both normalisations.
+    phi(Chain_Class::hg2) =
+        ((left ? xr * D / (H * H) : 0.0f) * 2.0f * H - nl + a.dlnA_dH + e_l * xi) / (2.0f * H);
+    if (Hr > 0.0f) phi(Chain_Class::hr2) = ((left ? 0.0f : xr * D / (Hr * Hr)) * 2.0f * Hr - nr) / (2.0f * Hr);
+    return;
+  }
+  float dlnY_deta = 0.0f;
+  if (c == 5) {
+    dlnY_deta = PV_Eta_Deriv(xr) / (H * omega);
+    if (omega == 0.0f) dlnY_deta = 0.0f;
+  } else if (K == Pair::general && c == 6) {
+    const PVII_Values& v = k.pvii;
+    const float u = 1.0f + v[5] * xr;
+    dlnY_deta = xr * v[2] / u + v[4] - std::log(u);
+  } else if (K == Pair::general && c == 4 && omega != 0.0f) {
+    float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
+    Tripled_PV_Derivs(rc, p, 1, t1);
+    Tripled_PV_Derivs(rc, p, 2, t2);
+    Tripled_PV_Derivs(rc, p, 3, t3);
+    Tripled_PV_Derivs(rc, p, 4, t4);
+    const float iho = 1.0f / (H * omega);
+    dlnY_deta = t1 * iho;
+    phi(Chain_Class::trip_x) = t2 * iho;
+    phi(Chain_Class::trip_y) = t3 * iho;
+    phi(Chain_Class::trip_d) = t4 * iho;
+  }
+  phi(Chain_Class::eta) = dlnY_deta;
+  const float FW = (2.0f * xr * D - 1.0f) / (2.0f * H * H);
+  phi(Chain_Class::hg2) = FW + (a.dlnA_dH + (c == 5 ? dlnY_deta * xi : 0.0f)) / (2.0f * H);
+}
+
+// The shape of reflection r at abscissa x and, when wanted, the factors
+// d ln(A Omega)/dQ of every kind of entry.  False: the reflection is beyond
+// Wdt widths of the point.
+template <Pair K>
+bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
+                   int r, float x, bool want, Point_Shape& out) {
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const bool holds = held.reflection == r;
+  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
+  if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
+  if (!k.valid) return false;
+  const int c = k.code;
+  const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
+  const float Hs = c == 11 && delta > 0.0f ? Hr : H;
+  if (!(Hs > 0.0f)) return false;
+  const float wdt = pat.Wdt;
+  if (delta * delta > wdt * wdt * (Hs * Hs)) return false;
+  const float xr = delta * delta / (Hs * Hs);
+  orbelin::math::Axial_Asym_Nodes& nodes = holds ? held.nodes : st.scratch_nodes;
+  set_shape_state<K>(ps, k, p, delta, x);
+  // Asymmetry factor (codes 7 and 12 have it besides the axial divergence).
+  Asymmetry_Terms a;
+  if (k.any_asy) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
+  const bool floored = k.any_asy && 1.0f - a.d <= 0.0f;
+  const float omega = shape_value<K>(rc, st, ps, k, nodes, p, x, delta, xr, want);
+  const bool axial = c == 7 || c == 12;
   out.M = omega * a.A * k.factor;
   out.derivatives = false;
   if (!want) return true;
@@ -218,72 +309,16 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
     out.derivatives = true;
     return true;
   }
-  auto phi = [&](Chain_Class k) -> float& { return out.phi[static_cast<std::size_t>(k)]; };
-  const float io = omega != 0.0f ? 1.0f / omega : 0.0f;
-  if (asym_on && !floored) {
-    phi(Chain_Class::asy_a) = a.fa / a.A;
-    phi(Chain_Class::asy_b) = a.fb / a.A;
+  if (k.asym_on && !floored) {
+    out.phi[static_cast<std::size_t>(Chain_Class::asy_a)] = a.fa / a.A;
+    out.phi[static_cast<std::size_t>(Chain_Class::asy_b)] = a.fb / a.A;
   }
-  if (axial) {
-    const float dlnY_dH = ad[1] * io + a.dlnA_dH;
-    const float dlnY_deta = ad[2] * io;
-    phi(Chain_Class::pos) = ad[0] * io + a.dlnA_dP;
-    if (asym_on) {
-      phi(Chain_Class::sl) = ad[3] * io;
-      phi(Chain_Class::dl) = ad[4] * io;
-    }
-    if (c == 7) {
-      if (k.HG > 0.0f) phi(Chain_Class::hg2) = (dlnY_dH * k.dh_dhg + dlnY_deta * k.de_dhg) / (2.0f * k.HG);
-      phi(Chain_Class::hl) = dlnY_dH * k.dh_dhl + dlnY_deta * k.de_dhl;
-    } else {
-      // Code 12: one width H = HG and eta = eta0 + X t + xi H.
-      phi(Chain_Class::eta) = dlnY_deta;
-      phi(Chain_Class::hg2) = (dlnY_dH + dlnY_deta * xi) / (2.0f * H);
-    }
-  } else {
-    const float D = cx.Dlog_Dx;
-    phi(Chain_Class::pos) = 2.0f * delta * D / (Hs * Hs) + a.dlnA_dP;
-    if (K == Pair::general && c == 11) {
-      const bool left = delta <= 0.0f;
-      const float P1 = PV_Height1(left ? eta_l : eta_r, xr);
-      const float dP_deta = P1 != 0.0f ? PV_Height1_Eta_Deriv(xr) / P1 : 0.0f;
-      const float nl = 0.25f * (1.0126586f * eta_l + 2.128934f) / n4;
-      const float nr = 0.25f * (1.0126586f * eta_r + 2.128934f) / n4;
-      const float e_l = (left ? dP_deta : 0.0f) - 0.25f * 1.0126586f * H / n4;
-      const float e_r = (left ? 0.0f : dP_deta) - 0.25f * 1.0126586f * Hr / n4;
-      phi(Chain_Class::eta) = e_l;
-      phi(Chain_Class::eta_r) = e_r;
-      // d ln / dH_l^2 and d ln / dH_r^2: the side's shape, both normalisations.
-      phi(Chain_Class::hg2) =
-          ((left ? xr * D / (H * H) : 0.0f) * 2.0f * H - nl + a.dlnA_dH + e_l * xi) / (2.0f * H);
-      if (Hr > 0.0f) phi(Chain_Class::hr2) = ((left ? 0.0f : xr * D / (Hr * Hr)) * 2.0f * Hr - nr) / (2.0f * Hr);
-    } else {
-      float dlnY_deta = 0.0f;
-      if (c == 5) {
-        dlnY_deta = PV_Eta_Deriv(xr) / (H * omega);
-        if (omega == 0.0f) dlnY_deta = 0.0f;
-      } else if (K == Pair::general && c == 6) {
-        const PVII_Values& v = k.pvii;
-        const float u = 1.0f + v[5] * xr;
-        dlnY_deta = xr * v[2] / u + v[4] - std::log(u);
-      } else if (K == Pair::general && c == 4 && omega != 0.0f) {
-        float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
-        Tripled_PV_Derivs(rc, p, 1, t1);
-        Tripled_PV_Derivs(rc, p, 2, t2);
-        Tripled_PV_Derivs(rc, p, 3, t3);
-        Tripled_PV_Derivs(rc, p, 4, t4);
-        const float iho = 1.0f / (H * omega);
-        dlnY_deta = t1 * iho;
-        phi(Chain_Class::trip_x) = t2 * iho;
-        phi(Chain_Class::trip_y) = t3 * iho;
-        phi(Chain_Class::trip_d) = t4 * iho;
-      }
-      phi(Chain_Class::eta) = dlnY_deta;
-      const float FW = (2.0f * xr * D - 1.0f) / (2.0f * H * H);
-      phi(Chain_Class::hg2) = FW + (a.dlnA_dH + (c == 5 ? dlnY_deta * xi : 0.0f)) / (2.0f * H);
-    }
-  }
-  phi(Chain_Class::pos_t) = phi(Chain_Class::pos) * k.dP_dt;
+  if (axial)
+    axial_factors(k, ps.Context, a, omega, out);
+  else
+    shape_factors<K>(rc, p, k, ps.Context, a, omega, delta, xr, Hs, out);
+  auto& phi = out.phi;
+  phi[static_cast<std::size_t>(Chain_Class::pos_t)] = phi[static_cast<std::size_t>(Chain_Class::pos)] * k.dP_dt;
   out.derivatives = true;
   return true;
 }
@@ -293,8 +328,7 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
 void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<double>& row) {
   run::Pattern_Record& pat = rc.Model.pattern(p);
   const int n = static_cast<int>(row.size());
-  auto add = [&](int s, double v) {
-    const run::Param_Slot& ps = pat.slot(s);
+  auto add = [&](const run::Param_Slot& ps, double v) {
     if (ps.number >= 1 && ps.number <= n) row[static_cast<std::size_t>(ps.number - 1)] += ps.code * v;
   };
   Background_Cursor& cur = Profile(rc).cursor(p);
@@ -304,16 +338,16 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
   if (refine::File_Background(pat)) {
     std::array<float, 4> d{};
     refine::Background_At_Point(rc, i, p, d);
-    for (int k = 0; k < 4; ++k) add(14 + k, d[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k) add(pat.background(k + 1), d[static_cast<std::size_t>(k)]);
   } else if (pat.Bkg_Refined && !pat.Bkg_Positions.empty()) {
     // Linear between the nodes (as the refreshed background): flat before
     // the first node and after the last.
     const auto& pos = pat.Bkg_Positions;
     const int nodes = static_cast<int>(pos.size());
     if (nodes == 1 || !(x > pos.front())) {
-      add(14, 1.0);
+      add(pat.background(1), 1.0);
     } else if (!(x < pos.back())) {
-      add(13 + nodes, 1.0);
+      add(pat.background(nodes), 1.0);
     } else {
       int& J = cur.J;
       J = std::clamp(J, 1, nodes - 1);
@@ -322,34 +356,34 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       const float p0 = pos[static_cast<std::size_t>(J - 1)], p1 = pos[static_cast<std::size_t>(J)];
       const float dx = p1 - p0;
       const double u = std::abs(dx) > 1.0e-4f ? (x - p0) / dx : 0.0;
-      add(13 + J, 1.0 - u);
-      add(14 + J, u);
+      add(pat.background(J), 1.0 - u);
+      add(pat.background(J + 1), u);
     }
   } else if (file_nba == -5) {
     const float mid = 0.5f * (pat.Thmin + pat.Thmax), half = pat.Thmax - pat.Thmin;
     const float t = std::clamp(half != 0.0f ? 2.0f * (x - mid) / half : 0.0f, -1.0f, 1.0f);
     const double th = std::acos(t);
-    add(14, 1.0);
-    for (int k = 1; k <= 23; ++k) add(14 + k, std::cos(k * th));
+    add(pat.background(1), 1.0);
+    for (int k = 1; k <= 23; ++k) add(pat.background(k + 1), std::cos(k * th));
   } else if (file_nba == -4) {
     const double f = pat.Uni == 1 && pat.Thmax != 0.0f ? 180.0 / pat.Thmax : 1.0;
-    add(14, 1.0);
-    for (int k = 1; k <= 17; ++k) add(14 + k, std::cos(k * f * x * kDegRad));
+    add(pat.background(1), 1.0);
+    for (int k = 1; k <= 17; ++k) add(pat.background(k + 1), std::cos(k * f * x * kDegRad));
   } else {
     const double xc = std::max(x, 0.1f);
     const double u = pat.Bkpos != 0.0f ? xc / pat.Bkpos - 1.0 : 0.0;
     double up = 1.0;
     for (int k = 1; k <= 9; ++k) {
-      add(13 + k, up);
+      add(pat.background(k), up);
       up *= u;
     }
-    add(23, 1.0 / xc);
-    add(24, 1.0 / (xc * xc));
-    add(25, 1.0 / (xc * xc * xc));
+    add(pat.background(10), 1.0 / xc);
+    add(pat.background(11), 1.0 / (xc * xc));
+    add(pat.background(12), 1.0 / (xc * xc * xc));
     if (file_nba == -1) {
       // The scattering vector of the point, as the refreshed background forms it.
       double q = 0.0;
-      const double ste1 = pat.slot(2).value;
+      const double ste1 = pat.value(run::Pattern_Slot::Dtt1);
       switch (pat.Uni) {
         case 0: q = pat.Lambda1 != 0.0f ? 12.566371 * std::sin(x / 114.59156) / pat.Lambda1 : 0.0; break;
         case 1: q = x != 0.0f ? 6.2831853 * ste1 / x : 0.0; break;
@@ -358,14 +392,14 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       }
       if (q > 0.0)
         for (int k = 1; k <= 6; ++k) {
-          const double Rk = pat.slot(31 + k).value, Ak = pat.slot(25 + k).value;
+          const double Rk = pat.background(18 + k).value, Ak = pat.background(12 + k).value;
           const double qr = q * Rk;
           if (qr == 0.0) {
-            add(25 + k, 1.0);
+            add(pat.background(12 + k), 1.0);
             continue;
           }
-          add(25 + k, std::sin(qr) / qr);
-          add(31 + k, Ak * (qr * std::cos(qr) - std::sin(qr)) / (qr * Rk));
+          add(pat.background(12 + k), std::sin(qr) / qr);
+          add(pat.background(18 + k), Ak * (qr * std::cos(qr) - std::sin(qr)) / (qr * Rk));
         }
     }
   }
@@ -375,7 +409,7 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       const auto& profiles = all[static_cast<std::size_t>(p - 1)];
       for (int k = 1; k <= std::min(pat.Add_Bkg_Count, static_cast<int>(profiles.size())); ++k) {
         const auto& prof = profiles[static_cast<std::size_t>(k - 1)];
-        if (i >= 1 && i <= static_cast<int>(prof.size())) add(290 + k, prof[static_cast<std::size_t>(i - 1)]);
+        if (i >= 1 && i <= static_cast<int>(prof.size())) add(pat.slot(run::Pattern_Slot::Add_Bkg + (k - 1)), prof[static_cast<std::size_t>(i - 1)]);
       }
     }
   }
@@ -501,13 +535,12 @@ float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
                   : mode >= 10          ? reflection_at<Pair::pseudo_voigt>(rc, st, ps, st.slot(r), p, r, x, false, s)
                                         : reflection_at<Pair::general>(rc, st, ps, st.slot(r), p, r, x, false, s);
   if (!ok) return 0.0f;
-  const float scale = rc.Model.phase_pattern(Decode_IREFS(rc.Arrays.IREFS(static_cast<std::size_t>(r),
+  const float scale = rc.Model.phase_pattern(run::Reflection_Code::Decode(rc.Arrays.IREFS(static_cast<std::size_t>(r),
                                                                             static_cast<std::size_t>(p)))
                                                   .phase,
                                               p)
-                          .slot(1)
-                          .value;
-  const float f = rc.Arrays.REFS(static_cast<std::size_t>(r), 3, static_cast<std::size_t>(p));
+                          .value(run::Phase_Slot::Scale);
+  const float f = rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Factor, static_cast<std::size_t>(p));
   return scale != 0.0f && f != 0.0f ? s.M / (scale * f) : 0.0f;
 }
 

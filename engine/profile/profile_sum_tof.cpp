@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/data/resolution.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
@@ -33,43 +34,43 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   const run::Pattern_Record& pat = m.pattern(p);
   k.ready = true;
-  k.phase = Decode_IREFS(w.IREFS(R, P)).phase;
+  k.phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
   k.valid = k.phase >= 1 && k.phase <= m.Nph && m.phase_pattern(k.phase, p).Contribution != 0;
   if (!k.valid) return;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
   const int c = pp.Npr;
   k.code = c;
-  k.H = w.REFS(R, 1, P);
+  k.H = w.REFS(R, run::Refs_Column::Width, P);
   k.inv_H = k.H > 0.0f ? 1.0f / k.H : 0.0f;
-  k.d = w.REFS(R, 4, P);
-  k.factor = pp.slot(1).value * w.REFS(R, 3, P);
+  k.d = w.REFS(R, run::Refs_Column::Spacing, P);
+  k.factor = pp.slot(run::Phase_Slot::Scale).value * w.REFS(R, run::Refs_Column::Factor, P);
   if (pat.Uni == 1) {
     const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
-    k.alpha = w.REFS(R, 5, P);
-    k.beta = w.REFS(R, 6, P);
+    k.alpha = w.REFS(R, run::Refs_Column::Alpha, P);
+    k.beta = w.REFS(R, run::Refs_Column::Beta, P);
     const float sig2 = w.HALFG(R, P), gamma = w.HALFL(R, P);
     k.HG = std::sqrt(kEightLn2 * sig2);
     k.HL = gamma;
     k.lorentz = gamma > 0.001f;
     k.eta_l = k.lorentz ? w.GAM(R, P) : 0.0f;
     // Every code but 10 stores the position without Zero and the Dtt2 term.
-    k.Pr = w.REFS(R, 2, P);
-    if (c != 10) k.Pr += pat.slot(1).value + res.Zero_i + pat.Eff_Dtt2 * k.d * k.d;
-    k.kappa = pp.slot(37).value + res.Beta1_i;
-    k.lambda = k.d * pat.slot(9).value;
+    k.Pr = w.REFS(R, run::Refs_Column::Position, P);
+    if (c != 10) k.Pr += pat.slot(run::Pattern_Slot::Zero).value + res.Zero_i + pat.Eff_Dtt2 * k.d * k.d;
+    k.kappa = pp.slot(run::Phase_Slot::Beta1).value + res.Beta1_i;
+    k.lambda = k.d * pat.slot(run::Pattern_Slot::TOF_2Theta).value;
   } else {
-    const float es = w.REFS(R, 2, P);
+    const float es = w.REFS(R, run::Refs_Column::Position, P);
     k.t = es;
-    k.Pr = pat.slot(1).value + es + (k.d != 0.0f ? pat.Eff_Dtt2 / (k.d * k.d) : 0.0f);
+    k.Pr = pat.slot(run::Pattern_Slot::Zero).value + es + (k.d != 0.0f ? pat.Eff_Dtt2 / (k.d * k.d) : 0.0f);
     k.HG = w.HALFG(R, P);
     k.HL = w.HALFL(R, P);
     k.lorentz = c == 7;
     if (c == 7) k.eta_l = w.GAM(R, P);
-    if (c == 5) k.eta_l = pp.slot(15).value * es + pp.slot(17).value;
+    if (c == 5) k.eta_l = pp.slot(run::Phase_Slot::Xt).value * es + pp.slot(run::Phase_Slot::Extinc).value;
   }
   k.dh_dhg = 1.0f;
   k.dh_dhl = k.de_dhg = k.de_dhl = 0.0f;
-  if (k.lorentz) TCH_FWHM_Eta_Derivs(k.HG, k.HL, k.H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
+  if (k.lorentz) physics::TCH_FWHM_Eta_Derivs(k.HG, k.HL, k.H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
 }
 
 // The shape of a time-of-flight reflection at abscissa x and its factors.
@@ -219,12 +220,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
 void Refresh_Instrument_Constants(Run_Context& rc, int p) {
   run::Pattern_Record& pat = rc.Model.pattern(p);
   const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
-  pat.Eff_Dtt1 = pat.slot(2).value + res.Dtt1_i;
-  pat.Eff_Dtt2 = pat.slot(3).value + res.Dtt2_i;
-  if (pat.Uni == 1) {
-    pat.Eff_Dtt1t = pat.slot(5).value + res.Dtt1t_i;
-    pat.Eff_Dtt2t = pat.slot(6).value + res.Dtt2t_i;
-  }
+  pat.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
 }
 
 void Profile_Sum_TOF(Run_Context& rc, int i, int p, float x, int first, int last) {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/physics/metric.h"
+#include "engine/structure_factors/kernels.h"
+
 namespace engine::profile {
 
 bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
@@ -9,7 +12,7 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
   run::PCR_Model& m = rc.Model;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
-  code = Decode_IREFS(w.IREFS(R, P));
+  code = run::Reflection_Code::Decode(w.IREFS(R, P));
   phase = code.phase;
   if (phase < 1 || phase > m.Nph) return false;
   pp = &m.phase_pattern(phase, p);
@@ -24,16 +27,12 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
     sigma_v = vector < 0 ? -1.0f : 1.0f;
     for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
   }
-  const float A = pp->slot(6).value, B = pp->slot(7).value, C = pp->slot(8).value;
-  const float D = pp->slot(9).value, E = pp->slot(10).value, F = pp->slot(11).value;
-  Q = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1];
-  Qm = {};
-  Qm[0][0] = A;
-  Qm[1][1] = B;
-  Qm[2][2] = C;
-  Qm[1][2] = D;
-  Qm[0][2] = E;
-  Qm[0][1] = F;
+  const float A = pp->value(run::Phase_Slot::Cell_A), B = pp->value(run::Phase_Slot::Cell_B),
+              C = pp->value(run::Phase_Slot::Cell_C);
+  const float D = pp->value(run::Phase_Slot::Cell_D), E = pp->value(run::Phase_Slot::Cell_E),
+              F = pp->value(run::Phase_Slot::Cell_F);
+  Q = physics::Inverse_D2(A, B, C, D, E, F, h[0], h[1], h[2]);
+  Qm = physics::Metric_Triangle(A, B, C, D, E, F);
   return Q > 0.0f;
 }
 
@@ -54,10 +53,9 @@ float Reflection_Frame::structure_factor(run::Run_Context& rc, int r, int p, flo
   float F2 = w.FF(R, P);
   const int jbt = ph->Jbt;
   if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) return F2;  // profile matching
-  Profile_State& st = Profile(rc);
-  Structure_Factor_Kernel* k = jbt >= -15 && jbt <= 15 ? &st.kernel(jbt) : nullptr;
   const std::array<int, 4> hkl{code.h, code.k, code.l, vector};
-  if (k != nullptr && *k) F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
+  if (const structure_factors::Kernel k = structure_factors::Kernel_For(jbt))
+    F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
   w.FF(R, P) = F2;
   return F2;
 }

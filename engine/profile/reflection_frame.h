@@ -13,7 +13,7 @@
 namespace engine::profile {
 
 struct Reflection_Frame {
-  Reflection_Code code;
+  run::Reflection_Code code;
   int phase = 0;
   run::Phase_Pattern_Record* pp = nullptr;
   const run::Phase_Record* ph = nullptr;

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "engine/data/preferred_orientation.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
+#include "engine/structure_factors/kernels.h"
+#include "engine/structure_factors/simple_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::profile {
@@ -34,232 +38,265 @@ void width_message(Run_Context& rc, const char* what, float tth, int phase, cons
 // reflections, hkl-dependent shifts) are kept, so that the pair gives the
 // general calculator's results.
 template <Pair K>
-void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
-  constexpr bool general = K == Pair::general;
-  constexpr bool simple = K == Pair::simple;
-  auto& w = rc.Arrays;
-  run::PCR_Model& m = rc.Model;
-  Profile_State& st = Profile(rc);
-  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const int n = st.n;
-  for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
+struct CW_Reflection {
+  static constexpr bool general = K == Pair::general;
+  static constexpr bool simple = K == Pair::simple;
 
-  const Reflection_Code rcode = Decode_IREFS(w.IREFS(R, P));
-  const int phase = rcode.phase;
-  if (phase < 1 || phase > m.Nph) return;
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
-  if (pp.Contribution == 0) return;
-  const run::Phase_Record& ph = m.phase(phase);
-  const run::Pattern_Record& pat = m.pattern(p);
-  const int code = K == Pair::pseudo_voigt ? 7 : pp.Npr;
-  const int lc = rcode.wavelength == 2 ? 2 : 1;
-  auto PAR = [&](int k) { return pp.slot(k).value; };
-
-  // Widths parameters (the second wavelength may have its own).
-  const bool own2 = lc == 2 && pat.Ratio_Negative;  // the second wavelength's U, V, W given
-  const int kU = own2 ? 43 : 3;
-  const float U = PAR(kU), V = PAR(kU + 1), W = PAR(kU + 2), IG = PAR(34);
-
+  Run_Context& rc;
+  const int r, p;
+  bool& g_flag;
+  bool& l_flag;
+  run::Work_Arrays& w;
+  Profile_State& st;
+  const std::size_t R, P;
+  const int n;
+  run::Reflection_Code rcode{};
+  int phase = 0, code = 0, lc = 1, iv = 0;
+  run::Phase_Pattern_Record* ppp = nullptr;
+  const run::Phase_Record* php = nullptr;
+  const run::Pattern_Record* patp = nullptr;
+  // Width parameters (the second wavelength may have its own).
+  run::Phase_Slot kU = run::Phase_Slot::U;
+  float U = 0.0f, V = 0.0f, W = 0.0f, IG = 0.0f;
   // Special reflection parameters.
-  const bool special = (w.SPEC_REF(R, P) & 1) != 0;
-  const int k0 = special ? w.ICOD(R, P) : 0;
+  int k0 = 0;
   float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
-  if (special && k0 >= 1 && k0 + 4 <= run::MPAR) {
-    dHG2 = PAR(k0);
-    dHL = PAR(k0 + 1);
-    dShift = PAR(k0 + 2);
-    dU = PAR(k0 + 3);
-    dY = PAR(k0 + 4);
-  }
-
-  // Real indices.
-  const int iv = w.IHKL(R, P);
-  run::Vec3F h{static_cast<float>(rcode.h), static_cast<float>(rcode.k), static_cast<float>(rcode.l)};
+  // Real indices, 1/d^2 and the angles.
+  run::Vec3F h{};
   float sigma_v = 1.0f;
-  const bool satellite = iv != 0 && std::abs(iv) <= static_cast<int>(ph.Vectors.size());
-  if (satellite) {
-    const run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
-    sigma_v = iv < 0 ? -1.0f : 1.0f;
-    for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
-  }
-
-  // 1/d^2 and the angles.
-  const float A = PAR(6), B = PAR(7), C = PAR(8), D = PAR(9), E = PAR(10), F = PAR(11);
-  const float hh = h[0], kk = h[1], ll = h[2];
-  const float Q = A * hh * hh + B * kk * kk + C * ll * ll + D * kk * ll + E * hh * ll + F * hh * kk;
-  const float lambda = lc == 2 ? pat.Lambda2 : pat.Lambda1;
-  const float sin2 = Q * lambda * lambda / 4.0f;
-  if (!(sin2 <= 1.0f) || !(Q > 0.0f)) return;
-  const float s2 = Q / 4.0f;
-  const float cos2 = 1.0f - sin2;
-  const float tan2 = sin2 / cos2;
-  const float d = 1.0f / std::sqrt(Q);
-  const float tant = std::sqrt(tan2);
-  const float theta = std::atan(tant);
-  const float sint = std::sin(theta), cost = std::cos(theta);
-  const float tan2t = std::tan(2.0f * theta);
-  Reflection_Slot& slot = st.slot(r);
-  slot.reflection = r;
-  slot.code = code;
-  slot.tan_t = tant;
-  slot.tan_2t = tan2t;
-  slot.entries.clear();
-  slot.cache.ready = false;
-  const std::size_t ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
-  if (w.TANN.allocated && ring <= w.TANN.data.size()) {
-    w.TANN(static_cast<int>(ring)) = tant;
-    w.TANN2(static_cast<int>(ring)) = tan2t;
-  }
-
-  // Axis term of the Gaussian width.
-  float a_ax = 0.0f;
-  {
-    const int t = ph.Axis_Term_Code;
-    auto nz = [](float x) { return std::lround(x) != 0; };
-    const run::Vec3F& cf = ph.Axis_Term_Coef;
-    if (t == 1 && (nz(kk) || nz(ll))) a_ax = hh * cf[0] * cf[0] * d;
-    if (t == 2 && (nz(ll) || nz(hh))) a_ax = kk * cf[1] * cf[1] * d;
-    if (t == 3 && (nz(kk) || nz(hh))) a_ax = ll * cf[2] * cf[2] * d;
-  }
-  const float A_ax = kDeg2T * lambda * a_ax / cost;
-
-  // The reciprocal quadratic form and the broadening terms.
+  bool satellite = false;
+  float A = 0.0f, B = 0.0f, C = 0.0f, D = 0.0f, E = 0.0f, F = 0.0f, hh = 0.0f, kk = 0.0f, ll = 0.0f;
+  float Q = 0.0f, lambda = 0.0f, sin2 = 0.0f, s2 = 0.0f, cos2 = 0.0f, tan2 = 0.0f, d = 0.0f;
+  float tant = 0.0f, theta = 0.0f, sint = 0.0f, cost = 0.0f, tan2t = 0.0f;
+  Reflection_Slot* slot = nullptr;
+  std::size_t ring = 0;
+  // Broadening and position.
+  float A_ax = 0.0f;
   run::Mat3F Qm{};
-  Qm[0][0] = A;
-  Qm[1][1] = B;
-  Qm[2][2] = C;
-  Qm[1][2] = D;
-  Qm[0][2] = E;
-  Qm[0][1] = F;
-  Broadening_Derivs dS{}, dSz{}, dSh{};
-  // The simple pair's phases have neither strain nor size models.
-  float S = 0.0f, Fsz = 0.0f;
-  if constexpr (!simple) {
-    S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
-    Fsz = Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
-  }
-  const float xi = PAR(33);
-  const float RS = std::sqrt(std::abs(S));
-  float Up, Xp = 0.0f, Yp = 0.0f;
-  if (code == 7) {
-    Up = U + dU + S * (1.0f - xi) * (1.0f - xi);
-    slot.hss = RS;
-    Xp = xi * RS + PAR(15);
-    Yp = dY + Fsz + PAR(16);
-  } else {
-    Up = U + S;
-    slot.hss = 0.0f;
-  }
-  if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot.hss;
-  const float Shv = !simple || ph.ModS != 0
-                        ? Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr)
-                        : 0.0f;
-  const float tth = dShift + Shv + 2.0f * theta * 57.29578f;
-  w.REFS(R, 2, P) = tth;
-  w.REFS(R, 4, P) = d;
-  const bool asym = !(tth > pat.AsyLim);
-  slot.asym = asym;
+  physics::Broadening_Derivs dS{}, dSz{}, dSh{};
+  float S = 0.0f, Fsz = 0.0f, xi = 0.0f, RS = 0.0f, Up = 0.0f, Xp = 0.0f, Yp = 0.0f, tth = 0.0f;
+  bool asym = false;
+  // Widths.
+  bool low = false;
+  float HG2 = 0.0f, HL = 0.0f, HR2 = 0.0f;
+  // The corrected intensity.
+  float I = 0.0f;
+  // Derivatives by theta and by the stored position.
+  float dHG2_dth = 0.0f, dHL_dth = 0.0f, dHR2_dth = 0.0f, deta_dt = 0.0f, detar_dt = 0.0f;
+  float dcot = 0.0f, dcot2 = 0.0f;
 
-  // Gaussian width.
-  const float SyCos = pat.slot(2).value, SySin = pat.slot(3).value;
-  const float tth_d = tth + SyCos * (pat.Displacement_Cos2T ? std::cos(2.0f * theta) : cost) +
-                      SySin * std::sin(2.0f * theta);
-  const bool low = !(tth_d > 90.0f);
-  float HG2 = W + w.GGI(R, P) + dHG2 + IG / cos2 + A_ax * A_ax + (V + Up * tant) * tant;
-  if (general && code == 11 && low) HG2 += PAR(41) / tan2;
-  if (HG2 < 0.0f) {
-    g_flag = true;
-    w.HALFG(R, P) = 1.0e-10f;
-    width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase,
-                  simple ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
-  } else {
-    w.HALFG(R, P) = std::sqrt(HG2);
+  CW_Reflection(Run_Context& rc_, int r_, int p_, bool& g, bool& l)
+      : rc(rc_), r(r_), p(p_), g_flag(g), l_flag(l), w(rc_.Arrays), st(Profile(rc_)),
+        R(static_cast<std::size_t>(r_)), P(static_cast<std::size_t>(p_)), n(st.n) {}
+
+  run::Phase_Pattern_Record& pp() const { return *ppp; }
+  const run::Phase_Record& ph() const { return *php; }
+  const run::Pattern_Record& pat() const { return *patp; }
+
+  void calculate() {
+    for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
+    if (!open()) return;
+    if (!angles()) return;
+    open_slot();
+    broadening_and_position();
+    widths();
+    intensity();
+    st.reflections_calculated += 1;
+    if (n == 0) return;
+    derivative_entries();
   }
-  const float HG = w.HALFG(R, P);
-  float HL = 0.0f;
-  if (code == 7) {
-    HL = dHL + w.CCI(R, P) + Xp * tant + Yp / cost;
-    if (HL < 0.0f) {
-      HL = 1.0e-10f;
-      l_flag = true;
-      if constexpr (simple)
-        width_message(rc, " => Lorentzian FWHM <0 at 2theta: ", tth, phase, "  Fixing to HL=1.0e-10");
-      else
-        width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
+
+  // The reflection's phase, its width and special-reflection parameters and
+  // its real indices; false for a phase outside the run or without a
+  // contribution.
+  bool open() {
+    run::PCR_Model& m = rc.Model;
+    rcode = run::Reflection_Code::Decode(w.IREFS(R, P));
+    phase = rcode.phase;
+    if (phase < 1 || phase > m.Nph) return false;
+    ppp = &m.phase_pattern(phase, p);
+    if (pp().Contribution == 0) return false;
+    php = &m.phase(phase);
+    patp = &m.pattern(p);
+    code = K == Pair::pseudo_voigt ? 7 : pp().Npr;
+    lc = rcode.wavelength == 2 ? 2 : 1;
+
+    const bool own2 = lc == 2 && pat().Ratio_Negative;  // the second wavelength's U, V, W given
+    kU = own2 ? run::Phase_Slot::U2 : run::Phase_Slot::U;
+    U = pp().value(kU), V = pp().value(kU + 1), W = pp().value(kU + 2), IG = pp().value(run::Phase_Slot::GauSiz);
+
+    const bool special = (w.SPEC_REF(R, P) & 1) != 0;
+    k0 = special ? w.ICOD(R, P) : 0;
+    if (special && k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR) {
+      dHG2 = pp().special(k0, run::Special_Term::D_HG2).value;
+      dHL = pp().special(k0, run::Special_Term::D_HL).value;
+      dShift = pp().special(k0, run::Special_Term::Shift).value;
+      dU = pp().special(k0, run::Special_Term::Del_U).value;
+      dY = pp().special(k0, run::Special_Term::Del_Y).value;
     }
-    w.HALFL(R, P) = HL;
-    float H = 0.0f, eta = 0.0f;
-    TCH_FWHM_Eta(HG, HL, H, eta);
-    w.GAM(R, P) = eta;
-    w.REFS(R, 1, P) = H;
-  } else {
-    w.REFS(R, 1, P) = HG;
-  }
-  float HR2 = 0.0f;
-  if (general && code == 11) {
-    HR2 = IG / cos2 + ((S + PAR(46)) * tant + PAR(47)) * tant + PAR(48);
-    if (!low) HR2 += PAR(42) / tan2;
-    w.HALFL(R, P) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
+
+    iv = w.IHKL(R, P);
+    h = {static_cast<float>(rcode.h), static_cast<float>(rcode.k), static_cast<float>(rcode.l)};
+    satellite = iv != 0 && std::abs(iv) <= static_cast<int>(ph().Vectors.size());
+    if (satellite) {
+      const run::Propagation_Vector& v = ph().Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
+      sigma_v = iv < 0 ? -1.0f : 1.0f;
+      for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
+    }
+    return true;
   }
 
-  // Structure factor.
-  float F2 = w.FF(R, P);
-  const int jbt = ph.Jbt;
-  const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
-  if (!matching) {
-    Structure_Factor_Kernel* k = jbt >= -15 && jbt <= 15 ? &st.kernel(jbt) : nullptr;
-    const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
-    if (simple && jbt == 0)
-      F2 = StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
-    else if (k != nullptr && *k)
-      F2 = (*k)(rc, p, r, phase, h, hkl, s2, n > 0);
-    w.FF(R, P) = F2;
+  // 1/d^2 and the angles; false beyond the reach of the wavelength.
+  bool angles() {
+    A = pp().value(run::Phase_Slot::Cell_A), B = pp().value(run::Phase_Slot::Cell_B), C = pp().value(run::Phase_Slot::Cell_C);
+    D = pp().value(run::Phase_Slot::Cell_D), E = pp().value(run::Phase_Slot::Cell_E), F = pp().value(run::Phase_Slot::Cell_F);
+    hh = h[0], kk = h[1], ll = h[2];
+    Q = physics::Inverse_D2(A, B, C, D, E, F, hh, kk, ll);
+    lambda = lc == 2 ? pat().Lambda2 : pat().Lambda1;
+    sin2 = Q * lambda * lambda / 4.0f;
+    if (!(sin2 <= 1.0f) || !(Q > 0.0f)) return false;
+    s2 = Q / 4.0f;
+    cos2 = 1.0f - sin2;
+    tan2 = sin2 / cos2;
+    d = 1.0f / std::sqrt(Q);
+    tant = std::sqrt(tan2);
+    theta = std::atan(tant);
+    sint = std::sin(theta), cost = std::cos(theta);
+    tan2t = std::tan(2.0f * theta);
+    return true;
   }
 
-  // Corrections: CORR and the derivatives of the intensity parameters.
-  float I = F2;
-  data::PO_CW(rc, p, lc, r, phase, Q, s2, h, Qm, sint, I, n > 0 ? 1 : 0);
-  st.reflections_calculated += 1;
-  if (n == 0) return;
+  // The reflection's ring-buffer slot, cleared for this calculation.
+  void open_slot() {
+    slot = &st.slot(r);
+    slot->reflection = r;
+    slot->code = code;
+    slot->tan_t = tant;
+    slot->tan_2t = tan2t;
+    slot->entries.clear();
+    slot->cache.ready = false;
+    ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
+    if (w.TANN.allocated && ring <= w.TANN.data.size()) {
+      w.TANN(static_cast<int>(ring)) = tant;
+      w.TANN2(static_cast<int>(ring)) = tan2t;
+    }
+  }
 
-  // Derivative entries.
-  auto& entries = slot.entries;
-  auto add = [&](const run::Param_Slot& s, Chain_Class kind, float value) {
+  // The axis term of the Gaussian width, strain and size, the hkl shift and
+  // the stored position.
+  void broadening_and_position() {
+    float a_ax = 0.0f;
+    {
+      const int t = ph().Axis_Term_Code;
+      auto nz = [](float x) { return std::lround(x) != 0; };
+      const run::Vec3F& cf = ph().Axis_Term_Coef;
+      if (t == 1 && (nz(kk) || nz(ll))) a_ax = hh * cf[0] * cf[0] * d;
+      if (t == 2 && (nz(ll) || nz(hh))) a_ax = kk * cf[1] * cf[1] * d;
+      if (t == 3 && (nz(kk) || nz(hh))) a_ax = ll * cf[2] * cf[2] * d;
+    }
+    A_ax = kDeg2T * lambda * a_ax / cost;
+
+    Qm = physics::Metric_Triangle(A, B, C, D, E, F);
+    // The simple pair's phases have neither strain nor size models.
+    if constexpr (!simple) {
+      S = physics::STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
+      Fsz = physics::Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
+    }
+    xi = pp().value(run::Phase_Slot::LorStr);
+    RS = std::sqrt(std::abs(S));
+    if (code == 7) {
+      Up = U + dU + S * (1.0f - xi) * (1.0f - xi);
+      slot->hss = RS;
+      Xp = xi * RS + pp().value(run::Phase_Slot::X);
+      Yp = dY + Fsz + pp().value(run::Phase_Slot::Y);
+    } else {
+      Up = U + S;
+      slot->hss = 0.0f;
+    }
+    if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot->hss;
+    const float Shv = !simple || ph().ModS != 0
+                          ? physics::Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr)
+                          : 0.0f;
+    tth = dShift + Shv + 2.0f * theta * 57.29578f;
+    w.REFS(R, run::Refs_Column::Position, P) = tth;
+    w.REFS(R, run::Refs_Column::Spacing, P) = d;
+    asym = !(tth > pat().AsyLim);
+    slot->asym = asym;
+  }
+
+  // The Gaussian, Lorentzian and right-side widths; a negative square or
+  // width is fixed, with a message.
+  void widths() {
+    const float SyCos = pat().slot(run::Pattern_Slot::SyCos).value, SySin = pat().slot(run::Pattern_Slot::SySin).value;
+    const float tth_d = tth + SyCos * (pat().Displacement_Cos2T ? std::cos(2.0f * theta) : cost) +
+                        SySin * std::sin(2.0f * theta);
+    low = !(tth_d > 90.0f);
+    HG2 = physics::Caglioti_H2(Up, V, W, IG, tant, cos2) + w.GGI(R, P) + dHG2 + A_ax * A_ax;
+    if (general && code == 11 && low) HG2 += pp().value(run::Phase_Slot::S_L) / tan2;
+    if (HG2 < 0.0f) {
+      g_flag = true;
+      w.HALFG(R, P) = 1.0e-10f;
+      width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase,
+                    simple ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+    } else {
+      w.HALFG(R, P) = std::sqrt(HG2);
+    }
+    const float HG = w.HALFG(R, P);
+    if (code == 7) {
+      HL = dHL + w.CCI(R, P) + Xp * tant + Yp / cost;
+      if (HL < 0.0f) {
+        HL = 1.0e-10f;
+        l_flag = true;
+        if constexpr (simple)
+          width_message(rc, " => Lorentzian FWHM <0 at 2theta: ", tth, phase, "  Fixing to HL=1.0e-10");
+        else
+          width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
+      }
+      w.HALFL(R, P) = HL;
+      float H = 0.0f, eta = 0.0f;
+      physics::TCH_FWHM_Eta(HG, HL, H, eta);
+      w.GAM(R, P) = eta;
+      w.REFS(R, run::Refs_Column::Width, P) = H;
+    } else {
+      w.REFS(R, run::Refs_Column::Width, P) = HG;
+    }
+    if (general && code == 11) {
+      HR2 = physics::Caglioti_H2(S + pp().value(run::Phase_Slot::Ur), pp().value(run::Phase_Slot::Vr),
+                                 pp().value(run::Phase_Slot::Wr), IG, tant, cos2);
+      if (!low) HR2 += pp().value(run::Phase_Slot::D_L) / tan2;
+      w.HALFL(R, P) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
+    }
+  }
+
+  // F^2 (kept for profile matching) and its corrections: CORR and the
+  // derivatives of the intensity parameters.
+  void intensity() {
+    float F2 = w.FF(R, P);
+    const int jbt = ph().Jbt;
+    const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
+    if (!matching) {
+      const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
+      if (simple && jbt == 0)
+        F2 = structure_factors::StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
+      else if (const structure_factors::Kernel k = structure_factors::Kernel_For(jbt))
+        F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
+      w.FF(R, P) = F2;
+    }
+    I = F2;
+    data::PO_CW(rc, p, lc, r, phase, Q, s2, h, Qm, sint, I, n > 0 ? 1 : 0);
+  }
+
+  void add(const run::Param_Slot& s, Chain_Class kind, float value) {
     if (s.number < 1 || s.number > n || value == 0.0f) return;
     if (kind == Chain_Class::intensity)
       w.DERIV(s.number) += s.code * value;
     else
-      entries.push_back({s.number - 1, kind, s.code * value});
-  };
-  auto par = [&](int k) -> const run::Param_Slot& { return pp.slot(k); };
-  auto glb = [&](int k) -> const run::Param_Slot& { return pat.slot(k); };
-
-  if (PAR(1) != 0.0f) add(par(1), Chain_Class::intensity, I / PAR(1));
-
-  // Derivatives of the widths and of the shape by theta and by the stored
-  // position, for the parameters that move them (cell, wavelength, shifts).
-  const float sec2 = 1.0f / cos2;
-  float dHG2_dth = 2.0f * IG * tant * sec2 + (V + 2.0f * Up * tant) * sec2;
-  if (general && code == 11 && low) dHG2_dth -= 2.0f * PAR(41) * sec2 / (tan2 * tant);
-  const float dHL_dth = code == 7 ? Xp * sec2 + Yp * tant / cost : 0.0f;
-  float dHR2_dth = 0.0f;
-  if (general && code == 11) {
-    dHR2_dth = 2.0f * IG * tant * sec2 + (2.0f * (S + PAR(46)) * tant + PAR(47)) * sec2;
-    if (!low) dHR2_dth -= 2.0f * PAR(42) * sec2 / (tan2 * tant);
+      slot->entries.push_back({s.number - 1, kind, s.code * value});
   }
-  float deta_dt = 0.0f, detar_dt = 0.0f;  // by the stored position
-  if (code == 5 || code == 11 || code == 12) deta_dt = PAR(15);
-  if (general && code == 11) detar_dt = PAR(50);
-  if (general && code == 6)
-    deta_dt = -100.0f * PAR(15) / (tth * tth) - 20000.0f * PAR(16) / (tth * tth * tth);
-  // -d(1/tan(theta))/dtheta and -d(1/tan(2 theta))/dtheta, the entries of
-  // dA per Asy parameter being -1/tan.
-  const float dcot = 1.0f / sin2;
-  const float s2t = std::sin(2.0f * theta);
-  const float dcot2 = 2.0f / (s2t * s2t);
+
   // e = I d(2theta)/dp of a parameter that moves the stored position;
   // through_theta when it moves theta as well.
-  auto add_position = [&](const run::Param_Slot& s, float e, bool through_theta) {
+  void add_position(const run::Param_Slot& s, float e, bool through_theta) {
     add(s, Chain_Class::pos_t, e);
     if (deta_dt != 0.0f) add(s, Chain_Class::eta, e * deta_dt);
     if (detar_dt != 0.0f) add(s, Chain_Class::eta_r, e * detar_dt);
@@ -270,137 +307,190 @@ void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) 
     if (general && code == 11 && HR2 >= 0.0f) add(s, Chain_Class::hr2, dth * dHR2_dth);
     if (asym) {
       // A = 1 - d depends on theta through 1/tan(theta) and 1/tan(2 theta).
-      add(s, Chain_Class::asy_a, dth * (PAR(14) * dcot + PAR(36) * dcot2));
-      add(s, Chain_Class::asy_b, dth * (PAR(35) * dcot + PAR(37) * dcot2));
-    }
-  };
-
-  // Shifts of the hkl-dependent model.
-  if (ph.ModS != 0) {
-    const std::vector<int> sh = Shift_Derivative_Slots(ph);
-    for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j)
-      add_position(par(sh[j]), I * dSh[j], false);
-  }
-  // Cell: I d(2theta)/dA = I (lambda^2 / 4) (360 / pi) / (2 sin cos) h^2.
-  const float Pc = 0.5f * (lambda * lambda / 4.0f) * kDeg2T / (sint * cost);
-  add_position(par(6), I * Pc * hh * hh, true);
-  add_position(par(7), I * Pc * kk * kk, true);
-  add_position(par(8), I * Pc * ll * ll, true);
-  add_position(par(9), I * Pc * kk * ll, true);
-  add_position(par(10), I * Pc * hh * ll, true);
-  add_position(par(11), I * Pc * hh * kk, true);
-  if (satellite) {
-    const run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
-    const float gx = E * ll + F * kk + 2.0f * A * hh;
-    const float gy = D * ll + 2.0f * B * kk + F * hh;
-    const float gz = 2.0f * C * ll + D * kk + E * hh;
-    const float g3[3] = {gx, gy, gz};
-    for (std::size_t c = 0; c < 3; ++c) {
-      const int num = static_cast<int>(v.Number[c]);
-      if (num < 1 || num > n) continue;
-      run::Param_Slot s;
-      s.number = num;
-      s.code = v.Code[c];  // the multiplier once the codewords are decoded
-      add_position(s, I * Pc * sigma_v * g3[c], true);
+      add(s, Chain_Class::asy_a, dth * (pp().value(run::Phase_Slot::Asy1) * dcot + pp().value(run::Phase_Slot::Asy3) * dcot2));
+      add(s, Chain_Class::asy_b, dth * (pp().value(run::Phase_Slot::Asy2) * dcot + pp().value(run::Phase_Slot::Asy4) * dcot2));
     }
   }
 
-  // Gaussian width.
-  const float left2 = HG2 >= 0.0f ? 1.0f : 0.0f;  // a fixed width has no derivatives
-  add(par(kU), Chain_Class::hg2, left2 * I * tan2);
-  add(par(kU + 1), Chain_Class::hg2, left2 * I * tant);
-  add(par(kU + 2), Chain_Class::hg2, left2 * I);
-  add(par(34), Chain_Class::hg2, left2 * I / cos2);
-  const float right2 = general && code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f;
-  if (general && code == 11) add(par(34), Chain_Class::hr2, right2 * I / cos2);
-  // Strain.
-  const float sgn = S < 0.0f ? -1.0f : 1.0f;
-  for (int j = 0; !simple && j < 15; ++j) {
-    if (dS[static_cast<std::size_t>(j)] == 0.0f) continue;
-    const float ds = I * dS[static_cast<std::size_t>(j)];
-    if (code == 7) {
-      add(par(18 + j), Chain_Class::hg2, left2 * ds * (1.0f - xi) * (1.0f - xi) * tan2);
-      if (RS > 0.0f && HL > 1.0e-10f) add(par(18 + j), Chain_Class::hl, ds * xi * tant * sgn / (2.0f * RS));
-    } else {
-      add(par(18 + j), Chain_Class::hg2, left2 * ds * tan2);
-      if (code == 11) add(par(18 + j), Chain_Class::hr2, right2 * ds * tan2);
+  void derivative_entries() {
+    if (pp().value(run::Phase_Slot::Scale) != 0.0f) add(pp().slot(run::Phase_Slot::Scale), Chain_Class::intensity, I / pp().value(run::Phase_Slot::Scale));
+    derivatives_by_theta();
+    position_entries();
+    width_entries();
+    shape_entries();
+    special_entries();
+    zero_and_asymmetry_entries();
+    // The intensity entries gathered in DERIV.
+    for (int j = 1; j <= n; ++j) {
+      const float v = w.DERIV(j);
+      if (v != 0.0f) slot->entries.push_back({j - 1, Chain_Class::intensity, v});
     }
   }
-  // xi, X, Y and the shape parameters.
-  const float live_l = code == 7 && HL > 1.0e-10f ? 1.0f : 0.0f;
-  if (code == 7) {
-    add(par(33), Chain_Class::hg2, left2 * I * (-2.0f) * (1.0f - xi) * S * tan2);
-    add(par(33), Chain_Class::hl, live_l * I * RS * tant);
-    add(par(15), Chain_Class::hl, live_l * I * tant);
-    add(par(16), Chain_Class::hl, live_l * I / cost);
-    if (!simple && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
-      for (int j = 0; j < 9; ++j) add(par(51 + j), Chain_Class::hl, live_l * I * dSz[static_cast<std::size_t>(j)] / cost);
-  } else if (code == 5 || code == 12 || (general && code == 11)) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::eta, I * tth);
-    add(par(33), Chain_Class::eta, I * w.REFS(R, 1, P));
-  } else if (general && code == 6) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::eta, 100.0f * I / tth);
-    add(par(16), Chain_Class::eta, 10000.0f * I / (tth * tth));
-  } else if (general && code == 4) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::trip_x, I);
-    add(par(16), Chain_Class::trip_y, I);
-    add(par(41), Chain_Class::trip_d, I * tant * 57.29578f);
-    add(par(42), Chain_Class::trip_y, I * tant);
+
+  // The derivatives of the widths and of the shape by theta and by the
+  // stored position, for the parameters that move them (cell, wavelength,
+  // shifts).
+  void derivatives_by_theta() {
+    const float sec2 = 1.0f / cos2;
+    dHG2_dth = physics::Caglioti_H2_By_Theta(Up, V, IG, tant, cos2);
+    if (general && code == 11 && low) dHG2_dth -= 2.0f * pp().value(run::Phase_Slot::S_L) * sec2 / (tan2 * tant);
+    dHL_dth = code == 7 ? Xp * sec2 + Yp * tant / cost : 0.0f;
+    if (general && code == 11) {
+      dHR2_dth = physics::Caglioti_H2_By_Theta(S + pp().value(run::Phase_Slot::Ur), pp().value(run::Phase_Slot::Vr), IG, tant, cos2);
+      if (!low) dHR2_dth -= 2.0f * pp().value(run::Phase_Slot::D_L) * sec2 / (tan2 * tant);
+    }
+    if (code == 5 || code == 11 || code == 12) deta_dt = pp().value(run::Phase_Slot::X);
+    if (general && code == 11) detar_dt = pp().value(run::Phase_Slot::Xr);
+    if (general && code == 6)
+      deta_dt = -100.0f * pp().value(run::Phase_Slot::X) / (tth * tth) - 20000.0f * pp().value(run::Phase_Slot::Y) / (tth * tth * tth);
+    // -d(1/tan(theta))/dtheta and -d(1/tan(2 theta))/dtheta, the entries of
+    // dA per Asy parameter being -1/tan.
+    dcot = 1.0f / sin2;
+    const float s2t = std::sin(2.0f * theta);
+    dcot2 = 2.0f / (s2t * s2t);
   }
-  if (general && code == 11) {
-    add(par(46), Chain_Class::hr2, right2 * I * tan2);
-    add(par(47), Chain_Class::hr2, right2 * I * tant);
-    add(par(48), Chain_Class::hr2, right2 * I);
-    add(par(49), Chain_Class::eta_r, I);
-    add(par(50), Chain_Class::eta_r, I * tth);
-    if (low)
-      add(par(41), Chain_Class::hg2, left2 * I / tan2);
-    else
-      add(par(42), Chain_Class::hr2, right2 * I / tan2);
-  }
-  const bool axial = code == 7 || code == 12;
-  if (axial && asym) {
-    add(par(41), Chain_Class::sl, I);
-    add(par(42), Chain_Class::dl, I);
-  }
-  // Special reflection.
-  if (k0 >= 1 && k0 + 4 <= run::MPAR) {
-    add(par(k0), Chain_Class::hg2, left2 * I);
-    add_position(par(k0 + 2), I, false);
-    if (code == 7) {
-      add(par(k0 + 1), Chain_Class::hl, live_l * I);
-      add(par(k0 + 3), Chain_Class::hg2, left2 * I * tan2);
-      add(par(k0 + 4), Chain_Class::hl, live_l * I / cost);
+
+  // The hkl-dependent shifts, the cell and the propagation vector.
+  void position_entries() {
+    if (ph().ModS != 0) {
+      const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(ph());
+      for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j)
+        add_position(pp().slot(sh[j]), I * dSh[j], false);
+    }
+    // Cell: I d(2theta)/dA = I (lambda^2 / 4) (360 / pi) / (2 sin cos) h^2.
+    const float Pc = 0.5f * (lambda * lambda / 4.0f) * kDeg2T / (sint * cost);
+    add_position(pp().slot(run::Phase_Slot::Cell_A), I * Pc * hh * hh, true);
+    add_position(pp().slot(run::Phase_Slot::Cell_B), I * Pc * kk * kk, true);
+    add_position(pp().slot(run::Phase_Slot::Cell_C), I * Pc * ll * ll, true);
+    add_position(pp().slot(run::Phase_Slot::Cell_D), I * Pc * kk * ll, true);
+    add_position(pp().slot(run::Phase_Slot::Cell_E), I * Pc * hh * ll, true);
+    add_position(pp().slot(run::Phase_Slot::Cell_F), I * Pc * hh * kk, true);
+    if (satellite) {
+      const run::Propagation_Vector& v = ph().Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
+      const float gx = E * ll + F * kk + 2.0f * A * hh;
+      const float gy = D * ll + 2.0f * B * kk + F * hh;
+      const float gz = 2.0f * C * ll + D * kk + E * hh;
+      const float g3[3] = {gx, gy, gz};
+      for (std::size_t c = 0; c < 3; ++c) {
+        const int num = static_cast<int>(v.Number[c]);
+        if (num < 1 || num > n) continue;
+        run::Param_Slot s;
+        s.number = num;
+        s.code = v.Code[c];  // the multiplier once the codewords are decoded
+        add_position(s, I * Pc * sigma_v * g3[c], true);
+      }
     }
   }
+
+  // A fixed width has no derivatives.
+  float left2() const { return HG2 >= 0.0f ? 1.0f : 0.0f; }
+  float right2() const { return general && code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f; }
+  float live_l() const { return code == 7 && HL > 1.0e-10f ? 1.0f : 0.0f; }
+
+  // The Gaussian widths and the strain.
+  void width_entries() {
+    const float l2 = left2(), r2 = right2();
+    add(pp().slot(kU), Chain_Class::hg2, l2 * I * tan2);
+    add(pp().slot(kU + 1), Chain_Class::hg2, l2 * I * tant);
+    add(pp().slot(kU + 2), Chain_Class::hg2, l2 * I);
+    add(pp().slot(run::Phase_Slot::GauSiz), Chain_Class::hg2, l2 * I / cos2);
+    if (general && code == 11) add(pp().slot(run::Phase_Slot::GauSiz), Chain_Class::hr2, r2 * I / cos2);
+    const float sgn = S < 0.0f ? -1.0f : 1.0f;
+    for (int j = 0; !simple && j < 15; ++j) {
+      if (dS[static_cast<std::size_t>(j)] == 0.0f) continue;
+      const float ds = I * dS[static_cast<std::size_t>(j)];
+      if (code == 7) {
+        add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hg2, l2 * ds * (1.0f - xi) * (1.0f - xi) * tan2);
+        if (RS > 0.0f && HL > 1.0e-10f) add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hl, ds * xi * tant * sgn / (2.0f * RS));
+      } else {
+        add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hg2, l2 * ds * tan2);
+        if (code == 11) add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hr2, r2 * ds * tan2);
+      }
+    }
+  }
+
+  // xi, X, Y and the shape parameters of each code.
+  void shape_entries() {
+    const float l2 = left2(), r2 = right2(), ll2 = live_l();
+    run::Phase_Pattern_Record& q = pp();
+    if (code == 7) {
+      add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hg2, l2 * I * (-2.0f) * (1.0f - xi) * S * tan2);
+      add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hl, ll2 * I * RS * tant);
+      add(q.slot(run::Phase_Slot::X), Chain_Class::hl, ll2 * I * tant);
+      add(q.slot(run::Phase_Slot::Y), Chain_Class::hl, ll2 * I / cost);
+      if (!simple && (ph().Size_Model != 0 || ph().Str == 2 || ph().Str == 3))
+        for (int j = 0; j < 9; ++j) add(q.slot(run::Phase_Slot::Size + j), Chain_Class::hl, ll2 * I * dSz[static_cast<std::size_t>(j)] / cost);
+    } else if (code == 5 || code == 12 || (general && code == 11)) {
+      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+      add(q.slot(run::Phase_Slot::X), Chain_Class::eta, I * tth);
+      add(q.slot(run::Phase_Slot::LorStr), Chain_Class::eta, I * w.REFS(R, run::Refs_Column::Width, P));
+    } else if (general && code == 6) {
+      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+      add(q.slot(run::Phase_Slot::X), Chain_Class::eta, 100.0f * I / tth);
+      add(q.slot(run::Phase_Slot::Y), Chain_Class::eta, 10000.0f * I / (tth * tth));
+    } else if (general && code == 4) {
+      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+      add(q.slot(run::Phase_Slot::X), Chain_Class::trip_x, I);
+      add(q.slot(run::Phase_Slot::Y), Chain_Class::trip_y, I);
+      add(q.slot(run::Phase_Slot::S_L), Chain_Class::trip_d, I * tant * 57.29578f);
+      add(q.slot(run::Phase_Slot::D_L), Chain_Class::trip_y, I * tant);
+    }
+    if (general && code == 11) {
+      add(q.slot(run::Phase_Slot::Ur), Chain_Class::hr2, r2 * I * tan2);
+      add(q.slot(run::Phase_Slot::Vr), Chain_Class::hr2, r2 * I * tant);
+      add(q.slot(run::Phase_Slot::Wr), Chain_Class::hr2, r2 * I);
+      add(q.slot(run::Phase_Slot::Etar0), Chain_Class::eta_r, I);
+      add(q.slot(run::Phase_Slot::Xr), Chain_Class::eta_r, I * tth);
+      if (low)
+        add(q.slot(run::Phase_Slot::S_L), Chain_Class::hg2, l2 * I / tan2);
+      else
+        add(q.slot(run::Phase_Slot::D_L), Chain_Class::hr2, r2 * I / tan2);
+    }
+    const bool axial = code == 7 || code == 12;
+    if (axial && asym) {
+      add(q.slot(run::Phase_Slot::S_L), Chain_Class::sl, I);
+      add(q.slot(run::Phase_Slot::D_L), Chain_Class::dl, I);
+    }
+  }
+
+  void special_entries() {
+    if (!(k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR)) return;
+    const float l2 = left2(), ll2 = live_l();
+    add(pp().special(k0, run::Special_Term::D_HG2), Chain_Class::hg2, l2 * I);
+    add_position(pp().special(k0, run::Special_Term::Shift), I, false);
+    if (code == 7) {
+      add(pp().special(k0, run::Special_Term::D_HL), Chain_Class::hl, ll2 * I);
+      add(pp().special(k0, run::Special_Term::Del_U), Chain_Class::hg2, l2 * I * tan2);
+      add(pp().special(k0, run::Special_Term::Del_Y), Chain_Class::hl, ll2 * I / cost);
+    }
+  }
+
   // Zero and displacements act on the displaced position; the wavelength
-  // moves theta.
-  const float kdisp = pat.Displacement_Cos2T ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
-  const float sdisp = std::sin(tth * 0.017453292f);
-  add(glb(1), Chain_Class::pos, I);
-  add(glb(2), Chain_Class::pos, I * kdisp);
-  add(glb(3), Chain_Class::pos, I * sdisp);
-  if (pat.Lambda1 != 0.0f) add_position(glb(9), I * kDeg2T * tant / pat.Lambda1, true);
-  if (pp.Ph_Shift != 0) {
-    add(par(95), Chain_Class::pos, I);
-    add(par(96), Chain_Class::pos, I * kdisp);
-    add(par(97), Chain_Class::pos, I * sdisp);
+  // moves theta; then the asymmetry.
+  void zero_and_asymmetry_entries() {
+    const float kdisp = pat().Displacement_Cos2T ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
+    const float sdisp = std::sin(tth * 0.017453292f);
+    add(pat().slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
+    add(pat().slot(run::Pattern_Slot::SyCos), Chain_Class::pos, I * kdisp);
+    add(pat().slot(run::Pattern_Slot::SySin), Chain_Class::pos, I * sdisp);
+    if (pat().Lambda1 != 0.0f) add_position(pat().slot(run::Pattern_Slot::Lambda), I * kDeg2T * tant / pat().Lambda1, true);
+    if (pp().Ph_Shift != 0) {
+      add(pp().slot(run::Phase_Slot::Zero_ph), Chain_Class::pos, I);
+      add(pp().slot(run::Phase_Slot::SyCos_ph), Chain_Class::pos, I * kdisp);
+      add(pp().slot(run::Phase_Slot::SySin_ph), Chain_Class::pos, I * sdisp);
+    }
+    if (asym) {
+      add(pp().slot(run::Phase_Slot::Asy1), Chain_Class::asy_a, -I / tant);
+      add(pp().slot(run::Phase_Slot::Asy2), Chain_Class::asy_b, -I / tant);
+      add(pp().slot(run::Phase_Slot::Asy3), Chain_Class::asy_a, -I / tan2t);
+      add(pp().slot(run::Phase_Slot::Asy4), Chain_Class::asy_b, -I / tan2t);
+    }
   }
-  // Asymmetry.
-  if (asym) {
-    add(par(14), Chain_Class::asy_a, -I / tant);
-    add(par(35), Chain_Class::asy_b, -I / tant);
-    add(par(36), Chain_Class::asy_a, -I / tan2t);
-    add(par(37), Chain_Class::asy_b, -I / tan2t);
-  }
-  // The intensity entries gathered in DERIV.
-  for (int j = 1; j <= n; ++j) {
-    const float v = w.DERIV(j);
-    if (v != 0.0f) entries.push_back({j - 1, Chain_Class::intensity, v});
-  }
+};
+
+template <Pair K>
+void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
+  CW_Reflection<K>(rc, r, p, g_flag, l_flag).calculate();
 }
 
 }  // namespace

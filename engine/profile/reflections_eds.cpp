@@ -12,7 +12,8 @@
 #include <string>
 
 #include "engine/data/preferred_orientation.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
@@ -30,168 +31,209 @@ void width_message(Run_Context& rc, const char* what, float energy, int phase, c
          << fix << '\n';
 }
 
-}  // namespace
-
-void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
-  auto& w = rc.Arrays;
-  Profile_State& st = Profile(rc);
-  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const int n = st.n;
+// The quantities of one energy-dispersive reflection: position, widths,
+// F^2 and the derivative entries of its slot.
+struct EDS_Reflection {
+  Run_Context& rc;
+  const int r, p;
+  bool& g_flag;
+  bool& l_flag;
+  run::Work_Arrays& w;
+  Profile_State& st;
+  const std::size_t R, P;
+  const int n;
   Reflection_Frame fr;
-  if (!fr.begin(rc, r, p, n)) return;
-  const int phase = fr.phase;
-  run::Phase_Pattern_Record& pp = *fr.pp;
-  const run::Phase_Record& ph = *fr.ph;
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const int code = pp.Npr;
-  const int lc = fr.code.wavelength;
-  auto PAR = [&](int k) { return pp.slot(k).value; };
-  const float U = PAR(3), V = PAR(4), W = PAR(5), X = PAR(15), Y = PAR(16), IG = PAR(34), xi = PAR(33);
-  const float StE1 = pat.Eff_Dtt1, StE2 = pat.Eff_Dtt2;
-  const run::Vec3F& h = fr.h;
-  const float hh = h[0], kk = h[1], ll = h[2];
-  const float Q = fr.Q;
-  const run::Mat3F& Qm = fr.Qm;
-  const float s = std::sqrt(Q), d = 1.0f / s;
-  const float E0 = StE1 * s;
-  Reflection_Slot& slot = fr.open_slot(rc, r);
-  slot.tan_t = E0;
-  const std::size_t ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
-  if (w.TANN.allocated && ring <= w.TANN.data.size()) w.TANN(static_cast<int>(ring)) = E0;
+  int phase = 0, code = 0, lc = 1;
+  run::Phase_Pattern_Record* ppp = nullptr;
+  const run::Phase_Record* php = nullptr;
+  const run::Pattern_Record& pat;
+  float U = 0.0f, V = 0.0f, W = 0.0f, X = 0.0f, Y = 0.0f, IG = 0.0f, xi = 0.0f;
+  float StE1 = 0.0f, StE2 = 0.0f;
+  float hh = 0.0f, kk = 0.0f, ll = 0.0f, Q = 0.0f, s = 0.0f, d = 0.0f, E0 = 0.0f;
+  Reflection_Slot* slot = nullptr;
+  physics::Broadening_Derivs dS{}, dSz{}, dSh{};
+  float S = 0.0f, L = 0.0f, Ts = 0.0f, RS = 0.0f, Sp = 0.0f, Lp = 0.0f, g0 = 0.0f, Es = 0.0f;
+  float HG2 = 0.0f, gamma = 0.0f;
+  float I = 0.0f;
 
-  Broadening_Derivs dS{}, dSz{}, dSh{};
-  const float S = STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
-  const float L = Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
-  const float Ts = Peak_Shift_HKL(rc, p, r, lc, h, phase, s, Q, Qm, n > 0 ? &dSh : nullptr);
-  const float RS = std::sqrt(std::abs(S));
-  float Sp = S, Lp = 0.0f, g0 = 0.0f;
-  if (code == 7) {
-    Sp = (1.0f - xi) * (1.0f - xi) * S;
-    Lp = L + Y;
-    slot.hss = RS;
-    g0 = xi * RS + X;
-  } else {
-    slot.hss = 0.0f;
-  }
-  if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot.hss;
-  const float Es = E0 + Ts;
-  w.REFS(R, 2, P) = Es;
-  w.REFS(R, 4, P) = d;
+  EDS_Reflection(Run_Context& rc_, int r_, int p_, bool& g, bool& l)
+      : rc(rc_), r(r_), p(p_), g_flag(g), l_flag(l), w(rc_.Arrays), st(Profile(rc_)),
+        R(static_cast<std::size_t>(r_)), P(static_cast<std::size_t>(p_)), n(st.n), pat(rc_.Model.pattern(p_)) {}
 
-  // Widths.
-  const float HG2 = w.GGI(R, P) + W + IG + V * E0 + (U + Sp) * E0 * E0;
-  if (HG2 < 0.0f) {
-    g_flag = true;
-    w.HALFG(R, P) = 1.0e-10f;
-    width_message(rc, " => Square of FWHM(G) < 0 at Energy: ", Es, phase, " -> Fixing to HG=1.0e-10");
-  } else {
-    w.HALFG(R, P) = std::sqrt(HG2);
+  run::Phase_Pattern_Record& pp() const { return *ppp; }
+  const run::Phase_Record& ph() const { return *php; }
+
+  void calculate() {
+    if (!fr.begin(rc, r, p, n)) return;
+    constants();
+    broadening_and_position();
+    widths();
+    I = fr.structure_factor(rc, r, p, Q / 4.0f, n);
+    data::PO_Energy(rc, p, r, phase, Q, Q / 4.0f, fr.h, fr.Qm, I, n > 0 ? 1 : 0);
+    st.reflections_calculated += 1;
+    if (n == 0) return;
+    derivative_entries();
   }
-  const float HG = w.HALFG(R, P);
-  float gamma = 0.0f;
-  if (code == 7) {
-    gamma = g0 * E0 + w.CCI(R, P) + Lp;
-    if (gamma < 0.0f) {
-      gamma = 1.0e-10f;
-      l_flag = true;
-      width_message(rc, " => Lorentzian FWHM < 0 at Energy: ", Es, phase, " -> Fixing to HL=1.0e-10");
+
+  // The width parameters, the energy E0 of the reflection and its slot.
+  void constants() {
+    phase = fr.phase;
+    ppp = fr.pp;
+    php = fr.ph;
+    code = pp().Npr;
+    lc = fr.code.wavelength;
+    U = pp().value(run::Phase_Slot::U), V = pp().value(run::Phase_Slot::V), W = pp().value(run::Phase_Slot::W);
+    X = pp().value(run::Phase_Slot::X), Y = pp().value(run::Phase_Slot::Y), IG = pp().value(run::Phase_Slot::GauSiz);
+    xi = pp().value(run::Phase_Slot::LorStr);
+    StE1 = pat.Eff_Dtt1, StE2 = pat.Eff_Dtt2;
+    hh = fr.h[0], kk = fr.h[1], ll = fr.h[2];
+    Q = fr.Q;
+    s = std::sqrt(Q), d = 1.0f / s;
+    E0 = StE1 * s;
+    slot = &fr.open_slot(rc, r);
+    slot->tan_t = E0;
+  }
+
+  // Strain, size and the hkl shift; the stored energy.
+  void broadening_and_position() {
+    const std::size_t ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
+    if (w.TANN.allocated && ring <= w.TANN.data.size()) w.TANN(static_cast<int>(ring)) = E0;
+    const run::Vec3F& h = fr.h;
+    S = physics::STRAIN(rc, p, r, h, phase, Q, fr.Qm, n > 0 ? &dS : nullptr);
+    L = physics::Size_Broadening(rc, p, r, lc, h, phase, Q, fr.Qm, n > 0 ? &dSz : nullptr);
+    Ts = physics::Peak_Shift_HKL(rc, p, r, lc, h, phase, s, Q, fr.Qm, n > 0 ? &dSh : nullptr);
+    RS = std::sqrt(std::abs(S));
+    Sp = S;
+    if (code == 7) {
+      Sp = (1.0f - xi) * (1.0f - xi) * S;
+      Lp = L + Y;
+      slot->hss = RS;
+      g0 = xi * RS + X;
+    } else {
+      slot->hss = 0.0f;
     }
-    w.HALFL(R, P) = gamma;
-    float H = 0.0f, eta = 0.0f;
-    TCH_FWHM_Eta(HG, gamma, H, eta);
-    w.GAM(R, P) = eta;
-    w.REFS(R, 1, P) = H;
-  } else {
-    w.REFS(R, 1, P) = HG;
+    if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot->hss;
+    Es = E0 + Ts;
+    w.REFS(R, run::Refs_Column::Position, P) = Es;
+    w.REFS(R, run::Refs_Column::Spacing, P) = d;
   }
 
-  // Structure factor and corrections.
-  float I = fr.structure_factor(rc, r, p, Q / 4.0f, n);
-  data::PO_Energy(rc, p, r, phase, Q, Q / 4.0f, h, Qm, I, n > 0 ? 1 : 0);
-  st.reflections_calculated += 1;
-  if (n == 0) return;
+  // The Gaussian and Lorentzian widths; a negative one is fixed, with a
+  // message.
+  void widths() {
+    HG2 = w.GGI(R, P) + W + IG + V * E0 + (U + Sp) * E0 * E0;
+    if (HG2 < 0.0f) {
+      g_flag = true;
+      w.HALFG(R, P) = 1.0e-10f;
+      width_message(rc, " => Square of FWHM(G) < 0 at Energy: ", Es, phase, " -> Fixing to HG=1.0e-10");
+    } else {
+      w.HALFG(R, P) = std::sqrt(HG2);
+    }
+    const float HG = w.HALFG(R, P);
+    if (code == 7) {
+      gamma = g0 * E0 + w.CCI(R, P) + Lp;
+      if (gamma < 0.0f) {
+        gamma = 1.0e-10f;
+        l_flag = true;
+        width_message(rc, " => Lorentzian FWHM < 0 at Energy: ", Es, phase, " -> Fixing to HL=1.0e-10");
+      }
+      w.HALFL(R, P) = gamma;
+      float H = 0.0f, eta = 0.0f;
+      physics::TCH_FWHM_Eta(HG, gamma, H, eta);
+      w.GAM(R, P) = eta;
+      w.REFS(R, run::Refs_Column::Width, P) = H;
+    } else {
+      w.REFS(R, run::Refs_Column::Width, P) = HG;
+    }
+  }
 
-  // Derivative entries.
-  const Entry_Sink add{rc, slot, n};
-  auto par = [&](int k) -> const run::Param_Slot& { return pp.slot(k); };
-  auto glb = [&](int k) -> const run::Param_Slot& { return pat.slot(k); };
-  const bool live_g = HG2 >= 0.0f, live_l = code == 7 && gamma > 1.0e-10f;
-  auto add_g = [&](const run::Param_Slot& sl, float v) {
-    if (live_g) add(sl, Chain_Class::hg2, v);
-  };
-  auto add_l = [&](const run::Param_Slot& sl, float v) {
-    if (live_l) add(sl, Chain_Class::hl, v);
-  };
-
-  if (PAR(1) != 0.0f) add(par(1), Chain_Class::intensity, I / PAR(1));
-
+  void add(const run::Param_Slot& sl, Chain_Class kind, float v) const { Entry_Sink{rc, *slot, n}(sl, kind, v); }
+  void add_g(const run::Param_Slot& sl, float v) const {
+    if (HG2 >= 0.0f) add(sl, Chain_Class::hg2, v);
+  }
+  void add_l(const run::Param_Slot& sl, float v) const {
+    if (code == 7 && gamma > 1.0e-10f) add(sl, Chain_Class::hl, v);
+  }
   // A parameter that moves the stored energy by e (code 5: the mixing
   // follows it).
-  auto add_shift = [&](const run::Param_Slot& sl, float e) {
+  void add_shift(const run::Param_Slot& sl, float e) const {
     add(sl, Chain_Class::pos, e);
     if (code == 5) add(sl, Chain_Class::eta, e * X);
-  };
+  }
   // One that moves E0 by e0 and the position by e: the widths follow E0.
-  const float dHG2_dE = V + 2.0f * (U + Sp) * E0;
-  auto add_energy = [&](const run::Param_Slot& sl, float e0, float e) {
+  void add_energy(const run::Param_Slot& sl, float e0, float e) const {
+    const float dHG2_dE = V + 2.0f * (U + Sp) * E0;
     add(sl, Chain_Class::pos, e);
     if (code == 5) add(sl, Chain_Class::eta, e0 * X);
     add_g(sl, e0 * dHG2_dE);
     add_l(sl, e0 * g0);
-  };
-  // Cell: dE0/dQ = StE1 / (2 s); the StE2 term StE2 Q of the position.
-  const float pe = 0.5f * StE1 / s;
-  auto add_q = [&](const run::Param_Slot& sl, float dq) { add_energy(sl, I * pe * dq, I * (pe + StE2) * dq); };
-  add_q(par(6), hh * hh);
-  add_q(par(7), kk * kk);
-  add_q(par(8), ll * ll);
-  add_q(par(9), kk * ll);
-  add_q(par(10), hh * ll);
-  add_q(par(11), hh * kk);
-  fr.vector_components(n, [&](const run::Param_Slot& sl, float dq) { add_q(sl, dq); });
-  // Zero, StE1 (E0 and the strain, whose factor goes with StE1), StE2.
-  add(glb(1), Chain_Class::pos, I);
-  add_energy(glb(2), I * s, I * s);
-  if (StE1 != 0.0f) {
-    add_g(glb(2), I * Sp * E0 * E0 / StE1);
-    if (code == 7) add_l(glb(2), I * xi * RS * E0 / (2.0f * StE1));
-  }
-  add(glb(3), Chain_Class::pos, I * Q);
-  // Shifts of the hkl-dependent model.
-  if (ph.ModS != 0) {
-    const std::vector<int> sh = Shift_Derivative_Slots(ph);
-    for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j) add_shift(par(sh[j]), I * dSh[j]);
-  }
-  // Gaussian width.
-  add_g(par(3), I * E0 * E0);
-  add_g(par(4), I * E0);
-  add_g(par(5), I);
-  add_g(par(34), I);
-  // Strain, mixing and Lorentzian terms.
-  const float sgn = S < 0.0f ? -1.0f : 1.0f;
-  for (int j = 0; j < 15; ++j) {
-    const float ds = dS[static_cast<std::size_t>(j)];
-    if (ds == 0.0f) continue;
-    if (code == 7) {
-      add_g(par(18 + j), I * (1.0f - xi) * (1.0f - xi) * E0 * E0 * ds);
-      if (RS > 0.0f) add_l(par(18 + j), I * xi * E0 * sgn * ds / (2.0f * RS));
-    } else {
-      add_g(par(18 + j), I * E0 * E0 * ds);
-    }
-  }
-  if (code == 7) {
-    add_g(par(33), -2.0f * I * (1.0f - xi) * S * E0 * E0);
-    add_l(par(33), I * RS * E0);
-    add_l(par(15), I * E0);
-    add_l(par(16), I);
-    if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
-      for (int j = 0; j < 9; ++j) add_l(par(51 + j), I * dSz[static_cast<std::size_t>(j)]);
-  } else if (code == 5) {
-    add(par(17), Chain_Class::eta, I);
-    add(par(15), Chain_Class::eta, I * Es);
   }
 
-  Gather_Intensity_Entries(rc, slot, n);
+  void derivative_entries() {
+    if (pp().value(run::Phase_Slot::Scale) != 0.0f) add(pp().slot(run::Phase_Slot::Scale), Chain_Class::intensity, I / pp().value(run::Phase_Slot::Scale));
+    // Cell: dE0/dQ = StE1 / (2 s); the StE2 term StE2 Q of the position.
+    const float pe = 0.5f * StE1 / s;
+    auto add_q = [&](const run::Param_Slot& sl, float dq) { add_energy(sl, I * pe * dq, I * (pe + StE2) * dq); };
+    add_q(pp().slot(run::Phase_Slot::Cell_A), hh * hh);
+    add_q(pp().slot(run::Phase_Slot::Cell_B), kk * kk);
+    add_q(pp().slot(run::Phase_Slot::Cell_C), ll * ll);
+    add_q(pp().slot(run::Phase_Slot::Cell_D), kk * ll);
+    add_q(pp().slot(run::Phase_Slot::Cell_E), hh * ll);
+    add_q(pp().slot(run::Phase_Slot::Cell_F), hh * kk);
+    fr.vector_components(n, [&](const run::Param_Slot& sl, float dq) { add_q(sl, dq); });
+    // Zero, StE1 (E0 and the strain, whose factor goes with StE1), StE2.
+    add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
+    add_energy(pat.slot(run::Pattern_Slot::Dtt1), I * s, I * s);
+    if (StE1 != 0.0f) {
+      add_g(pat.slot(run::Pattern_Slot::Dtt1), I * Sp * E0 * E0 / StE1);
+      if (code == 7) add_l(pat.slot(run::Pattern_Slot::Dtt1), I * xi * RS * E0 / (2.0f * StE1));
+    }
+    add(pat.slot(run::Pattern_Slot::Dtt2), Chain_Class::pos, I * Q);
+    // Shifts of the hkl-dependent model.
+    if (ph().ModS != 0) {
+      const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(ph());
+      for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j) add_shift(pp().slot(sh[j]), I * dSh[j]);
+    }
+    width_entries();
+    Gather_Intensity_Entries(rc, *slot, n);
+  }
+
+  // The Gaussian width, strain, mixing and Lorentzian terms.
+  void width_entries() const {
+    run::Phase_Pattern_Record& q = pp();
+    add_g(q.slot(run::Phase_Slot::U), I * E0 * E0);
+    add_g(q.slot(run::Phase_Slot::V), I * E0);
+    add_g(q.slot(run::Phase_Slot::W), I);
+    add_g(q.slot(run::Phase_Slot::GauSiz), I);
+    const float sgn = S < 0.0f ? -1.0f : 1.0f;
+    for (int j = 0; j < 15; ++j) {
+      const float ds = dS[static_cast<std::size_t>(j)];
+      if (ds == 0.0f) continue;
+      if (code == 7) {
+        add_g(q.slot(run::Phase_Slot::Strain + j), I * (1.0f - xi) * (1.0f - xi) * E0 * E0 * ds);
+        if (RS > 0.0f) add_l(q.slot(run::Phase_Slot::Strain + j), I * xi * E0 * sgn * ds / (2.0f * RS));
+      } else {
+        add_g(q.slot(run::Phase_Slot::Strain + j), I * E0 * E0 * ds);
+      }
+    }
+    if (code == 7) {
+      add_g(q.slot(run::Phase_Slot::LorStr), -2.0f * I * (1.0f - xi) * S * E0 * E0);
+      add_l(q.slot(run::Phase_Slot::LorStr), I * RS * E0);
+      add_l(q.slot(run::Phase_Slot::X), I * E0);
+      add_l(q.slot(run::Phase_Slot::Y), I);
+      if (ph().Size_Model != 0 || ph().Str == 2 || ph().Str == 3)
+        for (int j = 0; j < 9; ++j) add_l(q.slot(run::Phase_Slot::Size + j), I * dSz[static_cast<std::size_t>(j)]);
+    } else if (code == 5) {
+      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+      add(q.slot(run::Phase_Slot::X), Chain_Class::eta, I * Es);
+    }
+  }
+};
+
+}  // namespace
+
+void Calc_Reflections_EDS(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
+  EDS_Reflection(rc, r, p, g_flag, l_flag).calculate();
 }
 
 }  // namespace engine::profile

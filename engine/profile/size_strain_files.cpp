@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/data/reflection_setup.h"
-#include "engine/profile/broadening.h"
+#include "engine/physics/broadening.h"
+#include "engine/physics/metric.h"
+#include "engine/physics/widths.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
@@ -160,7 +162,7 @@ struct Bin_Writer {
 bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = data::Quadratic_Metric(pp);
+  const run::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_size_", phase);
   const std::string name = stem + ".siz";
   std::ofstream out;
@@ -168,9 +170,9 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   out << "  FILE containing size/correlation length (Angstroms) along any direction in space\n"
       << "  --------------------------------------------------------------------------------\n";
   write_cell_block(rc, phase, p, out);
-  const Param_Info IG = info(rc, pp.slot(34)), Y = info(rc, pp.slot(16));
+  const Param_Info IG = info(rc, pp.slot(run::Phase_Slot::GauSiz)), Y = info(rc, pp.slot(run::Phase_Slot::Y));
   std::array<Param_Info, 9> Sz;
-  for (int i = 0; i < 9; ++i) Sz[static_cast<std::size_t>(i)] = info(rc, pp.slot(51 + i));
+  for (int i = 0; i < 9; ++i) Sz[static_cast<std::size_t>(i)] = info(rc, pp.slot(run::Phase_Slot::Size + i));
   out << " => Size parameters:  \n"
       << value_sigma("        Isotropic   Gaussian size parameter: ", IG)
       << value_sigma("        Isotropic Lorentzian size parameter: ", Y)
@@ -185,8 +187,8 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   float last_F = 10.0f;
   Diagram_Table table{};
   for_each_direction(rc.Model.phase(phase).Cell, [&](const Direction& d) {
-    Broadening_Derivs dF{};
-    float F = Size_Broadening(rc, p, 1, 1, d.h, phase, 1.0f, Q, &dF);
+    physics::Broadening_Derivs dF{};
+    float F = physics::Size_Broadening(rc, p, 1, 1, d.h, phase, 1.0f, Q, &dF);
     if (F < 0.0f) {
       F = last_F;
     } else {
@@ -198,9 +200,9 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
     const float sHL = std::sqrt(var_HL);
     float H = 0.0f, eta = 0.0f, sH = 0.0f, seta = 0.0f;
     if (!(std::abs(HL) + HG < 1.0e-6f)) {
-      TCH_FWHM_Eta(HG, HL, H, eta);
+      physics::TCH_FWHM_Eta(HG, HL, H, eta);
       float dh_g, dh_l, de_g, de_l;
-      TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
+      physics::TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
       sH = std::sqrt((dh_g * sHG) * (dh_g * sHG) + (dh_l * sHL) * (dh_l * sHL));
       seta = std::sqrt((de_g * sHG) * (de_g * sHG) + (de_l * sHL) * (de_l * sHL));
     }
@@ -223,7 +225,7 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
 bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = data::Quadratic_Metric(pp);
+  const run::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_strain_", phase);
   const std::string name = stem + ".str";
   std::ofstream out;
@@ -234,17 +236,17 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   // The isotropic strain terms by the kind of pattern.
   Param_Info Giso, Liso;
   if (pat.Uni == 0) {
-    Giso = info(rc, pp.slot(3));
-    Liso = info(rc, pp.slot(15));
+    Giso = info(rc, pp.slot(run::Phase_Slot::U));
+    Liso = info(rc, pp.slot(run::Phase_Slot::X));
   } else if (pat.Uni == 1) {
-    Giso = info(rc, pp.slot(4));
-    const Param_Info gam1 = info(rc, pp.slot(47)), lstr = info(rc, pp.slot(49));
-    Liso = pp.slot(49).number > 0 ? lstr : gam1;
+    Giso = info(rc, pp.slot(run::Phase_Slot::V));
+    const Param_Info gam1 = info(rc, pp.slot(run::Phase_Slot::Vr)), lstr = info(rc, pp.slot(run::Phase_Slot::Etar0));
+    Liso = pp.slot(run::Phase_Slot::Etar0).number > 0 ? lstr : gam1;
     Liso.value = gam1.value + lstr.value;
   }
-  const Param_Info Xi = info(rc, pp.slot(33));
+  const Param_Info Xi = info(rc, pp.slot(run::Phase_Slot::LorStr));
   std::array<Param_Info, 15> Ps;
-  for (int i = 0; i < 15; ++i) Ps[static_cast<std::size_t>(i)] = info(rc, pp.slot(18 + i));
+  for (int i = 0; i < 15; ++i) Ps[static_cast<std::size_t>(i)] = info(rc, pp.slot(run::Phase_Slot::Strain + i));
   out << " => Strain parameters:  \n"
       << value_sigma("        Isotropic   Gaussian strain: ", Giso)
       << value_sigma("        Isotropic Lorentzian strain: ", Liso)
@@ -259,8 +261,8 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   const float z = Xi.value, one_z = 1.0f - z;
   Diagram_Table table{};
   for_each_direction(rc.Model.phase(phase).Cell, [&](const Direction& d) {
-    Broadening_Derivs dT{};
-    const float T = STRAIN(rc, p, 1, d.h, phase, 1.0f, Q, &dT);
+    physics::Broadening_Derivs dT{};
+    const float T = physics::STRAIN(rc, p, 1, d.h, phase, 1.0f, Q, &dT);
     const float HL = z * std::sqrt(std::abs(T)) + Liso.value;
     const float S = T * one_z * one_z + Giso.value;
     const float HG = K * std::sqrt(std::abs(S));
@@ -278,9 +280,9 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
     }
     float H = 0.0f, eta = 0.0f, sH = 0.0f, seta = 0.0f;
     if (!(std::abs(HG) + std::abs(HL) < 1.0e-6f)) {
-      TCH_FWHM_Eta(HG, HL, H, eta);
+      physics::TCH_FWHM_Eta(HG, HL, H, eta);
       float dh_g, dh_l, de_g, de_l;
-      TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
+      physics::TCH_FWHM_Eta_Derivs(HG, HL, H, dh_g, dh_l, de_g, de_l);
       sH = std::sqrt((dh_g * sHG) * (dh_g * sHG) + (dh_l * sHL) * (dh_l * sHL));
       seta = std::sqrt((de_g * sHG) * (de_g * sHG) + (de_l * sHL) * (de_l * sHL));
     }

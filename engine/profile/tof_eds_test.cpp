@@ -14,20 +14,21 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/profile/test_support_test.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 
 namespace engine::profile {
 namespace {
 
 using testing::Scratch_Folder;
+using testing::number;
 using testing::Test_Context;
 
 int irefs(int phase, int h, int k, int l) {
-  return (phase << 27) | (1 << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+  return run::Reflection_Code{phase, 1, h, k, l}.Encode();
 }
 
-constexpr int kSpecial = 120;  // first PAR entry of the special reflection's parameters
+constexpr int kSpecial = 120;  // the number of the special reflection's first place (its ICOD)
 
 // One phase (profile matching) in a small pattern; uni 1 time of flight
 // (microseconds), 2 energy (keV).  Reflection 3 is special (its five own
@@ -55,70 +56,70 @@ struct Dispersive_Pattern {
     run::Phase_Pattern_Record& q = pp();
     q.Contribution = 1;
     q.Npr = code;
-    q.slot(1).value = 0.5f;
+    q.slot(run::Phase_Slot::Scale).value = 0.5f;
     const float cell[6] = {0.30f, 0.27f, 0.24f, 0.004f, 0.003f, 0.005f};
-    for (int s = 0; s < 6; ++s) q.slot(6 + s).value = cell[s];
+    for (int s = 0; s < 6; ++s) q.slot(run::Phase_Slot::Cell_A + s).value = cell[s];
     float lo, hi;
     if (uni == 1) {
       p.Thmin = 1650.0f;
       p.Step = 1.75f;
       npts = 400;
-      p.slot(1).value = 3.0f;      // Zero
-      p.slot(2).value = 1500.0f;   // Dtt1
-      p.slot(3).value = -2.0f;     // Dtt2
-      p.slot(9).value = 1.8f;      // 2 sin(theta) of the bank
-      q.slot(3).value = 0.5f;      // Sig-2, Sig-1, Sig-0
-      q.slot(4).value = 8.0f;
-      q.slot(5).value = 5.0f;
-      q.slot(34).value = 0.3f;     // Z1
-      q.slot(46).value = 0.4f;     // Gam-2, Gam-1, Gam-0, LStr
-      q.slot(47).value = 1.5f;
-      q.slot(48).value = 0.8f;
-      q.slot(49).value = 0.2f;
+      p.slot(run::Pattern_Slot::Zero).value = 3.0f;      // Zero
+      p.slot(run::Pattern_Slot::Dtt1).value = 1500.0f;   // Dtt1
+      p.slot(run::Pattern_Slot::Dtt2).value = -2.0f;     // Dtt2
+      p.slot(run::Pattern_Slot::TOF_2Theta).value = 1.8f;      // 2 sin(theta) of the bank
+      q.slot(run::Phase_Slot::Sig2).value = 0.5f;      // Sig-2, Sig-1, Sig-0
+      q.slot(run::Phase_Slot::Sig1).value = 8.0f;
+      q.slot(run::Phase_Slot::Sig0).value = 5.0f;
+      q.slot(run::Phase_Slot::Z1).value = 0.3f;     // Z1
+      q.slot(run::Phase_Slot::Gam2).value = 0.4f;     // Gam-2, Gam-1, Gam-0, LStr
+      q.slot(run::Phase_Slot::Gam1).value = 1.5f;
+      q.slot(run::Phase_Slot::Gam0).value = 0.8f;
+      q.slot(run::Phase_Slot::LStr).value = 0.2f;
       if (code == 9 || code == 10) {
-        q.slot(14).value = 0.05f;  // Alpha0, Beta0, Alpha1, Beta1
-        q.slot(35).value = 0.03f;
-        q.slot(36).value = 0.10f;
-        q.slot(37).value = 0.02f;
+        q.slot(run::Phase_Slot::Alph0).value = 0.05f;  // Alpha0, Beta0, Alpha1, Beta1
+        q.slot(run::Phase_Slot::Beta0).value = 0.03f;
+        q.slot(run::Phase_Slot::Alph1).value = 0.10f;
+        q.slot(run::Phase_Slot::Beta1).value = 0.02f;
       }
       if (code == 10) {
-        q.slot(60).value = 0.5f;   // Alph0t, Beta0t, Alph1t, Beta1t
-        q.slot(61).value = 15.0f;
-        q.slot(62).value = 0.4f;
-        q.slot(63).value = 6.0f;
-        p.slot(4).value = 10.0f;   // Zerot, Dtt1t, Dtt2t, x-cross, Width
-        p.slot(5).value = 1490.0f;
-        p.slot(6).value = 3.0f;
-        p.slot(7).value = 0.75f;
-        p.slot(8).value = 12.0f;
+        q.slot(run::Phase_Slot::Alph0t).value = 0.5f;   // Alph0t, Beta0t, Alph1t, Beta1t
+        q.slot(run::Phase_Slot::Beta0t).value = 15.0f;
+        q.slot(run::Phase_Slot::Alph1t).value = 0.4f;
+        q.slot(run::Phase_Slot::Beta1t).value = 6.0f;
+        p.slot(run::Pattern_Slot::Ztherm).value = 10.0f;   // Zerot, Dtt1t, Dtt2t, x-cross, Width
+        p.slot(run::Pattern_Slot::Dtt1t).value = 1490.0f;
+        p.slot(run::Pattern_Slot::Dtt2t).value = 3.0f;
+        p.slot(run::Pattern_Slot::Xcross).value = 0.75f;
+        p.slot(run::Pattern_Slot::Wcross).value = 12.0f;
       }
       if (code == 13) {
-        q.slot(14).value = 6.0f;   // Alpha0, Beta0, Alpha1, Kappa
-        q.slot(35).value = 40.0f;
-        q.slot(36).value = 1.5f;
-        q.slot(37).value = 9.0f;
+        q.slot(run::Phase_Slot::Alph0).value = 6.0f;   // Alpha0, Beta0, Alpha1, Kappa
+        q.slot(run::Phase_Slot::Beta0).value = 40.0f;
+        q.slot(run::Phase_Slot::Alph1).value = 1.5f;
+        q.slot(run::Phase_Slot::Beta1).value = 9.0f;
       }
       lo = 1700.0f, hi = 2350.0f;
     } else {
       p.Thmin = 15.0f;
       p.Step = 0.025f;
       npts = 600;
-      p.slot(1).value = 0.01f;   // Zero
-      p.slot(2).value = 40.0f;   // StE1
-      p.slot(3).value = 0.05f;   // StE2
-      q.slot(3).value = 5e-5f;   // U, V, W
-      q.slot(4).value = 1e-3f;
-      q.slot(5).value = 0.004f;
-      q.slot(34).value = 0.001f; // GauSiz
-      q.slot(15).value = code == 5 ? 0.012f : 0.002f;  // X
-      q.slot(16).value = 0.01f;  // Y
-      q.slot(17).value = 0.2f;   // Shape1
+      p.slot(run::Pattern_Slot::Zero).value = 0.01f;   // Zero
+      p.slot(run::Pattern_Slot::Dtt1).value = 40.0f;   // StE1
+      p.slot(run::Pattern_Slot::Dtt2).value = 0.05f;   // StE2
+      q.slot(run::Phase_Slot::Sig2).value = 5e-5f;   // U, V, W
+      q.slot(run::Phase_Slot::Sig1).value = 1e-3f;
+      q.slot(run::Phase_Slot::Sig0).value = 0.004f;
+      q.slot(run::Phase_Slot::Z1).value = 0.001f; // GauSiz
+      q.slot(run::Phase_Slot::Xt).value = code == 5 ? 0.012f : 0.002f;  // X
+      q.slot(run::Phase_Slot::Yt).value = 0.01f;  // Y
+      q.slot(run::Phase_Slot::Extinc).value = 0.2f;   // Shape1
       lo = 16.0f, hi = 29.0f;
     }
     p.Thmax = p.Thmin + p.Step * static_cast<float>(npts - 1);
     p.NPTS = npts;
     p.Bkpos = p.Thmin;
-    p.slot(14).value = 10.0f;
+    p.slot(run::Pattern_Slot::Bck).value = 10.0f;
     auto& w = t.rc.Arrays;
     for (int i = 1; i <= npts; ++i) {
       const auto I = static_cast<std::size_t>(i);
@@ -150,7 +151,7 @@ struct Dispersive_Pattern {
       const auto& e = list[static_cast<std::size_t>(r == nref ? 2 : r - 1)].second;
       const auto R = static_cast<std::size_t>(r);
       w.IREFS(R, 1) = irefs(1, e[0], e[1], e[2]);
-      w.REFS(R, 3, 1) = 1.0f + 0.1f * static_cast<float>(r);
+      w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
       w.FF(R, 1) = 200.0f + 37.0f * static_cast<float>(r % 5);
       w.CORR(R, 1) = 1.0f;
     }
@@ -159,7 +160,7 @@ struct Dispersive_Pattern {
     w.ICOD(3, 1) = kSpecial;
     const float own[5] = {uni == 1 ? 4.0f : 0.002f, uni == 1 ? 1.0f : 0.01f, uni == 1 ? 2.0f : 0.01f,
                           uni == 1 ? 1.0f : 0.0f, uni == 1 ? 0.5f : 0.0f};
-    for (int j = 0; j < 5; ++j) q.slot(kSpecial + j).value = own[j];
+    for (int j = 0; j < 5; ++j) q.slot_at(kSpecial + j).value = own[j];
   }
 
   void refine(char kind, int slot) {
@@ -168,7 +169,7 @@ struct Dispersive_Pattern {
       m.phase(1).Vectors[0].Number[static_cast<std::size_t>(slot)] = j;
       m.phase(1).Vectors[0].Code[static_cast<std::size_t>(slot)] = 1.0f;
     } else {
-      run::Param_Slot& s = kind == 'P' ? pp().slot(slot) : pat().slot(slot);
+      run::Param_Slot& s = kind == 'P' ? pp().slot_at(slot) : pat().slot_at(slot);
       s.number = j;
       s.code = 1.0f;
     }
@@ -176,7 +177,7 @@ struct Dispersive_Pattern {
   }
   float& value(char kind, int slot) {
     if (kind == 'K') return m.phase(1).Vectors[0].K[static_cast<std::size_t>(slot)];
-    return kind == 'P' ? pp().slot(slot).value : pat().slot(slot).value;
+    return kind == 'P' ? pp().slot_at(slot).value : pat().slot_at(slot).value;
   }
 
   void calculate(int n) {
@@ -227,52 +228,53 @@ std::string name(const Kind_Code& k, const Case& c) {
 }
 
 std::vector<Case> cases_of(const Kind_Code& k) {
-  std::vector<Case> c{{'P', 1, 1e-2f}};
+  std::vector<Case> c{{'P', number(run::Phase_Slot::Scale), 1e-2f}};
   // Steps that move the peaks by a few hundredths of a width: large enough
   // for the single precision of the positions, small for the differences.
   const float cs = k.uni == 1 ? (k.code == 13 || k.code == 10 ? 2e-4f : 1e-4f) : 8e-5f;
-  for (int s = 6; s <= 11; ++s) c.push_back({'P', s, s <= 8 ? cs : (k.uni == 1 ? 2.0f : 8.0f) * cs});
+  for (int i = 0; i < 6; ++i)
+    c.push_back({'P', number(run::Phase_Slot::Cell_A + i), i < 3 ? cs : (k.uni == 1 ? 2.0f : 8.0f) * cs});
   c.push_back({'K', 0, k.uni == 1 ? 5e-4f : 4e-4f});
   c.push_back({'K', 2, k.uni == 1 ? 5e-4f : 1.6e-3f});
   if (k.uni == 1) {
     // The moderator pulse is smooth to about 1e-5 of its peak: larger steps.
     const float sg = k.code == 13 ? 8.0f : 1.0f;
-    const std::vector<Case> common{{'P', 3, 0.2f * sg}, {'P', 4, 0.3f * sg}, {'P', 5, 0.5f * sg}, {'P', 34, 0.2f * sg},
-                                   {'P', 46, 0.2f}, {'P', 47, 0.2f}, {'P', 48, 0.3f}, {'P', 49, 0.2f},
-                                   {'G', 1, 0.3f},  {'G', 2, 0.2f}};
+    const std::vector<Case> common{{'P', number(run::Phase_Slot::Sig2), 0.2f * sg}, {'P', number(run::Phase_Slot::Sig1), 0.3f * sg}, {'P', number(run::Phase_Slot::Sig0), 0.5f * sg}, {'P', number(run::Phase_Slot::Z1), 0.2f * sg},
+                                   {'P', number(run::Phase_Slot::Gam2), 0.2f}, {'P', number(run::Phase_Slot::Gam1), 0.2f}, {'P', number(run::Phase_Slot::Gam0), 0.3f}, {'P', number(run::Phase_Slot::LStr), 0.2f},
+                                   {'G', number(run::Pattern_Slot::Zero), 0.3f},  {'G', number(run::Pattern_Slot::Dtt1), 0.2f}};
     c.insert(c.end(), common.begin(), common.end());
-    if (k.code != 10) c.push_back({'G', 3, 0.3f});
+    if (k.code != 10) c.push_back({'G', number(run::Pattern_Slot::Dtt2), 0.3f});
     if (k.code == 9 || k.code == 10) {
-      c.push_back({'P', 14, 5e-3f});
-      c.push_back({'P', 35, 3e-3f});
-      c.push_back({'P', 36, 1e-2f});
-      c.push_back({'P', 37, 2e-3f});
+      c.push_back({'P', number(run::Phase_Slot::Alph0), 5e-3f});
+      c.push_back({'P', number(run::Phase_Slot::Beta0), 3e-3f});
+      c.push_back({'P', number(run::Phase_Slot::Alph1), 1e-2f});
+      c.push_back({'P', number(run::Phase_Slot::Beta1), 2e-3f});
     }
     if (k.code == 10) {
-      const std::vector<Case> cross{{'P', 60, 0.05f}, {'P', 61, 1.0f}, {'P', 62, 0.04f}, {'P', 63, 0.5f},
-                                    {'G', 4, 0.3f},   {'G', 5, 0.2f},  {'G', 6, 0.3f},  {'G', 7, 5e-3f},
-                                    {'G', 8, 2.0f}};
+      const std::vector<Case> cross{{'P', number(run::Phase_Slot::Alph0t), 0.05f}, {'P', number(run::Phase_Slot::Beta0t), 1.0f}, {'P', number(run::Phase_Slot::Alph1t), 0.04f}, {'P', number(run::Phase_Slot::Beta1t), 0.5f},
+                                    {'G', number(run::Pattern_Slot::Ztherm), 0.3f},   {'G', number(run::Pattern_Slot::Dtt1t), 0.2f},  {'G', number(run::Pattern_Slot::Dtt2t), 0.3f},  {'G', number(run::Pattern_Slot::Xcross), 5e-3f},
+                                    {'G', number(run::Pattern_Slot::Wcross), 2.0f}};
       c.insert(c.end(), cross.begin(), cross.end());
     }
     if (k.code == 13) {
-      c.push_back({'P', 14, 0.3f});
-      c.push_back({'P', 35, 2.0f});
-      c.push_back({'P', 36, 0.1f});
-      c.push_back({'P', 37, 0.5f});
+      c.push_back({'P', number(run::Phase_Slot::Alph0), 0.3f});
+      c.push_back({'P', number(run::Phase_Slot::Beta0), 2.0f});
+      c.push_back({'P', number(run::Phase_Slot::Alph1), 0.1f});
+      c.push_back({'P', number(run::Phase_Slot::Beta1), 0.5f});
     }
     const float own[5] = {0.5f * sg, 0.3f, 0.3f, 0.3f * sg, 0.2f};
     for (int j = 0; j < 5; ++j) c.push_back({'P', kSpecial + j, own[j]});
   } else {
-    const std::vector<Case> common{{'P', 3, 5e-6f}, {'P', 4, 1e-4f}, {'P', 5, 4e-4f}, {'P', 34, 4e-4f},
-                                   {'G', 1, 3e-3f}, {'G', 2, 2e-2f}, {'G', 3, 3e-3f}};
+    const std::vector<Case> common{{'P', number(run::Phase_Slot::Sig2), 5e-6f}, {'P', number(run::Phase_Slot::Sig1), 1e-4f}, {'P', number(run::Phase_Slot::Sig0), 4e-4f}, {'P', number(run::Phase_Slot::Z1), 4e-4f},
+                                   {'G', number(run::Pattern_Slot::Zero), 3e-3f}, {'G', number(run::Pattern_Slot::Dtt1), 2e-2f}, {'G', number(run::Pattern_Slot::Dtt2), 3e-3f}};
     c.insert(c.end(), common.begin(), common.end());
     if (k.code == 7) {
-      c.push_back({'P', 15, 2e-4f});
-      c.push_back({'P', 16, 1e-3f});
+      c.push_back({'P', number(run::Phase_Slot::Xt), 2e-4f});
+      c.push_back({'P', number(run::Phase_Slot::Yt), 1e-3f});
     }
     if (k.code == 5) {
-      c.push_back({'P', 15, 1e-3f});
-      c.push_back({'P', 17, 2e-2f});
+      c.push_back({'P', number(run::Phase_Slot::Xt), 1e-3f});
+      c.push_back({'P', number(run::Phase_Slot::Extinc), 2e-2f});
     }
   }
   return c;
@@ -339,12 +341,12 @@ struct Single_Reflection {
     p.Wdt = 100.0f;
     q.Contribution = 1;
     q.Npr = code;
-    q.slot(1).value = 1.0f;
-    q.slot(6).value = 1.0f / (d * d);
+    q.slot(run::Phase_Slot::Scale).value = 1.0f;
+    q.slot(run::Phase_Slot::Cell_A).value = 1.0f / (d * d);
     q.Reflection_Count = 1;
     t.rc.Model.phase(1).Jbt = 2;
     t.rc.Arrays.IREFS(1, 1) = irefs(1, 1, 0, 0);
-    t.rc.Arrays.REFS(1, 3, 1) = 1.0f;
+    t.rc.Arrays.REFS(1, run::Refs_Column::Factor, 1) = 1.0f;
     t.rc.Arrays.FF(1, 1) = 1.0f;
   }
   float at(float x) { return Reflection_Profile_At(t.rc, 1, 1, x); }
@@ -368,20 +370,23 @@ void fixture_case(Single_Reflection& f, int id) {
                       {7, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f, 1.5f, 0.8f}};
     const Tof& k = c[id - 1];
     f.setup(1, k.code, 1.35f);
-    f.p.slot(1).value = 3.0f;
-    f.p.slot(2).value = 1500.0f;
-    f.p.slot(3).value = -2.0f;
-    f.p.slot(9).value = 1.8f;
-    const std::pair<int, float> par[] = {{3, 0.5f},  {4, 8.0f},  {5, 5.0f},  {46, k.g2}, {47, k.g1},
-                                         {48, k.g0}, {14, k.a0}, {35, k.b0}, {36, k.a1}, {37, k.b1}};
+    f.p.slot(run::Pattern_Slot::Zero).value = 3.0f;
+    f.p.slot(run::Pattern_Slot::Dtt1).value = 1500.0f;
+    f.p.slot(run::Pattern_Slot::Dtt2).value = -2.0f;
+    f.p.slot(run::Pattern_Slot::TOF_2Theta).value = 1.8f;
+    using S = run::Phase_Slot;
+    const std::pair<S, float> par[] = {{S::Sig2, 0.5f}, {S::Sig1, 8.0f}, {S::Sig0, 5.0f}, {S::Gam2, k.g2},
+                                       {S::Gam1, k.g1}, {S::Gam0, k.g0}, {S::Alph0, k.a0}, {S::Beta0, k.b0},
+                                       {S::Alph1, k.a1}, {S::Beta1, k.b1}};
     for (const auto& [slot, v] : par) f.q.slot(slot).value = v;
     return;
   }
   f.setup(2, 7, 1.8f);
-  f.p.slot(1).value = 0.01f;
-  f.p.slot(2).value = 40.0f;
-  f.p.slot(3).value = 0.05f;
-  const std::pair<int, float> par[] = {{3, 5e-5f}, {4, 1e-3f}, {5, 0.004f}, {15, 0.002f}, {16, 0.01f}};
+  f.p.slot(run::Pattern_Slot::Zero).value = 0.01f;
+  f.p.slot(run::Pattern_Slot::Dtt1).value = 40.0f;
+  f.p.slot(run::Pattern_Slot::Dtt2).value = 0.05f;
+  using S = run::Phase_Slot;
+  const std::pair<S, float> par[] = {{S::U, 5e-5f}, {S::V, 1e-3f}, {S::W, 0.004f}, {S::X, 0.002f}, {S::Y, 0.01f}};
   for (const auto& [slot, v] : par) f.q.slot(slot).value = v;
 }
 
@@ -459,8 +464,8 @@ TEST(Dispersive_Pass, SetUpRefusals) {
 TEST(Dispersive_Pass, ReflectionsOnceAndFixedWidths) {
   for (const int code : {9, 7}) {
     Dispersive_Pattern f(1, code);
-    f.pp().slot(14).value = 0.05f;  // Alpha0 and Beta0 given also for code 7
-    f.pp().slot(35).value = 0.03f;
+    f.pp().slot(run::Phase_Slot::Alph0).value = 0.05f;  // Alpha0 and Beta0 given also for code 7
+    f.pp().slot(run::Phase_Slot::Beta0).value = 0.03f;
     f.run(false, true);
     const auto y = f.yc();
     Profile(f.t.rc).reflections_calculated = 0;
@@ -475,22 +480,22 @@ TEST(Dispersive_Pass, ReflectionsOnceAndFixedWidths) {
     }
     if (code == 7)
       for (int r = 1; r <= f.nref; ++r) {
-        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), 5, 1), 0.0f);
-        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), 6, 1), 0.0f);
+        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), run::Refs_Column::Alpha, 1), 0.0f);
+        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), run::Refs_Column::Beta, 1), 0.0f);
       }
   }
   Dispersive_Pattern f(1, 9);
   Scratch_Folder dir;
   f.t.open_listing(dir.folder() + "tof.out");
-  f.pp().slot(5).value = -1000.0f;  // Sig-0
-  for (int s = 46; s <= 49; ++s) f.pp().slot(s).value = 0.0f;  // no Lorentzian: H is HG
+  f.pp().slot(run::Phase_Slot::Sig0).value = -1000.0f;  // Sig-0
+  for (int k = 0; k < 4; ++k) f.pp().slot(run::Phase_Slot::Gam2 + k).value = 0.0f;  // no Lorentzian: H is HG
   Prepare_Profile_State(f.t.rc, 0);
   bool g = false, l = false;
   Calc_Reflections_TOF(f.t.rc, 1, 1, g, l);
   EXPECT_TRUE(g);
   EXPECT_FALSE(l);
   EXPECT_EQ(f.t.rc.Arrays.HALFG(1, 1), 1.0e-10f);
-  EXPECT_NEAR(f.t.rc.Arrays.REFS(1, 1, 1), 2.35482e-5f, 1e-10f);
+  EXPECT_NEAR(f.t.rc.Arrays.REFS(1, run::Refs_Column::Width, 1), 2.35482e-5f, 1e-10f);
   EXPECT_NE(f.t.listing().find(" => Square of Gaussian-FWHM <0 :"), std::string::npos);
 }
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/refine/background.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 

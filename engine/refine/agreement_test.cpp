@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/refine/test_support_test.h"
 
 namespace engine::refine {

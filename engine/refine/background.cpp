@@ -16,7 +16,7 @@ namespace {
 constexpr float deg = 3.14159265358979f / 180.0f;
 constexpr float four_pi = 12.566371f, two_pi = 6.2831855f;
 
-float coefficient(const Pattern_Record& p, int k) { return p.slot(13 + k).value; }
+float coefficient(const Pattern_Record& p, int k) { return p.background(k).value; }
 
 std::span<const float> abscissae(const Run_Context& rc, int n) {
   const auto& t = rc.Arrays.TXV;
@@ -100,7 +100,7 @@ void Refresh_Background(Run_Context& rc, int n) {
     // through an extra node at Thmax, after the last.
     std::vector<float> pos(p.Bkg_Positions.begin(), p.Bkg_Positions.end());
     std::vector<float> hgt;
-    for (std::size_t k = 0; k < pos.size(); ++k) hgt.push_back(p.slot(14 + static_cast<int>(k)).value);
+    for (std::size_t k = 0; k < pos.size(); ++k) hgt.push_back(p.background(static_cast<int>(k) + 1).value);
     if (pos.back() <= p.Thmax) {
       pos.push_back(p.Thmax);
       hgt.push_back(hgt.back());
@@ -154,8 +154,8 @@ void Refresh_Background(Run_Context& rc, int n) {
         float q = 0.0f;
         switch (p.Uni) {
           case 0: q = p.Lambda1 != 0.0f ? four_pi * std::sin(x(i) / 114.59156f) / p.Lambda1 : 0.0f; break;
-          case 1: q = x(i) != 0.0f ? two_pi * p.slot(2).value / x(i) : 0.0f; break;
-          case 2: q = p.slot(2).value != 0.0f ? two_pi * x(i) / p.slot(2).value : 0.0f; break;
+          case 1: q = x(i) != 0.0f ? two_pi * p.slot(run::Pattern_Slot::SyCos).value / x(i) : 0.0f; break;
+          case 2: q = p.slot(run::Pattern_Slot::SyCos).value != 0.0f ? two_pi * x(i) / p.slot(run::Pattern_Slot::SyCos).value : 0.0f; break;
           case 3: q = x(i); break;
           case 4: q = x(i) / four_pi; break;
           default: break;
@@ -175,7 +175,7 @@ void Refresh_Background(Run_Context& rc, int n) {
       const auto& profiles = all[N - 1];
       for (int k = 1; k <= std::min(p.Add_Bkg_Count, static_cast<int>(profiles.size())); ++k) {
         const auto& prof = profiles[static_cast<std::size_t>(k - 1)];
-        const float c = p.slot(290 + k).value;
+        const float c = p.slot(run::Pattern_Slot::Add_Bkg + (k - 1)).value;
         for (int i = 1; i <= std::min(npts, static_cast<int>(prof.size())); ++i)
           yb(i) += c * prof[static_cast<std::size_t>(i - 1)];
       }

@@ -7,14 +7,13 @@
 
 namespace engine::refine {
 
-using run::Current_Cell;
 using run::Run_Context;
 
 namespace {
 
 // The codeword slots A..F: phase slots 6..11.
 float& code(Run_Context& rc, int phase, int pattern, int k) {
-  return rc.Model.phase_pattern(phase, pattern).slot(6 + k).code;
+  return rc.Model.phase_pattern(phase, pattern).slot(run::Phase_Slot::Cell_A + k).code;
 }
 
 // A new number for a codeword without one and of magnitude at least 0.01.

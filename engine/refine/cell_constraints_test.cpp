@@ -17,7 +17,7 @@ using testing::Test_Context;
 
 // A context with one phase of the group, its cell codewords set.
 struct Cell_Case : Test_Context {
-  run::Current_Cell cell;
+  Current_Cell cell;
   explicit Cell_Case(const std::string& symbol, std::array<float, 6> codes = {11, 21, 31, 41, 51, 61}) {
     auto& ph = rc.Model.phase(1);
     orbelin::symmetry::Set_SpaceGroup(symbol, ph.Spg);
@@ -25,7 +25,7 @@ struct Cell_Case : Test_Context {
     for (int k = 0; k < 6; ++k) code(k) = codes[static_cast<std::size_t>(k)];
     cell.Cell = {5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f};
   }
-  float& code(int k) { return rc.Model.phase_pattern(1, 1).slot(6 + k).code; }
+  float& code(int k) { return rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_A + k).code; }
 };
 
 // For every setting of the table, the relations put on A..F agree with the

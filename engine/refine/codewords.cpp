@@ -63,28 +63,34 @@ struct Decoder {
 
   // The helix conditions on the atom's moment slots.
   void helix(const run::Phase_Record& ph, run::Atom_Record& at, const float cosines[3]) {
-    auto s = [&](int k) -> float& { return at.P(k); };
-    if (ph.Jbt == 1 && at.Par[7].number != 0) {
+    using run::Atom_Column;
+    auto s = [&](Atom_Column k) -> float& { return at.P(k); };
+    auto number = [&](Atom_Column k) -> int& { return at.slot(k).number; };
+    if (ph.Jbt == 1 && number(Atom_Column::Rz) != 0) {
+      // Cartesian moments: the imaginary z part follows from the others.
       const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
-      const float den = s(6) * cb + s(8) + s(7) * ca;
+      const float den = s(Atom_Column::Rx) * cb + s(Atom_Column::Rz) + s(Atom_Column::Ry) * ca;
       if (den == 0.0f || !std::isfinite(den)) {
         run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (zero denominator) for atom: " +
                                at.Label);
         return;
       }
-      s(11) = -(s(9) * s(6) + s(10) * s(7) + (s(10) * s(6) + s(9) * s(7)) * cg +
-                (s(9) * cb + s(10) * ca) * s(8)) /
-              den;
-      at.C(11) = 0.0f;
-      at.Par[10].number = 0;
-    } else if (ph.Jbt == -1 && at.Par[6].number != 0) {
-      if (std::abs(s(8) - s(11)) > 90.0f) {
-        s(10) = s(7);
-        s(11) = s(8) + 90.0f;
+      s(Atom_Column::Iz) =
+          -(s(Atom_Column::Ix) * s(Atom_Column::Rx) + s(Atom_Column::Iy) * s(Atom_Column::Ry) +
+            (s(Atom_Column::Iy) * s(Atom_Column::Rx) + s(Atom_Column::Ix) * s(Atom_Column::Ry)) * cg +
+            (s(Atom_Column::Ix) * cb + s(Atom_Column::Iy) * ca) * s(Atom_Column::Rz)) /
+          den;
+      at.C(Atom_Column::Iz) = 0.0f;
+      number(Atom_Column::Iz) = 0;
+    } else if (ph.Jbt == -1 && number(Atom_Column::RPhi) != 0) {
+      // Spherical moments: the phase of the imaginary part follows.
+      if (std::abs(s(Atom_Column::RThet) - s(Atom_Column::IThet)) > 90.0f) {
+        s(Atom_Column::IPhi) = s(Atom_Column::RPhi);
+        s(Atom_Column::IThet) = s(Atom_Column::RThet) + 90.0f;
       } else {
-        // -cot(theta8) cot(theta11), clamped into the domain of the arccosine.
-        float arg = -(std::cos(s(8) * deg) * std::cos(s(11) * deg)) /
-                    (std::sin(s(8) * deg) * std::sin(s(11) * deg));
+        // -cot(RThet) cot(IThet), clamped into the domain of the arccosine.
+        float arg = -(std::cos(s(Atom_Column::RThet) * deg) * std::cos(s(Atom_Column::IThet) * deg)) /
+                    (std::sin(s(Atom_Column::RThet) * deg) * std::sin(s(Atom_Column::IThet) * deg));
         if (std::isnan(arg)) {
           run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (undefined phase) for atom: " +
                                  at.Label);
@@ -95,10 +101,10 @@ struct Decoder {
                                  at.Label);
           arg = std::clamp(arg, -1.0f, 1.0f);
         }
-        s(10) = s(7) + std::acos(arg) / deg;
+        s(Atom_Column::IPhi) = s(Atom_Column::RPhi) + std::acos(arg) / deg;
       }
-      at.C(10) = 0.0f;
-      at.Par[9].number = 0;
+      at.C(Atom_Column::IPhi) = 0.0f;
+      number(Atom_Column::IPhi) = 0;
     }
   }
 
@@ -122,7 +128,7 @@ struct Decoder {
         if (at.N_t == 2 || at.N_t == 3) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 1);
         if (at.N_t == 4 || at.N_t == 5) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 3);
         for (int s = 1; s <= run::NAT_P; ++s) {
-          Place p = slot_place(Family::Atom, at.Par[static_cast<std::size_t>(s - 1)]);
+          Place p = slot_place(Family::Atom, at.slot_at(s));
           p.phase = k;
           p.atom = a;
           p.slot = s;
@@ -236,7 +242,7 @@ void Decode_Codewords(Run_Context& rc) {
     } else {
       n = highest_given + 1;
       if (n > rc.Dims.MaxPARAM) {
-        report_code_error(rc, p, control::Encode_Codeword(n, mult, true));
+        report_code_error(rc, p, Encode_Codeword(n, mult, true));
         refused = true;
         return false;
       }
@@ -284,7 +290,7 @@ void Encode_Codewords(Run_Context& rc) {
   PCR_Model& m = rc.Model;
   const bool aut = m.Aut;
   For_All_Places_Name_Order(m, [&](const Place& p) {
-    *p.code = control::Encode_Codeword(p.Number(), *p.code, aut);
+    *p.code = Encode_Codeword(p.Number(), *p.code, aut);
     return true;
   });
   m.Codewords_Decoded = false;

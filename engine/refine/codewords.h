@@ -9,7 +9,7 @@
 // multipliers and the places their numbers); the decoded flag of the model
 // says which.  Atoms of profile-matching phases (|Jbt| 2 or 3) carry no
 // codewords in either state and are left alone.
-#include "engine/control/codeword.h"
+#include "engine/refine/codeword.h"
 #include "engine/run/run_context.h"
 
 namespace engine::refine {
@@ -20,7 +20,7 @@ struct Codeword_Parts {
 };
 // n = integer part of |c| / 10 (single precision), m = s (|c| - 10 n).
 Codeword_Parts Split_Codeword(float code);
-// The encoding back, s (10 n + |m|), is control::Encode_Codeword, shared with
+// The encoding back, s (10 n + |m|), is Encode_Codeword (codeword.h), shared with
 // the control-file writer.
 
 // Decodes every family, sets the starting values in VALX, numbers

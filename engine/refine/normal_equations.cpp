@@ -123,7 +123,8 @@ float write_back(const Elimination& e, float* m, std::size_t ld, float* v) {
   return static_cast<float>(e.norm * inorm);
 }
 
-// Steps 3 to 6 of the solution on a column-major matrix.
+// The inverse of the n x n normal matrix m (column-major, leading dimension
+// ld) in place, the solution in v, and the condition estimate.
 void invert(Run_Context& rc, float* m, std::size_t ld, float* v, int n, float& condition) {
   if (n < 1) {
     condition = 0.0f;

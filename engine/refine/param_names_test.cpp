@@ -123,10 +123,10 @@ TEST(ParamNames, BuildParamNames) {
   Named_Model t;
   run::PCR_Model& m = t.m;
   auto& w = t.rc.Arrays;
-  m.atom(2).C(1) = 21.0f;                       // O1 x, parameter 2
-  m.phase_pattern(1, 1).slot(6).code = 21.0f;   // shares 2
-  m.pattern(2).slot(1).code = -123.0f;          // 12, undecoded
-  m.phase_pattern(2, 2).slot(1).code = 121.0f;  // 12 as well, met first
+  m.atom(2).C(run::Atom_Column::X) = 21.0f;                       // O1 x, parameter 2
+  m.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_A).code = 21.0f;   // shares 2
+  m.pattern(2).slot(run::Pattern_Slot::Zero).code = -123.0f;          // 12, undecoded
+  m.phase_pattern(2, 2).slot(run::Phase_Slot::Scale).code = 121.0f;  // 12 as well, met first
   m.phase(3).Nvk = 1;
   m.phase(3).Vectors.resize(1);
   m.phase(3).Vectors[0].Code = {0.0f, 31.0f, 0.0f};
@@ -136,7 +136,7 @@ TEST(ParamNames, BuildParamNames) {
   EXPECT_EQ(w.NAMPAR(3), "Ky_1_ph3");
   EXPECT_EQ(w.NAMPAR(12), "Scale_ph2_pat2");
   EXPECT_EQ(w.NAMPAR(5), "untouched");
-  m.pattern(2).slot(1).code = -133.0f;
+  m.pattern(2).slot(run::Pattern_Slot::Zero).code = -133.0f;
   Build_Param_Names(t.rc, 12);  // 13 is beyond NPARAM
   EXPECT_EQ(w.NAMPAR(13), "");
 }

@@ -173,111 +173,110 @@ bool phase_in_model(const PCR_Model& m, int phase) {
   return phase >= 1 && phase <= m.Nph && phase <= static_cast<int>(m.Phases.size());
 }
 
-}  // namespace
+// The parts of a name: as given, upper case, and where its "_pat" and "_ph"
+// suffixes begin.
+struct Name_Parts {
+  std::string_view name;
+  std::string U;
+  std::size_t p = std::string_view::npos, h = std::string_view::npos;
+};
 
-Parsed_Name Parse_Param_Name(const PCR_Model& m, std::string_view name_in, int& error) {
-  error = 0;
-  Parsed_Name r;
-  std::string_view name = name_in;
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  name = orbelin::text::Trim_Right(name);
-  if (name.empty()) return rejected(error);
-  const std::string U = upper(name);
-  const std::size_t p = name.find("_pat");
-  const std::size_t h = name.find("_ph");
-  const bool has_p = p != std::string_view::npos, has_h = h != std::string_view::npos;
-
-  if (has_p && has_h && h < p) {
-    // Phase in a pattern.
-    r.kind = 3;
-    int st = read_int(name.substr(h + 3, p - h - 3), r.phase);
-    if (st != 0) error = st;
-    st = read_int(name.substr(p + 4), r.pattern);
-    if (st != 0) error = st;
-    const std::string ubase = U.substr(0, h);
-    int slot = lookup_exact(ubase, phase_table);
-    if (slot == 0) slot = lookup_numbered(ubase, phase_numbered, std::size(phase_numbered));
-    const bool known = phase_in_model(m, r.phase) && r.pattern >= 1 && r.pattern <= m.NPATT &&
-                       r.pattern <= static_cast<int>(m.Patterns.size());
-    if (slot == 0 && known) {
-      const run::Phase_Record& ph = m.phase(r.phase);
-      const std::string S = "_PH" + std::to_string(r.phase) + "_PAT" + std::to_string(r.pattern);
-      for (int t = 1; t <= ph.Furth && t <= static_cast<int>(ph.Further.size()); ++t) {
-        const std::string fn =
-            upper(orbelin::text::Trim_Right(ph.Further[static_cast<std::size_t>(t - 1)].Name));
-        if (!fn.empty() && U.find(fn + S) != std::string::npos) {
-          slot = 97 + t;
-          break;
-        }
-      }
-      if (slot == 0 && m.phase_pattern(r.phase, r.pattern).Nsp_Ref != 0) {
-        static constexpr std::string_view refl[5] = {"DHG2_REF", "DHLO_REF", "SHFT_REF",
-                                                     "DUS1_REF", "DYG2_REF"};
-        for (int pos = 1; pos <= 5 && slot == 0; ++pos) {
-          if (U.find(refl[pos - 1]) == std::string::npos || U.size() <= 8) continue;
-          const std::size_t end = U.find('_', 8);
-          int g = 0;
-          if (read_int(std::string_view(U).substr(8, end == std::string::npos ? std::string::npos
-                                                                               : end - 8),
-                       g) == 0)
-            slot = 97 + std::max(ph.Furth, 0) + 5 * (g - 1) + pos;
-        }
-      }
-    }
-    if (slot == 0) slot = lookup_longest(U, phase_table, false);
-    if (slot == 0) return rejected(error);
-    r.slot = slot;
-    return r;
+// A further parameter of the phase, or a special reflection's term, named
+// after the base.
+int further_or_special(const PCR_Model& m, const Parsed_Name& r, const std::string& U) {
+  const run::Phase_Record& ph = m.phase(r.phase);
+  const int further = run::Slot_Number(run::Phase_Slot::Further);
+  const std::string S = "_PH" + std::to_string(r.phase) + "_PAT" + std::to_string(r.pattern);
+  for (int t = 1; t <= ph.Furth && t <= static_cast<int>(ph.Further.size()); ++t) {
+    const std::string fn =
+        upper(orbelin::text::Trim_Right(ph.Further[static_cast<std::size_t>(t - 1)].Name));
+    if (!fn.empty() && U.find(fn + S) != std::string::npos) return further + t - 1;
   }
+  if (m.phase_pattern(r.phase, r.pattern).Nsp_Ref == 0) return 0;
+  static constexpr std::string_view refl[run::Special_Term_Count] = {"DHG2_REF", "DHLO_REF", "SHFT_REF",
+                                                                    "DUS1_REF", "DYG2_REF"};
+  for (int pos = 1; pos <= run::Special_Term_Count; ++pos) {
+    if (U.find(refl[pos - 1]) == std::string::npos || U.size() <= 8) continue;
+    const std::size_t end = U.find('_', 8);
+    int g = 0;
+    if (read_int(std::string_view(U).substr(8, end == std::string::npos ? std::string::npos : end - 8), g) == 0)
+      return further - 1 + std::max(ph.Furth, 0) + run::Special_Term_Count * (g - 1) + pos;
+  }
+  return 0;
+}
 
-  if (has_p && !has_h) {
-    // Pattern parameter.
-    r.kind = 1;
-    int st = read_int(name.substr(p + 4), r.pattern);
-    if (st != 0) error = st;
-    const std::string ubase = U.substr(0, p);
-    if (starts(ubase, "BCK_")) {
-      int n = 0;
-      st = read_int(name.substr(4, p - 4), n);
-      if (st != 0) {
-        error = st;
-        return r;
-      }
-      r.slot = 14 + n;
+// A parameter of a phase in a pattern: <base>_ph<phase>_pat<pattern>.
+Parsed_Name parse_phase_pattern(const PCR_Model& m, const Name_Parts& n, int& error) {
+  Parsed_Name r;
+  r.kind = 3;
+  int st = read_int(n.name.substr(n.h + 3, n.p - n.h - 3), r.phase);
+  if (st != 0) error = st;
+  st = read_int(n.name.substr(n.p + 4), r.pattern);
+  if (st != 0) error = st;
+  const std::string ubase = n.U.substr(0, n.h);
+  int slot = lookup_exact(ubase, phase_table);
+  if (slot == 0) slot = lookup_numbered(ubase, phase_numbered, std::size(phase_numbered));
+  const bool known = phase_in_model(m, r.phase) && r.pattern >= 1 && r.pattern <= m.NPATT &&
+                     r.pattern <= static_cast<int>(m.Patterns.size());
+  if (slot == 0 && known) slot = further_or_special(m, r, n.U);
+  if (slot == 0) slot = lookup_longest(n.U, phase_table, false);
+  if (slot == 0) return rejected(error);
+  r.slot = slot;
+  return r;
+}
+
+// A parameter of a pattern: <base>_pat<pattern>, the background Bck_<k>.
+Parsed_Name parse_pattern(const Name_Parts& n, int& error) {
+  Parsed_Name r;
+  r.kind = 1;
+  int st = read_int(n.name.substr(n.p + 4), r.pattern);
+  if (st != 0) error = st;
+  const std::string ubase = n.U.substr(0, n.p);
+  if (starts(ubase, "BCK_")) {
+    int k = 0;
+    st = read_int(n.name.substr(4, n.p - 4), k);
+    if (st != 0) {
+      error = st;
       return r;
     }
-    int slot = lookup_exact(ubase, pattern_table);
-    if (slot == 0) slot = lookup_numbered(ubase, laue_numbered, std::size(laue_numbered));
-    if (slot == 0) slot = lookup_longest(U, pattern_table, true);
-    if (slot == 0) return rejected(error);
-    r.slot = slot;
+    r.slot = run::Slot_Number(run::Pattern_Slot::Bck) + k;
     return r;
   }
+  int slot = lookup_exact(ubase, pattern_table);
+  if (slot == 0) slot = lookup_numbered(ubase, laue_numbered, std::size(laue_numbered));
+  if (slot == 0) slot = lookup_longest(n.U, pattern_table, true);
+  if (slot == 0) return rejected(error);
+  r.slot = slot;
+  return r;
+}
 
-  if (!has_p && name.size() >= 2 && name[0] == 'K' && (name[1] == 'x' || name[1] == 'y' || name[1] == 'z')) {
-    // Propagation-vector component.
-    r.kind = 4;
-    r.slot = name[1] - 'x' + 1;
-    if (!has_h) return rejected(error);
-    int st = read_int(name.substr(h + 3), r.phase);
-    if (st != 0) error = st;
-    const std::size_t u = name.find('_');
-    st = read_int(name.substr(u + 1, h > u ? h - u - 1 : 0), r.vector);
-    if (st != 0) error = st;
-    return r;
-  }
+// A component of a propagation vector: K<x|y|z>_<vector>_ph<phase>.
+Parsed_Name parse_vector(const Name_Parts& n, int& error) {
+  Parsed_Name r;
+  r.kind = 4;
+  r.slot = n.name[1] - 'x' + 1;
+  if (n.h == std::string_view::npos) return rejected(error);
+  int st = read_int(n.name.substr(n.h + 3), r.phase);
+  if (st != 0) error = st;
+  const std::size_t u = n.name.find('_');
+  st = read_int(n.name.substr(u + 1, n.h > u ? n.h - u - 1 : 0), r.vector);
+  if (st != 0) error = st;
+  return r;
+}
 
-  // Atom parameter.
-  if (has_p || !has_h) return rejected(error);
+// A parameter of an atom: <base><label>_ph<phase>.
+Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
+  Parsed_Name r;
   r.kind = 2;
-  const int st = read_int(name.substr(h + 3), r.phase);
+  const int st = read_int(n.name.substr(n.h + 3), r.phase);
   if (st != 0) error = st;
   if (!phase_in_model(m, r.phase) || m.phase(r.phase).Nat <= 0) return rejected(error);
   const run::Phase_Record& ph = m.phase(r.phase);
   const int first = m.atoms_before(r.phase) + 1;
   const int last = std::min(first + ph.Nat - 1, static_cast<int>(m.Atoms.size()));
-  const std::string_view body = name.substr(0, h);
-  const std::string ubody = U.substr(0, h);
+  const std::string_view body = n.name.substr(0, n.h);
+  const std::string ubody = n.U.substr(0, n.h);
+  const int ff = run::Slot_Number(run::Atom_Column::FF);
   // Bases that begin the name, longest first; a base whose rest is exactly
   // a label of the phase decides.
   std::vector<const Entry*> candidates;
@@ -287,16 +286,16 @@ Parsed_Name Parse_Param_Name(const PCR_Model& m, std::string_view name_in, int& 
                    [](const Entry* a, const Entry* b) { return a->base.size() > b->base.size(); });
   auto slot_of = [&](const Entry& e, std::size_t& label_at) {
     label_at = e.base.size();
-    if (e.slot != 19) {
-      // Slot 8 of a Jbt 5 phase is also named Mphas_.
-      if (e.base == "Mphas_" && ph.Jbt == 5) return 8;
+    if (e.slot != ff) {
+      // The RThet place of a Jbt 5 phase is also named Mphas_.
+      if (e.base == "Mphas_" && ph.Jbt == 5) return run::Slot_Number(run::Atom_Column::RThet);
       return e.slot;
     }
     const std::size_t u = body.find('_', 2);
-    int n = 0;
-    if (u == std::string_view::npos || read_int(body.substr(2, u - 2), n) != 0) return 0;
+    int k = 0;
+    if (u == std::string_view::npos || read_int(body.substr(2, u - 2), k) != 0) return 0;
     label_at = u + 1;
-    return 18 + n;
+    return ff + k - 1;
   };
   for (const Entry* e : candidates) {
     std::size_t at = 0;
@@ -320,17 +319,38 @@ Parsed_Name Parse_Param_Name(const PCR_Model& m, std::string_view name_in, int& 
     if (slot >= 1 && slot <= run::NAT_P) break;
     slot = 0;
   }
-  if (slot == 0) slot = lookup_longest(U, atom_table, true);
-  if (slot == 0 || slot == 19) return rejected(error);
+  if (slot == 0) slot = lookup_longest(n.U, atom_table, true);
+  if (slot == 0 || slot == ff) return rejected(error);
   for (int a = first; a <= last; ++a) {
     const std::string_view label = orbelin::text::Trim_Right(m.atom(a).Label);
-    if (!label.empty() && name.find(label) != std::string_view::npos) {
+    if (!label.empty() && n.name.find(label) != std::string_view::npos) {
       r.slot = slot;
       r.atom = a;
       return r;
     }
   }
   return rejected(error);
+}
+
+}  // namespace
+
+Parsed_Name Parse_Param_Name(const PCR_Model& m, std::string_view name_in, int& error) {
+  error = 0;
+  Name_Parts n;
+  n.name = name_in;
+  while (!n.name.empty() && n.name.front() == ' ') n.name.remove_prefix(1);
+  n.name = orbelin::text::Trim_Right(n.name);
+  if (n.name.empty()) return rejected(error);
+  n.U = upper(n.name);
+  n.p = n.name.find("_pat");
+  n.h = n.name.find("_ph");
+  const bool has_p = n.p != std::string_view::npos, has_h = n.h != std::string_view::npos;
+  if (has_p && has_h && n.h < n.p) return parse_phase_pattern(m, n, error);
+  if (has_p && !has_h) return parse_pattern(n, error);
+  if (!has_p && n.name.size() >= 2 && n.name[0] == 'K' && (n.name[1] == 'x' || n.name[1] == 'y' || n.name[1] == 'z'))
+    return parse_vector(n, error);
+  if (has_p || !has_h) return rejected(error);
+  return parse_atom(m, n, error);
 }
 
 }  // namespace engine::refine

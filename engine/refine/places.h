@@ -53,7 +53,7 @@ bool For_Atom_Places(run::PCR_Model& m, int phase, F&& f) {
   for (int a = first; a <= last; ++a) {
     run::Atom_Record& at = m.atom(a);
     for (int s = 1; s <= run::NAT_P; ++s) {
-      Place p = slot_place(Family::Atom, at.Par[static_cast<std::size_t>(s - 1)]);
+      Place p = slot_place(Family::Atom, at.slot_at(s));
       p.phase = phase;
       p.atom = a;
       p.slot = s;
@@ -121,7 +121,7 @@ template <class F>
 bool For_Phase_Slots(run::PCR_Model& m, int phase, int pattern, F&& f) {
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   for (int s = 1; s <= run::MPAR; ++s) {
-    Place p = slot_place(Family::Phase, pp.slot(s));
+    Place p = slot_place(Family::Phase, pp.slot_at(s));
     p.phase = phase;
     p.pattern = pattern;
     p.slot = s;
@@ -135,7 +135,7 @@ template <class F>
 bool For_Pattern_Slots(run::PCR_Model& m, int pattern, F&& f) {
   run::Pattern_Record& pr = m.pattern(pattern);
   for (int s = 1; s <= run::NGL; ++s) {
-    Place p = slot_place(Family::Pattern, pr.slot(s));
+    Place p = slot_place(Family::Pattern, pr.slot_at(s));
     p.pattern = pattern;
     p.slot = s;
     if (!f(p)) return false;

@@ -146,8 +146,8 @@ struct Adder {
     int p[3];
     double g[3];
     for (int k = 0; k < 3; ++k) {
-      p[k] = at.Par[static_cast<std::size_t>(k)].number;
-      g[k] = d[k] * at.Par[static_cast<std::size_t>(k)].code;
+      p[k] = at.slot(run::Atom_Column::X + k).number;
+      g[k] = d[k] * at.slot(run::Atom_Column::X + k).code;
     }
     slots(p, g, 3, w, r);
   }
@@ -249,7 +249,7 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
   Adder add{rc, m.NPARAM};
   auto xyz = [&](int a) {
     const run::Atom_Record& at = m.atom(a);
-    return Vec3F{at.P(1), at.P(2), at.P(3)};
+    return Vec3F{at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
   };
   const int natoms = static_cast<int>(m.Atoms.size());
   for (int k = 1; k <= m.Nph; ++k) {
@@ -318,20 +318,20 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
           double gd[3];
           double r;
           if (components) {
-            const double M[3] = {at.P(6), at.P(7), at.P(8)};
+            const double M[3] = {at.P(run::Atom_Column::Rx), at.P(run::Atom_Column::Ry), at.P(run::Atom_Column::Rz)};
             const double mm = std::sqrt(std::max(quad(g, M, M), 0.0));
             r = mo.Moment - mm;
             for (int c = 0; c < 3; ++c) {
               double gm = 0.0;
               for (int e = 0; e < 3; ++e) gm += g.G[c][e] * M[e];
-              p[c] = at.Par[static_cast<std::size_t>(5 + c)].number;
-              gd[c] = (mm > 0.0 ? gm / mm : 0.0) * at.Par[static_cast<std::size_t>(5 + c)].code;
+              p[c] = at.slot(run::Atom_Column::Rx + c).number;
+              gd[c] = (mm > 0.0 ? gm / mm : 0.0) * at.slot(run::Atom_Column::Rx + c).code;
             }
             add.slots(p, gd, 3, w, r);
           } else {
-            r = mo.Moment - at.P(6);
-            p[0] = at.Par[5].number;
-            gd[0] = at.Par[5].code;
+            r = mo.Moment - at.P(run::Atom_Column::Rx);
+            p[0] = at.slot(run::Atom_Column::Rx).number;
+            gd[0] = at.slot(run::Atom_Column::Rx).code;
             add.slots(p, gd, 1, w, r);
           }
           ++ps.Moments.Count;

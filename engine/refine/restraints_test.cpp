@@ -26,18 +26,18 @@ struct Restraint_Case : Test_Context {
     const Vec3F x[3] = {{0.1f, 0.2f, 0.3f}, {0.35f, 0.15f, 0.4f}, {0.2f, 0.45f, 0.25f}};
     for (int a = 0; a < 3; ++a) {
       const int n = add_atom(m, 1, "A" + std::to_string(a + 1));
-      for (int k = 0; k < 3; ++k) m.atom(n).P(k + 1) = x[a][static_cast<std::size_t>(k)];
+      for (int k = 0; k < 3; ++k) m.atom(n).P(run::Atom_Column::X + k) = x[a][static_cast<std::size_t>(k)];
     }
     m.NPARAM = 10;
     m.Codewords_Decoded = true;
   }
-  void refine(int atom, int coord, int number, float multiplier) {
-    m.atom(atom).Par[static_cast<std::size_t>(coord - 1)].number = number;
+  void refine(int atom, run::Atom_Column coord, int number, float multiplier) {
+    m.atom(atom).slot(coord).number = number;
     m.atom(atom).C(coord) = multiplier;
   }
 };
 
-Vec3F pos(const run::PCR_Model& m, int a) { return {m.atom(a).P(1), m.atom(a).P(2), m.atom(a).P(3)}; }
+Vec3F pos(const run::PCR_Model& m, int a) { return {m.atom(a).P(run::Atom_Column::X), m.atom(a).P(run::Atom_Column::Y), m.atom(a).P(run::Atom_Column::Z)}; }
 
 // The symmetry codes of the restraints select the library's reference
 // rotations: 1-24 the proper rotations of m-3m, 25-36 those of 6/mmm.
@@ -115,8 +115,8 @@ TEST(Restraints, DistanceCases) {
 TEST(Restraints, GeometricRestraintsInTheNormalEquations) {
   Restraint_Case t;
   t.m.NPARAM = 3;
-  t.refine(1, 1, 1, 1.0f);
-  t.refine(1, 2, 2, -0.5f);
+  t.refine(1, run::Atom_Column::X, 1, 1.0f);
+  t.refine(1, run::Atom_Column::Y, 2, -0.5f);
   run::Soft_Distance d;
   d.Atom1 = 1;
   d.Atom2 = 2;
@@ -177,10 +177,10 @@ TEST(Restraints, LinearAndMomentRestraints) {
   u.ph.Jbt = 1;
   auto& at = u.m.atom(1);
   at.Mag = 1;
-  at.P(6) = 1.0f;
-  at.P(7) = 2.0f;
-  at.P(8) = 0.5f;
-  u.refine(1, 6, 4, 1.0f);
+  at.P(run::Atom_Column::Rx) = 1.0f;
+  at.P(run::Atom_Column::Ry) = 2.0f;
+  at.P(run::Atom_Column::Rz) = 0.5f;
+  u.refine(1, run::Atom_Column::Rx, 4, 1.0f);
   run::Soft_Moment mo;
   mo.Label = "A1";
   mo.Moment = 3.0f;

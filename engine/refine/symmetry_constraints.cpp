@@ -207,12 +207,12 @@ void cell_codes(Run_Context& rc, int phase, const Phase_Commands& c) {
   PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
     run::Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
-    for (int s = 6; s <= 11; ++s) {
-      float& code = pp.slot(s).code;
+    for (int s = 0; s < 6; ++s) {
+      float& code = pp.slot(run::Phase_Slot::Cell_A + s).code;
       if (c.vary_cell && std::abs(code) < 0.001f) code = 1.0f;
       if (c.fix_cell) code = 0.0f;
     }
-    run::Current_Cell cell;
+    Current_Cell cell;
     cell.Cell = pp.Phase_Cell;
     Cell_Constraints_By_System(rc, phase, n, cell, m.Maximum_Lcode);
     pp.Phase_Cell = cell.Cell;
@@ -232,22 +232,23 @@ void atom_constraints(Run_Context& rc, int phase, const Phase_Commands& c) {
     const bool aniso_kind = at.N_t == -2 || at.N_t == -5;
     if (aniso_kind) {
       std::array<float, 6> b{}, bc{};
-      Iso_To_Aniso_Betas(m, phase, at.P(4), at.C(4), b, bc);
+      Iso_To_Aniso_Betas(m, phase, at.P(run::Atom_Column::Biso), at.C(run::Atom_Column::Biso), b, bc);
       for (int k = 0; k < 6; ++k) {
-        at.P(13 + k) = b[static_cast<std::size_t>(k)];
-        at.C(13 + k) = bc[static_cast<std::size_t>(k)];
+        at.P(run::Atom_Column::Beta11 + k) = b[static_cast<std::size_t>(k)];
+        at.C(run::Atom_Column::Beta11 + k) = bc[static_cast<std::size_t>(k)];
       }
-      at.P(4) = 0.0f;
-      at.C(4) = 0.0f;
+      at.P(run::Atom_Column::Biso) = 0.0f;
+      at.C(run::Atom_Column::Biso) = 0.0f;
       at.N_t = -at.N_t;
     }
     const bool aniso = at.N_t == 2 || at.N_t == 5;
     if (c.vary_b || in_list(c.vary[B], label)) {
       if (aniso) {
-        for (int k = 13; k <= 18; ++k)
-          if (std::abs(at.C(k)) < 0.001f) at.C(k) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
-      } else if (std::abs(at.C(4)) < 0.001f) {
-        at.C(4) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
+        for (int k = 0; k < 6; ++k)
+          if (std::abs(at.C(run::Atom_Column::Beta11 + k)) < 0.001f)
+            at.C(run::Atom_Column::Beta11 + k) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
+      } else if (std::abs(at.C(run::Atom_Column::Biso)) < 0.001f) {
+        at.C(run::Atom_Column::Biso) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
       }
     }
     // An earlier atom of the phase on the same site and of the same kind
@@ -255,25 +256,27 @@ void atom_constraints(Run_Context& rc, int phase, const Phase_Commands& c) {
     bool same_site = false;
     for (int e = a - 1; e >= first && !same_site; --e) {
       run::Atom_Record& o = m.atom(e);
-      const float xa[3] = {at.P(1), at.P(2), at.P(3)}, xo[3] = {o.P(1), o.P(2), o.P(3)};
+      const float xa[3] = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, xo[3] = {o.P(run::Atom_Column::X), o.P(run::Atom_Column::Y), o.P(run::Atom_Column::Z)};
       if (o.N_t != at.N_t || !orbelin::math::Same_Vector_R(xa, xo, 3)) continue;
       same_site = true;
-      for (int k = 1; k <= 3; ++k) {
-        at.P(k) = o.P(k);
-        at.C(k) = o.C(k);
+      for (int k = 0; k < 3; ++k) {
+        at.P(run::Atom_Column::X + k) = o.P(run::Atom_Column::X + k);
+        at.C(run::Atom_Column::X + k) = o.C(run::Atom_Column::X + k);
       }
       if (at.N_t != 0) {
-        for (int k = 13; k <= 18; ++k) at.C(k) = o.C(k);
+        for (int k = 0; k < 6; ++k) at.C(run::Atom_Column::Beta11 + k) = o.C(run::Atom_Column::Beta11 + k);
       } else {
-        at.C(4) = o.C(4);
+        at.C(run::Atom_Column::Biso) = o.C(run::Atom_Column::Biso);
       }
     }
     if (same_site) continue;
-    const orbelin::Vec3F x = {at.P(1), at.P(2), at.P(3)};
+    const orbelin::Vec3F x = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
     const Site_Operators site = Site_Operators_Of(x, ph.Spg);
     // Vary lists and flag.
+    // Coordinate k (1 x, 2 y, 3 z), as the vary and fix lists count them.
+    auto coordinate = [&](int k) -> float& { return at.C(run::Atom_Column::X + (k - 1)); };
     auto vary_coord = [&](int k, float v) {
-      if (std::abs(at.C(k)) < 0.001f) at.C(k) = v;
+      if (std::abs(coordinate(k)) < 0.001f) coordinate(k) = v;
     };
     if (in_list(c.vary[XYZ], label))
       for (int k = 1; k <= 3; ++k) vary_coord(k, 1.0f);
@@ -285,44 +288,44 @@ void atom_constraints(Run_Context& rc, int phase, const Phase_Commands& c) {
     const std::string typ = at.Typ.substr(0, 4);
     for (const std::string& t : c.fix_types)
       if (t == typ)
-        for (int k = 1; k <= run::NAT_P; ++k) at.C(k) = 0.0f;
+        for (run::Param_Slot& column : at.Par) column.code = 0.0f;
     for (const auto& s : c.same) {
       if (s.type.substr(0, 4) != typ) continue;
       float v = 0.0f;
-      if (run::Read_Free_Form(s.value, v) && v < 0.0f) at.P(4) = std::abs(v);
-      at.C(4) = 10.0f * static_cast<float>(s.number) + 1.0f;
+      if (run::Read_Free_Form(s.value, v) && v < 0.0f) at.P(run::Atom_Column::Biso) = std::abs(v);
+      at.C(run::Atom_Column::Biso) = 10.0f * static_cast<float>(s.number) + 1.0f;
       break;
     }
     if (in_list(c.fix[XYZ], label) || c.fix_xyz)
-      for (int k = 1; k <= 3; ++k) at.C(k) = 0.0f;
+      for (int k = 1; k <= 3; ++k) coordinate(k) = 0.0f;
     for (int k = 1; k <= 3; ++k)
-      if (in_list(c.fix[static_cast<std::size_t>(k)], label)) at.C(k) = 0.0f;
+      if (in_list(c.fix[static_cast<std::size_t>(k)], label)) coordinate(k) = 0.0f;
     if (in_list(c.fix[B], label)) {
       if (aniso) {
-        for (int k = 13; k <= 18; ++k) at.C(k) = 0.0f;
+        for (int k = 0; k < 6; ++k) at.C(run::Atom_Column::Beta11 + k) = 0.0f;
       } else {
-        at.C(4) = 0.0f;
+        at.C(run::Atom_Column::Biso) = 0.0f;
       }
     }
     if (c.fix_b) {
-      at.C(4) = 0.0f;
+      at.C(run::Atom_Column::Biso) = 0.0f;
       if (aniso)
-        for (int k = 13; k <= 18; ++k) at.C(k) = 0.0f;
+        for (int k = 0; k < 6; ++k) at.C(run::Atom_Column::Beta11 + k) = 0.0f;
     }
     // Site constraints.
-    std::array<float, 3> pc = {at.C(1), at.C(2), at.C(3)};
+    std::array<float, 3> pc = {at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z)};
     Get_atompos_ctr(x, ph.Spg, m.Maximum_Lcode, pc, &site);
-    for (int k = 0; k < 3; ++k) at.C(k + 1) = pc[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 3; ++k) at.C(run::Atom_Column::X + k) = pc[static_cast<std::size_t>(k)];
     if (aniso) {
       std::array<float, 6> b{}, bc{};
       for (int k = 0; k < 6; ++k) {
-        b[static_cast<std::size_t>(k)] = at.P(13 + k);
-        bc[static_cast<std::size_t>(k)] = at.C(13 + k);
+        b[static_cast<std::size_t>(k)] = at.P(run::Atom_Column::Beta11 + k);
+        bc[static_cast<std::size_t>(k)] = at.C(run::Atom_Column::Beta11 + k);
       }
       get_atombet_ctr(x, b, ph.Spg, m.Maximum_Lcode, bc, &site);
       for (int k = 0; k < 6; ++k) {
-        at.P(13 + k) = b[static_cast<std::size_t>(k)];
-        at.C(13 + k) = bc[static_cast<std::size_t>(k)];
+        at.P(run::Atom_Column::Beta11 + k) = b[static_cast<std::size_t>(k)];
+        at.C(run::Atom_Column::Beta11 + k) = bc[static_cast<std::size_t>(k)];
       }
     }
   }
@@ -352,14 +355,6 @@ void Set_Phase_Symmetry_Constraints(Run_Context& rc) {
     const int jbt = std::abs(m.phase(k).Jbt);
     if (m.phase(k).Jbt == 0 || jbt == 6 || jbt == 10) atom_constraints(rc, k, c);
   }
-}
-
-void Install_Refine_Services(run::Run_Services& services) {
-  services.Set_Phase_Symmetry_Constraints = [](Run_Context& rc) { Set_Phase_Symmetry_Constraints(rc); };
-  services.Cell_Constraints_By_System = [](Run_Context& rc, int phase, int pattern,
-                                           run::Current_Cell& cell) {
-    Cell_Constraints_By_System(rc, phase, pattern, cell);
-  };
 }
 
 }  // namespace engine::refine

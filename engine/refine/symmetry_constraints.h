@@ -1,6 +1,7 @@
 #pragma once
-// Symmetry constraints and phase commands on the codewords, applied once
-// after the control-file reader has read every phase: the vectors -k of a
+// Symmetry constraints and phase commands on the codewords, applied once to
+// a control model read in full (the job calls it right after the control
+// file is read, before the model is used): the vectors -k of a
 // phase with a negative vector count, the DLIM limits and, with automatic
 // numbering outside simulated annealing, the VARY, FIX, FIX_ and SAME
 // commands, the cell relations of every pattern and the site constraints of
@@ -11,8 +12,8 @@
 
 namespace engine::refine {
 
-// Works on the whole control model (the reader's service).  The library's
-// global tolerance is 0.001 while it runs and is restored on return.
+// Works on the whole control model.  The library's global tolerance is 0.001
+// while it runs and is restored on return.
 void Set_Phase_Symmetry_Constraints(run::Run_Context& rc);
 
 // Betas (beta11, beta22, beta33, beta12, beta13, beta23) from an isotropic B
@@ -20,8 +21,5 @@ void Set_Phase_Symmetry_Constraints(run::Run_Context& rc);
 // codeword takes the B codeword, the others 1.0 (refined, number to come).
 void Iso_To_Aniso_Betas(const run::PCR_Model& m, int phase, float b, float b_code,
                         std::array<float, 6>& betas, std::array<float, 6>& codes);
-
-// Fills the two reader services of the refine group.
-void Install_Refine_Services(run::Run_Services& services);
 
 }  // namespace engine::refine

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/control/model.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/test_support_test.h"
 #include "engine/run/work_arrays.h"
@@ -86,30 +87,8 @@ inline int add_atom(run::PCR_Model& m, int phase, const std::string& label, int 
   return at + 1;
 }
 
-// Records "case key rows cols values..." of a fixture.
-struct Fixture_Matrix {
-  int rows = 0, cols = 0;
-  std::vector<double> v;  // by rows
-  double operator()(int i, int j) const { return v[static_cast<std::size_t>(i * cols + j)]; }
-};
-using Fixture = std::map<std::string, std::map<std::string, Fixture_Matrix>>;
-
-inline Fixture read_fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
-  EXPECT_TRUE(in.good()) << "missing fixture " << name;
-  Fixture f;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string c, k;
-    Fixture_Matrix m;
-    s >> c >> k >> m.rows >> m.cols;
-    m.v.resize(static_cast<std::size_t>(m.rows * m.cols));
-    for (double& x : m.v) s >> x;
-    f[c][k] = std::move(m);
-  }
-  return f;
-}
+using run::testing::Fixture;
+using run::testing::Fixture_Matrix;
+using run::testing::read_fixture;
 
 }  // namespace engine::refine::testing

@@ -39,17 +39,18 @@ std::string padded(const std::string& s, std::size_t n) {
 }
 
 // Value, shift and deviation of pattern slot s, or value and deviation.
-std::string triple(Run_Context& rc, int n, int s, int w, int d, bool general = false) {
+std::string triple(Run_Context& rc, int n, run::Pattern_Slot s, int w, int d, bool general = false) {
   const Cycle_Results_State& st = Cycle_Results(rc);
-  const float v = rc.Model.pattern(n).slot(s).value;
+  const float v = rc.Model.pattern(n).value(s);
+  const auto i = static_cast<std::size_t>(run::Slot_Number(s));
   auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
-  return f(v) + f(st.Cycle_Shift[static_cast<std::size_t>(s)]) + f(st.Cycle_Sigma[static_cast<std::size_t>(s)]);
+  return f(v) + f(st.Cycle_Shift[i]) + f(st.Cycle_Sigma[i]);
 }
-std::string pair(Run_Context& rc, int n, int s, int w, int d, bool general = false) {
+std::string pair(Run_Context& rc, int n, run::Pattern_Slot s, int w, int d, bool general = false) {
   const Cycle_Results_State& st = Cycle_Results(rc);
-  const float v = rc.Model.pattern(n).slot(s).value;
+  const float v = rc.Model.pattern(n).value(s);
   auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
-  return f(v) + f(st.Cycle_Sigma[static_cast<std::size_t>(s)]);
+  return f(v) + f(st.Cycle_Sigma[static_cast<std::size_t>(run::Slot_Number(s))]);
 }
 
 // The deviation field of the summary: the deviation times 10^k truncated,
@@ -59,11 +60,11 @@ std::string deviation_field(float sigma, double factor, int w) {
 }
 
 // Six values, shifts or deviations of pattern slots s..s+5 after a label.
-std::string six(Run_Context& rc, int n, int s, const char* label, int what) {
+std::string six(Run_Context& rc, int n, run::Pattern_Slot s, const char* label, int what) {
   const Cycle_Results_State& st = Cycle_Results(rc);
   std::string line = label;
-  for (int i = s; i < s + 6; ++i) {
-    const float v = what == 0   ? rc.Model.pattern(n).slot(i).value
+  for (int i = run::Slot_Number(s); i < run::Slot_Number(s) + 6; ++i) {
+    const float v = what == 0   ? rc.Model.pattern(n).slot_at(i).value
                     : what == 1 ? st.Cycle_Shift[static_cast<std::size_t>(i)]
                                 : st.Cycle_Sigma[static_cast<std::size_t>(i)];
     line += Write_F(v, 12, 5);
@@ -71,7 +72,7 @@ std::string six(Run_Context& rc, int n, int s, const char* label, int what) {
   return line;
 }
 
-void six_block(Run_Context& rc, std::fstream& out, int n, int s) {
+void six_block(Run_Context& rc, std::fstream& out, int n, run::Pattern_Slot s) {
   out << six(rc, n, s, " Values: ", 0) << '\n'
       << six(rc, n, s, " Shifts: ", 1) << '\n'
       << six(rc, n, s, " Sigmas: ", 2) << '\n';
@@ -84,35 +85,35 @@ void laue_sections(Run_Context& rc, int n) {
   if (p.Inc_Spect == 1) {
     if (out) *out << " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) \n";
     if (sum) *sum << " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) \n";
-    for (int s = 41; s <= 100; ++s) {
-      if (out) *out << ' ' << triple(rc, n, s, 12, 5) << "\n\n";
-      if (sum) *sum << ' ' << pair(rc, n, s, 12, 5) << "\n\n";
+    for (int k = 0; k < 60; ++k) {
+      if (out) *out << ' ' << triple(rc, n, run::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
+      if (sum) *sum << ' ' << pair(rc, n, run::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
     }
   }
   if (!out) return;
   if (p.Abs_Model == 1) {
     *out << " => Coefficients for modelling the absorption correction\n"
          << " ->  A, B, C, D coefficients (exponential) \n";
-    for (int s = 13; s <= 16; ++s) *out << Write_F(p.slot(s).value, 12, 5);
+    for (int k = 0; k < 4; ++k) *out << Write_F(p.value(run::Pattern_Slot::Laue_Abs + k), 12, 5);
     *out << "\n -> Absorption Chebychev coefficients for horizontal variable \n";
-    for (int s : {17, 23}) {
+    for (const run::Pattern_Slot s : {run::Pattern_Slot::Laue_Abs + 4, run::Pattern_Slot::Laue_Abs + 10}) {
       *out << '\n';
       six_block(rc, *out, n, s);
     }
     *out << " -> Absorption Chebychev coefficients for vertical variable \n";
-    for (int s : {29, 35}) {
+    for (const run::Pattern_Slot s : {run::Pattern_Slot::Laue_Abs + 16, run::Pattern_Slot::Laue_Abs + 22}) {
       *out << '\n';
       six_block(rc, *out, n, s);
     }
     *out << " \n";
   } else if (p.Abs_Model == 2) {
     *out << " \n -> Absorption Coefficients for pseudo-spherical correction \n";
-    six_block(rc, *out, n, 13);
+    six_block(rc, *out, n, run::Pattern_Slot::Laue_Abs);
   }
   if (p.Det_Eff == 1) {
     *out << " \n -> Detector Efficiency correction coefficients \n";
     if (p.Job == 0 || p.Job == 2) *out << "    The First coefficient is the synchrotron polarisation: rho \n";
-    for (int s : {1, 7}) {
+    for (const run::Pattern_Slot s : {run::Pattern_Slot::Laue_DEff, run::Pattern_Slot::Laue_DEff + 6}) {
       *out << '\n';
       six_block(rc, *out, n, s);
     }
@@ -181,12 +182,16 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
   const Cycle_Results_State& st = Cycle_Results(rc);
   const bool rigid = std::abs(ph.Jbt) == 4;
   const bool degrees = rigid && a.Vek >= 1;  // DEG of a rigid-body atom
-  auto factor = [&](int s) { return s <= 3 ? st.Layer_Factor[static_cast<std::size_t>(s - 1)] : 1.0f; };
+  // Columns X..Occ, and the orientation ThRGB, PhRGB of a rigid body.
+  const int first = run::Slot_Number(run::Atom_Column::X), last = run::Slot_Number(run::Atom_Column::Occ);
+  const int z = run::Slot_Number(run::Atom_Column::Z), biso = run::Slot_Number(run::Atom_Column::Biso);
+  const int th = run::Slot_Number(run::Atom_Column::ThRGB), ph_rgb = run::Slot_Number(run::Atom_Column::PhRGB);
+  auto factor = [&](int s) { return s <= z ? st.Layer_Factor[static_cast<std::size_t>(s - first)] : 1.0f; };
   if (std::fstream* out = listing(rc)) {
     *out << ' ' << padded(a.Label, 6) << "  ";
-    for (int s = 1; s <= 5; ++s) {
+    for (int s = first; s <= last; ++s) {
       const float f = factor(s);
-      *out << Write_F(a.P(s) * f, 8, 5) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * f, 8, 5)
+      *out << Write_F(a.P_at(s) * f, 8, 5) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * f, 8, 5)
            << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 8, 5) << ' ';
     }
     *out << '\n';
@@ -194,8 +199,8 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
       const double k = degrees ? 57.29577951308232 : 1.0;
       const int d = degrees ? 3 : 5;
       *out << ' ' << std::string(8, ' ');
-      for (int s = 7; s <= 8; ++s)
-        *out << Write_F(a.P(s) * k, 8, d) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * k, 8, d)
+      for (int s = th; s <= ph_rgb; ++s)
+        *out << Write_F(a.P_at(s) * k, 8, d) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * k, 8, d)
              << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * k, 8, d) << ' ';
       *out << '\n';
     }
@@ -203,21 +208,21 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
   if (profile_matching(ph)) return;
   if (std::fstream* sum = summary(rc)) {
     *sum << ' ' << padded(a.Label, 6) << ' ';
-    for (int s = 1; s <= 3; ++s) {
+    for (int s = first; s <= z; ++s) {
       const float f = factor(s);
-      *sum << Write_F(a.P(s) * f, 8, 5) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 1.0e5, 4);
+      *sum << Write_F(a.P_at(s) * f, 8, 5) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 1.0e5, 4);
     }
-    for (int s = 4; s <= 5; ++s)
-      *sum << Write_F(a.P(s), 6, 3) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e3, 3);
+    for (int s = biso; s <= last; ++s)
+      *sum << Write_F(a.P_at(s), 6, 3) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e3, 3);
     *sum << Write_I(a.Site_Mult, 4) << '\n';
     if (rigid) {
       *sum << std::string(8, ' ');
-      for (int s = 7; s <= 8; ++s) {
+      for (int s = th; s <= ph_rgb; ++s) {
         const float sig = st.Cycle_Sigma[static_cast<std::size_t>(s)];
         if (degrees)
-          *sum << Write_F(a.P(s) * 57.29577951308232, 8, 3) << deviation_field(sig, 57295.77951308232, 4);
+          *sum << Write_F(a.P_at(s) * 57.29577951308232, 8, 3) << deviation_field(sig, 57295.77951308232, 4);
         else
-          *sum << Write_F(a.P(s), 8, 5) << deviation_field(sig, 1.0e5, 4);
+          *sum << Write_F(a.P_at(s), 8, 5) << deviation_field(sig, 1.0e5, 4);
       }
       *sum << '\n';
     }
@@ -244,14 +249,14 @@ void Write_Pattern_Head(Run_Context& rc, int n) {
     return;
   }
   if (out) {
-    *out << "\n => Zero-point: " << triple(rc, n, 1, 10, 4) << '\n';
-    if (p.slot(9).number != 0) *out << " => Refined wavelength: " << triple(rc, n, 9, 10, 6) << '\n';
-    if (p.slot(13).number != 0) *out << " => Refined ratio(Lamba2/Lambda1): " << triple(rc, n, 13, 10, 6) << '\n';
+    *out << "\n => Zero-point: " << triple(rc, n, run::Pattern_Slot::Zero, 10, 4) << '\n';
+    if (p.slot(run::Pattern_Slot::Lambda).number != 0) *out << " => Refined wavelength: " << triple(rc, n, run::Pattern_Slot::Lambda, 10, 6) << '\n';
+    if (p.slot(run::Pattern_Slot::Lambda_rat).number != 0) *out << " => Refined ratio(Lamba2/Lambda1): " << triple(rc, n, run::Pattern_Slot::Lambda_rat, 10, 6) << '\n';
   }
   if (sum) {
-    *sum << "\n => Zero-point: " << pair(rc, n, 1, 10, 4) << '\n';
-    if (p.slot(9).number != 0) *sum << " => Refined wavelength: " << pair(rc, n, 9, 10, 6) << '\n';
-    if (p.slot(13).number != 0) *sum << " => Refined ratio(Lamba2/Lambda1): " << pair(rc, n, 13, 10, 6) << '\n';
+    *sum << "\n => Zero-point: " << pair(rc, n, run::Pattern_Slot::Zero, 10, 4) << '\n';
+    if (p.slot(run::Pattern_Slot::Lambda).number != 0) *sum << " => Refined wavelength: " << pair(rc, n, run::Pattern_Slot::Lambda, 10, 6) << '\n';
+    if (p.slot(run::Pattern_Slot::Lambda_rat).number != 0) *sum << " => Refined ratio(Lamba2/Lambda1): " << pair(rc, n, run::Pattern_Slot::Lambda_rat, 10, 6) << '\n';
   }
 }
 
@@ -260,12 +265,12 @@ void Write_Microabsorption(Run_Context& rc, int n) {
   if (p.Uni == 10 || !(p.MORE == 1 || p.MORE == 3)) return;
   if (std::fstream* out = listing(rc)) {
     *out << "\n => Microabsorption parameters ==> \n";
-    for (int s = 10; s <= 12; ++s) *out << ' ' << triple(rc, n, s, 12, 5) << '\n';
+    for (int k = 0; k < 3; ++k) *out << ' ' << triple(rc, n, run::Pattern_Slot::P0_mabs + k, 12, 5) << '\n';
     *out << '\n';
   }
   if (std::fstream* sum = summary(rc)) {
     *sum << "\n => Microabsorption parameters ==> \n";
-    for (int s = 10; s <= 12; ++s) *sum << std::string(29, ' ') << pair(rc, n, s, 12, 5) << '\n';
+    for (int k = 0; k < 3; ++k) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::P0_mabs + k, 12, 5) << '\n';
     *sum << '\n';
   }
 }
@@ -281,44 +286,44 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
     const char* h = " => Background Parameters (linear interpolation)  ==>\n";
     if (out) *out << h;
     if (sum) *sum << h;
-    for (int s = 14; s <= 13 + p.Nba && s <= run::NGL; ++s) {
-      if (out) *out << "     " << triple(rc, n, s, 15, 6, true) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 15, 6, true) << '\n';
+    for (int j = 0; j < p.Nba && j + run::Slot_Number(run::Pattern_Slot::Bck) <= run::NGL; ++j) {
+      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 15, 6, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 15, 6, true) << '\n';
     }
   }
   if (nba == 0 || nba == -1 || nba == -3) {
     const char* h = " => Background Polynomial Parameters ==>\n";
     if (out) *out << h;
     if (sum) *sum << h;
-    const int last = nba == -3 ? 25 : 19;
-    for (int s = 14; s <= last; ++s) {
-      if (out) *out << "     " << triple(rc, n, s, 12, 5, true) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 12, 5, true) << '\n';
+    const int count = nba == -3 ? 12 : 6;
+    for (int j = 0; j < count; ++j) {
+      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
     }
     if (sum) *sum << " \n";
   }
   if (nba == -1) {
     if (out) {
       *out << "\n => Background Debye-Parameters ==>\n\n     Bc       DBc       SBc           d       Dd        Sd\n\n";
-      for (int i = 0; i < 6; ++i) *out << triple(rc, n, 26 + i, 10, 4) << "  " << triple(rc, n, 32 + i, 10, 4) << '\n';
+      for (int i = 0; i < 6; ++i) *out << triple(rc, n, run::Pattern_Slot::Bck + (12 + i), 10, 4) << "  " << triple(rc, n, run::Pattern_Slot::Bck + (18 + i), 10, 4) << '\n';
     }
     if (sum) {
       *sum << "\n => Background Debye-Parameters ==>\n\n      Bc        SBc            d       Sd\n\n";
-      for (int i = 0; i < 6; ++i) *sum << pair(rc, n, 26 + i, 10, 4) << "  " << pair(rc, n, 32 + i, 10, 4) << '\n';
+      for (int i = 0; i < 6; ++i) *sum << pair(rc, n, run::Pattern_Slot::Bck + (12 + i), 10, 4) << "  " << pair(rc, n, run::Pattern_Slot::Bck + (18 + i), 10, 4) << '\n';
       *sum << " \n";
     }
   }
   if (nba == -4 || nba == -5) {
-    const int last = nba == -4 ? 31 : 37;
+    const int count = nba == -4 ? 18 : 24;
     if (out)
       *out << (nba == -4 ? " =>  Cosine Fourier Background Parameters ==>\n"
                          : " =>  Chebychev Polynomials Background Parameters ==>\n");
     if (sum)
       *sum << (nba == -4 ? " => Cosine Fourier Background Parameters ==>\n"
                          : " => Chebychev Polynomials Background Parameters ==>\n");
-    for (int s = 14; s <= last; ++s) {
-      if (out) *out << "     " << triple(rc, n, s, 12, 5, true) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 12, 5, true) << '\n';
+    for (int j = 0; j < count; ++j) {
+      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
     }
     if (sum) *sum << " \n";
   }
@@ -326,23 +331,24 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
     const char* h = " => Additional background coefficients (linear combination of user-given profiles)\n";
     if (out) *out << h;
     if (sum) *sum << h;
-    for (int s = 291; s <= 290 + p.Add_Bkg_Count && s <= run::NGL; ++s) {
-      if (out) *out << "     " << triple(rc, n, s, 15, 6) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, s, 15, 6) << '\n';
+    for (int k = 0; k < p.Add_Bkg_Count && k + run::Slot_Number(run::Pattern_Slot::Add_Bkg) <= run::NGL; ++k) {
+      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Add_Bkg + k, 15, 6) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Add_Bkg + k, 15, 6) << '\n';
     }
   }
   if (nba == 1) {
     if (out) {
       *out << "\n => Background transforming coefficients ==>\n";
-      for (int s = 14; s <= 17; ++s) *out << std::string(10, ' ') << triple(rc, n, s, 16, 6) << '\n';
+      for (int j = 0; j < 4; ++j) *out << std::string(10, ' ') << triple(rc, n, run::Pattern_Slot::Bck + j, 16, 6) << '\n';
     }
     if (sum) {
       const Cycle_Results_State& st = Cycle_Results(rc);
       *sum << "\n => Background transforming coefficients  ==>\n\n"
               "         a/Sa          b/Sb          c/Sc          d/Sd \n\n";
-      for (int s = 14; s <= 17; ++s) *sum << Write_F(p.slot(s).value, 14, 5);
+      for (int j = 1; j <= 4; ++j) *sum << Write_F(p.background(j).value, 14, 5);
       *sum << '\n';
-      for (int s = 14; s <= 17; ++s) *sum << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)], 14, 5);
+      for (int j = 0; j < 4; ++j)
+        *sum << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(run::Slot_Number(run::Pattern_Slot::Bck + j))], 14, 5);
       *sum << "\n \n";
     }
   }
@@ -352,28 +358,28 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
                             " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
                             " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
                             " => T.O.F.- Width of cross-over in  dsp :"};
-    const int last = p.Npr == 10 ? 8 : 3;
+    const int count = p.Npr == 10 ? 7 : 2;
     if (out) *out << '\n';
     if (sum) *sum << '\n';
-    for (int s = 2; s <= last; ++s) {
-      const int d = s <= 3 ? 2 : 4;
-      if (out) *out << texts[s - 2] << triple(rc, n, s, 10, d) << '\n';
-      if (sum) *sum << texts[s - 2] << pair(rc, n, s, 10, d) << '\n';
+    for (int k = 0; k < count; ++k) {
+      const int d = k < 2 ? 2 : 4;
+      if (out) *out << texts[k] << triple(rc, n, run::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
+      if (sum) *sum << texts[k] << pair(rc, n, run::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
     }
   } else if (p.Uni == 2) {
     if (out)
-      *out << "\n => Energy-StE1 (       Eo=StE1*s       ):" << triple(rc, n, 2, 12, 5)
-           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << triple(rc, n, 3, 12, 5) << '\n';
+      *out << "\n => Energy-StE1 (       Eo=StE1*s       ):" << triple(rc, n, run::Pattern_Slot::Dtt1, 12, 5)
+           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << triple(rc, n, run::Pattern_Slot::Dtt2, 12, 5) << '\n';
     if (sum)
-      *sum << "\n => Energy-StE1 (       Eo=StE1*s       ):" << pair(rc, n, 2, 12, 5)
-           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << pair(rc, n, 3, 12, 5) << '\n';
+      *sum << "\n => Energy-StE1 (       Eo=StE1*s       ):" << pair(rc, n, run::Pattern_Slot::Dtt1, 12, 5)
+           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << pair(rc, n, run::Pattern_Slot::Dtt2, 12, 5) << '\n';
   } else {
     const char* cos_text = p.Displacement_Cos2T ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ";
     if (out)
-      *out << '\n' << cos_text << triple(rc, n, 2, 8, 4) << "\n => Sin(2theta)-shift parameter : "
-           << triple(rc, n, 3, 8, 4) << '\n';
+      *out << '\n' << cos_text << triple(rc, n, run::Pattern_Slot::SyCos, 8, 4) << "\n => Sin(2theta)-shift parameter : "
+           << triple(rc, n, run::Pattern_Slot::SySin, 8, 4) << '\n';
     if (sum)
-      *sum << cos_text << pair(rc, n, 2, 8, 4) << "\n => Sin(2theta)-shift parameter : " << pair(rc, n, 3, 8, 4)
+      *sum << cos_text << pair(rc, n, run::Pattern_Slot::SyCos, 8, 4) << "\n => Sin(2theta)-shift parameter : " << pair(rc, n, run::Pattern_Slot::SySin, 8, 4)
            << '\n';
   }
 }

@@ -6,7 +6,7 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
-#include "engine/refine/cycle.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/results/phase_r_factors.h"
 #include "engine/results/profile_results.h"
 #include "engine/results/report_internal.h"
@@ -52,7 +52,7 @@ void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
   Cycle_Results_State& st = Cycle_Results(rc);
   auto& w = rc.Arrays;
   for (int s = 13; s <= 50; ++s) {
-    run::Param_Slot& p = a.Par[static_cast<std::size_t>(s - 1)];
+    run::Param_Slot& p = a.slot_at(s);
     float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
     float& sigma = st.Cycle_Sigma[static_cast<std::size_t>(s)];
     const int k = p.number;
@@ -78,21 +78,23 @@ void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
 // first negative of P0, Cp, Tau, go back to their values before the cycle.
 void microabsorption_guard(Run_Context& rc, run::Pattern_Record& p) {
   Cycle_Results_State& st = Cycle_Results(rc);
-  auto put_back = [&](int s) {
+  auto put_back = [&](run::Pattern_Slot s) {
     run::Param_Slot& place = p.slot(s);
-    place.value -= st.Cycle_Shift[static_cast<std::size_t>(s)];
-    st.Cycle_Shift[static_cast<std::size_t>(s)] = 0.0f;
+    float& shift = st.Cycle_Shift[static_cast<std::size_t>(run::Slot_Number(s))];
+    place.value -= shift;
+    shift = 0.0f;
     place.code *= 0.5f;
     Record_Again(rc, place, 0.0f);
   };
-  if (p.slot(10).value > 1.0f) {
-    put_back(10);
+  if (p.slot(run::Pattern_Slot::P0_mabs).value > 1.0f) {
+    put_back(run::Pattern_Slot::P0_mabs);
     run::Write_Msg(rc, " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
     listing_line(rc, "");
     listing_line(rc, " ----> Warning! Microabsorption parameter P0 >1 !");
     listing_line(rc, "       Program is fixing P0 to previous value (s.d. unreliable)");
   }
-  for (int s = 10; s <= 12; ++s) {
+  for (int k = 0; k < 3; ++k) {
+    const run::Pattern_Slot s = run::Pattern_Slot::P0_mabs + k;
     if (!(p.slot(s).value < 0.0f)) continue;
     put_back(s);
     run::Write_Msg(rc, " Warning! Some microabsorption parameter < 0");
@@ -106,15 +108,9 @@ void microabsorption_guard(Run_Context& rc, run::Pattern_Record& p) {
 
 // Values the calculation derives from refined global parameters.
 void refresh_wavelength(run::Pattern_Record& p) {
-  const run::Param_Slot& lambda = p.slot(9);
-  if (lambda.number != 0 && lambda.value > 0.0f) {
-    // Both lines of a doublet move by one factor, so that their ratio (and
-    // the separation of K-alpha2 from K-alpha1) is kept.
-    if (p.Lambda1 > 0.0f) p.Lambda2 *= lambda.value / p.Lambda1;
-    else p.Lambda2 = lambda.value;
-    p.Lambda1 = lambda.value;
-  }
-  const run::Param_Slot& ratio = p.slot(13);
+  const run::Param_Slot& lambda = p.slot(run::Pattern_Slot::Lambda);
+  if (lambda.number != 0 && lambda.value > 0.0f) p.Set_Wavelength(lambda.value);
+  const run::Param_Slot& ratio = p.slot(run::Pattern_Slot::Lambda_rat);
   if (ratio.number != 0 && ratio.value > 0.0f) p.Ratio = ratio.value;
 }
 
@@ -123,17 +119,7 @@ void refresh_constants(Run_Context& rc, int n) {
   const run::Resolution_File_Values res =
       static_cast<std::size_t>(n) <= rc.Resolution.size() ? rc.Resolution[static_cast<std::size_t>(n - 1)]
                                                           : run::Resolution_File_Values{};
-  if (p.Uni == 1) {
-    p.Eff_Dtt1 = p.slot(2).value + res.Dtt1_i;
-    p.Eff_Dtt2 = p.slot(3).value + res.Dtt2_i;
-    if (p.Npr == 10) {
-      p.Eff_Dtt1t = p.slot(5).value + res.Dtt1t_i;
-      p.Eff_Dtt2t = p.slot(6).value + res.Dtt2t_i;
-    }
-  } else if (p.Uni == 2) {
-    p.Eff_Dtt1 = p.slot(2).value + res.Dtt1_i;
-    p.Eff_Dtt2 = p.slot(3).value + res.Dtt2_i;
-  }
+  p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
 }
 
 }  // namespace
@@ -179,8 +165,8 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     // The basic group of every atom, then its lines.
     for (int j = 1; j <= ph.Nat; ++j) {
       run::Atom_Record& a = m.atom(before + j);
-      auto place = [&a](int s) -> run::Param_Slot& { return a.Par[static_cast<std::size_t>(s - 1)]; };
-      apply_group(rc, place, 1, mag ? 5 : 8, m.R_at, false, true);
+      auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
+      apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
       Write_Atom_Lines(rc, o, before + j);
     }
     // Anisotropic displacements (or rigid-body placement).
@@ -190,9 +176,11 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     if (aniso)
       for (int j = 1; j <= ph.Nat; ++j) {
         run::Atom_Record& a = m.atom(before + j);
-        auto place = [&a](int s) -> run::Param_Slot& { return a.Par[static_cast<std::size_t>(s - 1)]; };
-        if (std::abs(ph.Jbt) == 4) apply_group(rc, place, 9, 15, m.R_an, false, false);
-        else apply_group(rc, place, 13, 18, m.R_an, false, false);
+        auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
+        if (std::abs(ph.Jbt) == 4)
+          apply_group(rc, place, run::Slot_Number(run::Atom_Column::Dm_In), run::Slot_Number(run::Atom_Column::ChRGB), m.R_an, false, false);
+        else
+          apply_group(rc, place, run::Slot_Number(run::Atom_Column::Beta11), run::Slot_Number(run::Atom_Column::Beta23), m.R_an, false, false);
       }
     // Form-factor parameters.
     if (!pm && ph.Phase_Atom_Level == 3)
@@ -209,8 +197,8 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     run::Pattern_Record& p = m.pattern(n);
     if (p.Flag == 0 || (p.Int && p.Uni != 10)) continue;
     std::vector<float> before(run::NGL + 1, 0.0f);
-    for (int s = 1; s <= run::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot(s).value;
-    auto place = [&p](int s) -> run::Param_Slot& { return p.slot(s); };
+    for (int s = 1; s <= run::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot_at(s).value;
+    auto place = [&p](int s) -> run::Param_Slot& { return p.slot_at(s); };
     apply_group(rc, place, 1, run::NGL, m.R_gl, true, false);
     if (p.Uni != 10) refresh_wavelength(p);
     Write_Pattern_Head(rc, n);
@@ -218,15 +206,16 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     Write_Microabsorption(rc, n);
     // The transforming coefficients of a file background are bounded.
     if (p.Nba == 1 && p.Nba_Sign > 0) {
-      auto bound = [&](int s, float limit) {
-        run::Param_Slot& c = p.slot(s);
+      auto bound = [&](int j, float limit) {
+        run::Param_Slot& c = p.background(j);
+        const auto s = static_cast<std::size_t>(run::Slot_Number(run::Pattern_Slot::Bck + (j - 1)));
         if (c.number == 0 || !(std::abs(c.value) > limit)) return;
         c.value = 0.0f;
-        st.Cycle_Sigma[static_cast<std::size_t>(s)] = 0.9999f;
-        Record_Again(rc, c, c.value - before[static_cast<std::size_t>(s)]);
+        st.Cycle_Sigma[s] = 0.9999f;
+        Record_Again(rc, c, c.value - before[s]);
       };
-      bound(16, 0.1f);
-      bound(17, 3.0f);
+      bound(3, 0.1f);
+      bound(4, 3.0f);
     }
     Write_Pattern_Tail(rc, n);
     refresh_constants(rc, n);
@@ -254,12 +243,6 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
       const int window = static_cast<int>(std::lround(p.FWINDOW));
       refine::Background_Fourier_Filter(rc, n, 4 * (window + p.NPTS));
     }
-}
-
-void Install_Cycle_Results_Services(run::Run_Services& services) {
-  services.Write_Cycle_Results = [](Run_Context& rc, int cycle, int status) {
-    Write_Cycle_Results(rc, cycle, status);
-  };
 }
 
 }  // namespace engine::results

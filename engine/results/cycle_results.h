@@ -15,7 +15,4 @@ namespace engine::results {
 // also when short output (Sho) is off.
 void Write_Cycle_Results(run::Run_Context& rc, int cycle, int status);
 
-// Fills the run's Write_Cycle_Results slot.
-void Install_Cycle_Results_Services(run::Run_Services& services);
-
 }  // namespace engine::results

@@ -1,153 +1,18 @@
 #include "engine/results/end_of_run.h"
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <memory>
+#include <ostream>
+#include <string>
 
-#include "engine/control/write_pcr.h"
-#include "engine/refine/background.h"
-#include "engine/refine/cycle.h"
-#include "engine/results/reflection_tables.h"
-#include "engine/run/boxes.h"
-#include "engine/run/dimensions.h"
-#include "engine/run/messages.h"
-#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
-#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::results {
 
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_Formatted;
 using run::PCR_Model;
 
 End_Of_Run_State& End_Of_Run(Run_Context& rc) { return rc.State<End_Of_Run_State>(); }
-
-namespace {
-
-// A pattern with observed data to compare (|Job| below 2, or Job 4); the
-// others are calculated patterns, which take the calculated profile as
-// their observed one.
-bool simulated(const run::Pattern_Record& p) { return std::abs(p.Job) > 1 && p.Job != 4; }
-
-void stop_on_open_error(Run_Context& rc) {
-  if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
-}
-
-// The new parameter values: the cell limits of the control file put back,
-// then the control file written in place, to Code.new (with warnings when
-// the final chi-square is not below 1.2 times the one the run started from)
-// or not at all (Pcr 0).  A file that cannot be written is reported with the
-// writer's reason; the run goes on, so the results still come out.
-void write_new_parameters(Run_Context& rc) {
-  control::Restore_Cell_Limits(rc);
-  const refine::Cycle_State& cs = rc.State<refine::Cycle_State>();
-  // The reference: the chi-square the control file brought (1e8 without the
-  // comment line), or the first cycle's when that was below 1e-4.
-  const float reference = cs.Chi2_Initial > 0.0f ? cs.Chi2_Initial : rc.Model.Current_Global_Chi2;
-  if (!control::Write_Control_File_At_End(rc, reference, rc.Model.Current_Global_Chi2)) {
-    const auto& st = orbelin::text::FreeFormat_Error;
-    for (int i = 0; i < st.report_count && i < static_cast<int>(st.report.size()); ++i)
-      run::Write_Msg(rc, st.report[static_cast<std::size_t>(i)]);
-    run::Write_Msg(rc, " => The new parameters could not be written to the control file");
-    if (std::fstream* s = run::Channel_Stream(rc, 7))
-      *s << " => The new parameters could not be written to the control file\n";
-  }
-}
-
-// Step 8 for pattern u: the background joins the calculated profile, the
-// plot range is found, and a calculated pattern becomes its own observed one.
-void add_background(Run_Context& rc, End_Of_Run_State& st, int u) {
-  run::Work_Arrays& a = rc.Arrays;
-  const run::Pattern_Record& p = rc.Model.pattern(u);
-  float& ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
-  float& ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
-  ymin = 1.0e20f;
-  ymax = 0.0f;
-  const bool calc = simulated(p);
-  for (int j = 1; j <= p.NPTS; ++j) {
-    const auto i = static_cast<std::size_t>(j);
-    const auto n = static_cast<std::size_t>(u);
-    const float b = refine::Background_At_Point(rc, j, u);
-    ymin = std::min(ymin, b);
-    a.YC(i, n) += b;
-    ymax = std::max({ymax, a.YC(i, n), a.Y(i, n)});
-    if (calc) a.Y(i, n) = a.YC(i, n);
-  }
-}
-
-void close_viewer_files(std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
-  for (auto& s : open) {
-    if (s) s->flush();
-    s.reset();
-  }
-}
-
-// Step 10 for pattern u (one pass of the pattern loop).  Returns false when
-// the loop ends after this pattern (Cry not 0).
-bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
-  PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(u);
-  // 10.1 the bank header of the time-of-flight resolution table: none yet.
-  // 10.2 the phase fractions.
-  Phase_Weight_Fractions(rc, u);
-  // 10.3 the structure exports of every phase, for the first active pattern.
-  if (!st.Exports_Done) {
-    std::array<std::shared_ptr<std::ostream>, run::NPHT> viewer{};
-    for (int p = 1; p <= m.Nph; ++p) {
-      const run::Phase_Record& ph = m.phase(p);
-      // Polyhedra files (|Jvi| 1, 2) and the QRL files (Jdi 3, 4) have no
-      // writer yet.
-      if (std::abs(ph.Jvi) == 1 || std::abs(ph.Jvi) == 2) continue;
-      if (std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3) continue;
-      Write_Phase_Viewer_File(rc, p, viewer);
-    }
-    close_viewer_files(viewer);
-  }
-  // 10.4 the reflection files of the pattern.
-  if (pat.Fou != 0) {
-    run::Open_Run_File(rc, 7, u, 0);
-    stop_on_open_error(rc);
-  }
-  if (pat.Hkl != 0 && pat.Hkl != 10) {
-    run::Open_Run_File(rc, 8, u, 0);
-    stop_on_open_error(rc);
-  }
-  if (m.Rpa == 2) {
-    run::Open_Run_File(rc, 9, u, 0);
-    stop_on_open_error(rc);
-  }
-  // 10.5 SHELX, Fourier, Superflip and EDMA inputs: no writers yet.
-  // 10.6 the header of the refined-intensity file.
-  if (m.Rpa == 2) Write_Sav_Header(rc, u);
-  // 10.7 the reflections of every phase that contributes to u.
-  for (int p = 1; p <= m.Nph; ++p) {
-    if (m.phase(p).Phase_Inactive || m.phase_pattern(p, u).Contribution == 0) continue;
-    Write_Phase_Reflections(rc, u, p);
-  }
-  // 10.8 the agreement and fraction summary.
-  if (m.Cry == 0 && !pat.Int) Write_Agreement_Summary(rc, u);
-  // 10.9 the end of the refined-intensity file.
-  if (m.Rpa == 2) {
-    if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
-    run::Close_Channel(rc, 11);
-  }
-  // 10.10 the simulated pattern with noise, 10.11 the density map and the
-  // atom-coordinate files: no writers yet.
-  // 10.12 other run modes process the first active pattern only.
-  if (m.Cry != 0) return false;
-  // 10.13 the calculated pattern of a sequential series.
-  if (rc.Sequential_Mode == 1 && rc.Sequential_Save_Calc && rc.Services.Write_Calc_File)
-    rc.Services.Write_Calc_File(rc, u, st.Plot_Max[static_cast<std::size_t>(u - 1)]);
-  // 10.14 the profile files, 10.15 the short observed-calculated table.
-  if (pat.Prf != 0 && !pat.Int) Write_Profile_Files(rc, u);
-  if (pat.Ipr == 1 && rc.Services.Write_Obs_Calc_Short) rc.Services.Write_Obs_Calc_Short(rc, u);
-  // 10.16 the magnetic structure-factor list, 10.17 the end of the bank of
-  // the resolution table: none yet.
-  st.Exports_Done = true;
-  return true;
-}
-
-}  // namespace
 
 int Pattern_Reflection_Count(const Run_Context& rc, int u) {
   const PCR_Model& m = rc.Model;
@@ -157,66 +22,25 @@ int Pattern_Reflection_Count(const Run_Context& rc, int u) {
   return n;
 }
 
-void Final_Output(Run_Context& rc, int n_phase_max) {
-  PCR_Model& m = rc.Model;
-  End_Of_Run_State& st = End_Of_Run(rc);
-  const auto npatt = static_cast<std::size_t>(std::max(m.NPATT, 0));
-  // 1. The tables of the run are cleared.
-  st = End_Of_Run_State{};
-  st.Plot_Max.assign(npatt, 0.0f);
-  st.Plot_Min.assign(npatt, 1.0e20f);
-  st.Phase_Frac.assign(static_cast<std::size_t>(std::max(n_phase_max, m.Nph)), 0.0f);
-  st.Phase_Frac_Sigma.assign(st.Phase_Frac.size(), 0.0f);
-  // 2. Background and difference files (none yet); the reference pattern of
-  // the anomalous differences.
-  for (int u = 1; u <= m.NPATT; ++u)
-    if (m.pattern(u).Flag == 1 && m.pattern(u).Anm == -1) st.Anomalous_Reference = u;
-  // 3. The anomalous difference patterns have no writers yet.
-  // 4. The new parameters; 5. the control file is closed.
-  write_new_parameters(rc);
-  run::Close_Channel(rc, 1);
-  // 6. Mode structures and magnetic-domain viewer files: no writers yet.
-  // 7. The correlations.
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) Write_Correlation_Listing(rc, *s);
-  // 8. The background joins the calculated profiles.
-  for (int u = 1; u <= m.NPATT; ++u)
-    if (m.pattern(u).Flag == 1) add_background(rc, st, u);
-  // 9. Patterns that get a time-of-flight resolution table (its file has no
-  // writer yet).
-  for (int u = 1; u <= m.NPATT && u <= run::NPATT_Max; ++u)
-    st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)] =
-        m.pattern(u).Res == 0 && m.pattern(u).Uni == 1;
-  // 10. The pattern loop.
-  for (int u = 1; u <= m.NPATT; ++u) {
-    if (m.pattern(u).Flag != 1) continue;
-    if (!pattern_outputs(rc, st, u)) break;
+void Write_Final_Parameter_List(Run_Context& rc, std::ostream& out) {
+  const PCR_Model& m = rc.Model;
+  const bool annealing = m.Cry == 3;
+  const std::string rule(annealing ? 87 : 65, '-');
+  out << "\n     " << rule << '\n';
+  out << "     "
+      << (annealing ? " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING:"
+                    : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:")
+      << '\n';
+  out << "     " << rule << "\n\n";
+  const run::Work_Arrays& a = rc.Arrays;
+  for (int d = 1; d <= m.NPARAM; ++d) {
+    std::string name(Trim_Right(a.NAMPAR(d)));
+    name.resize(20, ' ');
+    out << Write_Formatted("(5x,a,i4,a,a,g18.8,a,g18.8,a)",
+                           {" ->  Parameter number ", d, " : ", std::string_view(name), a.VALX(d),
+                            "( +/-", a.SVALX(d), " )"})
+        << '\n';
   }
-  // 11. The reflection files.
-  run::Close_Channel(rc, 9);
-  run::Close_Channel(rc, 10);
-  // 12. The refinement analysis has no writer yet.
-  // 13. The final parameter list.
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) Write_Final_Parameter_List(rc, *s);
-  // 14. The background of every point.
-  for (int u = 1; u <= m.NPATT; ++u)
-    for (int j = 1; j <= m.pattern(u).NPTS; ++j)
-      rc.Arrays.BK(static_cast<std::size_t>(j), static_cast<std::size_t>(u)) =
-          refine::Background_At_Point(rc, j, u);
-  // 15. CIF files or the sequential summary.
-  if (m.Rpa == -1) Write_CIF_Files(rc);
-  if (m.Rpa < -1) Write_Sequential_Summary(rc);
-  // 16. The end of the refined-parameter record file.
-  if (m.Rpa > 0)
-    if (std::fstream* s = run::Channel_Stream(rc, 2)) *s << std::string(80, '-') << '\n';
-  run::Close_Channel(rc, 2);
-  run::Close_Channel(rc, 29);
-  // 17. The phase contributions have no writer yet.
-  // 18. The dimensions of the run.
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) run::Write_Dimensions_Report(rc, *s);
-}
-
-void Install_End_Of_Run_Services(run::Run_Services& services) {
-  services.Final_Output = [](Run_Context& rc) { Final_Output(rc, run::NPHT); };
 }
 
 }  // namespace engine::results

@@ -1,16 +1,11 @@
 #pragma once
-// The end of a run of one control file: Final_Output decides what becomes of
-// the new parameter values (control file rewritten in place, written to
-// Code.new, or not written) and writes, in a fixed order and under the
-// control model's flags, the end-of-run listings and files: the correlation
-// listing, the phase fractions and agreement summary, the reflection tables
-// and final R factors, the structure-viewer and profile files, the final
-// parameter list, the CIF files and the sequential summary.  The writers of
-// other groups are reached through the run's service slots; an empty slot
-// is not called.
+// The numbers of the end of a run and their sections of the listing: the
+// plot range of every pattern, the weight fractions of the phases and their
+// agreement, the correlations of the refined parameters and their final
+// values.  The end of the run itself, which writes these sections and every
+// file in their order, is engine/outputs/final_output.h.
 #include <array>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,15 +43,6 @@ struct End_Of_Run_State {
 
 End_Of_Run_State& End_Of_Run(Run_Context& rc);
 
-// The last step of a run (after the cycles, unless they diverged): the steps
-// in their order.  n_phase_max sizes Phase_Frac and Phase_Frac_Sigma.
-void Final_Output(Run_Context& rc, int n_phase_max = run::NPHT);
-
-// Puts Final_Output into the run's Final_Output slot.
-void Install_End_Of_Run_Services(run::Run_Services& services);
-
-// The sections that Final_Output writes itself, callable on their own.
-
 // The strong correlations of the refined parameters (and with Mat 3 the
 // inverted matrix with the last shifts) from RJAC, VX and NAMPAR; nothing
 // when fewer than two parameters are refined or Mat is 0.
@@ -71,22 +57,8 @@ void Phase_Weight_Fractions(Run_Context& rc, int u);
 // the listing and the summary, and the "BRAG" lines of the .rpa file.
 void Write_Agreement_Summary(Run_Context& rc, int u);
 
-// The structure-viewer files of phase p (code<p>.jqz, or appended to the
-// open file of its nuclear partner), kept open in `open` until the phase
-// loop of the pattern closes them.
-void Write_Phase_Viewer_File(Run_Context& rc, int p,
-                             std::array<std::shared_ptr<std::ostream>, run::NPHT>& open);
-
-// The profile files of pattern u by its Prf.
-void Write_Profile_Files(Run_Context& rc, int u);
-
 // The list of the final values and deviations of the refined parameters.
 void Write_Final_Parameter_List(Run_Context& rc, std::ostream& out);
-
-// Rpa -1: the structure CIF files (and profile CIFs where their writer
-// exists); Rpa below -1: the sequential summary file code.seq.
-void Write_CIF_Files(Run_Context& rc);
-void Write_Sequential_Summary(Run_Context& rc);
 
 // The reflections of pattern u summed over the phases that are not inactive.
 int Pattern_Reflection_Count(const Run_Context& rc, int u);

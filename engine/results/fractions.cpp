@@ -52,7 +52,7 @@ void Phase_Weight_Fractions(Run_Context& rc, int u) {
     run::Phase_Pattern_Record& pp = m.phase_pattern(k, u);
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
     if (pp.Contribution == 0 || !crystalline(ph.Jbt)) continue;
-    const double S = pp.slot(1).value, V = pp.Cell_Volume;
+    const double S = pp.slot(run::Phase_Slot::Scale).value, V = pp.Cell_Volume;
     const double w = S * V * ph.ATZ / pp.Brind;
     // A phase of zero scale, volume or mass has no share; its relative
     // variance would divide by zero.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/run/messages.h"
@@ -35,30 +36,30 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   auto& w = rc.Arrays;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const float H = w.REFS(R, 1, P), x0 = w.REFS(R, 2, P);
+  const float H = w.REFS(R, run::Refs_Column::Width, P), x0 = w.REFS(R, run::Refs_Column::Position, P);
   Placed out;
   out.left = out.right = pat.Wdt * H;
   if (pp.Npr == 11) out.right = pat.Wdt * w.HALFL(R, P);
-  float s = 0.0f, zero = pat.slot(1).value;
+  float s = 0.0f, zero = pat.slot(run::Pattern_Slot::Zero).value;
   if (pat.Uni == 0) {
     // As the profile sum places it: the phase's own shifts when it has them.
     const bool own = pp.Ph_Shift != 0;
     const double t0 = 0.5 * x0 * kDegRad;
     const double c = pat.Displacement_Cos2T ? std::cos(2.0 * t0) : std::cos(t0);
-    s = static_cast<float>((own ? pp.slot(95).value : 0.0f) +
-                           (pat.slot(2).value + (own ? pp.slot(96).value : 0.0f)) * c +
-                           (pat.slot(3).value + (own ? pp.slot(97).value : 0.0f)) * std::sin(2.0 * t0));
+    s = static_cast<float>((own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
+                           (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * c +
+                           (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(2.0 * t0));
   } else if (pat.Uni == 1) {
-    const float d = w.REFS(R, 4, P);
+    const float d = w.REFS(R, run::Refs_Column::Spacing, P);
     if (pp.Npr == 10) zero = 0.0f;
     else s = pat.Eff_Dtt2 * d * d;
     if (pp.Npr != 7) {
-      const float a = w.REFS(R, 5, P), b = w.REFS(R, 6, P);
+      const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
       if (a != 0.0f) out.left = pat.Wdt * (H + 1.3862944f / a);
       if (b != 0.0f) out.right = pat.Wdt * (H + 1.3862944f / b);
     }
   } else if (pat.Uni == 2) {
-    const float d = w.REFS(R, 4, P);
+    const float d = w.REFS(R, run::Refs_Column::Spacing, P);
     if (d != 0.0f) s = pat.Eff_Dtt2 / (d * d);
   }
   out.x = x0 + zero + s;
@@ -76,7 +77,8 @@ float& Phase_Agreement_State::rf(int pattern, int phase) {
 
 Phase_Agreement_State& Phase_Agreement(Run_Context& rc) { return rc.State<Phase_Agreement_State>(); }
 
-void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
+void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
+                           const profile::Reflection_Profile& profile) {
   run::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   Phase_Agreement_State& st = Phase_Agreement(rc);
@@ -97,7 +99,6 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
     std::vector<double> share_obs(static_cast<std::size_t>(nref) + 1, 0.0),
         share_calc(static_cast<std::size_t>(nref) + 1, 0.0);
     bool shared = false;
-    const auto& profile_at = rc.Services.Reflection_Profile_At;
     auto share = [&] {
       shared = true;
       const float small = 1.0e-6f * pat.Ymax;
@@ -111,7 +112,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
                                  ? (w.Y(I, P) - refine::Background_At_Point(rc, i, p)) / yc
                                  : 1.0;
         for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) {
-          const float omega = profile_at ? profile_at(rc, p, r, x) : 0.0f;
+          const float omega = profile(rc, p, r, x);
           if (omega == 0.0f) continue;
           const double wt = static_cast<double>(dx) * omega;
           share_calc[static_cast<std::size_t>(r)] += wt;
@@ -129,10 +130,10 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
       if (pp.Contribution != 1) continue;
       if (!shared) share();
       double sum_io = 0.0, sum_di = 0.0, sum_fo = 0.0, sum_df = 0.0;
-      const float scale = pp.slot(1).value;
+      const float scale = pp.slot(run::Phase_Slot::Scale).value;
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
-        const profile::Reflection_Code code = profile::Decode_IREFS(w.IREFS(R, P));
+        const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
         if (code.phase != k) continue;
         const Placed at = place(rc, p, k, r);
         const float widen = m.Dum == 3 ? 1.0f : 0.0f;
@@ -140,14 +141,14 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
         for (const auto& region : pat.Excluded)
           if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) excluded = true;
         if (excluded) continue;
-        const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, 3, P);
+        const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, run::Refs_Column::Factor, P);
         const double io = std::max(1.0e-8, K * share_obs[R]);
         double ic = K * share_calc[R], q = 1.0;
         if (ic > 1.0e-8) q = io / ic;
         else ic = 1.0e-8;
         sum_io += io;
         sum_di += std::abs(io - ic);
-        const double f3 = static_cast<double>(w.REFS(R, 3, P)) * scale;
+        const double f3 = static_cast<double>(w.REFS(R, run::Refs_Column::Factor, P)) * scale;
         const double fo = f3 != 0.0 ? std::sqrt(std::abs(io / f3)) : 0.0;
         const double fc = f3 != 0.0 ? std::sqrt(std::abs(ic / f3)) : 0.0;
         sum_fo += fo;
@@ -159,7 +160,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle) {
           if (pat.Uni == 0 && code.wavelength >= 2)
             for (int t = r - 1; t >= 1 && partner == 0; --t) {
               const auto T = static_cast<std::size_t>(t);
-              const profile::Reflection_Code c = profile::Decode_IREFS(w.IREFS(T, P));
+              const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(T, P));
               if (c.phase == k && c.h == code.h && c.k == code.k && c.l == code.l &&
                   w.IHKL(T, P) == w.IHKL(R, P))
                 partner = t;

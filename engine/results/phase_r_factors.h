@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/profile/pattern_pass.h"
 #include "engine/run/run_context.h"
 
 namespace engine::results {
@@ -27,8 +28,9 @@ Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
 // under `listing`, message lines always.  Phases of integrated intensities
 // (|Irf| 4) and every phase of a single-crystal run (Cry 4) are handed to
 // the run's Write_Flipping_Fit_Listing slot.  The profile of a reflection at
-// a point is the profile calculation's (the Reflection_Profile_At slot), at
-// the points that the reflection reaches (KR).
-void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle);
+// a point is `profile`'s (the profile calculation's in a run), at the points
+// that the reflection reaches (KR).
+void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle,
+                           const profile::Reflection_Profile& profile = profile::Reflection_Profile_At);
 
 }  // namespace engine::results

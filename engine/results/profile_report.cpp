@@ -84,18 +84,18 @@ struct Report {
   const run::Phase_Pattern_Record& pp;
   const Cycle_Results_State& st;
 
-  float value(int k) const { return pp.slot(k).value; }
-  float shift(int k) const { return st.Slot_Shift[static_cast<std::size_t>(k)]; }
-  float sigma(int k) const { return st.Slot_Sigma[static_cast<std::size_t>(k)]; }
-  void triples(std::vector<Edit_Value>& v, std::initializer_list<int> slots) const {
-    for (int k : slots) {
+  float value(run::Phase_Slot k) const { return pp.value(k); }
+  float shift(run::Phase_Slot k) const { return st.Slot_Shift[static_cast<std::size_t>(run::Slot_Number(k))]; }
+  float sigma(run::Phase_Slot k) const { return st.Slot_Sigma[static_cast<std::size_t>(run::Slot_Number(k))]; }
+  void triples(std::vector<Edit_Value>& v, std::initializer_list<run::Phase_Slot> slots) const {
+    for (const run::Phase_Slot k : slots) {
       v.emplace_back(value(k));
       v.emplace_back(shift(k));
       v.emplace_back(sigma(k));
     }
   }
-  void pairs(std::vector<Edit_Value>& v, std::initializer_list<int> slots) const {
-    for (int k : slots) {
+  void pairs(std::vector<Edit_Value>& v, std::initializer_list<run::Phase_Slot> slots) const {
+    for (const run::Phase_Slot k : slots) {
       v.emplace_back(value(k));
       v.emplace_back(sigma(k));
     }
@@ -103,7 +103,7 @@ struct Report {
   void cell_triples(std::vector<Edit_Value>& v) const {
     for (std::size_t i = 0; i < 6; ++i) {
       v.emplace_back(st.Cell[i]);
-      v.emplace_back(shift(6 + static_cast<int>(i)));
+      v.emplace_back(shift(run::Phase_Slot::Cell_A + static_cast<int>(i)));
       v.emplace_back(st.Cell_Sigma[i]);
     }
   }
@@ -135,6 +135,7 @@ void Write_Profile_Header(Run_Context& rc, int pattern, int phase, bool listing,
 }
 
 void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
+  using S = run::Phase_Slot;
   run::PCR_Model& m = rc.Model;
   const run::Pattern_Record& pat = m.pattern(pattern);
   const run::Phase_Record& ph = m.phase(phase);
@@ -151,21 +152,21 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
   // Listing: the overall block.
   if (out && !(strain && scales)) {
     std::vector<Edit_Value> v;
-    r.triples(v, {1, 17, 2, 3, 4, 5});
+    r.triples(v, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W});
     r.cell_triples(v);
-    r.triples(v, {12, 13, 14, 35, 36, 37, 15, 16});
-    if (strain) r.triples(v, {18, 19, 20});
-    r.triples(v, {34, 51});
+    r.triples(v, {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
+    if (strain) r.triples(v, {S::Str1, S::Str2, S::Str3});
+    r.triples(v, {S::GauSiz, S::LorSiz});
     put(out, Write_Formatted(format_of(tof ? listing_tof : listing_cw, strain), v));
     if (strain) {
       if (pp.Npr == 11) {
         std::vector<Edit_Value> e;
-        r.triples(e, {46, 47, 48, 49, 50});
+        r.triples(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
         put(out, Write_Formatted("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))", e));
       }
       if (tof) {
         std::vector<Edit_Value> f;
-        r.triples(f, {46, 47, 48, 49});
+        r.triples(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
         put(out, Write_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F10.6,/),"
                                  "' => STRAIN PARAMETER  LSTR : ',/,(5X,3F10.6,/) )",
                                  f));
@@ -175,7 +176,7 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
   if (out && !scales && (pp.Npr == 4 || pp.Npr >= 7) && !tof) {
     std::vector<Edit_Value> v{std::string_view(pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                                            : " => Further shape parameters : ")};
-    r.triples(v, {41, 42});
+    r.triples(v, {S::S_L, S::D_L});
     put(out, Write_Formatted("(A,2(/,5X,3F10.6))", v));
   }
   // Listing: the propagation vectors.
@@ -241,19 +242,19 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
   if (scales) return;
   {
     std::vector<Edit_Value> v;
-    r.pairs(v, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16});
-    if (strain) r.pairs(v, {18, 19, 20});
-    r.pairs(v, {34, 51});
+    r.pairs(v, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W, S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
+    if (strain) r.pairs(v, {S::Str1, S::Str2, S::Str3});
+    r.pairs(v, {S::GauSiz, S::LorSiz});
     put(sum, Write_Formatted(format_of(tof ? summary_tof : summary_cw, strain), v));
     if (strain) {
       if (pp.Npr == 11) {
         std::vector<Edit_Value> e;
-        r.pairs(e, {46, 47, 48, 49, 50});
+        r.pairs(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
         put(sum, Write_Formatted("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", e));
       }
       if (tof) {
         std::vector<Edit_Value> f;
-        r.pairs(f, {46, 47, 48, 49});
+        r.pairs(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
         put(sum, Write_Formatted("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),"
                                  "' => Strain parameter LSTR: ',2F10.5 )",
                                  f));
@@ -262,14 +263,14 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
     if (rpa) {
       std::vector<Edit_Value> p;
       // Up to XYPA without strain: the format then stops at its STRA text.
-      r.pairs(p, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16});
-      if (strain) r.pairs(p, {18, 19, 20, 34, 51});
+      r.pairs(p, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W, S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
+      if (strain) r.pairs(p, {S::Str1, S::Str2, S::Str3, S::GauSiz, S::LorSiz});
       put(rpa, Write_Formatted(rpa_block, p));
     }
   }
   if ((pp.Npr == 4 || pp.Npr >= 7) && !tof) {
     std::vector<Edit_Value> v{std::string_view(" => Add. shape parameters: ")};
-    r.pairs(v, {41, 42});
+    r.pairs(v, {S::S_L, S::D_L});
     put(sum, Write_Formatted("(/,A,/,2(27X,2F10.5,/),/)", v));
   }
 }

@@ -52,7 +52,7 @@ struct Slot_Work {
 
   // Puts slot k to v, halves its multiplier and records it again.
   void repair(int k, float v, const float* sigma = nullptr) {
-    run::Param_Slot& s = pp.slot(k);
+    run::Param_Slot& s = pp.slot_at(k);
     s.value = v;
     s.code *= 0.5f;
     const float applied = v - before[static_cast<std::size_t>(k)];
@@ -63,186 +63,184 @@ struct Slot_Work {
 
 bool hexagonal_axes(int laue) { return laue >= 8 && laue <= 12; }
 
-}  // namespace
+std::size_t index_of(run::Phase_Slot s) { return static_cast<std::size_t>(run::Slot_Number(s)); }
 
-void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, bool listing,
-                           bool summary) {
-  run::PCR_Model& m = rc.Model;
-  run::Pattern_Record& pat = m.pattern(pattern);
-  run::Phase_Record& ph = m.phase(phase);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  Cycle_Results_State& st = Cycle_Results(rc);
-  auto& w = rc.Arrays;
-  if (st.Slot_Shift.size() < run::MPAR + 1) {
-    st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
-    st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+// The shifts of one phase's profile parameters in one pattern.
+struct Profile_Shifts {
+  Run_Context& rc;
+  const int pattern, phase;
+  int& count;
+  run::PCR_Model& m;
+  run::Pattern_Record& pat;
+  run::Phase_Record& ph;
+  run::Phase_Pattern_Record& pp;
+  Cycle_Results_State& st;
+  run::Work_Arrays& w;
+  Slot_Work sw;
+  const bool tof, limits;
+
+  Profile_Shifts(Run_Context& rc_, int pattern_, int phase_, int& count_)
+      : rc(rc_), pattern(pattern_), phase(phase_), count(count_), m(rc_.Model), pat(m.pattern(pattern_)),
+        ph(m.phase(phase_)), pp(m.phase_pattern(phase_, pattern_)), st(Cycle_Results(rc_)), w(rc_.Arrays),
+        sw{rc_, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)}, tof(pat.Uni == 1), limits(m.Nre != 0) {
+    if (st.Slot_Shift.size() < run::MPAR + 1) {
+      st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
+      st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+    }
   }
-  Slot_Work sw{rc, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)};
-  const bool tof = pat.Uni == 1;
-  const bool limits = m.Nre != 0;
 
-  // 1. The slots.
-  for (int k = 1; k <= run::MPAR; ++k) {
-    run::Param_Slot& s = pp.slot(k);
+  // A shifted value out of its range without shift limits: the value set,
+  // the multiplier halved.
+  void keep_in_range(int k, run::Param_Slot& s, float& sigma, float& shift) {
     const auto K = static_cast<std::size_t>(k);
-    sw.before[K] = s.value;
-    const int n = s.number;
-    if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() ||
-        static_cast<std::size_t>(n) > w.RJAC.rows) {
-      st.Slot_Shift[K] = 0.0f;
-      st.Slot_Sigma[K] = 0.0f;
-      continue;
+    auto fix = [&](float v, float sig, const char* text) {
+      s.value = v;
+      s.code *= 0.5f;
+      sigma = sig;
+      shift = v - sw.before[K];
+      warn(rc, text);
+    };
+    using run::Phase_Slot;
+    const auto slot = run::Place_Number<Phase_Slot>(k);
+    if (pp.Npr == 7 || pp.Npr == 4) {
+      if (slot == Phase_Slot::X && s.value < 0.0f)
+        fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+      else if (slot == Phase_Slot::Y && s.value < 0.0f)
+        fix(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+      else if (slot == Phase_Slot::LorStr && s.value < 0.0f)
+        fix(0.00001f, 1.0f,
+            " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
     }
-    float& sigma = st.Slot_Sigma[K];
-    float& shift = st.Slot_Shift[K];
-    sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * s.code);
-    const float delta = m.R_pr * s.code * w.VX(n);
-    if (limits && n <= m.NPARAM) {
-      shift = Apply_Shift_Limits(rc, s.value, delta, s.code, n, count);
-    } else {
-      s.value += delta;
-      shift = delta;
-      auto fix = [&](float v, float sig, const char* text) {
-        s.value = v;
-        s.code *= 0.5f;
-        sigma = sig;
-        shift = v - sw.before[K];
-        warn(rc, text);
-      };
-      if (pp.Npr == 7 || pp.Npr == 4) {
-        if (k == 15 && s.value < 0.0f)
-          fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-        else if (k == 16 && s.value < 0.0f)
-          fix(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-        else if (k == 33 && s.value < 0.0f)
-          fix(0.00001f, 1.0f,
-              " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-      }
-      if (tof) {
-        if (k == 41 && pat.Iabscor == 4 && s.value < 0.0f)
-          fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-        else if (k == 47 && pat.Res == 0 && s.value < 0.0f)
-          fix(sw.before[K], 0.0f,
-              " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-        else if (k == 4 && pat.Res == 0 && s.value < 0.0f)
-          fix(sw.before[K], 0.0f,
-              " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
-      }
+    if (tof) {
+      if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
+        fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+      else if (slot == Phase_Slot::Gam1 && pat.Res == 0 && s.value < 0.0f)
+        fix(sw.before[K], 0.0f,
+            " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
+      else if (slot == Phase_Slot::Sig1 && pat.Res == 0 && s.value < 0.0f)
+        fix(sw.before[K], 0.0f,
+            " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
     }
-    Record_Parameter(rc, n, s.code, s.value, sigma, shift);
   }
 
-  // 3. The section header, before the warnings of the range checks.
-  Write_Profile_Header(rc, pattern, phase, listing, summary);
-
-  // 4. Range checks.
-  if (std::abs(pp.Irf) == 4) {
-    static constexpr int scale_slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                          29, 30, 31, 32, 33, 34, 36, 37, 38};
-    for (int k : scale_slots) {
-      if (!(pp.slot(k).value < 0.0f)) continue;
-      const int number = k <= 5 ? k : (k == 12 ? 6 : k);
-      run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", number, 0.0f, 1);
-      run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-      if (std::fstream* out = run::Channel_Stream(rc, 7))
-        *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
-      sw.repair(k, 1.0e-10f);
+  // Every refined place gets its shift and deviation.
+  void slots() {
+    for (int k = 1; k <= run::MPAR; ++k) {
+      run::Param_Slot& s = pp.slot_at(k);
+      const auto K = static_cast<std::size_t>(k);
+      sw.before[K] = s.value;
+      const int n = s.number;
+      if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() ||
+          static_cast<std::size_t>(n) > w.RJAC.rows) {
+        st.Slot_Shift[K] = 0.0f;
+        st.Slot_Sigma[K] = 0.0f;
+        continue;
+      }
+      float& sigma = st.Slot_Sigma[K];
+      float& shift = st.Slot_Shift[K];
+      sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * s.code);
+      const float delta = m.R_pr * s.code * w.VX(n);
+      if (limits && n <= m.NPARAM) {
+        shift = Apply_Shift_Limits(rc, s.value, delta, s.code, n, count);
+      } else {
+        s.value += delta;
+        shift = delta;
+        keep_in_range(k, s, sigma, shift);
+      }
+      Record_Parameter(rc, n, s.code, s.value, sigma, shift);
     }
-  } else {
-    if (pp.slot(1).value < 0.0f) {
+  }
+
+  // Scales, extinction, absorption and preferred orientation out of their
+  // ranges are repaired, with warnings.
+  void range_checks() {
+    if (std::abs(pp.Irf) == 4) {
+      for (std::size_t i = 0; i < run::Integrated_Scale_Numbers.size(); ++i) {
+        const int k = run::Integrated_Scale_Numbers[i];
+        if (!(pp.slot_at(k).value < 0.0f)) continue;
+        // The message counts the first six scales by their rank, the others
+        // by their place.
+        const int number = i < 6 ? static_cast<int>(i) + 1 : k;
+        run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", number, 0.0f, 1);
+        run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+        if (std::fstream* out = run::Channel_Stream(rc, 7))
+          *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
+        sw.repair(k, 1.0e-10f);
+      }
+      return;
+    }
+    if (pp.slot(run::Phase_Slot::Scale).value < 0.0f) {
       run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
       run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       if (std::fstream* out = run::Channel_Stream(rc, 7))
         *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
-      sw.repair(1, 1.0e-10f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Scale), 1.0e-10f);
     }
     if (tof) {
-      if (pp.slot(17).value < 0.0f) {
+      if (pp.slot(run::Phase_Slot::Extinc).value < 0.0f) {
         run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
         run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
         if (std::fstream* out = run::Channel_Stream(rc, 7))
           *out << " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(17, 0.0001f);
+        sw.repair(run::Slot_Number(run::Phase_Slot::Extinc), 0.0001f);
       }
-      if (pat.Iabscor == 4 && pp.slot(41).value < 0.0f) {
+      if (pat.Iabscor == 4 && pp.slot(run::Phase_Slot::S_L).value < 0.0f) {
         run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
         if (std::fstream* out = run::Channel_Stream(rc, 7))
           *out << " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(41, 0.0001f);
+        sw.repair(run::Slot_Number(run::Phase_Slot::S_L), 0.0001f);
       }
     }
-    if (pp.slot(13).value < 0.0f) {
+    if (pp.slot(run::Phase_Slot::Pref2).value < 0.0f) {
       warn(rc, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
-      sw.repair(13, 0.0f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 0.0f);
     }
-    if (pp.slot(13).value > 1.0f) {
+    if (pp.slot(run::Phase_Slot::Pref2).value > 1.0f) {
       warn(rc, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(13, 1.0f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 1.0f);
     }
-    if (pat.Nor == 1 && pp.slot(12).value < 0.0f) {
+    if (pat.Nor == 1 && pp.slot(run::Phase_Slot::Pref1).value < 0.0f) {
       warn(rc, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(12, 1.0f);
+      sw.repair(run::Slot_Number(run::Phase_Slot::Pref1), 1.0f);
     }
   }
 
-  // 5. Propagation vectors.
-  for (int j = 1; j <= std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24))); ++j) {
-    run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(j - 1)];
-    for (int c = 0; c < 3; ++c) {
-      const auto C = static_cast<std::size_t>(c);
-      float& shift = st.Kvec_Shift[static_cast<std::size_t>(j - 1)][C];
-      float& sigma = st.Kvec_Sigma[static_cast<std::size_t>(j - 1)][C];
-      const int n = v.Number[C];
-      if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() ||
-          static_cast<std::size_t>(n) > w.RJAC.rows) {
-        shift = sigma = 0.0f;
-        continue;
+  void propagation_vectors() {
+    for (int j = 1; j <= std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24))); ++j) {
+      run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(j - 1)];
+      for (int c = 0; c < 3; ++c) {
+        const auto C = static_cast<std::size_t>(c);
+        float& shift = st.Kvec_Shift[static_cast<std::size_t>(j - 1)][C];
+        float& sigma = st.Kvec_Sigma[static_cast<std::size_t>(j - 1)][C];
+        const int n = v.Number[C];
+        if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() ||
+            static_cast<std::size_t>(n) > w.RJAC.rows) {
+          shift = sigma = 0.0f;
+          continue;
+        }
+        const float mult = v.Code[C];
+        sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * mult);
+        const float delta = m.R_pr * mult * w.VX(n);
+        if (limits && n <= m.NPARAM) {
+          shift = Apply_Shift_Limits(rc, v.K[C], delta, mult, n, count);
+        } else {
+          v.K[C] += delta;
+          shift = delta;
+        }
+        Record_Parameter(rc, n, mult, v.K[C], sigma, shift);
       }
-      const float mult = v.Code[C];
-      sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * mult);
-      const float delta = m.R_pr * mult * w.VX(n);
-      if (limits && n <= m.NPARAM) {
-        shift = Apply_Shift_Limits(rc, v.K[C], delta, mult, n, count);
-      } else {
-        v.K[C] += delta;
-        shift = delta;
-      }
-      Record_Parameter(rc, n, mult, v.K[C], sigma, shift);
     }
   }
 
-  // 5. The cell from the refined metric.
-  profile::Cell_Covariance cov{};
-  std::array<float, 6> cell{};
-  if (profile::Covariance_Sigma(rc, pattern, cov, cell, phase)) {
-    for (int i = 3; i < 6; ++i) {
-      float& a = cell[static_cast<std::size_t>(i)];
-      if (std::abs(a - 90.0f) < 2.0e-5f) a = 90.0f;
-      else if (std::abs(a - 120.0f) < 2.0e-5f) a = 120.0f;
-    }
-    for (int i = 0; i < 6; ++i) {
-      const auto I = static_cast<std::size_t>(i);
-      st.Cell[I] = cell[I];
-      st.Cell_Sigma[I] = cov[I][I];
-      st.Slot_Shift[static_cast<std::size_t>(6 + i)] = cell[I] - pp.Phase_Cell[I];
-      pp.Phase_Cell[I] = cell[I];
-    }
-    const bool hex = hexagonal_axes(ph.Laue);
-    for (int i = 0; i < 6; ++i) {
-      if (hex && i != 0 && i != 2) continue;
-      const int n = pp.slot(6 + i).number;
-      if (n == 0 || static_cast<std::size_t>(n) >= w.VALX.data.size()) continue;
-      w.VALX(n) = cell[static_cast<std::size_t>(i)];
-      w.SVALX(n) = st.Cell_Sigma[static_cast<std::size_t>(i)];
-    }
-    // The volume and its variance from the whole covariance of the metric.
+  // The volume and its variance from the whole covariance of the metric.
+  void cell_volume(const std::array<float, 6>& cell) {
     std::array<double, 6> c{};
     std::array<std::array<double, 6>, 6> mc{};
     for (int i = 0; i < 6; ++i) {
       c[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
-      const run::Param_Slot& si = pp.slot(6 + i);
+      const run::Param_Slot& si = pp.slot(run::Phase_Slot::Cell_A + i);
       for (int j = 0; j < 6; ++j) {
-        const run::Param_Slot& sj = pp.slot(6 + j);
+        const run::Param_Slot& sj = pp.slot(run::Phase_Slot::Cell_A + j);
         if (si.number > 0 && sj.number > 0 && static_cast<std::size_t>(si.number) <= w.RJAC.rows &&
             static_cast<std::size_t>(sj.number) <= w.RJAC.rows)
           mc[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
@@ -253,7 +251,45 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
     const Volume_Result vol = Cell_Volume_Variance(c, mc);
     pp.Cell_Volume = static_cast<float>(vol.V);
     pp.Cell_Volume_Var = static_cast<float>(vol.Variance);
-    pp.Scale_Var = st.Slot_Sigma[1] * st.Slot_Sigma[1];
+  }
+
+  // The cell from the refined metric, with its deviations and volume.
+  void cell() {
+    const std::size_t scale = index_of(run::Phase_Slot::Scale);
+    const std::size_t first = index_of(run::Phase_Slot::Cell_A);
+    profile::Cell_Covariance cov{};
+    std::array<float, 6> cell{};
+    if (!profile::Covariance_Sigma(rc, pattern, cov, cell, phase)) {
+      for (int i = 0; i < 6; ++i) {
+        st.Cell[static_cast<std::size_t>(i)] = pp.Phase_Cell[static_cast<std::size_t>(i)];
+        st.Cell_Sigma[static_cast<std::size_t>(i)] = 0.0f;
+        st.Slot_Shift[first + static_cast<std::size_t>(i)] = 0.0f;
+      }
+      pp.Scale_Var = st.Slot_Sigma[scale] * st.Slot_Sigma[scale];
+      return;
+    }
+    for (int i = 3; i < 6; ++i) {
+      float& a = cell[static_cast<std::size_t>(i)];
+      if (std::abs(a - 90.0f) < 2.0e-5f) a = 90.0f;
+      else if (std::abs(a - 120.0f) < 2.0e-5f) a = 120.0f;
+    }
+    for (int i = 0; i < 6; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      st.Cell[I] = cell[I];
+      st.Cell_Sigma[I] = cov[I][I];
+      st.Slot_Shift[first + I] = cell[I] - pp.Phase_Cell[I];
+      pp.Phase_Cell[I] = cell[I];
+    }
+    const bool hex = hexagonal_axes(ph.Laue);
+    for (int i = 0; i < 6; ++i) {
+      if (hex && i != 0 && i != 2) continue;
+      const int n = pp.slot(run::Phase_Slot::Cell_A + i).number;
+      if (n == 0 || static_cast<std::size_t>(n) >= w.VALX.data.size()) continue;
+      w.VALX(n) = cell[static_cast<std::size_t>(i)];
+      w.SVALX(n) = st.Cell_Sigma[static_cast<std::size_t>(i)];
+    }
+    cell_volume(cell);
+    pp.Scale_Var = st.Slot_Sigma[scale] * st.Slot_Sigma[scale];
     orbelin::crystal::Build_Crystal_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
                                          ph.Cell, 'A');
     for (int i = 0; i < 3; ++i) {
@@ -261,16 +297,20 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
       ph.Cell.Lengths_Sigma[I] = st.Cell_Sigma[I];
       ph.Cell.Angles_Sigma[I] = hex ? 0.0f : st.Cell_Sigma[I + 3];
     }
-  } else {
-    for (int i = 0; i < 6; ++i) {
-      st.Cell[static_cast<std::size_t>(i)] = pp.Phase_Cell[static_cast<std::size_t>(i)];
-      st.Cell_Sigma[static_cast<std::size_t>(i)] = 0.0f;
-      st.Slot_Shift[static_cast<std::size_t>(6 + i)] = 0.0f;
-    }
-    pp.Scale_Var = st.Slot_Sigma[1] * st.Slot_Sigma[1];
   }
+};
 
-  // 6. The report.
+}  // namespace
+
+void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, bool listing,
+                           bool summary) {
+  Profile_Shifts sh(rc, pattern, phase, count);
+  sh.slots();
+  // The section header comes before the warnings of the range checks.
+  Write_Profile_Header(rc, pattern, phase, listing, summary);
+  sh.range_checks();
+  sh.propagation_vectors();
+  sh.cell();
   Write_Profile_Report(rc, pattern, phase, listing, summary);
 }
 

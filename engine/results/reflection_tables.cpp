@@ -63,7 +63,7 @@ struct Peak {
 Peak peak_of(Run_Context& rc, int u, int j) {
   profile::Profile_State& ps = profile::Profile(rc);
   if (ps.slots.empty()) profile::Prepare_Profile_State(rc, 0);
-  const float x = rc.Arrays.REFS(static_cast<std::size_t>(j), 2, static_cast<std::size_t>(u));
+  const float x = rc.Arrays.REFS(static_cast<std::size_t>(j), run::Refs_Column::Position, static_cast<std::size_t>(u));
   // Evaluating the profile once at the tabulated position fills the
   // reflection's quantities (in its ring-buffer slot or the scratch record).
   (void)profile::Reflection_Profile_At(rc, u, j, x);
@@ -199,7 +199,7 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
 
 // What one reflection gives the reflection files.
 struct Reflection_Out {
-  profile::Reflection_Code code;
+  run::Reflection_Code code;
   int j = 0, v = 0, Mult = 0;
   float x = 0, d = 0, H = 0;
   double FF = 0, fsc = 0;  // F^2 and scale x intensity factor x correction
@@ -477,72 +477,81 @@ void Write_Sav_Header(Run_Context& rc, int u) {
   *s << Write_Formatted("(2i8,f8.2)", {m.Nph, pat.Numor, pat.Tsamp}) << '\n';
 }
 
-void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
-  PCR_Model& m = rc.Model;
-  run::Work_Arrays& w = rc.Arrays;
-  const run::Pattern_Record& pat = m.pattern(u);
-  run::Phase_Record& ph = m.phase(p);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
-  const auto U = static_cast<std::size_t>(u);
-  std::fstream* out = channel(rc, 7);
-  End_Of_Run_State& st = End_Of_Run(rc);
-  const bool matching = std::abs(ph.Jbt) == 2;
-  const bool groups = matching && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
-  st.Overlap_Group.clear();
-  // The reflection file of a profile-matching phase.
-  std::fstream* pm = nullptr;
-  if (matching) {
-    run::Open_Run_File(rc, 10, u, p);
-    if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
-    pm = channel(rc, 16);
-    if (pm) matching_header(rc, u, p, *pm);
-  }
-  // The banner of the phase.
-  if (out)
-    *out << "\n " << std::string(110, '-') << '\n'
-         << " Pattern#" << orbelin::text::Write_I(u, 3) << " Phase No: " << orbelin::text::Write_I(p, 3)
-         << " Phase name: " << padded(ph.Name, 30) << '\n'
-         << ' ' << std::string(110, '-') << '\n';
-  // Integrated intensities are reported by their own listings.
-  if ((std::abs(pp.Irf) == 4 && pp.Contribution != 0) || m.Cry == 4) {
-    if (pat.Uni == 10) {
-      if (rc.Services.Write_Intensity_Fit_Listing) rc.Services.Write_Intensity_Fit_Listing(rc, u, p, 1);
-    } else if (rc.Services.Write_Flipping_Fit_Listing) {
-      rc.Services.Write_Flipping_Fit_Listing(rc, u, p, 1);
-    }
-    return;
-  }
-  // The micro-structure file has no writer yet.
-  std::fstream* fou = pat.Fou != 0 ? channel(rc, 9) : nullptr;
-  if (fou && pat.Fou != 7) *fou << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
-  std::fstream* hkl = pat.Hkl != 0 ? channel(rc, 10) : nullptr;
-  if (hkl) hkl_header(rc, u, p, *hkl);
+namespace {
 
-  const bool observed = !(std::abs(pat.Job) > 1 && pat.Job != 4);
-  const bool vectors = ph.Nvk != 0;
-  const bool jbt10 = std::abs(ph.Jbt) == 10;
-  const Layout L = layout_of(pp.Npr);
-  const std::vector<run::Vec3F> kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<run::Vec3F>{};
-  const float widen = m.Dum == 3 ? 1.0f : 0.0f;
-  const float S = pp.slot(1).value;
+// The reflection table of phase p in pattern u and the files written with
+// it; the phase's R factors at its end.
+struct Phase_Table {
+  Run_Context& rc;
+  const int u, p;
+  PCR_Model& m;
+  run::Work_Arrays& w;
+  const run::Pattern_Record& pat;
+  run::Phase_Record& ph;
+  run::Phase_Pattern_Record& pp;
+  const std::size_t U;
+  std::fstream* out;
+  End_Of_Run_State& st;
+  const bool matching, groups;
+  std::fstream* pm = nullptr;
+  std::fstream* fou = nullptr;
+  std::fstream* hkl = nullptr;
+  bool observed = false, vectors = false, jbt10 = false;
+  Layout L{};
+  std::vector<run::Vec3F> kv;
+  float widen = 0.0f, S = 0.0f;
   Phase_Sums sum;
   int counted = 0;
-  const int nslots = std::min(slots_of_pattern(m, u), static_cast<int>(w.IREFS.rows));
-  for (int j = 1; j <= nslots; ++j) {
+
+  Phase_Table(Run_Context& rc_, int u_, int p_)
+      : rc(rc_), u(u_), p(p_), m(rc_.Model), w(rc_.Arrays), pat(m.pattern(u_)), ph(m.phase(p_)),
+        pp(m.phase_pattern(p_, u_)), U(static_cast<std::size_t>(u_)), out(channel(rc_, 7)),
+        st(End_Of_Run(rc_)), matching(std::abs(ph.Jbt) == 2),
+        groups(matching && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12)) {}
+
+  // The files of the phase and its banner; false for integrated
+  // intensities, which their own listings report.
+  bool open() {
+    st.Overlap_Group.clear();
+    // The reflection file of a profile-matching phase.
+    if (matching) {
+      run::Open_Run_File(rc, 10, u, p);
+      if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
+      pm = channel(rc, 16);
+      if (pm) matching_header(rc, u, p, *pm);
+    }
+    if (out)
+      *out << "\n " << std::string(110, '-') << '\n'
+           << " Pattern#" << orbelin::text::Write_I(u, 3) << " Phase No: " << orbelin::text::Write_I(p, 3)
+           << " Phase name: " << padded(ph.Name, 30) << '\n'
+           << ' ' << std::string(110, '-') << '\n';
+    if ((std::abs(pp.Irf) == 4 && pp.Contribution != 0) || m.Cry == 4) {
+      if (pat.Uni == 10) {
+        if (rc.Services.Write_Intensity_Fit_Listing) rc.Services.Write_Intensity_Fit_Listing(rc, u, p, 1);
+      } else if (rc.Services.Write_Flipping_Fit_Listing) {
+        rc.Services.Write_Flipping_Fit_Listing(rc, u, p, 1);
+      }
+      return false;
+    }
+    // The micro-structure file has no writer yet.
+    fou = pat.Fou != 0 ? channel(rc, 9) : nullptr;
+    if (fou && pat.Fou != 7) *fou << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
+    hkl = pat.Hkl != 0 ? channel(rc, 10) : nullptr;
+    if (hkl) hkl_header(rc, u, p, *hkl);
+    observed = !(std::abs(pat.Job) > 1 && pat.Job != 4);
+    vectors = ph.Nvk != 0;
+    jbt10 = std::abs(ph.Jbt) == 10;
+    L = layout_of(pp.Npr);
+    kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<run::Vec3F>{};
+    widen = m.Dum == 3 ? 1.0f : 0.0f;
+    S = pp.slot(run::Phase_Slot::Scale).value;
+    return true;
+  }
+
+  // The observed and calculated intensities and moduli of reflection j of
+  // intensity I0, joined to the sums of the phase.
+  Reflection_Result intensities(int j, const Peak& pk, float F_L, float F_R, double fs, double I0) {
     const auto J = static_cast<std::size_t>(j);
-    const profile::Reflection_Code code = profile::Decode_IREFS(w.IREFS(J, U));
-    if (code.phase != p) continue;
-    const Peak pk = peak_of(rc, u, j);
-    if (!pk.valid) continue;
-    if (pk.x_k > pat.Thmax) continue;
-    const float F_L = pat.Wdt * pk.H, F_R = pat.Wdt * pk.Hr;
-    bool excluded = false;
-    for (const auto& e : pat.Excluded)
-      if (e[0] - widen * F_L <= pk.x_k && pk.x_k <= e[1] + widen * F_R) excluded = true;
-    if (excluded) continue;
-    const float f = w.REFS(J, 3, U), d = w.REFS(J, 4, U), x = w.REFS(J, 2, U);
-    const double fs = static_cast<double>(f) * S;
-    const double I0 = std::fabs(fs * w.FF(J, U) * w.CORR(J, U));
     Reflection_Result r;
     if (observed) {
       r = Partition_Reflection(rc, u, j, pk.x_k, F_L, F_R);
@@ -575,6 +584,93 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
       sum.SdI = 0.0;
       sum.SdF = 0.0;
     }
+    return r;
+  }
+
+  // The group list of the overlap groups: the reflection numbers in a list
+  // of their own (FHASEN keeps the phases of F for the Fourier files of
+  // later phases), FOBS and SIGM at the list position.
+  void overlap_group_entry(const Reflection_Out& o, double I0) {
+    const Reflection_Result& r = o.r;
+    const double fsc = o.fsc;
+    st.Overlap_Group.push_back(o.j);
+    const auto n = st.Overlap_Group.size();
+    const double e = fsc != 0.0 ? r.Sigma / fsc : 0.0;
+    const double ff = o.FF / r.g;
+    double fo, sg;
+    if (pp.Jtyp == -1) {
+      fo = std::max(ff, 1.0e-4);
+      sg = std::max(e, 2.0e-4);
+    } else if (ph.Jvi == -11) {
+      fo = std::sqrt(std::max(ff, 1.0e-4));
+      sg = std::max(e, 2.0e-4) * 0.5 / fo;
+    } else if (std::abs(ph.Jvi) == 12) {
+      fo = std::max(ff, 1.0e-4) * o.Mult;
+      sg = std::max(e, 2.0e-4) * o.Mult;
+    } else {
+      fo = std::max(I0 / r.g, 1.0e-4);
+      sg = std::max(r.Sigma, 2.0e-4);
+    }
+    if (n <= w.FOBS.rows) {
+      w.FOBS(n, U) = static_cast<float>(fo);
+      w.SIGM(n, U) = static_cast<float>(sg);
+    }
+  }
+
+  // The row of the listing.
+  void listing_row(const Reflection_Out& o, const Peak& pk) {
+    const auto J = static_cast<std::size_t>(o.j);
+    const Reflection_Result& r = o.r;
+    if ((counted - 1) % 60 == 0) *out << listing_header(L, vectors, jbt10, pat.Uni) << '\n';
+    Listing_Row row;
+    row.No = counted;
+    row.c = o.code.wavelength;
+    row.h = o.code.h;
+    row.k = o.code.k;
+    row.l = o.code.l;
+    row.v = w.IHKL(J, U);
+    row.Mult = w.MLT(J, U);
+    row.H = pk.H;
+    row.Hr = pk.Hr;
+    row.x = o.x;
+    row.HwG = w.HALFG(J, U);
+    row.HwL = w.HALFL(J, U);
+    row.eta = (pp.Npr == 7 || pp.Npr == 9 || pp.Npr == 10) ? w.GAM(J, U) : pk.eta;
+    row.eta_r = pk.eta_r;
+    row.FF = w.FF(J, U);
+    row.d = o.d;
+    row.CORR = w.CORR(J, U);
+    row.alpha = w.REFS(J, run::Refs_Column::Alpha, U);
+    row.beta = w.REFS(J, run::Refs_Column::Beta, U);
+    if (jbt10) {
+      // The magnetic part of F^2, kept in the last MaxREFLX entries of the
+      // pattern's background column.
+      const std::size_t at = w.BK.rows - static_cast<std::size_t>(rc.Dims.MaxREFLX) + J;
+      const float mag = at >= 1 && at <= w.BK.rows ? w.BK(at, U) : 0.0f;
+      row.Imag = static_cast<float>((observed ? r.A : 1.0) * o.fsc * mag);
+    }
+    row.Icalc = r.Icalc;
+    row.Iobs = r.Iobs;
+    row.Sigma = r.Sigma;
+    row.Hreal = o.Hreal;
+    *out << listing_line(L, vectors, jbt10, pat.Uni, row) << '\n';
+  }
+
+  // Reflection j of the phase, unless beyond the pattern or excluded.
+  void reflection(int j, const run::Reflection_Code& code) {
+    const auto J = static_cast<std::size_t>(j);
+    const Peak pk = peak_of(rc, u, j);
+    if (!pk.valid) return;
+    if (pk.x_k > pat.Thmax) return;
+    const float F_L = pat.Wdt * pk.H, F_R = pat.Wdt * pk.Hr;
+    bool excluded = false;
+    for (const auto& e : pat.Excluded)
+      if (e[0] - widen * F_L <= pk.x_k && pk.x_k <= e[1] + widen * F_R) excluded = true;
+    if (excluded) return;
+    const float f = w.REFS(J, run::Refs_Column::Factor, U), d = w.REFS(J, run::Refs_Column::Spacing, U), x = w.REFS(J, run::Refs_Column::Position, U);
+    const double fs = static_cast<double>(f) * S;
+    const double I0 = std::fabs(fs * w.FF(J, U) * w.CORR(J, U));
+    const Reflection_Result r = intensities(j, pk, F_L, F_R, fs, I0);
     const double fsc = fs * w.CORR(J, U);
     Reflection_Out o;
     o.code = code;
@@ -599,33 +695,7 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
     // The observed magnetic intensity for the magnetic structure-factor list.
     if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4) w.BSFA(J, U) = fsc != 0.0 ? static_cast<float>(r.Iobs / fsc) : 0.0f;
     if (matching && code.wavelength == 1) {
-      if (groups) {
-        // The group list of the overlap groups: the reflection numbers in a
-        // list of their own (FHASEN keeps the phases of F for the Fourier
-        // files of later phases), FOBS and SIGM at the list position.
-        st.Overlap_Group.push_back(j);
-        const auto n = st.Overlap_Group.size();
-        const double e = fsc != 0.0 ? r.Sigma / fsc : 0.0;
-        const double ff = o.FF / r.g;
-        double fo, sg;
-        if (pp.Jtyp == -1) {
-          fo = std::max(ff, 1.0e-4);
-          sg = std::max(e, 2.0e-4);
-        } else if (ph.Jvi == -11) {
-          fo = std::sqrt(std::max(ff, 1.0e-4));
-          sg = std::max(e, 2.0e-4) * 0.5 / fo;
-        } else if (std::abs(ph.Jvi) == 12) {
-          fo = std::max(ff, 1.0e-4) * o.Mult;
-          sg = std::max(e, 2.0e-4) * o.Mult;
-        } else {
-          fo = std::max(I0 / r.g, 1.0e-4);
-          sg = std::max(r.Sigma, 2.0e-4);
-        }
-        if (n <= w.FOBS.rows) {
-          w.FOBS(n, U) = static_cast<float>(fo);
-          w.SIGM(n, U) = static_cast<float>(sg);
-        }
-      }
+      if (groups) overlap_group_entry(o, I0);
       if (pm) matching_line(ph, o, I0, *pm);
     }
     // The refined-intensity file: first-component reflections within the
@@ -635,61 +705,44 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
         *sv << Write_Formatted("(4i4,f14.3,f12.4,f12.6)",
                                {code.h, code.k, code.l, w.MLT(J, U), std::max(r.Iobs, 0.001), x, d})
             << '\n';
-    // The listing.
-    if (code.wavelength != 1 && pat.Ioc < 2) continue;
+    if (code.wavelength != 1 && pat.Ioc < 2) return;
     ++counted;
-    if (pat.Ioc == 0 || !out) continue;
-    if ((counted - 1) % 60 == 0) *out << listing_header(L, vectors, jbt10, pat.Uni) << '\n';
-    Listing_Row row;
-    row.No = counted;
-    row.c = code.wavelength;
-    row.h = code.h;
-    row.k = code.k;
-    row.l = code.l;
-    row.v = w.IHKL(J, U);
-    row.Mult = w.MLT(J, U);
-    row.H = pk.H;
-    row.Hr = pk.Hr;
-    row.x = x;
-    row.HwG = w.HALFG(J, U);
-    row.HwL = w.HALFL(J, U);
-    row.eta = (pp.Npr == 7 || pp.Npr == 9 || pp.Npr == 10) ? w.GAM(J, U) : pk.eta;
-    row.eta_r = pk.eta_r;
-    row.FF = w.FF(J, U);
-    row.d = d;
-    row.CORR = w.CORR(J, U);
-    row.alpha = w.REFS(J, 5, U);
-    row.beta = w.REFS(J, 6, U);
-    if (jbt10) {
-      // The magnetic part of F^2, kept in the last MaxREFLX entries of the
-      // pattern's background column.
-      const std::size_t at = w.BK.rows - static_cast<std::size_t>(rc.Dims.MaxREFLX) + J;
-      const float mag = at >= 1 && at <= w.BK.rows ? w.BK(at, U) : 0.0f;
-      row.Imag = static_cast<float>((observed ? r.A : 1.0) * fsc * mag);
-    }
-    row.Icalc = r.Icalc;
-    row.Iobs = r.Iobs;
-    row.Sigma = r.Sigma;
-    row.Hreal = o.Hreal;
-    *out << listing_line(L, vectors, jbt10, pat.Uni, row) << '\n';
+    if (pat.Ioc == 0 || !out) return;
+    listing_row(o, pk);
   }
+
   // The end of the phase: the final R factors.
-  if (hkl && pat.Hkl == 1) *hkl << std::string(8, ' ') << '\n';
-  if (std::fabs(sum.SIo) < 1.0e-6) {
-    run::Stop_Warning_Box(rc, "Sum(Iobs)=0: have you really reflections?", 0);
-    sum.SIo = 1.0;
+  void close() {
+    if (hkl && pat.Hkl == 1) *hkl << std::string(8, ' ') << '\n';
+    if (std::fabs(sum.SIo) < 1.0e-6) {
+      run::Stop_Warning_Box(rc, "Sum(Iobs)=0: have you really reflections?", 0);
+      sum.SIo = 1.0;
+    }
+    // R factors of the sums themselves (a phase of small intensities keeps its
+    // true ratio); a zero sum of moduli counts as 1.
+    const double sfo = std::fabs(sum.SFo) < 1.0e-6 ? 1.0 : std::fabs(sum.SFo);
+    Phase_Analysis& an = End_Of_Run(rc).analysis(u, p);
+    an.Sw = static_cast<float>(sum.Sw);
+    an.SIo = static_cast<float>(sum.SIo);
+    an.Bragg_R = static_cast<float>(100.0 * sum.SdI / std::fabs(sum.SIo));
+    an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
+    pp.Current_RBragg = an.Bragg_R;
+    // The overlap groups of the list have no writer yet.
+    if (matching) run::Close_Channel(rc, 16);
   }
-  // R factors of the sums themselves (a phase of small intensities keeps its
-  // true ratio); a zero sum of moduli counts as 1.
-  const double sfo = std::fabs(sum.SFo) < 1.0e-6 ? 1.0 : std::fabs(sum.SFo);
-  Phase_Analysis& an = End_Of_Run(rc).analysis(u, p);
-  an.Sw = static_cast<float>(sum.Sw);
-  an.SIo = static_cast<float>(sum.SIo);
-  an.Bragg_R = static_cast<float>(100.0 * sum.SdI / std::fabs(sum.SIo));
-  an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
-  pp.Current_RBragg = an.Bragg_R;
-  // The overlap groups of the list have no writer yet.
-  if (matching) run::Close_Channel(rc, 16);
+};
+
+}  // namespace
+
+void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
+  Phase_Table t(rc, u, p);
+  if (!t.open()) return;
+  const int nslots = std::min(slots_of_pattern(t.m, u), static_cast<int>(t.w.IREFS.rows));
+  for (int j = 1; j <= nslots; ++j) {
+    const run::Reflection_Code code = run::Reflection_Code::Decode(t.w.IREFS(static_cast<std::size_t>(j), t.U));
+    if (code.phase == p) t.reflection(j, code);
+  }
+  t.close();
 }
 
 }  // namespace engine::results

@@ -53,8 +53,8 @@ TEST(CycleReport, PatternBlockOfAConstantWavelengthPattern) {
   auto& m = t.rc.Model;
   m.phase(1).Phase_Inactive = true;
   auto& p = m.pattern(1);
-  p.slot(1) = {0.01f, 1.0f, 1};  // zero
-  p.slot(14) = {120.0f, 1.0f, 2};  // first background coefficient
+  p.slot(run::Pattern_Slot::Zero) = {0.01f, 1.0f, 1};  // zero
+  p.slot(run::Pattern_Slot::Bck) = {120.0f, 1.0f, 2};  // first background coefficient
   t.param(1, 0.002f, 1.0e-6f);
   t.param(2, -5.0f, 4.0f);
   Write_Cycle_Results(t.rc, 3, 0);  // the last cycle: both files
@@ -72,10 +72,10 @@ TEST(CycleReport, ShortOutputWritesNothingBeforeTheLastCycle) {
   Report_Context t(1);
   t.rc.Model.Sho = 1;
   t.rc.Model.phase(1).Phase_Inactive = true;
-  t.rc.Model.pattern(1).slot(1) = {0.0f, 1.0f, 1};
+  t.rc.Model.pattern(1).slot(run::Pattern_Slot::Zero) = {0.0f, 1.0f, 1};
   t.param(1, 0.5f, 1.0e-6f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.rc.Model.pattern(1).slot(1).value, 0.5f);  // applied all the same
+  EXPECT_FLOAT_EQ(t.rc.Model.pattern(1).slot(run::Pattern_Slot::Zero).value, 0.5f);  // applied all the same
   EXPECT_FALSE(has(t.listing(), "PATTERN#"));
   EXPECT_EQ(t.summary(), "");
 }
@@ -86,10 +86,10 @@ TEST(CycleReport, BoundedTransformingCoefficientShowsZero) {
   t.rc.Model.phase(1).Phase_Inactive = true;
   p.Nba = 1;
   p.Nba_Sign = 1;
-  p.slot(17) = {3.2f, 1.0f, 1};
+  p.slot(run::Pattern_Slot::Bck + 3) = {3.2f, 1.0f, 1};
   t.param(1, 0.3f, 1.0e-4f);
   Write_Cycle_Results(t.rc, 3, 0);
-  EXPECT_FLOAT_EQ(p.slot(17).value, 0.0f);
+  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Bck + 3).value, 0.0f);
   EXPECT_TRUE(has(t.listing(), std::string(18, ' ') + "0.000000        0.300000        0.999900\n"));
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.0f);  // recorded as the model holds it
 }
@@ -101,11 +101,11 @@ TEST(CycleReport, AtomLines) {
   auto& m = t.rc.Model;
   m.pattern(1).Flag = 0;
   const int a = refine::testing::add_atom(m, 1, "Pb");
-  m.atom(a).P(1) = 0.25f;
-  m.atom(a).Par[0] = {0.1875f, 1.0f, 1};
-  m.atom(a).Par[1] = {0.5f, 1.0f, 2};
-  m.atom(a).P(4) = 1.25f;
-  m.atom(a).P(5) = 0.5f;
+  m.atom(a).P(run::Atom_Column::X) = 0.25f;
+  m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
+  m.atom(a).slot(run::Atom_Column::Y) = {0.5f, 1.0f, 2};
+  m.atom(a).P(run::Atom_Column::Biso) = 1.25f;
+  m.atom(a).P(run::Atom_Column::Occ) = 0.5f;
   m.atom(a).Site_Mult = 4;
   t.param(1, 0.0005f, 0.0001234f * 0.0001234f);
   t.param(2, 0.0f, 0.15f * 0.15f);
@@ -131,9 +131,9 @@ TEST(CycleReport, ProfileBlockAndCell) {
     auto& pp = m.phase_pattern(1, 1);
     pp.Contribution = 1;
     pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-    for (int i = 0; i < 3; ++i) pp.slot(6 + i) = {1.0f / 25.0f, 1.0f, 1};
+    for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 1.0f, 1};
     t.param(1, 1.0f / (5.05f * 5.05f) - 1.0f / 25.0f, 1.0e-20f);
-    pp.slot(1).value = 0.5f;
+    pp.slot(run::Phase_Slot::Scale).value = 0.5f;
     Write_Cycle_Results(t.rc, 3, 0);
     const std::string l = t.listing(), s = t.summary();
     EXPECT_TRUE(has(l, " ==> PROFILE PARAMETERS FOR PATTERN#  1\n")) << str;
@@ -161,7 +161,7 @@ struct R_Context : Test_Context {
     m.phase(1).Jbt = 2;
     m.phase_pattern(1, 1).Contribution = 1;
     m.phase_pattern(1, 1).Reflection_Count = 3;
-    m.phase_pattern(1, 1).slot(1).value = 2.0f;
+    m.phase_pattern(1, 1).slot(run::Phase_Slot::Scale).value = 2.0f;
     p.NPTS = 40;
     p.Ymax = 1000.0f;
     for (int i = 1; i <= 41; ++i) w.TXV(static_cast<std::size_t>(i), 1) = 10.0f + 0.25f * float(i - 1);
@@ -169,21 +169,22 @@ struct R_Context : Test_Context {
     const float pos[3] = {12.0f, 16.0f, 12.1f};
     for (int r = 1; r <= 3; ++r) {
       const auto R = static_cast<std::size_t>(r);
-      w.IREFS(R, 1) = (1 << 27) + ((r == 3 ? 2 : 1) << 24) + ((r == 2 ? 130 : 129) << 16) + (128 << 8) + 128;
+      w.IREFS(R, 1) = run::Reflection_Code{1, r == 3 ? 2 : 1, r == 2 ? 2 : 1, 0, 0}.Encode();
       w.IHKL(R, 1) = r == 2 ? 2 : 1;
-      w.REFS(R, 1, 1) = 1.0f;
-      w.REFS(R, 2, 1) = pos[r - 1];
-      w.REFS(R, 3, 1) = 4.0f;
+      w.REFS(R, run::Refs_Column::Width, 1) = 1.0f;
+      w.REFS(R, run::Refs_Column::Position, 1) = pos[r - 1];
+      w.REFS(R, run::Refs_Column::Factor, 1) = 4.0f;
       w.FF(R, 1) = 10.0f * float(r);
       w.CORR(R, 1) = 1.0f;
       centre[r - 1] = pos[r - 1];
     }
-    rc.Services.Reflection_Profile_At = [this](run::Run_Context&, int, int r, float x) {
-      return std::max(0.0f, 1.0f - std::abs(x - centre[r - 1]));
-    };
   }
   std::array<float, 3> centre{};
+  // A triangle of unit height and half width about each position.
   float omega(int r, float x) const { return std::max(0.0f, 1.0f - std::abs(x - centre[static_cast<std::size_t>(r - 1)])); }
+  const profile::Reflection_Profile profile = [this](run::Run_Context&, int, int r, float x) {
+    return omega(r, x);
+  };
   // Calculated profiles, and observed ones of ratio[r] times each peak.
   void fill(const std::array<float, 3>& ratio) {
     auto& w = rc.Arrays;
@@ -207,7 +208,7 @@ struct R_Context : Test_Context {
 TEST(PhaseRFactors, UniformExcessGivesKnownFactorsAndScalesIntensities) {
   R_Context t;
   t.fill({2.0f, 2.0f, 2.0f});
-  Write_Phase_R_Factors(t.rc, false, 1);
+  Write_Phase_R_Factors(t.rc, false, 1, t.profile);
   // Every observed intensity is twice the calculated one.
   EXPECT_NEAR(Phase_Agreement(t.rc).bragg(1, 1), 50.0f, 1e-3f);
   EXPECT_NEAR(Phase_Agreement(t.rc).rf(1, 1), 100.0f * (1.0f - 1.0f / std::sqrt(2.0f)), 1e-3f);
@@ -224,7 +225,7 @@ TEST(PhaseRFactors, ExcludedReflectionAndPerfectFit) {
   t.rc.Model.pattern(1).Excluded.push_back({15.5f, 16.5f});
   Scratch_Folder dir;
   t.open_listing((dir.path / "x.out").string());
-  Write_Phase_R_Factors(t.rc, true, 1);
+  Write_Phase_R_Factors(t.rc, true, 1, t.profile);
   // Only the reflection at 16 disagrees, and it lies in the excluded region.
   EXPECT_NEAR(Phase_Agreement(t.rc).bragg(1, 1), 0.0f, 1e-4f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.FF(2, 1), 20.0f);  // not updated either

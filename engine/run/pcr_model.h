@@ -11,12 +11,15 @@
 //   atom column 1..64);
 // - texts without trailing blanks (blank is empty); reals are float;
 // - a refinable place is a Param_Slot: value, codeword as read, and the
-//   parameter number that the codeword decoding gives it.
+//   parameter number that the codeword decoding gives it; the places are
+//   named by Pattern_Slot, Phase_Slot and Atom_Column (slots.h).
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "engine/run/dimensions.h"
+#include "engine/run/slots.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
@@ -119,16 +122,51 @@ struct Pattern_Record {
   float Delta_SinT_Lamb = 0.0f, Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
   std::vector<std::string> Intensity_Files;  // 80 characters each
   std::string Histogram_File;               // 80
-  // Global parameters: slots 1..300.
+  // Global parameters: slots 1..300 (slots.h).
   std::array<Param_Slot, NGL> Global{};
-  Param_Slot& slot(int s) { return Global[s - 1]; }
-  const Param_Slot& slot(int s) const { return Global[s - 1]; }
+  Param_Slot& slot(Pattern_Slot s) { return Global[Slot_Index(s)]; }
+  const Param_Slot& slot(Pattern_Slot s) const { return Global[Slot_Index(s)]; }
+  float value(Pattern_Slot s) const { return slot(s).value; }
+  // The place of a number computed from the model or of a loop over all.
+  Param_Slot& slot_at(int number) { return Global[static_cast<std::size_t>(number - 1)]; }
+  const Param_Slot& slot_at(int number) const { return Global[static_cast<std::size_t>(number - 1)]; }
+  // The j-th (1-based) background coefficient or point.
+  Param_Slot& background(int j) { return slot(Pattern_Slot::Bck + (j - 1)); }
+  const Param_Slot& background(int j) const { return slot(Pattern_Slot::Bck + (j - 1)); }
   // Pattern lines.
   int MORE = 0;
   int Add_Bkg_Count = 0;
   std::array<std::string, 10> Add_Bkg_Names{};  // 9 characters each
   float FWINDOW = 0.0f;
+  // Time of flight and energy: the refined Dtt1, Dtt2 (and, for time of
+  // flight or the two-pulse profile Npr 10, the thermal Dtt1t, Dtt2t) plus
+  // the instrument's own terms.
   float Eff_Dtt1 = 0.0f, Eff_Dtt2 = 0.0f, Eff_Dtt1t = 0.0f, Eff_Dtt2t = 0.0f;
+  void Refresh_Effective_Dtt(float dtt1_i, float dtt2_i, float dtt1t_i, float dtt2t_i) {
+    if (Uni != 1 && Uni != 2) return;
+    Eff_Dtt1 = value(Pattern_Slot::Dtt1) + dtt1_i;
+    Eff_Dtt2 = value(Pattern_Slot::Dtt2) + dtt2_i;
+    if (Uni == 1 || Npr == 10) {
+      Eff_Dtt1t = value(Pattern_Slot::Dtt1t) + dtt1t_i;
+      Eff_Dtt2t = value(Pattern_Slot::Dtt2t) + dtt2t_i;
+    }
+  }
+  // The two lines of the source and their intensity pair (1.0, ratio).
+  void Set_Wavelengths(float lambda1, float lambda2, float ratio) {
+    Lambda1 = lambda1;
+    Lambda2 = lambda2;
+    Intensity1 = 1.0f;
+    Ratio = ratio;
+  }
+  // A new first wavelength: both lines of a doublet move by one factor, so
+  // that their ratio (and the separation of the second line) is kept.
+  void Set_Wavelength(float lambda) {
+    if (Lambda1 > 0.0f)
+      Lambda2 *= lambda / Lambda1;
+    else
+      Lambda2 = lambda;
+    Lambda1 = lambda;
+  }
   float Bank_Angle = 0.0f;  // 2theta of a time-of-flight or energy bank, degrees
   // Single-crystal calculation (Cry 4), used for pattern 1.
   int itypd = 0, ipow = 0;
@@ -362,9 +400,20 @@ struct Phase_Pattern_Record {
   std::array<float, 6> Phase_Cell{};
   int Num_ScaleFact = 0, naxes = 0, N_Int_steps = 0;
   std::vector<PO_Axis> PO_Axes;  // naxes axes
-  std::array<Param_Slot, MPAR> Profile{};  // slots 1..1800
-  Param_Slot& slot(int s) { return Profile[s - 1]; }
-  const Param_Slot& slot(int s) const { return Profile[s - 1]; }
+  // Profile parameters: slots 1..1800 (slots.h).
+  std::array<Param_Slot, MPAR> Profile{};
+  Param_Slot& slot(Phase_Slot s) { return Profile[Slot_Index(s)]; }
+  const Param_Slot& slot(Phase_Slot s) const { return Profile[Slot_Index(s)]; }
+  float value(Phase_Slot s) const { return slot(s).value; }
+  // The place of a number computed from the model (the first place of a
+  // special reflection, ICOD) or of a loop over all.
+  Param_Slot& slot_at(int number) { return Profile[static_cast<std::size_t>(number - 1)]; }
+  const Param_Slot& slot_at(int number) const { return Profile[static_cast<std::size_t>(number - 1)]; }
+  // Term t of the special reflection whose places start at number first.
+  Param_Slot& special(int first, Special_Term t) { return slot_at(first + static_cast<int>(t)); }
+  const Param_Slot& special(int first, Special_Term t) const {
+    return slot_at(first + static_cast<int>(t));
+  }
   std::vector<Special_Reflection> Special;  // Nsp_Ref reflections
   float Dlim = 0.0f;
   int Reflection_Count = 0;  // reflections of the phase in the pattern
@@ -386,11 +435,21 @@ struct Atom_Record {
   std::string Label;    // 6
   std::string Typ;      // 4
   std::string Comment;  // 80, from "#" on
-  std::array<Param_Slot, NAT_P> Par{};  // columns 1..64: P(k) value, C(k) code
-  float& P(int k) { return Par[k - 1].value; }
-  float P(int k) const { return Par[k - 1].value; }
-  float& C(int k) { return Par[k - 1].code; }
-  float C(int k) const { return Par[k - 1].code; }
+  // Columns 1..64 (slots.h): P the value, C the code.
+  std::array<Param_Slot, NAT_P> Par{};
+  float& P(Atom_Column k) { return Par[Slot_Index(k)].value; }
+  float P(Atom_Column k) const { return Par[Slot_Index(k)].value; }
+  float& C(Atom_Column k) { return Par[Slot_Index(k)].code; }
+  float C(Atom_Column k) const { return Par[Slot_Index(k)].code; }
+  // The same for a column number computed by a loop.
+  float& P_at(int k) { return Par[static_cast<std::size_t>(k - 1)].value; }
+  float P_at(int k) const { return Par[static_cast<std::size_t>(k - 1)].value; }
+  float& C_at(int k) { return Par[static_cast<std::size_t>(k - 1)].code; }
+  float C_at(int k) const { return Par[static_cast<std::size_t>(k - 1)].code; }
+  Param_Slot& slot(Atom_Column k) { return Par[Slot_Index(k)]; }
+  const Param_Slot& slot(Atom_Column k) const { return Par[Slot_Index(k)]; }
+  Param_Slot& slot_at(int k) { return Par[static_cast<std::size_t>(k - 1)]; }
+  const Param_Slot& slot_at(int k) const { return Par[static_cast<std::size_t>(k - 1)]; }
   int In = 0, Fin = 0, N_t = 0, Spc = 0, Mag = 0, Vek = 0, Nki = 0;
   std::array<int, 6> Dep{}, Dvek{};
   // Rigid-body phases keep DEG in the Vek place and KIND in the Mag place.
@@ -517,6 +576,14 @@ struct PCR_Model {
     int s = 0;
     for (int p = 1; p < k; ++p) s += Phases[p - 1].Nat;
     return s;
+  }
+  // The first place of the k-th special reflection of phase j in pattern p:
+  // after the phase's further parameters come those of the patterns before
+  // p, then p's own, Special_Term_Count places each.
+  int special_first(int j, int p, int k) const {
+    int before = 0;
+    for (int n = 1; n < p; ++n) before += std::max(phase_pattern(j, n).Nsp_Ref, 0);
+    return phase(j).Further_Slot_End + Special_Term_Count * (before + k - 1) + 1;
   }
 };
 

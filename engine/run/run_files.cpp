@@ -67,6 +67,135 @@ void set_failure(Run_Context& rc, std::string text) {
   rc.Engine_Error.set(text);
 }
 
+// The opening of one kind of run file (nopf) for pattern n and phase k.
+struct File_Opener {
+  Run_Context& rc;
+  const int nopf, n, k;
+  const std::string S, C;  // the pattern suffix and the code
+
+  // The parts that name a pattern's data file or a phase must lie in their
+  // tables; a number outside them is refused before any name is built.
+  bool data_file(std::string& out) const {
+    if (n < 1 || n > NPATT_Max) {
+      set_failure(rc, " => Illegal pattern number:" + Write_I(n, 4) + " for file kind" +
+                          Write_I(nopf, 4));
+      return false;
+    }
+    out.assign(Trim_Right(rc.Data_File[n - 1]));
+    return true;
+  }
+  bool phase_tag(int phase, std::string& out) const {
+    if (phase < 1 || phase > NPHT) {
+      set_failure(rc, " => Illegal phase number:" + Write_I(phase, 4) + " for file kind" +
+                          Write_I(nopf, 4));
+      return false;
+    }
+    out = std::to_string(phase);
+    return true;
+  }
+  bool open_named(std::string name, int channel, Mode mode) const {
+    rc.Run_File_Name = std::move(name);
+    if (!open_on(rc, channel, mode)) {
+      Report_Open_Error(rc, channel);
+      return false;
+    }
+    return true;
+  }
+
+  // The background file to write, named by the code or by the data file.
+  void background_out() const {
+    std::string D;
+    if (!data_file(D)) return;
+    rc.Run_File_Name = C + S + ".bac";
+    if (open_on(rc, 12, Mode::open_or_create)) return;
+    rc.Run_File_Name = D + ".bac";
+    if (open_on(rc, 12, Mode::open_or_create)) return;
+    set_failure(rc, " => Error opening a BAC-file: " + D + ".bac");
+  }
+
+  // The background file to read.
+  void background_in() const {
+    std::string D;
+    if (!data_file(D)) return;
+    for (const std::string& name : {C + S + ".bac", D + ".bac"}) {
+      rc.Run_File_Name = name;
+      if (file_exists(rc, name) && open_on(rc, 12, Mode::existing_read)) return;
+    }
+    set_failure(rc, " => Error opening a BAC-file: " + C + S + ".bac   - or - " + D + ".bac");
+  }
+
+  // The data file, by its extension or by the known ones in turn.
+  void pattern_data() const {
+    std::string D;
+    if (!data_file(D)) return;
+    std::string& ext = rc.Data_Ext[n - 1];
+    if (Trim_Right(ext).empty()) ext = ".dat";
+    rc.Run_File_Name = D + std::string(Trim_Right(ext));
+    if (open_on(rc, 4, Mode::existing_read)) return;
+    for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
+      ext = e;
+      rc.Run_File_Name = D + e;
+      if (open_on(rc, 4, Mode::existing_read)) return;
+    }
+    set_failure(rc,
+                " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
+                    D + " Unit:" + Write_I(4, 2));
+  }
+
+  // The reflection (or integrated-intensity) file of phase k: the data
+  // file of integrated data, the code's file, then the fall-back names.
+  void reflection_list() const {
+    std::string D, P;
+    if (!data_file(D) || !phase_tag(k, P)) return;
+    rc.Hkl_Fallback = 0;
+    const bool with_int = n <= static_cast<int>(rc.Model.Patterns.size()) &&
+                          rc.Model.pattern(n).Int;
+    bool try_code = true;
+    if (with_int) {
+      rc.Run_File_Name = D + std::string(Trim_Right(rc.Data_Ext[n - 1]));
+      if (open_on(rc, 15, Mode::existing_read_write)) return;
+      try_code = false;
+    }
+    if (try_code) {
+      rc.Run_File_Name = C + P + S + ".hkl";
+      if (open_on(rc, 15, Mode::existing_read_write)) return;
+    }
+    rc.Hkl_Fallback = 1;
+    for (const std::string& name : {D + S + ".int", "hkl" + P + S + ".hkl", C + P + S + ".int"}) {
+      rc.Run_File_Name = name;
+      if (open_on(rc, 15, Mode::existing_read_write)) return;
+    }
+    set_failure(rc, " => Error opening a (hkl)-file: " + C + P + ".hkl" + "," + "hkl" + P +
+                        ".hkl" + "," + D + S + ".int" + " Unit:" + Write_I(15, 2));
+  }
+
+  void resolution() const {
+    if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size())) {
+      set_failure(rc, " => Illegal pattern number:" + Write_I(n, 4) + " for file kind" +
+                          Write_I(nopf, 4));
+      return;
+    }
+    const std::string name(Trim_Right(rc.Model.pattern(n).Resolution_File));
+    rc.Run_File_Name = name;
+    if (!open_on(rc, 13, Mode::existing_read))
+      rc.Engine_Error.set("Error opening Instrumental Resolution File: " + name);
+  }
+
+  // A file of phase k: <code><phase><middle><tail> on the channel.
+  void phase_file(std::string_view middle, std::string_view tail, int channel) const {
+    std::string P;
+    if (!phase_tag(k, P)) return;
+    open_named(C + P + std::string(middle) + std::string(tail), channel, Mode::create_new);
+  }
+
+  // A file read under the code's name, else under a common one.
+  void own_or_common(std::string own, std::string common, int channel) const {
+    rc.Run_File_Name = std::move(own);
+    if (open_on(rc, channel, Mode::existing_read)) return;
+    open_named(std::move(common), channel, Mode::existing_read);
+  }
+};
+
 }  // namespace
 
 void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
@@ -76,189 +205,98 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
   }
   rc.Pattern_Suffix.clear();
   if (rc.Multi_Pattern_Naming) rc.Pattern_Suffix = n >= 1 ? "_" + std::to_string(n) : "_";
-  const std::string S = suffix(rc);
-  const std::string C = code(rc);
-
-  // The parts that name a pattern's data file or a phase must lie in their
-  // tables; a number outside them is refused before any name is built.
-  auto data_file = [&](std::string& out) {
-    if (n < 1 || n > NPATT_Max) {
-      set_failure(rc, " => Illegal pattern number:" + Write_I(n, 4) + " for file kind" +
-                          Write_I(nopf, 4));
-      return false;
-    }
-    out.assign(Trim_Right(rc.Data_File[n - 1]));
-    return true;
-  };
-  auto phase_tag = [&](int phase, std::string& out) {
-    if (phase < 1 || phase > NPHT) {
-      set_failure(rc, " => Illegal phase number:" + Write_I(phase, 4) + " for file kind" +
-                          Write_I(nopf, 4));
-      return false;
-    }
-    out = std::to_string(phase);
-    return true;
-  };
-  auto open_named = [&](std::string name, int channel, Mode mode) {
-    rc.Run_File_Name = std::move(name);
-    if (!open_on(rc, channel, mode)) {
-      Report_Open_Error(rc, channel);
-      return false;
-    }
-    return true;
-  };
-
-  std::string D, P;
+  const File_Opener f{rc, nopf, n, k, suffix(rc), code(rc)};
+  const std::string& S = f.S;
+  const std::string& C = f.C;
   switch (nopf) {
-    case -12: {
-      if (!data_file(D)) return;
-      rc.Run_File_Name = C + S + ".bac";
-      if (open_on(rc, 12, Mode::open_or_create)) return;
-      rc.Run_File_Name = D + ".bac";
-      if (open_on(rc, 12, Mode::open_or_create)) return;
-      set_failure(rc, " => Error opening a BAC-file: " + D + ".bac");
+    case -12:
+      f.background_out();
       return;
-    }
     case -1:
-      open_named(C + ".new", 1, Mode::existing_read_write);
+      f.open_named(C + ".new", 1, Mode::existing_read_write);
       return;
     case 1:
-      open_named(C + ".pcr", 1, Mode::existing_read_write);
+      f.open_named(C + ".pcr", 1, Mode::existing_read_write);
       return;
     case 2:
-      if (!open_named(C + ".out", 7, Mode::create_new)) return;
-      open_named(C + ".sum", 8, Mode::create_new);
+      if (!f.open_named(C + ".out", 7, Mode::create_new)) return;
+      f.open_named(C + ".sum", 8, Mode::create_new);
       return;
     case 3:
-      open_named(C + ".sym", 3, Mode::create_new);
+      f.open_named(C + ".sym", 3, Mode::create_new);
       return;
     case 4:
-      open_named(C + ".rpa", 2, Mode::appended);
+      f.open_named(C + ".rpa", 2, Mode::appended);
       return;
-    case 5: {
-      if (!data_file(D)) return;
-      std::string& ext = rc.Data_Ext[n - 1];
-      if (Trim_Right(ext).empty()) ext = ".dat";
-      rc.Run_File_Name = D + std::string(Trim_Right(ext));
-      if (open_on(rc, 4, Mode::existing_read)) return;
-      for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
-        ext = e;
-        rc.Run_File_Name = D + e;
-        if (open_on(rc, 4, Mode::existing_read)) return;
-      }
-      set_failure(rc,
-                  " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
-                      D + " Unit:" + Write_I(4, 2));
+    case 5:
+      f.pattern_data();
       return;
-    }
-    case 6: {
-      if (!data_file(D) || !phase_tag(k, P)) return;
-      rc.Hkl_Fallback = 0;
-      const bool with_int = n <= static_cast<int>(rc.Model.Patterns.size()) &&
-                            rc.Model.pattern(n).Int;
-      bool try_code = true;
-      if (with_int) {
-        rc.Run_File_Name = D + std::string(Trim_Right(rc.Data_Ext[n - 1]));
-        if (open_on(rc, 15, Mode::existing_read_write)) return;
-        try_code = false;
-      }
-      if (try_code) {
-        rc.Run_File_Name = C + P + S + ".hkl";
-        if (open_on(rc, 15, Mode::existing_read_write)) return;
-      }
-      rc.Hkl_Fallback = 1;
-      for (const std::string& name : {D + S + ".int", "hkl" + P + S + ".hkl", C + P + S + ".int"}) {
-        rc.Run_File_Name = name;
-        if (open_on(rc, 15, Mode::existing_read_write)) return;
-      }
-      set_failure(rc, " => Error opening a (hkl)-file: " + C + P + ".hkl" + "," + "hkl" + P +
-                          ".hkl" + "," + D + S + ".int" + " Unit:" + Write_I(15, 2));
+    case 6:
+      f.reflection_list();
       return;
-    }
     case 7:
-      open_named(C + S + ".fou", 9, Mode::create_new_read_write);
+      f.open_named(C + S + ".fou", 9, Mode::create_new_read_write);
       return;
     case 8:
-      open_named(C + S + ".hkl", 10, Mode::create_new);
+      f.open_named(C + S + ".hkl", 10, Mode::create_new);
       return;
     case 9:
-      open_named(C + ".sav", 11, Mode::appended);
+      f.open_named(C + ".sav", 11, Mode::appended);
       return;
-    case 10:
-      if (!phase_tag(k, P)) return;
-      open_named((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", 16,
-                 Mode::create_new);
+    case 10: {
+      std::string P;
+      if (!f.phase_tag(k, P)) return;
+      f.open_named((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", 16,
+                   Mode::create_new);
       return;
+    }
     case 11:
       if (k <= -2) {
-        if (!phase_tag(-k, P)) return;
-        open_named(C + S + P + ".prf", 17, Mode::create_new);
+        std::string P;
+        if (!f.phase_tag(-k, P)) return;
+        f.open_named(C + S + P + ".prf", 17, Mode::create_new);
       } else {
-        open_named(C + S + ".prf", 17, Mode::create_new);
+        f.open_named(C + S + ".prf", 17, Mode::create_new);
       }
       return;
-    case 12: {
-      if (!data_file(D)) return;
-      for (const std::string& name : {C + S + ".bac", D + ".bac"}) {
-        rc.Run_File_Name = name;
-        if (file_exists(rc, name) && open_on(rc, 12, Mode::existing_read)) return;
-      }
-      set_failure(rc, " => Error opening a BAC-file: " + C + S + ".bac   - or - " + D + ".bac");
+    case 12:
+      f.background_in();
       return;
-    }
-    case 13: {
-      if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size())) {
-        set_failure(rc, " => Illegal pattern number:" + Write_I(n, 4) + " for file kind" +
-                            Write_I(nopf, 4));
-        return;
-      }
-      const std::string name(Trim_Right(rc.Model.pattern(n).Resolution_File));
-      rc.Run_File_Name = name;
-      if (!open_on(rc, 13, Mode::existing_read))
-        rc.Engine_Error.set("Error opening Instrumental Resolution File: " + name);
+    case 13:
+      f.resolution();
       return;
-    }
     case 14:
-      open_named(C + ".sim", 14, Mode::create_new);
+      f.open_named(C + ".sim", 14, Mode::create_new);
       return;
     case 15:
-      if (!phase_tag(k, P)) return;
-      open_named(C + P + ".sch", 18, Mode::create_new);
+      f.phase_file("", ".sch", 18);
       return;
     case 17:
-      open_named(C + (n == 0 ? ".ins" : ".inp"), 21, Mode::create_new);
+      f.open_named(C + (n == 0 ? ".ins" : ".inp"), 21, Mode::create_new);
       return;
     case 18:
-      if (!phase_tag(k, P)) return;
-      open_named(C + P + ".atm", 22, Mode::create_new);
+      f.phase_file("", ".atm", 22);
       return;
     case 19:
-      if (!phase_tag(k, P)) return;
-      open_named(C + P + S + ".sub", 23, Mode::create_new);
+      f.phase_file(S, ".sub", 23);
       return;
     case 20:
-      rc.Run_File_Name = C + ".shp";
-      if (open_on(rc, 24, Mode::existing_read)) return;
-      open_named("global.shp", 24, Mode::existing_read);
+      f.own_or_common(C + ".shp", "global.shp", 24);
       return;
     case 21:
-      rc.Run_File_Name = C + S + ".cor";
-      if (open_on(rc, 25, Mode::existing_read)) return;
-      open_named("cor" + S + ".cor", 25, Mode::existing_read);
+      f.own_or_common(C + S + ".cor", "cor" + S + ".cor", 25);
       return;
     case 22:
-      if (!phase_tag(k, P)) return;
-      open_named(C + P + (n <= 1 ? std::string() : S) + "_cltr.int", 26, Mode::create_new);
+      f.phase_file(n <= 1 ? std::string() : S, "_cltr.int", 26);
       return;
     case 24:
-      if (!phase_tag(k, P)) return;
-      open_named(C + P + S + ".mic", 29, Mode::create_new);
+      f.phase_file(S, ".mic", 29);
       return;
     case 25:
-      open_named(C + ".spf", 31, Mode::create_new);
+      f.open_named(C + ".spf", 31, Mode::create_new);
       return;
     case 26:
-      open_named("edma.input", 32, Mode::create_new);
+      f.open_named("edma.input", 32, Mode::create_new);
       return;
     default:
       set_failure(rc, " => Illegal option nopf:" + Write_I(nopf, 4));

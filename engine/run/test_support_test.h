@@ -1,11 +1,16 @@
 #pragma once
 // Shared pieces of the run group's tests: a context whose console output is
-// captured and whose stop hook throws, and a scratch folder.
+// captured and whose stop hook throws, a scratch folder, and the reading of
+// the "case key rows cols values..." fixtures.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/run/run_context.h"
 
@@ -47,5 +52,31 @@ struct Scratch_Folder {
     return s.str();
   }
 };
+
+// Records "case key rows cols values..." of a fixture.
+struct Fixture_Matrix {
+  int rows = 0, cols = 0;
+  std::vector<double> v;  // by rows
+  double operator()(int i, int j) const { return v[static_cast<std::size_t>(i * cols + j)]; }
+};
+using Fixture = std::map<std::string, std::map<std::string, Fixture_Matrix>>;
+
+inline Fixture read_fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
+  EXPECT_TRUE(in.good()) << "missing fixture " << name;
+  Fixture f;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string c, k;
+    Fixture_Matrix m;
+    s >> c >> k >> m.rows >> m.cols;
+    m.v.resize(static_cast<std::size_t>(m.rows * m.cols));
+    for (double& x : m.v) s >> x;
+    f[c][k] = std::move(m);
+  }
+  return f;
+}
 
 }  // namespace engine::run::testing

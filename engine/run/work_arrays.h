@@ -5,18 +5,19 @@
 // read, and freed when the next one is read or when an allocation fails.
 //
 // Two-dimensional arrays keep the first index fastest (the point, the
-// reflection or the row); the accessors take 1-based indices as the Parts
-// number them: TXV(i, n) is point i of pattern n, RJAC(i, j) row i and
-// column j, REFS(r, c, n) column c of reflection slot r of pattern n.
+// reflection or the row); the accessors take 1-based indices, as the
+// listings number points, reflections and parameters: TXV(i, n) is point i
+// of pattern n, RJAC(i, j) row i and column j, REFS(r, c, n) column c
+// (Refs_Column, slots.h) of reflection slot r of pattern n.
 #include <complex>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace engine::run {
+#include "engine/run/slots.h"
 
-struct Run_Context;
+namespace engine::run {
 
 // A column-major table with 1-based accessors.
 template <class T>
@@ -43,6 +44,35 @@ struct Table1 {
 struct Weighting_Record {
   bool Refined = false;
   float Values[6] = {0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
+};
+
+// The packed code of a reflection slot (IREFS): s (p' 2^27 + w 2^24 +
+// (h + 128) 2^16 + (k + 128) 2^8 + (l + 128)), with p' = p and s = +1 for
+// phases 1 to 8, p' = p - 8 and s = -1 for phases 9 to 16, and w the
+// wavelength (1 or 2).  h, k and l must lie in -128..127; the code 0 of an
+// empty slot decodes to phase 0.
+struct Reflection_Code {
+  int phase = 1, wavelength = 1, h = 0, k = 0, l = 0;
+  static bool Indices_Fit(int h, int k, int l) {
+    auto fits = [](int i) { return i >= -128 && i <= 127; };
+    return fits(h) && fits(k) && fits(l);
+  }
+  int Encode() const {
+    const int pp = phase <= 8 ? phase : phase - 8;
+    const int code =
+        pp * (1 << 27) + wavelength * (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+    return phase <= 8 ? code : -code;
+  }
+  static Reflection_Code Decode(int code) {
+    Reflection_Code r;
+    const int a = code < 0 ? -code : code;
+    r.l = a % 256 - 128;
+    r.k = (a / 256) % 256 - 128;
+    r.h = (a / 65536) % 256 - 128;
+    r.wavelength = (a / (1 << 24)) % 8;
+    r.phase = a / (1 << 27) + (code < 0 ? 8 : 0);
+    return r;
+  }
 };
 
 // What reaches one point of a profile: the first and the last reflection
@@ -89,28 +119,13 @@ struct Work_Arrays {
   Table2<int> IWW;
 
   std::size_t refs_rows = 0;  // MaxREFLX of the REFS allocation
-  float& REFS(std::size_t r, std::size_t c, std::size_t n) {
+  float& REFS(std::size_t r, Refs_Column c, std::size_t n) {
+    return REFS_at(r, static_cast<std::size_t>(c), n);
+  }
+  // Column c by its number, for a loop over all six.
+  float& REFS_at(std::size_t r, std::size_t c, std::size_t n) {
     return REFS_data[((n - 1) * 6 + (c - 1)) * refs_rows + (r - 1)];
   }
 };
-
-// The names of the arrays in allocation order, as the messages give them.
-extern const std::string_view Work_Array_Names[53];
-
-// Allocates the 53 arrays in order, zero-filled (WGHT with its defaults),
-// and adds their counted bytes to Memory_Total.  The arrays must be free.  A failure (no memory, an array
-// still allocated, or a total above the machine's memory) ends the program
-// through Report_Allocation_Failure.
-void Allocate_Refinement_Arrays(Run_Context& rc);
-
-// Gives Y its two-column form for simulated annealing.
-void Allocate_SimAnneal_Arrays(Run_Context& rc);
-
-// Frees every allocated array (WGHT last); Memory_Total is not changed.
-void Deallocate_Refinement_Arrays(Run_Context& rc);
-
-// Writes the three failure lines, frees all arrays and ends the program.
-[[noreturn]] void Report_Allocation_Failure(Run_Context& rc, std::string_view name,
-                                            long long total);
 
 }  // namespace engine::run

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "engine/run/allocation.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::run {
@@ -69,6 +72,27 @@ TEST(WorkArrays, ArraysStillAllocatedFail) {
   Allocate_Refinement_Arrays(cc.rc);
   EXPECT_THROW(Allocate_Refinement_Arrays(cc.rc), Program_Stop);
   EXPECT_EQ(cc.text().substr(0, 27), " => Error allocating NAMPAR");
+}
+
+// The packed code of every phase and both wavelengths, at the ends of the
+// index range, and the code 0 of an empty slot.
+TEST(ReflectionCode, RoundTripOfEveryPhase) {
+  for (int phase = 1; phase <= 16; ++phase)
+    for (int w : {1, 2})
+      for (auto hkl : {std::array<int, 3>{-128, 0, 127}, {5, -7, 3}, {127, 127, -128}}) {
+        const int code = Reflection_Code{phase, w, hkl[0], hkl[1], hkl[2]}.Encode();
+        EXPECT_EQ(code < 0, phase > 8);
+        const auto d = Reflection_Code::Decode(code);
+        EXPECT_EQ(d.phase, phase);
+        EXPECT_EQ(d.wavelength, w);
+        EXPECT_EQ(d.h, hkl[0]);
+        EXPECT_EQ(d.k, hkl[1]);
+        EXPECT_EQ(d.l, hkl[2]);
+      }
+  EXPECT_TRUE(Reflection_Code::Indices_Fit(-128, 127, 0));
+  EXPECT_FALSE(Reflection_Code::Indices_Fit(128, 0, 0));
+  EXPECT_FALSE(Reflection_Code::Indices_Fit(0, -129, 0));
+  EXPECT_EQ(Reflection_Code::Decode(0).phase, 0);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/data/resolution.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/species.h"
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -529,8 +531,8 @@ void Cycles_And_Scattering(Run_Context& rc) {
         std::vector<Edit_Value> v{" => Background ==> ", "    Position   Intensity"};
         for (int k = 1; k <= npoints; ++k) {
           v.emplace_back(p.Bkg_Positions[static_cast<std::size_t>(k - 1)]);
-          v.emplace_back(p.slot(13 + k).value);
-          v.emplace_back(p.slot(13 + k).code);
+          v.emplace_back(p.background(k).value);
+          v.emplace_back(p.background(k).code);
         }
         put(rc, listing, Write_Formatted("(A,/,A,/,20(3F12.2,/))", v));
         put(rc, listing, " ");
@@ -541,9 +543,9 @@ void Cycles_And_Scattering(Run_Context& rc) {
             for (int k = 1; k <= npoints; ++k) {
               const float pos = p.Bkg_Positions[static_cast<std::size_t>(k - 1)];
               if (r[0] <= pos && pos <= r[1]) {
-                p.slot(13 + k).code = 0.0f;
+                p.background(k).code = 0.0f;
                 putf(rc, listing, "2(A,F12.2)",
-                     {" => Background height fixed to", p.slot(13 + k).value,
+                     {" => Background height fixed to", p.background(k).value,
                       " at point (in excluded region): ", pos});
               }
             }
@@ -566,8 +568,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
     for (int k = 1; k <= ns; ++k) {
       run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
       if (!neutron && e.Kind == 0) orbelin::text::Lower_Case_InPlace(e.Name);
-      if (e.Kind == 2 && rc.Services.Check_Scattering_Coefficients)
-        rc.Services.Check_Scattering_Coefficients(rc, k, i);
+      if (e.Kind == 2) structure_factors::Check_Scattering_Coefficients(rc, k, i);
       type_sum += e.Kind;
     }
     if (p.Job == 0 || p.Job == 2 || type_sum != 0 || job == 4) {
@@ -593,8 +594,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
   }
   // G. Resolution reports; H. refined parameters.
   for (int i = 1; i <= m.NPATT; ++i)
-    if (m.pattern(i).Res != 0 && rc.Services.Write_Resolution_Report)
-      rc.Services.Write_Resolution_Report(rc, i);
+    if (m.pattern(i).Res != 0) data::Write_Resolution_Report(rc, i);
   putf(rc, listing, "(A,I5)", {" => Number of Least-Squares parameters varied: ", m.NPARAM});
 }
 

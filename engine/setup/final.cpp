@@ -76,7 +76,7 @@ void Parameter_Limits(Run_Context& rc) {
       for (int i = 1; i <= lines; ++i)
         for (int s = 0; s < 6; ++s) {
           const int k = w.ILI(i);
-          if (k != 0 && m.phase_pattern(ph, ip).slot(6 + s).number == k && valid_param(rc, k))
+          if (k != 0 && m.phase_pattern(ph, ip).slot(run::Phase_Slot::Cell_A + s).number == k && valid_param(rc, k))
             putf(rc, listing, "(A,I4,A,2F12.5)",
                  {"  -> Modified internal limit for cell parameter no.: ", k,
                   " Limits: ", w.VLIM1(k), w.VLIM2(k)});
@@ -114,7 +114,7 @@ void Parameter_Names(Run_Context& rc) {
         const int laue = m.phase(ph).Laue;
         for (int s = 0; s < 6; ++s) {
           if (laue >= 8 && laue <= 12 && s != 0 && s != 2) continue;
-          const int code = pp.slot(6 + s).number;
+          const int code = pp.slot(run::Phase_Slot::Cell_A + s).number;
           if (code >= 1 && code <= n) w.VALX(code) = pp.Phase_Cell[U(s)];
         }
       }
@@ -214,20 +214,21 @@ void Capacity_And_Scale(Run_Context& rc) {
       // A phase whose calculated intensities vanish gives no estimate.
       if (pp.Irf != 4 || !(r > 0.0f) || std::abs(r - 1.0f) * 100.0f <= 50.0f) continue;
       const int jbt = m.phase(ph).Jbt;
-      if (pp.slot(1).number != 0 || m.NPARAM == 0) {
+      if (pp.slot(run::Phase_Slot::Scale).number != 0 || m.NPARAM == 0) {
         if (std::abs(jbt) == 1) continue;
-        for (int s : {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                      26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38})
-          if (pp.slot(s).number != 0) pp.slot(s).value *= r;
+        for (const int s : run::Integrated_Scale_Numbers)
+          if (pp.slot_at(s).number != 0) pp.slot_at(s).value *= r;
       } else if (jbt == 1 || jbt == 10 || jbt == -1 || jbt == -10) {
         const float f = std::sqrt(r);
         const int first = m.atoms_before(ph) + 1;
         for (int a = first; a < first + m.phase(ph).Nat; ++a) {
           run::Atom_Record& at = m.atom(a);
           if (at.N_t != 1 && at.N_t != 3) continue;
-          for (int c = 6; c <= 11; ++c) {
-            if (jbt < 0 && c != 6 && c != 9) continue;
-            if (at.Par[U(c - 1)].number != 0) at.P(c) *= f;
+          // The moment components (of spherical moments only the moduli).
+          for (int k = 0; k < 6; ++k) {
+            const run::Atom_Column c = run::Atom_Column::Rx + k;
+            if (jbt < 0 && c != run::Atom_Column::Rmom && c != run::Atom_Column::Imon) continue;
+            if (at.slot(c).number != 0) at.P(c) *= f;
           }
         }
       }
@@ -256,7 +257,7 @@ bool Convert_Cell_Limits(Run_Context& rc) {
       for (int i = 1; i <= lines; ++i)
         for (int s = 0; s < 6; ++s) {
           const int k = w.ILI(i);
-          if (k == 0 || pp.slot(6 + s).number != k || !valid_param(rc, k)) continue;
+          if (k == 0 || pp.slot(run::Phase_Slot::Cell_A + s).number != k || !valid_param(rc, k)) continue;
           here = flag = true;
           lo[U(s)] = lower[idx(k)];
           hi[U(s)] = upper[idx(k)];
@@ -268,7 +269,7 @@ bool Convert_Cell_Limits(Run_Context& rc) {
       for (int i = 1; i <= lines; ++i)
         for (int s = 0; s < 6; ++s) {
           const int k = w.ILI(i);
-          if (k == 0 || pp.slot(6 + s).number != k || !valid_param(rc, k) || converted[idx(k)])
+          if (k == 0 || pp.slot(run::Phase_Slot::Cell_A + s).number != k || !valid_param(rc, k) || converted[idx(k)])
             continue;
           const float a = coefficient(cl, s), b = coefficient(cu, s);
           // Larger lengths give smaller coefficients, and an angle's

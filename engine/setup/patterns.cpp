@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup_internal.h"
@@ -30,7 +31,7 @@ namespace {
 
 std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
-float B(const Pattern_Record& p, int k) { return p.slot(13 + k).value; }
+float B(const Pattern_Record& p, int k) { return p.background(k).value; }
 
 // Index of the point at abscissa v: on a constant step the nearest point,
 // otherwise the bisection of the abscissae; within 1..NPTS.
@@ -141,8 +142,8 @@ void Read_Background_Profiles(Run_Context& rc, int n) {
   put(rc, listing, "    Coefficients of the linear combination and codes : ");
   std::vector<orbelin::text::Edit_Value> c, k;
   for (int j = 1; j <= count; ++j) {
-    c.emplace_back(p.slot(290 + j).value);
-    k.emplace_back(p.slot(290 + j).code);
+    c.emplace_back(p.slot(run::Pattern_Slot::Add_Bkg + (j - 1)).value);
+    k.emplace_back(p.slot(run::Pattern_Slot::Add_Bkg + (j - 1)).code);
   }
   put(rc, listing, Write_Formatted("(10F12.4)", c));
   put(rc, listing, Write_Formatted("(10F12.4)", k));
@@ -252,7 +253,7 @@ void Pattern_Background(Run_Context& rc, int n) {
     if (U(n) <= all.size()) {
       const auto& profiles = all[U(n - 1)];
       for (int j = 1; j <= static_cast<int>(profiles.size()); ++j) {
-        const float c = p.slot(290 + j).value;
+        const float c = p.slot(run::Pattern_Slot::Add_Bkg + (j - 1)).value;
         const auto& prof = profiles[U(j - 1)];
         for (int i = 1; i <= std::min(npts, static_cast<int>(prof.size())); ++i)
           b(i) += c * prof[U(i - 1)];
@@ -316,7 +317,7 @@ void Read_Measured_Pattern(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
   run::Write_Msg(rc, Write_Formatted("(A,I2)", {" => Reading intensity file of pattern ", n}) +
                          "  " + Data_Name(rc, n));
-  if (rc.Services.Read_Pattern_Data) rc.Services.Read_Pattern_Data(rc, n);
+  data::Read_Pattern_Data(rc, n);
   Apply_Intensity_Correction(rc, n);
   if (p.Const_Step == 0 && p.Prf == 1) p.Prf = -3;
   if (p.Iwg == 2)
@@ -413,17 +414,11 @@ void Pattern_Points(Run_Context& rc) {
     putf(rc, listing, "(A,I3)", {" =>------->  PATTERN number:", i});
     put(rc, listing, " =>--------------------------->");
     putf(rc, listing, "(A,/,A,2F10.4)",
-         {" => Global parameters and codes ==>", " => Zero-point: ", p.slot(1).value,
-          p.slot(1).code});
-    run::Param_Slot& lambda = p.slot(9);
+         {" => Global parameters and codes ==>", " => Zero-point: ", p.slot(run::Pattern_Slot::Zero).value,
+          p.slot(run::Pattern_Slot::Zero).code});
+    run::Param_Slot& lambda = p.slot(run::Pattern_Slot::Lambda);
     if (lambda.code > 0.5f && lambda.value > 0.01f && p.Uni == 0) {
-      // Both wavelengths move by one factor, so lambda(2) keeps its place
-      // relative to lambda(1).
-      if (p.Lambda1 > 0.0f)
-        p.Lambda2 *= lambda.value / p.Lambda1;
-      else
-        p.Lambda2 = lambda.value;
-      p.Lambda1 = lambda.value;
+      p.Set_Wavelength(lambda.value);
       put(rc, summary, " => Wavelength is refined");
       putf(rc, listing, "(A,F9.6,F8.2)", {" => Refined Wavelength: ", lambda.value, lambda.code});
     }
@@ -431,12 +426,12 @@ void Pattern_Points(Run_Context& rc) {
       std::vector<Edit_Value> v{" => Background parameters and codes ==>",
                                 " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "};
       for (int k = 1; k <= 6; ++k) v.emplace_back(B(p, k));
-      for (int k = 1; k <= 6; ++k) v.emplace_back(p.slot(13 + k).code);
+      for (int k = 1; k <= 6; ++k) v.emplace_back(p.background(k).code);
       put(rc, listing, Write_Formatted("(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)", v));
     }
     putf(rc, listing, "(A,2F8.2,/,A,2F8.2)",
-         {" => Displacement peak-shift parameter and code: ", p.slot(2).value, p.slot(2).code,
-          " => Transparency peak-shift parameter and code: ", p.slot(3).value, p.slot(3).code});
+         {" => Displacement peak-shift parameter and code: ", p.slot(run::Pattern_Slot::SyCos).value, p.slot(run::Pattern_Slot::SyCos).code,
+          " => Transparency peak-shift parameter and code: ", p.slot(run::Pattern_Slot::SySin).value, p.slot(run::Pattern_Slot::SySin).code});
     const int job = p.Job;
     if (job == 0 || job == 1 || job == -1 || job == 4) {
       Read_Measured_Pattern(rc, i);

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/data/intensity_lists.h"
+#include "engine/data/reflection_lists.h"
 #include "engine/refine/codewords.h"
 #include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/species.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/math/tolerance.h"
@@ -237,15 +240,15 @@ void Phase_Atoms(Run_Context& rc, int k) {
         "                             B11       B22       B33       B12       B13       B23"});
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
-    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(1), at.P(2), at.P(3)}, ph.Spg);
+    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;  // the column Mult of the cycle's summary
     st.Occupancy_Ratio[U(j)] =
-        mult > 0 ? at.P(5) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
+        mult > 0 ? at.P(run::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
     putf(rc, listing, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
-         {padded(at.Label, 6), padded(at.Typ, 4), at.P(1), at.P(2), at.P(3), at.P(4), at.P(5),
+         {padded(at.Label, 6), padded(at.Typ, 4), at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z), at.P(run::Atom_Column::Biso), at.P(run::Atom_Column::Occ),
           at.In, at.Fin, at.Spc, mult});
-    putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(1), at.C(2), at.C(3), at.C(4), at.C(5)});
+    putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z), at.C(run::Atom_Column::Biso), at.C(run::Atom_Column::Occ)});
   }
   // First site and occupation.
   auto& ratio = st.Occupancy_Ratio;
@@ -257,7 +260,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
   if (nat >= 2) {
     const Atom_Record& a1 = m.atom(first);
     const Atom_Record& a2 = m.atom(first + 1);
-    if (std::abs(a1.P(1) - a2.P(1)) + std::abs(a1.P(2) - a2.P(2)) + std::abs(a1.P(3) - a2.P(3)) <
+    if (std::abs(a1.P(run::Atom_Column::X) - a2.P(run::Atom_Column::X)) + std::abs(a1.P(run::Atom_Column::Y) - a2.P(run::Atom_Column::Y)) + std::abs(a1.P(run::Atom_Column::Z) - a2.P(run::Atom_Column::Z)) <
         0.001f)
       F += ratio[1];
   }
@@ -285,7 +288,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
     const int axis = ph.Layer_Kind;
     const float len = ph.Cell.Lengths[U(axis - 1)];
     if (len > 0.0f) {
-      for (int j = 0; j < nat; ++j) m.atom(first + j).P(axis) /= len;
+      for (int j = 0; j < nat; ++j) m.atom(first + j).P(run::Atom_Column::X + (axis - 1)) /= len;
       ph.Layer_Length = len;
     }
   }
@@ -298,7 +301,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
                                     : at.Typ.substr(0, 2);
     std::string sym = padded(orbelin::text::Upper_Case(src), 2);
     if (sym[1] < 'A' || sym[1] > 'Z') sym[1] = ' ';
-    const float w = (at.N_t == 4 && orbelin::text::Upper_Case(at.Typ) != "MULT") ? at.P(20) : 1.0f;
+    const float w = (at.N_t == 4 && orbelin::text::Upper_Case(at.Typ) != "MULT") ? at.P(run::Atom_Column::FF + 1) : 1.0f;
     ratio[U(j)] /= F;
     float weight = 0.0f;
     orbelin::tables::Atomic_Weight_Of(std::string(orbelin::text::Trim_Right(sym)), weight);
@@ -359,19 +362,19 @@ void Phase_Profile_Step(Run_Context& rc, int k, int p) {
   const run::Pattern_Record& pat = m.pattern(p);
   Phase_Setup& ps = Setup_Data(rc).phase(k);
   // A profile-matching phase with a fixed scale.
-  if (std::abs(ph.Jbt) == 2 && std::abs(pp.slot(1).code) >= 1.0e-7f) {
+  if (std::abs(ph.Jbt) == 2 && std::abs(pp.slot(run::Phase_Slot::Scale).code) >= 1.0e-7f) {
     run::Write_Msg_Num(rc, " Scale factor fixed for phase:", k, 0.0f, 1);
-    pp.slot(1).code = 0.0f;
+    pp.slot(run::Phase_Slot::Scale).code = 0.0f;
   }
   // A March-Dollase parameter of exactly 1 moves off the singular point.
-  if (pat.Nor == 1 && !pat.Int && std::abs(pp.slot(12).code) >= 0.2f &&
-      std::abs(pp.slot(12).value - 1.0f) < 1.0e-5f)
-    pp.slot(12).value = 0.999f;
+  if (pat.Nor == 1 && !pat.Int && std::abs(pp.slot(run::Phase_Slot::Pref1).code) >= 0.2f &&
+      std::abs(pp.slot(run::Phase_Slot::Pref1).value - 1.0f) < 1.0e-5f)
+    pp.slot(run::Phase_Slot::Pref1).value = 0.999f;
   // Negative X and Y of the Thompson-Cox-Hastings function.
-  if (pp.Npr == 7 && (pp.slot(15).value < 0.0f || pp.slot(16).value < 0.0f)) {
+  if (pp.Npr == 7 && (pp.slot(run::Phase_Slot::X).value < 0.0f || pp.slot(run::Phase_Slot::Y).value < 0.0f)) {
     run::Write_Msg(rc, " Input X and/or Y parameters negative!");
     run::Write_Msg(rc, "                (value fixed at 0.001)");
-    for (int s : {15, 16})
+    for (const run::Phase_Slot s : {run::Phase_Slot::X, run::Phase_Slot::Y})
       if (pp.slot(s).value < 0.0f) pp.slot(s).value = 0.001f;
   }
   put(rc, listing, "");
@@ -391,27 +394,12 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
   const run::Pattern_Record& pat = m.pattern(p);
-  Pattern_Setup& ps = Setup_Data(rc).pattern(p);
-  auto v = [&](int s) { return pp.slot(s).value; };
-  ps.Half_Widths[0] = {v(3), v(4), v(5)};
-  ps.Half_Widths[1] = pat.Ratio_Negative ? run::Vec3F{v(43), v(44), v(45)} : ps.Half_Widths[0];
-  if (pp.Npr == 7) {
-    ps.Current_X = v(15);
-    ps.Current_Y = v(16);
-  }
-  ps.Current_Metric[0][0] = v(6);
-  ps.Current_Metric[1][1] = v(7);
-  ps.Current_Metric[2][2] = v(8);
-  ps.Current_Metric[1][2] = ps.Current_Metric[2][1] = v(9);
-  ps.Current_Metric[0][2] = ps.Current_Metric[2][0] = v(10);
-  ps.Current_Metric[0][1] = ps.Current_Metric[1][0] = v(11);
   const int capacity = rc.Dims.MaxREFLX;
-  const auto& sv = rc.Services;
   if (m.Cry == 4) {
     const run::Pattern_Record& p1 = m.pattern(1);
     const Phase_Record& ph = m.phase(k);
     const run::Mat3F* ub = ph.UB_Given_Flag ? &ph.Phase_UB : (p1.UB_Given ? &p1.UB : nullptr);
-    if (sv.Generate_Reflections_Int) sv.Generate_Reflections_Int(rc, capacity, k, ub);
+    data::Generate_Reflections_Int(rc, capacity, k, ub ? std::optional<run::Mat3F>(*ub) : std::nullopt);
     return;
   }
   const int irf = pp.Irf;
@@ -419,17 +407,17 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Generating reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                          Phase number: ", k, 0.0f, 1);
-    if (sv.Generate_Reflections_Laue) sv.Generate_Reflections_Laue(rc, p, capacity, k);
+    data::Generate_Reflections_Laue(rc, p, capacity, k);
   } else if (irf == 1 || std::abs(irf) == 2 || std::abs(irf) == 3) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Reading reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                       Phase number: ", k, 0.0f, 1);
-    if (sv.Generate_Reflections) sv.Generate_Reflections(rc, p, capacity, k);
+    data::Generate_Reflections(rc, p, capacity, k);
   } else if (std::abs(irf) == 4) {
     if (pat.Uni == 10) {
-      if (sv.Read_Laue_Data) sv.Read_Laue_Data(rc, p, k);
-    } else if (sv.Read_Intensity_File) {
-      sv.Read_Intensity_File(rc, p, k);
+      if (rc.Services.Read_Laue_Data) rc.Services.Read_Laue_Data(rc, p, k);
+    } else {
+      data::Read_Intensity_File(rc, p, k);
     }
   } else {
     stop(rc, " Illegal IRF value ");
@@ -462,8 +450,8 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
     column = Anode_Column(pp.Int_Lambda);
   column = std::min(column, 5);
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0) && rc.Services.Set_Scattering_Coefficients)
-    rc.Services.Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp);
+  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0))
+    structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp);
   // The reflections of the phase: after those of the phases before it.
   int first = 1;
   for (int j = 1; j < k; ++j) first += m.phase_pattern(j, p).Reflection_Count;
@@ -489,22 +477,24 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
                     : "(1X,2I4,3X,3I4,I5,I6,2F12.3,F14.4,3F8.3)");
     for (int r = first; r <= std::min(last, rows); ++r) {
       if ((r - 1) % 60 == 0) put(rc, listing, header);
-      const int code = std::abs(w.IREFS(U(r), U(p)));
-      const int h = ((code >> 16) & 255) - 128, kk = ((code >> 8) & 255) - 128,
-                l = (code & 255) - 128;
-      const int c = (code >> 24) & 7;
-      auto R = [&](int col) { return w.REFS(U(r), U(col), U(p)); };
+      const run::Reflection_Code rcode = run::Reflection_Code::Decode(w.IREFS(U(r), U(p)));
+      const int h = rcode.h, kk = rcode.k, l = rcode.l;
+      const int c = rcode.wavelength;
+      auto R = [&](run::Refs_Column col) { return w.REFS(U(r), col, U(p)); };
+      using enum run::Refs_Column;
       if (vk)
         putf(rc, listing, format,
              {r, c, h, kk, l, tch ? w.IHKL(U(r), U(p)) : w.MLT(U(r), U(p)),
-              tch ? w.MLT(U(r), U(p)) : w.IHKL(U(r), U(p)), R(1), R(2), R(3), R(4), R(5), R(6)});
+              tch ? w.MLT(U(r), U(p)) : w.IHKL(U(r), U(p)), R(Width), R(Position), R(Factor), R(Spacing),
+              R(Alpha), R(Beta)});
       else
         putf(rc, listing, format,
-             {r, c, h, kk, l, w.MLT(U(r), U(p)), R(1), R(2), R(3), R(4), R(5), R(6)});
+             {r, c, h, kk, l, w.MLT(U(r), U(p)), R(Width), R(Position), R(Factor), R(Spacing), R(Alpha),
+              R(Beta)});
     }
   }
   for (int r = first; r <= std::min(last, rows); ++r)
-    w.REFS(U(r), 3, U(p)) *= static_cast<float>(w.MLT(U(r), U(p)));
+    w.REFS(U(r), run::Refs_Column::Factor, U(p)) *= static_cast<float>(w.MLT(U(r), U(p)));
 }
 
 }  // namespace

@@ -5,12 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
-#include "engine/data/intensity_lists.h"
-#include "engine/data/pattern_data.h"
-#include "engine/data/reflection_lists.h"
-#include "engine/data/resolution.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/codewords.h"
 #include "engine/setup/setup_internal.h"
@@ -223,50 +218,33 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Setup_State& st = Setup_Data(rc);
   st.Complete = false;
   Refuse_Unsupported(rc);
-  // 1. Reference tables (each built once).
+  // Reference tables (each built once).
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Anomalous_Table();
   orbelin::tables::Build_Xray_FF_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
-  // 2. Codewords.
+  // Codewords.
   refine::Decode_Codewords(rc);
   refine::Encode_Codewords(rc);
-  // 3. Data files, title, conditions of every pattern.
+  // Data files, title, conditions of every pattern.
   Pattern_Conditions(rc);
-  // 4. Run-mode counts and global linear restraints.
+  // Run-mode counts and global linear restraints.
   Run_Mode_Counts(rc, false);
   Linear_Restraints(rc);
   Run_Mode_Counts(rc, true);
   Refuse_Missing_Calculations(rc);
-  // 5. Output files and options.
+  // Output files and options.
   Input_Output_Options(rc);
-  // 6. Cycles, background points, excluded regions, scattering data.
+  // Cycles, background points, excluded regions, scattering data.
   Cycles_And_Scattering(rc);
-  // 7. Every pattern's points and background.
+  // Every pattern's points and background.
   Pattern_Points(rc);
-  // 8. The phases.
+  // The phases.
   Phase_Loop(rc);
-  // 9. End of the phase loop: the second decoding.
+  // End of the phase loop: the second decoding.
   if (!End_Of_Phase_Loop(rc)) return;
-  // 10. Final sequence.
+  // Final sequence.
   Final_Sequence(rc);
-}
-
-void Install_Setup_Services(run::Run_Services& services) {
-  services.Setup_Run_Conditions = [](Run_Context& rc) { Setup_Run_Conditions(rc); };
-  // The data input's readers and generators, where no other is installed.
-  auto& s = services;
-  if (!s.Read_Pattern_Data) s.Read_Pattern_Data = data::Read_Pattern_Data;
-  if (!s.Write_Resolution_Report) s.Write_Resolution_Report = data::Write_Resolution_Report;
-  if (!s.Generate_Reflections_Laue) s.Generate_Reflections_Laue = data::Generate_Reflections_Laue;
-  if (!s.Generate_Reflections) s.Generate_Reflections = data::Generate_Reflections;
-  if (!s.Read_Intensity_File) s.Read_Intensity_File = data::Read_Intensity_File;
-  if (!s.Generate_Reflections_Int)
-    s.Generate_Reflections_Int = [](Run_Context& rc, int capacity, int phase,
-                                    const run::Mat3F* UB) {
-      data::Generate_Reflections_Int(rc, capacity, phase,
-                                     UB ? std::optional<run::Mat3F>(*UB) : std::nullopt);
-    };
 }
 
 }  // namespace engine::setup

@@ -28,13 +28,6 @@ struct Pattern_Setup {
   bool Bac_Background = false;  // the background is read from the .bac file
   int Anode_Index = 0;          // anomalous-dispersion column 1 Cr .. 5 Ag, 0 none
   int Calc_Mode = 0;            // calculation mode (0 general; 1, 5, 10, 11, 15)
-  // The current phase's profile constants (overwritten by every phase that
-  // contributes): U, V, W of lambda(1) and lambda(2), X and Y, and the
-  // reciprocal metric (slots 6, 7, 8 on the diagonal, 9 at (2,3), 10 at
-  // (1,3), 11 at (1,2)).
-  std::array<run::Vec3F, 2> Half_Widths{};
-  float Current_X = 0.0f, Current_Y = 0.0f;
-  run::Mat3F Current_Metric{};
 };
 
 // What the set-up leaves for each phase.
@@ -83,9 +76,6 @@ Setup_State& Setup_Data(run::Run_Context& rc);
 // calculations !" when a pattern has |Job| above 1; every other failure ends
 // the program through the stop box.
 void Setup_Run_Conditions(run::Run_Context& rc);
-
-// Fills the run's Setup_Run_Conditions slot.
-void Install_Setup_Services(run::Run_Services& services);
 
 // Steps that the tests and other groups call on their own.
 

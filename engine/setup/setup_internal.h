@@ -76,7 +76,8 @@ void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
 bool End_Of_Phase_Loop(Run_Context& rc);  // Laue spectrum, second decoding
 void Final_Sequence(Run_Context& rc);
 
-// Parts of the pattern steps.
+// The pieces of Pattern_Points: the measured pattern, its checks, its
+// profile description.
 void Read_Measured_Pattern(Run_Context& rc, int n);
 void Pattern_Checks(Run_Context& rc, int n);
 void Profile_Description(Run_Context& rc, int n);

@@ -51,8 +51,6 @@ TEST(Setup, LeadSulfateRunIsReadyToCalculate) {
   // t = 10/40 - 1: 180 - 15 t + 20 t^2.
   ASSERT_EQ(m.pattern(1).NPTS, 7001);
   EXPECT_NEAR(t.rc.Arrays.BK(1, 1), 202.5f, 1e-3f);
-  // Lorentz factor times multiplicity, once.
-  for (int r = 1; r <= 3; ++r) EXPECT_FLOAT_EQ(t.rc.Arrays.REFS(U(r), 3, 1), 10.0f);
   EXPECT_EQ(st.pattern(1).Anode_Index, 3);
   EXPECT_EQ(st.pattern(1).Xray_Pattern, 1);
   // Pb, S and O on the mirror of P n m a: 4 of 8, occupancy ratio 1.
@@ -70,34 +68,33 @@ TEST(Setup, LeadSulfateRunIsReadyToCalculate) {
   EXPECT_GT(m.NPARAM, 0);
   EXPECT_TRUE(m.Codewords_Decoded);
   EXPECT_FALSE(t.rc.Arrays.NAMPAR(1).empty());
-  EXPECT_EQ(t.generated, 1);
+  EXPECT_NE(t.out.str().find(" => Generating reflections for pattern:"), std::string::npos);
 }
 
-// The same run with the data input's own reader and generator: a free-format
-// data file and the reflections of P n m a within the pattern's range.
-TEST(Setup, LeadSulfateThroughTheDataInput) {
+// The same run from a data file of x, y and sigma (Ins 10) after a title
+// and five heading lines: the reflections of P n m a within the pattern's
+// range.
+TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
   std::string pcr = fixture("pbso4.pcr");
-  pcr.replace(pcr.find("   3  10   0"), 12, "   3   0   0");
+  pcr.replace(pcr.find("   3   0   0"), 12, "   3  10   0");
   Setup_Run t(pcr, "pbso4");
-  std::string dat = "  10.0000  0.0200 150.0000\n";
+  std::string dat = "columns\n";
+  for (int h = 1; h <= 5; ++h) dat += "! heading " + std::to_string(h) + "\n";
   for (int i = 0; i < 7001; ++i)
-    dat += " " + std::to_string(100 + i % 7) + (i % 10 == 9 ? "\n" : "");
-  t.dir.write("pbso4.dat", dat + "\n");
-  t.rc.Services.Read_Pattern_Data = nullptr;
-  t.rc.Services.Generate_Reflections_Laue = nullptr;
-  Install_Setup_Services(t.rc.Services);
+    dat += std::to_string(10.0 + 0.02 * i) + " " + std::to_string(100 + i % 7) + " 10.0\n";
+  t.dir.write("pbso4.dat", dat);
   t.setup();
   const run::PCR_Model& m = t.rc.Model;
   EXPECT_TRUE(Setup_Data(t.rc).Complete);
   ASSERT_EQ(m.pattern(1).NPTS, 7001);
   EXPECT_FLOAT_EQ(t.rc.Arrays.Y(7001, 1), static_cast<float>(100 + 7000 % 7));
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VAR(7001, 1), 100.0f);
   const int count = m.phase_pattern(1, 1).Reflection_Count;
   EXPECT_GT(count, 100);
   for (int r = 1; r <= count; ++r) {
     ASSERT_GT(t.rc.Arrays.MLT(U(r), 1), 0);
-    ASSERT_GT(t.rc.Arrays.REFS(U(r), 3, 1), 0.0f);
+    ASSERT_GT(t.rc.Arrays.REFS(U(r), run::Refs_Column::Factor, 1), 0.0f);
   }
-  EXPECT_NE(t.out.str().find(" => Generating reflections for pattern:"), std::string::npos);
 }
 
 TEST(Setup, AtzBelowTwoIsReplacedByTheCellContent) {
@@ -127,7 +124,7 @@ TEST(Setup, ChecksThatStopTheRun) {
       {"variable-scale profile matching without a list",
        [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 3; }, " Illegal JBT and IRF"},
       {"points beyond MaxPOINT", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7000; },
-       " Too many data points"},
+       " Too many points"},
       {"points and reflections beyond MaxPOINT", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7003; },
        " Too many reflections or too many points!"},
       {"Fourier filtering window",
@@ -158,7 +155,7 @@ TEST(Setup, ChecksThatStopTheRun) {
        " => Error opening a BAC-file:"},
       {"polynomial origin at zero", [](Setup_Run& t) { t.rc.Model.pattern(1).Bkpos = 0.0f; },
        " Bkpos must not be zero"},
-      {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(5) = 0.0f; },
+      {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(run::Atom_Column::Occ) = 0.0f; },
        " First site with zero occupancy"},
       {"calculated pattern without a step",
        [](Setup_Run& t) {
@@ -229,7 +226,7 @@ TEST(Setup, CalculatedPatternEndsAfterThePreliminaries) {
 TEST(Setup, RefinedWavelengthMovesBothLinesByOneFactor) {
   Setup_Run t(fixture("pbso4.pcr"));
   run::Pattern_Record& p = t.rc.Model.pattern(1);
-  p.slot(9) = {1.5420f, 1.0f, 0};
+  p.slot(run::Pattern_Slot::Lambda) = {1.5420f, 1.0f, 0};
   const float ratio = p.Lambda2 / p.Lambda1;
   t.setup();
   EXPECT_FLOAT_EQ(p.Lambda1, 1.5420f);
@@ -240,25 +237,34 @@ TEST(Setup, RefinedWavelengthMovesBothLinesByOneFactor) {
 TEST(Setup, InputFixesOfProfileParameters) {
   Setup_Run t(fixture("pbso4.pcr"));
   run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
-  pp.slot(12) = {1.0f, 1.0f, 0};  // March-Dollase 1, refined
+  pp.slot(run::Phase_Slot::Pref1) = {1.0f, 1.0f, 0};  // March-Dollase 1, refined
   pp.Npr = 7;
-  pp.slot(15).value = -0.01f;
-  pp.slot(16).value = 0.02f;
+  pp.slot(run::Phase_Slot::X).value = -0.01f;
+  pp.slot(run::Phase_Slot::Y).value = 0.02f;
   t.setup();
-  EXPECT_FLOAT_EQ(pp.slot(12).value, 0.999f);
-  EXPECT_FLOAT_EQ(pp.slot(15).value, 0.001f);
-  EXPECT_FLOAT_EQ(pp.slot(16).value, 0.02f);
+  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Pref1).value, 0.999f);
+  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::X).value, 0.001f);
+  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Y).value, 0.02f);
   EXPECT_NE(t.out.str().find("Input X and/or Y parameters negative!"), std::string::npos);
-  EXPECT_FLOAT_EQ(Setup_Data(t.rc).pattern(1).Current_X, 0.001f);
 }
 
+// The source of a phase's reflections by its Irf and the pattern's flag:
+// generated, read from its reflection file, read as integrated intensities,
+// or none for a pattern left out of the run.
 TEST(Setup, ReflectionSourceByIrfAndPatternFlag) {
+  // The step's lines on the console: generating, reading a reflection
+  // file, and looking for the file (of reflections or of intensities).
+  const char* generate = " => Generating reflections for pattern:";
+  const char* read = " => Reading reflections for pattern:";
+  const char* look = " => Error opening a (hkl)-file: run1.hkl,hkl1.hkl,pbso4.int";
   struct Case {
-    int irf, flag, generated, read, intensity;
+    int irf, flag;
+    bool generated, read, looked;
   };
-  for (const Case c :
-       {Case{0, 1, 1, 0, 0}, Case{-1, 1, 1, 0, 0}, Case{0, 0, 0, 0, 0}, Case{1, 1, 0, 1, 0},
-        Case{-3, 1, 0, 1, 0}, Case{2, 0, 0, 0, 0}, Case{4, 0, 0, 0, 1}}) {
+  for (const Case c : {Case{0, 1, true, false, false}, Case{-1, 1, true, false, false},
+                       Case{0, 0, false, false, false}, Case{1, 1, false, true, true},
+                       Case{-3, 1, false, true, true}, Case{2, 0, false, false, false},
+                       Case{4, 0, false, false, true}}) {
     SCOPED_TRACE("Irf " + std::to_string(c.irf) + " flag " + std::to_string(c.flag));
     Setup_Run t(fixture("pbso4.pcr"));
     t.rc.Model.phase_pattern(1, 1).Irf = c.irf;
@@ -266,12 +272,14 @@ TEST(Setup, ReflectionSourceByIrfAndPatternFlag) {
     try {
       t.setup();
     } catch (const run::Program_Stop&) {
-      // A pattern without reflections may fail a later check; the source
-      // was chosen before.
+      // The reflection or intensity file is not there, or a pattern
+      // without reflections fails a later check; the source was chosen
+      // before.
     }
-    EXPECT_EQ(t.generated, c.generated);
-    EXPECT_EQ(t.read_from_file, c.read);
-    EXPECT_EQ(t.intensity_files, c.intensity);
+    const std::string out = t.out.str();
+    EXPECT_EQ(out.find(generate) != std::string::npos, c.generated) << out;
+    EXPECT_EQ(out.find(read) != std::string::npos, c.read) << out;
+    EXPECT_EQ(out.find(look) != std::string::npos, c.looked) << out;
   }
 }
 
@@ -339,7 +347,7 @@ TEST(Setup, BackgroundModelsAgainstReference) {
     p.MORE = 0;
     p.Bkg_Positions = {12.0f, 30.0f, 55.0f, 80.0f, 110.0f, 140.0f};
     for (int k = 1; k <= 24; ++k)
-      p.slot(13 + k).value =
+      p.background(k).value =
           k <= static_cast<int>(md.coefficients.size()) ? md.coefficients[U(k - 1)] : 0.0f;
     for (int i = 1; i <= 141; ++i) t.rc.Arrays.TXV(U(i), 1) = 9.0f + static_cast<float>(i);
     Setup_Data(t.rc).pattern(1).Bac_Background = false;
@@ -391,8 +399,8 @@ TEST(Setup, CellLimitsBecomeOrderedMetricLimitsOnce) {
   for (int ip = 1; ip <= 2; ++ip) {
     auto& pp = m.phase_pattern(1, ip);
     pp.Phase_Cell = {8.0f, 5.0f, 4.0f, 90.0f, 97.0f, 90.0f};
-    pp.slot(6).number = 1;
-    pp.slot(10).number = 2;
+    pp.slot(run::Phase_Slot::Cell_A).number = 1;
+    pp.slot(run::Phase_Slot::Cell_E).number = 2;
   }
   m.Nre = 2;
   w.ILI(1) = 1;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/profile/pattern_pass.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -85,24 +84,9 @@ void form_factor(const Run_Context& rc, int ipat, int iph, int sp, float ss, dou
   fpp = s->Dfpp;
 }
 
-// allow_deriv false keeps the call to values (the pattern calculation asks
-// for derivatives only when parameters are refined).
+// The phase's operators as rotations and translations (at most nsym).
 template <class Real>
-float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
-  const run::Pattern_Record& pat = m.pattern(ipat);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
-  auto& arr = rc.Arrays;
-  Work<Real>& w = work_of<Real>(rc);
-  const bool sine = icent == 1;
-  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
-  natm = std::max(natm, 0);
-  w.size_phase(static_cast<std::size_t>(natm));
-
-  // The operators as rotations and translations.
-  nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
+void phase_operators(const run::Phase_Record& ph, int nsym, Work<Real>& w) {
   w.phase_ops.resize(static_cast<std::size_t>(std::max(nsym, 0)));
   for (int k = 0; k < nsym; ++k) {
     const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
@@ -116,11 +100,16 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     }
     w.phase_ops[static_cast<std::size_t>(k)] = {r, op.Tr};
   }
+}
 
-  // Weights of every atom: g = f Occ T_iso, e = f'' Occ T_iso.
+// The weights of every atom: g = f Occ T_iso, e = f'' Occ T_iso (and the
+// same without the occupancy), the form factors formed once per species.
+template <class Real>
+void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float ss, Work<Real>& w) {
+  const run::PCR_Model& m = rc.Model;
   double f_of[run::N_SPE + 1][2];
   bool f_made[run::N_SPE + 1] = {};
-  const auto& atom_species = pat.Atom_Species;
+  const auto& atom_species = m.pattern(ipat).Atom_Species;
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     int sp = 0;
@@ -134,14 +123,19 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
       f = f_of[sp][0];
       fpp = f_of[sp][1];
     }
-    const double tiso = std::exp(-static_cast<double>(a.P(4)) * ss);
+    const double tiso = std::exp(-static_cast<double>(a.P(run::Atom_Column::Biso)) * ss);
     w.fo[static_cast<std::size_t>(j)] = f * tiso;
     w.eo[static_cast<std::size_t>(j)] = fpp * tiso;
-    w.wg[static_cast<std::size_t>(j)] = f * a.P(5) * tiso;
-    w.we[static_cast<std::size_t>(j)] = fpp * a.P(5) * tiso;
+    w.wg[static_cast<std::size_t>(j)] = f * a.P(run::Atom_Column::Occ) * tiso;
+    w.we[static_cast<std::size_t>(j)] = fpp * a.P(run::Atom_Column::Occ) * tiso;
   }
+}
 
-  // The sums, group by group of atoms with the same operator range.
+// The cosine and sine sums of every atom (and their derivatives), group by
+// group of atoms with the same operator range.
+template <class Real>
+void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl, bool sine,
+               bool deriv, Work<Real>& w) {
   const Real h1 = static_cast<Real>(hkl[0]), h2 = static_cast<Real>(hkl[1]), h3 = static_cast<Real>(hkl[2]);
   const orbelin::Vec3T<Real> hr{h1, h2, h3};
   for (int j0 = 0; j0 < natm; ++j0) {
@@ -170,12 +164,12 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     bool aniso = false;
     for (std::size_t i = 0; i < n; ++i) {
       const run::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
-      w.x[i] = static_cast<Real>(a.P(1));
-      w.y[i] = static_cast<Real>(a.P(2));
-      w.z[i] = static_cast<Real>(a.P(3));
+      w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
+      w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
+      w.z[i] = static_cast<Real>(a.P(run::Atom_Column::Z));
       for (int b = 0; b < 6; ++b) {
-        w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(13 + b));
-        aniso = aniso || a.P(13 + b) != 0.0f;
+        w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(run::Atom_Column::Beta11 + b));
+        aniso = aniso || a.P(run::Atom_Column::Beta11 + b) != 0.0f;
       }
     }
     sf::Atom_Block<Real> blk;
@@ -205,6 +199,76 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
         }
     }
   }
+}
+
+// The structure factor's real and imaginary parts and the four squares of
+// its Friedel average.
+struct Friedel_Terms {
+  double A = 0.0, B = 0.0, P1 = 0.0, P2 = 0.0, P3 = 0.0, P4 = 0.0;
+  bool exact = false;
+};
+
+// The derivatives by every refined coordinate, displacement and occupancy,
+// added to DERIV.
+template <class Real>
+void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mult, const Friedel_Terms& q,
+                      const Work<Real>& w) {
+  const run::PCR_Model& m = rc.Model;
+  auto& arr = rc.Arrays;
+  const double A = q.A, B = q.B, P1 = q.P1, P2 = q.P2, P3 = q.P3, P4 = q.P4;
+  // D of one parameter from the derivatives of the four atom sums and the
+  // atom's two weights.
+  auto D = [&](double dCR, double dSR, double G, double E) {
+    if (q.exact) {
+      const double dA = G * dCR - E * dSR, dB = E * dCR + G * dSR;
+      return 2.0 * (A * dA + B * dB);
+    }
+    const double dP1 = G * dCR, dP2 = E * dSR, dP3 = E * dCR, dP4 = -G * dSR;
+    return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
+  };
+  auto add = [&](const run::Atom_Record& a, run::Atom_Column column, double d) {
+    const run::Param_Slot& ps = a.slot(column);
+    if (ps.number == 0) return;
+    // Times the place's multiplier: the derivative by the parameter of
+    // x = x0 + m p (the convention of engine/results/shifts.h).
+    arr.DERIV(ps.number) += static_cast<float>(d * f2mult * ps.code);
+  };
+  for (int j = 0; j < natm; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const double g = w.wg[J], e = w.we[J];
+    for (int k = 0; k < 3; ++k)
+      add(a, run::Atom_Column::X + k, D(-two_pi * w.dC[J][static_cast<std::size_t>(k)], two_pi * w.dS[J][static_cast<std::size_t>(k)], g, e));
+    add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e));
+    add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J]));
+    if (a.N_t > 1)
+      for (int b = 0; b < 6; ++b) {
+        const double c = b < 3 ? 1.0 : 2.0;
+        const auto B6 = static_cast<std::size_t>(3 + b);
+        add(a, run::Atom_Column::Beta11 + b, D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e));
+      }
+  }
+}
+
+// allow_deriv false keeps the call to values (the pattern calculation asks
+// for derivatives only when parameters are refined).
+template <class Real>
+float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Pattern_Record& pat = m.pattern(ipat);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  Work<Real>& w = work_of<Real>(rc);
+  const bool sine = icent == 1;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  natm = std::max(natm, 0);
+  w.size_phase(static_cast<std::size_t>(natm));
+  nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
+  phase_operators(ph, nsym, w);
+  atom_weights(rc, ipat, iph, natm, iat0, ss, w);
+  atom_sums(m, nsym, natm, iat0, hkl, sine, deriv, w);
 
   // The eight phase sums.  Atoms without form-factor objects have C^I = S^I
   // = 0, so a2, a4, b2 and b4 vanish.
@@ -246,39 +310,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     arr.FHASEN(R, P) = static_cast<float>(psi);
   }
 
-  if (!deriv) return fc2;
-  // D of one parameter from the derivatives of the four atom sums and the
-  // atom's two weights.
-  auto D = [&](double dCR, double dSR, double G, double E) {
-    if (exact) {
-      const double dA = G * dCR - E * dSR, dB = E * dCR + G * dSR;
-      return 2.0 * (A * dA + B * dB);
-    }
-    const double dP1 = G * dCR, dP2 = E * dSR, dP3 = E * dCR, dP4 = -G * dSR;
-    return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
-  };
-  auto add = [&](const run::Atom_Record& a, int slot, double d) {
-    const run::Param_Slot& ps = a.Par[static_cast<std::size_t>(slot - 1)];
-    if (ps.number == 0) return;
-    // Times the place's multiplier: the derivative by the parameter of
-    // x = x0 + m p (the convention of engine/results/shifts.h).
-    arr.DERIV(ps.number) += static_cast<float>(d * f2mult * ps.code);
-  };
-  for (int j = 0; j < natm; ++j) {
-    const auto J = static_cast<std::size_t>(j);
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    const double g = w.wg[J], e = w.we[J];
-    for (int k = 0; k < 3; ++k)
-      add(a, k + 1, D(-two_pi * w.dC[J][static_cast<std::size_t>(k)], two_pi * w.dS[J][static_cast<std::size_t>(k)], g, e));
-    add(a, 4, D(-ss * w.CR[J], -ss * w.SR[J], g, e));
-    add(a, 5, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J]));
-    if (a.N_t > 1)
-      for (int b = 0; b < 6; ++b) {
-        const double c = b < 3 ? 1.0 : 2.0;
-        const auto B6 = static_cast<std::size_t>(3 + b);
-        add(a, 13 + b, D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e));
-      }
-  }
+  if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Friedel_Terms{A, B, P1, P2, P3, P4, exact}, w);
   return fc2;
 }
 
@@ -323,39 +355,11 @@ float StrFac_Jbt0_Double(Run_Context& rc, int ipat, int iref, int iph, int nsym,
   return kernel<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss);
 }
 
-void Install_Structure_Factor_Kernels(Run_Context& rc) {
-  profile::Set_Structure_Factor_Kernel(
-      rc, 0,
-      [](Run_Context& c, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
-         const std::array<int, 4>&, float s2, bool derivatives) {
-        const run::Phase_Record& ph = c.Model.phase(phase);
-        return kernel<float>(c, pattern, reflection, phase, ph.Nsym, ph.Nat,
-                             c.Model.atoms_before(phase), ph.Cen, h, s2, derivatives);
-      });
-}
-
-void Install_Structure_Factor_Services(run::Run_Services& services) {
-  services.Nuclear_Structure_Factor = [](Run_Context& rc, int pattern, int slot, int phase,
-                                         int nsym, int natm, int iat0, int icent,
-                                         const orbelin::Vec3F& h, float s2) {
-    return StrFac_Jbt0(rc, pattern, slot, phase, nsym, natm, iat0, icent, h, s2);
-  };
-  // The reflection set-up's form: the phase's own operators, atoms and
-  // centre.
-  services.StrFac_Jbt0 = [](Run_Context& rc, int pattern, int slot, int phase,
-                            const orbelin::Vec3F& h, const std::array<int, 4>&, float s2) {
-    const run::Phase_Record& ph = rc.Model.phase(phase);
-    return StrFac_Jbt0(rc, pattern, slot, phase, ph.Nsym, ph.Nat, rc.Model.atoms_before(phase),
-                       ph.Cen, h, s2);
-  };
-  // The set-up's calls for the species and scattering coefficients.
-  services.Set_Scattering_Coefficients = [](Run_Context& rc, int pattern, int phase, int natm,
-                                            int nsc, int column, int radiation) {
-    Set_Scattering_Coefficients(rc, pattern, phase, natm, nsc, column, radiation);
-  };
-  services.Check_Scattering_Coefficients = [](Run_Context& rc, int entry, int pattern) {
-    Check_Scattering_Coefficients(rc, entry, pattern);
-  };
+float StrFac_Jbt0_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
+                        float ss, bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  return kernel<float>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h,
+                       ss, derivatives);
 }
 
 }  // namespace engine::structure_factors

@@ -52,16 +52,10 @@ float StrFac_Jbt0_Double(run::Run_Context& rc, int ipat, int iref, int iph, int 
 // the pattern, rather than the Friedel average.
 bool Exact_Case(const run::Run_Context& rc, int ipat, int iph);
 
-// Registers the kernel of independent atoms (Jbt 0) with the pattern
-// calculation of the run (engine/profile), for the phase's own operators,
-// atoms and centre; the calculation's derivative switch can only turn the
-// derivatives off.
-void Install_Structure_Factor_Kernels(run::Run_Context& rc);
-
-// Fills the group's service slots: Nuclear_Structure_Factor (the contract
-// above), StrFac_Jbt0 (the reflection set-up's form, for the phase's own
-// operators, atoms and centre), and the set-up's Set_Scattering_Coefficients
-// and Check_Scattering_Coefficients (species.h).
-void Install_Structure_Factor_Services(run::Run_Services& services);
+// The kernel for the phase's own operators, atoms and centre, as the
+// kernel table gives it for Jbt 0 (kernels.h); derivatives false keeps the
+// call to values (its own conditions can turn them off too).
+float StrFac_Jbt0_Phase(run::Run_Context& rc, int ipat, int iref, int iph,
+                        const orbelin::Vec3F& h, float ss, bool derivatives = true);
 
 }  // namespace engine::structure_factors

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/control/read_pcr.h"
-#include "engine/profile/profile_state.h"
+#include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/species.h"
 #include "engine/structure_factors/test_support_test.h"
 #include "orbelin/tables/anomalous_table.h"
@@ -86,21 +86,25 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
       Structure_Context s(f);
       run::PCR_Model& m = s.m();
       if (exact) m.phase_pattern(1, 1).Irf = 4;
+      using run::Atom_Column;
       struct Item {
-        int atom, slot, number;
+        int atom;
+        Atom_Column slot;
+        int number;
         float mult;
       };
       std::vector<Item> items;
       int n = 0;
       for (int a = 1; a <= m.phase(1).Nat; ++a) {
-        std::vector<int> slots = {1, 2, 3, 4, 5};
+        std::vector<Atom_Column> slots;
+        for (int k = 0; k < 5; ++k) slots.push_back(Atom_Column::X + k);
         if (m.atom(a).N_t == 2)
-          for (int b = 13; b <= 18; ++b) slots.push_back(b);
-        for (int sl : slots) {
-          const float mult = (a == 1 && sl == 2) ? -0.5f : 1.0f;
+          for (int b = 0; b < 6; ++b) slots.push_back(Atom_Column::Beta11 + b);
+        for (const Atom_Column sl : slots) {
+          const float mult = (a == 1 && sl == Atom_Column::Y) ? -0.5f : 1.0f;
           items.push_back({a, sl, ++n, mult});
-          m.atom(a).Par[static_cast<std::size_t>(sl - 1)].number = n;
-          m.atom(a).Par[static_cast<std::size_t>(sl - 1)].code = mult;
+          m.atom(a).slot(sl).number = n;
+          m.atom(a).slot(sl).code = mult;
         }
       }
       m.NPARAM = n;
@@ -115,7 +119,10 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
         for (const Item& it : items) {
           float& v = m.atom(it.atom).P(it.slot);
           const float v0 = v;
-          const float step = it.slot >= 13 ? 1.0e-4f : it.slot == 4 ? 1.0e-2f : it.slot == 5 ? 1.0e-3f : 2.0e-4f;
+          const float step = it.slot >= Atom_Column::Beta11 ? 1.0e-4f
+                             : it.slot == Atom_Column::Biso ? 1.0e-2f
+                             : it.slot == Atom_Column::Occ  ? 1.0e-3f
+                                                            : 2.0e-4f;
           v = v0 + step;
           const double up = fc2(s, refl, true);
           v = v0 - step;
@@ -126,7 +133,7 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
           const double analytic = d[static_cast<std::size_t>(it.number - 1)];
           EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::abs(numeric) + 1.0e-2 + 1.0e-5 * refl.friedel)
               << name << (exact ? " exact" : " friedel") << " atom " << it.atom << " slot "
-              << it.slot << " hkl " << refl.h << refl.k << refl.l;
+              << run::Slot_Number(it.slot) << " hkl " << refl.h << refl.k << refl.l;
         }
         m.NPARAM = saved;
       }
@@ -139,18 +146,18 @@ TEST(NuclearKernel, OccupancyDerivativeAtZeroOccupancy) {
   const Fixture_Structure& f = structure("p212121");
   Structure_Context s(f);
   run::PCR_Model& m = s.m();
-  m.atom(2).P(5) = 0.0f;
-  m.atom(2).Par[4].number = 1;
-  m.atom(2).Par[4].code = 1.0f;
+  m.atom(2).P(run::Atom_Column::Occ) = 0.0f;
+  m.atom(2).slot(run::Atom_Column::Occ).number = 1;
+  m.atom(2).slot(run::Atom_Column::Occ).code = 1.0f;
   m.NPARAM = 1;
   const auto& refl = f.refl[7];
   s.rc().Arrays.DERIV(1) = 0.0f;
   fc2(s, refl, true);
   const double analytic = s.rc().Arrays.DERIV(1);
   m.NPARAM = 0;
-  m.atom(2).P(5) = 1.0e-3f;
+  m.atom(2).P(run::Atom_Column::Occ) = 1.0e-3f;
   const double up = fc2(s, refl, true);
-  m.atom(2).P(5) = -1.0e-3f;
+  m.atom(2).P(run::Atom_Column::Occ) = -1.0e-3f;
   const double down = fc2(s, refl, true);
   EXPECT_TRUE(std::isfinite(analytic));
   EXPECT_NEAR(analytic, (up - down) / 2.0e-3, 1.0e-3 * std::abs(analytic) + 1.0e-3);
@@ -187,12 +194,12 @@ TEST(NuclearKernel, OperatorRangesAndUnitScatterer) {
   run::Phase_Record& ph = m.phase(1);
   ASSERT_EQ(ph.Nsym, 4);
   for (int a = 1; a <= 3; ++a) {
-    m.atom(a).P(4) = 0.0f;
-    m.atom(a).P(5) = a == 1 ? 1.0f : 0.0f;
+    m.atom(a).P(run::Atom_Column::Biso) = 0.0f;
+    m.atom(a).P(run::Atom_Column::Occ) = a == 1 ? 1.0f : 0.0f;
   }
   m.pattern(1).Atom_Species.assign(3, {0, 0});
   const orbelin::Vec3F h{1, 2, 3};
-  const orbelin::Vec3F x{m.atom(1).P(1), m.atom(1).P(2), m.atom(1).P(3)};
+  const orbelin::Vec3F x{m.atom(1).P(run::Atom_Column::X), m.atom(1).P(run::Atom_Column::Y), m.atom(1).P(run::Atom_Column::Z)};
   struct Case {
     int in, fin;
     std::vector<int> ops;
@@ -302,9 +309,10 @@ void set_true_atoms(run::PCR_Model& m, const std::string& name) {
     s >> number >> label >> value;
     const std::size_t cut = label.find('_');
     if (cut != 1) continue;
-    const int slot = std::string("xyzB").find(label[0]) + 1;
+    // x, y, z or B of the atom: the columns from X on.
+    const auto column = run::Atom_Column::X + static_cast<int>(std::string("xyzB").find(label[0]));
     for (int a = 1; a <= m.phase(1).Nat; ++a)
-      if (m.atom(a).Label == label.substr(2)) m.atom(a).P(slot) = static_cast<float>(value);
+      if (m.atom(a).Label == label.substr(2)) m.atom(a).P(column) = static_cast<float>(value);
   }
 }
 
@@ -344,22 +352,20 @@ TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
     examples::set_true_atoms(m, name);
     Set_Scattering_Coefficients(c.rc, 1, 1, ph.Nat, std::abs(m.pattern(1).Nsc), 3,
                                 std::abs(m.phase_pattern(1, 1).Jtyp));
-    Install_Structure_Factor_Services(c.rc.Services);
-    Install_Structure_Factor_Kernels(c.rc);
-    const profile::Structure_Factor_Kernel& calculation = profile::Profile(c.rc).kernel(0);
-    ASSERT_TRUE(calculation) << name;
+    const Kernel calculation = Kernel_For(0);
+    ASSERT_NE(calculation, nullptr) << name;
     for (const auto& r : refl) {
       const float got = fc2_of(c.rc, r);
       EXPECT_NEAR(got, r.friedel, 2.0e-5 * r.friedel + 1.0e-3) << name << " " << r.h << r.k << r.l;
-      // The reflection set-up reaches the same kernel through its service.
+      // The reflection set-up's form gives the same F^2.
       const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
-      EXPECT_EQ(c.rc.Services.StrFac_Jbt0(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2)), got);
-      // The pattern calculation reaches it too.
+      EXPECT_EQ(StrFac_Jbt0_Phase(c.rc, 1, 1, 1, h, static_cast<float>(r.s2)), got);
+      // The pattern calculation's kernel of Jbt 0 too.
       EXPECT_EQ(calculation(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2), false), got);
     }
     // The calculation's derivative switch: off, nothing is added to DERIV.
-    m.atom(1).Par[2].number = 1;  // z of the first atom as parameter 1
-    m.atom(1).Par[2].code = 1.0f;
+    m.atom(1).slot(run::Atom_Column::Z).number = 1;  // z of the first atom as parameter 1
+    m.atom(1).slot(run::Atom_Column::Z).code = 1.0f;
     const auto& r = refl[3];
     const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     for (const bool with : {false, true}) {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/profile/pattern_pass.h"
 #include "engine/structure_factors/nuclear_kernel.h"
+#include "engine/structure_factors/simple_kernel.h"
 #include "engine/structure_factors/test_support_test.h"
 
 namespace engine::structure_factors {
@@ -31,7 +31,7 @@ float nuclear(Structure_Context& s, const Fixture_Reflection& r) {
 }
 
 float simple(Structure_Context& s, const Fixture_Reflection& r, bool derivatives = false) {
-  return profile::StrFac_Jbt0_B(s.rc(), 1, 1, 1, index_of(r), static_cast<float>(r.s2), derivatives);
+  return StrFac_Jbt0_B(s.rc(), 1, 1, 1, index_of(r), static_cast<float>(r.s2), derivatives);
 }
 
 // Every structure without object atoms, both forms of F^2 and both phase
@@ -81,7 +81,7 @@ TEST(SimpleModeKernel, DerivativesEqualTheNuclearKernel) {
         if (m.atom(at).N_t == 2)
           for (int b = 13; b <= 18; ++b) slots.push_back(b);
         for (int sl : slots) {
-          auto& p = m.atom(at).Par[static_cast<std::size_t>(sl - 1)];
+          auto& p = m.atom(at).slot_at(sl);
           p.number = ++n;
           p.code = at == 1 && sl == 2 ? -0.5f : 1.0f;
         }

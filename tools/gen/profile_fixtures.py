@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Fixtures of engine/profile/testdata from independent references.
+"""Fixtures of engine/profile/testdata (and of engine/physics/testdata: the
+Laue equivalents and the real harmonics) from independent references.
 
 peak_shapes.tsv   code, shape parameter(s), H, Delta, value of the formula at
                   Delta (mpmath, 30 digits), area over [-L, L] by mpmath quad
@@ -17,6 +18,9 @@ mp.dps = 30
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, '..', '..', 'engine', 'profile', 'testdata')
 os.makedirs(out, exist_ok=True)
+# The broadening terms' fixtures sit with their code.
+physics_out = os.path.join(here, '..', '..', 'engine', 'physics', 'testdata')
+os.makedirs(physics_out, exist_ok=True)
 
 ln2 = log(2)
 G0 = 2 * sqrt(ln2 / pi)
@@ -118,7 +122,7 @@ laue_groups = [
     (13, 'P m -3', (5.1, 5.1, 5.1, 90, 90, 90)),
     (14, 'P m -3 m', (5.1, 5.1, 5.1, 90, 90, 90)),
 ]
-with open(os.path.join(out, 'laue_equivalents.tsv'), 'w') as f:
+with open(os.path.join(physics_out, 'laue_equivalents.tsv'), 'w') as f:
     f.write('# laue a b c alpha beta gamma n h1 k1 l1 ... hn kn ln (cctbx sgtbx images of (3, 1, 2))\n')
     for laue, sym, cell in laue_groups:
         g = sgtbx.space_group_info(sym).group()
@@ -146,7 +150,7 @@ dirs /= np.linalg.norm(dirs, axis=1)[:, None]
 combos = [(0, 0, 0), (2, 0, 0), (2, 1, 1), (2, 1, -1), (2, 2, 1), (2, 2, -1), (4, 0, 0),
           (4, 2, 1), (4, 2, -1), (4, 3, 1), (4, 3, -1), (4, 4, 1), (4, 4, -1), (6, 0, 0),
           (6, 3, -1), (6, 4, 1), (6, 4, -1), (6, 6, 1), (6, 6, -1)]
-with open(os.path.join(out, 'real_harmonics.tsv'), 'w') as f:
+with open(os.path.join(physics_out, 'real_harmonics.tsv'), 'w') as f:
     f.write('# l m part then per direction: x y z Re or Im of sph_harm(m, l, azimuth, polar)\n')
     for l, m, part in combos:
         vals = []

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the reference values of the least-squares cycle of engine/refine,
-computed with numpy and scipy, into engine/refine/testdata/:
+"""Writes the reference values of the least-squares refinement (engine/refine
+and the cycles of engine/job) and of the stand-alone structure-factor sums,
+computed with numpy, scipy and cctbx, into engine/refine/testdata/:
 
     normal_equations.txt   weighted linear problems: the Jacobian, weights and
                            residuals, the undamped shifts (numpy lstsq of the
@@ -12,15 +13,6 @@ computed with numpy and scipy, into engine/refine/testdata/:
                            factors of both sets by direct numpy formulas
     background.txt         background models at a set of abscissae: numpy's
                            chebval, cosine series, polyval, sinc and interp
-    refinement.txt         a nonlinear problem (two Gaussians on a quadratic,
-                           analytic derivatives): the points, the start, the
-                           minimum of scipy.optimize.least_squares and the
-                           covariance there; and a linear one (the
-                           quadratic alone)
-    strfac.txt             squared structure factors of a small P 1 21/c 1
-                           structure (isotropic, anisotropic and anomalous
-                           atoms, the it1992 form factors) from cctbx's
-                           direct summation
     site_constraints.txt   a point of every Wyckoff position of the library's
                            table (the free parameters given generic values)
                            with the numbers of free coordinates and of free
@@ -28,6 +20,21 @@ computed with numpy and scipy, into engine/refine/testdata/:
                            sgtbx.site_symmetry gives (site_constraints,
                            adp_constraints), in the group of the library's
                            Hall symbol for the setting
+
+into engine/job/testdata/:
+
+    refinement.txt         a nonlinear problem (two Gaussians on a quadratic,
+                           analytic derivatives): the points, the start, the
+                           minimum of scipy.optimize.least_squares and the
+                           covariance there; and a linear one (the
+                           quadratic alone)
+
+and into engine/structure_factors/testdata/:
+
+    strfac.txt             squared structure factors of a small P 1 21/c 1
+                           structure (isotropic, anisotropic and anomalous
+                           atoms, the it1992 form factors) from cctbx's
+                           direct summation
 
 Usage: /usr/bin/python3 tools/gen/refine_fixtures.py
 Run by hand; the output is committed and the tests need no Python.
@@ -44,6 +51,8 @@ import scipy
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 OUT = ROOT / "engine" / "refine" / "testdata"
+SF_OUT = ROOT / "engine" / "structure_factors" / "testdata"
+JOB_OUT = ROOT / "engine" / "job" / "testdata"
 
 
 def header():
@@ -334,8 +343,10 @@ def main():
     (OUT / "site_constraints.txt").write_text("".join(site_constraint_cases()))
     (OUT / "agreement.txt").write_text("".join([header()] + agreement_case(np.random.default_rng(3))))
     (OUT / "background.txt").write_text("".join([header()] + background_cases()))
-    (OUT / "refinement.txt").write_text("".join([header()] + refinement_cases()))
-    (OUT / "strfac.txt").write_text("".join([header()] + strfac_cases()))
+    JOB_OUT.mkdir(parents=True, exist_ok=True)
+    (JOB_OUT / "refinement.txt").write_text("".join([header()] + refinement_cases()))
+    SF_OUT.mkdir(parents=True, exist_ok=True)
+    (SF_OUT / "strfac.txt").write_text("".join([header()] + strfac_cases()))
 
 
 if __name__ == "__main__":

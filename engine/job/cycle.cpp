@@ -1,0 +1,401 @@
+#include "engine/job/cycle.h"
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/outputs/outputs.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/refine/agreement.h"
+#include "engine/refine/background.h"
+#include "engine/refine/cycle_state.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/refine/restraints.h"
+#include "engine/results/cycle_results.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::job {
+
+using namespace engine::refine;
+
+using orbelin::text::Write_G;
+using orbelin::text::Write_I;
+using run::PCR_Model;
+using run::Run_Context;
+
+Cycle_Calls::Cycle_Calls()
+    : Order_Reflections(profile::Order_Reflections),
+      Pattern_Pass(profile::Pattern_Pass),
+      Write_Cycle_Results(results::Write_Cycle_Results),
+      Write_Viewer_File(outputs::Write_Viewer_File) {}
+
+void Require_Front_End(Run_Context& rc) {
+  const char* missing = !rc.Services.Plot_Refresh         ? "Plot_Refresh"
+                        : !rc.Services.Check_Stop_Request ? "Check_Stop_Request"
+                                                          : nullptr;
+  if (missing != nullptr)
+    run::Stop_Warning_Box(rc, std::string(" => Engine service not installed: ") + missing, 1);
+}
+
+namespace {
+
+void listing(Run_Context& rc, const std::string& line) {
+  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+}
+
+bool active(const PCR_Model& m, int n) { return m.pattern(n).Flag != 0; }
+
+// Rows of the normal matrix and vector, as the Mat listings write them.
+void list_matrix(Run_Context& rc, const std::string& title, int cycle, int nparam) {
+  listing(rc, title + Write_I(cycle, 4));
+  run::Console_Output(rc) << title << Write_I(cycle, 4) << '\n';
+  auto& w = rc.Arrays;
+  for (int k = 1; k <= nparam; ++k) {
+    std::string row;
+    for (int j = 1; j <= nparam; ++j)
+      row += Write_G(w.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(j)), 10, 3);
+    row += Write_G(w.VX(k), 14, 3);
+    listing(rc, row);
+  }
+}
+
+void list_diagonal(Run_Context& rc, int cycle, int nparam) {
+  listing(rc, " => Diagonal of LSQ matrix before inversion at cycle:" + Write_I(cycle, 4));
+  std::string row;
+  for (int k = 1; k <= nparam; ++k)
+    row += Write_I(k, 5) + ":" + Write_G(rc.Arrays.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k)), 12, 4);
+  listing(rc, row);
+}
+
+// One structure-viewer file per phase after each cycle (Ls2 = 5); a
+// magnetic phase named as "magph<s>" in the title of an earlier phase goes
+// into that phase's file.
+void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
+  PCR_Model& m = rc.Model;
+  auto tag_at = [](const std::string& title, const std::string& tag) {
+    for (std::size_t at = title.find(tag); at != std::string::npos; at = title.find(tag, at + 1)) {
+      const std::size_t next = at + tag.size();
+      if (next >= title.size() || !std::isdigit(static_cast<unsigned char>(title[next]))) return true;
+    }
+    return false;
+  };
+  for (int s = 1; s <= m.Nph; ++s) {
+    const int jbt = m.phase(s).Jbt;
+    int kind = jbt == 10 ? -10 : 0;
+    int host = s;
+    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) {
+      kind = -1;
+      const std::string tag = "magph" + std::to_string(s);
+      for (int f = 1; f < s; ++f)
+        if (tag_at(m.phase(f).Name, tag)) {
+          kind = f;
+          host = f;
+          break;
+        }
+    }
+    const int channel = 130 + host;
+    if (host == s) {
+      auto file = std::make_shared<std::fstream>(
+          run::Run_Path(rc, rc.Code + std::to_string(s) + ".jqz"),
+          std::ios::out | std::ios::trunc);
+      rc.Channels[channel] = file;
+    }
+    std::fstream* out = run::Channel_Stream(rc, channel);
+    if (out != nullptr) calls.Write_Viewer_File(rc, s, m.atoms_before(s), *out, kind);
+  }
+  for (int s = 1; s <= m.Nph; ++s) {
+    if (std::fstream* f = run::Channel_Stream(rc, 130 + s)) f->flush();
+    run::Close_Channel(rc, 130 + s);
+  }
+}
+
+struct Cycles {
+  Run_Context& rc;
+  PCR_Model& m;
+  Cycle_State& st;
+  int nparam;
+  const Cycle_Calls& calls;
+  std::string header;
+  std::vector<std::string> pattern_lines;
+
+  bool profile(int n) const { return active(m, n) && !m.pattern(n).Int; }
+
+  // The pattern pass of every active profile pattern.
+  void profiles(int c) {
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (!profile(n)) continue;
+      if (m.Ias == 1 || c == 1) calls.Order_Reflections(rc, n, m.pattern(n).NPTS);
+    }
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (!profile(n)) continue;
+      Pattern_Cycle& pc = st.pattern(n);
+      pc.Points_Used_Count = pc.Bragg_Points_Count = 0;
+      if (pc.Background_Refresh) Refresh_Background(rc, n);
+    }
+    run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (!profile(n)) continue;
+      run::Write_Msg_Num(rc, " Calculation for pattern:", n, 0.0f, 1);
+      const int uni = m.pattern(n).Uni;
+      if (uni != 0 && uni != 1 && uni != 2) continue;
+      bool gauss = false, lorentz = false;
+      calls.Pattern_Pass(rc, n, gauss, lorentz);
+      if (gauss) {
+        run::Write_Msg_Num(rc, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
+        run::Write_Msg(rc, " The program continue ... but check FWHM parameters next run!");
+      }
+      if (lorentz) {
+        run::Write_Msg_Num(rc, " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n, 0.0f, 1);
+        run::Write_Msg(rc, " The program continue ... but check FWHM parameters next run!");
+      }
+      st.Negative_Width = gauss || lorentz;
+    }
+  }
+
+  void integrated() {
+    auto& s = rc.Services;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const run::Pattern_Record& p = m.pattern(n);
+      if (!active(m, n) || !p.Int) continue;
+      if (m.Cry == 4) {
+        if (p.itypd == 2) {
+          run::Write_Msg(rc, " Simulation of flipping ratios");
+          if (s.Simulate_Flipping_Ratios) s.Simulate_Flipping_Ratios(rc, n);
+        } else {
+          run::Write_Msg(rc, " Simulation of single crystal intensities");
+          if (s.Simulate_SX_Intensities) s.Simulate_SX_Intensities(rc, n);
+        }
+        continue;
+      }
+      if (m.Single_Pattern_Form)
+        run::Write_Msg(rc, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+      const auto& calc = p.Uni == 10 ? (m.Extinction_Flag ? s.Calc_Intensities_Ext_LSQ : s.Calc_Laue_Intensities_LSQ)
+                                     : (m.Extinction_Flag ? s.Calc_Integrated_LSQ_Ext : s.Calc_Integrated_LSQ);
+      if (calc) calc(rc, n, nparam);
+    }
+  }
+
+  float& integrated_chi2(int phase, int n) {
+    auto& t = st.Integrated_Chi2;
+    if (static_cast<int>(t.size()) < phase) t.resize(static_cast<std::size_t>(phase));
+    auto& row = t[static_cast<std::size_t>(phase - 1)];
+    if (static_cast<int>(row.size()) < n) row.resize(static_cast<std::size_t>(n), 0.0f);
+    return row[static_cast<std::size_t>(n - 1)];
+  }
+
+  // The chi-square of the cycle (list: list the integrated fits again).
+  float chi_square(int c, bool list) {
+    double chi2 = 0.0;
+    st.Weighted_Sum = 0.0;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (!active(m, n)) continue;
+      const run::Pattern_Record& p = m.pattern(n);
+      const bool listed = p.Int || (m.Cry != 0 && m.Single_Pattern_Form);
+      if (listed) {
+        for (int k = 1; k <= m.Nph; ++k) {
+          const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+          if (pp.Contribution != 1) continue;
+          float& chi = integrated_chi2(k, n);
+          if (list) {
+            const auto& write = p.Uni == 10 ? rc.Services.Write_Intensity_Fit_Listing
+                                            : rc.Services.Write_Flipping_Fit_Listing;
+            if (write) chi = write(rc, n, k, c);
+          }
+          if (std::abs(pp.Irf) == 4) chi2 += p.W_PAT * chi;
+        }
+        continue;
+      }
+      if (m.Cry != 0) continue;
+      Scor_Correction(rc, n, c, st.Statistics_Option);
+      const Pattern_Agreement& a = rc.State<Agreement_State>().of(n);
+      const int pp = m.NPATT > 0 ? m.NPARAM / m.NPATT : 0;
+      // The degrees of freedom of the pattern: the points with Bragg
+      // contributions less the pattern's share of the parameters, or, when
+      // that leaves less than 1, the non-excluded points less it (at least 1).
+      int divisor = a.bragg.N - pp;
+      if (divisor < 1) {
+        Pattern_Cycle& pc = st.pattern(n);
+        if (!pc.Few_Points_Warned) {
+          run::Write_Msg_Num(rc, " W A R N I N G: fewer points with Bragg contributions than refined parameters in pattern:", n, 0.0f, 1);
+          pc.Few_Points_Warned = true;
+        }
+        divisor = std::max(1, a.all.N - pp);
+      }
+      st.Weighted_Sum += p.W_PAT * a.all.S;
+      const double pattern_chi2 = a.all.S / divisor;
+      st.pattern(n).Chi2 = static_cast<float>(pattern_chi2);
+      chi2 += p.W_PAT * pattern_chi2;
+    }
+    st.Chi2 = static_cast<float>(chi2);
+    return st.Chi2;
+  }
+
+  void strong_divergence(int c, int& abnormal) {
+    listing(rc, " ==> Strong DIVERGENCE!!, at cycle no.:" + Write_I(c, 4));
+    listing(rc, "  -> Please, fix some parameters in order to determine the origin of divergence");
+    listing(rc, "  -> Check wrong box constraints, 0-initial values, etc");
+    listing(rc, " => Chi2_Previous: " + Write_G(st.Chi2_Cycle1, 14, 5));
+    listing(rc, " => Chi2__Current: " + Write_G(st.Chi2, 14, 5));
+    run::Write_Msg_Num(rc, "==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+    run::Write_Msg(rc, "==> Please, fix some parameters in order to determine the origin of divergence");
+    run::Write_Msg(rc, "==> Check wrong box constraints, 0-initial values, etc");
+    run::Stop_Warning_Box(rc, " Unrecoverable divergence!! ", 0);
+    // The run ends as after a singular matrix: no final output, the control
+    // file as it was.
+    run::Write_Msg(rc, " WARNING: Abnormal end, no final calculations and no files written");
+    abnormal = 1;
+  }
+
+  // The shift test: true when every |shift| / (eps sigma) is at most 1.
+  bool shifts_converged() {
+    auto& w = rc.Arrays;
+    int worst = 0;
+    float worst_ratio = 0.0f;
+    for (int k = 1; k <= nparam; ++k) {
+      const float sigma = std::max(m.Eps * std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k)))), 1.0e-7f);
+      const float ratio = w.VX(k) / sigma;
+      if (worst == 0 || std::abs(ratio) > std::abs(worst_ratio)) {
+        if (worst == 0 || std::abs(ratio) > std::abs(worst_ratio)) {
+          worst = k;
+          worst_ratio = ratio;
+        }
+      }
+    }
+    if (worst == 0 || std::abs(worst_ratio) <= 1.0f) return true;
+    run::Write_Msg(rc, " Conv. not yet reached -> [Max] Shift(" +
+                           std::string(orbelin::text::Trim_Right(w.NAMPAR(worst))) + ")/(eps*Sigma)=" +
+                           Write_G(worst_ratio, 12, 4) + " abs> 1");
+    return false;
+  }
+
+  void after_loop() {
+    const run::Pattern_Record& p1 = m.pattern(1);
+    if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && m.Cry != 4) {
+      for (int i = 1; i <= p1.NPTS; ++i) {
+        const auto I = static_cast<std::size_t>(i);
+        rc.Arrays.Y(I, 1) = Background_At_Point(rc, i, 1) + rc.Arrays.YC(I, 1);
+      }
+      rc.Services.Plot_Refresh(rc, 1);
+    }
+    if (st.Negative_Width) {
+      run::Write_Msg(rc, " Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+      run::Write_Msg(rc, " Check the FWHM in the list of reflections given in the OUT file ...");
+      run::Write_Msg(rc, " Restart, eventually, with new values of half-width parameters ...");
+    }
+    run::Write_Msg(rc, " Normal end, final calculations and writing...");
+  }
+
+  void run(int& abnormal) {
+    header = " Control file *.pcr: " + rc.Code;
+    for (int n = 1; n <= m.NPATT; ++n)
+      if (active(m, n)) {
+        pattern_lines.push_back(" Pattern: " + Write_I(n, 3) + " " +
+                                rc.Data_File[static_cast<std::size_t>(n - 1)]);
+        Pattern_Cycle& pc = st.pattern(n);
+        pc.Background_Refresh = Background_Refresh_Flag(m.pattern(n));
+        pc.File_Background = File_Background(m.pattern(n));
+      }
+    st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
+    st.Chi2_Previous = 1.0e38f;
+    st.Statistics_Option = 0;
+    // The reference of the end-of-run choice of the control file: the
+    // chi-square the control file brought from the previous run (1e8
+    // without its comment line), replaced by the first cycle's below 1e-4.
+    st.Chi2_Initial = m.Current_Global_Chi2;
+    auto& w = rc.Arrays;
+    for (int c = 1; c <= m.NCY; ++c) {
+      for (auto& marks : st.First_Call) marks = {false, false};
+      st.Cycle = c;
+      run::Write_Msg(rc, "   ");
+      run::Write_Msg_Num(rc, " ===================>>> CYCLE:", c, 0.0f, 1);
+      run::Write_Msg(rc, "   ");
+      run::Write_Msg(rc, header);
+      for (const std::string& l : pattern_lines) run::Write_Msg(rc, l);
+      for (int j = 1; j <= nparam; ++j) {
+        for (int i = 1; i <= nparam; ++i) w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = 0.0f;
+        w.VX(j) = 0.0f;
+      }
+      Normal_Accumulator& acc = Normal_Equations(rc);
+      acc.Reset(nparam);
+      if (m.Cry == 0) profiles(c);
+      if (m.Integrated_Present) integrated();
+      acc.Store(w);
+      const run::Pattern_Record& p1 = m.pattern(1);
+      if (std::abs(p1.Job) > 1 && p1.Job != 4) break;  // calculation only
+      if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
+      const float chi2 = chi_square(c, true);
+      // The current global chi-square, which the control file records.
+      m.Current_Global_Chi2 = chi2;
+      if (c == 1) {
+        st.Chi2_Cycle1 = chi2;
+        if (st.Chi2_Initial < 1.0e-4f) st.Chi2_Initial = chi2;
+      } else if (chi2 > 5000.0f * st.Chi2_Cycle1) {
+        strong_divergence(c, abnormal);
+        return;
+      }
+      if (m.Soft_Constraints_Present) Apply_Geometric_Restraints(rc, chi2);
+      if (m.Mat == 3)
+        list_matrix(rc, " => LSQ matrix and vector before applying restraints and inversion at cycle:", c, nparam);
+      if (m.NLI > 0) Apply_Linear_Restraints(rc, chi2);
+      if (m.Mat == 2) list_diagonal(rc, c, nparam);
+      if (m.Mat == 3) list_matrix(rc, " => LSQ matrix and vector before inversion at cycle:", c, nparam);
+      if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
+          Solve_Result::Singular_Diagonal) {
+        abnormal = 1;
+        return;
+      }
+      run::Write_Msg_Num(rc, " Writing results for cycle", c, 0.0f, 1);
+      calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
+      if (p1.Ls2 == 4 || p1.Ls2 == -4) {
+        rc.Services.Plot_Refresh(rc, st.Cycle);
+        if (p1.Ls2 == -4) rc.Services.Check_Stop_Request(rc, st.Cycle);
+      } else if (p1.Ls2 == 5) {
+        viewer_files(rc, calls);
+      }
+      if (m.NCY < st.Cycle) {
+        run::Write_Msg_Num(rc, " Termination forced by user at cycle", c, 0.0f, 1);
+        run::Write_Msg(rc, " The program proceeds with final calculations");
+        break;
+      }
+      bool next = false;
+      if (m.Shift_Test_Flag != 0) {
+        if (m.Dum == 2) {
+          if (st.Chi2_Previous - chi2 > 0.0f) {
+            st.Chi2_Previous = chi2;
+          } else {
+            run::Write_Msg_Num(rc, " STOP at cycle", c, 0.0f, 1);
+            run::Write_Msg(rc, " because of divergence");
+            run::Stop_Warning_Box(rc, " STOP because of divergence", 1);
+          }
+        }
+        next = !shifts_converged();
+      } else if (std::abs(chi2 - st.Chi2_Previous) > 0.001f) {
+        st.Chi2_Previous = chi2;
+        next = true;
+      }
+      if (next) continue;
+      // Converged.
+      st.Statistics_Option = 123;
+      for (int k = 1; k <= nparam; ++k) w.VX(k) = 0.0f;
+      st.Cycle = m.NCY;
+      if (m.Cry == 0) chi_square(c, false);
+      calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
+      break;
+    }
+    after_loop();
+  }
+};
+
+}  // namespace
+
+void Refinement_Cycles(Run_Context& rc, int& abnormal, int& nparam, const Cycle_Calls& calls) {
+  Require_Front_End(rc);
+  Cycles cy{rc, rc.Model, rc.State<Cycle_State>(), nparam, calls, {}, {}};
+  cy.run(abnormal);
+}
+
+}  // namespace engine::job

@@ -1,0 +1,295 @@
+#include "engine/job/cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/refine/agreement.h"
+#include "engine/refine/cycle_state.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/refine/test_support_test.h"
+
+namespace engine::job {
+namespace {
+
+using namespace engine::refine;
+
+using refine::testing::read_fixture;
+using refine::testing::Test_Context;
+
+// A model of nparam parameters in VALX, its value and derivatives at x.
+using Model_Function = std::function<double(const run::Work_Arrays&, double x, std::vector<double>& d)>;
+
+// One profile pattern whose points a test calculator computes from VALX as
+// the point routines do: every point reached by a reflection, its weighted
+// derivative row handed to the accumulator; the results of a cycle apply
+// the shifts to VALX.
+struct Fit_Case : Test_Context {
+  run::PCR_Model& m = rc.Model;
+  Model_Function f;
+  int cycles_written = 0;
+  std::vector<int> options;
+  Cycle_Calls calls;
+  Fit_Case(const refine::testing::Fixture_Matrix& pts, int nparam, Model_Function model)
+      : Test_Context(1, 1, 20, 500), f(std::move(model)) {
+    auto& p = m.pattern(1);
+    p.NPTS = pts.cols;
+    p.Const_Step = 0;
+    p.Thmin = float(pts(0, 0));
+    p.Job = 0;
+    m.NPARAM = nparam;
+    m.NCY = 40;
+    m.Eps = 0.05f;
+    m.Shift_Test_Flag = 1;
+    for (int i = 1; i <= pts.cols; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      rc.Arrays.TXV(I, 1) = float(pts(0, i - 1));
+      rc.Arrays.Y(I, 1) = float(pts(1, i - 1));
+      rc.Arrays.VAR(I, 1) = float(pts(2, i - 1));
+    }
+    for (int k = 1; k <= nparam; ++k) rc.Arrays.NAMPAR(k) = "P" + std::to_string(k);
+    // The console's front end, and no reflections to order.
+    rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+    rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+    calls.Order_Reflections = [](run::Run_Context&, int, int) {};
+    calls.Pattern_Pass = [this](run::Run_Context& c, int n, bool&, bool&) {
+      auto& w = c.Arrays;
+      const auto& pat = c.Model.pattern(n);
+      std::vector<double> d(static_cast<std::size_t>(c.Model.NPARAM));
+      for (int i = 1; i <= pat.NPTS; ++i) {
+        const auto I = static_cast<std::size_t>(i);
+        const double yc = f(w, w.TXV(I, 1), d);
+        w.YC(I, 1) = float(yc);
+        w.KR(I, 1) = {1, 1, false};
+        Normal_Equations(c).Add_Row(std::span<const double>(d), 1.0 / w.VAR(I, 1), w.Y(I, 1) - yc);
+      }
+    };
+    calls.Write_Cycle_Results = [this](run::Run_Context& c, int, int option) {
+      ++cycles_written;
+      options.push_back(option);
+      for (int k = 1; k <= c.Model.NPARAM; ++k) c.Arrays.VALX(k) += c.Arrays.VX(k);
+    };
+  }
+  int run() {
+    int abnormal = 0;
+    Refinement_Cycles(rc, abnormal, m.NPARAM, calls);
+    return abnormal;
+  }
+};
+
+double gauss_model(const run::Work_Arrays& w, double x, std::vector<double>& d) {
+  const double a0 = w.VALX(1), a1 = w.VALX(2), a2 = w.VALX(3);
+  const double u = (x - 40.0) / 20.0;
+  double y = a0 + a1 * u + a2 * u * u;
+  d[0] = 1;
+  d[1] = u;
+  d[2] = u * u;
+  for (int g = 0; g < 2; ++g) {
+    const double h = w.VALX(4 + 3 * g), c = w.VALX(5 + 3 * g), s = w.VALX(6 + 3 * g);
+    const double e = std::exp(-0.5 * (x - c) * (x - c) / (s * s));
+    y += h * e;
+    d[static_cast<std::size_t>(3 + 3 * g)] = e;
+    d[static_cast<std::size_t>(4 + 3 * g)] = h * e * (x - c) / (s * s);
+    d[static_cast<std::size_t>(5 + 3 * g)] = h * e * (x - c) * (x - c) / (s * s * s);
+  }
+  return y;
+}
+
+// Two Gaussians on a quadratic: the cycles converge to the minimum of
+// scipy's least_squares, and the last covariance is numpy's inverse of the
+// normal matrix there (times max(1, chi2)); the chi-square divides the
+// residual sum by the points less the parameters.
+TEST(RefinementCycles, ConvergeToTheScipyMinimum) {
+  auto fx = read_fixture("refinement.txt");
+  auto& g = fx["gauss"];
+  Fit_Case t(g["points"], 9, gauss_model);
+  for (int k = 1; k <= 9; ++k) t.rc.Arrays.VALX(k) = float(g["start"].v[static_cast<std::size_t>(k - 1)]);
+  t.rc.Model.Current_Global_Chi2 = 12.5f;  // as the control file brought it
+  EXPECT_EQ(t.run(), 0);
+  const auto& st = t.rc.State<Cycle_State>();
+  // The reference of the end of run is the chi-square the control file
+  // brought; the model then holds the last cycle's, which the control file
+  // records.
+  EXPECT_FLOAT_EQ(st.Chi2_Initial, 12.5f);
+  EXPECT_FLOAT_EQ(t.rc.Model.Current_Global_Chi2, st.Chi2);
+  EXPECT_EQ(st.Statistics_Option, 123);
+  EXPECT_LT(t.cycles_written, 40);
+  EXPECT_EQ(t.options.back(), 123);
+  for (int k = 1; k <= 9; ++k) {
+    const double e = g["minimum"].v[static_cast<std::size_t>(k - 1)];
+    const double s = std::sqrt(g["covariance"](k - 1, k - 1));
+    EXPECT_NEAR(t.rc.Arrays.VALX(k), e, 0.1 * s) << "parameter " << k;
+    for (int j = 1; j <= 9; ++j) {
+      const double c = g["covariance"](k - 1, j - 1);
+      EXPECT_NEAR(t.rc.Arrays.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(j)), c,
+                  2e-2 * std::sqrt(g["covariance"](k - 1, k - 1) * g["covariance"](j - 1, j - 1)))
+          << k << "," << j;
+    }
+  }
+  EXPECT_NEAR(st.Chi2, g["chi2"].v[0], 1e-3 * g["chi2"].v[0]);
+  EXPECT_NE(t.text().find(" Normal end, final calculations and writing..."), std::string::npos);
+  EXPECT_NE(t.text().find(" Conv. not yet reached -> [Max] Shift("), std::string::npos);
+}
+
+TEST(RefinementCycles, LinearProblemReachesTheLeastSquaresSolution) {
+  auto fx = read_fixture("refinement.txt");
+  auto& q = fx["quadratic"];
+  Fit_Case t(q["points"], 3, [](const run::Work_Arrays& w, double x, std::vector<double>& d) {
+    d = {1.0, x, x * x};
+    return w.VALX(1) + w.VALX(2) * x + w.VALX(3) * x * x;
+  });
+  EXPECT_EQ(t.run(), 0);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_NEAR(t.rc.Arrays.VALX(k), q["minimum"].v[static_cast<std::size_t>(k - 1)],
+                1e-4 * (1 + std::abs(q["minimum"].v[static_cast<std::size_t>(k - 1)])));
+}
+
+// A small model for the exit paths: one parameter a in y = a x.
+struct Line_Case : Fit_Case {
+  static refine::testing::Fixture_Matrix points() {
+    refine::testing::Fixture_Matrix p;
+    p.rows = 3;
+    p.cols = 20;
+    for (int r = 0; r < 3; ++r)
+      for (int i = 0; i < 20; ++i) p.v.push_back(r == 0 ? i + 1.0 : r == 1 ? 2.0 * (i + 1) + (i % 3) - 1 : 1.0);
+    return p;
+  }
+  explicit Line_Case(int nparam = 1)
+      : Fit_Case(points(), nparam, [](const run::Work_Arrays& w, double x, std::vector<double>& d) {
+          for (double& v : d) v = 0.0;
+          if (!d.empty()) d[0] = x;
+          return w.VALX(1) * x;
+        }) {}
+};
+
+TEST(RefinementCycles, ExitPaths) {
+  {  // No cycle at all.
+    Line_Case t;
+    t.m.NCY = 0;
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.cycles_written, 0);
+    EXPECT_NE(t.text().find(" Normal end"), std::string::npos);
+  }
+  {  // No parameter: converged at cycle 1, no "Solving" line.
+    Line_Case t(0);
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.cycles_written, 2);  // the cycle and the converged state
+    EXPECT_EQ(t.text().find(" Solving L.S. equations..."), std::string::npos);
+  }
+  {  // A parameter without derivatives: singular diagonal, abnormal end.
+    Line_Case t(2);
+    t.rc.Arrays.NAMPAR(2) = "Scale_ph1_pat1";
+    EXPECT_EQ(t.run(), 1);
+    EXPECT_EQ(t.cycles_written, 0);
+    EXPECT_NE(t.text().find("Singular matrix!!, problem with Scale_ph1_pat1"), std::string::npos);
+    EXPECT_EQ(t.text().find(" Normal end"), std::string::npos);
+  }
+  {  // Dum 2: a chi-square that does not decrease stops the program.
+    Line_Case t;
+    t.m.Dum = 2;
+    t.calls.Write_Cycle_Results = [](run::Run_Context&, int, int) {};  // no shift applied
+    t.m.Eps = 1e-9f;
+    EXPECT_THROW(t.run(), run::Program_Stop);
+    EXPECT_NE(t.text().find(" STOP at cycle       2"), std::string::npos) << t.text();
+    EXPECT_NE(t.text().find("STOP because of divergence"), std::string::npos);
+  }
+  {  // A chi-square 5000 times that of cycle 1: strong divergence, no final output.
+    Line_Case t;
+    t.calls.Write_Cycle_Results = [](run::Run_Context& c, int, int) { c.Arrays.VALX(1) += 1000.0f; };
+    t.m.Eps = 1e-9f;
+    EXPECT_EQ(t.run(), 1);
+    EXPECT_NE(t.text().find("==> Strong DIVERGENCE!!, at cycle no.:       2"), std::string::npos) << t.text();
+    EXPECT_NE(t.text().find(" WARNING: Abnormal end, no final calculations and no files written"), std::string::npos);
+    EXPECT_EQ(t.text().find("final calculations and writing..."), std::string::npos);
+  }
+  {  // A finish request during cycle 2 ends the run after its results.
+    Line_Case t;
+    t.m.Eps = 1e-9f;
+    t.m.pattern(1).Ls2 = -4;
+    int refreshed = 0;
+    t.rc.Services.Plot_Refresh = [&](run::Run_Context&, int) { ++refreshed; };
+    t.rc.Services.Check_Stop_Request = [](run::Run_Context& c, int& cycle) {
+      if (cycle == 2) cycle = c.Model.NCY + 1;
+    };
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.cycles_written, 2);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_NE(t.text().find(" Termination forced by user at cycle       2"), std::string::npos);
+    EXPECT_NE(t.text().find(" The program proceeds with final calculations"), std::string::npos);
+  }
+  {  // A calculation-only run: one pass, no solution.
+    Line_Case t;
+    t.m.pattern(1).Job = 2;
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.cycles_written, 0);
+    EXPECT_EQ(t.text().find(" Solving L.S. equations..."), std::string::npos);
+  }
+  {  // Without the shift test: a chi-square change of at most 0.001 converges.
+    Line_Case t;
+    t.m.Shift_Test_Flag = 0;
+    EXPECT_EQ(t.run(), 0);
+    EXPECT_EQ(t.options.back(), 123);
+    EXPECT_LE(t.cycles_written, 5);
+  }
+}
+
+// Fewer points with Bragg contributions than refined parameters: the
+// divisor falls back to the non-excluded points, with one warning per run
+// and pattern.
+TEST(RefinementCycles, FewBraggPointsKeepAPositiveChiSquare) {
+  Line_Case t(1);
+  t.m.NPATT = 1;
+  t.m.NPARAM = 1;
+  auto pass = t.calls.Pattern_Pass;
+  t.calls.Pattern_Pass = [pass](run::Run_Context& c, int n, bool& g, bool& l) {
+    pass(c, n, g, l);
+    for (int i = 2; i <= c.Model.pattern(n).NPTS; ++i) c.Arrays.KR(static_cast<std::size_t>(i), 1) = {};
+  };
+  t.m.NCY = 3;
+  t.m.Eps = 1e-9f;
+  t.run();
+  const auto& st = t.rc.State<Cycle_State>();
+  const auto& a = t.rc.State<Agreement_State>().of(1);
+  EXPECT_EQ(a.bragg.N, 1);
+  EXPECT_NEAR(st.Chi2, a.all.S / 19.0, 1e-5 * a.all.S);
+  EXPECT_GT(st.Chi2, 0.0f);
+  const std::string out = t.text();
+  const std::string w = " W A R N I N G: fewer points with Bragg contributions than refined parameters in pattern:";
+  EXPECT_NE(out.find(w), std::string::npos);
+  EXPECT_EQ(out.find(w, out.find(w) + 1), std::string::npos);
+}
+
+// The matrix listings and the structure-viewer files (a magnetic phase into
+// the file of the phase whose title names it).
+TEST(RefinementCycles, ListingsAndViewerFiles) {
+  Line_Case t;
+  refine::testing::Scratch_Folder dir;
+  t.open_listing(dir.folder() + "x.out");
+  t.rc.Work_Folder = dir.folder();
+  t.rc.Code = "run";
+  t.m.Mat = 3;
+  t.m.NCY = 1;
+  control::Size_Phase_Tables(t.m, 2);
+  t.m.Nph = 2;
+  t.m.phase(1).Name = "Nuclear magph2";
+  t.m.phase(2).Jbt = 1;
+  t.m.pattern(1).Ls2 = 5;
+  std::vector<std::array<int, 2>> calls;
+  t.calls.Write_Viewer_File = [&](run::Run_Context&, int phase, int, std::ostream& out, int kind) {
+    calls.push_back({phase, kind});
+    out << "phase " << phase << "\n";
+  };
+  t.run();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(calls[1], (std::array<int, 2>{2, 1}));
+  EXPECT_EQ(dir.read("run1.jqz"), "phase 1\nphase 2\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.folder() + "run2.jqz"));
+  const std::string out = t.listing();
+  EXPECT_NE(out.find(" => LSQ matrix and vector before applying restraints and inversion at cycle:   1"), std::string::npos);
+  EXPECT_NE(out.find(" => LSQ matrix and vector before inversion at cycle:   1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine::job

@@ -1,0 +1,221 @@
+#include "engine/outputs/final_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "engine/control/write_pcr.h"
+#include "engine/outputs/contributions.h"
+#include "engine/outputs/outputs.h"
+#include "engine/refine/background.h"
+#include "engine/refine/cycle_state.h"
+#include "engine/results/end_of_run.h"
+#include "engine/results/reflection_tables.h"
+#include "engine/run/boxes.h"
+#include "engine/run/dimension_file.h"
+#include "engine/run/dimensions.h"
+#include "engine/run/messages.h"
+#include "engine/run/run_files.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/free_format.h"
+
+namespace engine::outputs {
+
+using results::End_Of_Run;
+using results::End_Of_Run_State;
+using run::PCR_Model;
+using run::Run_Context;
+
+namespace {
+
+// A pattern with observed data to compare (|Job| below 2, or Job 4); the
+// others are calculated patterns, which take the calculated profile as
+// their observed one.
+bool simulated(const run::Pattern_Record& p) { return std::abs(p.Job) > 1 && p.Job != 4; }
+
+void stop_on_open_error(Run_Context& rc) {
+  if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
+}
+
+// The new parameter values: the cell limits of the control file put back,
+// then the control file written in place, to Code.new (with warnings when
+// the final chi-square is not below 1.2 times the one the run started from)
+// or not at all (Pcr 0).  A file that cannot be written is reported with the
+// writer's reason; the run goes on, so the results still come out.
+void write_new_parameters(Run_Context& rc) {
+  control::Restore_Cell_Limits(rc);
+  const refine::Cycle_State& cs = rc.State<refine::Cycle_State>();
+  // The reference: the chi-square the control file brought (1e8 without the
+  // comment line), or the first cycle's when that was below 1e-4.
+  const float reference = cs.Chi2_Initial > 0.0f ? cs.Chi2_Initial : rc.Model.Current_Global_Chi2;
+  if (!control::Write_Control_File_At_End(rc, reference, rc.Model.Current_Global_Chi2)) {
+    const auto& st = orbelin::text::FreeFormat_Error;
+    for (int i = 0; i < st.report_count && i < static_cast<int>(st.report.size()); ++i)
+      run::Write_Msg(rc, st.report[static_cast<std::size_t>(i)]);
+    run::Write_Msg(rc, " => The new parameters could not be written to the control file");
+    if (std::fstream* s = run::Channel_Stream(rc, 7))
+      *s << " => The new parameters could not be written to the control file\n";
+  }
+}
+
+// For pattern u: the background joins the calculated profile, the
+// plot range is found, and a calculated pattern becomes its own observed one.
+void add_background(Run_Context& rc, End_Of_Run_State& st, int u) {
+  run::Work_Arrays& a = rc.Arrays;
+  const run::Pattern_Record& p = rc.Model.pattern(u);
+  float& ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
+  float& ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
+  ymin = 1.0e20f;
+  ymax = 0.0f;
+  const bool calc = simulated(p);
+  for (int j = 1; j <= p.NPTS; ++j) {
+    const auto i = static_cast<std::size_t>(j);
+    const auto n = static_cast<std::size_t>(u);
+    const float b = refine::Background_At_Point(rc, j, u);
+    ymin = std::min(ymin, b);
+    a.YC(i, n) += b;
+    ymax = std::max({ymax, a.YC(i, n), a.Y(i, n)});
+    if (calc) a.Y(i, n) = a.YC(i, n);
+  }
+}
+
+void close_viewer_files(std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
+  for (auto& s : open) {
+    if (s) s->flush();
+    s.reset();
+  }
+}
+
+// The files of pattern u (one pass of the pattern loop).  Returns false when
+// the loop ends after this pattern (Cry not 0).
+bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
+  PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(u);
+  // The bank header of the time-of-flight resolution table: none yet.
+  // The phase fractions.
+  results::Phase_Weight_Fractions(rc, u);
+  // The structure exports of every phase, for the first active pattern.
+  if (!st.Exports_Done) {
+    std::array<std::shared_ptr<std::ostream>, run::NPHT> viewer{};
+    for (int p = 1; p <= m.Nph; ++p) {
+      const run::Phase_Record& ph = m.phase(p);
+      // Polyhedra files (|Jvi| 1, 2) and the QRL files (Jdi 3, 4) have no
+      // writer yet.
+      if (std::abs(ph.Jvi) == 1 || std::abs(ph.Jvi) == 2) continue;
+      if (std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3) continue;
+      Write_Phase_Viewer_File(rc, p, viewer);
+    }
+    close_viewer_files(viewer);
+  }
+  // The reflection files of the pattern.
+  if (pat.Fou != 0) {
+    run::Open_Run_File(rc, 7, u, 0);
+    stop_on_open_error(rc);
+  }
+  if (pat.Hkl != 0 && pat.Hkl != 10) {
+    run::Open_Run_File(rc, 8, u, 0);
+    stop_on_open_error(rc);
+  }
+  if (m.Rpa == 2) {
+    run::Open_Run_File(rc, 9, u, 0);
+    stop_on_open_error(rc);
+  }
+  // SHELX, Fourier, Superflip and EDMA inputs: no writers yet.
+  // The header of the refined-intensity file.
+  if (m.Rpa == 2) results::Write_Sav_Header(rc, u);
+  // The reflections of every phase that contributes to u.
+  for (int p = 1; p <= m.Nph; ++p) {
+    if (m.phase(p).Phase_Inactive || m.phase_pattern(p, u).Contribution == 0) continue;
+    results::Write_Phase_Reflections(rc, u, p);
+  }
+  // The agreement and fraction summary.
+  if (m.Cry == 0 && !pat.Int) results::Write_Agreement_Summary(rc, u);
+  // The end of the refined-intensity file.
+  if (m.Rpa == 2) {
+    if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
+    run::Close_Channel(rc, 11);
+  }
+  // The simulated pattern with noise, the density map and the
+  // atom-coordinate files: no writers yet.
+  // Other run modes process the first active pattern only.
+  if (m.Cry != 0) return false;
+  // The calculated pattern of a sequential series.
+  if (rc.Sequential_Mode == 1 && rc.Sequential_Save_Calc)
+    Write_Calc_File(rc, u, st.Plot_Max[static_cast<std::size_t>(u - 1)]);
+  // The profile files, the short observed-calculated table.
+  if (pat.Prf != 0 && !pat.Int) Write_Profile_Files(rc, u);
+  if (pat.Ipr == 1)
+    if (std::fstream* out = run::Channel_Stream(rc, 7)) Write_Obs_Calc_Short(rc, *out, u);
+  // The magnetic structure-factor list, the end of the bank of
+  // the resolution table: none yet.
+  st.Exports_Done = true;
+  return true;
+}
+
+}  // namespace
+
+void Final_Output(Run_Context& rc, int n_phase_max) {
+  PCR_Model& m = rc.Model;
+  End_Of_Run_State& st = End_Of_Run(rc);
+  const auto npatt = static_cast<std::size_t>(std::max(m.NPATT, 0));
+  // The tables of the run are cleared.
+  st = End_Of_Run_State{};
+  st.Plot_Max.assign(npatt, 0.0f);
+  st.Plot_Min.assign(npatt, 1.0e20f);
+  st.Phase_Frac.assign(static_cast<std::size_t>(std::max(n_phase_max, m.Nph)), 0.0f);
+  st.Phase_Frac_Sigma.assign(st.Phase_Frac.size(), 0.0f);
+  // Background and difference files (none yet); the reference pattern of
+  // the anomalous differences.
+  for (int u = 1; u <= m.NPATT; ++u)
+    if (m.pattern(u).Flag == 1 && m.pattern(u).Anm == -1) st.Anomalous_Reference = u;
+  // The anomalous difference patterns have no writers yet.
+  // The new parameters; the control file is closed.
+  write_new_parameters(rc);
+  run::Close_Channel(rc, 1);
+  // Mode structures and magnetic-domain viewer files: no writers yet.
+  // The correlations.
+  if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);
+  // The background joins the calculated profiles.
+  for (int u = 1; u <= m.NPATT; ++u)
+    if (m.pattern(u).Flag == 1) add_background(rc, st, u);
+  // Patterns that get a time-of-flight resolution table (its file has no
+  // writer yet).
+  for (int u = 1; u <= m.NPATT && u <= run::NPATT_Max; ++u)
+    st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)] =
+        m.pattern(u).Res == 0 && m.pattern(u).Uni == 1;
+  // The pattern loop.
+  for (int u = 1; u <= m.NPATT; ++u) {
+    if (m.pattern(u).Flag != 1) continue;
+    if (!pattern_outputs(rc, st, u)) break;
+  }
+  // The reflection files.
+  run::Close_Channel(rc, 9);
+  run::Close_Channel(rc, 10);
+  // The refinement analysis has no writer yet.
+  // The final parameter list.
+  if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Final_Parameter_List(rc, *s);
+  // The background of every point.
+  for (int u = 1; u <= m.NPATT; ++u)
+    for (int j = 1; j <= m.pattern(u).NPTS; ++j)
+      rc.Arrays.BK(static_cast<std::size_t>(j), static_cast<std::size_t>(u)) =
+          refine::Background_At_Point(rc, j, u);
+  // CIF files or the sequential summary.
+  if (m.Rpa == -1) Write_CIF_Files(rc);
+  if (m.Rpa < -1) Write_Sequential_Summary(rc);
+  // The end of the refined-parameter record file.
+  if (m.Rpa > 0)
+    if (std::fstream* s = run::Channel_Stream(rc, 2)) *s << std::string(80, '-') << '\n';
+  run::Close_Channel(rc, 2);
+  run::Close_Channel(rc, 29);
+  // The phase contributions.
+  for (int u = 1; u <= m.NPATT; ++u) {
+    if (m.pattern(u).Ipr <= 1) continue;
+    for (int p = 1; p <= m.Nph; ++p)
+      if (m.phase_pattern(p, u).Contribution != 0) Write_Phase_Contributions(rc, u, p);
+  }
+  // The dimensions of the run.
+  if (std::fstream* s = run::Channel_Stream(rc, 7)) run::Write_Dimensions_Report(rc, *s);
+}
+
+}  // namespace engine::outputs

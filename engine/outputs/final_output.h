@@ -1,0 +1,38 @@
+#pragma once
+// The end of a run of one control file: Final_Output decides what becomes of
+// the new parameter values (control file rewritten in place, written to
+// Code.new, or not written) and writes, in a fixed order and under the
+// control model's flags, the end-of-run listings and files: the correlation
+// listing, the phase fractions and agreement summary, the reflection tables
+// and final R factors, the structure-viewer and profile files, the final
+// parameter list, the CIF files, the sequential summary and the phase
+// contributions.  The numbers it lists are engine/results'.
+#include <array>
+#include <memory>
+#include <ostream>
+
+#include "engine/run/run_context.h"
+
+namespace engine::outputs {
+
+// The last step of a run (after the cycles, unless they diverged): the steps
+// in their order.  n_phase_max sizes the phase fractions.
+void Final_Output(run::Run_Context& rc, int n_phase_max = run::NPHT);
+
+// The files that Final_Output writes, callable on their own.
+
+// The structure-viewer files of phase p (code<p>.jqz, or appended to the
+// open file of its nuclear partner), kept open in `open` until the phase
+// loop of the pattern closes them.
+void Write_Phase_Viewer_File(run::Run_Context& rc, int p,
+                             std::array<std::shared_ptr<std::ostream>, run::NPHT>& open);
+
+// The profile files of pattern u by its Prf.
+void Write_Profile_Files(run::Run_Context& rc, int u);
+
+// Rpa -1: the structure CIF files (and profile CIFs where their writer
+// exists); Rpa below -1: the sequential summary file code.seq.
+void Write_CIF_Files(run::Run_Context& rc);
+void Write_Sequential_Summary(run::Run_Context& rc);
+
+}  // namespace engine::outputs

@@ -1,0 +1,56 @@
+#pragma once
+// What the least-squares cycles of a run keep (engine/job/cycle.h runs
+// them) and the calculators of one cycle read and fill: the current cycle,
+// the chi-squares, the counters of every pattern's pass, the marks of the
+// structure-factor kernels, and the last extinction warning.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::refine {
+
+// Per pattern, what the cycle and the pattern pass keep.
+struct Pattern_Cycle {
+  int Points_Used_Count = 0;   // points outside the excluded regions (the pass counts)
+  int Bragg_Points_Count = 0;  // points with contributing reflections (the pass counts)
+  int Current_First = 0, Current_Last = 0;  // reflections of the point being summed
+  bool Background_Refresh = false;  // the cycle evaluates the background model
+  bool File_Background = false;     // the background is read from a file
+  float Chi2 = 0.0f;                // W_PAT-free chi-square of the pattern's last cycle
+  bool Few_Points_Warned = false;
+};
+
+// The cycle's state for the run: rc.State<Cycle_State>().
+struct Cycle_State {
+  int Cycle = 0;  // current cycle number, also the run's evaluation counter
+  float Chi2 = 0.0f;
+  float Chi2_Cycle1 = 0.0f;
+  float Chi2_Initial = 0.0f;
+  float Chi2_Previous = 1.0e38f;
+  double Weighted_Sum = 0.0;  // sum over patterns of W_PAT x residual sum
+  float Condition = 0.0f;     // condition number of the last inversion
+  int Statistics_Option = 0;  // 0 during the cycles, 123 once converged
+  bool Negative_Width = false;
+  std::vector<float> Shift_History;
+  std::vector<Pattern_Cycle> Patterns;  // pattern n at n - 1
+  // The chi-square of every phase on every integrated pattern, as the fit
+  // listings return it: [phase - 1][pattern - 1].
+  std::vector<std::vector<float>> Integrated_Chi2;
+  // Per-phase marks of the structure-factor kernels, cleared at every cycle.
+  std::array<std::array<bool, 2>, run::NPHT> First_Call{};
+  Pattern_Cycle& pattern(int n) {
+    if (static_cast<int>(Patterns.size()) < n) Patterns.resize(static_cast<std::size_t>(n));
+    return Patterns[static_cast<std::size_t>(n - 1)];
+  }
+};
+
+// The last extinction warning of the run, raised by the calculators when an
+// extinction correction had to be set to 1: repeated at the end of the run.
+struct Run_Warnings {
+  bool Ext_Warning_Pending = false;
+  std::string Ext_Warning_Text;  // 120 characters at most
+};
+
+}  // namespace engine::refine

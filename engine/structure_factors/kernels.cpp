@@ -1,0 +1,35 @@
+#include "engine/structure_factors/kernels.h"
+
+#include "engine/structure_factors/nuclear_kernel.h"
+
+namespace engine::structure_factors {
+
+namespace {
+
+// Independent atoms: the nuclear kernel over the phase's own operators,
+// atoms and centre.
+float independent_atoms(run::Run_Context& rc, int pattern, int reflection, int phase,
+                        const run::Vec3F& h, const std::array<int, 4>&, float s2,
+                        bool derivatives) {
+  return StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
+}
+
+struct Kernel_Row {
+  int jbt;
+  Kernel kernel;
+};
+
+// One row per structure model that has a kernel.
+constexpr Kernel_Row kernel_table[] = {
+    {0, independent_atoms},
+};
+
+}  // namespace
+
+Kernel Kernel_For(int jbt) {
+  for (const Kernel_Row& row : kernel_table)
+    if (row.jbt == jbt) return row.kernel;
+  return nullptr;
+}
+
+}  // namespace engine::structure_factors
