@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "orbelin/patterns/pattern_files_test.h"
@@ -129,6 +131,91 @@ TEST(GSAS, AltConstTakesTheGridFromTheData) {
   EXPECT_FLOAT_EQ(p.x_min, 1020.0f);
 }
 
+// A log-binned file of x, y, sigma records whose header (comment lines
+// before the BANK line, past the seventh line) says its intensities were
+// multiplied by the bin widths: read per unit of time of flight.
+TEST(GSAS, LogBinnedXyeBanksPastCommentLines) {
+  const double x1[] = {1000, 1020, 1040.4, 1061.208, 1082.43216};
+  const float per_us[] = {5, 10, 40, 10, 5}, sigma_per_us[] = {1, 2, 4, 2, 1};
+  auto expect_bank1 = [&](const Diffraction_Pattern& p) {
+    ASSERT_EQ(p.n_points, 5);
+    EXPECT_TRUE(p.divided_by_bin_width);
+    EXPECT_FALSE(p.constant_step);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_FLOAT_EQ(p.x[i], static_cast<float>(x1[i])) << i;
+      // The last point takes the width of the bin before it.
+      EXPECT_FLOAT_EQ(p.y[i], per_us[i]) << i;
+      EXPECT_FLOAT_EQ(p.sigma[i], sigma_per_us[i] * sigma_per_us[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
+    EXPECT_FLOAT_EQ(p.x_max, 1082.43216f);
+    EXPECT_FLOAT_EQ(p.step, 82.43216f / 4);
+  };
+  Line_Source s = fixture("gsas_slog_fxye.gsa");
+  Diffraction_Pattern p;
+  Read_Info info;
+  Read_Pattern_GSAS(s, p, "TOF1", {}, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+  EXPECT_EQ(p.title, "Sample Run: 101 Vanadium Run: 100 Wavelength: 1.066 Angstrom");
+  EXPECT_EQ(info.data_type, "FXYE");
+  EXPECT_EQ(info.bintyp, "SLOG");
+  EXPECT_FLOAT_EQ(info.coefficients[2], 0.02f);
+  EXPECT_TRUE(info.y_times_bin_width);
+  expect_bank1(p);
+  s.rewind();
+  Read_Pattern_GSAS(s, p, "TOF2");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  ASSERT_EQ(p.n_points, 3);
+  EXPECT_FLOAT_EQ(p.y[1], 2.0f);
+  EXPECT_FLOAT_EQ(p.sigma[2], 0.01f);
+
+  // The engine: the banks in file order, the second one past the comment
+  // line before its BANK line, the statement of the header kept in
+  // Read_Info; points outside the time-of-flight range cut after the
+  // division.
+  Read_Options engine{Pattern_Rules::engine};
+  engine.time_of_flight = true;
+  s.rewind();
+  info = {};
+  Read_Pattern_GSAS(s, p, {}, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  expect_bank1(p);
+  engine.continued = true;
+  Read_Pattern_GSAS(s, p, {}, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(info.bank, 2);
+  EXPECT_FLOAT_EQ(p.y[0], 1.0f);
+  engine.continued = false;
+  engine.tof_low = 1010;
+  engine.tof_high = 1070;
+  s.rewind();
+  Read_Pattern_GSAS(s, p, {}, engine, &info);
+  ASSERT_EQ(p.n_points, 3);
+  EXPECT_FLOAT_EQ(p.x_min, 1020.0f);
+  EXPECT_FLOAT_EQ(p.y[0], 10.0f);
+
+  // Without the statement the values stay as written.
+  std::ifstream in(testing::fixture_path("gsas_slog_fxye.gsa"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string statement = "# with Y multiplied by the bin widths.\n";
+  text.erase(text.find(statement), statement.size());
+  Line_Source plain = source_of(text);
+  Read_Pattern_GSAS(plain, p, "TOF1");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FALSE(p.divided_by_bin_width);
+  EXPECT_FLOAT_EQ(p.y[2], 832.32f);
+  EXPECT_FLOAT_EQ(p.sigma[2], 83.232f * 83.232f);
+
+  // Constant wavelength: x in hundredths of a degree.
+  Line_Source cw = source_of("t\nBANK 1 3 3 CONST 1000 5 0 0 FXYE\n1000 10 1\n1005 11 2\n1010 0 0\n");
+  Read_Pattern_GSAS(cw, p);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.x[1], 10.05f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 4.0f);
+  EXPECT_FLOAT_EQ(p.sigma[2], 1.0f);  // a zero deviation: variance 1
+  EXPECT_FALSE(p.divided_by_bin_width);
+}
+
 TEST(GSAS, DamagedFiles) {
   const std::string std_data = "     1     2     3\n";
   struct Case {
@@ -151,8 +238,9 @@ TEST(GSAS, DamagedFiles) {
        "BINTYP of the BANK line"},
       {"t\nBANK 1 3 1 LOG6 1 1 0 0 ALT\n", "TOF",
        " =>  Only BINTYP=RALF or CONST is allowed for ALT data", "BINTYP of the BANK line"},
-      {"t\nBANK 1 3 1 CONST 1 1 0 0 FXYE\n", "TOF",
-       " => Only the data types STD, ESD and ALT are allowed: FXYE", "data type of the BANK line"},
+      {"t\nBANK 1 3 1 CONST 1 1 0 0 FXY\n", "TOF",
+       " => Only the data types STD, ESD, ALT and FXYE are allowed: FXY",
+       "data type of the BANK line"},
       {"t\nBANK 1 12 2 CONST 1 1 0 0\n" + std::string(80, ' ').replace(0, 16, "       1       2") +
            "\nBANK 2 3 1 CONST 1 1 0 0\n",
        "TOF", " Error in Intensity file, check your instr parameter!", "intensity 11"},

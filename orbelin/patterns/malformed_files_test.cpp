@@ -21,6 +21,8 @@ using Reader = std::function<void(Line_Source&, Diffraction_Pattern&)>;
 Reader Reader_Of(const std::string& name) {
   if (name == "xysigma") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_XYSigma(s, p); };
   if (name == "gsas") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_GSAS(s, p); };
+  if (name == "gsas tof")
+    return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_GSAS(s, p, "TOF1"); };
   if (name == "dmc") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_DMC(s, p); };
   if (name == "lx03") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_Lx03(s, p); };
   if (name == "uxd") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_Socabim(s, p); };
@@ -62,6 +64,7 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
   const std::string lx = "Title line\ntext\ntext\n";
   const std::string uxd = "_START = 10.0\n_STEPSIZE = 0.1\n_COUNTS\n";
   const std::string gsas_esd = "GSAS title\nBANK 1 2 1 CONST 1000.0 10.0 0 0 ESD\n";
+  const std::string slog = "t\nBANK 1 3 3 SLOG 1000 1100 0.02 0 FXYE\n";
   const std::string dmc = "DMC title\nsecond line\n";
   const std::string twenty = Ten() + Ten();
   const std::string free_range = "10.0 0.1 11.1 title\n";
@@ -89,6 +92,41 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
        instr, 2, "coefficient 2 (step)"},
       {"gsas", "negative step", "GSAS title\nBANK 1 2 1 CONST 1000.0 -10.0 0 0 ESD\n    100.     10.    110.     11.\n",
        instr, 2, "coefficient 2 (step)"},
+      // GSAS, log-binned time of flight: one x, y, sigma record a point.
+      {"gsas tof", "intact", slog + "1000 10 1\n1020 11 1\n1040.4 12 1\n", "", 0, "", 3, 10},
+      {"gsas tof", "BANK line without NREC", "t\nBANK 1 3\n1000 10 1\n", instr, 2,
+       "NREC of the BANK line"},
+      {"gsas tof", "coefficient not a number",
+       "t\nBANK 1 3 3 SLOG 1000 11O0 0.02 0 FXYE\n1000 10 1\n1020 11 1\n1040.4 12 1\n", instr, 2,
+       "coefficient 2 of the BANK line"},
+      {"gsas tof", "log grid that ends before it starts",
+       "t\nBANK 1 3 3 SLOG 1000 900 0.02 0 FXYE\n1000 10 1\n1020 11 1\n1040.4 12 1\n", instr, 2,
+       "coefficient 2 (last time of flight)"},
+      {"gsas tof", "log grid of ratio 0",
+       "t\nBANK 1 3 3 SLOG 1000 1100 0 0 FXYE\n1000 10 1\n1020 11 1\n1040.4 12 1\n", instr, 2,
+       "coefficient 3"},
+      {"gsas tof", "time of flight going back", slog + "1000 10 1\n1020 11 1\n1010 12 1\n", instr,
+       5, "x of point 3"},
+      {"gsas tof", "time of flight repeated", slog + "1000 10 1\n1000 11 1\n1040.4 12 1\n", instr,
+       4, "x of point 2"},
+      {"gsas tof", "two numbers a record", slog + "1000 10 1\n1020 11\n1040.4 12 1\n", instr, 4,
+       "standard deviation of point 2"},
+      {"gsas tof", "four numbers a record", slog + "1000 10 1\n1020 11 1 7\n1040.4 12 1\n", instr,
+       4, "point 2 (x, intensity, standard deviation)"},
+      {"gsas tof", "word in a record", slog + "1000 10 1\n1020 eleven 1\n1040.4 12 1\n", instr, 4,
+       "intensity of point 2"},
+      {"gsas tof", "deviation 1e20", slog + "1000 10 1\n1020 11 1e20\n1040.4 12 1\n", instr, 4,
+       "standard deviation of point 2"},
+      {"gsas tof", "next BANK line before the last point",
+       slog + "1000 10 1\n1020 11 1\nBANK 2 1 1 SLOG 2000 2100 0.02 0 FXYE\n2000 1 1\n", instr, 5,
+       "point 3"},
+      {"gsas tof", "fewer records than NCHAN", slog + "1000 10 1\n1020 11 1\n", instr, 2,
+       "NCHAN of the BANK line"},
+      {"gsas tof", "RALF binning", "t\nBANK 1 3 3 RALF 1000 1100 0.02 0 FXYE\n",
+       " => Only BINTYP=CONST or SLOG is allowed for FXYE data", 2, "BINTYP of the BANK line"},
+      {"gsas tof", "unknown data type", "t\nBANK 1 3 3 SLOG 1000 1100 0.02 0 FXY\n",
+       " => Only the data types STD, ESD, ALT and FXYE are allowed: FXY", 2,
+       "data type of the BANK line"},
       // DMC: range line, intensities (10F8.0), deviations.
       {"dmc", "intact", dmc + "10.0 1.0 29.0\n" + twenty, "", 0, "", 20, 100},
       {"dmc", "intensity 1e39", dmc + "10.0 1.0 29.0\n" + Ten("1.0E39") + Ten(),

@@ -33,6 +33,20 @@ float first_value(std::string_view text, bool& ok) {
   return v[0];
 }
 
+// The x of a data line in double precision, the single-precision value
+// read being `x` (the widths of bins on a time-of-flight scale need the
+// digits a float difference loses); `x` itself when the first item reads
+// otherwise.
+double precise_x(std::string_view line, float x) {
+  std::size_t pos = 0;
+  std::string_view item;
+  double d = 0;
+  if (text::Next_List_Item(line, pos, item) && text::Parse_Real(item, d) &&
+      static_cast<float>(d) == x)
+    return d;
+  return x;
+}
+
 }  // namespace
 
 void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> patterns,
@@ -48,6 +62,7 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
   source.seek(start);
   for (auto& p : patterns) {
     p.constant_step = false;
+    p.divided_by_bin_width = false;
     p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   }
   if (n_patterns < 1 || n_patterns < banks || static_cast<int>(patterns.size()) < banks) {
@@ -60,8 +75,9 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
     return;
   }
   n_patterns = banks;
-  // Header: the title, the intensity factor, the binning of the first bank.
-  bool ralf = false;
+  // Header: the title, the intensity factor, the binning of the first bank
+  // and whether the intensities are counts per bin.
+  bool ralf = false, stated = false;
   for (bool first = true; source.next(line); first = false) {
     if (first && !patterns.empty())
       Set_Text(patterns[0].title, line, Diffraction_Pattern::title_length);
@@ -69,6 +85,7 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
       ralf = line.find("RALF") != std::string_view::npos;
       break;
     }
+    if (States_Y_Times_Bin_Width(line)) stated = true;
     const std::size_t k = line.find("fac_y");
     if (k != std::string_view::npos) {
       bool ok = false;
@@ -85,6 +102,8 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
     const int bank_line = source.line_number();
     if (g > 0) p.title = patterns[0].title;
     std::vector<float> x, y, s;
+    std::vector<double> xd;  // x in double precision for the bin widths
+    const bool per_bin = stated && !ralf;
     double variances = 0, steps = 0;
     bool ended = false;
     while (source.next(line)) {
@@ -106,6 +125,16 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
       if (std::fabs(v[0]) < 0.1f && v[1] < 0.1f && v[2] < 0.1f) {
         ended = true;
         continue;
+      }
+      if (per_bin) {
+        const double t = precise_x(line, v[0]);
+        if (!xd.empty() && !(t > xd.back())) {
+          Fail(isis_error, source, source.line_number(),
+               "x of point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
+               "not above the x before it");
+          return;
+        }
+        xd.push_back(t);
       }
       const float var = (factor * v[2]) * (factor * v[2]);
       variances += var;
@@ -139,6 +168,15 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
            bank_line, "bank " + std::to_string(g + 1), "no data line");
       return;
     }
+    if (per_bin) {
+      if (y.size() < 2) {
+        Fail(isis_error, source, bank_line, "bank " + std::to_string(g + 1),
+             "one point has no bin width to divide by");
+        return;
+      }
+      Divide_By_Bin_Widths(xd, y, s);
+      p.divided_by_bin_width = true;
+    }
     if (!Store_Points(p, y)) return;
     std::copy(x.begin(), x.end(), p.x.begin());
     std::copy(s.begin(), s.end(), p.sigma.begin());
@@ -157,18 +195,21 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   Init_Err_Pattern();
   Read_Info local;
   Read_Info& state = info != nullptr ? *info : local;
+  p.divided_by_bin_width = false;
   std::string_view line;
   if (!options.continued) {
     // The header of the file, through its first BANK line.
     state.intensity_factor = 1000.0f;
     state.instrument.clear();
     state.ralf = false;
+    state.y_times_bin_width = false;
     if (!source.next(line)) {
       Fail(engine_reader_error, source, 0, "title", "end of file");
       return;
     }
     state.header.emplace_back(line);
     Set_Text(p.title, line, Diffraction_Pattern::title_length);
+    if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
     const std::size_t t = line.find("T=");
     const std::size_t k = line.rfind('K');
     if (t != std::string_view::npos && k != std::string_view::npos && k > t + 2) {
@@ -186,6 +227,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
       }
       if (Starts_With(line, "BANK")) break;
       state.header.emplace_back(line);
+      if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
       bool ok = false;
       std::size_t at;
       if ((at = line.find("fac_y")) != std::string_view::npos) {
@@ -219,7 +261,10 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   }
   p.constant_step = false;
   const float factor = state.intensity_factor;
+  // Counts per bin (RALF data are divided by their widths as such).
+  const bool per_bin = state.y_times_bin_width && !state.ralf;
   std::vector<float> x, y, s;
+  std::vector<double> xd;  // x in double precision for the bin widths
   std::vector<int> counters;
   double variances = 0, steps = 0;
   std::array<float, 3> v{};
@@ -239,6 +284,16 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
       Fail(" Too many points ", source, source.line_number(), "points",
            "more than " + std::to_string(options.max_points) + " points");
       return;
+    }
+    if (per_bin) {
+      const double t = precise_x(line, v[0]);
+      if (!xd.empty() && !(t > xd.back())) {
+        Fail(engine_reader_error, source, source.line_number(),
+             "time of flight of point " + std::to_string(x.size() + 1),
+             "not above the one before it");
+        return;
+      }
+      xd.push_back(t);
     }
     const float yy = factor * v[1];
     float var = (factor * v[2]) * (factor * v[2]);
@@ -268,6 +323,14 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
       y[i] /= d;
       s[i] = Variance_Floor(s[i] / (d * d));
     }
+  } else if (per_bin) {
+    if (n < 2) {
+      Fail(engine_reader_error, source, source.line_number(), "points of the bank",
+           "one point has no bin width to divide by");
+      return;
+    }
+    Divide_By_Bin_Widths(xd, y, s);
+    p.divided_by_bin_width = true;
   }
   if (variances < 1e-5)
     for (int i = 0; i < n; ++i) s[i] = Count_Variance(y[i]);

@@ -72,6 +72,20 @@ void Fill_Constant_X(Diffraction_Pattern& pattern, int n) {
   for (int i = 0; i < n; ++i) pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
 }
 
+bool States_Y_Times_Bin_Width(std::string_view line) {
+  return text::Lower_Case(line).find("y multiplied by the bin width") != std::string::npos;
+}
+
+void Divide_By_Bin_Widths(std::span<const double> x, std::span<float> y,
+                          std::span<float> variance) {
+  const std::size_t n = x.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = i + 1 < n ? x[i + 1] - x[i] : x[i] - x[i - 1];
+    y[i] = static_cast<float>(y[i] / w);
+    variance[i] = Variance_Floor(static_cast<float>(variance[i] / (w * w)));
+  }
+}
+
 bool Store_Points(Diffraction_Pattern& pattern, std::span<const float> y) {
   Allocate_Diffraction_Pattern(pattern, static_cast<int>(std::min<std::size_t>(y.size(), INT_MAX)));
   if (Pattern_Error.flag) return false;

@@ -52,6 +52,17 @@ std::string_view After(std::string_view text, std::string_view key);
 // x[i] = x_min + i * step for i < n.
 void Fill_Constant_X(Diffraction_Pattern& pattern, int n);
 
+// True for a header line that says the intensities were multiplied by the
+// bin widths ("with Y multiplied by the bin widths.", any case).
+bool States_Y_Times_Bin_Width(std::string_view line);
+// Counts per bin back to counts per unit of x: y[i] over the width of point
+// i's bin, the variance over its square (then floored), the width being
+// x[i+1] - x[i] and, for the last point, the width before it.  x holds at
+// least two increasing values, one per point (in double precision: on a
+// time-of-flight scale a single-precision difference loses digits).
+void Divide_By_Bin_Widths(std::span<const double> x, std::span<float> y,
+                          std::span<float> variance);
+
 // Puts y (and optionally x and sigma) into the record: allocates n =
 // y.size() points (n_points := n) and copies the values in.  n = 0 fails
 // as Allocate_Diffraction_Pattern does.
