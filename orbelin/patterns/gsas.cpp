@@ -259,8 +259,9 @@ bool read_fxye(Line_Source& source, int n, double divisor, std::vector<double>& 
            "a fourth value: " + std::string(item));
       return false;
     }
+    // x increases as the record stores it (in single precision).
     const double t = v[0] / divisor;
-    if (k > 1 && !(t > x.back())) {
+    if (k > 1 && !(static_cast<float>(t) > static_cast<float>(x.back()))) {
       Fail(Instr_Error, source, at, "x of " + point,
            std::string(x_item) + " is not above the x of point " + std::to_string(k - 1));
       return false;
@@ -464,7 +465,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
         xs.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) xs[i] = v[3 * static_cast<std::size_t>(i)] / 32.0;
         for (int i = 1; i < n; ++i) {
-          if (!(xs[i] > xs[i - 1])) {
+          if (!(p.x[i] > p.x[i - 1])) {
             Fail(Instr_Error, source, bank_at, "x of point " + std::to_string(i + 1),
                  "not above the x before it");
             return;
@@ -505,7 +506,13 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
            "one point has no bin width to divide by");
       return;
     }
-    Divide_By_Bin_Widths(xs, p.y, p.sigma);
+    const int wide = Divide_By_Bin_Widths(xs, p.y, p.sigma);
+    if (wide >= 0) {
+      Fail(Instr_Error, source, bank_at,
+           "intensity per unit of x of point " + std::to_string(wide + 1),
+           "too large for its bin width");
+      return;
+    }
     p.divided_by_bin_width = true;
   }
   if (cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;

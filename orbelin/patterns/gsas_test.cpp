@@ -207,7 +207,8 @@ TEST(GSAS, LogBinnedXyeBanksPastCommentLines) {
   EXPECT_FLOAT_EQ(p.sigma[2], 83.232f * 83.232f);
 
   // Constant wavelength: x in hundredths of a degree.
-  Line_Source cw = source_of("t\nBANK 1 3 3 CONST 1000 5 0 0 FXYE\n1000 10 1\n1005 11 2\n1010 0 0\n");
+  Line_Source cw =
+      source_of("t\nBANK 1 3 3 CONST 1000 5 0 0 FXYE\n1000 10 1\n1005 11 2\n1010 0 0\n");
   Read_Pattern_GSAS(cw, p);
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
   EXPECT_FLOAT_EQ(p.x[1], 10.05f);
@@ -287,6 +288,98 @@ TEST(GSAS, ReferenceFiles) {
     ASSERT_FALSE(Pattern_Error.flag) << c.name << Pattern_Error.message;
     testing::expect_reference(p, c.name, true);
   }
+}
+
+// The real log-binned time-of-flight file (x, y, sigma records, comment
+// lines before its BANK line, "with Y multiplied by the bin widths") point
+// for point against a fixed-column parse of its records
+// (tools/gen/tof_pattern_reference.py): as read, per microsecond; as written
+// once the statement is taken out; and through the multi-bank reader.
+TEST(GSAS, RealLogBinnedTimeOfFlightFile) {
+  const std::string name = "tof/PG3_22048.gsa";
+  PATTERN_REFERENCE(path, name);
+  const auto ref = [&](const char* key) {
+    return testing::reference_values(name, key, "tof_reference_values.tsv");
+  };
+  const int n = static_cast<int>(ref("points")[0]);
+  const auto x = ref("x");
+  const auto samples = ref("samples");
+  // The sum, the sum of (i+1)*v/n and the sum of squares of `values`,
+  // scaled, against the reference's.
+  const auto expect_moments = [&](const std::vector<float>& values, const char* key, double scale) {
+    double sum = 0, weighted = 0, squares = 0;
+    for (int i = 0; i < n; ++i) {
+      const double v = values[static_cast<std::size_t>(i)];
+      sum += v;
+      weighted += (i + 1.0) * v / n;
+      squares += v * v;
+    }
+    const auto r = ref(key);
+    EXPECT_NEAR(sum, scale * r[0], 1e-6 * scale * r[0]) << key;
+    EXPECT_NEAR(weighted, scale * r[1], 1e-6 * scale * r[1]) << key;
+    EXPECT_NEAR(squares, scale * scale * r[2], 1e-6 * scale * scale * r[2]) << key;
+  };
+  // per_us: the values divided by the bin widths (else as written); scale:
+  // the multi-bank reader's intensity factor.
+  const auto expect_points = [&](const Diffraction_Pattern& p, bool per_us, float scale) {
+    ASSERT_EQ(p.n_points, n);
+    EXPECT_EQ(p.divided_by_bin_width, per_us);
+    EXPECT_FALSE(p.constant_step);
+    EXPECT_FLOAT_EQ(p.x_min, static_cast<float>(x[0]));
+    EXPECT_FLOAT_EQ(p.x_max, static_cast<float>(x[1]));
+    EXPECT_FLOAT_EQ(p.step, static_cast<float>((x[1] - x[0]) / (n - 1)));
+    expect_moments(p.x, "x_moments", 1);
+    expect_moments(p.y, per_us ? "y_per_us" : "y_written", scale);
+    expect_moments(p.sigma, per_us ? "variance_per_us" : "variance_written", scale * scale);
+    for (std::size_t k = 0; k + 6 <= samples.size(); k += 6) {
+      const auto i = static_cast<std::size_t>(samples[k]);
+      const double e = samples[k + 3];
+      SCOPED_TRACE("point " + std::to_string(i));
+      EXPECT_FLOAT_EQ(p.x[i], static_cast<float>(samples[k + 1]));
+      EXPECT_FLOAT_EQ(p.y[i],
+                      static_cast<float>(scale * (per_us ? samples[k + 4] : samples[k + 2])));
+      EXPECT_FLOAT_EQ(p.sigma[i],
+                      static_cast<float>(scale * scale * (per_us ? samples[k + 5] : e * e)));
+    }
+  };
+  Line_Source file;
+  ASSERT_TRUE(file.load(path));
+  Diffraction_Pattern p;
+  Read_Pattern_GSAS(file, p, "TOF2");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+  expect_points(p, true, 1);
+
+  const auto bank = ref("bank");
+  Read_Options engine{Pattern_Rules::engine};
+  engine.time_of_flight = true;
+  Read_Info info;
+  file.rewind();
+  Read_Pattern_GSAS(file, p, {}, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+  EXPECT_EQ(info.header.size(), static_cast<std::size_t>(bank[7]));  // through the BANK line
+  EXPECT_EQ(info.bank, static_cast<int>(bank[0]));
+  EXPECT_EQ(info.nrec, static_cast<int>(bank[2]));
+  EXPECT_EQ(info.bintyp, "SLOG");
+  EXPECT_EQ(info.data_type, "FXYE");
+  for (int k = 0; k < 4; ++k)
+    EXPECT_FLOAT_EQ(info.coefficients[k], static_cast<float>(bank[3 + k]));
+  EXPECT_TRUE(info.y_times_bin_width);
+  expect_points(p, true, 1);
+
+  file.rewind();
+  Read_Multi_Bank(file, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+  expect_points(p, true, 1000);
+
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("# with Y multiplied by the bin widths.");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  Line_Source written = source_of(text);
+  Read_Pattern_GSAS(written, p, "TOF2");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  expect_points(p, false, 1);
 }
 
 }  // namespace

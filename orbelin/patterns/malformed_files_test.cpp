@@ -122,6 +122,10 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
        "point 3"},
       {"gsas tof", "fewer records than NCHAN", slog + "1000 10 1\n1020 11 1\n", instr, 2,
        "NCHAN of the BANK line"},
+      {"gsas tof", "counts per bin of almost no width",
+       "t\n# with Y multiplied by the bin widths.\nBANK 1 2 2 SLOG 1000 1100 0.02 0 FXYE\n"
+       "1000 3e38 1\n1000.001 1 1\n",
+       instr, 3, "intensity per unit of x of point 1"},
       {"gsas tof", "RALF binning", "t\nBANK 1 3 3 RALF 1000 1100 0.02 0 FXYE\n",
        " => Only BINTYP=CONST or SLOG is allowed for FXYE data", 2, "BINTYP of the BANK line"},
       {"gsas tof", "unknown data type", "t\nBANK 1 3 3 SLOG 1000 1100 0.02 0 FXY\n",

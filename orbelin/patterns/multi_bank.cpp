@@ -127,14 +127,13 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
         continue;
       }
       if (per_bin) {
-        const double t = precise_x(line, v[0]);
-        if (!xd.empty() && !(t > xd.back())) {
+        if (!x.empty() && !(v[0] > x.back())) {
           Fail(isis_error, source, source.line_number(),
                "x of point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
                "not above the x before it");
           return;
         }
-        xd.push_back(t);
+        xd.push_back(precise_x(line, v[0]));
       }
       const float var = (factor * v[2]) * (factor * v[2]);
       variances += var;
@@ -174,7 +173,14 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
              "one point has no bin width to divide by");
         return;
       }
-      Divide_By_Bin_Widths(xd, y, s);
+      const int wide = Divide_By_Bin_Widths(xd, y, s);
+      if (wide >= 0) {
+        Fail(isis_error, source, bank_line,
+             "intensity per unit of x of point " + std::to_string(wide + 1) + " of bank " +
+                 std::to_string(g + 1),
+             "too large for its bin width");
+        return;
+      }
       p.divided_by_bin_width = true;
     }
     if (!Store_Points(p, y)) return;
@@ -286,22 +292,25 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
       return;
     }
     if (per_bin) {
-      const double t = precise_x(line, v[0]);
-      if (!xd.empty() && !(t > xd.back())) {
+      if (!x.empty() && !(v[0] > x.back())) {
         Fail(engine_reader_error, source, source.line_number(),
              "time of flight of point " + std::to_string(x.size() + 1),
              "not above the one before it");
         return;
       }
-      xd.push_back(t);
+      xd.push_back(precise_x(line, v[0]));
     }
     const float yy = factor * v[1];
     float var = (factor * v[2]) * (factor * v[2]);
     variances += var;
+    // A variance the line does not give is the factor.  An intensity below
+    // 1e-5 becomes 1e-5 and keeps the variance its deviation gives: the
+    // factor in its place would weigh an empty bin of a measured pattern
+    // thousands of times more than its neighbours.
     if (var < 1e-5f) var = factor;
     x.push_back(v[0]);
     y.push_back(yy < 1e-5f ? 1e-5f : yy);
-    s.push_back(yy < 1e-5f ? factor : var);
+    s.push_back(var);
     if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
   }
   if (x.empty()) {
@@ -329,7 +338,13 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
            "one point has no bin width to divide by");
       return;
     }
-    Divide_By_Bin_Widths(xd, y, s);
+    const int wide = Divide_By_Bin_Widths(xd, y, s);
+    if (wide >= 0) {
+      Fail(engine_reader_error, source, source.line_number(),
+           "intensity per unit of time of flight of point " + std::to_string(wide + 1),
+           "too large for its bin width");
+      return;
+    }
     p.divided_by_bin_width = true;
   }
   if (variances < 1e-5)

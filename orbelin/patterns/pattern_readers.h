@@ -386,9 +386,9 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& pattern,
 // sigma, "fff") up to the next BANK line, which is consumed; comment lines
 // are skipped, lines outside the time-of-flight range and lines of zeros
 // dropped; intensities and deviations are multiplied by the factor;
-// intensities below 1e-5 become 1e-5 with the factor as variance, variances
-// below 1e-5 the factor; no usable deviation at all: variances from the
-// counts.  Read_Info (in/out, the same record for the banks of one file):
+// intensities below 1e-5 become 1e-5 (with the variance of their deviation),
+// variances below 1e-5 the factor; no usable deviation at all: variances
+// from the counts.  Read_Info (in/out, the same record for the banks of one file):
 // intensity_factor, instrument, ralf, y_times_bin_width, numor,
 // temperature_read, header, counters (max(1, y/variance)).
 void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& pattern,

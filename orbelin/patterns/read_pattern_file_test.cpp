@@ -217,6 +217,15 @@ TEST(MultiBank, EngineBankAfterBank) {
   engine.continued = true;
   Read_Multi_Bank(r, p, engine, &info);
   EXPECT_FLOAT_EQ(p.y[0], 1000.0f / 10);  // RALF holds for the file's later banks
+  // An empty bin keeps the variance of its deviation; a missing deviation
+  // gives the factor.
+  Line_Source empty_bin("t\nBANK 1\n1000 0 2\n1010 5 0\n1020 5 2\n");
+  engine.continued = false;
+  Read_Multi_Bank(empty_bin, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.y[0], 1e-5f);
+  EXPECT_FLOAT_EQ(p.sigma[0], 4e6f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 1000.0f);
 }
 
 // A GSAS-written log-binned file read as a multi-bank file: its header says
