@@ -1,7 +1,8 @@
 // GSAS raw files: one bank (BANK line and data records) of constant
-// wavelength or time-of-flight data, data types STD, ESD and ALT with the
-// binnings CONST and RALF, and FXYE (one x, intensity, standard deviation
-// record a point) with the binnings CONST and SLOG.
+// wavelength or time-of-flight data: data types STD and ESD with the
+// binning CONST (and SLOG for time of flight), ALT with CONST and RALF, and
+// FXYE (one x, intensity, standard deviation record a point) with CONST
+// and SLOG.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -296,6 +297,23 @@ bool check_log_binning(const Line_Source& source, int at, const Bank_Line& bank)
   return true;
 }
 
+// The times of flight of SLOG binning, t_i = t_0 (1 + r)^i for i = 0..n-1,
+// in double precision; refused when the last one is beyond single precision.
+bool log_grid(const Line_Source& source, int at, const Bank_Line& bank, int n,
+              std::vector<double>& t) {
+  const double t0 = bank.coefficients[0], ratio = 1.0 + static_cast<double>(bank.coefficients[2]);
+  const double last = t0 * std::pow(ratio, n - 1);
+  if (!(last <= Single_Max)) {
+    Fail(Instr_Error, source, at, "coefficient 3 (bin width over time of flight) of the BANK line",
+         std::string(text::Trim(text::Write_G(bank.coefficients[2], 14, 7))) + " (time of flight of point " +
+             std::to_string(n) + " beyond single precision)");
+    return false;
+  }
+  t.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) t[static_cast<std::size_t>(i)] = t0 * std::pow(ratio, i);
+  return true;
+}
+
 }  // namespace
 
 void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_view tof_text,
@@ -349,19 +367,25 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   std::vector<double> xs;
   bool cut = false;  // the engine's time-of-flight range cut applies
   if (type == "STD" || type == "ESD") {
-    if (bin != "CONST") {
-      Fail(type == "STD" ? " => Only BINTYP=CONST is allowed for standard data"
-                         : " => Only BINTYP=CONST is allowed for ESD data",
+    // Time-of-flight banks may also be log-binned.
+    const bool log_bins = tof && bin == "SLOG";
+    if (bin != "CONST" && !log_bins) {
+      const std::string allowed = tof ? "CONST or SLOG" : "CONST";
+      Fail(" => Only BINTYP=" + allowed + " is allowed for " +
+               (type == "STD" ? "standard" : "ESD") + " data",
            source, bank_at, "BINTYP of the BANK line", bin);
       return;
     }
     if (!channels_fit(10)) return;
-    if (!(bank.coefficients[1] > 0.0f)) {
+    if (log_bins) {
+      if (!check_log_binning(source, bank_at, bank) || !log_grid(source, bank_at, bank, n, xs))
+        return;
+    } else if (!(bank.coefficients[1] > 0.0f)) {
       Fail(Instr_Error, source, bank_at, "coefficient 2 (step) of the BANK line",
            std::to_string(bank.coefficients[1]) + " (not above 0)");
       return;
     }
-    p.constant_step = true;
+    p.constant_step = !log_bins;
     p.x_min = bank.coefficients[0] / divisor;
     p.step = bank.coefficients[1] / divisor;
     p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
@@ -401,8 +425,16 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
         p.sigma[i] = s[i];
       }
     }
-    Fill_Constant_X(p, n);
-    if (stated) {
+    if (log_bins) {
+      for (int i = 0; i < n; ++i) p.x[i] = static_cast<float>(xs[i]);
+      p.x_min = p.x[0];
+      p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+      p.step = n > 1 ? static_cast<float>((xs.back() - xs.front()) / (n - 1)) : 0.0f;
+      if (!stated) xs.clear();
+    } else {
+      Fill_Constant_X(p, n);
+    }
+    if (stated && !log_bins) {
       xs.resize(static_cast<std::size_t>(n));
       const double first = static_cast<double>(bank.coefficients[0]) / divisor;
       const double step = static_cast<double>(bank.coefficients[1]) / divisor;

@@ -217,6 +217,41 @@ TEST(GSAS, LogBinnedXyeBanksPastCommentLines) {
   EXPECT_FALSE(p.divided_by_bin_width);
 }
 
+// Log-binned intensity (STD) and intensity-deviation (ESD) records: the
+// times of flight are those of the grid, t_i = t_0 (1 + r)^i.
+TEST(GSAS, LogBinnedStdAndEsdBanks) {
+  const double t[] = {1000, 1020, 1040.4};
+  Line_Source esd = source_of(
+      "t\n# with Y multiplied by the bin widths.\nBANK 1 3 1 SLOG 1000 1100 0.02 0 ESD\n"
+      "     20.      2.     40.      4.     10.      1.\n");
+  Diffraction_Pattern p;
+  Read_Pattern_GSAS(esd, p, "TOF");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+  ASSERT_EQ(p.n_points, 3);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_TRUE(p.divided_by_bin_width);
+  const double width[] = {20, 20.4, 20.4}, y[] = {20, 40, 10}, e[] = {2, 4, 1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(p.x[i], static_cast<float>(t[i])) << i;
+    EXPECT_FLOAT_EQ(p.y[i], static_cast<float>(y[i] / width[i])) << i;
+    EXPECT_FLOAT_EQ(p.sigma[i], static_cast<float>(e[i] * e[i] / (width[i] * width[i]))) << i;
+  }
+  EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 1040.4f);
+
+  Read_Options engine{Pattern_Rules::engine};
+  engine.time_of_flight = true;
+  Line_Source std_bank =
+      source_of("t\nBANK 1 3 1 SLOG 1000 1100 0.02 0 STD\n      20      40      10\n");
+  Read_Pattern_GSAS(std_bank, p, {}, engine);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+  ASSERT_EQ(p.n_points, 3);
+  EXPECT_FALSE(p.divided_by_bin_width);
+  EXPECT_FLOAT_EQ(p.x[2], 1040.4f);
+  EXPECT_FLOAT_EQ(p.y[1], 40.0f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 40.0f);
+}
+
 TEST(GSAS, DamagedFiles) {
   const std::string std_data = "     1     2     3\n";
   struct Case {
@@ -234,9 +269,14 @@ TEST(GSAS, DamagedFiles) {
       {"t\nBANK 1 0 1 CONST 1 1 0 0\n", "TOF",
        " Error in Intensity file, check your instr parameter!", "NCHAN of the BANK line"},
       {"t\nBANK 1 3 1 RALF 1 1 0 0 STD\n" + std_data, "TOF",
+       " => Only BINTYP=CONST or SLOG is allowed for standard data", "BINTYP of the BANK line"},
+      {"t\nBANK 1 3 1 SLOG 1 2 0.1 0 STD\n" + std_data, "",
        " => Only BINTYP=CONST is allowed for standard data", "BINTYP of the BANK line"},
-      {"t\nBANK 1 3 1 RALF 1 1 0 0 ESD\n", "TOF", " => Only BINTYP=CONST is allowed for ESD data",
-       "BINTYP of the BANK line"},
+      {"t\nBANK 1 3 1 RALF 1 1 0 0 ESD\n", "TOF",
+       " => Only BINTYP=CONST or SLOG is allowed for ESD data", "BINTYP of the BANK line"},
+      {"t\nBANK 1 3 1 SLOG 1000 1100 1e30 0 ESD\n" + std_data, "TOF",
+       " Error in Intensity file, check your instr parameter!",
+       "coefficient 3 (bin width over time of flight) of the BANK line"},
       {"t\nBANK 1 3 1 LOG6 1 1 0 0 ALT\n", "TOF",
        " =>  Only BINTYP=RALF or CONST is allowed for ALT data", "BINTYP of the BANK line"},
       {"t\nBANK 1 3 1 CONST 1 1 0 0 FXY\n", "TOF",
