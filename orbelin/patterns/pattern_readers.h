@@ -270,7 +270,9 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& patter
 // the data type (STD when absent).  STD (CONST): ten (counter, intensity)
 // pairs a line (10(I2,F6.0)), or ten intensities (10F8.0) for time of
 // flight, variance |y|/counter; ESD (CONST): five (intensity, deviation)
-// pairs a line (10F8.0); ALT (RALF or CONST): four (x/32, intensity,
+// pairs a line (10F8.0); time-of-flight STD and ESD banks may also be SLOG,
+// their times t_i = t_0 (1 + r)^i (i from 0, t_0 coefficient 1, r
+// coefficient 3; constant_step false); ALT (RALF or CONST): four (x/32, intensity,
 // deviation) triples a line; RALF divides by the bin width (times 1000) and
 // drops the last point; FXYE (CONST or SLOG): one record a point with x,
 // intensity and deviation, blank-separated, exactly three numbers, x
