@@ -47,6 +47,30 @@ double precise_x(std::string_view line, float x) {
   return x;
 }
 
+// Counts per bin of width w (> 0) to counts per unit of x, in double
+// precision: false, leaving y and the variance s as they were, when either
+// leaves single precision (a bin of almost no width).
+bool divide_by_width(float& y, float& s, double w) {
+  const double v = y / w, var = s / (w * w);
+  if (!(std::fabs(v) <= Single_Max && var <= Single_Max)) return false;
+  y = static_cast<float>(v);
+  s = Variance_Floor(static_cast<float>(var));
+  return true;
+}
+
+// The intensity and standard deviation of a line times the intensity
+// factor, refused (naming the line and the point) when the product or the
+// square of the deviation leaves single precision.
+bool scaled(float factor, float y, float e, std::string_view message, const Line_Source& source,
+            const std::string& point, double& y_out, double& e_out) {
+  y_out = static_cast<double>(factor) * y;
+  e_out = static_cast<double>(factor) * e;
+  return Within_Range(y_out, Single_Max, message, source, source.line_number(),
+                      "intensity of " + point + " times the factor") &&
+         Within_Range(e_out, Deviation_Max, message, source, source.line_number(),
+                      "standard deviation of " + point + " times the factor");
+}
+
 }  // namespace
 
 void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> patterns,
@@ -135,10 +159,15 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
         }
         xd.push_back(precise_x(line, v[0]));
       }
-      const float var = (factor * v[2]) * (factor * v[2]);
+      double yy = 0, e = 0;
+      if (!scaled(factor, v[1], v[2], isis_error, source,
+                  "point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
+                  yy, e))
+        return;
+      const auto var = static_cast<float>(e * e);
       variances += var;
       x.push_back(v[0]);
-      y.push_back(factor * v[1]);
+      y.push_back(static_cast<float>(yy));
       s.push_back(var >= 0.1f ? var : factor);
       if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
     }
@@ -152,8 +181,13 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
                "not above the x before it");
           return;
         }
-        y[i] /= w;
-        s[i] = Variance_Floor(s[i] / (w * w));
+        if (!divide_by_width(y[i], s[i], w)) {
+          Fail(isis_error, source, bank_line,
+               "intensity per unit of x of point " + std::to_string(i + 1) + " of bank " +
+                   std::to_string(g + 1),
+               "too large for its bin width");
+          return;
+        }
       }
       if (!x.empty()) {
         steps -= x.size() > 1 ? static_cast<double>(x.back()) - x[x.size() - 2] : 0.0;
@@ -300,8 +334,12 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
       }
       xd.push_back(precise_x(line, v[0]));
     }
-    const float yy = factor * v[1];
-    float var = (factor * v[2]) * (factor * v[2]);
+    double scaled_y = 0, e = 0;
+    if (!scaled(factor, v[1], v[2], engine_reader_error, source,
+                "point " + std::to_string(x.size() + 1), scaled_y, e))
+      return;
+    const auto yy = static_cast<float>(scaled_y);
+    auto var = static_cast<float>(e * e);
     variances += var;
     // A variance the line does not give is the factor.  An intensity below
     // 1e-5 becomes 1e-5 and keeps the variance its deviation gives: the
@@ -329,8 +367,12 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
              "not above the one before it");
         return;
       }
-      y[i] /= d;
-      s[i] = Variance_Floor(s[i] / (d * d));
+      if (!divide_by_width(y[i], s[i], d)) {
+        Fail(engine_reader_error, source, source.line_number(),
+             "intensity per unit of time of flight of point " + std::to_string(i + 1),
+             "too large for its bin width");
+        return;
+      }
     }
   } else if (per_bin) {
     if (n < 2) {
