@@ -225,6 +225,10 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
          have_step && !(p.step > 0.0f) ? std::to_string(p.step) : "missing");
     return;
   }
+  // A range wider than single precision holds would give infinite x.
+  if (!Within_Range(static_cast<double>(p.x_max) - p.x_min, Single_Max, message, source,
+                    source.line_number(), "DataAngleRange, (width)"))
+    return;
   const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.2);
   p.n_points = n;
   if (n <= 0) {

@@ -10,6 +10,7 @@
 
 #include "orbelin/patterns/pattern_files_test.h"
 #include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/read_pattern_file.h"
 
 namespace orbelin::patterns {
 namespace {
@@ -30,6 +31,18 @@ Reader Reader_Of(const std::string& name) {
   if (name == "csv") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_CSV(s, p); };
   if (name == "udf") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_UDF(s, p); };
   if (name == "jcp") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_JCP(s, p); };
+  if (name == "multi-bank")
+    return [](Line_Source& s, Diffraction_Pattern& p) {
+      Read_Multi_Bank(s, p, Read_Options{Pattern_Rules::engine});
+    };
+  if (name == "isis")
+    return [](Line_Source& s, Diffraction_Pattern& p) {
+      std::vector<Diffraction_Pattern> banks(2);
+      int n = 2;
+      Read_ISIS_Banks(s, banks, n);
+      p = banks[0];
+    };
+  if (name == "xrdml") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_XRDML(s, p); };
   if (name == "time") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_Time_Variable(s, p); };
   return {};
 }
@@ -69,6 +82,23 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
   const std::string twenty = Ten() + Ten();
   const std::string free_range = "10.0 0.1 11.1 title\n";
   const std::string twelve = "100 110 120 130 140 150 160 170 180 190 200 210\n";
+  const std::string bank = "t\nBANK 1\n";
+  const std::string ralf = "t\nBANK 1 RALF\n";
+  const std::string engine_bank = " Error reading a profile DATA file:";
+  const std::string isis = " Error reading an ISIS profile DATA file";
+  const std::string csv = "No. of points, 2\n[Scan points]\nAngle,Intensity\n";
+  const std::string csv_error = " Error reading a profile CSV-DATA file";
+  const std::string udf = "SampleIdent,t ,/\nScanStepSize, 0.5 ,/\nDataAngleRange, 10.0, 11.0 ,/\nRawScan\n";
+  const std::string udf_error = " Error reading a profile UDF-DATA file";
+  const std::string jcp = "## NPOINTS= 3\n## DELTAX= 0.05\n## FIRSTX= 10.0\n## XYDATA= X++<Y..Y>\n";
+  const std::string jcp_line = "   10.000    1000.000   1010.000   1020.000\n";
+  const std::string jcp_error = " Error reading a profile JCP-DATA file";
+  const auto xrdml = [](const std::string& start, const std::string& end, const std::string& counts) {
+    return "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>" + start +
+           "</startPosition>\n<endPosition>" + end + "</endPosition>\n</positions>\n" +
+           "<intensities unit=\"counts\">" + counts + "</intensities>\n";
+  };
+  const std::string xrdml_error = " Error reading a profile XRDML-DATA file";
   const std::vector<Variant> variants = {
       // X-Y-sigma: one point a line.
       {"xysigma", "intact", "XY\n10.0 100 10\n10.1 110 11\n10.2 120 12\n", "", 0, "", 3, 100},
@@ -168,6 +198,59 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
        free_count, 2, "intensity 2"},
       {"free", "step 0", "10.0 0.0 11.1 title\n" + twelve,
        " Error in Intensity file, Step value was zero!", 1, "step of the range line"},
+      // Multi-bank time of flight, bank by bank (engine) and all banks
+      // (library): intensities and deviations times the factor 1000.
+      {"multi-bank", "intact", bank + "1000 5 1\n1010 6 1\n", "", 0, "", 2, 5000},
+      {"isis", "intact", bank + "1000 5 1\n1010 6 1\n", "", 0, "", 2, 5000},
+      {"multi-bank", "intensity beyond single precision times the factor",
+       bank + "1000 1e36 1\n1010 6 1\n", engine_bank, 3, "intensity of point 1 times the factor"},
+      {"isis", "intensity beyond single precision times the factor",
+       bank + "1000 1e36 1\n1010 6 1\n", isis, 3, "intensity of point 1 of bank 1 times"},
+      {"multi-bank", "deviation whose square is beyond single precision",
+       bank + "1000 5 1\n1010 6 1e17\n", engine_bank, 4, "standard deviation of point 2"},
+      {"isis", "deviation whose square is beyond single precision",
+       bank + "1000 5 1\n1010 6 1e17\n", isis, 4, "standard deviation of point 2 of bank 1"},
+      {"multi-bank", "nan intensity", bank + "1000 nan 1\n1010 6 1\n", engine_bank, 3, "point 1"},
+      {"isis", "nan intensity", bank + "1000 nan 1\n1010 6 1\n", isis, 3, "point 1 of bank 1"},
+      {"multi-bank", "RALF bin of almost no width",
+       ralf + "1000 3e35 1\n1000.0001 1 1\n1010 1 1\n", engine_bank, 5,
+       "intensity per unit of time of flight of point 1"},
+      {"isis", "RALF bin of almost no width", ralf + "1000 3e35 1\n1000.0001 1 1\n1010 1 1\n",
+       isis, 2, "intensity per unit of x of point 1 of bank 1"},
+      // CSV export: "x,y" lines.
+      {"csv", "intact", csv + "10,5\n10.1,6\n", "", 0, "", 2, 5},
+      {"csv", "nan intensity", csv + "10,5\n10.1,nan\n", csv_error, 5, "x and intensity of point 2"},
+      {"csv", "intensity 1e39", csv + "10,1e39\n10.1,6\n", csv_error, 4, "x and intensity of point 1"},
+      {"csv", "infinite x", csv + "inf,5\n10.1,6\n", csv_error, 4, "x and intensity of point 1"},
+      // UDF export: eight intensities (F8.0) a line.
+      {"udf", "intact", udf + "     100,     103,     106,\n", "", 0, "", 3, 100},
+      {"udf", "intensity 1e39", udf + "     100,    1e39,     106,\n", udf_error, 5, "intensity 2"},
+      {"udf", "exponent without its letter", udf + "     100,   1+654,     106,\n", udf_error, 5,
+       "intensity 2"},
+      {"udf", "range beyond single precision",
+       "ScanStepSize, 1E38 ,/\nDataAngleRange, -3E38, 3E38 ,/\nRawScan\n"
+       "     100,     103,     106,     100,     103,     106,     100,\n",
+       udf_error, 3, "DataAngleRange"},
+      {"udf", "nan intensity", udf + "     100,     nan,     106,\n", udf_error, 5, "intensity 2"},
+      // "##" keyword file: one x and five intensities (F9.3,1X,5F11.3) a line.
+      {"jcp", "intact", jcp + jcp_line + "## END=\n", "", 0, "", 3, 1000},
+      {"jcp", "intensity 1e39", jcp + "   10.000     1.0E39   1010.000   1020.000\n## END=\n",
+       jcp_error, 5, "intensity 1"},
+      {"jcp", "nan intensity", jcp + "   10.000         nan   1010.000   1020.000\n## END=\n",
+       jcp_error, 5, "intensity 1"},
+      {"jcp", "x beyond single precision with the step",
+       "## NPOINTS= 3\n## DELTAX= 3E38\n## FIRSTX= 10.0\n## XYDATA= X++<Y..Y>\n"
+       "   3.0E38    1000.000   1010.000   1020.000\n## END=\n",
+       jcp_error, 5, "x of point 2"},
+      {"jcp", "second data block", jcp + jcp_line + "## XYDATA= X++<Y..Y>\n" + jcp_line + "## END=\n",
+       jcp_error, 6, "## XYDATA="},
+      // XRDML: start and end of the 2Theta scan, then the counts.
+      {"xrdml", "intact", xrdml("10.0", "10.2", "5 6 7"), "", 0, "", 3, 5},
+      {"xrdml", "nan count", xrdml("10.0", "10.2", "5 nan 7"), xrdml_error, 5, "count 2"},
+      {"xrdml", "count 1e39", xrdml("10.0", "10.2", "5 1e39 7"), xrdml_error, 5, "count 2"},
+      {"xrdml", "infinite end", xrdml("10.0", "inf", "5 6 7"), xrdml_error, 3, "endPosition"},
+      {"xrdml", "range beyond single precision", xrdml("-3e38", "3e38", "5 6 7"), xrdml_error, 3,
+       "endPosition"},
   };
   for (const Variant& c : variants) {
     SCOPED_TRACE(std::string(c.reader) + ": " + c.name);
@@ -178,7 +261,10 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
       ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
       EXPECT_EQ(p.n_points, c.points);
       EXPECT_EQ(p.y[0], c.y0);
-      for (int i = 0; i < p.n_points; ++i) EXPECT_TRUE(std::isfinite(p.sigma[i]) && p.sigma[i] > 0);
+      for (int i = 0; i < p.n_points; ++i) {
+        EXPECT_TRUE(std::isfinite(p.x[i]) && std::isfinite(p.y[i])) << "point " << i + 1;
+        EXPECT_TRUE(std::isfinite(p.sigma[i]) && p.sigma[i] > 0) << "point " << i + 1;
+      }
       continue;
     }
     ASSERT_TRUE(Pattern_Error.flag) << "read " << p.n_points << " points";
