@@ -507,9 +507,11 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     }
     cut = true;
   } else if (type == "FXYE") {
-    if (bin != "CONST" && bin != "SLOG") {
-      Fail(" => Only BINTYP=CONST or SLOG is allowed for FXYE data", source, bank_at,
-           "BINTYP of the BANK line", bin);
+    // Log binning is a time-of-flight grid.
+    if (bin != "CONST" && !(tof && bin == "SLOG")) {
+      Fail(std::string(" => Only BINTYP=") + (tof ? "CONST or SLOG" : "CONST") +
+               " is allowed for FXYE data",
+           source, bank_at, "BINTYP of the BANK line", bin);
       return;
     }
     if (bin == "SLOG" && !check_log_binning(source, bank_at, bank)) return;

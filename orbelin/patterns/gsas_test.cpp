@@ -274,6 +274,8 @@ TEST(GSAS, DamagedFiles) {
        " => Only BINTYP=CONST is allowed for standard data", "BINTYP of the BANK line"},
       {"t\nBANK 1 3 1 RALF 1 1 0 0 ESD\n", "TOF",
        " => Only BINTYP=CONST or SLOG is allowed for ESD data", "BINTYP of the BANK line"},
+      {"t\nBANK 1 1 1 SLOG 1000 1100 0.02 0 FXYE\n1000 1 1\n", "",
+       " => Only BINTYP=CONST is allowed for FXYE data", "BINTYP of the BANK line"},
       {"t\nBANK 1 3 1 SLOG 1000 1100 1e30 0 ESD\n" + std_data, "TOF",
        " Error in Intensity file, check your instr parameter!",
        "coefficient 3 (bin width over time of flight) of the BANK line"},

@@ -274,7 +274,7 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& patter
 // their times t_i = t_0 (1 + r)^i (i from 0, t_0 coefficient 1, r
 // coefficient 3; constant_step false); ALT (RALF or CONST): four (x/32, intensity,
 // deviation) triples a line; RALF divides by the bin width (times 1000) and
-// drops the last point; FXYE (CONST or SLOG): one record a point with x,
+// drops the last point; FXYE (CONST, or SLOG for time of flight): one record a point with x,
 // intensity and deviation, blank-separated, exactly three numbers, x
 // increasing (x over 100 for constant wavelength); SLOG asks for
 // coefficient 1 (first time of flight) above 0, coefficient 2 (last) above
