@@ -387,7 +387,9 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& pattern,
 // increasing, divided_by_bin_width set).  Then the bank's lines (x, y,
 // sigma, "fff") up to the next BANK line, which is consumed; comment lines
 // are skipped, lines outside the time-of-flight range and lines of zeros
-// dropped; intensities and deviations are multiplied by the factor;
+// dropped; intensities and deviations are multiplied by the factor (a
+// product, a squared deviation or a value per bin width beyond single
+// precision is refused, naming the line and the point);
 // intensities below 1e-5 become 1e-5 (with the variance of their deviation),
 // variances below 1e-5 the factor; no usable deviation at all: variances
 // from the counts.  Read_Info (in/out, the same record for the banks of one file):
