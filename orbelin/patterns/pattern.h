@@ -59,6 +59,11 @@ struct Diffraction_Pattern {
   int n_points = 0;
   // x[i] = x_min + i * step for every point, so a point index follows from x.
   bool constant_step = false;
+  // The file stated that its intensities had been multiplied by the bin
+  // widths (counts per bin on a grid whose bins grow with x), and the reader
+  // divided y and the standard deviations by the width of each point's bin:
+  // y is per unit of x (GSAS and multi-bank time-of-flight readers).
+  bool divided_by_bin_width = false;
 
   bool y_present = false, ycalc_present = false, background_present = false, sigma_present = false;
   bool x_allocated = false, y_allocated = false, ycalc_allocated = false,
