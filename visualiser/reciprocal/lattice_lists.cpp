@@ -188,9 +188,8 @@ void LIST_REFLEC_3D(Reciprocal_Space& rs, const std::optional<Mat3F>& rotation) 
     v[0] = xyz[0];
     v[1] = xyz[1];
     v[2] = xyz[2];
-    // The reader keeps 1/d in the sin(theta)/lambda field of an observed
-    // reflection.
-    v[4] = r.S > 0.0f ? 1.0f / r.S : 0.0f;
+    // An observed reflection keeps its sin(theta)/lambda, 1/(2d).
+    v[4] = r.S > 0.0f ? 0.5f / r.S : 0.0f;
     v[3] = rs.Intensity_Mode == 1 ? r.Fc : rs.Intensity_Mode == 2 ? r.Aux1 : r.Fo;
     spots.Inside[u] = true;
     spots.Hkl[u] = r.H;

@@ -122,7 +122,7 @@ TEST(Reflection_Lists, LatticeListKeepsOneOverDAndSpotsFollowTheObservedReflecti
   rs.Obs_Reflections.Ref[0].H = {1, 0, 0};
   rs.Obs_Reflections.Ref[1].H = {0, 1, 2};
   for (auto& r : rs.Obs_Reflections.Ref) {
-    r.S = Metric_Norm(To_Real(r.H), cell.GR);
+    r.S = 0.5f * Metric_Norm(To_Real(r.H), cell.GR);  // sin(theta)/lambda
     r.Fo = 10.0f;
     r.Fc = 8.0f;
     r.Aux1 = 2.0f;
@@ -137,7 +137,7 @@ TEST(Reflection_Lists, LatticeListKeepsOneOverDAndSpotsFollowTheObservedReflecti
   // a* along x turned by a quarter about z lies along y.
   EXPECT_NEAR(rs.Spots.Values[0][0], 0.0f, 1e-6);
   EXPECT_NEAR(rs.Spots.Values[0][1], cell.Rec_Lengths[0], 1e-6);
-  EXPECT_NEAR(rs.Spots.Values[1][4], 1.0f / rs.Obs_Reflections.Ref[1].S, 1e-5);
+  EXPECT_NEAR(rs.Spots.Values[1][4], 1.0f / Metric_Norm({0, 1, 2}, cell.GR), 1e-5);  // d
   EXPECT_EQ(rs.Spots.Hkl[1], (Vec3I{0, 1, 2}));
   EXPECT_TRUE(rs.Spots.Inside[1]);
 }

@@ -80,7 +80,7 @@ struct Reciprocal_Space {
   std::array<Cell_Type, Max_Display_Cells> Display_Cells{};
   int N_Display_Cells = 0;
   // The observed reflections: the sin(theta)/lambda field holds the
-  // reflection's 1/d, Fo and Fc the observed and calculated
+  // reflection's sin(theta)/lambda, Fo and Fc the observed and calculated
   // intensities, Aux1 observed minus calculated.
   Refl_Set Obs_Reflections;
   // The number of measured data the last producer made: the observed
