@@ -115,6 +115,7 @@ struct Window_Model {
   int x = -1, y = -1;
   int width = 800, height = 600;  // client pixels, kept up to date by the backend
   int menu = 0, toolbar = 0;
+  int second_toolbar = 0;  // shown in the second toolbar position, 0 none
   std::vector<Menu_Item> menu_items{};  // this window's copy of its menu
   std::vector<int> status_parts{};
   std::vector<std::string> status_texts{};
@@ -211,7 +212,7 @@ const Scene_Store& Scene();
 
 // ---------------------------------------------------------------- a backend
 
-enum class Window_Change { Title, Status, Text_Set, Content };
+enum class Window_Change { Title, Status, Text_Set, Content, Toolbar };
 
 struct Backend {
   // Shows a modal box and returns the button pressed.

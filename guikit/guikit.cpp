@@ -396,6 +396,19 @@ void Status_Bar_Parts(int window, const std::vector<int>& percents) {
   if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Status);
 }
 
+void Set_Second_Toolbar(int window, int toolbar) {
+  Window_Model* w = Window_Of(window);
+  if (!w || w->second_toolbar == toolbar) return;
+  w->second_toolbar = toolbar;
+  Record("second_toolbar", {window, toolbar});
+  if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Toolbar);
+}
+
+int Second_Toolbar(int window) {
+  const Window_Model* w = Window_Of(window);
+  return w ? w->second_toolbar : 0;
+}
+
 void Status_Bar_Text(int window, int part, std::string_view text) {
   Window_Model* w = Window_Of(window);
   if (!w || part < 1 || part > static_cast<int>(w->status_texts.size())) return;

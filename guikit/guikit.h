@@ -161,6 +161,11 @@ struct Toolbar_Button {
 void Define_Toolbar(int toolbar, std::string_view image_strip,
                     const std::vector<Toolbar_Button>& buttons);
 
+// The toolbar shown in the second position of a window, after its own (the
+// bar of the current display of a program that has several); 0 shows none.
+void Set_Second_Toolbar(int window, int toolbar);
+int Second_Toolbar(int window);
+
 // Status bar of a window: parts counted from 1.
 void Status_Bar_Parts(int window, const std::vector<int>& percents);
 void Status_Bar_Text(int window, int part, std::string_view text);

@@ -139,6 +139,13 @@ TEST(Windows, StatusBarPanesAndTitles) {
   EXPECT_EQ(Text_Of(panes[1]), "");
   Set_Window_Title(Main_Window, "New");
   EXPECT_EQ(Window_Title(Main_Window), "New");
+  // The second toolbar position: recorded when it changes, 0 without a bar.
+  EXPECT_EQ(Second_Toolbar(Main_Window), 0);
+  Set_Second_Toolbar(Main_Window, 30102);
+  Set_Second_Toolbar(Main_Window, 30102);
+  EXPECT_EQ(Second_Toolbar(Main_Window), 30102);
+  EXPECT_EQ(Current_Script().Calls("second_toolbar").size(), 1u);
+  EXPECT_EQ(Second_Toolbar(77), 0);
   Close_Window(Main_Window);
   EXPECT_FALSE(Window_Open(panes[0]));
 }
