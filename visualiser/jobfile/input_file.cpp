@@ -10,6 +10,7 @@
 
 #include "guikit/guikit.h"
 #include "orbelin/crystal/cell.h"
+#include "orbelin/formats/format_error.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/reflections/reflection_generation.h"
@@ -321,6 +322,12 @@ bool Read_Job(Quendra_State& st, std::ostream& console) {
   orbelin::formats::Read_Structure_File(file_name, rs.Display_Cells[0], st.SpG, st.Atoms, "QRL",
                                         std::nullopt, nullptr, &file);
   const std::vector<std::string>& lines = file.lines;
+  // A job file that is missing or empty gives nothing to show.
+  if (lines.empty()) {
+    const auto& error = orbelin::formats::Format_Error;
+    return Fail(st, error.flag ? std::string(text::Trim_Right(error.message))
+                               : "The file " + file_name + " contains nothing");
+  }
 
   st.Title = Key_Text(lines, "TITLE", 80);
   if (!Read_Cells(st, lines)) return false;
