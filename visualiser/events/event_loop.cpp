@@ -11,6 +11,7 @@
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/view3d.h"
 #include "visualiser/reciprocal/lattice_lists.h"
+#include "visualiser/reciprocal/measured_spots.h"
 #include "visualiser/window/main_window.h"
 
 namespace visualiser::events {
@@ -81,9 +82,10 @@ void Open_3D(Session& s) {
   if (st.Recip.Ed_Mode) {
     st.Show_Observed = true;
     gk::Menu_Set_Enabled(w::Cmd_ED_Angles, true);
+    reciprocal::GEN_CARTESIAN_ED(st.Recip, st.Recip.D_Min, s.console);
+  } else {
+    reciprocal::REFLEC_ANG_3D(st.Recip);
   }
-  // The spots of electron-diffraction planes and of measured angles are not
-  // built here yet: the display shows the cells of the job.
   reciprocal::RECIP_CELL_3D(st.Recip);
   gk::Select_Target(gk::Main_Window);
   plot::SET_SCALE_LIMITS(st, s.ranges);
@@ -177,7 +179,12 @@ void REDO_PLOT_2D(Session& s) {
 void REDO_PLOT_3D(Session& s) {
   auto& st = s.st;
   plot::GET_ROTMAT(st);
-  if (!st.Recip.Ed_Mode && !st.Recip.Angle_Mode) reciprocal::LIST_REFLEC_3D(st.Recip);
+  if (st.Recip.Ed_Mode)
+    reciprocal::GEN_CARTESIAN_ED(st.Recip, st.Recip.D_Min, s.console, st.Rot_Matrix);
+  else if (st.Recip.Angle_Mode)
+    reciprocal::REFLEC_ANG_3D(st.Recip, st.Rot_Matrix);
+  else
+    reciprocal::LIST_REFLEC_3D(st.Recip);
   gk::Select_Target(gk::Main_Window);
   plot::SET_SCALE_LIMITS(st, s.ranges);
   New_Bitmap(st);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "guikit/guikit.h"
 #include "guikit/scripted_backend.h"
+#include "visualiser/reciprocal/metric.h"
 #include "visualiser/window/main_window.h"
 
 namespace visualiser::events {
@@ -27,7 +29,9 @@ class Event_Loop : public ::testing::Test {
     fs::create_directories(folder);
     std::ofstream(folder / "plane.qrl") << "TITLE plane\nCELL 4 5 6 90 90 90\nSPGR C m m m\n"
                                            "ATOM Cu Cu 0 0 0 0.5\nD_MIN 1.5\n";
-    std::ofstream(folder / "space.qrl") << "CELL 4 5 6 90 90 90\nSPGR P 1\nDIFGEOM 2\n";
+    std::ofstream(folder / "space.qrl") << "CELL 4 5 6 90 90 90\nSPGR P 1\nDIFGEOM 1\n"
+                                           "ANGFIL angles.dat\nWAVE 1.0\n";
+    std::ofstream(folder / "angles.dat") << "40 20 0 0\n30 15 10 5\n";
     w::MAIN_WINDOW(st);
   }
   void TearDown() override { fs::remove_all(folder); }
@@ -92,6 +96,10 @@ TEST_F(Event_Loop, AJobWithAGeometryOpensTheThreeDimensionalDisplay) {
   EXPECT_TRUE(st.Mouse_Mode[0]);
   EXPECT_FALSE(gk::Menu_Enabled(w::Cmd_View_2D));
   EXPECT_GT(st.Bitmap_3D, 0);
+  // The measured reflections are the spots, drawn when observed data are on.
+  EXPECT_EQ(st.Recip.Spots.N_Spots, 2);
+  EXPECT_NEAR(reciprocal::Length(st.Recip.Angle_Records[0].recip_vec),
+              2 * std::sin(20 * M_PI / 180), 1e-5);
   // Expose puts the picture again without drawing it anew.
   int puts = 0;
   for (const auto& line : script->drawing) puts += line.rfind("bitmap_put", 0) == 0;
