@@ -117,6 +117,8 @@ struct Window_Model {
   int menu = 0, toolbar = 0;
   int second_toolbar = 0;  // shown in the second toolbar position, 0 none
   std::vector<Menu_Item> menu_items{};  // this window's copy of its menu
+  // States of toolbar commands that no item of the menu carries.
+  std::vector<Menu_Item> button_items{};
   std::vector<int> status_parts{};
   std::vector<std::string> status_texts{};
   Split split = Split::Side_By_Side;

@@ -136,7 +136,8 @@ struct Menu_Item {
 void Define_Menu(int menu, const std::vector<Menu_Item>& items);
 
 // Menu calls act on the menu of the current window; a toolbar button with
-// the same command follows the item's enabled and checked state.
+// the same command follows the item's enabled and checked state.  A command
+// that only toolbar buttons carry keeps the states set for it.
 void Menu_Set_Checked(int command, bool checked);
 void Menu_Set_Enabled(int command, bool enabled);
 void Menu_Set_Text(int command, std::string_view text);

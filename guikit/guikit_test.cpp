@@ -146,6 +146,15 @@ TEST(Windows, StatusBarPanesAndTitles) {
   EXPECT_EQ(Second_Toolbar(Main_Window), 30102);
   EXPECT_EQ(Current_Script().Calls("second_toolbar").size(), 1u);
   EXPECT_EQ(Second_Toolbar(77), 0);
+  // A command of toolbar buttons alone keeps its states.
+  Define_Toolbar(30103, "", {{40119, "Zoom"}});
+  EXPECT_FALSE(Menu_Checked(40119));
+  Menu_Set_Checked(40119, true);
+  Menu_Set_Enabled(40119, true);
+  EXPECT_TRUE(Menu_Checked(40119));
+  EXPECT_TRUE(Menu_Enabled(40119));
+  Menu_Set_Checked(40119, false);
+  EXPECT_FALSE(Menu_Checked(40119));
   Close_Window(Main_Window);
   EXPECT_FALSE(Window_Open(panes[0]));
 }

@@ -235,6 +235,11 @@ void sync_menu_states(Frame* f, const Window_Model& w, int command) {
         if (a->isCheckable()) a->setChecked(m.checked);
         if (qobject_cast<QMenu*>(a->parent())) a->setText(plain(m.text));
       }
+    for (const auto& m : w.button_items)
+      if (m.command == c) {
+        a->setEnabled(m.enabled);
+        if (a->isCheckable()) a->setChecked(m.checked);
+      }
   }
 }
 

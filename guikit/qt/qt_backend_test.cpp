@@ -47,7 +47,7 @@ TEST_F(QtWindows, SecondToolbarIsExchangedAndItsButtonsFollowTheMenu) {
   Define_Menu(30011, {{0, 0, "&View"}, {1, 40105, "Observed", "", false}});
   Define_Toolbar(30111, "", {{40007, "Open"}, {0}, {40113, "Exit"}});
   Define_Toolbar(30112, "", {{40105, "Observed", "Observed reflections", -1, true}});
-  Define_Toolbar(30113, "", {{40118, "Rotate"}, {40119, "Zoom"}});
+  Define_Toolbar(30113, "", {{40118, "Rotate"}, {40119, "Zoom", "", -1, true}});
   Open_Main_Window({"Viewer", 400, 300, -1, -1, 30011, 30111, {}});
   Drain_Events();
   auto bars = [] { return Qt_Window(0)->findChildren<QToolBar*>(); };
@@ -67,6 +67,12 @@ TEST_F(QtWindows, SecondToolbarIsExchangedAndItsButtonsFollowTheMenu) {
   EXPECT_TRUE(observed->isChecked());
   Set_Second_Toolbar(0, 30113);
   EXPECT_EQ(bar_texts(), (std::vector<std::string>{"Open", "Exit", "Rotate", "Zoom"}));
+  // A command of the toolbar alone keeps its check mark across the exchange.
+  Menu_Set_Checked(40119, true);
+  EXPECT_TRUE(bars().back()->actions().back()->isChecked());
+  Set_Second_Toolbar(0, 30112);
+  Set_Second_Toolbar(0, 30113);
+  EXPECT_TRUE(bars().back()->actions().back()->isChecked());
   bars().back()->actions().back()->trigger();
   const Event e = Next_Event(false);
   EXPECT_EQ(e.kind, Event_Kind::Menu_Select);
