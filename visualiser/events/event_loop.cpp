@@ -7,6 +7,7 @@
 #include "guikit/hardcopy.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "visualiser/events/view_commands.h"
 #include "visualiser/jobfile/input_file.h"
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/view3d.h"
@@ -229,6 +230,7 @@ void EVENTO_MENU(Session& s) {
       w::ABOUT();
       break;
     default:
+      View_Command(s, s.st.Event_Message.values[0]);
       break;
   }
 }
@@ -272,7 +274,7 @@ void GENERAL_PROC(Session& s) {
         }
         break;
       default:
-        // Push buttons, mouse and field changes have no handlers yet.
+        // Other messages are taken and left.
         break;
     }
     if (leave) break;

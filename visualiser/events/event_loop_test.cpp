@@ -123,5 +123,58 @@ TEST_F(Event_Loop, AFailedOpenKeepsTheStartUpPicture) {
   EXPECT_TRUE(named);
 }
 
+TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
+  std::ofstream(folder / "refl.hkl") << "1 1 0 10 1\n2 0 1 20 1\n0 2 2 30 1\n";
+  std::ofstream(folder / "plane.qrl") << "CELL 4 5 6 90 90 90\nSPGR P 1\nHKLFIL refl.hkl\n";
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  ASSERT_TRUE(st.Plot_2D);
+  // The loop has ended; the commands go to the handler as the loop gives them.
+  Session session{st, console};
+  auto command = [&](int c) {
+    st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {c, 0, 0, 0}};
+    EVENTO_MENU(session);
+  };
+  EXPECT_EQ(st.Recip.Layer_Range[2], (std::array<int, 2>{0, 2}));
+
+  // The checked direction again: nothing, not even a redraw.
+  script->drawing.clear();
+  command(w::Cmd_View_C);
+  EXPECT_TRUE(script->drawing.empty());
+
+  command(w::Cmd_View_A);
+  command(w::Cmd_Layer_Down);  // at the lowest layer: kept, redrawn
+  EXPECT_EQ(st.View_Direction, 1);
+  EXPECT_TRUE(gk::Menu_Checked(w::Cmd_View_A));
+  EXPECT_FALSE(gk::Menu_Checked(w::Cmd_View_C));
+  EXPECT_EQ(st.Plane_Vectors[0], (std::array<float, 3>{0, 1, 0}));
+  EXPECT_EQ(st.Recip.Layer[0], 0);
+  for (int i = 0; i < 4; ++i) command(w::Cmd_Layer_Up);
+  EXPECT_EQ(st.Recip.Layer[0], 2);  // the highest h of the reflections
+  EXPECT_TRUE(Drew("text 0.95 0.95 \"H= 2\""));
+
+  command(w::Cmd_I_Diff);
+  command(w::Cmd_Absences);
+  EXPECT_EQ(st.Recip.Intensity_Mode, 2);
+  EXPECT_TRUE(gk::Menu_Checked(w::Cmd_I_Diff));
+  EXPECT_FALSE(gk::Menu_Checked(w::Cmd_I_Obs));
+  EXPECT_TRUE(st.Show_Absences);
+  command(w::Cmd_Absences);
+  EXPECT_FALSE(st.Show_Absences);
+
+  command(w::Cmd_View_3D);
+  command(w::Cmd_Zoom);
+  EXPECT_TRUE(st.Plot_3D);
+  EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), w::View3D_Toolbar);
+  EXPECT_EQ(st.Mouse_Mode, (std::array<bool, 4>{false, false, false, true}));
+  EXPECT_TRUE(gk::Menu_Checked(w::Cmd_Zoom));
+  EXPECT_EQ(st.Recip.Spots.N_Spots, 3);  // the job's reflections as points
+  command(w::Cmd_View_2D);
+  EXPECT_TRUE(st.Plot_2D);
+  EXPECT_EQ(st.Bitmap_3D, 0);
+  EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), w::Plane_Toolbar);
+}
+
 }  // namespace
 }  // namespace visualiser::events

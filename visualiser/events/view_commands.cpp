@@ -1,0 +1,194 @@
+#include "visualiser/events/view_commands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "guikit/graphics.h"
+#include "guikit/guikit.h"
+#include "visualiser/plot/plane_drawing.h"
+#include "visualiser/plot/view3d.h"
+#include "visualiser/reciprocal/lattice_lists.h"
+#include "visualiser/window/main_window.h"
+
+namespace visualiser::events {
+
+namespace gk = guikit;
+namespace w = visualiser::window;
+using orbelin::Vec3F;
+
+namespace {
+
+constexpr std::array<int, 4> View_Commands = {w::Cmd_View_A, w::Cmd_View_B, w::Cmd_View_C,
+                                              w::Cmd_View_User};
+constexpr std::array<int, 4> Mouse_Commands = {w::Cmd_Rotate_XY, w::Cmd_Rotate_Z, w::Cmd_Translate,
+                                               w::Cmd_Zoom};
+
+void Redraw(Session& s) {
+  gk::Select_Target(gk::Main_Window);
+  if (s.st.Plot_3D)
+    plot::DRAW_PLOT_3D(s.st);
+  else
+    plot::DRAW_PLOT(s.st);
+}
+
+// The plane of the vectors, its scale and its picture; false when the plane
+// gives no reflection.
+bool Plane(Session& s) {
+  auto& st = s.st;
+  const auto& pv = st.Plane_Vectors;
+  reciprocal::LIST_REFLEC_PLANE(st.Recip, {pv[0][0], pv[0][1], pv[0][2]},
+                                {pv[1][0], pv[1][1], pv[1][2]}, st.Recip.D_Min);
+  if (st.Recip.Error_Flag) return false;
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  plot::DRAW_PLOT(st);
+  return true;
+}
+
+void View_Along(Session& s, int direction) {
+  auto& st = s.st;
+  static const std::array<std::array<std::array<float, 3>, 2>, 3> planes = {
+      {{{{0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, 1, 0}}}}};
+  st.Plane_Vectors = planes[static_cast<std::size_t>(direction - 1)];
+  st.View_Direction = direction;
+  for (int k = 0; k < 4; ++k) gk::Menu_Set_Checked(View_Commands[k], k == direction - 1);
+  for (int c : {w::Cmd_Layer_Up, w::Cmd_Layer_Down, w::Cmd_Rec_Cell}) gk::Menu_Set_Enabled(c, true);
+  Plane(s);
+}
+
+// A toggle reads its own mark: on when it was off.
+bool Toggle(int command) {
+  const bool on = !gk::Menu_Checked(command);
+  gk::Menu_Set_Checked(command, on);
+  return on;
+}
+
+void Mouse_Mode(Session& s, int mode) {
+  for (int k = 0; k < 4; ++k) {
+    s.st.Mouse_Mode[static_cast<std::size_t>(k)] = k == mode;
+    gk::Menu_Set_Checked(Mouse_Commands[static_cast<std::size_t>(k)], k == mode);
+  }
+}
+
+void Observed_On(state::Quendra_State& st) {
+  if (st.Recip.Obs_Reflections.NRef < 1) return;
+  st.Show_Observed = true;
+  gk::Menu_Set_Checked(w::Cmd_Observed, true);
+}
+
+void To_2D(Session& s) {
+  auto& st = s.st;
+  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
+  st.Bitmap_3D = 0;
+  st.Plot_2D = true;
+  st.Plot_3D = false;
+  gk::Menu_Set_Checked(w::Cmd_View_2D, true);
+  gk::Menu_Set_Checked(w::Cmd_View_3D, false);
+  gk::Set_Second_Toolbar(gk::Main_Window, w::Plane_Toolbar);
+  Observed_On(st);
+  gk::Select_Target(gk::Main_Window);
+  plot::INIT_DISPLAY();
+  Plane(s);
+}
+
+void To_3D(Session& s) {
+  auto& st = s.st;
+  st.Plot_2D = false;
+  st.Plot_3D = true;
+  gk::Menu_Set_Checked(w::Cmd_View_2D, false);
+  gk::Menu_Set_Checked(w::Cmd_View_3D, true);
+  gk::Set_Second_Toolbar(gk::Main_Window, w::View3D_Toolbar);
+  st.Mouse_Mode[0] = true;
+  gk::Menu_Set_Checked(w::Cmd_Rotate_XY, true);
+  reciprocal::LIST_REFLEC_3D(st.Recip);
+  reciprocal::RECIP_CELL_3D(st.Recip);
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
+  const gk::Pixel_Size size = gk::Window_Size(gk::Main_Window);
+  st.Bitmap_3D = gk::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
+  Observed_On(st);
+  plot::DRAW_PLOT_3D(st);
+}
+
+}  // namespace
+
+bool View_Command(Session& s, int command) {
+  auto& st = s.st;
+  switch (command) {
+    case w::Cmd_View_A:
+    case w::Cmd_View_B:
+    case w::Cmd_View_C: {
+      if (gk::Menu_Checked(command)) return true;
+      const int direction = command == w::Cmd_View_A ? 1 : command == w::Cmd_View_B ? 2 : 3;
+      View_Along(s, direction);
+      return true;
+    }
+    case w::Cmd_Layer_Up:
+    case w::Cmd_Layer_Down: {
+      const int d = st.View_Direction;
+      if (d >= 1 && d <= 3) {
+        auto& layer = st.Recip.Layer[static_cast<std::size_t>(d - 1)];
+        const auto& range = st.Recip.Layer_Range[static_cast<std::size_t>(d - 1)];
+        layer = command == w::Cmd_Layer_Up ? std::min(layer + 1, range[1])
+                                           : std::max(layer - 1, range[0]);
+      }
+      Redraw(s);
+      return true;
+    }
+    case w::Cmd_I_Obs:
+    case w::Cmd_I_Calc:
+    case w::Cmd_I_Diff: {
+      st.Recip.Intensity_Mode = command == w::Cmd_I_Obs ? 0 : command == w::Cmd_I_Calc ? 1 : 2;
+      for (int c : {w::Cmd_I_Obs, w::Cmd_I_Calc, w::Cmd_I_Diff})
+        gk::Menu_Set_Checked(c, c == command);
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT(st);
+      return true;
+    }
+    case w::Cmd_Show_Resolution:
+      st.Show_Resolution = Toggle(command);
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT(st);
+      return true;
+    case w::Cmd_Absences:
+      st.Show_Absences = Toggle(command);
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT(st);
+      return true;
+    case w::Cmd_Observed:
+      st.Show_Observed = Toggle(command);
+      Redraw(s);
+      return true;
+    case w::Cmd_Rec_Cell:
+      st.Show_Rec_Cell = Toggle(command);
+      if (st.Plot_3D) st.Plot_Cell[0] = st.Show_Rec_Cell;
+      Redraw(s);
+      return true;
+    case w::Cmd_View_2D:
+      if (!gk::Menu_Checked(command)) To_2D(s);
+      return true;
+    case w::Cmd_View_3D:
+      if (!gk::Menu_Checked(command)) To_3D(s);
+      return true;
+    case w::Cmd_Rotate_XY:
+    case w::Cmd_Rotate_Z:
+    case w::Cmd_Translate:
+    case w::Cmd_Zoom: {
+      if (gk::Menu_Checked(command)) return true;
+      const auto it = std::find(Mouse_Commands.begin(), Mouse_Commands.end(), command);
+      Mouse_Mode(s, static_cast<int>(it - Mouse_Commands.begin()));
+      return true;
+    }
+    case w::Cmd_New_Centre:
+      Mouse_Mode(s, 0);
+      st.Shift_3D = {0.0f, 0.0f};
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT_3D(st);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace visualiser::events
