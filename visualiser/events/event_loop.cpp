@@ -7,6 +7,7 @@
 #include "guikit/hardcopy.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "visualiser/events/mouse.h"
 #include "visualiser/events/view_commands.h"
 #include "visualiser/jobfile/input_file.h"
 #include "visualiser/plot/plane_drawing.h"
@@ -247,6 +248,7 @@ void GENERAL_PROC(Session& s) {
   for (int c : {w::Cmd_Close, w::Cmd_Print, w::Cmd_View_2D, w::Cmd_View_3D})
     gk::Menu_Set_Enabled(c, false);
   st.Mouse_Drag = false;
+  Mouse_Picks picks;
   for (;;) {
     st.Event_Message = gk::Next_Event(true);
     const gk::Event& e = st.Event_Message;
@@ -255,6 +257,15 @@ void GENERAL_PROC(Session& s) {
       case gk::Event_Kind::Menu_Select:
         EVENTO_MENU(s);
         leave = st.Exit_Requested;
+        break;
+      case gk::Event_Kind::Mouse_Down:
+        EVENTO_MOUSEBUTDOWN(s, picks);
+        break;
+      case gk::Event_Kind::Mouse_Up:
+        EVENTO_MOUSEBUTUP(s);
+        break;
+      case gk::Event_Kind::Mouse_Move:
+        EVENTO_MOUSEMOVE(s, picks);
         break;
       case gk::Event_Kind::Expose:
         EVENTO_EXPOSE(s);
