@@ -10,6 +10,7 @@
 #include "visualiser/events/mouse.h"
 #include "visualiser/events/view_commands.h"
 #include "visualiser/jobfile/input_file.h"
+#include "visualiser/plot/crystal_dialogs.h"
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/view3d.h"
 #include "visualiser/reciprocal/lattice_lists.h"
@@ -239,6 +240,7 @@ void EVENTO_MENU(Session& s) {
 void GENERAL_PROC(Session& s) {
   auto& st = s.st;
   st.Exit_Requested = false;
+  plot::Declare_Crystal_Dialogs();
   state::INIT_GLOBAL_PARAMETERS(st);
   gk::Report_Events(gk::Event_Kind::Field_Changed, true);
   gk::Report_Events(gk::Event_Kind::Mouse_Move, true);

@@ -9,6 +9,7 @@
 
 #include "guikit/guikit.h"
 #include "guikit/scripted_backend.h"
+#include "visualiser/plot/crystal_dialogs.h"
 #include "visualiser/reciprocal/metric.h"
 #include "visualiser/window/main_window.h"
 
@@ -162,6 +163,23 @@ TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   EXPECT_TRUE(st.Show_Absences);
   command(w::Cmd_Absences);
   EXPECT_FALSE(st.Show_Absences);
+
+  // A space group from its dialog: the plane is built again and drawn.
+  script->Answer(plot::Space_Group_Dialog, 1, {{1039, "I m m m"}});
+  script->drawing.clear();
+  command(w::Cmd_Space_Group);
+  EXPECT_EQ(st.SpG.Lattice_Letter, "I");
+  EXPECT_TRUE(Drew("text 0.95 0.95"));
+  // The zone-axis view: directions unchecked, the plane of [001] drawn.
+  script->Answer(plot::Zone_Axis_Dialog, 1, {{1034, "0 0 1"}});
+  command(w::Cmd_View_User);
+  EXPECT_EQ(st.View_Direction, 4);
+  EXPECT_TRUE(gk::Menu_Checked(w::Cmd_View_User));
+  EXPECT_FALSE(gk::Menu_Checked(w::Cmd_View_A));
+  EXPECT_FALSE(gk::Menu_Enabled(w::Cmd_Layer_Up));
+  EXPECT_TRUE(Drew("text 0.95 0.95 \"View [uvw]= 0   0   1\""));
+  command(w::Cmd_View_User);  // leaving it: the c* view
+  EXPECT_EQ(st.View_Direction, 3);
 
   command(w::Cmd_View_3D);
   command(w::Cmd_Zoom);

@@ -5,6 +5,7 @@
 
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "visualiser/plot/crystal_dialogs.h"
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/view3d.h"
 #include "visualiser/reciprocal/lattice_lists.h"
@@ -111,6 +112,50 @@ void To_3D(Session& s) {
   plot::DRAW_PLOT_3D(st);
 }
 
+void Redo(Session& s) {
+  if (s.st.Plot_2D)
+    REDO_PLOT_2D(s);
+  else if (s.st.Plot_3D)
+    REDO_PLOT_3D(s);
+}
+
+// The drawn cells back to their size before the zooms.
+void Undo_Zoom(state::Quendra_State& st) {
+  if (st.Zoom_Factor != 0.0f)
+    for (auto& cell : st.Recip.Cell_Vectors_View)
+      for (auto& v : cell)
+        for (auto& c : v) c /= st.Zoom_Factor;
+  st.Zoom_Factor = 1.0f;
+}
+
+void User_View(Session& s) {
+  auto& st = s.st;
+  if (gk::Menu_Checked(w::Cmd_View_User)) {
+    gk::Menu_Set_Checked(w::Cmd_View_User, false);
+    View_Along(s, 3);
+    return;
+  }
+  for (int c : {w::Cmd_View_A, w::Cmd_View_B, w::Cmd_View_C, w::Cmd_Rec_Cell})
+    gk::Menu_Set_Checked(c, false);
+  gk::Menu_Set_Checked(w::Cmd_View_User, true);
+  gk::Menu_Set_Enabled(w::Cmd_Layer_Up, false);
+  gk::Menu_Set_Enabled(w::Cmd_Layer_Down, false);
+  st.Plot_Cell[0] = false;
+  gk::Menu_Set_Enabled(w::Cmd_Rec_Cell, false);
+  if (plot::VIEW_ZONE_AXIS(st) == 0) {
+    st.Plane_Vectors = {
+        {{float(st.Zone_Basis_1[0]), float(st.Zone_Basis_1[1]), float(st.Zone_Basis_1[2])},
+         {float(st.Zone_Basis_2[0]), float(st.Zone_Basis_2[1]), float(st.Zone_Basis_2[2])}}};
+    const auto& pv = st.Plane_Vectors;
+    reciprocal::LIST_REFLEC_PLANE(st.Recip, {pv[0][0], pv[0][1], pv[0][2]},
+                                  {pv[1][0], pv[1][1], pv[1][2]}, st.Recip.D_Min);
+    if (st.Recip.Error_Flag) return;
+  }
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  plot::DRAW_PLOT(st);
+}
+
 }  // namespace
 
 bool View_Command(Session& s, int command) {
@@ -178,6 +223,23 @@ bool View_Command(Session& s, int command) {
       if (gk::Menu_Checked(command)) return true;
       const auto it = std::find(Mouse_Commands.begin(), Mouse_Commands.end(), command);
       Mouse_Mode(s, static_cast<int>(it - Mouse_Commands.begin()));
+      return true;
+    }
+    case w::Cmd_View_User:
+      User_View(s);
+      return true;
+    case w::Cmd_Unit_Cells:
+      if (plot::DIALOG_CELL(st) == 0) Redo(s);
+      return true;
+    case w::Cmd_Space_Group:
+      if (plot::DIALOG_SPACEGROUP(st) == 0) Redo(s);
+      return true;
+    case w::Cmd_D_Min:
+    case w::Cmd_XYZ_Limits: {
+      const int result =
+          command == w::Cmd_D_Min ? plot::DIALOG_DMIN(st) : plot::DIALOG_LIMITS_XYZ(st);
+      Undo_Zoom(st);
+      if (result == 0) Redo(s);
       return true;
     }
     case w::Cmd_New_Centre:
