@@ -29,19 +29,6 @@ Vec3F Row(const std::array<std::array<float, 3>, 2>& rows, int r) {
   return {rows[r][0], rows[r][1], rows[r][2]};
 }
 
-void New_Bitmap(state::Quendra_State& st) {
-  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
-  const gk::Pixel_Size size = gk::Window_Size(gk::Main_Window);
-  st.Bitmap_3D = gk::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
-}
-
-void Observed_On(state::Quendra_State& st) {
-  if (st.Recip.Obs_Reflections.NRef < 1) return;
-  st.Show_Observed = true;
-  gk::Menu_Set_Checked(w::Cmd_Observed, true);
-  gk::Menu_Set_Checked(w::Cmd_I_Obs, true);
-}
-
 void Open_2D(Session& s) {
   auto& st = s.st;
   for (int c : {w::Cmd_Close, w::Cmd_Print, w::Cmd_View_2D, w::Cmd_View_3D})
@@ -63,7 +50,7 @@ void Open_2D(Session& s) {
   reciprocal::REFLEC_OBS_LIMITS(st.Recip);
   gk::Select_Target(gk::Main_Window);
   plot::SET_SCALE_LIMITS(st, s.ranges);
-  Observed_On(st);
+  Observed_On(st, true);
   plot::DRAW_PLOT(st);
 }
 
@@ -93,7 +80,7 @@ void Open_3D(Session& s) {
   gk::Select_Target(gk::Main_Window);
   plot::SET_SCALE_LIMITS(st, s.ranges);
   New_Bitmap(st);
-  Observed_On(st);
+  Observed_On(st, true);
   plot::DRAW_PLOT_3D(st);
 }
 
@@ -165,6 +152,19 @@ void Expose_Or_Resize(Session& s, bool resize) {
 }
 
 }  // namespace
+
+void New_Bitmap(state::Quendra_State& st) {
+  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
+  const gk::Pixel_Size size = gk::Window_Size(gk::Main_Window);
+  st.Bitmap_3D = gk::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
+}
+
+void Observed_On(state::Quendra_State& st, bool check_i_obs) {
+  if (st.Recip.Obs_Reflections.NRef < 1) return;
+  st.Show_Observed = true;
+  gk::Menu_Set_Checked(w::Cmd_Observed, true);
+  if (check_i_obs) gk::Menu_Set_Checked(w::Cmd_I_Obs, true);
+}
 
 void EVENTO_EXPOSE(Session& s) { Expose_Or_Resize(s, false); }
 void EVENTO_RESIZE(Session& s) { Expose_Or_Resize(s, true); }

@@ -26,4 +26,10 @@ void EVENTO_RESIZE(Session& s);
 void REDO_PLOT_2D(Session& s);
 void REDO_PLOT_3D(Session& s);
 
+// Shared by the commands: a new off-screen picture of the window's size for
+// the 3-D display, and "Observed reflections" switched on when the job has
+// reflections (with "I_Obs" checked too when a job is opened).
+void New_Bitmap(state::Quendra_State& st);
+void Observed_On(state::Quendra_State& st, bool check_i_obs);
+
 }  // namespace visualiser::events

@@ -32,20 +32,6 @@ void Redraw(Session& s) {
     plot::DRAW_PLOT(s.st);
 }
 
-// The plane of the vectors, its scale and its picture; false when the plane
-// gives no reflection.
-bool Plane(Session& s) {
-  auto& st = s.st;
-  const auto& pv = st.Plane_Vectors;
-  reciprocal::LIST_REFLEC_PLANE(st.Recip, {pv[0][0], pv[0][1], pv[0][2]},
-                                {pv[1][0], pv[1][1], pv[1][2]}, st.Recip.D_Min);
-  if (st.Recip.Error_Flag) return false;
-  gk::Select_Target(gk::Main_Window);
-  plot::SET_SCALE_LIMITS(st, s.ranges);
-  plot::DRAW_PLOT(st);
-  return true;
-}
-
 void View_Along(Session& s, int direction) {
   auto& st = s.st;
   static const std::array<std::array<std::array<float, 3>, 2>, 3> planes = {
@@ -54,7 +40,7 @@ void View_Along(Session& s, int direction) {
   st.View_Direction = direction;
   for (int k = 0; k < 4; ++k) gk::Menu_Set_Checked(View_Commands[k], k == direction - 1);
   for (int c : {w::Cmd_Layer_Up, w::Cmd_Layer_Down, w::Cmd_Rec_Cell}) gk::Menu_Set_Enabled(c, true);
-  Plane(s);
+  REDO_PLOT_2D(s);
 }
 
 // A toggle reads its own mark: on when it was off.
@@ -71,12 +57,6 @@ void Mouse_Mode(Session& s, int mode) {
   }
 }
 
-void Observed_On(state::Quendra_State& st) {
-  if (st.Recip.Obs_Reflections.NRef < 1) return;
-  st.Show_Observed = true;
-  gk::Menu_Set_Checked(w::Cmd_Observed, true);
-}
-
 void To_2D(Session& s) {
   auto& st = s.st;
   if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
@@ -86,10 +66,10 @@ void To_2D(Session& s) {
   gk::Menu_Set_Checked(w::Cmd_View_2D, true);
   gk::Menu_Set_Checked(w::Cmd_View_3D, false);
   gk::Set_Second_Toolbar(gk::Main_Window, w::Plane_Toolbar);
-  Observed_On(st);
+  Observed_On(st, false);
   gk::Select_Target(gk::Main_Window);
   plot::INIT_DISPLAY();
-  Plane(s);
+  REDO_PLOT_2D(s);
 }
 
 void To_3D(Session& s) {
@@ -105,10 +85,8 @@ void To_3D(Session& s) {
   reciprocal::RECIP_CELL_3D(st.Recip);
   gk::Select_Target(gk::Main_Window);
   plot::SET_SCALE_LIMITS(st, s.ranges);
-  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
-  const gk::Pixel_Size size = gk::Window_Size(gk::Main_Window);
-  st.Bitmap_3D = gk::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
-  Observed_On(st);
+  New_Bitmap(st);
+  Observed_On(st, false);
   plot::DRAW_PLOT_3D(st);
 }
 
