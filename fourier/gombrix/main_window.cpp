@@ -1,7 +1,9 @@
 #include "fourier/gombrix/main_window.h"
 
 #include <algorithm>
+#include <fstream>
 
+#include "fourier/gombrix/fourier_input.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/settings.h"
 #include "guikit/dialogs.h"
@@ -236,10 +238,17 @@ void Open_Input(Gombrix& g) {
   Draw_Title_Screen(g);
   if (in.error_flag || in.cancelled) return;
   switch (m.input_kind) {
-    case 0:
+    case 0: {
+      std::ifstream file(m.input_file);
+      if (!file) {
+        Error_Box(g, "Error opening the input file");
+        return;
+      }
+      Read_Fourier_Input(g, file);
       guikit::Menu_Set_Enabled(Cmd_Run, true);
       guikit::Menu_Set_Enabled(Cmd_Plot, false);
       break;
+    }
     case 1: {
       if (g.map_in.is_open()) g.map_in.close();
       g.map_in.clear();
@@ -272,7 +281,7 @@ void Open_Input(Gombrix& g) {
 void Exit_Sequence(Gombrix& g) {
   if (g.input.modified) {
     orbelin::messages::Question_Box("Do you want to save the last modifications?");
-    // The job is written by the input editor once it exists.
+    if (guikit::Last_Button() == guikit::Button_Yes) Write_Fourier_Input(g);
   }
   if (g.settings.settings_changed) {
     orbelin::messages::Question_Box("Do you want to save the present settings?");
@@ -294,6 +303,7 @@ bool Dispatch_Event(Gombrix& g, const guikit::Event& e) {
             After_Plot(g);
           }
           break;
+        case Cmd_Save: Write_Fourier_Input(g); break;
         case Cmd_Print: Print_File(g); break;
         case Cmd_Run:
           Run_Ombrix(g);
