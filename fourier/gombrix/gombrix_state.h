@@ -135,8 +135,10 @@ struct Contour_View {
   // Frame of a layer section.
   double h_min = 0, h_max = 0, v_min = 0, v_max = 0, s_min = 0, s_max = 0;
   double h_step = 0, v_step = 0, s_step = 0;
-  // The section being drawn, section[i + m_h * j], and its size.
+  // The section being drawn, section[i + section_nx * j], with its size; m_h
+  // and m_v are the points of a layer section (grid counts + 1).
   std::vector<double> section;
+  int section_nx = 0, section_ny = 0;
   int m_h = 0, m_v = 0;
   std::array<std::array<double, 2>, 4> section_corners{};
   // Box of an oblique section or plane, or the extent of the isosurface view.

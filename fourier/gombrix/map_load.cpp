@@ -6,6 +6,7 @@
 #include <new>
 
 #include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/sections.h"
 #include "fourier/gombrix/settings.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
@@ -81,35 +82,6 @@ float Into_Cell(float u) {
   if (u < 0.0f) u += 1.0f;
   if (u > 1.0f) u -= 1.0f;
   return u;
-}
-
-// The lower and upper grid index (0-based, cyclic) of the interval holding
-// u, with the offset inside it in grid steps.
-struct Interval {
-  int lower = 0, upper = 0;
-  float offset = 0.0f;
-};
-Interval Interval_Of(float u, int n) {
-  int a = n + 1;  // 1-based, n + 1 when no interval holds u
-  for (int i = 1; i <= n; ++i) {
-    const float low = static_cast<float>(i - 1) / static_cast<float>(n);
-    const float high = static_cast<float>(i) / static_cast<float>(n);
-    if (std::fabs(low - u) <= Tolerance || (u > low && u <= high)) {
-      a = i;
-      break;
-    }
-  }
-  auto cyclic = [n](int m) {
-    m %= n + 1;
-    return m == 0 ? 1 : m;
-  };
-  Interval r;
-  const int lower = cyclic(a), upper = cyclic(a + 1);
-  r.lower = lower - 1;
-  r.upper = upper - 1;
-  r.offset = (u - static_cast<float>(lower - 1) / static_cast<float>(n)) * static_cast<float>(n);
-  if (std::fabs(r.offset) <= Tolerance) r.offset = 0.0f;
-  return r;
 }
 
 }  // namespace
@@ -209,13 +181,13 @@ void Close_Map_Grid(Gombrix& g) {
           for (int i = 0; i <= nx; ++i) closed(i, j, k) = rho(i % nx, j % ny, k % nz);
     } else {
       for (int k = 0; k <= nz; ++k) {
-        const Interval c = Interval_Of(Into_Cell(lim[4] + static_cast<float>(k) * m.steps[2]), nz);
+        const Grid_Interval c = Locate_Interval(Into_Cell(lim[4] + static_cast<float>(k) * m.steps[2]), nz);
         for (int j = 0; j <= ny; ++j) {
-          const Interval b = Interval_Of(Into_Cell(lim[2] + static_cast<float>(j) * m.steps[1]), ny);
+          const Grid_Interval b = Locate_Interval(Into_Cell(lim[2] + static_cast<float>(j) * m.steps[1]), ny);
           for (int i = 0; i <= nx; ++i) {
-            const Interval a = Interval_Of(Into_Cell(lim[0] + static_cast<float>(i) * m.steps[0]), nx);
+            const Grid_Interval a = Locate_Interval(Into_Cell(lim[0] + static_cast<float>(i) * m.steps[0]), nx);
             closed(i, j, k) = orbelin::contour::Trilinear_Interpolation(
-                a.offset, b.offset, c.offset, rho(a.lower, b.lower, c.lower), rho(a.lower, b.lower, c.upper),
+                static_cast<float>(a.offset), static_cast<float>(b.offset), static_cast<float>(c.offset), rho(a.lower, b.lower, c.lower), rho(a.lower, b.lower, c.upper),
                 rho(a.lower, b.upper, c.lower), rho(a.lower, b.upper, c.upper), rho(a.upper, b.lower, c.lower),
                 rho(a.upper, b.lower, c.upper), rho(a.upper, b.upper, c.lower), rho(a.upper, b.upper, c.upper));
           }
