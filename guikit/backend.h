@@ -116,6 +116,8 @@ struct Window_Model {
   int width = 800, height = 600;  // client pixels, kept up to date by the backend
   int menu = 0, toolbar = 0;
   std::vector<Menu_Item> menu_items{};  // this window's copy of its menu
+  // The states of the toolbar's buttons whose command is in no menu item.
+  std::vector<Menu_Item> toolbar_items{};
   std::vector<int> status_parts{};
   std::vector<std::string> status_texts{};
   Split split = Split::Side_By_Side;

@@ -48,6 +48,16 @@ inline constexpr int Cmd_New = 40025, Cmd_Open = 40026, Cmd_Save = 40027, Cmd_Pr
                      Cmd_List = 40019, Cmd_Procedure = 40015, Cmd_Reflections = 40012,
                      Cmd_Peaks = 40020, Cmd_Run = 40005, Cmd_Output = 40008, Cmd_Plot = 40022,
                      Cmd_Help = 40029, Cmd_About = 40016, Cmd_Quit = 40024;
+// The plot window's toolbars and commands.
+inline constexpr int Plot_Toolbar = 30102;
+inline constexpr int Cmd_Contour_2D = 40072, Cmd_Fill_2D = 40074, Cmd_Contour_3D = 40075,
+                     Cmd_Isosurface = 40076, Cmd_Next_Axis = 40034, Cmd_Layer_Up = 40036,
+                     Cmd_Layer_Down = 40037, Cmd_Layer_Sum = 40048, Cmd_Simulation = 40004,
+                     Cmd_Pointer = 40030, Cmd_Show_Atoms = 40032, Cmd_Print_View = 40040,
+                     Cmd_Export_WMF = 40041, Cmd_Export_PS = 40042, Cmd_Export_ASCII = 40043,
+                     Cmd_Init_Graphics = 40044, Cmd_Leave_Plot = 40033, Cmd_Limits = 40035,
+                     Cmd_Plane = 40038, Cmd_Levels = 40047, Cmd_Perspective = 40006,
+                     Cmd_Legends = 40049, Cmd_Background = 40002, Cmd_Foreground = 40003;
 // Dialogs of the main window.
 inline constexpr int Dialog_Running = 107, Dialog_About = 113;
 inline constexpr int Field_About_Date = 1058, Field_About_Version = 1033;

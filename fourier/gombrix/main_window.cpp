@@ -5,6 +5,7 @@
 
 #include "fourier/gombrix/fourier_input.h"
 #include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/plot_window.h"
 #include "fourier/gombrix/settings.h"
 #include "guikit/dialogs.h"
 #include "guikit/hardcopy.h"
@@ -80,10 +81,6 @@ void Open_Name(Gombrix& g) {
     Error_Box(g, "Input file type is unknown");
     m.input_file.clear();
   }
-}
-
-void Plot_Window(Gombrix&) {
-  // The plot window of a loaded map is opened here once it exists.
 }
 
 void After_Plot(Gombrix& g) {
