@@ -1,12 +1,16 @@
 #include "fourier/gombrix/plot_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "fourier/gombrix/contour_section.h"
+#include "fourier/gombrix/levels.h"
 #include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/sections.h"
 #include "fourier/gombrix/settings.h"
+#include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "orbelin/crystal/atoms.h"
 
@@ -207,6 +211,94 @@ void Toggle_Legends(Gombrix& g) {
   Draw_Contour_Section(g);
 }
 
+namespace {
+
+// Steps of the limits over the grid; a step of at most 1e-4 becomes 1.
+void Steps_From_Limits(Fourier_Map& m) {
+  for (std::size_t a = 0; a < 3; ++a) {
+    const float step = m.grid[a] > 0 ? std::fabs(m.limits[2 * a + 1] - m.limits[2 * a]) / static_cast<float>(m.grid[a]) : 0.0f;
+    m.steps[a] = step <= 1.0e-4f ? 1.0f : step;
+  }
+}
+
+}  // namespace
+
+void Init_Graphics(Gombrix& g) {
+  Contour_View& v = g.view;
+  v.layer_sum = v.atoms_shown = v.legends = v.plane_mode = v.user_range = false;
+  v.sum_count = 1;
+  v.layer_x = v.layer_y = v.layer_z = 1;
+  v.sum_all = true, v.sum_positive = v.sum_negative = false;
+  // The isosurface view keeps its own initialisation.
+  if (v.view_mode == 4) return;
+  for (int id : {Cmd_Next_Axis, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Layer_Sum, Cmd_Simulation, Cmd_Pointer,
+                 Cmd_Show_Atoms, Cmd_Export_ASCII})
+    guikit::Menu_Set_Enabled(id, true);
+  guikit::Menu_Set_Checked(Cmd_Show_Atoms, false);
+  guikit::Menu_Set_Checked(Cmd_Legends, false);
+  if (v.view_mode != 3) Mouse_Reports(false);
+  v.view_angles = {-90.0f, 22.5f};
+  Clear_Graphics_Area();
+  Fourier_Map& m = g.map;
+  const auto& l = m.limits;
+  const float t = 1.0e-4f;
+  if (std::fabs(l[0]) > t || std::fabs(l[1] - 1) > t || std::fabs(l[2]) > t || std::fabs(l[3] - 1) > t ||
+      std::fabs(l[4]) > t || std::fabs(l[5] - 1) > t) {
+    m.limits = {0, 1, 0, 1, 0, 1};
+    Steps_From_Limits(m);
+    Close_Map_Grid(g);
+  }
+  Draw_Contour_Section(g);
+}
+
+void Define_Limits(Gombrix& g) {
+  Contour_View& v = g.view;
+  Fourier_Map& m = g.map;
+  v.layer_x = v.layer_y = v.layer_z = 1;
+  v.layer_sum = false;
+  v.sum_count = 1;
+  if (!guikit::Dialog_Description(Dialog_Limits)) {
+    guikit::Dialog_Spec d{Dialog_Limits, "Limits of Fourier Map", 0, 0, {}};
+    const char* axes[3] = {"x", "y", "z"};
+    for (int a = 0; a < 3; ++a) {
+      d.controls.push_back({.id = 2000 + a, .kind = guikit::Control::Label, .label = axes[a]});
+      d.controls.push_back({.id = Field_X_Min + a, .kind = guikit::Control::Real, .label = "Minimum:", .format = "(F8.3)"});
+      d.controls.push_back({.id = Field_X_Max + a, .kind = guikit::Control::Real, .label = "Maximum:", .format = "(F8.3)"});
+    }
+    d.controls.push_back({.id = 1, .kind = guikit::Control::Push_Button, .label = "OK"});
+    d.controls.push_back({.id = 2, .kind = guikit::Control::Push_Button, .label = "Cancel"});
+    guikit::Define_Dialog(d);
+  }
+  guikit::Dialog_Load(Dialog_Limits);
+  std::array<float, 6> shown = m.limits;
+  for (;;) {
+    for (int a = 0; a < 3; ++a) {
+      guikit::Put_Real(Field_X_Min + a, shown[static_cast<std::size_t>(2 * a)], "(F8.3)");
+      guikit::Put_Real(Field_X_Max + a, shown[static_cast<std::size_t>(2 * a + 1)], "(F8.3)");
+    }
+    if (guikit::Dialog_Show(guikit::Dialog_Mode::Modal) != 1) {
+      guikit::Dialog_Unload(Dialog_Limits);
+      Draw_Contour_Section(g);
+      return;
+    }
+    guikit::Info_Error();
+    bool bad = false;
+    for (int a = 0; a < 3 && !bad; ++a) {
+      shown[static_cast<std::size_t>(2 * a)] = static_cast<float>(guikit::Get_Real(Field_X_Min + a));
+      bad = guikit::Info_Error() != guikit::Error_None;
+      if (bad) break;
+      shown[static_cast<std::size_t>(2 * a + 1)] = static_cast<float>(guikit::Get_Real(Field_X_Max + a));
+      bad = guikit::Info_Error() != guikit::Error_None;
+    }
+    if (!bad) break;
+  }
+  m.limits = shown;
+  Steps_From_Limits(m);
+  Close_Map_Grid(g);
+  guikit::Dialog_Unload(Dialog_Limits);
+  Draw_Contour_Section(g);
+}
+
 void Choose_Window_Colour(Gombrix& g, bool background) {
   int& rgb = background ? g.settings.background_rgb : g.settings.foreground_rgb;
   if (const std::optional<int> chosen = guikit::Select_Colour(rgb)) {
@@ -233,6 +325,13 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Legends: Toggle_Legends(g); break;
         case Cmd_Background: Choose_Window_Colour(g, true); break;
         case Cmd_Foreground: Choose_Window_Colour(g, false); break;
+        case Cmd_Levels:
+          if (v.view_mode != 4) Define_Levels(g);
+          break;
+        case Cmd_Init_Graphics: Init_Graphics(g); break;
+        case Cmd_Limits:
+          if (v.view_mode != 4) Define_Limits(g);
+          break;
         case Cmd_Leave_Plot: return false;
         default: break;  // the other view commands, and anything outside the table
       }
