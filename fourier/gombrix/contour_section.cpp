@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "fourier/gombrix/section_atoms.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/charts.h"
 #include "guikit/graphics.h"
@@ -295,6 +296,7 @@ void Draw_Contour_Section(Gombrix& g) {
       guikit::Set_Line_Style(guikit::Line_Style::Solid);
       guikit::Set_Line_Width(1);
     }
+    if (v.atoms_shown) Draw_Section_Atoms(g);
     if (oblique) Mask_Oblique_Corners(v.section_corners, Oblique_Edge_Case(v.section_corners));
     guikit::Set_Colour_Index(Palette_Foreground);
     if (!oblique && !v.plane_mode) {

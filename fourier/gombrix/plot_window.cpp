@@ -7,6 +7,7 @@
 #include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/levels.h"
 #include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/section_atoms.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/sections.h"
 #include "fourier/gombrix/settings.h"
@@ -323,6 +324,7 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Layer_Down: Layer_Step(g, -1); break;
         case Cmd_Simulation: Simulation_Show(g); break;
         case Cmd_Legends: Toggle_Legends(g); break;
+        case Cmd_Show_Atoms: Toggle_Atoms(g); break;
         case Cmd_Background: Choose_Window_Colour(g, true); break;
         case Cmd_Foreground: Choose_Window_Colour(g, false); break;
         case Cmd_Levels:
