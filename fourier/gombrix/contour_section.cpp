@@ -256,6 +256,9 @@ void Draw_Contour_Section(Gombrix& g) {
   guikit::Set_Area(cx - w, cy - h, cx + w, cy + h);
   if (!oblique && !v.plane_mode) guikit::Set_Units(v.h_min, v.v_min, v.h_max, v.v_max);
   else guikit::Set_Units(v.x_min, v.y_min, v.x_max, v.y_max);
+  v.plot_area = {cx - w, cy - h, cx + w, cy + h};
+  v.plot_units = !oblique && !v.plane_mode ? std::array<double, 4>{v.h_min, v.v_min, v.h_max, v.v_max}
+                                           : std::array<double, 4>{v.x_min, v.y_min, v.x_max, v.y_max};
 
   const std::array<double, 2> range = Level_Range(g);
   const int count = std::clamp(v.level_count, 1, Max_Levels);

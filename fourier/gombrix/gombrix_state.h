@@ -153,6 +153,9 @@ struct Contour_View {
   std::array<std::array<double, 2>, 4> section_corners{};
   // Box of an oblique section or plane, or the extent of the isosurface view.
   double x_min = 0, x_step = 0, x_max = 0, y_min = 0, y_step = 0, y_max = 0;
+  // Where the section was drawn: the area (fractions of the window) and its
+  // units, x1, y1, x2, y2, for turning pointer positions into section units.
+  std::array<double, 4> plot_area{0, 0, 1, 1}, plot_units{0, 0, 1, 1};
   std::array<float, 2> view_angles{-90.0f, 22.5f};  // azimuth, elevation
   float iso_sigma = 1.5f;
   bool iso_box_set = false;

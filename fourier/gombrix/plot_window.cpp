@@ -7,6 +7,7 @@
 #include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/levels.h"
 #include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/pointer.h"
 #include "fourier/gombrix/section_atoms.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/sections.h"
@@ -325,6 +326,8 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Simulation: Simulation_Show(g); break;
         case Cmd_Legends: Toggle_Legends(g); break;
         case Cmd_Show_Atoms: Toggle_Atoms(g); break;
+        case Cmd_Pointer: Toggle_Pointer(g); break;
+        case Cmd_Layer_Sum: Layer_Sum_Dialog(g); break;
         case Cmd_Background: Choose_Window_Colour(g, true); break;
         case Cmd_Foreground: Choose_Window_Colour(g, false); break;
         case Cmd_Levels:
@@ -343,6 +346,7 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
       v.mouse_x = e.x, v.mouse_y = e.y;
       return true;
     case Event_Kind::Mouse_Up: v.mouse_button = 0; return true;
+    case Event_Kind::Mouse_Move: Mouse_Move(g, e.x, e.y); return true;
     case Event_Kind::Expose:
     case Event_Kind::Resize:
       if (e.window == guikit::Main_Window) Refresh_Plot(g);
