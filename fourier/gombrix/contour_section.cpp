@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "fourier/gombrix/plane.h"
 #include "fourier/gombrix/section_atoms.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/charts.h"
@@ -334,6 +335,7 @@ void Draw_Contour_Section(Gombrix& g) {
   guikit::Set_Fill(guikit::Fill::Outline);
   guikit::Select_Target(guikit::Main_Window);
   if (target != guikit::Main_Window) guikit::Bitmap_Put(target, guikit::Main_Window);
+  Section_Status_Text(g);
 }
 
 }  // namespace fourier::gombrix

@@ -171,7 +171,7 @@ struct Contour_View {
   // The plane through three points.
   std::array<std::string, 3> plane_texts{};
   std::array<Vec3F, 3> plane_points{};
-  std::array<double, 3> plane_normal{};
+  std::array<double, 3> plane_normal{};  // not normalised
   double plane_theta = 0, plane_phi = 0;
   double plane_u_from = 0, plane_u_to = 0, plane_v_from = 0, plane_v_to = 0;
   double plane_offset = 0, plane_constant = 0;

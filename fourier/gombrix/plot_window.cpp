@@ -7,6 +7,7 @@
 #include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/levels.h"
 #include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/plane.h"
 #include "fourier/gombrix/pointer.h"
 #include "fourier/gombrix/section_atoms.h"
 #include "fourier/gombrix/map_load.h"
@@ -327,6 +328,7 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Legends: Toggle_Legends(g); break;
         case Cmd_Show_Atoms: Toggle_Atoms(g); break;
         case Cmd_Pointer: Toggle_Pointer(g); break;
+        case Cmd_Plane: Define_Plane(g); break;
         case Cmd_Layer_Sum: Layer_Sum_Dialog(g); break;
         case Cmd_Background: Choose_Window_Colour(g, true); break;
         case Cmd_Foreground: Choose_Window_Colour(g, false); break;

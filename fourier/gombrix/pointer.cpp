@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "fourier/gombrix/contour_section.h"
+#include "fourier/gombrix/plane.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/dialogs.h"
 #include "orbelin/messages/message_windows.h"
@@ -71,13 +72,15 @@ void Mouse_Move(Gombrix& g, double x, double y) {
     Draw_Contour_Section(g);
     return;
   }
-  if (v.view_mode > 2 || !v.pointer || v.plane_mode) return;
+  if (v.view_mode > 2 || !v.pointer) return;
   // The window position in the units of the drawn section.
   const auto& a = v.plot_area;
   const auto& u = v.plot_units;
   const double h = u[0] + (x - a[0]) / (a[2] - a[0]) * (u[2] - u[0]);
   const double vv = u[1] + (y - a[1]) / (a[3] - a[1]) * (u[3] - u[1]);
-  guikit::Status_Bar_Text(guikit::Main_Window, 1, Pointer_Text(g, h, vv));
+  const std::string text = v.plane_mode ? Plane_Pointer_Text(g, h, vv) : Pointer_Text(g, h, vv);
+  if (text.empty()) Section_Status_Text(g);
+  else guikit::Status_Bar_Text(guikit::Main_Window, 1, text);
 }
 
 bool Set_Sum_Range(Gombrix& g, float a, float b) {
