@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fourier/gombrix/contour_section.h"
+#include "fourier/gombrix/exports.h"
 #include "fourier/gombrix/levels.h"
 #include "fourier/gombrix/main_window.h"
 #include "fourier/gombrix/plane.h"
@@ -329,6 +330,9 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Show_Atoms: Toggle_Atoms(g); break;
         case Cmd_Pointer: Toggle_Pointer(g); break;
         case Cmd_Plane: Define_Plane(g); break;
+        case Cmd_Print_View: Print_View(g); break;
+        case Cmd_Export_WMF: Export_WMF(g); break;
+        case Cmd_Export_PS: Export_PS(g); break;
         case Cmd_Layer_Sum: Layer_Sum_Dialog(g); break;
         case Cmd_Background: Choose_Window_Colour(g, true); break;
         case Cmd_Foreground: Choose_Window_Colour(g, false); break;
