@@ -117,8 +117,10 @@ struct Window_Model {
   int menu = 0, toolbar = 0;
   int second_toolbar = 0;  // shown in the second toolbar position, 0 none
   std::vector<Menu_Item> menu_items{};  // this window's copy of its menu
-  // States of toolbar commands that no item of the menu carries.
-  std::vector<Menu_Item> button_items{};
+  // The states of toolbar buttons whose command is in no menu item: those
+  // of the window's own toolbar, and those of other declared toolbars (the
+  // second toolbar position) once a program sets their state.
+  std::vector<Menu_Item> toolbar_items{};
   std::vector<int> status_parts{};
   std::vector<std::string> status_texts{};
   Split split = Split::Side_By_Side;

@@ -262,6 +262,10 @@ void Set_Palette(int index, int rgb) {
   if (index >= 0 && index < 256) state().palette[static_cast<std::size_t>(index)] = rgb;
 }
 
+int Palette_Colour(int index) {
+  return index >= 0 && index < 256 ? state().palette[static_cast<std::size_t>(index)] : -1;
+}
+
 void Set_Colour_Index(int index) {
   state().att.colour = state().palette[static_cast<std::size_t>(std::clamp(index, 0, 255))];
 }

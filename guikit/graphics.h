@@ -61,6 +61,8 @@ void Set_Colour(int rgb);
 int Colour();
 // A 256-entry palette for index colours (grey ramp at start).
 void Set_Palette(int index, int rgb);
+// The colour of a palette entry (-1 outside 0..255).
+int Palette_Colour(int index);
 void Set_Colour_Index(int index);
 void Set_Line_Style(Line_Style style);
 void Set_Line_Width(double width);

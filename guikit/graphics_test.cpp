@@ -90,6 +90,19 @@ TEST(Drawing, ExclusiveOrIsPartOfEachFigureAndNotOfTheHardcopy) {
   std::filesystem::remove(ps);
 }
 
+TEST(Drawing, PaletteEntriesAreReadBackAndChooseTheColour) {
+  Use_Scripted_Backend();
+  Open_Main_Window({"Plot", 800, 600});
+  EXPECT_EQ(Palette_Colour(200), Rgb(200, 200, 200));  // the grey ramp of the start
+  Set_Palette(200, Rgb(1, 2, 3));
+  Set_Palette(256, Red);  // outside: ignored
+  EXPECT_EQ(Palette_Colour(200), Rgb(1, 2, 3));
+  EXPECT_EQ(Palette_Colour(256), -1);
+  EXPECT_EQ(Palette_Colour(-1), -1);
+  Set_Colour_Index(200);
+  EXPECT_EQ(Colour(), Rgb(1, 2, 3));
+}
+
 TEST(Drawing, PixelsAndUserUnitsMapBothWays) {
   Use_Scripted_Backend();
   Open_Main_Window({"Plot", 800, 600});

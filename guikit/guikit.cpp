@@ -44,6 +44,16 @@ void apply_spec(Window_Model& w, const Window_Spec& spec) {
   w.has_editor = spec.content == Content::Text_View || spec.content == Content::Text_Editor;
   auto m = state().menus.find(spec.menu);
   w.menu_items = m == state().menus.end() ? std::vector<Menu_Item>{} : m->second;
+  w.toolbar_items.clear();
+  if (const Toolbar_Model* t = Toolbar_Of(spec.toolbar))
+    for (const auto& b : t->buttons) {
+      if (b.command == 0) continue;
+      auto in_menu = [&](const std::vector<Menu_Item>& items) {
+        return std::any_of(items.begin(), items.end(), [&](const Menu_Item& i) { return i.command == b.command; });
+      };
+      if (!in_menu(w.menu_items) && !in_menu(w.toolbar_items))
+        w.toolbar_items.push_back(Menu_Item{0, b.command, b.text, b.tip, false, true});
+    }
 }
 
 // The item of the current window's menu with the command, nullptr when none.
@@ -51,6 +61,8 @@ Menu_Item* menu_item(int command) {
   Window_Model* w = Window_Of(state().current_window);
   if (!w || command == 0) return nullptr;
   for (auto& item : w->menu_items)
+    if (item.command == command) return &item;
+  for (auto& item : w->toolbar_items)
     if (item.command == command) return &item;
   return nullptr;
 }
@@ -61,8 +73,6 @@ Menu_Item* state_item(int command, bool create) {
   if (Menu_Item* item = menu_item(command)) return item;
   Window_Model* w = Window_Of(state().current_window);
   if (!w || command == 0) return nullptr;
-  for (auto& item : w->button_items)
-    if (item.command == command) return &item;
   if (!create) return nullptr;
   bool on_a_toolbar = false;
   for (const auto& [id, bar] : state().toolbars)
@@ -71,8 +81,8 @@ Menu_Item* state_item(int command, bool create) {
   Menu_Item item;
   item.level = -1;
   item.command = command;
-  w->button_items.push_back(item);
-  return &w->button_items.back();
+  w->toolbar_items.push_back(item);
+  return &w->toolbar_items.back();
 }
 
 void menu_changed(int command) {

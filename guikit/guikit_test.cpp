@@ -76,6 +76,23 @@ void open_main() {
   Open_Main_Window({"Quorvane Program", 640, 480, -1, -1, 30001, 1, {60, 40}});
 }
 
+TEST(Menus, ToolbarButtonsWithoutAMenuItemKeepTheirOwnStates) {
+  Use_Scripted_Backend();
+  Define_Toolbar(2, "", {{40010, "2D", "Contour", -1, true}, {0}, {40011, "Exit", "Exit"}});
+  Open_Main_Window({"Plot", 640, 480, -1, -1, 0, 2});
+  EXPECT_TRUE(Menu_Enabled(40010));
+  EXPECT_FALSE(Menu_Checked(40010));
+  Menu_Set_Checked(40010, true);
+  Menu_Set_Enabled(40011, false);
+  EXPECT_TRUE(Menu_Checked(40010));
+  EXPECT_FALSE(Menu_Enabled(40011));
+  EXPECT_FALSE(Menu_Enabled(40012));  // no such button
+  // A new toolbar starts its buttons afresh.
+  Open_Main_Window({"Plot", 640, 480, -1, -1, 0, 2});
+  EXPECT_FALSE(Menu_Checked(40010));
+  EXPECT_TRUE(Menu_Enabled(40011));
+}
+
 TEST(Menus, StatesTextsAndInsertedItemsBelongToTheWindowsMenu) {
   Script& s = Use_Scripted_Backend();
   open_main();

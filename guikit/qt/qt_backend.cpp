@@ -229,17 +229,13 @@ void sync_menu_states(Frame* f, const Window_Model& w, int command) {
     bool ok = false;
     int c = a->data().toInt(&ok);
     if (!ok || c == 0 || (command != 0 && c != command)) continue;
-    for (const auto& m : w.menu_items)
-      if (m.command == c) {
-        a->setEnabled(m.enabled);
-        if (a->isCheckable()) a->setChecked(m.checked);
-        if (qobject_cast<QMenu*>(a->parent())) a->setText(plain(m.text));
-      }
-    for (const auto& m : w.button_items)
-      if (m.command == c) {
-        a->setEnabled(m.enabled);
-        if (a->isCheckable()) a->setChecked(m.checked);
-      }
+    for (const auto* items : {&w.menu_items, &w.toolbar_items})
+      for (const auto& m : *items)
+        if (m.command == c) {
+          a->setEnabled(m.enabled);
+          if (a->isCheckable()) a->setChecked(m.checked);
+          if (qobject_cast<QMenu*>(a->parent())) a->setText(plain(m.text));
+        }
   }
 }
 

@@ -119,6 +119,23 @@ TEST_F(QtWindows, MenuItemsFollowTheKitAndTheirTriggersBecomeEvents) {
   EXPECT_EQ(Qt_Window(0), nullptr);
 }
 
+TEST_F(QtWindows, ToolbarButtonsWithoutAMenuItemFollowTheKit) {
+  Define_Toolbar(30102, "", {{40072, "2D", "Contour 2D", -1, true}, {40033, "Exit", "Exit"}});
+  Open_Main_Window({"Plot", 400, 300, -1, -1, 0, 30102});
+  QAction* contour = nullptr;
+  QAction* exit = nullptr;
+  for (QAction* a : Qt_Window(0)->findChildren<QAction*>()) {
+    if (a->data().toInt() == 40072) contour = a;
+    if (a->data().toInt() == 40033) exit = a;
+  }
+  ASSERT_NE(contour, nullptr);
+  ASSERT_NE(exit, nullptr);
+  Menu_Set_Checked(40072, true);
+  Menu_Set_Enabled(40033, false);
+  EXPECT_TRUE(contour->isChecked());
+  EXPECT_FALSE(exit->isEnabled());
+}
+
 TEST_F(QtWindows, BoxesReturnTheButtonTheUserPressed) {
   Open_Main_Window({"Main", 300, 200});
   QTimer::singleShot(0, [] {

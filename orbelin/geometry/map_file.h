@@ -63,6 +63,22 @@ struct Map_File_Record {
 // or when the stream fails.
 bool Write_Map_File(const Map_File_Record& map, std::span<const float> density, std::ostream& out);
 
+// The items of the file in reading order, for the staged reading below: the
+// first item that could not be read (None when all were).  Grid_Counts is a
+// grid count below 1, Too_Short a file too short for the density it announces.
+enum class Map_Item {
+  None, Title, Version, Cell, Space_Group, Atoms, Files, Columns, Job, Grid, Statistics,
+  Grid_Counts, Too_Short, Density, Peaks
+};
+
+// Staged reading: everything before the density (through rho_mean and
+// rho_sigma, with the grid checked against the bytes left), the density into
+// a grid of nx ny nz values with the x index fastest, and the peak block
+// (read into peak_atoms only when n_peaks is above 0; else it is emptied).
+Map_Item Read_Map_Header(std::istream& in, Map_File_Record& map);
+bool Read_Map_Density(std::istream& in, const Map_File_Record& map, std::span<float> density);
+bool Read_Map_Peaks(std::istream& in, Map_File_Record& map);
+
 // Reads a file written by Write_Map_File; the density comes back with the x
 // index fastest.  False, with `message` saying which item could not be read
 // (or which count is impossible), on a damaged or short file; the record

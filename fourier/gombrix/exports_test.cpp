@@ -1,0 +1,54 @@
+#include "fourier/gombrix/exports.h"
+
+#include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/plot_window.h"
+#include "fourier/gombrix/settings.h"
+#include "fourier/gombrix/test_support_test.h"
+#include "orbelin/crystal/cell.h"
+
+namespace fourier::gombrix {
+namespace {
+
+class Exports : public Session_Test {
+ protected:
+  void SetUp() override {
+    Session_Test::SetUp();
+    Init_Map_State(g);
+    Start_Up(g);
+    orbelin::crystal::Build_Crystal_Cell({4, 4, 4}, {90, 90, 90}, g.map.cell);
+    g.map.grid = {4, 4, 4};
+    g.map.limits = {0, 1, 0, 1, 0, 1};
+    g.map.steps = {0.25f, 0.25f, 0.25f};
+    Allocate_Map_Grids(g);
+    for (std::size_t i = 0; i < g.map.rho.v.size(); ++i) g.map.rho.v[i] = static_cast<float>(i % 5);
+    Close_Map_Grid(g);
+    Enter_Plot_Window(g);
+  }
+};
+
+TEST_F(Exports, TheWindowIsScaledByAWholeFactor) {
+  EXPECT_EQ(Output_Size(2400, 1800, 400, 300, false), (std::array<int, 2>{2400, 1800}));
+  EXPECT_EQ(Output_Size(2500, 1800, 400, 300, false), (std::array<int, 2>{2400, 1800}));
+  EXPECT_EQ(Output_Size(2480, 3508, 400, 300, true), (std::array<int, 2>{2400, 1800}));
+}
+
+TEST_F(Exports, NamesFollowTheExtensionAndThePostScriptHoldsTheView) {
+  struct Case {
+    const char* chosen;
+    const char* name;
+  } cases[] = {{"section.dat", "section.wmf"}, {"a.b.c", "a.wmf"}, {"my.dir/map", "my.wmf"}, {"plain", "plain.wmf"}};
+  for (const auto& c : cases) {
+    script_->File(c.chosen);
+    EXPECT_EQ(Export_File_Name(g, "wmf").value_or("?"), c.name);
+  }
+  script_->files.push_back(guikit::File_Choice{});
+  EXPECT_FALSE(Export_File_Name(g, "ps"));
+  EXPECT_EQ(script_->Calls("select_file").back().texts.at(2), "gombrix.ps");
+  script_->File(Path("view"));
+  Export_PS(g);
+  EXPECT_EQ(g.postscript_name, Path("view.ps"));
+  EXPECT_EQ(Read("view.ps").substr(0, 4), "%!PS");
+}
+
+}  // namespace
+}  // namespace fourier::gombrix

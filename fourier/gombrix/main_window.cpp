@@ -1,0 +1,369 @@
+#include "fourier/gombrix/main_window.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "fourier/gombrix/fourier_input.h"
+#include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/plot_window.h"
+#include "fourier/gombrix/settings.h"
+#include "guikit/dialogs.h"
+#include "guikit/hardcopy.h"
+#include "guikit/system.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace fourier::gombrix {
+
+namespace {
+
+using orbelin::text::Adjust_Left;
+using orbelin::text::Lower_Case;
+using orbelin::text::Trim_Right;
+
+constexpr std::size_t Name_Length = 150;
+
+std::string Trimmed(std::string_view text) { return std::string(orbelin::text::Trim(text)); }
+
+void Error_Box(Gombrix& g, std::string_view message) {
+  orbelin::messages::Error_Message_Box(message);
+  g.input.error_flag = true;
+}
+
+void Define_Running_Dialog() {
+  if (guikit::Dialog_Description(Dialog_Running)) return;
+  guikit::Dialog_Spec spec{Dialog_Running, "Fourier Program is running...", 0, 0, {}};
+  spec.controls.push_back({.id = 1001, .kind = guikit::Control::Label, .label = "Fourier Program is running..."});
+  guikit::Define_Dialog(spec);
+}
+
+// The steps shared by the argument and the Open command: the folder and the
+// name of `code`, the existence of the file and its kind by extension.
+void Open_Name(Gombrix& g) {
+  Input_State& in = g.input;
+  Fourier_Map& m = g.map;
+  const auto sep = in.code.rfind(g.settings.dir_sep);
+  if (sep != std::string::npos) {
+    in.working_folder = in.code.substr(0, sep);
+    in.code = in.code.substr(sep + 1);
+  }
+  const auto first_dot = in.code.find('.');
+  if (first_dot != std::string::npos) {
+    m.input_file = Trimmed(in.code);
+    in.code = in.code.substr(0, first_dot);
+  } else {
+    m.input_file = Trimmed(in.code) + ".inp";
+  }
+  const std::string full = Trimmed(in.working_folder).empty()
+                               ? m.input_file
+                               : Trimmed(in.working_folder) + g.settings.dir_sep + m.input_file;
+  if (!guikit::File_Exists(full)) {
+    Error_Box(g, "Input Control File Not Found");
+    m.input_file.clear();
+    in.code.clear();
+    in.working_folder = guikit::Current_Folder();
+    return;
+  }
+  in.working_folder = guikit::Current_Folder();
+  const auto dot = m.input_file.find('.');
+  const std::string extension = Lower_Case(m.input_file.substr(dot + 1, 3));
+  if (extension == "inp") {
+    m.input_kind = 0;
+  } else if (extension == "bin") {
+    m.input_kind = 1;
+    m.binary_file = m.input_file;
+    m.input_file.clear();
+  } else if (extension == "asc" || extension == "map") {
+    m.input_kind = extension == "asc" ? 2 : 3;
+    m.map_file = m.input_file;
+    m.input_file.clear();
+  } else {
+    Error_Box(g, "Input file type is unknown");
+    m.input_file.clear();
+  }
+}
+
+void After_Plot(Gombrix& g) {
+  if (g.settings.os_kind == "UNIX") Draw_Title_Screen(g);
+}
+
+}  // namespace
+
+void Define_Main_Menu() {
+  using guikit::Menu_Item;
+  guikit::Define_Menu(
+      Main_Menu,
+      {
+          Menu_Item{0, Popup_File, "&File"},
+          Menu_Item{1, Cmd_New, "&New", "Interactive Input Data"},
+          Menu_Item{1, Cmd_Open, "&Open", "Open an Input Data File"},
+          Menu_Item{1, Cmd_Save, "&Save", "Save the Current Data in a File"},
+          Menu_Item{1, Cmd_Print, "Print &File"},
+          Menu_Item{1, 0, ""},
+          Menu_Item{1, Cmd_Exit, "E&xit"},
+          Menu_Item{0, Popup_Edit, "&Edit"},
+          Menu_Item{1, Cmd_Title, "&Title"},
+          Menu_Item{1, Cmd_Data_Files, "Data Files"},
+          Menu_Item{1, Cmd_Cell, "&Cell Parameters"},
+          Menu_Item{1, Cmd_Space_Group, "&Space Group"},
+          Menu_Item{1, Cmd_Atoms, "&Atoms"},
+          Menu_Item{1, Cmd_List, "&List Informations"},
+          Menu_Item{1, Cmd_Procedure, "&Fourier Procedure"},
+          Menu_Item{1, Cmd_Reflections, "&Reflections"},
+          Menu_Item{1, Cmd_Peaks, "Scan &Peaks"},
+          Menu_Item{0, Popup_Calculations, "&Calculations"},
+          Menu_Item{1, Cmd_Run, "Fourier Program", "Fourier Calculations"},
+          Menu_Item{1, Cmd_Output, "Output Fourier", "View the Fourier Calculations Output"},
+          Menu_Item{0, Cmd_Plot, "&Plot", "Plot the Fourier Maps"},
+          Menu_Item{0, Popup_Help, "&Help"},
+          Menu_Item{1, Cmd_Help, "H&elp", "Help File"},
+          Menu_Item{1, Cmd_About, "&About..."},
+          Menu_Item{0, Cmd_Quit, "&Quit", "Exit of the Graphic Part"},
+      });
+  guikit::Define_Toolbar(Main_Toolbar, "",
+                         {{Cmd_New, "New", "Interactive Input Data"},
+                          {Cmd_Open, "Open", "Open an Input Data File"},
+                          {Cmd_Save, "Save", "Save the Current Data in a File"},
+                          {Cmd_Run, "Fourier", "Fourier Calculations"},
+                          {Cmd_Output, "Output", "View the Fourier Calculations Output"},
+                          {Cmd_Plot, "Plot", "Plot the Fourier Maps"},
+                          {Cmd_Help, "Help", "Help File"},
+                          {Cmd_Quit, "Quit", "Exit of the Graphic Part"}});
+}
+
+void Open_Help(Gombrix& g) {
+  const char sep = g.settings.dir_sep;
+  const std::string path = g.settings.os_kind == "WIND"
+                               ? g.settings.suite_folder + sep + "Help" + sep + "fourier.chm"
+                               : g.settings.suite_folder + sep + "Html" + sep + "fourier.html";
+  guikit::Show_Document(path);
+}
+
+void Run_Ombrix(Gombrix& g) {
+  Input_State& in = g.input;
+  in.run_done = false;
+  if (in.error_flag || in.cancelled) return;
+  guikit::Info_Error();
+  std::string name = Trimmed(g.map.input_file);
+  if (name.size() > Name_Length) name.resize(Name_Length);
+  guikit::Busy_Cursor(true);
+  guikit::Status_Bar_Text(guikit::Main_Window, 1, "Fourier Program is running...");
+  Define_Running_Dialog();
+  guikit::Dialog_Load(Dialog_Running);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modeless);
+  // The name is one element of the argument vector: no shell sees it.
+  const guikit::Process_Result result = guikit::Start(g.ombrix_program, {name}, {}, true);
+  guikit::Dialog_Unload(Dialog_Running);
+  guikit::Status_Bar_Text(guikit::Main_Window, 1, "");
+  guikit::Busy_Cursor(false);
+  if (!result.started) {
+    Error_Box(g, "Error executing Fourier Calculations");
+  } else {
+    in.run_done = true;
+    guikit::Menu_Set_Enabled(Cmd_Plot, true);
+    in.modified = in.cancelled = false;
+  }
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + Trimmed(g.map.input_file));
+}
+
+void View_Output(Gombrix& g) {
+  Input_State& in = g.input;
+  if (in.output_window == 0) in.output_window = -1;
+  std::string name = Name_With_Tail(g.map.input_file, "fout");
+  bool by_name = true;
+  if (!guikit::File_Exists(name)) name = Name_With_Tail(g.map.input_file, "out");
+  if (!guikit::File_Exists(name)) {
+    guikit::File_Request request;
+    request.filter = "Fourier Output |*.out;*.fout|";
+    request.title = "Load Output Fourier File";
+    request.change_folder = true;
+    const guikit::File_Choice choice = guikit::Select_File(request);
+    if (!choice.ok) return;
+    name = choice.path;
+    by_name = false;
+  }
+  (void)by_name;  // the kit's viewer shows both alike
+  if (in.output_window < 0 || !guikit::Window_Open(in.output_window)) {
+    in.output_window = guikit::Open_Text_Window("View of calculations", name, false);
+  } else {
+    guikit::Load_Text_File(in.output_window, name);
+  }
+  in.output_file = name;
+}
+
+void Print_File(Gombrix&) {
+  guikit::File_Request request;
+  request.filter = "Fourier files|*.inp;*.out;*.fout|";
+  request.title = "Print Fourier Files";
+  const guikit::File_Choice choice = guikit::Select_File(request);
+  if (!choice.ok) return;
+  guikit::Print_Text_File(choice.path);
+}
+
+void Open_Argument_File(Gombrix& g) {
+  g.input.error_flag = false;
+  Open_Name(g);
+}
+
+void Open_Input(Gombrix& g) {
+  Input_State& in = g.input;
+  guikit::File_Request request;
+  request.initial = in.working_folder + g.settings.dir_sep;
+  request.filter = "Fourier Input File|*.inp;*.bin;*.asc;*.map|";
+  request.title = "Load Input File";
+  request.change_folder = true;
+  const guikit::File_Choice choice = guikit::Select_File(request);
+  if (!choice.ok) {
+    in.working_folder.clear();
+    in.cancelled = true;
+    Draw_Title_Screen(g);
+    return;
+  }
+  Init_Map_State(g);
+  Reset_View_State(g);
+  in.code = Adjust_Left(choice.path);
+  in.error_flag = false;
+  Open_Name(g);
+  Fourier_Map& m = g.map;
+  if (!in.error_flag) {
+    guikit::Change_Folder(in.working_folder);
+    const std::string& file = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
+    static constexpr const char* Messages[] = {"Error opening the input file", "Error opening the binary file",
+                                               "Error opening the ASC file", "Error opening the MAP file"};
+    if (!guikit::File_Exists(file)) Error_Box(g, Messages[std::clamp(m.input_kind, 0, 3)]);
+  }
+  Draw_Title_Screen(g);
+  if (in.error_flag || in.cancelled) return;
+  switch (m.input_kind) {
+    case 0: {
+      std::ifstream file(m.input_file);
+      if (!file) {
+        Error_Box(g, "Error opening the input file");
+        return;
+      }
+      Read_Fourier_Input(g, file);
+      guikit::Menu_Set_Enabled(Cmd_Run, true);
+      guikit::Menu_Set_Enabled(Cmd_Plot, false);
+      break;
+    }
+    case 1: {
+      if (g.map_in.is_open()) g.map_in.close();
+      g.map_in.clear();
+      g.map_in.open(m.binary_file, std::ios::binary);
+      if (!g.map_in) {
+        Error_Box(g, "Error opening the binary file");
+        return;
+      }
+      Read_Map_Header(g, g.map_in);
+      if (!in.error_flag) Allocate_Map_Grids(g);
+      if (!in.error_flag) Read_Map_Density(g, g.map_in);
+      if (!in.error_flag) Read_Map_Peaks(g, g.map_in);
+      g.map_in.close();
+      if (in.error_flag) return;
+      guikit::Menu_Set_Enabled(Cmd_Run, false);
+      guikit::Menu_Set_Enabled(Cmd_Plot, true);
+      break;
+    }
+    default:
+      // ASCII and MAP-format maps are converted to a binary map file first.
+      Error_Box(g, m.input_kind == 2 ? "Error opening the ASC file" : "Error opening the MAP file");
+      return;
+  }
+  const std::string& shown = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + shown);
+  guikit::Menu_Set_Enabled(Popup_Edit, true);
+  guikit::Menu_Set_Enabled(Popup_Calculations, true);
+}
+
+void Exit_Sequence(Gombrix& g) {
+  if (g.input.modified) {
+    orbelin::messages::Question_Box("Do you want to save the last modifications?");
+    if (guikit::Last_Button() == guikit::Button_Yes) Write_Fourier_Input(g);
+  }
+  if (g.settings.settings_changed) {
+    orbelin::messages::Question_Box("Do you want to save the present settings?");
+    if (guikit::Last_Button() == guikit::Button_Yes) Save_Settings_File(g, "GOMBRIX");
+  }
+  Last_Folder_File(g, "write");
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+bool Dispatch_Event(Gombrix& g, const guikit::Event& e) {
+  using guikit::Event_Kind;
+  switch (e.kind) {
+    case Event_Kind::Menu_Select:
+      switch (e.values[0]) {
+        case Cmd_Open:
+          Open_Input(g);
+          if (!g.input.error_flag && g.map.input_kind >= 1 && g.map.input_kind <= 3) {
+            Plot_Window(g);
+            After_Plot(g);
+          }
+          break;
+        case Cmd_Save: Write_Fourier_Input(g); break;
+        case Cmd_Print: Print_File(g); break;
+        case Cmd_Run:
+          Run_Ombrix(g);
+          if (g.input.run_done) {
+            Load_Binary_Map(g);
+            if (!g.input.error_flag) Plot_Window(g);
+            After_Plot(g);
+          }
+          break;
+        case Cmd_Output: View_Output(g); break;
+        case Cmd_Plot:
+          Plot_Window(g);
+          After_Plot(g);
+          break;
+        case Cmd_Help: Show_Help_File(g); break;
+        case Cmd_About: Show_About_Box(g); break;
+        case Cmd_Exit:
+        case Cmd_Quit: Exit_Sequence(g); return false;
+        default: break;
+      }
+      return true;
+    case Event_Kind::Push_Button:
+      if (e.values[0] == 9) Open_Help(g);
+      return true;
+    case Event_Kind::Expose:
+      if (e.window == guikit::Main_Window) Draw_Title_Screen(g);
+      return true;
+    case Event_Kind::Resize:
+      if (e.window == guikit::Main_Window) {
+        guikit::Select_Window(guikit::Main_Window);
+        Clear_Graphics_Area();
+        Draw_Title_Screen(g);
+      }
+      return true;
+    case Event_Kind::Close_Request:
+      if (e.window == guikit::Main_Window) {
+        Exit_Sequence(g);
+        return false;
+      }
+      guikit::Close_Window(e.window);
+      if (e.window == g.input.output_window) g.input.output_window = -1;
+      return true;
+    default: return true;
+  }
+}
+
+int Gombrix_Main(Gombrix& g) {
+  Init_Map_State(g);
+  Start_Up(g);
+  const std::vector<std::string> args = guikit::Command_Arguments();
+  if (!args.empty()) g.input.code = args[0].substr(0, Name_Length);
+  if (!Trimmed(g.input.code).empty()) {
+    Open_Argument_File(g);
+    if (!g.input.error_flag) Load_Binary_Map(g);
+    if (!g.input.error_flag) Plot_Window(g);
+    After_Plot(g);
+  } else {
+    Last_Folder_File(g, "r");
+    Draw_Title_Screen(g);
+  }
+  while (Dispatch_Event(g, guikit::Next_Event(true))) {
+  }
+  return 0;
+}
+
+}  // namespace fourier::gombrix

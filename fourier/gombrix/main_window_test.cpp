@@ -1,0 +1,156 @@
+#include "fourier/gombrix/main_window.h"
+
+#include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/settings.h"
+#include "fourier/gombrix/test_support_test.h"
+#include "guikit/system.h"
+#include "orbelin/geometry/map_file.h"
+#include "orbelin/symmetry/construction.h"
+
+namespace fourier::gombrix {
+namespace {
+
+class Main_Window : public Session_Test {
+ protected:
+  void SetUp() override {
+    Session_Test::SetUp();
+    Init_Map_State(g);
+    Start_Up(g);
+  }
+};
+
+TEST_F(Main_Window, NamesAreOpenedByTheirFirstExtension) {
+  for (const char* name : {"pb.inp", "PB.INP", "a.b.inp", "pb.bin", "pb.asc", "pb.map", "pb.txt"}) Write(name, "x");
+  Write("sub/pb.inp", "x");
+  struct Case {
+    const char* argument;
+    int kind;  // -1: refused
+    const char* message;
+    const char* input, *binary, *map, *code;
+  } cases[] = {
+      {"pb", 0, "", "pb.inp", "", "", "pb"},
+      {"PB.INP", 0, "", "PB.INP", "", "", "PB"},
+      {"sub/pb.inp", 0, "", "pb.inp", "", "", "pb"},
+      {"pb.bin", 1, "", "", "pb.bin", "", "pb"},
+      {"pb.asc", 2, "", "", "", "pb.asc", "pb"},
+      {"pb.map", 3, "", "", "", "pb.map", "pb"},
+      {"pb.txt", -1, "Input file type is unknown", "", "", "", "pb"},
+      {"a.b.inp", -1, "Input file type is unknown", "", "", "", "a"},
+      {"none", -1, "Input Control File Not Found", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    script_->calls.clear();
+    Init_Map_State(g);
+    g.input.code = c.argument;
+    g.input.error_flag = true;  // cleared by the argument opening
+    Open_Argument_File(g);
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(g.input.error_flag, c.kind < 0);
+    if (c.kind >= 0) {
+      EXPECT_EQ(g.map.input_kind, c.kind);
+    }
+    EXPECT_EQ(Boxes(), c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_EQ(g.map.input_file, c.input);
+    EXPECT_EQ(g.map.binary_file, c.binary);
+    EXPECT_EQ(g.map.map_file, c.map);
+    EXPECT_EQ(g.input.code, c.code);
+    EXPECT_EQ(g.input.working_folder, guikit::Current_Folder());
+  }
+}
+
+TEST_F(Main_Window, OmbrixRunsOnTheQuotedNameAndACancelledOpenRunsNothing) {
+  script_->files.push_back(guikit::File_Choice{});
+  Open_Input(g);
+  EXPECT_TRUE(g.input.cancelled);
+  EXPECT_TRUE(g.input.working_folder.empty());
+  Run_Ombrix(g);
+  EXPECT_TRUE(script_->started.empty());
+  EXPECT_TRUE(Boxes().empty());
+
+  Write("pbso4.inp", "TITLE x\n");
+  script_->File(Path("pbso4.inp"));
+  Open_Input(g);
+  ASSERT_FALSE(g.input.error_flag);
+  EXPECT_FALSE(g.input.cancelled);
+  EXPECT_TRUE(guikit::Menu_Enabled(Cmd_Run));
+  EXPECT_FALSE(guikit::Menu_Enabled(Cmd_Plot));
+  EXPECT_TRUE(guikit::Menu_Enabled(Popup_Edit));
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 2), "File: pbso4.inp");
+  g.input.modified = true;
+  Run_Ombrix(g);
+  ASSERT_EQ(script_->started.size(), 1u);
+  EXPECT_EQ(script_->started[0].program, "ombrix");
+  EXPECT_EQ(script_->started[0].args, std::vector<std::string>{"pbso4.inp"});
+  EXPECT_TRUE(script_->started[0].wait);
+  EXPECT_TRUE(g.input.run_done);
+  EXPECT_FALSE(g.input.modified);
+  EXPECT_TRUE(guikit::Menu_Enabled(Cmd_Plot));
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 1), "");
+  EXPECT_FALSE(guikit::Dialog_Loaded(Dialog_Running));
+}
+
+TEST_F(Main_Window, TheListingIsFoundByNameOrChosen) {
+  g.map.input_file = "pb.inp";
+  Write("pb.out", "out listing\n");
+  Write("pb.fout", "fout listing\n");
+  View_Output(g);
+  EXPECT_EQ(g.input.output_file, "pb.fout");
+  const int first = g.input.output_window;
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(guikit::Window_Title(first), "View of calculations");
+  // Closing the window and asking again opens a new one.
+  guikit::Event close;
+  close.kind = guikit::Event_Kind::Close_Request;
+  close.window = first;
+  EXPECT_TRUE(Dispatch_Event(g, close));
+  EXPECT_EQ(g.input.output_window, -1);
+  std::filesystem::remove(Path("pb.fout"));
+  View_Output(g);
+  EXPECT_EQ(g.input.output_file, "pb.out");
+  EXPECT_NE(g.input.output_window, first);
+  // Neither file: the chooser; cancelled, nothing changes.
+  std::filesystem::remove(Path("pb.out"));
+  script_->files.push_back(guikit::File_Choice{});
+  View_Output(g);
+  EXPECT_EQ(script_->Calls("select_file").size(), 1u);
+  EXPECT_EQ(g.input.output_file, "pb.out");
+}
+
+TEST_F(Main_Window, ExitAsksForTheJobFirstThenTheSettingsAndKeepsTheFolder) {
+  g.input.modified = true;
+  g.settings.settings_changed = true;
+  script_->buttons = {guikit::Button_No, guikit::Button_Yes};
+  guikit::Event quit;
+  quit.kind = guikit::Event_Kind::Menu_Select;
+  quit.values[0] = Cmd_Quit;
+  EXPECT_FALSE(Dispatch_Event(g, quit));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Do you want to save the last modifications?",
+                                               "Do you want to save the present settings?"}));
+  EXPECT_TRUE(std::filesystem::exists(Path(".zxq/gombrix.set")));
+  EXPECT_EQ(Read(".gombrix_dir"), guikit::Current_Folder() + "\n");
+}
+
+TEST_F(Main_Window, AMapNamedOnTheCommandLineIsLoadedAtStart) {
+  // A map written the way Ombrix writes it.
+  orbelin::geometry::Map_File_Record record;
+  orbelin::symmetry::Set_SpaceGroup("P -1", record.spg);
+  record.grid = {2, 2, 2};
+  record.limits = {0, 1, 0, 1, 0, 1};
+  std::vector<float> density{1, 2, 3, 4, 5, 6, 7, 8};
+  {
+    std::ofstream out(Path("m.bin"), std::ios::binary);
+    orbelin::geometry::Write_Map_File(record, density, out);
+  }
+  const char* argv[] = {"gombrix", "m.bin"};
+  guikit::Set_Command_Line(2, argv);
+  Gombrix fresh;
+  fresh.clock = g.clock;
+  EXPECT_EQ(Gombrix_Main(fresh), 0);  // the script's empty queue closes the window
+  guikit::Set_Command_Line(0, nullptr);
+  EXPECT_FALSE(fresh.input.error_flag) << testing::PrintToString(Boxes());
+  EXPECT_EQ(fresh.map.rho_closed(2, 2, 2), 1.0f);
+  EXPECT_EQ(fresh.map.rho_max, 8.0f);
+}
+
+}  // namespace
+}  // namespace fourier::gombrix
