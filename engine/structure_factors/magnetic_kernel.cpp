@@ -412,11 +412,218 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   return static_cast<float>(result);
 }
 
+float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                    const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  Magnetic_Work& w = rc.State<Magnetic_Work>();
+  natm = std::max(natm, 0);
+  nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
+  const int ajbt = std::abs(ph.Jbt);
+
+  // The reflection and the domain: a twin ("T") turns h, a magnetic domain
+  // the moments.
+  std::array<double, 3> h{h_in[0], h_in[1], h_in[2]};
+  DMat Q{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  if (opt.Record != nullptr) {
+    const auto& X = *opt.Record;
+    if (opt.Mode == 'T') {
+      for (std::size_t j = 0; j < 3; ++j) h[j] = h_in[0] * X[0][j] + h_in[1] * X[1][j] + h_in[2] * X[2][j];
+    } else {
+      Q = to_double(X, 1);
+    }
+  }
+  if ((ajbt == 10 || ajbt == 15) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
+      ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
+    icent = 1;
+  const bool sine = icent != 2;
+  const int k = opt.Vector >= 0 ? opt.Vector
+                                : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
+  const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
+  const double sigma = vf.ksign;
+  const double ch = opt.Opposite ? -1.0 : 1.0;
+  const double p0 = (ajbt == 10 || ajbt == 15) && icent == 2 ? 0.1348 : 0.2696;
+
+  // Operator 1 is the identity.
+  w.hr.assign(static_cast<std::size_t>(nsym), {});
+  w.ht.assign(static_cast<std::size_t>(nsym), 0.0);
+  for (int g = 0; g < nsym; ++g) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    const DMat R = g == 0 ? DMat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} : rotation_of(op.Rot_Code);
+    for (std::size_t j = 0; j < 3; ++j)
+      w.hr[static_cast<std::size_t>(g)][j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
+    w.ht[static_cast<std::size_t>(g)] = g == 0 ? 0.0 : h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2];
+  }
+  const int nbas = std::clamp(ph.N_Bas, 0, run::NBASIS);
+  auto coefficient_slot = [](int b) { return b < 6 ? 6 + b : 7 + b; };  // b 0-based: C1..C6, C7..C9
+  auto unit = [&](int b) {
+    const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
+                           ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
+    return imaginary ? cplx(0.0, -sigma) : cplx(1.0, 0.0);
+  };
+  // V_bk of set s (0-based) and operator g, turned by the domain.
+  auto basis = [&](int s, int g, int b) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    CVec v{};
+    if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
+        b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
+      return v;
+    const auto& re = op.Basis_Real[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)];
+    const bool has_im = s < static_cast<int>(op.Basis_Imag.size()) &&
+                        b < static_cast<int>(op.Basis_Imag[static_cast<std::size_t>(s)].size());
+    CVec u{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double im = has_im ? op.Basis_Imag[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)][c] : 0.0;
+      u[c] = cplx(re[c], -ch * sigma * im);
+    }
+    for (std::size_t i = 0; i < 3; ++i) v[i] = Q[i][0] * u[0] + Q[i][1] * u[1] + Q[i][2] * u[2];
+    return v;
+  };
+  auto position = [&](const run::Atom_Record& a) {
+    std::array<double, 3> x{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
+    if (opt.Record != nullptr && opt.Shift != nullptr) {
+      const auto& X = *opt.Record;
+      std::array<double, 3> y{};
+      for (std::size_t i = 0; i < 3; ++i)
+        y[i] = X[i][0] * x[0] + X[i][1] * x[1] + X[i][2] * x[2] + (*opt.Shift)[i];
+      x = y;
+    }
+    return x;
+  };
+  auto contributes = [&](const run::Atom_Record& a) {
+    return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
+  };
+  auto phase_term = [&](const run::Atom_Record& a, const std::array<double, 3>& x, int g) {
+    const auto& q = w.hr[static_cast<std::size_t>(g)];
+    double t = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] + sigma * a.P(Atom_Column::Mphas) +
+               w.ht[static_cast<std::size_t>(g)];
+    t = two_pi * (t - std::floor(t));
+    return cplx(std::cos(t), std::sin(t));
+  };
+
+  // Atom sums: M, and per atom A_j = sum_k E_k G_k and the moment without
+  // the occupancy.
+  std::vector<double>& pno = w.weight;
+  pno.assign(static_cast<std::size_t>(natm), 0.0);
+  CVec M{};
+  for (int j = 0; j < natm; ++j) {
+    run::Atom_Record& a = m.atom(iat0 + j + 1);
+    run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
+    if (mp.number != 0) mp.value -= std::trunc(mp.value);
+    if (!contributes(a)) continue;
+    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    pno[static_cast<std::size_t>(j)] = p0 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
+    const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
+    const int s = a.Mag - 1;
+    const std::array<double, 3> x = position(a);
+    for (int g = 0; g < nsym; ++g) {
+      const cplx E = phase_term(a, x, g);
+      for (int b = 0; b < nbas && b < 9; ++b) {
+        const cplx cb = vf.half * a.P_at(coefficient_slot(b)) * unit(b);
+        const CVec V = basis(s, g, b);
+        for (std::size_t i = 0; i < 3; ++i) M[i] += pj * E * cb * V[i];
+      }
+    }
+  }
+
+  const auto& cell = pp.Phase_Cell;
+  const double len[3] = {cell[0], cell[1], cell[2]};
+  const double ca = std::cos(cell[3] * deg), cb_ = std::cos(cell[4] * deg), cg = std::cos(cell[5] * deg);
+  const double G[3][3] = {{1.0, cg, cb_}, {cg, 1.0, ca}, {cb_, ca, 1.0}};
+  auto part = [&](const cplx& z) { return sine ? z : cplx(z.real(), 0.0); };
+  CVec Mv{};
+  for (std::size_t i = 0; i < 3; ++i) Mv[i] = part(M[i]);
+  double M2 = 0.0;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) M2 += G[i][j] * (std::conj(Mv[i]) * Mv[j]).real();
+  cplx P{};
+  for (std::size_t i = 0; i < 3; ++i) P += h[i] / len[i] * Mv[i];
+  const double d2 = 0.25 / static_cast<double>(s2);
+  const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  const double result = (M2 - std::norm(P) * d2) * mult;
+  const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  if (iref >= 1 && static_cast<std::size_t>(iref) <= arr.Mhv.cols)
+    for (std::size_t i = 0; i < 3; ++i)
+      arr.Mhv(i + 1, static_cast<std::size_t>(iref)) =
+          std::complex<float>(static_cast<float>(M[i].real() * cmult), static_cast<float>(M[i].imag() * cmult));
+
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  if (!deriv) return static_cast<float>(result);
+  CVec W{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    cplx gm{};
+    for (std::size_t j = 0; j < 3; ++j) gm += G[i][j] * Mv[j];
+    W[i] = gm - P * d2 * (h[i] / len[i]);
+  }
+  // d(result) = 2 Re(sum_i conj(W_i) dM_i) over the parts that enter.
+  auto dres = [&](const CVec& dM) {
+    double t = 0.0;
+    for (std::size_t i = 0; i < 3; ++i) t += (std::conj(W[i]) * part(dM[i])).real();
+    return 2.0 * t * mult;
+  };
+  auto add = [&](const run::Atom_Record& a, int column, double d) {
+    const run::Param_Slot& ps = a.slot_at(column);
+    if (ps.number == 0) return;
+    arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
+  };
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    if (!contributes(a)) continue;
+    const double po = pno[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
+    const int s = a.Mag - 1;
+    const std::array<double, 3> x = position(a);
+    CVec Ao{}, dX[3]{}, dMph{};
+    std::array<CVec, 9> Dc{};
+    for (int g = 0; g < nsym; ++g) {
+      const cplx E = phase_term(a, x, g);
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      CVec S{};
+      for (int b = 0; b < nbas && b < 9; ++b) {
+        const CVec V = basis(s, g, b);
+        const cplx ub = unit(b);
+        for (std::size_t i = 0; i < 3; ++i) {
+          S[i] += vf.half * a.P_at(coefficient_slot(b)) * ub * V[i];
+          Dc[static_cast<std::size_t>(b)][i] += po * occ * vf.half * ub * E * V[i];
+        }
+      }
+      for (std::size_t i = 0; i < 3; ++i) {
+        const cplx t = E * S[i];
+        Ao[i] += po * t;
+        const cplx dt = cplx(0.0, two_pi) * po * occ * t;
+        for (std::size_t c = 0; c < 3; ++c) dX[c][i] += dt * q[c];
+        dMph[i] += dt * sigma;
+      }
+    }
+    // A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
+    if (opt.Record != nullptr && opt.Shift != nullptr) {
+      const auto& X = *opt.Record;
+      CVec turned[3]{};
+      for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t r = 0; r < 3; ++r)
+          for (std::size_t i = 0; i < 3; ++i) turned[c][i] += static_cast<double>(X[r][c]) * dX[r][i];
+      for (std::size_t c = 0; c < 3; ++c) dX[c] = turned[c];
+    }
+    for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dX[c]));
+    CVec dB{};
+    for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Ao[i];
+    add(a, 4, dres(dB));
+    add(a, 5, dres(Ao));
+    add(a, 12, dres(dMph));
+    for (int b = 0; b < nbas && b < 9; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
+  }
+  return static_cast<float>(result);
+}
+
 float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
                         float s2, bool derivatives) {
   const run::Phase_Record& ph = rc.Model.phase(iph);
   Magnetic_Call_Options opt;
   opt.Vector = vector;
+  if (ph.Isy == -2)
+    return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
+                         derivatives, opt);
   return StrFac_Jbt1(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
                      derivatives, opt);
 }

@@ -63,9 +63,26 @@ float StrFac_Jbt1(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, i
                   int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
                   const Magnetic_Call_Options& opt = {});
 
+// The same for moments given as coefficients C1..C9 (atom slots 6..11 and
+// 13..15) of the basis functions of the phase's operators (Isy -2): atom a
+// of representation set s (its Mag) has S_k = sum_b c_b V_bk on operator k,
+// c_b = half C_b ((1 - e_b) - i e_b sigma) with e_b the coefficient's
+// imaginary indicator and V_bk = BasR - i c_h sigma BasI (c_h = -1 when the
+// options ask for the opposite chirality), and
+//   M(h) = sum_a p Occ f exp(-Biso s2) sum_k G S_k exp(i phi_k),
+//   phi_k = 2 pi (h_k.r + sigma MagPh + h.t_k),
+// with G the magnetic domain's rotation (the record of a non-"T" mode).  No
+// anisotropic factor and no operator phase enter.  At ICENT 2 the imaginary
+// parts are left out of |M_perp|^2 (and of its derivatives, which are those
+// of the value formed); they stay in Mhv.  Coefficients beyond the ninth
+// are taken as 0.
+float StrFac_Jbt1_B(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                    int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
+                    const Magnetic_Call_Options& opt = {});
+
 // The kernel for the phase's own operators, atoms and centre (the kernel
-// table's entry of Jbt 1 and -1); vector is the reflection's
-// propagation-vector number.
+// table's entry of Jbt 1 and -1: the basis-function form for Isy -2);
+// vector is the reflection's propagation-vector number.
 float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph,
                         const orbelin::Vec3F& h, int vector, float s2, bool derivatives);
 

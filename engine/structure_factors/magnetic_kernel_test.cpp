@@ -10,6 +10,7 @@
 #include "engine/control/fixtures_test.h"
 #include "engine/run/test_support_test.h"
 #include "engine/structure_factors/kernels.h"
+#include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/tables/magnetic_ff_table.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -161,6 +162,53 @@ struct Magnetic_Context {
   }
 };
 
+// The same structure by basis-function coefficients: per operator six basis
+// vectors, the columns of its magnetic matrix times the operator's phase
+// factor (real, then imaginary coefficients), and C1..C6 the real and
+// imaginary moment components.
+void To_Basis_Functions(Magnetic_Context& s, int vector) {
+  run::PCR_Model& m = s.m();
+  run::Phase_Record& ph = m.phase(1);
+  const double sigma = Magnetic_Vector_Factors(ph, vector).ksign;
+  for (run::Phase_Operator& op : ph.Operators) {
+    const int code = op.Mag_Codes.at(0);
+    const auto& R = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
+    const double t = 2.0 * 3.141592653589793 * op.Mag_Phases.at(0) * sigma;
+    std::vector<run::Vec3F> re, im;
+    for (int b = 0; b < 6; ++b) {
+      run::Vec3F r{}, i{};
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double v = (code < 0 ? -1 : 1) * R[c][static_cast<std::size_t>(b % 3)];
+        r[c] = static_cast<float>(v * std::cos(t));
+        i[c] = static_cast<float>(-sigma * v * std::sin(t));
+      }
+      re.push_back(r);
+      im.push_back(i);
+    }
+    op.Basis_Real = {re};
+    op.Basis_Imag = {im};
+  }
+  ph.Isy = -2;
+  ph.Ireps = -1;
+  ph.N_Bas = 6;
+  ph.Basis_Imag_Flags = {0, 0, 0, 1, 1, 1};
+  if (ph.Jbt < 0) {
+    // Spherical moments of an orthogonal cell: the axis components are the
+    // Cartesian ones.
+    for (int a = 1; a <= ph.Nat; ++a) {
+      run::Atom_Record& at = m.atom(a);
+      for (const int first : {6, 9}) {
+        const double mo = at.P_at(first), phi = at.P_at(first + 1) * 0.017453292519943295,
+                     th = at.P_at(first + 2) * 0.017453292519943295;
+        at.P_at(first) = static_cast<float>(mo * std::sin(th) * std::cos(phi));
+        at.P_at(first + 1) = static_cast<float>(mo * std::sin(th) * std::sin(phi));
+        at.P_at(first + 2) = static_cast<float>(mo * std::cos(th));
+      }
+    }
+    ph.Jbt = 1;
+  }
+}
+
 TEST(MagneticKernel, AgreesWithTheTextbookFormulaInCartesianAxes) {
   for (const std::string name : {"MnF2", "MnO", "P21c", "Mono_parallel", "Incommensurate"}) {
     const Magnetic_Case& mc = find_case(name);
@@ -176,6 +224,11 @@ TEST(MagneticKernel, AgreesWithTheTextbookFormulaInCartesianAxes) {
       const std::array<int, 4> hkl{0, 0, 0, r.vector};
       EXPECT_FLOAT_EQ(k(s.rc(), 1, 1, 1, r.h, hkl, static_cast<float>(r.s2), false), static_cast<float>(got));
     }
+    // The basis-function kernel on the same structure.
+    To_Basis_Functions(s, mc.refl.back().vector);
+    for (const auto& r : mc.refl)
+      EXPECT_NEAR(s.value(r), r.value, 2.0e-4 * r.value + 2.0e-5)
+          << name << " by basis functions, h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
   }
 }
 
@@ -203,11 +256,14 @@ TEST(MagneticKernel, CentricSumIsTwiceTheRealPart) {
 // Derivatives of |M_perp|^2 by every refined atom parameter against central
 // differences, for axis components and spherical moments, ICENT 1 and 2.
 TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
+  for (const bool by_basis : {false, true})
   for (const std::string name : {"P21c", "Incommensurate"}) {
     for (const int cen : {1, 2}) {
       const Magnetic_Case& mc = find_case(name);
       Magnetic_Context s(mc);
       run::PCR_Model& m = s.m();
+      if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
+      const bool spherical = m.phase(1).Jbt < 1;
       m.phase(1).Cen = cen;
       struct Item {
         int atom, column, number;
@@ -231,7 +287,7 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
         for (const Item& it : items) {
           float& v = m.atom(it.atom).P_at(it.column);
           const float x0 = v;
-          const float step = it.column <= 3 ? 2.0e-4f : (it.column >= 7 && it.column != 9 && it.column != 12 && mc.jbt < 1) ? 0.05f : 1.0e-3f;
+          const float step = it.column <= 3 ? 2.0e-4f : (it.column >= 7 && it.column != 9 && it.column != 12 && spherical) ? 0.05f : 1.0e-3f;
           v = x0 + step;
           const double up = s.value(r);
           v = x0 - step;
@@ -239,7 +295,7 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
           v = x0;
           const double numeric = (up - down) / (2.0 * step) * it.mult;
           EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01))
-              << name << " Cen " << cen << " atom " << it.atom << " column " << it.column << " h " << r.h[0] << " "
+              << name << (by_basis ? " by basis functions" : "") << " Cen " << cen << " atom " << it.atom << " column " << it.column << " h " << r.h[0] << " "
               << r.h[1] << " " << r.h[2];
         }
       }
