@@ -158,6 +158,46 @@ bool atom_on_vector(const run::Phase_Record& ph, int vek, int k) {
   return v == k;
 }
 
+// The position of an atom, moved to X x + shift by a record with a shift.
+std::array<double, 3> atom_position(const run::Atom_Record& a, const Magnetic_Call_Options& opt) {
+  std::array<double, 3> x{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
+  if (opt.Record != nullptr && opt.Shift != nullptr) {
+    const auto& X = *opt.Record;
+    std::array<double, 3> y{};
+    for (std::size_t i = 0; i < 3; ++i) y[i] = X[i][0] * x[0] + X[i][1] * x[1] + X[i][2] * x[2] + (*opt.Shift)[i];
+    x = y;
+  }
+  return x;
+}
+
+// |M_perp|^2 = |M|^2 - |h.M / len|^2 d^2 of the unit-axis components M in
+// the cell (a, b, c, alpha, beta, gamma), and its gradient: d(value) =
+// 2 Re(sum_i conj(W_i) dM_i).
+struct Perpendicular_Square {
+  double value = 0.0;
+  CVec W{};
+};
+Perpendicular_Square perpendicular_square(const CVec& M, const std::array<double, 3>& h,
+                                          const std::array<float, 6>& cell, float s2) {
+  const double len[3] = {cell[0], cell[1], cell[2]};
+  const double ca = std::cos(cell[3] * deg), cb = std::cos(cell[4] * deg), cg = std::cos(cell[5] * deg);
+  const double G[3][3] = {{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}};
+  double M2 = 0.0;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) M2 += G[i][j] * (std::conj(M[i]) * M[j]).real();
+  cplx P{};
+  for (std::size_t i = 0; i < 3; ++i) P += h[i] / len[i] * M[i];
+  const double d2 = 0.25 / static_cast<double>(s2);
+  Perpendicular_Square r;
+  r.value = M2 - std::norm(P) * d2;
+  for (std::size_t i = 0; i < 3; ++i) {
+    cplx gm{};
+    for (std::size_t j = 0; j < 3; ++j) gm += G[i][j] * M[j];
+    r.W[i] = gm - P * d2 * (h[i] / len[i]);
+  }
+  return r;
+}
+
 }  // namespace
 
 bool K_Equiv_MinusK(const run::Phase_Record& ph, int k) {
@@ -245,17 +285,7 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
 
   // Per atom: whether it contributes, its position, weight, set and the
   // operator terms.  The position of an atom under the record and shift.
-  auto position = [&](const run::Atom_Record& a) {
-    std::array<double, 3> x{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
-    if (opt.Record != nullptr && opt.Shift != nullptr) {
-      const auto& X = *opt.Record;
-      std::array<double, 3> y{};
-      for (std::size_t i = 0; i < 3; ++i)
-        y[i] = X[i][0] * x[0] + X[i][1] * x[1] + X[i][2] * x[2] + (*opt.Shift)[i];
-      x = y;
-    }
-    return x;
-  };
+  auto position = [&](const run::Atom_Record& a) { return atom_position(a, opt); };
   auto contributes = [&](const run::Atom_Record& a) {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   };
@@ -303,21 +333,9 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     }
   }
 
-  // |M|^2 with the angle cosines, the projection on h and the result.
-  const auto& cell = pp.Phase_Cell;
-  const double len[3] = {cell[0], cell[1], cell[2]};
-  const double ca = std::cos(cell[3] * deg), cb = std::cos(cell[4] * deg), cg = std::cos(cell[5] * deg);
-  const double G[3][3] = {{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}};
-  double M2 = 0.0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      M2 += G[i][j] * (M[static_cast<std::size_t>(i)].real() * M[static_cast<std::size_t>(j)].real() +
-                       M[static_cast<std::size_t>(i)].imag() * M[static_cast<std::size_t>(j)].imag());
-  cplx P{};
-  for (std::size_t i = 0; i < 3; ++i) P += h[i] / len[i] * M[i];
-  const double d2 = 0.25 / static_cast<double>(s2);
+  const Perpendicular_Square perp = perpendicular_square(M, h, pp.Phase_Cell, s2);
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  const double result = (M2 - std::norm(P) * d2) * mult;
+  const double result = perp.value * mult;
 
   const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   if (iref >= 1 && static_cast<std::size_t>(iref) <= arr.Mhv.cols)
@@ -328,13 +346,7 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
 
-  // d(result) = 2 Re(sum_i conj(W_i) dM_i), W = G M - P d^2 h / len.
-  CVec W{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    cplx gm{};
-    for (std::size_t j = 0; j < 3; ++j) gm += G[i][j] * M[j];
-    W[i] = gm - P * d2 * (h[i] / len[i]);
-  }
+  const CVec& W = perp.W;
   auto dres = [&](const CVec& dM) {
     double s = 0.0;
     for (std::size_t i = 0; i < 3; ++i) s += (std::conj(W[i]) * dM[i]).real();
@@ -481,17 +493,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     for (std::size_t i = 0; i < 3; ++i) v[i] = Q[i][0] * u[0] + Q[i][1] * u[1] + Q[i][2] * u[2];
     return v;
   };
-  auto position = [&](const run::Atom_Record& a) {
-    std::array<double, 3> x{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
-    if (opt.Record != nullptr && opt.Shift != nullptr) {
-      const auto& X = *opt.Record;
-      std::array<double, 3> y{};
-      for (std::size_t i = 0; i < 3; ++i)
-        y[i] = X[i][0] * x[0] + X[i][1] * x[1] + X[i][2] * x[2] + (*opt.Shift)[i];
-      x = y;
-    }
-    return x;
-  };
+  auto position = [&](const run::Atom_Record& a) { return atom_position(a, opt); };
   auto contributes = [&](const run::Atom_Record& a) {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   };
@@ -528,21 +530,12 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     }
   }
 
-  const auto& cell = pp.Phase_Cell;
-  const double len[3] = {cell[0], cell[1], cell[2]};
-  const double ca = std::cos(cell[3] * deg), cb_ = std::cos(cell[4] * deg), cg = std::cos(cell[5] * deg);
-  const double G[3][3] = {{1.0, cg, cb_}, {cg, 1.0, ca}, {cb_, ca, 1.0}};
   auto part = [&](const cplx& z) { return sine ? z : cplx(z.real(), 0.0); };
   CVec Mv{};
   for (std::size_t i = 0; i < 3; ++i) Mv[i] = part(M[i]);
-  double M2 = 0.0;
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) M2 += G[i][j] * (std::conj(Mv[i]) * Mv[j]).real();
-  cplx P{};
-  for (std::size_t i = 0; i < 3; ++i) P += h[i] / len[i] * Mv[i];
-  const double d2 = 0.25 / static_cast<double>(s2);
+  const Perpendicular_Square perp = perpendicular_square(Mv, h, pp.Phase_Cell, s2);
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  const double result = (M2 - std::norm(P) * d2) * mult;
+  const double result = perp.value * mult;
   const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   if (iref >= 1 && static_cast<std::size_t>(iref) <= arr.Mhv.cols)
     for (std::size_t i = 0; i < 3; ++i)
@@ -551,12 +544,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
-  CVec W{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    cplx gm{};
-    for (std::size_t j = 0; j < 3; ++j) gm += G[i][j] * Mv[j];
-    W[i] = gm - P * d2 * (h[i] / len[i]);
-  }
+  const CVec& W = perp.W;
   // d(result) = 2 Re(sum_i conj(W_i) dM_i) over the parts that enter.
   auto dres = [&](const CVec& dM) {
     double t = 0.0;
