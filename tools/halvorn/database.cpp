@@ -12,6 +12,11 @@
 #include <type_traits>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "orbelin/text/list_input.h"
 
 namespace tools::halvorn {
@@ -130,21 +135,20 @@ class Binary_Writer {
   std::string out;
 };
 
-// Reads the cache from an open stream through a window of its own, so that
-// the file is never held whole and copied twice.
+// Reads the cache from the bytes of the file (mapped, see Mapped_File): the
+// file is never copied whole, and each block is copied once to its table.
 class Binary_Reader {
  public:
   static constexpr bool reading = true;
   static constexpr bool text = false;
-  static constexpr std::size_t Window = 1 << 16;
-  Binary_Reader(std::istream& in, const Place& place) : in_(in), place_(place), buf_(Window) {}
+  Binary_Reader(std::span<const char> bytes, const Place& place) : bytes_(bytes), place_(place) {}
   void begin() {}
   void end() {}
   void integer(int& v, std::string_view item) {
     if (!have(4)) fail(item, "end of file");
     std::uint32_t u = 0;
     for (int b = 0; b < 4; ++b)
-      u |= static_cast<std::uint32_t>(static_cast<unsigned char>(buf_[pos_ + static_cast<std::size_t>(b)])) << (8 * b);
+      u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[pos_ + static_cast<std::size_t>(b)])) << (8 * b);
     pos_ += 4;
     v = static_cast<int>(u);
   }
@@ -160,29 +164,16 @@ class Binary_Reader {
       }
       return;
     }
-    char* to = reinterpret_cast<char*>(v);
-    std::size_t left = n * ints * 4;
-    const std::size_t take = std::min(left, end_ - pos_);
-    if (take > 0) std::memcpy(to, buf_.data() + pos_, take);
-    pos_ += take;
-    to += take;
-    left -= take;
-    if (left == 0) return;
-    if (left >= Window / 2) {
-      // A long block goes straight from the stream to its place.
-      in_.read(to, static_cast<std::streamsize>(left));
-      if (static_cast<std::size_t>(in_.gcount()) != left) fail(item, "end of file");
-      return;
-    }
-    if (!have(left)) fail(item, "end of file");
-    std::memcpy(to, buf_.data() + pos_, left);
-    pos_ += left;
+    const std::size_t size = n * ints * 4;
+    if (!have(size)) fail(item, "end of file");
+    if (size > 0) std::memcpy(static_cast<void*>(v), bytes_.data() + pos_, size);
+    pos_ += size;
   }
   void chars(std::string& v, std::size_t width, std::string_view item) {
     if (!have(width)) fail(item, "end of file");
     std::size_t n = width;
-    while (n > 0 && buf_[pos_ + n - 1] == ' ') --n;
-    v.assign(buf_.data() + pos_, n);
+    while (n > 0 && bytes_[pos_ + n - 1] == ' ') --n;
+    v.assign(bytes_.data() + pos_, n);
     pos_ += width;
   }
   [[noreturn]] void fail(std::string_view item, const std::string& reason) const {
@@ -192,26 +183,58 @@ class Binary_Reader {
   }
 
  private:
-  // At least n (at most Window) unread bytes in the window; false at the
-  // end of the stream.
-  bool have(std::size_t n) {
-    if (end_ - pos_ >= n) return true;
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
-    while (end_ < n) {
-      in_.read(buf_.data() + end_, static_cast<std::streamsize>(Window - end_));
-      const auto got = in_.gcount();
-      if (got <= 0) return false;
-      end_ += static_cast<std::size_t>(got);
+  bool have(std::size_t n) const { return bytes_.size() - pos_ >= n; }
+
+  std::span<const char> bytes_;
+  const Place& place_;
+  std::size_t pos_ = 0;
+};
+
+// The bytes of a file, mapped read-only; read into memory where the file
+// cannot be mapped (an empty file, or a file system without mapping).
+class Mapped_File {
+ public:
+  explicit Mapped_File(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      size_ = static_cast<std::size_t>(st.st_size);
+      opened_ = true;
+      if (size_ > 0) {
+        void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p != MAP_FAILED) {
+          map_ = p;
+        } else {
+          copy_.resize(size_);
+          std::size_t got = 0;
+          while (got < size_) {
+            const ssize_t r = ::read(fd, copy_.data() + got, size_ - got);
+            if (r <= 0) break;
+            got += static_cast<std::size_t>(r);
+          }
+          if (got != size_) opened_ = false;
+        }
+      }
     }
-    return true;
+    ::close(fd);
+  }
+  ~Mapped_File() {
+    if (map_ != nullptr) ::munmap(map_, size_);
+  }
+  Mapped_File(const Mapped_File&) = delete;
+  Mapped_File& operator=(const Mapped_File&) = delete;
+  bool opened() const { return opened_; }
+  std::span<const char> bytes() const {
+    if (map_ != nullptr) return {static_cast<const char*>(map_), size_};
+    return {copy_.data(), copy_.size()};
   }
 
-  std::istream& in_;
-  const Place& place_;
-  std::vector<char> buf_;
-  std::size_t pos_ = 0, end_ = 0;
+ private:
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  bool opened_ = false;
+  std::vector<char> copy_;
 };
 
 // The cache reader takes the operators, lattice translations and Wyckoff
@@ -501,9 +524,18 @@ void Transfer(Ar& ar, Magnetic_Group_Database& db, Place& place, Tables* tables)
 }
 
 // A whole load: the views are made also after a failure, for what was read.
+// `bytes` bounds the tables' sizes (no record is shorter than its integers),
+// so that they are allocated once instead of grown while they fill.
 template <class Ar>
-void Read_All(Ar& ar, Magnetic_Group_Database& db, Place& place) {
+void Read_All(Ar& ar, Magnetic_Group_Database& db, Place& place, std::size_t bytes = 0) {
   Tables tables(db);
+  if (bytes > 0) {
+    db.position_table.reserve(bytes / sizeof(Mag_Wyckoff_Position));
+    db.operator_table.reserve(std::min<std::size_t>(bytes / sizeof(Mag_Operator), 2 * Group_Count * Max_Operators));
+    db.lattice_table.reserve(std::min<std::size_t>(bytes / sizeof(Mag_Lattice_Vector), 2 * Group_Count * Max_Lattice));
+    db.site_table.reserve(std::min<std::size_t>(bytes / 12, Group_Count * Max_Sites));
+    tables.site_ranges.reserve(std::min<std::size_t>(bytes / 12, 2 * Group_Count * Max_Sites));
+  }
   try {
     Transfer(ar, db, place, &tables);
   } catch (const Read_Failure&) {
@@ -599,15 +631,15 @@ bool Save_Database_Cache(const Magnetic_Group_Database& db, std::string& message
 bool Load_Database_Cache(Magnetic_Group_Database& db, std::string& message,
                          const std::string& path) {
   message.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const Mapped_File file(path);
+  if (!file.opened()) {
     message = "Error opening the cache file " + path;
     return false;
   }
   Place place;
-  Binary_Reader reader(in, place);
+  Binary_Reader reader(file.bytes(), place);
   try {
-    Read_All(reader, db, place);
+    Read_All(reader, db, place, file.bytes().size());
   } catch (const Read_Failure& f) {
     message = f.message + " (" + path + ")";
     return false;

@@ -20,6 +20,7 @@
 #ifdef QUORVANE_WITH_ENGINE_READER
 #include "engine/control/model.h"
 #include "engine/data/intensity_lists.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 #include "orbelin/symmetry/construction.h"
@@ -218,9 +219,8 @@ TEST(ControlFile, TheEngineReadsTheIntensityFile) {
   for (std::size_t c = 1; c <= groups.size(); ++c) {
     const std::size_t row = static_cast<std::size_t>(rc.Dims.MaxREFLX) - c + 1;
     const Equivalence_Group& g = groups[c - 1];
-    // The packed code holds h, k, l with an offset of 128 each.
-    const int code = std::abs(A.IREFS(row, 1));
-    const Vec3I h{((code / 65536) % 256) - 128, ((code / 256) % 256) - 128, (code % 256) - 128};
+    const engine::run::Reflection_Code code = engine::run::Reflection_Code::Decode(A.IREFS(row, 1));
+    const Vec3I h{code.h, code.k, code.l};
     EXPECT_TRUE(orbelin::reflections::Hkl_Equiv(
         h, {orbelin::math::Nint(p.r.table.rows[static_cast<std::size_t>(g.ini)].hkl[0]),
             orbelin::math::Nint(p.r.table.rows[static_cast<std::size_t>(g.ini)].hkl[1]),
