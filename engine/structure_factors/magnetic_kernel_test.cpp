@@ -332,6 +332,27 @@ TEST(MagneticKernel, VectorFactors) {
   }
 }
 
+// k equivalent to -k against brute force on cctbx's centring vectors.
+TEST(MagneticKernel, KEquivalentToMinusKByLattice) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/k_minus_k_cctbx.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key, lattice;
+    run::Phase_Record ph;
+    ph.Vectors.resize(1);
+    int expected = 0;
+    if (!(s >> key >> lattice) || key != "kvec") continue;
+    s >> ph.Vectors[0].K[0] >> ph.Vectors[0].K[1] >> ph.Vectors[0].K[2] >> expected;
+    ph.Spg.Lattice_Letter = lattice;
+    EXPECT_EQ(K_Equiv_MinusK(ph, 1), expected == 1) << line;
+    ++n;
+  }
+  EXPECT_GT(n, 0);
+}
+
 // The moment of a single atom along c in an orthogonal cell: (h00) gives
 // (p f m)^2, (00l) nothing; an atom of another vector, or of type 0,
 // contributes nothing; a refined MagPh keeps its fractional part; without
