@@ -46,6 +46,39 @@ void apply_group(Run_Context& rc, Place&& place, int first, int last, float R, b
   }
 }
 
+// The magnetic places of an atom of a magnetic phase (moments and MagPh,
+// slots 6..12; 6..15 for the conical model and basis-function
+// coefficients) with R_at, the angles then brought into (-360, 360) and
+// MagPh to its fractional part as the model asks; the record follows the
+// reduced value.  Atoms of type 0 or 2 carry no moment.
+float reduced(float v, float period) { return std::fmod(v, period); }
+
+void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::Atom_Record& a) {
+  if (a.N_t == 0 || a.N_t == 2) return;
+  Cycle_Results_State& st = Cycle_Results(rc);
+  const int jbt = ph.Jbt;
+  const bool helix = ph.Hel == 2;
+  const int last = (std::abs(jbt) == 5 || (ph.Isy == -2 && jbt >= 0)) ? 15 : 12;
+  for (int s = 6; s <= last; ++s) {
+    run::Param_Slot& p = a.slot_at(s);
+    float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
+    float& sigma = st.Cycle_Sigma[static_cast<std::size_t>(s)];
+    Apply_Place(rc, p, rc.Model.R_at, shift, sigma, false);
+    if (p.number == 0) continue;
+    const float v = p.value;
+    if (helix) {
+      if ((s == 6 || s == 7) && std::abs(p.value) < 1.0e-4f) p.value = 1.0e-4f;
+      if (s >= 8 && s <= 10) p.value = reduced(p.value, 360.0f);
+    } else {
+      if (jbt < 0 && s > 6 && s != 9 && s != 12) p.value = reduced(p.value, 360.0f);
+      if (jbt < 0 && s == 6 && std::abs(p.value) < 1.0e-3f) p.value = 1.0e-3f;
+      if (jbt == 5 && (s == 7 || s >= 9)) p.value = reduced(p.value, 360.0f);
+      if (jbt != 5 && s == 12) p.value -= std::trunc(p.value);
+    }
+    if (p.value != v) Record_Again(rc, p, shift - (v - p.value));
+  }
+}
+
 // The form-factor places of an atom: a shift above 10 in magnitude is not
 // applied (shift and deviation 0) and warned about.
 void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
@@ -167,6 +200,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
       run::Atom_Record& a = m.atom(before + j);
       auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
       apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
+      if (mag) apply_magnetic_shifts(rc, ph, a);
       Write_Atom_Lines(rc, o, before + j);
     }
     // Anisotropic displacements (or rigid-body placement).

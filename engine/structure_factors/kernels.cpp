@@ -1,5 +1,6 @@
 #include "engine/structure_factors/kernels.h"
 
+#include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 
 namespace engine::structure_factors {
@@ -14,6 +15,13 @@ float independent_atoms(run::Run_Context& rc, int pattern, int reflection, int p
   return StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
 }
 
+// Magnetic moments (axis components or spherical coordinates): the
+// magnetic kernel on the reflection's propagation vector.
+float magnetic_moments(run::Run_Context& rc, int pattern, int reflection, int phase,
+                       const run::Vec3F& h, const std::array<int, 4>& hkl, float s2, bool derivatives) {
+  return StrFac_Jbt1_Phase(rc, pattern, reflection, phase, h, hkl[3], s2, derivatives);
+}
+
 struct Kernel_Row {
   int jbt;
   Kernel kernel;
@@ -22,6 +30,8 @@ struct Kernel_Row {
 // One row per structure model that has a kernel.
 constexpr Kernel_Row kernel_table[] = {
     {0, independent_atoms},
+    {1, magnetic_moments},
+    {-1, magnetic_moments},
 };
 
 }  // namespace

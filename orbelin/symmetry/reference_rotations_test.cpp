@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/point_groups.h"
 #include "orbelin/symmetry/space_group.h"
@@ -45,6 +50,32 @@ TEST(ReferenceRotations, AreTheTwoHoloedries) {
     const Mat3I r = Rot(t.substr(1, t.size() - 2));
     EXPECT_EQ(Search_Reference_Rotation(r, 25, 36), k <= 12 ? k + 24 : -(k + 12)) << t;
   }
+}
+
+// The proper rotations of the general positions of P m -3 m and P 6/m m m
+// (cctbx sgtbx) are entries 1-24 and 25-36 of the one table, each once; the
+// order is that of the International Tables (entry 5 is z,x,y, 26 is -y,x-y,z).
+TEST(ReferenceRotations, AreTheProperRotationsOf221And191) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/reference_rotations_cctbx.txt");
+  ASSERT_TRUE(in.good());
+  std::map<int, std::set<int>> found;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    int group = 0;
+    if (!(s >> key >> group) || key != "rot") continue;
+    Mat3I r{};
+    for (auto& row : r)
+      for (int& v : row) s >> v;
+    const int n = group == 221 ? Search_Reference_Rotation(r, 1, 24) : Search_Reference_Rotation(r, 25, 36);
+    EXPECT_GT(n, 0) << line;
+    found[group].insert(n);
+  }
+  EXPECT_EQ(found[221].size(), 24u);
+  EXPECT_EQ(found[191].size(), 12u);
+  EXPECT_EQ(Reference_Rotations[4], Rot("z,x,y"));
+  EXPECT_EQ(Reference_Rotations[25], Rot("-y,x-y,z"));
 }
 
 TEST(SearchReferenceRotation, FindsSignedNumbers) {

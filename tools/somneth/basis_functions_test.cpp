@@ -127,8 +127,8 @@ TEST(BasisReport, IrrepSectionLayout) {
   EXPECT_EQ(blk.find("for site:"), std::string::npos);
   EXPECT_NE(blk.find("C -1                           <--Space group symbol for hkl generation\n"), std::string::npos);
   EXPECT_NE(blk.find("     5     1     1    -1    10\n"), std::string::npos);
-  // Ten indicators: nine on a line, then one.
-  EXPECT_NE(blk.find("  0  0  0  0  0  0  0  0  0\n  0\nSYMM x,y,z"), std::string::npos);
+  // Ten indicators on the one line the engine's reader takes.
+  EXPECT_NE(blk.find("  0  0  0  0  0  0  0  0  0  0\nSYMM x,y,z"), std::string::npos);
   // 3 x 1 expected, 10 found.
   EXPECT_NE(blk.find(" => Warning! more basis functions than allowed! Look for linear dependencies ...\n"),
             std::string::npos);

@@ -148,11 +148,10 @@ void Write_Irrep_Output(Somneth_Run& run, int s, int nu, const Irrep_Basis& basi
   blk << "! Nsym   Cen  Laue Ireps N_Bas \n";
   blk << I(na, 6) << I(1, 6) << I(1, 6) << I(-1, 6) << I(nb, 6) << "\n";
   blk << "! Real(0)-Imaginary(1) indicator for Ci\n";
-  if (nb == 0) blk << "\n";
-  for (int r = 0; r < nb; ++r) {
-    blk << I(0, 3);
-    if (r % 9 == 8 || r == nb - 1) blk << "\n";
-  }
+  // One line of every indicator, as the engine's control-file reader takes
+  // them (and its writer writes them, 12I3).
+  for (int r = 0; r < nb; ++r) blk << I(0, 3);
+  blk << "\n";
   for (int j = 0; j < na; ++j) {
     const Site_Atom& a = atoms[static_cast<std::size_t>(j)];
     blk << "SYMM " << Pad(a.Op_Text, 60) << "\n";

@@ -1,0 +1,619 @@
+#include "engine/structure_factors/magnetic_kernel.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/structure_factors/nuclear_kernel.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/reflections/propagation_vectors.h"
+#include "orbelin/symmetry/reference_rotations.h"
+
+namespace engine::structure_factors {
+
+using run::Atom_Column;
+using run::Run_Context;
+using cplx = std::complex<double>;
+using CVec = std::array<cplx, 3>;
+using DMat = std::array<std::array<double, 3>, 3>;
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double deg = 0.017453292519943295;
+constexpr int moment_columns = 7;  // Atom_Par 6..12: the moments and MagPh
+
+// The moments of one atom as axis components and, for spherical input,
+// their derivatives by (m, phi, theta) of the real and imaginary parts.
+struct Converted_Moment {
+  std::array<float, moment_columns> input{};  // the parameters converted (MagPh last)
+  std::array<double, 3> Mr{}, Mi{};
+  DMat dMr{}, dMi{};  // [component][m, phi, theta] (angles per degree)
+};
+
+// The conversion of one phase, kept while its parameters and cell stay.
+struct Phase_Moments {
+  int jbt = 0, first_atom = 0;
+  std::array<float, 6> cell{};
+  std::vector<Converted_Moment> atoms;
+};
+
+struct Magnetic_Work {
+  std::vector<Phase_Moments> phases;  // phase k at k - 1
+  std::vector<DMat> mag;              // magnetic matrix of each (operator, set)
+  std::vector<std::array<double, 3>> hr;  // h R_g
+  std::vector<double> ht;             // h.t_g
+  std::vector<double> weight;         // per atom: the weight without Occ
+};
+
+DMat to_double(const orbelin::Mat3I& r, int sign) {
+  DMat d{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      d[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          sign * r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  return d;
+}
+
+// The matrix of a signed reference-rotation number (0: the null matrix).
+DMat rotation_of(int code) {
+  if (code == 0 || std::abs(code) > 36) return DMat{};
+  return to_double(orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)],
+                   code < 0 ? -1 : 1);
+}
+
+// Axis components v_i = len_i (C v)_i of a Cartesian vector.
+std::array<double, 3> axis_components(const orbelin::Mat3F& C, const std::array<float, 6>& cell,
+                                      const std::array<double, 3>& v) {
+  std::array<double, 3> out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    double s = 0.0;
+    for (std::size_t j = 0; j < 3; ++j) s += static_cast<double>(C[i][j]) * v[j];
+    out[i] = cell[i] * s;
+  }
+  return out;
+}
+
+// Converts the moments of the phase's atoms (once while their parameters,
+// the cell and Jbt stay the same); a refined MagPh is reduced to its
+// fractional part then.
+const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ipat, int iph, int natm,
+                                       int iat0) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
+  if (static_cast<int>(w.phases.size()) < iph) w.phases.resize(static_cast<std::size_t>(iph));
+  Phase_Moments& pm = w.phases[static_cast<std::size_t>(iph - 1)];
+  bool same = pm.jbt == ph.Jbt && pm.first_atom == iat0 && pm.cell == cell &&
+              static_cast<int>(pm.atoms.size()) == natm;
+  for (int j = 0; same && j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    for (int c = 0; c < moment_columns; ++c)
+      same = same && pm.atoms[static_cast<std::size_t>(j)].input[static_cast<std::size_t>(c)] == a.P_at(6 + c);
+  }
+  if (same) return pm;
+  pm.jbt = ph.Jbt;
+  pm.first_atom = iat0;
+  pm.cell = cell;
+  pm.atoms.assign(static_cast<std::size_t>(natm), {});
+  orbelin::Mat3F C{};
+  if (ph.Jbt < 1) {
+    const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+        {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame);
+    C = orbelin::math::Inverse3_Adjugate(cr);
+  }
+  for (int j = 0; j < natm; ++j) {
+    run::Atom_Record& a = m.atom(iat0 + j + 1);
+    Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
+    run::Param_Slot& ph_slot = a.slot(Atom_Column::Mphas);
+    if (ph_slot.number != 0) ph_slot.value -= std::trunc(ph_slot.value);
+    for (int c = 0; c < moment_columns; ++c) cm.input[static_cast<std::size_t>(c)] = a.P_at(6 + c);
+    if (ph.Jbt >= 1) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        cm.Mr[i] = cm.input[i];
+        cm.Mi[i] = cm.input[3 + i];
+      }
+      continue;
+    }
+    // Spherical: (m sin(theta) cos(phi), m sin(theta) sin(phi), m cos(theta)).
+    auto convert = [&](std::size_t first, std::array<double, 3>& v, DMat& d) {
+      const double mo = cm.input[first], phi = cm.input[first + 1] * deg, th = cm.input[first + 2] * deg;
+      const double sp = std::sin(phi), cp = std::cos(phi), st = std::sin(th), ct = std::cos(th);
+      v = axis_components(C, cell, {mo * st * cp, mo * st * sp, mo * ct});
+      const auto dm = axis_components(C, cell, {st * cp, st * sp, ct});
+      const auto dphi = axis_components(C, cell, {-mo * st * sp * deg, mo * st * cp * deg, 0.0});
+      const auto dth = axis_components(C, cell, {mo * ct * cp * deg, mo * ct * sp * deg, -mo * st * deg});
+      for (std::size_t i = 0; i < 3; ++i) d[i] = {dm[i], dphi[i], dth[i]};
+    };
+    convert(0, cm.Mr, cm.dMr);
+    convert(3, cm.Mi, cm.dMi);
+  }
+  return pm;
+}
+
+// The magnetic form factor of the atom's magnetic species in the pattern.
+double magnetic_form_factor(const Run_Context& rc, int ipat, int atom, float s2) {
+  const run::Pattern_Record& p = rc.Model.pattern(ipat);
+  int sp = 0;
+  if (static_cast<int>(p.Atom_Species.size()) >= atom) sp = std::abs(p.Atom_Species[static_cast<std::size_t>(atom - 1)][1]);
+  if (sp < 1 || sp > run::N_SPE) return 0.0;
+  const run::Species_Record& s = p.Species[static_cast<std::size_t>(sp - 1)];
+  if (p.Nsc < 0 && std::abs(p.Nsc) >= sp) {
+    float f = 0.0f;
+    Interp_User_FormFactor(rc, ipat, 2000.0f * std::sqrt(s2), sp, f);
+    return f;
+  }
+  const auto& c = s.Coef;
+  return c[0] * std::exp(-static_cast<double>(c[1]) * s2) + c[2] * std::exp(-static_cast<double>(c[3]) * s2) +
+         c[4] * std::exp(-static_cast<double>(c[5]) * s2) + c[6];
+}
+
+// Whether an atom with propagation-vector field vek contributes to
+// reflections of vector k.
+bool atom_on_vector(const run::Phase_Record& ph, int vek, int k) {
+  if (vek == 0) return true;
+  if (std::abs(vek) == k) return true;
+  int v = vek;
+  if (vek < 0) v = ph.Minus_K == 'Y' ? std::abs(vek) + ph.Nvk / 2 : std::abs(vek) + 1;
+  return v == k;
+}
+
+// The position of an atom, moved to X x + shift by a record with a shift.
+std::array<double, 3> atom_position(const run::Atom_Record& a, const Magnetic_Call_Options& opt) {
+  std::array<double, 3> x{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
+  if (opt.Record != nullptr && opt.Shift != nullptr) {
+    const auto& X = *opt.Record;
+    std::array<double, 3> y{};
+    for (std::size_t i = 0; i < 3; ++i) y[i] = X[i][0] * x[0] + X[i][1] * x[1] + X[i][2] * x[2] + (*opt.Shift)[i];
+    x = y;
+  }
+  return x;
+}
+
+// |M_perp|^2 = |M|^2 - |h.M / len|^2 d^2 of the unit-axis components M in
+// the cell (a, b, c, alpha, beta, gamma), and its gradient: d(value) =
+// 2 Re(sum_i conj(W_i) dM_i).
+struct Perpendicular_Square {
+  double value = 0.0;
+  CVec W{};
+};
+Perpendicular_Square perpendicular_square(const CVec& M, const std::array<double, 3>& h,
+                                          const std::array<float, 6>& cell, float s2) {
+  const double len[3] = {cell[0], cell[1], cell[2]};
+  const double ca = std::cos(cell[3] * deg), cb = std::cos(cell[4] * deg), cg = std::cos(cell[5] * deg);
+  const double G[3][3] = {{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}};
+  double M2 = 0.0;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) M2 += G[i][j] * (std::conj(M[i]) * M[j]).real();
+  cplx P{};
+  for (std::size_t i = 0; i < 3; ++i) P += h[i] / len[i] * M[i];
+  const double d2 = 0.25 / static_cast<double>(s2);
+  Perpendicular_Square r;
+  r.value = M2 - std::norm(P) * d2;
+  for (std::size_t i = 0; i < 3; ++i) {
+    cplx gm{};
+    for (std::size_t j = 0; j < 3; ++j) gm += G[i][j] * M[j];
+    r.W[i] = gm - P * d2 * (h[i] / len[i]);
+  }
+  return r;
+}
+
+}  // namespace
+
+bool K_Equiv_MinusK(const run::Phase_Record& ph, int k) {
+  if (k < 1 || k > static_cast<int>(ph.Vectors.size())) return false;
+  const orbelin::Vec3F& kv = ph.Vectors[static_cast<std::size_t>(k - 1)].K;
+  if (kv[0] == 0.0f && kv[1] == 0.0f && kv[2] == 0.0f) return false;
+  const std::string lattice = ph.Spg.Lattice_Letter.empty() ? "P" : ph.Spg.Lattice_Letter;
+  return orbelin::reflections::K_Minus_K_Equivalent(kv, lattice);
+}
+
+Vector_Factors Magnetic_Vector_Factors(const run::Phase_Record& ph, int k) {
+  Vector_Factors f;
+  if (ph.Nvk == 0) return f;
+  const bool equiv = K_Equiv_MinusK(ph, k);
+  f.half = (ph.Hel == 1 || !equiv) ? 0.5 : 1.0;
+  if (k <= ph.Nvk / 2)
+    f.ksign = -1;
+  else
+    f.ksign = equiv ? -1 : 1;
+  return f;
+}
+
+float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                  const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  Magnetic_Work& w = rc.State<Magnetic_Work>();
+  natm = std::max(natm, 0);
+  nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
+  const int ajbt = std::abs(ph.Jbt);
+
+  // The reflection (transformed by the record in mode T).
+  std::array<double, 3> h{h_in[0], h_in[1], h_in[2]};
+  const bool transform_h = opt.Record != nullptr && opt.Mode == 'T';
+  if (transform_h) {
+    const auto& X = *opt.Record;
+    for (std::size_t j = 0; j < 3; ++j) h[j] = h_in[0] * X[0][j] + h_in[1] * X[1][j] + h_in[2] * X[2][j];
+  }
+  if ((ajbt == 10 || ajbt == 15) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
+      ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
+    icent = 1;
+
+  // The propagation vector of the reflection.
+  const int k = opt.Vector >= 0 ? opt.Vector
+                                : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
+  const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
+  const double sigma = opt.Opposite ? -vf.ksign : vf.ksign;
+
+  const Phase_Moments& pm = converted_moments(rc, w, ipat, iph, natm, iat0);
+
+  // Operators and magnetic matrices.
+  const int nset = std::max(ph.MagMat, 1);
+  w.mag.assign(static_cast<std::size_t>(nsym * nset), DMat{});
+  w.hr.assign(static_cast<std::size_t>(nsym), {});
+  w.ht.assign(static_cast<std::size_t>(nsym), 0.0);
+  for (int g = 0; g < nsym; ++g) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    const DMat R = rotation_of(op.Rot_Code);
+    for (std::size_t j = 0; j < 3; ++j)
+      w.hr[static_cast<std::size_t>(g)][j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
+    w.ht[static_cast<std::size_t>(g)] = h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2];
+    for (int s = 0; s < nset; ++s) {
+      DMat M = s < static_cast<int>(op.Mag_Codes.size()) ? rotation_of(op.Mag_Codes[static_cast<std::size_t>(s)])
+                                                           : DMat{};
+      if (opt.Record != nullptr && !transform_h) {
+        const auto& X = *opt.Record;
+        DMat P{};
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t l = 0; l < 3; ++l) P[i][j] += M[i][l] * X[l][j];
+        M = P;
+      }
+      w.mag[static_cast<std::size_t>(g * nset + s)] = M;
+    }
+  }
+  auto phase_of = [&](int g, int s) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    return s < static_cast<int>(op.Mag_Phases.size()) ? static_cast<double>(op.Mag_Phases[static_cast<std::size_t>(s)]) : 0.0;
+  };
+
+  const double p = (ajbt == 10 || ajbt == 15) && icent == 2 ? 0.1348 : 0.2696;
+  const bool sine = icent != 2;
+
+  // Per atom: whether it contributes, its position, weight, set and the
+  // operator terms.  The position of an atom under the record and shift.
+  auto position = [&](const run::Atom_Record& a) { return atom_position(a, opt); };
+  auto contributes = [&](const run::Atom_Record& a) {
+    return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
+  };
+  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
+  // dE_g/dtheta_g.
+  auto term = [&](const run::Atom_Record& a, const std::array<double, 3>& x, int g, int s, cplx& E, cplx& dE) {
+    const auto& q = w.hr[static_cast<std::size_t>(g)];
+    const double b = a.P(Atom_Column::Beta11) * q[0] * q[0] + a.P(Atom_Column::Beta22) * q[1] * q[1] +
+                     a.P(Atom_Column::Beta33) * q[2] * q[2] + 2.0 * a.P(Atom_Column::Beta12) * q[0] * q[1] +
+                     2.0 * a.P(Atom_Column::Beta13) * q[0] * q[2] + 2.0 * a.P(Atom_Column::Beta23) * q[1] * q[2];
+    const double T = std::exp(-b);
+    double t = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign + w.ht[static_cast<std::size_t>(g)] +
+               q[0] * x[0] + q[1] * x[1] + q[2] * x[2];
+    t = two_pi * (t - std::floor(t));
+    if (sine) {
+      E = T * cplx(std::cos(t), std::sin(t));
+      dE = cplx(0.0, 1.0) * E;
+    } else {
+      E = 2.0 * T * std::cos(t);
+      dE = -2.0 * T * std::sin(t);
+    }
+  };
+  auto set_of = [&](const run::Atom_Record& a) { return std::clamp(a.Mag, 1, nset) - 1; };
+
+  std::vector<double>& weight_no_occ = w.weight;
+  weight_no_occ.assign(static_cast<std::size_t>(natm), 0.0);
+  CVec M{};
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    if (!contributes(a)) continue;
+    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * vf.half;
+    weight_no_occ[static_cast<std::size_t>(j)] = wno;
+    const double wa = wno * a.P(Atom_Column::Occ);
+    const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
+    CVec mc{};
+    for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
+    const std::array<double, 3> x = position(a);
+    const int s = set_of(a);
+    for (int g = 0; g < nsym; ++g) {
+      cplx E, dE;
+      term(a, x, g, s, E, dE);
+      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      for (std::size_t i = 0; i < 3; ++i) M[i] += wa * (Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2]) * E;
+    }
+  }
+
+  const Perpendicular_Square perp = perpendicular_square(M, h, pp.Phase_Cell, s2);
+  const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  const double result = perp.value * mult;
+
+  const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  if (iref >= 1 && static_cast<std::size_t>(iref) <= arr.Mhv.cols)
+    for (std::size_t i = 0; i < 3; ++i)
+      arr.Mhv(i + 1, static_cast<std::size_t>(iref)) =
+          std::complex<float>(static_cast<float>(M[i].real() * cmult), static_cast<float>(M[i].imag() * cmult));
+
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  if (!deriv) return static_cast<float>(result);
+
+  const CVec& W = perp.W;
+  auto dres = [&](const CVec& dM) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < 3; ++i) s += (std::conj(W[i]) * dM[i]).real();
+    return 2.0 * s * mult;
+  };
+  auto add = [&](const run::Atom_Record& a, int column, double d) {
+    const run::Param_Slot& ps = a.slot_at(column);
+    if (ps.number == 0) return;
+    arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
+  };
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    if (!contributes(a)) continue;
+    // The sums with the weight without the occupancy: Mo (the atom's M / Occ),
+    // its derivatives by theta through x and MagPh, and the column sums
+    // Cs[i][c] = sum_g M_g[i][c] E_g of the moment derivatives.
+    const double wno = weight_no_occ[static_cast<std::size_t>(j)];
+    const double occ = a.P(Atom_Column::Occ);
+    const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
+    CVec mc{};
+    for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
+    const std::array<double, 3> x = position(a);
+    const int s = set_of(a);
+    CVec Mo{}, dMx[3]{}, dMph{};
+    std::array<std::array<cplx, 3>, 3> Cs{};
+    for (int g = 0; g < nsym; ++g) {
+      cplx E, dE;
+      term(a, x, g, s, E, dE);
+      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      for (std::size_t i = 0; i < 3; ++i) {
+        const cplx v = Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2];
+        Mo[i] += wno * v * E;
+        const cplx vd = wno * occ * v * dE;
+        for (std::size_t c = 0; c < 3; ++c) dMx[c][i] += vd * (two_pi * q[c]);
+        dMph[i] += vd * (two_pi * vf.ksign);
+        for (std::size_t c = 0; c < 3; ++c) Cs[i][c] += wno * occ * Mg[i][c] * E;
+      }
+    }
+    for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dMx[c]));
+    CVec dB{};
+    for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Mo[i];
+    add(a, 4, dres(dB));
+    add(a, 5, dres(Mo));
+    // Moments: d M / d Mr_c = Cs[.][c]; d M / d Mi_c = -i sigma Cs[.][c]
+    // (ICENT 1; Mi does not enter at ICENT 2).
+    auto column = [&](std::size_t c, cplx factor) {
+      CVec d{};
+      for (std::size_t i = 0; i < 3; ++i) d[i] = factor * Cs[i][c];
+      return dres(d);
+    };
+    std::array<double, 3> dr{}, di{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      dr[c] = column(c, 1.0);
+      di[c] = sine ? column(c, cplx(0.0, -sigma)) : 0.0;
+    }
+    if (ph.Jbt >= 1) {
+      for (int c = 0; c < 3; ++c) {
+        add(a, 6 + c, dr[static_cast<std::size_t>(c)]);
+        add(a, 9 + c, di[static_cast<std::size_t>(c)]);
+      }
+    } else {
+      for (std::size_t q = 0; q < 3; ++q) {
+        double sr = 0.0, si = 0.0;
+        for (std::size_t c = 0; c < 3; ++c) {
+          sr += dr[c] * cm.dMr[c][q];
+          si += di[c] * cm.dMi[c][q];
+        }
+        add(a, 6 + static_cast<int>(q), sr);
+        add(a, 9 + static_cast<int>(q), si);
+      }
+    }
+    add(a, 12, dres(dMph));
+  }
+  return static_cast<float>(result);
+}
+
+float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                    const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  Magnetic_Work& w = rc.State<Magnetic_Work>();
+  natm = std::max(natm, 0);
+  nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
+  const int ajbt = std::abs(ph.Jbt);
+
+  // The reflection and the domain: a twin ("T") turns h, a magnetic domain
+  // the moments.
+  std::array<double, 3> h{h_in[0], h_in[1], h_in[2]};
+  DMat Q{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  if (opt.Record != nullptr) {
+    const auto& X = *opt.Record;
+    if (opt.Mode == 'T') {
+      for (std::size_t j = 0; j < 3; ++j) h[j] = h_in[0] * X[0][j] + h_in[1] * X[1][j] + h_in[2] * X[2][j];
+    } else {
+      Q = to_double(X, 1);
+    }
+  }
+  if ((ajbt == 10 || ajbt == 15) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
+      ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
+    icent = 1;
+  const bool sine = icent != 2;
+  const int k = opt.Vector >= 0 ? opt.Vector
+                                : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
+  const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
+  const double sigma = vf.ksign;
+  const double ch = opt.Opposite ? -1.0 : 1.0;
+  const double p0 = (ajbt == 10 || ajbt == 15) && icent == 2 ? 0.1348 : 0.2696;
+
+  // Operator 1 is the identity.
+  w.hr.assign(static_cast<std::size_t>(nsym), {});
+  w.ht.assign(static_cast<std::size_t>(nsym), 0.0);
+  for (int g = 0; g < nsym; ++g) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    const DMat R = g == 0 ? DMat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} : rotation_of(op.Rot_Code);
+    for (std::size_t j = 0; j < 3; ++j)
+      w.hr[static_cast<std::size_t>(g)][j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
+    w.ht[static_cast<std::size_t>(g)] = g == 0 ? 0.0 : h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2];
+  }
+  const int nbas = std::clamp(ph.N_Bas, 0, run::NBASIS);
+  auto coefficient_slot = [](int b) { return b < 6 ? 6 + b : 7 + b; };  // b 0-based: C1..C6, C7..C9
+  auto unit = [&](int b) {
+    const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
+                           ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
+    return imaginary ? cplx(0.0, -sigma) : cplx(1.0, 0.0);
+  };
+  // V_bk of set s (0-based) and operator g, turned by the domain.
+  auto basis = [&](int s, int g, int b) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    CVec v{};
+    if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
+        b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
+      return v;
+    const auto& re = op.Basis_Real[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)];
+    const bool has_im = s < static_cast<int>(op.Basis_Imag.size()) &&
+                        b < static_cast<int>(op.Basis_Imag[static_cast<std::size_t>(s)].size());
+    CVec u{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double im = has_im ? op.Basis_Imag[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)][c] : 0.0;
+      u[c] = cplx(re[c], -ch * sigma * im);
+    }
+    for (std::size_t i = 0; i < 3; ++i) v[i] = Q[i][0] * u[0] + Q[i][1] * u[1] + Q[i][2] * u[2];
+    return v;
+  };
+  auto position = [&](const run::Atom_Record& a) { return atom_position(a, opt); };
+  auto contributes = [&](const run::Atom_Record& a) {
+    return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
+  };
+  auto phase_term = [&](const run::Atom_Record& a, const std::array<double, 3>& x, int g) {
+    const auto& q = w.hr[static_cast<std::size_t>(g)];
+    double t = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] + sigma * a.P(Atom_Column::Mphas) +
+               w.ht[static_cast<std::size_t>(g)];
+    t = two_pi * (t - std::floor(t));
+    return cplx(std::cos(t), std::sin(t));
+  };
+
+  // Atom sums: M, and per atom A_j = sum_k E_k G_k and the moment without
+  // the occupancy.
+  std::vector<double>& pno = w.weight;
+  pno.assign(static_cast<std::size_t>(natm), 0.0);
+  CVec M{};
+  for (int j = 0; j < natm; ++j) {
+    run::Atom_Record& a = m.atom(iat0 + j + 1);
+    run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
+    if (mp.number != 0) mp.value -= std::trunc(mp.value);
+    if (!contributes(a)) continue;
+    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    pno[static_cast<std::size_t>(j)] = p0 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
+    const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
+    const int s = a.Mag - 1;
+    const std::array<double, 3> x = position(a);
+    for (int g = 0; g < nsym; ++g) {
+      const cplx E = phase_term(a, x, g);
+      for (int b = 0; b < nbas && b < 9; ++b) {
+        const cplx cb = vf.half * a.P_at(coefficient_slot(b)) * unit(b);
+        const CVec V = basis(s, g, b);
+        for (std::size_t i = 0; i < 3; ++i) M[i] += pj * E * cb * V[i];
+      }
+    }
+  }
+
+  auto part = [&](const cplx& z) { return sine ? z : cplx(z.real(), 0.0); };
+  CVec Mv{};
+  for (std::size_t i = 0; i < 3; ++i) Mv[i] = part(M[i]);
+  const Perpendicular_Square perp = perpendicular_square(Mv, h, pp.Phase_Cell, s2);
+  const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  const double result = perp.value * mult;
+  const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  if (iref >= 1 && static_cast<std::size_t>(iref) <= arr.Mhv.cols)
+    for (std::size_t i = 0; i < 3; ++i)
+      arr.Mhv(i + 1, static_cast<std::size_t>(iref)) =
+          std::complex<float>(static_cast<float>(M[i].real() * cmult), static_cast<float>(M[i].imag() * cmult));
+
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  if (!deriv) return static_cast<float>(result);
+  const CVec& W = perp.W;
+  // d(result) = 2 Re(sum_i conj(W_i) dM_i) over the parts that enter.
+  auto dres = [&](const CVec& dM) {
+    double t = 0.0;
+    for (std::size_t i = 0; i < 3; ++i) t += (std::conj(W[i]) * part(dM[i])).real();
+    return 2.0 * t * mult;
+  };
+  auto add = [&](const run::Atom_Record& a, int column, double d) {
+    const run::Param_Slot& ps = a.slot_at(column);
+    if (ps.number == 0) return;
+    arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
+  };
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    if (!contributes(a)) continue;
+    const double po = pno[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
+    const int s = a.Mag - 1;
+    const std::array<double, 3> x = position(a);
+    CVec Ao{}, dX[3]{}, dMph{};
+    std::array<CVec, 9> Dc{};
+    for (int g = 0; g < nsym; ++g) {
+      const cplx E = phase_term(a, x, g);
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      CVec S{};
+      for (int b = 0; b < nbas && b < 9; ++b) {
+        const CVec V = basis(s, g, b);
+        const cplx ub = unit(b);
+        for (std::size_t i = 0; i < 3; ++i) {
+          S[i] += vf.half * a.P_at(coefficient_slot(b)) * ub * V[i];
+          Dc[static_cast<std::size_t>(b)][i] += po * occ * vf.half * ub * E * V[i];
+        }
+      }
+      for (std::size_t i = 0; i < 3; ++i) {
+        const cplx t = E * S[i];
+        Ao[i] += po * t;
+        const cplx dt = cplx(0.0, two_pi) * po * occ * t;
+        for (std::size_t c = 0; c < 3; ++c) dX[c][i] += dt * q[c];
+        dMph[i] += dt * sigma;
+      }
+    }
+    // A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
+    if (opt.Record != nullptr && opt.Shift != nullptr) {
+      const auto& X = *opt.Record;
+      CVec turned[3]{};
+      for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t r = 0; r < 3; ++r)
+          for (std::size_t i = 0; i < 3; ++i) turned[c][i] += static_cast<double>(X[r][c]) * dX[r][i];
+      for (std::size_t c = 0; c < 3; ++c) dX[c] = turned[c];
+    }
+    for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dX[c]));
+    CVec dB{};
+    for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Ao[i];
+    add(a, 4, dres(dB));
+    add(a, 5, dres(Ao));
+    add(a, 12, dres(dMph));
+    for (int b = 0; b < nbas && b < 9; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
+  }
+  return static_cast<float>(result);
+}
+
+float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
+                        float s2, bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  Magnetic_Call_Options opt;
+  opt.Vector = vector;
+  if (ph.Isy == -2)
+    return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
+                         derivatives, opt);
+  return StrFac_Jbt1(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
+                     derivatives, opt);
+}
+
+}  // namespace engine::structure_factors

@@ -1,0 +1,89 @@
+#pragma once
+// The magnetic structure factor of one reflection of a magnetic phase
+// (Jbt 1: moments as components along the unit cell axes; Jbt -1: moments
+// in spherical coordinates m, phi, theta): the vector M(h) summed over the
+// phase's magnetic atoms and operators, and the square of its part
+// perpendicular to the scattering vector, |M_perp|^2, with the exact
+// derivatives of that square by the refined atom parameters (coordinates,
+// Biso, Occ, the six moment parameters, MagPh).
+//
+// For atom a with moment m_c = Mr - i sigma Mi (axis components), weight
+// w = p Occ exp(-Biso s2) f (p = 0.2696, or 0.1348 for the magnetic part of
+// a combined phase treated as centric) and operators g with rotation R_g,
+// translation t_g and magnetic matrix M_g (of the atom's set Mag) with phase
+// phi_g, the kernel forms
+//   ICENT 1: M(h) += w half sum_g M_g m_c T_g exp(i theta_g),
+//   ICENT 2: M(h) += w half 2 sum_g M_g Mr T_g cos(theta_g),
+// theta_g = 2 pi ((phi_g + MagPh) ksign + h.t_g + (h R_g).x), and
+//   |M_perp|^2 = |M|^2 - |h.M / len|^2 d^2
+// with |M|^2 from the cell's angle cosines.  half and ksign come from the
+// reflection's propagation vector (see Magnetic_Vector_Factors).  The three
+// complex components of M(h) (times the component multiplier Mult_Real) go
+// to Mhv(1..3, reflection).
+//
+// The moments are converted to axis components once per phase while their
+// parameters and the cell stay the same (the conversion keys on them), and
+// a refined MagPh is reduced to its fractional part then.  The per-call
+// work lives in the run's state.
+#include <array>
+#include <complex>
+
+#include "engine/run/run_context.h"
+#include "orbelin/math/arrays.h"
+
+namespace engine::structure_factors {
+
+// The optional arguments of the single-crystal and search callers.
+struct Magnetic_Call_Options {
+  bool Opposite = false;           // sigma negated
+  const orbelin::Mat3I* Record = nullptr;  // X
+  char Mode = 'N';                 // 'T': h' = h X; any other: M_g X
+  const orbelin::Vec3F* Shift = nullptr;   // with a record: x' = X x + shift
+  int Vector = -1;                 // propagation-vector number; -1: IHKL of the reflection
+};
+
+// half and ksign of propagation vector k (0: none) of the phase; a vector
+// number beyond the phase's list, and k = 0, count as not equivalent to -k.
+struct Vector_Factors {
+  double half = 1.0;
+  int ksign = 1;
+};
+Vector_Factors Magnetic_Vector_Factors(const run::Phase_Record& ph, int k);
+
+// Whether propagation vector k (1-based) of the phase is equivalent to -k
+// by the phase's lattice; false for k = 0 and for numbers beyond its list.
+bool K_Equiv_MinusK(const run::Phase_Record& ph, int k);
+
+// |M_perp|^2 x Mult_Int of reflection iref of pattern ipat for phase iph
+// (operators 1..nsym, atoms iat0+1 .. iat0+natm), h the real indices and
+// s2 = (sin(theta)/lambda)^2 > 0.  Derivatives are added to DERIV when
+// derivatives is true, the run refines parameters, |Cry| < 2 and the
+// phase's atoms are not all fixed.
+float StrFac_Jbt1(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                  int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
+                  const Magnetic_Call_Options& opt = {});
+
+// The same for moments given as coefficients C1..C9 (atom slots 6..11 and
+// 13..15) of the basis functions of the phase's operators (Isy -2): atom a
+// of representation set s (its Mag) has S_k = sum_b c_b V_bk on operator k,
+// c_b = half C_b ((1 - e_b) - i e_b sigma) with e_b the coefficient's
+// imaginary indicator and V_bk = BasR - i c_h sigma BasI (c_h = -1 when the
+// options ask for the opposite chirality), and
+//   M(h) = sum_a p Occ f exp(-Biso s2) sum_k G S_k exp(i phi_k),
+//   phi_k = 2 pi (h_k.r + sigma MagPh + h.t_k),
+// with G the magnetic domain's rotation (the record of a non-"T" mode).  No
+// anisotropic factor and no operator phase enter.  At ICENT 2 the imaginary
+// parts are left out of |M_perp|^2 (and of its derivatives, which are those
+// of the value formed); they stay in Mhv.  Coefficients beyond the ninth
+// are taken as 0.
+float StrFac_Jbt1_B(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                    int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
+                    const Magnetic_Call_Options& opt = {});
+
+// The kernel for the phase's own operators, atoms and centre (the kernel
+// table's entry of Jbt 1 and -1: the basis-function form for Isy -2);
+// vector is the reflection's propagation-vector number.
+float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph,
+                        const orbelin::Vec3F& h, int vector, float s2, bool derivatives);
+
+}  // namespace engine::structure_factors

@@ -1,0 +1,401 @@
+#include "engine/structure_factors/magnetic_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/control/control_file_test.h"
+#include "engine/control/fixtures_test.h"
+#include "engine/run/test_support_test.h"
+#include "engine/structure_factors/kernels.h"
+#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/tables/magnetic_ff_table.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::structure_factors {
+namespace {
+
+using orbelin::text::Write_F;
+using run::Atom_Column;
+
+// One case of testdata/magnetic_cases.txt (tools/gen/magnetic_kernel_fixtures.py).
+struct Magnetic_Case {
+  std::string name, symbol;
+  int jbt = 1, nvk = 0;
+  std::array<double, 6> cell{};
+  std::array<double, 3> k{};
+  std::vector<std::pair<std::string, std::string>> ops;  // SYMM, MSYM
+  struct Atom {
+    std::string label, typ;
+    std::array<double, 13> v{};  // x y z biso occ r1 r2 r3 i1 i2 i3 magph
+  };
+  std::vector<Atom> atoms;
+  struct Refl {
+    orbelin::Vec3F h{};
+    int vector = 0;
+    double s2 = 0, value = 0;
+  };
+  std::vector<Refl> refl;
+};
+
+std::vector<Magnetic_Case> read_cases() {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/magnetic_cases.txt");
+  EXPECT_TRUE(in.good());
+  std::vector<Magnetic_Case> all;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "case") {
+      all.emplace_back();
+      s >> all.back().name >> all.back().jbt >> all.back().nvk;
+      continue;
+    }
+    Magnetic_Case& c = all.back();
+    if (key == "cell") {
+      for (double& v : c.cell) s >> v;
+    } else if (key == "symbol") {
+      std::getline(s >> std::ws, c.symbol);
+    } else if (key == "kvec") {
+      for (double& v : c.k) s >> v;
+    } else if (key == "op") {
+      std::string rest;
+      std::getline(s >> std::ws, rest);
+      const auto bar = rest.find(" | ");
+      c.ops.emplace_back(rest.substr(0, bar), rest.substr(bar + 3));
+    } else if (key == "atom") {
+      Magnetic_Case::Atom a;
+      s >> a.label >> a.typ;
+      for (int i = 0; i < 12; ++i) s >> a.v[static_cast<std::size_t>(i)];
+      c.atoms.push_back(a);
+    } else if (key == "refl") {
+      Magnetic_Case::Refl r;
+      s >> r.h[0] >> r.h[1] >> r.h[2] >> r.vector >> r.s2 >> r.value;
+      c.refl.push_back(r);
+    }
+  }
+  return all;
+}
+
+const Magnetic_Case& find_case(const std::string& name) {
+  static const std::vector<Magnetic_Case> all = read_cases();
+  for (const Magnetic_Case& c : all)
+    if (c.name == name) return c;
+  ADD_FAILURE() << "no case " << name;
+  return all.front();
+}
+
+std::string fields(const std::vector<double>& v, int w, int d) {
+  std::string t;
+  for (double x : v) t += Write_F(x, w, d);
+  return t;
+}
+
+// A run context whose phase 1 is the case, read from a control file, with
+// the magnetic species of its atoms from the library's table.
+struct Magnetic_Context {
+  run::testing::Scratch_Folder dir;
+  std::unique_ptr<control::testing::Reader_Context> c;
+  explicit Magnetic_Context(const Magnetic_Case& mc) {
+    dir.write("phase.dat", "10 0.02 120\n");
+    c = std::make_unique<control::testing::Reader_Context>(dir.folder());
+    c->rc.Code = "magnetic";
+    c->rc.Data_File[0] = "phase";
+    c->rc.Data_Ext[0] = ".dat";
+    control::testing::Control_File cf;
+    cf.pattern = "   1   5   0   0   0   0   0   0   0   0   0   0   0   0";
+    cf.wavelength = " 2.520000 2.520000  0.00000   40.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n!";
+    cf.phase_pattern = "   0   5    1      0      0";
+    cf.phase_header = "   " + std::to_string(mc.atoms.size()) + "   0   0   " + std::to_string(mc.jbt) +
+                      "  -1   0   0           0.0000  " + std::to_string(mc.nvk) + "   0";
+    std::string symbol = mc.symbol;
+    symbol.resize(25, ' ');
+    cf.space_group = symbol + "<--Space group symbol for hkl generation";
+    std::string sym = "!Nsym Cen Laue MagMat\n   " + std::to_string(mc.ops.size()) + "   1   1   1\n!";
+    for (const auto& [s, m] : mc.ops) sym += "\n" + s + "\n" + m;
+    cf.symmetry = sym;
+    std::string atoms;
+    for (const Magnetic_Case::Atom& a : mc.atoms) {
+      std::string label = a.label, typ = a.typ;
+      label.resize(5, ' ');
+      typ.resize(6, ' ');
+      const auto& v = a.v;
+      atoms += label + typ + " 1  0" + fields({v[0], v[1], v[2], v[3], v[4]}, 10, 6) +
+               fields({v[5], v[6], v[7]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0, 0}, 8, 2) + "\n" +
+               fields({v[8], v[9], v[10], 0, 0, 0, v[11]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0}, 8, 2) +
+               "\n";
+    }
+    atoms.pop_back();
+    cf.atoms = atoms;
+    cf.cell = fields({mc.cell.begin(), mc.cell.end()}, 11, 6) +
+              "\n    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+    if (mc.nvk != 0)
+      cf.vectors = "! Propagation vectors:\n" + fields({mc.k[0], mc.k[1], mc.k[2]}, 12, 7) +
+                   "          Propagation Vector  1\n    0.000000    0.000000    0.000000";
+    control::Read_PCR_Text(c->rc, cf.text());
+    EXPECT_EQ(c->code(), 0) << mc.name << "\n" << c->messages();
+    orbelin::tables::Build_Magnetic_FF_Table();
+    run::Pattern_Record& p = m().pattern(1);
+    p.Atom_Species.assign(mc.atoms.size(), {0, 0});
+    int n = 0;
+    for (std::size_t i = 0; i < mc.atoms.size(); ++i) {
+      const int r = orbelin::tables::Magnetic_FF_Row_Of(mc.atoms[i].typ);
+      EXPECT_GT(r, 0) << mc.atoms[i].typ;
+      const auto& row = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(r - 1)];
+      run::Species_Record& s = p.Species[static_cast<std::size_t>(n)];
+      s = run::Species_Record{};
+      s.Name = mc.atoms[i].typ;
+      const float cf7[7] = {row.A, row.a, row.B, row.b, row.C, row.c, row.D};
+      for (int j = 0; j < 7; ++j) s.Coef[static_cast<std::size_t>(j)] = cf7[j];
+      p.Atom_Species[i][1] = ++n;
+    }
+    p.Species_Count = n;
+  }
+  run::Run_Context& rc() { return c->rc; }
+  run::PCR_Model& m() { return c->rc.Model; }
+  float value(const Magnetic_Case::Refl& r, bool deriv = false) {
+    return StrFac_Jbt1_Phase(rc(), 1, 1, 1, r.h, r.vector, static_cast<float>(r.s2), deriv);
+  }
+};
+
+// The same structure by basis-function coefficients: per operator six basis
+// vectors, the columns of its magnetic matrix times the operator's phase
+// factor (real, then imaginary coefficients), and C1..C6 the real and
+// imaginary moment components.
+void To_Basis_Functions(Magnetic_Context& s, int vector) {
+  run::PCR_Model& m = s.m();
+  run::Phase_Record& ph = m.phase(1);
+  const double sigma = Magnetic_Vector_Factors(ph, vector).ksign;
+  for (run::Phase_Operator& op : ph.Operators) {
+    const int code = op.Mag_Codes.at(0);
+    const auto& R = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
+    const double t = 2.0 * 3.141592653589793 * op.Mag_Phases.at(0) * sigma;
+    std::vector<run::Vec3F> re, im;
+    for (int b = 0; b < 6; ++b) {
+      run::Vec3F r{}, i{};
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double v = (code < 0 ? -1 : 1) * R[c][static_cast<std::size_t>(b % 3)];
+        r[c] = static_cast<float>(v * std::cos(t));
+        i[c] = static_cast<float>(-sigma * v * std::sin(t));
+      }
+      re.push_back(r);
+      im.push_back(i);
+    }
+    op.Basis_Real = {re};
+    op.Basis_Imag = {im};
+  }
+  ph.Isy = -2;
+  ph.Ireps = -1;
+  ph.N_Bas = 6;
+  ph.Basis_Imag_Flags = {0, 0, 0, 1, 1, 1};
+  if (ph.Jbt < 0) {
+    // Spherical moments of an orthogonal cell: the axis components are the
+    // Cartesian ones.
+    for (int a = 1; a <= ph.Nat; ++a) {
+      run::Atom_Record& at = m.atom(a);
+      for (const int first : {6, 9}) {
+        const double mo = at.P_at(first), phi = at.P_at(first + 1) * 0.017453292519943295,
+                     th = at.P_at(first + 2) * 0.017453292519943295;
+        at.P_at(first) = static_cast<float>(mo * std::sin(th) * std::cos(phi));
+        at.P_at(first + 1) = static_cast<float>(mo * std::sin(th) * std::sin(phi));
+        at.P_at(first + 2) = static_cast<float>(mo * std::cos(th));
+      }
+    }
+    ph.Jbt = 1;
+  }
+}
+
+TEST(MagneticKernel, AgreesWithTheTextbookFormulaInCartesianAxes) {
+  for (const std::string name : {"MnF2", "MnO", "P21c", "Mono_parallel", "Incommensurate"}) {
+    const Magnetic_Case& mc = find_case(name);
+    Magnetic_Context s(mc);
+    ASSERT_EQ(s.m().phase(1).Nsym, static_cast<int>(mc.ops.size())) << name;
+    // The kernel table's entry for the phase's Jbt is this kernel.
+    const Kernel k = Kernel_For(mc.jbt);
+    ASSERT_NE(k, nullptr);
+    for (const auto& r : mc.refl) {
+      const double got = s.value(r);
+      EXPECT_NEAR(got, r.value, 2.0e-4 * r.value + 2.0e-5)
+          << name << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+      const std::array<int, 4> hkl{0, 0, 0, r.vector};
+      EXPECT_FLOAT_EQ(k(s.rc(), 1, 1, 1, r.h, hkl, static_cast<float>(r.s2), false), static_cast<float>(got));
+    }
+    // The basis-function kernel on the same structure.
+    To_Basis_Functions(s, mc.refl.back().vector);
+    for (const auto& r : mc.refl)
+      EXPECT_NEAR(s.value(r), r.value, 2.0e-4 * r.value + 2.0e-5)
+          << name << " by basis functions, h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+  }
+}
+
+// ICENT 2 keeps twice the real part of the cosine terms: zero imaginary
+// components, and the real ones twice those of the ICENT 1 sum over the
+// same operators when the moments are real.
+TEST(MagneticKernel, CentricSumIsTwiceTheRealPart) {
+  const Magnetic_Case& mc = find_case("P21c");
+  Magnetic_Context s(mc);
+  auto& arr = s.rc().Arrays;
+  for (const auto& r : mc.refl) {
+    s.m().phase(1).Cen = 1;
+    s.value(r);
+    std::array<std::complex<float>, 3> one{};
+    for (std::size_t i = 0; i < 3; ++i) one[i] = arr.Mhv(i + 1, 1);
+    s.m().phase(1).Cen = 2;
+    s.value(r);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(arr.Mhv(i + 1, 1).real(), 2.0f * one[i].real(), 1.0e-5f + 1.0e-5f * std::abs(one[i].real()));
+      EXPECT_EQ(arr.Mhv(i + 1, 1).imag(), 0.0f);
+    }
+  }
+}
+
+// Derivatives of |M_perp|^2 by every refined atom parameter against central
+// differences, for axis components and spherical moments, ICENT 1 and 2.
+TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
+  for (const bool by_basis : {false, true})
+  for (const std::string name : {"P21c", "Incommensurate"}) {
+    for (const int cen : {1, 2}) {
+      const Magnetic_Case& mc = find_case(name);
+      Magnetic_Context s(mc);
+      run::PCR_Model& m = s.m();
+      if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
+      const bool spherical = m.phase(1).Jbt < 1;
+      m.phase(1).Cen = cen;
+      struct Item {
+        int atom, column, number;
+        float mult;
+      };
+      std::vector<Item> items;
+      int n = 0;
+      for (int a = 1; a <= m.phase(1).Nat; ++a)
+        for (int col = 1; col <= 12; ++col) {
+          const float mult = col == 2 ? -0.5f : 1.0f;
+          items.push_back({a, col, ++n, mult});
+          m.atom(a).slot_at(col).number = n;
+          m.atom(a).slot_at(col).code = mult;
+        }
+      m.NPARAM = n;
+      for (const auto& r : mc.refl) {
+        for (int k = 1; k <= n; ++k) s.rc().Arrays.DERIV(k) = 0.0f;
+        const double v0 = s.value(r, true);
+        std::vector<float> d(static_cast<std::size_t>(n));
+        for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = s.rc().Arrays.DERIV(k);
+        for (const Item& it : items) {
+          float& v = m.atom(it.atom).P_at(it.column);
+          const float x0 = v;
+          const float step = it.column <= 3 ? 2.0e-4f : (it.column >= 7 && it.column != 9 && it.column != 12 && spherical) ? 0.05f : 1.0e-3f;
+          v = x0 + step;
+          const double up = s.value(r);
+          v = x0 - step;
+          const double down = s.value(r);
+          v = x0;
+          const double numeric = (up - down) / (2.0 * step) * it.mult;
+          EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01))
+              << name << (by_basis ? " by basis functions" : "") << " Cen " << cen << " atom " << it.atom << " column " << it.column << " h " << r.h[0] << " "
+              << r.h[1] << " " << r.h[2];
+        }
+      }
+    }
+  }
+}
+
+TEST(MagneticKernel, VectorFactors) {
+  struct Row {
+    int nvk, hel, k;
+    orbelin::Vec3F kv;
+    double half;
+    int ksign;
+  };
+  const Row rows[] = {
+      {0, 0, 0, {0, 0, 0}, 1.0, 1},            // no vectors
+      {1, 0, 1, {0.3f, 0, 0}, 0.5, 1},         // k not equivalent to -k
+      {1, 0, 1, {0.5f, 0.5f, 0.5f}, 1.0, -1},  // k equivalent to -k
+      {1, 1, 1, {0.5f, 0.5f, 0.5f}, 0.5, -1},  // Hel 1 halves
+      {1, 0, 0, {0.5f, 0, 0}, 0.5, -1},        // a nuclear reflection (vector 0) is not equivalent
+      {1, 0, 1, {0, 0, 0}, 0.5, 1},            // k = 0 is not taken as equivalent
+      {2, 0, 1, {0.3f, 0, 0}, 0.5, -1},        // the first half of a doubled list
+  };
+  for (const Row& r : rows) {
+    run::Phase_Record ph;
+    ph.Nvk = r.nvk;
+    ph.Hel = r.hel;
+    ph.Vectors.resize(2);
+    ph.Vectors[0].K = r.kv;
+    ph.Vectors[1].K = {-r.kv[0], -r.kv[1], -r.kv[2]};
+    const Vector_Factors f = Magnetic_Vector_Factors(ph, r.k);
+    EXPECT_EQ(f.half, r.half) << r.nvk << " " << r.hel << " " << r.k << " " << r.kv[0];
+    EXPECT_EQ(f.ksign, r.ksign) << r.nvk << " " << r.hel << " " << r.k << " " << r.kv[0];
+  }
+}
+
+// k equivalent to -k against brute force on cctbx's centring vectors.
+TEST(MagneticKernel, KEquivalentToMinusKByLattice) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/k_minus_k_cctbx.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key, lattice;
+    run::Phase_Record ph;
+    ph.Vectors.resize(1);
+    int expected = 0;
+    if (!(s >> key >> lattice) || key != "kvec") continue;
+    s >> ph.Vectors[0].K[0] >> ph.Vectors[0].K[1] >> ph.Vectors[0].K[2] >> expected;
+    ph.Spg.Lattice_Letter = lattice;
+    EXPECT_EQ(K_Equiv_MinusK(ph, 1), expected == 1) << line;
+    ++n;
+  }
+  EXPECT_GT(n, 0);
+}
+
+// The moment of a single atom along c in an orthogonal cell: (h00) gives
+// (p f m)^2, (00l) nothing; an atom of another vector, or of type 0,
+// contributes nothing; a refined MagPh keeps its fractional part; without
+// refined parameters, or in a search run, DERIV is untouched.
+TEST(MagneticKernel, SingleAtomAndSwitches) {
+  Magnetic_Case mc = find_case("Mono_parallel");
+  mc.cell = {4.0, 5.0, 6.0, 90.0, 90.0, 90.0};
+  mc.atoms[0].v = {0, 0, 0, 0, 1.0, 0, 0, 2.0, 0, 0, 0, 0, 0};
+  Magnetic_Context s(mc);
+  run::PCR_Model& m = s.m();
+  const float s2 = 0.25f / 16.0f;  // (100)
+  const auto& row = m.pattern(1).Species[0].Coef;
+  const double f = row[0] * std::exp(-row[1] * s2) + row[2] * std::exp(-row[3] * s2) +
+                   row[4] * std::exp(-row[5] * s2) + row[6];
+  EXPECT_NEAR(StrFac_Jbt1_Phase(s.rc(), 1, 1, 1, {1, 0, 0}, 0, s2, false), std::pow(0.2696 * f * 2.0, 2), 1.0e-5);
+  EXPECT_NEAR(StrFac_Jbt1_Phase(s.rc(), 1, 1, 1, {0, 0, 1}, 0, 0.25f / 36.0f, false), 0.0, 1.0e-7);
+  const int type = m.atom(1).N_t;
+  for (const int t : {0, 2}) {
+    m.atom(1).N_t = t;
+    EXPECT_EQ(StrFac_Jbt1_Phase(s.rc(), 1, 1, 1, {1, 0, 0}, 0, s2, false), 0.0f);
+  }
+  m.atom(1).N_t = type;
+  m.atom(1).Vek = 2;
+  EXPECT_EQ(StrFac_Jbt1_Phase(s.rc(), 1, 1, 1, {1, 0, 0}, 1, s2, false), 0.0f);
+  m.atom(1).Vek = 0;
+
+  for (const auto& [given, kept] : {std::pair{1.3f, 0.3f}, std::pair{-1.3f, -0.3f}}) {
+    m.atom(1).slot(Atom_Column::Mphas).number = 1;
+    m.atom(1).slot(Atom_Column::Mphas).code = 1.0f;
+    m.atom(1).P(Atom_Column::Mphas) = given;
+    m.NPARAM = 1;
+    StrFac_Jbt1_Phase(s.rc(), 1, 1, 1, {1, 0, 0}, 0, s2, false);
+    EXPECT_NEAR(m.atom(1).P(Atom_Column::Mphas), kept, 1.0e-6f);
+  }
+  m.atom(1).slot(Atom_Column::Rz).number = 1;
+  m.atom(1).slot(Atom_Column::Rz).code = 1.0f;
+  for (const int cry : {0, 2, 3}) {
+    m.Cry = cry;
+    s.rc().Arrays.DERIV(1) = 0.0f;
+    StrFac_Jbt1_Phase(s.rc(), 1, 1, 1, {1, 0, 0}, 0, s2, true);
+    EXPECT_EQ(s.rc().Arrays.DERIV(1) != 0.0f, cry == 0) << cry;
+  }
+}
+
+}  // namespace
+}  // namespace engine::structure_factors
