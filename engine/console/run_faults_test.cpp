@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +21,9 @@
 #include <vector>
 
 #include "engine/console/console_main.h"
+#include "engine/console/engine_services.h"
+#include "engine/job/run_driver.h"
+#include "engine/results/end_of_run.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
@@ -288,6 +293,140 @@ TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
                          "the first: file corundum.dat, line 8, x 10.0500, count -5.00000, sigma 0.00000"),
             std::string::npos)
       << listing.substr(listing.find("Reading Intensity"), 2000);
+}
+
+// A corundum model without refined parameters on one or two patterns (the
+// second a copy of the data with other widths and scale).
+struct Widths {
+  const char* scale;
+  const char* uvw;
+};
+std::string corundum_model(const std::vector<Widths>& patterns) {
+  const std::size_t n = patterns.size();
+  auto each = [&](const std::string& line) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += line;
+    return t;
+  };
+  std::string t = "Al2O3 (corundum), calculation at fixed values\n!\n";
+  t += n == 1 ? "NPATT      1       1 <- Flags\nW_PAT   1.000\n" : "NPATT      2       1 1 <- Flags\nW_PAT   1.000 1.000\n";
+  t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+  t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  t += each("   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n");
+  t += "!\n";
+  t += n == 1 ? "corundum.dat\n" : "corundum.dat\ncopy.dat\n";
+  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+  t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  t += each("   0   0   1   0   0   0   0  10   0   0   0\n");
+  for (std::size_t i = 0; i < n; ++i)
+    t += "! lambda1  Lambda2   Ratio    Bkpos    Wdt   Cthm     muR   AsyLim  Rpolarz 2nd-muR\n"
+         " 1.594000 1.594000  0.00000   80.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1  0.10  1.00  1.00  1.00  1.00\n";
+  t += each("!     Thmin       Step       Thmax    PSD    Sent0\n    10.0000   0.050000   150.0000   0.000   0.000\n");
+  t += "!\n       0    !Number of refined parameters\n!\n";
+  for (std::size_t i = 0; i < n; ++i)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
+         "  0.00000    0.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   0\n"
+         "!   Background coefficients/codes\n"
+         "     360.000       0.000       0.000       0.000       0.000       0.000\n"
+         "        0.00        0.00        0.00        0.00        0.00        0.00\n";
+  t += "!-------------------------------------------------------------------------------\n";
+  t += "Al2O3 (corundum)\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+       "   2   0   0   0   0   0   0           0.0000   0   0\n!Contributions\n";
+  t += n == 1 ? " 1\n" : " 1 1\n";
+  for (std::size_t i = 0; i < n; ++i)
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7    1      0      0\n"
+         "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
+         "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  t += "!\nR -3 c                   <--Space group symbol\n"
+       "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+       "Al     Al     0.00000  0.00000  0.34816  0.66000   0.33333   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00      0.00\n"
+       "O      O      0.31024  0.00000  0.25000  0.68000   0.50000   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00      0.00\n";
+  for (const Widths& w : patterns)
+    t += std::string("!-------> Profile Parameters\n"
+                     "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n   ") +
+         w.scale +
+         "   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "       0.00      0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n" +
+         w.uvw +
+         "   0.000000   0.104000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   4.762707   4.762707  13.001393  90.000000  90.000000 120.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  return t;
+}
+
+struct Table_Run {
+  std::map<int, std::pair<double, double>> r;  // pattern: R_Bragg, RF
+  std::vector<std::vector<std::string>> tables;  // the reflection rows, per pattern
+};
+
+Table_Run run_tables(const std::vector<Widths>& patterns) {
+  Scratch_Folder dir;
+  dir.write("corundum.pcr", corundum_model(patterns));
+  fs::copy_file(example("corundum.dat"), dir.path / "corundum.dat");
+  fs::copy_file(example("corundum.dat"), dir.path / "copy.dat");
+  run::testing::Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "corundum";
+  Install_Engine_Services(c.rc);
+  Table_Run t;
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    ADD_FAILURE() << c.text();
+    return t;
+  }
+  EXPECT_EQ(c.rc.Job_Status, 0) << c.text();
+  for (int u = 1; u <= static_cast<int>(patterns.size()); ++u) {
+    const results::Phase_Analysis& a = results::End_Of_Run(c.rc).analysis(u, 1);
+    t.r[u] = {a.Bragg_R, a.RF_Factor};
+  }
+  std::istringstream listing(dir.read("corundum.out"));
+  std::string line;
+  bool in_table = false;
+  while (std::getline(listing, line)) {
+    if (line.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
+      if (!in_table) t.tables.emplace_back();
+      in_table = true;
+      continue;
+    }
+    const std::size_t first = line.find_first_not_of(' ');
+    if (!in_table || first == std::string::npos) continue;
+    if (std::isdigit(static_cast<unsigned char>(line[first])))
+      t.tables.back().push_back(line);
+    else
+      in_table = false;
+  }
+  return t;
+}
+
+// Every per-pattern quantity of the end-of-run tables of a two-pattern run
+// comes from its own pattern: each pattern's R factors and reflection rows
+// are those of a run of that pattern alone at the same values.
+TEST(RunFaults, JointTablesMatchTheSinglePatternRuns) {
+  const Widths first{"1.726350000", "   0.260000  -0.240000   0.240000"};
+  const Widths second{"5.000000000", "   0.900000  -0.700000   0.600000"};
+  const Table_Run joint = run_tables({first, second});
+  const Table_Run one = run_tables({first}), two = run_tables({second});
+  ASSERT_EQ(joint.tables.size(), 2u);
+  ASSERT_EQ(one.tables.size(), 1u);
+  ASSERT_EQ(two.tables.size(), 1u);
+  EXPECT_GT(one.tables[0].size(), 20u);
+  EXPECT_EQ(joint.tables[0], one.tables[0]);
+  EXPECT_EQ(joint.tables[1], two.tables[0]);
+  EXPECT_DOUBLE_EQ(joint.r.at(1).first, one.r.at(1).first);
+  EXPECT_DOUBLE_EQ(joint.r.at(1).second, one.r.at(1).second);
+  EXPECT_DOUBLE_EQ(joint.r.at(2).first, two.r.at(1).first);
+  EXPECT_DOUBLE_EQ(joint.r.at(2).second, two.r.at(1).second);
+  EXPECT_NE(one.r.at(1).first, two.r.at(1).first);
 }
 
 }  // namespace

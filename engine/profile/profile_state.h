@@ -76,12 +76,14 @@ struct Sum_Cache {
 // One row of the ring buffer.
 struct Reflection_Slot {
   int reflection = 0;  // the reflection held (0: none)
+  int pattern = 0;     // its pattern: reflection numbers repeat from pattern to pattern
   int code = 0;        // the profile code its quantities were formed for
   float tan_t = 0.0f, tan_2t = 0.0f, hss = 0.0f;
   bool asym = false;  // the asymmetry correction applies (position not above AsyLim)
   std::vector<Chain_Entry> entries;
   orbelin::math::Axial_Asym_Nodes nodes;
   Sum_Cache cache;
+  bool holds(int r, int p) const { return reflection == r && pattern == p; }
 };
 
 // The interpolated-background cursor of a pattern.

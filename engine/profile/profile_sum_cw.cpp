@@ -46,7 +46,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
   // After the pass a reflection's slot may hold a later one: its angles then
   // come from its d-spacing.
-  if (held.reflection == r) {
+  if (held.holds(r, p)) {
     k.tan_t = held.tan_t;
     k.tan_2t = held.tan_2t;
   } else {
@@ -279,7 +279,7 @@ template <Pair K>
 bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
                    int r, float x, bool want, Point_Shape& out) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const bool holds = held.reflection == r;
+  const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
   if (!k.valid) return false;
@@ -482,7 +482,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   const float wdt2 = pat.Wdt * pat.Wdt;
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
-    if (!want && slot.reflection == r && slot.cache.ready) {
+    if (!want && slot.holds(r, p) && slot.cache.ready) {
       // The value of a symmetric pseudo-Voigt of codes 7 and 12 prepared
       // for the pass, without the general evaluation: one exponential and
       // one division (the same expressions as reflection_at).

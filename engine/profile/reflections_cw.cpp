@@ -170,6 +170,7 @@ struct CW_Reflection {
   void open_slot() {
     slot = &st.slot(r);
     slot->reflection = r;
+    slot->pattern = p;
     slot->code = code;
     slot->tan_t = tant;
     slot->tan_2t = tan2t;
