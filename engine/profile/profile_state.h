@@ -64,6 +64,7 @@ struct Sum_Cache {
   float trip_x = 0.0f, trip_y = 0.0f, trip_d = 0.0f;
   float factor = 0.0f;  // scale times the intensity factor
   bool asym_on = false, any_asy = false, use_nodes = false;
+  bool asy_refined = false;  // an Asy1..Asy4 of the reflection's phase is refined
   bool sum_diff = false;  // the axial ratios taken as (S_L - D_L)/2, (S_L + D_L)/2
   std::array<float, 4> asy{};
   std::array<float, 7> pvii{};

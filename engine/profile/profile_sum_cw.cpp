@@ -120,6 +120,10 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   }
   k.asy = {pp.value(run::Phase_Slot::Asy1), pp.value(run::Phase_Slot::Asy2), pp.value(run::Phase_Slot::Asy3), pp.value(run::Phase_Slot::Asy4)};
   k.any_asy = k.asym_on && (k.asy[0] != 0.0f || k.asy[1] != 0.0f || k.asy[2] != 0.0f || k.asy[3] != 0.0f);
+  k.asy_refined = false;
+  for (int i = 0; i < 4; ++i)
+    k.asy_refined = k.asy_refined || pp.slot(run::Phase_Slot::Asy1 + i).number != 0;
+  k.asy_refined = k.asym_on && k.asy_refined;
   k.factor = pp.value(run::Phase_Slot::Scale) * w.REFS(R, run::Refs_Column::Factor, P);
 }
 
@@ -294,7 +298,9 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   set_shape_state<K>(ps, k, p, delta, x);
   // Asymmetry factor (codes 7 and 12 have it besides the axial divergence).
   Asymmetry_Terms a;
-  if (k.any_asy) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
+  // The factors of the asymmetry's derivatives do not depend on its
+  // parameters: a refinement that starts from Asy1..Asy4 = 0 needs them too.
+  if (k.any_asy || (want && k.asy_refined)) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
   const bool floored = k.any_asy && 1.0f - a.d <= 0.0f;
   const float omega = shape_value<K>(rc, st, ps, k, nodes, p, x, delta, xr, want);
   const bool axial = c == 7 || c == 12;
