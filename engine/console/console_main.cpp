@@ -1,5 +1,6 @@
 #include "engine/console/console_main.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -43,11 +44,14 @@ int finish(Run_Context& rc, int status) {
   run::Console_Output(rc).flush();
   for (auto& [number, stream] : rc.Channels)
     if (stream) stream->flush();
-  return status;
+  // The log of the run is closed with its check.
+  if (rc.Written_Channels.count(log_channel) != 0) run::Close_Channel(rc, log_channel);
+  return status == 0 ? rc.Job_Status : status;
 }
 
-// One job on the shell's code and data file, in a context of its own.
-void run_job(Run_Context& rc, const Job_Hooks& hooks) {
+// One job on the shell's code and data file, in a context of its own; its
+// exit status.
+int run_job(Run_Context& rc, const Job_Hooks& hooks) {
   Run_Context job = run::Next_Job_Context(rc);
   if (hooks.Prepare) hooks.Prepare(job);
   if (hooks.Run) hooks.Run(job);
@@ -60,6 +64,7 @@ void run_job(Run_Context& rc, const Job_Hooks& hooks) {
                            std::string(Trim_Right(job.Data_File[static_cast<std::size_t>(p - 1)])) +
                            std::string(Trim_Right(job.Data_Ext[static_cast<std::size_t>(p - 1)])));
   run::Write_Msg(rc, " => PCR  File  : " + std::string(Trim_Right(job.Code)));
+  return job.Job_Status;
 }
 
 int sequential(Run_Context& rc, const std::string& rest, const Job_Hooks& hooks) {
@@ -102,12 +107,14 @@ int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_H
         return 1;
       }
       rc.Channels[log_channel] = log;
+      rc.Written_Channels[log_channel] = job.Log_Name;
       rc.Message_Channel = log_channel;
     }
     banner(rc);
     from_command_line = true;
   }
 
+  int status = 0;
   for (;;) {
     if (!from_command_line) {
       banner(rc);
@@ -123,7 +130,7 @@ int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_H
     rc.Processed_Count = 0;
     char answer = 's';
     while (answer == 's' || answer == 'S') {
-      run_job(rc, hooks);
+      status = std::max(status, run_job(rc, hooks));
       if (from_command_line) {
         answer = 'q';
         break;
@@ -140,7 +147,7 @@ int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_H
     run::Console_Output(rc) << "  ==> Please press <Enter> to finish ...  " << std::flush;
     run::Read_Console_Line(rc);
   }
-  return finish(rc, 0);
+  return finish(rc, status);
 }
 
 }  // namespace engine::console

@@ -313,6 +313,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
     return 1;
   }
   rc.Channels[log_channel] = log;
+  rc.Written_Channels[log_channel] = job.Code + ".log";
   rc.Message_Channel = log_channel;
   write_log_header(out, rc, job);
   out.console() << " \n\n";
@@ -346,6 +347,11 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
       }
       if (hooks.Prepare) hooks.Prepare(run_rc);
       if (hooks.Run) hooks.Run(run_rc);
+      if (run_rc.Job_Status != 0) {
+        out.both(" => The run on " + name + job.Data_Ext +
+                 " ended abnormally or lost output (see above)");
+        failed = true;
+      }
       if (job.Multi_Pattern) {
         std::vector<std::string> names = data_names(run_rc);
         if (!previous_names.empty() && names == previous_names) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,32 @@ fs::path final_target(fs::path p, std::string& reason) {
 std::string system_reason(int error) { return std::strerror(error); }
 
 }  // namespace
+
+int Remove_Stale_Temporaries(const std::string& path) {
+  std::string reason;
+  const fs::path target = final_target(fs::path(path), reason);
+  if (target.empty()) return 0;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string head = "." + target.filename().string() + ".";
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != head.size() + 6 || name.compare(0, head.size(), head) != 0) continue;
+    bool letters = true;
+    for (std::size_t i = head.size(); i < name.size(); ++i)
+      letters = letters && std::isalnum(static_cast<unsigned char>(name[i])) != 0;
+    if (!letters) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    stale.push_back(it->path());
+  }
+  int removed = 0;
+  for (const fs::path& p : stale)
+    if (::unlink(p.c_str()) == 0) ++removed;
+  return removed;
+}
 
 Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
                              std::string& reason, const Replace_Calls& calls) {

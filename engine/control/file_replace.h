@@ -30,6 +30,12 @@ Replace_Calls System_Replace_Calls();
 // its permission bits, a new one gets those of a newly created file.  On
 // failure the target is untouched, the temporary file removed, and `reason`
 // holds the system's explanation.
+// Removes the temporary files a replacement of `path` left behind when it
+// was killed before its rename: the regular files of the current user named
+// "." + the target's name + "." + six letters or digits, in the target's
+// folder.  Returns the number removed.
+int Remove_Stale_Temporaries(const std::string& path);
+
 Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
                              std::string& reason,
                              const Replace_Calls& calls = System_Replace_Calls());

@@ -11,6 +11,7 @@
 #include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/space_group.h"
@@ -219,8 +220,10 @@ bool read_data_file_names(Reader& r) {
         }
       }
       if (!detail::File_Exists(rc, name + ext)) {
-        r.fail(100, {" The data file: " + name + ext + " does not exist! -> Pattern#" +
-                     pattern_no(n)});
+        const std::string what = run::Not_A_File_Kind(rc, name + ext);
+        r.fail(100, {" The data file: " + name + ext +
+                     (what.empty() ? " does not exist!" : " is " + what + ", not a file!") +
+                     " -> Pattern#" + pattern_no(n)});
         return false;
       }
     }

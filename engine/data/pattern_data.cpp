@@ -23,6 +23,7 @@
 namespace engine::data {
 
 namespace pt = orbelin::patterns;
+using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_A;
 using orbelin::text::Write_F;
@@ -639,6 +640,54 @@ void read_multi_bank(Reading& r) {
 
 }  // namespace
 
+// The abscissae of a pattern increase and lie in the range of its kind of
+// pattern: 2theta in (-180, 180) degrees for constant wavelength (detectors
+// may start below 0), positive times of flight and energies.  A data-format
+// code that does not fit the file reads values that break this, which is
+// refused.  The GSAS and multi-bank formats, whose banks carry their own
+// kind of abscissa, are only checked for increasing values.
+void check_abscissae(Reading& r) {
+  const auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  const std::string file(r.src.file_name());
+  const std::string ins = " (data format Ins " + std::to_string(r.pat.Ins) + ")";
+  auto refuse = [&](std::string_view box, int i, std::string_view what) {
+    Stop_Run(r.rc, box,
+             Place_Text(file, 0, "abscissa of point " + std::to_string(i),
+                        Write_G(A.TXV(static_cast<std::size_t>(i), up), 14, 6)) +
+                 " " + std::string(what) + ins);
+  };
+  for (int i = 1; i <= r.pat.NPTS; ++i) {
+    const float x = A.TXV(static_cast<std::size_t>(i), up);
+    const bool own_kind = r.pat.Ins == 12 || std::abs(r.pat.Ins) == 14;
+    const bool in_range = own_kind                           ? true
+                          : r.pat.Uni == 0                   ? std::fabs(x) < 180.0f
+                          : r.pat.Uni == 1 || r.pat.Uni == 2 ? x > 0.0f
+                                                             : true;
+    if (!in_range || !std::isfinite(x))
+      refuse(" Abscissa out of range ", i,
+             r.pat.Uni == 0 ? "lies outside -180 < 2theta < 180" : "is not a positive number");
+    if (i > 1 && !(x > A.TXV(static_cast<std::size_t>(i - 1), up)))
+      refuse(" Abscissae not increasing ", i,
+             "is not above that of point " + std::to_string(i - 1) + ": " +
+                 Write_G(A.TXV(static_cast<std::size_t>(i - 1), up), 14, 6));
+  }
+}
+
+// One listing line for the points whose count was negative or whose sigma
+// was not above 0 in the file (their weights stay as the weighting scheme
+// gives them): their number and the first one, with its line.
+void warn_questionable_points(Reading& r) {
+  const pt::Read_Info& q = r.info;
+  if (q.questionable_points == 0) return;
+  auto g = [](float v) { return std::string(Trim(Write_G(v, 14, 6))); };
+  listing(r, " => Warning: " + std::to_string(q.questionable_points) +
+                 " points with a negative count or a sigma not above 0; the first: file " +
+                 std::string(r.src.file_name()) + ", line " + std::to_string(q.first_questionable_line) +
+                 ", x " + g(q.first_questionable_x) + ", count " + g(q.first_questionable_y) +
+                 ", sigma " + g(q.first_questionable_sigma));
+}
+
 void Read_Pattern_Data(run::Run_Context& rc, int p) {
   run::PCR_Model& m = rc.Model;
   Pattern_Record& pat = m.pattern(p);
@@ -748,6 +797,8 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   if (pat.NPTS < 1)
     Stop_Run(rc, " No points in the intensity file ",
              Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));
+  check_abscissae(r);
+  warn_questionable_points(r);
 
   // Common tail: 1. closing or keeping the file open.
   bool keep = false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/control/file_replace.h"
 #include "engine/control/read_pcr.h"
 #include "engine/outputs/final_output.h"
 #include "engine/refine/cycle_state.h"
@@ -58,6 +59,10 @@ std::string date_line(Run_Context& rc, const std::string& head) {
 void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option,
                  const Job_Calls& calls) {
   Require_Front_End(rc);
+  // The temporary files of a replacement of this control file that was
+  // killed before it ended.
+  for (const char* ext : {".pcr", ".new"})
+    control::Remove_Stale_Temporaries(run::Run_Path(rc, rc.Code + ext));
   run::CPU_Time_Report(rc, 1);
   run::Open_Run_File(rc, from_new == 1 ? -1 : 1, 0, 0);
   stop_on_open_error(rc);
@@ -100,6 +105,8 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
       Refinement_Cycles(rc, abnormal, rc.Model.NPARAM, calls.Cycles);
       break;
   }
+  // A run that did not complete its cycles ends with a non-zero status.
+  if (abnormal != 0) rc.Job_Status = 1;
   if (abnormal == 0) calls.Final_Output(rc);
   const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
@@ -108,8 +115,8 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   both(rc, " => Run finished at: " + rc.Stamp_Line);
   run::Write_Msg(rc, "");
   run::Write_Msg(rc, end);
-  run::Close_Channel(rc, 7);
-  run::Close_Channel(rc, 8);
+  // Every file of the run is closed with its check.
+  run::Close_All_Channels(rc);
 }
 
 }  // namespace engine::job

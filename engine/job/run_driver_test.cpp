@@ -90,6 +90,7 @@ TEST(RunDriver, NormalRunWritesBannerAndFinalOutput) {
   EXPECT_NE(msg.find(" => END   Date:"), std::string::npos);
   EXPECT_NE(msg.find("CPU Time:"), std::string::npos);
   EXPECT_EQ(run::Channel_Stream(j.rc, 7), nullptr);  // closed
+  EXPECT_EQ(j.rc.Job_Status, 0);
 }
 
 TEST(RunDriver, ReadsTheNewFileUnderTheCodesOwnNames) {
@@ -127,6 +128,7 @@ TEST(RunDriver, AbnormalEndSkipsTheFinalOutput) {
   j.run();
   EXPECT_EQ(j.calls, (std::vector<std::string>{"setup"}));
   EXPECT_NE(j.text().find("Singular Matrix!!"), std::string::npos);
+  EXPECT_EQ(j.rc.Job_Status, 1);  // the run did not complete its cycles
   EXPECT_NE(j.text().find(" => END   Date:"), std::string::npos);
   EXPECT_NE(j.dir.read("job.out").find(" => Run finished at: "), std::string::npos);
 }

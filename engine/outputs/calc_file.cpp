@@ -72,12 +72,7 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
         out << Write_F(x[static_cast<std::size_t>(i - 1)], 14, 4) << Write_F(yc(i), 14, 4) << '\n';
     }
   }
-  out.flush();
-  if (!out) {
-    run::Write_Msg(rc, " => Error writing file: " + name);
-    return false;
-  }
-  return true;
+  return run::Close_Written_File(rc, out, name);
 }
 
 }  // namespace engine::outputs

@@ -116,6 +116,8 @@ void rescale_by_data_factors(Run_Context& rc, int u) {
 
 }  // namespace
 
+std::string Viewer_File_Name(const Run_Context& rc, int p) { return code(rc) + number_text(p) + ".jqz"; }
+
 void Write_Phase_Viewer_File(Run_Context& rc, int p,
                              std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
   PCR_Model& m = rc.Model;
@@ -134,7 +136,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
       return;
     }
   }
-  const std::string name = code(rc) + number_text(p) + ".jqz";
+  const std::string name = Viewer_File_Name(rc, p);
   auto out = std::make_shared<std::ofstream>(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
   if (!*out) {
     run::Write_Msg(rc, " => Error opening file: " + name);
@@ -223,6 +225,7 @@ void Write_Sequential_Summary(Run_Context& rc) {
     else
       line(d, nm, v, s);
   }
+  run::Close_Written_File(rc, out, name);
 }
 
 }  // namespace engine::outputs

@@ -54,6 +54,7 @@ void write_new_parameters(Run_Context& rc) {
     for (int i = 0; i < st.report_count && i < static_cast<int>(st.report.size()); ++i)
       run::Write_Msg(rc, st.report[static_cast<std::size_t>(i)]);
     run::Write_Msg(rc, " => The new parameters could not be written to the control file");
+    rc.Job_Status = 1;
     if (std::fstream* s = run::Channel_Stream(rc, 7))
       *s << " => The new parameters could not be written to the control file\n";
   }
@@ -80,9 +81,13 @@ void add_background(Run_Context& rc, End_Of_Run_State& st, int u) {
   }
 }
 
-void close_viewer_files(std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
-  for (auto& s : open) {
-    if (s) s->flush();
+void close_viewer_files(Run_Context& rc, std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    std::shared_ptr<std::ostream>& s = open[i];
+    if (auto* file = dynamic_cast<std::ofstream*>(s.get()))
+      run::Close_Written_File(rc, *file, Viewer_File_Name(rc, static_cast<int>(i) + 1));
+    else if (s)
+      s->flush();
     s.reset();
   }
 }
@@ -106,7 +111,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
       if (std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3) continue;
       Write_Phase_Viewer_File(rc, p, viewer);
     }
-    close_viewer_files(viewer);
+    close_viewer_files(rc, viewer);
   }
   // The reflection files of the pattern.
   if (pat.Fou != 0) {

@@ -76,6 +76,8 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax);
 // to phase k's file.  The magnetic block of modes -1, -10 and k is not
 // written by this version.
 void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
+// The name of phase p's own viewer file: the code, the phase number, ".jqz".
+std::string Viewer_File_Name(const Run_Context& rc, int p);
 
 // The display text of an atom's text behind "#" (up to a "BOND", "CONN" or
 // "POLY" instruction), with a colour name after "COLOR" turned into its

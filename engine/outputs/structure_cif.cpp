@@ -894,12 +894,7 @@ bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int 
     return false;
   }
   Write_Structure_CIF(rc, out, nph, p);
-  out.flush();
-  if (!out) {
-    run::Write_Msg(rc, " => Error writing file: " + file);
-    return false;
-  }
-  return true;
+  return run::Close_Written_File(rc, out, file);
 }
 
 }  // namespace engine::outputs

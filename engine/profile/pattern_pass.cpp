@@ -131,7 +131,14 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   const bool constant = pat.Const_Step != 0 && pat.Step > 0.0f;
   const float x0 = x[0], step = pat.Step;
   auto point_of = [&](float v) {
-    if (constant) return static_cast<int>((v - x0) / step + 1.5f);  // the integer part
+    if (constant) {
+      // The integer part, kept within -1 .. n_points + 1 before the
+      // conversion (a wide window or a far position lies outside the points).
+      const float k = (v - x0) / step + 1.5f;
+      if (!(k > -1.0f)) return -1;
+      if (k > static_cast<float>(n_points) + 1.0f) return n_points + 1;
+      return static_cast<int>(k);
+    }
     return orbelin::math::Locate_Sorted(x, n_points, v) + 1;
   };
   const float wdt = pat.Wdt;

@@ -13,6 +13,7 @@ void Prepare_Profile_State(run::Run_Context& rc, int n) {
   if (s.slots.size() != rows) s.slots.resize(rows);
   for (Reflection_Slot& slot : s.slots) {
     slot.reflection = 0;
+    slot.pattern = 0;
     slot.entries.clear();
     slot.cache.ready = false;
   }

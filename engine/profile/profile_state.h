@@ -64,6 +64,7 @@ struct Sum_Cache {
   float trip_x = 0.0f, trip_y = 0.0f, trip_d = 0.0f;
   float factor = 0.0f;  // scale times the intensity factor
   bool asym_on = false, any_asy = false, use_nodes = false;
+  bool asy_refined = false;  // an Asy1..Asy4 of the reflection's phase is refined
   bool sum_diff = false;  // the axial ratios taken as (S_L - D_L)/2, (S_L + D_L)/2
   std::array<float, 4> asy{};
   std::array<float, 7> pvii{};
@@ -76,12 +77,14 @@ struct Sum_Cache {
 // One row of the ring buffer.
 struct Reflection_Slot {
   int reflection = 0;  // the reflection held (0: none)
+  int pattern = 0;     // its pattern: reflection numbers repeat from pattern to pattern
   int code = 0;        // the profile code its quantities were formed for
   float tan_t = 0.0f, tan_2t = 0.0f, hss = 0.0f;
   bool asym = false;  // the asymmetry correction applies (position not above AsyLim)
   std::vector<Chain_Entry> entries;
   orbelin::math::Axial_Asym_Nodes nodes;
   Sum_Cache cache;
+  bool holds(int r, int p) const { return reflection == r && pattern == p; }
 };
 
 // The interpolated-background cursor of a pattern.

@@ -46,7 +46,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
   // After the pass a reflection's slot may hold a later one: its angles then
   // come from its d-spacing.
-  if (held.reflection == r) {
+  if (held.holds(r, p)) {
     k.tan_t = held.tan_t;
     k.tan_2t = held.tan_2t;
   } else {
@@ -120,6 +120,10 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   }
   k.asy = {pp.value(run::Phase_Slot::Asy1), pp.value(run::Phase_Slot::Asy2), pp.value(run::Phase_Slot::Asy3), pp.value(run::Phase_Slot::Asy4)};
   k.any_asy = k.asym_on && (k.asy[0] != 0.0f || k.asy[1] != 0.0f || k.asy[2] != 0.0f || k.asy[3] != 0.0f);
+  k.asy_refined = false;
+  for (int i = 0; i < 4; ++i)
+    k.asy_refined = k.asy_refined || pp.slot(run::Phase_Slot::Asy1 + i).number != 0;
+  k.asy_refined = k.asym_on && k.asy_refined;
   k.factor = pp.value(run::Phase_Slot::Scale) * w.REFS(R, run::Refs_Column::Factor, P);
 }
 
@@ -279,7 +283,7 @@ template <Pair K>
 bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
                    int r, float x, bool want, Point_Shape& out) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const bool holds = held.reflection == r;
+  const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
   if (!k.valid) return false;
@@ -294,7 +298,9 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   set_shape_state<K>(ps, k, p, delta, x);
   // Asymmetry factor (codes 7 and 12 have it besides the axial divergence).
   Asymmetry_Terms a;
-  if (k.any_asy) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
+  // The factors of the asymmetry's derivatives do not depend on its
+  // parameters: a refinement that starts from Asy1..Asy4 = 0 needs them too.
+  if (k.any_asy || (want && k.asy_refined)) a = Asymmetry_Factor(true, delta, H, k.asy, k.tan_t, k.tan_2t);
   const bool floored = k.any_asy && 1.0f - a.d <= 0.0f;
   const float omega = shape_value<K>(rc, st, ps, k, nodes, p, x, delta, xr, want);
   const bool axial = c == 7 || c == 12;
@@ -482,7 +488,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   const float wdt2 = pat.Wdt * pat.Wdt;
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
-    if (!want && slot.reflection == r && slot.cache.ready) {
+    if (!want && slot.holds(r, p) && slot.cache.ready) {
       // The value of a symmetric pseudo-Voigt of codes 7 and 12 prepared
       // for the pass, without the general evaluation: one exponential and
       // one division (the same expressions as reflection_at).

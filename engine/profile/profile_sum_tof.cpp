@@ -181,7 +181,7 @@ bool eds_at(Run_Context& rc, int p, const Sum_Cache& k, float x, bool want, Poin
 bool reflection_at(Run_Context& rc, int p, int r, float x, bool want, Point_Shape& out, Reflection_Slot*& used) {
   Profile_State& st = Profile(rc);
   Reflection_Slot& held = st.slot(r);
-  const bool holds = held.reflection == r;
+  const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) prepare(rc, p, r, k);
   used = holds ? &held : nullptr;
@@ -235,7 +235,7 @@ float Reflection_Profile_TOF_EDS(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
   Reflection_Slot* slot = nullptr;
   if (!reflection_at(rc, p, r, x, false, s, slot)) return 0.0f;
-  const Sum_Cache& k = Profile(rc).slot(r).reflection == r ? Profile(rc).slot(r).cache : Profile(rc).scratch_cache;
+  const Sum_Cache& k = Profile(rc).slot(r).holds(r, p) ? Profile(rc).slot(r).cache : Profile(rc).scratch_cache;
   return k.factor != 0.0f ? static_cast<float>(s.M / k.factor) : 0.0f;
 }
 

@@ -12,6 +12,7 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
   run::PCR_Model& m = rc.Model;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
+  pattern = p;
   code = run::Reflection_Code::Decode(w.IREFS(R, P));
   phase = code.phase;
   if (phase < 1 || phase > m.Nph) return false;
@@ -39,6 +40,7 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
 Reflection_Slot& Reflection_Frame::open_slot(run::Run_Context& rc, int r) const {
   Reflection_Slot& slot = Profile(rc).slot(r);
   slot.reflection = r;
+  slot.pattern = pattern;
   slot.code = pp->Npr;
   slot.tan_t = slot.tan_2t = slot.hss = 0.0f;
   slot.asym = false;

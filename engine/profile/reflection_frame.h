@@ -14,6 +14,7 @@ namespace engine::profile {
 
 struct Reflection_Frame {
   run::Reflection_Code code;
+  int pattern = 0;
   int phase = 0;
   run::Phase_Pattern_Record* pp = nullptr;
   const run::Phase_Record* ph = nullptr;

@@ -79,6 +79,7 @@ struct CW_Reflection {
   // Widths.
   bool low = false;
   float HG2 = 0.0f, HL = 0.0f, HR2 = 0.0f;
+  bool HL_clamped = false;  // a negative Lorentzian width was set to 1e-10
   // The corrected intensity.
   float I = 0.0f;
   // Derivatives by theta and by the stored position.
@@ -170,6 +171,7 @@ struct CW_Reflection {
   void open_slot() {
     slot = &st.slot(r);
     slot->reflection = r;
+    slot->pattern = p;
     slot->code = code;
     slot->tan_t = tant;
     slot->tan_2t = tan2t;
@@ -244,6 +246,7 @@ struct CW_Reflection {
     const float HG = w.HALFG(R, P);
     if (code == 7) {
       HL = dHL + w.CCI(R, P) + Xp * tant + Yp / cost;
+      HL_clamped = HL < 0.0f;
       if (HL < 0.0f) {
         HL = 1.0e-10f;
         l_flag = true;
@@ -385,7 +388,10 @@ struct CW_Reflection {
   // A fixed width has no derivatives.
   float left2() const { return HG2 >= 0.0f ? 1.0f : 0.0f; }
   float right2() const { return general && code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f; }
-  float live_l() const { return code == 7 && HL > 1.0e-10f ? 1.0f : 0.0f; }
+  // The Lorentzian width's parameters have derivatives while the width is
+  // not negative: at a width of 0 (X = Y = 0) the derivatives are the limits
+  // for a width going to 0 (the widths' derivatives are analytic there).
+  float live_l() const { return code == 7 && !HL_clamped && HL >= 0.0f ? 1.0f : 0.0f; }
 
   // The Gaussian widths and the strain.
   void width_entries() {

@@ -117,8 +117,7 @@ bool open_text(run::Run_Context& rc, const std::string& name, std::ofstream& out
 }
 
 bool close_text(run::Run_Context& rc, const std::string& name, std::ofstream& out) {
-  out.close();
-  if (!out) {
+  if (!run::Close_Written_File(rc, out, name)) {
     rc.Engine_Error.set(" => Error writing the file: " + name);
     return false;
   }
@@ -363,8 +362,7 @@ bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& t
   for (int i = 0; i < kGrid; ++i)
     for (int j = 0; j < kGrid; ++j)
       for (int k = 0; k < kGrid; ++k) b.r(grid[static_cast<std::size_t>(i + kGrid * (j + kGrid * k))]);
-  out.close();
-  if (!out) {
+  if (!run::Close_Written_File(rc, out, name)) {
     rc.Engine_Error.set(" => Error writing the file: " + name);
     return false;
   }

@@ -1,6 +1,7 @@
 #include "engine/refine/codewords.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -168,6 +169,11 @@ struct Decoder {
 Codeword_Parts Split_Codeword(float code) {
   Codeword_Parts r;
   const float a = std::abs(code);
+  // 2^31 is the first float above the ints.
+  if (!(a / 10.0f < 2147483648.0f)) {
+    r.number = std::numeric_limits<int>::max();
+    return r;
+  }
   r.number = static_cast<int>(a / 10.0f);
   const float m = a - 10.0f * static_cast<float>(r.number);
   r.multiplier = code < 0.0f ? -m : m;
@@ -316,11 +322,34 @@ int Highest_Param_Number(PCR_Model& m) {
   For_All_Places_Name_Order(
       m,
       [&](const Place& p) {
-        h = std::max(h, static_cast<int>(std::abs(*p.code) / 10.0f));
+        h = std::max(h, Split_Codeword(*p.code).number);
         return true;
       },
       true);
   return h;
+}
+
+bool Check_Codeword_Range(Run_Context& rc) {
+  bool ok = true;
+  For_All_Places_Name_Order(
+      rc.Model,
+      [&](const Place& p) {
+        const float c = *p.code;
+        if (std::isfinite(c) && Split_Codeword(c).number <= run::Engine_Dimensions::Ceiling_MaxPARAM)
+          return true;
+        auto& st = orbelin::text::FreeFormat_Error;
+        st.error_code = 100;
+        st.report[0] = "                        Error in a code: " + free_real(c);
+        st.report[1] = "    A code is 10 times a parameter number of at most " +
+                       std::to_string(run::Engine_Dimensions::Ceiling_MaxPARAM) +
+                       " plus a multiplier below 10";
+        st.report[2] = "    Parameter: " + Place_Name(rc.Model, p);
+        st.report_count = 3;
+        ok = false;
+        return false;
+      },
+      true);
+  return ok;
 }
 
 }  // namespace engine::refine

@@ -18,7 +18,10 @@ struct Codeword_Parts {
   int number = 0;
   float multiplier = 0.0f;
 };
-// n = integer part of |c| / 10 (single precision), m = s (|c| - 10 n).
+// n = integer part of |c| / 10 (single precision), m = s (|c| - 10 n).  A
+// codeword that is not finite or whose number does not fit an int gives the
+// largest int as its number (and no multiplier), which every check of the
+// numbers refuses.
 Codeword_Parts Split_Codeword(float code);
 // The encoding back, s (10 n + |m|), is Encode_Codeword (codeword.h), shared with
 // the control-file writer.
@@ -42,5 +45,11 @@ void Check_Phase_Refined_Flags(run::Run_Context& rc);
 // The highest parameter number in the codewords of all five families
 // without decoding them (all atoms included).
 int Highest_Param_Number(run::PCR_Model& m);
+
+// Refuses a codeword that is not finite or whose number lies above
+// Engine_Dimensions::Ceiling_MaxPARAM, the most parameters a run can have:
+// false, with FreeFormat_Error set to code 100 and the lines "Error in a
+// code:", the limit and the name of the place.
+bool Check_Codeword_Range(run::Run_Context& rc);
 
 }  // namespace engine::refine

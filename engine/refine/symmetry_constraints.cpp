@@ -343,6 +343,7 @@ void Iso_To_Aniso_Betas(const PCR_Model& m, int phase, float b, float b_code,
 
 void Set_Phase_Symmetry_Constraints(Run_Context& rc) {
   PCR_Model& m = rc.Model;
+  if (!Check_Codeword_Range(rc)) return;
   m.Maximum_Lcode = Highest_Param_Number(m);
   Tolerance_Guard tolerance;
   for (int k = 1; k <= m.Nph; ++k) {

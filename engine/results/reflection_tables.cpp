@@ -68,7 +68,7 @@ Peak peak_of(Run_Context& rc, int u, int j) {
   // reflection's quantities (in its ring-buffer slot or the scratch record).
   (void)profile::Reflection_Profile_At(rc, u, j, x);
   profile::Reflection_Slot& held = ps.slot(j);
-  const profile::Sum_Cache& k = held.reflection == j ? held.cache : ps.scratch_cache;
+  const profile::Sum_Cache& k = held.holds(j, u) ? held.cache : ps.scratch_cache;
   Peak pk;
   pk.valid = k.valid;
   pk.x_k = k.Pr;

@@ -1,6 +1,8 @@
 #include "engine/run/run_context.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "orbelin/text/string_utilities.h"
@@ -81,11 +83,64 @@ std::fstream* Channel_Stream(Run_Context& rc, int channel) {
   return it->second.get();
 }
 
+namespace {
+
+// Closes a stream the run wrote: a stream already in error lost some output
+// (its pending bytes are written again by the close, which gives the
+// system's reason); a close that fails lost the last ones.
+template <class Stream>
+bool close_checked(Run_Context& rc, Stream& s, std::string_view name) {
+  const bool lost = s.bad();
+  s.clear();
+  errno = 0;
+  s.close();
+  const int error = errno;
+  if (!lost && !s.fail()) return true;
+  Report_Write_Failure(rc, name, error);
+  return false;
+}
+
+}  // namespace
+
 void Close_Channel(Run_Context& rc, int channel) {
   auto it = rc.Channels.find(channel);
   if (it == rc.Channels.end()) return;
-  if (it->second && it->second->is_open()) it->second->close();
+  auto written = rc.Written_Channels.find(channel);
+  if (it->second && it->second->is_open()) {
+    if (written != rc.Written_Channels.end())
+      close_checked(rc, *it->second, written->second);
+    else
+      it->second->close();
+  }
+  if (written != rc.Written_Channels.end()) rc.Written_Channels.erase(written);
   rc.Channels.erase(it);
+}
+
+void Close_All_Channels(Run_Context& rc) {
+  std::vector<int> open;
+  for (const auto& [number, stream] : rc.Channels)
+    if (number != rc.Message_Channel) open.push_back(number);
+  for (int number : open) Close_Channel(rc, number);
+}
+
+void Report_Write_Failure(Run_Context& rc, std::string_view name, int error) {
+  std::string line = " => Error writing file: ";
+  line.append(name);
+  line += ": ";
+  line += error != 0 ? std::strerror(error) : "some output was not written";
+  rc.Job_Status = 1;
+  std::ostream* message = &Console_Output(rc);
+  if (rc.Message_Channel != 6) {
+    auto it = rc.Channels.find(rc.Message_Channel);
+    if (it != rc.Channels.end() && it->second && it->second->is_open()) message = it->second.get();
+  }
+  *message << line << '\n';
+  message->flush();
+  if (message != &Console_Output(rc)) Console_Output(rc) << line << '\n' << std::flush;
+}
+
+bool Close_Written_File(Run_Context& rc, std::ofstream& out, std::string_view name) {
+  return close_checked(rc, out, name);
 }
 
 std::ostream& Console_Output(Run_Context& rc) {

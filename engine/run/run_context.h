@@ -130,6 +130,14 @@ struct Run_Context {
   std::ostream* Console_Out = nullptr;  // channel 6; standard output when null
   std::istream* Console_In = nullptr;   // standard input when null
   std::map<int, std::shared_ptr<std::fstream>> Channels;
+  // The names of the open channels that the run writes, for the reports of
+  // their write failures.
+  std::map<int, std::string> Written_Channels;
+
+  // The job's exit status: 0 while the job goes as it should; non-zero once
+  // it ends without completing its cycles (a singular matrix, a divergence)
+  // or once a file it wrote lost output.  The console returns it.
+  int Job_Status = 0;
 
   Engine_Error_State Engine_Error;
 
@@ -188,7 +196,20 @@ std::string Run_Path(const Run_Context& rc, std::string_view name);
 
 // The stream of an open channel, or null.
 std::fstream* Channel_Stream(Run_Context& rc, int channel);
+// Closes a channel.  A channel the run wrote is flushed and closed with a
+// check: a write that failed (a full disk, a file-size limit, an I/O error)
+// is reported by Report_Write_Failure.
 void Close_Channel(Run_Context& rc, int channel);
+// Closes every open channel but the message channel, as Close_Channel.
+void Close_All_Channels(Run_Context& rc);
+
+// " => Error writing file: <name>: <the system's reason>" on the message
+// channel (and standard output when that is another), and a non-zero
+// Job_Status.
+void Report_Write_Failure(Run_Context& rc, std::string_view name, int error);
+// Flushes and closes a file the run wrote; false, after Report_Write_Failure,
+// when some output did not reach the file.
+bool Close_Written_File(Run_Context& rc, std::ofstream& out, std::string_view name);
 
 // Standard output or the test's stream, and standard input likewise.
 std::ostream& Console_Output(Run_Context& rc);

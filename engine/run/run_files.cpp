@@ -1,5 +1,7 @@
 #include "engine/run/run_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 
@@ -56,8 +58,37 @@ bool open_on(Run_Context& rc, int channel, Mode mode) {
   auto stream = std::make_shared<std::fstream>(path, m);
   if (!stream->is_open()) return false;
   rc.Channels[channel] = std::move(stream);
+  if (mode != Mode::existing_read && mode != Mode::existing_read_write)
+    rc.Written_Channels[channel] = std::string(Trim_Right(rc.Run_File_Name));
   return true;
 }
+
+}  // namespace
+
+std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path = Run_Path(rc, Trim_Right(name));
+  const fs::file_status link = fs::symlink_status(path, ec);
+  if (ec || link.type() == fs::file_type::not_found) return "";
+  const fs::file_status target = fs::status(path, ec);
+  if (ec) {
+    if (fs::is_symlink(link)) return "a symbolic link that leads nowhere (" + ec.message() + ")";
+    return "a name that cannot be read (" + ec.message() + ")";
+  }
+  switch (target.type()) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::not_found:
+      return "a symbolic link to nothing";
+    default: return "";
+  }
+}
+
+namespace {
 
 std::string suffix(const Run_Context& rc) { return std::string(Trim_Right(rc.Pattern_Suffix)); }
 std::string code(const Run_Context& rc) { return std::string(Trim_Right(rc.Code)); }
@@ -102,6 +133,24 @@ struct File_Opener {
     return true;
   }
 
+  // The control file, read and rewritten at the end of the run: one that
+  // is there but cannot be opened for writing is refused as such.
+  void control_file(const std::string& name) const {
+    rc.Run_File_Name = name;
+    if (open_on(rc, 1, Mode::existing_read_write)) return;
+    const int error = errno;
+    const std::string what = Not_A_File_Kind(rc, name);
+    if (!what.empty()) {
+      set_failure(rc, " => The control file " + name + " is " + what + ", not a file");
+    } else if (file_exists(rc, name)) {
+      set_failure(rc, " => The control file " + name + " cannot be written (" +
+                          std::strerror(error) + "): the run rewrites it at the end; " +
+                          "make it writable or run a writable copy");
+    } else {
+      Report_Open_Error(rc, 1);
+    }
+  }
+
   // The background file to write, named by the code or by the data file.
   void background_out() const {
     std::string D;
@@ -131,11 +180,21 @@ struct File_Opener {
     std::string& ext = rc.Data_Ext[n - 1];
     if (Trim_Right(ext).empty()) ext = ".dat";
     rc.Run_File_Name = D + std::string(Trim_Right(ext));
+    const std::string given = rc.Run_File_Name;
     if (open_on(rc, 4, Mode::existing_read)) return;
     for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
       ext = e;
       rc.Run_File_Name = D + e;
       if (open_on(rc, 4, Mode::existing_read)) return;
+    }
+    // A name given with its extension that is there but no regular file is
+    // named for what it is.
+    for (const std::string& name : {given, D}) {
+      const std::string what = Not_A_File_Kind(rc, name);
+      if (!what.empty()) {
+        set_failure(rc, " ==> The data file " + name + " is " + what + ", not a file");
+        return;
+      }
     }
     set_failure(rc,
                 " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
@@ -213,10 +272,10 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.background_out();
       return;
     case -1:
-      f.open_named(C + ".new", 1, Mode::existing_read_write);
+      f.control_file(C + ".new");
       return;
     case 1:
-      f.open_named(C + ".pcr", 1, Mode::existing_read_write);
+      f.control_file(C + ".pcr");
       return;
     case 2:
       if (!f.open_named(C + ".out", 7, Mode::create_new)) return;

@@ -3,6 +3,9 @@
 // its name built from the code, the pattern's data-file name, a pattern
 // suffix and a phase number.  A failure sets Engine_Error; nothing else tells
 // the caller, and the program never ends here.
+#include <string>
+#include <string_view>
+
 namespace engine::run {
 
 struct Run_Context;
@@ -11,5 +14,10 @@ struct Run_Context;
 // number (0 where the kind needs none), k the phase number (1..16) for the
 // kinds that name a phase, a signed selector for kind 11.
 void Open_Run_File(Run_Context& rc, int nopf, int n, int k);
+
+// What a name of the run that is there but is no regular file is, for the
+// messages ("a folder", "a FIFO", "a character device", "a symbolic link
+// that leads nowhere (...)"); "" for a regular file or nothing at all.
+std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name);
 
 }  // namespace engine::run

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/codewords.h"
+#include "engine/refine/param_names.h"
+#include "engine/refine/places.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/tables/anomalous_table.h"
 #include "orbelin/tables/element_table.h"
@@ -180,6 +183,48 @@ void Refuse_Unsupported(Run_Context& rc) {
   }
 }
 
+// Values no calculation can start from are refused before anything is
+// calculated, naming the place: a value that is not finite, an atom value
+// (coordinate, displacement, occupancy, moment) of magnitude 1e6 or more;
+// then a constant-wavelength pattern whose wavelength (or refined
+// wavelength) is not positive.
+void Refuse_Bad_Values(Run_Context& rc) {
+  run::PCR_Model& m = rc.Model;
+  auto refuse = [&](const std::string& item, float v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+    run::Write_Msg(rc, " => Value out of range: " + item + " = " + text);
+    stop(rc, " Value out of range: " + item + " ");
+  };
+  refine::For_All_Places_Name_Order(m, [&](const refine::Place& p) {
+    const float v = *p.value;
+    if (!std::isfinite(v)) refuse(refine::Place_Name(m, p), v);
+    if (p.family == refine::Family::Atom && std::fabs(v) >= 1.0e6f)
+      refuse(refine::Place_Name(m, p), v);
+    return true;
+  });
+}
+
+// After the data are read (a data file may give the wavelength).
+void Refuse_Bad_Wavelengths(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  auto refuse = [&](const std::string& item, float v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+    run::Write_Msg(rc, " => Value out of range: " + item + " = " + text);
+    stop(rc, " Value out of range: " + item + " ");
+  };
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const run::Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 0 || p.Uni != 0 || p.Int) continue;
+    const std::string pattern = " of pattern " + std::to_string(n);
+    if (!(p.Lambda1 > 0.0f)) refuse("the wavelength Lambda1" + pattern, p.Lambda1);
+    const run::Param_Slot& refined = p.slot(run::Pattern_Slot::Lambda);
+    if (refined.code != 0.0f && !(refined.value > 0.0f))
+      refuse("the refined wavelength" + pattern, refined.value);
+  }
+}
+
 // The global searches, the integrated-intensity calculators and the
 // background's Fourier filter are reached through service slots: a run that
 // needs one left empty would calculate nothing (or add the raw residual to
@@ -220,6 +265,7 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Setup_State& st = Setup_Data(rc);
   st.Complete = false;
   Refuse_Unsupported(rc);
+  Refuse_Bad_Values(rc);
   // Reference tables (each built once).
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Anomalous_Table();
@@ -241,6 +287,7 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Cycles_And_Scattering(rc);
   // Every pattern's points and background.
   Pattern_Points(rc);
+  Refuse_Bad_Wavelengths(rc);
   // The phases.
   Phase_Loop(rc);
   // End of the phase loop: the second decoding.

@@ -65,6 +65,8 @@ std::string Data_Name(const Run_Context& rc, int n);
 
 // The steps, in the order of the set-up.
 void Refuse_Unsupported(Run_Context& rc);
+void Refuse_Bad_Values(Run_Context& rc);
+void Refuse_Bad_Wavelengths(Run_Context& rc);
 void Refuse_Missing_Calculations(Run_Context& rc);
 void Pattern_Conditions(Run_Context& rc);  // data files, title, conditions
 void Run_Mode_Counts(Run_Context& rc, bool after_restraints);

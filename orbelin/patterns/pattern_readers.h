@@ -122,6 +122,12 @@ struct Read_Info {
   float mean_time = 0.0f;
   bool inter_line = false;
   float x_factor = 1.0f, y_factor = 1.0f;
+  // X-Y-sigma with the engine's rules: the points whose count was negative
+  // or whose sigma was not above 0 as read (before their weighting), and
+  // the first of them (its line, x, count and sigma as in the file).
+  int questionable_points = 0;
+  int first_questionable_line = 0;
+  float first_questionable_x = 0.0f, first_questionable_y = 0.0f, first_questionable_sigma = 0.0f;
 };
 
 // ---------------------------------------------------------------- free format

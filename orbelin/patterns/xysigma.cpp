@@ -74,6 +74,7 @@ struct Point_Rules {
   int descriptor_fields = 4;
   Inter_Line inter;
   float tof_low = 0, tof_high = 0;
+  Read_Info* info = nullptr;  // takes the questionable points (engine rules)
 };
 
 // x, y and the variance of one point must be finite in single precision (a
@@ -126,6 +127,15 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
         return false;
       }
       const float yy = yf * v[1];
+      if (rules.info != nullptr && (v[1] < 0.0f || !(v[2] > 0.0f))) {
+        Read_Info& q = *rules.info;
+        if (q.questionable_points++ == 0) {
+          q.first_questionable_line = source.line_number();
+          q.first_questionable_x = v[0];
+          q.first_questionable_y = v[1];
+          q.first_questionable_sigma = v[2];
+        }
+      }
       float var = (yf * v[2]) * (yf * v[2]);
       if (!finite_point(source, rules, x.size(), xf * v[0], yy, var)) return false;
       variance_sum += var;
@@ -329,6 +339,8 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
   rules.descriptor_fields = 3;
   rules.tof_low = options.tof_low;
   rules.tof_high = options.tof_high;
+  rules.info = info;
+  if (info != nullptr) info->questionable_points = 0;
   std::string_view line;
   if (!source.next(line)) {
     Fail(Engine_Error, source, source.line_number(), "first line", "end of file");

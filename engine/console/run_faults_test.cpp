@@ -1,0 +1,478 @@
+// The whole program on copies of the corundum example under conditions that
+// make a run fail: its exit status, the control file it leaves and the
+// messages that name the cause.  The runs that need a limit of the process
+// (a file-size limit standing for a full disk, another user) run in a child
+// process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console/console_main.h"
+#include "engine/console/engine_services.h"
+#include "engine/job/run_driver.h"
+#include "engine/refine/agreement.h"
+#include "engine/results/end_of_run.h"
+#include "engine/run/test_support_test.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Scratch_Folder;
+
+fs::path example(const std::string& file) {
+  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" /
+         "corundum" / file;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The corundum example in a scratch folder, with its control file changed
+// by `edit` (each pair: a text of the file and its replacement).
+using Edits = std::vector<std::pair<std::string, std::string>>;
+struct Corundum {
+  Scratch_Folder dir;
+  std::string pcr;
+  explicit Corundum(const Edits& edit = {}) {
+    pcr = read_file(example("corundum.pcr"));
+    for (const auto& [from, to] : edit) {
+      const std::size_t at = pcr.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) pcr.replace(at, from.size(), to);
+    }
+    dir.write("corundum.pcr", pcr);
+    fs::copy_file(example("corundum.dat"), dir.path / "corundum.dat");
+  }
+  fs::path path(const std::string& name) const { return dir.path / name; }
+  // Replaces the text `from` of the data file by `to`.
+  void edit_data(const std::string& from, const std::string& to) const {
+    std::string data = read_file(path("corundum.dat"));
+    const std::size_t at = data.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) data.replace(at, from.size(), to);
+    dir.write("corundum.dat", data);
+  }
+};
+
+struct Outcome {
+  int status = -1;
+  std::string console;
+};
+
+// The program on `args` in `folder`, in this process.
+Outcome run_here(const fs::path& folder, const std::vector<std::string>& args) {
+  run::testing::Captured_Context c;
+  c.rc.Work_Folder = folder.string() + "/";
+  Outcome o;
+  try {
+    o.status = Console_Main(c.rc, args, Engine_Job_Hooks());
+  } catch (const run::Program_Stop& s) {
+    o.status = s.status;
+  }
+  o.console = c.text();
+  return o;
+}
+
+// The same in a child process whose files cannot grow beyond `limit` bytes
+// (writes beyond it fail with EFBIG, as on a full disk) and, with `as_other`,
+// that runs as another user when this one is the superuser.
+Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& args,
+                     rlim_t limit = RLIM_INFINITY, bool as_other = false) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (as_other && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    const rlimit r{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    const Outcome o = run_here(folder, args);
+    const std::string text = std::to_string(o.status) + "\n" + o.console;
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(pipe_fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  Outcome o;
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0 || text.empty()) return o;
+  const std::size_t eol = text.find('\n');
+  o.status = std::stoi(text.substr(0, eol));
+  o.console = text.substr(eol + 1);
+  return o;
+}
+
+TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
+  // An atom of zero occupancy whose B is refined: B has no derivative.
+  Corundum c(Edits{{"0.68000   0.50000", "0.68000   0.00000"}});
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_NE(o.console.find("Singular matrix!!, problem with X_O_ph1"), std::string::npos) << o.console;
+  EXPECT_NE(o.status, 0);
+  EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+}
+
+// A run whose files cannot all be written: every size limit below the size
+// of some file of the run ends with that file named and a non-zero status,
+// and the control file is the complete old one or the complete new one.
+TEST(RunFaults, AFullDiskIsReportedAndKeepsTheControlFileWhole) {
+  const std::vector<std::pair<std::string, std::string>> short_run = {{"  20  0.10", "   3  0.10"}};
+  Corundum full(short_run);
+  const Outcome whole = run_in_child(full.dir.path, {"corundum"});
+  ASSERT_EQ(whole.status, 0) << whole.console;
+  const std::string new_pcr = read_file(full.path("corundum.pcr"));
+  std::map<std::string, std::uintmax_t> sizes;
+  for (const auto& e : fs::directory_iterator(full.dir.path))
+    if (e.path().filename() != "corundum.dat") sizes[e.path().filename().string()] = e.file_size();
+  ASSERT_GE(sizes.size(), 4u);  // the control file, listing, summary and profile file
+  std::vector<rlim_t> limits = {0, 512};
+  for (const auto& [name, size] : sizes) limits.push_back(static_cast<rlim_t>(size - 1));
+  for (const rlim_t limit : limits) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    Corundum c(short_run);
+    const Outcome o = run_in_child(c.dir.path, {"corundum"}, limit);
+    EXPECT_NE(o.status, 0) << o.console;
+    bool named = false;
+    for (const auto& [name, size] : sizes)
+      if (size > limit)
+        named = named || o.console.find(" => Error writing file: " + name + ": File too large") !=
+                             std::string::npos ||
+                (name == "corundum.pcr" &&
+                 o.console.find("The new parameters could not be written to the control file") !=
+                     std::string::npos);
+    EXPECT_TRUE(named) << o.console;
+    const std::string left = read_file(c.path("corundum.pcr"));
+    EXPECT_TRUE(left == c.pcr || left == new_pcr);
+    for (const auto& e : fs::directory_iterator(c.dir.path))
+      EXPECT_NE(e.path().filename().string().rfind(".corundum.pcr.", 0), 0u) << e.path();
+  }
+}
+
+// The temporary files of a control-file replacement that was killed are
+// removed by the next run of that control file, and only they.
+TEST(RunFaults, StaleTemporariesOfTheControlFileAreRemoved) {
+  Corundum c(Edits{{"  20  0.10", "   1  0.10"}});
+  for (const char* name : {".corundum.pcr.a1B2c3", ".corundum.new.Zz9yY8"}) c.dir.write(name, "old");
+  for (const char* name : {".corundum.pcr.a1B2c", ".corundum.pcr.a1B2c3d", ".other.pcr.a1B2c3",
+                           "corundum.pcr.a1B2c3"})
+    c.dir.write(name, "kept");
+  fs::create_directory(c.path(".corundum.pcr.folder"));
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_EQ(o.status, 0) << o.console;
+  EXPECT_FALSE(c.dir.exists(".corundum.pcr.a1B2c3"));
+  EXPECT_FALSE(c.dir.exists(".corundum.new.Zz9yY8"));
+  for (const char* name : {".corundum.pcr.a1B2c", ".corundum.pcr.a1B2c3d", ".other.pcr.a1B2c3",
+                           "corundum.pcr.a1B2c3", ".corundum.pcr.folder"})
+    EXPECT_TRUE(c.dir.exists(name)) << name;
+}
+
+// A control file that cannot be written is refused as such, before the run.
+TEST(RunFaults, AReadOnlyControlFileIsRefusedByName) {
+  Corundum c;
+  fs::permissions(c.dir.path, fs::perms::all);
+  fs::permissions(c.path("corundum.dat"), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(c.path("corundum.pcr"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Outcome o = run_in_child(c.dir.path, {"corundum"}, RLIM_INFINITY, true);
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.console.find(" => The control file corundum.pcr cannot be written (Permission denied)"),
+            std::string::npos)
+      << o.console;
+  EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+}
+
+// A data file that is no regular file is named for what it is.
+TEST(RunFaults, ADataFileThatIsNoFileIsNamedForWhatItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+      {"a character device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"a symbolic link that leads nowhere", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Corundum c;
+    fs::remove(c.path("corundum.dat"));
+    k.make(c.path("corundum.dat"));
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.console.find(std::string(" The data file: corundum.dat is ") + k.what),
+              std::string::npos)
+        << o.console;
+  }
+}
+
+// Input values the run cannot use stop it before the cycles, naming the
+// value and its place, with a non-zero status and the control file as it
+// was.
+TEST(RunFaults, UnusableInputValuesAreRefusedByName) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> pcr;  // edits of the control file
+    std::pair<std::string, std::string> data;               // an edit of the data file
+    std::vector<const char*> messages;
+  };
+  const std::vector<Case> cases = {
+      {"a codeword too large for a parameter number",
+       {{"  0.00000   11.00  0.00000", "  0.00000   21474836481.0  0.00000"}},
+       {},
+       {"Error in a code:", "Parameter: Zero"}},
+      {"a codeword of 1e38", {{"  0.00000   11.00  0.00000", "  0.00000   1e38  0.00000"}}, {},
+       {"Error in a code:", "Parameter: Zero"}},
+      {"an absurd occupancy",
+       {{"0.68000   0.50000", "0.68000   -2147483649"}},
+       {},
+       {" => Value out of range: Occ_O_ph1 = -2.147484e+09"}},
+      {"a zero wavelength", {{" 1.594000 1.594000", " 0.000000 0.000000"}}, {},
+       {" => Value out of range: the wavelength Lambda1 of pattern 1 = 0"}},
+      {"a refined wavelength of zero",
+       {{"0.000000    0.00   0", "0.000000  161.00   0"}, {"      15    !Number", "      16    !Number"}},
+       {},
+       {" => Value out of range: the refined wavelength of pattern 1 = 0"}},
+      {"abscissae that do not increase",
+       {},
+       {"   10.0500        505.0", "    9.0500        505.0"},
+       {"corundum.dat", "field x of point 2", "not above the one before it"}},
+      {"an abscissa beyond 180 degrees",
+       {},
+       {"  150.0000        389.0", "  190.0000        389.0"},
+       {" Abscissa out of range", "file corundum.dat, field abscissa of point 3401",
+        "lies outside -180 < 2theta < 180 (data format Ins 10)"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Corundum c(k.pcr);
+    if (!k.data.first.empty()) c.edit_data(k.data.first, k.data.second);
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    EXPECT_NE(o.status, 0);
+    for (const char* m : k.messages) EXPECT_NE(o.console.find(m), std::string::npos) << m << "\n" << o.console;
+    EXPECT_EQ(o.console.find("CYCLE:"), std::string::npos);
+    EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+  }
+}
+
+// Points with negative counts or sigmas not above 0 keep their weights and
+// get one warning line; a window of peaks wider than the pattern covers it.
+TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
+  Corundum c(Edits{{"  20  0.10", "   1  0.10"}, {"80.000 10.0000", "80.000 1e30   "}});
+  c.edit_data("   10.0500        505.0     22.472", "   10.0500         -5.0      0.000");
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_EQ(o.status, 0) << o.console;
+  const std::string listing = read_file(c.path("corundum.out"));
+  EXPECT_NE(listing.find(" => Warning: 1 points with a negative count or a sigma not above 0; "
+                         "the first: file corundum.dat, line 8, x 10.0500, count -5.00000, sigma 0.00000"),
+            std::string::npos)
+      << listing.substr(listing.find("Reading Intensity"), 2000);
+}
+
+// A corundum model without refined parameters on one or two patterns (the
+// second a copy of the data with other widths and scale).
+struct Widths {
+  const char* scale;
+  const char* uvw;
+};
+std::string corundum_model(const std::vector<Widths>& patterns) {
+  const std::size_t n = patterns.size();
+  auto each = [&](const std::string& line) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += line;
+    return t;
+  };
+  std::string t = "Al2O3 (corundum), calculation at fixed values\n!\n";
+  t += n == 1 ? "NPATT      1       1 <- Flags\nW_PAT   1.000\n" : "NPATT      2       1 1 <- Flags\nW_PAT   1.000 1.000\n";
+  t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+  t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  t += each("   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n");
+  t += "!\n";
+  t += n == 1 ? "corundum.dat\n" : "corundum.dat\ncopy.dat\n";
+  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+  t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  t += each("   0   0   1   0   0   0   0  10   0   0   0\n");
+  for (std::size_t i = 0; i < n; ++i)
+    t += "! lambda1  Lambda2   Ratio    Bkpos    Wdt   Cthm     muR   AsyLim  Rpolarz 2nd-muR\n"
+         " 1.594000 1.594000  0.00000   80.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1  0.10  1.00  1.00  1.00  1.00\n";
+  t += each("!     Thmin       Step       Thmax    PSD    Sent0\n    10.0000   0.050000   150.0000   0.000   0.000\n");
+  t += "!\n       0    !Number of refined parameters\n!\n";
+  for (std::size_t i = 0; i < n; ++i)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
+         "  0.00000    0.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   0\n"
+         "!   Background coefficients/codes\n"
+         "     360.000       0.000       0.000       0.000       0.000       0.000\n"
+         "        0.00        0.00        0.00        0.00        0.00        0.00\n";
+  t += "!-------------------------------------------------------------------------------\n";
+  t += "Al2O3 (corundum)\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+       "   2   0   0   0   0   0   0           0.0000   0   0\n!Contributions\n";
+  t += n == 1 ? " 1\n" : " 1 1\n";
+  for (std::size_t i = 0; i < n; ++i)
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7    1      0      0\n"
+         "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
+         "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  t += "!\nR -3 c                   <--Space group symbol\n"
+       "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+       "Al     Al     0.00000  0.00000  0.34816  0.66000   0.33333   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00      0.00\n"
+       "O      O      0.31024  0.00000  0.25000  0.68000   0.50000   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00      0.00\n";
+  for (const Widths& w : patterns)
+    t += std::string("!-------> Profile Parameters\n"
+                     "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n   ") +
+         w.scale +
+         "   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "       0.00      0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n" +
+         w.uvw +
+         "   0.000000   0.104000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   4.762707   4.762707  13.001393  90.000000  90.000000 120.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  return t;
+}
+
+struct Table_Run {
+  std::map<int, std::pair<double, double>> r;  // pattern: R_Bragg, RF
+  std::vector<std::vector<std::string>> tables;  // the reflection rows, per pattern
+};
+
+Table_Run run_tables(const std::vector<Widths>& patterns) {
+  Scratch_Folder dir;
+  dir.write("corundum.pcr", corundum_model(patterns));
+  fs::copy_file(example("corundum.dat"), dir.path / "corundum.dat");
+  fs::copy_file(example("corundum.dat"), dir.path / "copy.dat");
+  run::testing::Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "corundum";
+  Install_Engine_Services(c.rc);
+  Table_Run t;
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    ADD_FAILURE() << c.text();
+    return t;
+  }
+  EXPECT_EQ(c.rc.Job_Status, 0) << c.text();
+  for (int u = 1; u <= static_cast<int>(patterns.size()); ++u) {
+    const results::Phase_Analysis& a = results::End_Of_Run(c.rc).analysis(u, 1);
+    t.r[u] = {a.Bragg_R, a.RF_Factor};
+  }
+  std::istringstream listing(dir.read("corundum.out"));
+  std::string line;
+  bool in_table = false;
+  while (std::getline(listing, line)) {
+    if (line.rfind("   No.  Code     H   K   L  Mult     Hw         2theta", 0) == 0) {
+      if (!in_table) t.tables.emplace_back();
+      in_table = true;
+      continue;
+    }
+    const std::size_t first = line.find_first_not_of(' ');
+    if (!in_table || first == std::string::npos) continue;
+    if (std::isdigit(static_cast<unsigned char>(line[first])))
+      t.tables.back().push_back(line);
+    else
+      in_table = false;
+  }
+  return t;
+}
+
+// Every per-pattern quantity of the end-of-run tables of a two-pattern run
+// comes from its own pattern: each pattern's R factors and reflection rows
+// are those of a run of that pattern alone at the same values.
+TEST(RunFaults, JointTablesMatchTheSinglePatternRuns) {
+  const Widths first{"1.726350000", "   0.260000  -0.240000   0.240000"};
+  const Widths second{"5.000000000", "   0.900000  -0.700000   0.600000"};
+  const Table_Run joint = run_tables({first, second});
+  const Table_Run one = run_tables({first}), two = run_tables({second});
+  ASSERT_EQ(joint.tables.size(), 2u);
+  ASSERT_EQ(one.tables.size(), 1u);
+  ASSERT_EQ(two.tables.size(), 1u);
+  EXPECT_GT(one.tables[0].size(), 20u);
+  EXPECT_EQ(joint.tables[0], one.tables[0]);
+  EXPECT_EQ(joint.tables[1], two.tables[0]);
+  EXPECT_DOUBLE_EQ(joint.r.at(1).first, one.r.at(1).first);
+  EXPECT_DOUBLE_EQ(joint.r.at(1).second, one.r.at(1).second);
+  EXPECT_DOUBLE_EQ(joint.r.at(2).first, two.r.at(1).first);
+  EXPECT_DOUBLE_EQ(joint.r.at(2).second, two.r.at(1).second);
+  EXPECT_NE(one.r.at(1).first, two.r.at(1).first);
+}
+
+// Parameters whose derivatives vanished through a shortcut refine on the
+// corundum pattern (made with Y = 0.104 and no asymmetry), with the
+// asymmetry switched on below 160 degrees: Y from 0 (no Lorentzian width)
+// with Asy1 and Asy2 from 0; S_L and D_L of the axial divergence.
+TEST(RunFaults, WidthAndAsymmetryParametersRefineFromZero) {
+  const std::string no_asymmetry =
+      "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
+  const std::vector<Edits> cases = {
+      {{"   0.000000   0.104000", "   0.000000   0.000000"},
+       {no_asymmetry,
+        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+        "     0.00     0.00   161.00   171.00     0.00     0.00     0.00     0.00"}},
+      {{no_asymmetry,
+        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01000\n"
+        "     0.00     0.00     0.00     0.00     0.00     0.00   161.00   171.00"}}};
+  for (const Edits& edits : cases) {
+    Edits e = edits;
+    e.push_back({"  0.0000  0.0000    0.00 ", "  0.0000  0.0000  160.00 "});
+    e.push_back({"      15    !Number", "      17    !Number"});
+    Corundum c(e);
+    run::testing::Captured_Context ctx;
+    ctx.rc.Work_Folder = c.dir.folder();
+    ctx.rc.Code = "corundum";
+    Install_Engine_Services(ctx.rc);
+    try {
+      job::Run_PCR_Job(ctx.rc, 0);
+    } catch (const run::Program_Stop&) {
+      ADD_FAILURE() << ctx.text();
+      continue;
+    }
+    EXPECT_EQ(ctx.rc.Job_Status, 0);
+    EXPECT_EQ(ctx.text().find("Singular"), std::string::npos) << ctx.text();
+    EXPECT_LE(ctx.rc.State<refine::Agreement_State>().of(1).all.Chi2, 1.1f);
+    const auto& a = ctx.rc.Arrays;
+    EXPECT_GT(a.VALX(9), 0.04f);  // Y (from 0 in the first case) near the simulated 0.104
+    for (int k = 16; k <= 17; ++k) {
+      EXPECT_GT(a.SVALX(k), 0.0f) << a.NAMPAR(k);
+      EXPECT_LE(std::fabs(a.VALX(k)), 4.0f * a.SVALX(k) + 1e-3f) << a.NAMPAR(k) << " " << a.VALX(k);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::console
