@@ -1,10 +1,16 @@
 #include "engine/job/calculators.h"
 
+#include "engine/intensities/agreement.h"
+#include "engine/intensities/integrated_lsq.h"
+
 namespace engine::job {
 
-void Install_Calculators(run::Run_Services&) {
-  // A group that builds one of the calculations puts its routine into the
-  // slot here, for example services.Calc_Integrated_LSQ = ...
+void Install_Calculators(run::Run_Services& services) {
+  // Single-crystal and integrated powder intensities: one calculator, which
+  // applies each phase's extinction model and twin domains itself.
+  services.Calc_Integrated_LSQ = intensities::Calc_Integrated_LSQ;
+  services.Calc_Integrated_LSQ_Ext = intensities::Calc_Integrated_LSQ;
+  services.Write_Integrated_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
 }
 
 }  // namespace engine::job
