@@ -1,0 +1,255 @@
+#include "engine/intensities/integrated_lsq.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "engine/control/control_file_test.h"
+#include "engine/control/fixtures_test.h"
+#include "engine/intensities/agreement.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/run/test_support_test.h"
+
+namespace engine::intensities {
+namespace {
+
+using run::Atom_Column;
+using run::Phase_Slot;
+
+// A neutron single-crystal data set of an orthorhombic Fe-O phase: the
+// phase read from a control file, turned into integrated intensities
+// (Irf 4) with its reflections in the rows from the top, the observations
+// calculated from the true model (isotropic extinction included), and the
+// refined places scale, Fe x, Fe B, O B and Ext1 as parameters 1..5.
+struct Crystal {
+  run::testing::Scratch_Folder dir;
+  std::unique_ptr<control::testing::Reader_Context> c;
+  run::Run_Context& rc() { return c->rc; }
+  run::PCR_Model& m() { return c->rc.Model; }
+  run::Phase_Pattern_Record& pp() { return m().phase_pattern(1, 1); }
+  int nref = 0;
+  static constexpr int nparam = 5;
+
+  explicit Crystal(int iwg = 0, float noise = 0.0f) {
+    dir.write("phase.dat", "10 0.02 120\n");
+    c = std::make_unique<control::testing::Reader_Context>(dir.folder());
+    c->rc.Code = "sx";
+    c->rc.Data_File[0] = "phase";
+    c->rc.Data_Ext[0] = ".dat";
+    control::testing::Control_File cf;
+    cf.pattern = "   1   5   0   0   0   0   " + std::to_string(iwg) + "   0   0   0   0   0   0   0";
+    cf.phase_pattern = "   4   5    1      0      0";
+    cf.cell = "   4.100000   5.200000   6.300000  90.000000  90.000000  90.000000\n"
+              "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+    control::Read_PCR_Text(c->rc, cf.text());
+    EXPECT_EQ(c->code(), 0) << c->messages();
+    // Neutron scattering lengths of Fe and O.
+    run::Pattern_Record& p = m().pattern(1);
+    p.Species[0] = run::Species_Record{};
+    p.Species[0].Name = "FE";
+    p.Species[0].Dfp = 0.945f;
+    p.Species[1] = run::Species_Record{};
+    p.Species[1].Name = "O";
+    p.Species[1].Dfp = 0.5803f;
+    p.Species_Count = 2;
+    p.Atom_Species.assign(2, {0, 0});
+    p.Atom_Species[0][0] = 1;
+    p.Atom_Species[1][0] = 2;
+    m().phase(1).Ext_Model = 1;
+    pp().Irf = 4;
+    pp().Int_Lambda = 1.2f;
+    pp().Rmub = 0.0f;
+    const auto& G = m().phase(1).Cell.GR;
+    const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
+    for (int i = 0; i < 6; ++i) pp().slot(Phase_Slot::Cell_A + i).value = metric[i];
+    auto& A = rc().Arrays;
+    const int top = rc().Dims.MaxREFLX;
+    for (int h = 0; h <= 3; ++h)
+      for (int k = 0; k <= 4; ++k)
+        for (int l = 0; l <= 5; ++l) {
+          if (h + k + l == 0) continue;
+          const auto r = static_cast<std::size_t>(top - nref);
+          ++nref;
+          A.IREFS(r, 1) = run::Reflection_Code{1, 1, h, k, l}.Encode();
+          A.ICOD(r, 1) = 1;
+          A.IHKL(r, 1) = 0;
+          const float s2 = 0.25f * (metric[0] * h * h + metric[1] * k * k + metric[2] * l * l);
+          A.REFS(r, run::Refs_Column::Spacing, 1) = std::sqrt(s2);
+        }
+    pp().Nrefl_Int = nref;
+    set_truth();
+    simulate(noise);
+    m().NPARAM = nparam;
+    int number = 0;
+    for (run::Param_Slot* s : places()) {
+      s->number = ++number;
+      s->code = 1.0f;
+    }
+  }
+
+  std::vector<run::Param_Slot*> places() {
+    return {&pp().slot(Phase_Slot::Scale), &m().atom(1).slot(Atom_Column::X),
+            &m().atom(1).slot(Atom_Column::Biso), &m().atom(2).slot(Atom_Column::Biso),
+            &pp().slot(Phase_Slot::Ext1)};
+  }
+  static constexpr float truth[nparam] = {2.5f, 0.1234f, 0.45f, 0.80f, 0.30f};
+  void set_truth() {
+    int j = 0;
+    for (run::Param_Slot* s : places()) s->value = truth[j++];
+  }
+
+  // Observations of the true model, with Gaussian noise of relative size
+  // `noise` (fixed seed); sigma the noise's own size (or 1 % without).
+  void simulate(float noise) {
+    auto& A = rc().Arrays;
+    refine::Normal_Equations(rc()).Reset(0);
+    Calc_Integrated_LSQ(rc(), 1, 0);
+    std::mt19937 gen(12345);
+    std::normal_distribution<float> z(0.0f, 1.0f);
+    auto& st = pp().Int_Stats;
+    st = run::Intensity_Statistics{};
+    const float scale = pp().value(Phase_Slot::Scale);
+    for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref; --i) {
+      const auto r = static_cast<std::size_t>(i);
+      const float I = scale * A.FF(r, 1) * A.CORR(r, 1);
+      const float sigma = std::max(0.05f, (noise > 0.0f ? noise : 0.01f) * I);
+      A.FOBS(r, 1) = I + (noise > 0.0f ? sigma * z(gen) : 0.0f);
+      A.SIGM(r, 1) = sigma;
+      if (A.FOBS(r, 1) >= 0.0f) {
+        ++st.Nobserv;
+        st.SumF2 += A.FOBS(r, 1);
+        st.SumF += std::sqrt(A.FOBS(r, 1));
+        st.MeanVariance += sigma * sigma;
+      }
+    }
+    st.MeanVariance /= static_cast<float>(st.Nobserv);
+  }
+
+  // One least-squares cycle: the normal equations, solved here in double
+  // precision, and the shifts applied.  Returns the normal matrix.
+  std::array<std::array<double, nparam>, nparam> cycle(bool apply = true) {
+    refine::Normal_Accumulator& eq = refine::Normal_Equations(rc());
+    eq.Reset(nparam);
+    Calc_Integrated_LSQ(rc(), 1, nparam);
+    eq.Flush();
+    std::array<std::array<double, nparam>, nparam> a{};
+    std::array<double, nparam> b{};
+    for (int i = 0; i < nparam; ++i) {
+      b[static_cast<std::size_t>(i)] = eq.Vector(i + 1);
+      for (int j = 0; j < nparam; ++j)
+        a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = eq.Matrix(std::min(i, j) + 1, std::max(i, j) + 1);
+    }
+    if (!apply) return a;
+    auto x = b;
+    auto g = a;
+    for (std::size_t k = 0; k < nparam; ++k)
+      for (std::size_t i = k + 1; i < nparam; ++i) {
+        const double f = g[i][k] / g[k][k];
+        for (std::size_t j = k; j < nparam; ++j) g[i][j] -= f * g[k][j];
+        x[i] -= f * x[k];
+      }
+    for (std::size_t k = nparam; k-- > 0;) {
+      for (std::size_t j = k + 1; j < nparam; ++j) x[k] -= g[k][j] * x[j];
+      x[k] /= g[k][k];
+    }
+    int j = 0;
+    for (run::Param_Slot* s : places()) s->value += static_cast<float>(x[static_cast<std::size_t>(j++)]);
+    return a;
+  }
+};
+
+// The derivatives the calculator hands to the normal equations are those
+// of the calculated intensities: the gradient b = sum w r d at a perturbed
+// model matches minus half the central difference of the weighted residual
+// sum, parameter by parameter.
+TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
+  Crystal x(0);
+  const float start[Crystal::nparam] = {2.3f, 0.1200f, 0.55f, 0.70f, 0.25f};
+  int j = 0;
+  for (run::Param_Slot* s : x.places()) s->value = start[j++];
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+  const auto residual_sum = [&] {
+    eq.Reset(Crystal::nparam);
+    Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+    eq.Flush();
+    return eq.Residual_Sum();
+  };
+  residual_sum();
+  std::array<double, Crystal::nparam> b{};
+  for (int i = 0; i < Crystal::nparam; ++i) b[static_cast<std::size_t>(i)] = eq.Vector(i + 1);
+  j = 0;
+  for (run::Param_Slot* s : x.places()) {
+    const float keep = s->value, dx = 2.0e-3f * std::max(0.1f, std::fabs(keep));
+    s->value = keep + dx;
+    const double up = residual_sum();
+    s->value = keep - dx;
+    const double down = residual_sum();
+    s->value = keep;
+    const double numeric = -(up - down) / (4.0 * dx);
+    EXPECT_NEAR(b[static_cast<std::size_t>(j)], numeric, 0.02 * std::fabs(numeric) + 1.0e-3) << "parameter " << j + 1;
+    ++j;
+  }
+}
+
+// Started away from the model, the cycles return to it, for each weighting
+// scheme; the agreement factors then vanish.
+TEST(IntegratedLSQ, RefinementReturnsToTheModel) {
+  for (int iwg : {0, 1, 2}) {
+    Crystal x(iwg);
+    const float start[Crystal::nparam] = {2.2f, 0.1180f, 0.60f, 0.65f, 0.20f};
+    int j = 0;
+    for (run::Param_Slot* s : x.places()) s->value = start[j++];
+    for (int c = 0; c < 8; ++c) x.cycle();
+    j = 0;
+    for (run::Param_Slot* s : x.places()) {
+      EXPECT_NEAR(s->value, Crystal::truth[j], 2.0e-3 * std::fabs(Crystal::truth[j]))
+          << "Iwg " << iwg << " parameter " << j + 1;
+      ++j;
+    }
+    x.cycle(false);
+    const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
+    EXPECT_LT(a.RF2, 0.05f) << "Iwg " << iwg;
+    EXPECT_EQ(a.P, Crystal::nparam);
+  }
+}
+
+// With noise of known size the chi-square after refinement is near 1 and
+// every parameter lies within 4 of its standard deviations of the truth.
+TEST(IntegratedLSQ, NoisyDataRefineWithinTheirUncertainties) {
+  Crystal x(0, 0.03f);
+  for (int c = 0; c < 6; ++c) x.cycle();
+  const auto a = x.cycle(false);
+  const Integrated_Agreement agr = Integrated_Fit_Agreement(x.rc(), 1, 1);
+  EXPECT_GT(agr.Chi2, 0.6f);
+  EXPECT_LT(agr.Chi2, 1.5f);
+  // The variances: the diagonal of the inverse of the normal matrix.
+  auto inv = a;
+  std::array<std::array<double, Crystal::nparam>, Crystal::nparam> id{};
+  for (std::size_t i = 0; i < Crystal::nparam; ++i) id[i][i] = 1.0;
+  for (std::size_t k = 0; k < Crystal::nparam; ++k) {
+    const double d = inv[k][k];
+    for (std::size_t j = 0; j < Crystal::nparam; ++j) {
+      inv[k][j] /= d;
+      id[k][j] /= d;
+    }
+    for (std::size_t i = 0; i < Crystal::nparam; ++i) {
+      if (i == k) continue;
+      const double f = inv[i][k];
+      for (std::size_t j = 0; j < Crystal::nparam; ++j) {
+        inv[i][j] -= f * inv[k][j];
+        id[i][j] -= f * id[k][j];
+      }
+    }
+  }
+  int j = 0;
+  for (run::Param_Slot* s : x.places()) {
+    const double sd = std::sqrt(id[static_cast<std::size_t>(j)][static_cast<std::size_t>(j)] * agr.Chi2);
+    EXPECT_LT(std::fabs(s->value - Crystal::truth[j]), 4.0 * sd) << "parameter " << j + 1;
+    ++j;
+  }
+}
+
+}  // namespace
+}  // namespace engine::intensities
