@@ -251,5 +251,38 @@ TEST(IntegratedLSQ, NoisyDataRefineWithinTheirUncertainties) {
   }
 }
 
+// Overlap groups: two negative observations above one of 250 + the
+// calculated sum of the three form one observation in powder data (iPow 1);
+// in single-crystal data (iPow 0) the negative ones are weak observations of
+// their own and the third is compared with its own intensity; a weak
+// non-negative observation closing the group drops it whole.
+TEST(IntegratedLSQ, OverlapGroupsOnlyInPowderData) {
+  struct Row {
+    int ipow;
+    float second;  // the observation of the second row (-1: a group mark)
+    double expected;  // the weighted residual sum / (10^2 / sigma^2); -1: the third alone
+  };
+  const Row rows[] = {{1, -1.0f, 1.0}, {0, -1.0f, -1.0}, {1, 0.0f, -1.0}};
+  for (const Row& t : rows) {
+    Crystal x(0);
+    auto& A = x.rc().Arrays;
+    const int top = x.rc().Dims.MaxREFLX;
+    const auto r0 = static_cast<std::size_t>(top), r1 = r0 - 1, r2 = r0 - 2;
+    const double I0 = A.FOBS(r0, 1), I1 = A.FOBS(r1, 1), I2 = A.FOBS(r2, 1);
+    x.pp().iPow = t.ipow;
+    x.pp().Rmub = 1.0f;
+    A.FOBS(r0, 1) = -1.0f;
+    A.FOBS(r1, 1) = t.second;
+    A.FOBS(r2, 1) = static_cast<float>(I0 + I1 + I2 + 10.0);
+    refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+    eq.Reset(Crystal::nparam);
+    Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+    eq.Flush();
+    const double s2 = static_cast<double>(A.SIGM(r2, 1)) * A.SIGM(r2, 1);
+    const double expected = t.expected >= 0.0 ? t.expected * 100.0 / s2 : (I0 + I1 + 10.0) * (I0 + I1 + 10.0) / s2;
+    EXPECT_NEAR(eq.Residual_Sum(), expected, 1.0e-3 * expected + 1.0e-3) << "iPow " << t.ipow << " second " << t.second;
+  }
+}
+
 }  // namespace
 }  // namespace engine::intensities
