@@ -32,6 +32,7 @@ Extinction_Result Extinction_Model_Factor(const Extinction_Input& in) {
       const float p1 = 0.001f * in.lambda * in.lambda * in.lambda * F2 / s2t;
       r.y = 1.0f / std::sqrt(1.0f + e1 * p1);
       r.dlny[0] = -0.5f * p1 * r.y * r.y;
+      r.dlny_dlnF2 = e1 * r.dlny[0];
       return r;
     }
     case 2:
@@ -60,6 +61,7 @@ Extinction_Result Extinction_Model_Factor(const Extinction_Input& in) {
       const float psi = in.model == 2 ? x * phi / (2.0f * e2 * e2) : 1.0f / (1.5f * e2);
       if (e1 != 0.0f) r.dlny[0] = g * (1.0f - x * phi * psi) * X / e1;
       if (e2 != 0.0f) r.dlny[1] = g * x * phi * psi * X / e2;
+      r.dlny_dlnF2 = g * X;
       return r;
     }
     case 4: {
@@ -76,6 +78,7 @@ Extinction_Result Extinction_Model_Factor(const Extinction_Input& in) {
       float S = 0.0f;
       for (int j = 0; j < 6; ++j) S += in.ext[static_cast<std::size_t>(j)] * t[static_cast<std::size_t>(j)];
       r.y = 1.0f / std::sqrt(1.0f + p4 * S);
+      r.dlny_dlnF2 = -0.5f * p4 * S * r.y * r.y;
       for (int j = 0; j < 6; ++j)
         r.dlny[static_cast<std::size_t>(j)] = -0.5f * p4 * t[static_cast<std::size_t>(j)] * r.y * r.y;
       return r;
@@ -135,6 +138,8 @@ void Extinction_Factor(run::Run_Context& rc, int n, int i, int p, const std::arr
     return;
   }
   corr = c0 * r.y;
+  if (r.dlny_dlnF2 != 0.0f)
+    for (float& d : A.DERIV.data) d *= 1.0f + r.dlny_dlnF2;
   const int used = in.model == 1 ? 1 : in.model == 4 ? 6 : 2;
   for (int j = 0; j < used; ++j) {
     const run::Param_Slot& s = pp.slot_at(first + j);

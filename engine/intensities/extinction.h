@@ -17,6 +17,10 @@
 //
 // The derivative stored for a parameter E is F^2 (dy/dE) / y, so that the
 // caller's DERIV(E) x CORR = F^2 c0 dy/dE is the derivative of F^2 CORR.
+// The derivatives of F^2 by the structural parameters, which DERIV holds on
+// entry, are multiplied by 1 + (F^2 / y) dy/dF^2, so that they too become
+// derivatives of F^2 CORR / CORR: extinction weakens the growth of a strong
+// reflection.
 #include <array>
 
 #include "engine/run/run_context.h"
@@ -41,6 +45,8 @@ struct Extinction_Result {
   bool angle_failed = false;  // |sin(theta)| > 1: y is 1 and no derivative
   // d y / d Ext_j divided by y, for j = 1..6 (0 where the model has none).
   std::array<float, 6> dlny{};
+  // (F^2 / y) dy / dF^2: y falls as F^2 grows.
+  float dlny_dlnF2 = 0.0f;
 };
 
 // The extinction factor of a model for one reflection.  Model 1 with a

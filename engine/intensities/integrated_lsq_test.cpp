@@ -160,27 +160,29 @@ struct Crystal {
   }
 };
 
-// The derivatives the calculator hands to the normal equations are those
-// of the calculated intensities: the gradient b = sum w r d at a perturbed
-// model matches minus half the central difference of the weighted residual
-// sum, parameter by parameter.
-TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
-  Crystal x(0);
-  const float start[Crystal::nparam] = {2.3f, 0.1200f, 0.55f, 0.70f, 0.25f};
-  int j = 0;
-  for (run::Param_Slot* s : x.places()) s->value = start[j++];
+// The gradient b = sum w r d that the calculator hands to the normal
+// equations against minus half the central difference of the weighted
+// residual sum, for every place of `places` (parameters 1..n in order).
+void Check_Gradient(Crystal& x, const std::vector<run::Param_Slot*>& places, const std::string& what) {
+  const int n = static_cast<int>(places.size());
+  for (auto* s : x.places()) s->number = 0;
+  int number = 0;
+  for (run::Param_Slot* s : places) {
+    s->number = ++number;
+    s->code = 1.0f;
+  }
   refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
   const auto residual_sum = [&] {
-    eq.Reset(Crystal::nparam);
-    Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+    eq.Reset(n);
+    Calc_Integrated_LSQ(x.rc(), 1, n);
     eq.Flush();
     return eq.Residual_Sum();
   };
   residual_sum();
-  std::array<double, Crystal::nparam> b{};
-  for (int i = 0; i < Crystal::nparam; ++i) b[static_cast<std::size_t>(i)] = eq.Vector(i + 1);
-  j = 0;
-  for (run::Param_Slot* s : x.places()) {
+  std::vector<double> b(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = eq.Vector(i + 1);
+  for (int j = 0; j < n; ++j) {
+    run::Param_Slot* s = places[static_cast<std::size_t>(j)];
     const float keep = s->value, dx = 2.0e-3f * std::max(0.1f, std::fabs(keep));
     s->value = keep + dx;
     const double up = residual_sum();
@@ -188,9 +190,61 @@ TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
     const double down = residual_sum();
     s->value = keep;
     const double numeric = -(up - down) / (4.0 * dx);
-    EXPECT_NEAR(b[static_cast<std::size_t>(j)], numeric, 0.02 * std::fabs(numeric) + 1.0e-3) << "parameter " << j + 1;
-    ++j;
+    EXPECT_NEAR(b[static_cast<std::size_t>(j)], numeric, 0.02 * std::fabs(numeric) + 1.0e-3)
+        << what << ": parameter " << j + 1;
   }
+}
+
+// The derivatives of the plain model, of twin domains (three domains, the
+// last one taking the rest: its reflections move intensity away from every
+// refined fraction) and of the half-wavelength companions with their
+// fraction.
+TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
+  {
+    Crystal x(0);
+    const float start[Crystal::nparam] = {2.3f, 0.1200f, 0.55f, 0.70f, 0.25f};
+    int j = 0;
+    for (run::Param_Slot* s : x.places()) s->value = start[j++];
+    Check_Gradient(x, x.places(), "plain");
+  }
+  {
+    Crystal x(0);
+    x.m().phase(1).N_Domains = 3;
+    auto& A = x.rc().Arrays;
+    for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.ICOD(static_cast<std::size_t>(i), 1) = 1 + c % 3;
+    x.pp().slot(Phase_Slot::Bov).value = 0.3f;  // Scale2: the fraction of domain 1
+    x.pp().slot(Phase_Slot::U).value = 0.5f;    // Scale3: domain 2
+    Check_Gradient(x, {&x.pp().slot(Phase_Slot::Scale), &x.pp().slot(Phase_Slot::Bov),
+                       &x.pp().slot(Phase_Slot::U), &x.m().atom(1).slot(Atom_Column::X)},
+                   "domains");
+  }
+  {
+    Crystal x(0);
+    auto& A = x.rc().Arrays;
+    for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c)
+      A.IWW(static_cast<std::size_t>(i), 1) = c % 2 == 0 ? 1 : 0;
+    x.pp().slot(Phase_Slot::Asy2).value = 0.08f;
+    Check_Gradient(x, {&x.pp().slot(Phase_Slot::Scale), &x.pp().slot(Phase_Slot::Asy2),
+                       &x.m().atom(1).slot(Atom_Column::X), &x.m().atom(2).slot(Atom_Column::Biso)},
+                   "half wavelength");
+    // The companions sit below all reflections of the pattern.
+    const auto below = static_cast<std::size_t>(x.rc().Dims.MaxREFLX - x.nref - 1);
+    EXPECT_GT(A.FF(below, 1), 0.0f);
+  }
+}
+
+// A pattern whose companions do not fit below its reflections stops the run
+// with a message instead of writing outside the rows.
+TEST(IntegratedLSQ, CompanionsBeyondTheRowsStop) {
+  Crystal x(0);
+  auto& A = x.rc().Arrays;
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.IWW(static_cast<std::size_t>(i), 1) = 1;
+  x.pp().slot(Phase_Slot::Asy2).value = 0.08f;
+  // The phase's list reaches 5 rows above the bottom (the rows below its
+  // reflections are empty, with code 0).
+  x.pp().Nrefl_Int = x.rc().Dims.MaxREFLX - 5;
+  EXPECT_THROW(Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam), run::Program_Stop);
+  EXPECT_NE(x.c->out.str().find("Too many reflections with half-wavelength contributions"), std::string::npos);
 }
 
 // Started away from the model, the cycles return to it, for each weighting
