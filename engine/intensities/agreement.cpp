@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/simulation.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -137,6 +138,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
 
 float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
   const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p);
+  if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
   if (mode == 2) return a.Chi2;
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
   const bool with_rf = std::abs(pp.iPow) < 2;

@@ -2,6 +2,7 @@
 
 #include "engine/intensities/agreement.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/simulation.h"
 
 namespace engine::job {
 
@@ -10,6 +11,7 @@ void Install_Calculators(run::Run_Services& services) {
   // applies each phase's extinction model and twin domains itself.
   services.Calc_Integrated_LSQ = intensities::Calc_Integrated_LSQ;
   services.Calc_Integrated_LSQ_Ext = intensities::Calc_Integrated_LSQ;
+  services.Simulate_SX_Intensities = intensities::Simulate_SX_Intensities;
   services.Write_Integrated_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
 }
 
