@@ -61,7 +61,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
   double G = 0.0;
-  int c = 0;
+  int c = f->companion_base;
   for (int i = f->last; i >= f->first; --i) {
     const auto I = static_cast<std::size_t>(i);
     const int icod = A.ICOD(I, N);

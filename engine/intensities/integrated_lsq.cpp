@@ -90,7 +90,8 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
   total = 0;
   for (int p = 1; p <= m.Nph; ++p) total += m.phase_pattern(p, n).Nrefl_Int;
   std::vector<Phase_Frame> frames;
-  int top = rc.Dims.MaxREFLX;
+  int top = rc.Dims.MaxREFLX, companions = 0;
+  const run::Work_Arrays& A = rc.Arrays;
   for (int p = 1; p <= m.Nph; ++p) {
     const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
     const int nref = pp.Nrefl_Int;
@@ -98,7 +99,11 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
     f.phase = p;
     f.last = top;
     f.first = std::max(1, top - nref + 1);
+    f.companion_base = companions;
     top -= nref;
+    for (int i = f.last; i >= f.first; --i)
+      if (static_cast<std::size_t>(i) <= A.IWW.rows && A.IWW(static_cast<std::size_t>(i), static_cast<std::size_t>(n)) != 0)
+        ++companions;
     if (nref <= 0 || !(std::abs(pp.Irf) == 4 || m.Cry == 4)) continue;
     f.lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.pattern(n).slot(run::Pattern_Slot::Lambda).value;
     const run::Param_Slot& h2 = pp.slot(Phase_Slot::Asy2);
@@ -176,7 +181,7 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
     const run::Param_Slot& frac = pp.slot(Phase_Slot::Asy2);
     std::fill(acc.begin(), acc.end(), 0.0f);
     double S_calc = 0.0;
-    int c = 0;
+    int c = f.companion_base;
     float lambda_i = f.lambda;
     for (int i = f.last; i >= f.first; --i) {
       const auto I = static_cast<std::size_t>(i);

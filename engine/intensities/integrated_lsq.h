@@ -8,7 +8,9 @@
 // Reflections of a phase sit in the rows the intensity reader filled, from
 // the pattern's top row down (phase 1 highest); the companion of the c-th
 // reflection with a half-wavelength contribution of a phase sits at
-// MaxREFLX - (all reflections of the pattern) - c.
+// MaxREFLX - (all reflections of the pattern) - c, c counted over the
+// pattern (phase after phase), so that the companions of one phase are still
+// there when the agreement factors read them after all phases.
 //
 // Observations of powder data (|iPow| >= 1) form overlap groups: a negative
 // observation marks a reflection whose intensity is in the next observation
@@ -41,6 +43,7 @@ struct Phase_Frame {
   int first = 0, last = 0;  // rows of the phase
   float lambda = 0.0f;
   bool half_lambda = false;
+  int companion_base = 0;  // companions of the phases above this one
   std::array<float, 6> metric{};  // Cell_A..Cell_F
   float s2(const std::array<float, 3>& h) const {
     return 0.25f * (metric[0] * h[0] * h[0] + metric[1] * h[1] * h[1] + metric[2] * h[2] * h[2] +
