@@ -17,6 +17,7 @@
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
 #include "engine/physics/metric.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 #include "orbelin/crystal/cell.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/control/model.h"
+#include "engine/run/allocation.h"
 #include "engine/run/pcr_model.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"

@@ -78,7 +78,7 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
   for (int r = 1; r <= kReflections; ++r) {
     const auto R = static_cast<std::size_t>(r);
     const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
-    w.IREFS(R, 1) = (1 << 27) | (1 << 24) | ((e[0] + 128) << 16) | ((e[1] + 128) << 8) | (e[2] + 128);
+    w.IREFS(R, 1) = run::Reflection_Code{1, 1, e[0], e[1], e[2]}.Encode();
     w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
     w.FF(R, 1) = 100.0f;
     w.CORR(R, 1) = 1.0f;

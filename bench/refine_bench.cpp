@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/refine/normal_equations.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 

@@ -3,7 +3,7 @@
 // their limits, the work arrays are the size the dimension file gives, and
 // nothing ends the program.  The reading runs in a scratch folder whose
 // quorvane.dim keeps the work arrays small.
-// Links: engine_control engine_run orbelin
+// Links: engine_control engine_refine engine_run orbelin
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,7 +16,6 @@
 
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
-#include "orbelin/crystal/cell.h"
 #include "orbelin/text/free_format.h"
 
 using namespace engine::run;
@@ -46,14 +45,6 @@ const std::string& scratch_folder() {
   return folder;
 }
 
-void cell_stub(Run_Context& rc, int phase, int, Current_Cell& cell) {
-  orbelin::crystal::Cell_Type c;
-  orbelin::crystal::Build_Crystal_Cell({cell.Cell[0], cell.Cell[1], cell.Cell[2]},
-                                       {cell.Cell[3], cell.Cell[4], cell.Cell[5]}, c, 'A');
-  cell.Metric = {c.GR[0][0], c.GR[1][1], c.GR[2][2], 2 * c.GR[1][2], 2 * c.GR[0][2], 2 * c.GR[0][1]};
-  rc.Model.phase(phase).Cell_Stored = true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rc.Work_Folder = scratch_folder();
   rc.Code = "fuzz";
   rc.Stop = [](int) { check(false, "the reader ended the program"); };
-  rc.Services.Cell_Constraints_By_System = cell_stub;
   engine::control::Read_PCR_Text(rc, std::string(reinterpret_cast<const char*>(data), size));
 
   const auto& st = orbelin::text::FreeFormat_Error;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/control/model.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 #include "orbelin/crystal/cell.h"
@@ -72,7 +73,7 @@ struct Job {
     orbelin::symmetry::Set_SpaceGroup(symbol, ph.Spg);
     const auto& G = ph.Cell.GR;
     const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
-    for (int i = 0; i < 6; ++i) rc.Model.phase_pattern(1, 1).slot(6 + i).value = metric[i];
+    for (int i = 0; i < 6; ++i) rc.Model.phase_pattern(1, 1).slot(Phase_Slot::Cell_A + i).value = metric[i];
   }
   // Runs the reading; false when it stopped.
   template <class F>

@@ -1,7 +1,8 @@
 // The instrument file and the detector calibration files: the first byte
 // chooses the file kind, the rest is the file.  Whatever the file, the
-// readers must not crash; the current instrument keeps at most its 15 and 10
-// motors, its efficiency table matches its pixel counts (32 x 32 without
+// readers must not crash; the current instrument's motor counts never pass
+// its 15 and 10 motors (a negative count is allowed: its limits are not
+// read), its efficiency table matches its pixel counts (32 x 32 without
 // them), and a calibration read without error holds one position per
 // detector and a full table.
 // Links: orbelin_instrument
@@ -55,8 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Read_Current_Instrm(scratch());
     check(Instrm_Error.message.size() <= 150, "message length");
     const Current_Instrm_Type& c = Current_Instrm;
-    check(c.num_ang >= 0 && c.num_ang <= Max_Angular_Motors, "angular motors");
-    check(c.num_disp >= 0 && c.num_disp <= Max_Displacement_Motors, "displacement motors");
+    // A negative count is allowed (its limits are then not read); one above
+    // the record's motors never stays in the record.
+    check(c.num_ang <= Max_Angular_Motors, "angular motors");
+    check(c.num_disp <= Max_Displacement_Motors, "displacement motors");
     // The table has the pixel counts of DIM_XY, or 32 x 32 without one.
     const bool sized =
         c.horiz_pixels == 0 && c.vert_pixels == 0

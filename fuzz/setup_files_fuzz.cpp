@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/control/model.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 #include "engine/setup/setup.h"

@@ -1,18 +1,30 @@
 // The console backend: message boxes are written to standard error and
 // answered with their default button; a child window's text goes to standard
-// error as it is appended.
+// error as it is appended.  Choosers and modal dialogs are cancelled; there
+// are no events.
 #include <iostream>
 #include <string>
 
-#include "guikit/guikit.h"
+#include "guikit/kit_state.h"
 
 namespace guikit {
 
 namespace {
 
-int next_handle = 0;
-
-const char* button_names(int buttons) { return buttons == Buttons_Yes_No ? "[Yes/No]" : "[OK]"; }
+const char* button_names(int buttons) {
+  switch (buttons) {
+    case Buttons_OK_Cancel:
+      return "[OK/Cancel]";
+    case Buttons_Retry_Cancel:
+      return "[Retry/Cancel]";
+    case Buttons_Yes_No:
+      return "[Yes/No]";
+    case Buttons_Yes_No_Cancel:
+      return "[Yes/No/Cancel]";
+    default:
+      return "[OK]";
+  }
+}
 
 int console_message_box(int buttons, int /*icon*/, int default_button, std::string_view message,
                         std::string_view title) {
@@ -20,36 +32,25 @@ int console_message_box(int buttons, int /*icon*/, int default_button, std::stri
   return default_button;
 }
 
-int console_screen_height() { return 0; }
-
-int console_open_child_window(std::string_view title, int /*height*/) {
-  std::cerr << "== " << title << " ==\n";
-  return ++next_handle;
+void console_window_opened(int handle) {
+  if (Window_Model* w = Window_Of(handle)) std::cerr << "== " << w->title << " ==\n";
 }
 
-void console_attach_text_editor(int, int, int) {}
-
-void console_append_editor_text(int, std::string_view text) {
-  std::string t(text);
+void console_text_appended(int, std::string_view text) {
   // Lines arrive ended by carriage return and line feed.
   std::string out;
-  for (char c : t)
+  for (char c : text)
     if (c != '\r') out += c;
   std::cerr << out;
 }
-
-void console_close_child_window(int) {}
 
 }  // namespace
 
 Backend Console_Backend() {
   Backend b;
   b.message_box = console_message_box;
-  b.screen_height = console_screen_height;
-  b.open_child_window = console_open_child_window;
-  b.attach_text_editor = console_attach_text_editor;
-  b.append_editor_text = console_append_editor_text;
-  b.close_child_window = console_close_child_window;
+  b.window_opened = console_window_opened;
+  b.text_appended = console_text_appended;
   return b;
 }
 

@@ -1,64 +1,242 @@
 #pragma once
-// The suite's GUI layer: exactly what the library's message windows need.
-// Modal message boxes with a button set and an icon, the button that closed
-// the last box, the screen height, and child windows holding a text editor
-// to which text is appended.
+// The suite's windowing layer: windows and their panes, the event loop,
+// menus, toolbars, status bars, message boxes, file, folder and colour
+// choosers, child text windows and timers.  Dialogs are in dialogs.h, 2-D
+// graphics in graphics.h, presentation graphics in charts.h, the 3-D store in
+// scene3d.h, hardcopy in hardcopy.h, processes and operating-system services
+// in system.h.
 //
 // Every call goes to the backend in use: the console backend (the default;
 // boxes go to standard error and are answered with their default button), the
-// scripted backend of the tests (scripted_backend.h), or a windowing backend
-// installed with Set_Backend.  Windows are named by handles; the handle 0 is
-// the program's main window.
+// scripted backend of the tests (scripted_backend.h: queued events and
+// answers, a recorder of every drawing call), or the Qt backend
+// (guikit/qt/qt_backend.h).  Windows are named by handles; the handle 0 is
+// the program's main window, child windows, panes and bitmaps get positive
+// handles.  Numbers the kit shows a user (status-bar parts, option and radio
+// positions, tab pages, grid rows and columns) count from 1, 0 meaning none.
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace guikit {
 
 // Button sets.
 inline constexpr int Buttons_OK = 0;
+inline constexpr int Buttons_OK_Cancel = 1;
+inline constexpr int Buttons_Retry_Cancel = 2;
 inline constexpr int Buttons_Yes_No = 3;
+inline constexpr int Buttons_Yes_No_Cancel = 4;
 // Icons.
+inline constexpr int Icon_None = 0;
 inline constexpr int Icon_Stop = 1;
 inline constexpr int Icon_Question = 2;
 inline constexpr int Icon_Exclamation = 3;
 inline constexpr int Icon_Information = 4;
-// Buttons pressed: 1 OK or Yes, 2 No, 0 Cancel.
+// Buttons pressed: 1 OK, Yes or Retry, 2 No, 0 Cancel.
 inline constexpr int Button_Cancel = 0;
 inline constexpr int Button_OK = 1;
 inline constexpr int Button_Yes = 1;
+inline constexpr int Button_Retry = 1;
 inline constexpr int Button_No = 2;
 
 inline constexpr int Main_Window = 0;
 
-// What a backend provides.  Handles of child windows are positive.
-struct Backend {
-  // Shows a modal box and returns the button pressed.
-  int (*message_box)(int buttons, int icon, int default_button, std::string_view message,
-                     std::string_view title) = nullptr;
-  int (*screen_height)() = nullptr;
-  // Opens a child window of the given height (default position, width and
-  // style) and returns its handle.
-  int (*open_child_window)(std::string_view title, int height) = nullptr;
-  // Makes the window a text editor on no file.
-  void (*attach_text_editor)(int handle, int font, int options) = nullptr;
-  // Inserts text after the last character of the window's editor.
-  void (*append_editor_text)(int handle, std::string_view text) = nullptr;
-  void (*close_child_window)(int handle) = nullptr;
-};
-
-void Set_Backend(const Backend& backend);
-void Use_Console_Backend();
+// ---------------------------------------------------------------- boxes
 
 // Shows a modal box; the pressed button is kept for Last_Button.
 void Message_Box(int buttons, int icon, int default_button, std::string_view message,
                  std::string_view title);
-// The button that closed the last box.
+// The button that closed the last box or chooser (Button_OK or Button_Cancel
+// for choosers and dialogs shown modally).
 int Last_Button();
+int Screen_Width();
 int Screen_Height();
+
+// ---------------------------------------------------------------- windows
+
+// What fills a window or a pane.
+enum class Content { Canvas, Text_View, Text_Editor, Canvas_3D };
+
+struct Window_Spec {
+  std::string title{};
+  int width = 0, height = 0;  // client size in pixels; 0 takes the kit's default
+  int x = -1, y = -1;         // position on the screen; -1 lets the kit place it
+  int menu = 0;               // a menu declared with Define_Menu, 0 for none
+  int toolbar = 0;            // a toolbar declared with Define_Toolbar, 0 for none
+  std::vector<int> status_parts{};  // widths of the status-bar parts in percent; empty: no bar
+  Content content = Content::Canvas;
+};
+
+// Opens the main window (handle 0); a second call replaces its settings.
+void Open_Main_Window(const Window_Spec& spec);
+// Opens a child window and returns its handle.
+int Open_Child(const Window_Spec& spec);
+// Closes a child window (or the main window) with its panes.
+void Close_Window(int handle);
+bool Window_Open(int handle);
+void Set_Window_Title(int handle, std::string_view title);
+std::string Window_Title(int handle);
+struct Pixel_Size {
+  int width = 0, height = 0;
+};
+// The client size of a window, pane or bitmap in pixels.
+Pixel_Size Window_Size(int handle);
+// The window that menu, toolbar and status-bar calls act on: the last opened
+// or selected one.
+void Select_Window(int handle);
+int Current_Window();
+
+// Splits the client area of a window into panes side by side (Side_By_Side)
+// or one above the other, with the given shares, and returns their handles in
+// order.  Each pane holds the given content.
+enum class Split { Side_By_Side, Stacked };
+std::vector<int> Split_Window(int window, Split direction, const std::vector<int>& shares,
+                              const std::vector<Content>& contents);
+
+// ---------------------------------------------------------------- child text windows
+
+// Opens a child window of the given height (default position, width and
+// style) and returns its handle.
 int Open_Child_Window(std::string_view title, int height);
+// Makes the window a text editor on no file.
 void Attach_Text_Editor(int handle, int font, int options);
 // Appends text to the editor of the window; a window without an editor
 // ignores it.
 void Append_Editor_Text(int handle, std::string_view text);
 void Close_Child_Window(int handle);
+
+// Opens a child window showing a text file, read-only (the kit's viewer) or
+// editable; returns 0 and shows nothing when the file cannot be read.
+int Open_Text_Window(std::string_view title, std::string_view path, bool editable, int width = 0,
+                     int height = 0);
+// Text of a text window or pane.
+void Set_Text(int handle, std::string_view text);
+void Append_Text(int handle, std::string_view text);
+std::string Text_Of(int handle);
+// Loads a file into a text window or pane (false when it cannot be read) and
+// saves the text back (false when it cannot be written).
+bool Load_Text_File(int handle, std::string_view path);
+bool Save_Text_File(int handle, std::string_view path);
+
+// ---------------------------------------------------------------- menus and toolbars
+
+// One line of a menu table.  Level 0 is an entry of the menu bar (a popup
+// when items of level 1 follow it, else a command); level 1 an item of that
+// popup, level 2 an item of a submenu opened by the level-1 entry above it.
+// A command of 0 with an empty text is a separator.
+struct Menu_Item {
+  int level = 0;
+  int command = 0;
+  std::string text{};  // "&" marks the access key
+  std::string hint{};  // shown in status-bar part 1 while the item is highlighted
+  bool checked = false;
+  bool enabled = true;
+};
+void Define_Menu(int menu, const std::vector<Menu_Item>& items);
+
+// Menu calls act on the menu of the current window; a toolbar button with
+// the same command follows the item's enabled and checked state.
+void Menu_Set_Checked(int command, bool checked);
+void Menu_Set_Enabled(int command, bool enabled);
+void Menu_Set_Text(int command, std::string_view text);
+bool Menu_Checked(int command);
+bool Menu_Enabled(int command);
+std::string Menu_Text(int command);
+// Inserts an item after the item with the command `after` (at its level) and
+// removes one; the last-files list of a program lives this way.
+void Menu_Insert(int after, const Menu_Item& item);
+void Menu_Remove(int command);
+
+struct Toolbar_Button {
+  int command = 0;  // 0: a separator
+  std::string text{};  // shown when there is no image
+  std::string tip{};
+  int image = -1;  // position of the icon in the image strip, from 0
+  bool toggle = false;
+};
+// A toolbar of buttons; image_strip is an image file holding square icons
+// side by side (empty: text buttons).  Pressing a button is a Menu_Select
+// event with its command.
+void Define_Toolbar(int toolbar, std::string_view image_strip,
+                    const std::vector<Toolbar_Button>& buttons);
+
+// Status bar of a window: parts counted from 1.
+void Status_Bar_Parts(int window, const std::vector<int>& percents);
+void Status_Bar_Text(int window, int part, std::string_view text);
+std::string Status_Text(int window, int part);
+
+// ---------------------------------------------------------------- events
+
+enum class Event_Kind {
+  None,           // nothing pending (Next_Event without waiting)
+  Menu_Select,    // values[0] the command
+  Push_Button,    // window the dialog, values[0] the button
+  Field_Changed,  // window the dialog, values[0] the field changed, values[1] the field with focus
+  Tab_Changed,    // window the dialog, values[0] the tab control, values[1] the new page
+  Mouse_Down,     // values[0] the button (1 left, 2 right, 3 middle, 4 wheel forward, 5 backward)
+  Mouse_Up,       // values[0] the button
+  Mouse_Move,     // values[0] the buttons held (1 left, 2 right, 4 middle added)
+  Key_Down,       // values[0] the character code or a Key_ code
+  Expose,         // the window needs its picture again
+  Resize,         // values[0], values[1] the new client size in pixels
+  Close_Request,  // the user asks to close the window
+  Timer,          // values[0] the timer
+};
+// Mouse positions x, y are in the user units of the window's graphics
+// (graphics.h) at the moment of the event; other events leave them 0.
+struct Event {
+  Event_Kind kind = Event_Kind::None;
+  int window = 0;
+  int values[4] = {0, 0, 0, 0};
+  double x = 0, y = 0;
+};
+// Key codes beyond characters.
+inline constexpr int Key_Left = 0x1001, Key_Right = 0x1002, Key_Up = 0x1003, Key_Down = 0x1004,
+                     Key_Page_Up = 0x1005, Key_Page_Down = 0x1006, Key_Home = 0x1007,
+                     Key_End = 0x1008, Key_Delete = 0x1009, Key_Escape = 27, Key_Return = 13;
+
+// The next event: waits for one when `wait`, else returns kind None when
+// nothing is pending.  Loops may nest (a dialog's own loop inside a menu
+// handler).  Events of switched-off kinds are dropped.
+Event Next_Event(bool wait = true);
+// Switches reports of Mouse_Move, Mouse_Up, Field_Changed, Tab_Changed and
+// Timer events on or off (all on at start).
+void Report_Events(Event_Kind kind, bool on);
+bool Reported(Event_Kind kind);
+
+// A timer sending Timer events with its id to the current window, once or
+// every `milliseconds`.
+void Start_Timer(int id, int milliseconds, bool repeat);
+void Stop_Timer(int id);
+
+// The pointer shape: busy while a long job runs.
+void Busy_Cursor(bool busy);
+
+// ---------------------------------------------------------------- choosers
+
+enum class File_Mode { Open, Save, Open_Multiple };
+struct File_Request {
+  File_Mode mode = File_Mode::Open;
+  // Pairs of description and patterns, each ended by "|":
+  // "PCR files|*.pcr;*.new|All files|*.*|".
+  std::string filter{};
+  std::string title{};
+  std::string initial{};  // initial file name or path
+  bool change_folder = false;  // make the chosen file's folder the current folder
+};
+struct File_Choice {
+  bool ok = false;
+  std::string path{};                // the chosen file (the first one for Open_Multiple)
+  std::vector<std::string> paths{};  // every chosen file
+};
+File_Choice Select_File(const File_Request& request);
+std::optional<std::string> Select_Folder(std::string_view title, std::string_view initial,
+                                         bool change_folder = false);
+// Colours are RGB integers: red + 256 green + 65536 blue.
+std::optional<int> Select_Colour(int initial);
+
+// The patterns of a filter in the form above ("*.pcr", "*.new", ...), in order.
+std::vector<std::string> Filter_Patterns(std::string_view filter);
 
 }  // namespace guikit

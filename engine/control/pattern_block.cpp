@@ -73,7 +73,7 @@ void read_pattern_lines(Reader& r, int n) {
     p.slot(Pattern_Slot::TOF_2Theta).code = 0.0f;
     if (p.Uni == 2 && p.Res == 0 && p.Eff_Dtt1 <= 1.0e-6f && bank >= 0.001f) {
       p.slot(Pattern_Slot::Dtt1).value = 12.398419f / bank;
-      p.Eff_Dtt1 = p.slot(Pattern_Slot::Dtt1).value;
+      p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     }
     if (p.Npr == 10) {
       if (!values_and_codes(r, p, "fffff", Pattern_Slot::Ztherm, 5)) return;

@@ -7,6 +7,8 @@
 #include "engine/control/model.h"
 #include "engine/control/reader_internal.h"
 #include "engine/data/resolution.h"
+#include "engine/run/allocation.h"
+#include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/control/writer_test.h"
+#include "engine/run/allocation.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/reflections/propagation_vectors.h"
 #include "orbelin/symmetry/construction.h"

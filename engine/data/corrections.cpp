@@ -126,7 +126,7 @@ float Spectrum_Factor(const Run_Context& rc, int n, float x) {
 }
 
 float Correction_Curve_Scaled(const Run_Context& rc, int n, float a, float x) {
-  const float g9 = rc.Model.pattern(n).slot(run::Pattern_Slot::Lambda).value;
+  const float g9 = rc.Model.pattern(n).slot(run::Pattern_Slot::TOF_2Theta).value;
   const float a2 = a * a;
   return 0.5f * a2 * a2 * g9 * Spectrum_Factor(rc, n, x);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/control/model.h"
+#include "engine/run/allocation.h"
 #include "engine/run/test_support_test.h"
 #include "engine/run/work_arrays.h"
 #include "orbelin/crystal/cell.h"

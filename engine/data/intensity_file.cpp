@@ -297,8 +297,7 @@ struct Intensity_Reader {
         Listing_Line(rc, "             Absorption correction(muR)=" + Write_F(muR, 10, 5));
       } else if (jtyp == -1) {
         pat.Bank_Angle = lambda;
-        pat.slot(run::Pattern_Slot::Lambda).value = lambda;
-        pat.slot(run::Pattern_Slot::Lambda).value = 2.0f * orbelin::math::Sin_Deg(pat.slot(run::Pattern_Slot::Lambda).value / 2.0f);
+        pat.slot(run::Pattern_Slot::TOF_2Theta).value = 2.0f * orbelin::math::Sin_Deg(lambda / 2.0f);
       }
     }
   }

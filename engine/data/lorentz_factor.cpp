@@ -29,7 +29,7 @@ float Lorentz_Absorption_Factor(const run::Run_Context& rc, int j, int p, float 
                                 float cos_theta, float x, int w) {
   const Pattern_Record& pat = rc.Model.pattern(p);
   if (pat.Uni == 1) {
-    const float B = pat.slot(run::Pattern_Slot::Lambda).value;
+    const float B = pat.slot(run::Pattern_Slot::TOF_2Theta).value;
     const float d2 = r * r;
     return 0.5f * B * d2 * d2 * Spectrum_Factor(rc, p, x);
   }

@@ -489,7 +489,7 @@ void PO_TOF(Run_Context& rc, int p, int n, int j, float q2, float s2, const Vec3
   const Pattern_Record& pat = rc.Model.pattern(p);
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   fill_directions(rc, p, j, q2, H, G, in);
-  const double B = pat.slot(run::Pattern_Slot::Lambda).value;
+  const double B = pat.slot(run::Pattern_Slot::TOF_2Theta).value;
   const auto un = static_cast<std::size_t>(n), upat = static_cast<std::size_t>(p);
   in.lambda = B * rc.Arrays.REFS(un, run::Refs_Column::Spacing, upat);
   in.Iabscor = pat.Iabscor;

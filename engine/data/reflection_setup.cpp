@@ -291,7 +291,7 @@ struct Slot_Setup {
             1.0f / (crossover * (b0 + b1 * d) + (1.0f - crossover) * (b0t - b1t / d));
         break;
       case 13:
-        A.REFS(un, run::Refs_Column::Alpha, upat) = 1.0f / (a0 + a1 * pat.slot(run::Pattern_Slot::Lambda).value * d) + alfi;
+        A.REFS(un, run::Refs_Column::Alpha, upat) = 1.0f / (a0 + a1 * pat.slot(run::Pattern_Slot::TOF_2Theta).value * d) + alfi;
         A.REFS(un, run::Refs_Column::Beta, upat) = beti + 1.0f / b0;
         break;
       default:

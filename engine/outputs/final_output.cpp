@@ -13,6 +13,7 @@
 #include "engine/results/end_of_run.h"
 #include "engine/results/reflection_tables.h"
 #include "engine/run/boxes.h"
+#include "engine/run/dimension_file.h"
 #include "engine/run/dimensions.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"

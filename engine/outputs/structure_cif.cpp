@@ -563,7 +563,7 @@ void Writer::powder_measurement() {
     lines({" ", "# The following three items are used for time-of-flight measurements only.", " "});
     value("_pd_instr_dist_src/spec", "?");
     value("_pd_instr_dist_spec/detc", "?");
-    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(run::Pattern_Slot::Lambda).value;
+    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(run::Pattern_Slot::TOF_2Theta).value;
     value("_pd_meas_2theta_fixed", Write_F(bank, 10, 4));
   }
 }

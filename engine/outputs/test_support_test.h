@@ -13,6 +13,7 @@
 
 #include "engine/control/model.h"
 #include "engine/data/reflection_setup.h"
+#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "engine/run/test_support_test.h"
 #include "engine/run/work_arrays.h"

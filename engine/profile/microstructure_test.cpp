@@ -30,7 +30,7 @@ using testing::Scratch_Folder;
 using testing::Test_Context;
 
 int irefs(int phase, int h, int k, int l) {
-  return (phase << 27) | (1 << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+  return run::Reflection_Code{phase, 1, h, k, l}.Encode();
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -24,7 +24,7 @@ using testing::number;
 using testing::Test_Context;
 
 int irefs(int phase, int h, int k, int l, int w = 1) {
-  return (phase << 27) | (w << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+  return run::Reflection_Code{phase, w, h, k, l}.Encode();
 }
 
 // One phase in a small 2theta pattern, intensities given (profile matching).

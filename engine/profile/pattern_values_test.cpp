@@ -97,7 +97,7 @@ TEST(Pattern_Values, ThreePhasesMatchTheNumpySum) {
     q.slot(run::Phase_Slot::Xr).value = ph.Xr;
     for (const auto& [hkl, f2] : ph.refl) {
       const auto R = static_cast<std::size_t>(++r);
-      w.IREFS(R, 1) = (k << 27) | (1 << 24) | ((hkl[0] + 128) << 16) | ((hkl[1] + 128) << 8) | (hkl[2] + 128);
+      w.IREFS(R, 1) = run::Reflection_Code{k, 1, hkl[0], hkl[1], hkl[2]}.Encode();
       w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
       w.FF(R, 1) = f2;
     }

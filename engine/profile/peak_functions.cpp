@@ -256,7 +256,7 @@ float Profile_Function(Run_Context& rc, int p, int code, float x, float t) {
     case 13: {
       float value = 0.0f;
       const float bank = p >= 1 && p <= static_cast<int>(rc.Model.Patterns.size())
-                             ? rc.Model.pattern(p).slot(run::Pattern_Slot::Lambda).value
+                             ? rc.Model.pattern(p).slot(run::Pattern_Slot::TOF_2Theta).value
                              : 0.0f;
       orbelin::math::Prof_TOF_Moderator(c.Delta, c.TOF[5], c.TOF[0], c.TOF[1], c.TOF[2], c.TOF[3],
                                         c.TOF[4], bank, value);

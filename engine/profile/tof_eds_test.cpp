@@ -25,7 +25,7 @@ using testing::number;
 using testing::Test_Context;
 
 int irefs(int phase, int h, int k, int l) {
-  return (phase << 27) | (1 << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+  return run::Reflection_Code{phase, 1, h, k, l}.Encode();
 }
 
 constexpr int kSpecial = 120;  // the number of the special reflection's first place (its ICOD)

@@ -23,7 +23,7 @@ namespace {
 using profile::testing::Scratch_Folder;
 
 int irefs(int phase, int h, int k, int l, int w = 1) {
-  return (phase << 27) | (w << 24) | ((h + 128) << 16) | ((k + 128) << 8) | (l + 128);
+  return run::Reflection_Code{phase, w, h, k, l}.Encode();
 }
 
 // One profile-matching phase of pseudo-Voigt peaks far apart in a 2theta

@@ -169,7 +169,7 @@ struct R_Context : Test_Context {
     const float pos[3] = {12.0f, 16.0f, 12.1f};
     for (int r = 1; r <= 3; ++r) {
       const auto R = static_cast<std::size_t>(r);
-      w.IREFS(R, 1) = (1 << 27) + ((r == 3 ? 2 : 1) << 24) + ((r == 2 ? 130 : 129) << 16) + (128 << 8) + 128;
+      w.IREFS(R, 1) = run::Reflection_Code{1, r == 3 ? 2 : 1, r == 2 ? 2 : 1, 0, 0}.Encode();
       w.IHKL(R, 1) = r == 2 ? 2 : 1;
       w.REFS(R, run::Refs_Column::Width, 1) = 1.0f;
       w.REFS(R, run::Refs_Column::Position, 1) = pos[r - 1];

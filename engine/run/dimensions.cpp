@@ -1,21 +1,10 @@
 #include "engine/run/dimensions.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <ostream>
 #include <string>
 
-#include "engine/run/free_form.h"
-#include "engine/run/messages.h"
-#include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
-#include "orbelin/text/string_utilities.h"
 
 namespace engine::run {
-
-using orbelin::text::Trim_Right;
-using orbelin::text::Write_I;
 
 const Fixed_Limit Fixed_Limits[20] = {
     {"NPATT", NPATT_Max, " Max.num. of powder diffraction patterns                    "},
@@ -40,123 +29,10 @@ const Fixed_Limit Fixed_Limits[20] = {
     {"NSOL", NSOL, " Max.num. of solutions to be stored in Montecarlo searchs   "},
 };
 
-namespace {
-
-struct Dynamic_Limit {
-  int Engine_Dimensions::*field;
-  int default_value;
-  int ceiling;
-  const char* first_message;
-  const char* second_message;
-};
-
-constexpr Dynamic_Limit dynamic_limits[4] = {
-    {&Engine_Dimensions::MaxPOINT, Engine_Dimensions::Default_MaxPOINT,
-     Engine_Dimensions::Ceiling_MaxPOINT,
-     "=>       WARNING: error reading MaxPOINT in file quorvane.dim",
-     "                  Standard value MaxPOINT = 70000 adopted"},
-    {&Engine_Dimensions::MaxREFLX, Engine_Dimensions::Default_MaxREFLX,
-     Engine_Dimensions::Ceiling_MaxREFLX,
-     "=>       WARNING: error reading MaxREFLX  in file quorvane.dim",
-     "                  Standard value MaxREFLX = 20000 adopted"},
-    {&Engine_Dimensions::MaxPARAM, Engine_Dimensions::Default_MaxPARAM,
-     Engine_Dimensions::Ceiling_MaxPARAM,
-     "=>       WARNING: error reading MaxPARAM  in file quorvane.dim",
-     "                  Standard value MaxPARAM = 500 adopted"},
-    {&Engine_Dimensions::MaxOVERL, Engine_Dimensions::Default_MaxOVERL,
-     Engine_Dimensions::Ceiling_MaxOVERL,
-     "=>       WARNING: error reading MaxOVERL  in file quorvane.dim",
-     "                  Standard value MaxOVERL = 2024 adopted"},
-};
-
-// The value between the first "=" and the first "!" of the line; a value
-// outside 1..ceiling counts as unreadable.
-bool read_limit(std::string line, int ceiling, int& value) {
-  if (line.size() > 80) line.resize(80);
-  const std::size_t eq = line.find('=');
-  const std::size_t bang = line.find('!');
-  if (eq == std::string::npos || bang == std::string::npos || bang < eq) return false;
-  int v = 0;
-  if (!Read_Free_Form(std::string_view(line).substr(eq + 1, bang - eq - 1), v)) return false;
-  if (v < 1 || v > ceiling) return false;
-  value = v;
-  return true;
-}
-
-}  // namespace
-
-void Read_Dim_File(Run_Context& rc) {
-  rc.Dims = Engine_Dimensions{};
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::string file;
-  const std::string local = Run_Path(rc, "quorvane.dim");
-  if (fs::exists(local, ec)) {
-    file = local;
-  } else if (const char* env = std::getenv("QUORVANE")) {
-    std::string folder(Trim_Right(orbelin::text::Adjust_Left(env)));
-    if (folder.size() > 256) folder.resize(256);
-    if (!folder.empty()) {
-      if (folder.back() != '/' && folder.back() != '\\') folder.push_back(rc.Path_Sep);
-      if (fs::exists(folder + "quorvane.dim", ec)) file = folder + "quorvane.dim";
-    }
-  }
-  if (file.empty()) return;
-  std::ifstream in(file);
-  if (!in.is_open() || fs::is_directory(file, ec)) {
-    Write_Msg(rc, "=>       WARNING: error opening file quorvane.dim");
-    Write_Msg(rc, "                  Standard dimensions are adopted");
-    return;
-  }
-  for (const Dynamic_Limit& limit : dynamic_limits) {
-    std::string line;
-    int value = limit.default_value;
-    bool ok = static_cast<bool>(std::getline(in, line));
-    if (ok && !line.empty() && line.back() == '\r') line.pop_back();
-    ok = ok && read_limit(line, limit.ceiling, value);
-    if (!ok) {
-      Write_Msg(rc, limit.first_message);
-      Write_Msg(rc, limit.second_message);
-      value = limit.default_value;
-    }
-    rc.Dims.*limit.field = value;
-  }
-}
-
-void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out) {
-  const std::string dash66 = " " + std::string(66, '-');
-  const std::string dash58 = " " + std::string(58, '-');
-  out << '\n' << dash66 << '\n';
-  out << " => Number of bytes for floating point variables:" << Write_I(4, 2) << '\n';
-  out << " => Dimensions of dynamic allocated arrays in this run of Quorvane:\n";
-  out << dash66 << "\n\n";
-  out << " => Total approximate array memory (dynamic + static): "
-      << Write_Count(rc.Memory_Total, 9) << " bytes\n\n";
-  out << "    MaxPOINT= " << Write_I(rc.Dims.MaxPOINT, 8)
-      << " Max.num. of points(+int. Inten.)/diffraction pattern       \n";
-  out << "    MaxREFLT= " << Write_I(rc.Dims.MaxREFLX, 8)
-      << " Max.num. of reflections/diffraction pattern               \n";
-  out << "    MaxPARAM= " << Write_I(rc.Dims.MaxPARAM, 8)
-      << " Max.num. of refinable parameters                          \n";
-  out << "    MaxOVERL= " << Write_I(rc.Dims.MaxOVERL, 8)
-      << " Max.num. of overlapping reflections                       \n";
-  out << '\n' << dash58 << '\n';
-  out << " => Number of bytes for floating point arrays:" << Write_I(4, 2) << '\n';
-  out << " => Dimensions of fixed arrays in this release of Quorvane:\n";
-  out << dash58 << "\n\n";
-  for (const Fixed_Limit& f : Fixed_Limits) {
-    std::string name(f.Name);
-    name.resize(8, ' ');
-    out << "    " << name << "= " << Write_I(f.Value, 8) << f.Description << '\n';
-  }
-}
-
-}  // namespace engine::run
-
-namespace engine::run {
 std::string Write_Count(long long value, int width) {
   std::string s = orbelin::text::Write_I(value, width);
   if (!s.empty() && s[0] == '*') s = " " + std::to_string(value);
   return s;
 }
+
 }  // namespace engine::run

@@ -1,14 +1,12 @@
 #pragma once
 // The engine's array limits: the four dynamic limits read from the dimension
-// file quorvane.dim each time a control file is read, and the fixed limits of
-// the program, which every engine routine uses as its bounds.
-#include <iosfwd>
+// file quorvane.dim each time a control file is read (dimension_file.h), and
+// the fixed limits of the program, which every engine routine uses as its
+// bounds.
 #include <string>
 #include <string_view>
 
 namespace engine::run {
-
-struct Run_Context;
 
 // Fixed limits.
 inline constexpr int NPATT_Max = 80;    // patterns
@@ -56,14 +54,6 @@ struct Engine_Dimensions {
   int MaxPARAM = Default_MaxPARAM;
   int MaxOVERL = Default_MaxOVERL;
 };
-
-// Sets the four dynamic limits from quorvane.dim in the working folder, or
-// else in the folder named by QUORVANE; missing or unreadable values take
-// their defaults with two message lines each.
-void Read_Dim_File(Run_Context& rc);
-
-// The table of limits and Memory_Total, as written at the end of a listing.
-void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out);
 
 }  // namespace engine::run
 

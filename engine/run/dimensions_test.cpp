@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/run/dimension_file.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::run {

@@ -19,8 +19,6 @@
 
 namespace engine::run {
 
-struct Run_Context;
-
 // A column-major table with 1-based accessors.
 template <class T>
 struct Table2 {
@@ -129,24 +127,5 @@ struct Work_Arrays {
     return REFS_data[((n - 1) * 6 + (c - 1)) * refs_rows + (r - 1)];
   }
 };
-
-// The names of the arrays in allocation order, as the messages give them.
-extern const std::string_view Work_Array_Names[53];
-
-// Allocates the 53 arrays in order, zero-filled (WGHT with its defaults),
-// and adds their counted bytes to Memory_Total.  The arrays must be free.  A failure (no memory, an array
-// still allocated, or a total above the machine's memory) ends the program
-// through Report_Allocation_Failure.
-void Allocate_Refinement_Arrays(Run_Context& rc);
-
-// Gives Y its two-column form for simulated annealing.
-void Allocate_SimAnneal_Arrays(Run_Context& rc);
-
-// Frees every allocated array (WGHT last); Memory_Total is not changed.
-void Deallocate_Refinement_Arrays(Run_Context& rc);
-
-// Writes the three failure lines, frees all arrays and ends the program.
-[[noreturn]] void Report_Allocation_Failure(Run_Context& rc, std::string_view name,
-                                            long long total);
 
 }  // namespace engine::run

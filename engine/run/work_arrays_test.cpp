@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/run/allocation.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::run {

@@ -53,6 +53,17 @@ bool Contour_Lines(const Matrix<float>& d, std::span<const float> x, std::span<c
           auto cross = [&](int p, int q) {
             return std::array<float, 2>{Level_Crossing(p, q, h, xh), Level_Crossing(p, q, h, yh)};
           };
+          // A level through grid values draws some segments in two
+          // triangles: the centre-corner segment of case 2 is also case 1 of
+          // the next triangle unless the corner after that lies on the level
+          // too, and a box side on the level (case 3) is also a side of the
+          // neighbouring box, which draws it when the side is its bottom or
+          // left one.  Each is drawn once.
+          if (kase == 2) {
+            const int after = v3 == 4 ? 1 : v3 + 1;
+            if (s[static_cast<std::size_t>(after)] != 0) continue;
+          }
+          if (kase == 3 && ((m == 2 && i + 2 < ni) || (m == 3 && jj + 2 < nj))) continue;
           std::array<float, 2> a{}, b{};
           switch (kase) {
             case 1: a = at(v1); b = at(v2); break;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "orbelin/contour/fixtures_test.h"
 
@@ -102,6 +104,56 @@ TEST(ContourLines, BoxCases) {
   bool at_corner = false;
   for (const auto& p : pts) at_corner = at_corner || (p[0] == 1 && p[1] == 0);
   EXPECT_TRUE(at_corner);
+}
+
+// Levels through grid values: a line along box sides or through box
+// centres is drawn once, so the total length is the analytic one.
+TEST(ContourLines, GridExactLevelsDrawEachSegmentOnce) {
+  std::vector<float> x, y;
+  for (int k = -4; k <= 4; ++k) x.push_back(0.5f * static_cast<float>(k));  // -2 .. 2
+  for (int k = -3; k <= 3; ++k) y.push_back(0.5f * static_cast<float>(k));  // -1.5 .. 1.5
+  struct Case {
+    const char* name;
+    float (*f)(float, float);
+    float level;
+    double length;
+  };
+  const double diagonal = std::hypot(1.0, 1.0);
+  const Case cases[] = {
+      // The axes: 4 along x, 3 along y.
+      {"saddle x y", [](float a, float b) { return a * b; }, 0.0f, 7.0},
+      // The lines x = +-y inside the box [-1.5, 1.5]^2 and the rest cut by y.
+      {"saddle x^2 - y^2", [](float a, float b) { return a * a - b * b; }, 0.0f, 4.0 * 1.5 * std::hypot(1.0, 1.0)},
+      // Integer values on the grid: the diagonals x + y = 1 and x + y = 0.
+      {"x + y", [](float a, float b) { return 2.0f * (a + b); }, 2.0f, 2.5 * diagonal},
+      {"x + y at 0", [](float a, float b) { return 2.0f * (a + b); }, 0.0f, 3.0 * diagonal},
+      // Lines along grid columns: x = 0.5 (interior) and x = 2 (the border).
+      {"column x = 0.5", [](float a, float) { return 2.0f * a; }, 1.0f, 3.0},
+      {"border x = 2", [](float a, float) { return 2.0f * a; }, 4.0f, 3.0},
+      // A flat plateau at the level: its outline and its inner grid lines
+      // once each: 7 rows of length 4 and 9 columns of length 3.
+      {"flat", [](float, float) { return 1.0f; }, 1.0f, 7.0 * 4.0 + 9.0 * 3.0},
+  };
+  for (const Case& c : cases) {
+    Matrix<float> d(x.size(), y.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+      for (std::size_t j = 0; j < y.size(); ++j) d(i, j) = c.f(x[i], y[j]);
+    std::vector<Contour_Point> points;
+    const float lv[] = {c.level};
+    EXPECT_FALSE(Contour_Lines(d, x, y, lv, points));
+    double total = 0.0;
+    std::set<std::array<float, 4>> seen;
+    for (std::size_t p = 0; p + 1 < points.size(); p += 2) {
+      const auto& a = points[p];
+      const auto& b = points[p + 1];
+      total += std::hypot(b[0] - a[0], b[1] - a[1]);
+      // Neither orientation of a segment comes twice.
+      std::array<float, 4> key{a[0], a[1], b[0], b[1]};
+      if (std::tie(b[0], b[1]) < std::tie(a[0], a[1])) key = {b[0], b[1], a[0], a[1]};
+      EXPECT_TRUE(seen.insert(key).second) << c.name << " segment drawn twice";
+    }
+    EXPECT_NEAR(total, c.length, 1e-5 * c.length) << c.name;
+  }
 }
 
 TEST(ContourLines, FullListReportsTruncation) {

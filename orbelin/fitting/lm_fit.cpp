@@ -50,6 +50,9 @@ std::string LM_Termination_Text(int info, float initial_chi2, float tolerance, i
     case 7:
       return "Convergence NOT reached: Provided tolerance " + tol +
              " is too small! No further improvement in the approximate solution x is possible";
+    case 9:
+      return "Convergence NOT reached: The difference Jacobian has a zero column: the model "
+             "does not change with a free parameter at the difference step";
     default:
       converged = false;
       return {};

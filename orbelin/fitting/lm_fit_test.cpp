@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -382,6 +383,150 @@ TEST(LsqReports, ListingCases) {
   Write_Model_Report(2.5f, single, c, p);
   EXPECT_NE(single.str().find(" => There is no correlations greater than 50% "), std::string::npos);
   EXPECT_NE(single.str().find(" => Final value of Chi2:    2.5000    "), std::string::npos) << single.str();
+}
+
+}  // namespace
+
+namespace {
+
+// NIST StRD MGH10 (testdata/nist_mgh10.txt): data, starts and certified
+// values.
+struct Nist_Problem {
+  std::vector<double> x, y;
+  std::map<std::string, std::vector<double>> v;
+};
+Nist_Problem Read_Nist(const std::string& name) {
+  std::ifstream file(std::string(QUORVANE_TESTDATA) + "/" + name);
+  Nist_Problem p;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    std::vector<double> values;
+    for (double d; s >> d;) values.push_back(d);
+    if (key == "data") {
+      p.y.push_back(values.at(0));
+      p.x.push_back(values.at(1));
+    } else {
+      p.v[key] = values;
+    }
+  }
+  return p;
+}
+
+// Log relative error: the number of digits that agree.
+double Lre(double got, double want) {
+  return std::min(11.0, -std::log10(std::fabs(got - want) / std::fabs(want)));
+}
+
+template <class T>
+LM_Dif_Model<T> Mgh10_Model(const Nist_Problem& p) {
+  return [&p](int m, int, std::span<const T> b, std::span<T> f, int& iflag) {
+    if (iflag == 0) return;
+    for (int i = 0; i < m; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      f[k] = static_cast<T>(p.y[k]) - b[0] * std::exp(b[1] / (static_cast<T>(p.x[k]) + b[2]));
+    }
+  };
+}
+
+// A float fit of MGH10 from a record: the certified sum of squares when it
+// says it converged (single precision ends within a few per cent of it on
+// this ill-conditioned problem), else a text that says it did not.
+struct Mgh10_Float_Run {
+  bool converged = false;
+  std::string text;
+  double rss = 0;
+  std::array<float, 3> b{};
+};
+Mgh10_Float_Run Fit_Mgh10_Float(const Nist_Problem& p, std::array<float, 3> start) {
+  Fit_Parameters q(3);
+  for (std::size_t k = 0; k < 3; ++k) {
+    q.name[k] = "b" + std::to_string(k + 1);
+    q.value[k] = start[k];
+    q.code[k] = 1;
+  }
+  Fit_Conditions c;
+  c.n_free = 3;
+  c.tolerance = 1e-6f;
+  c.n_cycles = 3000;
+  float chi2 = 0;
+  Mgh10_Float_Run r;
+  std::vector<float> residuals(p.y.size());
+  LM_Dif_Fit(Mgh10_Model<float>(p), static_cast<int>(p.y.size()), c, q, chi2, r.text, residuals);
+  r.converged = c.converged;
+  for (float f : residuals) r.rss += double(f) * double(f);
+  for (std::size_t k = 0; k < 3; ++k) r.b[k] = q.value[k];
+  return r;
+}
+
+// MGH10 from both NIST starts: the double-precision difference core reaches
+// the certified values, the single-precision record fit the certified sum
+// of squares within its precision or a failure.
+TEST(LmDifFit, NistMgh10BothPrecisions) {
+  const Nist_Problem p = Read_Nist("nist_mgh10.txt");
+  ASSERT_EQ(p.y.size(), 16u);
+  const int m = 16;
+  const double rss = p.v.at("rss")[0];
+  for (const char* start : {"start1", "start2"}) {
+    SCOPED_TRACE(start);
+    std::vector<double> x = p.v.at(start), fvec(16), fjac(48);
+    std::vector<int> ipvt(3);
+    int info = 0, nfev = 0;
+    LM_Dif_Core<double>(Mgh10_Model<double>(p), m, 3, x, fvec, 1e-15, 1e-15, 0.0, 20000, 0.0, 1,
+                        100.0, 0, info, nfev, fjac, ipvt);
+    EXPECT_GE(info, 1);
+    EXPECT_LE(info, 4);
+    EXPECT_GE(Lre(std::pow(Euclidean_Norm<double>(m, fvec), 2), rss), 6.0);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_GE(Lre(x[k], p.v.at("b")[k]), 5.0) << k;
+
+    const auto& s = p.v.at(start);
+    const Mgh10_Float_Run r =
+        Fit_Mgh10_Float(p, {static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2])});
+    if (r.converged)
+      EXPECT_LT(r.rss, 1.05 * rss) << r.text;
+    else
+      EXPECT_EQ(r.text.rfind("Convergence NOT reached", 0), 0u) << r.text;
+  }
+}
+
+// Where the model hardly depends on a parameter near 0 (b1 = 1e-30: the
+// model is 1e-23 against observations of 1e4) a step relative to b1 alone
+// leaves the residuals unchanged to their last bit; the step of at least
+// sqrt(eps) finds the slope and the fit goes on to the minimum.  A model
+// that does not change at all (exp underflows to 0) gives a zero Jacobian:
+// no convergence, with its own text.
+TEST(LmDifFit, ZeroDifferenceJacobianIsNoConvergence) {
+  const Nist_Problem p = Read_Nist("nist_mgh10.txt");
+  const double rss = p.v.at("rss")[0];
+  const Mgh10_Float_Run near_zero = Fit_Mgh10_Float(p, {1e-30f, 6181.35f, 345.22f});
+  EXPECT_TRUE(near_zero.converged) << near_zero.text;
+  EXPECT_LT(near_zero.rss, 1.05 * rss) << near_zero.text;
+
+  const Mgh10_Float_Run flat = Fit_Mgh10_Float(p, {2.0f, -4.0e6f, 25000.0f});
+  EXPECT_FALSE(flat.converged);
+  EXPECT_EQ(flat.text, "Convergence NOT reached: The difference Jacobian has a zero column: the "
+                       "model does not change with a free parameter at the difference step");
+  EXPECT_EQ(flat.b[1], -4.0e6f);  // nothing moved
+
+  // The same in the double core: code 9, not the orthogonality code 4.
+  std::vector<double> x{2.0, -4.0e7, 25000.0}, fvec(16), fjac(48);
+  std::vector<int> ipvt(3);
+  int info = 0, nfev = 0;
+  LM_Dif_Core<double>(Mgh10_Model<double>(p), 16, 3, x, fvec, 1e-10, 1e-10, 0.0, 800, 0.0, 1,
+                      100.0, 0, info, nfev, fjac, ipvt);
+  EXPECT_EQ(info, 9);
+  // An exact fit (zero residuals) with an idle parameter is still code 4.
+  LM_Dif_Model<double> exact = [](int m, int, std::span<const double> a, std::span<double> f,
+                                  int& iflag) {
+    if (iflag == 0) return;
+    for (int i = 0; i < m; ++i) f[static_cast<std::size_t>(i)] = (a[0] - 1.0) * double(i + 1);
+  };
+  std::vector<double> y{1.0, 5.0}, g(4), gj(8);
+  LM_Dif_Core<double>(exact, 4, 2, y, g, 1e-10, 1e-10, 0.0, 100, 0.0, 1, 100.0, 0, info, nfev,
+                      gj, ipvt);
+  EXPECT_EQ(info, 4);
 }
 
 }  // namespace

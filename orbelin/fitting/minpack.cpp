@@ -329,13 +329,18 @@ void Forward_Diff_Jacobian(const LM_Dif_Model<T>& model, int m, int n, std::span
   for (int j = 0; j < n; ++j) {
     const auto jj = static_cast<std::size_t>(j);
     const T temp = x[jj];
-    T h = eps * std::fabs(temp);
-    if (h == T(0)) h = eps;
+    // Relative to |x(j)|, but never below eps itself: a step relative to a
+    // parameter near 0 would move the residuals by less than their last bit
+    // (b1 = 1e-30 in b1 exp(b2 / (t + b3))) and give a zero column where the
+    // model does depend on the parameter.  The quotient divides by the step
+    // the displaced value really took.
+    const T h = eps * std::max(std::fabs(temp), T(1));
     x[jj] = temp + h;
+    const T step = x[jj] - temp;
     model(m, n, std::span<const T>(x.data(), x.size()), std::span<T>(wa), iflag);
     if (iflag < 0) return;
     x[jj] = temp;
-    for (std::size_t i = 0; i < mm; ++i) fjac[i + jj * mm] = (wa[i] - fvec[i]) / h;
+    for (std::size_t i = 0; i < mm; ++i) fjac[i + jj * mm] = (wa[i] - fvec[i]) / step;
   }
 }
 
@@ -343,9 +348,9 @@ namespace {
 
 // The iteration shared by the two cores; `jacobian` forms the Jacobian at x
 // into fjac (and counts its calls), returning false when the model stopped.
-template <class T, class Residuals, class Jacobian, class Monitor>
+template <class T, class Residuals, class Jacobian, class Monitor, class Zero_Column>
 void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Monitor& monitor,
-                int m, int n, std::span<T> x, std::span<T> fvec, std::span<T> fjac, T ftol,
+                const Zero_Column& zero_column, int m, int n, std::span<T> x, std::span<T> fvec, std::span<T> fjac, T ftol,
                 T xtol, T gtol, int maxfev, int mode, T factor, int nprint, int& info,
                 int& nfev, std::span<int> ipvt) {
   const auto mm = static_cast<std::size_t>(m), nn = static_cast<std::size_t>(n);
@@ -423,7 +428,9 @@ void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Moni
         gnorm = std::max(gnorm, std::fabs(sum / wa2[l]));
       }
     }
-    if (gnorm <= gtol) info = 4;
+    // Residuals orthogonal to a Jacobian with a zero column are no
+    // convergence: the model did not change with that parameter.
+    if (gnorm <= gtol) info = fnorm > T(0) && zero_column() ? 9 : 4;
     if (info != 0) {
       finish();
       return;
@@ -503,7 +510,7 @@ void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Moni
       if (std::fabs(actred) <= epsmch<T> && prered <= epsmch<T> && T(0.5) * ratio <= T(1))
         info = 6;
       if (delta <= epsmch<T> * xnorm) info = 7;
-      if (gnorm <= epsmch<T>) info = 8;
+      if (gnorm <= epsmch<T>) info = fnorm > T(0) && zero_column() ? 9 : 8;
       if (info != 0) {
         finish();
         return;
@@ -530,8 +537,8 @@ void LM_Der_Core(const LM_Der_Model<T>& model, int m, int n, std::span<T> x, std
   auto monitor = [&](int& iflag) {
     model(m, n, std::span<const T>(x.data(), x.size()), fvec, fjac, iflag);
   };
-  LM_Iterate<T>(residuals, jacobian, monitor, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode,
-                factor, nprint, info, nfev, ipvt);
+  LM_Iterate<T>(residuals, jacobian, monitor, [] { return false; }, m, n, x, fvec, fjac, ftol,
+                xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt);
 }
 
 template <class T>
@@ -542,17 +549,26 @@ void LM_Dif_Core(const LM_Dif_Model<T>& model, int m, int n, std::span<T> x, std
   auto residuals = [&](std::span<const T> at, std::span<T> f, int& iflag) {
     model(m, n, at, f, iflag);
   };
+  // Whether the last difference Jacobian has a column of zeros (looked at
+  // before the factorisation overwrites it).
+  bool zero = false;
   auto jacobian = [&](int& iflag) {
     Forward_Diff_Jacobian<T>(model, m, n, x, std::span<const T>(fvec.data(), fvec.size()), fjac,
                              iflag, epsfcn);
     *count += n;
+    const auto mm = static_cast<std::size_t>(m);
+    zero = false;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n) && !zero; ++j)
+      zero = std::all_of(fjac.begin() + static_cast<std::ptrdiff_t>(j * mm),
+                         fjac.begin() + static_cast<std::ptrdiff_t>((j + 1) * mm),
+                         [](T v) { return v == T(0); });
     return iflag >= 0;
   };
   auto monitor = [&](int& iflag) {
     model(m, n, std::span<const T>(x.data(), x.size()), fvec, iflag);
   };
-  LM_Iterate<T>(residuals, jacobian, monitor, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode,
-                factor, nprint, info, nfev, ipvt);
+  LM_Iterate<T>(residuals, jacobian, monitor, [&] { return zero; }, m, n, x, fvec, fjac, ftol,
+                xtol, gtol, maxfev, mode, factor, nprint, info, nfev, ipvt);
 }
 
 template <class T>

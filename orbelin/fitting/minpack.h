@@ -17,7 +17,9 @@
 // input; 1 both reductions of the sum of squares at most ftol; 2 relative
 // change of x at most xtol; 3 both; 4 fvec orthogonal to the Jacobian's
 // columns within gtol; 5 the evaluation limit reached; 6 ftol, 7 xtol,
-// 8 gtol too small for any further progress.
+// 8 gtol too small for any further progress; 9 (difference core only) fvec
+// orthogonal to a difference Jacobian with a column of zeros, where the
+// model did not change with a parameter: no convergence.
 #include <functional>
 #include <span>
 #include <vector>
@@ -61,7 +63,9 @@ void LM_Parameter(int n, std::span<T> r, std::span<const int> ipvt, std::span<co
                   std::span<const T> qtb, T delta, T& par, std::span<T> x, std::span<T> sdiag);
 
 // Forward-difference Jacobian of a residual model at x (fvec the residuals
-// there); each x[j] is restored after its column unless the model stops.
+// there): the step of x[j] is sqrt(max(epsfcn, epsmch)) max(|x[j]|, 1) and
+// each column is divided by the step x[j] really took; each x[j] is restored
+// after its column unless the model stops.
 template <class T>
 void Forward_Diff_Jacobian(const LM_Dif_Model<T>& model, int m, int n, std::span<T> x,
                            std::span<const T> fvec, std::span<T> fjac, int& iflag, T epsfcn);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <optional>
+#include <set>
 
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/formats/atom_conventions.h"
@@ -12,6 +15,8 @@
 #include "orbelin/formats/qrl_reader.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/positions.h"
+#include "orbelin/tables/settings_table.h"
+#include "orbelin/tables/xray_ff_table.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -53,6 +58,111 @@ struct Phase_Range {
   int last = -1;
 };
 
+// A coordinate: false for ?, . or a word that is not one number.
+bool Coordinate_Of(const Cif_Value& v, float& value, float& sigma) {
+  value = sigma = 0.0f;
+  if (v.text_field || Cif_Null(v)) return false;
+  std::array<float, 2> x{}, s{};
+  int n = 0;
+  text::Values_Sigma_From_Line(v.text, x, s, n);
+  const bool ok = !text::String_Error.flag && n == 1 && std::isfinite(x[0]);
+  text::Init_Err_String();
+  if (!ok) return false;
+  value = x[0];
+  sigma = s[0];
+  return true;
+}
+
+// The X-ray scattering-factor table for the time of one read, built when
+// no one else holds it.
+class Xray_Table_Guard {
+ public:
+  Xray_Table_Guard() {
+    if (tables::Xray_FF_Table.empty()) {
+      tables::Build_Xray_FF_Table();
+      built_ = true;
+    }
+  }
+  ~Xray_Table_Guard() {
+    if (built_) tables::Release_Xray_FF_Table();
+  }
+  Xray_Table_Guard(const Xray_Table_Guard&) = delete;
+  Xray_Table_Guard& operator=(const Xray_Table_Guard&) = delete;
+
+ private:
+  bool built_ = false;
+};
+
+// An ionic type symbol in the form of the scattering-factor table: the
+// element, the sign and the charge ("O2-" and "O-2" give "O-2", "Pb2+"
+// "Pb+2", "Cl-" "Cl-1"); nothing for a symbol without such a charge.
+std::optional<std::string> Ion_Key(std::string_view type) {
+  std::size_t k = 0;
+  while (k < type.size() && k < 2 && std::isalpha(static_cast<unsigned char>(type[k]))) ++k;
+  const std::string_view rest = type.substr(k);
+  const std::size_t sign = rest.find_first_of("+-");
+  if (k == 0 || sign == std::string_view::npos) return std::nullopt;
+  const std::string_view before = rest.substr(0, sign), after = rest.substr(sign + 1);
+  const auto digit = [](std::string_view t) {
+    return t.size() == 1 && t[0] >= '1' && t[0] <= '9';
+  };
+  // One digit on one side of the sign, or none ("Cl-", "K+": charge 1).
+  std::string charge;
+  if (before.empty() && after.empty())
+    charge = "1";
+  else if (digit(before) && after.empty())
+    charge = std::string(before);
+  else if (before.empty() && digit(after))
+    charge = std::string(after);
+  else
+    return std::nullopt;
+  std::string key(1, static_cast<char>(std::toupper(static_cast<unsigned char>(type[0]))));
+  if (k == 2) key += static_cast<char>(std::tolower(static_cast<unsigned char>(type[1])));
+  return key + rest[sign] + charge;
+}
+
+// The setting of the table whose Hermann-Mauguin symbol, blanks removed and
+// letter case ignored, is the symbol's ("P21/c", "Pbca", "Fm3m",
+// "Fd-3m:1"); a suffix the row's symbol lacks may be its setting code
+// ("Fd-3m:2", "R-3:H").  The row's symbol, or nothing.
+std::optional<std::string> Table_HM_Symbol(std::string_view symbol) {
+  const auto squeeze = [](std::string_view t) {
+    std::string out;
+    for (char c : t)
+      if (c != ' ') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string key = squeeze(symbol);
+  if (key.empty()) return std::nullopt;
+  tables::Build_Settings_Table();
+  for (const tables::Settings_Type& row : tables::Settings_Table)
+    if (squeeze(row.HM_Symbol) == key) return std::string(row.HM_Symbol);
+  const std::size_t colon = key.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string base = key.substr(0, colon), code = key.substr(colon + 1);
+  for (const tables::Settings_Type& row : tables::Settings_Table)
+    if (squeeze(row.HM_Symbol) == base && squeeze(row.Setting_Code) == code)
+      return std::string(row.HM_Symbol);
+  return std::nullopt;
+}
+
+// The operators of a group as rotations and translations in 2520ths of the
+// cell (a multiple of every usual denominator), for comparing two groups.
+std::set<std::array<int, 12>> Operator_Keys(const symmetry::Spg_Record& spg) {
+  std::set<std::array<int, 12>> keys;
+  for (const symmetry::Sym_Operator& op : spg.Sym_Op) {
+    std::array<int, 12> k{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) k[static_cast<std::size_t>(3 * i + j)] = op.Rot[i][j];
+    for (int i = 0; i < 3; ++i) {
+      const long t = std::lround(static_cast<double>(op.Tr[i]) * 2520.0) % 2520;
+      k[static_cast<std::size_t>(9 + i)] = static_cast<int>(t < 0 ? t + 2520 : t);
+    }
+    keys.insert(k);
+  }
+  return keys;
+}
+
 }  // namespace
 
 void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int& count,
@@ -76,9 +186,11 @@ void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int
   const int c_z = loop->Column("_atom_site_fract_z");
   const int c_occ = loop->Column("_atom_site_occupancy");
   const int c_u = loop->Column("_atom_site_U_iso_or_equiv");
+  const int c_b = loop->Column("_atom_site_B_iso_or_equiv");
   auto word = [](const std::vector<Cif_Value>& row, int c) -> const Cif_Value& {
     return row[static_cast<std::size_t>(c)];
   };
+  const Xray_Table_Guard xray_table;
 
   atoms.Atoms.reserve(loop->rows.size());
   for (const auto& row : loop->rows) {
@@ -86,28 +198,58 @@ void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int
     crystal::Clear_Atom_Record(a);
     if (c_label >= 0 && !Cif_Null(word(row, c_label))) a.Label = word(row, c_label).text;
     if (c_type >= 0 && !Cif_Null(word(row, c_type))) {
-      const std::string& type = word(row, c_type).text;
+      const Cif_Value& value = word(row, c_type);
+      const std::string& type = value.text;
       a.Sfac_Symbol = type.substr(0, 4);
       a.Chem_Symbol = Chemical_Symbol(type);
       a.Charge = Charge_From_Species(type);
+      // An ion is looked up by the table's key (O2- as O-2); one the table
+      // does not hold scatters as its neutral atom.
+      if (const std::optional<std::string> ion = Ion_Key(type)) {
+        if (tables::Xray_FF_Row_Of(*ion) > 0) {
+          a.Sfac_Symbol = *ion;
+        } else {
+          a.Sfac_Symbol = a.Chem_Symbol;
+          Add_Format_Warning(" => No scattering factors of the ion " + type + ": the neutral atom " +
+                                 a.Chem_Symbol + " is used for " + a.Label,
+                             value.line, "_atom_site_type_symbol " + type);
+        }
+      }
     } else {
       a.Chem_Symbol = Chemical_Symbol(a.Label);
       a.Sfac_Symbol = a.Chem_Symbol;
     }
-    Number_Of(word(row, c_x), a.X[0], a.X_Sigma[0]);
-    Number_Of(word(row, c_y), a.X[1], a.X_Sigma[1]);
-    Number_Of(word(row, c_z), a.X[2], a.X_Sigma[2]);
+    // A site without its three coordinates is refused, not put at 0.
+    for (int k = 0; k < 3; ++k) {
+      const int c = k == 0 ? c_x : (k == 1 ? c_y : c_z);
+      const Cif_Value& value = word(row, c);
+      if (Coordinate_Of(value, a.X[static_cast<std::size_t>(k)],
+                        a.X_Sigma[static_cast<std::size_t>(k)]))
+        continue;
+      Set_Format_Error(" Error reading atoms: a coordinate of the site " + a.Label +
+                           " is not a number",
+                       value.line, loop->names[static_cast<std::size_t>(c)] + " " + value.text);
+      crystal::Release_Atom_List(atoms);
+      return;
+    }
     if (c_occ >= 0)
       Number_Of(word(row, c_occ), a.Occ, a.Occ_Sigma);
     else
       a.Occ = 1.0f;
-    if (c_u >= 0) {
-      float u = 0.0f, su = 0.0f;
+    // Uiso, or Biso where the file gives B (U = B / 8 pi^2).
+    float u = 0.0f, su = 0.0f, b = 0.0f, sb = 0.0f;
+    const bool has_u = c_u >= 0 && !Cif_Null(word(row, c_u));
+    if (has_u) {
       Number_Of(word(row, c_u), u, su);
-      a.U_Equiv = u;
-      a.Biso = eight_pi2 * u;
-      a.Biso_Sigma = eight_pi2 * su;
+      b = eight_pi2 * u;
+      sb = eight_pi2 * su;
+    } else if (c_b >= 0) {
+      Number_Of(word(row, c_b), b, sb);
+      u = b / eight_pi2;
     }
+    a.U_Equiv = u;
+    a.Biso = b;
+    a.Biso_Sigma = sb;
     a.Tensor_Kind = "u_ij";
     atoms.Atoms.push_back(std::move(a));
   }
@@ -207,27 +349,95 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
                             range.first);
     return;
   }
+  // The file's own operator list wins over its symbols: a symbol naming
+  // another group or setting than the operators is reported as a warning.
+  // A bare symbol is looked up as it stands (an unspaced one in the
+  // settings table), the Hermann-Mauguin symbol before the Hall symbol; a
+  // description the group module rejects gives way to the next one.
   Error_State group_error;
+  auto keep_error = [&](const std::string& what) {
+    if (!group_error.flag)
+      group_error.set(Located_Message(
+          " => The space group cannot be set from " + what + ": " + symmetry::Symm_Error.message,
+          range.first));
+  };
+  std::string hm_symbol = hm;
+  bool hm_in_table = true;
+  if (!hm.empty() && hm.find(' ') == std::string::npos) {
+    const std::optional<std::string> row = Table_HM_Symbol(hm);
+    hm_in_table = row.has_value();
+    if (row) hm_symbol = *row;
+  }
+  // The group of the symbols into `record`; false when neither gives one
+  // (`problem` then says why the first failed).
+  std::string problem;
+  auto from_symbols = [&](symmetry::Spg_Record& record, std::string& named) {
+    if (!hm.empty()) {
+      named = "the Hermann-Mauguin symbol " + hm;
+      if (hm_in_table) {
+        symmetry::Set_SpaceGroup(hm_symbol, record);
+        if (!symmetry::Symm_Error.flag) return true;
+        if (problem.empty())
+          problem = named + " cannot be read: " + std::string(text::Trim(symmetry::Symm_Error.message));
+        keep_error(named);
+      } else {
+        if (problem.empty()) problem = named + " names no setting of the table of space groups";
+        if (!group_error.flag)
+          group_error.set(Located_Message(" => The Hermann-Mauguin symbol " + hm +
+                                              " names no setting of the table of space groups",
+                                          range.first));
+      }
+    }
+    if (!hall.empty()) {
+      named = "the Hall symbol " + hall;
+      symmetry::Set_SpaceGroup(hall, record, {}, -1, "HAL");
+      if (!symmetry::Symm_Error.flag) return true;
+      if (problem.empty())
+        problem = named + " cannot be read: " + std::string(text::Trim(symmetry::Symm_Error.message));
+      keep_error(named);
+    }
+    return false;
+  };
   bool group_ok = false;
-  auto attempt = [&](std::string_view what, auto&& build) {
-    if (group_ok) return;
-    build();
+  const bool has_symbol = !hm.empty() || !hall.empty();
+  if (!ops.empty()) {
+    symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN");
     if (!symmetry::Symm_Error.flag) {
       group_ok = true;
-      return;
+      if (has_symbol) {
+        symmetry::Spg_Record named_group;
+        std::string named;
+        const Error_State kept = group_error;
+        if (from_symbols(named_group, named)) {
+          // The same operators: the record the symbol builds (its names).
+          if (Operator_Keys(named_group) == Operator_Keys(spg))
+            spg = std::move(named_group);
+          else
+            Add_Format_Warning(" => The file's symmetry operators are used: " + named +
+                                   " names another group or setting",
+                               range.first);
+        } else {
+          Add_Format_Warning(" => The file's symmetry operators are used: " + problem,
+                             range.first);
+        }
+        group_error = kept;
+        symmetry::Init_Err_Symm();
+      }
+    } else {
+      const std::string why(text::Trim(symmetry::Symm_Error.message));
+      keep_error("the symmetry operators");
+      std::string named;
+      if (has_symbol && from_symbols(spg, named)) {
+        group_ok = true;
+        Add_Format_Warning(" => The symmetry operators cannot be read (" + why +
+                               "); the group is built from " + named,
+                           range.first);
+      }
     }
-    if (!group_error.flag)
-      group_error.set(Located_Message(" => The space group cannot be set from " +
-                                          std::string(what) + ": " + symmetry::Symm_Error.message,
-                                      range.first));
-  };
-  if (!hm.empty())
-    attempt("the Hermann-Mauguin symbol " + hm, [&] { symmetry::Set_SpaceGroup(hm, spg); });
-  if (!hall.empty())
-    attempt("the Hall symbol " + hall, [&] { symmetry::Set_SpaceGroup(hall, spg, {}, -1, "HAL"); });
-  if (!ops.empty())
-    attempt("the symmetry operators",
-            [&] { symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN"); });
+  } else {
+    std::string named;
+    group_ok = from_symbols(spg, named);
+  }
   if (!group_ok) {
     if (!Format_Error.flag) Format_Error = group_error;
     return;
@@ -242,12 +452,11 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
     a.Occ *= share;
     a.Occ_Sigma *= share;
     if (a.Occ < 1.0e-5f) a.Occ = share;
-    if (a.Thermal_Kind == "aniso") {
+    // Biso was set with Uiso as read (8 pi^2 Uiso, or B itself).
+    if (a.Thermal_Kind == "aniso")
       Aniso_To_Beta(a, cell);
-    } else {
-      a.Biso = eight_pi2 * a.U_Equiv;
+    else
       a.Thermal_Kind = "isotr";
-    }
   }
 }
 

@@ -262,16 +262,140 @@ TEST(CifStructure, ChemicalAndScatteringSymbols) {
   EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "Fe");
   EXPECT_EQ(atoms.Atoms[0].Sfac_Symbol, "Fe");
   EXPECT_EQ(atoms.Atoms[1].Chem_Symbol, "Cl");
-  const std::string typed =
-      "data_x\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
-      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-      "Ox O2- 0 0 0\nFe Fe3+ 0.5 0.5 0.5\n";
-  Read_Text(typed, cell, spg, atoms);
-  ASSERT_EQ(atoms.Count, 2);
-  EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "O");
-  EXPECT_EQ(atoms.Atoms[0].Sfac_Symbol, "O2-");
-  EXPECT_EQ(atoms.Atoms[1].Chem_Symbol, "Fe");
-  EXPECT_EQ(atoms.Atoms[1].Sfac_Symbol, "Fe3+");
+}
+
+// Ionic type symbols scatter by the table's ion key; an ion the table lacks
+// by its neutral atom, with a warning naming it.
+TEST(CifStructure, IonicTypeSymbolsUseTheTablesIons) {
+  struct Case {
+    const char* type;
+    const char* chem;
+    const char* sfac;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"O2-", "O", "O-2", false},   {"O-2", "O", "O-2", false}, {"Pb2+", "Pb", "Pb+2", false},
+      {"Fe3+", "Fe", "Fe+3", false}, {"Cl-", "Cl", "Cl-1", false}, {"K+", "K", "K+1", false},
+      {"S2-", "S", "S", true},      {"Fe", "Fe", "Fe", false},   {"Si4+", "Si", "Si+4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string text =
+        std::string("data_x\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                    "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\nA1 ") +
+        c.type + " 0.1 0.2 0.3\n";
+    Cell_Type cell;
+    Spg_Record spg;
+    Atom_List atoms;
+    Read_Text(text, cell, spg, atoms);
+    ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+    ASSERT_EQ(atoms.Count, 1);
+    EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, c.chem);
+    EXPECT_EQ(atoms.Atoms[0].Sfac_Symbol, c.sfac);
+    ASSERT_EQ(Format_Warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(Format_Warnings[0],
+                std::string(" => No scattering factors of the ion ") + c.type +
+                    ": the neutral atom " + c.chem + " is used for A1 (line 9: "
+                    "_atom_site_type_symbol " + c.type + ")");
+    }
+  }
+}
+
+// Which description builds the group, and what the reader says about the
+// others: the blocks of testdata/cif/symmetry_sources.cif (their groups and
+// sites agree with the peers in WrittenFixturesAgreeWithPeers).
+TEST(CifStructure, OperatorListsWinOverSymbols) {
+  struct Case {
+    int phase;
+    const char* warning;  // the start of the one warning, or none
+    const char* hm;       // the record's symbol
+  };
+  const Case cases[] = {
+      {1, " => The file's symmetry operators are used: the Hermann-Mauguin symbol P 21/c names "
+          "another group or setting", nullptr},
+      {2, nullptr, "P 1 21/c 1"},
+      {3, " => The file's symmetry operators are used: the Hermann-Mauguin symbol F d -3 m names "
+          "another group or setting", nullptr},
+      {4, nullptr, "P -1"},
+      {5, nullptr, "P b c a"},
+      {6, nullptr, "F m 3 m"},
+      {7, nullptr, "P 21/c"},
+      {8, nullptr, "F d -3 m:1"},
+  };
+  const std::string path = std::string(QUORVANE_TESTDATA) + "/cif/symmetry_sources.cif";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    const auto s = fixtures::Read_File(path, "CIF", c.phase);
+    ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+    if (c.warning) {
+      ASSERT_EQ(Format_Warnings.size(), 1u);
+      EXPECT_EQ(Format_Warnings[0].rfind(c.warning, 0), 0u) << Format_Warnings[0];
+    } else {
+      EXPECT_TRUE(Format_Warnings.empty()) << Format_Warnings[0];
+    }
+    if (c.hm) {
+      EXPECT_EQ(s.spg.HM_Symbol, c.hm);
+    }
+  }
+}
+
+TEST(CifStructure, SymbolsThatNameNoSetting) {
+  Cell_Type cell;
+  Spg_Record spg;
+  Atom_List atoms;
+  // An unspaced symbol of no row is refused, named.
+  Read_Text(std::string("data_x\n_symmetry_space_group_name_H-M 'Pxyq'\n") + minimal_atoms, cell,
+            spg, atoms);
+  ASSERT_TRUE(Format_Error.flag);
+  EXPECT_EQ(Format_Error.message,
+            " => The Hermann-Mauguin symbol Pxyq names no setting of the table of space groups "
+            "(line 1)");
+  // With an operator list the operators serve, and the symbol is reported.
+  Read_Text(std::string("data_x\n_symmetry_space_group_name_H-M 'Pxyq'\nloop_\n"
+                        "_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n") +
+                minimal_atoms,
+            cell, spg, atoms);
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  EXPECT_EQ(spg.Multiplicity, 2);
+  ASSERT_EQ(Format_Warnings.size(), 1u);
+  EXPECT_EQ(Format_Warnings[0],
+            " => The file's symmetry operators are used: the Hermann-Mauguin symbol Pxyq names "
+            "no setting of the table of space groups (line 1)");
+  // Operators that cannot be read give way to the symbol, with a warning.
+  Read_Text(std::string("data_x\n_symmetry_space_group_name_H-M 'P -1'\nloop_\n"
+                        "_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-q,-z\n") +
+                minimal_atoms,
+            cell, spg, atoms);
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  EXPECT_EQ(spg.Multiplicity, 2);
+  ASSERT_EQ(Format_Warnings.size(), 1u);
+  EXPECT_EQ(Format_Warnings[0].rfind(" => The symmetry operators cannot be read (", 0), 0u)
+      << Format_Warnings[0];
+}
+
+// A coordinate that is unknown, not applicable or not a number refuses the
+// read, naming the line and the item; no atom is kept.
+TEST(CifStructure, CoordinatesThatAreNotNumbersAreRefused) {
+  for (const char* x : {"?", ".", "0.1a"}) {
+    SCOPED_TRACE(x);
+    const std::string text =
+        std::string("data_x\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                    "Fe1 0.1 0.2 0.3\nO1 0.4 ") +
+        x + " 0.6\n";
+    Cell_Type cell;
+    Spg_Record spg;
+    Atom_List atoms;
+    Read_Text(text, cell, spg, atoms);
+    ASSERT_TRUE(Format_Error.flag);
+    EXPECT_EQ(Format_Error.message,
+              std::string(" Error reading atoms: a coordinate of the site O1 is not a number "
+                          "(line 9: _atom_site_fract_y ") +
+                  x + ")");
+    EXPECT_EQ(atoms.Count, 0);
+  }
 }
 
 }  // namespace

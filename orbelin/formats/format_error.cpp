@@ -4,7 +4,10 @@
 
 namespace orbelin::formats {
 
-void Reset_Format_Error() { Format_Error.clear(); }
+void Reset_Format_Error() {
+  Format_Error.clear();
+  Format_Warnings.clear();
+}
 
 std::string Located_Message(std::string_view message, int line_index, std::string_view field) {
   std::string where;
@@ -31,6 +34,10 @@ void Set_Format_Error(std::string_view message, int line_index, std::string_view
 
 void Keep_First_Format_Error(std::string_view message, int line_index, std::string_view field) {
   if (!Format_Error.flag) Set_Format_Error(message, line_index, field);
+}
+
+void Add_Format_Warning(std::string_view message, int line_index, std::string_view field) {
+  Format_Warnings.push_back(Located_Message(message, line_index, field));
 }
 
 }  // namespace orbelin::formats

@@ -6,6 +6,7 @@
 // example " Bad Cell Parameters... (file fe.qrl, line 4: Cell 5.2 5.2)".
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orbelin/math/error_state.h"
 
@@ -15,6 +16,14 @@ namespace orbelin::formats {
 // reading front doors on entry and by Reset_Format_Error.
 inline Error_State Format_Error;
 void Reset_Format_Error();
+
+// What a read accepted but the caller should be told (a symbol that names
+// another group than the file's operators, an ion without scattering
+// factors read as its neutral atom), in the order met, each a located
+// message.  Cleared with Format_Error by Reset_Format_Error.
+inline std::vector<std::string> Format_Warnings;
+void Add_Format_Warning(std::string_view message, int line_index = -1,
+                        std::string_view field = {});
 
 // Name of the file whose lines are being read, for the messages; the front
 // doors set it for the length of one call (empty otherwise).

@@ -13,7 +13,6 @@
 namespace orbelin::geometry {
 
 using listing::Fixed;
-using math::Acos_Deg;
 using text::Write_Formatted;
 
 namespace {
@@ -44,8 +43,10 @@ void write_angles(std::ostream& out, float dangl, const crystal::Cell_Type& cell
       const float d13 = Image_Distance(cell.Cr_Orth_cel, found[u].Pos, found[v].Pos);
       // Two neighbours on one site make no triangle.
       if (d13 < 0.0001f) continue;
-      const float a1 = Acos_Deg(0.5f * (d12 / d23 + d23 / d12 - d13 * d13 / d12 / d23));
-      const float a2 = Acos_Deg(0.5f * (d13 / d23 + d23 / d13 - d12 * d12 / d13 / d23));
+      const std::array<double, 3> t =
+          Triangle_Angles_Deg(cell.Cr_Orth_cel, x0, found[u].Pos, found[v].Pos);
+      const float a1 = static_cast<float>(t[0]), a2 = static_cast<float>(t[1]);
+      const float a3 = static_cast<float>(t[2]);
       const std::string nu = label5(atoms, found[u].Atom), nv = label5(atoms, found[v].Atom);
       out << '\n'
           << Write_Formatted("(a,f8.4,a,f8.4,a,f8.4)",
@@ -56,7 +57,7 @@ void write_angles(std::ostream& out, float dangl, const crystal::Cell_Type& cell
       out << Write_Formatted(angle_line, {"    (", nu, ")-(", name_i, ")-(", nv, "):", a1}) << '\n';
       out << Write_Formatted(angle_line, {"    (", name_i, ")-(", nv, ")-(", nu, "):", a2}) << '\n';
       out << Write_Formatted(angle_line,
-                             {"    (", name_i, ")-(", nu, ")-(", nv, "):", 180.0f - a1 - a2})
+                             {"    (", name_i, ")-(", nu, ")-(", nv, "):", a3})
           << '\n';
       const Vec3F& pu = found[u].Pos;
       const Vec3F& pv = found[v].Pos;

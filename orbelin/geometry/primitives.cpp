@@ -53,6 +53,28 @@ float pair_angle(std::span<const T> u, std::span<const T> v, const Matrix<float>
 
 void Reset_Geometry_Error() { Geometry_Error.clear(); }
 
+std::array<double, 3> Triangle_Angles_Deg(const Mat3F& cr_orth, const Vec3F& x0, const Vec3F& xu,
+                                          const Vec3F& xv) {
+  const auto cartesian = [&](const Vec3F& p) {
+    Vec3 d{}, out{};
+    for (int i = 0; i < 3; ++i) d[i] = static_cast<double>(p[i]) - static_cast<double>(x0[i]);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) out[i] += static_cast<double>(cr_orth[i][j]) * d[j];
+    return out;
+  };
+  const auto angle = [](const Vec3& a, const Vec3& b) {
+    const Vec3 c{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double cross = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return std::atan2(cross, dot) * (180.0 / 3.14159265358979323846);
+  };
+  const Vec3 a = cartesian(xu), b = cartesian(xv);
+  const Vec3 neg_a{-a[0], -a[1], -a[2]}, neg_b{-b[0], -b[1], -b[2]};
+  const Vec3 a_b{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  const Vec3 b_a{-a_b[0], -a_b[1], -a_b[2]};
+  return {angle(a, b), angle(neg_b, a_b), angle(neg_a, b_a)};
+}
+
 float Distance_Primitive(const Vec3F& x0, const Vec3F& x1, const crystal::Cell_Type& cell,
                          Vec3F* difference) {
   const Vec3F c =

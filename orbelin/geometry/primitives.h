@@ -8,6 +8,7 @@
 // Reals are single precision.  Matrices are m[row][col] and multiply column
 // vectors from the left.  A mode text counts by its first character only:
 // "D" or "d" means degrees, anything else (or none) radians.
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,15 @@ float Vector_Pair_Angle_I(std::span<const int> u, std::span<const int> v,
                           const Matrix<float>* g = nullptr);
 float Vector_Pair_Angle_R(std::span<const float> u, std::span<const float> v,
                           const Matrix<float>* g = nullptr);
+
+// The three angles in degrees of the triangle of a centre x0 and two
+// neighbours xu, xv (fractional; Cartesian through the cell's
+// Cr_Orth_cel), in double precision from the vectors as
+// atan2(|a x b|, a . b): {u-x0-v at the centre, x0-v-u at v, x0-u-v at u}.
+// Exactly linear triples give 180 and 0 (the law of cosines in single
+// precision gives 179.95..179.97 there).
+std::array<double, 3> Triangle_Angles_Deg(const Mat3F& cr_orth, const Vec3F& x0, const Vec3F& xu,
+                                          const Vec3F& xv);
 
 // An angle in radians reduced into (-pi, pi] (for x >= -6 pi).
 float Reduce_Angle_Rad(float x);

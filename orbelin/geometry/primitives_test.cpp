@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -102,6 +104,47 @@ TEST(VectorPairAngle, PlainAndThroughMetric) {
               1e-4);
   EXPECT_NEAR(Vector_Pair_Angle_R(std::vector<float>{0, 2, 0}, std::vector<float>{0, 0, 0.5f}, &g),
               80.0f, 1e-4);
+}
+
+// Triangle angles from the vectors: an exactly linear triple is 180 and 0,
+// and every triple sums to 180; against the law of cosines in long double
+// on the Cartesian distances.
+TEST(TriangleAngles, LinearAndGeneralTriples) {
+  const crystal::Cell_Type cell = testing::cell_of({5.1f, 6.3f, 7.4f}, {84.0f, 101.5f, 117.0f});
+  struct Triple {
+    Vec3F x0, u, v;
+  };
+  const Triple triples[] = {
+      {{0.5f, 0.5f, 0.5f}, {0.3f, 0.4f, 0.2f}, {0.7f, 0.6f, 0.8f}},  // linear through x0
+      {{0.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f}, {-0.25f, 0.0f, 0.0f}},
+      {{0.1f, 0.2f, 0.3f}, {0.31f, 0.18f, 0.44f}, {-0.05f, 0.41f, 0.27f}},
+      {{0.1f, 0.2f, 0.3f}, {0.12f, 0.21f, 0.33f}, {0.4f, -0.1f, 0.35f}},
+  };
+  const auto cart = [&](const Vec3F& p, const Vec3F& q) {
+    std::array<long double, 3> d{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        d[i] += static_cast<long double>(cell.Cr_Orth_cel[i][j]) *
+                (static_cast<long double>(q[j]) - static_cast<long double>(p[j]));
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  };
+  const auto cosine_law = [](long double a, long double b, long double c) {  // angle opposite c
+    return std::acos(std::clamp((a * a + b * b - c * c) / (2 * a * b), -1.0L, 1.0L)) * 180.0L /
+           std::numbers::pi_v<long double>;
+  };
+  for (std::size_t k = 0; k < std::size(triples); ++k) {
+    const Triple& t = triples[k];
+    const std::array<double, 3> a = Triangle_Angles_Deg(cell.Cr_Orth_cel, t.x0, t.u, t.v);
+    const long double du = cart(t.x0, t.u), dv = cart(t.x0, t.v), uv = cart(t.u, t.v);
+    EXPECT_NEAR(a[0] + a[1] + a[2], 180.0, 1e-9) << k;
+    if (k < 2) {
+      EXPECT_NEAR(a[0], 180.0, 1e-4) << k;
+      continue;
+    }
+    EXPECT_NEAR(a[0], static_cast<double>(cosine_law(du, dv, uv)), 1e-9) << k;
+    EXPECT_NEAR(a[1], static_cast<double>(cosine_law(dv, uv, du)), 1e-9) << k;
+    EXPECT_NEAR(a[2], static_cast<double>(cosine_law(du, uv, dv)), 1e-9) << k;
+  }
 }
 
 TEST(Reductions, AnglesAndCellCoordinates) {

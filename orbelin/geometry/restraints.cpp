@@ -22,7 +22,6 @@
 namespace orbelin::geometry {
 
 using listing::Fixed;
-using math::Acos_Deg;
 using text::Trim_Right;
 using text::Write_F;
 using text::Write_Formatted;
@@ -381,9 +380,11 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
                             &group.Sym_Op[static_cast<std::size_t>(nu.op - 1)].Rot,
                             nu.atom == nv.atom);
         if (c < 0.0001f) continue;
-        const float theta_i = Acos_Deg(0.5f * (a / b + b / a - c * c / a / b));
-        const float theta_v = Acos_Deg(0.5f * (c / b + b / c - a * a / c / b));
-        const float theta_u = 180.0f - theta_i - theta_v;
+        const std::array<double, 3> t =
+            Triangle_Angles_Deg(cell.Cr_Orth_cel, x0, nu.pos, nv.pos);
+        const float theta_i = static_cast<float>(t[0]);
+        const float theta_v = static_cast<float>(t[1]);
+        const float theta_u = static_cast<float>(t[2]);
         const auto quadrature = [](float x, float y, float z) {
           return static_cast<float>(rad_to_deg * std::sqrt(x * x + y * y + z * z));
         };

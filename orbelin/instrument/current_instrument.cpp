@@ -197,18 +197,19 @@ void Read_Current_Instrm(const std::string& file_name) {
         for (int i = 0; i < 3; ++i) c.setting[i][j] = v[3 * j + i];
       setting_read = true;
     } else if (key == "NUM_ANG") {
+      // A count refused leaves the record's count as it was: the record
+      // holds no more than its 15 motors.
       std::size_t pos = 0;
-      if (!next_integer(value, pos, c.num_ang))
-        return error(", reading the number of angular motors");
-      if (c.num_ang > Max_Angular_Motors) return error(", Number of angular motors above 15!");
-      n_ang = c.num_ang;
+      int n = 0;
+      if (!next_integer(value, pos, n)) return error(", reading the number of angular motors");
+      if (n > Max_Angular_Motors) return error(", Number of angular motors above 15!");
+      c.num_ang = n_ang = n;
     } else if (key == "NUM_DISP") {
       std::size_t pos = 0;
-      if (!next_integer(value, pos, c.num_disp))
-        return error(", reading the number of displacement motors");
-      if (c.num_disp > Max_Displacement_Motors)
-        return error(", Number of displacement motors above 10!");
-      n_disp = c.num_disp;
+      int n = 0;
+      if (!next_integer(value, pos, n)) return error(", reading the number of displacement motors");
+      if (n > Max_Displacement_Motors) return error(", Number of displacement motors above 10!");
+      c.num_disp = n_disp = n;
     } else if (key == "ANG_LIMITS") {
       if (n_ang == 0) return error(", Number of angular motors missing!");
       for (int k = 0; k < n_ang; ++k) {

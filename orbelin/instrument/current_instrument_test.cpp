@@ -153,12 +153,17 @@ TEST(CurrentInstrument, MotorCounts) {
   read_text(f, "NUM_ANG -1\nANG_LIMITS\nNAME read as a keyword\n");
   EXPECT_FALSE(Instrm_Error.flag) << Instrm_Error.message;
   EXPECT_EQ(Current_Instrm.name, "read as a ke");
-  read_text(f, "NUM_ANG 16\n");
+  EXPECT_EQ(Current_Instrm.num_ang, -1);  // a negative count is kept
+  // A count above the record's motors is refused and leaves the count as it
+  // was, so that nothing later indexes past the 15 and 10 motors.
+  read_text(f, "NUM_ANG 3\nNUM_DISP 2\nNUM_ANG 16\n");
   EXPECT_EQ(Instrm_Error.message,
             "Error in file: " + (f / "instrument.geo") + ", Number of angular motors above 15!");
-  read_text(f, "NUM_DISP 11\n");
+  EXPECT_EQ(Current_Instrm.num_ang, 3);
+  read_text(f, "NUM_ANG 3\nNUM_DISP 2\nNUM_DISP 11\n");
   EXPECT_EQ(Instrm_Error.message, "Error in file: " + (f / "instrument.geo") +
                                       ", Number of displacement motors above 10!");
+  EXPECT_EQ(Current_Instrm.num_disp, 2);
 }
 
 TEST(CurrentInstrument, ReadFailuresNameTheFileAndTheValue) {

@@ -10,6 +10,7 @@
 // "by x0" are derivatives by the peak position (the negative of those by x).
 // The profiles take and give single-precision values; the erfc and E1 forms
 // suffixed _Dp and Exp_E1_Complex work in double precision.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -67,9 +68,26 @@ inline void Lorentzian(T d, T H, T& d_x0, T& d_H, T& L) {
   const T dd = T(4) * d * d;
   const T q = H * H + dd;
   const T q2 = q * q;
-  L = T(0.63661975) * H / q;
-  d_x0 = T(5.092958) * H * d / q2;
-  d_H = T(0.63661975) * (dd - H * H) / q2;
+  if (std::isfinite(q2) && q2 > T(0)) {
+    L = T(0.63661975) * H / q;
+    d_x0 = T(5.092958) * H * d / q2;
+    d_H = T(0.63661975) * (dd - H * H) / q2;
+    return;
+  }
+  // Far in the tail (or for a vanishing width) q^2 leaves the range of T:
+  // the same expressions with H and 2d scaled by s = max(H, 2|d|), the
+  // powers of s divided out one at a time (d/H = 1e19 gives dL/dH near
+  // 1.6e-39 in single precision, not inf/inf).
+  const T s = std::max(std::abs(H), T(2) * std::abs(d));
+  if (!(s > T(0))) {
+    L = d_x0 = d_H = T(0);
+    return;
+  }
+  const T h = H / s, e = T(2) * d / s;
+  const T r = h * h + e * e;
+  L = T(0.63661975) * h / r / s;
+  d_x0 = T(2.546479) * h * e / (r * r) / s / s;
+  d_H = T(0.63661975) * (e * e - h * h) / (r * r) / s / s;
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -133,6 +134,46 @@ TEST(PseudoVoigtTest, DerivativesMatchCentralDifferences) {
     EXPECT_NEAR(fx0, dx0, rel * std::abs(dx0) + floor);
     EXPECT_NEAR(fH, dH, rel * std::abs(dH) + floor);
   }
+}
+
+// Far in the tail the squared denominator leaves the single (and, further
+// out, the double) range: the values and derivatives stay finite and keep
+// their size, checked against the formulas in long double.
+TEST(PseudoVoigtTest, FarTailDerivativesStayFinite) {
+  struct Tail {
+    long double d, H;
+  };
+  const auto exact = [](long double d, long double H) {
+    const long double q = H * H + 4 * d * d;
+    return std::array<long double, 3>{0.63661975L * H / q, 5.092958L * H * d / (q * q),
+                                      0.63661975L * (4 * d * d - H * H) / (q * q)};
+  };
+  const auto close = [](long double got, long double want) {
+    // Subnormal results keep fewer digits; nothing may be NaN or infinite.
+    return std::isfinite(got) &&
+           std::fabs(got - want) <= 1e-5L * std::fabs(want) + 1e-44L;
+  };
+  for (const Tail& t : {Tail{1e19L, 1.0L}, Tail{-3e18L, 0.1L}, Tail{1e25L, 2e5L}, Tail{3e-16L, 1e-15L}}) {
+    const auto want = exact(t.d, t.H);
+    float fx0, fH, fL;
+    Prof_Lorentzian(static_cast<float>(t.d), 0.0f, static_cast<float>(t.H), fx0, fH, fL);
+    EXPECT_TRUE(close(fL, want[0])) << t.d << " " << fL;
+    EXPECT_TRUE(close(fx0, want[1])) << t.d << " " << fx0;
+    EXPECT_TRUE(close(fH, want[2])) << t.d << " " << fH;
+    float px0, pH, peta, p;
+    Prof_PseudoVoigt(static_cast<float>(t.d), 0.0f, 0.5f, static_cast<float>(t.H), px0, pH, peta,
+                     p);
+    EXPECT_TRUE(std::isfinite(pH) && std::isfinite(px0) && std::isfinite(p)) << t.d;
+  }
+  // d/H = 1e19: the width derivative is about 1.6e-39, a subnormal float.
+  float a, b, L;
+  Prof_Lorentzian(1e19f, 0.0f, 1.0f, a, b, L);
+  EXPECT_NEAR(b, 1.5915494e-39f, 1e-44f);
+  // Double precision overflows further out, and is handled alike.
+  double dx0, dH, dL;
+  detail::Lorentzian<double>(1e160, 1.0, dx0, dH, dL);
+  EXPECT_NEAR(dH, 0.63661975 / 4.0 / 1e160 / 1e160, 2e-323);
+  EXPECT_TRUE(std::isfinite(dx0) && std::isfinite(dL));
 }
 
 TEST(PseudoVoigtTest, WidthAreaAndMixing) {

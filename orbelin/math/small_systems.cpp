@@ -363,30 +363,90 @@ namespace {
 Vec3F difference(const Vec3F& p, const Vec3F& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
 float dot3(const Vec3F& p, const Vec3F& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
 
-// Area of the convex polygon of coplanar points with unit normal u: the points
-// in order of their angle about their mean, then the shoelace formula.
+// Area of the convex hull of coplanar points with unit normal u: the points
+// projected on their plane, their hull by the monotone chain (points inside
+// it, such as a vertex at the centre of a face, and points on its edges drop
+// out), then the shoelace formula.
 float convex_polygon_area(const std::vector<Vec3F>& points, const Vec3F& u) {
   Vec3F c{0.0f, 0.0f, 0.0f};
   for (const Vec3F& p : points)
     for (int i = 0; i < 3; ++i) c[i] += p[i] / static_cast<float>(points.size());
-  Vec3F e1 = difference(points[0], c);
-  float l1 = std::sqrt(dot3(e1, e1));
+  // The reference direction: towards the point farthest from the mean.
+  Vec3F e1{0.0f, 0.0f, 0.0f};
+  float l1 = 0.0f;
+  for (const Vec3F& p : points) {
+    const Vec3F d = difference(p, c);
+    const float l = std::sqrt(dot3(d, d));
+    if (l > l1) {
+      e1 = d;
+      l1 = l;
+    }
+  }
+  if (l1 == 0.0f) return 0.0f;
   for (float& v : e1) v /= l1;
   Vec3F e2 = Vector_Cross_R(u, e1);
-  std::vector<std::array<float, 3>> planar;  // angle, x, y
+  std::vector<std::array<float, 2>> planar;
   for (const Vec3F& p : points) {
     Vec3F d = difference(p, c);
-    float x = dot3(d, e1), y = dot3(d, e2);
-    planar.push_back({std::atan2(y, x), x, y});
+    planar.push_back({dot3(d, e1), dot3(d, e2)});
   }
   std::sort(planar.begin(), planar.end());
+  auto turn = [](const std::array<float, 2>& o, const std::array<float, 2>& a,
+                 const std::array<float, 2>& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  // Turns this small (relative to the face) count as straight.
+  const float straight = 1.0e-6f * l1 * l1;
+  std::vector<std::array<float, 2>> hull;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::size_t start = hull.size();
+    for (std::size_t a = 0; a < planar.size(); ++a) {
+      const auto& p = pass == 0 ? planar[a] : planar[planar.size() - 1 - a];
+      while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= straight)
+        hull.pop_back();
+      hull.push_back(p);
+    }
+    hull.pop_back();
+  }
   float twice = 0.0f;
-  for (std::size_t a = 0; a < planar.size(); ++a) {
-    const auto& p = planar[a];
-    const auto& q = planar[(a + 1) % planar.size()];
-    twice += p[1] * q[2] - p[2] * q[1];
+  for (std::size_t a = 0; a < hull.size(); ++a) {
+    const auto& p = hull[a];
+    const auto& q = hull[(a + 1) % hull.size()];
+    twice += p[0] * q[1] - p[1] * q[0];
   }
   return std::fabs(twice) / 2.0f;
+}
+
+bool spans_plane(const Vec3F& p1, const Vec3F& p2, const Vec3F& p3, Vec3F& normal, float& length);
+
+// True when (i, j, k) is the first triple, in the order of the volume loop,
+// of the face made of i, j, k and the further vertices `others` on its
+// plane that spans that plane: a face of five or more vertices is counted at
+// that triple only (its lowest three vertices may lie on one line, as a
+// corner, the centre of a face and the opposite corner do).
+bool first_spanning_triple(const std::vector<Vec3F>& r, int i, int j, int k,
+                           const std::vector<int>& others) {
+  std::vector<int> f{i, j, k};
+  f.insert(f.end(), others.begin(), others.end());
+  std::sort(f.begin(), f.end());
+  Vec3F normal;
+  float length = 0.0f;
+  for (std::size_t a = 0; a < f.size(); ++a)
+    for (std::size_t b = a + 1; b < f.size(); ++b)
+      for (std::size_t c = b + 1; c < f.size(); ++c)
+        if (spans_plane(r[f[a]], r[f[b]], r[f[c]], normal, length))
+          return f[a] == i && f[b] == j && f[c] == k;
+  return false;
+}
+
+// The normal (p2 - p1) x (p3 - p1) of three points and its length; false when
+// the points lie on one line (the sine of their angle at p1 below 1e-5,
+// rounding included), so that they span no plane.
+bool spans_plane(const Vec3F& p1, const Vec3F& p2, const Vec3F& p3, Vec3F& normal, float& length) {
+  const Vec3F e1 = difference(p2, p1), e2 = difference(p3, p1);
+  normal = Vector_Cross_R(e1, e2);
+  length = std::sqrt(dot3(normal, normal));
+  return length > 1.0e-5f * std::sqrt(dot3(e1, e1) * dot3(e2, e2));
 }
 
 }  // namespace
@@ -402,16 +462,17 @@ float Polyhedron_Volume(int n, std::span<const Vec3F> vertices, const Vec3F& cen
   // Every vertex triple whose plane has no vertex beyond it lies on a face and
   // adds the pyramid of its triangle over the centre.  A face of four vertices
   // is covered twice by its four triangles (divisor 6 instead of 3); a face of
-  // five or more is taken once, as a polygon, at its first three vertices.
+  // five or more is taken once, as a polygon, at its first triple of vertices
+  // that spans its plane.
   float volume = 0.0f;
   std::vector<int> coplanar;
   for (int i = 0; i < n - 2; ++i)
     for (int j = i + 1; j < n - 1; ++j)
       for (int k = j + 1; k < n; ++k) {
-        Vec3F normal = Vector_Cross_R(difference(r[j], r[i]), difference(r[k], r[i]));
-        float length = std::sqrt(dot3(normal, normal));
+        Vec3F normal;
+        float length = 0.0f;
         // Three points on a line span no face.
-        if (length == 0.0f) continue;
+        if (!spans_plane(r[i], r[j], r[k], normal, length)) continue;
         float area = length / 2.0f;
         float h = dot3(r[i], normal) / length;
         if (std::fabs(h) < 1.0e-5f) continue;
@@ -430,7 +491,7 @@ float Polyhedron_Volume(int n, std::span<const Vec3F> vertices, const Vec3F& cen
           volume += area * std::fabs(h) / 3.0f;
         } else if (coplanar.size() == 1) {
           volume += area * std::fabs(h) / 6.0f;
-        } else if (coplanar.front() > k) {
+        } else if (first_spanning_triple(r, i, j, k, coplanar)) {
           std::vector<Vec3F> polygon{r[i], r[j], r[k]};
           for (int m : coplanar) polygon.push_back(r[m]);
           Vec3F u{normal[0] / length, normal[1] / length, normal[2] / length};

@@ -336,6 +336,24 @@ TEST_F(SmallSystemsTest, PolyhedronVolume) {
       prism.push_back({std::cos(angle), std::sin(angle), z});
     }
   EXPECT_NEAR(Polyhedron_Volume(12, prism, {0.1f, 0, 0}), 3.0f * std::sqrt(3.0f), 1e-4f);
+  // A cube with a vertex at the centre of each face (six ions at a/2 and
+  // eight at a sqrt(3)/2 around a site of rock salt): the first three
+  // vertices of a face may be a corner, the face centre and the opposite
+  // corner, on one line; the face still counts once.
+  for (int order = 0; order < 2; ++order) {
+    std::vector<Vec3F> faces{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<Vec3F> corners;
+    for (float a : {-1.0f, 1.0f})
+      for (float b : {-1.0f, 1.0f})
+        for (float c : {-1.0f, 1.0f}) corners.push_back({a, b, c});
+    std::vector<Vec3F> all = order == 0 ? faces : corners;
+    all.insert(all.end(), order == 0 ? corners.begin() : faces.begin(),
+               order == 0 ? corners.end() : faces.end());
+    for (Vec3F& v : all)
+      for (float& x : v) x *= 2.8201f;
+    EXPECT_NEAR(Polyhedron_Volume(14, all, {0, 0, 0}), std::pow(2.0f * 2.8201f, 3.0f), 2e-3f)
+        << order;
+  }
   EXPECT_EQ(Polyhedron_Volume(3, tetra, {0, 0, 0}), 0.0f);
   EXPECT_EQ(Math3D_Error.message, "The number of vertices for polyhedron volume is less than 4");
 }

@@ -48,7 +48,11 @@ void read_intensities(Line_Source& source, Diffraction_Pattern& p, long long n,
                       std::string_view message, const Read_Options& options) {
   if (Too_Many(source, n, options)) return;
   std::vector<float> y;
-  if (!Read_Free_Count(source, n, y, message, "intensity")) return;
+  // With the library's rules a number after the last intensity means more
+  // values than the range holds (a comma inside a number reads as two).
+  if (!Read_Free_Count(source, n, y, message, "intensity", Single_Max,
+                       options.rules == Pattern_Rules::library))
+    return;
   if (!Store_Points(p, y)) return;
   for (int i = 0; i < p.n_points; ++i) p.sigma[i] = Count_Variance(p.y[i]);
   Fill_Constant_X(p, p.n_points);

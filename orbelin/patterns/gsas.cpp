@@ -141,6 +141,7 @@ bool find_bank(Line_Source& source, Diffraction_Pattern& p, int wanted, const Re
 
 bool read_values(Line_Source& source, const Column_Layout& columns, long long n,
                  std::vector<double>& out, std::span<const char* const> names) {
+  const int first_line = source.line_number() + 1;
   // The lines left bound the values they can hold: a larger count is bound
   // to meet the end of the file.
   const long long room = static_cast<long long>(source.line_count() - source.line_number()) *
@@ -162,6 +163,16 @@ bool read_values(Line_Source& source, const Column_Layout& columns, long long n,
              std::to_string(point),
          Fault_Text(fault));
     return false;
+  }
+  // Every value must fit the record, and a standard deviation its square.
+  const std::size_t g = names.size(), per_line = columns.fields.size();
+  for (std::size_t j = 0; j < out.size(); ++j) {
+    const char* name = names[j % g];
+    const bool deviation = std::string_view(name).find("deviation") != std::string_view::npos;
+    if (!Within_Range(out[j], deviation ? Deviation_Max : Single_Max, Instr_Error, source,
+                      first_line + static_cast<int>(j / per_line),
+                      std::string(name) + " " + std::to_string(j / g + 1)))
+      return false;
   }
   return true;
 }
@@ -221,6 +232,16 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   }
   if (Too_Many(source, n, options)) return;
   const int bank_at = source.line_number();
+  // NCHAN bounds what is allocated: a bank that cannot hold its channels in
+  // the lines left (ten points a line at most) is refused before any array
+  // of NCHAN points exists.
+  auto channels_fit = [&] {
+    const long long lines_left = source.line_count() - source.line_number();
+    if (static_cast<long long>(n) <= 10 * lines_left) return true;
+    Fail(Instr_Error, source, bank_at, "NCHAN of the BANK line",
+         std::to_string(n) + " channels in " + std::to_string(lines_left) + " lines");
+    return false;
+  };
   const std::string& type = bank.data_type;
   const std::string& bin = bank.bintyp;
   std::vector<double> v;
@@ -230,6 +251,12 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
       Fail(type == "STD" ? " => Only BINTYP=CONST is allowed for standard data"
                          : " => Only BINTYP=CONST is allowed for ESD data",
            source, bank_at, "BINTYP of the BANK line", bin);
+      return;
+    }
+    if (!channels_fit()) return;
+    if (!(bank.coefficients[1] > 0.0f)) {
+      Fail(Instr_Error, source, bank_at, "coefficient 2 (step) of the BANK line",
+           std::to_string(bank.coefficients[1]) + " (not above 0)");
       return;
     }
     p.constant_step = true;
@@ -280,6 +307,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
            "BINTYP of the BANK line", bin);
       return;
     }
+    if (!channels_fit()) return;
     // Triples of x (in 1/32 units), intensity and standard deviation; the
     // engine's fields carry 4 and 2 implied decimals.
     static const Column_Layout triples = Layout("(4(F8.0,F7.0,F5.0))");

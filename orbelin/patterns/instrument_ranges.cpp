@@ -41,6 +41,13 @@ bool read_range(Line_Source& source, Diffraction_Pattern& p, std::string_view me
   p.x_min = range[0];
   p.step = range[1];
   p.x_max = range[2];
+  // A step of 0 or below, or a last x before the first, describes no
+  // pattern: x would not increase from point to point.
+  if (!(range[1] > 0.0f) || range[2] < range[0]) {
+    Fail(message, source, source.line_number(), range[1] > 0.0f ? "last x" : "step",
+         range[1] > 0.0f ? "below the first x" : "not above 0");
+    return false;
+  }
   return true;
 }
 
@@ -106,8 +113,12 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   if (Too_Many(source, n, options)) return;
   if (!read_range(source, p, message)) return;
   std::vector<float> y, s;
-  if (!Read_Free_Count(source, n, y, message, "intensity")) return;
-  if (flag != 0 && !Read_Free_Count(source, n, s, message, "standard deviation")) return;
+  // The file says how many values it holds: one more on the last line is a
+  // damaged file (the library's rules).
+  if (!Read_Free_Count(source, n, y, message, "intensity", Single_Max, !engine)) return;
+  if (flag != 0 &&
+      !Read_Free_Count(source, n, s, message, "standard deviation", Deviation_Max, !engine))
+    return;
   if (info != nullptr) info->deviations_read = flag != 0;
   if (!store(p, y)) return;
   const float h = norm > 1.0f && monitor > 1.0f ? norm / monitor : 1.0f;
@@ -188,7 +199,7 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
                     engine ? Engine_Error
                            : std::string_view(" Error in Intensity file (sigmas), check your instr "
                                               "parameter!"),
-                    "standard deviation"))
+                    "standard deviation", Deviation_Max))
     return;
   if (!store(p, y)) return;
   for (int i = 0; i < n; ++i) {

@@ -78,6 +78,8 @@ class Free_Value_Reader {
   bool next(float& value, Read_Fault& fault);
   bool next(int& value, Read_Fault& fault);
   int count() const { return count_; }
+  // The rest of the line of the last value taken (empty before the first).
+  std::string_view rest() const { return have_line_ ? line_.substr(pos_) : std::string_view(); }
 
  private:
   template <class T>

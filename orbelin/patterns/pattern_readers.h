@@ -22,6 +22,17 @@
 //   zero line, an end marker, a text line in UXD data) ends the data.
 // - no variance <= 0 from counts: where a variance is taken from a count it
 //   is |count| with 1 for counts not above 1e-5 (Count_Variance).
+// - no value that single precision cannot hold: an intensity beyond its
+//   range, or a standard deviation whose square is, is refused naming the
+//   line and field (never stored as inf); so is a data line written as
+//   numbers that cannot be read (nan, a NUL byte), which neither ends the
+//   data nor passes as a header line.
+// - x increases: a step not above 0 or a last x before the first is refused
+//   (range lines, GSAS coefficient 2, UXD _STEPSIZE); a header count (GSAS
+//   NCHAN) is checked against the lines left before anything is allocated;
+//   with the library's rules a file that holds more values than its count
+//   says (a comma inside a number reads as two) is refused (free format,
+//   counting conditions).
 //
 // Rules.  Where the engine's rules for a format differ from the library's,
 // Read_Options::rules chooses them; each parser's comment lists what

@@ -30,9 +30,12 @@ TEST(ReadPatternFile, KeyTable) {
   };
   const Case cases[] = {
       {"nls", "nls.dat", "  4  - nls", "xrays_cw"},
-      {"NLS2", "nls.dat", "  0  - Free format", "unknown"},
-      {std::nullopt, "nls.dat", "  0  - Free format", "unknown"},
-      {"ISIS", "nls.dat", "  0  - Free format", "unknown"},
+      {"NLS2", "free_format.dat", "  0  - Free format", "unknown"},
+      {std::nullopt, "free_format.dat", "  0  - Free format", "unknown"},
+      {"ISIS", "free_format.dat", "  0  - Free format", "unknown"},
+      // An NLS file under the free format: its deviations would be read as
+      // intensities; the values beyond the range refuse it (no completion).
+      {"NLS2", "nls.dat", "", ""},
       {"Nx03", "nx01.dat", "  6  - Nx03", "neutrons_cw"},
       {"oldnx01", "old_nx01.dat", "  1  - oldnx01", "neutrons_cw"},
       {"Nx13", "nx02.dat", "  3  - Nx13", "neutrons_cw"},
@@ -47,6 +50,7 @@ TEST(ReadPatternFile, KeyTable) {
     Read_Pattern_File(fixture_path(c.file), p, c.key);
     EXPECT_EQ(p.instrument, c.instrument) << c.file;
     EXPECT_EQ(p.kind, c.kind) << c.file;
+    EXPECT_EQ(Pattern_Error.flag, std::string_view(c.kind).empty()) << c.file;
     EXPECT_EQ(p.file_name, c.file);
     EXPECT_EQ(p.file_path, std::string(QUORVANE_TESTDATA) + "/");
   }

@@ -1,8 +1,10 @@
 #include "orbelin/patterns/reader_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "orbelin/text/list_input.h"
@@ -115,8 +117,28 @@ bool Keyword_Temperature(std::string_view line, std::string_view key, Diffractio
   return true;
 }
 
+bool Written_As_Number(std::string_view item) {
+  if (item.empty()) return false;
+  const char c = item[0];
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') return true;
+  std::string word;
+  for (char ch : item.substr(0, 3))
+    word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return word == "nan" || word == "inf";
+}
+
+bool Within_Range(double value, double limit, std::string_view message, const Line_Source& source,
+                  int line, std::string_view field) {
+  if (std::fabs(value) <= limit) return true;
+  char text[64];
+  std::snprintf(text, sizeof text, "%g (beyond %g)", value, limit);
+  Fail(message, source, line, field, text);
+  return false;
+}
+
 bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
-                     std::string_view message, std::string_view what) {
+                     std::string_view message, std::string_view what, double limit,
+                     bool exact) {
   out.clear();
   out.reserve(Reserve_Hint(source, n));
   Free_Value_Reader reader(source);
@@ -127,13 +149,27 @@ bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
       Fail_Read(message, source, fault, what);
       return false;
     }
+    if (!Within_Range(v, limit, message, source, source.line_number(),
+                      std::string(what) + " " + std::to_string(out.size() + 1)))
+      return false;
     out.push_back(v);
+  }
+  std::size_t pos = 0;
+  std::string_view item;
+  const std::string_view rest = reader.rest();
+  float extra = 0;
+  if (exact && n > 0 && text::Next_List_Item(rest, pos, item) && text::Parse_Real(item, extra)) {
+    Fail(message, source, source.line_number(), std::string(what) + " " + std::to_string(n + 1),
+         std::string(item) + " (more values on the line than the " + std::to_string(n) +
+             " points)");
+    return false;
   }
   return true;
 }
 
 bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long long n,
-                      std::vector<float>& out, std::string_view message, std::string_view what) {
+                      std::vector<float>& out, std::string_view message, std::string_view what,
+                      double limit) {
   out.clear();
   out.reserve(Reserve_Hint(source, n));
   const std::size_t per_line = columns.fields.size();
@@ -147,7 +183,12 @@ bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long lo
       Fail_Read(message, source, fault, what);
       return false;
     }
-    for (std::size_t k = 0; k < take; ++k) out.push_back(static_cast<float>(v[k]));
+    for (std::size_t k = 0; k < take; ++k) {
+      if (!Within_Range(v[k], limit, message, source, source.line_number(),
+                        std::string(what) + " " + std::to_string(out.size() + 1)))
+        return false;
+      out.push_back(static_cast<float>(v[k]));
+    }
   }
   return true;
 }
@@ -181,6 +222,9 @@ bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n, st
       return false;
     }
     for (std::size_t k = 0; k < take; ++k) {
+      if (!Within_Range(v[2 * k + 1], Single_Max, message, source, source.line_number(),
+                        "intensity " + std::to_string(y.size() + 1)))
+        return false;
       const int c = static_cast<int>(v[2 * k]);
       counters.push_back(c <= 0 ? 1 : c);
       y.push_back(static_cast<float>(v[2 * k + 1]));

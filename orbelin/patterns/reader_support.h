@@ -77,13 +77,34 @@ bool Too_Many(const Line_Source& source, long long n, const Read_Options& option
 bool Keyword_Temperature(std::string_view line, std::string_view key, Diffraction_Pattern& pattern,
                          Read_Info* info);
 
+// The largest value a single-precision record holds, and the largest
+// standard deviation whose square (the variance stored) it holds.
+inline constexpr double Single_Max = 3.4028234663852886e38;
+inline constexpr double Deviation_Max = 1.8446743e19;
+
+// True for an item written as a number would be (a digit, a sign or a
+// point first) or as "nan" / "inf" in any case: a line that begins with
+// such items is data, damaged when it cannot be read, not a text line.
+bool Written_As_Number(std::string_view item);
+
+// Fails naming the line and field when |value| > limit (or is not a
+// number): the value does not fit the record.
+bool Within_Range(double value, double limit, std::string_view message, const Line_Source& source,
+                  int line, std::string_view field);
+
 // n values free format (one read over as many lines as they need), or n
 // values in the fixed columns of `columns` (its fields a line); a fault is
 // reported with the message and the field `what` and the value's number.
+// A value above `limit` in size is refused the same way.  With `exact`, a
+// number left on the line of the last of the n values means that the file
+// holds more values than its count (a comma inside a number, "1,000", reads
+// as two and shifts the values after it): it is refused, naming the line.
 bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
-                     std::string_view message, std::string_view what);
+                     std::string_view message, std::string_view what,
+                     double limit = Single_Max, bool exact = false);
 bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long long n,
-                      std::vector<float>& out, std::string_view message, std::string_view what);
+                      std::vector<float>& out, std::string_view message, std::string_view what,
+                      double limit = Single_Max);
 // n (contributions, intensity) pairs in the columns of `pairs`; 0 or fewer
 // contributions count as 1.
 bool Read_Pairs(Line_Source& source, const Column_Layout& pairs, long long n, std::vector<float>& y,

@@ -188,10 +188,25 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
 
   std::vector<float> y, angles;
   y.reserve(step_count > 0 ? static_cast<std::size_t>(std::min(step_count, 1 << 22)) : 4096);
+  // A line of data that cannot be read (a NUL byte, a comma inside a
+  // blank-separated number, nan, a number beyond single precision) is an
+  // error; a word ends the data.
+  auto damaged = [&](std::string_view item) {
+    Fail(engine ? engine_error : instr_error, source, source.line_number(),
+         "intensity " + std::to_string(y.size() + 1), item);
+  };
   while (source.next(line)) {
     if (Is_Blank(line)) continue;
+    if (line.find('\0') != std::string_view::npos) {
+      damaged("NUL byte in the data line");
+      return;
+    }
     bool end = false;
     if (separator == 0) {
+      if (line.find(',') != std::string_view::npos) {
+        damaged(line);
+        return;
+      }
       const int items = text::Count_Items(line);
       std::size_t pos = 0;
       std::string_view item;
@@ -200,6 +215,10 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
       for (int k = 0; k < wanted; ++k) {
         float v = 0;
         if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v)) {
+          if (Written_As_Number(item)) {
+            damaged(item);
+            return;
+          }
           end = true;
           break;
         }
@@ -211,20 +230,43 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
     } else {
       std::string_view rest = line;
       float v = 0;
+      // A word ends the data; a field written as a number that cannot be
+      // read is damage.
+      auto field = [&](std::string_view text, float& value) {
+        // Two numbers in one field ("100 1,100" split at the comma) would
+        // drop one of them.
+        if (text::Count_Items(Trim(text)) > 1) {
+          damaged(Trim(text));
+          return -1;
+        }
+        const bool ok = field_value(text, value);
+        if (ok) return 1;
+        if (!Written_As_Number(Trim(text))) return 0;
+        damaged(Trim(text));
+        return -1;
+      };
+      int r = 1;
       if (angle) {
         const std::size_t s = rest.find(separator);
-        if (s == std::string_view::npos || !field_value(rest.substr(0, s), v)) break;
+        r = field(s == std::string_view::npos ? rest : rest.substr(0, s), v);
+        if (r < 0) return;
+        if (r == 0 || s == std::string_view::npos) break;
         angles.push_back(v);
         rest = rest.substr(s + 1);
       }
       for (long k = 0; k < separators; ++k) {
         const std::size_t s = rest.find(separator);
         if (s == std::string_view::npos) break;
-        if (!field_value(rest.substr(0, s), v)) break;
+        r = field(rest.substr(0, s), v);
+        if (r < 0) return;
+        if (r == 0) break;
         y.push_back(v);
         rest = rest.substr(s + 1);
       }
-      if (!field_value(rest, v)) break;
+      if (r == 0) break;
+      r = field(rest, v);
+      if (r < 0) return;
+      if (r == 0) break;
       y.push_back(v);
     }
     if (options.max_points > 0 && y.size() > static_cast<std::size_t>(options.max_points)) {
@@ -257,6 +299,11 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
       p.step = angles.size() > 1
                    ? (angles.back() - angles.front()) / static_cast<float>(angles.size() - 1)
                    : 0.0f;
+  }
+  if (n > 1 && !(p.step > 0.0f)) {
+    Fail(engine ? engine_error : instr_error, source, source.line_number(), "_STEPSIZE",
+         std::to_string(p.step) + " (not above 0)");
+    return;
   }
   if (!Store_Points(p, y)) return;
   p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;

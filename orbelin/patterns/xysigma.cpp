@@ -53,6 +53,17 @@ void read_temp(std::string_view line, Diffraction_Pattern& p) {
   p.t_setting = got >= 2 ? t[1] : p.t_sample;
 }
 
+// A line that begins as a data line (a number, then a word that is written
+// as a number: digits, a sign or a point first, or nan / inf) but cannot
+// be read as one: a damaged first data line, not a header line.
+bool damaged_data_line(std::string_view line) {
+  std::size_t pos = 0;
+  std::string_view first, second;
+  float x = 0;
+  if (!text::Next_List_Item(line, pos, first) || !text::Parse_Real(first, x)) return false;
+  return text::Next_List_Item(line, pos, second) && Written_As_Number(second);
+}
+
 bool is_comment(std::string_view line) {
   return Is_Blank(line) || line[0] == '!' || line[0] == '#';
 }
@@ -64,6 +75,19 @@ struct Point_Rules {
   Inter_Line inter;
   float tof_low = 0, tof_high = 0;
 };
+
+// x, y and the variance of one point must be finite in single precision (a
+// deviation of 1e20 has no single-precision square).
+bool finite_point(const Line_Source& source, const Point_Rules& rules, std::size_t done, float x,
+                  float y, float variance) {
+  if (std::isfinite(x) && std::isfinite(y) && std::isfinite(variance)) return true;
+  const char* what = !std::isfinite(x) ? "x" : !std::isfinite(y) ? "intensity" : "standard deviation";
+  Fail(rules.engine ? engine_reader_error : std::string_view(" Error reading X,Y, Sigma Ycalc in profile DATA file"),
+       source, source.line_number(),
+       std::string(what) + " of point " + std::to_string(done + 1) + " (beyond single precision)",
+       source.line(source.line_number()));
+  return false;
+}
 
 bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules& rules,
                  const Read_Options& options, std::size_t max_lines, double& variance_sum,
@@ -103,6 +127,7 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
       }
       const float yy = yf * v[1];
       float var = (yf * v[2]) * (yf * v[2]);
+      if (!finite_point(source, rules, x.size(), xf * v[0], yy, var)) return false;
       variance_sum += var;
       if (var < 1e-5f) var = 1.0f;
       x.push_back(xf * v[0]);
@@ -115,10 +140,11 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
       }
     } else {
       if (x.size() >= 10 && std::fabs(v[0]) < 1e-6f && v[1] < 1e-6f && v[2] < 1e-6f) break;
+      const float var = (yf * v[2]) * (yf * v[2]);
+      if (!finite_point(source, rules, x.size(), xf * v[0], yf * v[1], var)) return false;
       x.push_back(xf * v[0]);
       y.push_back(yf * v[1]);
       yc.push_back(yf * v[3]);
-      const float var = (yf * v[2]) * (yf * v[2]);
       variance_sum += var;
       s.push_back(var < 1e-6f ? 1.0f : var);
     }
@@ -253,6 +279,11 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
           source.back();
           break;
         }
+        if (damaged_data_line(left)) {
+          Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file", source,
+               source.line_number(), "point 1 (x, y, sigma)", line);
+          return;
+        }
       }
       if (info != nullptr) info->header.emplace_back(line);
     }
@@ -347,6 +378,10 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
     if (text::Read_List(left, std::span<float>(two), got)) {
       source.back();
       break;
+    }
+    if (damaged_data_line(left)) {
+      Fail(engine_reader_error, source, source.line_number(), "point 1 (x, y, sigma)", line);
+      return;
     }
   }
   const int code = rules.inter.code;

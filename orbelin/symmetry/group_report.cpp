@@ -86,11 +86,7 @@ void Write_Wyckoff_Positions(int num_orbits, std::span<const Wyckoff_Position> o
   }
 }
 
-void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<bool> full) {
-  out << "\n\n";
-  out << "        Information on Space Group: \n";
-  out << "        --------------------------- \n";
-  out << '\n';
+void Write_Space_Group_Fields(const Spg_Record& spg, std::ostream& out) {
   out << " =>  Number of Space group: " << Int_Field(spg.Number, 3) << '\n';
   out << " => Hermann-Mauguin Symbol: " << text::Trim_Right(spg.HM_Symbol) << '\n';
   out << " =>            Hall Symbol: " << text::Trim_Right(spg.Hall_Symbol) << '\n';
@@ -114,38 +110,53 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
   if (spg.Centre_Code == 0)
     out << " =>              Centre at: "
         << text::Trim_Right(text::Vector_Fraction_Text(spg.Centre_Coord)) << '\n';
+}
 
+void Write_Centring_Vector_Lines(const Spg_Record& spg, std::ostream& out) {
   const bool is_z = text::Trim_Right(spg.Lattice_Letter) == "Z";
-  if (is_z || full.has_value()) {
-    const int nlat = std::min<int>(spg.Num_Lattice, static_cast<int>(spg.Centring_Vectors.size()));
-    if (is_z)
-      out << " => Non-conventional Centring vectors:" << Int_Field(spg.Num_Lattice, 3) << '\n';
-    else
-      out << " => Centring vectors:" << Int_Field(spg.Num_Lattice - 1, 3) << '\n';
-    Page page;
-    int line = 1;
-    for (int i = 2; i <= nlat && line <= page_lines; ++i) {
-      const std::string text(text::Trim_Right(
-          text::Vector_Fraction_Text(spg.Centring_Vectors[static_cast<std::size_t>(i - 1)])));
-      const std::string cell = " => Latt(" + Int_Field(i - 1, 2) + "): " + text;
-      const bool right = (i - 1) % 2 == 0;
-      page.Put(line, right, cell);
-      if (right) ++line;
-    }
-    line = std::min(line, page_lines);
-    for (int l = 1; l <= line; ++l) out << page.lines[static_cast<std::size_t>(l - 1)] << '\n';
+  const int nlat = std::min<int>(spg.Num_Lattice, static_cast<int>(spg.Centring_Vectors.size()));
+  if (is_z)
+    out << " => Non-conventional Centring vectors:" << Int_Field(spg.Num_Lattice, 3) << '\n';
+  else
+    out << " => Centring vectors:" << Int_Field(spg.Num_Lattice - 1, 3) << '\n';
+  Page page;
+  int line = 1;
+  for (int i = 2; i <= nlat && line <= page_lines; ++i) {
+    const std::string text(text::Trim_Right(
+        text::Vector_Fraction_Text(spg.Centring_Vectors[static_cast<std::size_t>(i - 1)])));
+    const std::string cell = " => Latt(" + Int_Field(i - 1, 2) + "): " + text;
+    const bool right = (i - 1) % 2 == 0;
+    page.Put(line, right, cell);
+    if (right) ++line;
   }
+  line = std::min(line, page_lines);
+  for (int l = 1; l <= line; ++l) out << page.lines[static_cast<std::size_t>(l - 1)] << '\n';
+}
+
+void Write_Operator_Symbol_Lines(const Spg_Record& spg, std::ostream& out) {
+  out << '\n' << " => List of all Symmetry Operators and Symmetry Symbols" << '\n' << '\n';
+  const int m = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Sym_Op_Text.size()));
+  for (int i = 1; i <= m; ++i) {
+    const std::string& op = spg.Sym_Op_Text[static_cast<std::size_t>(i - 1)];
+    const std::string symbol(text::Trim_Right(SymOp_Text_To_Symbol(op)));
+    std::string line = " => SYMM(" + Int_Field(i, 3) + "): " + std::string(text::Trim_Right(op));
+    Put_At(line, 50, "Symbol: " + symbol);
+    out << line << '\n';
+  }
+}
+
+void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<bool> full) {
+  out << "\n\n";
+  out << "        Information on Space Group: \n";
+  out << "        --------------------------- \n";
+  out << '\n';
+  Write_Space_Group_Fields(spg, out);
+
+  if (text::Trim_Right(spg.Lattice_Letter) == "Z" || full.has_value())
+    Write_Centring_Vector_Lines(spg, out);
 
   if (full.has_value()) {
-    out << '\n' << " => List of all Symmetry Operators and Symmetry Symbols" << '\n' << '\n';
-    const int m = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Sym_Op_Text.size()));
-    for (int i = 1; i <= m; ++i) {
-      const std::string& op = spg.Sym_Op_Text[static_cast<std::size_t>(i - 1)];
-      const std::string symbol(text::Trim_Right(SymOp_Text_To_Symbol(op)));
-      std::string line = " => SYMM(" + Int_Field(i, 3) + "): " + std::string(text::Trim_Right(op));
-      Put_At(line, 50, "Symbol: " + symbol);
-      out << line << '\n';
-    }
+    Write_Operator_Symbol_Lines(spg, out);
     if (!spg.Wyckoff_Tabulated) {
       // No positions would read as "no special positions".
       out << '\n'

@@ -19,6 +19,14 @@ namespace orbelin::symmetry {
 void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out = std::cout,
                        std::optional<bool> full = std::nullopt);
 
+// Parts of the full report: the fields of the group from its number to its
+// asymmetric unit and centre; the centring vectors (" => Centring vectors:"
+// and the vectors two to a line of 100 characters) and the list of every
+// operator with its symmetry-element symbol from column 50.
+void Write_Space_Group_Fields(const Spg_Record& spg, std::ostream& out);
+void Write_Centring_Vector_Lines(const Spg_Record& spg, std::ostream& out);
+void Write_Operator_Symbol_Lines(const Spg_Record& spg, std::ostream& out);
+
 // The Wyckoff section for the first num_orbits orbits, under the title of
 // `symbol`: without sorting the last orbit first with the letter of its
 // position, with sorting in order of the number of position texts, largest

@@ -171,6 +171,23 @@ bool Read_List(std::string_view text, std::span<int> values, int& count, std::st
                    [](std::string_view s, int& v) { return Parse_Integer(s, v); });
 }
 
+bool Read_List_Records(std::istream& in, std::span<float> values, int& count, std::string* last) {
+  count = 0;
+  std::string line;
+  while (static_cast<std::size_t>(count) < values.size()) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (last != nullptr) *last = line;
+    std::size_t pos = 0;
+    std::string_view item;
+    while (static_cast<std::size_t>(count) < values.size() && Next_List_Item(line, pos, item)) {
+      if (!Parse_Real(item, values[static_cast<std::size_t>(count)])) return false;
+      ++count;
+    }
+  }
+  return true;
+}
+
 int Count_Items(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size() && text[first] == ' ') ++first;

@@ -13,7 +13,9 @@
 // Nothing here keeps state or touches an error state: each routine returns
 // false on a fault and tells where it is.  Positions are 0-based.
 #include <cstddef>
+#include <istream>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace orbelin::text {
@@ -38,6 +40,15 @@ bool Read_List(std::string_view text, std::span<float> values, int& count,
                std::string_view* bad = nullptr);
 bool Read_List(std::string_view text, std::span<int> values, int& count,
                std::string_view* bad = nullptr);
+
+// Reads values.size() reals from the stream as one list-directed read: the
+// values start on the next line and may run over several lines; what is left
+// on the last line read is not looked at.  `count` is the number read.  False
+// at the end of the stream before every value was read, or at an item that
+// is not a number (`count` then says how many came before it).  `last`, when
+// given, receives the last line read.
+bool Read_List_Records(std::istream& in, std::span<float> values, int& count,
+                       std::string* last = nullptr);
 
 // The number of blank-separated items of the text: 1 plus the places where a
 // non-blank character follows a blank, after the leading blanks; 1 for a

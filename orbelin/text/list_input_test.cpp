@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cfloat>
+#include <sstream>
 #include <string>
 
 namespace orbelin::text {
@@ -68,6 +69,24 @@ TEST(ListInput, CountItems) {
   EXPECT_EQ(Count_Items("   12   "), 1);
   EXPECT_EQ(Count_Items(""), 1);
   EXPECT_EQ(Count_Items("a b c d"), 4);
+}
+
+TEST(ListInput, RecordsRunOverLinesAndDropTheRestOfTheLast) {
+  std::istringstream in("1.5 2\n3, 4 9 9\n5\n");
+  float v[4];
+  int count = 0;
+  std::string last;
+  ASSERT_TRUE(Read_List_Records(in, v, count, &last));
+  EXPECT_EQ(count, 4);
+  EXPECT_FLOAT_EQ(v[3], 4.0f);
+  EXPECT_EQ(last, "3, 4 9 9");
+  // The next read starts on the next line; the stream then ends too early.
+  float w[2];
+  EXPECT_FALSE(Read_List_Records(in, w, count));
+  EXPECT_EQ(count, 1);
+  std::istringstream bad("1 x 3\n");
+  EXPECT_FALSE(Read_List_Records(bad, w, count));
+  EXPECT_EQ(count, 1);
 }
 
 }  // namespace

@@ -130,4 +130,12 @@ void Find_Key_Values_Sigma(std::span<const std::string> lines, int& start, int e
   if (!String_Error.flag) start = found;
 }
 
+bool Same_File(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a == b) return true;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
 }  // namespace orbelin::text

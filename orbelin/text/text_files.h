@@ -27,6 +27,12 @@ int Count_File_Lines(const std::string& file_name, std::string_view marker = {})
 // does not have stay empty).  A missing file sets String_Error.
 void Read_File_Lines(const std::string& file_name, int n, std::vector<std::string>& lines);
 
+// True when the two names denote one file: the same text, two paths of one
+// existing file (links included), or, for a file not yet there, the same
+// path once made absolute and normal.  A program that writes its results
+// under a derived name checks with it that they would not replace its input.
+bool Same_File(const std::string& a, const std::string& b);
+
 // The text after the word that holds the keyword (found anywhere in a line,
 // case ignored).  Lines that are blank or begin with "!" or the comment
 // character are passed over.  `start` becomes the index of the line found;

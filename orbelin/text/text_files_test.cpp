@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 #include "orbelin/text/string_utilities.h"
 
@@ -121,6 +123,25 @@ TEST(KeywordSearch, ValuesWithSigmas) {
   ASSERT_EQ(n, 3);
   EXPECT_FLOAT_EQ(v[0], 0.3064f);
   EXPECT_FLOAT_EQ(s[0], 0.0002f);
+}
+
+TEST(TextFiles, SameFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "orbelin_text_same_file";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "a.txt") << "a\n";
+  std::ofstream(dir / "b.txt") << "b\n";
+  const std::string a = (dir / "a.txt").string();
+  EXPECT_TRUE(Same_File(a, a));
+  EXPECT_TRUE(Same_File(a, (dir / "sub" / ".." / "a.txt").string()));
+  EXPECT_FALSE(Same_File(a, (dir / "b.txt").string()));
+  // Not yet there: compared as paths.
+  EXPECT_TRUE(Same_File((dir / "new.txt").string(), (dir / "sub" / ".." / "new.txt").string()));
+  EXPECT_FALSE(Same_File((dir / "new.txt").string(), (dir / "sub" / "new.txt").string()));
+  fs::create_symlink(dir / "a.txt", dir / "link.txt");
+  EXPECT_TRUE(Same_File(a, (dir / "link.txt").string()));
+  fs::remove_all(dir);
 }
 
 }  // namespace

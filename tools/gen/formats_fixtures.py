@@ -15,7 +15,8 @@ in orbelin/formats/testdata/cif/ and of the real CIFs in ../shared/ref/cif/
 
 <source> is "testdata/<file>" or "ref/<file>".  The cell and the uncertainties
 come from PyCifRW (get_number_with_esd), the operator set and the sites from
-gemmi, the site multiplicity from cctbx (site_symmetry(...).multiplicity())
+gemmi (the block's operator list when it has one, else its symbol; U from
+_atom_site_B_iso_or_equiv / 8 pi^2 where the block gives B), the site multiplicity from cctbx (site_symmetry(...).multiplicity())
 and the beta tensors from cctbx adptbx (u_cif -> u_star -> beta).
 
 With the argument "shelx" it writes, from cctbx iotbx.shelx, the same kind of
@@ -36,6 +37,7 @@ mult / general multiplicity).  Run by hand with the system Python
     /usr/bin/python3 tools/gen/formats_fixtures.py shelx > orbelin/formats/testdata/shelx_reference.txt
 """
 import io
+import math
 import os
 import sys
 
@@ -72,22 +74,30 @@ def cif_item(pyblock, *names):
 
 
 def group_ops(block):
-    """The full operator set of the block, from gemmi."""
-    hm = block.find_value("_symmetry_space_group_name_H-M") or block.find_value(
-        "_space_group_name_H-M_alt")
-    hall = block.find_value("_symmetry_space_group_name_Hall") or block.find_value(
-        "_space_group_name_Hall")
-    if hm and hm not in ("?", "."):
-        sg = gemmi.find_spacegroup_by_name(gemmi.cif.as_string(hm))
-        if sg is not None:
-            return sg.operations()
-    if hall and hall not in ("?", "."):
-        return gemmi.symops_from_hall(gemmi.cif.as_string(hall))
+    """The full operator set of the block: from its operator list when it has
+    one (gemmi), else from the Hermann-Mauguin symbol (gemmi, or cctbx for
+    the older cubic forms such as Fm3m that gemmi does not take), else from
+    the Hall symbol."""
     for tag in ("_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"):
         col = block.find_values(tag)
         if len(col):
             ops = [gemmi.Op(gemmi.cif.as_string(t)) for t in col]
             return gemmi.GroupOps(ops)
+    hm = block.find_value("_symmetry_space_group_name_H-M") or block.find_value(
+        "_space_group_name_H-M_alt")
+    hall = block.find_value("_symmetry_space_group_name_Hall") or block.find_value(
+        "_space_group_name_Hall")
+    if hm and hm not in ("?", "."):
+        name = gemmi.cif.as_string(hm)
+        sg = gemmi.find_spacegroup_by_name(name)
+        if sg is not None:
+            return sg.operations()
+        try:
+            return gemmi.symops_from_hall(sgtbx.space_group_info(name).type().hall_symbol())
+        except RuntimeError:
+            pass
+    if hall and hall not in ("?", "."):
+        return gemmi.symops_from_hall(gemmi.cif.as_string(hall))
     raise ValueError("no symmetry in block " + block.name)
 
 
@@ -129,6 +139,7 @@ def write_block(source, phase, block, pyblock, out):
     xs = [column("_atom_site_fract_" + a) for a in "xyz"]
     occ_col = column("_atom_site_occupancy")
     u_col = column("_atom_site_U_iso_or_equiv")
+    b_col = column("_atom_site_B_iso_or_equiv")
     for k, site in enumerate(small.sites):
         sx = [number(c[k])[1] for c in xs]
         occ, socc = (1.0, 0.0)
@@ -137,6 +148,9 @@ def write_block(source, phase, block, pyblock, out):
         u, su = (0.0, 0.0)
         if u_col is not None and u_col[k] not in ("?", "."):
             u, su = number(u_col[k])
+        elif b_col is not None and b_col[k] not in ("?", "."):
+            b, sb = number(b_col[k])
+            u, su = b / (8 * math.pi ** 2), sb / (8 * math.pi ** 2)
         f = (site.fract.x, site.fract.y, site.fract.z)
         mult = sps.site_symmetry(f).multiplicity()
         a = site.aniso

@@ -38,6 +38,16 @@ def main():
         for m in range(0, l + 1):
             for x in (-0.9, -0.3, 0.0, 0.25, 0.6, 0.95, 1.0):
                 out.append("legendre %d %d %r %.10e" % (l, m, x, special.lpmv(m, l, x)))
+    # Degrees past 28, where a single-precision recurrence overflows on the
+    # way although the value itself is within the single range.
+    for l in (29, 35, 45, 60, 80):
+        for m in (0, 1, 5, 12, 25):
+            if m > l:
+                continue
+            for x in (-0.9, 0.3, 0.95):
+                v = special.lpmv(m, l, x)
+                if abs(v) < 1e37:
+                    out.append("legendre %d %d %r %.10e" % (l, m, x, v))
     for l in range(0, 21):
         for m in range(0, l + 1):
             for p in (1, -1):

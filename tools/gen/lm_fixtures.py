@@ -21,8 +21,9 @@ Format, one record a line ('#' starts a comment):
   f0 v...                       residuals at the start (catches slips)
   result INFO NFEV NJEV FNORM
   x v...                        the point leastsq returned
-  dif INFO NFEV FNORM           the same run without the Jacobian (lmdif,
-  xdif v...                     200 (n + 1) evaluations, epsfcn machine eps)
+  dif INFO NFEV FNORM           the same run with the difference Jacobian of the
+  xdif v...                     core (step sqrt(eps) max(|x|, 1)), 200 (n + 1)
+                                evaluations, differences included
 
 Also writes orbelin/fitting/testdata/qr_solve_reference.txt: systems
 [A; D] x = [b; 0] solved by numpy lstsq, with the pivoted QR factors of
@@ -420,14 +421,34 @@ def run(name, f, n, m, x0, d):
                                               xtol=tol, gtol=0.0, maxfev=maxfev, factor=100)
     if bad[0]:
         return None
+    # The difference core is MINPACK's iteration on a forward-difference
+    # Jacobian whose step is sqrt(eps) max(|x_j|, 1), divided by the step
+    # x_j really took: lmder with that Jacobian.  Its evaluation count is
+    # lmder's plus n per Jacobian; a run that needs more than the core's
+    # 200 (n + 1) is written with code 5 (its end is not the core's).
+    eps = math.sqrt(np.finfo(float).eps)
+
+    def fdjac(x):
+        f0 = res(x)
+        J = np.empty((len(f0), n))
+        for j in range(n):
+            xh = np.array(x, dtype=float)
+            xh[j] = x[j] + eps * max(abs(x[j]), 1.0)
+            J[:, j] = (res(xh) - f0) / (xh[j] - x[j])
+        return J
+
+    limit = 200 * (n + 1)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         with np.errstate(all="ignore"):
-            xd, _, infod, _, ierd = leastsq(res, x0, full_output=True, ftol=tol, xtol=tol,
-                                            gtol=0.0, maxfev=200 * (n + 1), factor=100)
+            xd, _, infod, _, ierd = leastsq(res, x0, Dfun=fdjac, full_output=True, ftol=tol,
+                                            xtol=tol, gtol=0.0, maxfev=limit, factor=100)
     if bad[0]:
         return None
-    dif = (ierd, infod["nfev"], float(np.linalg.norm(infod["fvec"])), xd)
+    total = infod["nfev"] + n * infod["njev"]
+    if total > limit:
+        ierd = 5
+    dif = (ierd, total, float(np.linalg.norm(infod["fvec"])), xd)
     return (tol, maxfev, ier, info["nfev"], info["njev"], float(np.linalg.norm(info["fvec"])), xs,
             dif)
 

@@ -1,4 +1,4 @@
-#include "engine/run/work_arrays.h"
+#include "engine/run/allocation.h"
 
 #include <new>
 #include <unistd.h>

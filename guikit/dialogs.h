@@ -1,0 +1,201 @@
+#pragma once
+// Dialogs described in code by id.  A program declares each dialog once
+// (Define_Dialog) as a table of typed controls; Dialog_Load makes an
+// instance, the Put_ and Get_ calls act on the current dialog (the last one
+// loaded or selected), Dialog_Show shows it modally (the call returns the
+// button that closed it) or without blocking (its buttons and field changes
+// then come through Next_Event with the dialog's id as the window).
+//
+// A dialog whose controls carry no geometry is laid out by the kit: in
+// declaration order, one control a row, a label followed by its field on one
+// row, group boxes and tab pages holding the controls that name them as
+// container, the push buttons placed directly in the dialog in one row at the
+// bottom.  Controls with a geometry (dialog units, 1/4 of a character across
+// and 1/8 down) are placed there.
+//
+// A Get_ call that cannot read a field (no such field, a text that is no
+// number, a number outside the field's range) sets the kit's error code and
+// returns 0; Info_Error returns the code and clears it.
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace guikit {
+
+enum class Control {
+  Label,
+  Group,          // a framed group box; controls name it as their container
+  Text,           // one-line text field
+  Text_Block,     // multi-line text field
+  Integer,        // integer field (display format "(I5)", range)
+  Real,           // real field (display format "(F10.4)", range)
+  Spin,           // integer spin field (range, step)
+  Real_Spin,      // real spin field (format, range, step)
+  Check,          // check box
+  Radio,          // radio button; `radio_group` names the first button of its group
+  Drop_Down,      // option list: `items`
+  List,           // list box: `items`; `multiple` allows several choices
+  Push_Button,
+  Picture_Button,  // a push button showing `image`
+  Picture,         // an image field
+  Tab,             // a tab control; its pages are Page controls naming it as container
+  Page,            // one page of a tab control: `label` is the tab's text
+  Trackbar,        // slider over an integer range
+  Progress,        // progress bar over an integer range
+  Grid,            // table of typed columns (`columns`)
+  Tree,            // tree view of items with identifiers (Tree_Add)
+};
+
+enum class Column_Kind { Text, Integer, Real, Check, Drop_Down, Label };
+struct Grid_Column {
+  std::string label{};
+  Column_Kind kind = Column_Kind::Text;
+  int width = 10;        // characters
+  std::string format{};    // for Integer and Real columns
+  std::vector<std::string> items{};  // for Drop_Down columns
+};
+
+inline constexpr double No_Limit = std::numeric_limits<double>::infinity();
+
+struct Control_Spec {
+  int id = 0;
+  Control kind = Control::Label;
+  std::string label{};
+  int container = 0;  // the Group or Page holding it; 0 the dialog itself
+  int x = 0, y = 0, width = 0, height = 0;  // dialog units; width 0: laid out by the kit
+  std::string format{};                       // display format of Integer, Real, Real_Spin
+  double minimum = -No_Limit, maximum = No_Limit, step = 1;
+  std::vector<std::string> items{};
+  std::vector<Grid_Column> columns{};
+  int rows = 0;        // grid rows at loading
+  int radio_group = 0;  // Radio: the id of the first button of its group (0: itself)
+  bool multiple = false;
+  std::string image{};  // Picture_Button, Picture: an image file (.png, .bmp)
+};
+
+struct Dialog_Spec {
+  int id = 0;
+  std::string title{};
+  int width = 0, height = 0;  // dialog units; 0: from the layout
+  std::vector<Control_Spec> controls{};
+};
+
+// Declares a dialog (replacing an earlier one of the same id).
+void Define_Dialog(const Dialog_Spec& spec);
+// The declaration, nullptr when none.
+const Dialog_Spec* Dialog_Description(int id);
+
+enum class Dialog_Mode { Modal, Modeless, Semi_Modeless };
+
+// Makes an instance of the dialog with its fields at their initial values
+// (blank, 0, off, first option) and makes it current; false when no such
+// dialog is declared.  `parent` is the window it belongs to.
+bool Dialog_Load(int id, int parent = 0);
+void Dialog_Select(int id);
+int Current_Dialog();
+// Shows the current dialog.  Modal: returns the push button that closed it
+// (any push button closes a modal dialog; the window's close gives 2, the
+// Cancel id) and the dialog stays loaded.  Other modes: returns 0 at once.
+int Dialog_Show(Dialog_Mode mode);
+void Dialog_Hide();
+void Dialog_Unload(int id = 0);  // 0: the current dialog
+bool Dialog_Loaded(int id);
+bool Dialog_Visible(int id);
+void Dialog_Title(std::string_view title);
+// The size of the current dialog in dialog units (0 keeps a side).
+void Dialog_Size(int width, int height);
+std::string Dialog_Title_Of(int id);
+// The button that closed the current dialog the last time.
+int Dialog_Exit_Button();
+
+// Field states.
+enum class Field_State { Enabled, Disabled, Read_Only, Hidden };
+void Set_Field_State(int field, Field_State state);
+Field_State Get_Field_State(int field);
+// Field colours (RGB); -1 keeps the kit's colour.
+void Field_Colour(int field, int foreground, int background);
+
+// Typed fields.  Put_Real writes the value in the field's display format, or
+// in `format` when given ("(F8.3)", "(E12.4)", "(G12.5)").
+void Put_Text(int field, std::string_view text);
+std::string Get_Text(int field);
+void Put_Integer(int field, long value);
+long Get_Integer(int field);
+void Put_Real(int field, double value, std::string_view format = {});
+double Get_Real(int field);
+void Range_Integer(int field, long minimum, long maximum);
+void Range_Real(int field, double minimum, double maximum);
+// The step of a spin field or trackbar.
+void Set_Step(int field, double step);
+void Put_Check(int field, bool checked);
+bool Get_Check(int field);
+// Radio groups: Put_Radio chooses a button, Get_Radio gives the position of
+// the chosen button in its group (1 for the first; 0 none).
+void Put_Radio(int button);
+int Get_Radio(int first_button);
+// Drop-downs and lists: the items and the chosen position (1 the first, 0
+// none).  Lists may hold several chosen positions.
+void Put_Options(int field, const std::vector<std::string>& items, int chosen);
+void Put_Option(int field, int chosen);
+int Get_Option(int field);
+std::string Get_Option_Text(int field);
+void Put_List_Choices(int field, const std::vector<int>& chosen);
+std::vector<int> Get_List_Choices(int field);
+// Tabs: the shown page (a Page control's id) and the state of a page.
+void Put_Tab(int tab, int page);
+int Get_Tab(int tab);
+void Tab_State(int tab, int page, Field_State state);
+void Put_Trackbar(int field, int value);
+int Get_Trackbar(int field);
+void Range_Trackbar(int field, int minimum, int maximum);
+void Put_Progress(int field, int value);
+void Range_Progress(int field, int minimum, int maximum);
+// Pictures: an image file or a bitmap (graphics.h).
+void Put_Image(int field, std::string_view path);
+void Put_Bitmap(int field, int bitmap);
+void Clear_Field(int field);
+// Trees: items named by identifiers, under a parent item (0: a root);
+// Clear_Field empties a tree.  The selected item's identifier is -1 when
+// none is selected.
+void Tree_Add(int field, int id, int parent, std::string_view text);
+void Tree_Set_Text(int field, int id, std::string_view text);
+std::string Tree_Text(int field, int id);
+void Tree_Expand(int field, int id, bool expanded);
+bool Tree_Expanded(int field, int id);
+int Tree_Selected(int field);
+
+// Grids.  Rows and columns count from 1.
+void Grid_Rows(int field, int rows);
+int Grid_Row_Count(int field);
+// Sets the column count; new columns copy the template column (1 when 0).
+void Grid_Columns(int field, int columns, int template_column = 0);
+int Grid_Column_Count(int field);
+void Grid_Label_Row(int field, int row, std::string_view label);
+void Grid_Label_Column(int field, int column, std::string_view label);
+void Grid_Put_Text(int field, int row, int column, std::string_view text);
+std::string Grid_Get_Text(int field, int row, int column);
+void Grid_Put_Integer(int field, int row, int column, long value);
+long Grid_Get_Integer(int field, int row, int column);
+void Grid_Put_Real(int field, int row, int column, double value, std::string_view format = {});
+double Grid_Get_Real(int field, int row, int column);
+void Grid_Put_Check(int field, int row, int column, bool checked);
+bool Grid_Get_Check(int field, int row, int column);
+void Grid_Put_Option(int field, int row, int column, int chosen);
+int Grid_Get_Option(int field, int row, int column);
+void Grid_Cell_State(int field, int row, int column, Field_State state);
+Field_State Grid_Get_Cell_State(int field, int row, int column);
+void Grid_Column_State(int field, int column, Field_State state);
+void Grid_Cell_Colour(int field, int row, int column, int foreground, int background);
+// Removes `count` rows from `first` on; the rows below move up.
+void Grid_Delete_Rows(int field, int first, int count);
+
+// Error codes of the Get_ calls.
+inline constexpr int Error_None = 0;
+inline constexpr int Error_No_Field = 1;
+inline constexpr int Error_Bad_Number = 2;
+inline constexpr int Error_Out_Of_Range = 3;
+inline constexpr int Error_Wrong_Kind = 4;
+int Info_Error();  // returns the code and clears it
+
+}  // namespace guikit

@@ -1,0 +1,364 @@
+#include "guikit/qt/qt_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "guikit/backend.h"
+#include "guikit/qt/qt_test_support.h"
+
+namespace guikit {
+namespace {
+
+class Qt_Kit_Test : public testing::Test {
+ protected:
+  void SetUp() override { Fresh_Qt_Kit(); }
+};
+
+QAction* action(int window, int command) {
+  for (QAction* a : Qt_Window(window)->findChildren<QAction*>())
+    if (a->data().toInt() == command && qobject_cast<QMenu*>(a->parent())) return a;
+  return nullptr;
+}
+
+using QtWindows = Qt_Kit_Test;
+
+TEST_F(QtWindows, MenuItemsFollowTheKitAndTheirTriggersBecomeEvents) {
+  Define_Menu(30001, {{0, 0, "&File"},
+                      {1, 40001, "&Load"},
+                      {1, 40003, "&Run"},
+                      {0, 0, "&Mode"},
+                      {1, 40005, "&Sequential"},
+                      {1, 40006, "&Normal", "", true}});
+  Open_Main_Window({"Quorvane Program", 400, 300, -1, -1, 30001, 0, {70, 30}});
+  Drain_Events();
+  ASSERT_NE(action(0, 40005), nullptr);
+  EXPECT_FALSE(action(0, 40005)->isChecked());
+  EXPECT_TRUE(action(0, 40006)->isChecked());
+  Menu_Set_Checked(40005, true);
+  Menu_Set_Enabled(40003, false);
+  Menu_Set_Text(40001, "&Open");
+  EXPECT_TRUE(action(0, 40005)->isChecked());
+  EXPECT_FALSE(action(0, 40003)->isEnabled());
+  EXPECT_EQ(action(0, 40001)->text(), "&Open");
+  // A user's choice is an event; the check mark stays the program's.
+  action(0, 40006)->trigger();
+  Event e = Next_Event();
+  EXPECT_EQ(e.kind, Event_Kind::Menu_Select);
+  EXPECT_EQ(e.values[0], 40006);
+  EXPECT_TRUE(action(0, 40006)->isChecked());
+  Status_Bar_Text(Main_Window, 2, "Chi2: 1.23");
+  auto* part = Qt_Window(0)->findChild<QLabel*>("part2");
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->text(), "Chi2: 1.23");
+  Set_Window_Title(Main_Window, "Quorvane Program - x.pcr");
+  EXPECT_EQ(Qt_Window(0)->windowTitle(), "Quorvane Program - x.pcr");
+  // The close button asks the program; the window stays until it closes it.
+  Qt_Window(0)->close();
+  EXPECT_EQ(Next_Event().kind, Event_Kind::Close_Request);
+  EXPECT_TRUE(Qt_Window(0)->isVisible());
+  Close_Window(Main_Window);
+  EXPECT_EQ(Qt_Window(0), nullptr);
+}
+
+TEST_F(QtWindows, BoxesReturnTheButtonTheUserPressed) {
+  Open_Main_Window({"Main", 300, 200});
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Overwrite x.pcr?");
+    EXPECT_EQ(box->windowTitle(), "Question");
+    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+  });
+  Message_Box(Buttons_Yes_No, Icon_Question, Button_Yes, "Overwrite x.pcr?", "Question");
+  EXPECT_EQ(Last_Button(), Button_No);
+  // Return takes the default button.
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+  Message_Box(Buttons_Yes_No_Cancel, Icon_Exclamation, Button_Cancel, "Save?", "");
+  EXPECT_EQ(Last_Button(), Button_Cancel);
+}
+
+using QtCanvas = Qt_Kit_Test;
+
+TEST_F(QtCanvas, RealMouseAndKeyEventsArriveInUserUnits) {
+  Open_Main_Window({"Plot", 400, 300});
+  Drain_Events();
+  Set_Area(0.15, 0.15, 0.85, 0.85);
+  Set_Units(10, 0, 20, 100);
+  QWidget* c = Qt_Content(0);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->size(), QSize(400, 300));
+  QTest::mousePress(c, Qt::LeftButton, {}, QPoint(60, 255));
+  Event down = Next_Event();
+  EXPECT_EQ(down.kind, Event_Kind::Mouse_Down);
+  EXPECT_EQ(down.values[0], 1);
+  EXPECT_NEAR(down.x, 10, 1e-9);
+  EXPECT_NEAR(down.y, 0, 1e-9);
+  QTest::mouseMove(c, QPoint(200, 150));
+  Event move = Next_Event();
+  EXPECT_EQ(move.kind, Event_Kind::Mouse_Move);
+  EXPECT_NEAR(move.x, 15, 1e-9);
+  EXPECT_NEAR(move.y, 50, 1e-9);
+  QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(340, 45));
+  Event up = Next_Event();
+  EXPECT_EQ(up.kind, Event_Kind::Mouse_Up);
+  EXPECT_NEAR(up.x, 20, 1e-9);
+  EXPECT_NEAR(up.y, 100, 1e-9);
+  QTest::mouseClick(c, Qt::RightButton, {}, QPoint(200, 150));
+  EXPECT_EQ(Next_Event().values[0], 2);
+  Drain_Events();
+  QTest::keyClick(c, Qt::Key_A);
+  QTest::keyClick(c, Qt::Key_Left);
+  EXPECT_EQ(Next_Event().values[0], 'a');
+  EXPECT_EQ(Next_Event().values[0], Key_Left);
+  // Switched-off moves are not reported.
+  Report_Events(Event_Kind::Mouse_Move, false);
+  QTest::mouseMove(c, QPoint(100, 100));
+  EXPECT_EQ(Next_Event(false).kind, Event_Kind::None);
+  Report_Events(Event_Kind::Mouse_Move, true);
+}
+
+TEST_F(QtCanvas, ExclusiveOrDrawnTwiceLeavesThePictureAsItWas) {
+  Open_Main_Window({"Plot", 300, 200});
+  Drain_Events();
+  Draw_Test_Picture();
+  QImage before = Qt_Picture(0);
+  Set_Xor(true);
+  Set_Colour(Red);
+  Set_Line_Style(Line_Style::Dashed);
+  Draw_Rectangle(0.2, 0.2, 0.7, 0.6);
+  QImage drawn = Qt_Picture(0);
+  Draw_Rectangle(0.2, 0.2, 0.7, 0.6);
+  Set_Xor(false);
+  EXPECT_NE(drawn, before);
+  EXPECT_EQ(Qt_Picture(0), before);
+}
+
+TEST_F(QtCanvas, ThePictureMatchesItsGoldenImage) {
+  Open_Main_Window({"Plot", 320, 240});
+  Drain_Events();
+  Draw_Test_Picture();
+  Set_Colour(Black);
+  Set_Font("Helvetica", Font_Style::Normal, 0.02, 0.06);
+  Set_Justify(Justify::Centre);
+  Draw_Text(0.5, 0.88, "Cycle: 3  Chi2: 1.25");
+  Expect_Like_Golden(Qt_Picture(0), "canvas_picture.png");
+}
+
+TEST_F(QtCanvas, AResizedCanvasIsRepaintedFromItsDrawingCalls) {
+  Open_Main_Window({"Plot", 300, 200});
+  Drain_Events();
+  Draw_Test_Picture();
+  Qt_Window(0)->resize(Qt_Window(0)->size() + QSize(100, 50));
+  QApplication::processEvents();
+  Event e;
+  do e = Next_Event(false);
+  while (e.kind != Event_Kind::Resize && e.kind != Event_Kind::None);
+  ASSERT_EQ(e.kind, Event_Kind::Resize);
+  EXPECT_EQ(e.values[0], 400);
+  EXPECT_EQ(e.values[1], 250);
+  EXPECT_EQ(Window_Size(0).width, 400);
+  EXPECT_EQ(Qt_Picture(0), Qt_Render(0));
+}
+
+TEST_F(QtCanvas, BitmapsArePutIntoTheirTarget) {
+  Open_Main_Window({"Plot", 300, 200});
+  Drain_Events();
+  int b = Bitmap_Create(300, 200);
+  Select_Target(b);
+  Draw_Test_Picture();
+  QImage offscreen = Qt_Picture(b);
+  EXPECT_EQ(Qt_Picture(0).pixel(150, 100), qRgb(255, 255, 255));
+  Bitmap_Put(b, Main_Window);
+  EXPECT_EQ(Qt_Picture(0), offscreen);
+  EXPECT_EQ(Qt_Render(0), offscreen);
+}
+
+using QtDialogs = Qt_Kit_Test;
+
+void define_sequential_options() {
+  Define_Dialog({101,
+                 "Quorvane Sequential Options",
+                 0,
+                 0,
+                 {
+                     {.id = 1010, .kind = Control::Group, .label = "Starting PCR File"},
+                     {.id = 1007, .kind = Control::Text, .container = 1010},
+                     {.id = 1002, .kind = Control::Push_Button, .label = "Browse", .container = 1010},
+                     {.id = 1012, .kind = Control::Label, .label = "First:"},
+                     {.id = 1014, .kind = Control::Spin, .minimum = 0, .maximum = 99999},
+                     {.id = 1017, .kind = Control::Check, .label = "Save PRF files"},
+                     {.id = 1030, .kind = Control::Drop_Down, .items = {"Gauss", "Lorentz"}},
+                     {.id = 1040, .kind = Control::Real, .format = "(F8.3)", .minimum = 0, .maximum = 1},
+                     {.id = 1, .kind = Control::Push_Button, .label = "OK"},
+                     {.id = 2, .kind = Control::Push_Button, .label = "Cancel"},
+                 }});
+}
+
+TEST_F(QtDialogs, TypedKeysAndClicksReachTheModelAndPutsReachTheWidgets) {
+  Open_Main_Window({"Main", 300, 200});
+  define_sequential_options();
+  ASSERT_TRUE(Dialog_Load(101));
+  Dialog_Show(Dialog_Mode::Semi_Modeless);
+  QApplication::processEvents();
+  Drain_Events();
+  auto* code = qobject_cast<QLineEdit*>(Qt_Field(101, 1007));
+  ASSERT_NE(code, nullptr);
+  EXPECT_TRUE(Qt_Dialog(101)->isAncestorOf(code));
+  QTest::keyClicks(code, "pbso4");
+  EXPECT_EQ(Get_Text(1007), "pbso4");
+  Put_Text(1007, "other");
+  EXPECT_EQ(code->text(), "other");
+  // A check box clicked: its value and a change report.
+  QTest::mouseClick(Qt_Field(101, 1017), Qt::LeftButton, {}, QPoint(4, Qt_Field(101, 1017)->height() / 2));
+  EXPECT_TRUE(Get_Check(1017));
+  Event changed = Next_Event();
+  EXPECT_EQ(changed.kind, Event_Kind::Field_Changed);
+  EXPECT_EQ(changed.window, 101);
+  EXPECT_EQ(changed.values[0], 1017);
+  // Spin and drop-down: program puts shown, user choices read.
+  Put_Integer(1014, 12);
+  EXPECT_EQ(qobject_cast<QSpinBox*>(Qt_Field(101, 1014))->value(), 12);
+  qobject_cast<QComboBox*>(Qt_Field(101, 1030))->setCurrentIndex(1);
+  EXPECT_EQ(Get_Option(1030), 2);
+  Put_Real(1040, 0.5);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(Qt_Field(101, 1040))->text(), "0.500");
+  Set_Field_State(1002, Field_State::Disabled);
+  EXPECT_FALSE(Qt_Field(101, 1002)->isEnabled());
+  Set_Field_State(1002, Field_State::Enabled);
+  Drain_Events();
+  // A push button of a dialog that is not modal is an event.
+  QTest::mouseClick(Qt_Field(101, 1002), Qt::LeftButton);
+  Event pressed = Next_Event();
+  EXPECT_EQ(pressed.kind, Event_Kind::Push_Button);
+  EXPECT_EQ(pressed.window, 101);
+  EXPECT_EQ(pressed.values[0], 1002);
+  Dialog_Unload(101);
+  QApplication::processEvents();
+  EXPECT_EQ(Qt_Dialog(101), nullptr);
+}
+
+TEST_F(QtDialogs, AModalDialogReturnsTheButtonTheUserClicked) {
+  Open_Main_Window({"Main", 300, 200});
+  define_sequential_options();
+  ASSERT_TRUE(Dialog_Load(101));
+  QTimer::singleShot(0, [] {
+    auto* real = qobject_cast<QLineEdit*>(Qt_Field(101, 1040));
+    ASSERT_NE(real, nullptr);
+    QTest::keyClicks(real, "0.25");
+    QTest::mouseClick(Qt_Field(101, 1), Qt::LeftButton);
+  });
+  EXPECT_EQ(Dialog_Show(Dialog_Mode::Modal), 1);
+  EXPECT_DOUBLE_EQ(Get_Real(1040), 0.25);
+  EXPECT_EQ(Last_Button(), Button_OK);
+  QTimer::singleShot(0, [] { QTest::keyClick(Qt_Dialog(101), Qt::Key_Escape); });
+  EXPECT_EQ(Dialog_Show(Dialog_Mode::Modal), 2);
+}
+
+TEST_F(QtDialogs, GridCellsEditedInTheTableAndPutByTheProgram) {
+  Open_Main_Window({"Main", 300, 200});
+  Define_Dialog({300,
+                 "Atoms",
+                 0,
+                 0,
+                 {{.id = 5,
+                   .kind = Control::Grid,
+                   .columns = {{"Label", Column_Kind::Text, 6},
+                               {"X", Column_Kind::Real, 10, "(F10.5)"},
+                               {"Fix", Column_Kind::Check, 3},
+                               {"Type", Column_Kind::Drop_Down, 6, "", {"iso", "aniso"}}},
+                   .rows = 2}}});
+  ASSERT_TRUE(Dialog_Load(300));
+  Grid_Put_Real(5, 1, 2, 0.25);
+  Dialog_Show(Dialog_Mode::Modeless);
+  auto* t = qobject_cast<QTableWidget*>(Qt_Field(300, 5));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->item(0, 1)->text(), "0.25000");
+  t->item(1, 1)->setText("0.75");
+  EXPECT_DOUBLE_EQ(Grid_Get_Real(5, 2, 2), 0.75);
+  t->item(1, 2)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(Grid_Get_Check(5, 2, 3));
+  qobject_cast<QComboBox*>(t->cellWidget(0, 3))->setCurrentIndex(1);
+  EXPECT_EQ(Grid_Get_Option(5, 1, 4), 2);
+  Grid_Put_Option(5, 2, 4, 2);
+  EXPECT_EQ(qobject_cast<QComboBox*>(t->cellWidget(1, 3))->currentIndex(), 1);
+  Grid_Cell_State(5, 1, 1, Field_State::Disabled);
+  EXPECT_FALSE(t->item(0, 0)->flags() & Qt::ItemIsEnabled);
+  Grid_Rows(5, 3);
+  EXPECT_EQ(t->rowCount(), 3);
+  Grid_Delete_Rows(5, 1, 2);
+  EXPECT_EQ(t->rowCount(), 1);
+  Dialog_Unload(300);
+}
+
+TEST_F(QtDialogs, TreeSelectionsAndReadOnlyFields) {
+  Open_Main_Window({"Main", 300, 200});
+  Define_Dialog({240,
+                 "Constraints",
+                 0,
+                 0,
+                 {{.id = 1446, .kind = Control::Tree}, {.id = 1444, .kind = Control::Real, .format = "(F8.4)"}}});
+  ASSERT_TRUE(Dialog_Load(240));
+  Tree_Add(1446, 1, 0, "Scale_ph1  Factor: 1.00");
+  Tree_Add(1446, 1001, 1, "Scale_ph2  Factor: 0.50");
+  Tree_Expand(1446, 1, true);
+  Dialog_Show(Dialog_Mode::Modeless);
+  auto* tree = qobject_cast<QTreeWidget*>(Qt_Field(240, 1446));
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->isExpanded());
+  tree->setCurrentItem(root->child(0));
+  EXPECT_EQ(Tree_Selected(1446), 1001);
+  root->setExpanded(false);
+  EXPECT_FALSE(Tree_Expanded(1446, 1));
+  Set_Field_State(1444, Field_State::Read_Only);
+  auto* factor = qobject_cast<QLineEdit*>(Qt_Field(240, 1444));
+  EXPECT_TRUE(factor->isReadOnly());
+  EXPECT_TRUE(factor->isEnabled());
+  Dialog_Unload(240);
+}
+
+using QtText = Qt_Kit_Test;
+
+TEST_F(QtText, PaneLinesAndEditedTextsMeetTheModel) {
+  Open_Main_Window({"Quorvane Program", 600, 300});
+  auto panes = Split_Window(Main_Window, Split::Side_By_Side, {1024, 1024},
+                            {Content::Text_View, Content::Canvas});
+  ASSERT_EQ(panes.size(), 2u);
+  Append_Text(panes[0], " => Reading the control file\r\n");
+  Append_Text(panes[0], "  Cycle:    1\r\n");
+  auto* pane = qobject_cast<QPlainTextEdit*>(Qt_Content(panes[0]));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isReadOnly());
+  EXPECT_EQ(pane->toPlainText(), " => Reading the control file\n  Cycle:    1\n");
+  EXPECT_NE(Qt_Content(panes[1]), nullptr);
+  // An editor window: what the user types is the window's text.
+  int editor = Open_Child({"Edit", 300, 200, -1, -1, 0, 0, {}, Content::Text_Editor});
+  auto* edit = qobject_cast<QPlainTextEdit*>(Qt_Content(editor));
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "abc");
+  EXPECT_EQ(Text_Of(editor), "abc");
+  Set_Text(editor, "replaced");
+  EXPECT_EQ(edit->toPlainText(), "replaced");
+}
+
+}  // namespace
+}  // namespace guikit

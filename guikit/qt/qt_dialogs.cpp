@@ -1,0 +1,678 @@
+// Dialogs of the Qt backend: widgets built from the kit's model of a loaded
+// dialog, laid out by the kit's rules, kept in step with the model both ways.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "guikit/qt/qt_backend.h"
+#include "guikit/qt/qt_render.h"
+#include "guikit/qt/qt_state.h"
+
+namespace guikit {
+
+namespace {
+
+QString plain(const std::string& s) { return QString::fromStdString(s); }
+
+Dialog_View* view_of(int id) {
+  auto it = Qt_Kit().dialogs.find(id);
+  return it == Qt_Kit().dialogs.end() ? nullptr : &it->second;
+}
+
+// What the user did, into the model; a change report for dialogs that are
+// not modal.
+void user_set(int dialog, const Field_Set& set, bool report) {
+  Dialog_View* v = view_of(dialog);
+  if (!v || v->updating) return;
+  User_Set_Field(dialog, set);
+  if (report && !v->modal) {
+    Event e;
+    e.kind = Event_Kind::Field_Changed;
+    e.window = dialog;
+    e.values[0] = set.field;
+    e.values[1] = set.field;
+    QWidget* focus = QApplication::focusWidget();
+    for (auto& [id, w] : v->widgets)
+      if (w == focus || (focus && w->isAncestorOf(focus))) e.values[1] = id;
+    Qt_Post(e);
+  }
+}
+
+// The decimals of a display format "(F8.3)".
+int decimals_of(const std::string& format) {
+  auto dot = format.find('.');
+  if (dot == std::string::npos) return 4;
+  return std::max(0, std::atoi(format.c_str() + dot + 1));
+}
+
+class Kit_Dialog : public QDialog {
+ public:
+  Kit_Dialog(int id, QWidget* parent) : QDialog(parent), id_(id) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    Dialog_View* v = view_of(id_);
+    if (v && v->modal) {
+      done(2);
+      e->accept();
+      return;
+    }
+    Event ev;
+    ev.kind = Event_Kind::Push_Button;
+    ev.window = id_;
+    ev.values[0] = 2;
+    Qt_Post(ev);
+    e->ignore();
+  }
+  void reject() override {  // Escape
+    Dialog_View* v = view_of(id_);
+    if (v && v->modal) done(2);
+  }
+
+ private:
+  int id_;
+};
+
+// ---------------------------------------------------------------- widgets from the model
+
+void fill_cell(QTableWidget* t, int dialog, Field_Model& f, int r, int c) {
+  const Grid_Column& col = f.columns[static_cast<std::size_t>(c - 1)];
+  Field_State cs = f.column_states[static_cast<std::size_t>(c - 1)];
+  Grid_Cell& cell = f.cell(r, c);
+  bool enabled = cs == Field_State::Enabled && cell.state == Field_State::Enabled;
+  if (col.kind == Column_Kind::Drop_Down) {
+    auto* box = qobject_cast<QComboBox*>(t->cellWidget(r - 1, c - 1));
+    if (!box) {
+      box = new QComboBox;
+      int id = f.spec.id;
+      QObject::connect(box, &QComboBox::currentIndexChanged, box, [dialog, id, r, c](int i) {
+        user_set(dialog, {id, std::to_string(i + 1), r, c}, true);
+      });
+      t->setCellWidget(r - 1, c - 1, box);
+    }
+    QSignalBlocker block(box);
+    box->clear();
+    for (const auto& item : col.items) box->addItem(plain(item));
+    box->setCurrentIndex(std::atoi(cell.text.c_str()) - 1);
+    box->setEnabled(enabled);
+    return;
+  }
+  auto* item = new QTableWidgetItem;
+  Qt::ItemFlags flags = Qt::ItemIsSelectable;
+  if (enabled || cell.state == Field_State::Read_Only) flags |= Qt::ItemIsEnabled;
+  if (col.kind == Column_Kind::Check) {
+    if (enabled) flags |= Qt::ItemIsUserCheckable;
+    item->setCheckState(cell.text == "1" ? Qt::Checked : Qt::Unchecked);
+  } else {
+    item->setText(plain(cell.text));
+    if (col.kind != Column_Kind::Label && enabled) flags |= Qt::ItemIsEditable;
+    if (col.kind == Column_Kind::Integer || col.kind == Column_Kind::Real)
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  item->setFlags(flags);
+  if (cell.foreground >= 0) item->setForeground(Qt_Colour(cell.foreground));
+  if (cell.background >= 0) item->setBackground(Qt_Colour(cell.background));
+  if (cell.state == Field_State::Hidden) item->setText("");
+  t->setItem(r - 1, c - 1, item);
+}
+
+void fill_grid(QTableWidget* t, int dialog, Field_Model& f) {
+  t->setColumnCount(static_cast<int>(f.columns.size()));
+  t->setRowCount(f.rows);
+  QStringList heads;
+  for (const auto& c : f.columns) heads << plain(c.label);
+  t->setHorizontalHeaderLabels(heads);
+  QStringList rows;
+  for (int r = 0; r < f.rows; ++r) {
+    std::string label = f.row_labels[static_cast<std::size_t>(r)];
+    rows << (label.empty() ? QString::number(r + 1) : plain(label));
+  }
+  t->setVerticalHeaderLabels(rows);
+  for (int c = 1; c <= static_cast<int>(f.columns.size()); ++c) {
+    const Grid_Column& col = f.columns[static_cast<std::size_t>(c - 1)];
+    Field_State cs = f.column_states[static_cast<std::size_t>(c - 1)];
+    t->setColumnHidden(c - 1, cs == Field_State::Hidden);
+    if (col.kind != Column_Kind::Drop_Down)
+      for (int r = 1; r <= f.rows; ++r) t->removeCellWidget(r - 1, c - 1);
+    for (int r = 1; r <= f.rows; ++r) fill_cell(t, dialog, f, r, c);
+  }
+}
+
+QPixmap pixmap_of(const Field_Model& f) {
+  if (f.bitmap != 0) {
+    QImage img = Qt_Picture(f.bitmap);
+    return QPixmap::fromImage(img);
+  }
+  if (!f.image.empty()) return QPixmap(plain(f.image));
+  return {};
+}
+
+// Puts the model's value of one field into its widget.
+void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
+  if (!w) return;
+  switch (f.spec.kind) {
+    case Control::Label:
+      static_cast<QLabel*>(w)->setText(plain(f.text));
+      break;
+    case Control::Group:
+      static_cast<QGroupBox*>(w)->setTitle(plain(f.text));
+      break;
+    case Control::Text:
+    case Control::Integer:
+    case Control::Real:
+      if (static_cast<QLineEdit*>(w)->text() != plain(f.text)) static_cast<QLineEdit*>(w)->setText(plain(f.text));
+      break;
+    case Control::Text_Block:
+      if (static_cast<QPlainTextEdit*>(w)->toPlainText() != plain(f.text))
+        static_cast<QPlainTextEdit*>(w)->setPlainText(plain(f.text));
+      break;
+    case Control::Spin: {
+      auto* s = static_cast<QSpinBox*>(w);
+      s->setRange(std::isfinite(f.spec.minimum) ? static_cast<int>(f.spec.minimum) : -2147483647,
+                  std::isfinite(f.spec.maximum) ? static_cast<int>(f.spec.maximum) : 2147483647);
+      s->setSingleStep(std::max(1, static_cast<int>(f.spec.step)));
+      s->setValue(std::atoi(f.text.c_str()));
+      break;
+    }
+    case Control::Real_Spin: {
+      auto* s = static_cast<QDoubleSpinBox*>(w);
+      s->setDecimals(decimals_of(f.spec.format));
+      s->setRange(std::isfinite(f.spec.minimum) ? f.spec.minimum : -1e300,
+                  std::isfinite(f.spec.maximum) ? f.spec.maximum : 1e300);
+      s->setSingleStep(f.spec.step);
+      s->setValue(std::atof(f.text.c_str()));
+      break;
+    }
+    case Control::Check:
+      static_cast<QCheckBox*>(w)->setChecked(f.value != 0);
+      static_cast<QCheckBox*>(w)->setText(plain(f.text));
+      break;
+    case Control::Radio: {
+      // A put names the group: every button of it is shown again.
+      int first = f.spec.radio_group != 0 ? f.spec.radio_group : f.spec.id;
+      Dialog_View* v = view_of(d.id);
+      for (auto& g : d.fields) {
+        int gf = g.spec.radio_group != 0 ? g.spec.radio_group : g.spec.id;
+        if (g.spec.kind == Control::Radio && gf == first && v && v->widgets.count(g.spec.id))
+          static_cast<QRadioButton*>(v->widgets[g.spec.id])->setChecked(g.value != 0);
+      }
+      break;
+    }
+    case Control::Drop_Down: {
+      auto* b = static_cast<QComboBox*>(w);
+      b->clear();
+      for (const auto& item : f.items) b->addItem(plain(item));
+      b->setCurrentIndex(f.value - 1);
+      break;
+    }
+    case Control::List: {
+      auto* l = static_cast<QListWidget*>(w);
+      l->clear();
+      for (const auto& item : f.items) l->addItem(plain(item));
+      for (int c : f.choices)
+        if (auto* it = l->item(c - 1)) it->setSelected(true);
+      break;
+    }
+    case Control::Push_Button:
+      static_cast<QPushButton*>(w)->setText(plain(f.text));
+      break;
+    case Control::Picture_Button: {
+      QPixmap pm = pixmap_of(f);
+      static_cast<QPushButton*>(w)->setIcon(QIcon(pm));
+      if (!pm.isNull()) static_cast<QPushButton*>(w)->setIconSize(pm.size());
+      break;
+    }
+    case Control::Picture:
+      static_cast<QLabel*>(w)->setPixmap(pixmap_of(f));
+      break;
+    case Control::Tab: {
+      auto* t = static_cast<QTabWidget*>(w);
+      Dialog_View* v = view_of(d.id);
+      if (!v) break;
+      for (int i = 0; i < t->count(); ++i) {
+        QWidget* page = t->widget(i);
+        for (auto& [id, pw] : v->widgets)
+          if (pw == page) {
+            auto s = f.page_states.find(id);
+            Field_State st = s == f.page_states.end() ? Field_State::Enabled : s->second;
+            t->setTabEnabled(i, st == Field_State::Enabled);
+            t->setTabVisible(i, st != Field_State::Hidden);
+            if (id == f.value) t->setCurrentIndex(i);
+          }
+      }
+      break;
+    }
+    case Control::Trackbar: {
+      auto* s = static_cast<QSlider*>(w);
+      s->setRange(static_cast<int>(std::isfinite(f.spec.minimum) ? f.spec.minimum : 0),
+                  static_cast<int>(std::isfinite(f.spec.maximum) ? f.spec.maximum : 100));
+      s->setValue(f.value);
+      break;
+    }
+    case Control::Progress: {
+      auto* p = static_cast<QProgressBar*>(w);
+      p->setRange(static_cast<int>(std::isfinite(f.spec.minimum) ? f.spec.minimum : 0),
+                  static_cast<int>(std::isfinite(f.spec.maximum) ? f.spec.maximum : 100));
+      p->setValue(f.value);
+      break;
+    }
+    case Control::Grid:
+      fill_grid(static_cast<QTableWidget*>(w), d.id, f);
+      break;
+    case Control::Tree: {
+      auto* t = static_cast<QTreeWidget*>(w);
+      t->clear();
+      std::map<int, QTreeWidgetItem*> items;
+      for (const auto& n : f.tree) {
+        auto parent = items.find(n.parent);
+        auto* item = parent == items.end() ? new QTreeWidgetItem(t) : new QTreeWidgetItem(parent->second);
+        item->setText(0, plain(n.text));
+        item->setData(0, Qt::UserRole, n.id);
+        items[n.id] = item;
+      }
+      for (const auto& n : f.tree) items[n.id]->setExpanded(n.expanded);
+      if (items.count(f.selected)) t->setCurrentItem(items[f.selected]);
+      break;
+    }
+    case Control::Page:
+      break;
+  }
+  if (f.spec.kind != Control::Page) {
+    // Read-only text fields stay selectable; other kinds are greyed.
+    bool editable_text = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+    w->setEnabled(f.state == Field_State::Enabled ||
+                  (f.state == Field_State::Read_Only && editable_text));
+    w->setVisible(f.state != Field_State::Hidden);
+    if (f.foreground >= 0 || f.background >= 0) {
+      QPalette pal = w->palette();
+      if (f.foreground >= 0) {
+        pal.setColor(QPalette::WindowText, Qt_Colour(f.foreground));
+        pal.setColor(QPalette::Text, Qt_Colour(f.foreground));
+      }
+      if (f.background >= 0) {
+        pal.setColor(QPalette::Base, Qt_Colour(f.background));
+        pal.setColor(QPalette::Window, Qt_Colour(f.background));
+        w->setAutoFillBackground(true);
+      }
+      w->setPalette(pal);
+    }
+  }
+}
+
+QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_close) {
+  int id = f.spec.id;
+  switch (f.spec.kind) {
+    case Control::Label:
+      return new QLabel(parent);
+    case Control::Group:
+      return new QGroupBox(parent);
+    case Control::Text:
+    case Control::Integer:
+    case Control::Real: {
+      auto* e = new QLineEdit(parent);
+      if (f.spec.kind != Control::Text) e->setAlignment(Qt::AlignRight);
+      QObject::connect(e, &QLineEdit::textEdited, e, [dialog, id](const QString& t) {
+        user_set(dialog, {id, t.toStdString()}, false);
+      });
+      QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, id, e] {
+        if (e->isModified()) user_set(dialog, {id, e->text().toStdString()}, true);
+        e->setModified(false);
+      });
+      return e;
+    }
+    case Control::Text_Block: {
+      auto* e = new QPlainTextEdit(parent);
+      QObject::connect(e, &QPlainTextEdit::textChanged, e, [dialog, id, e] {
+        user_set(dialog, {id, e->toPlainText().toStdString()}, false);
+      });
+      return e;
+    }
+    case Control::Spin: {
+      auto* s = new QSpinBox(parent);
+      QObject::connect(s, &QSpinBox::valueChanged, s, [dialog, id](int v) {
+        user_set(dialog, {id, std::to_string(v)}, true);
+      });
+      return s;
+    }
+    case Control::Real_Spin: {
+      auto* s = new QDoubleSpinBox(parent);
+      s->setLocale(QLocale::c());
+      QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id](double v) {
+        user_set(dialog, {id, QString::number(v, 'g', 15).toStdString()}, true);
+      });
+      return s;
+    }
+    case Control::Check: {
+      auto* c = new QCheckBox(parent);
+      QObject::connect(c, &QCheckBox::toggled, c, [dialog, id](bool on) {
+        user_set(dialog, {id, on ? "1" : "0"}, true);
+      });
+      return c;
+    }
+    case Control::Radio: {
+      auto* r = new QRadioButton(plain(f.spec.label), parent);
+      r->setAutoExclusive(false);  // the kit's groups decide
+      QObject::connect(r, &QRadioButton::clicked, r, [dialog, id](bool) {
+        user_set(dialog, {id, "1"}, true);
+        if (Dialog_Model* d = Dialog_Of(dialog))
+          if (Field_Model* fm = d->field(id)) {
+            Dialog_View* v = view_of(dialog);
+            if (v) {
+              v->updating = true;
+              refresh(*d, *fm, v->widgets[id]);
+              v->updating = false;
+            }
+          }
+      });
+      return r;
+    }
+    case Control::Drop_Down: {
+      auto* b = new QComboBox(parent);
+      QObject::connect(b, &QComboBox::currentIndexChanged, b, [dialog, id](int i) {
+        user_set(dialog, {id, std::to_string(i + 1)}, true);
+      });
+      return b;
+    }
+    case Control::List: {
+      auto* l = new QListWidget(parent);
+      l->setSelectionMode(f.spec.multiple ? QAbstractItemView::MultiSelection
+                                          : QAbstractItemView::SingleSelection);
+      QObject::connect(l, &QListWidget::itemSelectionChanged, l, [dialog, id, l] {
+        std::string chosen;
+        for (int i = 0; i < l->count(); ++i)
+          if (l->item(i)->isSelected()) chosen += (chosen.empty() ? "" : ",") + std::to_string(i + 1);
+        user_set(dialog, {id, chosen}, true);
+      });
+      return l;
+    }
+    case Control::Push_Button:
+    case Control::Picture_Button: {
+      auto* b = new QPushButton(parent);
+      b->setAutoDefault(false);
+      if (id == 1) b->setDefault(true);
+      QObject::connect(b, &QPushButton::clicked, b, [dialog, id, modal_close](bool) {
+        Dialog_View* v = view_of(dialog);
+        if (!v || !v->dialog) return;
+        if (v->modal && modal_close) {
+          v->dialog->done(id);
+          return;
+        }
+        Event e;
+        e.kind = Event_Kind::Push_Button;
+        e.window = dialog;
+        e.values[0] = id;
+        Qt_Post(e);
+      });
+      return b;
+    }
+    case Control::Picture: {
+      auto* l = new QLabel(parent);
+      l->setAlignment(Qt::AlignCenter);
+      return l;
+    }
+    case Control::Tab: {
+      auto* t = new QTabWidget(parent);
+      QObject::connect(t, &QTabWidget::currentChanged, t, [dialog, id, t](int index) {
+        Dialog_View* v = view_of(dialog);
+        if (!v || v->updating) return;
+        QWidget* page = t->widget(index);
+        for (auto& [pid, pw] : v->widgets)
+          if (pw == page) {
+            User_Set_Field(dialog, {id, std::to_string(pid)});
+            if (!v->modal) {
+              Event e;
+              e.kind = Event_Kind::Tab_Changed;
+              e.window = dialog;
+              e.values[0] = id;
+              e.values[1] = pid;
+              Qt_Post(e);
+            }
+          }
+      });
+      return t;
+    }
+    case Control::Page:
+      return new QWidget(parent);
+    case Control::Trackbar: {
+      auto* s = new QSlider(Qt::Horizontal, parent);
+      QObject::connect(s, &QSlider::valueChanged, s, [dialog, id](int v) {
+        user_set(dialog, {id, std::to_string(v)}, true);
+      });
+      return s;
+    }
+    case Control::Progress:
+      return new QProgressBar(parent);
+    case Control::Grid: {
+      auto* t = new QTableWidget(parent);
+      t->horizontalHeader()->setStretchLastSection(true);
+      int width_sum = 0;
+      QFontMetrics fm(t->font());
+      for (std::size_t c = 0; c < f.columns.size(); ++c) {
+        int w = fm.horizontalAdvance('0') * std::max(f.columns[c].width, 3) + 12;
+        t->setColumnWidth(static_cast<int>(c), w);
+        width_sum += w;
+      }
+      t->setMinimumWidth(std::min(900, width_sum + 60));
+      QObject::connect(t, &QTableWidget::itemChanged, t, [dialog, id](QTableWidgetItem* item) {
+        Dialog_Model* d = Dialog_Of(dialog);
+        Field_Model* fm = d ? d->field(id) : nullptr;
+        if (!fm) return;
+        int col = item->column() + 1;
+        bool check = col <= static_cast<int>(fm->columns.size()) &&
+                     fm->columns[static_cast<std::size_t>(col - 1)].kind == Column_Kind::Check;
+        std::string value = check ? (item->checkState() == Qt::Checked ? "1" : "0") : item->text().toStdString();
+        user_set(dialog, {id, value, item->row() + 1, col}, true);
+      });
+      return t;
+    }
+    case Control::Tree: {
+      auto* t = new QTreeWidget(parent);
+      t->setHeaderHidden(true);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, t, [dialog, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        int n = item ? item->data(0, Qt::UserRole).toInt() : -1;
+        user_set(dialog, {id, "select:" + std::to_string(n)}, true);
+      });
+      auto expansion = [dialog, id](QTreeWidgetItem* item, bool open) {
+        user_set(dialog, {id, "expand:" + std::to_string(item->data(0, Qt::UserRole).toInt()) + (open ? ":1" : ":0")},
+                 false);
+      };
+      QObject::connect(t, &QTreeWidget::itemExpanded, t, [expansion](QTreeWidgetItem* i) { expansion(i, true); });
+      QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expansion](QTreeWidgetItem* i) { expansion(i, false); });
+      return t;
+    }
+  }
+  return new QWidget(parent);
+}
+
+bool wants_label_column(Control k) {
+  return k == Control::Text || k == Control::Integer || k == Control::Real || k == Control::Spin ||
+         k == Control::Real_Spin || k == Control::Drop_Down || k == Control::Trackbar ||
+         k == Control::Progress || k == Control::Text_Block || k == Control::List;
+}
+
+// Builds the widgets and lays them out: in declaration order, a label and the
+// field after it on one row, containers holding their own controls, the
+// dialog's own push buttons in a row at the bottom.
+void build(Dialog_Model& d, Dialog_View& v) {
+  auto* dialog = v.dialog.data();
+  bool placed = !d.fields.empty();
+  for (const auto& f : d.fields)
+    if (f.spec.width <= 0) placed = false;
+  QFontMetrics fm(dialog->font());
+  double ux = fm.averageCharWidth() / 4.0, uy = fm.height() / 8.0;
+
+  struct Container {
+    QWidget* widget;
+    QGridLayout* grid;
+    int row = 0;
+    bool pending_label = false;
+  };
+  std::map<int, Container> containers;
+  auto* root = new QWidget(dialog);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  if (!placed) {
+    containers[0] = {root, new QGridLayout(root)};
+  }
+  for (auto& f : d.fields) {
+    int parent_id = f.spec.container;
+    QWidget* parent = root;
+    if (v.widgets.count(parent_id)) parent = v.widgets[parent_id];
+    bool own_button = (f.spec.kind == Control::Push_Button || f.spec.kind == Control::Picture_Button) &&
+                      parent_id == 0;
+    QWidget* w = make_widget(d.id, f, own_button ? dialog : parent, true);
+    v.widgets[f.spec.id] = w;
+    if (f.spec.kind == Control::Page) {
+      if (auto* tab = qobject_cast<QTabWidget*>(v.widgets[parent_id])) tab->addTab(w, plain(f.spec.label));
+    }
+    if (f.spec.kind == Control::Group || f.spec.kind == Control::Page) {
+      if (!placed) containers[f.spec.id] = {w, new QGridLayout(w)};
+    }
+    if (placed) {
+      w->setGeometry(static_cast<int>(f.spec.x * ux), static_cast<int>(f.spec.y * uy),
+                     static_cast<int>(f.spec.width * ux), static_cast<int>(f.spec.height * uy));
+      continue;
+    }
+    if (own_button) {
+      buttons->addWidget(w);
+      continue;
+    }
+    if (f.spec.kind == Control::Page) continue;
+    auto c = containers.find(parent_id);
+    if (c == containers.end()) c = containers.find(0);
+    Container& box = c->second;
+    if (f.spec.kind == Control::Label) {
+      if (box.pending_label) ++box.row;
+      box.grid->addWidget(w, box.row, 0);
+      box.pending_label = true;
+      continue;
+    }
+    if (box.pending_label && wants_label_column(f.spec.kind)) {
+      box.grid->addWidget(w, box.row++, 1);
+    } else {
+      if (box.pending_label) ++box.row;
+      box.grid->addWidget(w, box.row++, 0, 1, 2);
+    }
+    box.pending_label = false;
+  }
+  auto* all = new QVBoxLayout(dialog);
+  all->addWidget(root);
+  if (!placed) all->addLayout(buttons);
+  if (placed || d.width > 0 || d.height > 0) {
+    int w = static_cast<int>(d.width * ux), h = static_cast<int>(d.height * uy);
+    if (placed) {
+      for (const auto& f : d.fields) {
+        w = std::max(w, static_cast<int>((f.spec.x + f.spec.width) * ux) + 8);
+        h = std::max(h, static_cast<int>((f.spec.y + f.spec.height) * uy) + 8);
+      }
+      root->setMinimumSize(w, h);
+    } else {
+      QSize hint = dialog->sizeHint();
+      dialog->resize(w > 0 ? w : hint.width(), h > 0 ? h : hint.height());
+    }
+  }
+  // The button groups of the radio buttons are the kit's; Qt's are off.
+  v.updating = true;
+  for (auto& f : d.fields) refresh(d, f, v.widgets[f.spec.id]);
+  v.updating = false;
+}
+
+}  // namespace
+
+int Qt_Dialog_Show(int id, Dialog_Mode mode) {
+  Dialog_Model* d = Dialog_Of(id);
+  if (!d) return 0;
+  Dialog_View& v = Qt_Kit().dialogs[id];
+  if (!v.dialog) {
+    QWidget* parent = Qt_Window(d->parent);
+    if (!parent) parent = Qt_Window(Main_Window);
+    v.dialog = new Kit_Dialog(id, parent);
+    v.widgets.clear();
+    v.modal = mode == Dialog_Mode::Modal;
+    build(*d, v);
+  }
+  v.dialog->setWindowTitle(plain(d->title));
+  v.modal = mode == Dialog_Mode::Modal;
+  if (v.modal) {
+    int button = v.dialog->exec();
+    // The model holds every edit already; a line edit still focused commits now.
+    return button;
+  }
+  v.dialog->setModal(false);
+  v.dialog->show();
+  v.dialog->raise();
+  return 0;
+}
+
+void Qt_Dialog_Changed(int id, int field) {
+  Dialog_Model* d = Dialog_Of(id);
+  Dialog_View* v = view_of(id);
+  if (!d || !v || !v->dialog) return;
+  v->updating = true;
+  if (field == 0) {
+    v->dialog->setWindowTitle(plain(d->title));
+    if (d->width > 0 || d->height > 0) {
+      QFontMetrics fm(v->dialog->font());
+      QSize s = v->dialog->size();
+      if (d->width > 0) s.setWidth(static_cast<int>(d->width * fm.averageCharWidth() / 4.0));
+      if (d->height > 0) s.setHeight(static_cast<int>(d->height * fm.height() / 8.0));
+      v->dialog->resize(s);
+    }
+  } else if (Field_Model* f = d->field(field)) {
+    refresh(*d, *f, v->widgets[field]);
+  }
+  v->updating = false;
+}
+
+void Qt_Grid_Cell_Changed(int id, int field, int row, int column) {
+  Dialog_Model* d = Dialog_Of(id);
+  Dialog_View* v = view_of(id);
+  if (!d || !v || !v->dialog) return;
+  Field_Model* f = d->field(field);
+  auto* t = qobject_cast<QTableWidget*>(v->widgets[field]);
+  if (!f || !t) return;
+  v->updating = true;
+  fill_cell(t, id, *f, row, column);
+  v->updating = false;
+}
+
+void Qt_Dialog_Hidden(int id) {
+  if (Dialog_View* v = view_of(id))
+    if (v->dialog) v->dialog->hide();
+}
+
+void Qt_Dialog_Unloaded(int id) {
+  auto it = Qt_Kit().dialogs.find(id);
+  if (it == Qt_Kit().dialogs.end()) return;
+  if (it->second.dialog) {
+    it->second.dialog->hide();
+    it->second.dialog->deleteLater();
+  }
+  Qt_Kit().dialogs.erase(it);
+}
+
+}  // namespace guikit

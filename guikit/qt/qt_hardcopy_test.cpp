@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <filesystem>
+#include <map>
+
+#include "guikit/backend.h"
+#include "guikit/hardcopy.h"
+#include "guikit/qt/qt_render.h"
+#include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
+
+namespace fs = std::filesystem;
+
+namespace guikit {
+namespace {
+
+class QtHardcopy : public testing::Test {
+ protected:
+  void SetUp() override {
+    Fresh_Qt_Kit();
+    dir = fs::temp_directory_path() / ("guikit_hardcopy_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Open_Main_Window({"Plot", 400, 300});
+    Drain_Events();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string path(const std::string& name) { return (dir / name).string(); }
+  // The test picture as a hardcopy of 400 by 300 in the format.
+  void write(Hardcopy_Format format, const std::string& file, bool with_text = false) {
+    ASSERT_TRUE(Hardcopy_Begin({format, file, 400, 300})) << Hardcopy_Error();
+    Draw_Test_Picture();
+    if (with_text) {
+      Set_Colour(Black);
+      Set_Font("Courier", Font_Style::Normal, 0.006, 0.04);
+      Set_Justify(Justify::Right);
+      Draw_Text(0.99, 0.02, "Drevant 1.0 <&>");
+    }
+    ASSERT_TRUE(Hardcopy_End()) << Hardcopy_Error();
+  }
+  // The same picture drawn into a bitmap and rendered by the kit.
+  QImage reference() {
+    int b = Bitmap_Create(400, 300);
+    Select_Target(b);
+    Draw_Test_Picture();
+    QImage img = Qt_Picture(b);
+    Select_Target(Main_Window);
+    Bitmap_Destroy(b);
+    return img;
+  }
+  fs::path dir;
+};
+
+TEST_F(QtHardcopy, SvgParsesAndHoldsTheFiguresAndTheText) {
+  std::string file = path("plot.svg");
+  write(Hardcopy_Format::SVG, file, true);
+  QFile f(QString::fromStdString(file));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&f);
+  std::map<QString, int> elements;
+  QString root, text;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement) {
+      if (root.isEmpty()) root = xml.name().toString();
+      ++elements[xml.name().toString()];
+      if (xml.name() == QStringLiteral("text")) text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(root, "svg");
+  // The five markers and the circle, the polygon and the arrow head, the
+  // curve, the dashed line and the arrow's shaft.
+  EXPECT_EQ(elements["circle"], 6);
+  EXPECT_GE(elements["path"], 2);
+  EXPECT_GE(elements["polyline"], 3);
+  EXPECT_EQ(text.trimmed(), "Drevant 1.0 <&>");
+}
+
+TEST_F(QtHardcopy, PngAndBmpDecodeToTheKitsPicture) {
+  QImage expected = reference();
+  for (auto [format, name] : {std::pair{Hardcopy_Format::PNG, "plot.png"}, {Hardcopy_Format::BMP, "plot.bmp"}}) {
+    write(format, path(name));
+    QImage img(QString::fromStdString(path(name)));
+    ASSERT_FALSE(img.isNull()) << name;
+    EXPECT_EQ(img.size(), QSize(400, 300));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), expected) << name;
+  }
+}
+
+TEST_F(QtHardcopy, PdfIsWritten) {
+  write(Hardcopy_Format::PDF, path("plot.pdf"));
+  QFile f(QString::fromStdString(path("plot.pdf")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+TEST_F(QtHardcopy, PostScriptRendersByGhostscriptToThePicture) {
+  if (Find_Program("gs").empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  write(Hardcopy_Format::PostScript, path("plot.ps"));
+  Process_Result r = Start("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
+                                  "-dGraphicsAlphaBits=4", "-sOutputFile=" + path("gs.png"), path("plot.ps")});
+  ASSERT_TRUE(r.started) << r.error;
+  ASSERT_EQ(r.exit_status, 0);
+  QImage rendered(QString::fromStdString(path("gs.png")));
+  ASSERT_FALSE(rendered.isNull());
+  EXPECT_EQ(rendered.size(), QSize(400, 300));
+  double share = Differing_Share(rendered, reference(), 96);
+  EXPECT_LE(share, 0.02) << share * 100 << " % of the pixels differ";
+}
+
+TEST_F(QtHardcopy, FormatsNothingHereWritesAreRefused) {
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::DXF, path("plot.dxf")}));
+  EXPECT_NE(Hardcopy_Error().find("DXF"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("plot.dxf")));
+}
+
+}  // namespace
+}  // namespace guikit

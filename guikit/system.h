@@ -1,0 +1,56 @@
+#pragma once
+// Processes and operating-system services.  Programs are started with an
+// argument vector, never through a shell; a program named without a folder
+// is looked for in the folder of the running program first, then along
+// PATH.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace guikit {
+
+struct Process_Result {
+  bool started = false;
+  int exit_status = 0;  // when waited for: the exit code, 128 + n for a signal n
+  std::string error{};    // why it did not start
+};
+// Starts `program` with `args` (not counting the program itself) in `folder`
+// (empty: the current folder).  With `wait` the call returns when the
+// program has ended, else at once.
+Process_Result Start(std::string_view program, const std::vector<std::string>& args,
+                     std::string_view folder = {}, bool wait = true);
+// Opens a document (a help page, a web address, a PDF) with the desktop's
+// viewer for it, without waiting.
+Process_Result Show_Document(std::string_view path);
+// The full path `program` is started from; empty when not found.
+std::string Find_Program(std::string_view program);
+
+// The system: "UNIX" or "WIND", "LIN", "MAC" or "WIN", and the separator.
+std::string OS_Kind();
+std::string OS_Name();
+char Path_Separator();
+
+// The command line as the program got it (kept by Set_Command_Line).
+void Set_Command_Line(int argc, const char* const* argv);
+std::vector<std::string> Command_Arguments();  // without the program name
+
+// Environment variable; empty when not set.
+std::string Environment(std::string_view name);
+
+std::string Current_Folder();  // ends without a separator
+bool Change_Folder(std::string_view path);
+bool Make_Folder(std::string_view path);  // with missing parents
+bool File_Exists(std::string_view path);   // a file, not a folder
+bool Folder_Exists(std::string_view path);
+bool Copy_File(std::string_view from, std::string_view to, bool overwrite = true);
+bool Delete_File(std::string_view path);
+long long File_Size(std::string_view path);  // -1 when missing
+long long File_Time(std::string_view path);  // modification, seconds since 1970; -1 when missing
+bool Read_Only(std::string_view path);
+bool Set_Read_Only(std::string_view path, bool read_only);
+// Names of the files of a folder matching a pattern with * and ? (case
+// sensitive), sorted.
+std::vector<std::string> List_Files(std::string_view pattern, std::string_view folder = ".");
+bool Wildcard_Match(std::string_view pattern, std::string_view name);
+
+}  // namespace guikit

@@ -1,0 +1,261 @@
+// The last stage of the magnetic CIF reader: the atoms with their site
+// multiplicities, occupancies, displacement parameters, moments, moment
+// constraints and form-factor keys.
+#include <algorithm>
+#include <cmath>
+
+#include "orbelin/magnetic/mcif_reader.h"
+#include "orbelin/magnetic/mcif_scan.h"
+#include "orbelin/tables/magnetic_ff_table.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/list_input.h"
+#include "orbelin/text/parsers.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace orbelin::magnetic {
+
+namespace {
+
+constexpr float Eight_Pi2 = 78.95683f;
+
+constexpr std::array<std::string_view, 12> Rare_Earths = {"ce", "pr", "nd", "sm", "eu", "gd",
+                                                          "tb", "dy", "ho", "er", "tm", "yb"};
+
+std::string cut(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
+
+// The CIF marks of an unknown or inapplicable value.
+bool null_value(std::string_view v) { return v.empty() || v == "?" || v == "."; }
+
+// A value with its uncertainty, "0.0513(7)".
+bool value_sigma(std::string_view word, float& value, float& sigma) {
+  std::array<float, 1> v{}, s{};
+  int n = 0;
+  text::Values_Sigma_From_Line(word, v, s, n);
+  value = v[0];
+  sigma = s[0];
+  return !text::String_Error.flag && n == 1;
+}
+
+// "Fe" from "Fe3+", "O" from "O2-" or "O1".
+std::string chemical_symbol(std::string_view word) {
+  std::string out;
+  if (word.empty()) return out;
+  out += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  if (word.size() > 1 && std::string_view("1234567890+-").find(word[1]) == std::string_view::npos)
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+  return out;
+}
+
+}  // namespace
+
+std::string Magnetic_Form_Factor_Name(std::string_view species) {
+  std::string s = text::Lower_Case(species.substr(0, std::min<std::size_t>(species.size(), 6)));
+  s.resize(6, ' ');
+  std::string key;
+  bool rare_earth = false;
+  for (std::string_view re : Rare_Earths)
+    if (s.find(re) != std::string::npos) rare_earth = true;
+  if (rare_earth) {
+    std::string t = s.substr(2);
+    int v = 3;
+    const std::size_t plus = t.find('+');
+    if (plus != std::string::npos) {
+      t[plus] = ' ';
+      std::array<int, 1> q{};
+      int count = 0;
+      if (text::Read_List(t, q, count)) v = q[0];
+    }
+    key = "J" + s.substr(0, 2) + std::to_string(((v % 10) + 10) % 10);
+  } else {
+    int v = 2;
+    const std::size_t plus = s.find('+');
+    if (plus != std::string::npos) {
+      // The charge is the digit before the "+"; without one ("Cu+") it is 1.
+      s[plus] = ' ';
+      v = 1;
+      if (plus > 0 && std::isdigit(static_cast<unsigned char>(s[plus - 1]))) {
+        v = s[plus - 1] - '0';
+        s[plus - 1] = ' ';
+      }
+    }
+    key = "M" + std::string(text::Trim_Right(s)) + std::to_string(((v % 10) + 10) % 10);
+  }
+  return text::Upper_Case(key.substr(0, std::min<std::size_t>(key.size(), 6)));
+}
+
+namespace detail {
+
+bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
+                     Magnetic_Atom_List& list, std::vector<std::string>* warnings) {
+  const Cif_Loop& sites = scan.atom_sites;
+  const std::size_t n = sites.rows.size();
+  if (n == 0) {
+    list.Count = 0;
+    return true;
+  }
+  crystal::Allocate_Magnetic_Atom_List(static_cast<int>(n), list);
+  const int c_type = sites.column({"_atom_site_type_symbol"});
+  const int c_x = sites.column({"_atom_site_fract_x"}), c_y = sites.column({"_atom_site_fract_y"}),
+            c_z = sites.column({"_atom_site_fract_z"});
+  const int c_u = sites.column({"_atom_site_u_iso_or_equiv"});
+  const int c_occ = sites.column({"_atom_site_occupancy"});
+  const int c_mult = sites.column({"_atom_site_symmetry_multiplicity"});
+  const int c_wyck = sites.column({"_atom_site_wyckoff_label"});
+  const float multip = static_cast<float>(std::max(g.Multip, 1));
+  for (std::size_t j = 0; j < n; ++j) {
+    Magnetic_Atom_Record& a = list.Atoms[j];
+    const std::string& line = sites.lines[j];
+    a.Label = cut(sites.value(j, 0), 10);
+    if (c_type >= 0) {
+      const std::string word = sites.value(j, c_type);
+      a.Sfac_Symbol = cut(word, 4);
+      a.Chem_Symbol = chemical_symbol(word);
+    } else {
+      a.Chem_Symbol = chemical_symbol(a.Label);
+      a.Sfac_Symbol = a.Chem_Symbol;
+    }
+    const std::array<int, 3> cx = {c_x, c_y, c_z};
+    for (int i = 0; i < 3; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      if (!value_sigma(sites.value(j, cx[k]), a.X[k], a.X_Sigma[k])) {
+        Magnetic_Error.set(" Error reading the coordinates of atom " + a.Label + " in line: " + trimmed(line));
+        return false;
+      }
+    }
+    float u = 0.0f, u_sigma = 0.0f;
+    if (c_u >= 0 && !null_value(sites.value(j, c_u)) && !value_sigma(sites.value(j, c_u), u, u_sigma)) {
+      Magnetic_Error.set(" Error reading the isotropic U of atom " + a.Label + " in line: " + trimmed(line));
+      return false;
+    }
+    a.U_Equiv = u;
+    a.Biso = Eight_Pi2 * u;
+    a.Biso_Sigma = Eight_Pi2 * u_sigma;
+    a.Tensor_Kind = "u_ij";
+    a.Occ = 1.0f;
+    a.Occ_Sigma = 0.0f;
+    if (c_occ >= 0 && !null_value(sites.value(j, c_occ)) &&
+        !value_sigma(sites.value(j, c_occ), a.Occ, a.Occ_Sigma)) {
+      Magnetic_Error.set(" Error reading the occupancy of atom " + a.Label + " in line: " + trimmed(line));
+      return false;
+    }
+    if (c_mult >= 0 && !null_value(sites.value(j, c_mult))) {
+      if (!text::Parse_Integer(sites.value(j, c_mult), a.Mult) || a.Mult < 1) {
+        Magnetic_Error.set(" Error reading the multiplicity of atom " + a.Label + " in line: " + trimmed(line));
+        return false;
+      }
+    } else {
+      std::vector<Vec3F> orbit;
+      a.Mult = Magnetic_Orbit(a.X, g, orbit);
+    }
+    a.Occ = static_cast<float>(a.Mult) * a.Occ / multip;
+    if (c_wyck >= 0) {
+      const std::string w(text::Trim(sites.value(j, c_wyck)));
+      if (!w.empty()) a.Wyckoff_Letter = w[0];
+    }
+  }
+
+  // Moments along the crystal axes.
+  const Cif_Loop& mom = scan.moments;
+  std::vector<bool> has_moment(n, false);
+  const std::array<int, 3> cm = {mom.column({"crystalaxis_x", "crystalaxis_mx"}),
+                                 mom.column({"crystalaxis_y", "crystalaxis_my"}),
+                                 mom.column({"crystalaxis_z", "crystalaxis_mz"})};
+  for (std::size_t m = 0; m < mom.rows.size(); ++m) {
+    Vec3F v{}, s{};
+    bool ok = mom.rows[m].size() == mom.tags.size();
+    for (int i = 0; i < 3 && ok; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      ok = value_sigma(mom.value(m, cm[k]), v[k], s[k]);
+    }
+    if (!ok) {
+      Magnetic_Error.set(" Error reading magnetic moment #" + text::Write_I(static_cast<long long>(m + 1), 4) +
+                         " -> " + std::to_string(mom.tags.size()) +
+                         " items expected in this line: 'Label mx my mz', read: " + trimmed(mom.lines[m]));
+      return false;
+    }
+    const std::string label = cut(mom.value(m, 0), 10);
+    for (std::size_t j = 0; j < n; ++j) {
+      Magnetic_Atom_Record& a = list.Atoms[j];
+      if (a.Label != label) continue;
+      a.Coef_Real[0] = v;
+      a.Coef_Real_Sigma[0] = s;
+      a.Coef_Imag[0] = {};
+      a.Coef_Imag_Sigma[0] = {};
+      a.Coef_Count = std::max(a.Coef_Count, 1);
+      a.Coef_Kvec[0] = 1;
+      has_moment[j] = true;
+    }
+  }
+
+  // Symmetry constraints of the moments.
+  const Cif_Loop& con = scan.constraints;
+  for (std::size_t c = 0; c < con.rows.size(); ++c) {
+    const auto& row = con.rows[c];
+    if (row.size() < 2) continue;
+    const std::string label = cut(row[0], 10);
+    std::string form;
+    if (row.size() == 2) {
+      form = row[1];
+    } else {
+      for (std::size_t w = 1; w < row.size(); ++w) form += (w > 1 ? "," : "") + row[w];
+    }
+    std::replace(form.begin(), form.end(), 'm', ' ');
+    form = text::Remove_Blanks(form);
+    Mat3F mat{};
+    text::Init_Err_String();
+    text::Parse_Three_Components(form, mat, {'x', 'y', 'z'});
+    if (text::String_Error.flag) {
+      Magnetic_Error.set(" Error reading the moment constraints in line: " + trimmed(con.lines[c]));
+      return false;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      Magnetic_Atom_Record& a = list.Atoms[j];
+      if (a.Label != label) continue;
+      for (Vec3F& set : a.Coef_Real) {
+        Vec3F out{};
+        for (int r = 0; r < 3; ++r)
+          for (int k = 0; k < 3; ++k)
+            out[static_cast<std::size_t>(r)] += mat[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] *
+                                                set[static_cast<std::size_t>(k)];
+        set = out;
+      }
+      a.Info = trimmed(cut(con.lines[c], 40));
+      a.Moment = 99.0f;
+      break;
+    }
+  }
+
+  // Form-factor symbols of the atom types; a "." or "?" names none.
+  for (const auto& row : scan.atom_types.rows) {
+    if (row.size() < 2) continue;
+    for (Magnetic_Atom_Record& a : list.Atoms) {
+      if (a.Chem_Symbol != row[0] || null_value(row[1])) continue;
+      a.Sfac_Symbol = cut(row[1], 4);
+      a.Moment = 99.0f;
+    }
+  }
+
+  // A moment given marks its atom magnetic; a magnetic atom without one is
+  // worth a remark.
+  for (std::size_t j = 0; j < n; ++j) {
+    Magnetic_Atom_Record& a = list.Atoms[j];
+    const Vec3F& m = a.Coef_Real[0];
+    if (a.Moment < 0.01f && (m[0] != 0.0f || m[1] != 0.0f || m[2] != 0.0f)) a.Moment = 99.0f;
+    if (a.Moment >= 0.01f && !has_moment[j] && warnings)
+      warnings->push_back(" Warning: the magnetic atom " + a.Label + " has no moment in the file");
+  }
+
+  tables::Build_Magnetic_FF_Table();
+  for (Magnetic_Atom_Record& a : list.Atoms)
+    a.Int_Vars[0] = tables::Magnetic_FF_Row_Of(Magnetic_Form_Factor_Name(a.Sfac_Symbol).substr(0, 4));
+  return true;
+}
+
+}  // namespace detail
+
+}  // namespace orbelin::magnetic

@@ -1,0 +1,266 @@
+#include "tools/bravik/run.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "orbelin/bondvalence/bv_map.h"
+#include "orbelin/bondvalence/bv_species.h"
+#include "orbelin/bondvalence/bv_sums.h"
+#include "orbelin/bondvalence/bv_table.h"
+#include "orbelin/crystal/atom_report.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/formats/format_error.h"
+#include "orbelin/formats/qrl_writer.h"
+#include "orbelin/formats/structure_file.h"
+#include "orbelin/geometry/primitives.h"
+#include "orbelin/geometry/restraints.h"
+#include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/group_report.h"
+#include "orbelin/text/string_utilities.h"
+#include "tools/bravik/distortion.h"
+#include "tools/bravik/distribution.h"
+#include "tools/bravik/instructions.h"
+
+namespace tools::bravik {
+
+namespace fs = std::filesystem;
+namespace bv = orbelin::bondvalence;
+using orbelin::text::Trim_Right;
+
+Bravik_Files Files_Of(const std::string& input_code, const std::string& output_code) {
+  return {input_code + ".qrl", input_code + ".cif",         output_code,
+          output_code + ".bvs", output_code + "_sum.bvs", output_code + "_restraints.tpcr"};
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 8> Banner_Head = {
+    "",
+    "",
+    "                      ==============================",
+    "                      ====== PROGRAM BRAVIK ======",
+    "                      ==============================",
+    "    ***********************************************************************",
+    "    * Distances, angles and Bond-Valence Sums from  *.qrl or *.cif files  *",
+    "    ***********************************************************************"};
+constexpr std::string_view Credit = "                    (Quorvane console tools, version 2024)";
+constexpr std::string_view Error_End = " => PROGRAM BRAVIK finished in error!";
+
+void Write_Banner(std::ostream& s, bool file) {
+  for (std::string_view line : Banner_Head) s << line << '\n';
+  s << '\n' << (file ? Credit.substr(1) : Credit) << "\n\n";
+}
+
+bool Read_Line(std::istream& in, std::string& line) {
+  line.clear();
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool Is_File(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// The atoms of the structure in a bond-valence list with their species.
+bool Species_List(const orbelin::crystal::Atom_List& atoms, int mulg, float tolerance,
+                  bv::BV_Atoms_List& list) {
+  bv::Allocate_BV_Atoms_List(atoms.Count, list);
+  for (int k = 0; k < atoms.Count; ++k)
+    list.atom[static_cast<std::size_t>(k)] = atoms.Atoms[static_cast<std::size_t>(k)];
+  bv::Species_on_List(list, mulg, tolerance);
+  return !bv::BVS_Error.flag;
+}
+
+}  // namespace
+
+int Bravik_Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out) {
+  std::string code;
+  if (!args.empty()) code = args.front();
+  Write_Banner(out, false);
+  out << " \n";
+  if (args.empty()) {
+    out << " => Code of the file xx.qrl(cif) (give xx): ";
+    out.flush();
+    Read_Line(in, code);
+    code = code.substr(0, 256);
+  }
+  code = std::string(Trim_Right(code));
+  if (orbelin::text::Trim(code).empty()) return 1;
+  return Run_Bravik(code, code, out);
+}
+
+int Run_Bravik(const std::string& input_code, const std::string& output_code, std::ostream& out,
+               Bravik_State* state) {
+  orbelin::math::Set_Tolerance(0.001f);
+  bv::Init_Err_BVS();
+  Bravik_State local;
+  Bravik_State& st = state ? *state : local;
+  st = Bravik_State{};
+  const Bravik_Files files = Files_Of(input_code, output_code);
+  auto& cell = st.cell;
+  auto& spg = st.spg;
+  auto& atoms = st.atoms;
+  auto& settings = st.settings;
+  auto& table = st.table;
+
+  // The structure.
+  orbelin::text::File_Lines lines;
+  bool& cif = st.cif;
+  if (Is_File(files.qrl)) {
+    orbelin::formats::Read_Structure_File(files.qrl, cell, spg, atoms, "QRL", std::nullopt,
+                                          nullptr, &lines);
+  } else if (Is_File(files.cif)) {
+    cif = true;
+    orbelin::formats::Read_Structure_File(files.cif, cell, spg, atoms, "CIF", std::nullopt,
+                                          nullptr, &lines);
+  } else {
+    out << " File: " << input_code << ".qrl (or .cif) does'nt exist!\n";
+    return 1;
+  }
+  if (orbelin::formats::Format_Error.flag) {
+    out << Trim_Right(orbelin::formats::Format_Error.message) << "\n\n" << Error_End << '\n';
+    return 1;
+  }
+
+  std::ofstream bvs(files.listing, std::ios::out | std::ios::trunc);
+  if (!bvs) {
+    out << " => The listing file cannot be created: " << files.listing << '\n'
+        << Error_End << '\n';
+    return 1;
+  }
+  Write_Banner(bvs, true);
+  bvs << " \n\n";
+  if (cif) {
+    bvs << " => Data obtained from CIF file: " << files.cif << "\n\n";
+    // The structure as a QRL file of the same code, which the next run
+    // reads (with any instructions added to it) in place of the CIF.  An
+    // existing file of that name is never replaced.
+    const std::string qrl_name = files.output + ".qrl";
+    if (Is_File(qrl_name)) {
+      out << " => The QRL-file " << qrl_name << " exists already: it has not been replaced\n";
+    } else {
+      std::ofstream qrl(qrl_name, std::ios::out | std::ios::trunc);
+      if (qrl) {
+        qrl << "Title  QRL-file generated from CIF file: " << files.cif << '\n';
+        orbelin::formats::Write_QRL(&qrl, cell, spg, atoms);
+        qrl.close();
+      }
+      if (qrl) {
+        out << " => A QRL-file has been generated from CIF -> " << qrl_name << '\n'
+            << "    This file may be used to add instructions for BRAVIK\n";
+      } else {
+        out << " => The QRL-file " << qrl_name << " could not be written\n";
+      }
+    }
+  } else {
+    bvs << " => Content of the input file: \n\n";
+    for (const std::string& line : lines.lines) {
+      std::string l = line.substr(0, 256);
+      l.resize(256, ' ');
+      bvs << "          " << l << '\n';
+    }
+  }
+  bvs << " \n\n";
+
+  orbelin::crystal::Report_Cell_Metric(cell, bvs);
+  orbelin::symmetry::Report_SpaceGroup(spg, out);
+  orbelin::crystal::Report_Atom_List(atoms, 1, bvs, &cell);
+
+  bool& charges = st.charges;
+  charges = true;
+  for (const auto& a : atoms.Atoms)
+    if (std::fabs(a.Charge) <= 0.001f) {
+      charges = false;
+      break;
+    }
+
+  if (cif) {
+    settings.list_distances = true;
+  } else {
+    for (const std::string& line : lines.lines) Apply_Instruction_Line(line, settings);
+  }
+
+  orbelin::geometry::Restraint_Outputs outputs;
+  if (settings.restraints) {
+    outputs.listing = &bvs;
+    outputs.restraints_file = files.restraints;
+  } else if (settings.list_distances) {
+    outputs.listing = &bvs;
+  }
+  orbelin::geometry::Write_Restraints(settings.distance_limit, settings.angle_limit, cell, spg,
+                                      atoms, table, outputs);
+  const auto& geometry_error = orbelin::geometry::Geometry_Error;
+  if (geometry_error.flag) {
+    const std::string m(Trim_Right(geometry_error.message));
+    bvs << '\n' << m << '\n';
+    out << '\n' << m << '\n';
+    return 1;
+  }
+
+  Bond_Distributions(atoms, settings.distance_limit, table, bvs);
+
+  auto failure = [&](std::string_view what) {
+    const std::string m = std::string(what) + std::string(Trim_Right(bv::BVS_Error.message));
+    out << '\n' << m << '\n' << Error_End << "\n\n";
+    bvs << '\n' << m << '\n' << Error_End << '\n';
+    return 1;
+  };
+  bv::BV_Atoms_List list;
+  bool listed = false;
+  if (settings.distortion) {
+    if (!Species_List(atoms, spg.Multiplicity, settings.tolerance, list))
+      return failure("    Species on list: ");
+    listed = true;
+    Polyhedra_Distortion(list, spg, cell, table, bvs, &out);
+  }
+
+  int status = 0;
+  if (charges) {
+    if (!listed && !Species_List(atoms, spg.Multiplicity, settings.tolerance, list))
+      return failure("    Species on list: ");
+    if (settings.bvpar.empty())
+      bv::Set_Table_d0(list);
+    else
+      bv::Set_Table_d0(list, std::span<const std::string>(settings.bvpar));
+    if (bv::BVS_Error.flag) return failure("    Setting Table: ");
+    bv::Calc_BVS(list, table, bvs, std::nullopt, std::nullopt, files.output);
+    if (settings.map && !bv::BVS_Error.flag)
+      bv::Calc_BVS_Map(list, spg, cell, files.output, settings.map_divisions[0], settings.map_divisions[1],
+                       settings.map_divisions[2], settings.map_species, settings.map_distance);
+  } else {
+    bvs << "\n => Bond-Valence calculations imposible: ionic charges must be provided!\n";
+  }
+  if (bv::BVS_Error.flag) {
+    const std::string m(Trim_Right(bv::BVS_Error.message));
+    bvs << '\n' << m << '\n';
+    out << '\n' << m << '\n';
+    status = 1;
+  }
+
+  if (!cif && charges) {
+    // The summary, copied to the console.
+    std::ifstream sum(files.summary, std::ios::binary);
+    if (sum)
+      out << sum.rdbuf();
+    else
+      out << " => The summary file " << files.summary << " cannot be read\n";
+    out.flush();
+  }
+
+  for (std::ostream* s : {&out, static_cast<std::ostream*>(&bvs)})
+    *s << "\n => Normal End of: PROGRAM BRAVIK \n";
+  out << " => Results in File: " << files.listing << '\n';
+  bvs.close();
+  if (!bvs) {
+    out << " => Error writing the listing file: " << files.listing << '\n';
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace tools::bravik

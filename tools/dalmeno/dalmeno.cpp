@@ -1,0 +1,117 @@
+#include "tools/dalmeno/dalmeno.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "orbelin/crystal/cell.h"
+#include "orbelin/magnetic/mcif_reader.h"
+#include "orbelin/text/string_utilities.h"
+#include "tools/dalmeno/pcr_template.h"
+
+namespace tools::dalmeno {
+
+namespace {
+
+constexpr std::size_t Name_Length = 132;
+constexpr int Max_List_Entries = 300;
+
+std::string cut(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+// The last part of a path (after its last "/" or "\"): control files go
+// into the working folder whatever folder the input lies in.
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ends_with(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Reads one magnetic CIF and writes its control file; false after a
+// message when it cannot.
+bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& out,
+           const std::filesystem::path& work) {
+  const std::string n(orbelin::text::Trim_Right(entry));
+  std::string mcif = n, code = n;
+  if (const std::size_t at = n.find(".mcif"); at != std::string::npos)
+    code = n.substr(0, at);
+  else
+    mcif = n + ".mcif";
+  code = base_name(code);
+  const std::string pcr = code + ".pcr";
+  if (list_mode) out << " => Treating file: " << mcif << '\n';
+
+  orbelin::crystal::Cell_Type cell;
+  orbelin::magnetic::Magnetic_Space_Group_Type group;
+  orbelin::magnetic::Magnetic_Atom_List atoms;
+  std::vector<std::string> warnings;
+  orbelin::magnetic::Init_Err_Magnetic();
+  const std::filesystem::path input = std::filesystem::path(mcif).is_absolute() ? std::filesystem::path(mcif) : work / mcif;
+  orbelin::magnetic::Read_Magnetic_CIF(input.string(), cell, group, atoms, &warnings);
+  if (orbelin::magnetic::Magnetic_Error.flag) {
+    out << " => Input mCIF file: " << mcif << '\n';
+    out << orbelin::magnetic::Magnetic_Error.message << '\n';
+    return false;
+  }
+  for (const std::string& w : warnings) out << " =>" << w << '\n';
+
+  const std::filesystem::path target = work / pcr;
+  std::error_code ec;
+  if (!force && std::filesystem::exists(target, ec)) {
+    out << " => The control file " << pcr << " exists already and is not replaced (the option --force replaces it)\n";
+    return false;
+  }
+  std::ostringstream text;
+  Write_PCR_Template(code, text, cell, group, atoms, Inst_Settings_Of_Folder(work));
+  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  file << text.str();
+  file.flush();
+  if (!file) {
+    out << " => The control file " << pcr << " cannot be written\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const std::filesystem::path& work) {
+  bool force = false;
+  std::string name;
+  for (const std::string& a : arguments) {
+    if (a == "--force") {
+      force = true;
+    } else if (name.empty()) {
+      name = a;
+    }
+  }
+  if (name.empty()) {
+    out << " => The program should be invoked with the name of an mCIF file or a buffer file!\n";
+    return 1;
+  }
+  name = cut(name, Name_Length);
+  if (!ends_with(std::string(orbelin::text::Trim_Right(name)), ".buf")) return Treat(name, false, force, out, work) ? 0 : 1;
+
+  const std::filesystem::path list = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : work / name;
+  std::ifstream in(list);
+  if (!in) {
+    out << " => The list file " << orbelin::text::Trim_Right(name) << " cannot be opened\n";
+    return 1;
+  }
+  std::vector<std::string> entries;
+  std::string line;
+  while (static_cast<int>(entries.size()) < Max_List_Entries && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    entries.push_back(cut(line, Name_Length));
+  }
+  for (const std::string& e : entries)
+    if (!Treat(e, true, force, out, work)) return 1;
+  return 0;
+}
+
+}  // namespace tools::dalmeno

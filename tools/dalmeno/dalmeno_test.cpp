@@ -1,0 +1,163 @@
+#include "tools/dalmeno/dalmeno.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tools/dalmeno/fixtures_test.h"
+
+namespace tools::dalmeno {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Read_Whole;
+using testing::Write_Whole;
+
+struct Run_Result {
+  int status = 0;
+  std::string out;
+};
+
+Run_Result Dalmeno(const std::vector<std::string>& args, const fs::path& work) {
+  std::ostringstream out;
+  Run_Result r;
+  r.status = Run_Dalmeno(args, out, work);
+  r.out = out.str();
+  return r;
+}
+
+// A working folder holding copies of the fixtures as abc.mcif and def.mcif.
+struct Folder : testing::Scratch_Folder {
+  Folder() {
+    fs::copy_file(testing::Magnetic_Fixture("old_form.mcif"), path / "abc.mcif");
+    fs::copy_file(testing::Magnetic_Fixture("centrings_2016.mcif"), path / "def.mcif");
+  }
+};
+
+TEST(Dalmeno, OneFileByItsCodeOrItsName) {
+  Folder f;
+  const std::string golden = Read_Whole(testing::Testdata("old_form.pcr"));
+  for (const std::string arg : {"abc", "abc.mcif"}) {
+    fs::remove(f.path / "abc.pcr");
+    const Run_Result r = Dalmeno({arg}, f.path);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    // The code names the structure in the file.
+    std::string expected = golden;
+    for (std::size_t at; (at = expected.find("old_form")) != std::string::npos;) expected.replace(at, 8, "abc");
+    EXPECT_EQ(Read_Whole(f.path / "abc.pcr"), expected) << arg;
+  }
+  // A name with ".mcif" inside: the code is what comes before.
+  fs::copy_file(f.path / "abc.mcif", f.path / "ghi.mcif.old");
+  EXPECT_EQ(Dalmeno({"ghi.mcif.old"}, f.path).status, 0);
+  EXPECT_TRUE(fs::exists(f.path / "ghi.pcr"));
+  // The extension in capitals is a name of its own.
+  const Run_Result upper = Dalmeno({"abc.MCIF"}, f.path);
+  EXPECT_EQ(upper.status, 1);
+  EXPECT_NE(upper.out.find(" => Input mCIF file: abc.MCIF.mcif\n"), std::string::npos);
+}
+
+TEST(Dalmeno, ListOfFilesStopsAtTheFirstFailure) {
+  Folder f;
+  Write_Whole(f.path / "jobs.buf", "abc\ndef.mcif\nmissing\nabc\n");
+  const Run_Result r = Dalmeno({"jobs.buf", "--force"}, f.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(fs::exists(f.path / "abc.pcr"));
+  EXPECT_TRUE(fs::exists(f.path / "def.pcr"));
+  EXPECT_FALSE(fs::exists(f.path / "missing.pcr"));
+  EXPECT_EQ(r.out,
+            " => Treating file: abc.mcif\n => Treating file: def.mcif\n => Treating file: missing.mcif\n"
+            " => Input mCIF file: missing.mcif\nThe file " +
+                (f.path / "missing.mcif").string() + " contains nothing\n");
+  // A blank line names the file ".mcif".
+  Write_Whole(f.path / "blank.buf", "abc\n\n");
+  EXPECT_NE(Dalmeno({"blank.buf", "--force"}, f.path).out.find(" => Treating file: .mcif\n => Input mCIF file: .mcif\n"),
+            std::string::npos);
+  // An empty list treats nothing.
+  Write_Whole(f.path / "empty.buf", "");
+  const Run_Result empty = Dalmeno({"empty.buf"}, f.path);
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "");
+  // At most 300 names are read.
+  Write_Whole(f.path / "p1.mcif",
+              "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n");
+  std::string many;
+  for (int i = 0; i < 305; ++i) many += "p1\n";
+  Write_Whole(f.path / "many.buf", many);
+  const Run_Result r305 = Dalmeno({"many.buf", "--force"}, f.path);
+  EXPECT_EQ(r305.status, 0);
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = r305.out.find("Treating", at)) != std::string::npos; ++at) ++count;
+  EXPECT_EQ(count, 300u);
+}
+
+TEST(Dalmeno, SafetyOfTheOutputs) {
+  Folder f;
+  const fs::path sub = f.path / "sub";
+  fs::create_directories(sub / "inner");
+  fs::copy_file(f.path / "abc.mcif", sub / "inner" / "xyz.mcif");
+  struct Case {
+    std::vector<std::string> args;
+    fs::path work;
+    int status;
+    std::string message;  // a part of the console output
+    fs::path written;     // empty: nothing new
+  };
+  const std::vector<Case> cases = {
+      {{}, f.path, 1, " => The program should be invoked with the name of an mCIF file or a buffer file!", {}},
+      {{"nothere.buf"}, f.path, 1, " => The list file nothere.buf cannot be opened", {}},
+      // A control file that exists is kept unless --force is given.
+      {{"abc"}, f.path, 0, "", f.path / "abc.pcr"},
+      {{"abc"}, f.path, 1,
+       " => The control file abc.pcr exists already and is not replaced (the option --force replaces it)", {}},
+      {{"--force", "abc"}, f.path, 0, "", {}},
+      // Inputs in other folders, outputs in the working folder.
+      {{"inner/xyz.mcif"}, sub, 0, "", sub / "xyz.pcr"},
+      {{"../" + f.path.filename().string() + "/def"}, f.path, 0, "", f.path / "def.pcr"},
+      {{(sub / "inner" / "xyz").string()}, f.path, 0, "", f.path / "xyz.pcr"},
+      // ".buf" elsewhere in a name does not make a list.
+      {{"my.buffer.mcif"}, f.path, 1, " => Input mCIF file: my.buffer.mcif", {}},
+  };
+  for (const Case& c : cases) {
+    const Run_Result r = Dalmeno(c.args, c.work);
+    EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args[0]) << ": " << r.out;
+    if (!c.message.empty()) {
+      EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+    if (!c.written.empty()) {
+      EXPECT_TRUE(fs::exists(c.written)) << c.written;
+    }
+  }
+  EXPECT_TRUE(fs::exists(sub / "xyz.pcr"));
+  EXPECT_FALSE(fs::exists(sub / "inner" / "xyz.pcr"));
+  EXPECT_FALSE(fs::exists(f.path.parent_path() / "def.pcr"));
+  // A control file refused keeps what it held.
+  Write_Whole(f.path / "keep.pcr", "user's file\n");
+  fs::copy_file(f.path / "abc.mcif", f.path / "keep.mcif");
+  EXPECT_EQ(Dalmeno({"keep"}, f.path).status, 1);
+  EXPECT_EQ(Read_Whole(f.path / "keep.pcr"), "user's file\n");
+}
+
+TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {
+  testing::Scratch_Folder f;
+  Write_Whole(f.path / "w.mcif",
+              "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+              "_cell_angle_gamma 90\nloop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+              "1 x,y,z,+1\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+              "_atom_site_fract_z\nFe1 Fe 0 0 0\nloop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
+              "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\nFe1 mx,my,mz\n");
+  const Run_Result r = Dalmeno({"w"}, f.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, " => Warning: the magnetic atom Fe1 has no moment in the file\n");
+  EXPECT_NE(Read_Whole(f.path / "w.pcr").find("\nFe1    MFE2  1  0"), std::string::npos);
+}
+
+TEST(Dalmeno, SettingsFileOfTheWorkingFolder) {
+  Folder f;
+  Write_Whole(f.path / "inst_pcr.inf", "lambda 2.4226\n");
+  ASSERT_EQ(Dalmeno({"def"}, f.path).status, 0);
+  EXPECT_NE(Read_Whole(f.path / "def.pcr").find("\n 2.422600 2.422600   0.00000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tools::dalmeno

@@ -1,0 +1,35 @@
+#pragma once
+// The conversion of every molecule read by Ferrindo.  A molecule with a
+// frame line is placed in the crystal by its frame (centre P3; orientation
+// of the frame z // P1 - P3, x in the plane of P1 - P3 and P2 - P3),
+// converted into the four descriptions, reported, and written as rigid-body
+// blocks.  A molecule without one is only converted and reported: from
+// fractional coordinates when the input has a cell, from a Z-matrix when it
+// has none.
+#include <ostream>
+
+#include "tools/ferrindo/blocks.h"
+#include "tools/ferrindo/input.h"
+
+namespace tools::ferrindo {
+
+// The frame path of one molecule: the descriptions that failed, in the order
+// of their conversions (each once), and their messages.
+struct Conversion_Result {
+  std::vector<int> failed;
+  std::vector<std::string> messages;
+};
+
+// The copy of the molecule in its own description and the three
+// conversions of its row into the others; the molecule must be placed.
+Conversion_Result Convert_Placed_Molecule(orbelin::molecules::Molecule_Type& molecule,
+                                          const orbelin::crystal::Cell_Type& cell,
+                                          Work_Molecules& work);
+
+// The cell report, then every molecule.  Returns false when a molecule was
+// left out (a frame without a cell, or three points that give no frame) or
+// a conversion of the frame path failed; the rest of the molecules are
+// converted all the same.
+bool Convert_Molecules(Ferrindo_Input& input, std::ostream& out, std::ostream& screen);
+
+}  // namespace tools::ferrindo

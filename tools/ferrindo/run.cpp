@@ -1,0 +1,104 @@
+#include "tools/ferrindo/run.h"
+
+#include <fstream>
+
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
+#include "tools/ferrindo/convert.h"
+#include "tools/ferrindo/input.h"
+
+namespace tools::ferrindo {
+
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_I;
+
+namespace {
+
+bool Read_Line(std::istream& in, std::string& line) {
+  line.clear();
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+const char* const Banner[] = {
+    "  ----------------------------------------------------------------------",
+    "  PROGRAM FERRINDO: Conversion of molecules to rigid bodies for Quorvane",
+    "  ----------------------------------------------------------------------",
+    "                  (Quorvane console tools, version 2024)",
+    "                  "};
+
+int No_Molecule(std::ostream& out) {
+  out << "  => No molecule is loaded!... program interrupted!\n";
+  return 1;
+}
+
+}  // namespace
+
+int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out) {
+  std::string input_name, output_name;
+  if (args.size() >= 3) return No_Molecule(out);
+  if (args.empty()) {
+    out << " =>  Input Data File (.qrl ): ";
+    out.flush();
+    Read_Line(in, input_name);
+    out << " => Output Data File (.tpcr): ";
+    out.flush();
+    Read_Line(in, output_name);
+    input_name = input_name.substr(0, 150);
+    output_name = output_name.substr(0, 150);
+  } else {
+    input_name = args[0];
+    if (args.size() == 2) output_name = args[1];
+  }
+  if (orbelin::text::Trim(input_name).empty()) return No_Molecule(out);
+  input_name = Complete_Input_Name(input_name);
+  if (orbelin::text::Trim(output_name).empty()) output_name = input_name;
+  output_name = Output_Name(output_name);
+  if (orbelin::text::Same_File(input_name, output_name)) {
+    out << " => The output file would replace the input file: " << output_name << '\n';
+    return 1;
+  }
+
+  std::ifstream input_file(input_name);
+  if (!input_file) {
+    out << " => The input file cannot be opened: " << input_name << '\n';
+    return 1;
+  }
+  Ferrindo_Input input;
+  Read_Input(input_file, input, out);
+  input_file.close();
+  if (input.molecules.empty()) return No_Molecule(out);
+  if (!input.cell_given) out << " => No cell given! ... program interrupted!\n";
+
+  // The output is opened only now: an input without molecules leaves an
+  // earlier output as it was.
+  std::ofstream file(output_name, std::ios::out | std::ios::trunc);
+  if (!file) {
+    out << " => The output file cannot be created: " << output_name << '\n';
+    return 1;
+  }
+  for (const char* line : Banner) file << line << '\n';
+  file << "  Information about the unit cell and reference frames: \n";
+  for (const char* line : Banner) out << line << '\n';
+  out << " => Number of molecules read: " << Write_I(static_cast<long long>(input.molecules.size()), 2)
+      << '\n';
+  for (std::size_t k = 0; k < input.molecules.size(); ++k) {
+    const auto& m = input.molecules[k];
+    out << "        Name of molecule #" << Write_I(static_cast<long long>(k + 1), 2) << ": "
+        << Trim_Right(m.Name) << '\n';
+    out << "        Type of coordinates : " << m.Coor_Type << '\n';
+  }
+
+  const bool ok = Convert_Molecules(input, file, out);
+  file.close();
+  if (!file) {
+    out << " => Error writing the output file: " << output_name << '\n';
+    return 1;
+  }
+  out << " => Program finished ... see output file: " << output_name << '\n';
+  return ok ? 0 : 1;
+}
+
+}  // namespace tools::ferrindo

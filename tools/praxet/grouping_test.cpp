@@ -1,0 +1,163 @@
+// Grouping of the read numors and the names of the output files, then whole
+// runs on Nx02 numors: one file a numor, the list file, blocks, zero shift,
+// excluded cells and a conversion that fails.
+#include "tools/praxet/grouping.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/praxet/fixtures_test.h"
+
+namespace tools::praxet {
+namespace {
+
+using testing::Program_Run;
+using testing::Scratch_Folder;
+
+TEST(PraxetGrouping, GroupsOfTheAddModes) {
+  struct Case {
+    const char* what;
+    bool add;
+    int block;
+    float dT;
+    std::vector<float> T;
+    std::vector<int> group;
+    int count, incomplete;
+  };
+  const Case cases[] = {
+      {"one a numor", false, 0, 0, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 5, 0},
+      {"blocks of 3, the last one short", true, 3, 0, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 2, 2, 3}, 3, 1},
+      {"blocks of 10 with 7", true, 10, 0, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, 1, 7},
+      {"windows of 2 dT = 4", true, 0, 2, {10.0f, 10.5f, 13.0f, 14.5f}, {1, 1, 2, 2}, 2, 0},
+      {"a temperature on a border", true, 0, 1, {10.0f, 11.0f}, {1, 2}, 2, 0},
+      {"empty windows between", true, 0, 1, {10.0f, 16.5f, 10.9f}, {1, 2, 1}, 2, 0},
+      {"all temperatures equal", true, 0, 1, {5, 5, 5}, {1, 1, 1}, 1, 0},
+      {"all added", true, 0, 0, {5, 6, 7}, {1, 1, 1}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Retrieval_Settings s;
+    s.add_mode = c.add;
+    s.block_size = c.block;
+    s.temperature_width = c.dT;
+    const Numor_Groups g = Group_Numors(s, c.T);
+    EXPECT_EQ(g.group, c.group) << c.what;
+    EXPECT_EQ(g.count, c.count) << c.what;
+    EXPECT_EQ(g.incomplete_last, c.incomplete) << c.what;
+  }
+}
+
+TEST(PraxetGrouping, FileNames) {
+  const std::vector<int> numbers{101, 102, 103};
+  const std::vector<float> setpoints{299.6f, 300.4f, 310.0f};
+  struct Case {
+    const char* what;
+    bool add, label, fmt_given;
+    int fmt, det;
+    std::vector<int> group;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"numors", false, false, false, 1, 0, {1, 2, 3}, {"ymn2_000101.xys", "ymn2_000102.xys", "ymn2_000103.xys"}},
+      {"groups", true, false, true, 0, 0, {1, 1, 2}, {"ymn2_0001.dat", "ymn2_0002.dat"}},
+      {"labels made unique", false, true, true, 2, 0, {1, 2, 3},
+       {"ymn2_0300.dat", "ymn2_0300_0002.dat", "ymn2_0310.dat"}},
+      {"detector", false, false, true, 1, 5, {1, 2, 3},
+       {"ymn2_000101_Det_005.xys", "ymn2_000102_Det_005.xys", "ymn2_000103_Det_005.xys"}},
+  };
+  for (const Case& c : cases) {
+    Retrieval_Settings s;
+    s.code = "ymn2";
+    s.add_mode = c.add;
+    s.temperature_label = c.label;
+    s.format_given = c.fmt_given;
+    s.format_code = c.fmt;
+    s.detector = c.det;
+    Numor_Groups g;
+    g.group = c.group;
+    g.count = c.group.back();
+    EXPECT_EQ(Output_File_Names(s, g, numbers, setpoints), c.names) << c.what;
+  }
+}
+
+TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
+  Scratch_Folder data;
+  testing::copy_testdata("nx02", data);
+  const std::string d = " -dir " + data.path();
+  {  // five numors: five files, no list file
+    Scratch_Folder out;
+    Program_Run p(out);
+    ASSERT_EQ(p.command("-ins nx02 -num 101 105 -cod ymn2" + d), 0) << p.console();
+    EXPECT_EQ(out.files().size(), 5u);
+    EXPECT_TRUE(out.files().count("ymn2_000105.xys"));
+  }
+  {  // six: the list file names them
+    Scratch_Folder out;
+    Program_Run p(out);
+    ASSERT_EQ(p.command("-ins nx02 -num 101 106 -cod ymn2" + d), 0) << p.console();
+    const auto names = testing::lines_of(testing::read_file(out / "ymn2.buf"));
+    ASSERT_EQ(names.size(), 6u);
+    EXPECT_EQ(names[5], "ymn2_000106.xys");
+  }
+  {  // blocks of three of seven numors: the short last block is written
+    Scratch_Folder out;
+    Program_Run p(out);
+    ASSERT_EQ(p.command("-ins nx02 -num 101 107 -add N 3 -cod b" + d), 0) << p.console();
+    EXPECT_EQ(out.files(), (std::set<std::string>{"b_0001.xys", "b_0002.xys", "b_0003.xys"}));
+    EXPECT_NE(p.console().find(" => The last block holds 1 numors (fewer than 3): its file is written all the same"),
+              std::string::npos);
+  }
+  {  // the zero shift moves every x; excluded cells are left out
+    Scratch_Folder out;
+    Program_Run plain(out), shifted(out);
+    ASSERT_EQ(plain.command("-ins nx02 -num 101 -cod a" + d), 0);
+    ASSERT_EQ(shifted.command("-ins nx02 -num 101 -cod s -zer 2.53 -cex 1 2" + d), 0);
+    EXPECT_NE(plain.console().find(" => Zero_Shift: 0\n"), std::string::npos);
+    EXPECT_NE(shifted.console().find(" => Zero_Shift: 2.53\n"), std::string::npos);
+    const auto a = testing::lines_of(testing::read_file(out / "a_000101.xys"));
+    const auto s = testing::lines_of(testing::read_file(out / "s_000101.xys"));
+    ASSERT_EQ(a.size(), s.size() + 2);
+    // The data lines follow the header; the shifted file lacks cells 1, 2.
+    const std::size_t header = a.size() - 40;
+    for (std::size_t i = 2; i < 40; ++i) {
+      const double xa = std::stod(a[header + i].substr(0, 14));
+      const double xs = std::stod(s[header + i - 2].substr(0, 14));
+      EXPECT_NEAR(xs - xa, 2.53, 1e-4);
+      EXPECT_EQ(a[header + i].substr(14), s[header + i - 2].substr(14));
+    }
+  }
+  {  // numors of another wavelength cannot be added: reported, no file
+    Scratch_Folder out;
+    Program_Run p(out);
+    EXPECT_EQ(p.command("-ins nx02 -num 108 109 -add -cod w" + d), 1);
+    EXPECT_NE(p.console().find("Not all Numors have the same Wavelength!"), std::string::npos)
+        << p.console();
+    EXPECT_NE(p.console().find(" => No file written for w_0001.xys"), std::string::npos);
+    EXPECT_EQ(p.console().find(" => Writing file:"), std::string::npos);
+    EXPECT_TRUE(out.files().empty());
+  }
+}
+
+// The detector image and the calibration image take their names from the
+// code and the group, so that no run replaces another's.
+TEST(PraxetGrouping, ImageFilesAreNamedFromTheCode) {
+  Scratch_Folder out;
+  Praxet_Run run;
+  std::ostringstream console;
+  run.out = &console;
+  run.work_folder = out.path();
+  Retrieval_Settings& s = run.settings;
+  s.instrument = "nx03";
+  s.code = "c3";
+  s.add_mode = true;
+  s.calibration_file = std::string(QUORVANE_TESTDATA) + "/../../../orbelin/instrument/testdata/calibration/nx03.cal";
+  Numor_List list;
+  list.powder_numors = {testing::detector_numor(0, 140.0f, 3), testing::detector_numor(1, 140.1f, 2)};
+  list.compressed = {false, false};
+  Write_Groups(run, list);
+  EXPECT_FALSE(run.failed) << console.str();
+  EXPECT_EQ(out.files(), (std::set<std::string>{"c3_0001.xys", "c3_0001.bin", "c3_calib.bin"}));
+  EXPECT_NE(console.str().find(" => Writing file: c3_0001.xys"), std::string::npos);
+  EXPECT_EQ(testing::read_file(out / "c3_calib.bin").size(), 8u + 4u * 16384u);
+}
+
+}  // namespace
+}  // namespace tools::praxet

@@ -1,0 +1,312 @@
+#include "tools/trovik/satellites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace tools::trovik {
+
+using orbelin::text::Read_List;
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+const std::array<std::string_view, 4> Banner = {
+    "                   ************************************************",
+    "                   **  PROGRAM TROVIK: propagation-vector search  **",
+    "                   ************************************************",
+    "                           (Quorvane developers, 2024)"};
+
+namespace {
+
+constexpr float Deg = 0.017453292f;      // pi/180
+constexpr float Half_Deg = 0.008726646f;  // pi/360
+constexpr float Two_Pi = 6.2831855f;
+
+enum class List_Kind { Two_Theta, Dstar, Q, D, Tof };
+
+struct List_Keyword {
+  std::string_view word;
+  List_Kind kind;
+};
+constexpr std::array<List_Keyword, 5> List_Keywords = {{{"2THETA_LIST", List_Kind::Two_Theta},
+                                                        {"D*_LIST", List_Kind::Dstar},
+                                                        {"Q_LIST", List_Kind::Q},
+                                                        {"D_LIST", List_Kind::D},
+                                                        {"TOF_LIST", List_Kind::Tof}}};
+
+template <class T>
+bool Read_Values(std::string_view text, std::span<T> values) {
+  int n = 0;
+  return Read_List(text, values, n);
+}
+
+// d* of an observation given as d* (the D*, Q and D lists end here).
+void Convert_Dstar(float v, const Search_Setup& s, float& sobs, float& position, float& error) {
+  sobs = v;
+  if (s.tof) {
+    position = s.dtt1 / v;
+    error = s.tolerance * v * v / s.dtt1;
+  } else {
+    position = 2.0f * std::asin(s.lambda * v / 2.0f) / Deg;
+    error = s.tolerance * Half_Deg * std::sqrt(4.0f - (s.lambda * v) * (s.lambda * v)) / s.lambda;
+  }
+}
+
+void Convert(List_Kind kind, float v, const Search_Setup& s, float& sobs, float& position,
+             float& error) {
+  switch (kind) {
+    case List_Kind::Two_Theta: {
+      const float theta = v / 2.0f * Deg;
+      sobs = 2.0f * std::sin(theta) / s.lambda;
+      position = v;
+      error = s.tolerance * Deg * std::cos(theta) / s.lambda;
+      return;
+    }
+    case List_Kind::Dstar:
+      Convert_Dstar(v, s, sobs, position, error);
+      return;
+    case List_Kind::Q:
+      Convert_Dstar(v / Two_Pi, s, sobs, position, error);
+      return;
+    case List_Kind::D:
+      Convert_Dstar(1.0f / v, s, sobs, position, error);
+      return;
+    case List_Kind::Tof:
+      sobs = s.dtt1 / v;
+      position = v;
+      error = s.tolerance * s.dtt1 / (v * v);
+      return;
+  }
+}
+
+}  // namespace
+
+bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& setup,
+                          Satellite_List& list, std::string& message,
+                          std::vector<std::string>* notices) {
+  setup.title.clear();
+  setup.tolerance = 0.3f;
+  setup.nsol = 10;
+  setup.lambda = 1.0f;
+  setup.tof = false;
+  setup.harmonic = 0;
+  setup.lattice = 1;
+  setup.cell_given = false;
+  list = Satellite_List{};
+  bool list_given = false;
+  message.clear();
+
+  const int nlines = static_cast<int>(lines.size());
+  for (int n = 0; n < nlines; ++n) {
+    std::string line = lines[static_cast<std::size_t>(n)].substr(0, 132);
+    line = orbelin::text::Adjust_Left(orbelin::text::Upper_Case(line));
+    const std::size_t blank = line.find(' ');
+    std::string keyword = line.substr(0, std::min<std::size_t>(blank, 15));
+    const std::string args = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+
+    if (keyword == "TITLE") {
+      setup.title = args.substr(0, 132);
+    } else if (keyword == "SPGR") {
+      const std::string_view symbol = orbelin::text::Trim(args);
+      if (!symbol.empty()) {
+        const std::string_view letters = "PRFICAB";
+        const std::size_t code = letters.find(symbol[0]);
+        if (code != std::string_view::npos) setup.lattice = static_cast<int>(code) + 1;
+      }
+    } else if (keyword == "LONG-OUTPUT") {
+      setup.output = Output_Mode::Long;
+    } else if (keyword == "NO-OUTPUT") {
+      setup.output = Output_Mode::None;
+    } else if (keyword == "SHORT-OUTPUT") {
+      setup.output = Output_Mode::Short;
+    } else if (keyword == "NSOL") {
+      std::array<int, 1> v{};
+      setup.nsol = Read_Values<int>(args, v) ? v[0] : 10;
+      if (setup.nsol > Max_Solutions) {
+        if (notices)
+          notices->push_back(" => NSOL " + std::to_string(setup.nsol) +
+                             " is above the capacity: " + std::to_string(Max_Solutions) +
+                             " solutions are kept");
+        setup.nsol = Max_Solutions;
+      }
+    } else if (keyword == "K_COMMENSURATE") {
+      setup.commensurate_only = true;
+    } else if (keyword == "CWTOL" || keyword == "TOFTOL") {
+      const bool tof = keyword == "TOFTOL";
+      std::array<float, 2> v{};
+      std::array<float, 1> one{};
+      if (Read_Values<float>(args, v)) {
+        (tof ? setup.dtt1 : setup.lambda) = v[0];
+        setup.tolerance = v[1];
+      } else if (Read_Values<float>(args, one)) {
+        (tof ? setup.dtt1 : setup.lambda) = one[0];
+        setup.tolerance = tof ? 20.0f : 0.3f;
+      } else {
+        message = tof ? " => Error reading the time-of-flight constant dtt1 in TOFTOL"
+                      : " => Error reading the wavelength in CWTOL";
+        return false;
+      }
+      setup.tof = tof;
+    } else if (keyword == "CELL") {
+      std::array<float, 6> v{};
+      if (!Read_Values<float>(args, v)) {
+        message = " => Error reading the cell parameters";
+        return false;
+      }
+      setup.cell = v;
+      setup.cell_given = true;
+    } else if (keyword == "HARMONIC") {
+      std::array<int, 1> v{};
+      if (!Read_Values<int>(args, v)) {
+        message = " => Error reading the HARMONIC value";
+        return false;
+      }
+      setup.harmonic = v[0];
+    } else if (keyword == "K_RANGE") {
+      std::array<float, 6> v{};
+      if (!Read_Values<float>(args, v)) {
+        message = " => Error reading the k-vectors range values";
+        return false;
+      }
+      setup.k_range = v;
+    } else if (keyword == "K_DIV") {
+      std::array<int, 3> v{};
+      if (!Read_Values<int>(args, v)) {
+        message = " => Error reading number of divisions of k-vector ranges";
+        return false;
+      }
+      if (*std::min_element(v.begin(), v.end()) < 1) {
+        message = " => The number of divisions of k-vector ranges must be at least 1 (line " +
+                  std::to_string(n + 1) + ")";
+        return false;
+      }
+      setup.divisions = v;
+    } else {
+      const auto it = std::find_if(List_Keywords.begin(), List_Keywords.end(),
+                                   [&](const List_Keyword& k) { return k.word == keyword; });
+      if (it == List_Keywords.end()) continue;
+      const std::string key(it->word);
+      std::array<int, 1> count{};
+      if (!Read_Values<int>(args, count)) {
+        message = " => Error reading the number of observation in " + key;
+        return false;
+      }
+      const int nobs = count[0];
+      if (nobs < 1 || nobs > Max_Observations) {
+        message = " => The number of observations in " + key + " must lie between 1 and " +
+                  std::to_string(Max_Observations) + ": " + std::to_string(nobs);
+        return false;
+      }
+      if (n + nobs >= nlines) {
+        message = " => The file ends before the " + std::to_string(nobs) +
+                  " observations of " + key + " (line " + std::to_string(n + 1) + ")";
+        return false;
+      }
+      std::vector<float> values(static_cast<std::size_t>(nobs));
+      for (int i = 0; i < nobs; ++i) {
+        const int at = n + 1 + i;
+        std::array<float, 1> v{};
+        if (!Read_Values<float>(lines[static_cast<std::size_t>(at)].substr(0, 132), v)) {
+          message = " => Error reading observation " + std::to_string(i + 1) + " of " + key +
+                    " (line " + std::to_string(at + 1) + ")";
+          return false;
+        }
+        values[static_cast<std::size_t>(i)] = v[0];
+      }
+      const bool increasing_d = it->kind == List_Kind::D || it->kind == List_Kind::Tof;
+      if (increasing_d ? values.back() > values.front() : values.front() > values.back())
+        std::reverse(values.begin(), values.end());
+      list = Satellite_List{};
+      for (float v : values) {
+        float sobs = 0, position = 0, error = 0;
+        Convert(it->kind, v, setup, sobs, position, error);
+        list.sobs.push_back(sobs);
+        list.position.push_back(position);
+        list.error.push_back(error);
+      }
+      list_given = true;
+    }
+  }
+  if (!setup.cell_given) {
+    message = " => No unit cell parameters have been provided!";
+    return false;
+  }
+  if (!list_given) {
+    message = " => No list of satellite peak positions has been provided!";
+    return false;
+  }
+  float r = 0.0f;
+  for (int i = 0; i < list.count(); ++i)
+    r += list.error[static_cast<std::size_t>(i)] / list.sobs[static_cast<std::size_t>(i)];
+  setup.r_expected = 100.0f * r;
+  setup.acceptance = 2.0f * setup.r_expected;
+  return true;
+}
+
+void Write_Echo(const Search_Setup& s, const Satellite_List& list, std::ostream& out,
+                std::ostream& console) {
+  out << "\n\n";
+  for (std::string_view line : Banner) out << line << '\n';
+  out << '\n';
+  std::string title = s.title;
+  title.resize(132, ' ');
+  out << " => Title: " << title << '\n';
+  out << " => NO. of observations:" << Write_I(list.count(), 5) << '\n';
+  if (s.tof)
+    out << " => TOF tolerance (micro-seconds):" << Write_F(s.tolerance, 12, 4) << '\n';
+  else
+    out << " => Angular tolerance (degrees 2theta):" << Write_F(s.tolerance, 8, 4) << '\n';
+  out << " => Cell parameters\n";
+  out << "              a=" << Write_F(s.cell[0], 10, 4) << "    b=" << Write_F(s.cell[1], 10, 4)
+      << "      c=" << Write_F(s.cell[2], 10, 4) << '\n';
+  out << "          alpha=" << Write_F(s.cell[3], 10, 4) << " beta=" << Write_F(s.cell[4], 10, 4)
+      << "  gamma=" << Write_F(s.cell[5], 10, 4) << '\n';
+  if (s.tof)
+    out << "     TOF = dtt1 * d,  dtt1=" << Write_F(s.dtt1, 12, 3) << '\n';
+  else
+    out << "     Wavelength=" << Write_F(s.lambda, 8, 5) << '\n';
+  out << "\n => Number of solutions to be retained: " << Write_I(s.nsol, 2) << '\n';
+  out << " => Input superstructure reflections:\n";
+  if (s.tof)
+    out << "\n             TOF       Dstar      Error(Dstar)\n";
+  else
+    out << "\n     2*Theta      Dstar      Error(Dstar)\n";
+  for (int i = 0; i < list.count(); ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    out << "     " << Write_F(list.position[u], s.tof ? 12 : 7, 3) << "    "
+        << Write_F(list.sobs[u], 7, 4) << "    " << Write_F(list.error[u], 7, 4)
+        << Write_I(i + 1, 5) << '\n';
+  }
+  out << "\n => The R_factor used below is defined as:\n";
+  out << "    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d\n";
+  out << "    (where the sum is extended to" << Write_I(list.count(), 3) << " terms)\n";
+  const std::string rexp =
+      " => The expected maximum R-factor for a solution is: " + Write_F(s.r_expected, 10, 4);
+  out << rexp << '\n';
+  console << rexp << '\n';
+  out << "\n => Lattice = " << Write_I(s.lattice, 2)
+      << " => Harmonic index = " << Write_I(s.harmonic, 2) << '\n';
+  static constexpr std::array<std::string_view, 7> Lattice_Lines = {
+      " => Primitive lattice",  " => Rhombohedral lattice on hexagonal indices",
+      " => F-Centered lattice", " => I-Centered lattice",
+      " => C-Centered lattice", " => A-Centered lattice",
+      " => B-Centered lattice"};
+  out << Lattice_Lines[static_cast<std::size_t>(std::clamp(s.lattice, 1, 7) - 1)] << '\n';
+  if (!s.commensurate_only) {
+    out << "\n => Propagation vector to be searched between:\n";
+    static constexpr std::array<std::string_view, 3> Labels = {
+        "     (Kxmin, Kxmax) =  (", "     (Kymin, Kymax) =  (", "     (Kzmin, Kzmax) =  ("};
+    for (std::size_t a = 0; a < 3; ++a)
+      out << Labels[a] << Write_F(s.k_range[2 * a], 8, 4) << Write_F(s.k_range[2 * a + 1], 8, 4)
+          << ")\n";
+    out << '\n';
+  }
+  out << "\n => Writing partial results ...\n\n";
+  console << "\n => Writing partial results ...\n\n";
+}
+
+}  // namespace tools::trovik
