@@ -16,6 +16,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/run_context.h"
+#include "engine/run/allocation.h"
 #include "engine/run/work_arrays.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"

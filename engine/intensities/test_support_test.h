@@ -6,6 +6,7 @@
 
 #include "engine/control/model.h"
 #include "engine/run/test_support_test.h"
+#include "engine/run/allocation.h"
 #include "engine/run/work_arrays.h"
 
 namespace engine::intensities::testing {
