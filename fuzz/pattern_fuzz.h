@@ -33,8 +33,12 @@ inline void check_record(const Diffraction_Pattern& p, const Line_Source& s) {
   const auto n = static_cast<std::size_t>(p.n_points);
   check(p.n_points > 0, "points after success");
   check(p.x.size() == n && p.y.size() == n && p.sigma.size() == n, "array lengths");
+  // Every point read is a number: finite x and y, a finite variance above
+  // 0 (a reader refuses what would make one infinite, NaN or not positive).
   for (std::size_t i = 0; i < n; ++i) {
-    check(p.sigma[i] > 0, "positive variance");
+    check(std::isfinite(p.x[i]), "finite x");
+    check(std::isfinite(p.y[i]), "finite intensity");
+    check(std::isfinite(p.sigma[i]) && p.sigma[i] > 0, "finite positive variance");
   }
   check(p.title.size() <= Diffraction_Pattern::title_length, "title length");
 }

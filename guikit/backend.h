@@ -115,7 +115,10 @@ struct Window_Model {
   int x = -1, y = -1;
   int width = 800, height = 600;  // client pixels, kept up to date by the backend
   int menu = 0, toolbar = 0;
+  int second_toolbar = 0;  // shown in the second toolbar position, 0 none
   std::vector<Menu_Item> menu_items{};  // this window's copy of its menu
+  // States of toolbar commands that no item of the menu carries.
+  std::vector<Menu_Item> button_items{};
   std::vector<int> status_parts{};
   std::vector<std::string> status_texts{};
   Split split = Split::Side_By_Side;
@@ -211,7 +214,7 @@ const Scene_Store& Scene();
 
 // ---------------------------------------------------------------- a backend
 
-enum class Window_Change { Title, Status, Text_Set, Content };
+enum class Window_Change { Title, Status, Text_Set, Content, Toolbar };
 
 struct Backend {
   // Shows a modal box and returns the button pressed.

@@ -55,6 +55,26 @@ Menu_Item* menu_item(int command) {
   return nullptr;
 }
 
+// The item that holds a command's states: the menu's, else (with `create`)
+// one kept for a command that only buttons of declared toolbars carry.
+Menu_Item* state_item(int command, bool create) {
+  if (Menu_Item* item = menu_item(command)) return item;
+  Window_Model* w = Window_Of(state().current_window);
+  if (!w || command == 0) return nullptr;
+  for (auto& item : w->button_items)
+    if (item.command == command) return &item;
+  if (!create) return nullptr;
+  bool on_a_toolbar = false;
+  for (const auto& [id, bar] : state().toolbars)
+    for (const auto& b : bar.buttons) on_a_toolbar |= b.command == command;
+  if (!on_a_toolbar) return nullptr;
+  Menu_Item item;
+  item.level = -1;
+  item.command = command;
+  w->button_items.push_back(item);
+  return &w->button_items.back();
+}
+
 void menu_changed(int command) {
   if (state().backend.menu_changed) state().backend.menu_changed(state().current_window, command);
 }
@@ -322,7 +342,7 @@ void Define_Menu(int menu, const std::vector<Menu_Item>& items) { state().menus[
 
 void Menu_Set_Checked(int command, bool checked) {
   Record("menu_checked", {command, checked ? 1 : 0});
-  if (Menu_Item* item = menu_item(command)) {
+  if (Menu_Item* item = state_item(command, true)) {
     item->checked = checked;
     menu_changed(command);
   }
@@ -330,7 +350,7 @@ void Menu_Set_Checked(int command, bool checked) {
 
 void Menu_Set_Enabled(int command, bool enabled) {
   Record("menu_enabled", {command, enabled ? 1 : 0});
-  if (Menu_Item* item = menu_item(command)) {
+  if (Menu_Item* item = state_item(command, true)) {
     item->enabled = enabled;
     menu_changed(command);
   }
@@ -345,12 +365,12 @@ void Menu_Set_Text(int command, std::string_view text) {
 }
 
 bool Menu_Checked(int command) {
-  Menu_Item* item = menu_item(command);
+  Menu_Item* item = state_item(command, false);
   return item && item->checked;
 }
 
 bool Menu_Enabled(int command) {
-  Menu_Item* item = menu_item(command);
+  Menu_Item* item = state_item(command, false);
   return item && item->enabled;
 }
 
@@ -394,6 +414,19 @@ void Status_Bar_Parts(int window, const std::vector<int>& percents) {
   w->status_texts.resize(percents.size());
   Record("status_parts", percents);
   if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Status);
+}
+
+void Set_Second_Toolbar(int window, int toolbar) {
+  Window_Model* w = Window_Of(window);
+  if (!w || w->second_toolbar == toolbar) return;
+  w->second_toolbar = toolbar;
+  Record("second_toolbar", {window, toolbar});
+  if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Toolbar);
+}
+
+int Second_Toolbar(int window) {
+  const Window_Model* w = Window_Of(window);
+  return w ? w->second_toolbar : 0;
 }
 
 void Status_Bar_Text(int window, int part, std::string_view text) {

@@ -136,7 +136,8 @@ struct Menu_Item {
 void Define_Menu(int menu, const std::vector<Menu_Item>& items);
 
 // Menu calls act on the menu of the current window; a toolbar button with
-// the same command follows the item's enabled and checked state.
+// the same command follows the item's enabled and checked state.  A command
+// that only toolbar buttons carry keeps the states set for it.
 void Menu_Set_Checked(int command, bool checked);
 void Menu_Set_Enabled(int command, bool enabled);
 void Menu_Set_Text(int command, std::string_view text);
@@ -160,6 +161,11 @@ struct Toolbar_Button {
 // event with its command.
 void Define_Toolbar(int toolbar, std::string_view image_strip,
                     const std::vector<Toolbar_Button>& buttons);
+
+// The toolbar shown in the second position of a window, after its own (the
+// bar of the current display of a program that has several); 0 shows none.
+void Set_Second_Toolbar(int window, int toolbar);
+int Second_Toolbar(int window);
 
 // Status bar of a window: parts counted from 1.
 void Status_Bar_Parts(int window, const std::vector<int>& percents);

@@ -139,6 +139,22 @@ TEST(Windows, StatusBarPanesAndTitles) {
   EXPECT_EQ(Text_Of(panes[1]), "");
   Set_Window_Title(Main_Window, "New");
   EXPECT_EQ(Window_Title(Main_Window), "New");
+  // The second toolbar position: recorded when it changes, 0 without a bar.
+  EXPECT_EQ(Second_Toolbar(Main_Window), 0);
+  Set_Second_Toolbar(Main_Window, 30102);
+  Set_Second_Toolbar(Main_Window, 30102);
+  EXPECT_EQ(Second_Toolbar(Main_Window), 30102);
+  EXPECT_EQ(Current_Script().Calls("second_toolbar").size(), 1u);
+  EXPECT_EQ(Second_Toolbar(77), 0);
+  // A command of toolbar buttons alone keeps its states.
+  Define_Toolbar(30103, "", {{40119, "Zoom"}});
+  EXPECT_FALSE(Menu_Checked(40119));
+  Menu_Set_Checked(40119, true);
+  Menu_Set_Enabled(40119, true);
+  EXPECT_TRUE(Menu_Checked(40119));
+  EXPECT_TRUE(Menu_Enabled(40119));
+  Menu_Set_Checked(40119, false);
+  EXPECT_FALSE(Menu_Checked(40119));
   Close_Window(Main_Window);
   EXPECT_FALSE(Window_Open(panes[0]));
 }

@@ -437,8 +437,8 @@ TEST(PatternData, DamagedFilesThroughTheDispatcher) {
     return s + "\n";
   };
   const Case cases[] = {
-      {12, "a.gsa", rec("t") + rec("BANK 1 2 1 CONST 1000 5 0 0 FXYE") + rec("1 2 3"),
-       "Only the data types STD, ESD and ALT", "a.gsa, line 2"},
+      {12, "a.gsa", rec("t") + rec("BANK 1 2 1 CONST 1000 5 0 0 FXY") + rec("1 2 3"),
+       "Only the data types STD, ESD, ALT and FXYE", "a.gsa, line 2"},
       {12, "b.gsa", rec("t") + rec("BANK 1 2 1") + rec(" 1     7 1     8"), "Error", "BINTYP"},
       {9, "c.uxd", "_STEPSIZE=0.1\n_START=10\n_2THETACPS\n10 5\n10.1 6\n", "UXD", "c.uxd"},
       {13, "d.csv", "[Scan points]\nAngle,Intensity\n10,5\n", "", "d.csv"},

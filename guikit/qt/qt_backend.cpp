@@ -182,8 +182,8 @@ void build_menu(Frame* f, Window_Model& w) {
   }
 }
 
-void build_toolbar(Frame* f, Window_Model& w) {
-  const Toolbar_Model* t = Toolbar_Of(w.toolbar);
+void build_toolbar(Frame* f, const Window_Model& w, int toolbar) {
+  const Toolbar_Model* t = Toolbar_Of(toolbar);
   if (!t) return;
   QToolBar* bar = f->addToolBar("Tools");
   bar->setMovable(false);
@@ -213,6 +213,16 @@ void build_toolbar(Frame* f, Window_Model& w) {
   }
 }
 
+// The window's own toolbar, then the one of its second position.
+void build_toolbars(Frame* f, const Window_Model& w) {
+  for (QToolBar* bar : f->findChildren<QToolBar*>()) {
+    f->removeToolBar(bar);
+    delete bar;
+  }
+  build_toolbar(f, w, w.toolbar);
+  build_toolbar(f, w, w.second_toolbar);
+}
+
 // Enabled and checked states of menu items and toolbar buttons from the model.
 void sync_menu_states(Frame* f, const Window_Model& w, int command) {
   for (QAction* a : f->findChildren<QAction*>()) {
@@ -224,6 +234,11 @@ void sync_menu_states(Frame* f, const Window_Model& w, int command) {
         a->setEnabled(m.enabled);
         if (a->isCheckable()) a->setChecked(m.checked);
         if (qobject_cast<QMenu*>(a->parent())) a->setText(plain(m.text));
+      }
+    for (const auto& m : w.button_items)
+      if (m.command == c) {
+        a->setEnabled(m.enabled);
+        if (a->isCheckable()) a->setChecked(m.checked);
       }
   }
 }
@@ -265,7 +280,7 @@ void qt_window_opened(int handle) {
   f->setAttribute(Qt::WA_DeleteOnClose, false);
   f->setWindowTitle(plain(w->title));
   build_menu(f, *w);
-  build_toolbar(f, *w);
+  build_toolbars(f, *w);
   build_status(f, *w);
   f->setCentralWidget(make_content(handle, w->content, f));
   qs().frames[handle] = f;
@@ -319,6 +334,12 @@ void qt_window_changed(int handle, Window_Change change) {
         QWidget* old = f->centralWidget();
         f->setCentralWidget(make_content(handle, w->content, f));
         delete old;
+      }
+      break;
+    case Window_Change::Toolbar:
+      if (f) {
+        build_toolbars(f, *w);
+        sync_menu_states(f, *w, 0);
       }
       break;
     case Window_Change::Text_Set:

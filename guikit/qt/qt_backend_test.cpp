@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <cstdlib>
 
@@ -39,6 +40,46 @@ QAction* action(int window, int command) {
 }
 
 using QtWindows = Qt_Kit_Test;
+
+// The second toolbar position shows one bar at a time beside the window's
+// own; its buttons post their commands and follow the menu's states.
+TEST_F(QtWindows, SecondToolbarIsExchangedAndItsButtonsFollowTheMenu) {
+  Define_Menu(30011, {{0, 0, "&View"}, {1, 40105, "Observed", "", false}});
+  Define_Toolbar(30111, "", {{40007, "Open"}, {0}, {40113, "Exit"}});
+  Define_Toolbar(30112, "", {{40105, "Observed", "Observed reflections", -1, true}});
+  Define_Toolbar(30113, "", {{40118, "Rotate"}, {40119, "Zoom", "", -1, true}});
+  Open_Main_Window({"Viewer", 400, 300, -1, -1, 30011, 30111, {}});
+  Drain_Events();
+  auto bars = [] { return Qt_Window(0)->findChildren<QToolBar*>(); };
+  auto bar_texts = [&] {
+    std::vector<std::string> texts;
+    for (QToolBar* bar : bars())
+      for (QAction* a : bar->actions())
+        if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+    return texts;
+  };
+  EXPECT_EQ(bars().size(), 1);
+  Set_Second_Toolbar(0, 30112);
+  EXPECT_EQ(Second_Toolbar(0), 30112);
+  EXPECT_EQ(bar_texts(), (std::vector<std::string>{"Open", "Exit", "Observed"}));
+  Menu_Set_Checked(40105, true);
+  QAction* observed = bars().back()->actions().front();
+  EXPECT_TRUE(observed->isChecked());
+  Set_Second_Toolbar(0, 30113);
+  EXPECT_EQ(bar_texts(), (std::vector<std::string>{"Open", "Exit", "Rotate", "Zoom"}));
+  // A command of the toolbar alone keeps its check mark across the exchange.
+  Menu_Set_Checked(40119, true);
+  EXPECT_TRUE(bars().back()->actions().back()->isChecked());
+  Set_Second_Toolbar(0, 30112);
+  Set_Second_Toolbar(0, 30113);
+  EXPECT_TRUE(bars().back()->actions().back()->isChecked());
+  bars().back()->actions().back()->trigger();
+  const Event e = Next_Event(false);
+  EXPECT_EQ(e.kind, Event_Kind::Menu_Select);
+  EXPECT_EQ(e.values[0], 40119);
+  Set_Second_Toolbar(0, 0);
+  EXPECT_EQ(bars().size(), 1);
+}
 
 TEST_F(QtWindows, MenuItemsFollowTheKitAndTheirTriggersBecomeEvents) {
   Define_Menu(30001, {{0, 0, "&File"},

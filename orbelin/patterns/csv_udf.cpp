@@ -225,6 +225,10 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
          have_step && !(p.step > 0.0f) ? std::to_string(p.step) : "missing");
     return;
   }
+  // A range wider than single precision holds would give infinite x.
+  if (!Within_Range(static_cast<double>(p.x_max) - p.x_min, Single_Max, message, source,
+                    source.line_number(), "DataAngleRange, (width)"))
+    return;
   const int n = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.2);
   p.n_points = n;
   if (n <= 0) {
@@ -234,18 +238,7 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   if (Too_Many(source, n, options)) return;
   static const Column_Layout eight = Layout("(7(F8.0,1X),F8.0)");
   std::vector<float> y;
-  y.reserve(Reserve_Hint(source, n));
-  std::array<double, 8> v{};
-  Read_Fault fault;
-  while (static_cast<int>(y.size()) < n) {
-    const auto take = static_cast<std::size_t>(std::min(8, n - static_cast<int>(y.size())));
-    if (!Read_Column_Values(source, eight, std::span<double>(v.data(), take), fault)) {
-      fault.index += static_cast<int>(y.size());
-      Fail_Read(message, source, fault, "intensity");
-      return;
-    }
-    for (std::size_t k = 0; k < take; ++k) y.push_back(static_cast<float>(v[k]));
-  }
+  if (!Read_Fixed_Count(source, eight, n, y, message, "intensity")) return;
   if (!Store_Points(p, y)) return;
   for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
   Fill_Constant_X(p, n);

@@ -1,6 +1,8 @@
 // GSAS raw files: one bank (BANK line and data records) of constant
-// wavelength or time-of-flight data, data types STD, ESD and ALT with the
-// binnings CONST and RALF.
+// wavelength or time-of-flight data: data types STD and ESD with the
+// binning CONST (and SLOG for time of flight), ALT with CONST and RALF, and
+// FXYE (one x, intensity, standard deviation record a point) with CONST
+// and SLOG.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -90,14 +92,21 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
   return true;
 }
 
+bool is_comment(std::string_view line) { return !line.empty() && line[0] == '#'; }
+
 // The wanted bank's BANK line: by number (library) or the next one of the
-// file (engine).
+// file (engine).  Comment lines ("#") may stand before any BANK line and
+// are not counted among the seven lines the first BANK line is looked for
+// in (writers put a dozen of them first).  `stated` tells whether the lines
+// before the first BANK line say that the intensities were multiplied by
+// the bin widths.
 bool find_bank(Line_Source& source, Diffraction_Pattern& p, int wanted, const Read_Options& options,
-               Read_Info* info, Bank_Line& bank) {
+               Read_Info* info, Bank_Line& bank, bool& stated) {
   const bool engine = options.rules == Pattern_Rules::engine;
   std::string_view line;
   if (engine && options.continued) {
-    while (source.next(line) && Is_Blank(line)) {
+    stated = info != nullptr && info->y_times_bin_width;
+    while (source.next(line) && (Is_Blank(line) || is_comment(line))) {
     }
     if (!Starts_With(line, "BANK")) {
       Fail(bank_not_found, source, source.line_number(), "BANK line",
@@ -106,18 +115,22 @@ bool find_bank(Line_Source& source, Diffraction_Pattern& p, int wanted, const Re
     }
     return parse_bank_line(source, line, engine, info, bank);
   }
+  stated = false;
   bool found = false;
-  for (int k = 0; k < 7 && source.next(line); ++k) {
+  for (int k = 0, read = 0; k < 7 && source.next(line); ++read) {
     if (info != nullptr) info->header.emplace_back(line);
-    if (k == 0 && !engine) Set_Text(p.title, record(line), Diffraction_Pattern::title_length);
+    if (read == 0 && !engine) Set_Text(p.title, record(line), Diffraction_Pattern::title_length);
     if (Starts_With(line, "BANK")) {
       found = true;
       break;
     }
+    if (States_Y_Times_Bin_Width(line)) stated = true;
+    if (!is_comment(line)) ++k;
   }
+  if (info != nullptr) info->y_times_bin_width = stated;
   if (!found) {
     Fail(bank_not_found, source, source.line_number(), "BANK line",
-         "none among the first seven lines");
+         "none among the first seven lines that are not comments");
     return false;
   }
   for (;;) {
@@ -201,6 +214,106 @@ bool range_cut(const Line_Source& source, Diffraction_Pattern& p, float low, flo
   return true;
 }
 
+// FXYE records: one point a record, its x (hundredths of a degree for
+// constant wavelength, microseconds for time of flight), intensity and
+// standard deviation as blank-separated numbers.  A record holds exactly
+// these three numbers, and x increases from record to record.
+bool read_fxye(Line_Source& source, int n, double divisor, std::vector<double>& x,
+               std::vector<float>& y, std::vector<float>& variance) {
+  static const char* const names[] = {"x", "intensity", "standard deviation"};
+  static const double limits[] = {Single_Max, Single_Max, Deviation_Max};
+  const auto size = static_cast<std::size_t>(n);
+  x.reserve(size);
+  y.reserve(size);
+  variance.reserve(size);
+  std::string_view line;
+  for (int k = 1; k <= n; ++k) {
+    const std::string point = "point " + std::to_string(k);
+    if (!source.next(line)) {
+      Fail(Instr_Error, source, source.line_count(), point, "end of file");
+      return false;
+    }
+    const int at = source.line_number();
+    if (Starts_With(line, "BANK")) {
+      Fail(Instr_Error, source, at, point,
+           "BANK line after " + std::to_string(k - 1) + " of " + std::to_string(n) + " points");
+      return false;
+    }
+    std::array<double, 3> v{};
+    std::string_view x_item, item;
+    std::size_t pos = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::string field = std::string(names[j]) + " of " + point;
+      if (!text::Next_List_Item(line, pos, item)) {
+        Fail(Instr_Error, source, at, field, "end of the line");
+        return false;
+      }
+      if (!text::Parse_Real(item, v[j])) {
+        Fail(Instr_Error, source, at, field, item);
+        return false;
+      }
+      if (!Within_Range(v[j], limits[j], Instr_Error, source, at, field)) return false;
+      if (j == 0) x_item = item;
+    }
+    if (text::Next_List_Item(line, pos, item)) {
+      Fail(Instr_Error, source, at, point + " (x, intensity, standard deviation)",
+           "a fourth value: " + std::string(item));
+      return false;
+    }
+    // x increases as the record stores it (in single precision).
+    const double t = v[0] / divisor;
+    if (k > 1 && !(static_cast<float>(t) > static_cast<float>(x.back()))) {
+      Fail(Instr_Error, source, at, "x of " + point,
+           std::string(x_item) + " is not above the x of point " + std::to_string(k - 1));
+      return false;
+    }
+    x.push_back(t);
+    y.push_back(static_cast<float>(v[1]));
+    variance.push_back(Variance_Floor(static_cast<float>(v[2] * v[2])));
+  }
+  return true;
+}
+
+// SLOG binning: the times of flight t_i = t_0 (1 + r)^i from coefficient 1
+// (t_0) up to coefficient 2, r being coefficient 3.
+bool check_log_binning(const Line_Source& source, int at, const Bank_Line& bank) {
+  const auto& c = bank.coefficients;
+  const auto shown = [](float v) { return std::string(text::Trim(text::Write_G(v, 14, 7))); };
+  if (!(c[0] > 0.0f)) {
+    Fail(Instr_Error, source, at, "coefficient 1 (first time of flight) of the BANK line",
+         shown(c[0]) + " (not above 0)");
+    return false;
+  }
+  if (!(c[1] > c[0])) {
+    Fail(Instr_Error, source, at, "coefficient 2 (last time of flight) of the BANK line",
+         shown(c[1]) + " (not above coefficient 1)");
+    return false;
+  }
+  if (!(c[2] > 0.0f)) {
+    Fail(Instr_Error, source, at, "coefficient 3 (bin width over time of flight) of the BANK line",
+         shown(c[2]) + " (not above 0)");
+    return false;
+  }
+  return true;
+}
+
+// The times of flight of SLOG binning, t_i = t_0 (1 + r)^i for i = 0..n-1,
+// in double precision; refused when the last one is beyond single precision.
+bool log_grid(const Line_Source& source, int at, const Bank_Line& bank, int n,
+              std::vector<double>& t) {
+  const double t0 = bank.coefficients[0], ratio = 1.0 + static_cast<double>(bank.coefficients[2]);
+  const double last = t0 * std::pow(ratio, n - 1);
+  if (!(last <= Single_Max)) {
+    Fail(Instr_Error, source, at, "coefficient 3 (bin width over time of flight) of the BANK line",
+         std::string(text::Trim(text::Write_G(bank.coefficients[2], 14, 7))) + " (time of flight of point " +
+             std::to_string(n) + " beyond single precision)");
+    return false;
+  }
+  t.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) t[static_cast<std::size_t>(i)] = t0 * std::pow(ratio, i);
+  return true;
+}
+
 }  // namespace
 
 void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_view tof_text,
@@ -208,6 +321,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   Init_Err_Pattern();
   const bool engine = options.rules == Pattern_Rules::engine;
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
+  p.divided_by_bin_width = false;
   int wanted = 1;
   bool tof = engine ? options.time_of_flight : !tof_text.empty();
   if (!engine && text::Trim_Right(tof_text).size() > 3) {
@@ -216,7 +330,8 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   }
   const float divisor = tof ? 1.0f : 100.0f;
   Bank_Line bank;
-  if (!find_bank(source, p, wanted, options, info, bank)) return;
+  bool stated = false;
+  if (!find_bank(source, p, wanted, options, info, bank, stated)) return;
   if (info != nullptr) {
     info->bank = bank.number;
     info->nrec = bank.nrec;
@@ -233,11 +348,11 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   if (Too_Many(source, n, options)) return;
   const int bank_at = source.line_number();
   // NCHAN bounds what is allocated: a bank that cannot hold its channels in
-  // the lines left (ten points a line at most) is refused before any array
-  // of NCHAN points exists.
-  auto channels_fit = [&] {
+  // the lines left (`per_line` points a line at most) is refused before any
+  // array of NCHAN points exists.
+  auto channels_fit = [&](long long per_line) {
     const long long lines_left = source.line_count() - source.line_number();
-    if (static_cast<long long>(n) <= 10 * lines_left) return true;
+    if (static_cast<long long>(n) <= per_line * lines_left) return true;
     Fail(Instr_Error, source, bank_at, "NCHAN of the BANK line",
          std::to_string(n) + " channels in " + std::to_string(lines_left) + " lines");
     return false;
@@ -246,20 +361,31 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   const std::string& bin = bank.bintyp;
   std::vector<double> v;
   std::vector<int> counters;
+  // The x of every point in double precision, for the bin widths when the
+  // file says its intensities are counts per bin (RALF data are divided by
+  // their widths already and keep it empty).
+  std::vector<double> xs;
+  bool cut = false;  // the engine's time-of-flight range cut applies
   if (type == "STD" || type == "ESD") {
-    if (bin != "CONST") {
-      Fail(type == "STD" ? " => Only BINTYP=CONST is allowed for standard data"
-                         : " => Only BINTYP=CONST is allowed for ESD data",
+    // Time-of-flight banks may also be log-binned.
+    const bool log_bins = tof && bin == "SLOG";
+    if (bin != "CONST" && !log_bins) {
+      const std::string allowed = tof ? "CONST or SLOG" : "CONST";
+      Fail(" => Only BINTYP=" + allowed + " is allowed for " +
+               (type == "STD" ? "standard" : "ESD") + " data",
            source, bank_at, "BINTYP of the BANK line", bin);
       return;
     }
-    if (!channels_fit()) return;
-    if (!(bank.coefficients[1] > 0.0f)) {
+    if (!channels_fit(10)) return;
+    if (log_bins) {
+      if (!check_log_binning(source, bank_at, bank) || !log_grid(source, bank_at, bank, n, xs))
+        return;
+    } else if (!(bank.coefficients[1] > 0.0f)) {
       Fail(Instr_Error, source, bank_at, "coefficient 2 (step) of the BANK line",
            std::to_string(bank.coefficients[1]) + " (not above 0)");
       return;
     }
-    p.constant_step = true;
+    p.constant_step = !log_bins;
     p.x_min = bank.coefficients[0] / divisor;
     p.step = bank.coefficients[1] / divisor;
     p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
@@ -299,15 +425,29 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
         p.sigma[i] = s[i];
       }
     }
-    Fill_Constant_X(p, n);
-    if (type == "ESD" && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
+    if (log_bins) {
+      for (int i = 0; i < n; ++i) p.x[i] = static_cast<float>(xs[i]);
+      p.x_min = p.x[0];
+      p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+      p.step = n > 1 ? static_cast<float>((xs.back() - xs.front()) / (n - 1)) : 0.0f;
+      if (!stated) xs.clear();
+    } else {
+      Fill_Constant_X(p, n);
+    }
+    if (stated && !log_bins) {
+      xs.resize(static_cast<std::size_t>(n));
+      const double first = static_cast<double>(bank.coefficients[0]) / divisor;
+      const double step = static_cast<double>(bank.coefficients[1]) / divisor;
+      for (int i = 0; i < n; ++i) xs[i] = first + i * step;
+    }
+    cut = type == "ESD";
   } else if (type == "ALT") {
     if (bin != "RALF" && bin != "CONST") {
       Fail(" =>  Only BINTYP=RALF or CONST is allowed for ALT data", source, bank_at,
            "BINTYP of the BANK line", bin);
       return;
     }
-    if (!channels_fit()) return;
+    if (!channels_fit(4)) return;
     // Triples of x (in 1/32 units), intensity and standard deviation; the
     // engine's fields carry 4 and 2 implied decimals.
     static const Column_Layout triples = Layout("(4(F8.0,F7.0,F5.0))");
@@ -353,13 +493,63 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
       p.x_min = p.x[0];
       p.x_max = p.x[static_cast<std::size_t>(n - 1)];
       p.step = n > 1 ? (p.x_max - p.x_min) / static_cast<float>(n - 1) : 0.0f;
+      if (stated) {
+        xs.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) xs[i] = v[3 * static_cast<std::size_t>(i)] / 32.0;
+        for (int i = 1; i < n; ++i) {
+          if (!(p.x[i] > p.x[i - 1])) {
+            Fail(Instr_Error, source, bank_at, "x of point " + std::to_string(i + 1),
+                 "not above the x before it");
+            return;
+          }
+        }
+      }
     }
-    if (engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
+    cut = true;
+  } else if (type == "FXYE") {
+    // Log binning is a time-of-flight grid.
+    if (bin != "CONST" && !(tof && bin == "SLOG")) {
+      Fail(std::string(" => Only BINTYP=") + (tof ? "CONST or SLOG" : "CONST") +
+               " is allowed for FXYE data",
+           source, bank_at, "BINTYP of the BANK line", bin);
+      return;
+    }
+    if (bin == "SLOG" && !check_log_binning(source, bank_at, bank)) return;
+    if (!channels_fit(1)) return;
+    std::vector<float> y, variance;
+    if (!read_fxye(source, n, divisor, xs, y, variance)) return;
+    if (!Store_Points(p, y)) return;
+    for (int i = 0; i < n; ++i) {
+      p.x[i] = static_cast<float>(xs[i]);
+      p.sigma[i] = variance[i];
+    }
+    p.constant_step = false;
+    p.x_min = p.x[0];
+    p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+    p.step = n > 1 ? static_cast<float>((xs.back() - xs.front()) / (n - 1)) : 0.0f;
+    if (!stated) xs.clear();
+    cut = true;
   } else {
-    Fail(" => Only the data types STD, ESD and ALT are allowed: " + type, source, bank_at,
+    Fail(" => Only the data types STD, ESD, ALT and FXYE are allowed: " + type, source, bank_at,
          "data type of the BANK line", type);
     return;
   }
+  if (stated && !xs.empty()) {
+    if (n < 2) {
+      Fail(Instr_Error, source, bank_at, "NCHAN of the BANK line",
+           "one point has no bin width to divide by");
+      return;
+    }
+    const int wide = Divide_By_Bin_Widths(xs, p.y, p.sigma);
+    if (wide >= 0) {
+      Fail(Instr_Error, source, bank_at,
+           "intensity per unit of x of point " + std::to_string(wide + 1),
+           "too large for its bin width");
+      return;
+    }
+    p.divided_by_bin_width = true;
+  }
+  if (cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
   Set_Y_Limits(p);
   if (info != nullptr) info->counters = counters;
 }

@@ -15,17 +15,21 @@ using namespace detail;
 
 namespace {
 
+// The variances |y| * factor / counter; one beyond single precision (a
+// large monitor ratio) is refused, naming the point's data record (ten
+// points a record from line `first_line`).
 void finish_counter_points(Diffraction_Pattern& p, const std::vector<float>& y,
                            const std::vector<int>& counters, float factor, bool engine,
-                           Read_Info* info) {
+                           Read_Info* info, const Line_Source& source, std::string_view message,
+                           int first_line) {
   if (!Store_Points(p, y)) return;
   for (int i = 0; i < p.n_points; ++i) {
-    if (engine) {
-      if (p.y[i] <= 1e-5f) p.y[i] = 1.0f;
-      p.sigma[i] = Variance_Floor(p.y[i] * factor / static_cast<float>(counters[i]));
-    } else {
-      p.sigma[i] = Variance_Floor(std::fabs(p.y[i]) * factor / static_cast<float>(counters[i]));
-    }
+    if (engine && p.y[i] <= 1e-5f) p.y[i] = 1.0f;
+    const double v = std::fabs(static_cast<double>(p.y[i])) * factor / counters[i];
+    if (!Within_Range(v, Single_Max, message, source, first_line + i / 10,
+                      "variance of point " + std::to_string(i + 1)))
+      return;
+    p.sigma[i] = Variance_Floor(static_cast<float>(v));
   }
   Fill_Constant_X(p, p.n_points);
   Set_Y_Limits(p);
@@ -121,8 +125,17 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
           source, fault, "standard deviation");
       return;
     }
-    for (std::size_t k = 0; k < take && static_cast<long long>(s.size()) < n; ++k)
+    for (std::size_t k = 0; k < take && static_cast<long long>(s.size()) < n; ++k) {
+      // The deviation is squared into the variance.
+      if (!Within_Range(v[k], Deviation_Max,
+                        engine ? Engine_Error
+                               : std::string_view(
+                                     " Error in (NLS) Intensity file, check your instr parameter!2"),
+                        source, source.line_number(),
+                        "standard deviation " + std::to_string(s.size() + 1)))
+        return;
       s.push_back(static_cast<float>(v[k]));
+    }
   }
   if (!Store_Points(p, y)) return;
   float previous = 1.0f;
@@ -194,6 +207,7 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
   std::vector<float> y;
   std::vector<int> counters;
   std::array<double, 20> w{};
+  const int first_record = source.line_number() + 1;
   for (int r = 0; r < records_max; ++r) {
     // The marker record may stop after its first pair; any other record
     // holds ten.
@@ -232,7 +246,7 @@ void Read_Pattern_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_O
   y.resize(static_cast<std::size_t>(n));
   counters.resize(static_cast<std::size_t>(n));
   p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
-  finish_counter_points(p, y, counters, factor, engine, info);
+  finish_counter_points(p, y, counters, factor, engine, info, source, message, first_record);
 }
 
 void Read_Pattern_Old_Nx01(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
@@ -262,8 +276,9 @@ void Read_Pattern_Old_Nx01(Line_Source& source, Diffraction_Pattern& p, const Re
   static const Column_Layout pairs = Layout("(10(I2,F6.0))");
   std::vector<float> y;
   std::vector<int> counters;
+  const int first_record = source.line_number() + 1;
   if (!Read_Pairs(source, pairs, n, y, counters, message)) return;
-  finish_counter_points(p, y, counters, 1.0f, engine, info);
+  finish_counter_points(p, y, counters, 1.0f, engine, info, source, message, first_record);
 }
 
 }  // namespace orbelin::patterns

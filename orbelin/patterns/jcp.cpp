@@ -32,7 +32,7 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   Column_Layout data;
   data.parse("(F9.3,1X,5F11.3)");
   std::vector<float> x, y;  // x of the first point of each data line
-  std::vector<int> line_start;
+  std::vector<int> line_start, line_at;  // first point and line number of each data line
   bool block = false;
   std::string_view line;
   for (bool first = true;; first = false) {
@@ -48,6 +48,13 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       continue;
     }
     if (Starts_With(line, "## XYDATA= X++<Y..Y>")) {
+      // One data block a file: a second one would put its points over the
+      // first one's x.
+      if (block) {
+        Fail(message, source, source.line_number(), "## XYDATA= X++<Y..Y>",
+             "a second data block");
+        return;
+      }
       if (!have_count || p.n_points <= 0) {
         Fail(message, source, source.line_number(), "## NPOINTS= before the data",
              have_count ? std::to_string(p.n_points) : "missing");
@@ -69,7 +76,14 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
                Fault_Text(fault));
           return;
         }
+        for (std::size_t k = 0; k < wanted; ++k) {
+          if (!Within_Range(v[k], Single_Max, message, source, source.line_number(),
+                            k == 0 ? "x of point " + std::to_string(j + 1)
+                                   : "intensity " + std::to_string(j + static_cast<int>(k))))
+            return;
+        }
         line_start.push_back(j);
+        line_at.push_back(source.line_number());
         x.push_back(static_cast<float>(v[0]));
         for (int k = 0; k < 5 && j + k < n; ++k) y.push_back(static_cast<float>(v[1 + k]));
       }
@@ -145,9 +159,17 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   if (!have_step)
     p.step = line_start.size() > 1 ? (x.back() - x.front()) / static_cast<float>(line_start.back())
                                    : 0.0f;
-  for (std::size_t l = 0; l < line_start.size(); ++l)
-    for (int k = 0; k < 5 && line_start[l] + k < n; ++k)
-      p.x[line_start[l] + k] = x[l] + static_cast<float>(k) * p.step;
+  for (std::size_t l = 0; l < line_start.size(); ++l) {
+    for (int k = 0; k < 5 && line_start[l] + k < n; ++k) {
+      const int i = line_start[l] + k;
+      p.x[i] = x[l] + static_cast<float>(k) * p.step;
+      if (!std::isfinite(p.x[i])) {
+        Fail(message, source, line_at[l], "x of point " + std::to_string(i + 1),
+             "beyond single precision with the step");
+        return;
+      }
+    }
+  }
   if (!have_first) p.x_min = p.x[0];
   if (!have_last) p.x_max = p.x[static_cast<std::size_t>(n - 1)];
   for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);

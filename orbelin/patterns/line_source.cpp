@@ -280,6 +280,14 @@ int read_field(std::string_view line, const Column_Field& f, bool pad, double& v
   return text::Read_F(field, f.decimals, v) ? 1 : 0;
 }
 
+// read_field for a value that a pattern stores in single precision: a
+// field beyond it ("1E39", or "1+654" with its exponent sign alone) is not
+// a value (0).
+int read_single(std::string_view line, const Column_Field& f, bool pad, double& v) {
+  const int r = read_field(line, f, pad, v);
+  return r == 1 && !(std::fabs(v) <= std::numeric_limits<float>::max()) ? 0 : r;
+}
+
 void bad_field(std::string_view line, const Column_Field& f, int index, int result,
                Read_Fault& fault) {
   fault.kind = result < 0 ? Read_Fault::end_of_line : Read_Fault::bad_value;
@@ -310,7 +318,7 @@ bool Read_Column_Record(std::string_view line, const Column_Layout& layout,
   fault = {};
   const std::size_t n = std::min(values.size(), layout.fields.size());
   for (std::size_t k = 0; k < n; ++k) {
-    const int r = read_field(line, layout.fields[k], layout.pad_short_lines, values[k]);
+    const int r = read_single(line, layout.fields[k], layout.pad_short_lines, values[k]);
     if (r != 1) {
       bad_field(line, layout.fields[k], static_cast<int>(k), r, fault);
       return false;
@@ -335,7 +343,7 @@ bool Read_Column_Values(Line_Source& source, const Column_Layout& layout, std::s
     }
     const std::size_t n = std::min(per_line, values.size() - got);
     for (std::size_t k = 0; k < n; ++k, ++got) {
-      const int r = read_field(line, layout.fields[k], layout.pad_short_lines, values[got]);
+      const int r = read_single(line, layout.fields[k], layout.pad_short_lines, values[got]);
       if (r != 1) {
         bad_field(line, layout.fields[k], static_cast<int>(got), r, fault);
         fault.line = source.line_number();

@@ -10,6 +10,7 @@
 
 #include "orbelin/patterns/pattern_files_test.h"
 #include "orbelin/patterns/pattern_readers.h"
+#include "orbelin/patterns/read_pattern_file.h"
 
 namespace orbelin::patterns {
 namespace {
@@ -21,6 +22,8 @@ using Reader = std::function<void(Line_Source&, Diffraction_Pattern&)>;
 Reader Reader_Of(const std::string& name) {
   if (name == "xysigma") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_XYSigma(s, p); };
   if (name == "gsas") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_GSAS(s, p); };
+  if (name == "gsas tof")
+    return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_GSAS(s, p, "TOF1"); };
   if (name == "dmc") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_DMC(s, p); };
   if (name == "lx03") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_Lx03(s, p); };
   if (name == "uxd") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_Socabim(s, p); };
@@ -28,6 +31,18 @@ Reader Reader_Of(const std::string& name) {
   if (name == "csv") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_CSV(s, p); };
   if (name == "udf") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_UDF(s, p); };
   if (name == "jcp") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_JCP(s, p); };
+  if (name == "multi-bank")
+    return [](Line_Source& s, Diffraction_Pattern& p) {
+      Read_Multi_Bank(s, p, Read_Options{Pattern_Rules::engine});
+    };
+  if (name == "isis")
+    return [](Line_Source& s, Diffraction_Pattern& p) {
+      std::vector<Diffraction_Pattern> banks(2);
+      int n = 2;
+      Read_ISIS_Banks(s, banks, n);
+      p = banks[0];
+    };
+  if (name == "xrdml") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_XRDML(s, p); };
   if (name == "time") return [](Line_Source& s, Diffraction_Pattern& p) { Read_Pattern_Time_Variable(s, p); };
   return {};
 }
@@ -62,10 +77,28 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
   const std::string lx = "Title line\ntext\ntext\n";
   const std::string uxd = "_START = 10.0\n_STEPSIZE = 0.1\n_COUNTS\n";
   const std::string gsas_esd = "GSAS title\nBANK 1 2 1 CONST 1000.0 10.0 0 0 ESD\n";
+  const std::string slog = "t\nBANK 1 3 3 SLOG 1000 1100 0.02 0 FXYE\n";
   const std::string dmc = "DMC title\nsecond line\n";
   const std::string twenty = Ten() + Ten();
   const std::string free_range = "10.0 0.1 11.1 title\n";
   const std::string twelve = "100 110 120 130 140 150 160 170 180 190 200 210\n";
+  const std::string bank = "t\nBANK 1\n";
+  const std::string ralf = "t\nBANK 1 RALF\n";
+  const std::string engine_bank = " Error reading a profile DATA file:";
+  const std::string isis = " Error reading an ISIS profile DATA file";
+  const std::string csv = "No. of points, 2\n[Scan points]\nAngle,Intensity\n";
+  const std::string csv_error = " Error reading a profile CSV-DATA file";
+  const std::string udf = "SampleIdent,t ,/\nScanStepSize, 0.5 ,/\nDataAngleRange, 10.0, 11.0 ,/\nRawScan\n";
+  const std::string udf_error = " Error reading a profile UDF-DATA file";
+  const std::string jcp = "## NPOINTS= 3\n## DELTAX= 0.05\n## FIRSTX= 10.0\n## XYDATA= X++<Y..Y>\n";
+  const std::string jcp_line = "   10.000    1000.000   1010.000   1020.000\n";
+  const std::string jcp_error = " Error reading a profile JCP-DATA file";
+  const auto xrdml = [](const std::string& start, const std::string& end, const std::string& counts) {
+    return "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>" + start +
+           "</startPosition>\n<endPosition>" + end + "</endPosition>\n</positions>\n" +
+           "<intensities unit=\"counts\">" + counts + "</intensities>\n";
+  };
+  const std::string xrdml_error = " Error reading a profile XRDML-DATA file";
   const std::vector<Variant> variants = {
       // X-Y-sigma: one point a line.
       {"xysigma", "intact", "XY\n10.0 100 10\n10.1 110 11\n10.2 120 12\n", "", 0, "", 3, 100},
@@ -89,6 +122,45 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
        instr, 2, "coefficient 2 (step)"},
       {"gsas", "negative step", "GSAS title\nBANK 1 2 1 CONST 1000.0 -10.0 0 0 ESD\n    100.     10.    110.     11.\n",
        instr, 2, "coefficient 2 (step)"},
+      // GSAS, log-binned time of flight: one x, y, sigma record a point.
+      {"gsas tof", "intact", slog + "1000 10 1\n1020 11 1\n1040.4 12 1\n", "", 0, "", 3, 10},
+      {"gsas tof", "BANK line without NREC", "t\nBANK 1 3\n1000 10 1\n", instr, 2,
+       "NREC of the BANK line"},
+      {"gsas tof", "coefficient not a number",
+       "t\nBANK 1 3 3 SLOG 1000 11O0 0.02 0 FXYE\n1000 10 1\n1020 11 1\n1040.4 12 1\n", instr, 2,
+       "coefficient 2 of the BANK line"},
+      {"gsas tof", "log grid that ends before it starts",
+       "t\nBANK 1 3 3 SLOG 1000 900 0.02 0 FXYE\n1000 10 1\n1020 11 1\n1040.4 12 1\n", instr, 2,
+       "coefficient 2 (last time of flight)"},
+      {"gsas tof", "log grid of ratio 0",
+       "t\nBANK 1 3 3 SLOG 1000 1100 0 0 FXYE\n1000 10 1\n1020 11 1\n1040.4 12 1\n", instr, 2,
+       "coefficient 3"},
+      {"gsas tof", "time of flight going back", slog + "1000 10 1\n1020 11 1\n1010 12 1\n", instr,
+       5, "x of point 3"},
+      {"gsas tof", "time of flight repeated", slog + "1000 10 1\n1000 11 1\n1040.4 12 1\n", instr,
+       4, "x of point 2"},
+      {"gsas tof", "two numbers a record", slog + "1000 10 1\n1020 11\n1040.4 12 1\n", instr, 4,
+       "standard deviation of point 2"},
+      {"gsas tof", "four numbers a record", slog + "1000 10 1\n1020 11 1 7\n1040.4 12 1\n", instr,
+       4, "point 2 (x, intensity, standard deviation)"},
+      {"gsas tof", "word in a record", slog + "1000 10 1\n1020 eleven 1\n1040.4 12 1\n", instr, 4,
+       "intensity of point 2"},
+      {"gsas tof", "deviation 1e20", slog + "1000 10 1\n1020 11 1e20\n1040.4 12 1\n", instr, 4,
+       "standard deviation of point 2"},
+      {"gsas tof", "next BANK line before the last point",
+       slog + "1000 10 1\n1020 11 1\nBANK 2 1 1 SLOG 2000 2100 0.02 0 FXYE\n2000 1 1\n", instr, 5,
+       "point 3"},
+      {"gsas tof", "fewer records than NCHAN", slog + "1000 10 1\n1020 11 1\n", instr, 2,
+       "NCHAN of the BANK line"},
+      {"gsas tof", "counts per bin of almost no width",
+       "t\n# with Y multiplied by the bin widths.\nBANK 1 2 2 SLOG 1000 1100 0.02 0 FXYE\n"
+       "1000 3e38 1\n1000.001 1 1\n",
+       instr, 3, "intensity per unit of x of point 1"},
+      {"gsas tof", "RALF binning", "t\nBANK 1 3 3 RALF 1000 1100 0.02 0 FXYE\n",
+       " => Only BINTYP=CONST or SLOG is allowed for FXYE data", 2, "BINTYP of the BANK line"},
+      {"gsas tof", "unknown data type", "t\nBANK 1 3 3 SLOG 1000 1100 0.02 0 FXY\n",
+       " => Only the data types STD, ESD, ALT and FXYE are allowed: FXY", 2,
+       "data type of the BANK line"},
       // DMC: range line, intensities (10F8.0), deviations.
       {"dmc", "intact", dmc + "10.0 1.0 29.0\n" + twenty, "", 0, "", 20, 100},
       {"dmc", "intensity 1e39", dmc + "10.0 1.0 29.0\n" + Ten("1.0E39") + Ten(),
@@ -126,6 +198,59 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
        free_count, 2, "intensity 2"},
       {"free", "step 0", "10.0 0.0 11.1 title\n" + twelve,
        " Error in Intensity file, Step value was zero!", 1, "step of the range line"},
+      // Multi-bank time of flight, bank by bank (engine) and all banks
+      // (library): intensities and deviations times the factor 1000.
+      {"multi-bank", "intact", bank + "1000 5 1\n1010 6 1\n", "", 0, "", 2, 5000},
+      {"isis", "intact", bank + "1000 5 1\n1010 6 1\n", "", 0, "", 2, 5000},
+      {"multi-bank", "intensity beyond single precision times the factor",
+       bank + "1000 1e36 1\n1010 6 1\n", engine_bank, 3, "intensity of point 1 times the factor"},
+      {"isis", "intensity beyond single precision times the factor",
+       bank + "1000 1e36 1\n1010 6 1\n", isis, 3, "intensity of point 1 of bank 1 times"},
+      {"multi-bank", "deviation whose square is beyond single precision",
+       bank + "1000 5 1\n1010 6 1e17\n", engine_bank, 4, "standard deviation of point 2"},
+      {"isis", "deviation whose square is beyond single precision",
+       bank + "1000 5 1\n1010 6 1e17\n", isis, 4, "standard deviation of point 2 of bank 1"},
+      {"multi-bank", "nan intensity", bank + "1000 nan 1\n1010 6 1\n", engine_bank, 3, "point 1"},
+      {"isis", "nan intensity", bank + "1000 nan 1\n1010 6 1\n", isis, 3, "point 1 of bank 1"},
+      {"multi-bank", "RALF bin of almost no width",
+       ralf + "1000 3e35 1\n1000.0001 1 1\n1010 1 1\n", engine_bank, 5,
+       "intensity per unit of time of flight of point 1"},
+      {"isis", "RALF bin of almost no width", ralf + "1000 3e35 1\n1000.0001 1 1\n1010 1 1\n",
+       isis, 2, "intensity per unit of x of point 1 of bank 1"},
+      // CSV export: "x,y" lines.
+      {"csv", "intact", csv + "10,5\n10.1,6\n", "", 0, "", 2, 5},
+      {"csv", "nan intensity", csv + "10,5\n10.1,nan\n", csv_error, 5, "x and intensity of point 2"},
+      {"csv", "intensity 1e39", csv + "10,1e39\n10.1,6\n", csv_error, 4, "x and intensity of point 1"},
+      {"csv", "infinite x", csv + "inf,5\n10.1,6\n", csv_error, 4, "x and intensity of point 1"},
+      // UDF export: eight intensities (F8.0) a line.
+      {"udf", "intact", udf + "     100,     103,     106,\n", "", 0, "", 3, 100},
+      {"udf", "intensity 1e39", udf + "     100,    1e39,     106,\n", udf_error, 5, "intensity 2"},
+      {"udf", "exponent without its letter", udf + "     100,   1+654,     106,\n", udf_error, 5,
+       "intensity 2"},
+      {"udf", "range beyond single precision",
+       "ScanStepSize, 1E38 ,/\nDataAngleRange, -3E38, 3E38 ,/\nRawScan\n"
+       "     100,     103,     106,     100,     103,     106,     100,\n",
+       udf_error, 3, "DataAngleRange"},
+      {"udf", "nan intensity", udf + "     100,     nan,     106,\n", udf_error, 5, "intensity 2"},
+      // "##" keyword file: one x and five intensities (F9.3,1X,5F11.3) a line.
+      {"jcp", "intact", jcp + jcp_line + "## END=\n", "", 0, "", 3, 1000},
+      {"jcp", "intensity 1e39", jcp + "   10.000     1.0E39   1010.000   1020.000\n## END=\n",
+       jcp_error, 5, "intensity 1"},
+      {"jcp", "nan intensity", jcp + "   10.000         nan   1010.000   1020.000\n## END=\n",
+       jcp_error, 5, "intensity 1"},
+      {"jcp", "x beyond single precision with the step",
+       "## NPOINTS= 3\n## DELTAX= 3E38\n## FIRSTX= 10.0\n## XYDATA= X++<Y..Y>\n"
+       "   3.0E38    1000.000   1010.000   1020.000\n## END=\n",
+       jcp_error, 5, "x of point 2"},
+      {"jcp", "second data block", jcp + jcp_line + "## XYDATA= X++<Y..Y>\n" + jcp_line + "## END=\n",
+       jcp_error, 6, "## XYDATA="},
+      // XRDML: start and end of the 2Theta scan, then the counts.
+      {"xrdml", "intact", xrdml("10.0", "10.2", "5 6 7"), "", 0, "", 3, 5},
+      {"xrdml", "nan count", xrdml("10.0", "10.2", "5 nan 7"), xrdml_error, 5, "count 2"},
+      {"xrdml", "count 1e39", xrdml("10.0", "10.2", "5 1e39 7"), xrdml_error, 5, "count 2"},
+      {"xrdml", "infinite end", xrdml("10.0", "inf", "5 6 7"), xrdml_error, 3, "endPosition"},
+      {"xrdml", "range beyond single precision", xrdml("-3e38", "3e38", "5 6 7"), xrdml_error, 3,
+       "endPosition"},
   };
   for (const Variant& c : variants) {
     SCOPED_TRACE(std::string(c.reader) + ": " + c.name);
@@ -136,7 +261,10 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
       ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
       EXPECT_EQ(p.n_points, c.points);
       EXPECT_EQ(p.y[0], c.y0);
-      for (int i = 0; i < p.n_points; ++i) EXPECT_TRUE(std::isfinite(p.sigma[i]) && p.sigma[i] > 0);
+      for (int i = 0; i < p.n_points; ++i) {
+        EXPECT_TRUE(std::isfinite(p.x[i]) && std::isfinite(p.y[i])) << "point " << i + 1;
+        EXPECT_TRUE(std::isfinite(p.sigma[i]) && p.sigma[i] > 0) << "point " << i + 1;
+      }
       continue;
     }
     ASSERT_TRUE(Pattern_Error.flag) << "read " << p.n_points << " points";

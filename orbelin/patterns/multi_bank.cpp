@@ -33,6 +33,44 @@ float first_value(std::string_view text, bool& ok) {
   return v[0];
 }
 
+// The x of a data line in double precision, the single-precision value
+// read being `x` (the widths of bins on a time-of-flight scale need the
+// digits a float difference loses); `x` itself when the first item reads
+// otherwise.
+double precise_x(std::string_view line, float x) {
+  std::size_t pos = 0;
+  std::string_view item;
+  double d = 0;
+  if (text::Next_List_Item(line, pos, item) && text::Parse_Real(item, d) &&
+      static_cast<float>(d) == x)
+    return d;
+  return x;
+}
+
+// Counts per bin of width w (> 0) to counts per unit of x, in double
+// precision: false, leaving y and the variance s as they were, when either
+// leaves single precision (a bin of almost no width).
+bool divide_by_width(float& y, float& s, double w) {
+  const double v = y / w, var = s / (w * w);
+  if (!(std::fabs(v) <= Single_Max && var <= Single_Max)) return false;
+  y = static_cast<float>(v);
+  s = Variance_Floor(static_cast<float>(var));
+  return true;
+}
+
+// The intensity and standard deviation of a line times the intensity
+// factor, refused (naming the line and the point) when the product or the
+// square of the deviation leaves single precision.
+bool scaled(float factor, float y, float e, std::string_view message, const Line_Source& source,
+            const std::string& point, double& y_out, double& e_out) {
+  y_out = static_cast<double>(factor) * y;
+  e_out = static_cast<double>(factor) * e;
+  return Within_Range(y_out, Single_Max, message, source, source.line_number(),
+                      "intensity of " + point + " times the factor") &&
+         Within_Range(e_out, Deviation_Max, message, source, source.line_number(),
+                      "standard deviation of " + point + " times the factor");
+}
+
 }  // namespace
 
 void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> patterns,
@@ -48,6 +86,7 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
   source.seek(start);
   for (auto& p : patterns) {
     p.constant_step = false;
+    p.divided_by_bin_width = false;
     p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   }
   if (n_patterns < 1 || n_patterns < banks || static_cast<int>(patterns.size()) < banks) {
@@ -60,8 +99,9 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
     return;
   }
   n_patterns = banks;
-  // Header: the title, the intensity factor, the binning of the first bank.
-  bool ralf = false;
+  // Header: the title, the intensity factor, the binning of the first bank
+  // and whether the intensities are counts per bin.
+  bool ralf = false, stated = false;
   for (bool first = true; source.next(line); first = false) {
     if (first && !patterns.empty())
       Set_Text(patterns[0].title, line, Diffraction_Pattern::title_length);
@@ -69,6 +109,7 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
       ralf = line.find("RALF") != std::string_view::npos;
       break;
     }
+    if (States_Y_Times_Bin_Width(line)) stated = true;
     const std::size_t k = line.find("fac_y");
     if (k != std::string_view::npos) {
       bool ok = false;
@@ -85,6 +126,8 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
     const int bank_line = source.line_number();
     if (g > 0) p.title = patterns[0].title;
     std::vector<float> x, y, s;
+    std::vector<double> xd;  // x in double precision for the bin widths
+    const bool per_bin = stated && !ralf;
     double variances = 0, steps = 0;
     bool ended = false;
     while (source.next(line)) {
@@ -107,10 +150,24 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
         ended = true;
         continue;
       }
-      const float var = (factor * v[2]) * (factor * v[2]);
+      if (per_bin) {
+        if (!x.empty() && !(v[0] > x.back())) {
+          Fail(isis_error, source, source.line_number(),
+               "x of point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
+               "not above the x before it");
+          return;
+        }
+        xd.push_back(precise_x(line, v[0]));
+      }
+      double yy = 0, e = 0;
+      if (!scaled(factor, v[1], v[2], isis_error, source,
+                  "point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
+                  yy, e))
+        return;
+      const auto var = static_cast<float>(e * e);
       variances += var;
       x.push_back(v[0]);
-      y.push_back(factor * v[1]);
+      y.push_back(static_cast<float>(yy));
       s.push_back(var >= 0.1f ? var : factor);
       if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
     }
@@ -124,8 +181,13 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
                "not above the x before it");
           return;
         }
-        y[i] /= w;
-        s[i] = Variance_Floor(s[i] / (w * w));
+        if (!divide_by_width(y[i], s[i], w)) {
+          Fail(isis_error, source, bank_line,
+               "intensity per unit of x of point " + std::to_string(i + 1) + " of bank " +
+                   std::to_string(g + 1),
+               "too large for its bin width");
+          return;
+        }
       }
       if (!x.empty()) {
         steps -= x.size() > 1 ? static_cast<double>(x.back()) - x[x.size() - 2] : 0.0;
@@ -138,6 +200,22 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
       Fail(" Error in Intensity file, no points in bank " + std::to_string(g + 1), source,
            bank_line, "bank " + std::to_string(g + 1), "no data line");
       return;
+    }
+    if (per_bin) {
+      if (y.size() < 2) {
+        Fail(isis_error, source, bank_line, "bank " + std::to_string(g + 1),
+             "one point has no bin width to divide by");
+        return;
+      }
+      const int wide = Divide_By_Bin_Widths(xd, y, s);
+      if (wide >= 0) {
+        Fail(isis_error, source, bank_line,
+             "intensity per unit of x of point " + std::to_string(wide + 1) + " of bank " +
+                 std::to_string(g + 1),
+             "too large for its bin width");
+        return;
+      }
+      p.divided_by_bin_width = true;
     }
     if (!Store_Points(p, y)) return;
     std::copy(x.begin(), x.end(), p.x.begin());
@@ -157,18 +235,21 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   Init_Err_Pattern();
   Read_Info local;
   Read_Info& state = info != nullptr ? *info : local;
+  p.divided_by_bin_width = false;
   std::string_view line;
   if (!options.continued) {
     // The header of the file, through its first BANK line.
     state.intensity_factor = 1000.0f;
     state.instrument.clear();
     state.ralf = false;
+    state.y_times_bin_width = false;
     if (!source.next(line)) {
       Fail(engine_reader_error, source, 0, "title", "end of file");
       return;
     }
     state.header.emplace_back(line);
     Set_Text(p.title, line, Diffraction_Pattern::title_length);
+    if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
     const std::size_t t = line.find("T=");
     const std::size_t k = line.rfind('K');
     if (t != std::string_view::npos && k != std::string_view::npos && k > t + 2) {
@@ -186,6 +267,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
       }
       if (Starts_With(line, "BANK")) break;
       state.header.emplace_back(line);
+      if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
       bool ok = false;
       std::size_t at;
       if ((at = line.find("fac_y")) != std::string_view::npos) {
@@ -219,7 +301,10 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   }
   p.constant_step = false;
   const float factor = state.intensity_factor;
+  // Counts per bin (RALF data are divided by their widths as such).
+  const bool per_bin = state.y_times_bin_width && !state.ralf;
   std::vector<float> x, y, s;
+  std::vector<double> xd;  // x in double precision for the bin widths
   std::vector<int> counters;
   double variances = 0, steps = 0;
   std::array<float, 3> v{};
@@ -240,13 +325,30 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
            "more than " + std::to_string(options.max_points) + " points");
       return;
     }
-    const float yy = factor * v[1];
-    float var = (factor * v[2]) * (factor * v[2]);
+    if (per_bin) {
+      if (!x.empty() && !(v[0] > x.back())) {
+        Fail(engine_reader_error, source, source.line_number(),
+             "time of flight of point " + std::to_string(x.size() + 1),
+             "not above the one before it");
+        return;
+      }
+      xd.push_back(precise_x(line, v[0]));
+    }
+    double scaled_y = 0, e = 0;
+    if (!scaled(factor, v[1], v[2], engine_reader_error, source,
+                "point " + std::to_string(x.size() + 1), scaled_y, e))
+      return;
+    const auto yy = static_cast<float>(scaled_y);
+    auto var = static_cast<float>(e * e);
     variances += var;
+    // A variance the line does not give is the factor.  An intensity below
+    // 1e-5 becomes 1e-5 and keeps the variance its deviation gives: the
+    // factor in its place would weigh an empty bin of a measured pattern
+    // thousands of times more than its neighbours.
     if (var < 1e-5f) var = factor;
     x.push_back(v[0]);
     y.push_back(yy < 1e-5f ? 1e-5f : yy);
-    s.push_back(yy < 1e-5f ? factor : var);
+    s.push_back(var);
     if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
   }
   if (x.empty()) {
@@ -265,9 +367,27 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
              "not above the one before it");
         return;
       }
-      y[i] /= d;
-      s[i] = Variance_Floor(s[i] / (d * d));
+      if (!divide_by_width(y[i], s[i], d)) {
+        Fail(engine_reader_error, source, source.line_number(),
+             "intensity per unit of time of flight of point " + std::to_string(i + 1),
+             "too large for its bin width");
+        return;
+      }
     }
+  } else if (per_bin) {
+    if (n < 2) {
+      Fail(engine_reader_error, source, source.line_number(), "points of the bank",
+           "one point has no bin width to divide by");
+      return;
+    }
+    const int wide = Divide_By_Bin_Widths(xd, y, s);
+    if (wide >= 0) {
+      Fail(engine_reader_error, source, source.line_number(),
+           "intensity per unit of time of flight of point " + std::to_string(wide + 1),
+           "too large for its bin width");
+      return;
+    }
+    p.divided_by_bin_width = true;
   }
   if (variances < 1e-5)
     for (int i = 0; i < n; ++i) s[i] = Count_Variance(y[i]);

@@ -59,6 +59,11 @@ struct Diffraction_Pattern {
   int n_points = 0;
   // x[i] = x_min + i * step for every point, so a point index follows from x.
   bool constant_step = false;
+  // The file stated that its intensities had been multiplied by the bin
+  // widths (counts per bin on a grid whose bins grow with x), and the reader
+  // divided y and the standard deviations by the width of each point's bin:
+  // y is per unit of x (GSAS and multi-bank time-of-flight readers).
+  bool divided_by_bin_width = false;
 
   bool y_present = false, ycalc_present = false, background_present = false, sigma_present = false;
   bool x_allocated = false, y_allocated = false, ycalc_allocated = false,
@@ -77,9 +82,6 @@ struct Diffraction_Pattern {
   std::vector<int> n_contrib;  // patterns or measurements merged into the point
 };
 
-// The group's error state.
-inline Error_State Pattern_Error;
-
 // Where the last failure of a reader sat.  `line` is 1-based (0 when the
 // fault is not on a line, such as a missing file); `field` names what was
 // being read ("intensity 1203", "NCHAN of the BANK line", ...); `text` is the
@@ -90,7 +92,17 @@ struct Pattern_Error_Location {
   std::string field;
   std::string text;
 };
-inline Pattern_Error_Location Pattern_Error_Where;
+// The state of the pattern module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Pattern_Module_State {
+  // The group's error state.
+  Error_State Pattern_Error;
+  Pattern_Error_Location Pattern_Error_Where;
+};
+inline Pattern_Module_State Pattern_Module;
+inline Error_State& Pattern_Error = Pattern_Module.Pattern_Error;
+inline Pattern_Error_Location& Pattern_Error_Where = Pattern_Module.Pattern_Error_Where;
 
 // Clears Pattern_Error and Pattern_Error_Where.
 void Init_Err_Pattern();

@@ -51,10 +51,11 @@ inline std::filesystem::path reference_folder() {
 using orbelin::math::testing::read_table;
 
 // The numbers of one line of testdata/reference_values.tsv (made by
-// tools/gen/pattern_references.py from independent readers): file, key,
-// values.
-inline std::vector<double> reference_values(const std::string& file, const std::string& key) {
-  std::ifstream in(fixture_path("reference_values.tsv"));
+// tools/gen/pattern_references.py from independent readers), or of another
+// table of that layout: file, key, values.
+inline std::vector<double> reference_values(const std::string& file, const std::string& key,
+                                            const std::string& table = "reference_values.tsv") {
+  std::ifstream in(fixture_path(table));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);

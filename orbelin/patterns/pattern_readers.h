@@ -105,6 +105,11 @@ struct Read_Info {
   float intensity_factor = 1000.0f;
   std::string instrument;
   bool ralf = false;
+  // GSAS and multi-bank: the file's header (the lines before its first BANK
+  // line) says that the intensities were multiplied by the bin widths.  Set
+  // by the read of the first bank; with the engine's rules a continued bank
+  // takes it from here (pass the same record for the banks of one file).
+  bool y_times_bin_width = false;
   // Figures the engine lists or derives its variance scale from: the
   // number of items of the GSAS BANK line and its NCHAN; whether the file
   // held usable standard deviations (counting conditions, DMC, X-Y-sigma,
@@ -259,30 +264,43 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& patter
                                 const Read_Options& options = {}, Read_Info* info = nullptr);
 
 // --------------------------------------------------------------------- GSAS
-// Read_Pattern_GSAS: one bank of a GSAS raw file.  The BANK line (within the
-// first seven lines for the first bank) gives IBANK, NCHAN, NREC, BINTYP,
-// four coefficients and the data type (STD when absent).  STD (CONST): ten
-// (counter, intensity) pairs a line (10(I2,F6.0)), or ten intensities
-// (10F8.0) for time of flight, variance |y|/counter; ESD (CONST): five
-// (intensity, deviation) pairs a line (10F8.0); ALT (RALF or CONST): four
-// (x/32, intensity, deviation) triples a line; RALF divides by the bin width
-// (times 1000) and drops the last point.  x_min and step are coefficient 1
-// and 2 over 100 (constant wavelength) or as written (time of flight); for
-// ALT CONST they are taken from the x read.  Other data types and binnings
-// fail naming them.  Lines are read as records of 80 columns.
+// Read_Pattern_GSAS: one bank of a GSAS raw file.  The BANK line (for the
+// first bank: within the first seven lines, comment lines beginning with
+// "#" not counted) gives IBANK, NCHAN, NREC, BINTYP, four coefficients and
+// the data type (STD when absent).  STD (CONST): ten (counter, intensity)
+// pairs a line (10(I2,F6.0)), or ten intensities (10F8.0) for time of
+// flight, variance |y|/counter; ESD (CONST): five (intensity, deviation)
+// pairs a line (10F8.0); time-of-flight STD and ESD banks may also be SLOG,
+// their times t_i = t_0 (1 + r)^i (i from 0, t_0 coefficient 1, r
+// coefficient 3; constant_step false); ALT (RALF or CONST): four (x/32, intensity,
+// deviation) triples a line; RALF divides by the bin width (times 1000) and
+// drops the last point; FXYE (CONST, or SLOG for time of flight): one record a point with x,
+// intensity and deviation, blank-separated, exactly three numbers, x
+// increasing (x over 100 for constant wavelength); SLOG asks for
+// coefficient 1 (first time of flight) above 0, coefficient 2 (last) above
+// it and coefficient 3 (the bin ratio) above 0.  x_min and step are
+// coefficient 1 and 2 over 100 (constant wavelength) or as written (time of
+// flight); for ALT CONST and FXYE they are taken from the x read (the mean
+// step).  When the lines before the first BANK line say "Y multiplied by
+// the bin widths", y and sigma of every data type but RALF are divided by
+// the bin widths (Divide_By_Bin_Widths of the x of the points) and
+// divided_by_bin_width is set.  Other data types and binnings fail naming
+// them.  Lines are read as records of 80 columns (FXYE records whole).
 // Library rules: tof_text absent is constant wavelength bank 1; "TOF" with
 // a fourth character chooses time of flight and the bank (the integer from
 // the fourth character, 1 when it is not one); banks are found by number;
 // the title is line 1; every word of the BANK line up to coefficient 4 must
 // be there.  ALT fields (4(F8.0,F7.0,F5.0)).
 // Engine rules: tof_text is ignored, options.time_of_flight chooses; banks
-// in file order (options.continued: the next line that is not blank must be
-// the BANK line); a BANK line of four items or fewer keeps the previous
-// bank's BINTYP and coefficients (Read_Info in/out); intensities not above
-// 1e-5 of STD data become 1; ALT fields (4(F8.0,F7.4,F5.2)); ESD and ALT
-// points outside the time-of-flight range are cut.  Read_Info: bank, nrec,
-// bintyp, coefficients, data_type, counters (STD), header (lines up to the
-// BANK line).
+// in file order (options.continued: the next line that is neither blank nor
+// a comment must be the BANK line); a BANK line of four items or fewer keeps
+// the previous bank's BINTYP and coefficients (Read_Info in/out); a
+// continued bank takes y_times_bin_width from Read_Info; intensities not
+// above 1e-5 of STD data become 1; ALT fields (4(F8.0,F7.4,F5.2)); ESD, ALT
+// and FXYE points outside the time-of-flight range are cut (after the
+// division by the bin widths).  Read_Info: bank, nrec, bintyp,
+// coefficients, data_type, y_times_bin_width, counters (STD), header (lines
+// up to the BANK line).
 void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& pattern,
                        std::string_view tof_text = {}, const Read_Options& options = {},
                        Read_Info* info = nullptr);
@@ -363,14 +381,20 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& pattern,
 // a temperature), then up to the first BANK line "fac_y" (intensity factor,
 // 1000 by default), "Instrument:", "Run number :", "TEMP2" and "TSAMP"
 // lines; a RALF in that BANK line makes every bank of the file counts per
-// unit of time of flight.  Then the bank's lines (x, y, sigma, "fff") up to
-// the next BANK line, which is consumed; comment lines are skipped, lines
-// outside the time-of-flight range and lines of zeros dropped; intensities
-// and deviations are multiplied by the factor; intensities below 1e-5 become
-// 1e-5 with the factor as variance, variances below 1e-5 the factor; no
-// usable deviation at all: variances from the counts.  Read_Info (in/out,
-// the same record for the banks of one file): intensity_factor, instrument,
-// ralf, numor, temperature_read, header, counters (max(1, y/variance)).
+// unit of time of flight, and so does (without RALF) a header line saying
+// "Y multiplied by the bin widths" (y_times_bin_width: intensities and
+// variances divided by the bin widths of Divide_By_Bin_Widths, x
+// increasing, divided_by_bin_width set).  Then the bank's lines (x, y,
+// sigma, "fff") up to the next BANK line, which is consumed; comment lines
+// are skipped, lines outside the time-of-flight range and lines of zeros
+// dropped; intensities and deviations are multiplied by the factor (a
+// product, a squared deviation or a value per bin width beyond single
+// precision is refused, naming the line and the point);
+// intensities below 1e-5 become 1e-5 (with the variance of their deviation),
+// variances below 1e-5 the factor; no usable deviation at all: variances
+// from the counts.  Read_Info (in/out, the same record for the banks of one file):
+// intensity_factor, instrument, ralf, y_times_bin_width, numor,
+// temperature_read, header, counters (max(1, y/variance)).
 void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& pattern,
                      const Read_Options& options = {}, Read_Info* info = nullptr);
 

@@ -61,7 +61,9 @@ void Read_Patterns_Multi(std::string_view file_name, std::span<Diffraction_Patte
 // first one: x values are bin boundaries), followed by x, y, sigma lines
 // (comments "!" and "#" and blank lines skipped) that a line of zeros
 // (|x|, y, sigma below 0.1) or the next BANK line ends.  Intensities and
-// standard deviations are multiplied by fac_y.  Fails with " Error in
+// standard deviations are multiplied by fac_y; without RALF, a header line
+// saying "Y multiplied by the bin widths" has them divided by the bin
+// widths (x increasing; divided_by_bin_width set).  Fails with " Error in
 // Intensity file, wrong number of patterns !" when the file has more banks
 // than n_patterns, " Error reading an ISIS profile DATA file" on a data
 // line that is not three numbers, and " Error in Intensity file, no points

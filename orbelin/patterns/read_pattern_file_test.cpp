@@ -217,6 +217,74 @@ TEST(MultiBank, EngineBankAfterBank) {
   engine.continued = true;
   Read_Multi_Bank(r, p, engine, &info);
   EXPECT_FLOAT_EQ(p.y[0], 1000.0f / 10);  // RALF holds for the file's later banks
+  // An empty bin keeps the variance of its deviation; a missing deviation
+  // gives the factor.
+  Line_Source empty_bin("t\nBANK 1\n1000 0 2\n1010 5 0\n1020 5 2\n");
+  engine.continued = false;
+  Read_Multi_Bank(empty_bin, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.y[0], 1e-5f);
+  EXPECT_FLOAT_EQ(p.sigma[0], 4e6f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 1000.0f);
+}
+
+// A GSAS-written log-binned file read as a multi-bank file: its header says
+// the intensities were multiplied by the bin widths, so both readers divide
+// intensities and deviations (times the factor 1000) by the widths.
+TEST(MultiBank, CountsPerBinFromTheHeader) {
+  const float bank1[] = {5, 10, 40, 10, 5}, sigma1[] = {1, 2, 4, 2, 1};
+  auto expect_bank1 = [&](const Diffraction_Pattern& p) {
+    ASSERT_EQ(p.n_points, 5);
+    EXPECT_TRUE(p.divided_by_bin_width);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_FLOAT_EQ(p.y[i], 1000 * bank1[i]) << i;
+      EXPECT_FLOAT_EQ(p.sigma[i], 1e6f * sigma1[i] * sigma1[i]) << i;
+    }
+  };
+  Line_Source s = testing::fixture("gsas_slog_fxye.gsa");
+  Read_Options engine{Pattern_Rules::engine};
+  Read_Info info;
+  Diffraction_Pattern p;
+  Read_Multi_Bank(s, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_TRUE(info.y_times_bin_width);
+  EXPECT_FALSE(info.ralf);
+  expect_bank1(p);
+  engine.continued = true;
+  Read_Multi_Bank(s, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  ASSERT_EQ(p.n_points, 3);
+  EXPECT_FLOAT_EQ(p.y[2], 3000.0f);
+  EXPECT_TRUE(p.divided_by_bin_width);
+
+  s.rewind();
+  std::array<Diffraction_Pattern, 2> banks;
+  int n = 2;
+  Read_ISIS_Banks(s, banks, n);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  expect_bank1(banks[0]);
+  EXPECT_FLOAT_EQ(banks[1].y[1], 2000.0f);
+
+  // RALF data are divided once, by their own rule.
+  const std::string stated = "t\n# with Y multiplied by the bin widths.\n";
+  Line_Source ralf(stated + "BANK 1 RALF\n100 3 .3\n120 3 .3\n160 3 .3\n");
+  engine.continued = false;
+  Read_Multi_Bank(ralf, p, engine, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.y[0], 3000.0f / 20);
+  EXPECT_FALSE(p.divided_by_bin_width);
+
+  // Bin widths need a time of flight that increases.
+  Line_Source back(stated + "BANK 1\n100 3 .3\n90 3 .3\n");
+  Read_Multi_Bank(back, p, engine, &info);
+  EXPECT_EQ(Pattern_Error.message, " Error reading a profile DATA file:");
+  EXPECT_EQ(Pattern_Error_Where.line, 5);
+  EXPECT_EQ(Pattern_Error_Where.field, "time of flight of point 2");
+  back.rewind();
+  Read_ISIS_Banks(back, banks, n);
+  EXPECT_EQ(Pattern_Error.message, " Error reading an ISIS profile DATA file");
+  EXPECT_EQ(Pattern_Error_Where.line, 5);
+  EXPECT_EQ(Pattern_Error_Where.field, "x of point 2 of bank 1");
 }
 
 }  // namespace

@@ -72,6 +72,22 @@ void Fill_Constant_X(Diffraction_Pattern& pattern, int n) {
   for (int i = 0; i < n; ++i) pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
 }
 
+bool States_Y_Times_Bin_Width(std::string_view line) {
+  return text::Lower_Case(line).find("y multiplied by the bin width") != std::string::npos;
+}
+
+int Divide_By_Bin_Widths(std::span<const double> x, std::span<float> y, std::span<float> variance) {
+  const std::size_t n = x.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = i + 1 < n ? x[i + 1] - x[i] : x[i] - x[i - 1];
+    const double v = y[i] / w, s = variance[i] / (w * w);
+    if (!(std::fabs(v) <= Single_Max && s <= Single_Max)) return static_cast<int>(i);
+    y[i] = static_cast<float>(v);
+    variance[i] = Variance_Floor(static_cast<float>(s));
+  }
+  return -1;
+}
+
 bool Store_Points(Diffraction_Pattern& pattern, std::span<const float> y) {
   Allocate_Diffraction_Pattern(pattern, static_cast<int>(std::min<std::size_t>(y.size(), INT_MAX)));
   if (Pattern_Error.flag) return false;
@@ -137,8 +153,7 @@ bool Within_Range(double value, double limit, std::string_view message, const Li
 }
 
 bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
-                     std::string_view message, std::string_view what, double limit,
-                     bool exact) {
+                     std::string_view message, std::string_view what, double limit, bool exact) {
   out.clear();
   out.reserve(Reserve_Hint(source, n));
   Free_Value_Reader reader(source);
@@ -159,9 +174,9 @@ bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
   const std::string_view rest = reader.rest();
   float extra = 0;
   if (exact && n > 0 && text::Next_List_Item(rest, pos, item) && text::Parse_Real(item, extra)) {
-    Fail(message, source, source.line_number(), std::string(what) + " " + std::to_string(n + 1),
-         std::string(item) + " (more values on the line than the " + std::to_string(n) +
-             " points)");
+    Fail(
+        message, source, source.line_number(), std::string(what) + " " + std::to_string(n + 1),
+        std::string(item) + " (more values on the line than the " + std::to_string(n) + " points)");
     return false;
   }
   return true;

@@ -52,6 +52,18 @@ std::string_view After(std::string_view text, std::string_view key);
 // x[i] = x_min + i * step for i < n.
 void Fill_Constant_X(Diffraction_Pattern& pattern, int n);
 
+// True for a header line that says the intensities were multiplied by the
+// bin widths ("with Y multiplied by the bin widths.", any case).
+bool States_Y_Times_Bin_Width(std::string_view line);
+// Counts per bin back to counts per unit of x: y[i] over the width of point
+// i's bin, the variance over its square (then floored), the width being
+// x[i+1] - x[i] and, for the last point, the width before it.  x holds at
+// least two increasing values, one per point (in double precision: on a
+// time-of-flight scale a single-precision difference loses digits).
+// Returns the 0-based index of the first point whose value per unit of x
+// single precision cannot hold (a bin of almost no width), -1 when none.
+int Divide_By_Bin_Widths(std::span<const double> x, std::span<float> y, std::span<float> variance);
+
 // Puts y (and optionally x and sigma) into the record: allocates n =
 // y.size() points (n_points := n) and copies the values in.  n = 0 fails
 // as Allocate_Diffraction_Pattern does.
@@ -100,8 +112,8 @@ bool Within_Range(double value, double limit, std::string_view message, const Li
 // holds more values than its count (a comma inside a number, "1,000", reads
 // as two and shifts the values after it): it is refused, naming the line.
 bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
-                     std::string_view message, std::string_view what,
-                     double limit = Single_Max, bool exact = false);
+                     std::string_view message, std::string_view what, double limit = Single_Max,
+                     bool exact = false);
 bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long long n,
                       std::vector<float>& out, std::string_view message, std::string_view what,
                       double limit = Single_Max);

@@ -104,6 +104,7 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& p, const Read_
        " Error reading a profile XRDML-DATA file: <startPosition> string not found!", &p.x_min},
       {"<endPosition", "</endPosition>",
        " Error reading a profile XRDML-DATA file: <endPosition> string not found!", &p.x_max}};
+  int end_line = 0;  // the line of the end position
   for (const auto& pos : positions) {
     for (;;) {
       if (!source.next(line) || line.find("</positions>") != std::string_view::npos) {
@@ -117,6 +118,7 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& p, const Read_
            std::string(pos.open.substr(1)), value);
       return;
     }
+    end_line = source.line_number();
   }
   // The counts: <intensities unit="counts"> or <counts unit="counts">, on
   // one line or over several.
@@ -178,6 +180,12 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& p, const Read_
     Fail(read_error, source, source.line_number(), "count 1", "no count");
     return;
   }
+  // A scan wider than single precision holds would give infinite steps or
+  // positions.
+  if (!Within_Range(static_cast<double>(p.x_max) - p.x_min, Single_Max,
+                    engine ? positions[1].engine_text : library_error, source, end_line,
+                    "endPosition (range from the start position)"))
+    return;
   if (!Store_Points(p, y)) return;
   p.constant_step = true;
   p.step = n > 1 ? (p.x_max - p.x_min) / static_cast<float>(n - 1) : 0.0f;

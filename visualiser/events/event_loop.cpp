@@ -1,0 +1,299 @@
+#include "visualiser/events/event_loop.h"
+
+#include <string>
+
+#include "guikit/graphics.h"
+#include "guikit/guikit.h"
+#include "guikit/hardcopy.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+#include "visualiser/events/mouse.h"
+#include "visualiser/events/view_commands.h"
+#include "visualiser/jobfile/input_file.h"
+#include "visualiser/plot/crystal_dialogs.h"
+#include "visualiser/plot/plane_drawing.h"
+#include "visualiser/plot/view3d.h"
+#include "visualiser/reciprocal/lattice_lists.h"
+#include "visualiser/reciprocal/measured_spots.h"
+#include "visualiser/window/main_window.h"
+
+namespace visualiser::events {
+
+namespace gk = guikit;
+namespace w = visualiser::window;
+using orbelin::Vec3F;
+
+namespace {
+
+Vec3F Row(const std::array<std::array<float, 3>, 2>& rows, int r) {
+  return {rows[r][0], rows[r][1], rows[r][2]};
+}
+
+void Open_2D(Session& s) {
+  auto& st = s.st;
+  for (int c : {w::Cmd_Close, w::Cmd_Print, w::Cmd_View_2D, w::Cmd_View_3D})
+    gk::Menu_Set_Enabled(c, true);
+  gk::Menu_Set_Checked(w::Cmd_View_2D, true);
+  gk::Menu_Set_Checked(w::Cmd_View_3D, false);
+  gk::Set_Second_Toolbar(gk::Main_Window, w::Plane_Toolbar);
+  gk::Menu_Set_Checked(w::Cmd_View_C, true);
+  gk::Menu_Set_Enabled(w::Cmd_ED_Angles, false);
+  w::WRITE_CELL_STATUSBAR(st.Recip.Display_Cells[0]);
+  w::WRITE_SPGR_STATUSBAR(st.SpG);
+  st.Plot_2D = true;
+  st.Plot_3D = false;
+  st.Plane_Vectors = {{{1, 0, 0}, {0, 1, 0}}};
+  st.View_Direction = 3;
+  reciprocal::LIST_REFLEC_PLANE(st.Recip, Row(st.Plane_Vectors, 0), Row(st.Plane_Vectors, 1),
+                                st.Recip.D_Min);
+  if (st.Recip.Error_Flag) return;
+  reciprocal::REFLEC_OBS_LIMITS(st.Recip);
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  Observed_On(st, true);
+  plot::DRAW_PLOT(st);
+}
+
+void Open_3D(Session& s) {
+  auto& st = s.st;
+  gk::Menu_Set_Enabled(w::Cmd_Close, true);
+  gk::Menu_Set_Enabled(w::Cmd_Print, true);
+  gk::Menu_Set_Enabled(w::Cmd_View_2D, false);
+  gk::Menu_Set_Enabled(w::Cmd_View_3D, true);
+  gk::Menu_Set_Checked(w::Cmd_View_3D, true);
+  st.Plot_2D = false;
+  st.Plot_3D = true;
+  gk::Set_Second_Toolbar(gk::Main_Window, 0);
+  gk::Set_Second_Toolbar(gk::Main_Window, w::View3D_Toolbar);
+  st.Mouse_Mode[0] = true;
+  gk::Menu_Set_Checked(w::Cmd_Rotate_XY, true);
+  w::WRITE_CELL_STATUSBAR(st.Recip.Display_Cells[0]);
+  w::WRITE_SPGR_STATUSBAR(st.SpG);
+  if (st.Recip.Ed_Mode) {
+    st.Show_Observed = true;
+    gk::Menu_Set_Enabled(w::Cmd_ED_Angles, true);
+    reciprocal::GEN_CARTESIAN_ED(st.Recip, st.Recip.D_Min, s.console);
+  } else {
+    reciprocal::REFLEC_ANG_3D(st.Recip);
+  }
+  reciprocal::RECIP_CELL_3D(st.Recip);
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  New_Bitmap(st);
+  Observed_On(st, true);
+  plot::DRAW_PLOT_3D(st);
+}
+
+void Open(Session& s) {
+  w::SELECT_FILE(s.st);
+  jobfile::READ_INPUT_FILE(s.st, s.console);
+  if (s.st.Recip.Error_Flag) return;
+  if (s.st.Recip.Diff_Geometry == -1)
+    Open_2D(s);
+  else
+    Open_3D(s);
+}
+
+void Close(Session& s) {
+  auto& st = s.st;
+  st.Input_File.clear();
+  st.Export_Name.clear();
+  gk::Menu_Set_Enabled(w::Cmd_Close, false);
+  gk::Menu_Set_Enabled(w::Cmd_Print, false);
+  for (int c : {w::Cmd_View_2D, w::Cmd_View_3D}) {
+    gk::Menu_Set_Checked(c, false);
+    gk::Menu_Set_Enabled(c, false);
+  }
+  gk::Set_Second_Toolbar(gk::Main_Window, 0);
+  for (int part : {2, 4, 6}) gk::Status_Bar_Text(gk::Main_Window, part, " ");
+  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
+  st.Bitmap_3D = 0;
+  gk::Select_Target(gk::Main_Window);
+  plot::INIT_DISPLAY();
+  state::INIT_GLOBAL_PARAMETERS(st);
+  plot::WRITE_LOGO_QUENDRA();
+}
+
+void Edit(const std::string& path) {
+  gk::Open_Text_Window("Quendra ASCII Editor", orbelin::text::Trim_Right(path), true);
+}
+
+// The plane picture into a hardcopy; the exports are named after the job.
+void Hardcopy(Session& s, gk::Hardcopy_Format format, const char* extension, bool ask) {
+  gk::Hardcopy h;
+  h.format = format;
+  if (ask && !gk::Hardcopy_Options(h)) return;
+  if (!ask) {
+    s.st.Export_Name = s.st.File_Code;
+    h.path = std::string(orbelin::text::Trim_Right(s.st.Export_Name)) + extension;
+  }
+  if (!gk::Hardcopy_Begin(h)) return;
+  plot::DRAW_PLOT(s.st);
+  gk::Hardcopy_End();
+}
+
+void Expose_Or_Resize(Session& s, bool resize) {
+  auto& st = s.st;
+  gk::Select_Target(gk::Main_Window);
+  if (st.Plot_2D) {
+    if (resize) plot::SET_SCALE_LIMITS(st, s.ranges);
+    plot::DRAW_PLOT(st);
+  } else if (st.Plot_3D) {
+    if (resize) {
+      plot::SET_SCALE_LIMITS(st, s.ranges);
+      New_Bitmap(st);
+      plot::DRAW_PLOT_3D(st);
+    } else if (st.Bitmap_3D > 0) {
+      gk::Bitmap_Put(st.Bitmap_3D, gk::Main_Window);
+    }
+  } else {
+    plot::WRITE_LOGO_QUENDRA();
+  }
+}
+
+}  // namespace
+
+void New_Bitmap(state::Quendra_State& st) {
+  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
+  const gk::Pixel_Size size = gk::Window_Size(gk::Main_Window);
+  st.Bitmap_3D = gk::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
+}
+
+void Observed_On(state::Quendra_State& st, bool check_i_obs) {
+  if (st.Recip.Obs_Reflections.NRef < 1) return;
+  st.Show_Observed = true;
+  gk::Menu_Set_Checked(w::Cmd_Observed, true);
+  if (check_i_obs) gk::Menu_Set_Checked(w::Cmd_I_Obs, true);
+}
+
+void EVENTO_EXPOSE(Session& s) { Expose_Or_Resize(s, false); }
+void EVENTO_RESIZE(Session& s) { Expose_Or_Resize(s, true); }
+
+void REDO_PLOT_2D(Session& s) {
+  auto& st = s.st;
+  reciprocal::LIST_REFLEC_PLANE(st.Recip, Row(st.Plane_Vectors, 0), Row(st.Plane_Vectors, 1),
+                                st.Recip.D_Min);
+  if (st.Recip.Error_Flag) return;
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  plot::DRAW_PLOT(st);
+}
+
+void REDO_PLOT_3D(Session& s) {
+  auto& st = s.st;
+  plot::GET_ROTMAT(st);
+  if (st.Recip.Ed_Mode)
+    reciprocal::GEN_CARTESIAN_ED(st.Recip, st.Recip.D_Min, s.console, st.Rot_Matrix);
+  else if (st.Recip.Angle_Mode)
+    reciprocal::REFLEC_ANG_3D(st.Recip, st.Rot_Matrix);
+  else
+    reciprocal::LIST_REFLEC_3D(st.Recip);
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  New_Bitmap(st);
+  plot::DRAW_PLOT_3D(st);
+}
+
+void EVENTO_MENU(Session& s) {
+  s.st.Exit_Requested = false;
+  switch (s.st.Event_Message.values[0]) {
+    case w::Cmd_Open:
+      Open(s);
+      break;
+    case w::Cmd_Close:
+      Close(s);
+      break;
+    case w::Cmd_Edit_Input:
+      Edit(s.st.Input_File);
+      break;
+    case w::Cmd_Editor: {
+      gk::File_Request request;
+      request.filter = "All files|*.*|";
+      request.title = "Editing-a-File";
+      request.initial = s.st.Editor_File;
+      const gk::File_Choice choice = gk::Select_File(request);
+      s.st.Editor_File = choice.ok ? choice.path : "";
+      if (!orbelin::text::Trim_Right(s.st.Editor_File).empty()) Edit(s.st.Editor_File);
+      break;
+    }
+    case w::Cmd_Print:
+      Hardcopy(s, gk::Hardcopy_Format::Printer, "", true);
+      break;
+    case w::Cmd_Export_PS:
+      Hardcopy(s, gk::Hardcopy_Format::PostScript, ".ps", false);
+      break;
+    case w::Cmd_Export_EMF:
+      Hardcopy(s, gk::Hardcopy_Format::Metafile, ".emf", false);
+      break;
+    case w::Cmd_Exit:
+      s.st.Exit_Requested = true;
+      break;
+    case w::Cmd_About:
+      w::ABOUT();
+      break;
+    default:
+      View_Command(s, s.st.Event_Message.values[0]);
+      break;
+  }
+}
+
+void GENERAL_PROC(Session& s) {
+  auto& st = s.st;
+  st.Exit_Requested = false;
+  plot::Declare_Crystal_Dialogs();
+  state::INIT_GLOBAL_PARAMETERS(st);
+  gk::Report_Events(gk::Event_Kind::Field_Changed, true);
+  gk::Report_Events(gk::Event_Kind::Mouse_Move, true);
+  gk::Select_Target(gk::Main_Window);
+  plot::INIT_DISPLAY();
+  plot::WRITE_LOGO_QUENDRA();
+  for (int c : {w::Cmd_Close, w::Cmd_Print, w::Cmd_View_2D, w::Cmd_View_3D})
+    gk::Menu_Set_Enabled(c, false);
+  st.Mouse_Drag = false;
+  Mouse_Picks picks;
+  for (;;) {
+    st.Event_Message = gk::Next_Event(true);
+    const gk::Event& e = st.Event_Message;
+    bool leave = false;
+    switch (e.kind) {
+      case gk::Event_Kind::Menu_Select:
+        EVENTO_MENU(s);
+        leave = st.Exit_Requested;
+        break;
+      case gk::Event_Kind::Mouse_Down:
+        EVENTO_MOUSEBUTDOWN(s, picks);
+        break;
+      case gk::Event_Kind::Mouse_Up:
+        EVENTO_MOUSEBUTUP(s);
+        break;
+      case gk::Event_Kind::Mouse_Move:
+        EVENTO_MOUSEMOVE(s, picks);
+        break;
+      case gk::Event_Kind::Expose:
+        EVENTO_EXPOSE(s);
+        break;
+      case gk::Event_Kind::Resize:
+        EVENTO_RESIZE(s);
+        break;
+      case gk::Event_Kind::Close_Request:
+        if (e.window == st.Contour_Window && st.Contour_Window > 0) {
+          gk::Close_Window(st.Contour_Window);
+          st.Contour_Window = -1;
+        } else if (orbelin::messages::Info_Window.open &&
+                   e.window == orbelin::messages::Info_Window.handle) {
+          orbelin::messages::Close_Info_Window();
+        } else {
+          leave = true;
+        }
+        break;
+      default:
+        // Other messages are taken and left.
+        break;
+    }
+    if (leave) break;
+  }
+  gk::Report_Events(gk::Event_Kind::Mouse_Move, false);
+  gk::Report_Events(gk::Event_Kind::Field_Changed, false);
+}
+
+}  // namespace visualiser::events

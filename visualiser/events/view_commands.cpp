@@ -1,0 +1,234 @@
+#include "visualiser/events/view_commands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "guikit/graphics.h"
+#include "guikit/guikit.h"
+#include "visualiser/plot/crystal_dialogs.h"
+#include "visualiser/plot/plane_drawing.h"
+#include "visualiser/plot/view3d.h"
+#include "visualiser/reciprocal/lattice_lists.h"
+#include "visualiser/window/main_window.h"
+
+namespace visualiser::events {
+
+namespace gk = guikit;
+namespace w = visualiser::window;
+using orbelin::Vec3F;
+
+namespace {
+
+constexpr std::array<int, 4> View_Commands = {w::Cmd_View_A, w::Cmd_View_B, w::Cmd_View_C,
+                                              w::Cmd_View_User};
+constexpr std::array<int, 4> Mouse_Commands = {w::Cmd_Rotate_XY, w::Cmd_Rotate_Z, w::Cmd_Translate,
+                                               w::Cmd_Zoom};
+
+void Redraw(Session& s) {
+  gk::Select_Target(gk::Main_Window);
+  if (s.st.Plot_3D)
+    plot::DRAW_PLOT_3D(s.st);
+  else
+    plot::DRAW_PLOT(s.st);
+}
+
+void View_Along(Session& s, int direction) {
+  auto& st = s.st;
+  static const std::array<std::array<std::array<float, 3>, 2>, 3> planes = {
+      {{{{0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, 1, 0}}}}};
+  st.Plane_Vectors = planes[static_cast<std::size_t>(direction - 1)];
+  st.View_Direction = direction;
+  for (int k = 0; k < 4; ++k) gk::Menu_Set_Checked(View_Commands[k], k == direction - 1);
+  for (int c : {w::Cmd_Layer_Up, w::Cmd_Layer_Down, w::Cmd_Rec_Cell}) gk::Menu_Set_Enabled(c, true);
+  REDO_PLOT_2D(s);
+}
+
+// A toggle reads its own mark: on when it was off.
+bool Toggle(int command) {
+  const bool on = !gk::Menu_Checked(command);
+  gk::Menu_Set_Checked(command, on);
+  return on;
+}
+
+void Mouse_Mode(Session& s, int mode) {
+  for (int k = 0; k < 4; ++k) {
+    s.st.Mouse_Mode[static_cast<std::size_t>(k)] = k == mode;
+    gk::Menu_Set_Checked(Mouse_Commands[static_cast<std::size_t>(k)], k == mode);
+  }
+}
+
+void To_2D(Session& s) {
+  auto& st = s.st;
+  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
+  st.Bitmap_3D = 0;
+  st.Plot_2D = true;
+  st.Plot_3D = false;
+  gk::Menu_Set_Checked(w::Cmd_View_2D, true);
+  gk::Menu_Set_Checked(w::Cmd_View_3D, false);
+  gk::Set_Second_Toolbar(gk::Main_Window, w::Plane_Toolbar);
+  Observed_On(st, false);
+  gk::Select_Target(gk::Main_Window);
+  plot::INIT_DISPLAY();
+  REDO_PLOT_2D(s);
+}
+
+void To_3D(Session& s) {
+  auto& st = s.st;
+  st.Plot_2D = false;
+  st.Plot_3D = true;
+  gk::Menu_Set_Checked(w::Cmd_View_2D, false);
+  gk::Menu_Set_Checked(w::Cmd_View_3D, true);
+  gk::Set_Second_Toolbar(gk::Main_Window, w::View3D_Toolbar);
+  st.Mouse_Mode[0] = true;
+  gk::Menu_Set_Checked(w::Cmd_Rotate_XY, true);
+  reciprocal::LIST_REFLEC_3D(st.Recip);
+  reciprocal::RECIP_CELL_3D(st.Recip);
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  New_Bitmap(st);
+  Observed_On(st, false);
+  plot::DRAW_PLOT_3D(st);
+}
+
+void Redo(Session& s) {
+  if (s.st.Plot_2D)
+    REDO_PLOT_2D(s);
+  else if (s.st.Plot_3D)
+    REDO_PLOT_3D(s);
+}
+
+// The drawn cells back to their size before the zooms.
+void Undo_Zoom(state::Quendra_State& st) {
+  if (st.Zoom_Factor != 0.0f)
+    for (auto& cell : st.Recip.Cell_Vectors_View)
+      for (auto& v : cell)
+        for (auto& c : v) c /= st.Zoom_Factor;
+  st.Zoom_Factor = 1.0f;
+}
+
+void User_View(Session& s) {
+  auto& st = s.st;
+  if (gk::Menu_Checked(w::Cmd_View_User)) {
+    gk::Menu_Set_Checked(w::Cmd_View_User, false);
+    View_Along(s, 3);
+    return;
+  }
+  for (int c : {w::Cmd_View_A, w::Cmd_View_B, w::Cmd_View_C, w::Cmd_Rec_Cell})
+    gk::Menu_Set_Checked(c, false);
+  gk::Menu_Set_Checked(w::Cmd_View_User, true);
+  gk::Menu_Set_Enabled(w::Cmd_Layer_Up, false);
+  gk::Menu_Set_Enabled(w::Cmd_Layer_Down, false);
+  st.Plot_Cell[0] = false;
+  gk::Menu_Set_Enabled(w::Cmd_Rec_Cell, false);
+  if (plot::VIEW_ZONE_AXIS(st) == 0) {
+    st.Plane_Vectors = {
+        {{float(st.Zone_Basis_1[0]), float(st.Zone_Basis_1[1]), float(st.Zone_Basis_1[2])},
+         {float(st.Zone_Basis_2[0]), float(st.Zone_Basis_2[1]), float(st.Zone_Basis_2[2])}}};
+    const auto& pv = st.Plane_Vectors;
+    reciprocal::LIST_REFLEC_PLANE(st.Recip, {pv[0][0], pv[0][1], pv[0][2]},
+                                  {pv[1][0], pv[1][1], pv[1][2]}, st.Recip.D_Min);
+    if (st.Recip.Error_Flag) return;
+  }
+  gk::Select_Target(gk::Main_Window);
+  plot::SET_SCALE_LIMITS(st, s.ranges);
+  plot::DRAW_PLOT(st);
+}
+
+}  // namespace
+
+bool View_Command(Session& s, int command) {
+  auto& st = s.st;
+  switch (command) {
+    case w::Cmd_View_A:
+    case w::Cmd_View_B:
+    case w::Cmd_View_C: {
+      if (gk::Menu_Checked(command)) return true;
+      const int direction = command == w::Cmd_View_A ? 1 : command == w::Cmd_View_B ? 2 : 3;
+      View_Along(s, direction);
+      return true;
+    }
+    case w::Cmd_Layer_Up:
+    case w::Cmd_Layer_Down: {
+      const int d = st.View_Direction;
+      if (d >= 1 && d <= 3) {
+        auto& layer = st.Recip.Layer[static_cast<std::size_t>(d - 1)];
+        const auto& range = st.Recip.Layer_Range[static_cast<std::size_t>(d - 1)];
+        layer = command == w::Cmd_Layer_Up ? std::min(layer + 1, range[1])
+                                           : std::max(layer - 1, range[0]);
+      }
+      Redraw(s);
+      return true;
+    }
+    case w::Cmd_I_Obs:
+    case w::Cmd_I_Calc:
+    case w::Cmd_I_Diff: {
+      st.Recip.Intensity_Mode = command == w::Cmd_I_Obs ? 0 : command == w::Cmd_I_Calc ? 1 : 2;
+      for (int c : {w::Cmd_I_Obs, w::Cmd_I_Calc, w::Cmd_I_Diff})
+        gk::Menu_Set_Checked(c, c == command);
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT(st);
+      return true;
+    }
+    case w::Cmd_Show_Resolution:
+      st.Show_Resolution = Toggle(command);
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT(st);
+      return true;
+    case w::Cmd_Absences:
+      st.Show_Absences = Toggle(command);
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT(st);
+      return true;
+    case w::Cmd_Observed:
+      st.Show_Observed = Toggle(command);
+      Redraw(s);
+      return true;
+    case w::Cmd_Rec_Cell:
+      st.Show_Rec_Cell = Toggle(command);
+      if (st.Plot_3D) st.Plot_Cell[0] = st.Show_Rec_Cell;
+      Redraw(s);
+      return true;
+    case w::Cmd_View_2D:
+      if (!gk::Menu_Checked(command)) To_2D(s);
+      return true;
+    case w::Cmd_View_3D:
+      if (!gk::Menu_Checked(command)) To_3D(s);
+      return true;
+    case w::Cmd_Rotate_XY:
+    case w::Cmd_Rotate_Z:
+    case w::Cmd_Translate:
+    case w::Cmd_Zoom: {
+      if (gk::Menu_Checked(command)) return true;
+      const auto it = std::find(Mouse_Commands.begin(), Mouse_Commands.end(), command);
+      Mouse_Mode(s, static_cast<int>(it - Mouse_Commands.begin()));
+      return true;
+    }
+    case w::Cmd_View_User:
+      User_View(s);
+      return true;
+    case w::Cmd_Unit_Cells:
+      if (plot::DIALOG_CELL(st) == 0) Redo(s);
+      return true;
+    case w::Cmd_Space_Group:
+      if (plot::DIALOG_SPACEGROUP(st) == 0) Redo(s);
+      return true;
+    case w::Cmd_D_Min:
+    case w::Cmd_XYZ_Limits: {
+      const int result =
+          command == w::Cmd_D_Min ? plot::DIALOG_DMIN(st) : plot::DIALOG_LIMITS_XYZ(st);
+      Undo_Zoom(st);
+      if (result == 0) Redo(s);
+      return true;
+    }
+    case w::Cmd_New_Centre:
+      Mouse_Mode(s, 0);
+      st.Shift_3D = {0.0f, 0.0f};
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT_3D(st);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace visualiser::events

@@ -1,0 +1,101 @@
+#include "visualiser/startup/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "guikit/scripted_backend.h"
+#include "guikit/system.h"
+
+namespace visualiser::startup {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A home folder and a start folder of their own; the settings live in
+// HOME/.zxq on this system.
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    guikit::Use_Scripted_Backend();
+    root = fs::temp_directory_path() /
+           ("quendra_set_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "start");
+    fs::create_directories(root / "work" / "jobs");
+    const char* home = std::getenv("HOME");
+    old_home = home ? home : "";
+    setenv("HOME", (root / "home").c_str(), 1);
+    old_folder = fs::current_path();
+    fs::current_path(root / "start");
+  }
+  void TearDown() override {
+    fs::current_path(old_folder);
+    setenv("HOME", old_home.c_str(), 1);
+    fs::remove_all(root);
+  }
+  fs::path root, old_folder;
+  std::string old_home;
+  state::Quendra_State st;
+};
+
+TEST_F(Settings, TheLastFolderIsRestoredAndSavedAtTheEnd) {
+  if (guikit::OS_Kind() != "UNIX") GTEST_SKIP() << "the settings live in the suite folder";
+  // Missing file: the program stays where it started.
+  LOAD_SETTINGS_QNDV(st);
+  EXPECT_EQ(fs::current_path(), root / "start");
+  EXPECT_EQ(st.Settings_File, (root / "home" / ".zxq" / "qndv.set").string());
+
+  // Exit writes the file, also when nothing was opened, and goes back home.
+  fs::current_path(root / "work");
+  SAVE_SETTINGS_QNDV(st);
+  EXPECT_EQ(fs::current_path(), root / "start");
+  std::ifstream in(root / "home" / ".zxq" / "qndv.set");
+  std::string l1, l2, l3;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  std::getline(in, l3);
+  EXPECT_EQ(l1, "! Last Working Directory ");
+  EXPECT_EQ(l2, "  LastDirectory = " + (root / "work").string());
+  EXPECT_EQ(l3, "   ");
+
+  state::Quendra_State next;
+  LOAD_SETTINGS_QNDV(next);
+  EXPECT_EQ(fs::current_path(), root / "work");
+  EXPECT_EQ(next.Work_Folder, (root / "start").string());
+}
+
+TEST_F(Settings, KeysInAnyCaseAndTheLastOneWins) {
+  if (guikit::OS_Kind() != "UNIX") GTEST_SKIP() << "the settings live in the suite folder";
+  fs::create_directories(root / "home" / ".zxq");
+  std::ofstream(root / "home" / ".zxq" / "qndv.set")
+      << "! comment\n\n   LASTDIRECTORY = " << (root / "start").string() << "\n"
+      << "lastdir=" << (root / "work").string() << "   \n";
+  LOAD_SETTINGS_QNDV(st);
+  EXPECT_EQ(fs::current_path(), root / "work");
+  EXPECT_EQ(st.Last_Folder, (root / "work").string());
+}
+
+TEST_F(Settings, TheArgumentGivesOnlyTheFolder) {
+  const std::string job = (root / "work" / "jobs" / "garnet.qrl").string();
+  const char* argv[] = {"quendra", job.c_str(), "ignored"};
+  guikit::Set_Command_Line(3, argv);
+  LINE_ARGUMENTS(st);
+  EXPECT_EQ(fs::current_path(), root / "work" / "jobs");
+  EXPECT_EQ(st.Arg_Folder, (root / "work" / "jobs").string());
+  EXPECT_EQ(st.File_Code, "garnet.qrl");
+  EXPECT_EQ(st.Input_File, "");
+
+  const char* bare[] = {"quendra", "garnet.qrl"};
+  guikit::Set_Command_Line(2, bare);
+  LINE_ARGUMENTS(st);
+  EXPECT_EQ(st.Arg_Folder, "");
+  EXPECT_EQ(st.File_Code, "garnet.qrl");
+  guikit::Set_Command_Line(1, bare);
+}
+
+}  // namespace
+}  // namespace visualiser::startup
