@@ -147,6 +147,9 @@ struct Intensity_Reader {
   const std::size_t un;
   run::Intensity_Statistics& st;
   int c = 0, G = 0, c0 = 0;  // the running count, the generated rows, the count before this phase
+  // Rows with a half-wavelength companion in the pattern so far: each needs
+  // a row of its own below all reflections of the pattern.
+  int companions = 0;
   Int_Lines f;
   std::string title, format, line;
   std::vector<bool> kinds;
@@ -186,6 +189,9 @@ struct Intensity_Reader {
       G += m.phase_pattern(k, n).Nrefl_Gen;
     }
     c0 = c;
+    for (int row = maxr - c0 + 1; row <= maxr; ++row)
+      if (row >= 1 && static_cast<std::size_t>(row) <= A.IWW.rows && A.IWW(static_cast<std::size_t>(row), un) != 0)
+        ++companions;
   }
 
   void open_lines() {
@@ -462,6 +468,10 @@ struct Intensity_Reader {
     } else if (code < 0 || code > 24) {
       code = 0;
     }
+    // A twinned phase names one of its domains.
+    if (ph.N_Domains > 0 && code > ph.N_Domains && ipow != 2)
+      fail(" The domain code of a reflection is above the phase's number of twin domains ", "code",
+           std::to_string(code) + " > " + std::to_string(ph.N_Domains));
     const int h = rec.h, k = rec.k, l = rec.l;
     A.IREFS(r, un) = run::Reflection_Code{phase, 1, h, k, l}.Encode();
     A.FOBS(r, un) = rec.value;
@@ -494,6 +504,7 @@ struct Intensity_Reader {
       const bool off = !half_lambda || (orbelin::reflections::Is_Hkl_Absent(h2, ph.Spg) &&
                                         (ph.Jbt == 0 || ph.Jbt == 10));
       A.IWW(r, un) = off ? 0 : code;
+      if (!off && code != 0) ++companions;
     }
     if (rec.sigma < 1.0e-8f) rec.sigma = with_k ? 0.001f : 2.0f;
     A.SIGM(r, un) = rec.sigma;
@@ -628,14 +639,18 @@ struct Intensity_Reader {
       if (!parse_record(rec)) break;
       if (dmin > 0.0f && rec.s > 0.0f && dmin > 0.5f / rec.s) continue;
       ++c;
-      if (c + G > maxr) {
+      // The rows of the reflections and of their half-wavelength companions.
+      const auto check_rows = [&] {
+        if (c + G + companions <= maxr) return;
         Listing_Line(rc, " -> Too many reflections!!! More than :" + Write_I(maxr, 8));
         run::Write_Msg_Num(rc, " Too many reflections, more than :", maxr, 0.0f, 1);
         Stop_Run(rc, " Too many reflections ",
                  Place_Text(f.file, f.line(), "reflection", hkl_text(rec.h, rec.k, rec.l)));
-      }
+      };
+      check_rows();
       const auto r = static_cast<std::size_t>(maxr - c + 1);
       store_codes(r, rec);
+      check_rows();
       count_observed(r, rec);
       A.REFS(r, run::Refs_Column::Spacing, un) = rec.s;
       if (pp.Irf == -4) {

@@ -207,6 +207,23 @@ TEST(IntensityFile, FaultsStopNamingTheLine) {
   small.file(1, text);
   const std::string out = small.stop_text([&] { Read_Intensity_File(small.rc, 1, 1); });
   EXPECT_NE(out.find("Too many reflections"), std::string::npos) << out;
+  // Half-wavelength companions need rows of their own: 120 reflections with
+  // companions do not fit in 200 rows.
+  Int_Job half;
+  half.m.phase_pattern(1, 1).slot(run::Phase_Slot::Asy2).value = 0.1f;
+  text = "t\n(3i4,2f10.2,i4)\n0.5 0 0 0 0 0\n";
+  for (int i = 1; i <= 120; ++i) text += "   " + std::to_string(i % 9 + 1) + "   1   1    100.00      5.00   1\n";
+  half.file(1, text);
+  const std::string out_half = half.stop_text([&] { Read_Intensity_File(half.rc, 1, 1); });
+  EXPECT_NE(out_half.find("Too many reflections"), std::string::npos) << out_half;
+  EXPECT_NE(out_half.find("line 104"), std::string::npos) << out_half;
+  // A twinned phase: a reflection of a domain it does not have.
+  Int_Job twin;
+  twin.m.phase(1).N_Domains = 2;
+  twin.file(1, "t\n(3i4,2f10.2,i4)\n1.5 0 0 0 0 0\n   1   0   0    100.00      5.00   2\n   2   0   0    100.00      5.00   3\n");
+  const std::string out_twin = twin.stop_text([&] { Read_Intensity_File(twin.rc, 1, 1); });
+  EXPECT_NE(out_twin.find("number of twin domains"), std::string::npos) << out_twin;
+  EXPECT_NE(out_twin.find("line 5"), std::string::npos) << out_twin;
 }
 
 TEST(IntensityFile, NoObservedReflectionGivesTheMeanVarianceOfAll) {

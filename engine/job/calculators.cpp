@@ -1,10 +1,18 @@
 #include "engine/job/calculators.h"
 
+#include "engine/intensities/agreement.h"
+#include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/simulation.h"
+
 namespace engine::job {
 
-void Install_Calculators(run::Run_Services&) {
-  // A group that builds one of the calculations puts its routine into the
-  // slot here, for example services.Calc_Integrated_LSQ = ...
+void Install_Calculators(run::Run_Services& services) {
+  // Single-crystal and integrated powder intensities: one calculator, which
+  // applies each phase's extinction model and twin domains itself.
+  services.Calc_Integrated_LSQ = intensities::Calc_Integrated_LSQ;
+  services.Calc_Integrated_LSQ_Ext = intensities::Calc_Integrated_LSQ;
+  services.Simulate_SX_Intensities = intensities::Simulate_SX_Intensities;
+  services.Write_Integrated_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
 }
 
 }  // namespace engine::job

@@ -201,9 +201,9 @@ struct Cycles {
           if (pp.Contribution != 1) continue;
           float& chi = integrated_chi2(k, n);
           if (list) {
-            const auto& write = p.Uni == 10 ? rc.Services.Write_Intensity_Fit_Listing
-                                            : rc.Services.Write_Flipping_Fit_Listing;
-            if (write) chi = write(rc, n, k, c);
+            const auto& write = p.Uni == 10 ? rc.Services.Write_Laue_Fit_Listing
+                                            : rc.Services.Write_Integrated_Fit_Listing;
+            if (write) chi = write(rc, n, k, 2, c);
           }
           if (std::abs(pp.Irf) == 4) chi2 += p.W_PAT * chi;
         }

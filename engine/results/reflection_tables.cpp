@@ -8,6 +8,7 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
 #include "engine/run/run_files.h"
@@ -526,10 +527,11 @@ struct Phase_Table {
            << " Phase name: " << padded(ph.Name, 30) << '\n'
            << ' ' << std::string(110, '-') << '\n';
     if ((std::abs(pp.Irf) == 4 && pp.Contribution != 0) || m.Cry == 4) {
+      const int cycle_now = rc.State<refine::Cycle_State>().Cycle;
       if (pat.Uni == 10) {
-        if (rc.Services.Write_Intensity_Fit_Listing) rc.Services.Write_Intensity_Fit_Listing(rc, u, p, 1);
-      } else if (rc.Services.Write_Flipping_Fit_Listing) {
-        rc.Services.Write_Flipping_Fit_Listing(rc, u, p, 1);
+        if (rc.Services.Write_Laue_Fit_Listing) rc.Services.Write_Laue_Fit_Listing(rc, u, p, 1, cycle_now);
+      } else if (rc.Services.Write_Integrated_Fit_Listing) {
+        rc.Services.Write_Integrated_Fit_Listing(rc, u, p, 1, cycle_now);
       }
       return false;
     }

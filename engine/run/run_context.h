@@ -76,7 +76,9 @@ struct Run_Services {
   // single pattern (per phase the ratio of its summed observed to its summed
   // calculated intensities, 0 when the calculated sum is not positive); the
   // calculators of one cycle (pattern, refined parameters); the simulations;
-  // and the fit listings, which return the phase's chi-square on the
+  // and the fit listings of the Laue and of the other integrated patterns
+  // (pattern, phase, mode 0 the cycle's summary, 1 the final listings, 2
+  // compute only; cycle), which return the phase's chi-square on the
   // pattern.
   std::function<void(Run_Context&, int pattern, int phase)> Read_Laue_Data;
   std::function<void(Run_Context&)> Setup_Laue_Spectrum;
@@ -86,8 +88,8 @@ struct Run_Services {
       Calc_Intensities_Ext_LSQ, Calc_Integrated_LSQ, Calc_Integrated_LSQ_Ext;
   std::function<void(Run_Context&, int pattern)> Simulate_Flipping_Ratios,
       Simulate_SX_Intensities;
-  std::function<float(Run_Context&, int pattern, int phase, int cycle)>
-      Write_Intensity_Fit_Listing, Write_Flipping_Fit_Listing;
+  std::function<float(Run_Context&, int pattern, int phase, int mode, int cycle)>
+      Write_Laue_Fit_Listing, Write_Integrated_Fit_Listing;
   // The low-pass filter of the background of Nba -2 (curve y, n, window,
   // span, capacity).
   std::function<void(Run_Context&, std::span<float> y, int n, float window, int span,

@@ -1,0 +1,169 @@
+// One least-squares cycle of single-crystal integrated intensities: 40
+// atoms at random positions in P 1 21/c 1 (neutrons), about 20,000
+// reflections, the derivatives of every x, y, z, B and occupancy (200
+// parameters) and the normal equations.  The same run times the nuclear
+// kernel alone on the same reflections with the same derivatives, the floor
+// of the cycle, and reports per_kernel = t(cycle) / t(kernel), the median of
+// seven rounds run back to back (goal: at most 1.3).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "engine/control/model.h"
+#include "engine/intensities/integrated_lsq.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/run/run_context.h"
+#include "engine/run/allocation.h"
+#include "engine/run/work_arrays.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/reflections/reflection_generation.h"
+#include "orbelin/structurefactors/module_state.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/reference_rotations.h"
+
+namespace {
+
+using namespace orbelin;
+namespace run = engine::run;
+using Clock = std::chrono::steady_clock;
+
+struct Crystal_Cycle {
+  run::Run_Context rc;
+  int nref = 0, nparam = 0;
+};
+
+Crystal_Cycle& Data_Set() {
+  static Crystal_Cycle b = [] {
+    Crystal_Cycle c;
+    symmetry::Spg_Record spg;
+    symmetry::Set_SpaceGroup("P 1 21/c 1", spg);
+    crystal::Cell_Type cell;
+    crystal::Build_Crystal_Cell({15.0f, 17.0f, 19.0f}, {90.0f, 90.0f, 90.0f}, cell);
+    reflections::Refl_Set refl;
+    const float smax = 0.5f / 0.63f;
+    int n = reflections::Estimate_Reflection_Count(smax, cell.Volume) + 1000;
+    reflections::Generate_Refl_Set_Sorted(cell, spg, true, 0.0f, smax, "s", n, refl);
+    run::Run_Context& rc = c.rc;
+    run::PCR_Model& m = rc.Model;
+    m.NPATT = 1;
+    engine::control::Reset_PCR_Model(rc);
+    engine::control::Size_Phase_Tables(m, 1);
+    m.Nph = 1;
+    c.nref = refl.NRef;
+    c.nparam = 200;
+    rc.Dims.MaxREFLX = c.nref + 10;
+    rc.Dims.MaxPOINT = c.nref + 10;
+    rc.Dims.MaxPARAM = c.nparam + 1;
+    rc.Dims.MaxOVERL = 10;
+    run::Allocate_Refinement_Arrays(rc);
+    run::Phase_Record& ph = m.phase(1);
+    ph.Cell = cell;
+    const auto ops = structurefactors::Summed_Operators(spg);
+    ph.Nsym = static_cast<int>(ops.size());
+    ph.Cen = structurefactors::Centric_Factor(spg);
+    ph.Mult_Real = static_cast<float>(ph.Cen * structurefactors::Lattice_Points(spg));
+    ph.Mult_Int = static_cast<int>(ph.Mult_Real * ph.Mult_Real);
+    for (const auto& op : ops) {
+      run::Phase_Operator p;
+      p.Rot_Code = symmetry::Search_Reference_Rotation(op.Rot, 1, 36);
+      p.Tr = op.Tr;
+      ph.Operators.push_back(p);
+    }
+    ph.Nat = 40;
+    run::Pattern_Record& pat = m.pattern(1);
+    const float lengths[2] = {0.6646f, 0.5803f};  // C, O
+    for (int s = 0; s < 2; ++s) pat.Species[static_cast<std::size_t>(s)].Dfp = lengths[s];
+    pat.Species_Count = 2;
+    std::mt19937 gen(31415);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int number = 0;
+    for (int j = 0; j < ph.Nat; ++j) {
+      run::Atom_Record r;
+      r.Typ = j % 2 ? "O" : "C";
+      r.P(run::Atom_Column::X) = u(gen);
+      r.P(run::Atom_Column::Y) = u(gen);
+      r.P(run::Atom_Column::Z) = u(gen);
+      r.P(run::Atom_Column::Biso) = 1.0f + u(gen);
+      r.P(run::Atom_Column::Occ) = 1.0f;
+      for (int k = 0; k < 5; ++k) {
+        r.slot(run::Atom_Column::X + k).number = ++number;
+        r.C(run::Atom_Column::X + k) = 1.0f;
+      }
+      pat.Atom_Species.push_back({1 + j % 2, 0});
+      m.Atoms.push_back(r);
+    }
+    m.NPARAM = c.nparam;
+    run::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+    pp.Irf = 4;
+    pp.Int_Lambda = 1.0f;
+    pp.slot(run::Phase_Slot::Scale).value = 1.0f;
+    const auto& G = cell.GR;
+    const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
+    for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = metric[i];
+    pp.Nrefl_Int = c.nref;
+    auto& A = rc.Arrays;
+    for (int r = 0; r < c.nref; ++r) {
+      const auto row = static_cast<std::size_t>(rc.Dims.MaxREFLX - r);
+      const auto& ref = refl.Ref[static_cast<std::size_t>(r)];
+      A.IREFS(row, 1) = run::Reflection_Code{1, 1, ref.H[0], ref.H[1], ref.H[2]}.Encode();
+      A.ICOD(row, 1) = 1;
+      A.FOBS(row, 1) = 100.0f;
+      A.SIGM(row, 1) = 5.0f;
+      A.REFS(row, run::Refs_Column::Spacing, 1) = ref.S;
+    }
+    return c;
+  }();
+  return b;
+}
+
+void Cycle(Crystal_Cycle& c) {
+  engine::refine::Normal_Accumulator& eq = engine::refine::Normal_Equations(c.rc);
+  eq.Reset(c.nparam);
+  engine::intensities::Calc_Integrated_LSQ(c.rc, 1, c.nparam);
+  eq.Flush();
+}
+
+float Kernel_Pass(Crystal_Cycle& c) {
+  run::Run_Context& rc = c.rc;
+  const run::Phase_Record& ph = rc.Model.phase(1);
+  auto& A = rc.Arrays;
+  float sum = 0.0f;
+  for (int r = 0; r < c.nref; ++r) {
+    const int row = rc.Dims.MaxREFLX - r;
+    const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(row), 1));
+    const Vec3F h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float s = A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Spacing, 1);
+    std::fill(A.DERIV.data.begin(), A.DERIV.data.end(), 0.0f);
+    sum += engine::structure_factors::StrFac_Jbt0(rc, 1, row, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s * s);
+  }
+  return sum;
+}
+
+template <class F>
+double Seconds(F&& f) {
+  const Clock::time_point t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void BM_SingleCrystalCycle_P21c_40(benchmark::State& state) {
+  Crystal_Cycle& c = Data_Set();
+  for (auto _ : state) Cycle(c);
+  state.counters["reflections"] = c.nref;
+  state.counters["parameters"] = c.nparam;
+  std::vector<double> ratio;
+  for (int round = 0; round < 7; ++round) {
+    const double t = Seconds([&] { benchmark::DoNotOptimize(Kernel_Pass(c)); });
+    ratio.push_back(Seconds([&] { Cycle(c); }) / t);
+  }
+  std::sort(ratio.begin(), ratio.end());
+  state.counters["per_kernel"] = ratio[ratio.size() / 2];
+}
+
+}  // namespace
+
+BENCHMARK(BM_SingleCrystalCycle_P21c_40)->Unit(benchmark::kMillisecond);

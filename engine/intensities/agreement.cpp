@@ -1,0 +1,183 @@
+#include "engine/intensities/agreement.h"
+
+#include <cmath>
+#include <set>
+
+#include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/simulation.h"
+#include "engine/run/messages.h"
+#include "engine/run/run_files.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::intensities {
+
+namespace {
+
+struct Sums {
+  double F2 = 0, F = 0, w = 0;
+};
+
+}  // namespace
+
+int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
+  const run::PCR_Model& m = rc.Model;
+  std::set<int> numbers;
+  const int first = m.atoms_before(p) + 1, last = m.atoms_before(p) + m.phase(p).Nat;
+  for (int a = first; a <= last; ++a)
+    for (const run::Param_Slot& s : m.atom(a).Par)
+      if (s.number > 0) numbers.insert(s.number);
+  for (const run::Param_Slot& s : m.phase_pattern(p, n).Profile)
+    if (s.number > 0) numbers.insert(s.number);
+  return static_cast<int>(numbers.size());
+}
+
+Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p) {
+  run::PCR_Model& m = rc.Model;
+  run::Work_Arrays& A = rc.Arrays;
+  run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const run::Phase_Record& ph = m.phase(p);
+  const auto N = static_cast<std::size_t>(n);
+  Integrated_Agreement r;
+  r.N = pp.Int_Stats.Nobserv;
+  r.P = Phase_Parameter_Count(rc, n, p);
+  int total = 0;
+  const std::vector<Phase_Frame> frames = Integrated_Phases(rc, n, total);
+  const Phase_Frame* f = nullptr;
+  for (const Phase_Frame& x : frames)
+    if (x.phase == p) f = &x;
+  if (f == nullptr) return r;
+  const bool powder = std::abs(pp.iPow) >= 1, flipping = pp.Itypdata == 2;
+  const float frac = pp.value(run::Phase_Slot::Asy2);
+  const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.1f ? pp.Chi2_Intens : 1.0;
+  // The scale of code d: the least squares' own choice.
+  const auto scale_of = [&](int d) {
+    if (ph.N_Domains <= 0) return pp.slot(Scale_Place(d)).value;
+    if (d == 0) return pp.value(run::Phase_Slot::Scale);
+    float sum = 0.0f;
+    for (int j = 1; j < ph.N_Domains; ++j) sum += pp.slot(Scale_Place(j + 1)).value;
+    const float T = d == ph.N_Domains ? 1.0f - sum : pp.slot(Scale_Place(d + 1)).value;
+    return pp.value(run::Phase_Slot::Scale) * T;
+  };
+  Sums all, fund, sat;
+  double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
+  double G = 0.0;
+  int c = f->companion_base;
+  for (int i = f->last; i >= f->first; --i) {
+    const auto I = static_cast<std::size_t>(i);
+    const int icod = A.ICOD(I, N);
+    double Ical = 0.0;
+    if (icod != 0 || f->half_lambda) {
+      const float s = icod != 0 ? scale_of(std::abs(icod)) : scale_of(std::abs(A.IWW(I, N)));
+      Ical = static_cast<double>(s) * A.CORR(I, N) * A.FF(I, N);
+      if (f->half_lambda && A.IWW(I, N) != 0) {
+        ++c;
+        const int j = rc.Dims.MaxREFLX - total - c;
+        if (j >= 1)
+          Ical += static_cast<double>(s) * frac * A.CORR(static_cast<std::size_t>(j), N) *
+                  A.FF(static_cast<std::size_t>(j), N);
+      }
+      if (m.Cry == 4) A.FOBS(I, N) = static_cast<float>(Ical);
+    }
+    G += Ical;
+    const float Io = A.FOBS(I, N), sigma = A.SIGM(I, N);
+    if (Io < 0.0f && powder) continue;
+    if (Io >= pp.Rmub * sigma && icod != 0) {
+      const double delta = Io - G;
+      const double dF = std::fabs(std::sqrt(std::max(0.0f, Io)) - std::sqrt(std::fabs(G)));
+      Sums& part = A.IHKL(I, N) != 0 ? sat : fund;
+      all.F += dF;
+      all.F2 += std::fabs(delta);
+      part.F += dF;
+      part.F2 += std::fabs(delta);
+      const Variance var = Observation_Variance(rc, n, p, Io, sigma, static_cast<float>(G),
+                                                A.REFS(I, run::Refs_Column::Spacing, N));
+      const double v = std::max(var.v * chi_factor, 1.0e-10);
+      const double wd = var.q * delta * delta / v;
+      const double X = flipping ? Io - 1.0 : Io;
+      const double wx = var.q * X * X / v;
+      all.w += wd;
+      part.w += wd;
+      sumF2w += wx;
+      (A.IHKL(I, N) != 0 ? sumF2w_sat : sumF2w_fund) += wx;
+      r.Max_Delta_Sigma = std::max(r.Max_Delta_Sigma, static_cast<float>(std::fabs(delta) * std::sqrt(var.q / v)));
+    }
+    G = 0.0;
+  }
+  run::Intensity_Statistics& st = pp.Int_Stats;
+  st.SumF2w = static_cast<float>(sumF2w);
+  st.SumF2w_Main = static_cast<float>(sumF2w_fund);
+  st.SumF2w_Sat = static_cast<float>(sumF2w_sat);
+  const auto ratio = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; };
+  const auto wratio = [](double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f; };
+  if (flipping) {
+    // R(Flip) from the sum of the ratios, R(1-Flip) from the sum of |1 - R|.
+    r.RF = ratio(all.F2, std::max(1.0, static_cast<double>(st.SumR)));
+  } else {
+    r.RF = ratio(all.F, st.SumF);
+  }
+  r.RF2 = ratio(all.F2, st.SumF2);
+  r.RF2w = wratio(all.w, sumF2w);
+  const int dof = r.N - r.P;
+  r.Chi2 = dof > 0 ? static_cast<float>(all.w / dof) : static_cast<float>(all.w);
+  if (ph.Nvk != 0) {
+    if (st.SumF_Main > 1.0f) {
+      r.RF_Fund = ratio(fund.F, st.SumF_Main);
+      r.RF2_Fund = ratio(fund.F2, st.SumF2_Main);
+      r.RF2w_Fund = wratio(fund.w, sumF2w_fund);
+    }
+    if (st.SumF_Sat > 1.0f) {
+      r.RF_Sat = ratio(sat.F, st.SumF_Sat);
+      r.RF2_Sat = ratio(sat.F2, st.SumF2_Sat);
+      r.RF2w_Sat = wratio(sat.w, sumF2w_sat);
+    }
+  }
+  pp.Chi2_Intens = r.Chi2;
+  pp.Current_RBragg = r.RF2;
+  return r;
+}
+
+float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
+  const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p);
+  if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
+  if (mode == 2) return a.Chi2;
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
+  const bool with_rf = std::abs(pp.iPow) < 2;
+  using orbelin::text::Write_G;
+  using orbelin::text::Write_I;
+  std::vector<std::string> block{" => Phase:" + Write_I(p, 3),
+                                 " =>    RF2 -factor : " + Write_G(a.RF2, 10, 3),
+                                 " =>    RF2w-factor : " + Write_G(a.RF2w, 10, 3)};
+  if (with_rf) block.push_back(" =>    RF  -factor : " + Write_G(a.RF, 10, 3));
+  block.push_back(" =>    Chi2(Intens): " + Write_G(a.Chi2, 10, 3));
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  if (mode == 0) {
+    run::Write_Msg_Num(rc, " => Phase:", p, 0.0f, 1);
+    run::Write_Msg_Num(rc, " =>    RF2 -factor : ", 0, a.RF2, 2);
+    run::Write_Msg_Num(rc, " =>    RF2w-factor : ", 0, a.RF2w, 2);
+    if (with_rf) run::Write_Msg_Num(rc, " =>    RF  -factor : ", 0, a.RF, 2);
+    run::Write_Msg_Num(rc, " =>    Chi2(Intens): ", 0, a.Chi2, 2);
+    if (out)
+      for (const std::string& l : block) *out << l << '\n';
+    return a.Chi2;
+  }
+  const std::string dash = "     -----------------------------------------------------";
+  for (int unit : {7, 8}) {
+    std::fstream* s = run::Channel_Stream(rc, unit);
+    if (!s) continue;
+    *s << '\n' << dash << '\n'
+       << "     R-Factors and Chi2 for Integrated Intensity Pattern #" << Write_I(n, 3) << '\n'
+       << dash << '\n';
+    for (const std::string& l : block) *s << l << '\n';
+    if (with_rf && rc.Model.phase(p).Nvk != 0) {
+      *s << " =>    RF2 - fundamental reflections: " << Write_G(a.RF2_Fund, 10, 3) << '\n'
+         << " =>    RF  - fundamental reflections: " << Write_G(a.RF_Fund, 10, 3) << '\n'
+         << " =>    RF2w- fundamental reflections: " << Write_G(a.RF2w_Fund, 10, 3) << '\n'
+         << " =>    RF2 - satellite   reflections: " << Write_G(a.RF2_Sat, 10, 3) << '\n'
+         << " =>    RF  - satellite   reflections: " << Write_G(a.RF_Sat, 10, 3) << '\n'
+         << " =>    RF2w- satellite   reflections: " << Write_G(a.RF2w_Sat, 10, 3) << '\n';
+    }
+  }
+  return a.Chi2;
+}
+
+}  // namespace engine::intensities

@@ -1,0 +1,258 @@
+#include "engine/intensities/integrated_lsq.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/intensities/extinction.h"
+#include "engine/intensities/reflection_f2.h"
+#include "engine/refine/cycle_state.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+
+namespace engine::intensities {
+
+namespace {
+
+using run::Phase_Slot;
+
+constexpr int scale_positions[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+// The scale of a reflection and the derivatives of its scaled intensity by
+// the refined scale places: plain (one place per code) or twin domains
+// (Scale1 times a fraction, the last fraction 1 less the others).
+struct Scales {
+  const run::Phase_Pattern_Record* pp = nullptr;
+  int domains = 0;
+  std::array<float, 24> T{};      // fractions of domains 0..23 (T[0] = 1)
+  std::array<int, 24> number{};   // their parameter numbers
+  std::array<float, 24> mult{};   // and multipliers
+
+  void set(const run::Phase_Pattern_Record& p, int nd) {
+    pp = &p;
+    domains = nd;
+    if (nd <= 0) return;
+    T.fill(0.0f);
+    number.fill(0);
+    T[0] = 1.0f;
+    for (int d = 1; d <= 23; ++d) {
+      const run::Param_Slot& s = p.slot(Scale_Place(d + 1));
+      T[static_cast<std::size_t>(d)] = s.value;
+      number[static_cast<std::size_t>(d)] = s.number;
+      mult[static_cast<std::size_t>(d)] = s.code;
+    }
+    float sum = 0.0f;
+    for (int d = 1; d < nd; ++d) sum += T[static_cast<std::size_t>(d)];
+    T[static_cast<std::size_t>(nd)] = 1.0f - sum;
+    number[static_cast<std::size_t>(nd)] = 0;
+  }
+
+  float scale(int d) const {
+    if (domains <= 0) return pp->slot(Scale_Place(d)).value;
+    return pp->value(Phase_Slot::Scale) * T[static_cast<std::size_t>(d)];
+  }
+
+  // Adds the scale derivatives of F2 (unscaled, before the correction) of a
+  // reflection of code d to deriv (parameter j at deriv[j - 1]).
+  void derivatives(int d, float F2, std::span<float> deriv) const {
+    const auto add = [&](int num, float m, float v) {
+      if (num >= 1 && num <= static_cast<int>(deriv.size())) deriv[static_cast<std::size_t>(num - 1)] += m * v;
+    };
+    if (domains <= 0) {
+      const run::Param_Slot& s = pp->slot(Scale_Place(d));
+      if (s.number >= 1 && s.number <= static_cast<int>(deriv.size()))
+        deriv[static_cast<std::size_t>(s.number - 1)] = s.code * F2;
+      return;
+    }
+    const run::Param_Slot& s1 = pp->slot(Phase_Slot::Scale);
+    add(s1.number, s1.code, T[static_cast<std::size_t>(d)] * F2);
+    const float scale1 = s1.value;
+    if (d == domains) {
+      for (int j = 1; j < domains; ++j)
+        add(number[static_cast<std::size_t>(j)], mult[static_cast<std::size_t>(j)], -scale1 * F2);
+    } else if (d >= 1) {
+      add(number[static_cast<std::size_t>(d)], mult[static_cast<std::size_t>(d)], scale1 * F2);
+    }
+  }
+};
+
+}  // namespace
+
+run::Phase_Slot Scale_Place(int d) {
+  if (d < 0 || d > 24) d = 1;
+  return run::Place_Number<run::Phase_Slot>(scale_positions[d]);
+}
+
+std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, int& total) {
+  const run::PCR_Model& m = rc.Model;
+  total = 0;
+  for (int p = 1; p <= m.Nph; ++p) total += m.phase_pattern(p, n).Nrefl_Int;
+  std::vector<Phase_Frame> frames;
+  int top = rc.Dims.MaxREFLX, companions = 0;
+  const run::Work_Arrays& A = rc.Arrays;
+  for (int p = 1; p <= m.Nph; ++p) {
+    const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+    const int nref = pp.Nrefl_Int;
+    Phase_Frame f;
+    f.phase = p;
+    f.last = top;
+    f.first = std::max(1, top - nref + 1);
+    f.companion_base = companions;
+    top -= nref;
+    for (int i = f.last; i >= f.first; --i)
+      if (static_cast<std::size_t>(i) <= A.IWW.rows && A.IWW(static_cast<std::size_t>(i), static_cast<std::size_t>(n)) != 0)
+        ++companions;
+    if (nref <= 0 || !(std::abs(pp.Irf) == 4 || m.Cry == 4)) continue;
+    f.lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.pattern(n).slot(run::Pattern_Slot::Lambda).value;
+    const run::Param_Slot& h2 = pp.slot(Phase_Slot::Asy2);
+    f.half_lambda = h2.number != 0 || h2.value > 1.0e-4f;
+    for (int j = 0; j < 6; ++j) f.metric[static_cast<std::size_t>(j)] = pp.slot_at(run::Slot_Number(Phase_Slot::Cell_A) + j).value;
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+int Companion_Row(run::Run_Context& rc, int n, int total, int c) {
+  const int row = rc.Dims.MaxREFLX - total - c;
+  if (row < 1) {
+    const std::string msg = " Too many reflections with half-wavelength contributions in pattern " +
+                            std::to_string(n) + ": their companions need " +
+                            std::to_string(total + c) + " rows, MaxREFLX is " +
+                            std::to_string(rc.Dims.MaxREFLX);
+    run::Write_Msg(rc, msg);
+    run::Stop_Warning_Box(rc, msg, 1);
+  }
+  return row;
+}
+
+Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Iobs, float sigma,
+                              float Icalc, float s) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  Variance r;
+  const double sig2 = static_cast<double>(sigma) * sigma;
+  switch (m.pattern(n).Iwg) {
+    case 1:
+      r.v = pp.Int_Stats.MeanVariance;
+      break;
+    case 2: {
+      const double P = (Iobs + 2.0 * Icalc) / 3.0;
+      r.v = sig2 + 0.01 * P * P;
+      break;
+    }
+    case 3: {
+      const float* w = rc.Arrays.WGHT(n).Values;
+      const double a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
+      const double t2 = static_cast<double>(s) * s;
+      if (c > 1.0e-4)
+        r.q = std::exp(c * t2);
+      else if (c < -1.0e-4)
+        r.q = 1.0 - std::exp(c * t2);
+      const double P = f * Iobs + (1.0 - f) * Icalc;
+      r.v = sig2 + (a * P) * (a * P) + b * P + d + e * s;
+      break;
+    }
+    default:
+      r.v = sig2;
+  }
+  return r;
+}
+
+void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
+  run::PCR_Model& m = rc.Model;
+  run::Work_Arrays& A = rc.Arrays;
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(rc);
+  const auto N = static_cast<std::size_t>(n);
+  const int P = std::max(0, nparam);
+  std::vector<float> acc(static_cast<std::size_t>(P));
+  std::span<float> deriv(A.DERIV.data.data(), static_cast<std::size_t>(P));
+  int total = 0;
+  for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
+    const int p = f.phase;
+    run::Phase_Record& ph = m.phase(p);
+    run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+    Scales scales;
+    scales.set(pp, ph.N_Domains);
+    const bool powder = std::abs(pp.iPow) >= 1;
+    const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
+    const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.0f ? pp.Chi2_Intens : 1.0;
+    const run::Param_Slot& frac = pp.slot(Phase_Slot::Asy2);
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    double S_calc = 0.0;
+    int c = f.companion_base;
+    float lambda_i = f.lambda;
+    for (int i = f.last; i >= f.first; --i) {
+      const auto I = static_cast<std::size_t>(i);
+      const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(I, N));
+      const int v = A.IHKL(I, N);
+      std::array<float, 3> h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+      if (v > 0 && v <= static_cast<int>(ph.Vectors.size()))
+        for (int j = 0; j < 3; ++j) h[static_cast<std::size_t>(j)] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[static_cast<std::size_t>(j)];
+      const float s2 = f.s2(h);
+      std::fill(deriv.begin(), deriv.end(), 0.0f);
+      const int icod = A.ICOD(I, N);
+      int d = std::abs(icod);
+      float s = 0.0f;
+      bool calculated = false;
+      if (icod == 0) {
+        A.FF(I, N) = 0.0f;
+        A.CORR(I, N) = 1.0f;
+        if (f.half_lambda) {
+          d = std::abs(A.IWW(I, N));
+          s = scales.scale(d);
+        }
+      } else {
+        const float F2 = Calc_Reflection_F2(rc, n, i, p, {code.h, code.k, code.l}, v, h, s2, P > 0);
+        A.FF(I, N) = F2;
+        s = scales.scale(d);
+        lambda_i = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
+        Extinction_Factor(rc, n, i, p, h, s2, lambda_i);
+        for (float& x : deriv) x *= s;
+        scales.derivatives(d, F2, deriv);
+        const float corr = A.CORR(I, N);
+        for (int j = 0; j < P; ++j) acc[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)] * corr;
+        calculated = true;
+      }
+      double Th = 0.0;
+      if (f.half_lambda && A.IWW(I, N) != 0 && (calculated || icod == 0)) {
+        ++c;
+        const int i2 = Companion_Row(rc, n, total, c);
+        const auto I2 = static_cast<std::size_t>(i2);
+        std::array<float, 3> h2{2 * h[0], 2 * h[1], 2 * h[2]};
+        const float s22 = f.s2(h2);
+        std::fill(deriv.begin(), deriv.end(), 0.0f);
+        const float F2h = Calc_Reflection_F2(rc, n, i2, p, {2 * code.h, 2 * code.k, 2 * code.l}, v, h2, s22, P > 0);
+        A.FF(I2, N) = F2h;
+        Extinction_Factor(rc, n, i2, p, h2, s22, lambda_i / 2.0f);
+        for (float& x : deriv) x *= s;
+        scales.derivatives(d, F2h, deriv);
+        const float corr2 = A.CORR(I2, N), x = frac.value;
+        for (int j = 0; j < P; ++j) acc[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)] * corr2 * x;
+        if (frac.number >= 1 && frac.number <= P)
+          acc[static_cast<std::size_t>(frac.number - 1)] += frac.code * F2h * s * corr2;
+        Th = static_cast<double>(x) * F2h * corr2;
+      }
+      S_calc += s * (static_cast<double>(A.FF(I, N)) * A.CORR(I, N) + Th);
+      const float Iobs = A.FOBS(I, N), sigma = A.SIGM(I, N);
+      if (Iobs < 0.0f && powder) continue;  // a member of the group the next row closes
+      if (Iobs < pp.Rmub * sigma || icod == 0) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        S_calc = 0.0;
+        continue;
+      }
+      const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(S_calc),
+                                                A.REFS(I, run::Refs_Column::Spacing, N));
+      const double V = std::max(var.v * chi_factor, 1.0e-10);
+      const double w = var.q * rmua * m.pattern(n).W_PAT / V;
+      eq.Add_Row(std::span<const float>(acc.data(), acc.size()), w, Iobs - S_calc);
+      std::fill(acc.begin(), acc.end(), 0.0f);
+      S_calc = 0.0;
+    }
+  }
+  const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
+  if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
+}
+
+}  // namespace engine::intensities

@@ -1,0 +1,74 @@
+#pragma once
+// Integrated intensities in the normal equations: every reflection of every
+// integrated-intensity phase of one pattern (single-crystal or powder
+// integrated intensities) calculated with its scale, extinction and
+// half-wavelength companion and its derivatives by the refined parameters,
+// and every observation added to the run's normal equations.
+//
+// Reflections of a phase sit in the rows the intensity reader filled, from
+// the pattern's top row down (phase 1 highest); the companion of the c-th
+// reflection with a half-wavelength contribution of a phase sits at
+// MaxREFLX - (all reflections of the pattern) - c, c counted over the
+// pattern (phase after phase), so that the companions of one phase are still
+// there when the agreement factors read them after all phases.
+//
+// Observations of powder data (|iPow| >= 1) form overlap groups: a negative
+// observation marks a reflection whose intensity is in the next observation
+// below it, which is compared with the sum of the group.  Single-crystal
+// observations are single, negative ones included.  An observation below
+// Rmub sigma (and not a group mark) is not fitted and drops its group.
+//
+// Weights by the pattern's Iwg: 1 the phase's mean variance, 2 sigma^2 +
+// 0.01 P^2 with P = (Iobs + 2 Icalc) / 3, 3 the Wght line's
+// sigma^2 + (aP)^2 + bP + d + e s with P = f Iobs + (1 - f) Icalc and the
+// factor q of c (s = sin(theta)/lambda), any other sigma^2; times the
+// phase's previous chi-square when Rmuc > 0.9, times Rmua and W_PAT.
+//
+// The scale of a reflection is chosen by its code d = |ICOD| (1..24): the
+// phase's Scale1..Scale24; for a phase with N > 0 twin domains, Scale1
+// times the fraction of domain d, the last domain's fraction being 1 less
+// the others.
+#include <array>
+
+#include "engine/run/run_context.h"
+
+namespace engine::intensities {
+
+// The phase place of the scale of code d (0..24).
+run::Phase_Slot Scale_Place(int d);
+
+// Per-phase set-up of one integrated-intensity calculation.
+struct Phase_Frame {
+  int phase = 0;
+  int first = 0, last = 0;  // rows of the phase
+  float lambda = 0.0f;
+  bool half_lambda = false;
+  int companion_base = 0;  // companions of the phases above this one
+  std::array<float, 6> metric{};  // Cell_A..Cell_F
+  float s2(const std::array<float, 3>& h) const {
+    return 0.25f * (metric[0] * h[0] * h[0] + metric[1] * h[1] * h[1] + metric[2] * h[2] * h[2] +
+                    metric[3] * h[1] * h[2] + metric[4] * h[0] * h[2] + metric[5] * h[0] * h[1]);
+  }
+};
+
+// The frames of the phases of pattern n whose intensities are calculated
+// (|Irf| 4, or every phase in the calculation mode), and the number of
+// reflections of all phases of the pattern.
+std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, int& total);
+
+// The row of the half-wavelength companion c (1-based) of pattern n; stops
+// the run when it falls below the first row.
+int Companion_Row(run::Run_Context& rc, int n, int total, int c);
+
+// The variance and weight factor q of an observation (Iwg), before Rmuc,
+// Rmua and W_PAT; s = sin(theta)/lambda, constant the P^2 factor of Iwg 2.
+struct Variance {
+  double v = 1.0, q = 1.0;
+};
+Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Iobs, float sigma,
+                              float Icalc, float s);
+
+// The least-squares calculation of pattern n with nparam refined parameters.
+void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam);
+
+}  // namespace engine::intensities

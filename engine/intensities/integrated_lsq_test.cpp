@@ -1,0 +1,342 @@
+#include "engine/intensities/integrated_lsq.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "engine/control/control_file_test.h"
+#include "engine/control/fixtures_test.h"
+#include "engine/intensities/agreement.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/run/test_support_test.h"
+
+namespace engine::intensities {
+namespace {
+
+using run::Atom_Column;
+using run::Phase_Slot;
+
+// A neutron single-crystal data set of an orthorhombic Fe-O phase: the
+// phase read from a control file, turned into integrated intensities
+// (Irf 4) with its reflections in the rows from the top, the observations
+// calculated from the true model (isotropic extinction included), and the
+// refined places scale, Fe x, Fe B, O B and Ext1 as parameters 1..5.
+struct Crystal {
+  run::testing::Scratch_Folder dir;
+  std::unique_ptr<control::testing::Reader_Context> c;
+  run::Run_Context& rc() { return c->rc; }
+  run::PCR_Model& m() { return c->rc.Model; }
+  run::Phase_Pattern_Record& pp() { return m().phase_pattern(1, 1); }
+  int nref = 0;
+  static constexpr int nparam = 5;
+
+  explicit Crystal(int iwg = 0, float noise = 0.0f) {
+    dir.write("phase.dat", "10 0.02 120\n");
+    c = std::make_unique<control::testing::Reader_Context>(dir.folder());
+    c->rc.Code = "sx";
+    c->rc.Data_File[0] = "phase";
+    c->rc.Data_Ext[0] = ".dat";
+    control::testing::Control_File cf;
+    cf.pattern = "   1   5   0   0   0   0   " + std::to_string(iwg) + "   0   0   0   0   0   0   0";
+    cf.phase_pattern = "   4   5    1      0      0";
+    cf.cell = "   4.100000   5.200000   6.300000  90.000000  90.000000  90.000000\n"
+              "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+    control::Read_PCR_Text(c->rc, cf.text());
+    EXPECT_EQ(c->code(), 0) << c->messages();
+    // Neutron scattering lengths of Fe and O.
+    run::Pattern_Record& p = m().pattern(1);
+    p.Species[0] = run::Species_Record{};
+    p.Species[0].Name = "FE";
+    p.Species[0].Dfp = 0.945f;
+    p.Species[1] = run::Species_Record{};
+    p.Species[1].Name = "O";
+    p.Species[1].Dfp = 0.5803f;
+    p.Species_Count = 2;
+    p.Atom_Species.assign(2, {0, 0});
+    p.Atom_Species[0][0] = 1;
+    p.Atom_Species[1][0] = 2;
+    m().phase(1).Ext_Model = 1;
+    pp().Irf = 4;
+    pp().Int_Lambda = 1.2f;
+    pp().Rmub = 0.0f;
+    const auto& G = m().phase(1).Cell.GR;
+    const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
+    for (int i = 0; i < 6; ++i) pp().slot(Phase_Slot::Cell_A + i).value = metric[i];
+    auto& A = rc().Arrays;
+    const int top = rc().Dims.MaxREFLX;
+    for (int h = 0; h <= 3; ++h)
+      for (int k = 0; k <= 4; ++k)
+        for (int l = 0; l <= 5; ++l) {
+          if (h + k + l == 0) continue;
+          const auto r = static_cast<std::size_t>(top - nref);
+          ++nref;
+          A.IREFS(r, 1) = run::Reflection_Code{1, 1, h, k, l}.Encode();
+          A.ICOD(r, 1) = 1;
+          A.IHKL(r, 1) = 0;
+          const float s2 = 0.25f * (metric[0] * h * h + metric[1] * k * k + metric[2] * l * l);
+          A.REFS(r, run::Refs_Column::Spacing, 1) = std::sqrt(s2);
+        }
+    pp().Nrefl_Int = nref;
+    set_truth();
+    simulate(noise);
+    m().NPARAM = nparam;
+    int number = 0;
+    for (run::Param_Slot* s : places()) {
+      s->number = ++number;
+      s->code = 1.0f;
+    }
+  }
+
+  std::vector<run::Param_Slot*> places() {
+    return {&pp().slot(Phase_Slot::Scale), &m().atom(1).slot(Atom_Column::X),
+            &m().atom(1).slot(Atom_Column::Biso), &m().atom(2).slot(Atom_Column::Biso),
+            &pp().slot(Phase_Slot::Ext1)};
+  }
+  static constexpr float truth[nparam] = {2.5f, 0.1234f, 0.45f, 0.80f, 0.30f};
+  void set_truth() {
+    int j = 0;
+    for (run::Param_Slot* s : places()) s->value = truth[j++];
+  }
+
+  // Observations of the true model, with Gaussian noise of relative size
+  // `noise` (fixed seed); sigma the noise's own size (or 1 % without).
+  void simulate(float noise) {
+    auto& A = rc().Arrays;
+    refine::Normal_Equations(rc()).Reset(0);
+    Calc_Integrated_LSQ(rc(), 1, 0);
+    std::mt19937 gen(12345);
+    std::normal_distribution<float> z(0.0f, 1.0f);
+    auto& st = pp().Int_Stats;
+    st = run::Intensity_Statistics{};
+    const float scale = pp().value(Phase_Slot::Scale);
+    for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref; --i) {
+      const auto r = static_cast<std::size_t>(i);
+      const float I = scale * A.FF(r, 1) * A.CORR(r, 1);
+      const float sigma = std::max(0.05f, (noise > 0.0f ? noise : 0.01f) * I);
+      A.FOBS(r, 1) = I + (noise > 0.0f ? sigma * z(gen) : 0.0f);
+      A.SIGM(r, 1) = sigma;
+      if (A.FOBS(r, 1) >= 0.0f) {
+        ++st.Nobserv;
+        st.SumF2 += A.FOBS(r, 1);
+        st.SumF += std::sqrt(A.FOBS(r, 1));
+        st.MeanVariance += sigma * sigma;
+      }
+    }
+    st.MeanVariance /= static_cast<float>(st.Nobserv);
+  }
+
+  // One least-squares cycle: the normal equations, solved here in double
+  // precision, and the shifts applied.  Returns the normal matrix.
+  std::array<std::array<double, nparam>, nparam> cycle(bool apply = true) {
+    refine::Normal_Accumulator& eq = refine::Normal_Equations(rc());
+    eq.Reset(nparam);
+    Calc_Integrated_LSQ(rc(), 1, nparam);
+    eq.Flush();
+    std::array<std::array<double, nparam>, nparam> a{};
+    std::array<double, nparam> b{};
+    for (int i = 0; i < nparam; ++i) {
+      b[static_cast<std::size_t>(i)] = eq.Vector(i + 1);
+      for (int j = 0; j < nparam; ++j)
+        a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = eq.Matrix(std::min(i, j) + 1, std::max(i, j) + 1);
+    }
+    if (!apply) return a;
+    auto x = b;
+    auto g = a;
+    for (std::size_t k = 0; k < nparam; ++k)
+      for (std::size_t i = k + 1; i < nparam; ++i) {
+        const double f = g[i][k] / g[k][k];
+        for (std::size_t j = k; j < nparam; ++j) g[i][j] -= f * g[k][j];
+        x[i] -= f * x[k];
+      }
+    for (std::size_t k = nparam; k-- > 0;) {
+      for (std::size_t j = k + 1; j < nparam; ++j) x[k] -= g[k][j] * x[j];
+      x[k] /= g[k][k];
+    }
+    int j = 0;
+    for (run::Param_Slot* s : places()) s->value += static_cast<float>(x[static_cast<std::size_t>(j++)]);
+    return a;
+  }
+};
+
+// The gradient b = sum w r d that the calculator hands to the normal
+// equations against minus half the central difference of the weighted
+// residual sum, for every place of `places` (parameters 1..n in order).
+void Check_Gradient(Crystal& x, const std::vector<run::Param_Slot*>& places, const std::string& what) {
+  const int n = static_cast<int>(places.size());
+  for (auto* s : x.places()) s->number = 0;
+  int number = 0;
+  for (run::Param_Slot* s : places) {
+    s->number = ++number;
+    s->code = 1.0f;
+  }
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+  const auto residual_sum = [&] {
+    eq.Reset(n);
+    Calc_Integrated_LSQ(x.rc(), 1, n);
+    eq.Flush();
+    return eq.Residual_Sum();
+  };
+  residual_sum();
+  std::vector<double> b(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = eq.Vector(i + 1);
+  for (int j = 0; j < n; ++j) {
+    run::Param_Slot* s = places[static_cast<std::size_t>(j)];
+    const float keep = s->value, dx = 2.0e-3f * std::max(0.1f, std::fabs(keep));
+    s->value = keep + dx;
+    const double up = residual_sum();
+    s->value = keep - dx;
+    const double down = residual_sum();
+    s->value = keep;
+    const double numeric = -(up - down) / (4.0 * dx);
+    EXPECT_NEAR(b[static_cast<std::size_t>(j)], numeric, 0.02 * std::fabs(numeric) + 1.0e-3)
+        << what << ": parameter " << j + 1;
+  }
+}
+
+// The derivatives of the plain model, of twin domains (three domains, the
+// last one taking the rest: its reflections move intensity away from every
+// refined fraction) and of the half-wavelength companions with their
+// fraction.
+TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
+  {
+    Crystal x(0);
+    const float start[Crystal::nparam] = {2.3f, 0.1200f, 0.55f, 0.70f, 0.25f};
+    int j = 0;
+    for (run::Param_Slot* s : x.places()) s->value = start[j++];
+    Check_Gradient(x, x.places(), "plain");
+  }
+  {
+    Crystal x(0);
+    x.m().phase(1).N_Domains = 3;
+    auto& A = x.rc().Arrays;
+    for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.ICOD(static_cast<std::size_t>(i), 1) = 1 + c % 3;
+    x.pp().slot(Phase_Slot::Bov).value = 0.3f;  // Scale2: the fraction of domain 1
+    x.pp().slot(Phase_Slot::U).value = 0.5f;    // Scale3: domain 2
+    Check_Gradient(x, {&x.pp().slot(Phase_Slot::Scale), &x.pp().slot(Phase_Slot::Bov),
+                       &x.pp().slot(Phase_Slot::U), &x.m().atom(1).slot(Atom_Column::X)},
+                   "domains");
+  }
+  {
+    Crystal x(0);
+    auto& A = x.rc().Arrays;
+    for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c)
+      A.IWW(static_cast<std::size_t>(i), 1) = c % 2 == 0 ? 1 : 0;
+    x.pp().slot(Phase_Slot::Asy2).value = 0.08f;
+    Check_Gradient(x, {&x.pp().slot(Phase_Slot::Scale), &x.pp().slot(Phase_Slot::Asy2),
+                       &x.m().atom(1).slot(Atom_Column::X), &x.m().atom(2).slot(Atom_Column::Biso)},
+                   "half wavelength");
+    // The companions sit below all reflections of the pattern.
+    const auto below = static_cast<std::size_t>(x.rc().Dims.MaxREFLX - x.nref - 1);
+    EXPECT_GT(A.FF(below, 1), 0.0f);
+  }
+}
+
+// A pattern whose companions do not fit below its reflections stops the run
+// with a message instead of writing outside the rows.
+TEST(IntegratedLSQ, CompanionsBeyondTheRowsStop) {
+  Crystal x(0);
+  auto& A = x.rc().Arrays;
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.IWW(static_cast<std::size_t>(i), 1) = 1;
+  x.pp().slot(Phase_Slot::Asy2).value = 0.08f;
+  // The phase's list reaches 5 rows above the bottom (the rows below its
+  // reflections are empty, with code 0).
+  x.pp().Nrefl_Int = x.rc().Dims.MaxREFLX - 5;
+  EXPECT_THROW(Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam), run::Program_Stop);
+  EXPECT_NE(x.c->out.str().find("Too many reflections with half-wavelength contributions"), std::string::npos);
+}
+
+// Started away from the model, the cycles return to it, for each weighting
+// scheme; the agreement factors then vanish.
+TEST(IntegratedLSQ, RefinementReturnsToTheModel) {
+  for (int iwg : {0, 1, 2}) {
+    Crystal x(iwg);
+    const float start[Crystal::nparam] = {2.2f, 0.1180f, 0.60f, 0.65f, 0.20f};
+    int j = 0;
+    for (run::Param_Slot* s : x.places()) s->value = start[j++];
+    for (int c = 0; c < 8; ++c) x.cycle();
+    j = 0;
+    for (run::Param_Slot* s : x.places()) {
+      EXPECT_NEAR(s->value, Crystal::truth[j], 2.0e-3 * std::fabs(Crystal::truth[j]))
+          << "Iwg " << iwg << " parameter " << j + 1;
+      ++j;
+    }
+    x.cycle(false);
+    const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
+    EXPECT_LT(a.RF2, 0.05f) << "Iwg " << iwg;
+    EXPECT_EQ(a.P, Crystal::nparam);
+  }
+}
+
+// With noise of known size the chi-square after refinement is near 1 and
+// every parameter lies within 4 of its standard deviations of the truth.
+TEST(IntegratedLSQ, NoisyDataRefineWithinTheirUncertainties) {
+  Crystal x(0, 0.03f);
+  for (int c = 0; c < 6; ++c) x.cycle();
+  const auto a = x.cycle(false);
+  const Integrated_Agreement agr = Integrated_Fit_Agreement(x.rc(), 1, 1);
+  EXPECT_GT(agr.Chi2, 0.6f);
+  EXPECT_LT(agr.Chi2, 1.5f);
+  // The variances: the diagonal of the inverse of the normal matrix.
+  auto inv = a;
+  std::array<std::array<double, Crystal::nparam>, Crystal::nparam> id{};
+  for (std::size_t i = 0; i < Crystal::nparam; ++i) id[i][i] = 1.0;
+  for (std::size_t k = 0; k < Crystal::nparam; ++k) {
+    const double d = inv[k][k];
+    for (std::size_t j = 0; j < Crystal::nparam; ++j) {
+      inv[k][j] /= d;
+      id[k][j] /= d;
+    }
+    for (std::size_t i = 0; i < Crystal::nparam; ++i) {
+      if (i == k) continue;
+      const double f = inv[i][k];
+      for (std::size_t j = 0; j < Crystal::nparam; ++j) {
+        inv[i][j] -= f * inv[k][j];
+        id[i][j] -= f * id[k][j];
+      }
+    }
+  }
+  int j = 0;
+  for (run::Param_Slot* s : x.places()) {
+    const double sd = std::sqrt(id[static_cast<std::size_t>(j)][static_cast<std::size_t>(j)] * agr.Chi2);
+    EXPECT_LT(std::fabs(s->value - Crystal::truth[j]), 4.0 * sd) << "parameter " << j + 1;
+    ++j;
+  }
+}
+
+// Overlap groups: two negative observations above one of 250 + the
+// calculated sum of the three form one observation in powder data (iPow 1);
+// in single-crystal data (iPow 0) the negative ones are weak observations of
+// their own and the third is compared with its own intensity; a weak
+// non-negative observation closing the group drops it whole.
+TEST(IntegratedLSQ, OverlapGroupsOnlyInPowderData) {
+  struct Row {
+    int ipow;
+    float second;  // the observation of the second row (-1: a group mark)
+    double expected;  // the weighted residual sum / (10^2 / sigma^2); -1: the third alone
+  };
+  const Row rows[] = {{1, -1.0f, 1.0}, {0, -1.0f, -1.0}, {1, 0.0f, -1.0}};
+  for (const Row& t : rows) {
+    Crystal x(0);
+    auto& A = x.rc().Arrays;
+    const int top = x.rc().Dims.MaxREFLX;
+    const auto r0 = static_cast<std::size_t>(top), r1 = r0 - 1, r2 = r0 - 2;
+    const double I0 = A.FOBS(r0, 1), I1 = A.FOBS(r1, 1), I2 = A.FOBS(r2, 1);
+    x.pp().iPow = t.ipow;
+    x.pp().Rmub = 1.0f;
+    A.FOBS(r0, 1) = -1.0f;
+    A.FOBS(r1, 1) = t.second;
+    A.FOBS(r2, 1) = static_cast<float>(I0 + I1 + I2 + 10.0);
+    refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+    eq.Reset(Crystal::nparam);
+    Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+    eq.Flush();
+    const double s2 = static_cast<double>(A.SIGM(r2, 1)) * A.SIGM(r2, 1);
+    const double expected = t.expected >= 0.0 ? t.expected * 100.0 / s2 : (I0 + I1 + 10.0) * (I0 + I1 + 10.0) / s2;
+    EXPECT_NEAR(eq.Residual_Sum(), expected, 1.0e-3 * expected + 1.0e-3) << "iPow " << t.ipow << " second " << t.second;
+  }
+}
+
+}  // namespace
+}  // namespace engine::intensities

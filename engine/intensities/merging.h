@@ -1,0 +1,43 @@
+#pragma once
+// Merging of equivalent reflections: observations gathered into groups of
+// reflections that the point operations of a space group (with or without
+// Friedel's law) map onto each other, each group replaced by the weighted
+// mean of its observations (weights 1/sigma^2) with sigma 1/sqrt(sum of
+// weights), and the internal agreement of the groups with more than one
+// member:
+//   R-internal = 100 sum |mean - obs| / max(1, sum obs),
+//   R-weighted = 100 sqrt(sum w' (mean - obs)^2 / max(1, sum w' obs^2)),
+// w' = (1/sigma^2) / W of the group.  Every observation belongs to exactly
+// one group; groups come in the order of their first member by ascending
+// sin(theta)/lambda (rows of equal s in their input order).  Equivalents
+// are found through a canonical image per reflection and a sort, not by
+// comparing rows pairwise.
+#include <vector>
+
+#include "orbelin/math/arrays.h"
+#include "orbelin/symmetry/space_group.h"
+
+namespace engine::intensities {
+
+struct Merge_Row {
+  orbelin::Vec3I h{};
+  float obs = 0.0f, sigma = 0.0f, s = 0.0f;
+};
+
+struct Merged_Group {
+  int representative = 0;     // row index (0-based) of the first member
+  std::vector<int> members;   // row indices, representative first
+  double W = 0.0, mean = 0.0, sigma = 0.0;
+};
+
+struct Merge_Result {
+  std::vector<Merged_Group> groups;
+  int equivalent_rows = 0;  // rows of groups with two or more members
+  double R_internal = 0.0, R_weighted = 0.0, mean_sigma = 0.0;
+};
+
+// Rows with a sigma not above 0 are left out (their weight is undefined).
+Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin::symmetry::Spg_Record& spg,
+                               bool friedel);
+
+}  // namespace engine::intensities

@@ -1,0 +1,118 @@
+#include "engine/intensities/simulation.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "engine/intensities/extinction.h"
+#include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/reflection_f2.h"
+#include "engine/refine/cycle_state.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::intensities {
+
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+void Simulate_SX_Intensities(run::Run_Context& rc, int n) {
+  run::PCR_Model& m = rc.Model;
+  run::Work_Arrays& A = rc.Arrays;
+  const auto N = static_cast<std::size_t>(n);
+  int total = 0;
+  for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
+    const run::Phase_Record& ph = m.phase(f.phase);
+    const run::Phase_Pattern_Record& pp = m.phase_pattern(f.phase, n);
+    for (int i = f.last; i >= f.first; --i) {
+      const auto I = static_cast<std::size_t>(i);
+      const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(I, N));
+      const int v = A.IHKL(I, N);
+      std::array<float, 3> h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+      if (v > 0 && v <= static_cast<int>(ph.Vectors.size()))
+        for (std::size_t j = 0; j < 3; ++j) h[j] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[j];
+      const float s2 = f.s2(h);
+      A.FF(I, N) = Calc_Reflection_F2(rc, n, i, f.phase, {code.h, code.k, code.l}, v, h, s2, false);
+      const float lambda = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
+      Extinction_Factor(rc, n, i, f.phase, h, s2, lambda);
+    }
+  }
+  const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
+  if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
+}
+
+void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
+  const run::PCR_Model& m = rc.Model;
+  run::Work_Arrays& A = rc.Arrays;
+  const run::Phase_Record& ph = m.phase(p);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const auto N = static_cast<std::size_t>(n);
+  const bool with_k = !ph.Vectors.empty() && ph.Nvk != 0;
+  std::ofstream out(run::Run_Path(rc, rc.Code + "_calc.int"), std::ios::trunc);
+  if (!out) {
+    run::Write_Msg(rc, " => The calculated-intensity file cannot be written: " + rc.Code + "_calc.int");
+    return;
+  }
+  out << m.Title.substr(0, 150) << '\n'
+      << (with_k ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)") << '\n';
+  // The data description: the calculation line of the control file in the
+  // calculation mode, else the phase's intensity file.
+  const run::Pattern_Record& pat = m.pattern(n);
+  const bool calc = m.Cry == 4;
+  float lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : pat.slot(run::Pattern_Slot::Lambda).value;
+  if (calc && m.SX_Lambda > 0.0f) lambda = m.SX_Lambda;
+  const int itypdata = calc ? pat.itypd : pp.Itypdata, ipow = calc ? pat.ipow : pp.iPow;
+  const bool ub_given = ph.UB_Given_Flag || (calc && pat.UB_Given);
+  const run::Mat3F& UB = ph.UB_Given_Flag ? ph.Phase_UB : pat.UB;
+  if (ub_given) {
+    out << "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n"
+        << Write_F(lambda, 8, 4) << Write_I(itypdata, 8) << Write_I(ipow, 8)
+        << Write_F(m.Polarp, 10, 5) << Write_F(m.Polarm, 10, 5) << Write_I(1, 5) << '\n';
+    for (const auto& row : UB) out << Write_F(row[0], 9, 4) << Write_F(row[1], 9, 4) << Write_F(row[2], 9, 4) << '\n';
+  } else {
+    out << "!  Lambda  Itypdata  iPow \n"
+        << Write_F(lambda, 8, 4) << Write_I(itypdata, 8) << Write_I(ipow, 8) << '\n';
+  }
+  if (with_k) {
+    out << Write_I(static_cast<long long>(ph.Vectors.size()), 5) << '\n';
+    for (std::size_t i = 0; i < ph.Vectors.size(); ++i) {
+      const auto& K = ph.Vectors[i].K;
+      out << Write_I(static_cast<long long>(i + 1), 5) << Write_F(K[0], 10, 5) << Write_F(K[1], 10, 5)
+          << Write_F(K[2], 10, 5) << '\n';
+    }
+    out << "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n";
+  } else {
+    out << "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n";
+  }
+  // The phase's rows, from the top of the pattern's list.
+  int top = rc.Dims.MaxREFLX;
+  for (int q = 1; q < p; ++q) top -= m.phase_pattern(q, n).Nrefl_Int;
+  const int count = pp.Nrefl_Int;
+  const bool flipping = itypdata == 2;
+  // The value as the file declares it: F for Itypdata 1, else F^2 or the
+  // flipping ratio.
+  const auto G = [&](std::size_t I) {
+    const float v = A.FOBS(I, N);
+    return itypdata == 1 ? std::sqrt(std::max(0.0f, v)) : v;
+  };
+  for (int i = top; i > top - count && i >= 1; --i) {
+    const auto I = static_cast<std::size_t>(i);
+    const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, N));
+    const float q = A.GAM(I, N);
+    if (with_k) {
+      const int v = A.IHKL(I, N);
+      out << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_I(v, 4) << Write_F(G(I), 13, 4)
+          << Write_F(0.1, 13, 4) << Write_I(1, 3) << Write_F(A.CORR(I, N), 8, 4) << Write_F(q, 8, 4);
+      if (v > 0 && v <= static_cast<int>(ph.Vectors.size())) {
+        const auto& K = ph.Vectors[static_cast<std::size_t>(v - 1)].K;
+        out << Write_F(c.h + K[0], 9, 4) << Write_F(c.k + K[1], 9, 4) << Write_F(c.l + K[2], 9, 4);
+      }
+      out << '\n';
+      continue;
+    }
+    if (flipping && !(q > 0.0f && q < 1.0f)) continue;
+    out << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_F(G(I), 13, 4)
+        << Write_F(0.1, 13, 4) << Write_I(1, 3) << Write_F(A.CORR(I, N), 8, 4) << Write_F(q, 8, 4) << '\n';
+  }
+}
+
+}  // namespace engine::intensities

@@ -1,0 +1,120 @@
+// A whole job refining simulated single-crystal intensities: the control
+// file and the data set of tools/gen/single_crystal_fixture.py (cctbx F^2
+// of a three-atom P 1 21/c 1 structure, extinction, 2 % noise), refined from
+// a perturbed model with the engine's own calculators.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/job/calculators.h"
+#include "engine/job/run_driver.h"
+#include "engine/refine/test_support_test.h"
+
+namespace engine::job {
+namespace {
+
+namespace fs = std::filesystem;
+using run::Atom_Column;
+using run::Phase_Slot;
+
+TEST(SingleCrystalJob, RefinementReturnsToTheSimulatedModel) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "sx_sim";
+  for (const char* f : {"sx_sim.pcr", "sx_sim.int"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / f, dir.path / f);
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+  struct Expect {
+    const char* name;
+    float value, truth, tolerance;
+  };
+  const Expect expect[] = {
+      {"Fe x", m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.002f},
+      {"Fe y", m.atom(1).slot(Atom_Column::Y).value, 0.0921f, 0.002f},
+      {"Fe z", m.atom(1).slot(Atom_Column::Z).value, 0.3377f, 0.002f},
+      {"O1 x", m.atom(2).slot(Atom_Column::X).value, 0.4215f, 0.003f},
+      {"Fe B", m.atom(1).slot(Atom_Column::Biso).value, 0.45f, 0.15f},
+      {"O1 B", m.atom(2).slot(Atom_Column::Biso).value, 0.70f, 0.2f},
+      {"O2 B", m.atom(3).slot(Atom_Column::Biso).value, 0.85f, 0.2f},
+      {"Ext1", pp.value(Phase_Slot::Ext1), 4.0f, 0.8f},
+  };
+  for (const Expect& e : expect) EXPECT_NEAR(e.value, e.truth, e.tolerance) << e.name << "\n" << out.str();
+  EXPECT_NEAR(pp.value(Phase_Slot::Scale), 3.2f, 0.15f);
+  EXPECT_LT(pp.Current_RBragg, 5.0f);
+  EXPECT_GT(pp.Chi2_Intens, 0.5f);
+  EXPECT_LT(pp.Chi2_Intens, 2.0f);
+}
+
+}  // namespace
+}  // namespace engine::job
+
+namespace engine::job {
+namespace {
+
+// The calculation mode: the single-crystal list generated for a phase with
+// an orientation matrix, its intensities calculated and written to
+// code_calc.int (the measured data keep code.int), every reflection with
+// its extinction and q, in the intensity reader's layout; the data type 1
+// of the control file (F) makes Gcalc the modulus F.
+TEST(SingleCrystalJob, CalculationModeWritesTheCalculatedIntensities) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "calc";
+  const fs::path control = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
+  fs::copy_file(control / "sx_calc.pcr", dir.path / "calc.pcr");
+  fs::copy_file(control / "phase.dat", dir.path / "phase.dat");
+  dir.write("calc.int", "measured\n");
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  EXPECT_EQ(dir.read("calc.int"), "measured\n");
+  const std::string text = dir.read("calc_calc.int");
+  std::istringstream in(text);
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  ASSERT_GT(lines.size(), 8u) << text << out.str();
+  EXPECT_EQ(lines[1], "(3i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(lines[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+  EXPECT_EQ(lines[3], "  0.8400       1       2   0.95000  -0.95000    1");
+  EXPECT_EQ(lines[4], "   0.1000   0.0000   0.0000");
+  EXPECT_EQ(lines[7], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+  // Every generated reflection is written, with F = sqrt(FOBS) of the
+  // one-atom model and no extinction (y = 1).
+  const int count = rc.Model.phase_pattern(1, 1).Nrefl_Int;
+  EXPECT_EQ(static_cast<int>(lines.size()) - 8, count);
+  const auto& A = rc.Arrays;
+  for (std::size_t i = 8; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 57u) << lines[i];
+    const auto row = static_cast<std::size_t>(rc.Dims.MaxREFLX) - (i - 8);
+    EXPECT_NEAR(std::stod(lines[i].substr(12, 13)), std::sqrt(A.FOBS(row, 1)), 1.0e-4) << lines[i];
+    EXPECT_GT(A.FOBS(row, 1), 0.0f) << lines[i];
+    EXPECT_EQ(lines[i].substr(38, 11), "  1  1.0000") << lines[i];
+  }
+}
+
+}  // namespace
+}  // namespace engine::job
