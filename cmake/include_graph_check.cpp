@@ -261,6 +261,9 @@ int main(int argc, char** argv) {
         if (!entry.is_regular_file()) continue;
         std::string ext = entry.path().extension().string();
         if (ext != ".h" && ext != ".cpp" && ext != ".inc") continue;
+        // A program's main.cpp is no unit of the group's library: the
+        // program links what its own add_executable names.
+        if (entry.path().filename() == "main.cpp") continue;
         files.push_back(group.folder + sub + "/" + entry.path().filename().string());
       }
     }

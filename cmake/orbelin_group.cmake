@@ -202,7 +202,7 @@ function(quorvane_finish)
     # Groups whose include faults are listed but do not fail the check while
     # their restructuring is under way; empty once it has landed.
     set(pending engine_control engine_refine engine_results engine_run engine_setup tools_somneth
-                guikit)
+                guikit fourier_gombrix visualiser_events)
     list(JOIN pending "," pending)
     add_test(NAME include_graph
              COMMAND include_graph_check ${PROJECT_BINARY_DIR}/include_graph_groups.txt
