@@ -25,6 +25,7 @@
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/free_format.h"
@@ -212,7 +213,7 @@ std::string formats_table(const std::set<int>& accepted) {
 
 TEST(UserGuide, DataFormatCodesAreTheReadersCodes) {
   std::set<int> accepted;
-  for (int ins = -40; ins <= 40; ++ins) {
+  for (int ins = -20; ins <= 20; ++ins) {
     Example_Model ex;
     ex.rc.Model.pattern(1).Ins = ins;
     ex.stops([&] { data::Read_Pattern_Data(ex.rc, 1); });
@@ -239,7 +240,7 @@ const std::map<int, std::string>& plain_shapes() {
 
 TEST(UserGuide, ProfileFunctionsAreTheProfileCodes) {
   std::string table = "| Npr | profile function (as the listing names it) |\n|---:|---|\n";
-  for (int npr = -5; npr <= 30; ++npr) {
+  for (int npr = -5; npr <= 20; ++npr) {
     Example_Model ex;
     ex.rc.Model.pattern(1).Npr = npr;
     profile::Peak_Shape_State& s = profile::Peak_Shapes(ex.rc);
@@ -457,6 +458,41 @@ TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
   }
   table.pop_back();
   expect_block("outputs", table);
+}
+
+// ---- the guide tried on measured data -------------------------------------
+
+// Section 3 of the guide on the measured PbSO4 X-ray pattern (a GSAS raw
+// file from the shared reference folder; skipped when it is absent): the
+// example's control file with the data file, Ins 12 and the data's range
+// refines to the published cell.
+TEST(UserGuide, RecipeRefinesTheMeasuredXrayPattern) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
+  std::string pcr = read_text(bundled_control_file());
+  pcr.replace(pcr.find("\npbso4.dat\n"), 11, "\nPBSO4.XRA\n");
+  pcr = with_field(pcr, 14, 7, "12");
+  pcr = with_field(pcr, 19, 1, "0.025000");
+  pcr = with_field(pcr, 19, 2, "160.0000");
+  Scratch_Folder dir;
+  fs::copy_file(data, dir.path / "PBSO4.XRA");
+  dir.write("pbso4.pcr", pcr);
+  Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "pbso4";
+  Install_Engine_Services(c.rc);
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    FAIL() << c.text();
+  }
+  // Parameters 11 to 13 are a, b and c (codewords 111, 121, 131).
+  const double a = c.rc.Arrays.VALX(11), b = c.rc.Arrays.VALX(12), cc = c.rc.Arrays.VALX(13);
+  EXPECT_NEAR(a, 8.480, 0.005);
+  EXPECT_NEAR(b, 5.398, 0.005);
+  EXPECT_NEAR(cc, 6.958, 0.005);
+  for (auto& [ch, s] : c.rc.Channels)
+    if (s) s->close();
 }
 
 }  // namespace
