@@ -1,8 +1,9 @@
 // Cost of the space-group, reflection and reduced-cell work that every
 // structure program starts from, each timed against gemmi (gemmi-dev) on the
 // same work in the same run.  The counters "best_ms" and "gemmi_ms" are the
-// best times of one pass of ours and of gemmi's, "ratio" the first over the
-// second (the machine is shared: the best is what the work costs).
+// best times of one pass of ours and of gemmi's, the passes alternated, and
+// "ratio" the first over the second (the machine is shared: the best is what
+// the work costs).
 //   Group_From_Hall    every settings row by its Hall symbol: Set_SpaceGroup
 //                      (operators, texts, Wyckoff orbits) against
 //                      symops_from_hall with the whole sorted operator list;
@@ -12,7 +13,12 @@
 //   Unique_Reflections the unique list to d = 0.5 Angstrom with multiplicities
 //                      (Generate_Hkl_List) against make_miller_vector;
 //   Niggli             1000 seeded cells reduced to their Niggli cells
-//                      (Niggli_From_Parameters) against GruberVector::niggli_reduce.
+//                      (Niggli_From_Parameters) against GruberVector::niggli_reduce;
+//   First_Group        the first group a fresh process builds (P 21/c by
+//                      symbol, with every table it needs), against gemmi's
+//                      first find_spacegroup_by_name with its operators: this
+//                      binary starts itself again for each measurement (its
+//                      own path and an argument vector, no shell).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,8 +28,15 @@
 #include <gemmi/reciproc.hpp>
 #include <gemmi/symmetry.hpp>
 #include <gemmi/unitcell.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "orbelin/crystal/cell.h"
@@ -41,29 +54,20 @@ double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// The best of several passes of f.
-template <class F>
-double Best_Ms(int passes, F f) {
-  double best = 1e30;
-  for (int i = 0; i < passes; ++i) {
-    const auto t0 = Clock::now();
-    f();
-    best = std::min(best, Ms(t0, Clock::now()));
-  }
-  return best;
-}
-
-template <class F>
-void Report(benchmark::State& state, F ours, double peer_ms) {
-  double best = 1e30;
+template <class F, class G>
+void Report(benchmark::State& state, F ours, G peer) {
+  double best = 1e30, peer_best = 1e30;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    auto t0 = Clock::now();
     ours();
     best = std::min(best, Ms(t0, Clock::now()));
+    t0 = Clock::now();
+    peer();
+    peer_best = std::min(peer_best, Ms(t0, Clock::now()));
   }
   state.counters["best_ms"] = best;
-  state.counters["gemmi_ms"] = peer_ms;
-  state.counters["ratio"] = best / peer_ms;
+  state.counters["gemmi_ms"] = peer_best;
+  state.counters["ratio"] = best / peer_best;
 }
 
 // gemmi's spelling of a table symbol: capitals after the lattice letter in
@@ -80,10 +84,10 @@ void BM_Group_From_Hall(benchmark::State& state) {
   std::vector<std::string> halls;
   for (const auto& row : tables::Settings_Table) halls.emplace_back(row.Hall_Symbol);
   std::size_t count = 0;
-  const double peer = Best_Ms(5, [&] {
+  const auto peer = [&] {
     for (const std::string& h : halls)
       count += gemmi::symops_from_hall(h.c_str()).all_ops_sorted().size();
-  });
+  };
   benchmark::DoNotOptimize(count);
   symmetry::Spg_Record spg;
   Report(
@@ -113,10 +117,10 @@ void BM_Group_From_Symbol(benchmark::State& state) {
     theirs.push_back(g);
   }
   std::size_t count = 0;
-  const double peer = Best_Ms(5, [&] {
+  const auto peer = [&] {
     for (const std::string& s : theirs)
       count += gemmi::find_spacegroup_by_name(s)->operations().all_ops_sorted().size();
-  });
+  };
   benchmark::DoNotOptimize(count);
   symmetry::Spg_Record spg;
   Report(
@@ -134,10 +138,10 @@ BENCHMARK(BM_Group_From_Symbol)->Unit(benchmark::kMillisecond);
 
 void BM_Group_From_Number(benchmark::State& state) {
   std::size_t count = 0;
-  const double peer = Best_Ms(5, [&] {
+  const auto peer = [&] {
     for (int n = 1; n <= 230; ++n)
       count += gemmi::find_spacegroup_by_number(n)->operations().all_ops_sorted().size();
-  });
+  };
   benchmark::DoNotOptimize(count);
   symmetry::Spg_Record spg;
   Report(
@@ -166,8 +170,9 @@ void BM_Unique_Reflections(benchmark::State& state, const Structure& s) {
   const gemmi::UnitCell gcell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
   const gemmi::SpaceGroup* gsg = gemmi::find_spacegroup_by_name(s.symbol);
   std::size_t theirs = 0;
-  const double peer =
-      Best_Ms(5, [&] { theirs = gemmi::make_miller_vector(gcell, gsg, 0.5 * (1 - 1e-6)).size(); });
+  const auto peer = [&] {
+    theirs = gemmi::make_miller_vector(gcell, gsg, 0.5 * (1 - 1e-6)).size();
+  };
   std::vector<reflections::Hkl_Record> list(400000);
   int n = 0;
   Report(
@@ -201,13 +206,13 @@ void BM_Niggli(benchmark::State& state) {
     if (c.Volume > 1.0f) cells.push_back(p);
   }
   double sum = 0;
-  const double peer = Best_Ms(5, [&] {
+  const auto peer = [&] {
     for (const auto& p : cells) {
       gemmi::GruberVector g(gemmi::UnitCell(p[0], p[1], p[2], p[3], p[4], p[5]), 'P');
       g.niggli_reduce();
       sum += g.cell_parameters()[0];
     }
-  });
+  };
   benchmark::DoNotOptimize(sum);
   Report(
       state,
@@ -221,5 +226,98 @@ void BM_Niggli(benchmark::State& state) {
       peer);
 }
 BENCHMARK(BM_Niggli)->Unit(benchmark::kMillisecond);
+
+// The child of First_Group: with QUORVANE_FIRST_GROUP set to "ours" or
+// "gemmi" this binary builds its first group and writes the microseconds it
+// took, as text, to the file descriptor QUORVANE_FIRST_GROUP_FD.
+constexpr const char* kFirstGroupSymbol = "P 21/c";
+
+void BM_First_Group_Child(benchmark::State& state) {
+  const char* who = std::getenv("QUORVANE_FIRST_GROUP");
+  const char* fd_text = std::getenv("QUORVANE_FIRST_GROUP_FD");
+  for (auto _ : state) {
+  }
+  if (!who || !fd_text) return;
+  const auto t0 = Clock::now();
+  std::size_t n = 0;
+  if (std::strcmp(who, "ours") == 0) {
+    symmetry::Spg_Record spg;
+    symmetry::Set_SpaceGroup(kFirstGroupSymbol, spg);
+    n = static_cast<std::size_t>(spg.Multiplicity);
+  } else {
+    n = gemmi::find_spacegroup_by_name(kFirstGroupSymbol)->operations().all_ops_sorted().size();
+  }
+  const double us = 1000.0 * Ms(t0, Clock::now());
+  const std::string text = std::to_string(n == 4 ? us : -1.0) + "\n";
+  const ssize_t written = write(std::atoi(fd_text), text.data(), text.size());
+  benchmark::DoNotOptimize(written);
+}
+
+const bool first_group_child_registered = [] {
+  if (std::getenv("QUORVANE_FIRST_GROUP"))
+    benchmark::RegisterBenchmark("BM_First_Group_Child", BM_First_Group_Child)->Iterations(1);
+  return true;
+}();
+
+// One child run: the microseconds its first group took, or a negative value
+// when the child could not be run.
+double First_Group_Child_Us(const char* who) {
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) return -1.0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string exe(4096, '\0');
+  const ssize_t len = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+  if (len <= 0) return -1.0;
+  exe.resize(static_cast<std::size_t>(len));
+  std::string filter = "--benchmark_filter=^BM_First_Group_Child";
+  char* argv[] = {exe.data(), filter.data(), nullptr};
+  std::string who_env = std::string("QUORVANE_FIRST_GROUP=") + who;
+  std::string fd_env = "QUORVANE_FIRST_GROUP_FD=" + std::to_string(pipe_fd[1]);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "QUORVANE_FIRST_GROUP", 20) != 0) env.push_back(*e);
+  env.push_back(who_env.data());
+  env.push_back(fd_env.data());
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fd[1]);
+  std::string out;
+  char buffer[64];
+  ssize_t got = 0;
+  while (spawned == 0 && (got = read(pipe_fd[0], buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(got));
+  close(pipe_fd[0]);
+  if (spawned != 0) return -1.0;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) return -1.0;
+  return std::atof(out.c_str());
+}
+
+void BM_First_Group(benchmark::State& state) {
+  double ours = 1e30, theirs = 1e30;
+  for (auto _ : state) {
+    // Alternated, so that both see the same machine.
+    for (int k = 0; k < 7; ++k) {
+      const double a = First_Group_Child_Us("ours"), b = First_Group_Child_Us("gemmi");
+      if (a >= 0) ours = std::min(ours, a);
+      if (b >= 0) theirs = std::min(theirs, b);
+    }
+  }
+  if (ours >= 1e30 || theirs >= 1e30) {
+    state.SkipWithError("the child processes could not be run");
+    return;
+  }
+  state.counters["best_us"] = ours;
+  state.counters["gemmi_us"] = theirs;
+  state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_First_Group)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,37 +1,46 @@
-# quorvane_group(<prefix> <name> [DEPS <group>...] [TEST_DEPS <group>...]
-#                [LIBS <library>...])
+# quorvane_group(<prefix> <name> [DEPS <group>...] [LIBS <library>...]
+#                [TEST_DEPS <group>...])
 #
 # One group: every *.cpp in the calling folder but the *_test.cpp files and
 # main.cpp becomes the static library <prefix>_<name>; the *_test.cpp files
 # become the GoogleTest binary <prefix>_<name>_tests registered with CTest.
-# A DEPS entry names a group of the same prefix (engine groups may also name
-# orbelin groups as orbelin_<group>, or `orbelin` for the whole library).
-# TEST_DEPS names groups that only the test binary links (for example a
-# higher group whose reader builds a test's fixture).
+# A DEPS entry names a group of the same prefix, or a group of another folder
+# as <prefix>_<group> (orbelin_<group>, engine_<group>), or `orbelin` for the
+# whole library; the library uses them and so does everything that links it.  TEST_DEPS names
+# groups, the same way, that only the test binary uses.  LIBS names other
+# libraries the group links.  A top-level folder that is one group gives its
+# name as both prefix and name: quorvane_group(guikit guikit) declares the
+# library guikit and the binary guikit_tests.  A header <name>.h in the
+# folder is the group's entry header; the test binary checks that it
+# compiles on its own.
 # Library groups of orbelin are declared with orbelin_group(), which adds the
 # group to the aggregate library target `orbelin`; engine groups with
 # engine_group(), which adds the group to the aggregate target `engine`.
-# The targets of the groups named in a DEPS or TEST_DEPS list.  A group not
-# yet in the tree is skipped, so a group can be built before every group it
-# will use exists.
-function(quorvane_group_targets out prefix)
-  set(found "")
+# Every group is recorded for the include-graph check (quorvane_finish()).
+function(_quorvane_resolve_groups prefix out)
+  set(resolved "")
   foreach(dep ${ARGN})
+    # A group not yet in the tree is skipped, so a group can be built before
+    # every group it will use exists.
     if(dep STREQUAL "orbelin")
-      list(APPEND found orbelin)
+      list(APPEND resolved orbelin)
     elseif(dep MATCHES "^orbelin_(.*)$")
       if(EXISTS ${PROJECT_SOURCE_DIR}/orbelin/${CMAKE_MATCH_1}/CMakeLists.txt)
-        list(APPEND found ${dep})
+        list(APPEND resolved ${dep})
       endif()
     elseif(EXISTS ${PROJECT_SOURCE_DIR}/${prefix}/${dep}/CMakeLists.txt)
-      list(APPEND found ${prefix}_${dep})
+      list(APPEND resolved ${prefix}_${dep})
+    elseif(dep MATCHES "^([a-z]+)_(.+)$" AND
+           EXISTS ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}/CMakeLists.txt)
+      # A group of another folder, as engine_control.
+      list(APPEND resolved ${dep})
     endif()
   endforeach()
-  set(${out} ${found} PARENT_SCOPE)
+  set(${out} ${resolved} PARENT_SCOPE)
 endfunction()
 
 function(quorvane_group prefix name)
-  cmake_parse_arguments(G "" "" "DEPS;TEST_DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(G "" "" "DEPS;LIBS;TEST_DEPS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources "")
   set(test_sources "")
@@ -44,20 +53,40 @@ function(quorvane_group prefix name)
       list(APPEND lib_sources ${src})
     endif()
   endforeach()
-  set(target ${prefix}_${name})
-  quorvane_group_targets(dep_targets ${prefix} ${G_DEPS})
-  quorvane_group_targets(test_dep_targets ${prefix} ${G_TEST_DEPS})
+  if(prefix STREQUAL name)
+    set(target ${name})
+  else()
+    set(target ${prefix}_${name})
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  _quorvane_resolve_groups(${prefix} dep_targets ${G_DEPS})
+  _quorvane_resolve_groups(${prefix} test_dep_targets ${G_TEST_DEPS})
   if(lib_sources)
     add_library(${target} STATIC ${lib_sources})
     target_link_libraries(${target} PUBLIC ${dep_targets} ${G_LIBS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${dep_targets} ${G_LIBS})
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
   endif()
+  set_target_properties(${target} PROPERTIES
+    QUORVANE_FOLDER "${folder}"
+    QUORVANE_DEPS "${dep_targets};${G_LIBS}"
+    QUORVANE_TEST_DEPS "${test_dep_targets}")
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_GROUPS ${target})
   if(QUORVANE_TESTS AND test_sources)
+    # A group's entry header (<folder>/<name>.h, when there is one) must
+    # compile on its own: the test binary compiles a source that includes
+    # only it.
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.h)
+      set(entry_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_entry_header.cpp)
+      file(CONFIGURE OUTPUT ${entry_source} CONTENT "#include \"${folder}/${name}.h\"\n")
+      list(APPEND test_sources ${entry_source})
+    endif()
     add_executable(${target}_tests ${test_sources})
     target_link_libraries(${target}_tests PRIVATE ${target} ${test_dep_targets}
-      GTest::gtest GTest::gtest_main)
+                          GTest::gtest GTest::gtest_main)
     # Tests find their fixtures through this path (testdata/ beside the test).
     target_compile_definitions(${target}_tests PRIVATE
       QUORVANE_TESTDATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
@@ -75,4 +104,113 @@ endfunction()
 function(engine_group name)
   quorvane_group(engine ${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ENGINE_GROUPS engine_${name})
+endfunction()
+
+# The compile options of the project's own code, set on each of its targets
+# (libraries, test binaries, programs, benchmarks, fuzz targets) rather than
+# on folders, so that they never reach code of other projects.
+set(QUORVANE_WARNING_OPTIONS -Wall -Wextra -Wpedantic)
+# GCC 12 reports false -Wrestrict warnings inside libstdc++'s string code at
+# -O2 and above (GCC bug 105329); the warning says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QUORVANE_WARNING_OPTIONS -Wno-restrict)
+endif()
+if(QUORVANE_WERROR)
+  list(APPEND QUORVANE_WARNING_OPTIONS -Werror)
+endif()
+
+function(_quorvane_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _quorvane_targets_below(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt: puts the warning
+# options on every target of the tree and writes the group list that the
+# include-graph check reads.
+function(quorvane_finish)
+  _quorvane_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      set_property(TARGET ${t} APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_WARNING_OPTIONS})
+    endif()
+  endforeach()
+
+  # A group's dependencies are what its library links (the declared DEPS and
+  # LIBS, and whatever a folder links besides), its test dependencies what its
+  # test binary links.
+  get_property(groups GLOBAL PROPERTY QUORVANE_GROUPS)
+  set(text "")
+  set(aggregates "")
+  foreach(g ${groups})
+    get_target_property(folder ${g} QUORVANE_FOLDER)
+    get_target_property(type ${g} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${g} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${g} LINK_LIBRARIES)
+    endif()
+    set(test_links "")
+    if(TARGET ${g}_tests)
+      get_target_property(test_links ${g}_tests LINK_LIBRARIES)
+    endif()
+    foreach(kind deps test)
+      set(words "")
+      if(kind STREQUAL "deps")
+        set(items ${links})
+      else()
+        set(items ${test_links})
+      endif()
+      foreach(d ${items})
+        if(NOT TARGET ${d} OR d STREQUAL g)
+          continue()
+        endif()
+        get_target_property(imported ${d} IMPORTED)
+        if(imported)
+          continue()
+        endif()
+        list(APPEND words ${d})
+        get_target_property(d_folder ${d} QUORVANE_FOLDER)
+        if(NOT d_folder)
+          list(APPEND aggregates ${d})
+        endif()
+      endforeach()
+      list(REMOVE_DUPLICATES words)
+      list(JOIN words " " ${kind}_words)
+    endforeach()
+    string(APPEND text "group ${g} ${folder} deps ${deps_words} testdeps ${test_words}\n")
+  endforeach()
+  # The targets that stand for several groups (`orbelin`, `engine`).
+  list(REMOVE_DUPLICATES aggregates)
+  foreach(a ${aggregates})
+    get_target_property(members ${a} INTERFACE_LINK_LIBRARIES)
+    if(members)
+      list(JOIN members " " member_words)
+      string(APPEND text "aggregate ${a} ${member_words}\n")
+    endif()
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/include_graph_groups.txt "${text}")
+
+  if(QUORVANE_TESTS)
+    add_executable(include_graph_check ${PROJECT_SOURCE_DIR}/cmake/include_graph_check.cpp)
+    set_property(TARGET include_graph_check APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_WARNING_OPTIONS})
+    # Groups whose include faults are listed but do not fail the check while
+    # their restructuring is under way; empty once it has landed.
+    set(pending engine_control engine_refine engine_results engine_run engine_setup tools_somneth
+                guikit)
+    list(JOIN pending "," pending)
+    add_test(NAME include_graph
+             COMMAND include_graph_check ${PROJECT_BINARY_DIR}/include_graph_groups.txt
+                     ${PROJECT_SOURCE_DIR} --pending "${pending}")
+    # The check itself, on a small tree of known faults.
+    add_test(NAME include_graph_check_finds_faults
+             COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:include_graph_check>
+                     -DDATA=${PROJECT_SOURCE_DIR}/cmake/testdata/include_graph
+                     -P ${PROJECT_SOURCE_DIR}/cmake/include_graph_check_test.cmake)
+  endif()
 endfunction()

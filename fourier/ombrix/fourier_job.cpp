@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "orbelin/messages/console_messages.h"
+#include "orbelin/text/console_messages.h"
 
 namespace fourier::ombrix {
 
@@ -13,12 +13,12 @@ std::ostream& Listing_Or_Screen(Ombrix_Run& run) {
 
 void Fail(Ombrix_Run& run, std::string_view message, bool on_screen) {
   std::ostream& out = on_screen ? (run.screen ? *run.screen : std::cout) : Listing_Or_Screen(run);
-  orbelin::messages::console::Error_Message_Box(message, &out);
+  orbelin::text::Console_Error_Message(out, message);
   run.error = true;
 }
 
 void Warn(Ombrix_Run& run, std::string_view message) {
-  orbelin::messages::console::Info_Message_Box(message, &Listing_Or_Screen(run));
+  orbelin::text::Console_Info_Message(Listing_Or_Screen(run), message);
 }
 
 std::string_view File_Name_Part(std::string_view path) {

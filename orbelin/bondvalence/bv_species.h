@@ -24,9 +24,16 @@
 
 namespace orbelin::bondvalence {
 
-// Error state of the bond-valence module.  Cleared by Init_Err_BVS and by
-// Calc_BVS when it starts; every other operation only sets it.
-inline Error_State BVS_Error;
+// The state of the bond-valence module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct BVS_Module_State {
+  // Error state of the bond-valence module.  Cleared by Init_Err_BVS and by
+  // Calc_BVS when it starts; every other operation only sets it.
+  Error_State BVS_Error;
+};
+inline BVS_Module_State BVS_Module;
+inline Error_State& BVS_Error = BVS_Module.BVS_Error;
 void Init_Err_BVS();
 
 // Where the module keeps its per-atom values in an Atom_Record.

@@ -33,8 +33,6 @@ struct BV_Table_Row {
 };
 
 inline constexpr int BV_Table_Rows = 246;
-// Filled by Set_BV_Table, emptied by Release_BV_Table.
-inline std::vector<BV_Table_Row> BV_Table;
 void Set_BV_Table();
 void Release_BV_Table();
 // The row (0-based) of a cation code, -1 when the table has none (or is not
@@ -52,7 +50,17 @@ struct BV_Pair_Table {
   Matrix<float> b0;
   Matrix<int> ref;  // code in BV_References; 0 for external values
 };
-inline BV_Pair_Table Table_d0;
+// The state of the bond-valence table module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct BV_Table_Module_State {
+  // Filled by Set_BV_Table, emptied by Release_BV_Table.
+  std::vector<BV_Table_Row> BV_Table;
+  BV_Pair_Table Table_d0;
+};
+inline BV_Table_Module_State BV_Table_Module;
+inline std::vector<BV_Table_Row>& BV_Table = BV_Table_Module.BV_Table;
+inline BV_Pair_Table& Table_d0 = BV_Table_Module.Table_d0;
 
 // Builds Table_d0 for the species of the list: d0 0, B0 0.37, source 0
 // everywhere, then every cation-anion pair from the cation's row of BV_Table,

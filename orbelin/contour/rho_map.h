@@ -46,7 +46,14 @@ struct Grid3 {
 
 using Rho_Map = Grid3<float>;
 
-inline Error_State Contour_Error;
+// The state of the contour module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Contour_Module_State {
+  Error_State Contour_Error;
+};
+inline Contour_Module_State Contour_Module;
+inline Error_State& Contour_Error = Contour_Module.Contour_Error;
 void Init_Err_Contour();
 
 // A fraction reduced into [0, 1) by adding 10 and dropping the integer part.

@@ -64,9 +64,16 @@ struct Atom_List {
   std::vector<Atom_Record> Atoms;  // Atoms[i] is atom i + 1
 };
 
-// Error state of the atoms module; set by the conversions that find a target
-// too small.
-inline Error_State Atoms_Error;
+// The state of the atom module: one instance for the program, reached through
+// the names below; orbelin::Owned_State (math/module_state.h) gives a run or a
+// test its own.
+struct Atoms_Module_State {
+  // Error state of the atoms module; set by the conversions that find a target
+  // too small.
+  Error_State Atoms_Error;
+};
+inline Atoms_Module_State Atoms_Module;
+inline Error_State& Atoms_Error = Atoms_Module.Atoms_Error;
 void Init_Err_Atoms();
 
 void Clear_Atom_Record(Atom_Record& atom);

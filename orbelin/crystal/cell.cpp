@@ -4,7 +4,6 @@
 #include <iostream>
 #include <string>
 
-#include "orbelin/crystal/metrics.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/binary_records.h"
@@ -113,6 +112,18 @@ void Build_Crystal_Cell(const Vec3F& lengths, const Vec3F& angles, Cell_Type& ce
   cell.BL_M[2] = {0.0f, 0.0f, 1.0f / cell.Lengths[2]};
   math::Invert_Matrix3(cell.BL_M, cell.BL_Minv, ifail);
   if (ifail != 0) Crystal_Metrics_Error.set(bad_cell);
+}
+
+Mat3F Metric_From_Parameters(const Vec3F& l, const Vec3F& angles) {
+  const float ca = Cos_Deg(angles[0]), cb = Cos_Deg(angles[1]), cg = Cos_Deg(angles[2]);
+  Mat3F g{};
+  g[0][0] = l[0] * l[0];
+  g[1][1] = l[1] * l[1];
+  g[2][2] = l[2] * l[2];
+  g[0][1] = g[1][0] = l[0] * l[1] * cg;
+  g[0][2] = g[2][0] = l[0] * l[2] * cb;
+  g[1][2] = g[2][1] = l[1] * l[2] * ca;
+  return g;
 }
 
 void Reciprocal_Cell_Parameters(const Vec3F& lengths, const Vec3F& angles, Vec3F& rec_lengths,

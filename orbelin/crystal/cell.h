@@ -2,8 +2,9 @@
 // The crystal cell: the six cell parameters with their standard uncertainties
 // and everything derived from them when the cell is built (reciprocal
 // parameters, volumes, metric tensors, the crystal-to-Cartesian and
-// Busing-Levy matrices), its binary record, its report, the reciprocal-cell and
-// volume calculators and the error state of the cell module.
+// Busing-Levy matrices), its binary record, its report, the metric,
+// reciprocal-cell and volume calculators and the error state of the cell
+// module.
 //
 // Reals are single precision, as in the binary map files that carry the cell.
 // Matrices are m[row][col], 0-based.
@@ -37,8 +38,15 @@ struct Cell_Type {
   friend bool operator==(const Cell_Type&, const Cell_Type&) = default;
 };
 
-// Error state of the cell module (cells, metrics, lattice types, reductions).
-inline Error_State Crystal_Metrics_Error;
+// The state of the cell module: one instance for the program, reached through
+// the names below; orbelin::Owned_State (math/module_state.h) gives a run or a
+// test its own.
+struct Cell_Module_State {
+  // Error state of the cell module (cells, metrics, lattice types, reductions).
+  Error_State Crystal_Metrics_Error;
+};
+inline Cell_Module_State Cell_Module;
+inline Error_State& Crystal_Metrics_Error = Cell_Module.Crystal_Metrics_Error;
 void Init_Err_Crystal_Metrics();
 
 // Builds every field from the lengths and angles; an angle below 1e-5 is
@@ -56,6 +64,9 @@ void Build_Crystal_Cell(const Vec3F& lengths, const Vec3F& angles, Cell_Type& ce
 // 'A' or 'a', z along c otherwise.
 Mat3F Crystal_To_Orthonormal_Matrix(const Vec3F& lengths, const Vec3F& angles,
                                     std::optional<char> frame = std::nullopt);
+
+// Direct metric tensor of the lengths and angles (degrees).
+Mat3F Metric_From_Parameters(const Vec3F& lengths, const Vec3F& angles);
 
 // Reciprocal lengths and angles, volume and reciprocal volume of the
 // parameters exactly as given.

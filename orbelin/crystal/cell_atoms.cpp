@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -88,6 +89,7 @@ class Group_Table {
   }
   bool empty() const { return ops_.empty(); }
   int size() const { return static_cast<int>(ops_.size()); }
+  const symmetry::Sym_Operator& op(int k) const { return ops_[static_cast<std::size_t>(k)]; }
   int inverse(int k) const { return inverse_[static_cast<std::size_t>(k)]; }
   // The index of a.b (b first), or -1 when the set does not hold it.
   int product(int a, int b) const {
@@ -114,11 +116,15 @@ class Group_Table {
 // Sites of one atom: site[k] is the site (0, 1, ...) of the image under
 // operator k of the chosen set, numbered in the order of the set.
 //
-// Images within the tolerance of one another (same(a, b)) are one site, and
-// so is every image that follows from such a pair by symmetry: with the
-// table, the operators a^-1 b of coinciding images a, b generate the site
-// group H, and the sites are the cosets gH.  Each site then holds the same
-// number of images of the full set, however the images straddle the
+// With the table, the sites are the cosets gH of the site group H of the
+// atom's position x (images[0]): H holds every operator h = (R, t) that has
+// a fixed point within the tolerance of x, and the operators a^-1 b of
+// images a, b within the tolerance of one another (same(a, b)); it is closed
+// under products.  A fixed point x - e of h moves x by h x - x = (R - I) e,
+// so h is taken when x and x + (h x - x) / s are the same, s the largest
+// row sum of |R - I| (how far R - I can stretch e).  Each site then holds the same number of
+// images of the full set, and an atom within the tolerance of a special
+// position has the orbit of that position, however its images straddle the
 // tolerance.  Without a table the coinciding images are only joined
 // transitively.
 std::vector<int> orbit_sites(const std::vector<Vec3F>& images, int nset, const Group_Table& table,
@@ -139,6 +145,18 @@ std::vector<int> orbit_sites(const std::vector<Vec3F>& images, int nset, const G
         h.push_back(g);
       }
     };
+    const Vec3F& x = images[0];
+    for (int k = 1; k < n; ++k) {
+      const Mat3I& r = table.op(k).Rot;
+      int stretch = 0;
+      for (int i = 0; i < 3; ++i)
+        stretch = std::max(stretch, std::abs(r[i][0] - (i == 0)) + std::abs(r[i][1] - (i == 1)) +
+                                        std::abs(r[i][2] - (i == 2)));
+      if (stretch == 0) continue;  // a translation fixes no point
+      const Vec3F d = periodic_difference(images[static_cast<std::size_t>(k)], x);
+      const float s = static_cast<float>(stretch);
+      if (same(x, {x[0] + d[0] / s, x[1] + d[1] / s, x[2] + d[2] / s})) add(k);
+    }
     for (int a = 0; a < n; ++a)
       for (int b = a + 1; b < n; ++b)
         if (same(images[static_cast<std::size_t>(a)], images[static_cast<std::size_t>(b)]))

@@ -148,7 +148,8 @@ std::vector<int> record_weights(const Atom_List& out) {
 TEST(CellFilling, ImagesNearSpecialPositionsMergeIntoOrbits) {
   // Atoms a few 1e-6 off a special position: their images lie within the
   // tolerance of some others but not of all, and a site is every image that
-  // coincides with another, directly or through symmetry.  Every record then
+  // coincides with another, directly or through symmetry, or that an
+  // operator fixing a point within the tolerance of the atom maps it onto.  Every record then
   // carries the same share of the group, and the three listings agree.
   struct Case {
     const char* group;
@@ -159,7 +160,10 @@ TEST(CellFilling, ImagesNearSpecialPositionsMergeIntoOrbits) {
                         Case{"P 6/m m m", {6.0e-6f, 1.0e-6f, 0.5f}, 1},
                         Case{"F m -3 m", {0.25f + 6.0e-6f, 0.25f - 4.0e-6f, 0.25f + 2.0e-6f}, 8},
                         Case{"R -3 m", {7.0e-6f, 3.0e-6f, 0.5f - 5.0e-6f}, 3},
-                        Case{"P m m n:1", {0.25f + 4.0e-6f, 0.25f - 3.0e-6f, 2.0e-6f}, 4}}) {
+                        Case{"P m m n:1", {0.25f + 4.0e-6f, 0.25f - 3.0e-6f, 2.0e-6f}, 4},
+                        // Within the tolerance of (1/2, 1/2, z) on both axes, though
+                        // no two images along x are: the whole orbit of 2b.
+                        Case{"P 42 m c", {0.499993f, -0.499998f, 0.594607f}, 2}}) {
     const auto g = group(c.group);
     Atom_List out;
     Atoms_In_Cell(g, one_atom("X", c.x, 1.0f), out, true);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "orbelin/crystal/reference_cells.h"
+#include "orbelin/crystal/reference_cells_test_support.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/symmetry/lattice.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "orbelin/crystal/fixtures_test.h"
-#include "orbelin/crystal/reference_cells.h"
+#include "orbelin/crystal/reference_cells_test_support.h"
 #include "orbelin/math/algebra3d.h"
 
 namespace orbelin::crystal {

@@ -126,18 +126,6 @@ Tensor6 Betas_From_Biso(float biso, const Cell_Type& cell) {
   return {q * mm(0, 0), q * mm(1, 1), q * mm(2, 2), q * mm(0, 1), q * mm(0, 2), q * mm(1, 2)};
 }
 
-Mat3F Metric_From_Parameters(const Vec3F& l, const Vec3F& angles) {
-  const float ca = Cos_Deg(angles[0]), cb = Cos_Deg(angles[1]), cg = Cos_Deg(angles[2]);
-  Mat3F g{};
-  g[0][0] = l[0] * l[0];
-  g[1][1] = l[1] * l[1];
-  g[2][2] = l[2] * l[2];
-  g[0][1] = g[1][0] = l[0] * l[1] * cg;
-  g[0][2] = g[2][0] = l[0] * l[2] * cb;
-  g[1][2] = g[2][1] = l[1] * l[2] * ca;
-  return g;
-}
-
 Mat3F Rotation_Matrix_Axis(const Vec3F& axis, float angle, const Cell_Type* cell) {
   Vec3F v = cell ? Matrix_Vector_R(cell->Cr_Orth_cel, axis) : axis;
   const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);

@@ -1,9 +1,9 @@
 #pragma once
 // Stateless operations on a built cell: vectors to Cartesian frames, the
 // uncertainty of the volume, conversions between the three forms of the
-// anisotropic displacement tensor (B, U, beta), the metric of six parameters,
-// rotations about an axis, the equivalent isotropic U and the derivatives of
-// the crystal-to-Cartesian matrix with respect to the cell parameters.
+// anisotropic displacement tensor (B, U, beta), rotations about an axis, the
+// equivalent isotropic U and the derivatives of the crystal-to-Cartesian
+// matrix with respect to the cell parameters.
 //
 // A displacement tensor is six reals in the order 11, 22, 33, 12, 13, 23.
 #include <array>
@@ -36,9 +36,6 @@ Tensor6 U_To_B(const Tensor6& u);
 Tensor6 U_To_Beta(const Tensor6& u, const Cell_Type& cell);
 // The beta tensor of an isotropic B.
 Tensor6 Betas_From_Biso(float biso, const Cell_Type& cell);
-
-// Direct metric tensor of the lengths and angles (degrees).
-Mat3F Metric_From_Parameters(const Vec3F& lengths, const Vec3F& angles);
 
 // Rotation by an angle (degrees) about the axis v: Cartesian, or on the direct
 // basis when a cell is given.  A null axis stands for z.

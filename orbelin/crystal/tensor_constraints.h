@@ -15,9 +15,16 @@
 
 namespace orbelin::crystal {
 
-// Pattern of the last constraint: one letter per component, "a".."f" naming
-// the component it follows (its own letter when free), "0" for a zero.
-inline std::string Tensor_Constraint_Pattern = "abcdef";
+// The state of the tensor-constraint module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct Tensor_Constraints_Module_State {
+  // Pattern of the last constraint: one letter per component, "a".."f" naming
+  // the component it follows (its own letter when free), "0" for a zero.
+  std::string Tensor_Constraint_Pattern = "abcdef";
+};
+inline Tensor_Constraints_Module_State Tensor_Constraints_Module;
+inline std::string& Tensor_Constraint_Pattern = Tensor_Constraints_Module.Tensor_Constraint_Pattern;
 
 // site_ops: operator numbers (1-based, identity first) of the site; found
 // from the position when empty.  Codes: a free component whose code is below

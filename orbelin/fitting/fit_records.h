@@ -75,8 +75,16 @@ struct Fit_Work_Arrays {
   std::vector<float> Fit_Shifts;      // by parameter position (n_par)
 };
 
-inline Fit_Work_Arrays LSQ_Work;
-inline Error_State LSQ_Error;
+// The state of the fitting module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Fitting_Module_State {
+  Fit_Work_Arrays LSQ_Work;
+  Error_State LSQ_Error;
+};
+inline Fitting_Module_State Fitting_Module;
+inline Fit_Work_Arrays& LSQ_Work = Fitting_Module.LSQ_Work;
+inline Error_State& LSQ_Error = Fitting_Module.LSQ_Error;
 
 // Clears LSQ_Error.
 void Init_Err_LSQ();

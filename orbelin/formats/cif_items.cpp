@@ -39,9 +39,7 @@ bool One_Number(const Cif_Item* item, float& value, float& sigma) {
   if (!item || !item->has_value || item->count != 1 || item->value.text_field) return false;
   std::array<float, 2> v{}, s{};
   int n = 0;
-  text::Values_Sigma_From_Line(item->value.text, v, s, n);
-  const bool ok = !text::String_Error.flag && n == 1;
-  text::Init_Err_String();
+  const bool ok = text::detail::Values_Sigma_From_Line(item->value.text, v, s, n).ok() && n == 1;
   if (!ok) return false;
   value = v[0];
   sigma = s[0];
@@ -105,9 +103,7 @@ void Read_Cif_Formula(std::span<const std::string> lines, int& start, int end, i
       std::array<float, 2> v{};
       std::array<int, 2> iv{};
       int n = 0;
-      text::GETNUM(word.substr(k), v, iv, n);
-      number = (!text::String_Error.flag && n == 1) ? v[0] : 0.0f;
-      text::Init_Err_String();
+      number = (text::detail::GETNUM(word.substr(k), v, iv, n).ok() && n == 1) ? v[0] : 0.0f;
     }
     symbols.push_back(word.substr(0, k));
     if (numbers) numbers->push_back(number);

@@ -45,12 +45,10 @@ void Number_Of(const Cif_Value& v, float& value, float& sigma) {
   if (v.text_field || Cif_Null(v)) return;
   std::array<float, 2> x{}, s{};
   int n = 0;
-  text::Values_Sigma_From_Line(v.text, x, s, n);
-  if (!text::String_Error.flag && n == 1) {
+  if (text::detail::Values_Sigma_From_Line(v.text, x, s, n).ok() && n == 1) {
     value = x[0];
     sigma = s[0];
   }
-  text::Init_Err_String();
 }
 
 struct Phase_Range {
@@ -64,9 +62,8 @@ bool Coordinate_Of(const Cif_Value& v, float& value, float& sigma) {
   if (v.text_field || Cif_Null(v)) return false;
   std::array<float, 2> x{}, s{};
   int n = 0;
-  text::Values_Sigma_From_Line(v.text, x, s, n);
-  const bool ok = !text::String_Error.flag && n == 1 && std::isfinite(x[0]);
-  text::Init_Err_String();
+  const bool ok = text::detail::Values_Sigma_From_Line(v.text, x, s, n).ok() && n == 1 &&
+                  std::isfinite(x[0]);
   if (!ok) return false;
   value = x[0];
   sigma = s[0];

@@ -12,22 +12,31 @@
 
 namespace orbelin::formats {
 
-// Set by every reader and writer of the module on failure; cleared by the
-// reading front doors on entry and by Reset_Format_Error.
-inline Error_State Format_Error;
 void Reset_Format_Error();
 
-// What a read accepted but the caller should be told (a symbol that names
-// another group than the file's operators, an ion without scattering
-// factors read as its neutral atom), in the order met, each a located
-// message.  Cleared with Format_Error by Reset_Format_Error.
-inline std::vector<std::string> Format_Warnings;
+// The state of the structure-file module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Format_Module_State {
+  // Set by every reader and writer of the module on failure; cleared by the
+  // reading front doors on entry and by Reset_Format_Error.
+  Error_State Format_Error;
+  // What a read accepted but the caller should be told (a symbol that names
+  // another group than the file's operators, an ion without scattering
+  // factors read as its neutral atom), in the order met, each a located
+  // message.  Cleared with Format_Error by Reset_Format_Error.
+  std::vector<std::string> Format_Warnings;
+  // Name of the file whose lines are being read, for the messages; the front
+  // doors set it for the length of one call (empty otherwise).
+  std::string Format_Source;
+};
+inline Format_Module_State Format_Module;
+inline Error_State& Format_Error = Format_Module.Format_Error;
+inline std::vector<std::string>& Format_Warnings = Format_Module.Format_Warnings;
+inline std::string& Format_Source = Format_Module.Format_Source;
+
 void Add_Format_Warning(std::string_view message, int line_index = -1,
                         std::string_view field = {});
-
-// Name of the file whose lines are being read, for the messages; the front
-// doors set it for the length of one call (empty otherwise).
-inline std::string Format_Source;
 
 // "message (file F, line N: field)"; the parts that are unknown (no source,
 // line_index below 0, empty field) are left out.  line_index is 0-based.

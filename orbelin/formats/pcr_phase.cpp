@@ -33,8 +33,7 @@ std::vector<float> Numbers_Of(std::string_view text) {
   std::vector<float> r(64);
   std::vector<int> i(64);
   int n = 0;
-  text::GETNUM(text, r, i, n);
-  text::Init_Err_String();
+  (void)text::detail::GETNUM(text, r, i, n);
   r.resize(static_cast<std::size_t>(std::max(n, 0)));
   return r;
 }

@@ -33,8 +33,7 @@ void Place_By_Frame(const std::string& line, int index, const crystal::Cell_Type
   std::array<float, 10> v{};
   std::array<int, 10> iv{};
   int n = 0;
-  text::GETNUM(numbers, v, iv, n);
-  text::Init_Err_String();
+  (void)text::detail::GETNUM(numbers, v, iv, n);
   if (n < 9) return;
   const Vec3F p1{v[0], v[1], v[2]}, p2{v[3], v[4], v[5]}, p3{v[6], v[7], v[8]};
   geometry::Reset_Geometry_Error();

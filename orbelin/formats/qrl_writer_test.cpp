@@ -12,6 +12,7 @@
 #include "orbelin/formats/qrl_reader.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/lattice.h"
 
 namespace orbelin::formats {
 namespace {

@@ -94,9 +94,7 @@ std::vector<float> Numbers(const std::string& rest) {
     std::array<float, 2> r{};
     std::array<int, 2> i{};
     int n = 0;
-    text::GETNUM(word, r, i, n);
-    const bool ok = !text::String_Error.flag && n == 1;
-    text::Init_Err_String();
+    const bool ok = text::detail::GETNUM(word, r, i, n).ok() && n == 1;
     if (!ok) break;
     v.push_back(r[0]);
   }

@@ -19,8 +19,15 @@
 
 namespace orbelin::geometry {
 
-// Error state of the three export writers (messages of at most 132 characters).
-inline Error_State Export_Error;
+// The state of the export module: one instance for the program, reached through
+// the names below; orbelin::Owned_State (math/module_state.h) gives a run or a
+// test its own.
+struct Export_Module_State {
+  // Error state of the three export writers (messages of at most 132 characters).
+  Error_State Export_Error;
+};
+inline Export_Module_State Export_Module;
+inline Error_State& Export_Error = Export_Module.Export_Error;
 
 // A density grid held elsewhere: value (i, j, k), 0-based, at
 // values[i + nx (j + ny k)], the a index fastest.  Extents below zero count

@@ -20,9 +20,16 @@
 
 namespace orbelin::geometry {
 
-// Error state of the geometry module (distance searches, orientation angles,
-// setting changes).
-inline Error_State Geometry_Error;
+// The state of the geometry module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Geometry_Module_State {
+  // Error state of the geometry module (distance searches, orientation angles,
+  // setting changes).
+  Error_State Geometry_Error;
+};
+inline Geometry_Module_State Geometry_Module;
+inline Error_State& Geometry_Error = Geometry_Module.Geometry_Error;
 void Reset_Geometry_Error();
 
 // |Cr_Orth_cel (x1 - x0)| in angstrom for two fractional points; with

@@ -23,7 +23,6 @@ struct Detector_Params_Type {
   int nx = 0, nz = 0;                   // pixels along x and z
   int shape = 0;                        // 1, 2 or 3
 };
-inline Detector_Params_Type Detector_Params;
 
 struct Tof_Detector_Params_Type {
   float l1 = 0;        // primary flight path
@@ -34,7 +33,16 @@ struct Tof_Detector_Params_Type {
   float k = 0;   // velocity constant
   int nx = 0, nz = 0;
 };
-inline Tof_Detector_Params_Type Tof_Detector_Params;
+// The state of the area-detector module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Area_Detector_Module_State {
+  Detector_Params_Type Detector_Params;
+  Tof_Detector_Params_Type Tof_Detector_Params;
+};
+inline Area_Detector_Module_State Area_Detector_Module;
+inline Detector_Params_Type& Detector_Params = Area_Detector_Module.Detector_Params;
+inline Tof_Detector_Params_Type& Tof_Detector_Params = Area_Detector_Module.Tof_Detector_Params;
 
 // Both back to zero.
 void Reset_Detector_Params();

@@ -32,11 +32,19 @@ struct Detector_Calibration {
   Column_Array<bool> active;         // n_cells x n_detectors
 };
 
-// True once the last reader read its file completely.
-inline bool Calibration_Read = false;
-// The cells (0-based) of the last Nx13 calibration in ascending order of
-// position; the summed Nx02/Nx13 conversion reads it.
-inline std::vector<int> Cell_Order;
+// The state of the calibration module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Calibration_Module_State {
+  // True once the last reader read its file completely.
+  bool Calibration_Read = false;
+  // The cells (0-based) of the last Nx13 calibration in ascending order of
+  // position; the summed Nx02/Nx13 conversion reads it.
+  std::vector<int> Cell_Order;
+};
+inline Calibration_Module_State Calibration_Module;
+inline bool& Calibration_Read = Calibration_Module.Calibration_Read;
+inline std::vector<int>& Cell_Order = Calibration_Module.Cell_Order;
 // Clears Calibration_Read and Cell_Order.
 void Reset_Calibration_State();
 

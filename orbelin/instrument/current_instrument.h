@@ -67,10 +67,19 @@ struct Current_UB_Type {
   Mat3F setting{};  // the setting last given (identity when none)
 };
 
-inline Current_Instrm_Type Current_Instrm;
-inline Current_UB_Type Current_UB;
-// True once an instrument file was read or a default diffractometer set.
-inline bool Instrm_Set = false;
+// The state of the current-instrument module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct Current_Instrument_Module_State {
+  Current_Instrm_Type Current_Instrm;
+  Current_UB_Type Current_UB;
+  // True once an instrument file was read or a default diffractometer set.
+  bool Instrm_Set = false;
+};
+inline Current_Instrument_Module_State Current_Instrument_Module;
+inline Current_Instrm_Type& Current_Instrm = Current_Instrument_Module.Current_Instrm;
+inline Current_UB_Type& Current_UB = Current_Instrument_Module.Current_UB;
+inline bool& Instrm_Set = Current_Instrument_Module.Instrm_Set;
 
 // The three back to their state at program start.
 void Reset_Current_Instrm();

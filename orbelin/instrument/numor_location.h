@@ -29,30 +29,45 @@
 
 namespace orbelin::instrument {
 
-inline std::string Data_Directory;
-inline bool Data_Directory_Exists = false;
-inline std::string Temp_Directory;
-inline bool Temp_Directory_Exists = false;
-inline std::string Numor_Directory;
-inline bool Numor_Directory_Exists = false;
-inline std::string Geometry_Directory;  // blank: the current folder
-inline bool Geometry_Directory_Exists = false;
-inline std::string Cycle_Text;  // the cycle name last built by Set_Numor_Directory
-
-// The program and its first arguments that write the expanded content of a
-// compressed file (given after them) to standard output; words in double
-// quotes may hold blanks.  "7z e -y -so" when blank on first use.
-inline std::string Decompress_Command;
-
 // The cycle walk: two-digit year and cycle number.
 struct Cycle_State_Type {
   int year = 0;
   int cycle = 0;
 };
-inline Cycle_State_Type Cycle_State;
-
-// The year a cycle walk starts from; the local clock's year when empty.
-inline std::function<int()> Cycle_Clock;
+// The state of the numor-location module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Numor_Location_Module_State {
+  std::string Data_Directory;
+  bool Data_Directory_Exists = false;
+  std::string Temp_Directory;
+  bool Temp_Directory_Exists = false;
+  std::string Numor_Directory;
+  bool Numor_Directory_Exists = false;
+  std::string Geometry_Directory;  // blank: the current folder
+  bool Geometry_Directory_Exists = false;
+  std::string Cycle_Text;  // the cycle name last built by Set_Numor_Directory
+  // The program and its first arguments that write the expanded content of a
+  // compressed file (given after them) to standard output; words in double
+  // quotes may hold blanks.  "7z e -y -so" when blank on first use.
+  std::string Decompress_Command;
+  Cycle_State_Type Cycle_State;
+  // The year a cycle walk starts from; the local clock's year when empty.
+  std::function<int()> Cycle_Clock;
+};
+inline Numor_Location_Module_State Numor_Location_Module;
+inline std::string& Data_Directory = Numor_Location_Module.Data_Directory;
+inline bool& Data_Directory_Exists = Numor_Location_Module.Data_Directory_Exists;
+inline std::string& Temp_Directory = Numor_Location_Module.Temp_Directory;
+inline bool& Temp_Directory_Exists = Numor_Location_Module.Temp_Directory_Exists;
+inline std::string& Numor_Directory = Numor_Location_Module.Numor_Directory;
+inline bool& Numor_Directory_Exists = Numor_Location_Module.Numor_Directory_Exists;
+inline std::string& Geometry_Directory = Numor_Location_Module.Geometry_Directory;
+inline bool& Geometry_Directory_Exists = Numor_Location_Module.Geometry_Directory_Exists;
+inline std::string& Cycle_Text = Numor_Location_Module.Cycle_Text;
+inline std::string& Decompress_Command = Numor_Location_Module.Decompress_Command;
+inline Cycle_State_Type& Cycle_State = Numor_Location_Module.Cycle_State;
+inline std::function<int()>& Cycle_Clock = Numor_Location_Module.Cycle_Clock;
 
 // Every folder, flag, the command, the cycle state and the clock back to
 // their state at program start; the private folder of expanded copies is

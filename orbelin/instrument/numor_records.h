@@ -20,8 +20,15 @@
 
 namespace orbelin::instrument {
 
-// The error state of the whole instrument-data module.
-inline Error_State Instrm_Error;
+// The state of the numor-record module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Numor_Records_Module_State {
+  // The error state of the whole instrument-data module.
+  Error_State Instrm_Error;
+};
+inline Numor_Records_Module_State Numor_Records_Module;
+inline Error_State& Instrm_Error = Numor_Records_Module.Instrm_Error;
 void Init_Err_Instrm();
 
 // A two-dimensional array stored column by column (the first index runs

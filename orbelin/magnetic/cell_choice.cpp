@@ -23,7 +23,6 @@ void Magnetic_Spg_To_K_Symmetry(const Magnetic_Space_Group_Type& g, std::string_
     if (usable) {
       Mat3F matrix{};
       Vec3F origin{};
-      text::Init_Err_String();
       text::Parse_Setting_Text(g.Trn_From_Parent, matrix, origin);
       usable = !text::String_Error.flag;
     }

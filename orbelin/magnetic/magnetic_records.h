@@ -108,8 +108,15 @@ struct Shubnikov_Group {
   std::array<int, max_ops> time_inversion{};  // +1, or -1 with time reversal
 };
 
-// Error state of the magnetic-structure module.
-inline Error_State Magnetic_Error;
+// The state of the magnetic-structure module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct Magnetic_Module_State {
+  // Error state of the magnetic-structure module.
+  Error_State Magnetic_Error;
+};
+inline Magnetic_Module_State Magnetic_Module;
+inline Error_State& Magnetic_Error = Magnetic_Module.Magnetic_Error;
 void Init_Err_Magnetic();
 
 // The defaults of every field but the four operator lists.

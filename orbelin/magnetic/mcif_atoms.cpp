@@ -207,7 +207,6 @@ bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
     std::replace(form.begin(), form.end(), 'm', ' ');
     form = text::Remove_Blanks(form);
     Mat3F mat{};
-    text::Init_Err_String();
     text::Parse_Three_Components(form, mat, {'x', 'y', 'z'});
     if (text::String_Error.flag) {
       Magnetic_Error.set(" Error reading the moment constraints in line: " + trimmed(con.lines[c]));

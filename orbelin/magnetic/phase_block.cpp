@@ -451,7 +451,6 @@ void Read_Magnetic_Block(const text::File_Lines& file, int& first_line, int& las
       const std::string w = working(stored);
       if (!starts(w, "spgr") && !starts(w, "spg") && !starts(w, "spaceg")) continue;
       symmetry::Spg_Record spg;
-      symmetry::Init_Err_Symm();
       symmetry::Set_SpaceGroup(after_word(text::Adjust_Left(stored)), spg);
       if (symmetry::Symm_Error.flag) return fail(" Error reading symmetry: " + symmetry::Symm_Error.message);
       if (spg.Centre_Code == 0)

@@ -179,7 +179,6 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
   }
   unprimed += setting;
   sym += setting;
-  symmetry::Init_Err_Symm();
   symmetry::Set_SpaceGroup(unprimed, shub.group);
   if (symmetry::Symm_Error.flag || shub.group.Multiplicity < 1) {
     Magnetic_Error.set(" Error building the Shubnikov group " + sym + ": " + symmetry::Symm_Error.message);

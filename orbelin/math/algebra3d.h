@@ -15,10 +15,18 @@
 
 namespace orbelin::math {
 
-// Zero tolerance of the coordinate conversions and the small linear systems.
-inline float Tolerance_3D = 1.0e-5f;
-// Error state of the three-dimensional module.
-inline Error_State Math3D_Error;
+// The state of the 3-D algebra module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Math3D_Module_State {
+  // Zero tolerance of the coordinate conversions and the small linear systems.
+  float Tolerance_3D = 1.0e-5f;
+  // Error state of the three-dimensional module.
+  Error_State Math3D_Error;
+};
+inline Math3D_Module_State Math3D_Module;
+inline float& Tolerance_3D = Math3D_Module.Tolerance_3D;
+inline Error_State& Math3D_Error = Math3D_Module.Math3D_Error;
 
 void Set_Tolerance_3D(float value);
 void Set_Default_Tolerance_3D();

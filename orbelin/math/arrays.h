@@ -22,6 +22,13 @@ using Mat3 = Mat3T<double>;
 using Mat3F = Mat3T<float>;
 using Mat3I = Mat3T<int>;
 
+// a == b component by component, for the inner loops over indices
+// (std::array's operator== may call memcmp there).
+template <class T>
+constexpr bool Equal3(const Vec3T<T>& a, const Vec3T<T>& b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
 using Complex = std::complex<float>;
 using ComplexDp = std::complex<double>;
 

@@ -31,8 +31,6 @@ extern const std::array<int, 14> Gauss_Legendre_Points;
 extern const std::array<int, 14> Gauss_Legendre_Start;
 // Holds the rules from the start of the program, before any set-up call.
 extern Gauss_Legendre_Table Gauss_Legendre_Tables;
-// Set by Set_Gauss_Legendre_Tables.
-inline bool Gauss_Legendre_Set = false;
 
 // Rewrites the tables from their constants and sets Gauss_Legendre_Set.
 void Set_Gauss_Legendre_Tables();
@@ -56,7 +54,17 @@ struct Axial_Asym_Geometry {
   float c_s = 0, c_d = 0;
   int points = 0, half = 0, start = 0;  // chosen rule
 };
-inline Axial_Asym_Geometry Axial_Asym_Cache;
+// The state of the axial-asymmetry module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct Axial_Asym_Module_State {
+  // Set by Set_Gauss_Legendre_Tables.
+  bool Gauss_Legendre_Set = false;
+  Axial_Asym_Geometry Axial_Asym_Cache;
+};
+inline Axial_Asym_Module_State Axial_Asym_Module;
+inline bool& Gauss_Legendre_Set = Axial_Asym_Module.Gauss_Legendre_Set;
+inline Axial_Asym_Geometry& Axial_Asym_Cache = Axial_Asym_Module.Axial_Asym_Cache;
 
 namespace detail {
 // The normalised pseudo-Voigt of FWHM H at d = x - x0 with its derivatives,

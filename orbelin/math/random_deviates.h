@@ -16,8 +16,15 @@
 
 namespace orbelin::math {
 
-// Error state of the random-deviate module.
-inline Error_State Random_Error;
+// The state of the random-deviate module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Random_Module_State {
+  // Error state of the random-deviate module.
+  Error_State Random_Error;
+};
+inline Random_Module_State Random_Module;
+inline Error_State& Random_Error = Random_Module.Random_Error;
 void Init_Err_Random();
 
 // The uniform generator (std::mt19937 seeded with its default seed until a

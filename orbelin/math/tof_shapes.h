@@ -16,9 +16,16 @@
 
 namespace orbelin::math {
 
-// Whether the shapes compute their Lorentzian part; false at start.  The
-// engine sets it per reflection (true when its Lorentzian FWHM exceeds 0.001).
-inline bool TOF_Lorentzian = false;
+// The state of the time-of-flight shape module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct TOF_Shapes_Module_State {
+  // Whether the shapes compute their Lorentzian part; false at start.  The
+  // engine sets it per reflection (true when its Lorentzian FWHM exceeds 0.001).
+  bool TOF_Lorentzian = false;
+};
+inline TOF_Shapes_Module_State TOF_Shapes_Module;
+inline bool& TOF_Lorentzian = TOF_Shapes_Module.TOF_Lorentzian;
 
 // deriv, when given: by alpha, beta, delta, sigma², H, eta.
 void Prof_TOF_Btb(float delta, float alpha, float beta, float H, float eta, float& value,

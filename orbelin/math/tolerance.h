@@ -17,10 +17,18 @@
 
 namespace orbelin::math {
 
-// Process-wide tolerance of the zero and equality tests; 1e-5 at start.
-inline float Global_Tolerance = 1.0e-5f;
-// Error state of the numerical module.
-inline Error_State Math_Error;
+// The state of the numerical module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Math_Module_State {
+  // Process-wide tolerance of the zero and equality tests; 1e-5 at start.
+  float Global_Tolerance = 1.0e-5f;
+  // Error state of the numerical module.
+  Error_State Math_Error;
+};
+inline Math_Module_State Math_Module;
+inline float& Global_Tolerance = Math_Module.Global_Tolerance;
+inline Error_State& Math_Error = Math_Module.Math_Error;
 
 void Set_Tolerance(float tol);
 void Set_Default_Tolerance();

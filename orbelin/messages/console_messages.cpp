@@ -5,7 +5,7 @@
 #include <string>
 
 #include "orbelin/messages/message_windows.h"
-#include "orbelin/text/string_utilities.h"
+#include "orbelin/text/console_messages.h"
 
 namespace orbelin::messages::console {
 
@@ -18,8 +18,7 @@ std::ostream& screen() { return Screen ? *Screen : std::cout; }
 void Error_Message_Box(std::string_view message, std::ostream* unit,
                        std::optional<std::string_view> routine, bool stop) {
   std::ostream& out = unit ? *unit : screen();
-  if (routine) out << " => Error in Subroutine: " << text::Trim_Right(*routine) << '\n';
-  out << " => Message Error: " << text::Trim_Right(message) << '\n';
+  text::Console_Error_Message(out, message, routine);
   if (!stop) return;
   out << " => Fatal error: the program stops here." << '\n';
   out.flush();
@@ -33,7 +32,7 @@ void Error_Message_Box(std::string_view message, std::ostream* unit,
 }
 
 void Info_Message_Box(std::string_view message, std::ostream* unit) {
-  (unit ? *unit : screen()) << " => " << message << '\n';
+  text::Console_Info_Message(unit ? *unit : screen(), message);
 }
 
 }  // namespace orbelin::messages::console

@@ -9,10 +9,18 @@
 
 namespace orbelin::messages::console {
 
-// Where the console form writes without an output, and reads the line that
-// ends a fatal error; tests replace them.
-inline std::ostream* Screen = nullptr;  // null: std::cout
-inline std::istream* Keyboard = nullptr;  // null: std::cin
+// The state of the console message module: where the console form writes
+// without an output, and reads the line that ends a fatal error (tests
+// replace them).  One instance for the program, reached through the names
+// below; orbelin::Owned_State (math/module_state.h) gives a run or a test its
+// own.
+struct Console_Messages_Module_State {
+  std::ostream* Screen = nullptr;    // null: std::cout
+  std::istream* Keyboard = nullptr;  // null: std::cin
+};
+inline Console_Messages_Module_State Console_Messages_Module;
+inline std::ostream*& Screen = Console_Messages_Module.Screen;
+inline std::istream*& Keyboard = Console_Messages_Module.Keyboard;
 
 // With a routine name first " => Error in Subroutine: " and the name; then
 // " => Message Error: " and the message without trailing blanks.  With stop,

@@ -19,11 +19,18 @@ struct Info_Window_State {
   int handle = -1;  // the kit's handle, -1 while there is none
   bool open = false;
 };
-inline Info_Window_State Info_Window;
-
-// Called by Error_Message_Box to end the program; when empty the program
-// exits normally (exit code 0).
-inline std::function<void()> Program_Stop_Hook;
+// The state of the message-window module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Message_Windows_Module_State {
+  Info_Window_State Info_Window;
+  // Called by Error_Message_Box to end the program; when empty the program
+  // exits normally (exit code 0).
+  std::function<void()> Program_Stop_Hook;
+};
+inline Message_Windows_Module_State Message_Windows_Module;
+inline Info_Window_State& Info_Window = Message_Windows_Module.Info_Window;
+inline std::function<void()>& Program_Stop_Hook = Message_Windows_Module.Program_Stop_Hook;
 
 void Info_Message_Box(std::string_view message, std::ostream* unit = nullptr);
 void Warning_Message_Box(std::string_view message, std::ostream* unit = nullptr);

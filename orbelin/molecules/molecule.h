@@ -93,8 +93,15 @@ struct Molecule_Type {
   friend bool operator==(const Molecule_Type&, const Molecule_Type&) = default;
 };
 
-// The module's error state.
-inline Error_State Molecule_Error;
+// The state of the molecule module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Molecule_Module_State {
+  // The module's error state.
+  Error_State Molecule_Error;
+};
+inline Molecule_Module_State Molecule_Module;
+inline Error_State& Molecule_Error = Molecule_Module.Molecule_Error;
 void Init_Err_Molecule();
 
 // Resets every field (blank texts and codes, zero numbers, false flags) and,

@@ -77,9 +77,6 @@ struct Diffraction_Pattern {
   std::vector<int> n_contrib;  // patterns or measurements merged into the point
 };
 
-// The group's error state.
-inline Error_State Pattern_Error;
-
 // Where the last failure of a reader sat.  `line` is 1-based (0 when the
 // fault is not on a line, such as a missing file); `field` names what was
 // being read ("intensity 1203", "NCHAN of the BANK line", ...); `text` is the
@@ -90,7 +87,17 @@ struct Pattern_Error_Location {
   std::string field;
   std::string text;
 };
-inline Pattern_Error_Location Pattern_Error_Where;
+// The state of the pattern module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Pattern_Module_State {
+  // The group's error state.
+  Error_State Pattern_Error;
+  Pattern_Error_Location Pattern_Error_Where;
+};
+inline Pattern_Module_State Pattern_Module;
+inline Error_State& Pattern_Error = Pattern_Module.Pattern_Error;
+inline Pattern_Error_Location& Pattern_Error_Where = Pattern_Module.Pattern_Error_Where;
 
 // Clears Pattern_Error and Pattern_Error_Where.
 void Init_Err_Pattern();

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "orbelin/reflections/reference_settings.h"
+#include "orbelin/reflections/reference_settings_test_support.h"
 
 namespace orbelin::reflections {
 namespace {

@@ -78,7 +78,7 @@ enum Kind {
 };
 
 Vec3I Test_Monoclinic(const Vec3I& h, char a) {
-  if (h == Zero) return Zero;
+  if (Equal3(h, Zero)) return Zero;
   switch (a) {
     case 'b': {
       const Vec3I s = Signed(h, 2, 1, 0);
@@ -103,7 +103,7 @@ Vec3I Test_Kind(const Vec3I& h, int kind, char axis, const Spg_Record* spg) {
   if (kind == Triclinic) return Signed(h, 2, 0, 1);
   if (kind == Monoclinic) return Test_Monoclinic(h, axis);
   if (kind == Orbit) return spg ? Asu_Test_Orbit(h, *spg) : Zero;
-  if (h == Zero || kind == None) return Zero;
+  if (Equal3(h, Zero) || kind == None) return Zero;
   const Vec3I s = N_hkl(h);
   const int H = s[0], K = s[1], L = s[2];
   switch (kind) {
@@ -182,7 +182,7 @@ bool Rhombohedral_Axes(const Spg_Record& spg) {
 }
 
 Vec3I Asu_Test_Orbit(const Vec3I& h, const Spg_Record& spg) {
-  if (h == Zero) return Zero;
+  if (Equal3(h, Zero)) return Zero;
   const Vec3I s = N_hkl(h);
   const int nops = std::clamp(spg.Num_Ops, 0, static_cast<int>(spg.Sym_Op.size()));
   for (int i = 0; i < nops; ++i) {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "orbelin/reflections/reference_settings.h"
+#include "orbelin/reflections/reference_settings_test_support.h"
 #include "orbelin/reflections/reflection_generation.h"
 #include "orbelin/reflections/reflection_records.h"
 

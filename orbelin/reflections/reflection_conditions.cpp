@@ -254,33 +254,68 @@ void Build_Reflection_Condition_Texts() {
   Reflection_Condition_Texts.Built = true;
 }
 
-bool Is_Hkl_Absent(const Vec3I& h, const Spg_Record& spg) {
-  int m = std::min(spg.Multiplicity, static_cast<int>(spg.Sym_Op.size()));
-  // A record in its usual order (the point operations, then their copies
-  // shifted by each centring vector): h is absent through a copy exactly
-  // when a centring vector gives it a non-integral phase, or else through
-  // the point operation itself, so the copies need not be scanned.
+namespace {
+
+// h . t is no whole number.
+bool Phase_Not_Whole(const Vec3I& h, const Vec3F& t) {
+  const float p = static_cast<float>(h[0]) * t[0] + static_cast<float>(h[1]) * t[1] +
+                  static_cast<float>(h[2]) * t[2];
+  return std::fabs(p - std::nearbyint(p)) > 0.0002f;
+}
+
+// The operator leaves h unchanged with a phase that is no whole number.
+bool Absent_Through(const Vec3I& h, const symmetry::Sym_Operator& op) {
+  for (int j = 0; j < 3; ++j)
+    if (h[0] * op.Rot[0][j] + h[1] * op.Rot[1][j] + h[2] * op.Rot[2][j] != h[j]) return false;
+  return Phase_Not_Whole(h, op.Tr);
+}
+
+// The operators to scan: the point operations alone when the record is in
+// its usual order (the point operations, then their copies shifted by each
+// centring vector), for h is absent through a copy exactly when a centring
+// vector gives it a non-integral phase, or else through the point operation
+// itself; then the centring vectors to test are `centring`.
+int Operators_To_Scan(const Spg_Record& spg, std::span<const Vec3F>& centring) {
+  const int m = std::min(spg.Multiplicity, static_cast<int>(spg.Sym_Op.size()));
   const int point_ops = (spg.Centre_Code == 1 ? 1 : 2) * spg.Num_Ops;
+  centring = {};
   if (spg.Num_Lattice > 1 && point_ops > 0 && m == point_ops * spg.Num_Lattice &&
       static_cast<int>(spg.Centring_Vectors.size()) >= spg.Num_Lattice) {
-    for (int l = 1; l < spg.Num_Lattice; ++l) {
-      const Vec3F& c = spg.Centring_Vectors[static_cast<std::size_t>(l)];
-      const float p = static_cast<float>(h[0]) * c[0] + static_cast<float>(h[1]) * c[1] +
-                      static_cast<float>(h[2]) * c[2];
-      if (std::fabs(p - std::nearbyint(p)) > 0.0002f) return true;
-    }
-    m = point_ops;
+    centring = std::span<const Vec3F>(spg.Centring_Vectors.data() + 1,
+                                      static_cast<std::size_t>(spg.Num_Lattice - 1));
+    return point_ops;
   }
+  return m;
+}
+
+}  // namespace
+
+bool Is_Hkl_Absent(const Vec3I& h, const Spg_Record& spg) {
+  std::span<const Vec3F> centring;
+  const int m = Operators_To_Scan(spg, centring);
+  for (const Vec3F& c : centring)
+    if (Phase_Not_Whole(h, c)) return true;
+  for (int i = 0; i < m; ++i)
+    if (Absent_Through(h, spg.Sym_Op[static_cast<std::size_t>(i)])) return true;
+  return false;
+}
+
+Absence_Test::Absence_Test(const Spg_Record& spg) {
+  std::span<const Vec3F> centring;
+  const int m = Operators_To_Scan(spg, centring);
+  centring_.assign(centring.begin(), centring.end());
+  // An operator without translation gives every index it fixes a phase of 0.
   for (int i = 0; i < m; ++i) {
     const symmetry::Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(i)];
-    bool fixed = true;
-    for (int j = 0; j < 3 && fixed; ++j)
-      fixed = h[0] * op.Rot[0][j] + h[1] * op.Rot[1][j] + h[2] * op.Rot[2][j] == h[j];
-    if (!fixed) continue;
-    const float p = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
-                    static_cast<float>(h[2]) * op.Tr[2];
-    if (std::fabs(p - std::nearbyint(p)) > 0.0002f) return true;
+    if (op.Tr[0] != 0.0f || op.Tr[1] != 0.0f || op.Tr[2] != 0.0f) ops_.push_back(op);
   }
+}
+
+bool Absence_Test::operator()(const Vec3I& h) const {
+  for (const Vec3F& c : centring_)
+    if (Phase_Not_Whole(h, c)) return true;
+  for (const symmetry::Sym_Operator& op : ops_)
+    if (Absent_Through(h, op)) return true;
   return false;
 }
 

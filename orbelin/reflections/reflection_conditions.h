@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
@@ -19,7 +20,15 @@ struct Condition_Texts {
   bool Built = false;
   std::array<std::string, 58> Text;
 };
-inline Condition_Texts Reflection_Condition_Texts;
+// The state of the reflection-condition module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct Reflection_Conditions_Module_State {
+  Condition_Texts Reflection_Condition_Texts;
+};
+inline Reflection_Conditions_Module_State Reflection_Conditions_Module;
+inline Condition_Texts& Reflection_Condition_Texts =
+    Reflection_Conditions_Module.Reflection_Condition_Texts;
 inline constexpr std::size_t Condition_Text_Length = 80;
 
 void Build_Reflection_Condition_Texts();
@@ -27,6 +36,19 @@ void Build_Reflection_Condition_Texts();
 // True when some operator of the full list (centring translations
 // included) leaves h unchanged with a phase h . t that is not a whole number.
 bool Is_Hkl_Absent(const Vec3I& h, const symmetry::Spg_Record& spg);
+
+// The same test for many indices of one group: the operators that can make a
+// reflection absent (those with a translation) and the centring vectors are
+// picked once (the test keeps copies of them).
+class Absence_Test {
+ public:
+  explicit Absence_Test(const symmetry::Spg_Record& spg);
+  bool operator()(const Vec3I& h) const;
+
+ private:
+  std::vector<Vec3F> centring_;
+  std::vector<symmetry::Sym_Operator> ops_;
+};
 
 // Each writer writes its block on out; with no stream nothing is written.
 // The serial writer names no screw axis whose row absences a zonal

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "orbelin/reflections/reference_settings.h"
+#include "orbelin/reflections/reference_settings_test_support.h"
 
 namespace orbelin::reflections {
 namespace {

@@ -91,14 +91,17 @@ Vec3I Unique_Lower_Bounds(const Spg_Record& spg, const Vec3I& m) {
   return {0, 0, 0};
 }
 
-// The unique list in search order, at most capacity records.
-std::vector<Hkl_Record> Unique_Search(const Cell_Type& cell, const Spg_Record& spg, bool friedel,
-                                      float smin, float smax, std::size_t capacity) {
-  std::vector<Hkl_Record> out;
-  if (capacity == 0 || !Can_Generate(cell, smin, smax)) return out;
+// The unique list in search order, at most capacity records, each handed to
+// keep (which stores it where the caller wants it).
+template <class Keep>
+void Unique_Search(const Cell_Type& cell, const Spg_Record& spg, bool friedel, float smin,
+                   float smax, std::size_t capacity, Keep keep) {
+  if (capacity == 0 || !Can_Generate(cell, smin, smax)) return;
   const Vec3I m = Box_Max(cell, smax);
   const Vec3I lo = Unique_Lower_Bounds(spg, m);
   const Asym_Unit_Rule rule = Asym_Unit_Rule_Of(spg);
+  const Absence_Test absent(spg);
+  std::size_t kept = 0;
   // (2 s)^2 of h from the reciprocal metric, to pass over the points far
   // outside the shell before sin(theta)/lambda itself is formed; the margin
   // keeps every point whose s the exact test below decides.
@@ -118,12 +121,11 @@ std::vector<Hkl_Record> Unique_Search(const Cell_Type& cell, const Spg_Record& s
         if (!(s >= smin && s <= smax)) continue;
         // The cheap test of the asymmetric unit first: most points fail it,
         // and the absence test runs over every operator.
-        if (Asym_Unit_Test(hkl, rule, spg) != hkl) continue;
-        if (Is_Hkl_Absent(hkl, spg)) continue;
-        out.push_back({hkl, Hkl_Mult(hkl, spg, friedel), s});
-        if (out.size() == capacity) return out;
+        if (!Equal3(Asym_Unit_Test(hkl, rule, spg), hkl)) continue;
+        if (absent(hkl)) continue;
+        keep(Hkl_Record{hkl, Hkl_Mult(hkl, spg, friedel), s});
+        if (++kept == capacity) return;
       }
-  return out;
 }
 
 // sin(theta)/lambda limits of the sorted generators; false when d-spacing
@@ -147,7 +149,9 @@ std::vector<Hkl_Record> Sorted_Unique(const Cell_Type& cell, const Spg_Record& s
                                       std::size_t capacity, bool no_sort) {
   float smin = 0.0f, smax = 0.0f;
   if (!Finite_Limits(limit1, limit2) || !S_Limits(limit1, limit2, code, smin, smax)) return {};
-  std::vector<Hkl_Record> found = Unique_Search(cell, spg, friedel, smin, smax, capacity);
+  std::vector<Hkl_Record> found;
+  Unique_Search(cell, spg, friedel, smin, smax, capacity,
+                [&found](const Hkl_Record& r) { found.push_back(r); });
   if (no_sort || found.size() < 2) return found;
   const int count = static_cast<int>(found.size());
   std::vector<float> keys(found.size());
@@ -183,6 +187,7 @@ std::vector<Hkl_Record> Full_Search(const Cell_Type& cell, const Spg_Record& spg
   // default order is used then.
   const Vec3I ord = (order && Is_Permutation(*order)) ? *order : Vec3I{3, 2, 1};
   const int inner = ord[0] - 1, middle = ord[1] - 1, outer = ord[2] - 1;
+  const Absence_Test absent(spg);
   Vec3I hkl{};
   for (int a = box.lo[outer]; a <= box.hi[outer]; ++a) {
     hkl[outer] = a;
@@ -193,7 +198,7 @@ std::vector<Hkl_Record> Full_Search(const Cell_Type& cell, const Spg_Record& spg
         if (hkl == Vec3I{0, 0, 0}) continue;
         const float s = Hkl_Sin_Theta_Lambda_Int(hkl, cell);
         if (!(s >= smin && s <= smax)) continue;
-        if (Is_Hkl_Absent(hkl, spg)) continue;
+        if (absent(hkl)) continue;
         out.push_back({hkl, Hkl_Mult(hkl, spg, false), s});
         if (out.size() == capacity) return out;
       }
@@ -230,10 +235,9 @@ void Generate_Hkl_List(const Cell_Type& cell, const Spg_Record& spg, bool friede
                        float s2, int& n, std::span<Hkl_Record> list) {
   n = 0;
   if (!Finite_Limits(s1, s2)) return;
-  const std::vector<Hkl_Record> found =
-      Unique_Search(cell, spg, friedel, std::min(s1, s2), std::max(s1, s2), list.size());
-  std::copy(found.begin(), found.end(), list.begin());
-  n = static_cast<int>(found.size());
+  // Written straight into the caller's list.
+  Unique_Search(cell, spg, friedel, std::min(s1, s2), std::max(s1, s2), list.size(),
+                [&](const Hkl_Record& r) { list[static_cast<std::size_t>(n++)] = r; });
 }
 
 void Generate_Hkl_Sorted(const Cell_Type& cell, const Spg_Record& spg, bool friedel, float limit1,

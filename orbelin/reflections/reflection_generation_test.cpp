@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "orbelin/reflections/reciprocal_asu.h"
-#include "orbelin/reflections/reference_settings.h"
+#include "orbelin/reflections/reference_settings_test_support.h"
 #include "orbelin/reflections/reflection_conditions.h"
 
 namespace orbelin::reflections {

@@ -97,7 +97,7 @@ int Mult(const Vec3I& h, const Spg_Record& spg, bool friedel) {
     // Few images: compared directly.
     for (int i = 0; i < nops; ++i) {
       bool seen = false;
-      for (int k = 0; k < i && !seen; ++k) seen = images[k] == images[i];
+      for (int k = 0; k < i && !seen; ++k) seen = Equal3(images[k], images[i]);
       n += !seen;
     }
   } else {

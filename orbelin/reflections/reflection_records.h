@@ -66,8 +66,15 @@ struct K_Vector_Set {
   std::vector<float> Fourth;
 };
 
-// Error state of the reflections module.
-inline Error_State Reflections_Error;
+// The state of the reflections module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Reflections_Module_State {
+  // Error state of the reflections module.
+  Error_State Reflections_Error;
+};
+inline Reflections_Module_State Reflections_Module;
+inline Error_State& Reflections_Error = Reflections_Module.Reflections_Error;
 void Init_Err_Reflections();
 
 // Empties the set; with n > 0 gives it n cleared records.  A negative n

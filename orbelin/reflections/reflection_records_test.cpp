@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orbelin/reflections/reference_settings.h"
+#include "orbelin/reflections/reference_settings_test_support.h"
 
 namespace orbelin::reflections {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "orbelin/reflections/reference_settings.h"
+#include "orbelin/reflections/reference_settings_test_support.h"
 
 namespace orbelin::reflections {
 namespace {

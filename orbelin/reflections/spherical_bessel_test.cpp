@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "orbelin/reflections/harmonics_reference.h"
+#include "orbelin/reflections/harmonics_reference_test_support.h"
 
 namespace orbelin::reflections {
 namespace {

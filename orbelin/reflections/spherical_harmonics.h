@@ -20,7 +20,14 @@
 
 namespace orbelin::reflections {
 
-inline Error_State Harmonics_Error;
+// The state of the harmonics module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Harmonics_Module_State {
+  Error_State Harmonics_Error;
+};
+inline Harmonics_Module_State Harmonics_Module;
+inline Error_State& Harmonics_Error = Harmonics_Module.Harmonics_Error;
 void Init_Err_Harmonics();
 
 // P_l^m(x) with the Condon-Shortley phase; 0 when |x| > 1.

@@ -5,7 +5,6 @@
 
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/structurefactors/lanes.h"
-#include "orbelin/structurefactors/list_tables.h"
 #include "orbelin/tables/xray_ff_table.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -402,40 +401,11 @@ void detail::Fill_And_Sum(Refl_Set& reflections, const Atom_List& atoms, const S
   Bj_May_Hold_Sums = sine;
 }
 
-void Update_StrFactors(Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg,
-                       std::span<const int> atom_numbers, int count,
-                       std::optional<std::string_view> mode,
-                       std::optional<std::string_view> radiation) {
-  StrFactor_Error.clear();
-  std::string m(mode ? mode->substr(0, 2) : std::string_view("CO"));
-  m.resize(2, ' ');
-  m = text::Upper_Case(m);
-  const std::optional<std::string> checked = Checked_Radiation_Code(radiation);
-  if (!checked) return;
-  const std::string& code = *checked;
-  const int natoms = detail::Atom_Count(atoms);
-  if (count < 0 || static_cast<std::size_t>(count) > atom_numbers.size()) {
-    StrFactor_Error.set("Update_StrFactors: the count " + std::to_string(count) +
-                        " is not within the " + std::to_string(atom_numbers.size()) +
-                        " atom numbers given");
-    return;
-  }
-  for (int c = 0; c < count; ++c)
-    if (atom_numbers[c] < 1 || atom_numbers[c] > natoms) {
-      StrFactor_Error.set("Update_StrFactors: atom number " + std::to_string(atom_numbers[c]) +
-                          " (entry " + std::to_string(c + 1) + ") is not within 1.." +
-                          std::to_string(natoms));
-      return;
-    }
-  if (!detail::List_Tables_Match(reflections, atoms, spg, code, std::nullopt)) {
-    // Tables of other lists: a full calculation, with the wavelength they had.
-    std::optional<float> wavelength;
-    if (detail::List_Tables_Key.Radiation == code) wavelength = detail::List_Tables_Key.Wavelength;
-    Init_StrFactors(atoms, spg, reflections, code, wavelength);
-    return;
-  }
-  std::vector<int> changed(count);
-  for (int c = 0; c < count; ++c) changed[c] = atom_numbers[c] - 1;
+void detail::Update_Changed_Atoms(Refl_Set& reflections, const Atom_List& atoms,
+                                  const Spg_Record& spg, std::span<const int> changed,
+                                  std::string_view mode, std::string_view code) {
+  const int count = static_cast<int>(changed.size());
+  const std::string m(mode);
   const int nref = Reflection_Count(reflections);
   if (m == "CO") {
     scratch.Columns.Fill(atoms, changed);

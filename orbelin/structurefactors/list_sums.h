@@ -2,7 +2,7 @@
 // The structure factors of a reflection list from the module's work tables:
 // the fills of the rotated indices, thermal weights and phase sums, the sums
 // that turn them into A, B, |Fc| and the phase of every reflection, and the
-// update after a few atoms change.
+// update of the atoms that changed (Update_StrFactors of list_tables.h).
 //
 // The structure factor of reflection h (s = sin(theta)/lambda), summed over
 // the operators of Summed_Operators, with the kernel of phase_sums.h giving
@@ -54,20 +54,15 @@ void Fill_Phase_Sums(const Refl_Set& reflections, const Atom_List& atoms, const 
 void Sum_StrFactors_Xray(Refl_Set& reflections, const Atom_List& atoms, int centre_code);
 void Sum_StrFactors_Neutron(Refl_Set& reflections, const Atom_List& atoms, int centre_code);
 
-// After the atoms named in atom_numbers[0 .. count-1] (numbers from 1)
-// changed: mode "CO" (default; two characters, any case) recomputes their
-// phase sums, "TH" their thermal weights, any other mode nothing; then the
-// sum of the radiation runs (code rule of Radiation_Code, absent X-rays).
-// A count outside 0 .. atom_numbers.size() or an atom number outside
-// 1 .. the atom count changes nothing and sets StrFactor_Error, as does an
-// unknown radiation.  When the tables were not built for these lists, group
-// and radiation, they are built and filled afresh before the sum.
-void Update_StrFactors(Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg,
-                       std::span<const int> atom_numbers, int count,
-                       std::optional<std::string_view> mode = {},
-                       std::optional<std::string_view> radiation = {});
-
 namespace detail {
+
+// The incremental part of Update_StrFactors (list_tables.h), on tables that
+// match the lists: for the atoms at the positions `changed` (0-based), mode
+// "CO" recomputes their phase sums, "TH" their thermal weights, any other
+// mode nothing; then the sum of the radiation code runs.
+void Update_Changed_Atoms(Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg,
+                          std::span<const int> changed, std::string_view mode,
+                          std::string_view code);
 
 // True when the thermal-type text selects the anisotropic factor: exactly
 // "aniso".  Inline: it runs for every atom of every call.
@@ -78,7 +73,7 @@ inline bool Is_Aniso(const Atom_Record& atom) {
 
 // False while Bj holds zeros only (as allocated, and after sums with the
 // inversion at the origin, which leave it zero), so those need not clear it.
-inline bool Bj_May_Hold_Sums = false;
+inline bool& Bj_May_Hold_Sums = Structure_Factor_Module.Bj_May_Hold_Sums;
 
 // Atoms in columns for the kernel, the isotropic and the anisotropic apart
 // (each with the positions, 0-based, of its atoms in the list).
@@ -132,7 +127,7 @@ void Thermal_Weights(const float* occupancy, const float* biso, int n, float s2,
 // allows it, 0 when it forbids it (1 without a lattice-sum table).
 float Lattice_Factor(int i);
 // The lattice points of the group the lattice sums were filled for.
-inline int Lattice_Sum_Points = 1;
+inline int& Lattice_Sum_Points = Structure_Factor_Module.Lattice_Sum_Points;
 
 // atan2(B, A) in degrees, 360 added when negative: within [0, 360).
 float Phase_Degrees(float b, float a);

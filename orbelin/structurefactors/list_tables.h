@@ -2,7 +2,8 @@
 // The list route: the work arrays of one reflection list, atom list, space
 // group and radiation, the tables that stay fixed while only the atoms'
 // parameters change (HR, HTR, Lattice_Sum and the amplitudes AF0, AFP, AFPP
-// with the factor m folded in), and the calculation of the whole list.
+// with the factor m folded in), the calculation of the whole list and its
+// update after a few atoms change.
 //
 // Amplitude tables after the set-up, m = c x L (L the number of lattice
 // points; each reflection is then scaled by Lattice_Sum / L):
@@ -11,6 +12,7 @@
 //   neutrons   AFP(j) = m b_j,  AF0 = AFPP = 0
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "orbelin/reflections/reflection_records.h"
@@ -61,6 +63,19 @@ void Build_AF0_Xrays(const Refl_Set& reflections, const Atom_List& atoms,
                      std::optional<float> wavelength = {}, std::ostream* unit = nullptr);
 void Build_AF0_Electrons(const Refl_Set& reflections, const Atom_List& atoms,
                          std::ostream* unit = nullptr);
+
+// After the atoms named in atom_numbers[0 .. count-1] (numbers from 1)
+// changed: mode "CO" (default; two characters, any case) recomputes their
+// phase sums, "TH" their thermal weights, any other mode nothing; then the
+// sum of the radiation runs (code rule of Radiation_Code, absent X-rays).
+// A count outside 0 .. atom_numbers.size() or an atom number outside
+// 1 .. the atom count changes nothing and sets StrFactor_Error, as does an
+// unknown radiation.  When the tables were not built for these lists, group
+// and radiation, they are built and filled afresh before the sum.
+void Update_StrFactors(Refl_Set& reflections, const Atom_List& atoms, const Spg_Record& spg,
+                       std::span<const int> atom_numbers, int count,
+                       std::optional<std::string_view> mode = {},
+                       std::optional<std::string_view> radiation = {});
 
 namespace detail {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "orbelin/structurefactors/module_state.h"
 #include "orbelin/tables/xray_ff_table.h"
 #include "orbelin/text/edit_descriptors.h"
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "orbelin/crystal/atoms.h"
 #include "orbelin/reflections/reflection_records.h"
-#include "orbelin/structurefactors/scattering_setup.h"
+#include "orbelin/structurefactors/species_set.h"
 
 namespace orbelin::structurefactors {
 
+using crystal::Atom_List;
 using reflections::Refl_Record;
 using reflections::Refl_Set;
 

@@ -12,6 +12,7 @@
 
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/structurefactors/module_state.h"
+#include "orbelin/structurefactors/species_set.h"
 
 namespace orbelin::structurefactors {
 
@@ -47,18 +48,7 @@ namespace detail {
 int Atom_Count(const Atom_List& atoms);
 
 // The atoms' species in the X-ray scattering-factor table (which must be
-// available): the row of each atom's scattering-factor symbol, the rows of
-// the species in order of first appearance, the first atom of each species,
-// the species of each atom (1-based, 0 without a row) and the lower-cased
-// four-character symbol of the last atom that has no row (empty when every
-// atom has one).
-struct Species_Set {
-  std::vector<int> Atom_Row;
-  std::vector<int> Rows;
-  std::vector<int> First_Atom;
-  std::vector<int> Of_Atom;
-  std::string Missing;
-};
+// available), as species_set.h describes them.
 Species_Set Identify_Species(const Atom_List& atoms);
 void Report_Missing_Species(const Species_Set& species);
 

@@ -63,6 +63,18 @@ void Beta_Constraints_From_Rots(std::span<const Mat3I> rotations, std::array<int
     pivot_row[q] = static_cast<int>(next);
     ++next;
   }
+  // Fractions too large for 64 bits (rotations with large coefficients) give
+  // no relations at all rather than wrong ones.
+  for (const auto& row : rows)
+    for (const Fraction& f : row)
+      if (!math::Is_Number(f)) {
+        codes.fill(-1);
+        multipliers.fill(0.0f);
+        Symm_Error.set(
+            "Symmetry relations in B Factors cannot be formed: the rotation coefficients are too "
+            "large");
+        return;
+      }
 
   bool unresolved = false;
   for (int q = 0; q < 6; ++q) {
@@ -106,8 +118,10 @@ void Beta_Constraints_From_Text(std::string_view text, std::array<int, 6>& codes
   Mat3I rot{};
   Vec3F tr{};
   int start = 1;
-  Parse_SymOp_Text(text, start, rot, &tr, false);
-  if (Symm_Error) return;
+  if (Status s = detail::Parse_SymOp_Text(text, start, rot, &tr, false); s.failed()) {
+    Symm_Error.set(s.message());
+    return;
+  }
   Beta_Constraints_From_Rot(rot, codes, multipliers);
 }
 

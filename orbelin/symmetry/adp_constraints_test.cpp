@@ -43,6 +43,10 @@ TEST(BetaConstraints, SingleRotations) {
       {"z,x,y", {1, 1, 1, 4, 4, 4}, {1, 1, 1, 1, 1, 1}},
       // Two-fold axis along [110].
       {"y,x,-z", {1, 1, 3, 4, 5, 5}, {1, 1, 1, 1, 1, -1}},
+      // Coefficients of two digits (no crystal's rotation, but the reader
+      // takes them): the exact elimination stays within its 64 bits and
+      // leaves b33 alone.
+      {"90x+90y,90y,z", {1, 2, 3, 4, 5, 6}, {0, 0, 1, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Codes codes;

@@ -70,8 +70,9 @@ void Copy_Row(const Settings_Type& row, Spg_Record& spg) {
   spg.Number = row.Number;
   spg.HM_Symbol = Field(row.HM_Symbol, 20);
   spg.Hall_Symbol = Field(row.Hall_Symbol, 16);
-  Laue_Class_Name(row.Laue_Index, spg.Laue_Class);
-  Point_Group_Name(row.PG_Index, spg.Point_Group);
+  // The table's indices name a Laue class and a point group.
+  (void)detail::Laue_Class_Name(row.Laue_Index, spg.Laue_Class);
+  (void)detail::Point_Group_Name(row.PG_Index, spg.Point_Group);
   spg.Setting_Choice = Field(row.Setting_Code, 5);
   for (int i = 0; i < 3; ++i) {
     spg.Asym_Unit[i][0] = static_cast<float>(row.Asym_Limits[i]) / 24.0f;
@@ -148,34 +149,33 @@ Work& Work_Arrays() {
 }
 
 // Reads operator texts into the work arrays; stops at the first text that
-// does not read (its message stays in Symm_Error).
-bool Read_Operators(std::span<const std::string> texts, Work& w) {
-  if (static_cast<int>(texts.size()) > kWorkOperators) {
-    Symm_Error.set(" Too many operators: at most 384 can be given");
-    return false;
-  }
+// does not read.
+Status Read_Operators(std::span<const std::string> texts, Work& w) {
+  if (static_cast<int>(texts.size()) > kWorkOperators)
+    return Status::Failure(" Too many operators: at most 384 can be given");
   for (std::size_t k = 0; k < texts.size(); ++k) {
     int start = 1;
-    Parse_SymOp_Text(texts[k], start, w.rot[k], &w.tr[k], true);
-    if (Symm_Error) return false;
+    if (Status s = detail::Parse_SymOp_Text(texts[k], start, w.rot[k], &w.tr[k], true); s.failed())
+      return s;
   }
   w.count = static_cast<int>(texts.size());
-  return true;
+  return {};
 }
 
-void Reduce(Work& w) {
+Status Reduce(Work& w) {
   std::string letter;
-  Reduced_Set_From_Operators(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.Rot(),
-                             w.Tr(), w.lattice_symbol, w.centre, w.generators, letter);
+  return detail::Reduced_Set_From_Operators(w.crystal_system, w.centre_code, w.lattice_kind,
+                                            w.count, w.Rot(), w.Tr(), w.lattice_symbol, w.centre,
+                                            w.generators, letter);
 }
 
 // The Hall reader gives at most 24 operators and clears the room it is
 // given: it gets that room only.
-void Read_Hall(std::string_view symbol, Work& w) {
+Status Read_Hall(std::string_view symbol, Work& w) {
   constexpr std::size_t hall_room = 24;
-  Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count,
-                      w.Rot().first(hall_room), w.Tr().first(hall_room), w.lattice_symbol, w.centre,
-                      w.generators, symbol);
+  return detail::Operators_From_Hall(w.crystal_system, w.centre_code, w.lattice_kind, w.count,
+                                     w.Rot().first(hall_room), w.Tr().first(hall_room),
+                                     w.lattice_symbol, w.centre, w.generators, symbol);
 }
 
 // True when the reduced operators of a symbol, with its centre of symmetry
@@ -228,7 +228,7 @@ bool Closed_Group(const Work& w) {
 // operators, its centre and its centring vectors are completed as a list of
 // generators; the translations they bring stand among the operators, as for
 // any list of generators.
-void Complete_With_Centre(Work& w) {
+Status Complete_With_Centre(Work& w) {
   std::vector<Mat3I> rot(w.rot.begin(), w.rot.begin() + w.count);
   std::vector<Vec3F> tr(w.tr.begin(), w.tr.begin() + w.count);
   if (w.centre_code != 1) {
@@ -241,13 +241,14 @@ void Complete_With_Centre(Work& w) {
     rot.push_back(Identity_Rotation);
     tr.push_back(Current_Lattice.Vectors[static_cast<std::size_t>(l)]);
   }
-  if (rot.size() > w.rot.size()) return;
+  if (rot.size() > w.rot.size()) return {};
   const int generators = w.generators;
   w.count = static_cast<int>(rot.size());
   std::copy(rot.begin(), rot.end(), w.rot.begin());
   std::copy(tr.begin(), tr.end(), w.tr.begin());
-  Reduce(w);
+  const Status reduced = Reduce(w);
   w.generators = generators;
+  return reduced;
 }
 
 // The fields the GEN, HAL, HMS and ITC branches share.
@@ -330,19 +331,19 @@ bool Same_Translation(const Vec3F& a, const Vec3F& b) {
 // their reduced constants, also after each centring vector), which is what
 // the comparison of their texts decides; texts are written for the images
 // kept only.
-void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Position& pos) {
+Status Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Position& pos) {
   for (int k = 0; k < pos.Num_Orbit; ++k) pos.Orbit_Text[static_cast<std::size_t>(k)].clear();
   pos.Num_Orbit = 0;
   const std::string text = text::Adjust_Left(position);
-  if (text.empty()) return;
+  if (text.empty()) return {};
   pos.Orbit_Text[0] = text;
   pos.Num_Orbit = 1;
-  const Error_State saved = Symm_Error;
   Mat3I W{};
   Vec3F w{};
   int start = 1;
-  Parse_SymOp_Text(text, start, W, &w, false);
-  Symm_Error = saved;  // a coordinate triple is no operator: not an error here
+  // A coordinate triple is no operator (its determinant may be 0): what the
+  // reader finds is all that counts here.
+  (void)detail::Parse_SymOp_Text(text, start, W, &w, false);
   struct Image {
     Mat3I W;
     Vec3F w;
@@ -402,13 +403,12 @@ void Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Positi
       }
     }
     if (repeat) continue;
-    if (pos.Num_Orbit >= Wyckoff_Position::max_orbit) {
-      Symm_Error.set(" Too many positions in a Wyckoff orbit");
-      return;
-    }
+    if (pos.Num_Orbit >= Wyckoff_Position::max_orbit)
+      return Status::Failure(" Too many positions in a Wyckoff orbit");
     kept.push_back(im);
     pos.Orbit_Text[static_cast<std::size_t>(pos.Num_Orbit++)] = Position_Text(im.W, im.w);
   }
+  return {};
 }
 
 // The Wyckoff block last computed for each row of the Wyckoff table, with the
@@ -431,15 +431,28 @@ int Wyckoff_Row_Of_Setting(const Spg_Record& spg) {
   if (spg.Number <= 0) return 0;
   const std::string_view hall = text::Trim(spg.Hall_Symbol);
   if (hall.empty()) return 0;
-  for (const Settings_Type& r : tables::Settings_Table)
-    if (r.Number == spg.Number && text::Trim_Right(r.Hall_Symbol) == hall)
-      if (const int row = tables::Wyckoff_Row_Of(r.HM_Symbol)) return row;
-  return 0;
+  // The Wyckoff row of the first settings row (in table order) of each
+  // number and Hall symbol that has one, sorted once.
+  using Entry = std::pair<std::pair<int, std::string_view>, int>;
+  static const std::vector<Entry> by_hall = [] {
+    std::vector<Entry> m;
+    for (const Settings_Type& r : tables::Settings_Table)
+      if (const int row = tables::Wyckoff_Row_Of(r.HM_Symbol))
+        m.push_back({{r.Number, text::Trim_Right(r.Hall_Symbol)}, row});
+    std::stable_sort(m.begin(), m.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    return m;
+  }();
+  const std::pair<int, std::string_view> key_of_group{spg.Number, hall};
+  const auto it = std::lower_bound(
+      by_hall.begin(), by_hall.end(), key_of_group,
+      [](const Entry& e, const std::pair<int, std::string_view>& k) { return e.first < k; });
+  return it != by_hall.end() && it->first == key_of_group ? it->second : 0;
 }
 
-void Fill_Wyckoff(Spg_Record& spg) {
+Status Fill_Wyckoff(Spg_Record& spg) {
   const int row = Wyckoff_Row_Of_Setting(spg);
-  if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return;
+  if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return {};
   const tables::Wyckoff_Type& w = tables::Wyckoff_Table[static_cast<std::size_t>(row - 1)];
   spg.Wyckoff_Tabulated = true;
   spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);
@@ -460,45 +473,90 @@ void Fill_Wyckoff(Spg_Record& spg) {
       pos.Num_Orbit = from.Num_Orbit;
       pos.Multiplicity = from.Multiplicity;
     }
-    return;
+    return {};
   }
-  const Error_State before = Symm_Error;
+  // An orbit that overflows stops no other: the others are filled all the
+  // same, and the block is not kept.
+  Status filled;
   for (int l = 0; l < spg.Num_Wyckoff; ++l) {
     Wyckoff_Position& pos = spg.Wyckoff[static_cast<std::size_t>(l)];
     if (l < static_cast<int>(w.Special_Pos.size()))
-      Fill_Orbit(spg, w.Special_Pos[static_cast<std::size_t>(l)], pos);
+      if (Status s = Fill_Orbit(spg, w.Special_Pos[static_cast<std::size_t>(l)], pos); s.failed())
+        filled = s;
     pos.Multiplicity = spg.Num_Lattice * pos.Num_Orbit;
   }
-  if (Symm_Error.flag && !before.flag) {
+  if (filled.failed()) {
     m = Wyckoff_Memo{};
-    return;
+    return filled;
   }
   m.ops.assign(spg.Sym_Op.begin(), spg.Sym_Op.begin() + static_cast<std::ptrdiff_t>(nops));
   m.centring = spg.Centring_Vectors;
   m.positions.assign(spg.Wyckoff.begin(), spg.Wyckoff.begin() + spg.Num_Wyckoff);
+  return {};
 }
 
-// Operator texts of the translations in 24ths are kept once written: every
-// construction writes the same few hundred texts again.  The key is formed
-// only for rotations of -1, 0, 1 and translations of whole 24ths in [0, 1).
+// The pieces of the operator texts of rotations of -1, 0, 1 and
+// translations of whole 24ths in [0, 1), which every construction writes
+// again and again: the terms of a row ("-x+y", its leading sign kept) and
+// the translation k/24 ("+1/4"), each as SymOp_To_Text writes it, the
+// translations written when first needed.
+struct Text_Pieces {
+  std::array<std::string, 27> rows;  // by sum of (entry + 1) 3^column
+  std::array<std::string, 24> translations;
+  std::array<bool, 24> written{};
+
+  const std::string& Translation(int k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    if (k > 0 && !written[i]) {
+      translations[i] =
+          text::Fraction_Text(static_cast<float>(k) / static_cast<float>(Translation_Unit));
+      written[i] = true;
+    }
+    return translations[i];
+  }
+};
+
+Text_Pieces& Pieces() {
+  static Text_Pieces pieces = [] {
+    Text_Pieces p;
+    for (int code = 0; code < 27; ++code) {
+      int c = code;
+      for (char letter : {'x', 'y', 'z'}) {
+        const int v = c % 3 - 1;
+        c /= 3;
+        if (v != 0) {
+          p.rows[static_cast<std::size_t>(code)] += v > 0 ? '+' : '-';
+          p.rows[static_cast<std::size_t>(code)] += letter;
+        }
+      }
+    }
+    return p;
+  }();
+  return pieces;
+}
+
+// The text of an operator (the text SymOp_To_Text writes for its 24ths),
+// written into scratch.
 const std::string& Operator_Text(const Sym_Operator& op, std::string& scratch) {
-  static std::unordered_map<int, std::string> cache;
-  auto write = [&]() -> const std::string& {
-    scratch = SymOp_To_Text(op);
-    return scratch;
-  };
-  int key = 0;
-  for (const auto& row : op.Rot)
-    for (int v : row) {
-      if (v < -1 || v > 1) return write();
-      key = key * 3 + (v + 1);
+  std::array<int, 3> rows{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 2; j >= 0; --j) {
+      const int v = op.Rot[i][j];
+      if (v < -1 || v > 1) return scratch = SymOp_To_Text(op);
+      rows[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i)] * 3 + (v + 1);
     }
   Vec3I t{};
-  if (!Cell_24ths(op.Tr, t)) return write();
-  for (int i = 0; i < 3; ++i) key = key * 24 + t[i];
-  auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, SymOp_To_Text(op)).first;
-  return it->second;
+  if (!Cell_24ths(op.Tr, t)) return scratch = SymOp_To_Text(op);
+  Text_Pieces& pieces = Pieces();
+  scratch.clear();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) scratch += ',';
+    const std::size_t start = scratch.size();
+    scratch += pieces.rows[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
+    scratch += pieces.Translation(t[i]);
+    if (scratch.size() > start && scratch[start] == '+') scratch.erase(start, 1);
+  }
+  return scratch;
 }
 
 // The cleared record, written in place: the storage of the operator arrays is
@@ -552,17 +610,15 @@ struct Request {
   bool from_row_hall = false;          // HMS: build from the row's Hall symbol
 };
 
-// How a branch ends: the record's operators are expanded and completed, or
-// the construction stops (Symm_Error set, or a branch that stops at once).
-enum class Branch { Complete, Stop };
+// Each branch fills the reduced operators and the fields of its kind of
+// input; when it fails, the construction stops there (with the fields the
+// branch filled before it failed).
 
-Branch From_Fixed_List(const Request& q, Work& w, Spg_Record& spg, Sym_Operator& inversion,
+Status From_Fixed_List(const Request& q, Work& w, Spg_Record& spg, Sym_Operator& inversion,
                        bool& has_inversion) {
-  if (!q.texts_given) {
-    Symm_Error.set(" Generators should be provided if FIX option is Used");
-    return Branch::Stop;
-  }
-  if (!Read_Operators(q.texts, w)) return Branch::Stop;
+  if (!q.texts_given)
+    return Status::Failure(" Generators should be provided if FIX option is Used");
+  if (Status s = Read_Operators(q.texts, w); s.failed()) return s;
   w.generators = w.count - 1;
   int kind_cs = 0, code = 1, kind_lat = 0;
   std::string lat_symbol, letter;
@@ -570,11 +626,11 @@ Branch From_Fixed_List(const Request& q, Work& w, Spg_Record& spg, Sym_Operator&
   const char first = q.space_gen.empty() ? ' ' : q.space_gen[0];
   const std::string given =
       (first == 'P' || first == 'p' || first == ' ') ? std::string() : std::string(1, first);
-  Lattice_Type_From_Ops(kind_cs, code, kind_lat, w.count,
-                        std::span<const Mat3I>(w.rot.data(), static_cast<std::size_t>(w.count)),
-                        std::span<const Vec3F>(w.tr.data(), static_cast<std::size_t>(w.count)),
-                        lat_symbol, centre, letter, given);
-  const Error_State lattice_error = Symm_Error;
+  const Status lattice = detail::Lattice_Type_From_Ops(
+      kind_cs, code, kind_lat, w.count,
+      std::span<const Mat3I>(w.rot.data(), static_cast<std::size_t>(w.count)),
+      std::span<const Vec3F>(w.tr.data(), static_cast<std::size_t>(w.count)), lat_symbol, centre,
+      letter, given);
   spg.HM_Symbol = "unknown";
   spg.Hall_Symbol = "unknown";
   spg.Setting_Choice = "Fixed";
@@ -595,75 +651,64 @@ Branch From_Fixed_List(const Request& q, Work& w, Spg_Record& spg, Sym_Operator&
           Sym_Operator{w.rot[static_cast<std::size_t>(k)], w.tr[static_cast<std::size_t>(k)]};
       has_inversion = true;
     }
-  Symm_Error = lattice_error;
-  return Branch::Complete;
+  return lattice;
 }
 
-Branch From_Generators(const Request& q, Work& w, Spg_Record& spg) {
-  if (!q.texts_given) {
-    Symm_Error.set(" Generators should be provided in GEN calling Set_SpaceGroup");
-    return Branch::Stop;
-  }
+Status From_Generators(const Request& q, Work& w, Spg_Record& spg) {
+  if (!q.texts_given)
+    return Status::Failure(" Generators should be provided in GEN calling Set_SpaceGroup");
   for (const std::string& t : q.texts) {
     bool ok = false;
-    SymOp_Element_Symbol(t, ok);
-    if (!ok) return Branch::Stop;
+    const Status checked = detail::SymOp_Element_Symbol(t, ok);
+    if (!ok) return checked;
   }
   std::string symbol;
   Symbol_From_Generators(q.texts, static_cast<int>(q.texts.size()), symbol);
-  Init_Err_Symm();
   spg.Gen_Symbol = symbol.substr(0, 90);  // the record's text of 90 characters
-  if (!Read_Operators(q.texts, w)) return Branch::Stop;
+  if (Status s = Read_Operators(q.texts, w); s.failed()) return s;
   // The check above reads coefficients otherwise than the operator reader:
   // the rotation as read must have a finite order too.
   for (int k = 0; k < w.count; ++k)
-    if (Rotation_Order(w.rot[static_cast<std::size_t>(k)]) == 0) {
-      Symm_Error.set("The matrix corresponding to a generator has no finite order up to 6: " +
-                     std::string(text::Trim(q.texts[static_cast<std::size_t>(k)])));
-      return Branch::Stop;
-    }
-  Reduce(w);
-  const Error_State parser_error = Symm_Error;
+    if (Rotation_Order(w.rot[static_cast<std::size_t>(k)]) == 0)
+      return Status::Failure(
+          "The matrix corresponding to a generator has no finite order up to 6: " +
+          std::string(text::Trim(q.texts[static_cast<std::size_t>(k)])));
+  const Status reduced = Reduce(w);
   spg.Setting_Type = "Non-Conventional (user-given operators)";
   Common_Fields(w, spg);
-  Symm_Error = parser_error;
-  return Branch::Complete;
+  return reduced;
 }
 
-Branch From_Hall_Symbol(const Request& q, Work& w, Spg_Record& spg) {
-  Read_Hall(q.working, w);
+Status From_Hall_Symbol(const Request& q, Work& w, Spg_Record& spg) {
+  Status read = Read_Hall(q.working, w);
   // A tabulated Hall symbol always gives a group; another one is checked.
-  if (!Symm_Error && !q.row && !Closed_Group(w)) Complete_With_Centre(w);
-  const Error_State parser_error = Symm_Error;
+  if (read.ok() && !q.row && !Closed_Group(w)) read = Complete_With_Centre(w);
   if (q.row)
     Copy_Row(*q.row, spg);
   else
     spg.Hall_Symbol = Field(q.working, 16);
   spg.Setting_Type = "Generated from Hall symbol";
   Common_Fields(w, spg);
-  Symm_Error = parser_error;
-  return Branch::Complete;
+  return read;
 }
 
-Branch From_HM_Symbol(const Request& q, Work& w, Spg_Record& spg) {
+Status From_HM_Symbol(const Request& q, Work& w, Spg_Record& spg) {
   w.centre = {0.0f, 0.0f, 0.0f};
   if (q.from_row_hall) {
-    Read_Hall(Field(q.row->Hall_Symbol, 16), w);
-    const Error_State parser_error = Symm_Error;
+    const Status read = Read_Hall(Field(q.row->Hall_Symbol, 16), w);
     Copy_Row(*q.row, spg);
     spg.Setting_Type = "Generated from Hall symbol";
     Common_Fields(w, spg);
-    Symm_Error = parser_error;
-    return Branch::Complete;
+    return read;
   }
   const std::string given(text::Trim(q.space_gen));
-  Generators_From_HM_Symbol(w.crystal_system, w.centre_code, w.lattice_kind, w.count, w.Rot(),
-                            w.Tr(), w.lattice_symbol, given);
+  Status read =
+      detail::Generators_From_HM_Symbol(w.crystal_system, w.centre_code, w.lattice_kind, w.count,
+                                        w.Rot(), w.Tr(), w.lattice_symbol, given);
   // A symbol outside the table may join a lattice and rotations that do not
   // make a group ("C C 43/C 1 1": three-folds with C centring); it is
   // completed like a Hall symbol outside the table.
-  if (!Symm_Error && !q.row && !Closed_Group(w)) Complete_With_Centre(w);
-  const Error_State parser_error = Symm_Error;
+  if (read.ok() && !q.row && !Closed_Group(w)) read = Complete_With_Centre(w);
   if (q.row) {
     Copy_Row(*q.row, spg);
     w.generators = Generator_Count_Of_Number(q.row->Number);
@@ -673,20 +718,17 @@ Branch From_HM_Symbol(const Request& q, Work& w, Spg_Record& spg) {
   }
   spg.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
   Common_Fields(w, spg);
-  Symm_Error = parser_error;
-  return Branch::Complete;
+  return read;
 }
 
-Branch From_Standard_Generators(const Request& q, Work& w, Spg_Record& spg) {
+Status From_Standard_Generators(const Request& q, Work& w, Spg_Record& spg) {
   std::string padded = q.working;
   padded.resize(20, ' ');
   std::string list;
   tables::Standard_Group_Generators(padded, list, 130);
-  if (tables::Spg_Tables_Error.flag) {
-    Symm_Error.set(" Problems in SpaceGroup: " + text::Adjust_Left(q.working) +
-                   " => the HM symbol or the number is incorrect ");
-    return Branch::Stop;
-  }
+  if (tables::Spg_Tables_Error.flag)
+    return Status::Failure(" Problems in SpaceGroup: " + text::Adjust_Left(q.working) +
+                           " => the HM symbol or the number is incorrect ");
   std::vector<std::string> pieces;
   const std::string body = text::Adjust_Left(list);
   std::size_t p = 0;
@@ -698,9 +740,8 @@ Branch From_Standard_Generators(const Request& q, Work& w, Spg_Record& spg) {
     if (e == std::string::npos) break;
     p = e + 1;
   }
-  if (!Read_Operators(pieces, w)) return Branch::Stop;
-  Reduce(w);
-  const Error_State parser_error = Symm_Error;
+  if (Status s = Read_Operators(pieces, w); s.failed()) return s;
+  const Status reduced = Reduce(w);
   if (q.row) {
     Copy_Row(*q.row, spg);
     spg.Setting_Type = "Generated from explicit IT generators";
@@ -708,14 +749,16 @@ Branch From_Standard_Generators(const Request& q, Work& w, Spg_Record& spg) {
     spg.HM_Symbol = std::string(text::Trim(q.space_gen)).substr(0, 20);
   }
   Common_Fields(w, spg);
-  Symm_Error = parser_error;
-  return Branch::Complete;
+  return reduced;
 }
 
 // The operators of the record from the reduced ones: their products with the
 // inversion and the copies shifted by each further centring vector (not for
-// a fixed list), every translation reduced into [0, 1); then their texts.
-void Expand_Operators(const Work& w, bool fixed, Spg_Record& spg) {
+// a fixed list), every translation reduced into [0, 1); then their texts,
+// written into the strings of `texts` (the record's texts of its last
+// construction, whose storage they reuse).
+void Expand_Operators(const Work& w, bool fixed, Spg_Record& spg,
+                      std::vector<std::string>& texts) {
   spg.Hexagonal_Axes = false;
   for (int k = 1; k < spg.Num_Ops; ++k)
     for (int col = 0; col < 2; ++col) {
@@ -755,10 +798,11 @@ void Expand_Operators(const Work& w, bool fixed, Spg_Record& spg) {
       }
   }
   spg.Multiplicity = static_cast<int>(spg.Sym_Op.size());
-  spg.Sym_Op_Text.reserve(spg.Sym_Op.size());
+  texts.resize(spg.Sym_Op.size());
   std::string scratch;
-  for (const Sym_Operator& op : spg.Sym_Op)
-    spg.Sym_Op_Text.push_back(Operator_Text(op, scratch).substr(0, 50));
+  for (std::size_t k = 0; k < spg.Sym_Op.size(); ++k)
+    texts[k].assign(Operator_Text(spg.Sym_Op[k], scratch), 0, 50);
+  spg.Sym_Op_Text = std::move(texts);
 }
 
 // A group named by no row of the settings table: the row whose operators are
@@ -783,9 +827,15 @@ bool Wyckoff_Positions_Tabulated(const Spg_Record& spg) {
 
 void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const std::string> gen,
                     int ngen, std::string_view mode_arg, bool force_hall) {
-  // 1. Reset.
+  Set_From(Symm_Error, detail::Set_SpaceGroup(space_gen, spg, gen, ngen, mode_arg, force_hall));
+}
+
+Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
+                              std::span<const std::string> gen, int ngen,
+                              std::string_view mode_arg, bool force_hall) {
+  // 1. Reset (the operator texts' storage is kept for the new texts).
+  std::vector<std::string> texts = std::move(spg.Sym_Op_Text);
   Clear_Record(spg);
-  Init_Err_Symm();
   tables::Build_Settings_Table();
   tables::Build_Wyckoff_Table();
   Request q;
@@ -813,10 +863,7 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
     // 3. Kind of input.
     int n = 0;
     if (One_Number(q.working, n)) {
-      if (n < 1 || n > 230) {
-        Symm_Error.set(" Number of Space Group out of limits");
-        return;
-      }
+      if (n < 1 || n > 230) return Status::Failure(" Number of Space Group out of limits");
       q.row = Settings_Row_By_Number(n);
       if (q.row) q.working = Field(q.row->Hall_Symbol, 16);
       mode = "HAL";
@@ -839,11 +886,9 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
     // A suffix the table lacks names no setting; one it has is built from
     // the row's Hall symbol, and so are the settings whose Hermann-Mauguin
     // symbol gives other operators than the table's.
-    if (hm.unknown_setting || (hm.suffix && !hm.row)) {
-      Symm_Error.set(" Setting not in the table of settings: " +
-                     std::string(text::Trim(space_gen)));
-      return;
-    }
+    if (hm.unknown_setting || (hm.suffix && !hm.row))
+      return Status::Failure(" Setting not in the table of settings: " +
+                             std::string(text::Trim(space_gen)));
     q.from_row_hall = q.row && (hm.suffix || Is_Hall_Path_Row(q.row));
   }
 
@@ -852,7 +897,7 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
   w.Reset();
   Sym_Operator fixed_inversion;
   bool has_fixed_inversion = false;
-  Branch branch = Branch::Stop;
+  Status branch;
   if (mode == "FIX")
     branch = From_Fixed_List(q, w, spg, fixed_inversion, has_fixed_inversion);
   else if (mode == "GEN")
@@ -864,17 +909,18 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
   else if (mode == "ITC")
     branch = From_Standard_Generators(q, w, spg);
   else
-    Symm_Error.set(" Problems in SpaceGroup");
+    branch = Status::Failure(" Problems in SpaceGroup");
 
   // 11. Completion.
-  if (branch == Branch::Stop || Symm_Error) return;
+  if (branch.failed()) return branch;
   const bool fixed = mode == "FIX";
-  Expand_Operators(w, fixed, spg);
+  Expand_Operators(w, fixed, spg, texts);
 
   if (mode == "HAL" && !q.row) Name_By_Operators(spg);
+  Status status;
   if (spg.Laue_Class.empty() && spg.Point_Group.empty()) {
     std::string laue, pg;
-    Get_Laue_PG(spg, laue, pg);
+    status = detail::Get_Laue_PG(spg, laue, pg);
     spg.Laue_Class = laue;
     spg.Point_Group = pg;
   }
@@ -891,21 +937,20 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
   if (mode == "GEN") {
     // A group that no Hall symbol and no setting names is still the group
     // of the generators: it is named "Unknown" and built all the same.
-    Hall_Symbol_From_Operators(spg);
-    if (Symm_Error) {
-      if (spg.HM_Symbol.empty()) {
-        spg.HM_Symbol = "Unknown";
-        spg.Setting_Choice = "User-";
-      }
-      Init_Err_Symm();
+    if (detail::Hall_Symbol_From_Operators(spg).failed() && spg.HM_Symbol.empty()) {
+      spg.HM_Symbol = "Unknown";
+      spg.Setting_Choice = "User-";
     }
+    // That naming clears whatever the point group reported.
+    status = Status();
   }
-  Fill_Wyckoff(spg);
+  if (Status s = Fill_Wyckoff(spg); s.failed()) status = s;
   if (!spg.HM_Symbol.empty()) {
     for (std::size_t k = 1; k < spg.HM_Symbol.size(); ++k)
       if (spg.HM_Symbol[k] >= 'A' && spg.HM_Symbol[k] <= 'Z')
         spg.HM_Symbol[k] = static_cast<char>(spg.HM_Symbol[k] - 'A' + 'a');
   }
+  return status;
 }
 
 }  // namespace orbelin::symmetry

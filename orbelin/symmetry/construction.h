@@ -29,6 +29,14 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
                     std::span<const std::string> gen = {}, int ngen = -1,
                     std::string_view mode = {}, bool force_hall = false);
 
+namespace detail {
+// The same for the library's own use: the failure is returned and
+// Symm_Error left as it is.
+Status Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
+                      std::span<const std::string> gen = {}, int ngen = -1,
+                      std::string_view mode = {}, bool force_hall = false);
+}  // namespace detail
+
 // True when the Wyckoff table has the setting of the record (found by its
 // Hermann-Mauguin symbol, or by another symbol of the same group and Hall
 // symbol in the settings table).

@@ -3,14 +3,20 @@
 #include <array>
 #include <vector>
 
-#include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/point_groups.h"
+#include "orbelin/symmetry/seitz.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::symmetry {
 
 void Crystal_System_From_Rotations(std::span<const Mat3I> rotations, int& kind, char& letter) {
+  const Status status = detail::Crystal_System_From_Rotations(rotations, kind, letter);
+  if (status.failed()) Symm_Error.set(status.message());
+}
+
+Status detail::Crystal_System_From_Rotations(std::span<const Mat3I> rotations, int& kind,
+                                             char& letter) {
   int c2 = 0, c3 = 0, c4 = 0, c6 = 0;
   for (const Mat3I& r : rotations) {
     switch (Rotation_Matrix_Kind(r)) {
@@ -20,8 +26,7 @@ void Crystal_System_From_Rotations(std::span<const Mat3I> rotations, int& kind, 
       case 4: case -4: ++c4; break;
       case 6: case -6: ++c6; break;
       default:
-        Symm_Error.set(" Axes rotation wrong");
-        return;
+        return Status::Failure(" Axes rotation wrong");
     }
   }
   if (c3 == 8) {
@@ -46,34 +51,31 @@ void Crystal_System_From_Rotations(std::span<const Mat3I> rotations, int& kind, 
     kind = 1;
     letter = 'a';
   }
+  return {};
 }
 
 void Crystal_System_From_Texts(std::span<const std::string> texts, int& kind, char& letter) {
   std::vector<Mat3I> rot(texts.size());
+  // The state says whether the last text read, unless the rotations are
+  // wrong (and is left as it was without texts).
+  Status last = Status::Of(Symm_Error);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     int start = 1;
-    Parse_SymOp_Text(texts[i], start, rot[i]);
+    last = detail::Parse_SymOp_Text(texts[i], start, rot[i]);
   }
-  Crystal_System_From_Rotations(rot, kind, letter);
+  const Status rotations = detail::Crystal_System_From_Rotations(rot, kind, letter);
+  Set_From(Symm_Error, rotations.failed() ? rotations : last);
 }
 
 std::string Lattice_Letter_Of_Centrings(std::span<const Vec3F> vectors) {
   if (vectors.size() > 3) return "Z";
   if (vectors.empty()) return "P";
-  static constexpr std::array<Vec3I, 6> reference = {
-      {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
-  // Flags P A B C I R F.
+  // Flags P A B C I R F (kinds 1..7 at index 0..6).
   std::array<bool, 7> flag{};
   for (const Vec3F& v : vectors) {
-    const Vec3I t{math::Nint(12.0f * v[0]), math::Nint(12.0f * v[1]), math::Nint(12.0f * v[2])};
-    int found = -1;
-    for (int k = 0; k < 6; ++k)
-      if (t == reference[k]) {
-        found = k;
-        break;
-      }
-    if (found < 0) return "Z";
-    flag[found < 4 ? found + 1 : 5] = true;
+    const int kind = Centring_Kind_Near(v);
+    if (kind < 2) return "Z";
+    flag[static_cast<std::size_t>(kind - 1)] = true;
   }
   if (static_cast<int>(flag[1]) + static_cast<int>(flag[2]) + static_cast<int>(flag[3]) >= 2) {
     flag[1] = flag[2] = flag[3] = flag[4] = false;

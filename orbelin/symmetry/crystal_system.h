@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
 
 namespace orbelin::symmetry {
 
@@ -18,8 +19,14 @@ void Crystal_System_From_Rotations(std::span<const Mat3I> rotations, int& kind, 
 // The same for operator texts, each read with Parse_SymOp_Text.
 void Crystal_System_From_Texts(std::span<const std::string> texts, int& kind, char& letter);
 
+namespace detail {
+// The same for the library's own use: the failure is returned, Symm_Error is
+// left as it is.
+Status Crystal_System_From_Rotations(std::span<const Mat3I> rotations, int& kind, char& letter);
+}  // namespace detail
+
 // "P", "A", "B", "C", "I", "R", "F" or "Z" of centring vectors given without
-// the null vector, compared by their nearest twelfths (not reduced).
+// the null vector, by the centring table of seitz.h (Centring_Kind_Near).
 std::string Lattice_Letter_Of_Centrings(std::span<const Vec3F> vectors);
 
 }  // namespace orbelin::symmetry

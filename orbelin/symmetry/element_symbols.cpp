@@ -184,8 +184,12 @@ std::string Element_Location_Text(const Vec3F& x0, const Vec3F& m, const Vec3I& 
 }
 
 std::string Symmetry_Element_Symbol(const Mat3I& r, const Vec3F& t) {
-  const int k = Rotation_Matrix_Kind(r);
   Init_Err_Symm();
+  return detail::Symmetry_Element_Symbol(r, t);
+}
+
+std::string detail::Symmetry_Element_Symbol(const Mat3I& r, const Vec3F& t) {
+  const int k = Rotation_Matrix_Kind(r);
   std::string symbol;
   const Mat3I w = Minus_Identity(r);
   switch (k) {
@@ -254,7 +258,6 @@ std::string Symmetry_Element_Symbol(const Mat3I& r, const Vec3F& t) {
   }
   // The location solver reports through the numerical module only; the
   // symbol itself never fails.
-  Init_Err_Symm();
   return symbol;
 }
 
@@ -262,7 +265,9 @@ std::string SymOp_Text_To_Symbol(std::string_view text) {
   Mat3I r{};
   Vec3F t{};
   int start = 1;
-  Parse_SymOp_Text(text, start, r, &t);
+  // A text that does not read gives the symbol of what was read; the state
+  // is left clear, as the symbol of any operator leaves it.
+  (void)detail::Parse_SymOp_Text(text, start, r, &t);
   return Symmetry_Element_Symbol(r, t);
 }
 
@@ -270,9 +275,10 @@ std::string SymOp_Text_Product(std::string_view text1, std::string_view text2, b
   Mat3I r1{}, r2{};
   Vec3F t1{}, t2{};
   int start = 1;
-  Parse_SymOp_Text(text1, start, r1, &t1);
+  (void)detail::Parse_SymOp_Text(text1, start, r1, &t1);
   start = 1;
-  Parse_SymOp_Text(text2, start, r2, &t2);
+  // The state tells whether the second text read.
+  Set_From(Symm_Error, detail::Parse_SymOp_Text(text2, start, r2, &t2));
   Vec3F t = Add(Apply(r1, t2), t1);
   if (reduce)
     for (float& c : t) {

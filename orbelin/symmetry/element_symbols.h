@@ -17,6 +17,10 @@ std::string Symmetry_Element_Symbol(const Mat3I& rot, const Vec3F& tr);
 inline std::string Operator_Element_Symbol(const Sym_Operator& op) {
   return Symmetry_Element_Symbol(op.Rot, op.Tr);
 }
+namespace detail {
+// The same, for the library's own use: Symm_Error is left as it is.
+std::string Symmetry_Element_Symbol(const Mat3I& rot, const Vec3F& tr);
+}  // namespace detail
 // The symbol of an operator text read with Parse_SymOp_Text.
 std::string SymOp_Text_To_Symbol(std::string_view text);
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "orbelin/symmetry/crystal_system.h"
-#include "orbelin/symmetry/hall_writer.h"
+#include "orbelin/symmetry/hall_notation.h"
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/string_utilities.h"
@@ -61,23 +61,27 @@ struct Generator {
   Seitz_Operator op;
 };
 
-void Fail_Symbol(std::string_view symbol) {
-  Symm_Error.set(" Wrong Hall symbol: " + std::string(symbol));
+Status Fail_Symbol(std::string_view symbol) {
+  return Status::Failure(" Wrong Hall symbol: " + std::string(symbol));
 }
 
 }  // namespace
 
 bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
+  const Status status = detail::Read_Hall_Group(symbol, group);
+  Set_From(Symm_Error, status);
+  return status.ok();
+}
+
+Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
   group = Hall_Group{};
-  Init_Err_Symm();
 
   // The first 16 characters, upper case, left-adjusted, without trailing blanks.
   std::string text = text::Upper_Case(symbol.substr(0, 16));
   text = text::Adjust_Left(text);
   const std::string shown = text::Adjust_Left(symbol);
   if (text.empty()) {
-    Symm_Error.set(" IBRAVL is Equal Zero");
-    return false;
+    return Status::Failure(" IBRAVL is Equal Zero");
   }
 
   // Origin shift: everything from the first "(" on.
@@ -101,8 +105,7 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
       for (std::size_t k = q + 2; k < end; ++k) {
         const auto v = Translation_Symbol(text[k]);
         if (!v) {
-          Fail_Symbol(shown);
-          return false;
+          return Fail_Symbol(shown);
         }
         for (int i = 0; i < 3; ++i) inversion[i] += (*v)[i];
       }
@@ -113,14 +116,12 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
     }
   }
   if (lat_pos >= text.size()) {
-    Symm_Error.set(" IBRAVL is Equal Zero");
-    return false;
+    return Status::Failure(" IBRAVL is Equal Zero");
   }
   const char letter = text[lat_pos];
   const int kind = Lattice_Kind_Of(letter);
   if (kind < 1 || kind > 7) {
-    Symm_Error.set(" IBRAVL is Equal Zero");
-    return false;
+    return Status::Failure(" IBRAVL is Equal Zero");
   }
   group.lattice_kind = kind;
   group.letter = letter;
@@ -130,14 +131,12 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
   int ngen = 0;
   std::size_t s = lat_pos + 1;
   if (s < text.size() && text[s] != ' ') {
-    Fail_Symbol(shown);
-    return false;
+    return Fail_Symbol(shown);
   }
   while (s < text.size()) {
     ++s;  // the blank before the symbol
     if (s >= text.size() || text[s] == ' ' || ngen == kMaxMatrixSymbols) {
-      Fail_Symbol(shown);
-      return false;
+      return Fail_Symbol(shown);
     }
     std::size_t e = text.find(' ', s);
     if (e == std::string::npos) e = text.size();
@@ -150,8 +149,7 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
       ++p;
     }
     if (p >= sym.size()) {
-      Fail_Symbol(shown);
-      return false;
+      return Fail_Symbol(shown);
     }
     Generator g;
     switch (sym[p]) {
@@ -161,8 +159,7 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
       case '4': g.order_code = 4; break;
       case '6': g.order_code = 5; break;
       default:
-        Fail_Symbol(shown);
-        return false;
+        return Fail_Symbol(shown);
     }
     ++p;
     const std::string_view rest = sym.substr(p);
@@ -188,20 +185,17 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
       } else if (c >= '1' && c <= '5') {
         const int n = g.order_code == 3 ? 3 : g.order_code == 4 ? 4 : g.order_code == 5 ? 6 : 0;
         if (n == 0 || g.axis > 3) {
-          Fail_Symbol(shown);
-          return false;
+          return Fail_Symbol(shown);
         }
         t = {0, 0, 0};
         t[g.axis - 1] = Translation_Unit * (c - '0') / n;
       } else {
-        Fail_Symbol(shown);
-        return false;
+        return Fail_Symbol(shown);
       }
     }
     const auto r = Hall_Rotation(g.order_code, g.axis, ngen == 0 ? g.axis : gens[0].axis);
     if (!r) {
-      Fail_Symbol(shown);
-      return false;
+      return Fail_Symbol(shown);
     }
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) g.op.rot[i][j] = sign * (*r)[i][j];
@@ -226,8 +220,7 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
         continue;
       }
       if (c < '0' || c > '9' || component == 3) {
-        Fail_Symbol(shown);
-        return false;
+        return Fail_Symbol(shown);
       }
       // A component is a whole number of twelfths, "-1" or "10" alike; more
       // than two digits name no shift.
@@ -237,8 +230,7 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
         if (++digits <= 3) value = 10 * value + (shift_text[k] - '0');
       --k;
       if (value > 99) {
-        Fail_Symbol(shown);
-        return false;
+        return Fail_Symbol(shown);
       }
       v[component++] = vsign * value * (Translation_Unit / 12);
       vsign = 1;
@@ -272,9 +264,10 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
     if (!dup) table.op[static_cast<std::size_t>(table.count++)] = op;
   }
   group.rotation_parts = ngen;
-  if (!Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
-                               " Dimension of Table exceeded (II)", false))
-    return false;
+  if (Status s = Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
+                                         " Dimension of Table exceeded (II)", false);
+      s.failed())
+    return s;
   // Generators that hold the inversion themselves (for example -2 and 2 about
   // one axis): the inversion is taken out like an explicit centre.
   Vec3I inv{};
@@ -287,18 +280,26 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
     }
   }
   if (table.count > static_cast<int>(group.ops.size())) {
-    Symm_Error.set(" Dimension of Table exceeded (I)");
-    return false;
+    return Status::Failure(" Dimension of Table exceeded (I)");
   }
   group.count = table.count;
   std::copy(table.op.begin(), table.op.begin() + table.count, group.ops.begin());
   group.inversion = group.centre_code == 0 ? inversion : Vec3I{0, 0, 0};
-  return true;
+  return {};
 }
 
 void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_code, int& count,
                          std::span<Mat3I> rot, std::span<Vec3F> tr, std::string& lattice_symbol,
                          Vec3F& centre, int& rotation_parts, std::string_view symbol) {
+  Set_From(Symm_Error,
+           detail::Operators_From_Hall(crystal_system, centre_code, lattice_code, count, rot, tr,
+                                       lattice_symbol, centre, rotation_parts, symbol));
+}
+
+Status detail::Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_code,
+                                   int& count, std::span<Mat3I> rot, std::span<Vec3F> tr,
+                                   std::string& lattice_symbol, Vec3F& centre,
+                                   int& rotation_parts, std::string_view symbol) {
   crystal_system = 0;
   centre_code = 1;
   lattice_code = 0;
@@ -310,18 +311,16 @@ void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_cod
   rotation_parts = 1;
 
   Hall_Group group;
-  const bool read = Read_Hall_Group(symbol, group);
+  const Status read = detail::Read_Hall_Group(symbol, group);
   centre_code = group.centre_code;
   lattice_code = group.lattice_kind;
   if (group.centre_code == 0)
     for (int i = 0; i < 3; ++i)
       centre[i] = static_cast<float>(group.inversion[i]) / (2.0f * Translation_Unit);
-  if (!read) return;
+  if (read.failed()) return read;
   rotation_parts = group.rotation_parts;
-  if (static_cast<int>(rot.size()) < group.count || static_cast<int>(tr.size()) < group.count) {
-    Symm_Error.set(" Dimension of Table exceeded (I)");
-    return;
-  }
+  if (static_cast<int>(rot.size()) < group.count || static_cast<int>(tr.size()) < group.count)
+    return Status::Failure(" Dimension of Table exceeded (I)");
   count = group.count;
   for (int k = 0; k < count; ++k) {
     rot[k] = group.ops[static_cast<std::size_t>(k)].rot;
@@ -329,11 +328,13 @@ void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_cod
   }
   int kind = 0;
   char family = ' ';
-  Crystal_System_From_Rotations(std::span<const Mat3I>(rot.data(), count), kind, family);
-  if (Symm_Error) return;
+  if (Status s = detail::Crystal_System_From_Rotations(std::span<const Mat3I>(rot.data(), count),
+                                                       kind, family);
+      s.failed())
+    return s;
   crystal_system = kind;
   lattice_symbol = std::string(1, family) + group.letter;
-  Lattice_Centring_Vectors(std::string(1, group.letter));
+  return detail::Lattice_Centring_Vectors(std::string(1, group.letter));
 }
 
 }  // namespace orbelin::symmetry

@@ -42,4 +42,14 @@ struct Hall_Group {
 // Current_Lattice; false (and Symm_Error set) when it does not read.
 bool Read_Hall_Group(std::string_view symbol, Hall_Group& group);
 
+namespace detail {
+// The two readers for the library's own use: the failure is returned and
+// Symm_Error left as it is (Operators_From_Hall still sets Current_Lattice).
+Status Read_Hall_Group(std::string_view symbol, Hall_Group& group);
+Status Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_code, int& count,
+                           std::span<Mat3I> rot, std::span<Vec3F> tr,
+                           std::string& lattice_symbol, Vec3F& centre, int& rotation_parts,
+                           std::string_view symbol);
+}  // namespace detail
+
 }  // namespace orbelin::symmetry

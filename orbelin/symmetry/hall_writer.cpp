@@ -276,11 +276,8 @@ bool Derive_Text(const std::vector<Seitz_Operator>& ops, int centre_code, const 
 // symbol, so it would not give these operators).
 bool Reads_Back(const std::string& text, const Operator_Set& group) {
   if (text.size() > 16) return false;  // a Hall symbol is read in 16 characters
-  const Error_State saved = Symm_Error;
   Hall_Group g;
-  const bool read = Read_Hall_Group(text, g);
-  Symm_Error = saved;
-  if (!read) return false;
+  if (detail::Read_Hall_Group(text, g).failed()) return false;
   for (int k = 1; k < g.count; ++k)
     if (g.ops[static_cast<std::size_t>(k)].rot == Identity_Rotation) return false;
   return Operator_Set_Of(g) == group;
@@ -410,8 +407,9 @@ void Copy_Setting(const tables::Settings_Type& row, Spg_Record& spg) {
   spg.HM_Symbol = std::string(row.HM_Symbol);
   spg.Hall_Symbol = std::string(row.Hall_Symbol);
   if (!spg.Hall_Symbol.empty() && spg.Hall_Symbol[0] != '-') spg.Hall_Symbol.insert(0, 1, ' ');
-  Laue_Class_Name(row.Laue_Index, spg.Laue_Class);
-  Point_Group_Name(row.PG_Index, spg.Point_Group);
+  // The table's indices name a Laue class and a point group.
+  (void)detail::Laue_Class_Name(row.Laue_Index, spg.Laue_Class);
+  (void)detail::Point_Group_Name(row.PG_Index, spg.Point_Group);
   spg.Setting_Choice = std::string(row.Setting_Code);
   for (int i = 0; i < 3; ++i) {
     spg.Asym_Unit[i][0] = static_cast<float>(row.Asym_Limits[i]) / 24.0f;
@@ -430,6 +428,16 @@ std::string Record_Form(const std::string& text) {
 }  // namespace
 
 void Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall) {
+  bool tabulated = false;
+  const Status status = detail::Hall_Symbol_From_Operators(spg, hall, &tabulated);
+  if (status.failed())
+    Symm_Error.set(status.message());
+  else if (tabulated)
+    Init_Err_Symm();
+}
+
+Status detail::Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall, bool* tabulated) {
+  if (tabulated) *tabulated = false;
   Exact_Group g;
   const bool exact_form = Exact_Form(spg, g);
   const Operator_Set group = exact_form ? Full_Set(g) : Operator_Set{};
@@ -447,30 +455,24 @@ void Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall) {
   if (!row) row = Settings_Row_Of_Operators(group);
   if (row) {
     Copy_Setting(*row, spg);
+    if (tabulated) *tabulated = true;
     if (hall) {
       *hall = spg.Hall_Symbol;
       hall->resize(20, ' ');
     }
-    return;
+    return {};
   }
-  if (!derived) {
-    Symm_Error.set(" Error in generators");
-    return;
-  }
+  if (!derived) return Status::Failure(" Error in generators");
   if (!valid) valid = !group.empty() && Shifted_Symbol(g, group, text);
 
   spg.HM_Symbol = "Unknown";
   spg.Setting_Choice = "User-";
-  if (valid) {
-    spg.Hall_Symbol = Record_Form(text);
-  } else {
-    spg.Hall_Symbol = "Unknown";
-    Symm_Error.set(No_Hall_Symbol_Message);
-  }
+  spg.Hall_Symbol = valid ? Record_Form(text) : std::string("Unknown");
   if (hall) {
-    *hall = valid ? Record_Form(text) : spg.Hall_Symbol;
+    *hall = spg.Hall_Symbol;
     hall->resize(20, ' ');
   }
+  return valid ? Status() : Status::Failure(No_Hall_Symbol_Message);
 }
 
 }  // namespace orbelin::symmetry

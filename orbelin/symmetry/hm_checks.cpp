@@ -31,18 +31,19 @@ bool Is_Plane_Symbol(std::string_view text) { return One_Of(text, "ABCDMN"); }
 bool Is_Axis_Letter(std::string_view text) { return One_Of(text, "xXyYzZ"); }
 
 void Check_HM_Directions(const HM_Directions& c) {
-  Init_Err_Symm();
+  Set_From(Symm_Error, detail::Check_HM_Directions(c));
+}
+
+Status detail::Check_HM_Directions(const HM_Directions& c) {
   constexpr std::string_view allowed = "123456ABCDMNP/- ";
   const std::string cr(1, '\r');
   for (int d = 0; d < 3; ++d) {
     for (int k = 0; k < 4; ++k) {
       if (allowed.find(c[d][k]) == std::string_view::npos) {
-        Symm_Error.set(" The symbol: " + std::string(1, c[d][k]) + " is not allowed");
-        return;
+        return Status::Failure(" The symbol: " + std::string(1, c[d][k]) + " is not allowed");
       }
       if (k == 0 && c[d][0] == '5') {
-        Symm_Error.set(" The fivefold axis is not allowed");
-        return;
+        return Status::Failure(" The fivefold axis is not allowed");
       }
     }
   }
@@ -52,20 +53,17 @@ void Check_HM_Directions(const HM_Directions& c) {
       if (ch == ' ') continue;
       for (int m = k + 1; m < 4; ++m) {
         if (c[d][m] == ch) {
-          Symm_Error.set(" The symbol: " + std::string(1, ch) +
-                         " has been repeated within the same symmetry direction");
-          return;
+          return Status::Failure(" The symbol: " + std::string(1, ch) +
+                                 " has been repeated within the same symmetry direction");
         }
       }
       if (Rotation(ch) && Plane(c[d][k + 1])) {
-        Symm_Error.set(" A rotation axis cannot be immediately followed by a plane" + cr +
-                       " within the same symmetry direction");
-        return;
+        return Status::Failure(" A rotation axis cannot be immediately followed by a plane" + cr +
+                               " within the same symmetry direction");
       }
       if (Plane(ch) && Rotation(c[d][k + 1])) {
-        Symm_Error.set(" A mirror plane cannot be immediately followed by a rotation axis" + cr +
-                       " within the same symmetry direction");
-        return;
+        return Status::Failure(" A mirror plane cannot be immediately followed by a rotation axis" +
+                               cr + " within the same symmetry direction");
       }
     }
   }
@@ -73,19 +71,18 @@ void Check_HM_Directions(const HM_Directions& c) {
     int planes = 0;
     for (int k = 0; k < 4; ++k) planes += Plane(c[d][k]) ? 1 : 0;
     if (planes > 1) {
-      Symm_Error.set(" There is more than one plane within the same symmetry direction");
-      return;
+      return Status::Failure(" There is more than one plane within the same symmetry direction");
     }
   }
   for (int d = 0; d < 3; ++d) {
     int digits = 0;
     for (int k = 0; k < 4; ++k) digits += (c[d][k] != ' ' && Rotation(c[d][k])) ? 1 : 0;
     if (digits > 1 && c[d][0] < c[d][1]) {
-      Symm_Error.set(" Screw axis: " + std::string(1, c[d][0]) + " " + std::string(1, c[d][1]) +
-                     " not allowed");
-      return;
+      return Status::Failure(" Screw axis: " + std::string(1, c[d][0]) + " " +
+                             std::string(1, c[d][1]) + " not allowed");
     }
   }
+  return {};
 }
 
 }  // namespace orbelin::symmetry

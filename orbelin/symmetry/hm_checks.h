@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "orbelin/math/error_state.h"
+
 namespace orbelin::symmetry {
 
 // A split symbol: C[d][k] is the k-th character of symmetry direction d
@@ -21,5 +23,10 @@ bool Is_Axis_Letter(std::string_view text);      // x X y Y z Z
 // allowed, no five-fold axis, no repeats, no rotation next to a plane, at most
 // one plane, and a screw subscript below the order of its axis.
 void Check_HM_Directions(const HM_Directions& c);
+namespace detail {
+// The same for the library's own use: the broken rule is returned and
+// Symm_Error left as it is.
+Status Check_HM_Directions(const HM_Directions& c);
+}  // namespace detail
 
 }  // namespace orbelin::symmetry

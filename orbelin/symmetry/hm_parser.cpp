@@ -391,12 +391,20 @@ void Reduce_Translations(int n, bool centre_flag, std::span<Vec3F> tr, int* cent
 void Generators_From_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_type,
                                int& count, std::span<Mat3I> rot, std::span<Vec3F> tr,
                                std::string& lattice_symbol, std::string_view symbol) {
+  Set_From(Symm_Error, detail::Generators_From_HM_Symbol(crystal_system, centre_code,
+                                                         lattice_type, count, rot, tr,
+                                                         lattice_symbol, symbol));
+}
+
+Status detail::Generators_From_HM_Symbol(int& crystal_system, int& centre_code,
+                                         int& lattice_type, int& count, std::span<Mat3I> rot,
+                                         std::span<Vec3F> tr, std::string& lattice_symbol,
+                                         std::string_view symbol) {
   Op ops[kMaxOps + 1];
   ops[1].r = kIdentity;
   int n = 1;
   lattice_type = 0;
   bool centre_flag = true;
-  Init_Err_Symm();
 
   auto write_back = [&]() {
     const int room = std::min<int>({static_cast<int>(rot.size()), static_cast<int>(tr.size()),
@@ -419,9 +427,8 @@ void Generators_From_HM_Symbol(int& crystal_system, int& centre_code, int& latti
 
   const std::string_view letters = "PABCIRF";
   if (s.empty() || letters.find(s[0]) == std::string_view::npos) {
-    Symm_Error.set(" Wrong space-group symbol: " + std::string(symbol));
     write_back();
-    return;
+    return Status::Failure(" Wrong space-group symbol: " + std::string(symbol));
   }
   const char lattice = s[0];
   lattice_type = static_cast<int>(letters.find(lattice)) + 1;
@@ -500,16 +507,14 @@ void Generators_From_HM_Symbol(int& crystal_system, int& centre_code, int& latti
   HM_Directions check;
   for (int i = 0; i < 3; ++i)
     for (int q = 0; q < 4; ++q) check[i][q] = D.c[i + 1][q + 1];
-  Check_HM_Directions(check);
-  if (Symm_Error) {
+  if (Status s = detail::Check_HM_Directions(check); s.failed()) {
     write_back();
-    return;
+    return s;
   }
 
-  Lattice_Centring_Vectors(std::string(1, lattice));
-  if (Symm_Error) {
+  if (Status s = detail::Lattice_Centring_Vectors(std::string(1, lattice)); s.failed()) {
     write_back();
-    return;
+    return s;
   }
 
   switch (family) {
@@ -525,6 +530,7 @@ void Generators_From_HM_Symbol(int& crystal_system, int& centre_code, int& latti
   }
   write_back();
   Reduce_Translations(n, centre_flag, tr, &centre_code);
+  return {};
 }
 
 }  // namespace orbelin::symmetry

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
 
 namespace orbelin::symmetry {
 
@@ -19,6 +20,14 @@ namespace orbelin::symmetry {
 void Generators_From_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_type,
                                int& count, std::span<Mat3I> rot, std::span<Vec3F> tr,
                                std::string& lattice_symbol, std::string_view symbol);
+
+namespace detail {
+// The same for the library's own use: the failure is returned and
+// Symm_Error left as it is.
+Status Generators_From_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_type,
+                               int& count, std::span<Mat3I> rot, std::span<Vec3F> tr,
+                               std::string& lattice_symbol, std::string_view symbol);
+}  // namespace detail
 
 // Brings translations 0..n-1 into [0, 1) and, when centre_code is given, sets
 // it to 1 when no centre was shown (centre_flag true) and to 2 otherwise.

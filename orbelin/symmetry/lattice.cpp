@@ -34,13 +34,12 @@ int Denominator_Of(float c) {
   return 0;
 }
 
-void Set_Lattice_Failure(char letter, std::string_view message) {
+Status Lattice_Failure(char letter, std::string_view message) {
   Current_Lattice.Letter = std::string(1, letter);
-  Symm_Error.set(message);
+  return Status::Failure(message);
 }
 
-void Set_Centring(std::string_view lat, std::span<const Vec3F> vectors, bool given) {
-  Init_Err_Symm();
+Status Set_Centring(std::string_view lat, std::span<const Vec3F> vectors, bool given) {
   Current_Lattice.Count = 1;
   Current_Lattice.Vectors[0] = Vec3F{};
   char letter = ' ';
@@ -52,43 +51,57 @@ void Set_Centring(std::string_view lat, std::span<const Vec3F> vectors, bool giv
   const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   const std::size_t kind = Lattice_Kind_Letters.find(up);
   if (up == 'Z' || up == 'X') {
-    if (!given) {
-      Set_Lattice_Failure('Z', "Unconventional Lattice Symbol Z needs centring vectors");
-      return;
-    }
-    if (vectors.size() > static_cast<std::size_t>(Lattice_State::capacity - 1)) {
-      Set_Lattice_Failure('Z', "Too many centring vectors: a lattice holds at most 191 besides the null vector");
-      return;
-    }
+    if (!given)
+      return Lattice_Failure('Z', "Unconventional Lattice Symbol Z needs centring vectors");
+    if (vectors.size() > static_cast<std::size_t>(Lattice_State::capacity - 1))
+      return Lattice_Failure(
+          'Z', "Too many centring vectors: a lattice holds at most 191 besides the null vector");
     Current_Lattice.Letter = "Z";
     Current_Lattice.Kind = 8;
     Current_Lattice.Count = static_cast<int>(vectors.size()) + 1;
     std::copy(vectors.begin(), vectors.end(), Current_Lattice.Vectors.begin() + 1);
-    return;
+    return {};
   }
-  if (kind == std::string_view::npos || letter == ' ') {
-    Set_Lattice_Failure(letter, std::string("Wrong Lattice Symbol ") + letter);
-    return;
-  }
+  if (kind == std::string_view::npos || letter == ' ')
+    return Lattice_Failure(letter, std::string("Wrong Lattice Symbol ") + letter);
   const std::span<const Vec3F> list = Centring_Reals(static_cast<int>(kind) + 1);
   Current_Lattice.Letter = std::string(1, up);
   Current_Lattice.Kind = static_cast<int>(kind) + 1;
   Current_Lattice.Count = static_cast<int>(list.size()) + 1;
   std::copy(list.begin(), list.end(), Current_Lattice.Vectors.begin() + 1);
+  return {};
 }
 
 }  // namespace
 
-void Lattice_Centring_Vectors(std::string_view lat) { Set_Centring(lat, {}, false); }
+Status detail::Lattice_Centring_Vectors(std::string_view lat) {
+  return Set_Centring(lat, {}, false);
+}
+
+Status detail::Lattice_Centring_Vectors(std::string_view lat, std::span<const Vec3F> vectors) {
+  return Set_Centring(lat, vectors, true);
+}
+
+void Lattice_Centring_Vectors(std::string_view lat) {
+  Set_From(Symm_Error, detail::Lattice_Centring_Vectors(lat));
+}
 
 void Lattice_Centring_Vectors(std::string_view lat, std::span<const Vec3F> vectors) {
-  Set_Centring(lat, vectors, true);
+  Set_From(Symm_Error, detail::Lattice_Centring_Vectors(lat, vectors));
 }
 
 void Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
                            std::span<const Mat3I> rot, std::span<const Vec3F> tr,
                            std::string& lat_symbol, Vec3F& centre, std::string& letter,
                            std::string_view given) {
+  Set_From(Symm_Error, detail::Lattice_Type_From_Ops(kind_cs, centre_code, kind_lat, n, rot, tr,
+                                                     lat_symbol, centre, letter, given));
+}
+
+Status detail::Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
+                                     std::span<const Mat3I> rot, std::span<const Vec3F> tr,
+                                     std::string& lat_symbol, Vec3F& centre, std::string& letter,
+                                     std::string_view given) {
   kind_cs = 0;
   lat_symbol = "  ";
   centre_code = 1;
@@ -104,22 +117,21 @@ void Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
   static constexpr Mat3I inversion = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
   std::vector<Vec3F> kept;
   if (letter.empty()) {
-    static constexpr std::array<Vec3I, 6> reference = {
-        {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
     bool found_a = false, found_b = false, found_c = false, found_i = false, found_r = false;
     bool unmatched = false;
     for (int k = 0; k < n; ++k) {
       if (rot[k] != identity) continue;
-      const Vec3I t{math::Nint(12.0f * tr[k][0]), math::Nint(12.0f * tr[k][1]),
-                    math::Nint(12.0f * tr[k][2])};
-      if (t == Vec3I{}) continue;
+      const int kind = Centring_Kind_Near(tr[k]);
+      if (kind == 1) continue;
       kept.push_back(tr[k]);
-      if (t == reference[0]) found_a = true;
-      else if (t == reference[1]) found_b = true;
-      else if (t == reference[2]) found_c = true;
-      else if (t == reference[3]) found_i = true;
-      else if (t == reference[4] || t == reference[5]) found_r = true;
-      else unmatched = true;
+      switch (kind) {
+        case 2: found_a = true; break;
+        case 3: found_b = true; break;
+        case 4: found_c = true; break;
+        case 5: found_i = true; break;
+        case 6: found_r = true; break;
+        default: unmatched = true; break;
+      }
     }
     char l = 'P';
     if (found_a) l = 'A';
@@ -131,15 +143,12 @@ void Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
     if (unmatched) l = 'Z';
     letter = std::string(1, l);
   }
-  Lattice_Centring_Vectors(letter, kept);
-  if (Symm_Error) return;
+  if (Status s = detail::Lattice_Centring_Vectors(letter, kept); s.failed()) return s;
   kind_lat = Current_Lattice.Kind;
 
   for (int k = 0; k < n; ++k) {
     if (rot[k] != inversion) continue;
-    const Vec3I t{math::Nint(12.0f * tr[k][0]), math::Nint(12.0f * tr[k][1]),
-                  math::Nint(12.0f * tr[k][2])};
-    if (t != Vec3I{}) {
+    if (Centring_Kind_Near(tr[k]) != 1) {
       centre_code = 0;
       centre = Vec3F{0.5f * tr[k][0], 0.5f * tr[k][1], 0.5f * tr[k][2]};
     } else {
@@ -147,19 +156,27 @@ void Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
     }
   }
   char family = ' ';
-  Crystal_System_From_Rotations(rot.first(static_cast<std::size_t>(n)), kind_cs, family);
-  if (Symm_Error) return;
+  if (Status s = detail::Crystal_System_From_Rotations(rot.first(static_cast<std::size_t>(n)),
+                                                       kind_cs, family);
+      s.failed())
+    return s;
   lat_symbol =
       std::string(1, family) + Lattice_Kind_Letters[static_cast<std::size_t>(kind_lat - 1)];
+  return {};
 }
 
 void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& letter) {
+  const Status status = detail::Lattice_Letter_From_Vectors(n, vec, letter);
+  if (status.failed()) Symm_Error.set(status.message());
+}
+
+Status detail::Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& letter) {
   letter = "P";
   n = std::min<int>(n, static_cast<int>(vec.size()));
   if (n <= 0) {
     n = 0;
     vec.clear();
-    return;
+    return {};
   }
   vec.resize(static_cast<std::size_t>(n));
   // The vectors as fractions k/N of the cell edges with one denominator N.
@@ -172,10 +189,9 @@ void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& l
     for (float c : v) {
       const int d = Denominator_Of(c);
       if (d == 0 || std::lcm(den, d) > kMaxDenominator) {
-        Symm_Error.set(
-            "Centring vectors that are no fractions 1/n (n up to 192) of the cell edges");
         letter = "Z";
-        return;
+        return Status::Failure(
+            "Centring vectors that are no fractions 1/n (n up to 192) of the cell edges");
       }
       den = std::lcm(den, d);
     }
@@ -200,10 +216,9 @@ void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& l
       for (int i = 0; i < 3; ++i) s[i] = (set[a][i] + set[b][i]) % den;
       if (s == Vec3I{0, 0, 0} || std::find(set.begin(), set.end(), s) != set.end()) continue;
       if (set.size() >= room) {
-        Symm_Error.set(
-            "Too many centring vectors: a lattice holds at most 191 besides the null vector");
         letter = "Z";
-        return;
+        return Status::Failure(
+            "Too many centring vectors: a lattice holds at most 191 besides the null vector");
       }
       set.push_back(s);
     }
@@ -213,7 +228,7 @@ void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& l
                    static_cast<float>(k[1]) / static_cast<float>(den),
                    static_cast<float>(k[2]) / static_cast<float>(den)});
   n = static_cast<int>(vec.size());
-  if (n == 0) return;
+  if (n == 0) return {};
 
   // The letter of the closed set: the conventional sets compared exactly.
   auto is_kind = [&](int kind) {
@@ -233,16 +248,12 @@ void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& l
       letter = std::string(1, Lattice_Kind_Letters[static_cast<std::size_t>(kind - 1)]);
       break;
     }
+  return {};
 }
 
 void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::string& symbol) {
-  // The symbol reports nothing: the operator reader it uses on the texts
-  // (which may hold real rotations such as "-5x/3") leaves no error behind.
-  const Error_State entry = Symm_Error;
-  struct Restore {
-    const Error_State& saved;
-    ~Restore() { Symm_Error = saved; }
-  } restore{entry};
+  // The symbol reports nothing: texts that the operator reader refuses
+  // (real rotations such as "-5x/3") give what was read.
   symbol.clear();
   ngen = std::min<int>(ngen, static_cast<int>(gen.size()));
   if (ngen <= 0) return;
@@ -277,7 +288,7 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
   for (std::size_t i = first_op; i < static_cast<std::size_t>(ngen); ++i) {
     Op op{};
     int start = 1;
-    Parse_SymOp_Text(gen[i], start, op.rot, &op.tr);
+    (void)detail::Parse_SymOp_Text(gen[i], start, op.rot, &op.tr);
     ops.push_back(op);
   }
   static constexpr Mat3I identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -292,11 +303,7 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
       }
     std::string found = "P";
     int n = static_cast<int>(centring.size());
-    if (n > 0) {
-      const Error_State saved = Symm_Error;
-      Lattice_Letter_From_Vectors(n, centring, found);
-      Symm_Error = saved;
-    }
+    if (n > 0) (void)detail::Lattice_Letter_From_Vectors(n, centring, found);
     letter = found[0];
   }
   std::string inversion_part;
@@ -318,9 +325,7 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
   if (lattice == ' ' && (!has_inversion || !inversion_part.empty())) symbol = std::string(1, letter);
   for (const Op& op : ops) {
     if (op.removed) continue;
-    const Error_State saved = Symm_Error;
-    std::string element = Symmetry_Element_Symbol(op.rot, op.tr);
-    Symm_Error = saved;
+    std::string element = detail::Symmetry_Element_Symbol(op.rot, op.tr);
     std::string part;
     const std::size_t close = element.find(')');
     if (close != std::string::npos) {
@@ -339,20 +344,20 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
   if (!inversion_part.empty()) symbol += " " + inversion_part;
 }
 
+bool Sym_Op_Equal_Mod_Lattice(const Sym_Operator& a, const Sym_Operator& b,
+                              std::string_view lattice) {
+  if (a.Rot != b.Rot) return false;
+  Vec3F d{a.Tr[0] - b.Tr[0], a.Tr[1] - b.Tr[1], a.Tr[2] - b.Tr[2]};
+  return Is_Lattice_Translation(d, lattice);
+}
+
 std::string Lattice_Symbol_From_Vectors(int n, std::span<const Vec3F> vectors) {
   n = std::min<int>(n, static_cast<int>(vectors.size()));
   if (n <= 0) return "P";
-  static constexpr std::array<Vec3I, 6> reference = {
-      {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
   std::array<bool, 5> mark{};  // A B C I R
   for (int k = 0; k < n; ++k) {
-    const Vec3F& v = vectors[static_cast<std::size_t>(k)];
-    const Vec3I t{math::Nint(12.0f * v[0]), math::Nint(12.0f * v[1]), math::Nint(12.0f * v[2])};
-    for (int r = 0; r < 6; ++r)
-      if (t == reference[r]) {
-        mark[r < 4 ? r : 4] = true;
-        break;
-      }
+    const int kind = Centring_Kind_Near(vectors[static_cast<std::size_t>(k)]);
+    if (kind >= 2) mark[static_cast<std::size_t>(kind - 2)] = true;
   }
   if (static_cast<int>(mark[0]) + static_cast<int>(mark[1]) + static_cast<int>(mark[2]) >= 2) return "F";
   static constexpr char letters[] = "ABCIR";

@@ -37,6 +37,18 @@ void Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
 // sets Symm_Error.
 void Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& letter);
 
+// The same routines for the library's own use: the failure is returned and
+// Symm_Error left as it is (Current_Lattice is set as above).
+namespace detail {
+Status Lattice_Centring_Vectors(std::string_view lat);
+Status Lattice_Centring_Vectors(std::string_view lat, std::span<const Vec3F> vectors);
+Status Lattice_Type_From_Ops(int& kind_cs, int& centre_code, int& kind_lat, int n,
+                             std::span<const Mat3I> rot, std::span<const Vec3F> tr,
+                             std::string& lat_symbol, Vec3F& centre, std::string& letter,
+                             std::string_view given = {});
+Status Lattice_Letter_From_Vectors(int& n, std::vector<Vec3F>& vec, std::string& letter);
+}  // namespace detail
+
 // Compact symbol of a list of generator texts, e.g. "-C 2 ..." .
 void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::string& symbol);
 
@@ -46,8 +58,13 @@ void Symbol_From_Generators(std::span<const std::string> gen, int ngen, std::str
 // integer vectors.
 bool Is_Lattice_Translation(const Vec3F& v, std::string_view letter);
 
-// Lattice letter (P A B C I R F) of a list of centring vectors, by their
-// nearest twelfths.
+// Equal rotations and translations that differ by a lattice translation of
+// the centring letter given (the rule of Is_Lattice_Translation).
+bool Sym_Op_Equal_Mod_Lattice(const Sym_Operator& a, const Sym_Operator& b,
+                              std::string_view lattice);
+
+// Lattice letter (P A B C I R F) of a list of centring vectors, by the
+// centring table of seitz.h (Centring_Kind_Near).
 std::string Lattice_Symbol_From_Vectors(int n, std::span<const Vec3F> vectors);
 
 // table[i][j] = k (1-based) when operator i after operator j equals operator k

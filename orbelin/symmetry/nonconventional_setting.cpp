@@ -83,11 +83,14 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   }
   int count = static_cast<int>(cand.size());
   std::string letter;
-  Lattice_Letter_From_Vectors(count, cand, letter);
-  if (Symm_Error) return;
-  Lattice_Centring_Vectors(letter,
-                           std::span<const Vec3F>(cand.data(), static_cast<std::size_t>(count)));
-  if (Symm_Error) return;
+  Status lattice = detail::Lattice_Letter_From_Vectors(count, cand, letter);
+  if (lattice.ok())
+    lattice = detail::Lattice_Centring_Vectors(
+        letter, std::span<const Vec3F>(cand.data(), static_cast<std::size_t>(count)));
+  if (lattice.failed()) {
+    Symm_Error.set(lattice.message());
+    return;
+  }
   const int nlat = Current_Lattice.Count;
 
   // Reduced operators, without repeated rotations.

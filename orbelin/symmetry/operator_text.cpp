@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "orbelin/math/tolerance.h"
-#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/symmetry/seitz.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
@@ -39,8 +39,8 @@ int Letter_Column(char c) {
 
 }  // namespace
 
-void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, bool check) {
-  Init_Err_Symm();
+Status detail::Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr,
+                                bool check) {
   rot = Mat3I{};
   if (tr) *tr = Vec3F{};
   const std::string_view body = text::Trim_Right(text);
@@ -89,9 +89,9 @@ void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, 
           for (std::size_t k = pos; k < end && n <= kMaxCoefficient; ++k)
             n = 10 * n + (body[k] - '0');
           if (n > kMaxCoefficient) {
-            Symm_Error.set(" Rotation coefficient out of range in operator: " + std::string(body));
             start = static_cast<int>(end) + 1;
-            return;
+            return Status::Failure(" Rotation coefficient out of range in operator: " +
+                                   std::string(body));
           }
           coefficient = static_cast<int>(n);
           pos = end - 1;
@@ -107,37 +107,43 @@ void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, 
           value = value * 10.0f + static_cast<float>(d);
         }
       } else {
-        Symm_Error.set(std::string(" Invalid character... ") + c + " in operator string");
         start = static_cast<int>(pos) + 1;
-        return;
+        return Status::Failure(std::string(" Invalid character... ") + c + " in operator string");
       }
     }
     if (!read) {
-      Symm_Error.set(" Blank operator field");
       start = static_cast<int>(pos) + 1;
-      return;
+      return Status::Failure(" Blank operator field");
     }
     if (division_mode && denominator == 0) {
-      Symm_Error.set(std::string(" The above operator is wrong: ") + std::string(body));
       start = static_cast<int>(pos) + 1;
-      return;
+      return Status::Failure(std::string(" The above operator is wrong: ") + std::string(body));
     }
     if (denominator > 0) value /= static_cast<float>(denominator);
     if (!(std::fabs(value) <= kMaxTranslation)) {
-      Symm_Error.set(" Translation out of range in operator: " + std::string(body));
       start = static_cast<int>(pos) + 1;
-      return;
+      return Status::Failure(" Translation out of range in operator: " + std::string(body));
     }
     if (tr) (*tr)[comp] = static_cast<float>(constant_sign) * value;
   }
   start = static_cast<int>(pos) + 1;
   if (check && Det3(rot) == 0)
-    Symm_Error.set(std::string(" The above operator is wrong: ") + std::string(body));
+    return Status::Failure(std::string(" The above operator is wrong: ") + std::string(body));
+  return {};
+}
+
+void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr, bool check) {
+  Set_From(Symm_Error, detail::Parse_SymOp_Text(text, start, rot, tr, check));
 }
 
 void Parse_SymOp_Text(std::string_view text, Sym_Operator& op, bool check) {
   int start = 1;
   Parse_SymOp_Text(text, start, op.Rot, &op.Tr, check);
+}
+
+Status detail::Parse_SymOp_Text(std::string_view text, Sym_Operator& op, bool check) {
+  int start = 1;
+  return detail::Parse_SymOp_Text(text, start, op.Rot, &op.Tr, check);
 }
 
 std::string SymOp_To_Text(const Mat3I& rot, const Vec3F& tr) {
@@ -221,7 +227,10 @@ constexpr std::array<std::string_view, 24> hexagonal_axis_labels = {
 }  // namespace
 
 void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol) {
-  Init_Err_Symm();
+  Set_From(Symm_Error, detail::SymOp_Element_Symbol(text, ok, symbol));
+}
+
+Status detail::SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol) {
   ok = false;
   const std::size_t c1 = text.find(',');
   const std::size_t c2 = text.rfind(',');
@@ -281,18 +290,17 @@ void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol) 
     }
     if (!kind.empty()) *symbol = std::string(kind) + "  [undet. loc.]";
   }
-  if (deviation > 2.0e-4f) {
-    Symm_Error.set("The matrix corresponding to a generator has non-integer values!");
-  } else if (std::fabs(std::fabs(det) - 1.0f) > 2.0e-4f) {
-    Symm_Error.set(
+  if (deviation > 2.0e-4f)
+    return Status::Failure("The matrix corresponding to a generator has non-integer values!");
+  if (std::fabs(std::fabs(det) - 1.0f) > 2.0e-4f)
+    return Status::Failure(
         "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
-  } else if (Rotation_Order(r) == 0) {
-    // Its powers would never close into a group.
-    Symm_Error.set("The matrix corresponding to a generator has no finite order up to 6: " +
-                   std::string(text::Trim(text)));
-  } else {
-    ok = true;
-  }
+  // Its powers would never close into a group.
+  if (Rotation_Order(r) == 0)
+    return Status::Failure("The matrix corresponding to a generator has no finite order up to 6: " +
+                           std::string(text::Trim(text)));
+  ok = true;
+  return {};
 }
 
 std::string Coord_Text(const Mat3F& m, const Vec3F& t) {

@@ -22,6 +22,14 @@ void Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr =
 // The same from the first character into an operator.
 void Parse_SymOp_Text(std::string_view text, Sym_Operator& op, bool check = true);
 
+// The same for the library's own use: the failure is returned and Symm_Error
+// left as it is.
+namespace detail {
+Status Parse_SymOp_Text(std::string_view text, int& start, Mat3I& rot, Vec3F* tr = nullptr,
+                        bool check = true);
+Status Parse_SymOp_Text(std::string_view text, Sym_Operator& op, bool check = true);
+}  // namespace detail
+
 // The operator as a text "x,-y,z+1/2" (translations unreduced, as fractions).
 std::string SymOp_To_Text(const Mat3I& rot, const Vec3F& tr);
 inline std::string SymOp_To_Text(const Sym_Operator& op) { return SymOp_To_Text(op.Rot, op.Tr); }
@@ -33,6 +41,11 @@ void SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol =
 
 // The text of the real map x -> m x + t, e.g. "x,2x,1/4".
 std::string Coord_Text(const Mat3F& m, const Vec3F& t);
+
+namespace detail {
+// SymOp_Element_Symbol for the library's own use (Symm_Error left alone).
+Status SymOp_Element_Symbol(std::string_view text, bool& ok, std::string* symbol = nullptr);
+}  // namespace detail
 
 // Seitz symbol "{-x,-y, z|  0   0  1/2}" of reference rotation n (1-based,
 // cubic or, with Current_Hexagonal, hexagonal list); returns the 1-based

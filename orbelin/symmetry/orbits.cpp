@@ -39,8 +39,10 @@ void Position_Orbit_Texts(const Spg_Record& spg, std::string_view position, int&
   Mat3I w{};
   Vec3F wt{};
   int start = 1;
-  Parse_SymOp_Text(pos, start, w, &wt, false);
-  Symm_Error.flag = false;
+  // A position is no operator (its determinant may be 0): what the reader
+  // finds is all that counts, and the state is left clear.
+  (void)detail::Parse_SymOp_Text(pos, start, w, &wt, false);
+  Init_Err_Symm();
 
   const int lattice = std::max(1, spg.Num_Lattice);
   const int m = std::min<int>(spg.Multiplicity / lattice, static_cast<int>(spg.Sym_Op.size()));

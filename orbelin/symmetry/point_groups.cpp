@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
 
 namespace orbelin::symmetry {
 
@@ -35,22 +35,26 @@ struct Point_Group_Set {
 
 }  // namespace
 
-void Laue_Class_Name(int number, std::string& text) {
-  Init_Err_Symm();
-  if (number < 1 || number > static_cast<int>(Laue_Class_Names.size())) {
-    Symm_Error.set(" Laue Number Incorrect");
-    return;
-  }
+Status detail::Laue_Class_Name(int number, std::string& text) {
+  if (number < 1 || number > static_cast<int>(Laue_Class_Names.size()))
+    return Status::Failure(" Laue Number Incorrect");
   text = std::string(Laue_Class_Names[number - 1]);
+  return {};
+}
+
+Status detail::Point_Group_Name(int number, std::string& text) {
+  if (number < 1 || number > static_cast<int>(Point_Group_Names.size()))
+    return Status::Failure(" Point Group Number Incorrect");
+  text = std::string(Point_Group_Names[number - 1]);
+  return {};
+}
+
+void Laue_Class_Name(int number, std::string& text) {
+  Set_From(Symm_Error, detail::Laue_Class_Name(number, text));
 }
 
 void Point_Group_Name(int number, std::string& text) {
-  Init_Err_Symm();
-  if (number < 1 || number > static_cast<int>(Point_Group_Names.size())) {
-    Symm_Error.set(" Point Group Number Incorrect");
-    return;
-  }
-  text = std::string(Point_Group_Names[number - 1]);
+  Set_From(Symm_Error, detail::Point_Group_Name(number, text));
 }
 
 int Rotation_Matrix_Kind(const Mat3I& r) {
@@ -80,14 +84,14 @@ int Rotation_Matrix_Kind(const Mat3I& r) {
 }
 
 void Get_Laue_PG(const Spg_Record& group, std::string& laue, std::string& pg) {
+  Set_From(Symm_Error, detail::Get_Laue_PG(group, laue, pg));
+}
+
+Status detail::Get_Laue_PG(const Spg_Record& group, std::string& laue, std::string& pg) {
   laue.clear();
   pg.clear();
-  Init_Err_Symm();
   const int n_ops = std::min<int>(group.Num_Ops, static_cast<int>(group.Sym_Op.size()));
-  if (n_ops <= 0) {
-    Symm_Error.set(" No symmetry operators are given");
-    return;
-  }
+  if (n_ops <= 0) return Status::Failure(" No symmetry operators are given");
   // count[k + 6] counts the operators of kind k.
   std::array<int, 13> count{};
   Point_Group_Set set;
@@ -95,10 +99,7 @@ void Get_Laue_PG(const Spg_Record& group, std::string& laue, std::string& pg) {
   for (int i = 0; i < n_ops; ++i) {
     const Mat3I& r = group.Sym_Op[i].Rot;
     const int k = Rotation_Matrix_Kind(r);
-    if (k == 0) {
-      Symm_Error.set(" Rotation Not Determined");
-      return;
-    }
+    if (k == 0) return Status::Failure(" Rotation Not Determined");
     ++count[k + 6];
     set.rot.push_back(r);
     if (!acentric) set.rot.push_back(Negated(r));
@@ -240,6 +241,7 @@ void Get_Laue_PG(const Spg_Record& group, std::string& laue, std::string& pg) {
     laue = "-1";
     pg = A ? "1" : "-1";
   }
+  return {};
 }
 
 }  // namespace orbelin::symmetry

@@ -41,4 +41,12 @@ int Rotation_Matrix_Kind(const Mat3I& r);
 // non-crystallographic list sets Symm_Error.
 void Get_Laue_PG(const Spg_Record& group, std::string& laue, std::string& point_group);
 
+// The same routines for the library's own use: they return the failure
+// instead of setting Symm_Error.
+namespace detail {
+Status Laue_Class_Name(int number, std::string& text);
+Status Point_Group_Name(int number, std::string& text);
+Status Get_Laue_PG(const Spg_Record& group, std::string& laue, std::string& point_group);
+}  // namespace detail
+
 }  // namespace orbelin::symmetry

@@ -31,13 +31,33 @@ std::int64_t Det64(const Mat3I& a) {
          m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
+// The pure translations outside the lattice that the members of a table
+// imply: the differences of the translations of members with one rotation.
+std::vector<Vec3I> Implied_Translations(const Operator_Table& table, const Operator_Lattice& lat) {
+  std::vector<Vec3I> found;
+  for (int a = 0; a < table.count; ++a)
+    for (int b = 0; b < a; ++b) {
+      const Seitz_Operator& p = table.op[static_cast<std::size_t>(a)];
+      const Seitz_Operator& q = table.op[static_cast<std::size_t>(b)];
+      if (p.rot != q.rot) continue;
+      const Vec3I d = Mod24({p.tr[0] - q.tr[0], p.tr[1] - q.tr[1], p.tr[2] - q.tr[2]});
+      if (!Is_Lattice_Vector(d, lat) && !Contains(found, d)) found.push_back(d);
+    }
+  return found;
+}
+
 // One reduction of the operators given (already checked), with the centring
-// translations found among them.
-void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& count,
+// translations found among them.  When the table of the operators modulo
+// that lattice outgrows its room and its members imply pure translations
+// outside the lattice (a lattice the rotations do not keep, as an imposed R
+// centring with a four-fold axis), those translations are given in `grow`
+// instead, for a reduction with the larger lattice.
+Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& count,
                  std::span<Mat3I> rot, std::span<Vec3F> tr, std::string& lattice_symbol,
                  Vec3F& centre, int& generator_count, std::string& lattice_letter,
                  int* centring_count, std::vector<Vec3F>* centring_vectors,
-                 std::vector<Seitz_Operator>& ops) {
+                 std::vector<Seitz_Operator>& ops, std::vector<Vec3I>& grow) {
+  grow.clear();
   const int n = static_cast<int>(ops.size());
   auto skipped = [](const Seitz_Operator& op) {
     return op.rot == kZero || op.rot == Identity_Rotation || op.rot == Inversion_Rotation;
@@ -83,10 +103,8 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
         const Vec3I s = Mod24(
             {found[a][0] + found[b][0], found[a][1] + found[b][1], found[a][2] + found[b][2]});
         if (s == Vec3I{0, 0, 0} || Contains(found, s)) continue;
-        if (found.size() + 1 >= Lattice_State::capacity) {
-          Symm_Error.set(" Too many centring vectors in the operator list");
-          return;
-        }
+        if (found.size() + 1 >= Lattice_State::capacity)
+          return Status::Failure(" Too many centring vectors in the operator list");
         found.push_back(s);
         grew = true;
       }
@@ -117,9 +135,10 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
     *centring_count = static_cast<int>(vectors.size());
     *centring_vectors = vectors;
   }
-  if (lat.kind == 8) Lattice_Centring_Vectors("Z", vectors);
-  else Lattice_Centring_Vectors(lattice_letter);
-  if (Symm_Error) return;
+  if (Status s = lat.kind == 8 ? detail::Lattice_Centring_Vectors("Z", vectors)
+                               : detail::Lattice_Centring_Vectors(lattice_letter);
+      s.failed())
+    return s;
 
   // 3. Centre of symmetry: the inversions are taken out; one at the origin
   //    (or at a centring vector) wins.
@@ -142,15 +161,23 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
   Operator_Table table;
   table.op[0].rot = Identity_Rotation;
   table.count = 1;
-  auto seed = [&table, &lat](const Seitz_Operator& op) {
+  // An overflow of the table that its members explain by translations
+  // outside the lattice asks for the larger lattice (an ok status, `grow`
+  // filled); any other is the failure given.
+  auto overflow = [&](Status failure, const Seitz_Operator* candidate) {
+    Operator_Table with = table;
+    if (candidate && with.count < Operator_Table::capacity)
+      with.op[static_cast<std::size_t>(with.count++)] = *candidate;
+    grow = Implied_Translations(with, lat);
+    return grow.empty() ? failure : Status();
+  };
+  auto seed = [&](const Seitz_Operator& op) {
     for (int m = 0; m < table.count; ++m)
-      if (Same_Coset(op, table.op[static_cast<std::size_t>(m)], lat)) return true;
-    if (table.count >= 24) {
-      Symm_Error.set(" Dimension of Table exceeded (I)");
-      return false;
-    }
+      if (Same_Coset(op, table.op[static_cast<std::size_t>(m)], lat)) return Status();
+    if (table.count >= 24)
+      return overflow(Status::Failure(" Dimension of Table exceeded (I)"), &op);
     table.op[static_cast<std::size_t>(table.count++)] = op;
-    return true;
+    return Status();
   };
   for (const Seitz_Operator& op0 : ops) {
     if (op0.rot == kZero) continue;
@@ -160,7 +187,7 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
       op.rot = Negated(op.rot);
       op.tr = Mod24({inv[0] - op.tr[0], inv[1] - op.tr[1], inv[2] - op.tr[2]});
     }
-    if (!seed(op)) return;
+    if (Status s = seed(op); s.failed() || !grow.empty()) return s;
   }
   // The inversion (-I, s) maps each generator (R, t) onto (R, s - R s - t);
   // in a group that is one of its members already.  Seeding the conjugates
@@ -175,7 +202,7 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
       for (int i = 0; i < 3; ++i)
         c.tr[i] = inv[i] - table.op[static_cast<std::size_t>(m)].tr[i] - rs[i];
       c.tr = Mod24(c.tr);
-      if (!seed(c)) return;
+      if (Status s = seed(c); s.failed() || !grow.empty()) return s;
     }
   }
   // A rotation that maps a centring vector outside the lattice (a three-fold
@@ -190,12 +217,13 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
         image.rot = Identity_Rotation;
         image.tr = Mod24(Rotate_24ths(table.op[static_cast<std::size_t>(m)].rot, v));
         if (Is_Lattice_Vector(image.tr, lat)) continue;
-        if (!seed(image)) return;
+        if (Status s = seed(image); s.failed() || !grow.empty()) return s;
       }
   }
-  if (!Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
-                               " Dimension of Table exceeded (II): ", true))
-    return;
+  if (Status s = Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
+                                         " Dimension of Table exceeded (II): ", true);
+      s.failed())
+    return overflow(s, nullptr);
   Vec3I table_inv{};
   if (Split_Inversion(table, table_inv) && centre_code == 1) {
     if (Is_Lattice_Vector(table_inv, lat)) {
@@ -217,10 +245,8 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
       }
   if (centre_code == 0)
     for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(inv[i]) / (2.0f * Translation_Unit);
-  if (table.count > static_cast<int>(rot.size()) || table.count > static_cast<int>(tr.size())) {
-    Symm_Error.set(" Dimension of Table exceeded (I)");
-    return;
-  }
+  if (table.count > static_cast<int>(rot.size()) || table.count > static_cast<int>(tr.size()))
+    return overflow(Status::Failure(" Dimension of Table exceeded (I)"), nullptr);
 
   count = table.count;
   for (int k = 0; k < count; ++k) {
@@ -229,10 +255,13 @@ void Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& 
   }
   int kind = 0;
   char family = ' ';
-  Crystal_System_From_Rotations(std::span<const Mat3I>(rot.data(), count), kind, family);
-  if (Symm_Error) return;
+  if (Status s = detail::Crystal_System_From_Rotations(std::span<const Mat3I>(rot.data(), count),
+                                                       kind, family);
+      s.failed())
+    return s;
   crystal_system = kind;
   lattice_symbol = std::string(1, family) + letter;
+  return {};
 }
 
 }  // namespace
@@ -242,22 +271,34 @@ void Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& latt
                                 std::string& lattice_symbol, Vec3F& centre,
                                 int& generator_count, std::string& lattice_letter,
                                 int* centring_count, std::vector<Vec3F>* centring_vectors) {
-  crystal_system = 0;
-  centre_code = 1;
-  lattice_kind = 0;
-  lattice_symbol = "  ";
-  centre = {0.0f, 0.0f, 0.0f};
-  generator_count = 0;
-  lattice_letter = " ";
-  if (centring_vectors) centring_vectors->clear();
-  if (centring_count) *centring_count = 0;
-  Current_Lattice = Lattice_State{};
+  Set_From(Symm_Error, detail::Reduced_Set_From_Operators(
+                           crystal_system, centre_code, lattice_kind, count, rot, tr,
+                           lattice_symbol, centre, generator_count, lattice_letter,
+                           centring_count, centring_vectors));
+}
+
+Status detail::Reduced_Set_From_Operators(int& crystal_system, int& centre_code,
+                                          int& lattice_kind, int& count, std::span<Mat3I> rot,
+                                          std::span<Vec3F> tr, std::string& lattice_symbol,
+                                          Vec3F& centre, int& generator_count,
+                                          std::string& lattice_letter, int* centring_count,
+                                          std::vector<Vec3F>* centring_vectors) {
+  auto reset = [&] {
+    crystal_system = 0;
+    centre_code = 1;
+    lattice_kind = 0;
+    lattice_symbol = "  ";
+    centre = {0.0f, 0.0f, 0.0f};
+    generator_count = 0;
+    lattice_letter = " ";
+    if (centring_vectors) centring_vectors->clear();
+    if (centring_count) *centring_count = 0;
+    Current_Lattice = Lattice_State{};
+  };
+  reset();
 
   const int n = std::min<int>({count, static_cast<int>(rot.size()), static_cast<int>(tr.size())});
-  if (n < 0) {
-    Symm_Error.set(" No symmetry operators are given");
-    return;
-  }
+  if (n < 0) return Status::Failure(" No symmetry operators are given");
   // The reduction works in whole 24ths of the cell edges: a translation that
   // is no whole number of 24ths (1/5) would be rounded into operators of
   // another group, and a rotation that is not of a finite order up to 6 has
@@ -269,22 +310,27 @@ void Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& latt
     auto text = [&]() { return SymOp_To_Text(r, t); };
     if (r == kZero) continue;  // a deleted entry
     const std::int64_t det = Det64(r);
-    if (det != 1 && det != -1) {
-      Symm_Error.set(" Rotation part of determinant other than 1 or -1: " + text());
-      return;
-    }
-    if (Rotation_Order(r) == 0) {
-      Symm_Error.set(" Rotation part without a finite order up to 6: " + text());
-      return;
-    }
-    if (!To_24ths(t, ops[static_cast<std::size_t>(k)].tr, kTranslationTolerance)) {
-      Symm_Error.set(" Translations must be multiples of 1/24: " + text());
-      return;
-    }
+    if (det != 1 && det != -1)
+      return Status::Failure(" Rotation part of determinant other than 1 or -1: " + text());
+    if (Rotation_Order(r) == 0)
+      return Status::Failure(" Rotation part without a finite order up to 6: " + text());
+    if (!To_24ths(t, ops[static_cast<std::size_t>(k)].tr, kTranslationTolerance))
+      return Status::Failure(" Translations must be multiples of 1/24: " + text());
     ops[static_cast<std::size_t>(k)].rot = r;
   }
-  Reduce_Once(crystal_system, centre_code, lattice_kind, count, rot, tr, lattice_symbol, centre,
-              generator_count, lattice_letter, centring_count, centring_vectors, ops);
+  // The lattice grows (by the translations an overflow implies) until the
+  // operators fit the table: each round adds at least one vector to it, and
+  // a lattice holds at most 191 besides the null vector.
+  std::vector<Vec3I> grow;
+  for (;;) {
+    std::vector<Seitz_Operator> work = ops;
+    const Status s = Reduce_Once(crystal_system, centre_code, lattice_kind, count, rot, tr,
+                                 lattice_symbol, centre, generator_count, lattice_letter,
+                                 centring_count, centring_vectors, work, grow);
+    if (grow.empty()) return s;
+    for (const Vec3I& v : grow) ops.push_back({Identity_Rotation, v});
+    reset();
+  }
 }
 
 }  // namespace orbelin::symmetry

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
 
 namespace orbelin::symmetry {
 
@@ -26,5 +27,16 @@ void Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& latt
                                 int& generator_count, std::string& lattice_letter,
                                 int* centring_count = nullptr,
                                 std::vector<Vec3F>* centring_vectors = nullptr);
+
+namespace detail {
+// The same for the library's own use: the failure is returned and Symm_Error
+// left as it is.
+Status Reduced_Set_From_Operators(int& crystal_system, int& centre_code, int& lattice_kind,
+                                  int& count, std::span<Mat3I> rot, std::span<Vec3F> tr,
+                                  std::string& lattice_symbol, Vec3F& centre,
+                                  int& generator_count, std::string& lattice_letter,
+                                  int* centring_count = nullptr,
+                                  std::vector<Vec3F>* centring_vectors = nullptr);
+}  // namespace detail
 
 }  // namespace orbelin::symmetry

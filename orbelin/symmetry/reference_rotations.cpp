@@ -43,14 +43,26 @@ constexpr std::array<Seitz_Fraction, 16> seitz_fractions = {{
 }  // namespace
 
 int Search_Reference_Rotation(const Mat3I& r, int first, int last) {
-  Init_Err_Symm();
+  int n = 0;
+  Set_From(Symm_Error, detail::Search_Reference_Rotation(r, first, last, n));
+  return n;
+}
+
+Status detail::Search_Reference_Rotation(const Mat3I& r, int first, int last, int& found) {
+  found = 0;
   if (first < 1) first = 1;
   if (last > 36) last = 36;
   for (int n = first; n <= last; ++n)
-    if (Reference_Rotations[n - 1] == r) return n;
+    if (Reference_Rotations[n - 1] == r) {
+      found = n;
+      return {};
+    }
   const Mat3I neg = Negated(r);
   for (int n = first; n <= last; ++n)
-    if (Reference_Rotations[n - 1] == neg) return -n;
+    if (Reference_Rotations[n - 1] == neg) {
+      found = -n;
+      return {};
+    }
   std::string message(not_found);
   if (first == 1 && last == 24)
     message += " identical to a S.O. of the space group P m -3 m";
@@ -58,8 +70,7 @@ int Search_Reference_Rotation(const Mat3I& r, int first, int last) {
     message += " identical to a S.O. of the space group P 6/m m m";
   else
     message += " identical to a S.O. of the space group P m -3 m or P 6/m m m";
-  Symm_Error.set(message);
-  return 0;
+  return Status::Failure(message);
 }
 
 std::string Rotation_Moment_Text(const Mat3I& r) {

@@ -4,33 +4,23 @@
 // with the operator, element, label and magnetic-moment texts of the 48
 // operations of the cubic list and the 24 of the hexagonal list; their search
 // and the texts that name a rotation.
-#include <array>
 #include <string>
-#include <string_view>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
 
 namespace orbelin::symmetry {
-
-// Texts of one operation of a reference list.
-struct Operation_Notation {
-  std::string_view Operator;  // "( x, y, z)" (10) or "( x  ,   y, z)" (14)
-  std::string_view Element;   // 14: "  2 ( 0, 0, z)"
-  std::string_view Label;     // 3: " h4"
-  std::string_view Moment;    // 19: "(-Mx,-My, Mz)      "
-};
-
-// Rotations 1..36 at index 0..35: 1-24 cubic, 25-36 hexagonal.
-extern const std::array<Mat3I, 36> Reference_Rotations;
-// Operation k (1..48) at index k-1; k > 24 is minus rotation k-24.
-extern const std::array<Operation_Notation, 48> Cubic_Operation_Notations;
-// Operation k (1..24) at index k-1: rotation 24+k, or minus rotation 12+k.
-extern const std::array<Operation_Notation, 24> Hexagonal_Operation_Notations;
 
 // Signed number (+n, or -n for minus rotation n) of r among the reference
 // rotations first..last (1-based); 0 with Symm_Error set when not found.
 // Clears Symm_Error first.
 int Search_Reference_Rotation(const Mat3I& r, int first, int last);
+namespace detail {
+// The same for the library's own use: the number in `found` (0 when not
+// found, with the message in the status); Symm_Error is left as it is.
+Status Search_Reference_Rotation(const Mat3I& r, int first, int last, int& found);
+}  // namespace detail
 
 // The moment text (19 characters) of the rotation; Symm_Error on failure.
 std::string Rotation_Moment_Text(const Mat3I& r);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "orbelin/math/integer_vector.h"
-#include "orbelin/symmetry/space_group.h"
+#include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace orbelin::symmetry {
@@ -186,6 +186,16 @@ std::span<const Vec3F> Centring_Reals(int kind) {
   }
 }
 
+int Centring_Kind_Near(const Vec3F& v) {
+  const Vec3I twelfths{math::Nint(12.0f * v[0]), math::Nint(12.0f * v[1]),
+                       math::Nint(12.0f * v[2])};
+  if (twelfths == Vec3I{}) return 1;
+  for (int kind = 2; kind <= 6; ++kind)
+    for (const Vec3I& c : Centring_24ths(kind))
+      if (twelfths == Vec3I{c[0] / 2, c[1] / 2, c[2] / 2}) return kind;
+  return 0;
+}
+
 std::span<const Vec3I> Centring_Of(const Operator_Lattice& lat) {
   if (lat.kind == 8) return lat.centring;
   return Centring_24ths(lat.kind);
@@ -259,20 +269,19 @@ Vec3I Reduce_Centring(Vec3I t, const Operator_Lattice& lat) {
 
 namespace {
 
-// Sets the overflow message of a table of `count` members (the count of
-// the member that did not fit appended when asked); returns false.
-bool Overflow(int count, std::string_view message, bool with_count) {
+// The overflow of a table of `count` members (the count of the member that
+// did not fit appended when asked).
+Status Overflow(int count, std::string_view message, bool with_count) {
   std::string text(message);
   if (with_count) text += text::Write_I(count + 1, 5);
-  Symm_Error.set(text);
-  return false;
+  return Status::Failure(text);
 }
 
-bool Append(Operator_Table& table, const Seitz_Operator& p, std::string_view message,
-            bool with_count) {
+Status Append(Operator_Table& table, const Seitz_Operator& p, std::string_view message,
+              bool with_count) {
   if (table.count >= Operator_Table::capacity) return Overflow(table.count, message, with_count);
   table.op[static_cast<std::size_t>(table.count++)] = p;
-  return true;
+  return {};
 }
 
 // A code of the rotation, so that a candidate is compared only with the
@@ -297,10 +306,10 @@ int Rotation_Code(const Mat3I& r) {
 
 }  // namespace
 
-bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
-                             std::string_view powers_message, std::string_view closure_message,
-                             bool closure_count) {
-  if (table.count <= 1) return true;
+Status Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
+                               std::string_view powers_message, std::string_view closure_message,
+                               bool closure_count) {
+  if (table.count <= 1) return {};
   const int ngen = table.count;
   // Generators of finite orders may still generate an infinite group (two
   // reflections whose product has no finite order): its members grow without
@@ -323,9 +332,9 @@ bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
     return true;
   };
   auto append = [&](const Seitz_Operator& p, int code, std::string_view message, bool with_count) {
-    if (!Append(table, p, message, with_count)) return false;
-    codes[static_cast<std::size_t>(table.count - 1)] = code;
-    return true;
+    Status s = Append(table, p, message, with_count);
+    if (s.ok()) codes[static_cast<std::size_t>(table.count - 1)] = code;
+    return s;
   };
   // Powers of each generator.
   for (int g = 1; g < ngen; ++g) {
@@ -338,7 +347,7 @@ bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
       m.tr = Reduce_Centring(m.tr, lat);
       const int code = Rotation_Code(m.rot);
       if (!is_new(m, code)) continue;
-      if (!append(m, code, powers_message, false)) return false;
+      if (Status s = append(m, code, powers_message, false); s.failed()) return s;
     }
   }
   // Every member times every generator, the table growing as it is read:
@@ -351,10 +360,10 @@ bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
       p.tr = Reduce_Centring(p.tr, lat);
       const int code = Rotation_Code(p.rot);
       if (!is_new(p, code)) continue;
-      if (!append(p, code, closure_message, closure_count)) return false;
+      if (Status s = append(p, code, closure_message, closure_count); s.failed()) return s;
     }
   }
-  return true;
+  return {};
 }
 
 bool Split_Inversion(Operator_Table& table, Vec3I& inv) {

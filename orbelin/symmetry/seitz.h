@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
 
 namespace orbelin::symmetry {
 
@@ -66,6 +67,12 @@ int Lattice_Kind_Of(char letter);
 std::span<const Vec3I> Centring_24ths(int kind);
 // The same as single reals.
 std::span<const Vec3F> Centring_Reals(int kind);
+// The kind (2 A, 3 B, 4 C, 5 I, 6 R) whose centring vectors above hold v at
+// its nearest twelfths of the cell edges (every conventional centring vector
+// is a whole number of twelfths), 1 when v rounds to the null vector, 0 for
+// any other v.  v is not reduced: (0,-1/2,1/2) is no A vector.  The F
+// vectors are those of A, B and C.
+int Centring_Kind_Near(const Vec3F& v);
 
 // The lattice of a completion: a kind 1..8 and, for Z, its centring vectors
 // in 24ths.
@@ -98,14 +105,14 @@ Vec3I Reduce_Centring(Vec3I t, const Operator_Lattice& lat);
 
 // Completes entries 1.. of the table (entry 0 the identity) into the group
 // they generate modulo the lattice: powers of each generator, then products
-// in passes until none is new.  An overflow sets Symm_Error with the message
-// given (the closure appends the count when `closure_count`) and returns
-// false.  The rotations must have finite orders up to 6; generators that
-// still give an infinite group overflow the table (a member whose entries
-// grow beyond those of any finite group counts as the overflow).
-bool Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
-                             std::string_view powers_message, std::string_view closure_message,
-                             bool closure_count);
+// in passes until none is new.  An overflow fails with the message given
+// (the closure appends the count when `closure_count`).  The rotations must
+// have finite orders up to 6; generators that still give an infinite group
+// overflow the table (a member whose entries grow beyond those of any finite
+// group counts as the overflow).
+Status Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& lat,
+                               std::string_view powers_message, std::string_view closure_message,
+                               bool closure_count);
 
 // When the completed table holds an inversion, removes it and every product
 // with it (keeping the first member of each pair), and returns its

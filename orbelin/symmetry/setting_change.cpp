@@ -211,8 +211,10 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   auto read = [&](const std::string& code, Affine& a) {
     table_text = Table_Text(row, code);
     Sym_Operator op;
-    Parse_SymOp_Text(text::Adjust_Left(table_text), op);
-    if (Symm_Error) return false;
+    if (Status s = detail::Parse_SymOp_Text(text::Adjust_Left(table_text), op); s.failed()) {
+      Symm_Error.set(s.message());
+      return false;
+    }
     a = From_Operator(op);
     return true;
   };
@@ -350,8 +352,10 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   int nvec = static_cast<int>(vectors.size()) - 1;
   std::vector<Vec3F> extra(vectors.begin() + 1, vectors.end());
   std::string letter;
-  Lattice_Letter_From_Vectors(nvec, extra, letter);
-  if (Symm_Error) return;
+  if (Status s = detail::Lattice_Letter_From_Vectors(nvec, extra, letter); s.failed()) {
+    Symm_Error.set(s.message());
+    return;
+  }
 
   if (code != spg.Centre_Code) spg.Centrosymmetry = Centrosymmetry_Name(code);
   spg.Centre_Code = code;

@@ -1,6 +1,7 @@
 #include "orbelin/symmetry/setting_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -8,29 +9,41 @@
 #include "orbelin/symmetry/hall_parser.h"
 #include "orbelin/symmetry/seitz.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/symbol_index.h"
 
 namespace orbelin::symmetry {
 
 namespace {
 
-// The first row of each Hermann-Mauguin symbol and of each Hall symbol in
-// capitals, found by hashing (the table is constant data).
-struct Symbol_Index {
-  std::unordered_map<std::string_view, int> hm;
-  std::unordered_map<std::string, int> hall;
-};
+// The first row of each Hermann-Mauguin symbol and of each Hall symbol (in
+// capitals), each index built when first used.
+using Setting_Index = text::Symbol_Index<2048>;
 
-const Symbol_Index& Index() {
-  static const Symbol_Index index = [] {
-    Symbol_Index x;
-    tables::Build_Settings_Table();
-    for (std::size_t k = 0; k < tables::Settings_Table.size(); ++k) {
-      const tables::Settings_Type& r = tables::Settings_Table[k];
-      x.hm.emplace(r.HM_Symbol, static_cast<int>(k));
-      x.hall.emplace(text::Upper_Case(r.Hall_Symbol), static_cast<int>(k));
-    }
-    return x;
-  }();
+std::string_view HM_Of(int k) {
+  return tables::Settings_Table[static_cast<std::size_t>(k)].HM_Symbol;
+}
+std::string_view Hall_Of(int k) {
+  return tables::Settings_Table[static_cast<std::size_t>(k)].Hall_Symbol;
+}
+
+template <class Key_Of>
+Setting_Index Index_Of(Key_Of key_of, bool upper) {
+  Setting_Index index(upper);
+  tables::Build_Settings_Table();
+  const int n = static_cast<int>(tables::Settings_Table.size());
+  for (int k = 0; k < n; ++k) index.Add(k, key_of);
+  return index;
+}
+
+// The keys are read from the table: it must be there (a release empties it).
+const Setting_Index& HM_Index() {
+  static const Setting_Index index = Index_Of(HM_Of, false);
+  tables::Build_Settings_Table();
+  return index;
+}
+const Setting_Index& Hall_Index() {
+  static const Setting_Index index = Index_Of(Hall_Of, true);
+  tables::Build_Settings_Table();
   return index;
 }
 
@@ -40,8 +53,8 @@ const tables::Settings_Type* Row(int k) {
 }
 
 const tables::Settings_Type* Find_HM(std::string_view key) {
-  const auto it = Index().hm.find(key);
-  return it == Index().hm.end() ? nullptr : Row(it->second);
+  const int k = HM_Index().Find(key, HM_Of);
+  return k < 0 ? nullptr : Row(k);
 }
 
 // An operator packed into 64 bits: rotation entries -1..1 in two bits each,
@@ -72,16 +85,14 @@ const Row_Groups& Groups_Of_Rows() {
   static const Row_Groups groups = [] {
     Row_Groups g;
     tables::Build_Settings_Table();
-    const Error_State saved = Symm_Error;
     g.keys.resize(tables::Settings_Table.size());
     for (std::size_t k = 0; k < tables::Settings_Table.size(); ++k) {
       Hall_Group group;
-      if (!Read_Hall_Group(tables::Settings_Table[k].Hall_Symbol, group)) continue;
+      if (detail::Read_Hall_Group(tables::Settings_Table[k].Hall_Symbol, group).failed()) continue;
       g.keys[k] = Operator_Set_Of(group);
       if (g.keys[k].empty()) continue;
       g.by_hash.emplace(Hash(g.keys[k]), static_cast<int>(k));
     }
-    Symm_Error = saved;
     return g;
   }();
   return groups;
@@ -138,8 +149,8 @@ const tables::Settings_Type* Settings_Row_By_Hall(std::string_view symbol) {
   std::string_view key = text::Trim(symbol);
   key = text::Trim_Right(key.substr(0, std::min<std::size_t>(16, key.size())));
   if (key.empty()) return nullptr;
-  const auto it = Index().hall.find(text::Upper_Case(key));
-  return it == Index().hall.end() ? nullptr : Row(it->second);
+  const int k = Hall_Index().Find(text::Upper_Case(key), Hall_Of);
+  return k < 0 ? nullptr : Row(k);
 }
 
 const tables::Settings_Type* Settings_Row_By_Number(int number) {

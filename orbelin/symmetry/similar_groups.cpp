@@ -104,7 +104,7 @@ bool Conventional_Form(const Mat3I& r, int kind) {
 void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_Record& new_spg,
                 std::string_view convention, std::optional<std::string_view> lat) {
   new_spg = Spg_Record{};
-  Symm_Error.flag = false;
+  Init_Err_Symm();
 
   std::string transformation = Transformation_Text(mat, orig, convention).substr(0, 80);
   const std::string bare =
@@ -137,8 +137,10 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     }
     int count = static_cast<int>(list.size());
     std::string found;
-    Lattice_Letter_From_Vectors(count, list, found);
-    if (Symm_Error) return;
+    if (Status s = detail::Lattice_Letter_From_Vectors(count, list, found); s.failed()) {
+      Symm_Error.set(s.message());
+      return;
+    }
     if (found == "Z") found = Lattice_Symbol_From_Vectors(count, list);
     letter = found.empty() ? 'P' : found[0];
   }
@@ -208,12 +210,12 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     for (const std::string& g : gen) {
       Mat3I r{};
       int start = 1;
-      Parse_SymOp_Text(g, start, r, nullptr, false);
+      (void)detail::Parse_SymOp_Text(g, start, r, nullptr, false);
       rots.push_back(r);
     }
     char family = 'a';
     kind = 0;  // stays 0 when a rotation is not crystallographic
-    Crystal_System_From_Rotations(rots, kind, family);
+    (void)detail::Crystal_System_From_Rotations(rots, kind, family);
   }
   bounds = Bounds_Of_Kind(kind, letter);
 
@@ -223,7 +225,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     Mat3I r{};
     Vec3F t{};
     int start = 1;
-    Parse_SymOp_Text(g, start, r, &t, false);
+    (void)detail::Parse_SymOp_Text(g, start, r, &t, false);
     if (bounds.Pass(t) && Conventional_Form(r, kind)) kept.push_back(g);
   }
   gen = kept;
@@ -242,29 +244,42 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     }
   }
 
-  // Build, dropping the last generator while the group holds a translation
-  // that its lattice does not know.
-  for (;;) {
-    Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
-    if (Symm_Error && new_spg.Sym_Op.empty()) {
-      // The generators build no group: leave the construction's message for
-      // the caller rather than identify an empty record.
-      new_spg = Spg_Record{};
-      return;
-    }
-    bool stray = false;
-    for (const Sym_Operator& op : new_spg.Sym_Op) {
-      std::string symbol = Symmetry_Element_Symbol(op.Rot, op.Tr);
+  // Build, keeping the generators in order: one that makes the group hold a
+  // translation its lattice does not know (a lattice translation of the old
+  // cell that is none of the new one, as a four-fold screw along a doubled
+  // axis brings), or that gives no group, is left out, and the others are
+  // kept (the inversion and the mirrors with it).
+  auto stray = [](const Spg_Record& g) {
+    for (const Sym_Operator& op : g.Sym_Op) {
+      std::string symbol = detail::Symmetry_Element_Symbol(op.Rot, op.Tr);
       const std::size_t b = symbol.find_first_not_of(' ');
       symbol = b == std::string::npos ? std::string() : symbol.substr(b);
-      if (!symbol.empty() && symbol[0] == 't' &&
-          !Is_Lattice_Translation(op.Tr, new_spg.Lattice_Letter)) {
-        stray = true;
-        break;
-      }
+      if (!symbol.empty() && symbol[0] == 't' && !Is_Lattice_Translation(op.Tr, g.Lattice_Letter))
+        return true;
     }
-    if (!stray || gen.empty()) break;
-    gen.pop_back();
+    return false;
+  };
+  Status built = detail::Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
+  if ((built.failed() && new_spg.Sym_Op.empty()) || stray(new_spg)) {
+    std::vector<std::string> accepted;
+    for (std::size_t k = 0; k < gen.size(); ++k) {
+      std::vector<std::string> trial = accepted;
+      trial.push_back(gen[k]);
+      Spg_Record candidate;
+      const Status s =
+          detail::Set_SpaceGroup("  ", candidate, trial, static_cast<int>(trial.size()), "GEN");
+      if ((s.failed() && candidate.Sym_Op.empty()) || stray(candidate)) continue;
+      accepted = std::move(trial);
+    }
+    built =
+        detail::Set_SpaceGroup("  ", new_spg, accepted, static_cast<int>(accepted.size()), "GEN");
+  }
+  Set_From(Symm_Error, built);
+  if (built.failed() && new_spg.Sym_Op.empty()) {
+    // The generators build no group: the construction's message is left for
+    // the caller rather than an empty record identified.
+    new_spg = Spg_Record{};
+    return;
   }
 
   std::string label = "From(" + bare + ")";

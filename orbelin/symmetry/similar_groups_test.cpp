@@ -56,14 +56,15 @@ TEST(SimilarSG, IdentityGivesEveryTableSettingItself) {
 // The related group in a doubled cell: P 32 2 1 with c' = 2c keeps its
 // three-fold screws, whose translations of 1/6 and 1/3 of the new cell lie
 // on the bounds of the trigonal system (single precision made one of them
-// 0.166666031, below 1/6, and the group P 1); its two-folds bring the lost
-// translation c/2 and are dropped: P 31.
+// 0.166666031, below 1/6, and the group P 1), and the two-folds that fit
+// them; the two-folds that would bring the lost translation c/2 with them
+// are left out: P 31 2 1 (the screw of 2c/3 is one of c'/3).
 TEST(SimilarSG, TranslationsOnTheBoundsAreKept) {
   Spg_Record out;
   similar_SG(Mat3F{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, Vec3F{}, Group("P 32 2 1"), out);
   ASSERT_FALSE(Symm_Error) << Symm_Error.message;
-  EXPECT_EQ(out.Number, 144);
-  EXPECT_EQ(out.Multiplicity, 3);
+  EXPECT_EQ(out.Number, 152);
+  EXPECT_EQ(out.Multiplicity, 6);
 }
 
 // A name is given only when the table row's operators are the result's: the
@@ -151,6 +152,48 @@ TEST(SimilarSG, SupercellsGiveAGroupOrAnError) {
         for (const Sym_Operator& op : out.Sym_Op) rotations.insert(op.Rot);
         EXPECT_EQ(static_cast<int>(rotations.size()) * out.Num_Lattice, out.Multiplicity) << what;
       }
+  }
+}
+
+// A doubled cell keeps the inversion and the mirrors: only the generators
+// that bring the lost translation a/2 (the four-fold screws along a) are left
+// out, so P m -3 n and F m -3 c with a' = 2a give m m m (8 and, with the I
+// centring, 16 operators).  An imposed lattice that the rotations do not
+// keep (R on tetragonal and cubic groups, P on F and I groups) gives the
+// group that the operators and the lattice generate, its lattice enlarged,
+// rather than a failure.
+TEST(SimilarSG, DoubledCellsKeepTheInversionAndImposedLatticesGiveAGroup) {
+  const Mat3F doubled{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  struct Case {
+    const char* symbol;
+    const Mat3F* cell;
+    const char* lattice;  // imposed, or none
+    int order;            // 0: only a group is asked for
+  };
+  const Case cases[] = {
+      {"P m -3 n", &doubled, nullptr, 8},  {"F m -3 c", &doubled, nullptr, 16},
+      {"P -4 m 2", &unit, "R", 0},         {"P -4 21 m", &unit, "R", 0},
+      {"P m -3 n", &unit, "R", 0},         {"P 42 3 2", &unit, "R", 0},
+      {"F 41 3 2", &unit, "P", 0},         {"I a -3 d", &unit, "P", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        std::string(c.symbol) + (c.lattice ? std::string(" lattice ") + c.lattice : " doubled");
+    Spg_Record out;
+    if (c.lattice)
+      similar_SG(*c.cell, Vec3F{}, Group(c.symbol), out, {}, std::string_view(c.lattice));
+    else
+      similar_SG(*c.cell, Vec3F{}, Group(c.symbol), out);
+    ASSERT_FALSE(Symm_Error) << what << ": " << Symm_Error.message;
+    ASSERT_GT(out.Multiplicity, 0) << what;
+    if (c.order > 0) {
+      EXPECT_EQ(out.Multiplicity, c.order) << what;
+      EXPECT_EQ(out.Centre_Code, 2) << what;
+      EXPECT_EQ(out.Laue_Class, "mmm") << what;
+    }
+    std::set<Mat3I> rotations;
+    for (const Sym_Operator& op : out.Sym_Op) rotations.insert(op.Rot);
+    EXPECT_EQ(static_cast<int>(rotations.size()) * out.Num_Lattice, out.Multiplicity) << what;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "orbelin/symmetry/lattice.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
@@ -43,13 +42,6 @@ bool Sym_Op_Equal(const Sym_Operator& a, const Sym_Operator& b) {
   for (int i = 0; i < 3; ++i)
     if (std::fabs(a.Tr[i] - b.Tr[i]) > 2.0e-4f) return false;
   return a.Rot == b.Rot;
-}
-
-bool Sym_Op_Equal_Mod_Lattice(const Sym_Operator& a, const Sym_Operator& b,
-                              std::string_view lattice) {
-  if (a.Rot != b.Rot) return false;
-  Vec3F d{a.Tr[0] - b.Tr[0], a.Tr[1] - b.Tr[1], a.Tr[2] - b.Tr[2]};
-  return Is_Lattice_Translation(d, lattice);
 }
 
 int Laue_Symbol_Index(std::string_view symbol) {

@@ -77,12 +77,21 @@ struct Lattice_State {
   std::array<Vec3F, capacity> Vectors{};  // Vectors[0] is the null vector
 };
 
-// Error state of the whole space-group module.
-inline Error_State Symm_Error;
-// Lattice of the group built last (and of every lattice set since).
-inline Lattice_State Current_Lattice;
-// Hexagonal axes of the group built last.
-inline bool Current_Hexagonal = false;
+// The state of the space-group module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Space_Group_Module_State {
+  // Error state of the whole space-group module.
+  Error_State Symm_Error;
+  // Lattice of the group built last (and of every lattice set since).
+  Lattice_State Current_Lattice;
+  // Hexagonal axes of the group built last.
+  bool Current_Hexagonal = false;
+};
+inline Space_Group_Module_State Space_Group_Module;
+inline Error_State& Symm_Error = Space_Group_Module.Symm_Error;
+inline Lattice_State& Current_Lattice = Space_Group_Module.Current_Lattice;
+inline bool& Current_Hexagonal = Space_Group_Module.Current_Hexagonal;
 
 // The descriptions of the centring kinds 1..8 (index 0..7), 51 characters each.
 inline constexpr std::array<std::string_view, 8> Lattice_Description_Texts = {
@@ -106,10 +115,6 @@ void Init_Err_Symm();
 Vec3F Apply_Sym_Op(const Sym_Operator& op, const Vec3F& x);
 // Equal rotations and translations within 2e-4 per component (not modulo 1).
 bool Sym_Op_Equal(const Sym_Operator& a, const Sym_Operator& b);
-// Equal rotations and translations that differ by a lattice translation of
-// the centring letter given.
-bool Sym_Op_Equal_Mod_Lattice(const Sym_Operator& a, const Sym_Operator& b,
-                              std::string_view lattice);
 
 // Number (1..14) of a Laue-class symbol, 0 when unknown.
 int Laue_Symbol_Index(std::string_view symbol);

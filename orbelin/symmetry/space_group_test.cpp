@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "orbelin/math/module_state.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/operator_text.h"
 
 namespace orbelin::symmetry {
@@ -60,6 +63,43 @@ TEST(SpgRecord, StartsCleared) {
   Init_Err_Symm();
   EXPECT_FALSE(Symm_Error.flag);
   EXPECT_TRUE(Symm_Error.message.empty());
+}
+
+// The routines the library uses inside return their failure and leave the
+// module's error state as it was; the public routine sets it.
+TEST(SpaceGroupErrorState, InternalRoutinesReturnTheirFailure) {
+  Symm_Error.set(" kept");
+  Sym_Operator op;
+  const Status read = detail::Parse_SymOp_Text("x,q,z", op);
+  EXPECT_TRUE(read.failed());
+  EXPECT_EQ(Symm_Error.message, " kept");
+  Spg_Record g;
+  EXPECT_TRUE(detail::Set_SpaceGroup("P 21/c", g).ok());
+  EXPECT_EQ(Symm_Error.message, " kept");
+  Parse_SymOp_Text("x,q,z", op);
+  EXPECT_TRUE(Symm_Error.flag);
+  EXPECT_EQ(Symm_Error.message, read.message());
+  Set_SpaceGroup("P 21/c", g);
+  EXPECT_FALSE(Symm_Error.flag);
+}
+
+// The routines work on the module's instance: while a run owns one, the
+// groups it builds and the failures they report leave the program's state
+// as it was.
+TEST(SpaceGroupModuleState, ARunOwnsItsLatticeAndErrorState) {
+  Lattice_Centring_Vectors("I");
+  ASSERT_EQ(Current_Lattice.Letter, "I");
+  {
+    Owned_State own(Space_Group_Module);
+    EXPECT_TRUE(Current_Lattice.Letter.empty());
+    Spg_Record g;
+    Set_SpaceGroup("F m -3 m", g);
+    EXPECT_EQ(own.state().Current_Lattice.Letter, "F");
+    Set_SpaceGroup("Q 1", g);
+    EXPECT_TRUE(own.state().Symm_Error.flag);
+  }
+  EXPECT_EQ(Current_Lattice.Letter, "I");
+  EXPECT_FALSE(Symm_Error.flag);
 }
 
 }  // namespace

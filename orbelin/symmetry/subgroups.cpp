@@ -30,6 +30,8 @@ struct Enumeration {
   bool full = false;
   std::string inversion;  // text of the group's inversion, when centric
   bool centric = false;
+  bool built = false;  // a group was built
+  Status last;         // how the last build ended
 
   // Builds the group of the list; returns true when it is new.
   bool Build(const std::vector<std::string>& list) {
@@ -38,7 +40,8 @@ struct Enumeration {
       return false;
     }
     Spg_Record& rec = out[g];
-    Set_SpaceGroup(" ", rec, list, static_cast<int>(list.size()), "gen");
+    last = detail::Set_SpaceGroup(" ", rec, list, static_cast<int>(list.size()), "gen");
+    built = true;
     for (int j = 0; j < g; ++j) {
       if (Same_Operators(rec, out[j])) {
         rec = Spg_Record{};
@@ -94,6 +97,8 @@ void Subgroups_By_Generators(const Spg_Record& group, std::span<Spg_Record> subg
     }
   }
   count = e.g;
+  // The state says how the last build ended, unless the room ran out.
+  if (e.built) Set_From(Symm_Error, e.last);
   if (e.full) Symm_Error.set(" Too many subgroups for the room given: the list is incomplete");
 }
 

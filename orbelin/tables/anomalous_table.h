@@ -17,8 +17,15 @@ struct Anomalous_Row {
 
 inline constexpr int Anomalous_Table_Rows = 98;
 
-// Row n (atomic number n, 1..97; row 98 "ze") at position n - 1; empty when absent.
-inline std::vector<Anomalous_Row> Anomalous_Table;
+// The state of the anomalous-dispersion table module: one instance for the
+// program, reached through the names below; orbelin::Owned_State
+// (math/module_state.h) gives a run or a test its own.
+struct Anomalous_Table_Module_State {
+  // Row n (atomic number n, 1..97; row 98 "ze") at position n - 1; empty when absent.
+  std::vector<Anomalous_Row> Anomalous_Table;
+};
+inline Anomalous_Table_Module_State Anomalous_Table_Module;
+inline std::vector<Anomalous_Row>& Anomalous_Table = Anomalous_Table_Module.Anomalous_Table;
 
 void Build_Anomalous_Table();
 void Release_Anomalous_Table();

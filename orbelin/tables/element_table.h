@@ -19,8 +19,6 @@
 
 namespace orbelin::tables {
 
-// Error state of the chemical and scattering tables.
-inline Error_State Chemical_Tables_Error;
 void Init_Err_Chemical_Tables();
 
 struct Element_Record {
@@ -40,8 +38,18 @@ struct Element_Record {
 
 inline constexpr int Element_Table_Rows = 108;
 
-// Rows 1..108 at positions 0..107; empty when not built.
-inline std::vector<Element_Record> Element_Table;
+// The state of the element table (and the error state of the chemical tables)
+// module: one instance for the program, reached through the names below;
+// orbelin::Owned_State (math/module_state.h) gives a run or a test its own.
+struct Element_Table_Module_State {
+  // Error state of the chemical and scattering tables.
+  Error_State Chemical_Tables_Error;
+  // Rows 1..108 at positions 0..107; empty when not built.
+  std::vector<Element_Record> Element_Table;
+};
+inline Element_Table_Module_State Element_Table_Module;
+inline Error_State& Chemical_Tables_Error = Element_Table_Module.Chemical_Tables_Error;
+inline std::vector<Element_Record>& Element_Table = Element_Table_Module.Element_Table;
 
 void Build_Element_Table();
 void Release_Element_Table();

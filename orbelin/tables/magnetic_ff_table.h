@@ -18,11 +18,21 @@ struct Magnetic_FF_Row {
   float A = 0, a = 0, B = 0, b = 0, C = 0, c = 0, D = 0;
 };
 
-// Rows 1..n at positions 0..n-1; each empty when not allocated.
-inline std::vector<Magnetic_FF_Row> J0_Form_Table;  // 117 rows
-inline std::vector<Magnetic_FF_Row> J2_Form_Table;  // 96 rows
-inline std::vector<Magnetic_FF_Row> J4_Form_Table;  // 96 rows
-inline std::vector<Magnetic_FF_Row> J6_Form_Table;  // 38 rows
+// The state of the magnetic form-factor tables module: one instance for the
+// program, reached through the names below; orbelin::Owned_State
+// (math/module_state.h) gives a run or a test its own.
+struct Magnetic_FF_Table_Module_State {
+  // Rows 1..n at positions 0..n-1; each empty when not allocated.
+  std::vector<Magnetic_FF_Row> J0_Form_Table;  // 117 rows
+  std::vector<Magnetic_FF_Row> J2_Form_Table;  // 96 rows
+  std::vector<Magnetic_FF_Row> J4_Form_Table;  // 96 rows
+  std::vector<Magnetic_FF_Row> J6_Form_Table;  // 38 rows
+};
+inline Magnetic_FF_Table_Module_State Magnetic_FF_Table_Module;
+inline std::vector<Magnetic_FF_Row>& J0_Form_Table = Magnetic_FF_Table_Module.J0_Form_Table;
+inline std::vector<Magnetic_FF_Row>& J2_Form_Table = Magnetic_FF_Table_Module.J2_Form_Table;
+inline std::vector<Magnetic_FF_Row>& J4_Form_Table = Magnetic_FF_Table_Module.J4_Form_Table;
+inline std::vector<Magnetic_FF_Row>& J6_Form_Table = Magnetic_FF_Table_Module.J6_Form_Table;
 
 inline constexpr int J0_Rows = 117, J2_Rows = 96, J4_Rows = 96, J6_Rows = 38;
 

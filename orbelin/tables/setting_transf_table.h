@@ -23,9 +23,17 @@ struct Setting_Transf_Type {
 
 inline constexpr int Setting_Transf_Rows = 230;
 
-// Row n (1..230) is Setting_Transf_Table[n - 1]; empty while not allocated.
-// Release_Setting_Transf_Table (standard_generators.h) frees it.
-inline std::vector<Setting_Transf_Type> Setting_Transf_Table;
+// The state of the setting-transformation table module: one instance for the
+// program, reached through the names below; orbelin::Owned_State
+// (math/module_state.h) gives a run or a test its own.
+struct Setting_Transf_Table_Module_State {
+  // Row n (1..230) is Setting_Transf_Table[n - 1]; empty while not allocated.
+  // Release_Setting_Transf_Table (standard_generators.h) frees it.
+  std::vector<Setting_Transf_Type> Setting_Transf_Table;
+};
+inline Setting_Transf_Table_Module_State Setting_Transf_Table_Module;
+inline std::vector<Setting_Transf_Type>& Setting_Transf_Table =
+    Setting_Transf_Table_Module.Setting_Transf_Table;
 
 // Allocates the table when it is not allocated, then writes all 230 rows.
 void Build_Setting_Transf_Table();

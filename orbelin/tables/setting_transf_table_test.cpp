@@ -8,7 +8,7 @@
 
 #include "orbelin/tables/settings_table.h"
 #include "orbelin/tables/standard_generators.h"
-#include "orbelin/tables/testing_operators.h"
+#include "orbelin/tables/operators_test_support.h"
 
 namespace orbelin::tables {
 namespace {

@@ -30,10 +30,17 @@ struct Settings_Type {
 
 inline constexpr int Settings_Table_Rows = 612;
 
-// Row k (1..612) is Settings_Table[k - 1]; empty while not built.  The rows
-// are constant data of the library: the table is a view of them, which no
-// reader can change, so a build only makes them available.
-inline std::span<const Settings_Type> Settings_Table;
+// The state of the settings table module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Settings_Table_Module_State {
+  // Row k (1..612) is Settings_Table[k - 1]; empty while not built.  The rows
+  // are constant data of the library: the table is a view of them, which no
+  // reader can change, so a build only makes them available.
+  std::span<const Settings_Type> Settings_Table;
+};
+inline Settings_Table_Module_State Settings_Table_Module;
+inline std::span<const Settings_Type>& Settings_Table = Settings_Table_Module.Settings_Table;
 
 // Makes the 612 rows available (a no-op when they are).
 void Build_Settings_Table();

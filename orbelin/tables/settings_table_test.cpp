@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "orbelin/tables/testing_operators.h"
+#include "orbelin/tables/operators_test_support.h"
 
 namespace orbelin::tables {
 namespace {

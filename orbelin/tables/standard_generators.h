@@ -13,17 +13,27 @@
 
 namespace orbelin::tables {
 
-// Error state of the settings tables.  Only Standard_Group_Generators sets it;
-// it clears the flag (not the message) on entry.
-inline Error_State Spg_Tables_Error;
-
 inline constexpr int Standard_Generators_Rows = 230;
 
-// Row n (1..230) is Standard_Generators_Table[n - 1]: the short symbol padded
-// to 10 columns, ":", a blank and the generators separated by "; " (the rows
-// of 227 and 228 partly by ";" alone), without trailing blanks.
-inline std::array<std::string_view, Standard_Generators_Rows> Standard_Generators_Table{};
-inline bool Standard_Generators_Built = false;
+// The state of the standard-generator table (and the error state of the
+// space-group tables) module: one instance for the program, reached through
+// the names below; orbelin::Owned_State (math/module_state.h) gives a run or a
+// test its own.
+struct Standard_Generators_Module_State {
+  // Error state of the settings tables.  Only Standard_Group_Generators sets it;
+  // it clears the flag (not the message) on entry.
+  Error_State Spg_Tables_Error;
+  // Row n (1..230) is Standard_Generators_Table[n - 1]: the short symbol padded
+  // to 10 columns, ":", a blank and the generators separated by "; " (the rows
+  // of 227 and 228 partly by ";" alone), without trailing blanks.
+  std::array<std::string_view, Standard_Generators_Rows> Standard_Generators_Table{};
+  bool Standard_Generators_Built = false;
+};
+inline Standard_Generators_Module_State Standard_Generators_Module;
+inline Error_State& Spg_Tables_Error = Standard_Generators_Module.Spg_Tables_Error;
+inline std::array<std::string_view, Standard_Generators_Rows>& Standard_Generators_Table =
+    Standard_Generators_Module.Standard_Generators_Table;
+inline bool& Standard_Generators_Built = Standard_Generators_Module.Standard_Generators_Built;
 
 // Fills the 230 rows and sets Standard_Generators_Built.
 void Build_Standard_Generators_Table();

@@ -6,7 +6,7 @@
 
 #include "orbelin/tables/setting_transf_table.h"
 #include "orbelin/tables/settings_table.h"
-#include "orbelin/tables/testing_operators.h"
+#include "orbelin/tables/operators_test_support.h"
 #include "orbelin/tables/wyckoff_table.h"
 
 namespace orbelin::tables {

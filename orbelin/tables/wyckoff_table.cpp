@@ -1,10 +1,10 @@
 #include "orbelin/tables/wyckoff_table.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/symbol_index.h"
 
 namespace orbelin::tables {
 
@@ -24,15 +24,14 @@ namespace {
 
 int find_key(std::string_view key) {
   if (Wyckoff_Table.empty()) return 0;
-  // The keys are unique: one hash look-up.
-  static const std::unordered_map<std::string_view, int> rows = [] {
-    std::unordered_map<std::string_view, int> m;
-    for (int i = 0; i < Wyckoff_Table_Rows; ++i)
-      m.emplace(detail::Wyckoff_Table_Data[i].HM_Symbol, i + 1);
-    return m;
+  // The keys are unique: one look-up in an index built once.
+  auto key_of = [](int k) { return detail::Wyckoff_Table_Data[k].HM_Symbol; };
+  static const text::Symbol_Index<1024> rows = [key_of] {
+    text::Symbol_Index<1024> index;
+    for (int k = 0; k < Wyckoff_Table_Rows; ++k) index.Add(k, key_of);
+    return index;
   }();
-  const auto it = rows.find(key);
-  return it == rows.end() ? 0 : it->second;
+  return rows.Find(key, key_of) + 1;
 }
 
 // "P 1 21/C 1" -> "P 21/C": the short form of a full unique-axis-b symbol

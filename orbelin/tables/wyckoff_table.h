@@ -20,10 +20,17 @@ struct Wyckoff_Type {
 
 inline constexpr int Wyckoff_Table_Rows = 273;
 
-// Row k (1..273) is Wyckoff_Table[k - 1]; empty while not built.  The rows
-// are constant data made once; the table is a view of them that no reader
-// can change.  Release_Wyckoff_Table (standard_generators.h) empties it.
-inline std::span<const Wyckoff_Type> Wyckoff_Table;
+// The state of the Wyckoff table module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Wyckoff_Table_Module_State {
+  // Row k (1..273) is Wyckoff_Table[k - 1]; empty while not built.  The rows
+  // are constant data made once; the table is a view of them that no reader
+  // can change.  Release_Wyckoff_Table (standard_generators.h) empties it.
+  std::span<const Wyckoff_Type> Wyckoff_Table;
+};
+inline Wyckoff_Table_Module_State Wyckoff_Table_Module;
+inline std::span<const Wyckoff_Type>& Wyckoff_Table = Wyckoff_Table_Module.Wyckoff_Table;
 
 // Makes the 273 rows available (a no-op when they are).
 void Build_Wyckoff_Table();

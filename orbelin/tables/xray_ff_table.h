@@ -18,8 +18,15 @@ struct Xray_FF_Row {
 
 inline constexpr int Xray_FF_Table_Rows = 214;
 
-// Rows 1..214 at positions 0..213; empty when not allocated.
-inline std::vector<Xray_FF_Row> Xray_FF_Table;
+// The state of the X-ray scattering-factor table module: one instance for the
+// program, reached through the names below; orbelin::Owned_State
+// (math/module_state.h) gives a run or a test its own.
+struct Xray_FF_Table_Module_State {
+  // Rows 1..214 at positions 0..213; empty when not allocated.
+  std::vector<Xray_FF_Row> Xray_FF_Table;
+};
+inline Xray_FF_Table_Module_State Xray_FF_Table_Module;
+inline std::vector<Xray_FF_Row>& Xray_FF_Table = Xray_FF_Table_Module.Xray_FF_Table;
 
 void Build_Xray_FF_Table();
 void Release_Xray_FF_Table();

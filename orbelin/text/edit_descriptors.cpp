@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::text {
 
@@ -644,7 +643,8 @@ namespace {
 bool read_field(const Edit_Item& it, std::string_view field, const Edit_Target& t) {
   if (std::holds_alternative<std::string*>(t)) {
     if (it.code != 'A') return false;
-    *std::get<std::string*>(t) = Trim_Right(field);
+    // Trailing blanks are no part of the text.
+    *std::get<std::string*>(t) = field.substr(0, field.find_last_not_of(' ') + 1);
     return true;
   }
   if (it.code == 'A') return false;

@@ -36,7 +36,14 @@
 
 namespace orbelin::text {
 
-inline Error_State Edit_Error;
+// The state of the edit-descriptor module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct Edit_Module_State {
+  Error_State Edit_Error;
+};
+inline Edit_Module_State Edit_Module;
+inline Error_State& Edit_Error = Edit_Module.Edit_Error;
 void Init_Err_Edit();
 
 // One parsed item; a group holds its own items.

@@ -29,9 +29,16 @@ struct Free_Format_State {
   std::array<std::string, max_report_lines> report;  // each at most 132 characters
 };
 
-// The reader's state, shared by every caller; other readers also store codes
-// and report lines of their own in it.
-inline Free_Format_State FreeFormat_Error;
+// The state of the free-format reader module: one instance for the program,
+// reached through the names below; orbelin::Owned_State (math/module_state.h)
+// gives a run or a test its own.
+struct Free_Format_Module_State {
+  // The reader's state, shared by every caller; other readers also store codes
+  // and report lines of their own in it.
+  Free_Format_State FreeFormat_Error;
+};
+inline Free_Format_Module_State Free_Format_Module;
+inline Free_Format_State& FreeFormat_Error = Free_Format_Module.FreeFormat_Error;
 
 // Messages by error code + 2 (the entry of -2 serves every code below -1).
 extern const std::array<std::string_view, 15> FindFMT_Messages;

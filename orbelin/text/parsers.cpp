@@ -111,8 +111,8 @@ void Separator_Positions(std::string_view text, char separator, std::span<int> p
     if (quoted || t[k] != separator) continue;
     if (static_cast<std::size_t>(count) == positions.size()) {
       String_Error.set("Separator_Positions: more than " + std::to_string(positions.size()) +
-                       " separators \"" + std::string(1, separator) + "\" in: " +
-                       std::string(t.substr(0, 80)));
+                       " separators \"" + std::string(1, separator) +
+                       "\" in: " + std::string(t.substr(0, 80)));
       return;
     }
     positions[count++] = static_cast<int>(k);
@@ -155,9 +155,15 @@ void Parse_Linear_Term(std::string_view expression, Vec3F& coefficients,
     }
     used[which] = true;
     bool slash_follows = at + 1 < term.size() && term[at + 1] == '/';
+    // After its symbol a term holds nothing but a denominator: "3b4" is no
+    // coefficient of b (and not 34b).
+    if (at + 1 < term.size() && !slash_follows) {
+      String_Error.set(illegal_symbol + std::string(t));
+      return;
+    }
     bool alone = term.size() == 1;
-    bool one = alone || (at == 0 && slash_follows) ||
-               (at > 0 && term[at - 1] == '-' && slash_follows);
+    bool one =
+        alone || (at == 0 && slash_follows) || (at > 0 && term[at - 1] == '-' && slash_follows);
     term.replace(at, 1, one ? "1" : "");
     Parse_Coefficient(term, coefficients[which]);
   }
@@ -224,7 +230,11 @@ void Parse_Setting_Text(std::string_view text, Mat3F& matrix, Vec3F& origin,
 }
 
 void GETNUM(std::string_view line, std::span<float> reals, std::span<int> integers, int& count) {
-  Init_Err_String();
+  Set_From(String_Error, detail::GETNUM(line, reals, integers, count));
+}
+
+Status detail::GETNUM(std::string_view line, std::span<float> reals, std::span<int> integers,
+                      int& count) {
   count = 0;
   std::fill(reals.begin(), reals.end(), 0.0f);
   std::fill(integers.begin(), integers.end(), 0);
@@ -233,10 +243,9 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<int> intege
   const std::string limits = "Limits of digit variable exceeded in GETNUM";
   for (;;) {
     std::string word = Cut_First_Word(copy);
-    if (word.empty()) return;
+    if (word.empty()) return {};
     if (word.find_first_not_of("0123456789.-E") != std::string::npos) {
-      String_Error.set("The variable cannot be computed as a number in GETNUM ");
-      return;
+      return Status::Failure("The variable cannot be computed as a number in GETNUM ");
     }
     std::size_t k = 0;
     bool negative = false;
@@ -258,15 +267,13 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<int> intege
       char c = mantissa[j];
       if (c == '.') continue;
       if (c < '0' || c > '9') {
-        String_Error.set(limits);
-        return;
+        return Status::Failure(limits);
       }
       value += (c - '0') * std::pow(10.0, place);
       if (j < point) {
         whole = whole * 10 + (c - '0');
         if (whole > INT_MAX) {  // the integer part must fit a 4-byte integer
-          String_Error.set(limits);
-          return;
+          return Status::Failure(limits);
         }
       }
       --place;
@@ -281,21 +288,18 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<int> intege
       long long exponent = 0;
       for (; j < word.size(); ++j) {
         if (word[j] < '0' || word[j] > '9') {
-          String_Error.set(limits);
-          return;
+          return Status::Failure(limits);
         }
         if (exponent < 100000) exponent = exponent * 10 + (word[j] - '0');
       }
       value *= std::pow(10.0, static_cast<double>(negative_exponent ? -exponent : exponent));
     }
     if (!std::isfinite(value) || value > 3.4028234e38) {
-      String_Error.set(limits);
-      return;
+      return Status::Failure(limits);
     }
     if (static_cast<std::size_t>(count) == room) {
-      String_Error.set("GETNUM: more numbers than the " + std::to_string(room) +
-                       " the arrays hold");
-      return;
+      return Status::Failure("GETNUM: more numbers than the " + std::to_string(room) +
+                             " the arrays hold");
     }
     reals[count] = static_cast<float>(negative ? -value : value);
     integers[count] = static_cast<int>(negative ? -whole : whole);
@@ -303,16 +307,19 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<int> intege
   }
 }
 
-void Values_Sigma_From_Line(std::string_view line, std::span<float> values,
-                            std::span<float> sigmas, int& count) {
+void Values_Sigma_From_Line(std::string_view line, std::span<float> values, std::span<float> sigmas,
+                            int& count) {
+  Set_From(String_Error, detail::Values_Sigma_From_Line(line, values, sigmas, count));
+}
+
+Status detail::Values_Sigma_From_Line(std::string_view line, std::span<float> values,
+                                      std::span<float> sigmas, int& count) {
   std::fill(values.begin(), values.end(), 0.0f);
   std::fill(sigmas.begin(), sigmas.end(), 0.0f);
   count = 0;
-  Init_Err_String();
   std::string copy = Adjust_Left(line);
   if (copy.empty()) {
-    String_Error.set("Blank line");
-    return;
+    return Status::Failure("Blank line");
   }
   const std::size_t room = std::min(values.size(), sigmas.size());
   // One number from a piece of a word, or "Bad format".
@@ -320,37 +327,32 @@ void Values_Sigma_From_Line(std::string_view line, std::span<float> values,
     std::array<float, 2> r{};
     std::array<int, 2> i{};
     int n = 0;
-    GETNUM(text, r, i, n);
-    if (String_Error.flag || n != 1) {
-      String_Error.set("Bad format");
-      return false;
-    }
+    if (detail::GETNUM(text, r, i, n).failed() || n != 1) return false;
     v = r[0];
     return true;
   };
+  const Status bad_format = Status::Failure("Bad format");
   for (;;) {
     std::string word = Cut_First_Word(copy);
-    if (word.empty()) return;
+    if (word.empty()) return {};
     std::size_t open = word.find('(');
     std::size_t close = word.find(')');
     float value = 0, sigma = 0;
     if (open == std::string::npos && close == std::string::npos) {
-      if (!one_number(word, value)) return;
+      if (!one_number(word, value)) return bad_format;
     } else if (open != std::string::npos && close != std::string::npos && open < close) {
       std::string value_part = word.substr(0, open);
-      if (!one_number(value_part, value)) return;
-      if (!one_number(word.substr(open + 1, close - open - 1), sigma)) return;
+      if (!one_number(value_part, value)) return bad_format;
+      if (!one_number(word.substr(open + 1, close - open - 1), sigma)) return bad_format;
       std::size_t point = value_part.find('.');
       if (point != std::string::npos)
         sigma /= std::pow(10.0f, static_cast<float>(open - point - 1));
     } else {
-      String_Error.set("Wrong format using Standard values");
-      return;
+      return Status::Failure("Wrong format using Standard values");
     }
     if (static_cast<std::size_t>(count) == room) {
-      String_Error.set("Values_Sigma_From_Line: more values than the " + std::to_string(room) +
-                       " the arrays hold");
-      return;
+      return Status::Failure("Values_Sigma_From_Line: more values than the " +
+                             std::to_string(room) + " the arrays hold");
     }
     values[count] = value;
     sigmas[count] = sigma;

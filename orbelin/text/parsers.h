@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/math/error_state.h"
 
 namespace orbelin::text {
 
@@ -26,7 +27,9 @@ void Separator_Positions(std::string_view text, char separator, std::span<int> p
                          int& count);
 
 // Coefficients of the three symbols in a linear expression of any number of
-// terms; terms without a symbol (constants) are ignored.
+// terms; terms without a symbol (constants) are ignored.  A coefficient
+// stands before its symbol, a denominator after it ("2x/3"); anything else
+// after the symbol ("3b4") is refused.
 void Parse_Linear_Term(std::string_view expression, Vec3F& coefficients, const Symbol_Set& symbols);
 
 // Three comma-separated expressions into the rows of a matrix.
@@ -42,7 +45,15 @@ void Parse_Setting_Text(std::string_view text, Mat3F& matrix, Vec3F& origin,
 void GETNUM(std::string_view line, std::span<float> reals, std::span<int> integers, int& count);
 
 // Values with optional uncertainties in parentheses.
-void Values_Sigma_From_Line(std::string_view line, std::span<float> values,
-                            std::span<float> sigmas, int& count);
+void Values_Sigma_From_Line(std::string_view line, std::span<float> values, std::span<float> sigmas,
+                            int& count);
+
+namespace detail {
+// The same two, for the library's own use: the outcome in the status, and
+// String_Error left as it is.
+Status GETNUM(std::string_view line, std::span<float> reals, std::span<int> integers, int& count);
+Status Values_Sigma_From_Line(std::string_view line, std::span<float> values,
+                              std::span<float> sigmas, int& count);
+}  // namespace detail
 
 }  // namespace orbelin::text

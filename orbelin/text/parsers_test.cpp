@@ -82,6 +82,12 @@ TEST(LinearTerm, Coefficients) {
   Init_Err_String();
   Parse_Linear_Term("qx+y", v, xyz);
   EXPECT_TRUE(String_Error.flag);
+  // A coefficient split by its symbol is no coefficient.
+  for (const char* split : {"3x4", "x2", "-y1/2"}) {
+    Init_Err_String();
+    Parse_Linear_Term(split, v, xyz);
+    EXPECT_TRUE(String_Error.flag) << split;
+  }
 }
 
 TEST(ThreeComponents, RowsFromCommaParts) {
@@ -121,6 +127,9 @@ TEST(SettingText, Errors) {
   Parse_Setting_Text("a,b,c;0,q,0", m, o);
   EXPECT_EQ(String_Error.message,
             " Bad origing setting...:  The provided symbol is illegal: q :: 0,q,0");
+  Parse_Setting_Text("a,3b4,5c;0,0,0", m, o);
+  EXPECT_TRUE(String_Error.flag);
+  EXPECT_NE(String_Error.message.find("The provided symbol is illegal: 3b4"), std::string::npos);
   Parse_Setting_Text("a+a,b,c;0,0,0", m, o);
   EXPECT_EQ(String_Error.message,
             " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: a+a"

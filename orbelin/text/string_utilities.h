@@ -16,8 +16,15 @@
 
 namespace orbelin::text {
 
-// Error state of the text module, shared by its parsers and file readers.
-inline Error_State String_Error;
+// The state of the string module: one instance for the program, reached through
+// the names below; orbelin::Owned_State (math/module_state.h) gives a run or a
+// test its own.
+struct String_Module_State {
+  // Error state of the text module, shared by its parsers and file readers.
+  Error_State String_Error;
+};
+inline String_Module_State String_Module;
+inline Error_State& String_Error = String_Module.String_Error;
 void Init_Err_String();
 
 // The text without its trailing blanks; without its leading and trailing

@@ -125,9 +125,9 @@ void Find_Key_Values_Sigma(std::span<const std::string> lines, int& start, int e
   std::string text;
   int found = search(lines, start, end, keyword, comment, text);
   if (found < 0) return;
-  Init_Err_String();
-  Values_Sigma_From_Line(text, values, sigmas, count);
-  if (!String_Error.flag) start = found;
+  const Status read = detail::Values_Sigma_From_Line(text, values, sigmas, count);
+  Set_From(String_Error, read);
+  if (read.ok()) start = found;
 }
 
 bool Same_File(const std::string& a, const std::string& b) {

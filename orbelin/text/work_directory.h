@@ -7,8 +7,15 @@
 
 namespace orbelin::text {
 
-// The working folder, ending with a folder separator after a successful set.
-inline std::string Work_Directory;
+// The state of the working-folder module: one instance for the program, reached
+// through the names below; orbelin::Owned_State (math/module_state.h) gives a
+// run or a test its own.
+struct Work_Directory_Module_State {
+  // The working folder, ending with a folder separator after a successful set.
+  std::string Work_Directory;
+};
+inline Work_Directory_Module_State Work_Directory_Module;
+inline std::string& Work_Directory = Work_Directory_Module.Work_Directory;
 
 // Keeps the path (cut at 512 characters) as the working folder, with the
 // platform's separator appended unless it already ends with "/" or "\";

@@ -1,0 +1,2 @@
+#include "top/high/upper.h"
+#include "top/side/side.h"

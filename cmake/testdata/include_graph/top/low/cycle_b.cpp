@@ -1,0 +1,1 @@
+#include "top/low/cycle_a.h"

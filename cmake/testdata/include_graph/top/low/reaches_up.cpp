@@ -1,0 +1,1 @@
+#include "top/high/upper.h"

@@ -1,0 +1,3 @@
+#pragma once
+/* #include "top/high/upper.h" */
+#include "nowhere/thing.h"
