@@ -1,0 +1,499 @@
+// The user's guide (docs/user-guide.md) against the code: every block of the
+// guide between "<!-- generated: NAME -->" and "<!-- end: NAME -->" is made
+// here from the engine itself (the bundled control file, the codes the
+// readers and the set-up accept, the texts they write, the files a run
+// leaves), so the guide fails the build when the engine changes under it.
+// A failing block prints the text that belongs there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console/engine_services.h"
+#include "engine/control/read_pcr.h"
+#include "engine/control/write_pcr.h"
+#include "engine/data/pattern_data.h"
+#include "engine/job/run_driver.h"
+#include "engine/profile/peak_functions.h"
+#include "engine/refine/symmetry_constraints.h"
+#include "engine/run/run_files.h"
+#include "engine/run/test_support_test.h"
+#include "orbelin/math/shared_ref_test.h"
+#include "engine/setup/setup.h"
+#include "engine/setup/setup_internal.h"
+#include "orbelin/text/free_format.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Captured_Context;
+using run::testing::Scratch_Folder;
+
+fs::path source_root() { return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path(); }
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream s(text);
+  std::string line;
+  while (std::getline(s, line)) out.push_back(line);
+  return out;
+}
+
+const std::string& guide() {
+  static const std::string text = read_text(source_root() / "docs" / "user-guide.md");
+  return text;
+}
+
+// The guide's block NAME, without the newlines that open and close it.
+std::string guide_block(const std::string& name) {
+  const std::string open = "<!-- generated: " + name + " -->\n", close = "<!-- end: " + name + " -->";
+  const std::size_t a = guide().find(open);
+  if (a == std::string::npos) return "(no block " + name + ")";
+  const std::size_t b = guide().find(close, a);
+  if (b == std::string::npos) return "(block " + name + " not closed)";
+  std::string body = guide().substr(a + open.size(), b - a - open.size());
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  return body;
+}
+
+void expect_block(const std::string& name, const std::string& made) {
+  EXPECT_TRUE(guide_block(name) == made) << "docs/user-guide.md, block " << name
+                                         << ", should read:\n<!-- generated: " << name << " -->\n"
+                                         << made << "\n<!-- end: " << name << " -->";
+}
+
+fs::path bundled_control_file() { return source_root() / "examples" / "pbso4" / "pbso4.pcr"; }
+
+// The bundled control file with one field of one line replaced: `line` is
+// the line's number (1-based), `field` the index of its blank-separated
+// field; the value is right-aligned in the columns from the end of the field
+// before it to the end of this one.
+std::string with_field(const std::string& text, int line, int field, const std::string& value) {
+  std::vector<std::string> ls = lines_of(text);
+  std::string& l = ls.at(static_cast<std::size_t>(line - 1));
+  std::size_t start = 0, end = 0;
+  for (int f = 0; f <= field; ++f) {
+    start = end;
+    end = l.find(' ', l.find_first_not_of(' ', end));
+    if (end == std::string::npos) end = l.size();
+  }
+  std::string v = value;
+  if (v.size() < end - start) v.insert(0, end - start - v.size(), ' ');
+  l.replace(start, end - start, v);
+  std::string out;
+  for (const std::string& x : ls) out += x + "\n";
+  return out;
+}
+
+std::string trimmed(std::string s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  s.erase(0, a);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// The bundled example read into a context of its own in a scratch folder
+// (its data file beside it), the listing and summary open, every engine
+// service and calculator installed, stops thrown.
+struct Example_Model {
+  Scratch_Folder dir;
+  Captured_Context c;
+  run::Run_Context& rc = c.rc;
+  explicit Example_Model(const std::string& pcr = read_text(bundled_control_file())) {
+    fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+    dir.write("pbso4.pcr", pcr);
+    rc.Work_Folder = dir.folder();
+    rc.Code = "pbso4";
+    Install_Engine_Services(rc);
+    control::Read_PCR_Text(rc, pcr);
+    EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+    refine::Set_Phase_Symmetry_Constraints(rc);
+    run::Open_Run_File(rc, 2, 0, 0);
+  }
+  ~Example_Model() {
+    for (auto& [ch, s] : rc.Channels)
+      if (s) s->close();
+  }
+  // What the listing gained since the last call.
+  std::string listing_since() {
+    for (auto& [ch, s] : rc.Channels)
+      if (s) s->flush();
+    const std::string all = dir.read("pbso4.out");
+    std::string gained = all.substr(std::min(seen, all.size()));
+    seen = all.size();
+    return gained;
+  }
+  // Runs f; true when it ended the run.
+  template <class F>
+  bool stops(F f) {
+    try {
+      f();
+    } catch (const run::Program_Stop&) {
+      return true;
+    }
+    return false;
+  }
+  std::size_t seen = 0;
+};
+
+// ---- the annotated example ------------------------------------------------
+
+std::string numbered_example() {
+  std::string out = "```text\n";
+  int n = 0;
+  char number[16];
+  for (const std::string& l : lines_of(read_text(bundled_control_file()))) {
+    std::snprintf(number, sizeof number, "%2d| ", ++n);
+    out += number + l + "\n";
+  }
+  return out + "```";
+}
+
+TEST(UserGuide, AnnotatedExampleIsTheBundledControlFile) {
+  expect_block("example", numbered_example());
+}
+
+// ---- the data-format codes -----------------------------------------------
+
+// What each data-format code reads.  The codes are those the pattern-data
+// dispatcher accepts (checked below); the words are the guide's.
+const std::map<int, std::string>& format_kinds() {
+  static const std::map<int, std::string> kinds = {
+      {0, "free format: up to eight header lines, a range line (first 2θ, step, last 2θ; or a BANK line), then the intensities, any number a line; σ² = counts"},
+      {1, "two-axis instrument, old layout: the range in free format, then ten (counters, intensity) pairs a line `10(I2,F6.0)`"},
+      {2, "400-cell scan: date, title, monitor and run number, two text lines, 40 records of ten counts"},
+      {3, "two-axis instrument, three header lines, the counting conditions, the number of points, (counters, intensity) pairs `10(I2,F8.0)`"},
+      {4, "range line, then pairs of lines: ten intensities `10F8.0` and their ten standard deviations"},
+      {-4, "blocked scan with dead-time and monitor correction (calibration code and title, number of blocks, blocks of counts)"},
+      {5, "counting-conditions layout: title, two text lines, the conditions line (points, temperatures, variance flag, monitors), the range line, the intensities (and standard deviations when the flag says so)"},
+      {6, "two-axis instrument: title, step, first 2θ, two monitors, (counters, intensity) pairs `10(I2,F6.0)` to the end marker"},
+      {7, "number of points and temperature `(I5,1X,F5.0)`, then (2θ, intensity, σ) triples five a line"},
+      {8, "DMC/HRPT layout: title, a text line, the range line, intensities `10F8.0`, then their standard deviations in the same form"},
+      {9, "UXD text file (`_START`, `_STEPSIZE`, `_STEPTIME`, `_WL1` ... keywords, then the counts)"},
+      {10, "X-Y-σ: one point a line (2θ or TOF, intensity, optional σ); an `XYDATA` first line opens a header (`INTER`, `TEMP`), otherwise the first six lines are comments"},
+      {11, "variable counting time: title, three text lines, the range line, then (time, counts) pairs five a line, normalised to the mean time; -11 the same"},
+      {-11, "as 11"},
+      {12, "GSAS raw file, one bank (BANK line: CONST or STD/ESD/ALT data; time of flight when Job < 0)"},
+      {13, "by the file's extension: `.csv` (Xcelerator csv), `.udf`, `.jcp` (\"##\" keywords), `.xrdml` (schemas 1.x and 2.x)"},
+      {14, "multi-bank text file with BANK lines (time of flight); -14 the same"},
+      {-14, "as 14"},
+  };
+  return kinds;
+}
+
+std::string formats_table(const std::set<int>& accepted) {
+  std::string out = "| Ins | reads |\n|---:|---|\n";
+  for (int code : accepted) {
+    const auto k = format_kinds().find(code);
+    if (k == format_kinds().end()) {
+      out += "| " + std::to_string(code) + " | (not described) |\n";
+    } else if (k->second.rfind("as ", 0) != 0) {
+      out += "| " + std::to_string(code) + " | " + k->second + " |\n";
+    }
+  }
+  out.pop_back();
+  return out;
+}
+
+TEST(UserGuide, DataFormatCodesAreTheReadersCodes) {
+  std::set<int> accepted;
+  for (int ins = -20; ins <= 20; ++ins) {
+    Example_Model ex;
+    ex.rc.Model.pattern(1).Ins = ins;
+    ex.stops([&] { data::Read_Pattern_Data(ex.rc, 1); });
+    if (ex.c.text().find("Invalid INSTR parameter") == std::string::npos) accepted.insert(ins);
+  }
+  std::set<int> described;
+  for (const auto& [code, words] : format_kinds()) described.insert(code);
+  EXPECT_EQ(accepted, described) << "a data-format code was added or removed: describe it here and in the guide";
+  expect_block("formats", formats_table(accepted));
+}
+
+// ---- the profile functions ------------------------------------------------
+
+// The shapes the set-up's listing does not describe.
+const std::map<int, std::string>& plain_shapes() {
+  static const std::map<int, std::string> shapes = {
+      {0, "Gaussian"},
+      {1, "Lorentzian"},
+      {2, "modified Lorentzian, 1/(1+cx²)²"},
+      {3, "intermediate Lorentzian, 1/(1+cx²)^(3/2)"},
+  };
+  return shapes;
+}
+
+TEST(UserGuide, ProfileFunctionsAreTheProfileCodes) {
+  std::string table = "| Npr | profile function (as the listing names it) |\n|---:|---|\n";
+  for (int npr = -5; npr <= 20; ++npr) {
+    Example_Model ex;
+    ex.rc.Model.pattern(1).Npr = npr;
+    profile::Peak_Shape_State& s = profile::Peak_Shapes(ex.rc);
+    s.Context.Fwhm = 1.0f;
+    s.Context.Cur_Phase = 1;
+    ex.listing_since();
+    const bool refused = ex.stops([&] { profile::Profile_Function(ex.rc, 1, npr, 0.1f, 30.0f); });
+    if (refused) continue;
+    setup::detail::Profile_Description(ex.rc, 1);
+    std::string name = trimmed(lines_of(ex.listing_since() + "\n").front());
+    if (name.rfind("=> ", 0) == 0) name = trimmed(name.substr(3));
+    const auto plain = plain_shapes().find(npr);
+    if (name.empty() && plain != plain_shapes().end()) name = plain->second;
+    EXPECT_FALSE(name.empty()) << "profile code " << npr << " has no name";
+    table += "| " + std::to_string(npr) + " | " + name + " |\n";
+  }
+  table.pop_back();
+  expect_block("profiles", table);
+}
+
+// ---- the background kinds -------------------------------------------------
+
+TEST(UserGuide, BackgroundKindsAreTheSetUpsKinds) {
+  // Nba as written in the control file; 2 and -6 stand for every count of
+  // points from there on.
+  const std::vector<std::pair<int, std::string>> kinds = {
+      {0, "0"}, {1, "1"}, {-1, "-1"}, {-2, "-2"}, {-3, "-3"}, {-4, "-4"}, {-5, "-5"},
+      {2, "N ≥ 2"}, {-6, "-N ≤ -6"}};
+  std::string table = "| Nba | background |\n|---|---|\n";
+  for (const auto& [nba, label] : kinds) {
+    Example_Model ex;
+    run::Pattern_Record& p = ex.rc.Model.pattern(1);
+    p.Nba = std::abs(nba);
+    p.Nba_Sign = nba < 0 ? -1 : 1;
+    ex.listing_since();
+    ex.stops([&] { setup::detail::Pattern_Conditions(ex.rc); });
+    std::string line;
+    for (const std::string& l : lines_of(ex.listing_since()))
+      if (l.find("=> Background") != std::string::npos) line = trimmed(l);
+    EXPECT_FALSE(line.empty()) << "Nba " << nba;
+    if (line.rfind("=> ", 0) == 0) line = trimmed(line.substr(3));
+    // The count of points stands as N.
+    const std::string count = " " + std::to_string(std::abs(nba)) + " points";
+    if (const std::size_t at = line.find(count); at != std::string::npos) {
+      std::size_t b = at;
+      while (b > 0 && line[b - 1] == ' ') --b;
+      line.replace(b, at + count.size() - b, " N points");
+    }
+    if (ex.stops([&] {
+          setup::detail::Refuse_Unsupported(ex.rc);
+          setup::detail::Refuse_Missing_Calculations(ex.rc);
+        }))
+      line += " (refused: not in this version)";
+    table += "| " + label + " | " + line + " |\n";
+  }
+  table.pop_back();
+  expect_block("backgrounds", table);
+}
+
+// ---- refinement codes: a cubic cell and an atom on a special position -----
+
+// The phase of the bundled example turned into pyrite (P a -3): Fe at the
+// origin, S at (x, x, x).  By hand (Aut 0) the codewords tie b and c to a
+// and y, z to x themselves; with automatic numbering (Aut 1) a codeword 1.00
+// asks for a parameter and the engine numbers it and applies the relations
+// of the cell and of the site.  The guide shows both as written and the
+// second as the engine writes it back.
+const char* const kCellByHand =
+    "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+    "   5.417000   5.417000   5.417000  90.000000  90.000000  90.000000\n"
+    "  111.00000  111.00000  111.00000    0.00000    0.00000    0.00000\n";
+const char* const kAtomsByHand =
+    "Fe     Fe     0.00000  0.00000  0.00000  0.30000   0.16667   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "S      S      0.38500  0.38500  0.38500  0.40000   0.33333   0   0   0    0\n"
+    "                 121.00   121.00   121.00   141.00      0.00\n";
+const char* const kCellAutomatic =
+    "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+    "   5.417000   5.417000   5.417000  90.000000  90.000000  90.000000\n"
+    "    1.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+const char* const kAtomsAutomatic =
+    "Fe     Fe     0.00000  0.00000  0.00000  0.30000   0.16667   0   0   0    0\n"
+    "                   0.00     0.00     0.00     1.00      0.00\n"
+    "S      S      0.38500  0.38500  0.38500  0.40000   0.33333   0   0   0    0\n"
+    "                   1.00     0.00     0.00     1.00      0.00\n";
+
+std::string pyrite_control_file(const char* cell, const char* atoms, bool automatic) {
+  std::string t = read_text(bundled_control_file());
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+  };
+  replace("P n m a                  <--Space group symbol", "P a -3                   <--Space group symbol");
+  replace("   5   0   0   0   0   0   0           0.0000   0   0", "   2   0   0   0   0   0   0           0.0000   0   0");
+  const std::size_t a = t.find("Pb     Pb"), b = t.find("!-------> Profile");
+  t.replace(a, b - a, atoms);
+  const std::size_t c = t.find("!     a "), d = t.find("!  Pref1");
+  t.replace(c, d - c, cell);
+  replace("      29    !Number", "      14    !Number");
+  if (automatic) t = with_field(t, 6, 6, "1");
+  return t;
+}
+
+std::string fenced(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return "```text\n" + text + "\n```";
+}
+
+TEST(UserGuide, CodewordExamplesAreWhatTheEngineMakesOfThem) {
+  auto rewritten = [](const std::string& pcr) {
+    Example_Model ex(pcr);
+    std::string cell, atoms;
+    const std::vector<std::string> ls = lines_of(control::Write_PCR_Text(ex.rc));
+    for (std::size_t i = 0; i + 2 < ls.size(); ++i) {
+      if (ls[i].rfind("!     a ", 0) == 0) cell = ls[i] + "\n" + ls[i + 1] + "\n" + ls[i + 2] + "\n";
+      if (ls[i].rfind("Fe ", 0) == 0 || ls[i].rfind("S  ", 0) == 0) atoms += ls[i] + "\n" + ls[i + 1] + "\n";
+    }
+    return cell + atoms;
+  };
+  const std::string by_hand = std::string(kCellByHand) + kAtomsByHand;
+  const std::string automatic = std::string(kCellAutomatic) + kAtomsAutomatic;
+  expect_block("codes-by-hand", fenced(by_hand));
+  expect_block("codes-automatic", fenced(automatic));
+  expect_block("codes-automatic-rewritten",
+               fenced(rewritten(pyrite_control_file(kCellAutomatic, kAtomsAutomatic, true))));
+  // Numbered by hand, the ties are kept as written (blanks aside).
+  std::string kept = rewritten(pyrite_control_file(kCellByHand, kAtomsByHand, false));
+  auto squeeze = [](const std::string& t) {
+    std::string out;
+    for (const std::string& l : lines_of(t)) {
+      std::istringstream s(l);
+      std::string w;
+      while (s >> w) out += w + " ";
+      out += "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(squeeze(kept), squeeze(by_hand));
+}
+
+// ---- the files of a run ---------------------------------------------------
+
+// The files a run of the example leaves beside its control file, with the
+// setting that asks for each and what it holds (the guide's words).
+struct Output_Row {
+  std::string when, holds;
+};
+const std::map<std::string, Output_Row>& output_rows() {
+  static const std::map<std::string, Output_Row> rows = {
+      {"pbso4.out", {"always", "the listing: the conditions of the run as read, every cycle's parameters, shifts and agreement factors, the reflection list of each phase, the correlations and the final parameters with their standard deviations"}},
+      {"pbso4.sum", {"always", "the summary: the final parameters, the agreement factors and the Bragg R factor of each phase"}},
+      {"pbso4.pcr", {"Pcr 1 (Pcr 0: no control file is written)", "the control file rewritten with the refined values (the next run starts from them)"}},
+      {"pbso4.new", {"Pcr 2 (and Pcr 1 when the final chi² is at least 1.2 times the first: the run says so)", "the control file with the refined values under another name; pbso4.pcr is left as it was"}},
+      {"pbso4.prf", {"Prf 1 or 3", "the observed, calculated and difference profiles and the reflection positions, for plotting"}},
+      {"pbso41.jqz", {"every phase (one file per phase: code + phase number)", "the structure of the phase (cell, space group, atoms) for a structure viewer"}},
+      {"pbso4.cif", {"Rpa -1", "the refined structure of every phase as CIF"}},
+      {"pbso4.sym", {"Sym 1", "the symmetry operators of every phase"}},
+      {"pbso4.hkl", {"Hkl not 0 (nor 10)", "the reflections of each phase: with Hkl 1 h, k, l, multiplicity, d, 2θ, width, I_obs and I_calc; with 2 F²; with 3 the real and imaginary parts of F"}},
+  };
+  return rows;
+}
+
+// The names of the files the example's run (one cycle) leaves that it was
+// not given.
+std::set<std::string> files_of_run(const std::string& pcr) {
+  Scratch_Folder dir;
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  dir.write("pbso4.pcr", pcr);
+  std::set<std::string> before;
+  for (const auto& e : fs::directory_iterator(dir.path)) before.insert(e.path().filename().string());
+  {
+    Captured_Context c;
+    c.rc.Work_Folder = dir.folder();
+    c.rc.Code = "pbso4";
+    Install_Engine_Services(c.rc);
+    try {
+      job::Run_PCR_Job(c.rc, 0);
+    } catch (const run::Program_Stop&) {
+      ADD_FAILURE() << c.text();
+    }
+    for (auto& [ch, s] : c.rc.Channels)
+      if (s) s->close();
+  }
+  std::set<std::string> made;
+  for (const auto& e : fs::directory_iterator(dir.path)) {
+    const std::string name = e.path().filename().string();
+    // The rewritten control file counts as made.
+    if (!before.count(name) || name == "pbso4.pcr") made.insert(name);
+  }
+  // pbso4.pcr is made only when the run rewrites it.
+  if (made.count("pbso4.pcr") && dir.read("pbso4.pcr") == pcr) made.erase("pbso4.pcr");
+  return made;
+}
+
+TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
+  // Line 18 holds NCY; line 12 Mat Pcr NLI Rpa Sym Sho; line 14 Ipr Ppl Ioc
+  // Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana.
+  const std::string one_cycle = with_field(read_text(bundled_control_file()), 18, 0, "1");
+  std::string other = with_field(one_cycle, 12, 1, "2");
+  other = with_field(other, 12, 3, "-1");
+  other = with_field(other, 12, 4, "1");
+  other = with_field(other, 14, 8, "1");
+  std::set<std::string> made = files_of_run(one_cycle);
+  for (const std::string& f : files_of_run(other)) made.insert(f);
+  std::set<std::string> described;
+  for (const auto& [name, row] : output_rows()) described.insert(name);
+  EXPECT_EQ(made, described) << "the files of a run changed: describe them here and in the guide";
+  std::string table = "| file | written when | holds |\n|---|---|---|\n";
+  for (const char* name : {"pbso4.out", "pbso4.sum", "pbso4.pcr", "pbso4.new", "pbso4.prf", "pbso41.jqz",
+                           "pbso4.cif", "pbso4.sym", "pbso4.hkl"}) {
+    const auto r = output_rows().find(name);
+    if (r == output_rows().end() || !made.count(name)) continue;
+    table += "| `" + std::string(name) + "` | " + r->second.when + " | " + r->second.holds + " |\n";
+  }
+  table.pop_back();
+  expect_block("outputs", table);
+}
+
+// ---- the guide tried on measured data -------------------------------------
+
+// Section 3 of the guide on the measured PbSO4 X-ray pattern (a GSAS raw
+// file from the shared reference folder; skipped when it is absent): the
+// example's control file with the data file, Ins 12 and the data's range
+// refines to the published cell.
+TEST(UserGuide, RecipeRefinesTheMeasuredXrayPattern) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
+  std::string pcr = read_text(bundled_control_file());
+  pcr.replace(pcr.find("\npbso4.dat\n"), 11, "\nPBSO4.XRA\n");
+  pcr = with_field(pcr, 14, 7, "12");
+  pcr = with_field(pcr, 19, 1, "0.025000");
+  pcr = with_field(pcr, 19, 2, "160.0000");
+  Scratch_Folder dir;
+  fs::copy_file(data, dir.path / "PBSO4.XRA");
+  dir.write("pbso4.pcr", pcr);
+  Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "pbso4";
+  Install_Engine_Services(c.rc);
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    FAIL() << c.text();
+  }
+  // Parameters 11 to 13 are a, b and c (codewords 111, 121, 131).
+  const double a = c.rc.Arrays.VALX(11), b = c.rc.Arrays.VALX(12), cc = c.rc.Arrays.VALX(13);
+  EXPECT_NEAR(a, 8.480, 0.005);
+  EXPECT_NEAR(b, 5.398, 0.005);
+  EXPECT_NEAR(cc, 6.958, 0.005);
+  for (auto& [ch, s] : c.rc.Channels)
+    if (s) s->close();
+}
+
+}  // namespace
+}  // namespace engine::console
