@@ -468,19 +468,24 @@ const char* const No_Asymmetry =
     "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
     "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
 
-// S_L, D_L with the asymmetry on (AsyLim 160); Y from 0 (no Lorentzian
-// width); Asy1, Asy2 from 0.  Open fault: all three refine in the sanitizer
-// build, but in the optimised build the normal matrix is singular in the
-// second cycle, so the cases stay disabled until that is found.
-TEST(RunFaults, DISABLED_WidthAndAsymmetryParametersRefineFromZero) {
+// Asy1, Asy2 from 0 with the asymmetry on (AsyLim 160).
+TEST(RunFaults, AsymmetryParametersRefineFromZero) {
+  Expect_Refined_From({{No_Asymmetry,
+                        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                        "     0.00     0.00   161.00   171.00     0.00     0.00     0.00     0.00"}});
+}
+
+// S_L, D_L refined together from 0.02, 0.01 on this pattern without axial
+// divergence; Y from 0 with them.  Open fault: near 0 the columns of S_L and
+// D_L are all but parallel (correlation 0.998 in the first cycle), the
+// first step overshoots (D_L to 0.3) and the refinement diverges in both
+// builds, so the cases stay disabled until the step is kept in bounds.
+TEST(RunFaults, DISABLED_AxialDivergenceParametersRefineFromNearZero) {
   const char* const axial =
       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01000\n"
       "     0.00     0.00     0.00     0.00     0.00     0.00   161.00   171.00";
   Expect_Refined_From({{No_Asymmetry, axial}});
   Expect_Refined_From({{"   0.000000   0.104000", "   0.000000   0.000000"}, {No_Asymmetry, axial}});
-  Expect_Refined_From({{No_Asymmetry,
-                        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-                        "     0.00     0.00   161.00   171.00     0.00     0.00     0.00     0.00"}});
 }
 
 }  // namespace

@@ -107,11 +107,11 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   // The pseudo-Voigt pair takes a D_L below 1e-5 as none, S_L then standing
   // for both ratios (the library does the same below 1e-6).
   k.sum_diff = false;
-  if (K == Pair::pseudo_voigt && k.DL < 1.0e-5f) {
+  if (K == Pair::pseudo_voigt && std::abs(k.DL) < 1.0e-5f) {
     k.DL = 0.0f;
     k.sum_diff = true;
   }
-  k.use_nodes = (c == 7 || c == 12) && k.asym_on && k.SL + k.DL > 1.0e-6f;
+  k.use_nodes = (c == 7 || c == 12) && k.asym_on && std::abs(k.SL) + std::abs(k.DL) > 1.0e-6f;
   if (K == Pair::general && c == 4) {
     k.trip_d = pp.value(run::Phase_Slot::S_L) * k.tan_t * 57.29578f;
     k.trip_y = pp.value(run::Phase_Slot::D_L) * k.tan_t + pp.value(run::Phase_Slot::Y);

@@ -42,13 +42,21 @@ void compute_geometry(Axial_Asym_Geometry& g, float S_L, float D_L, float tth0,
   g.cos_tth0 = c0;
 
   float A, B;
-  if (sum_and_difference || D_L < 1.0e-6f) {
+  if (sum_and_difference || std::abs(D_L) < 1.0e-6f) {
     A = 0.5f * (S_L - D_L);
     B = 0.5f * (S_L + D_L);
   } else {
     A = S_L;
     B = D_L;
   }
+  // The weight is that of the sizes of the ratios: a ratio a refinement has
+  // shifted below 0 is the same geometry as its opposite.  (Taken with its
+  // sign, the inflection would fall below 2phi_min, every node would weigh
+  // by A + B alone and the derivatives by the two ratios would be one.)
+  g.sign_a = A < 0.0f ? -1.0f : 1.0f;
+  g.sign_b = B < 0.0f ? -1.0f : 1.0f;
+  A = std::abs(A);
+  B = std::abs(B);
   g.a = A;
   g.b = B;
   g.a_plus_b = A + B;
@@ -236,7 +244,9 @@ void fill_geometry(Axial_Asym_Geometry& g, float S_L, float D_L, float tth0,
 // The derivatives by S_L and D_L from those by the ratios used, A and B.
 void ratio_derivatives(const Axial_Asym_Geometry& g, float by_a, float by_b, float& d_S_L,
                        float& d_D_L) {
-  if (g.sum_and_difference || g.d_l < 1.0e-6f) {
+  by_a *= g.sign_a;
+  by_b *= g.sign_b;
+  if (g.sum_and_difference || std::abs(g.d_l) < 1.0e-6f) {
     d_S_L = 0.5f * (by_b + by_a);
     d_D_L = 0.5f * (by_b - by_a);
   } else {

@@ -42,7 +42,8 @@ struct Axial_Asym_Geometry {
   bool filled = false;
   bool sum_and_difference = false;
   float tth0 = 0, s_l = 0, d_l = 0;  // key inputs of the last evaluation
-  float a = 0, b = 0, a_plus_b = 0;  // ratios used (A, B) and their sum
+  float a = 0, b = 0, a_plus_b = 0;  // ratios used (|A|, |B|) and their sum
+  float sign_a = 1, sign_b = 1;      // signs of A and B (the weight takes their sizes)
   float cos_tth0 = 0;
   float tth_min = 0, tth_infl = 0;  // 2phi_min and 2phi_infl, degrees
   float cos_infl = 0;
@@ -115,7 +116,8 @@ float Axial_Log_Term(float x);
 // nodes' movement with 2phi_min and the change of the weight sum.  use_asymmetry false gives the symmetric
 // pseudo-Voigt and zero ratio derivatives without touching the cache.  With
 // sum_and_difference (or D_L < 1e-6) the ratios used are (S_L - D_L)/2 and
-// (S_L + D_L)/2.  The caller keeps the second of them positive.
+// (S_L + D_L)/2.  A half-height ratio has no sign: the weight takes the
+// sizes of the ratios used, and their derivatives carry the signs back.
 void Prof_Axial_Asym(float eta, float H, float S_L, float D_L, float tth, float tth0,
                      float& d_tth0, float& d_H, float& d_eta, float& d_S_L, float& d_D_L,
                      float& value, bool use_asymmetry, bool sum_and_difference);

@@ -355,5 +355,40 @@ TEST(AxialAsymmetryTest, RatioDerivativesFollowTheValue) {
   }
 }
 
+// A ratio a refinement has shifted below 0 gives the profile of its size,
+// with the derivative by it turned over.  Taken with its sign it put the
+// inflection below 2phi_min, so that the derivatives by S_L and D_L were one
+// and the normal matrix of a refinement of both singular.
+TEST(AxialAsymmetryTest, NegativeRatiosActByTheirSize) {
+  struct Case {
+    float S_L, D_L;
+    bool sum_diff;
+  };
+  const Case cases[] = {{-0.062f, 0.306f, false}, {0.03f, -0.02f, false}, {-0.03f, -0.02f, false},
+                        {-0.04f, 0.0f, false}};
+  for (const Case& c : cases) {
+    const float tth0 = 30.0f, H = 0.1f, eta = 0.3f;
+    for (float off = -3.0f; off <= 1.0f; off += 0.5f) {
+      const float tth = tth0 + off * H;
+      const Result n = asym(eta, H, c.S_L, c.D_L, tth, tth0, c.sum_diff);
+      const Result p = asym(eta, H, std::abs(c.S_L), std::abs(c.D_L), tth, tth0, c.sum_diff);
+      const float ss = c.S_L < 0.0f ? -1.0f : 1.0f, sd = c.D_L < 0.0f ? -1.0f : 1.0f;
+      const float tol = 1e-5f * std::max(1.0f, std::abs(p.value));
+      EXPECT_NEAR(n.value, p.value, tol) << c.S_L << " " << c.D_L << " at " << tth;
+      EXPECT_NEAR(n.d_tth0, p.d_tth0, 1e-4f * std::max(1.0f, std::abs(p.d_tth0)));
+      if (c.D_L != 0.0f) {
+        EXPECT_NEAR(n.d_S_L, ss * p.d_S_L, 1e-4f * std::max(1.0f, std::abs(p.d_S_L)));
+        EXPECT_NEAR(n.d_D_L, sd * p.d_D_L, 1e-4f * std::max(1.0f, std::abs(p.d_D_L)));
+      }
+    }
+    if (c.D_L != 0.0f) {
+      // Below the peak the two ratios move the profile differently.
+      const Result n = asym(eta, H, c.S_L, c.D_L, tth0 - 2.0f * H, tth0, c.sum_diff);
+      EXPECT_GT(std::abs(std::abs(n.d_S_L) - std::abs(n.d_D_L)), 1e-3f * std::abs(n.d_S_L))
+          << c.S_L << " " << c.D_L;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::math
