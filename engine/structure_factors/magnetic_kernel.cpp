@@ -198,6 +198,17 @@ Perpendicular_Square perpendicular_square(const CVec& M, const std::array<double
   return r;
 }
 
+// The magnetic structure-factor vector of reflection iref (1-based) in Mhv,
+// scaled by the phase's real multiplier; reflections beyond the table are
+// not kept.
+void Store_Magnetic_Vector(run::Work_Arrays& arr, const run::Phase_Record& ph, int iref, const CVec& M) {
+  const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  if (iref < 1 || static_cast<std::size_t>(iref) > arr.Mhv.cols) return;
+  for (std::size_t i = 0; i < 3; ++i)
+    arr.Mhv(i + 1, static_cast<std::size_t>(iref)) =
+        std::complex<float>(static_cast<float>(M[i].real() * cmult), static_cast<float>(M[i].imag() * cmult));
+}
+
 }  // namespace
 
 bool K_Equiv_MinusK(const run::Phase_Record& ph, int k) {
@@ -337,11 +348,7 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   const double result = perp.value * mult;
 
-  const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
-  if (iref >= 1 && static_cast<std::size_t>(iref) <= arr.Mhv.cols)
-    for (std::size_t i = 0; i < 3; ++i)
-      arr.Mhv(i + 1, static_cast<std::size_t>(iref)) =
-          std::complex<float>(static_cast<float>(M[i].real() * cmult), static_cast<float>(M[i].imag() * cmult));
+  Store_Magnetic_Vector(arr, ph, iref, M);
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
@@ -536,11 +543,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   const Perpendicular_Square perp = perpendicular_square(Mv, h, pp.Phase_Cell, s2);
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   const double result = perp.value * mult;
-  const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
-  if (iref >= 1 && static_cast<std::size_t>(iref) <= arr.Mhv.cols)
-    for (std::size_t i = 0; i < 3; ++i)
-      arr.Mhv(i + 1, static_cast<std::size_t>(iref)) =
-          std::complex<float>(static_cast<float>(M[i].real() * cmult), static_cast<float>(M[i].imag() * cmult));
+  Store_Magnetic_Vector(arr, ph, iref, M);
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
