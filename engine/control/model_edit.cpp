@@ -95,7 +95,7 @@ bool Copy_Pattern(Run_Context& rc, int k) {
   if (n >= run::NPATT_Max) {
     Write_Msg(rc,
               " => Error copying the Pattern. You already have the maximum number of patterns allowed!");
-    Write_Msg(rc, "    Pattern " + number(k) + " not copied: " + number(n) +
+    Write_Msg(rc, " => Pattern " + number(k) + " not copied: " + number(n) +
                       " patterns loaded, the limit is " + number(run::NPATT_Max));
     return false;
   }
@@ -152,7 +152,7 @@ bool Copy_Phase(Run_Context& rc, int p) {
   if (nph >= run::NPHT) {
     Write_Msg(rc,
               " => Error copying the Phase. You already have the maximum number of phases allowed!");
-    Write_Msg(rc, "    Phase " + number(p) + " not copied: " + number(nph) +
+    Write_Msg(rc, " => Phase " + number(p) + " not copied: " + number(nph) +
                       " phases loaded, the limit is " + number(run::NPHT));
     return false;
   }
@@ -166,7 +166,7 @@ bool Copy_Phase(Run_Context& rc, int p) {
   if (total + nat > run::NATS) {
     Write_Msg(rc,
               " => Error copying the Phase. The maximum number of atoms allowed was superada!");
-    Write_Msg(rc, "    Phase " + number(p) + " not copied: " + number(total) + " + " + number(nat) +
+    Write_Msg(rc, " => Phase " + number(p) + " not copied: " + number(total) + " + " + number(nat) +
                       " atoms, the limit is " + number(run::NATS));
     return false;
   }

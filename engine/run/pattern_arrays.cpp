@@ -9,7 +9,7 @@ namespace engine::run {
 
 void Report_Pattern_Arrays_Failure(Run_Context& rc) {
   Write_Msg(rc, " => Error Allocating the incremented Pattern Arrays");
-  Write_Msg(rc, "    Already allocated memory: " + Write_Count(rc.Memory_Total, 10) +
+  Write_Msg(rc, " => Already allocated memory: " + Write_Count(rc.Memory_Total, 10) +
                     " bytes; the patterns are kept as they were");
 }
 
@@ -17,7 +17,7 @@ bool Increase_Patterns(Run_Context& rc) {
   const int n = rc.Model.NPATT;
   if (n >= NPATT_Max) {
     Write_Msg(rc, " => Error increasing the number of Patterns. You have the maximum possible!");
-    Write_Msg(rc, "    " + std::to_string(n) + " patterns loaded, the limit is " +
+    Write_Msg(rc, " => " + std::to_string(n) + " patterns loaded, the limit is " +
                       std::to_string(NPATT_Max));
     return false;
   }
