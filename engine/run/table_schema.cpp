@@ -171,8 +171,9 @@ Commit edit_nested(std::vector<R>& records, std::vector<T> R::*member, const Slo
   };
 }
 
-// A fixed array of pattern slots (the data-file names of the context): the
-// slots after the edit's result keep what they hold.
+// A fixed array of pattern slots (the data-file names of the context): a
+// slot that leaves the model is cleared, the free ones after it keep what
+// they hold.
 template <class T, std::size_t N>
 Commit edit_fixed(std::array<T, N>& a, const Slot_Edit& e) {
   const std::vector<int> sources = e.Sources();
@@ -181,6 +182,8 @@ Commit edit_fixed(std::array<T, N>& a, const Slot_Edit& e) {
     const int s = sources[j];
     out[j] = s >= 0 && static_cast<std::size_t>(s) < N ? a[static_cast<std::size_t>(s)] : T{};
   }
+  for (std::size_t j = sources.size(); j < N && j < static_cast<std::size_t>(std::max(e.used, 0)); ++j)
+    out[j] = T{};
   return [&a, out = std::move(out)]() mutable { a = std::move(out); };
 }
 
