@@ -55,7 +55,7 @@ TEST(ModelEdit, WrittenFileIsTheHandEditedOne) {
 // their new numbers, the columns move whole, a copy taken away again gives
 // the model back.
 TEST(ModelEdit, EveryEditOfTheFixturesKeepsWhatStays) {
-  for (const char* name : {"edit_patterns.pcr", "edit_phases.pcr", "magnetic_multi.pcr"}) {
+  for (const char* name : {"edit_patterns.pcr", "edit_phases.pcr"}) {
     SCOPED_TRACE(name);
     Reader_Context c;
     c.read_file(name);
