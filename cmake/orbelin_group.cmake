@@ -199,14 +199,11 @@ function(quorvane_finish)
   if(QUORVANE_TESTS)
     add_executable(include_graph_check ${PROJECT_SOURCE_DIR}/cmake/include_graph_check.cpp)
     set_property(TARGET include_graph_check APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_WARNING_OPTIONS})
-    # Groups whose include faults are listed but do not fail the check while
-    # their restructuring is under way; empty once it has landed.
-    set(pending engine_control engine_refine engine_results engine_run engine_setup tools_somneth
-                guikit fourier_gombrix visualiser_events)
-    list(JOIN pending "," pending)
+    # Every group is checked in full; a group under restructuring may be
+    # named after --pending (its faults are then listed but do not fail).
     add_test(NAME include_graph
              COMMAND include_graph_check ${PROJECT_BINARY_DIR}/include_graph_groups.txt
-                     ${PROJECT_SOURCE_DIR} --pending "${pending}")
+                     ${PROJECT_SOURCE_DIR})
     # The check itself, on a small tree of known faults.
     add_test(NAME include_graph_check_finds_faults
              COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:include_graph_check>

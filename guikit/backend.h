@@ -11,16 +11,17 @@
 // through User_Set_Field and by posting events, and answers the blocking
 // calls (boxes, choosers, modal dialogs).
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "guikit/dialogs.h"
-#include "guikit/graphics.h"
-#include "guikit/guikit.h"
-#include "guikit/hardcopy.h"
-#include "guikit/scene3d.h"
-#include "guikit/system.h"
+#include "guikit/dialogs_types.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit_types.h"
+#include "guikit/hardcopy_types.h"
+#include "guikit/scene3d_types.h"
+#include "guikit/system_types.h"
 
 namespace guikit {
 

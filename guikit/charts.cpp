@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "guikit/format.h"
+#include "guikit/graphics.h"
 #include "guikit/kit_state.h"
 
 namespace guikit {

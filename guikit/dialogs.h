@@ -16,77 +16,18 @@
 // A Get_ call that cannot read a field (no such field, a text that is no
 // number, a number outside the field's range) sets the kit's error code and
 // returns 0; Info_Error returns the code and clears it.
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "guikit/dialogs_types.h"
+
 namespace guikit {
-
-enum class Control {
-  Label,
-  Group,          // a framed group box; controls name it as their container
-  Text,           // one-line text field
-  Text_Block,     // multi-line text field
-  Integer,        // integer field (display format "(I5)", range)
-  Real,           // real field (display format "(F10.4)", range)
-  Spin,           // integer spin field (range, step)
-  Real_Spin,      // real spin field (format, range, step)
-  Check,          // check box
-  Radio,          // radio button; `radio_group` names the first button of its group
-  Drop_Down,      // option list: `items`
-  List,           // list box: `items`; `multiple` allows several choices
-  Push_Button,
-  Picture_Button,  // a push button showing `image`
-  Picture,         // an image field
-  Tab,             // a tab control; its pages are Page controls naming it as container
-  Page,            // one page of a tab control: `label` is the tab's text
-  Trackbar,        // slider over an integer range
-  Progress,        // progress bar over an integer range
-  Grid,            // table of typed columns (`columns`)
-  Tree,            // tree view of items with identifiers (Tree_Add)
-};
-
-enum class Column_Kind { Text, Integer, Real, Check, Drop_Down, Label };
-struct Grid_Column {
-  std::string label{};
-  Column_Kind kind = Column_Kind::Text;
-  int width = 10;        // characters
-  std::string format{};    // for Integer and Real columns
-  std::vector<std::string> items{};  // for Drop_Down columns
-};
-
-inline constexpr double No_Limit = std::numeric_limits<double>::infinity();
-
-struct Control_Spec {
-  int id = 0;
-  Control kind = Control::Label;
-  std::string label{};
-  int container = 0;  // the Group or Page holding it; 0 the dialog itself
-  int x = 0, y = 0, width = 0, height = 0;  // dialog units; width 0: laid out by the kit
-  std::string format{};                       // display format of Integer, Real, Real_Spin
-  double minimum = -No_Limit, maximum = No_Limit, step = 1;
-  std::vector<std::string> items{};
-  std::vector<Grid_Column> columns{};
-  int rows = 0;        // grid rows at loading
-  int radio_group = 0;  // Radio: the id of the first button of its group (0: itself)
-  bool multiple = false;
-  std::string image{};  // Picture_Button, Picture: an image file (.png, .bmp)
-};
-
-struct Dialog_Spec {
-  int id = 0;
-  std::string title{};
-  int width = 0, height = 0;  // dialog units; 0: from the layout
-  std::vector<Control_Spec> controls{};
-};
 
 // Declares a dialog (replacing an earlier one of the same id).
 void Define_Dialog(const Dialog_Spec& spec);
 // The declaration, nullptr when none.
 const Dialog_Spec* Dialog_Description(int id);
-
-enum class Dialog_Mode { Modal, Modeless, Semi_Modeless };
 
 // Makes an instance of the dialog with its fields at their initial values
 // (blank, 0, off, first option) and makes it current; false when no such
@@ -110,7 +51,6 @@ std::string Dialog_Title_Of(int id);
 int Dialog_Exit_Button();
 
 // Field states.
-enum class Field_State { Enabled, Disabled, Read_Only, Hidden };
 void Set_Field_State(int field, Field_State state);
 Field_State Get_Field_State(int field);
 // Field colours (RGB); -1 keeps the kit's colour.
@@ -190,12 +130,6 @@ void Grid_Cell_Colour(int field, int row, int column, int foreground, int backgr
 // Removes `count` rows from `first` on; the rows below move up.
 void Grid_Delete_Rows(int field, int first, int count);
 
-// Error codes of the Get_ calls.
-inline constexpr int Error_None = 0;
-inline constexpr int Error_No_Field = 1;
-inline constexpr int Error_Bad_Number = 2;
-inline constexpr int Error_Out_Of_Range = 3;
-inline constexpr int Error_Wrong_Kind = 4;
 int Info_Error();  // returns the code and clears it
 
 }  // namespace guikit

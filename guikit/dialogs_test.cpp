@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "guikit/format.h"
+#include "guikit/guikit.h"
 #include "guikit/scripted_backend.h"
+#include "guikit/system.h"
 
 namespace guikit {
 namespace {

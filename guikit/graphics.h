@@ -16,26 +16,14 @@
 #include <string>
 #include <string_view>
 
+#include "guikit/graphics_types.h"
+
 namespace guikit {
 
-constexpr int Rgb(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
-inline constexpr int Black = 0, White = Rgb(255, 255, 255), Red = Rgb(255, 0, 0),
-                     Green = Rgb(0, 255, 0), Blue = Rgb(0, 0, 255), Yellow = Rgb(255, 255, 0),
-                     Cyan = Rgb(0, 255, 255), Magenta = Rgb(255, 0, 255),
-                     Grey = Rgb(128, 128, 128), Dark_Green = Rgb(0, 128, 0);
 // A colour by name ("Red", "blue", "DarkGreen"; case and blanks ignored);
 // -1 for an unknown name.
 int Colour_Named(std::string_view name);
 
-enum class Line_Style { Solid, Dashed, Dotted, Dash_Dot };
-enum class Fill { Outline, Solid, Hatched, Cross_Hatched };
-enum class Justify { Left, Centre, Right };
-enum class Font_Style { Normal, Bold, Italic, Bold_Italic };
-// Markers: outline and filled forms.
-enum class Marker {
-  Dot, Plus, Cross, Star, Square, Filled_Square, Circle, Filled_Circle, Triangle,
-  Filled_Triangle, Diamond, Filled_Diamond
-};
 
 // Targets.  Selecting a target restores the area and units it had.
 void Select_Target(int handle);
@@ -48,9 +36,6 @@ void Bitmap_Put(int bitmap, int target);
 
 void Set_Area(double x1, double y1, double x2, double y2);
 void Set_Units(double x1, double y1, double x2, double y2);
-struct Rect {
-  double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
-};
 Rect Area();
 Rect Units();
 // Clears the drawing area to the background colour.
@@ -101,9 +86,6 @@ void Draw_Text(double x, double y, std::string_view text);
 
 // Conversions between user units of the current target and its pixels
 // (x to the right, y down from the top-left corner).
-struct Point {
-  double x = 0, y = 0;
-};
 Point Pixel_To_Units(double px, double py);
 Point Units_To_Pixel(double x, double y);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "guikit/charts.h"
+#include "guikit/guikit.h"
 #include "guikit/hardcopy.h"
 #include "guikit/scene3d.h"
 #include "guikit/scripted_backend.h"

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "guikit/kit_state.h"
+#include "guikit/system.h"
 
 namespace guikit {
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "guikit/guikit.h"
 #include "guikit/kit_state.h"
 #include "guikit/postscript.h"
 

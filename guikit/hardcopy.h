@@ -12,15 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "guikit/hardcopy_types.h"
+
 namespace guikit {
-
-enum class Hardcopy_Format { PostScript, SVG, PNG, BMP, PDF, Printer, DXF, CGM, Metafile };
-
-struct Hardcopy {
-  Hardcopy_Format format = Hardcopy_Format::PostScript;
-  std::string path{};  // the file (not used by the printer)
-  int width = 1200, height = 800;
-};
 
 // The kit's options dialog of a format: the file name and the picture size.
 // False when cancelled.

@@ -15,7 +15,15 @@
 #include <string>
 #include <vector>
 
+// The tests that script the kit call it as programs do: the whole kit is
+// declared here.
 #include "guikit/backend.h"
+#include "guikit/dialogs.h"
+#include "guikit/graphics.h"
+#include "guikit/guikit.h"
+#include "guikit/hardcopy.h"
+#include "guikit/scene3d.h"
+#include "guikit/system.h"
 
 namespace guikit {
 

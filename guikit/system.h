@@ -7,13 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "guikit/system_types.h"
+
 namespace guikit {
 
-struct Process_Result {
-  bool started = false;
-  int exit_status = 0;  // when waited for: the exit code, 128 + n for a signal n
-  std::string error{};    // why it did not start
-};
 // Starts `program` with `args` (not counting the program itself) in `folder`
 // (empty: the current folder).  With `wait` the call returns when the
 // program has ended, else at once.

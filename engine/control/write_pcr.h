@@ -6,19 +6,15 @@
 // last magnetic-domain code, rigid-body angles in degrees, cell limits, the
 // next names of a sequential multi-pattern job, ...) is computed for the
 // line.  The user's file is replaced only when the whole new file is on disk.
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/control/file_replace.h"
+#include "engine/control/write_trace.h"
 #include "engine/run/run_context.h"
 
 namespace engine::control {
-
-// Where the writer's tests look: for every model real written as it is held,
-// half a unit of the last decimal written for it (the last write counts).
-using Write_Trace = std::map<const float*, double>;
 
 // The file the end of a run writes: Code.pcr when Pcr is 1, Code.new
 // otherwise (a name taken relative to Work_Folder).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/control/write_pcr.h"
 #include "engine/control/writer_internal.h"
 #include "orbelin/text/string_utilities.h"
 

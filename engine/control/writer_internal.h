@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/control/write_pcr.h"
+#include "engine/control/write_trace.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
 

@@ -9,6 +9,7 @@
 
 #include "engine/data/resolution.h"
 #include "engine/run/run_files.h"
+#include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/math/axial_asymmetry.h"

@@ -10,6 +10,7 @@
 
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
+#include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/tables/anomalous_table.h"

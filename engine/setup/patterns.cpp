@@ -9,6 +9,7 @@
 #include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
 #include "engine/run/run_files.h"
+#include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/splines.h"

@@ -10,6 +10,7 @@
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/refine/codewords.h"
+#include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/crystal/cell.h"

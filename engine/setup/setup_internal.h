@@ -12,7 +12,6 @@
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
-#include "engine/setup/setup.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::setup::detail {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "fourier/gombrix/plane.h"
 #include "fourier/gombrix/section_atoms.h"
+#include "fourier/gombrix/section_text.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/charts.h"
 #include "guikit/graphics.h"
@@ -336,6 +336,29 @@ void Draw_Contour_Section(Gombrix& g) {
   guikit::Select_Target(guikit::Main_Window);
   if (target != guikit::Main_Window) guikit::Bitmap_Put(target, guikit::Main_Window);
   Section_Status_Text(g);
+}
+
+void Redraw_View(Gombrix& g) {
+  // The isosurface view draws through its own routine once it exists;
+  // every other mode is a contour section.
+  if (g.view.view_mode != 4) Draw_Contour_Section(g);
+}
+
+void Toggle_Atoms(Gombrix& g) {
+  Contour_View& v = g.view;
+  if (!v.atoms_shown) {
+    if (!v.pointer) guikit::Menu_Set_Enabled(Cmd_Contour_3D, false);
+    guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Question, guikit::Button_No,
+                        "Do you want plot also Peaks? ", "Showing Peaks");
+    v.peaks_shown = guikit::Last_Button() == guikit::Button_Yes;
+    guikit::Menu_Set_Checked(Cmd_Show_Atoms, true);
+    v.atoms_shown = true;
+  } else {
+    if (!v.pointer) guikit::Menu_Set_Enabled(Cmd_Contour_3D, true);
+    guikit::Menu_Set_Checked(Cmd_Show_Atoms, false);
+    v.atoms_shown = false;
+  }
+  Draw_Contour_Section(g);
 }
 
 }  // namespace fourier::gombrix

@@ -14,6 +14,11 @@ namespace fourier::gombrix {
 using Corners = std::array<std::array<double, 2>, 4>;
 
 void Draw_Contour_Section(Gombrix& g);
+// The current view drawn again after a change.
+void Redraw_View(Gombrix& g);
+// The atoms command: on (asking whether peaks are shown too) or off, and the
+// section drawn again.
+void Toggle_Atoms(Gombrix& g);
 // Fills the section array, the frame, the box and the corners of the view
 // for the current section (steps of the drawing before anything is drawn).
 void Build_Section(Gombrix& g);

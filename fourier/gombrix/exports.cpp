@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fourier/gombrix/plot_window.h"
+#include "fourier/gombrix/contour_section.h"
 #include "guikit/guikit.h"
 #include "guikit/hardcopy.h"
 #include "orbelin/text/string_utilities.h"

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "fourier/gombrix/fourier_input.h"
+#include "fourier/gombrix/main_menu.h"
 #include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/ombrix_run.h"
 #include "fourier/gombrix/plot_window.h"
 #include "fourier/gombrix/settings.h"
 #include "guikit/dialogs.h"
@@ -21,20 +23,11 @@ using orbelin::text::Adjust_Left;
 using orbelin::text::Lower_Case;
 using orbelin::text::Trim_Right;
 
-constexpr std::size_t Name_Length = 150;
-
 std::string Trimmed(std::string_view text) { return std::string(orbelin::text::Trim(text)); }
 
 void Error_Box(Gombrix& g, std::string_view message) {
   orbelin::messages::Error_Message_Box(message);
   g.input.error_flag = true;
-}
-
-void Define_Running_Dialog() {
-  if (guikit::Dialog_Description(Dialog_Running)) return;
-  guikit::Dialog_Spec spec{Dialog_Running, "Fourier Program is running...", 0, 0, {}};
-  spec.controls.push_back({.id = 1001, .kind = guikit::Control::Label, .label = "Fourier Program is running..."});
-  guikit::Define_Dialog(spec);
 }
 
 // The steps shared by the argument and the Open command: the folder and the
@@ -88,83 +81,6 @@ void After_Plot(Gombrix& g) {
 }
 
 }  // namespace
-
-void Define_Main_Menu() {
-  using guikit::Menu_Item;
-  guikit::Define_Menu(
-      Main_Menu,
-      {
-          Menu_Item{0, Popup_File, "&File"},
-          Menu_Item{1, Cmd_New, "&New", "Interactive Input Data"},
-          Menu_Item{1, Cmd_Open, "&Open", "Open an Input Data File"},
-          Menu_Item{1, Cmd_Save, "&Save", "Save the Current Data in a File"},
-          Menu_Item{1, Cmd_Print, "Print &File"},
-          Menu_Item{1, 0, ""},
-          Menu_Item{1, Cmd_Exit, "E&xit"},
-          Menu_Item{0, Popup_Edit, "&Edit"},
-          Menu_Item{1, Cmd_Title, "&Title"},
-          Menu_Item{1, Cmd_Data_Files, "Data Files"},
-          Menu_Item{1, Cmd_Cell, "&Cell Parameters"},
-          Menu_Item{1, Cmd_Space_Group, "&Space Group"},
-          Menu_Item{1, Cmd_Atoms, "&Atoms"},
-          Menu_Item{1, Cmd_List, "&List Informations"},
-          Menu_Item{1, Cmd_Procedure, "&Fourier Procedure"},
-          Menu_Item{1, Cmd_Reflections, "&Reflections"},
-          Menu_Item{1, Cmd_Peaks, "Scan &Peaks"},
-          Menu_Item{0, Popup_Calculations, "&Calculations"},
-          Menu_Item{1, Cmd_Run, "Fourier Program", "Fourier Calculations"},
-          Menu_Item{1, Cmd_Output, "Output Fourier", "View the Fourier Calculations Output"},
-          Menu_Item{0, Cmd_Plot, "&Plot", "Plot the Fourier Maps"},
-          Menu_Item{0, Popup_Help, "&Help"},
-          Menu_Item{1, Cmd_Help, "H&elp", "Help File"},
-          Menu_Item{1, Cmd_About, "&About..."},
-          Menu_Item{0, Cmd_Quit, "&Quit", "Exit of the Graphic Part"},
-      });
-  guikit::Define_Toolbar(Main_Toolbar, "",
-                         {{Cmd_New, "New", "Interactive Input Data"},
-                          {Cmd_Open, "Open", "Open an Input Data File"},
-                          {Cmd_Save, "Save", "Save the Current Data in a File"},
-                          {Cmd_Run, "Fourier", "Fourier Calculations"},
-                          {Cmd_Output, "Output", "View the Fourier Calculations Output"},
-                          {Cmd_Plot, "Plot", "Plot the Fourier Maps"},
-                          {Cmd_Help, "Help", "Help File"},
-                          {Cmd_Quit, "Quit", "Exit of the Graphic Part"}});
-}
-
-void Open_Help(Gombrix& g) {
-  const char sep = g.settings.dir_sep;
-  const std::string path = g.settings.os_kind == "WIND"
-                               ? g.settings.suite_folder + sep + "Help" + sep + "fourier.chm"
-                               : g.settings.suite_folder + sep + "Html" + sep + "fourier.html";
-  guikit::Show_Document(path);
-}
-
-void Run_Ombrix(Gombrix& g) {
-  Input_State& in = g.input;
-  in.run_done = false;
-  if (in.error_flag || in.cancelled) return;
-  guikit::Info_Error();
-  std::string name = Trimmed(g.map.input_file);
-  if (name.size() > Name_Length) name.resize(Name_Length);
-  guikit::Busy_Cursor(true);
-  guikit::Status_Bar_Text(guikit::Main_Window, 1, "Fourier Program is running...");
-  Define_Running_Dialog();
-  guikit::Dialog_Load(Dialog_Running);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modeless);
-  // The name is one element of the argument vector: no shell sees it.
-  const guikit::Process_Result result = guikit::Start(g.ombrix_program, {name}, {}, true);
-  guikit::Dialog_Unload(Dialog_Running);
-  guikit::Status_Bar_Text(guikit::Main_Window, 1, "");
-  guikit::Busy_Cursor(false);
-  if (!result.started) {
-    Error_Box(g, "Error executing Fourier Calculations");
-  } else {
-    in.run_done = true;
-    guikit::Menu_Set_Enabled(Cmd_Plot, true);
-    in.modified = in.cancelled = false;
-  }
-  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + Trimmed(g.map.input_file));
-}
 
 void View_Output(Gombrix& g) {
   Input_State& in = g.input;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/ombrix_run.h"
 #include "fourier/gombrix/sections.h"
 #include "fourier/gombrix/settings.h"
 #include "guikit/guikit.h"

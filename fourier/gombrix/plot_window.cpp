@@ -7,7 +7,7 @@
 #include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/exports.h"
 #include "fourier/gombrix/levels.h"
-#include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/main_menu.h"
 #include "fourier/gombrix/plane.h"
 #include "fourier/gombrix/pointer.h"
 #include "fourier/gombrix/section_atoms.h"
@@ -74,12 +74,6 @@ void Destroy_View_Bitmap(Gombrix& g) {
 }
 
 }  // namespace
-
-void Redraw_View(Gombrix& g) {
-  // The isosurface view draws through its own routine once it exists;
-  // every other mode is a contour section.
-  if (g.view.view_mode != 4) Draw_Contour_Section(g);
-}
 
 void Refresh_Plot(Gombrix& g) {
   Destroy_View_Bitmap(g);

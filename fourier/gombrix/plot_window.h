@@ -15,7 +15,6 @@ void Enter_Plot_Window(Gombrix& g);
 bool Plot_Event(Gombrix& g, const guikit::Event& event);
 void Leave_Plot_Window(Gombrix& g);
 
-void Redraw_View(Gombrix& g);
 void Refresh_Plot(Gombrix& g);
 void Set_View_Mode(Gombrix& g, int mode);
 void Next_View_Axis(Gombrix& g);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fourier/gombrix/contour_section.h"
-#include "fourier/gombrix/plane.h"
+#include "fourier/gombrix/section_text.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/dialogs.h"
 #include "orbelin/messages/message_windows.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
@@ -94,23 +93,6 @@ void Draw_Section_Atoms(Gombrix& g) {
     guikit::Set_Colour_Index(Palette_Foreground);
     guikit::Draw_Text(a.x, a.y, a.label);
   }
-}
-
-void Toggle_Atoms(Gombrix& g) {
-  Contour_View& v = g.view;
-  if (!v.atoms_shown) {
-    if (!v.pointer) guikit::Menu_Set_Enabled(Cmd_Contour_3D, false);
-    guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Question, guikit::Button_No,
-                        "Do you want plot also Peaks? ", "Showing Peaks");
-    v.peaks_shown = guikit::Last_Button() == guikit::Button_Yes;
-    guikit::Menu_Set_Checked(Cmd_Show_Atoms, true);
-    v.atoms_shown = true;
-  } else {
-    if (!v.pointer) guikit::Menu_Set_Enabled(Cmd_Contour_3D, true);
-    guikit::Menu_Set_Checked(Cmd_Show_Atoms, false);
-    v.atoms_shown = false;
-  }
-  Draw_Contour_Section(g);
 }
 
 }  // namespace fourier::gombrix

@@ -20,7 +20,5 @@ struct Section_Atom {
 std::vector<Section_Atom> Section_Atoms(Gombrix& g);
 // Draws them into the current target in the section's plot units.
 void Draw_Section_Atoms(Gombrix& g);
-// The atoms command: on (asking whether peaks are shown too) or off.
-void Toggle_Atoms(Gombrix& g);
 
 }  // namespace fourier::gombrix

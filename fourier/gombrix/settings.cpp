@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "fourier/gombrix/main_window.h"
+#include "fourier/gombrix/main_menu.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"

@@ -27,8 +27,11 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "guikit/guikit.h"
+#include "guikit/hardcopy.h"
 #include "guikit/qt/qt_render.h"
 #include "guikit/qt/qt_state.h"
+#include "guikit/system.h"
 
 namespace guikit {
 

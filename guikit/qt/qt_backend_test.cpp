@@ -23,7 +23,11 @@
 #include <cstdlib>
 
 #include "guikit/backend.h"
+#include "guikit/dialogs.h"
+#include "guikit/graphics.h"
+#include "guikit/guikit.h"
 #include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
 
 namespace guikit {
 namespace {

@@ -29,6 +29,7 @@
 #include "guikit/qt/qt_backend.h"
 #include "guikit/qt/qt_render.h"
 #include "guikit/qt/qt_state.h"
+#include "guikit/system.h"
 
 namespace guikit {
 

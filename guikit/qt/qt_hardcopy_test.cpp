@@ -9,6 +9,8 @@
 #include <map>
 
 #include "guikit/backend.h"
+#include "guikit/graphics.h"
+#include "guikit/guikit.h"
 #include "guikit/hardcopy.h"
 #include "guikit/qt/qt_render.h"
 #include "guikit/qt/qt_test_support.h"

@@ -1,3 +1,4 @@
+#include "guikit/hardcopy.h"
 #include "guikit/qt/qt_render.h"
 
 #include <QFontMetricsF>

@@ -14,10 +14,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "guikit/graphics.h"
 #include "guikit/kit_state.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/qt/qt_render.h"
 #include "guikit/qt/qt_state.h"
+#include "guikit/scene3d.h"
 
 namespace guikit {
 

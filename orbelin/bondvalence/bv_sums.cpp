@@ -54,15 +54,14 @@ void Set_Once(const std::string& message) {
   if (!BVS_Error.flag) BVS_Error.set(message);
 }
 
-}  // namespace
-
-bool Bond_Valence_Sums(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
-                       BVS_Result& result) {
+// The sums into `result`; the reason, with the result left empty, when the
+// list and the tables do not belong together.  Leaves BVS_Error alone: the
+// public routines set it.
+std::optional<std::string> Compute_Sums(const BV_Atoms_List& list,
+                                        const geometry::Neighbour_Table& table,
+                                        BVS_Result& result) {
   result = BVS_Result{};
-  if (const std::string why = Mismatch(list, table); !why.empty()) {
-    BVS_Error.set(why);
-    return false;
-  }
+  if (std::string why = Mismatch(list, table); !why.empty()) return why;
   const int natoms = std::max(list.natoms, 0);
   result.atoms.resize(static_cast<std::size_t>(natoms));
   const float f = Radius_Factor(list.tol);
@@ -128,6 +127,17 @@ bool Bond_Valence_Sums(const BV_Atoms_List& list, const geometry::Neighbour_Tabl
   result.gii_a = 100.0f * sum_abs_w / list.totatoms;
   result.gii_b = sum_pct_w / list.totatoms;
   result.gii_c = 100.0f * std::sqrt(sum_r1sq_w / list.totatoms);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Bond_Valence_Sums(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
+                       BVS_Result& result) {
+  if (auto why = Compute_Sums(list, table, result)) {
+    BVS_Error.set(*why);
+    return false;
+  }
   return true;
 }
 
@@ -158,11 +168,9 @@ void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
               std::optional<std::string_view> code) {
   Init_Err_BVS();
   if (external_count && external_lines) Set_External_d0(list, *external_count, *external_lines);
-  const bool external_error = BVS_Error.flag;
-  const Error_State kept = BVS_Error;
   BVS_Result r;
-  if (!Bond_Valence_Sums(list, table, r)) {
-    if (external_error) BVS_Error = kept;
+  if (auto why = Compute_Sums(list, table, r)) {
+    Set_Once(*why);
     return;
   }
   std::ostream& out = report;

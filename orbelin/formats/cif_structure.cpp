@@ -160,20 +160,20 @@ std::set<std::array<int, 12>> Operator_Keys(const symmetry::Spg_Record& spg) {
   return keys;
 }
 
-}  // namespace
-
-void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int& count,
-                    crystal::Atom_List& atoms) {
+// The atoms into `atoms` (released first); the located message of the fault,
+// with no atom left, when the loop cannot be read.  Format_Error is left
+// alone: the front doors set it.
+std::optional<std::string> Cif_Atoms_Into(std::span<const std::string> lines, int& start, int end,
+                                          int& count, crystal::Atom_List& atoms) {
   crystal::Release_Atom_List(atoms);
   count = 0;
   Cif_Scan scan;
   Scan_Cif(lines, start, end, scan);
   const Cif_Loop* loop = scan.Loop("_atom_site_fract_x");
   if (!loop || loop->Column("_atom_site_fract_y") < 0 || loop->Column("_atom_site_fract_z") < 0) {
-    Set_Format_Error(" Error reading atoms", loop ? loop->first_line : -1,
-                     loop ? "the atom-site loop has no _atom_site_fract_y or _z"
-                          : "no loop with _atom_site_fract_x");
-    return;
+    return Located_Message(" Error reading atoms", loop ? loop->first_line : -1,
+                           loop ? "the atom-site loop has no _atom_site_fract_y or _z"
+                                : "no loop with _atom_site_fract_x");
   }
   start = loop->first_line;
   const int c_label = loop->Column("_atom_site_label");
@@ -223,11 +223,11 @@ void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int
       if (Coordinate_Of(value, a.X[static_cast<std::size_t>(k)],
                         a.X_Sigma[static_cast<std::size_t>(k)]))
         continue;
-      Set_Format_Error(" Error reading atoms: a coordinate of the site " + a.Label +
-                           " is not a number",
-                       value.line, loop->names[static_cast<std::size_t>(c)] + " " + value.text);
       crystal::Release_Atom_List(atoms);
-      return;
+      return Located_Message(" Error reading atoms: a coordinate of the site " + a.Label +
+                                 " is not a number",
+                             value.line,
+                             loop->names[static_cast<std::size_t>(c)] + " " + value.text);
     }
     if (c_occ >= 0)
       Number_Of(word(row, c_occ), a.Occ, a.Occ_Sigma);
@@ -279,6 +279,14 @@ void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int
   }
   atoms.Count = static_cast<int>(atoms.Atoms.size());
   count = atoms.Count;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int& count,
+                    crystal::Atom_List& atoms) {
+  if (auto fault = Cif_Atoms_Into(lines, start, end, count, atoms)) Format_Error.set(*fault);
 }
 
 void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& cell,
@@ -319,15 +327,13 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
                             range.first, "_cell_length_a .. _cell_angle_gamma");
 
   // Atoms.
-  const Error_State cell_error = Format_Error;
   int count = 0;
   at = range.first;
-  Read_Cif_Atoms(lines, at, range.last, count, atoms);
-  if (Format_Error.flag) {
-    if (cell_error.flag) Format_Error = cell_error;
+  if (auto fault = Cif_Atoms_Into(lines, at, range.last, count, atoms)) {
+    if (!Format_Error.flag) Format_Error.set(*fault);
     return;
   }
-  Format_Error = cell_error;
+  if (Format_Error.flag) return;  // the cell's fault
 
   // Space group: the Hermann-Mauguin symbol, the Hall symbol, the operators;
   // a text the group module rejects gives way to the next description.
@@ -352,11 +358,10 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
   // settings table), the Hermann-Mauguin symbol before the Hall symbol; a
   // description the group module rejects gives way to the next one.
   Error_State group_error;
-  auto keep_error = [&](const std::string& what) {
+  auto keep_error = [&](const std::string& what, const Status& why) {
     if (!group_error.flag)
       group_error.set(Located_Message(
-          " => The space group cannot be set from " + what + ": " + symmetry::Symm_Error.message,
-          range.first));
+          " => The space group cannot be set from " + what + ": " + Held_Message(why.message()), range.first));
   };
   std::string hm_symbol = hm;
   bool hm_in_table = true;
@@ -372,11 +377,11 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
     if (!hm.empty()) {
       named = "the Hermann-Mauguin symbol " + hm;
       if (hm_in_table) {
-        symmetry::Set_SpaceGroup(hm_symbol, record);
-        if (!symmetry::Symm_Error.flag) return true;
+        const Status built = symmetry::detail::Set_SpaceGroup(hm_symbol, record);
+        if (built.ok()) return true;
         if (problem.empty())
-          problem = named + " cannot be read: " + std::string(text::Trim(symmetry::Symm_Error.message));
-        keep_error(named);
+          problem = named + " cannot be read: " + std::string(text::Trim(Held_Message(built.message())));
+        keep_error(named, built);
       } else {
         if (problem.empty()) problem = named + " names no setting of the table of space groups";
         if (!group_error.flag)
@@ -387,24 +392,24 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
     }
     if (!hall.empty()) {
       named = "the Hall symbol " + hall;
-      symmetry::Set_SpaceGroup(hall, record, {}, -1, "HAL");
-      if (!symmetry::Symm_Error.flag) return true;
+      const Status built = symmetry::detail::Set_SpaceGroup(hall, record, {}, -1, "HAL");
+      if (built.ok()) return true;
       if (problem.empty())
-        problem = named + " cannot be read: " + std::string(text::Trim(symmetry::Symm_Error.message));
-      keep_error(named);
+        problem = named + " cannot be read: " + std::string(text::Trim(Held_Message(built.message())));
+      keep_error(named, built);
     }
     return false;
   };
   bool group_ok = false;
   const bool has_symbol = !hm.empty() || !hall.empty();
   if (!ops.empty()) {
-    symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN");
-    if (!symmetry::Symm_Error.flag) {
+    const Status from_ops =
+        symmetry::detail::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN");
+    if (from_ops.ok()) {
       group_ok = true;
       if (has_symbol) {
         symmetry::Spg_Record named_group;
         std::string named;
-        const Error_State kept = group_error;
         if (from_symbols(named_group, named)) {
           // The same operators: the record the symbol builds (its names).
           if (Operator_Keys(named_group) == Operator_Keys(spg))
@@ -417,12 +422,10 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
           Add_Format_Warning(" => The file's symmetry operators are used: " + problem,
                              range.first);
         }
-        group_error = kept;
-        symmetry::Init_Err_Symm();
       }
     } else {
-      const std::string why(text::Trim(symmetry::Symm_Error.message));
-      keep_error("the symmetry operators");
+      const std::string why(text::Trim(Held_Message(from_ops.message())));
+      keep_error("the symmetry operators", from_ops);
       std::string named;
       if (has_symbol && from_symbols(spg, named)) {
         group_ok = true;

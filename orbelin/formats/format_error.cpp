@@ -28,6 +28,12 @@ std::string Located_Message(std::string_view message, int line_index, std::strin
   return text;
 }
 
+std::string Held_Message(std::string_view text) {
+  Error_State state;
+  state.set(text);
+  return state.message;
+}
+
 void Set_Format_Error(std::string_view message, int line_index, std::string_view field) {
   Format_Error.set(Located_Message(message, line_index, field));
 }

@@ -43,6 +43,10 @@ void Add_Format_Warning(std::string_view message, int line_index = -1,
 std::string Located_Message(std::string_view message, int line_index = -1,
                             std::string_view field = {});
 
+// The text as an error state holds it: at most 150 characters, without
+// trailing blanks.
+std::string Held_Message(std::string_view text);
+
 // Sets Format_Error with the located message.
 void Set_Format_Error(std::string_view message, int line_index = -1, std::string_view field = {});
 

@@ -35,44 +35,105 @@ std::string Aniso_Kind(std::string_view line) {
   return "";
 }
 
-// Reads the atom line i and its anisotropic line into atom; false when either
-// fails (Format_Error then holds the message, located).
-bool Read_Atom_At(std::span<const std::string> lines, int i, Atom_Record& atom) {
-  Read_QRL_Atom_Line(lines[i], atom);
-  if (Format_Error.flag) {
-    const std::string message = Format_Error.message;
-    Set_Format_Error(message, i, First_Word(lines[i]) + " " + atom.Label);
-    return false;
+// The internal forms below return their fault's message (empty when none)
+// and leave Format_Error alone: only the public routines set it.
+using Fault = std::optional<std::string>;
+
+// An atom line into `atom` (cleared first).
+Fault Atom_Line_Into(std::string_view line, Atom_Record& atom) {
+  crystal::Clear_Atom_Record(atom);
+  std::string body(line);
+  const std::size_t hash = body.find('#');
+  if (hash != std::string::npos) {
+    atom.Info = std::string(text::Trim_Right(body.substr(hash + 1, 40)));
+    body.erase(hash);
   }
+  std::string word = text::Cut_First_Word(body);
+  if (text::Upper_Case(word).compare(0, 4, "ATOM") != 0) return " Error reading the ATOM keyword";
+  atom.Label = text::Cut_First_Word(body);
+  const std::string species = text::Cut_First_Word(body);
+  if (!species.empty()) {
+    const char c0 = text::Upper_Case(species.substr(0, 1))[0];
+    if (species.size() < 2 ||
+        std::string_view("0123456789+-").find(species[1]) != std::string_view::npos)
+      atom.Chem_Symbol = std::string(1, c0);
+    else
+      atom.Chem_Symbol = std::string(1, c0) + text::Lower_Case(species.substr(1, 1));
+    atom.Sfac_Symbol = species.substr(0, 4);
+  }
+  std::array<float, 10> v{}, s{};
+  int n = 0;
+  // The count says what was read; a word that is no number ends the values.
+  (void)text::detail::Values_Sigma_From_Line(body, v, s, n);
+  if (n == 0) return "Error reading parameters of atom:" + atom.Label;
+  if (n < 3) return "Error reading Coordinates of atom:" + atom.Label;
+  atom.X = {v[0], v[1], v[2]};
+  atom.X_Sigma = {s[0], s[1], s[2]};
+  atom.Biso = v[3];
+  atom.Biso_Sigma = s[3];
+  atom.Occ = v[4];
+  atom.Occ_Sigma = s[4];
+  atom.Moment = v[5];
+  atom.Charge = v[6];
+  if (std::fabs(atom.Charge) < 1.0e-5f) atom.Charge = Charge_From_Species(species);
+  return std::nullopt;
+}
+
+// An anisotropic line of the kind into `atom`.
+Fault Aniso_Line_Into(std::string_view line, Atom_Record& atom, std::string_view kind) {
+  atom.Tensor_Kind = std::string(kind);
+  std::array<float, 7> v{}, s{};
+  int n = 0;
+  (void)text::detail::Values_Sigma_From_Line(Text_After_First_Word(line), v, s, n);
+  if (n != 6) return "  Error reading the anisotropic thermal parameters of atom:" + atom.Label;
+  std::copy_n(v.begin(), 6, atom.Aniso.begin());
+  std::copy_n(s.begin(), 6, atom.Aniso_Sigma.begin());
+  atom.Thermal_Kind = "aniso";
+  return std::nullopt;
+}
+
+// A fault of a line, located at line index i.
+std::string Located_At(const std::string& fault, int i, std::string_view field) {
+  return Located_Message(Held_Message(fault), i, field);
+}
+
+// Reads the atom line i and its anisotropic line into atom; the located fault
+// of either.
+Fault Read_Atom_At(std::span<const std::string> lines, int i, Atom_Record& atom) {
+  if (Fault fault = Atom_Line_Into(lines[i], atom))
+    return Located_At(*fault, i, First_Word(lines[i]) + " " + atom.Label);
   if (i + 1 < static_cast<int>(lines.size())) {
     const std::string kind = Aniso_Kind(lines[i + 1]);
     if (!kind.empty()) {
-      Read_Aniso_Line(lines[i + 1], atom, kind);
-      if (Format_Error.flag) {
-        const std::string message = Format_Error.message;
-        Set_Format_Error(message, i + 1, First_Word(lines[i + 1]));
-        return false;
-      }
+      if (Fault fault = Aniso_Line_Into(lines[i + 1], atom, kind))
+        return Located_At(*fault, i + 1, First_Word(lines[i + 1]));
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 // Walks the atom lines of [first, last]: every atom read is handed to `store`;
-// the first failure is left in Format_Error (clear when none failed).
+// the first failure is returned.
 template <class Store>
-void Walk_Atoms(std::span<const std::string> lines, int first, int last, Store store) {
-  Error_State first_error;
+Fault Walk_Atoms(std::span<const std::string> lines, int first, int last, Store store) {
+  Fault first_fault;
   const int end = Last_Index(lines, last);
   Atom_Record atom;
   for (int i = std::max(first, 0); i <= end; ++i) {
     if (!Is_Atom_Line(lines[i])) continue;
-    if (Read_Atom_At(lines, i, atom))
+    if (Fault fault = Read_Atom_At(lines, i, atom)) {
+      if (!first_fault) first_fault = std::move(fault);
+    } else {
       store(atom);
-    else if (!first_error.flag)
-      first_error = Format_Error;
+    }
   }
-  Format_Error = first_error;
+  return first_fault;
+}
+
+// Format_Error as a public routine leaves it: the fault, or clear.
+void Set_Format_Fault(const Fault& fault) {
+  Format_Error.clear();
+  if (fault) Format_Error.set(*fault);
 }
 
 // The statement's argument, or empty when [first, last] has none.
@@ -84,20 +145,19 @@ std::string Statement_Text(std::span<const std::string> lines, int first, int la
   return rest;
 }
 
-// Builds the group of the block; false with Format_Error set on failure.
-bool Set_Block_Group(std::span<const std::string> lines, const Line_Range& block, Spg_Record& spg) {
+// Builds the group of the block; the located fault on failure.
+Fault Set_Block_Group(std::span<const std::string> lines, const Line_Range& block,
+                      Spg_Record& spg) {
   int at = -1;
   std::string symbol = Statement_Text(lines, block.first, block.last, "spgr", &at);
   if (symbol.empty()) symbol = Statement_Text(lines, block.first, block.last, "spaceg", &at);
   if (!symbol.empty()) {
-    symmetry::Set_SpaceGroup(symbol, spg);
-    if (symmetry::Symm_Error.flag) {
-      Set_Format_Error(
-          " Problems reading the Space Group symbol/number: " + symmetry::Symm_Error.message, at,
+    const Status built = symmetry::detail::Set_SpaceGroup(symbol, spg);
+    if (built.failed())
+      return Located_Message(
+          " Problems reading the Space Group symbol/number: " + Held_Message(built.message()), at,
           symbol);
-      return false;
-    }
-    return true;
+    return std::nullopt;
   }
   // Generators, else a complete list of operators.
   std::vector<std::string> gen, symm;
@@ -116,20 +176,34 @@ bool Set_Block_Group(std::span<const std::string> lines, const Line_Range& block
   }
   const bool by_generators = !gen.empty();
   const std::vector<std::string>& ops = by_generators ? gen : symm;
-  if (ops.empty()) {
-    Set_Format_Error(" Problems reading the Space Group symbol/number", -1,
-                     "no Spgr, Spaceg, Gen or Symm statement");
-    return false;
-  }
-  symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()),
-                           by_generators ? "gen" : "fix");
-  if (symmetry::Symm_Error.flag) {
-    Set_Format_Error(
-        " Problems reading the Space Group symbol/number: " + symmetry::Symm_Error.message,
+  if (ops.empty())
+    return Located_Message(" Problems reading the Space Group symbol/number", -1,
+                           "no Spgr, Spaceg, Gen or Symm statement");
+  const Status built = symmetry::detail::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()),
+                                                        by_generators ? "gen" : "fix");
+  if (built.failed())
+    return Located_Message(
+        " Problems reading the Space Group symbol/number: " + Held_Message(built.message()),
         first_gen, by_generators ? "Gen" : "Symm");
-    return false;
-  }
-  return true;
+  return std::nullopt;
+}
+
+// The cell statement of [first, last] into `cell`.
+Fault Cell_Into(std::span<const std::string> lines, int first, int last, Cell_Type& cell,
+                std::optional<char> frame) {
+  int at = -1;
+  const std::string rest = Statement_Text(lines, first, last, "cell", &at);
+  std::array<float, 7> v{}, s{};
+  int n = 0;
+  if (at >= 0) text::Values_Sigma_From_Line(rest, v, s, n);
+  if (n != 6)
+    return Located_Message(" Bad Cell Parameters...", at, at >= 0 ? lines[at] : "no Cell statement");
+  const Vec3F lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
+  const Vec3F sl{s[0], s[1], s[2]}, sa{s[3], s[4], s[5]};
+  crystal::Build_Crystal_Cell(lengths, angles, cell, frame.value_or('A'), &sl, &sa);
+  if (crystal::Crystal_Metrics_Error.flag)
+    return Located_Message(" Bad Cell Parameters... the metric cannot be inverted", at, lines[at]);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -168,34 +242,25 @@ void Read_QRL_Structure(std::span<const std::string> lines, Cell_Type& cell, Spg
   const Line_Range block = blocks[static_cast<std::size_t>(p - 1)];
 
   // The first failure of the read is the one reported.
-  Error_State first_error;
-  auto keep = [&first_error]() {
-    if (Format_Error.flag && !first_error.flag) first_error = Format_Error;
+  auto keep = [](const Fault& fault) {
+    if (fault && !Format_Error.flag) Format_Error.set(*fault);
   };
 
   // The job names every phase and pattern: it is read from the whole text.
-  if (job) {
-    Read_Struct_Job(lines, 0, static_cast<int>(lines.size()) - 1, *job);
-    keep();
-  }
+  if (job) Read_Struct_Job(lines, 0, static_cast<int>(lines.size()) - 1, *job);
 
-  Read_QRL_Cell(lines, block.first, block.last, cell, frame.value_or('A'));
-  keep();
-  if (Format_Error.flag) {
-    Format_Error = first_error;
+  if (Fault fault = Cell_Into(lines, block.first, block.last, cell, frame.value_or('A'))) {
+    keep(fault);
     return;
   }
 
-  Reset_Format_Error();
-  const bool group_ok = Set_Block_Group(lines, block, spg);
-  keep();
+  const Fault group_fault = Set_Block_Group(lines, block, spg);
+  keep(group_fault);
 
-  Walk_Atoms(lines, block.first, block.last,
-             [&](const Atom_Record& a) { atoms.Atoms.push_back(a); });
+  keep(Walk_Atoms(lines, block.first, block.last,
+                  [&](const Atom_Record& a) { atoms.Atoms.push_back(a); }));
   atoms.Count = static_cast<int>(atoms.Atoms.size());
-  keep();
-  Format_Error = first_error;
-  if (!group_ok) return;
+  if (group_fault) return;
 
   const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
   for (Atom_Record& a : atoms.Atoms) {
@@ -208,89 +273,23 @@ void Read_QRL_Structure(std::span<const std::string> lines, Cell_Type& cell, Spg
 void Read_QRL_Cell(std::span<const std::string> lines, int first, int last, Cell_Type& cell,
                    std::optional<char> frame) {
   Reset_Format_Error();
-  int at = -1;
-  const std::string rest = Statement_Text(lines, first, last, "cell", &at);
-  std::array<float, 7> v{}, s{};
-  int n = 0;
-  if (at >= 0) text::Values_Sigma_From_Line(rest, v, s, n);
-  if (n != 6) {
-    Set_Format_Error(" Bad Cell Parameters...", at, at >= 0 ? lines[at] : "no Cell statement");
-    return;
-  }
-  const Vec3F lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
-  const Vec3F sl{s[0], s[1], s[2]}, sa{s[3], s[4], s[5]};
-  crystal::Build_Crystal_Cell(lengths, angles, cell, frame.value_or('A'), &sl, &sa);
-  if (crystal::Crystal_Metrics_Error.flag)
-    Set_Format_Error(" Bad Cell Parameters... the metric cannot be inverted", at, lines[at]);
+  Set_Format_Fault(Cell_Into(lines, first, last, cell, frame));
 }
 
 void Read_QRL_Atom_Line(std::string_view line, Atom_Record& atom) {
   Reset_Format_Error();
-  crystal::Clear_Atom_Record(atom);
-  std::string body(line);
-  const std::size_t hash = body.find('#');
-  if (hash != std::string::npos) {
-    atom.Info = std::string(text::Trim_Right(body.substr(hash + 1, 40)));
-    body.erase(hash);
-  }
-  std::string word = text::Cut_First_Word(body);
-  if (text::Upper_Case(word).compare(0, 4, "ATOM") != 0) {
-    Format_Error.set(" Error reading the ATOM keyword");
-    return;
-  }
-  atom.Label = text::Cut_First_Word(body);
-  const std::string species = text::Cut_First_Word(body);
-  if (!species.empty()) {
-    const char c0 = text::Upper_Case(species.substr(0, 1))[0];
-    if (species.size() < 2 ||
-        std::string_view("0123456789+-").find(species[1]) != std::string_view::npos)
-      atom.Chem_Symbol = std::string(1, c0);
-    else
-      atom.Chem_Symbol = std::string(1, c0) + text::Lower_Case(species.substr(1, 1));
-    atom.Sfac_Symbol = species.substr(0, 4);
-  }
-  std::array<float, 10> v{}, s{};
-  int n = 0;
-  text::Values_Sigma_From_Line(body, v, s, n);
-  if (n == 0) {
-    Format_Error.set("Error reading parameters of atom:" + atom.Label);
-    return;
-  }
-  if (n < 3) {
-    Format_Error.set("Error reading Coordinates of atom:" + atom.Label);
-    return;
-  }
-  text::Init_Err_String();
-  atom.X = {v[0], v[1], v[2]};
-  atom.X_Sigma = {s[0], s[1], s[2]};
-  atom.Biso = v[3];
-  atom.Biso_Sigma = s[3];
-  atom.Occ = v[4];
-  atom.Occ_Sigma = s[4];
-  atom.Moment = v[5];
-  atom.Charge = v[6];
-  if (std::fabs(atom.Charge) < 1.0e-5f) atom.Charge = Charge_From_Species(species);
+  Set_Format_Fault(Atom_Line_Into(line, atom));
 }
 
 void Read_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view kind) {
   Reset_Format_Error();
-  atom.Tensor_Kind = std::string(kind);
-  std::array<float, 7> v{}, s{};
-  int n = 0;
-  text::Values_Sigma_From_Line(Text_After_First_Word(line), v, s, n);
-  if (n != 6) {
-    Format_Error.set("  Error reading the anisotropic thermal parameters of atom:" + atom.Label);
-    return;
-  }
-  text::Init_Err_String();
-  std::copy_n(v.begin(), 6, atom.Aniso.begin());
-  std::copy_n(s.begin(), 6, atom.Aniso_Sigma.begin());
-  atom.Thermal_Kind = "aniso";
+  Set_Format_Fault(Aniso_Line_Into(line, atom, kind));
 }
 
 void Read_QRL_Atoms(std::span<const std::string> lines, int first, int last, Atom_List& atoms) {
   crystal::Release_Atom_List(atoms);
-  Walk_Atoms(lines, first, last, [&](const Atom_Record& a) { atoms.Atoms.push_back(a); });
+  Set_Format_Fault(
+      Walk_Atoms(lines, first, last, [&](const Atom_Record& a) { atoms.Atoms.push_back(a); }));
   atoms.Count = static_cast<int>(atoms.Atoms.size());
 }
 
@@ -299,18 +298,13 @@ void Read_QRL_Points(std::span<const std::string> lines, int first, int last,
   points.Point_Name.clear();
   points.Point_Tag.clear();
   points.Point_Pos.clear();
-  Error_State first_error;
+  Fault first_fault;
   const int end = Last_Index(lines, last);
   Atom_Record atom;
   for (int i = std::max(first, 0); i <= end; ++i) {
     if (!Is_Atom_Line(lines[i])) continue;
-    Read_QRL_Atom_Line(lines[i], atom);
-    if (Format_Error.flag) {
-      if (!first_error.flag) {
-        const std::string message = Format_Error.message;
-        Set_Format_Error(message, i, First_Word(lines[i]) + " " + atom.Label);
-        first_error = Format_Error;
-      }
+    if (Fault fault = Atom_Line_Into(lines[i], atom)) {
+      if (!first_fault) first_fault = Located_At(*fault, i, First_Word(lines[i]) + " " + atom.Label);
       continue;
     }
     points.Point_Name.push_back(atom.Label.substr(0, 12));
@@ -318,7 +312,7 @@ void Read_QRL_Points(std::span<const std::string> lines, int first, int last,
     points.Point_Pos.push_back(atom.X);
   }
   points.Point_Count = static_cast<int>(points.Point_Pos.size());
-  Format_Error = first_error;
+  Set_Format_Fault(first_fault);
 }
 
 void Read_QRL_Cell_Values(std::span<const std::string> lines, int first, int last,

@@ -282,11 +282,14 @@ void Read_Shx_Fvar(std::span<const std::string> lines, int& start, int end,
   if (fvar.empty()) fvar.push_back(1.0f);
 }
 
-void Read_Shx_Atoms(std::span<const std::string> lines, int start, int end,
+namespace {
+
+// The atoms into the released `atoms`.  Its faults only set Format_Error when
+// it is clear: the first fault of the whole read is the one kept, and the
+// front doors clear it.
+void Shx_Atoms_Into(std::span<const std::string> lines, int start, int end,
                     std::span<const float> fvar, std::span<const std::string> types,
                     const crystal::Cell_Type& cell, crystal::Atom_List& atoms) {
-  crystal::Release_Atom_List(atoms);
-  Reset_Format_Error();
   const auto ls = Logical_Lines(lines, start, end);
   for (const Shx_Line& l : ls) {
     const std::string key = Keyword(l);
@@ -355,6 +358,16 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int start, int end,
   atoms.Count = static_cast<int>(atoms.Atoms.size());
 }
 
+}  // namespace
+
+void Read_Shx_Atoms(std::span<const std::string> lines, int start, int end,
+                    std::span<const float> fvar, std::span<const std::string> types,
+                    const crystal::Cell_Type& cell, crystal::Atom_List& atoms) {
+  crystal::Release_Atom_List(atoms);
+  Reset_Format_Error();
+  Shx_Atoms_Into(lines, start, end, fvar, types, cell, atoms);
+}
+
 void Read_Shx_Structure(std::span<const std::string> lines, crystal::Cell_Type& cell,
                         symmetry::Spg_Record& spg, crystal::Atom_List& atoms,
                         std::optional<char> frame) {
@@ -400,9 +413,7 @@ void Read_Shx_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
   Read_Shx_Content(lines, at, end, types);
   at = 0;
   Read_Shx_Fvar(lines, at, end, fvar);
-  const Error_State before = Format_Error;
-  Read_Shx_Atoms(lines, 0, end, fvar, types, cell, atoms);
-  if (before.flag) Format_Error = before;
+  Shx_Atoms_Into(lines, 0, end, fvar, types, cell, atoms);
   if (!cell_ok || !group_ok) return;
 
   for (crystal::Atom_Record& a : atoms.Atoms) {

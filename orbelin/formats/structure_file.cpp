@@ -64,7 +64,6 @@ std::vector<std::string> Load_Structure_Lines(std::string_view file_name) {
   const int n = text::Count_File_Lines(name);
   if (n == 0) return lines;
   text::Read_File_Lines(name, n, lines);
-  text::Init_Err_String();
   for (std::string& l : lines) std::replace(l.begin(), l.end(), '\t', ' ');
   return lines;
 }

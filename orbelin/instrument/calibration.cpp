@@ -69,8 +69,8 @@ bool file_lines(const patterns::Line_Source& source, std::vector<std::string>& l
   return true;
 }
 
+// The start of every reader (dispatch has cleared Instrm_Error).
 void start(Detector_Calibration& cal) {
-  Init_Err_Instrm();
   Calibration_Read = false;
   cal = Detector_Calibration{};
 }

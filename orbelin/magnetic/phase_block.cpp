@@ -300,8 +300,11 @@ void Read_Magnetic_Block(const text::File_Lines& file, int& first_line, int& las
       std::string symbol = after_word(text::Adjust_Left(stored));
       if (symbol.size() > 30) symbol.resize(30);
       Magnetic_K_Symmetry scratch;
-      Build_Shubnikov_Group(symbol, work_shubnikov, scratch);
-      if (Magnetic_Error.flag) return;
+      if (const Status built = detail::Build_Shubnikov_Group(symbol, work_shubnikov, scratch);
+          built.failed()) {
+        Magnetic_Error.set(built.message());
+        return;
+      }
       shubnikov_given = true;
     } else if (starts(w, "symm")) {
       run.end_others("");

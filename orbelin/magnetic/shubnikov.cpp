@@ -127,9 +127,9 @@ std::vector<Vec3I> place_directions(const std::string& system, int place, int fi
 
 }  // namespace
 
-void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magnetic_K_Symmetry& symmetry) {
+Status detail::Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub,
+                                     Magnetic_K_Symmetry& symmetry) {
   shub = Shubnikov_Group{};
-  Init_Err_Magnetic();
   Init_Magnetic_K_Symmetry(symmetry);
   std::string sym(text::Trim(text.substr(0, std::min<std::size_t>(text.size(), 30))));
   // All but the lattice part is read in lower case.
@@ -152,8 +152,7 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
     i = j;
   }
   if (fields.empty() || fields.size() > 4) {
-    Magnetic_Error.set(" Error in the Shubnikov symbol: " + sym);
-    return;
+    return Status::Failure(" Error in the Shubnikov symbol: " + sym);
   }
   std::string unprimed(1, fields[0][0]);
   std::vector<Element> elements;
@@ -169,8 +168,7 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
           fields[f].substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       Element e;
       if (!parse_element(part, static_cast<int>(f), e)) {
-        Magnetic_Error.set(" Error in the Shubnikov symbol: " + sym + " (element " + part + ")");
-        return;
+        return Status::Failure(" Error in the Shubnikov symbol: " + sym + " (element " + part + ")");
       }
       elements.push_back(e);
       if (slash == std::string::npos) break;
@@ -179,10 +177,11 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
   }
   unprimed += setting;
   sym += setting;
-  symmetry::Set_SpaceGroup(unprimed, shub.group);
-  if (symmetry::Symm_Error.flag || shub.group.Multiplicity < 1) {
-    Magnetic_Error.set(" Error building the Shubnikov group " + sym + ": " + symmetry::Symm_Error.message);
-    return;
+  const Status built = symmetry::detail::Set_SpaceGroup(unprimed, shub.group);
+  if (built.failed() || shub.group.Multiplicity < 1) {
+    Error_State why;  // the group's message as its error state holds it
+    if (built.failed()) why.set(built.message());
+    return Status::Failure(" Error building the Shubnikov group " + sym + ": " + why.message);
   }
   shub.time_inversion.fill(1);
 
@@ -228,9 +227,8 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
       matched = true;
     }
     if (!matched) {
-      Magnetic_Error.set(" The element " + e.text + " of the Shubnikov symbol " + sym +
+      return Status::Failure(" The element " + e.text + " of the Shubnikov symbol " + sym +
                          " matches no operator of " + std::string(text::Trim(g.HM_Symbol)));
-      return;
     }
   }
   // Products carry the product of the time reversals.
@@ -248,12 +246,16 @@ void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magneti
     }
   }
   if (clash || std::find(flag.begin(), flag.end(), 0) != flag.end()) {
-    Magnetic_Error.set(" The primes of the Shubnikov symbol " + sym + " do not fit one magnetic group");
-    return;
+    return Status::Failure(" The primes of the Shubnikov symbol " + sym + " do not fit one magnetic group");
   }
   for (int o = 0; o < m && o < Shubnikov_Group::max_ops; ++o)
     shub.time_inversion[static_cast<std::size_t>(o)] =
         flag[static_cast<std::size_t>(index_of(g.Sym_Op[static_cast<std::size_t>(o)].Rot))];
+  return {};
+}
+
+void Build_Shubnikov_Group(std::string_view text, Shubnikov_Group& shub, Magnetic_K_Symmetry& symmetry) {
+  Set_From(Magnetic_Error, detail::Build_Shubnikov_Group(text, shub, symmetry));
 }
 
 void Report_Shubnikov_Group(const Shubnikov_Group& shub, std::ostream& out) {

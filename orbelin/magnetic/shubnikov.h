@@ -23,6 +23,13 @@ namespace orbelin::magnetic {
 void Build_Shubnikov_Group(std::string_view symbol, Shubnikov_Group& shubnikov,
                            Magnetic_K_Symmetry& symmetry);
 
+namespace detail {
+// The same for the library's own use: the failure is returned and every
+// error state left as it is.
+Status Build_Shubnikov_Group(std::string_view symbol, Shubnikov_Group& shubnikov,
+                             Magnetic_K_Symmetry& symmetry);
+}  // namespace detail
+
 // The space-group report of the group, with the Shubnikov symbol after its
 // title and every operator with its symmetry-element symbol.
 void Report_Shubnikov_Group(const Shubnikov_Group& shubnikov, std::ostream& out = std::cout);

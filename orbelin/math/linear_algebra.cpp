@@ -151,7 +151,6 @@ void tridiagonalize(Matrix<float>& mat, int n, std::span<float> dv, std::span<fl
 
 // QL iteration with implicit shifts; z (when given) collects the rotations.
 void tqli(std::span<float> dv, std::span<float> ev, int n, Matrix<float>* zm, const char* name) {
-  Init_Err_Math();
   if (n <= 0) return;
   auto d = [&dv](int i) -> float& { return dv[i - 1]; };
   auto e = [&ev](int i) -> float& { return ev[i - 1]; };
@@ -221,7 +220,6 @@ template <class T>
 bool diagonalize_prologue(const Matrix<T>& a, int n, std::vector<float>& e, const char* name) {
   if (n > 0 && e.size() < static_cast<std::size_t>(n)) e.resize(n);
   std::fill(e.begin(), e.end(), 0.0f);
-  Init_Err_Math();
   if (a.rows() < static_cast<std::size_t>(n) || a.cols() < static_cast<std::size_t>(n)) {
     Math_Error.set(std::string(" ") + name +
                    ": Error in dimension of input matrix: A(m,m) with m < n ");
@@ -421,13 +419,18 @@ void Tridiagonalize_Vectors(Matrix<float>& a, int n, std::span<float> d, std::sp
   tridiagonalize(a, n, d, e, true);
 }
 
-void TQLI1(std::span<float> d, std::span<float> e, int n) { tqli(d, e, n, nullptr, "TQLI1"); }
+void TQLI1(std::span<float> d, std::span<float> e, int n) {
+  Init_Err_Math();
+  tqli(d, e, n, nullptr, "TQLI1");
+}
 
 void TQLI2(std::span<float> d, std::span<float> e, int n, Matrix<float>& z) {
+  Init_Err_Math();
   tqli(d, e, n, &z, "TQLI2");
 }
 
 void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e, Matrix<float>* v) {
+  Init_Err_Math();
   if (!diagonalize_prologue(a, n, e, "Diagonalize_SYMM") || n <= 0) return;
   const std::size_t un = static_cast<std::size_t>(n);
   Matrix<float> w = leading_block(a, un);
@@ -439,6 +442,7 @@ void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e, Matr
 }
 
 void Diagonalize_HERM(const Matrix<Complex>& a, int n, std::vector<float>& e, Matrix<Complex>* v) {
+  Init_Err_Math();
   if (!diagonalize_prologue(a, n, e, "Diagonalize_HERM") || n <= 0) return;
   const std::size_t un = static_cast<std::size_t>(n);
   Matrix<float> w = real_embedding(a, un);

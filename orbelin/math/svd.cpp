@@ -43,7 +43,6 @@ Matrix<T> outer_product(std::span<const T> x, std::span<const T> y) {
 // outer-product updates are applied in place.  Indices inside are 1-based.
 template <class T>
 void svd(Matrix<T>& amat, std::span<T> wv, Matrix<T>& vmat, const char* name) {
-  Init_Err_Math();
   const int m = static_cast<int>(amat.rows());
   const int n = static_cast<int>(amat.cols());
   if (vmat.rows() != static_cast<std::size_t>(n) || vmat.cols() != static_cast<std::size_t>(n) ||
@@ -283,7 +282,6 @@ int matrix_rank(const Matrix<T>& a, T tol,
 // the columns case, 0 when the answer (true) is already known.
 int dependence_case(std::size_t len_a, int na, std::size_t rows_b, std::size_t cols_b, int nb,
                     int mb, const char* name) {
-  Init_Err_Math();
   if (na < 0 || nb < 0 || mb < 0 || static_cast<std::size_t>(nb) > rows_b ||
       static_cast<std::size_t>(mb) > cols_b || static_cast<std::size_t>(na) > len_a) {
     Math_Error.set(std::string(" ") + name + ": Error in dimension of input matrix or vector");
@@ -317,10 +315,12 @@ bool dependent_real(int which, int c, int d, GetA get_a, GetB get_b) {
 }  // namespace
 
 void SVDcmp_dp(Matrix<double>& a, std::span<double> w, Matrix<double>& v) {
+  Init_Err_Math();
   svd(a, w, v, "SVDcmp_dp");
 }
 
 void SVDcmp_sp(Matrix<float>& a, std::span<float> w, Matrix<float>& v) {
+  Init_Err_Math();
   svd(a, w, v, "SVDcmp_sp");
 }
 
@@ -329,6 +329,7 @@ int Matrix_Rank_dp(const Matrix<double>& a, double tol) { return matrix_rank(a, 
 int Matrix_Rank_sp(const Matrix<float>& a, float tol) { return matrix_rank(a, tol, SVDcmp_sp); }
 
 bool Linear_DependentI(std::span<const int> a, int na, const Matrix<int>& b, int nb, int mb) {
+  Init_Err_Math();
   const int which = dependence_case(a.size(), na, b.rows(), b.cols(), nb, mb, "Linear_DependentI");
   if (which == 0) return true;
   // Integers enter through single precision, exact up to 2^24.
@@ -339,6 +340,7 @@ bool Linear_DependentI(std::span<const int> a, int na, const Matrix<int>& b, int
 }
 
 bool Linear_DependentR(std::span<const float> a, int na, const Matrix<float>& b, int nb, int mb) {
+  Init_Err_Math();
   const int which = dependence_case(a.size(), na, b.rows(), b.cols(), nb, mb, "Linear_DependentR");
   if (which == 0) return true;
   return dependent_real(
@@ -348,6 +350,7 @@ bool Linear_DependentR(std::span<const float> a, int na, const Matrix<float>& b,
 
 bool Linear_DependentC(std::span<const Complex> a, int na, const Matrix<Complex>& b, int nb,
                        int mb) {
+  Init_Err_Math();
   const int which = dependence_case(a.size(), na, b.rows(), b.cols(), nb, mb, "Linear_DependentC");
   if (which == 0) return true;
   const std::size_t c = static_cast<std::size_t>(nb);

@@ -7,9 +7,7 @@
 // the null and the linearly dependent projections are dropped, and each kept
 // function is scaled to a readable form; the non-integral values it holds
 // become named real constants.
-#include <complex>
-#include <vector>
-
+#include "tools/somneth/irrep_basis.h"
 #include "tools/somneth/records.h"
 
 namespace tools::somneth {
@@ -18,16 +16,6 @@ namespace tools::somneth {
 // constants.
 inline constexpr int Max_Basis_Functions = 36;
 inline constexpr int Max_Real_Constants = 50;
-
-// The basis functions of one irrep at one site: function r has 3 N complex
-// components, component 3 j + beta being component beta of atom j.
-struct Irrep_Basis {
-  int N_Atoms = 0;
-  std::vector<std::vector<std::complex<float>>> Functions;
-  std::vector<bool> Is_Complex;
-  std::vector<float> Constants;
-  int size() const { return static_cast<int>(Functions.size()); }
-};
 
 // The independent projections of irrep nu at the site analysed last, before
 // scaling.  A capacity passed stops the run.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "orbelin/text/list_input.h"
+#include "tools/somneth/basis_functions.h"
 #include "tools/somneth/basis_report.h"
 #include "tools/somneth/fourier_expressions.h"
 #include "tools/somneth/run_fixture_test.h"

@@ -6,7 +6,7 @@
 // phase refined on basis-function coefficients.
 #include <string>
 
-#include "tools/somneth/basis_functions.h"
+#include "tools/somneth/irrep_basis.h"
 #include "tools/somneth/records.h"
 
 namespace tools::somneth {

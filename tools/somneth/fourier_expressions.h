@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/somneth/basis_functions.h"
+#include "tools/somneth/irrep_basis.h"
 
 namespace tools::somneth {
 

@@ -21,13 +21,8 @@ namespace visualiser::events {
 
 namespace gk = guikit;
 namespace w = visualiser::window;
-using orbelin::Vec3F;
 
 namespace {
-
-Vec3F Row(const std::array<std::array<float, 3>, 2>& rows, int r) {
-  return {rows[r][0], rows[r][1], rows[r][2]};
-}
 
 void Open_2D(Session& s) {
   auto& st = s.st;
@@ -44,7 +39,7 @@ void Open_2D(Session& s) {
   st.Plot_3D = false;
   st.Plane_Vectors = {{{1, 0, 0}, {0, 1, 0}}};
   st.View_Direction = 3;
-  reciprocal::LIST_REFLEC_PLANE(st.Recip, Row(st.Plane_Vectors, 0), Row(st.Plane_Vectors, 1),
+  reciprocal::LIST_REFLEC_PLANE(st.Recip, Plane_Row(st, 0), Plane_Row(st, 1),
                                 st.Recip.D_Min);
   if (st.Recip.Error_Flag) return;
   reciprocal::REFLEC_OBS_LIMITS(st.Recip);
@@ -153,46 +148,8 @@ void Expose_Or_Resize(Session& s, bool resize) {
 
 }  // namespace
 
-void New_Bitmap(state::Quendra_State& st) {
-  if (st.Bitmap_3D > 0) gk::Bitmap_Destroy(st.Bitmap_3D);
-  const gk::Pixel_Size size = gk::Window_Size(gk::Main_Window);
-  st.Bitmap_3D = gk::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
-}
-
-void Observed_On(state::Quendra_State& st, bool check_i_obs) {
-  if (st.Recip.Obs_Reflections.NRef < 1) return;
-  st.Show_Observed = true;
-  gk::Menu_Set_Checked(w::Cmd_Observed, true);
-  if (check_i_obs) gk::Menu_Set_Checked(w::Cmd_I_Obs, true);
-}
-
 void EVENTO_EXPOSE(Session& s) { Expose_Or_Resize(s, false); }
 void EVENTO_RESIZE(Session& s) { Expose_Or_Resize(s, true); }
-
-void REDO_PLOT_2D(Session& s) {
-  auto& st = s.st;
-  reciprocal::LIST_REFLEC_PLANE(st.Recip, Row(st.Plane_Vectors, 0), Row(st.Plane_Vectors, 1),
-                                st.Recip.D_Min);
-  if (st.Recip.Error_Flag) return;
-  gk::Select_Target(gk::Main_Window);
-  plot::SET_SCALE_LIMITS(st, s.ranges);
-  plot::DRAW_PLOT(st);
-}
-
-void REDO_PLOT_3D(Session& s) {
-  auto& st = s.st;
-  plot::GET_ROTMAT(st);
-  if (st.Recip.Ed_Mode)
-    reciprocal::GEN_CARTESIAN_ED(st.Recip, st.Recip.D_Min, s.console, st.Rot_Matrix);
-  else if (st.Recip.Angle_Mode)
-    reciprocal::REFLEC_ANG_3D(st.Recip, st.Rot_Matrix);
-  else
-    reciprocal::LIST_REFLEC_3D(st.Recip);
-  gk::Select_Target(gk::Main_Window);
-  plot::SET_SCALE_LIMITS(st, s.ranges);
-  New_Bitmap(st);
-  plot::DRAW_PLOT_3D(st);
-}
 
 void EVENTO_MENU(Session& s) {
   s.st.Exit_Requested = false;

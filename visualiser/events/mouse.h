@@ -6,7 +6,7 @@
 // the right button the drawn cells only, the middle button the points and
 // the base cells.
 #include "orbelin/math/arrays.h"
-#include "visualiser/events/event_loop.h"
+#include "visualiser/events/session.h"
 
 namespace visualiser::events {
 

@@ -21,6 +21,7 @@
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
 #include "visualiser/jobfile/ed_file.h"
+#include "visualiser/reciprocal/reciprocal_space.h"
 
 namespace visualiser::jobfile {
 
