@@ -95,7 +95,7 @@ struct Example_Copy {
 };
 
 TEST(Examples, TrueModelGivesTheSimulatedPattern) {
-  for (const char* name : {"pbso4", "corundum", "mnf2"}) {
+  for (const char* name : {"pbso4", "corundum", "mnf2", "tof"}) {
     SCOPED_TRACE(name);
     Example_Copy ex(name);
     const fs::path& src = ex.src;
@@ -168,7 +168,7 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
 }
 
 TEST(Examples, RefinementReachesTheTrueValues) {
-  for (const char* name : {"pbso4", "corundum", "mnf2"}) {
+  for (const char* name : {"pbso4", "corundum", "mnf2", "tof"}) {
     SCOPED_TRACE(name);
     Example_Copy ex(name);
     run::Run_Context& rc = ex.c.rc;

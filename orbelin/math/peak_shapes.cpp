@@ -64,17 +64,35 @@ std::complex<double> Exp_E1_Complex(std::complex<double> z) {
       const double kp1 = k + 1.0;
       term = -term * static_cast<double>(k) * z / (kp1 * kp1);
       s += term;
-      if (std::abs(term) <= 1.0e-15 * std::abs(s)) break;
+      if (std::norm(term) <= 1.0e-30 * std::norm(s)) break;
     }
     return std::exp(z) * (-kEulerGamma - std::log(z) + z * s);
   }
-  // Continued fraction of exp(z)·E1(z); no exponential of a large argument.
-  std::complex<double> c = 0.0;
-  for (int k = 120; k >= 1; --k) {
-    const double dk = k;
-    c = dk / (1.0 + dk / (z + c));
+  // Continued fraction of exp(z)·E1(z) = 1/(z + 1/(1 + 1/(z + 2/(1 + 2/(z + ...))))),
+  // no exponential of a large argument, evaluated forwards (modified Lentz)
+  // so that it stops once converged: far from the negative real axis after a
+  // few dozen terms; its 240 terms at most are the 120 levels the slowest
+  // region needs.  The divisors stay away from 0 and infinity, so the plain
+  // reciprocal conj(b)/|b|^2 needs none of the scaling of the library's
+  // complex division (the time-of-flight profile sums spend most of their
+  // time here).
+  auto inverse = [](std::complex<double> b) {
+    const double n = 1.0 / (b.real() * b.real() + b.imag() * b.imag());
+    return std::complex<double>(b.real() * n, -b.imag() * n);
+  };
+  // The denominator g = z + 1/(1 + 1/(z + 2/(1 + ...))): its partial
+  // numerators a_j = floor(j/2) and denominators 1 (j even) or z (j odd).
+  std::complex<double> g = z, C = z, D = 0.0;
+  for (int j = 2; j <= 240; ++j) {
+    const double a = static_cast<double>(j / 2);
+    const std::complex<double> b = (j % 2 == 1) ? z : std::complex<double>(1.0, 0.0);
+    D = inverse(b + a * D);
+    C = b + a * inverse(C);
+    const std::complex<double> delta = C * D;
+    g *= delta;
+    if (std::norm(delta - 1.0) < 1.0e-32) break;
   }
-  std::complex<double> w = 1.0 / (z + c);
+  std::complex<double> w = inverse(g);
   if (z.real() <= 0.0 && std::abs(z.imag()) <= 1.0e-9) {
     w -= std::complex<double>(0.0, kPi) * std::exp(z);
   }
