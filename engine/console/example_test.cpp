@@ -188,6 +188,122 @@ TEST(Examples, RefinementReachesTheTrueValues) {
   }
 }
 
+// The words of a line with some replaced (position -> new word), joined by
+// blanks: the control file's lines are read in free format.
+std::string with_words(const std::string& line, const std::map<std::size_t, std::string>& put) {
+  std::istringstream in(line);
+  std::string word, out;
+  for (std::size_t k = 0; in >> word; ++k) {
+    const auto it = put.find(k);
+    out += (out.empty() ? "" : " ") + (it != put.end() ? it->second : word);
+  }
+  return out;
+}
+
+// The refined time-of-flight example leaves its resolution table, code +
+// "_tof.irf": one row per listed d (the widths the run ended with), under
+// the real count and closed by END; a run that reads it back (Res 5) with
+// the phase's own widths and exponentials at zero gets the same widths.
+TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
+  struct Widths {
+    float sigma2, gamma, alpha, beta;
+  };
+  std::map<long, Widths> by_d;  // d in 1e-5 A, first reflection of that d
+  std::string refined;
+  Scratch_Folder keep;
+  {
+    Example_Copy ex("tof");
+    run::Run_Context& rc = ex.c.rc;
+    job::Run_PCR_Job(rc, 0);
+    ASSERT_TRUE(ex.dir.exists("tof_tof.irf"));
+    fs::copy_file(ex.dir.path / "tof_tof.irf", keep.path / "tof_tof.irf");
+    refined = ex.dir.read("tof.pcr");
+    auto& w = rc.Arrays;
+    for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
+      const auto J = static_cast<std::size_t>(j);
+      const long key = std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5);
+      by_d.emplace(key, Widths{w.HALFG(J, 1), w.HALFL(J, 1), w.REFS(J, run::Refs_Column::Alpha, 1),
+                               w.REFS(J, run::Refs_Column::Beta, 1)});
+    }
+  }
+  // The table: its count, rows of growing d that are the run's widths, END.
+  std::istringstream irf(keep.read("tof_tof.irf"));
+  std::string line;
+  int count = -1, rows = 0;
+  bool end = false;
+  double last_d = 0;
+  while (std::getline(irf, line)) {
+    if (line.rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0) {
+      count = std::stoi(line.substr(26));
+    } else if (count >= 0 && rows < count) {
+      std::istringstream row(line);
+      double d, s2, g, a, b, shift;
+      ASSERT_TRUE(row >> d >> s2 >> g >> a >> b >> shift) << line;
+      EXPECT_GT(d, last_d + 0.001 - 1.5e-5) << line;  // both rounded to 1e-5
+      last_d = d;
+      const auto it = by_d.find(std::lround(d * 1e5));
+      ASSERT_NE(it, by_d.end()) << line;
+      EXPECT_NEAR(s2, it->second.sigma2, 1e-5 + 1e-6 * s2) << line;
+      EXPECT_NEAR(g, it->second.gamma, 1e-5) << line;
+      EXPECT_NEAR(a, it->second.alpha, 1e-5) << line;
+      EXPECT_NEAR(b, it->second.beta, 1e-5) << line;
+      EXPECT_EQ(shift, 0.0) << line;
+      ++rows;
+    } else if (line == "END") {
+      end = true;
+    }
+  }
+  EXPECT_GT(count, 100);
+  EXPECT_EQ(rows, count);
+  EXPECT_TRUE(end);
+
+  // The refined control file with the table as its resolution file, its
+  // instrument constants (now in the file) and widths at zero.
+  std::istringstream in(refined);
+  std::string pcr, previous;
+  while (std::getline(in, line)) {
+    std::string out = line;
+    if (previous.rfind("!Job Npr", 0) == 0) out = with_words(line, {{8, "5"}});
+    if (previous.rfind("!    Zero    Code      Dtt1", 0) == 0)
+      out = with_words(line, {{0, "0"}, {2, "0"}, {4, "0"}});
+    if (previous.rfind("!     Sig-2", 0) == 0 || previous.rfind("!    Gam-2", 0) == 0)
+      out = with_words(line, {{0, "0"}, {1, "0"}, {2, "0"}});
+    if (previous.rfind("!      Pref1", 0) == 0) out = with_words(line, {{2, "0"}, {3, "0"}, {4, "0"}, {5, "0"}});
+    pcr += out + "\n";
+    if (line == "tof.dat") pcr += "tof_tof.irf\n";
+    previous = line;
+  }
+  Example_Copy again("tof");
+  fs::copy_file(keep.path / "tof_tof.irf", again.dir.path / "tof_tof.irf");
+  again.dir.write("tof.pcr", pcr);
+  run::Run_Context& rc = again.c.rc;
+  run::Open_Run_File(rc, 1, 0, 0);
+  run::Open_Run_File(rc, 2, 0, 0);
+  control::Read_PCR_File(rc, std::nullopt);
+  ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << again.c.text();
+  ASSERT_EQ(rc.Model.pattern(1).Res, 5);
+  refine::Set_Phase_Symmetry_Constraints(rc);
+  rc.Model.NCY = 1;
+  setup::Setup_Run_Conditions(rc);
+  int abnormal = 0;
+  job::Cycle_Calls no_results;
+  no_results.Write_Cycle_Results = [](run::Run_Context&, int, int) {};
+  job::Refinement_Cycles(rc, abnormal, rc.Model.NPARAM, no_results);
+  auto& w = rc.Arrays;
+  int same = 0;
+  for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const auto it = by_d.find(std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5));
+    if (it == by_d.end()) continue;
+    EXPECT_NEAR(w.HALFG(J, 1), it->second.sigma2, 2e-5f * it->second.sigma2 + 1e-5f);
+    EXPECT_NEAR(w.HALFL(J, 1), it->second.gamma, 2e-5f);
+    EXPECT_NEAR(w.REFS(J, run::Refs_Column::Alpha, 1), it->second.alpha, 2e-5f);
+    EXPECT_NEAR(w.REFS(J, run::Refs_Column::Beta, 1), it->second.beta, 2e-5f);
+    ++same;
+  }
+  EXPECT_GT(same, count / 2);
+}
+
 // A sequential series of the real engine: the PbSO4 control file over two
 // numbered copies of its pattern.
 TEST(Examples, SequentialSeriesOfTheEngine) {
