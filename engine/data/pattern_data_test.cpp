@@ -444,6 +444,9 @@ TEST(PatternData, BinWidthStatementHoldsForEveryGsasBank) {
     EXPECT_FLOAT_EQ(job.Y(static_cast<int>(i), static_cast<int>(n)), y);
     EXPECT_FLOAT_EQ(job.VAR(static_cast<int>(i), static_cast<int>(n)), var);
   }
+  // The variance scale of records with deviations, from the divided values.
+  EXPECT_NEAR(job.m.pattern(1).Cnorm, (0.02f + 0.02f + 0.03f) / 3.0f, 1e-6f);
+  EXPECT_NEAR(job.m.pattern(2).Cnorm, (0.02f + 0.04f) / 2.0f, 1e-6f);
   const std::string listing = job.listed();
   const std::string said = " => The file states its intensities multiplied by the bin widths:";
   const std::size_t first = listing.find(said);
