@@ -24,7 +24,9 @@
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::console {
 namespace {
@@ -302,6 +304,50 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     ++same;
   }
   EXPECT_GT(same, count / 2);
+}
+
+// The real POWGEN time-of-flight pattern of the shared reference folder
+// (skipped when it is absent), read in place: Na2Ca3Al2F14 with CaF2 as the
+// internal standard, the bank's constants in a resolution file, from the
+// structures of the two CIFs (testdata/powgen_nac.*, written by
+// tools/gen/powgen_control_file.py).  The refinement converges with finite
+// values, the NAC cell within 0.01 % of the published 10.2512 A, and chi^2
+// falls to a third of its first value or less.
+TEST(RealData, PowgenTimeOfFlightPatternRefines) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
+  Scratch_Folder dir;
+  for (const char* name : {"powgen_nac.pcr", "powgen_nac.irf"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
+  std::string pcr = dir.read("powgen_nac.pcr");
+  pcr.replace(pcr.find("\nPG3_22048.gsa\n"), 15, "\n" + data + "\n");
+  dir.write("powgen_nac.pcr", pcr);
+  Captured_Context c;
+  run::Run_Context& rc = c.rc;
+  rc.Work_Folder = dir.folder();
+  rc.Code = "powgen_nac";
+  Install_Engine_Services(rc);
+  try {
+    job::Run_PCR_Job(rc, 0);
+  } catch (const run::Program_Stop&) {
+    FAIL() << c.text();
+  }
+  const std::string out = c.text();
+  EXPECT_NE(out.find("Convergence reached"), std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  for (int k = 1; k <= rc.Model.NPARAM; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    EXPECT_TRUE(std::isfinite(rc.Arrays.VALX(K)) && std::isfinite(rc.Arrays.SVALX(K))) << rc.Arrays.NAMPAR(K);
+  }
+  // Parameter 9 is the NAC cell (codeword 91).
+  EXPECT_EQ(std::string(orbelin::text::Trim(rc.Arrays.NAMPAR(9))).rfind("Cell_A_ph1", 0), 0u) << rc.Arrays.NAMPAR(9);
+  EXPECT_NEAR(rc.Arrays.VALX(9), 10.2512, 1e-4 * 10.2512);
+  const std::size_t at = out.find(" Chi2: ");
+  ASSERT_NE(at, std::string::npos);
+  const float first = std::stof(out.substr(at + 7, 10));
+  const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
+  EXPECT_LE(chi2, first / 3.0f) << "first cycle " << first;
+  for (auto& [ch, s] : rc.Channels)
+    if (s) s->close();
 }
 
 // A sequential series of the real engine: the PbSO4 control file over two
