@@ -306,6 +306,24 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
   EXPECT_GT(same, count / 2);
 }
 
+// A Lorentzian width started at zero refines: at zero width the shape's
+// derivative by the width exists (the time-of-flight example, made with
+// Gam-1 2.5, its parameter 8).
+TEST(Examples, TimeOfFlightLorentzianWidthRefinesFromZero) {
+  Example_Copy ex("tof");
+  std::string pcr = ex.dir.read("tof.pcr");
+  const std::string gamma = "    0.0000    3.7500    0.0000     0.000     0.000\n";
+  ASSERT_NE(pcr.find(gamma), std::string::npos);
+  pcr.replace(pcr.find(gamma), gamma.size(), "    0.0000    0.0000    0.0000     0.000     0.000\n");
+  ex.dir.write("tof.pcr", pcr);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  EXPECT_EQ(ex.c.text().find("Singular"), std::string::npos) << ex.c.text();
+  const double refined = rc.Arrays.VALX(8), sigma = rc.Arrays.SVALX(8);
+  EXPECT_GT(sigma, 0.0);
+  EXPECT_LE(std::fabs(refined - 2.5), 4.0 * sigma) << rc.Arrays.NAMPAR(8) << " " << refined << " +- " << sigma;
+}
+
 // The real POWGEN time-of-flight pattern of the shared reference folder
 // (skipped when it is absent), read in place: Na2Ca3Al2F14 with CaF2 as the
 // internal standard, the bank's constants in a resolution file, from the
