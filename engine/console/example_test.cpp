@@ -306,6 +306,25 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
   EXPECT_GT(same, count / 2);
 }
 
+// A starting background above every observed count is said once, naming
+// the pattern (it counts as 0 there while its coefficients refine).
+TEST(Examples, BackgroundAboveTheDataIsSaid) {
+  Example_Copy ex("pbso4");
+  std::string pcr = ex.dir.read("pbso4.pcr");
+  const std::string first = "\n     135.000       0.000";
+  ASSERT_NE(pcr.find(first), std::string::npos);
+  pcr.replace(pcr.find(first), first.size(), "\n  900000.000       0.000");
+  ex.dir.write("pbso4.pcr", pcr);
+  job::Run_PCR_Job(ex.c.rc, 0);
+  const std::string said =
+      " => Warning: the starting background of pattern 1 lies above the highest observed intensity at 5501 "
+      "points, where it counts as 0: check its coefficients";
+  const std::string out = ex.c.text();
+  const std::size_t at = out.find(said);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(said, at + 1), std::string::npos);
+}
+
 // A Lorentzian width started at zero refines: at zero width the shape's
 // derivative by the width exists (the time-of-flight example, made with
 // Gam-1 2.5, its parameter 8).
