@@ -325,6 +325,24 @@ TEST(Examples, BackgroundAboveTheDataIsSaid) {
   EXPECT_EQ(out.find(said, at + 1), std::string::npos);
 }
 
+// A decay constant that is not positive over the pattern is refused before
+// the cycles, naming the phase, the pattern and the d where it fails.
+TEST(Examples, TimeOfFlightNegativeDecayConstantIsRefused) {
+  Example_Copy ex("tof");
+  std::string pcr = ex.dir.read("tof.pcr");
+  const std::string line = "    0.000000    0.030000    0.600000    0.004000\n";
+  ASSERT_NE(pcr.find(line), std::string::npos);
+  pcr.replace(pcr.find(line), line.size(), "    0.000000   -0.030000    0.600000    0.004000\n");
+  ex.dir.write("tof.pcr", pcr);
+  run::Run_Context& rc = ex.c.rc;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  EXPECT_THROW(job::Run_PCR_Job(rc, 0), run::Program_Stop);
+  EXPECT_NE(ex.c.text().find(" => Value out of range: the decay constant beta = Beta0 + Beta1/d^4 of phase 1 in "
+                             "pattern 1 at d = 0.7383 = -0.01653413"),
+            std::string::npos)
+      << ex.c.text();
+}
+
 // A Lorentzian width started at zero refines: at zero width the shape's
 // derivative by the width exists (the time-of-flight example, made with
 // Gam-1 2.5, its parameter 8).
