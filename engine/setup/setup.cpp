@@ -226,13 +226,14 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
   }
   // Time of flight, profile code 9: the rise and decay constants of the
   // exponentials, alpha = Alpha0 + Alpha1/d and beta = Beta0 + Beta1/d^4 (with
-  // the resolution file's parts), are divisors of the shape; one not above 0
-  // at the ends of the pattern's d range would make the matrix singular
-  // without a word.
+  // the resolution file's parts; a file's table of them by d is not
+  // checked), are divisors of the shape; one not above 0 at the ends of the
+  // pattern's d range would make the matrix singular without a word.
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
     if (p.Flag == 0 || p.Uni != 1 || p.Int || !(p.Eff_Dtt1 > 0.0f)) continue;
     const data::Resolution_Data& res = data::Pattern_Resolution(rc, n);
+    if (res.Given.AlfBet_List) continue;
     const float zero = p.slot(run::Pattern_Slot::Zero).value + res.Zero_i;
     for (int k = 1; k <= m.Nph; ++k) {
       const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
