@@ -220,6 +220,15 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     ASSERT_TRUE(ex.dir.exists("tof_tof.irf"));
     fs::copy_file(ex.dir.path / "tof_tof.irf", keep.path / "tof_tof.irf");
     refined = ex.dir.read("tof.pcr");
+    // The listing's time-of-flight fields hold their numbers (the banner
+    // is the only row of asterisks).
+    rc.Channels.clear();
+    std::istringstream listing(ex.dir.read("tof.out"));
+    for (std::string row; std::getline(listing, row);) {
+      if (row.find("********") != std::string::npos) {
+        EXPECT_EQ(row.find_first_not_of(" *"), std::string::npos) << row;
+      }
+    }
     auto& w = rc.Arrays;
     for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
       const auto J = static_cast<std::size_t>(j);

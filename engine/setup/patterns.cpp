@@ -427,7 +427,8 @@ void Pattern_Points(Run_Context& rc) {
                                 " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "};
       for (int k = 1; k <= 6; ++k) v.emplace_back(B(p, k));
       for (int k = 1; k <= 6; ++k) v.emplace_back(p.background(k).code);
-      put(rc, listing, Write_Formatted("(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)", v));
+      // Times of flight and energies need the wider field.
+      put(rc, listing, Write_Formatted(p.Uni == 0 ? "(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)" : "(A,/,A,F12.3,A,/,6E12.5,/,6F12.2)", v));
     }
     putf(rc, listing, "(A,2F8.2,/,A,2F8.2)",
          {" => Displacement peak-shift parameter and code: ", p.slot(run::Pattern_Slot::SyCos).value, p.slot(run::Pattern_Slot::SyCos).code,
