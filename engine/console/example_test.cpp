@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/console/console_main.h"
@@ -352,22 +353,42 @@ TEST(Examples, TimeOfFlightNegativeDecayConstantIsRefused) {
       << ex.c.text();
 }
 
-// A Lorentzian width started at zero refines: at zero width the shape's
-// derivative by the width exists (the time-of-flight example, made with
-// Gam-1 2.5, its parameter 8).
-TEST(Examples, TimeOfFlightLorentzianWidthRefinesFromZero) {
-  Example_Copy ex("tof");
-  std::string pcr = ex.dir.read("tof.pcr");
-  const std::string gamma = "    0.0000    3.7500    0.0000     0.000     0.000\n";
-  ASSERT_NE(pcr.find(gamma), std::string::npos);
-  pcr.replace(pcr.find(gamma), gamma.size(), "    0.0000    0.0000    0.0000     0.000     0.000\n");
-  ex.dir.write("tof.pcr", pcr);
-  run::Run_Context& rc = ex.c.rc;
-  job::Run_PCR_Job(rc, 0);
-  EXPECT_EQ(ex.c.text().find("Singular"), std::string::npos) << ex.c.text();
-  const double refined = rc.Arrays.VALX(8), sigma = rc.Arrays.SVALX(8);
-  EXPECT_GT(sigma, 0.0);
-  EXPECT_LE(std::fabs(refined - 2.5), 4.0 * sigma) << rc.Arrays.NAMPAR(8) << " " << refined << " +- " << sigma;
+// Parameters started at zero refine: at zero the derivatives of the
+// time-of-flight shape by the Lorentzian width and of the extinction factor
+// exist (the example was made with Gam-1 2.5, its parameter 8, and no
+// extinction, here parameter 28).
+TEST(Examples, TimeOfFlightParametersRefineFromZero) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    int k;
+    double truth;
+  };
+  const std::vector<Case> cases = {
+      {"Gam-1", {{"    0.0000    3.7500    0.0000     0.000     0.000\n", "    0.0000    0.0000    0.0000     0.000     0.000\n"}}, 8, 2.5},
+      {"extinction",
+       {{"       51.00       0.00     0.00", "       51.00     281.00     0.00"},
+        {"      27    !Number", "      28    !Number"}},
+       28,
+       0.0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Example_Copy ex("tof");
+    std::string pcr = ex.dir.read("tof.pcr");
+    for (const auto& [from, to] : t.edits) {
+      ASSERT_NE(pcr.find(from), std::string::npos) << from;
+      pcr.replace(pcr.find(from), from.size(), to);
+    }
+    ex.dir.write("tof.pcr", pcr);
+    run::Run_Context& rc = ex.c.rc;
+    job::Run_PCR_Job(rc, 0);
+    EXPECT_EQ(ex.c.text().find("Singular"), std::string::npos) << ex.c.text();
+    const auto K = static_cast<std::size_t>(t.k);
+    const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_GT(sigma, 0.0);
+    EXPECT_LE(std::fabs(refined - t.truth), 4.0 * sigma) << rc.Arrays.NAMPAR(K) << " " << refined << " +- " << sigma;
+  }
 }
 
 // The real POWGEN time-of-flight pattern of the shared reference folder
