@@ -224,7 +224,9 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     // The listing's time-of-flight fields hold their numbers (the banner
     // is the only row of asterisks).
     rc.Channels.clear();
-    std::istringstream listing(ex.dir.read("tof.out"));
+    const std::string listed = ex.dir.read("tof.out");
+    EXPECT_NE(listed.find("\n => Abcisa variable is T.O.F. in microsecs\n"), std::string::npos);
+    std::istringstream listing(listed);
     for (std::string row; std::getline(listing, row);) {
       if (row.find("********") != std::string::npos) {
         EXPECT_EQ(row.find_first_not_of(" *"), std::string::npos) << row;

@@ -86,6 +86,8 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
   t.setup();
   const run::PCR_Model& m = t.rc.Model;
   EXPECT_TRUE(Setup_Data(t.rc).Complete);
+  EXPECT_NE(t.file(".sum").find("\n\n => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:  1\n"),
+            std::string::npos);
   ASSERT_EQ(m.pattern(1).NPTS, 7001);
   EXPECT_FLOAT_EQ(t.rc.Arrays.Y(7001, 1), static_cast<float>(100 + 7000 % 7));
   EXPECT_FLOAT_EQ(t.rc.Arrays.VAR(7001, 1), 100.0f);
@@ -94,6 +96,61 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
   for (int r = 1; r <= count; ++r) {
     ASSERT_GT(t.rc.Arrays.MLT(U(r), 1), 0);
     ASSERT_GT(t.rc.Arrays.REFS(U(r), run::Refs_Column::Factor, 1), 0.0f);
+  }
+}
+
+// The conditions of an X-ray pattern name its geometry (by Ilo) and, for a
+// constant wavelength, its instrument: wavelengths, ratio, monochromator,
+// asymmetry limit, absorption; a neutron pattern names no geometry.
+TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
+  struct Case {
+    const char* name;
+    std::function<void(run::PCR_Model&)> change;
+    std::vector<std::string> listed;  // in order, in the listing
+    std::vector<std::string> absent;
+  };
+  const std::string instrument = " => Wavelengths:  1.54056 1.54439";
+  const std::vector<Case> cases = {
+      {"Bragg-Brentano", [](run::PCR_Model&) {},
+       {"    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)", instrument,
+        " => Alpha2/Alpha1 ratio:   0.5000", " => Cos(Monochromator angle)=   0.7998",
+        " => Asymmetry correction for angles lower than   30.000 degrees",
+        " => Absorption correction (AC), muR-eff =   0.0000  0.0000"},
+       {" => Polarization=", " => AC : ", " => Abcisa variable"}},
+      {"transmission with absorption",
+       [](run::PCR_Model& m) {
+         m.pattern(1).Ilo = 2;
+         m.pattern(1).muR = 0.5f;
+         m.pattern(1).Iabscor = 1;
+       },
+       {"    Transmission Geometry (Flat Sample)", " => Absorption correction (AC), muR-eff =   0.5000",
+        " => AC : Transmission geometry (STOE)"},
+       {"Bragg-Brentano"}},
+      {"Debye-Scherrer, cylinder", [](run::PCR_Model& m) {
+         m.pattern(1).Ilo = -2;
+         m.pattern(1).muR = 0.3f;
+         m.pattern(1).Iabscor = 4;
+       },
+       {"    Debye-Scherrer Geometry (X-rays)",
+        " => AC : Cylinder Debye-Scherrer (A.L. Lobanov & L. Alte da Veiga formula)"},
+       {}},
+      {"geometry code without a line", [](run::PCR_Model& m) { m.pattern(1).Ilo = 4; }, {instrument},
+       {"Geometry", "geometry", "Flat plate"}},
+      {"neutrons", [](run::PCR_Model& m) { m.pattern(1).Job = 1; }, {instrument}, {"Bragg-Brentano"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    c.change(t.rc.Model);
+    t.setup();
+    const std::string out = t.file(".out");
+    std::size_t at = 0;
+    for (const std::string& line : c.listed) {
+      const std::size_t f = out.find("\n" + line, at);
+      ASSERT_NE(f, std::string::npos) << "missing: \"" << line << "\"";
+      at = f + line.size();
+    }
+    for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text;
   }
 }
 
