@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "engine/refine/test_support_test.h"
 #include "engine/setup/setup_fixture_test.h"
+#include "engine/setup/setup_internal.h"
 
 namespace engine::setup {
 namespace {
@@ -151,6 +154,82 @@ TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
       at = f + line.size();
     }
     for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text;
+  }
+}
+
+// The lines after a pattern's global parameters, by background model, kind
+// of abscissa and microabsorption: the whole block as listed.
+TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
+  struct Case {
+    const char* name;
+    std::function<void(run::Pattern_Record&)> change;
+    std::string listed;
+  };
+  const std::string shifts =
+      " => Displacement peak-shift parameter and code:     0.00    0.00\n"
+      " => Transparency peak-shift parameter and code:     0.00    0.00\n";
+  const std::string poly =
+      " => Background parameters and codes ==>\n"
+      " => Origin of polynomial at 2theta/TOF/E(KeV):   40.000  \n"
+      " 0.10000E+01 0.20000E+01 0.30000E+01 0.40000E+01 0.50000E+01 0.60000E+01\n"
+      "        1.00        2.00        3.00        4.00        5.00        6.00\n";
+  const std::vector<Case> cases = {
+      {"polynomial", [](run::Pattern_Record&) {}, poly + shifts},
+      {"twelve-term polynomial (-3)",
+       [](run::Pattern_Record& p) {
+         p.Nba = 3;
+         p.Nba_Sign = -1;
+       },
+       poly + "    7.00000        8.00000        9.00000        10.0000        11.0000        12.0000    \n" +
+           "        7.00        8.00        9.00       10.00       11.00       12.00\n" + shifts},
+      {"two points", [](run::Pattern_Record& p) { p.Nba = 2; }, shifts},
+      {"Fourier filter (-2)",
+       [](run::Pattern_Record& p) {
+         p.Nba = 2;
+         p.Nba_Sign = -1;
+         p.FWINDOW = 12.5f;
+       },
+       " => Window for Fourier filtering :   12.50\n" + shifts},
+      {"file background",
+       [](run::Pattern_Record& p) { p.Nba = 1; },
+       "\n => Background read from file and transformed according to:\n"
+       "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b\n\n"
+       " => Background coefficients a,b,c,d and codes ==>\n\n"
+       "              1.000000    2.000000    3.000000    4.000000\n"
+       "                  1.00        2.00        3.00        4.00\n" + shifts},
+      {"microabsorption, time of flight",
+       [](run::Pattern_Record& p) {
+         p.Nba = 2;
+         p.MORE = 1;
+         p.Uni = 1;
+         p.Bank_Angle = 145.0f;
+         p.slot(run::Pattern_Slot::P0_mabs) = {0.5f, 31.0f, p.slot(run::Pattern_Slot::P0_mabs).number};
+         p.slot(run::Pattern_Slot::Dtt1) = {7450.0f, 21.0f, p.slot(run::Pattern_Slot::Dtt1).number};
+         p.slot(run::Pattern_Slot::Dtt2) = {-2.0f, 0.0f, p.slot(run::Pattern_Slot::Dtt2).number};
+       },
+       " => Microabsorption parameters P0,Cp,Tau:   0.5000   31.00  0.0000    0.00  0.0000    0.00\n"
+       " => D-spacing to T.O.F. coefficient dtt1 and code:   7450.000    21.000\n"
+       " => D-spacing to T.O.F. coefficient dtt2 and code:     -2.000     0.000\n"
+       " => T.O.F. 2theta average detector angle      :    145.000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    run::Pattern_Record& p = t.rc.Model.pattern(1);
+    for (int k = 1; k <= 24; ++k) p.background(k) = {static_cast<float>(k), static_cast<float>(k), p.background(k).number};
+    p.slot(run::Pattern_Slot::SyCos) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SyCos).number};
+    p.slot(run::Pattern_Slot::SySin) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SySin).number};
+    c.change(p);
+    t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "lines.out", std::ios::out);
+    t.rc.Channels[8] = std::make_shared<std::fstream>(t.dir.folder() + "lines.sum", std::ios::out);
+    detail::Pattern_Model_Lines(t.rc, 1);
+    t.rc.Channels[7]->flush();
+    t.rc.Channels[8]->flush();
+    EXPECT_EQ(t.dir.read("lines.out"), c.listed);
+    const std::string summary = p.MORE == 1 ? " => Microabsorption is refined\n"
+                                : p.Nba == 2 && p.Nba_Sign == -1 ? " => Window for Fourier filtering :   12.50\n"
+                                                                 : "";
+    EXPECT_EQ(t.dir.read("lines.sum"), summary);
   }
 }
 
