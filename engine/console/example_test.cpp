@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
 #include "orbelin/math/shared_ref_test.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -170,25 +172,40 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
   }
 }
 
-TEST(Examples, RefinementReachesTheTrueValues) {
-  for (const char* name : {"pbso4", "corundum", "mnf2", "tof"}) {
-    SCOPED_TRACE(name);
-    Example_Copy ex(name);
-    run::Run_Context& rc = ex.c.rc;
-    job::Run_PCR_Job(rc, 0);
-    const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
-    ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
-    for (const auto& [k, value] : truth) {
-      const auto K = static_cast<std::size_t>(k);
-      const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
-      EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
-      EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
-          << rc.Arrays.NAMPAR(K) << ": refined " << refined << " +- " << sigma << ", true " << value;
-    }
-    const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
-    EXPECT_GE(chi2, 0.9f);
-    EXPECT_LE(chi2, 1.1f);
+// Refines examples/<name>/ from its control file: every refined parameter
+// within 4 sigma of the value the pattern was made with, chi^2 0.9 to 1.1.
+void expect_refined_back(const char* name) {
+  SCOPED_TRACE(name);
+  Example_Copy ex(name);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
+  ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
+  for (const auto& [k, value] : truth) {
+    const auto K = static_cast<std::size_t>(k);
+    const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+    EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
+        << rc.Arrays.NAMPAR(K) << ": refined " << refined << " +- " << sigma << ", true " << value;
   }
+  const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
+  EXPECT_GE(chi2, 0.9f);
+  EXPECT_LE(chi2, 1.1f);
+}
+
+TEST(Examples, RefinementReachesTheTrueValues) {
+  for (const char* name : {"pbso4", "corundum", "mnf2"}) expect_refined_back(name);
+}
+
+TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
+
+// The example's control file with its number of cycles set to ncy.
+std::string with_cycles(const std::string& pcr, int ncy) {
+  const std::string line = "\n  20  0.10";
+  std::string out = pcr;
+  const std::size_t at = out.find(line);
+  if (at != std::string::npos) out.replace(at, line.size(), "\n" + orbelin::text::Write_I(ncy, 4) + "  0.10");
+  return out;
 }
 
 // The words of a line with some replaced (position -> new word), joined by
@@ -212,15 +229,18 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     float sigma2, gamma, alpha, beta;
   };
   std::map<long, Widths> by_d;  // d in 1e-5 A, first reflection of that d
-  std::string refined;
+  std::string refined;  // the control file both runs start from
   Scratch_Folder keep;
   {
     Example_Copy ex("tof");
+    // One cycle: the table holds the widths of its pass, made from the
+    // control file's start values, which the second run starts from too.
+    refined = with_cycles(ex.dir.read("tof.pcr"), 1);
+    ex.dir.write("tof.pcr", refined);
     run::Run_Context& rc = ex.c.rc;
     job::Run_PCR_Job(rc, 0);
     ASSERT_TRUE(ex.dir.exists("tof_tof.irf"));
     fs::copy_file(ex.dir.path / "tof_tof.irf", keep.path / "tof_tof.irf");
-    refined = ex.dir.read("tof.pcr");
     // The listing's time-of-flight fields hold their numbers (the banner
     // is the only row of asterisks).
     rc.Channels.clear();
@@ -244,6 +264,7 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
   std::istringstream irf(keep.read("tof_tof.irf"));
   std::string line;
   int count = -1, rows = 0;
+  std::set<long> row_d;  // the d of the rows, as keys of by_d
   bool end = false;
   double last_d = 0;
   while (std::getline(irf, line)) {
@@ -257,6 +278,7 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
       last_d = d;
       const auto it = by_d.find(std::lround(d * 1e5));
       ASSERT_NE(it, by_d.end()) << line;
+      row_d.insert(it->first);
       EXPECT_NEAR(s2, it->second.sigma2, 1e-5 + 1e-6 * s2) << line;
       EXPECT_NEAR(g, it->second.gamma, 1e-5) << line;
       EXPECT_NEAR(a, it->second.alpha, 1e-5) << line;
@@ -271,7 +293,7 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
   EXPECT_EQ(rows, count);
   EXPECT_TRUE(end);
 
-  // The refined control file with the table as its resolution file, its
+  // That control file with the table as its resolution file, its
   // instrument constants (now in the file) and widths at zero.
   std::istringstream in(refined);
   std::string pcr, previous;
@@ -307,12 +329,16 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
   int same = 0;
   for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
     const auto J = static_cast<std::size_t>(j);
-    const auto it = by_d.find(std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5));
-    if (it == by_d.end()) continue;
-    EXPECT_NEAR(w.HALFG(J, 1), it->second.sigma2, 2e-5f * it->second.sigma2 + 1e-5f);
-    EXPECT_NEAR(w.HALFL(J, 1), it->second.gamma, 2e-5f);
-    EXPECT_NEAR(w.REFS(J, run::Refs_Column::Alpha, 1), it->second.alpha, 2e-5f);
-    EXPECT_NEAR(w.REFS(J, run::Refs_Column::Beta, 1), it->second.beta, 2e-5f);
+    const long key = std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5);
+    const auto it = by_d.find(key);
+    if (it == by_d.end() || !row_d.count(key)) continue;
+    // The table's d and values have five decimals: at the row's printed d
+    // the widths differ by their slope times 5e-6 at most.
+    auto near = [](float got, float want) { return std::fabs(got - want) <= 1e-4f * std::fabs(want) + 1e-5f; };
+    EXPECT_TRUE(near(w.HALFG(J, 1), it->second.sigma2)) << w.HALFG(J, 1) << " " << it->second.sigma2;
+    EXPECT_TRUE(near(w.HALFL(J, 1), it->second.gamma)) << w.HALFL(J, 1) << " " << it->second.gamma;
+    EXPECT_TRUE(near(w.REFS(J, run::Refs_Column::Alpha, 1), it->second.alpha));
+    EXPECT_TRUE(near(w.REFS(J, run::Refs_Column::Beta, 1), it->second.beta));
     ++same;
   }
   EXPECT_GT(same, count / 2);
@@ -358,7 +384,7 @@ TEST(Examples, TimeOfFlightNegativeDecayConstantIsRefused) {
 // Parameters started at zero refine: at zero the derivatives of the
 // time-of-flight shape by the Lorentzian width and of the extinction factor
 // exist (the example was made with Gam-1 2.5, its parameter 8, and no
-// extinction, here parameter 28).
+// extinction, here parameter 28).  Four cycles bring them within 4 sigma.
 TEST(Examples, TimeOfFlightParametersRefineFromZero) {
   struct Case {
     const char* name;
@@ -382,7 +408,7 @@ TEST(Examples, TimeOfFlightParametersRefineFromZero) {
       ASSERT_NE(pcr.find(from), std::string::npos) << from;
       pcr.replace(pcr.find(from), from.size(), to);
     }
-    ex.dir.write("tof.pcr", pcr);
+    ex.dir.write("tof.pcr", with_cycles(pcr, 4));
     run::Run_Context& rc = ex.c.rc;
     job::Run_PCR_Job(rc, 0);
     EXPECT_EQ(ex.c.text().find("Singular"), std::string::npos) << ex.c.text();
