@@ -593,6 +593,13 @@ void Cycles_And_Scattering(Run_Context& rc) {
          {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
           " => for anisotropic temperature factors: ", m.R_an});
   if (m.Cry < 2) putf(rc, listing, "(A,F6.1)", {" => EPS-value for convergence: ", m.Eps});
+  // D. The low-angle scale factor of X-ray patterns.
+  for (int i = 1; i <= m.NPATT; ++i) {
+    const Pattern_Record& p = m.pattern(i);
+    if (!p.Int && p.Sent0 > 0.0f && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1) && st.pattern(i).Xray_Pattern == 1)
+      putf(rc, listing, "(A,F8.2)",
+           {" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0});
+  }
   // E. Background points and excluded regions.
   if (m.Cry == 0)
     for (int i = 1; i <= m.NPATT; ++i) {

@@ -119,7 +119,7 @@ TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
         " => Alpha2/Alpha1 ratio:   0.5000", " => Cos(Monochromator angle)=   0.7998",
         " => Asymmetry correction for angles lower than   30.000 degrees",
         " => Absorption correction (AC), muR-eff =   0.0000  0.0000"},
-       {" => Polarization=", " => AC : ", " => Abcisa variable"}},
+       {" => Polarization=", " => AC : ", " => Abcisa variable", " => Low angle scale"}},
       {"transmission with absorption",
        [](run::PCR_Model& m) {
          m.pattern(1).Ilo = 2;
@@ -136,6 +136,9 @@ TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
        },
        {"    Debye-Scherrer Geometry (X-rays)",
         " => AC : Cylinder Debye-Scherrer (A.L. Lobanov & L. Alte da Veiga formula)"},
+       {}},
+      {"low-angle scale", [](run::PCR_Model& m) { m.pattern(1).Sent0 = 12.5f; },
+       {instrument, " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=   12.50"},
        {}},
       {"geometry code without a line", [](run::PCR_Model& m) { m.pattern(1).Ilo = 4; }, {instrument},
        {"Geometry", "geometry", "Flat plate"}},
