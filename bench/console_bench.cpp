@@ -1,11 +1,14 @@
-// One least-squares cycle of the bundled PbSO4 example (examples/pbso4/: 5
-// atoms in P n m a, Cu K-alpha1/K-alpha2, 5 551 points, 29 refined
-// parameters) through the engine the console program runs: the reflections
-// ordered for every point, the profile and structure-factor sums with their
-// derivatives at every point, the normal equations accumulated and solved.
+// One least-squares cycle of a bundled example through the engine the
+// console program runs: the reflections ordered for every point, the
+// profile and structure-factor sums with their derivatives at every point,
+// the normal equations accumulated and solved.  The examples: PbSO4
+// (examples/pbso4/: 5 atoms in P n m a, Cu K-alpha1/K-alpha2, 5 551 points,
+// 29 refined parameters; goal 0.2 s per cycle) and the same structure on a
+// time-of-flight bank (examples/tof/: back-to-back exponentials by
+// pseudo-Voigt, 3 301 points, 27 refined parameters; goal 0.3 s per cycle).
 // The control file is read and set up once, outside the timing.  Reported:
-// s_per_cycle, the wall time of one cycle, and goal_x = 0.2 s / s_per_cycle
-// (above 1: within the goal of 0.2 s per cycle).
+// s_per_cycle, the wall time of one cycle, and goal_x = goal / s_per_cycle
+// (above 1: within the goal).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -38,16 +41,16 @@ struct Example_Run {
   engine::job::Cycle_Calls no_results;
   bool ok = false;
 
-  Example_Run() {
+  explicit Example_Run(const std::string& name) {
     no_results.Write_Cycle_Results = [](engine::run::Run_Context&, int, int) {};
-    const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "examples" / "pbso4";
+    const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "examples" / name;
     std::string tmpl = (fs::temp_directory_path() / "console_bench_XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) return;
     dir = tmpl;
     for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir / e.path().filename());
     rc.Console_Out = &out;
     rc.Work_Folder = dir.string() + "/";
-    rc.Code = "pbso4";
+    rc.Code = name;
     engine::console::Install_Engine_Services(rc);
     engine::run::Open_Run_File(rc, 1, 0, 0);
     engine::run::Open_Run_File(rc, 2, 0, 0);
@@ -65,10 +68,10 @@ struct Example_Run {
   }
 };
 
-void BM_PbSO4_Refinement_Cycle(benchmark::State& state) {
-  Example_Run run;
+void refinement_cycle(benchmark::State& state, const std::string& name, double goal) {
+  Example_Run run(name);
   if (!run.ok) {
-    state.SkipWithError("the PbSO4 example could not be set up");
+    state.SkipWithError(("the " + name + " example could not be set up").c_str());
     return;
   }
   double seconds = 0;
@@ -84,8 +87,13 @@ void BM_PbSO4_Refinement_Cycle(benchmark::State& state) {
   }
   const double per_cycle = cycles > 0 ? seconds / static_cast<double>(cycles) : 0.0;
   state.counters["s_per_cycle"] = per_cycle;
-  state.counters["goal_x"] = per_cycle > 0 ? 0.2 / per_cycle : 0.0;
+  state.counters["goal_x"] = per_cycle > 0 ? goal / per_cycle : 0.0;
 }
+
+void BM_PbSO4_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "pbso4", 0.2); }
 BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_TOF_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "tof", 0.3); }
+BENCHMARK(BM_TOF_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

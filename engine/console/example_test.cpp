@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/console/console_main.h"
@@ -24,7 +26,10 @@
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
+#include "orbelin/math/shared_ref_test.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::console {
 namespace {
@@ -95,7 +100,7 @@ struct Example_Copy {
 };
 
 TEST(Examples, TrueModelGivesTheSimulatedPattern) {
-  for (const char* name : {"pbso4", "corundum", "mnf2"}) {
+  for (const char* name : {"pbso4", "corundum", "mnf2", "tof"}) {
     SCOPED_TRACE(name);
     Example_Copy ex(name);
     const fs::path& src = ex.src;
@@ -167,25 +172,295 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
   }
 }
 
+// Refines examples/<name>/ from its control file: every refined parameter
+// within 4 sigma of the value the pattern was made with, chi^2 0.9 to 1.1.
+void expect_refined_back(const char* name) {
+  SCOPED_TRACE(name);
+  Example_Copy ex(name);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
+  ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
+  for (const auto& [k, value] : truth) {
+    const auto K = static_cast<std::size_t>(k);
+    const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+    EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
+        << rc.Arrays.NAMPAR(K) << ": refined " << refined << " +- " << sigma << ", true " << value;
+  }
+  const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
+  EXPECT_GE(chi2, 0.9f);
+  EXPECT_LE(chi2, 1.1f);
+}
+
 TEST(Examples, RefinementReachesTheTrueValues) {
-  for (const char* name : {"pbso4", "corundum", "mnf2"}) {
-    SCOPED_TRACE(name);
-    Example_Copy ex(name);
+  for (const char* name : {"pbso4", "corundum", "mnf2"}) expect_refined_back(name);
+}
+
+TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
+
+// The example's control file with its number of cycles set to ncy.
+std::string with_cycles(const std::string& pcr, int ncy) {
+  const std::string line = "\n  20  0.10";
+  std::string out = pcr;
+  const std::size_t at = out.find(line);
+  if (at != std::string::npos) out.replace(at, line.size(), "\n" + orbelin::text::Write_I(ncy, 4) + "  0.10");
+  return out;
+}
+
+// The words of a line with some replaced (position -> new word), joined by
+// blanks: the control file's lines are read in free format.
+std::string with_words(const std::string& line, const std::map<std::size_t, std::string>& put) {
+  std::istringstream in(line);
+  std::string word, out;
+  for (std::size_t k = 0; in >> word; ++k) {
+    const auto it = put.find(k);
+    out += (out.empty() ? "" : " ") + (it != put.end() ? it->second : word);
+  }
+  return out;
+}
+
+// The refined time-of-flight example leaves its resolution table, code +
+// "_tof.irf": one row per listed d (the widths the run ended with), under
+// the real count and closed by END; a run that reads it back (Res 5) with
+// the phase's own widths and exponentials at zero gets the same widths.
+TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
+  struct Widths {
+    float sigma2, gamma, alpha, beta;
+  };
+  std::map<long, Widths> by_d;  // d in 1e-5 A, first reflection of that d
+  std::string refined;  // the control file both runs start from
+  Scratch_Folder keep;
+  {
+    Example_Copy ex("tof");
+    // One cycle: the table holds the widths of its pass, made from the
+    // control file's start values, which the second run starts from too.
+    refined = with_cycles(ex.dir.read("tof.pcr"), 1);
+    ex.dir.write("tof.pcr", refined);
     run::Run_Context& rc = ex.c.rc;
     job::Run_PCR_Job(rc, 0);
-    const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
-    ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
-    for (const auto& [k, value] : truth) {
-      const auto K = static_cast<std::size_t>(k);
-      const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
-      EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
-      EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
-          << rc.Arrays.NAMPAR(K) << ": refined " << refined << " +- " << sigma << ", true " << value;
+    ASSERT_TRUE(ex.dir.exists("tof_tof.irf"));
+    fs::copy_file(ex.dir.path / "tof_tof.irf", keep.path / "tof_tof.irf");
+    // The listing's time-of-flight fields hold their numbers (the banner
+    // is the only row of asterisks).
+    rc.Channels.clear();
+    const std::string listed = ex.dir.read("tof.out");
+    EXPECT_NE(listed.find("\n => Abcisa variable is T.O.F. in microsecs\n"), std::string::npos);
+    std::istringstream listing(listed);
+    for (std::string row; std::getline(listing, row);) {
+      if (row.find("********") != std::string::npos) {
+        EXPECT_EQ(row.find_first_not_of(" *"), std::string::npos) << row;
+      }
     }
-    const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
-    EXPECT_GE(chi2, 0.9f);
-    EXPECT_LE(chi2, 1.1f);
+    auto& w = rc.Arrays;
+    for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
+      const auto J = static_cast<std::size_t>(j);
+      const long key = std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5);
+      by_d.emplace(key, Widths{w.HALFG(J, 1), w.HALFL(J, 1), w.REFS(J, run::Refs_Column::Alpha, 1),
+                               w.REFS(J, run::Refs_Column::Beta, 1)});
+    }
   }
+  // The table: its count, rows of growing d that are the run's widths, END.
+  std::istringstream irf(keep.read("tof_tof.irf"));
+  std::string line;
+  int count = -1, rows = 0;
+  std::set<long> row_d;  // the d of the rows, as keys of by_d
+  bool end = false;
+  double last_d = 0;
+  while (std::getline(irf, line)) {
+    if (line.rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0) {
+      count = std::stoi(line.substr(26));
+    } else if (count >= 0 && rows < count) {
+      std::istringstream row(line);
+      double d, s2, g, a, b, shift;
+      ASSERT_TRUE(row >> d >> s2 >> g >> a >> b >> shift) << line;
+      EXPECT_GT(d, last_d + 0.001 - 1.5e-5) << line;  // both rounded to 1e-5
+      last_d = d;
+      const auto it = by_d.find(std::lround(d * 1e5));
+      ASSERT_NE(it, by_d.end()) << line;
+      row_d.insert(it->first);
+      EXPECT_NEAR(s2, it->second.sigma2, 1e-5 + 1e-6 * s2) << line;
+      EXPECT_NEAR(g, it->second.gamma, 1e-5) << line;
+      EXPECT_NEAR(a, it->second.alpha, 1e-5) << line;
+      EXPECT_NEAR(b, it->second.beta, 1e-5) << line;
+      EXPECT_EQ(shift, 0.0) << line;
+      ++rows;
+    } else if (line == "END") {
+      end = true;
+    }
+  }
+  EXPECT_GT(count, 100);
+  EXPECT_EQ(rows, count);
+  EXPECT_TRUE(end);
+
+  // That control file with the table as its resolution file, its
+  // instrument constants (now in the file) and widths at zero.
+  std::istringstream in(refined);
+  std::string pcr, previous;
+  while (std::getline(in, line)) {
+    std::string out = line;
+    if (previous.rfind("!Job Npr", 0) == 0) out = with_words(line, {{8, "5"}});
+    if (previous.rfind("!    Zero    Code      Dtt1", 0) == 0)
+      out = with_words(line, {{0, "0"}, {2, "0"}, {4, "0"}});
+    if (previous.rfind("!     Sig-2", 0) == 0 || previous.rfind("!    Gam-2", 0) == 0)
+      out = with_words(line, {{0, "0"}, {1, "0"}, {2, "0"}});
+    if (previous.rfind("!      Pref1", 0) == 0) out = with_words(line, {{2, "0"}, {3, "0"}, {4, "0"}, {5, "0"}});
+    pcr += out + "\n";
+    if (line == "tof.dat") pcr += "tof_tof.irf\n";
+    previous = line;
+  }
+  Example_Copy again("tof");
+  fs::copy_file(keep.path / "tof_tof.irf", again.dir.path / "tof_tof.irf");
+  again.dir.write("tof.pcr", pcr);
+  run::Run_Context& rc = again.c.rc;
+  run::Open_Run_File(rc, 1, 0, 0);
+  run::Open_Run_File(rc, 2, 0, 0);
+  control::Read_PCR_File(rc, std::nullopt);
+  ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << again.c.text();
+  ASSERT_EQ(rc.Model.pattern(1).Res, 5);
+  refine::Set_Phase_Symmetry_Constraints(rc);
+  rc.Model.NCY = 1;
+  setup::Setup_Run_Conditions(rc);
+  int abnormal = 0;
+  job::Cycle_Calls no_results;
+  no_results.Write_Cycle_Results = [](run::Run_Context&, int, int) {};
+  job::Refinement_Cycles(rc, abnormal, rc.Model.NPARAM, no_results);
+  auto& w = rc.Arrays;
+  int same = 0;
+  for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const long key = std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5);
+    const auto it = by_d.find(key);
+    if (it == by_d.end() || !row_d.count(key)) continue;
+    // The table's d and values have five decimals: at the row's printed d
+    // the widths differ by their slope times 5e-6 at most.
+    auto near = [](float got, float want) { return std::fabs(got - want) <= 1e-4f * std::fabs(want) + 1e-5f; };
+    EXPECT_TRUE(near(w.HALFG(J, 1), it->second.sigma2)) << w.HALFG(J, 1) << " " << it->second.sigma2;
+    EXPECT_TRUE(near(w.HALFL(J, 1), it->second.gamma)) << w.HALFL(J, 1) << " " << it->second.gamma;
+    EXPECT_TRUE(near(w.REFS(J, run::Refs_Column::Alpha, 1), it->second.alpha));
+    EXPECT_TRUE(near(w.REFS(J, run::Refs_Column::Beta, 1), it->second.beta));
+    ++same;
+  }
+  EXPECT_GT(same, count / 2);
+}
+
+// A starting background above every observed count is said once, naming
+// the pattern (it counts as 0 there while its coefficients refine).
+TEST(Examples, BackgroundAboveTheDataIsSaid) {
+  Example_Copy ex("pbso4");
+  std::string pcr = ex.dir.read("pbso4.pcr");
+  const std::string first = "\n     135.000       0.000";
+  ASSERT_NE(pcr.find(first), std::string::npos);
+  pcr.replace(pcr.find(first), first.size(), "\n  900000.000       0.000");
+  ex.dir.write("pbso4.pcr", pcr);
+  job::Run_PCR_Job(ex.c.rc, 0);
+  const std::string said =
+      " => Warning: the starting background of pattern 1 lies above the highest observed intensity at 5501 "
+      "points, where it counts as 0: check its coefficients";
+  const std::string out = ex.c.text();
+  const std::size_t at = out.find(said);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(said, at + 1), std::string::npos);
+}
+
+// A decay constant that is not positive over the pattern is refused before
+// the cycles, naming the phase, the pattern and the d where it fails.
+TEST(Examples, TimeOfFlightNegativeDecayConstantIsRefused) {
+  Example_Copy ex("tof");
+  std::string pcr = ex.dir.read("tof.pcr");
+  const std::string line = "    0.000000    0.030000    0.600000    0.004000\n";
+  ASSERT_NE(pcr.find(line), std::string::npos);
+  pcr.replace(pcr.find(line), line.size(), "    0.000000   -0.030000    0.600000    0.004000\n");
+  ex.dir.write("tof.pcr", pcr);
+  run::Run_Context& rc = ex.c.rc;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  EXPECT_THROW(job::Run_PCR_Job(rc, 0), run::Program_Stop);
+  EXPECT_NE(ex.c.text().find(" => Value out of range: the decay constant beta = Beta0 + Beta1/d^4 of phase 1 in "
+                             "pattern 1 at d = 0.7383 = -0.01653413"),
+            std::string::npos)
+      << ex.c.text();
+}
+
+// Parameters started at zero refine: at zero the derivatives of the
+// time-of-flight shape by the Lorentzian width and of the extinction factor
+// exist (the example was made with Gam-1 2.5, its parameter 8, and no
+// extinction, here parameter 28).  Four cycles bring them within 4 sigma.
+TEST(Examples, TimeOfFlightParametersRefineFromZero) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    int k;
+    double truth;
+  };
+  const std::vector<Case> cases = {
+      {"Gam-1", {{"    0.0000    3.7500    0.0000     0.000     0.000\n", "    0.0000    0.0000    0.0000     0.000     0.000\n"}}, 8, 2.5},
+      {"extinction",
+       {{"       51.00       0.00     0.00", "       51.00     281.00     0.00"},
+        {"      27    !Number", "      28    !Number"}},
+       28,
+       0.0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Example_Copy ex("tof");
+    std::string pcr = ex.dir.read("tof.pcr");
+    for (const auto& [from, to] : t.edits) {
+      ASSERT_NE(pcr.find(from), std::string::npos) << from;
+      pcr.replace(pcr.find(from), from.size(), to);
+    }
+    ex.dir.write("tof.pcr", with_cycles(pcr, 4));
+    run::Run_Context& rc = ex.c.rc;
+    job::Run_PCR_Job(rc, 0);
+    EXPECT_EQ(ex.c.text().find("Singular"), std::string::npos) << ex.c.text();
+    const auto K = static_cast<std::size_t>(t.k);
+    const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_GT(sigma, 0.0);
+    EXPECT_LE(std::fabs(refined - t.truth), 4.0 * sigma) << rc.Arrays.NAMPAR(K) << " " << refined << " +- " << sigma;
+  }
+}
+
+// The real POWGEN time-of-flight pattern of the shared reference folder
+// (skipped when it is absent), read in place: Na2Ca3Al2F14 with CaF2 as the
+// internal standard, the bank's constants in a resolution file, from the
+// structures of the two CIFs (testdata/powgen_nac.*, written by
+// tools/gen/powgen_control_file.py).  The refinement converges with finite
+// values, the NAC cell within 0.01 % of the published 10.2512 A, and chi^2
+// falls to a third of its first value or less.
+TEST(RealData, PowgenTimeOfFlightPatternRefines) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
+  Scratch_Folder dir;
+  for (const char* name : {"powgen_nac.pcr", "powgen_nac.irf"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
+  std::string pcr = dir.read("powgen_nac.pcr");
+  pcr.replace(pcr.find("\nPG3_22048.gsa\n"), 15, "\n" + data + "\n");
+  dir.write("powgen_nac.pcr", pcr);
+  Captured_Context c;
+  run::Run_Context& rc = c.rc;
+  rc.Work_Folder = dir.folder();
+  rc.Code = "powgen_nac";
+  Install_Engine_Services(rc);
+  try {
+    job::Run_PCR_Job(rc, 0);
+  } catch (const run::Program_Stop&) {
+    FAIL() << c.text();
+  }
+  const std::string out = c.text();
+  EXPECT_NE(out.find("Convergence reached"), std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  for (int k = 1; k <= rc.Model.NPARAM; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    EXPECT_TRUE(std::isfinite(rc.Arrays.VALX(K)) && std::isfinite(rc.Arrays.SVALX(K))) << rc.Arrays.NAMPAR(K);
+  }
+  // Parameter 9 is the NAC cell (codeword 91).
+  EXPECT_EQ(std::string(orbelin::text::Trim(rc.Arrays.NAMPAR(9))).rfind("Cell_A_ph1", 0), 0u) << rc.Arrays.NAMPAR(9);
+  EXPECT_NEAR(rc.Arrays.VALX(9), 10.2512, 1e-4 * 10.2512);
+  const std::size_t at = out.find(" Chi2: ");
+  ASSERT_NE(at, std::string::npos);
+  const float first = std::stof(out.substr(at + 7, 10));
+  const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
+  EXPECT_LE(chi2, first / 3.0f) << "first cycle " << first;
+  for (auto& [ch, s] : rc.Channels)
+    if (s) s->close();
 }
 
 // A sequential series of the real engine: the PbSO4 control file over two

@@ -155,6 +155,14 @@ void take_temperature(Reading& r) {
   if (r.info.temperature_read) r.pat.Tsamp = r.dp.t_sample;
 }
 
+// The listing says when the file's intensities were counts per bin that the
+// reader divided by the bin widths.
+void list_bin_width_division(Reading& r) {
+  if (!r.dp.divided_by_bin_width) return;
+  listing(r, " => The file states its intensities multiplied by the bin widths:");
+  listing(r, "    intensities and standard deviations divided by each point's bin width");
+}
+
 // ---------------------------------------------------------------- layouts
 const pt::Column_Layout& layout(std::string_view format) {
   thread_local std::vector<std::pair<std::string, pt::Column_Layout>> cache;
@@ -503,8 +511,18 @@ void read_time_variable(Reading& r) {
 
 void read_gsas(Reading& r) {
   r.opt.time_of_flight = r.pat.Job < 0;
-  r.info = pt::Read_Info{};  // BINTYP and the coefficients belong to their BANK line
-  pt::Read_Pattern_GSAS(r.src, r.dp, {}, r.opt, &r.info);
+  // One record for the banks of one file: what the file's header says (its
+  // intensities multiplied by the bin widths) holds for every bank, and a
+  // BANK line without BINTYP and coefficients keeps the previous bank's.
+  // The lines, counters and items of the bank before are not carried over.
+  if (!r.continued) r.st.file_info = pt::Read_Info{};
+  pt::Read_Info& fi = r.st.file_info;
+  fi.header.clear();
+  fi.counters.clear();
+  fi.bank_items = fi.nchan = fi.nrec = 0;
+  fi.data_type.clear();
+  pt::Read_Pattern_GSAS(r.src, r.dp, {}, r.opt, &fi);
+  r.info = fi;
   if (!r.continued) {
     listing(r, "");
     listing(r, " => Heading of GSAS file:");
@@ -530,6 +548,7 @@ void read_gsas(Reading& r) {
           "          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))"})
       listing(r, l);
   }
+  list_bin_width_division(r);
   const bool std_data = r.info.data_type.rfind("STD", 0) == 0;
   store(r, std_data && !r.opt.time_of_flight);
   r.pat.Const_Step = r.dp.constant_step ? 1 : 0;
@@ -615,6 +634,7 @@ void read_multi_bank(Reading& r) {
       listing(r, l);
   }
   r.info = fi;
+  list_bin_width_division(r);
   store(r, true);
   r.pat.Const_Step = 0;
   r.pat.Cnorm = 1.0f;

@@ -424,6 +424,36 @@ TEST(PatternData, TwoBanksOfOneGsasFile) {
   EXPECT_FALSE(Data_State(job.rc).Data_File_Open);
 }
 
+// The header's "Y multiplied by the bin widths" holds for every bank of the
+// file: the second bank, read as a continued file, is divided as the first.
+TEST(PatternData, BinWidthStatementHoldsForEveryGsasBank) {
+  Data_File_Job job(2);
+  for (int n = 1; n <= 2; ++n) job.m.pattern(n).Job = -1;
+  std::string text = "# Data written by a reduction program\n# with Y multiplied by the bin widths\n";
+  text += "BANK 1 3 3 CONST 1000 10 0 0 FXYE\n1000 20 2\n1010 40 4\n1030 60 6\n";
+  text += "BANK 2 2 2 CONST 2000 5 0 0 FXYE\n2000 10 1\n2005 20 2\n";
+  job.data(1, "g.gsa", 12, text);
+  job.data(2, "g.gsa", 12);
+  Read_Pattern_Data(job.rc, 1);
+  Read_Pattern_Data(job.rc, 2);
+  // Widths: the next x minus this one, the last point the width before it.
+  const std::vector<std::array<float, 4>> want = {
+      {1, 1, 2.0f, 0.04f}, {1, 2, 2.0f, 0.04f}, {1, 3, 3.0f, 0.09f}, {2, 1, 2.0f, 0.04f}, {2, 2, 4.0f, 0.16f}};
+  for (const auto& [n, i, y, var] : want) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(n)) + "/" + std::to_string(static_cast<int>(i)));
+    EXPECT_FLOAT_EQ(job.Y(static_cast<int>(i), static_cast<int>(n)), y);
+    EXPECT_FLOAT_EQ(job.VAR(static_cast<int>(i), static_cast<int>(n)), var);
+  }
+  // The variance scale of records with deviations, from the divided values.
+  EXPECT_NEAR(job.m.pattern(1).Cnorm, (0.02f + 0.02f + 0.03f) / 3.0f, 1e-6f);
+  EXPECT_NEAR(job.m.pattern(2).Cnorm, (0.02f + 0.04f) / 2.0f, 1e-6f);
+  const std::string listing = job.listed();
+  const std::string said = " => The file states its intensities multiplied by the bin widths:";
+  const std::size_t first = listing.find(said);
+  ASSERT_NE(first, std::string::npos) << listing;
+  EXPECT_NE(listing.find(said, first + 1), std::string::npos) << listing;
+}
+
 TEST(PatternData, DamagedFilesThroughTheDispatcher) {
   struct Case {
     int ins;

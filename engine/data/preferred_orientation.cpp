@@ -182,10 +182,12 @@ double tof_absorption(const Correction_Inputs& in, double& d1, double& d2) {
   }
 }
 
-// Extinction of a time-of-flight reflection and (1/E) dE/dExtinc.
+// Extinction of a time-of-flight reflection and (1/E) dE/dExtinc; at
+// Extinc 0 the factor is 1 and its derivative -x/(2 Extinc), which lets a
+// parameter started at 0 move.
 double tof_extinction(const Correction_Inputs& in, double& dE) {
   dE = 0.0;
-  if (in.Extinc <= 0.0) return 1.0;
+  if (in.Extinc < 0.0 || !(in.V > 0.0)) return 1.0;
   const double lv = in.lambda / in.V;
   const double dx = in.FF * lv * lv;  // dx/dExtinc
   const double x = in.Extinc * dx;
@@ -497,7 +499,7 @@ void PO_TOF(Run_Context& rc, int p, int n, int j, float q2, float s2, const Vec3
   in.ABSCOR2 = pp.slot(run::Phase_Slot::D_L).value;
   if (in.Iabscor == 2 || in.Iabscor == 4) in.cylinder = Pattern_Cylinder_Coefs(rc, p);
   in.Extinc = pp.slot(run::Phase_Slot::Shape1).value;
-  if (in.Extinc > 0.0) {
+  if (in.Extinc >= 0.0) {
     in.FF = rc.Arrays.FF(un, upat);
     in.V = volume_from_metric(G);
     in.s2b = B * B / 4.0;

@@ -134,7 +134,17 @@ struct Cycles {
       if (!profile(n)) continue;
       Pattern_Cycle& pc = st.pattern(n);
       pc.Points_Used_Count = pc.Bragg_Points_Count = 0;
-      if (pc.Background_Refresh) Refresh_Background(rc, n);
+      if (!pc.Background_Refresh) continue;
+      const int above = Refresh_Background(rc, n);
+      // Said once, at the first cycle: the clamped points take no part in
+      // the background's derivatives, which refine on regardless.
+      if (above > 0 && c == 1) {
+        const std::string text = " => Warning: the starting background of pattern " + std::to_string(n) +
+                                 " lies above the highest observed intensity at " + std::to_string(above) +
+                                 " points, where it counts as 0: check its coefficients";
+        run::Write_Msg(rc, text);
+        if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+      }
     }
     run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
     for (int n = 1; n <= m.NPATT; ++n) {

@@ -94,10 +94,12 @@ void close_viewer_files(Run_Context& rc, std::array<std::shared_ptr<std::ostream
 
 // The files of pattern u (one pass of the pattern loop).  Returns false when
 // the loop ends after this pattern (Cry not 0).
-bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
+bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream* irf) {
   PCR_Model& m = rc.Model;
   const run::Pattern_Record& pat = m.pattern(u);
-  // The bank header of the time-of-flight resolution table: none yet.
+  // The bank of the time-of-flight resolution file, written whole.
+  if (irf != nullptr && u <= run::NPATT_Max && st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)])
+    Write_TOF_Resolution_Bank(rc, *irf, u);
   // The phase fractions.
   results::Phase_Weight_Fractions(rc, u);
   // The structure exports of every phase, for the first active pattern.
@@ -152,8 +154,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u) {
   if (pat.Prf != 0 && !pat.Int) Write_Profile_Files(rc, u);
   if (pat.Ipr == 1)
     if (std::fstream* out = run::Channel_Stream(rc, 7)) Write_Obs_Calc_Short(rc, *out, u);
-  // The magnetic structure-factor list, the end of the bank of
-  // the resolution table: none yet.
+  // The magnetic structure-factor list: none yet.
   st.Exports_Done = true;
   return true;
 }
@@ -184,16 +185,28 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The background joins the calculated profiles.
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1) add_background(rc, st, u);
-  // Patterns that get a time-of-flight resolution table (its file has no
-  // writer yet).
-  for (int u = 1; u <= m.NPATT && u <= run::NPATT_Max; ++u)
-    st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)] =
-        m.pattern(u).Res == 0 && m.pattern(u).Uni == 1;
+  // Patterns that get a time-of-flight resolution table, and its file.
+  bool any_irf = false;
+  for (int u = 1; u <= m.NPATT && u <= run::NPATT_Max; ++u) {
+    bool& flag = st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)];
+    flag = m.pattern(u).Res == 0 && m.pattern(u).Uni == 1;
+    any_irf = any_irf || (flag && m.pattern(u).Flag == 1);
+  }
+  std::ofstream irf;
+  const std::string irf_name = TOF_Resolution_File_Name(rc);
+  if (any_irf) {
+    irf.open(run::Run_Path(rc, irf_name), std::ios::out | std::ios::trunc);
+    if (irf)
+      Write_TOF_Resolution_Head(irf);
+    else
+      run::Write_Msg(rc, " => Error opening file: " + irf_name);
+  }
   // The pattern loop.
   for (int u = 1; u <= m.NPATT; ++u) {
     if (m.pattern(u).Flag != 1) continue;
-    if (!pattern_outputs(rc, st, u)) break;
+    if (!pattern_outputs(rc, st, u, irf.is_open() ? &irf : nullptr)) break;
   }
+  if (irf.is_open()) run::Close_Written_File(rc, irf, irf_name);
   // The reflection files.
   run::Close_Channel(rc, 9);
   run::Close_Channel(rc, 10);

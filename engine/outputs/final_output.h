@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "engine/run/run_context.h"
 
@@ -29,6 +30,15 @@ void Write_Phase_Viewer_File(run::Run_Context& rc, int p,
 
 // The profile files of pattern u by its Prf.
 void Write_Profile_Files(run::Run_Context& rc, int u);
+
+// The time-of-flight resolution file, code + "_tof.irf" in the working
+// folder: its two heading lines, and the bank of pattern u (the widths and
+// exponential coefficients of the reflections the listing shows, as the
+// last profile calculation left them, under the count of its rows, closed
+// by "END"), which the resolution-file reader takes back with Res 5.
+std::string TOF_Resolution_File_Name(const run::Run_Context& rc);
+void Write_TOF_Resolution_Head(std::ostream& out);
+void Write_TOF_Resolution_Bank(run::Run_Context& rc, std::ostream& out, int u);
 
 // Rpa -1: the structure CIF files (and profile CIFs where their writer
 // exists); Rpa below -1: the sequential summary file code.seq.

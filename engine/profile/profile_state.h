@@ -74,6 +74,10 @@ struct Sum_Cache {
   // wavelength of code 13 (d times the bank's 2 sin(theta)).
   float d = 0.0f, alpha = 0.0f, beta = 0.0f, kappa = 0.0f, lambda = 0.0f;
   bool lorentz = false;
+  // Time of flight: a Lorentzian width of the reflection is refined while
+  // the width is at most 0.001 (pure Gaussian): the sums then form the
+  // derivative of the shape at zero width, which exists.
+  bool lorentz_from_zero = false;
 };
 
 // One row of the ring buffer.

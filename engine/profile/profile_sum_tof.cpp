@@ -70,7 +70,21 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
   }
   k.dh_dhg = 1.0f;
   k.dh_dhl = k.de_dhg = k.de_dhl = 0.0f;
+  k.lorentz_from_zero = false;
   if (k.lorentz) physics::TCH_FWHM_Eta_Derivs(k.HG, k.HL, k.H, k.dh_dhg, k.dh_dhl, k.de_dhg, k.de_dhl);
+}
+
+// A time-of-flight reflection of pure Gaussian shape whose Lorentzian width
+// is refined: the width's factors at zero (dH/dgamma = a1/5, deta/dgamma =
+// e1/HG), so that a width started at 0 moves.
+void lorentz_at_zero(const Reflection_Slot& held, Sum_Cache& k) {
+  if (k.lorentz || !(k.HG > 0.0f) || (k.code != 9 && k.code != 10 && k.code != 13)) return;
+  const bool refined = std::any_of(held.entries.begin(), held.entries.end(),
+                                   [](const Chain_Entry& e) { return e.kind == Chain_Class::hl; });
+  if (!refined) return;
+  float dh_dhg = 1.0f, de_dhg = 0.0f;
+  physics::TCH_FWHM_Eta_Derivs(k.HG, 0.0f, k.HG, dh_dhg, k.dh_dhl, de_dhg, k.de_dhl);
+  k.lorentz_from_zero = true;
 }
 
 // The shape of a time-of-flight reflection at abscissa x and its factors.
@@ -83,13 +97,16 @@ bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
     case 9:
     case 10: {
       std::array<double, 6> d6{};
-      omega = Tof_Btb_Dp(delta, k.alpha, k.beta, k.H, k.eta_l, k.lorentz, want ? &d6 : nullptr);
+      // At zero Lorentzian width (eta 0) the value is the Gaussian part's;
+      // the Lorentzian part gives only the derivative by eta.
+      const bool lorentz = k.lorentz || (want && k.lorentz_from_zero);
+      omega = Tof_Btb_Dp(delta, k.alpha, k.beta, k.H, k.eta_l, lorentz, want ? &d6 : nullptr);
       dal = d6[0], dbe = d6[1], dpos = -d6[2], dH = d6[4], deta = d6[5];
       break;
     }
     case 13:
-      omega = Tof_Moderator_Dp(delta, k.lambda, k.alpha, k.beta, k.H, k.eta_l, k.kappa, k.lorentz,
-                               want ? &dv : nullptr);
+      omega = Tof_Moderator_Dp(delta, k.lambda, k.alpha, k.beta, k.H, k.eta_l, k.kappa,
+                               k.lorentz || (want && k.lorentz_from_zero), want ? &dv : nullptr);
       dal = dv[0], dbe = dv[1], dpos = -dv[2], dH = dv[4], deta = dv[5], dka = dv[6];
       break;
     case 7: {
@@ -113,7 +130,7 @@ bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
   const double lH = dH * io, le = deta * io;
   // sigma^2 = HG^2 / (8 ln 2): dHG/dsigma^2 = 4 ln2 / HG.
   if (k.HG > 0.0f) phi(Chain_Class::hg2) = static_cast<float>((lH * k.dh_dhg + le * k.de_dhg) * 2.7725887 / k.HG);
-  if (k.lorentz) phi(Chain_Class::hl) = static_cast<float>(lH * k.dh_dhl + le * k.de_dhl);
+  if (k.lorentz || k.lorentz_from_zero) phi(Chain_Class::hl) = static_cast<float>(lH * k.dh_dhl + le * k.de_dhl);
   phi(Chain_Class::pos) = static_cast<float>(dpos * io);
   phi(Chain_Class::alpha) = static_cast<float>(dal * io);
   phi(Chain_Class::beta) = static_cast<float>(dbe * io);
@@ -183,7 +200,10 @@ bool reflection_at(Run_Context& rc, int p, int r, float x, bool want, Point_Shap
   Reflection_Slot& held = st.slot(r);
   const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) prepare(rc, p, r, k);
+  if (!holds || !k.ready) {
+    prepare(rc, p, r, k);
+    if (holds && k.valid && rc.Model.pattern(p).Uni == 1) lorentz_at_zero(held, k);
+  }
   used = holds ? &held : nullptr;
   if (!k.valid) return false;
   return rc.Model.pattern(p).Uni == 1 ? tof_at(k, x, want, out) : eds_at(rc, p, k, x, want, out);

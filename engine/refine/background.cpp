@@ -86,12 +86,12 @@ float Background_At_Point(const Run_Context& rc, int i, int n) {
   return Background_At_Point(rc, i, n, d);
 }
 
-void Refresh_Background(Run_Context& rc, int n) {
+int Refresh_Background(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
   auto& w = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
   const int npts = std::min(p.NPTS, static_cast<int>(w.BK.rows));
-  if (npts < 1) return;
+  if (npts < 1) return 0;
   auto x = [&](int i) { return w.TXV(static_cast<std::size_t>(i), N); };
   auto yb = [&](int i) -> float& { return w.BK(static_cast<std::size_t>(i), N); };
   const int file_nba = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
@@ -181,13 +181,17 @@ void Refresh_Background(Run_Context& rc, int n) {
       }
     }
   }
+  int above = 0;
   if (std::abs(p.Job) < 2) {
     // The largest observed intensity of the pattern's own points.
     float ymax = -1e30f;
     for (int i = 1; i <= npts; ++i) ymax = std::max(ymax, w.Y(static_cast<std::size_t>(i), N));
-    for (int i = 1; i <= npts; ++i)
+    for (int i = 1; i <= npts; ++i) {
+      if (yb(i) > ymax) ++above;
       if (yb(i) < 0.0f || yb(i) > ymax) yb(i) = 0.0f;
+    }
   }
+  return above;
 }
 
 void Background_Fourier_Filter(Run_Context& rc, int n, int m) {

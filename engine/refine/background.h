@@ -41,8 +41,10 @@ bool Background_Refresh_Flag(const run::Pattern_Record& p);
 
 // Evaluates the refreshed background model of pattern n at every point into
 // BK (nodes, Chebyshev, Fourier cosine or polynomial; Debye-like terms, the
-// additional profiles, and the clamp of refinement runs).
-void Refresh_Background(run::Run_Context& rc, int n);
+// additional profiles, and the clamp of refinement runs: a background below
+// 0 or above the highest observed intensity counts 0 there).  Returns the
+// number of points whose background was above that intensity.
+int Refresh_Background(run::Run_Context& rc, int n);
 
 // Adds twice the low-pass filtered residual (observed - calculated -
 // background, excluded regions blanked) to the background of pattern n,

@@ -38,7 +38,7 @@ const char* const listing_cw[] = {
 const char* const listing_tof[] = {
     "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F10.6/",
     "' => Overall tem. factor: ',3f10.6/",
-    "' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F10.6,/),",
+    "' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F14.6,/),",
     "' => Cell parameters: ',/,6(4x,3F11.6,/),",
     "' => Preferred orientation: ',/,2(5X,3F10.6,/),",
     "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F10.6,/),",
@@ -58,7 +58,7 @@ const char* const summary_cw[] = {
 const char* const summary_tof[] = {
     "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,",
     "' => Overall tem. factor  : ',2F10.5/,",
-    "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),",
+    "' => T.O.F. FWHM sig-2,1,0: ',2F14.5/2(27X,2F14.5,/),",
     "",
     "' => Preferred orientation: ',2F10.5/27X,2F10.5/,",
     "' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),",
@@ -167,7 +167,7 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       if (tof) {
         std::vector<Edit_Value> f;
         r.triples(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
-        put(out, Write_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F10.6,/),"
+        put(out, Write_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F14.6,/),"
                                  "' => STRAIN PARAMETER  LSTR : ',/,(5X,3F10.6,/) )",
                                  f));
       }
@@ -255,7 +255,7 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       if (tof) {
         std::vector<Edit_Value> f;
         r.pairs(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
-        put(sum, Write_Formatted("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),"
+        put(sum, Write_Formatted("(/' => T.O.F. FWHM gam-2,1,0: ',2F14.5/2(27X,2F14.5/),"
                                  "' => Strain parameter LSTR: ',2F10.5 )",
                                  f));
       }

@@ -119,7 +119,7 @@ std::string listing_header(Layout L, bool vectors, bool jbt10, int uni) {
             "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR";
       else
         t = std::string("   No.  Code     H   K   L  Mult     Hw     2theta/TOF") +
-            "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR";
+            "      Icalc       Iobs      Sigma      HwG       HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR";
       break;
     case Layout::split:
       if (vectors)
@@ -172,7 +172,8 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
       if (uni == 0)
         return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
                                {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, C});
-      return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6,f14.6)",
+      // Time-of-flight widths reach thousands of microseconds.
+      return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,2f10.3,f8.3,3f10.6,f14.6)",
                              {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, r.alpha, r.beta, C});
     case Layout::split: {
       const float hw = 0.5f * (r.H + r.Hr);

@@ -94,6 +94,72 @@ std::string background_line(const Pattern_Record& p) {
       "(A,I4,A)", {" => Background linearly interpolated between the ", nba, " points given"});
 }
 
+// The diffraction geometry of an X-ray pattern (by Ilo) and the abscissa
+// variable (by Uni), each to the listing and the summary.
+void geometry_and_abscissa_lines(Run_Context& rc, int n) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  if (Setup_Data(rc).pattern(n).Xray_Pattern == 1) {
+    switch (p.Ilo) {
+      case 0: both(rc, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"); break;
+      case -1: both(rc, "    Lorentz-Polarisation not applied: profile LP-corrected"); break;
+      case 1: both(rc, "    Flat plate with PSD"); break;
+      case 2: both(rc, "    Transmission Geometry (Flat Sample)"); break;
+      case -2: both(rc, "    Debye-Scherrer Geometry (X-rays)"); break;
+      case 3: both(rc, "    Synchrotron Debye-Scherrer Geometry"); break;
+      default: break;
+    }
+  }
+  switch (p.Uni) {
+    case 1: both(rc, " => Abcisa variable is T.O.F. in microsecs"); break;
+    case 2: both(rc, " => Abcisa variable is Energy in Kev"); break;
+    case 3: both(rc, " => Abcisa variable is Q in recipr. Angstr"); break;
+    case 4: both(rc, " => Abcisa variable is S in recipr. Angstr"); break;
+    default: break;
+  }
+}
+
+// The data-format line of a pattern (Ins 1 to 12, -4, -11).
+std::string data_format_text(int ins) {
+  switch (ins) {
+    case 1: return " => Data in Nx01,Nx03 (QXV) format for pattern:";
+    case 2: return " => Data in Nx02(QXV) format, Step=0.2 in 2theta for pattern:";
+    case 3: return " => Data in Nx02,Nx13 format for pattern:";
+    case 4:
+    case -4: return " => Data in BNBL(Synchrotron) format for pattern:";
+    case 5: return " => Data in GENERAL FORMAT for TWO AXIS instrument for pattern:";
+    case 6: return " => Data in Nx01,Nx03 format as prepared by Nx01(Nx03)SUM for pattern:";
+    case 7: return " => Data in Nx05,Nx13L format for pattern:";
+    case 8: return " => Data in DMC format at Wurenlingen for pattern:";
+    case 9: return " => UXD data from Socabim Eva-2 Software for pattern:";
+    case 10: return " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:";
+    case 11:
+    case -11: return " => Variable time data collection (format as LHPM) for pattern:";
+    case 12: return " => Data read from GSAS file for pattern:";
+    default: return {};
+  }
+}
+
+// The instrument lines of a constant-wavelength pattern: wavelengths and
+// their ratio, the monochromator (and the polarisation of the synchrotron
+// format), the asymmetry limit and the absorption correction.
+void instrument_lines(Run_Context& rc, const Pattern_Record& p) {
+  bothf(rc, "(A,2F8.5)", {" => Wavelengths: ", p.Lambda1, p.Lambda2});
+  putf(rc, listing, "(A,F8.4)", {" => Alpha2/Alpha1 ratio: ", p.Ratio});
+  if (p.Ratio_Negative) put(rc, listing, " => Different U,V,W parameters for Lambda(2) will be read");
+  bothf(rc, "(A,F8.4)", {" => Cos(Monochromator angle)= ", p.Cthm});
+  if (p.Ins == 4) bothf(rc, "(A,F8.4)", {" => Polarization= ", p.Rpolarz});
+  putf(rc, listing, "(A,F8.3,A)", {" => Asymmetry correction for angles lower than ", p.AsyLim, " degrees"});
+  bothf(rc, "(A,2F8.4)", {" => Absorption correction (AC), muR-eff = ", p.muR, p.muR2});
+  if (p.muR > 1.0e-6f) {
+    switch (p.Iabscor) {
+      case 1: both(rc, " => AC : Transmission geometry (STOE)"); break;
+      case 2: both(rc, " => AC : Cylinder Debye-Scherrer (Hewat formula)"); break;
+      case 4: both(rc, " => AC : Cylinder Debye-Scherrer (A.L. Lobanov & L. Alte da Veiga formula)"); break;
+      default: break;
+    }
+  }
+}
+
 void weighting_lines(Run_Context& rc, int n, bool profile) {
   const Pattern_Record& p = rc.Model.pattern(n);
   run::Weighting_Record w;
@@ -250,8 +316,7 @@ void Pattern_Conditions(Run_Context& rc) {
       ps.Xray_Pattern = 1;
       put(rc, listing, " => Pattern calculation, X-ray");
     }
-    // The geometry and abscissa lines of the pattern follow here in the
-    // complete report.
+    geometry_and_abscissa_lines(rc, i);
     if (std::abs(p.Job) == 3) put(rc, listing, " => Pattern calculation, Neutrons");
     if (std::abs(p.Job) > 4) stop(rc, " Invalid JOBTYP ");
     putf(rc, listing, "(A,A,/)", {" => Title:", title});
@@ -472,6 +537,8 @@ void Input_Output_Options(Run_Context& rc) {
       const Pattern_Record& p = m.pattern(i);
       if (p.Int) continue;
       if (p.Ipr != 0) put(rc, listing, " => Output Obs and Calc intensities on last cycle");
+      if (p.Ppl == 1) put(rc, listing, " => Generate line printer plot");
+      if (p.Ppl == 2) put(rc, listing, " => Generate bacground file *.bac");
       if (p.Ppl == 3) put(rc, listing, " => Difference curve in file *.bac ");
       if (p.Prf != 0) put(rc, listing, " => Generate file *.PRF for plot");
       if (p.Ioc != 0) put(rc, listing, " => Output Integrated Intensities");
@@ -487,7 +554,9 @@ void Input_Output_Options(Run_Context& rc) {
     if (p.Int) continue;
     if (p.Ins == 0) {
       bothf(rc, "(/,A,I3)", {" => Data supplied in free format for pattern:", i});
-    } else if (!((p.Ins >= 1 && p.Ins <= 12) || p.Ins == -4 || p.Ins == -11)) {
+    } else if (const std::string text = data_format_text(p.Ins); !text.empty()) {
+      bothf(rc, "(/,A,I3)", {text, i});
+    } else {
       putf(rc, summary, "(A,I3)", {" => Invalid instr parameter for pattern:", i});
     }
     if (m.Nph == 1) p.Ls3 = 0;
@@ -495,7 +564,10 @@ void Input_Output_Options(Run_Context& rc) {
     if (p.Ls2 == 1) put(rc, listing, " => Print corrected data");
     if (p.Ls2 == 4) put(rc, listing, " => Plot pattern at each cycle");
     if (p.Ana == 1) put(rc, summary, " => Analysis of refinement at the end");
-    if (p.Uni > 0) bothf(rc, "(A,I2)", {" => Absorption correction type:", p.Iabscor});
+    if (p.Uni > 0)
+      bothf(rc, "(A,I2)", {" => Absorption correction type:", p.Iabscor});
+    else
+      instrument_lines(rc, p);
     bothf(rc, "(A,F8.2)", {" => Base of peaks: 2.0*HW*", p.Wdt});
   }
 }
@@ -522,6 +594,13 @@ void Cycles_And_Scattering(Run_Context& rc) {
          {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
           " => for anisotropic temperature factors: ", m.R_an});
   if (m.Cry < 2) putf(rc, listing, "(A,F6.1)", {" => EPS-value for convergence: ", m.Eps});
+  // D. The low-angle scale factor of X-ray patterns.
+  for (int i = 1; i <= m.NPATT; ++i) {
+    const Pattern_Record& p = m.pattern(i);
+    if (!p.Int && p.Sent0 > 0.0f && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1) && st.pattern(i).Xray_Pattern == 1)
+      putf(rc, listing, "(A,F8.2)",
+           {" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0});
+  }
   // E. Background points and excluded regions.
   if (m.Cry == 0)
     for (int i = 1; i <= m.NPATT; ++i) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
@@ -405,6 +407,104 @@ void Pattern_Checks(Run_Context& rc, int n) {
   }
 }
 
+// The microabsorption, background-model and conversion-coefficient lines
+// of pattern n, after its global parameters.
+void Pattern_Model_Lines(Run_Context& rc, int n) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  using S = run::Pattern_Slot;
+  auto vc = [&](S s, std::vector<Edit_Value>& v) {
+    v.emplace_back(p.slot(s).value);
+    v.emplace_back(p.slot(s).code);
+  };
+  if ((p.MORE == 1 || p.MORE == 3) && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1)) {
+    put(rc, summary, " => Microabsorption is refined");
+    std::vector<Edit_Value> v{" => Microabsorption parameters P0,Cp,Tau: "};
+    for (const S s : {S::P0_mabs, S::Cp_mabs, S::Tau_mabs}) vc(s, v);
+    put(rc, listing, Write_Formatted("(A,3(F8.4,F8.2))", v));
+  }
+  // Six coefficients from k and their codes, in the value format given.
+  auto six = [&](int k, std::string_view format) {
+    std::vector<Edit_Value> v, c;
+    for (int j = k; j < k + 6; ++j) {
+      v.emplace_back(B(p, j));
+      c.emplace_back(p.background(j).code);
+    }
+    put(rc, listing, Write_Formatted(format, v));
+    put(rc, listing, Write_Formatted("(6F12.2)", c));
+  };
+  const bool minus = p.Nba_Sign == -1;
+  if (p.Nba == 2 && minus) bothf(rc, "(A,F8.2)", {" => Window for Fourier filtering :", p.FWINDOW});
+  if (p.Nba == 0 || (p.Nba == 3 && minus)) {
+    std::vector<Edit_Value> v{" => Background parameters and codes ==>",
+                              " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "};
+    for (int k = 1; k <= 6; ++k) v.emplace_back(B(p, k));
+    for (int k = 1; k <= 6; ++k) v.emplace_back(p.background(k).code);
+    // Times of flight and energies need the wider field.
+    put(rc, listing, Write_Formatted(p.Uni == 0 ? "(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)" : "(A,/,A,F12.3,A,/,6E12.5,/,6F12.2)", v));
+    if (p.Nba == 3) six(7, "(6G15.6)");
+  } else if (p.Nba == 4 && minus) {
+    put(rc, listing, " => Background parameters and codes for cosine Fourier series ==>");
+    for (int k = 1; k <= 13; k += 6) six(k, "(6G12.5)");
+  } else if (p.Nba == 5 && minus) {
+    put(rc, listing, " => Background parameters and codes for Chebychev polynomials ==>");
+    for (int k = 1; k <= 19; k += 6) six(k, "(6F12.5)");
+  } else if (p.Nba == 1 && minus) {
+    const std::pair<const char*, int> blocks[] = {{" => Background Polynomial parameters and codes ==>", 1},
+                                                  {" => Background Bc(i) parameters and codes ==>", 13},
+                                                  {" => Background D(i) parameters and codes ==>", 19}};
+    for (const auto& [heading, k] : blocks) {
+      put(rc, listing, heading);
+      put(rc, listing, "");
+      six(k, "(6G12.5)");
+    }
+  } else if (p.Nba == 1) {
+    putf(rc, listing, "(/,A,/,A,/)",
+         {" => Background read from file and transformed according to:",
+          "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"});
+    put(rc, listing, " => Background coefficients a,b,c,d and codes ==>");
+    put(rc, listing, "");
+    std::vector<Edit_Value> v, c;
+    for (int j = 1; j <= 4; ++j) {
+      v.emplace_back(B(p, j));
+      c.emplace_back(p.background(j).code);
+    }
+    put(rc, listing, Write_Formatted("(10X,4F12.6)", v));
+    put(rc, listing, Write_Formatted("(10X,4F12.2)", c));
+  }
+  if (p.Uni == 1 || p.Uni == 2) {
+    const bool tof = p.Uni == 1;
+    std::vector<Edit_Value> v{tof ? " => D-spacing to T.O.F. coefficient dtt1 and code: "
+                                  : " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: "};
+    vc(S::Dtt1, v);
+    v.emplace_back(tof ? " => D-spacing to T.O.F. coefficient dtt2 and code: "
+                       : " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ");
+    vc(S::Dtt2, v);
+    v.emplace_back(tof ? " => T.O.F. 2theta average detector angle      : "
+                       : " => X-rays Energy Dispersive 2theta detector angle: ");
+    v.emplace_back(p.Bank_Angle);
+    put(rc, listing, Write_Formatted("(A,2F10.3,/,A,2F10.3,/,A,F10.3)", v));
+    if (tof && p.Npr == 10) {
+      std::vector<Edit_Value> t;
+      const std::pair<const char*, S> rows[] = {{" => T.O.F. Zero for Thermal spectrum and code : ", S::Ztherm},
+                                                {" => D-spacing to T.O.F. coefficient 1 and code: ", S::Dtt1t},
+                                                {" => D-spacing to T.O.F. coefficient 2 and code: ", S::Dtt2t},
+                                                {" => Cross-over position in s=1/d      and code: ", S::Xcross},
+                                                {" => Width of the cross-over region    and code: ", S::Wcross}};
+      for (const auto& [text, s] : rows) {
+        t.emplace_back(text);
+        vc(s, t);
+      }
+      std::string lines = Write_Formatted("(5(A,2F10.3,/))", t);
+      if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+      put(rc, listing, lines);
+    }
+  } else {
+    putf(rc, listing, "(A,2F8.2,/,A,2F8.2)",
+         {" => Displacement peak-shift parameter and code: ", p.slot(S::SyCos).value, p.slot(S::SyCos).code,
+          " => Transparency peak-shift parameter and code: ", p.slot(S::SySin).value, p.slot(S::SySin).code});
+  }
+}
+
 void Pattern_Points(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
@@ -423,16 +523,7 @@ void Pattern_Points(Run_Context& rc) {
       put(rc, summary, " => Wavelength is refined");
       putf(rc, listing, "(A,F9.6,F8.2)", {" => Refined Wavelength: ", lambda.value, lambda.code});
     }
-    if (p.Nba == 0) {
-      std::vector<Edit_Value> v{" => Background parameters and codes ==>",
-                                " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "};
-      for (int k = 1; k <= 6; ++k) v.emplace_back(B(p, k));
-      for (int k = 1; k <= 6; ++k) v.emplace_back(p.background(k).code);
-      put(rc, listing, Write_Formatted("(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)", v));
-    }
-    putf(rc, listing, "(A,2F8.2,/,A,2F8.2)",
-         {" => Displacement peak-shift parameter and code: ", p.slot(run::Pattern_Slot::SyCos).value, p.slot(run::Pattern_Slot::SyCos).code,
-          " => Transparency peak-shift parameter and code: ", p.slot(run::Pattern_Slot::SySin).value, p.slot(run::Pattern_Slot::SySin).code});
+    Pattern_Model_Lines(rc, i);
     const int job = p.Job;
     if (job == 0 || job == 1 || job == -1 || job == 4) {
       Read_Measured_Pattern(rc, i);

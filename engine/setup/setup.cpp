@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/data/resolution.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
@@ -222,6 +223,34 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
     const run::Param_Slot& refined = p.slot(run::Pattern_Slot::Lambda);
     if (refined.code != 0.0f && !(refined.value > 0.0f))
       refuse("the refined wavelength" + pattern, refined.value);
+  }
+  // Time of flight, profile code 9: the rise and decay constants of the
+  // exponentials, alpha = Alpha0 + Alpha1/d and beta = Beta0 + Beta1/d^4 (with
+  // the resolution file's parts; a file's table of them by d is not
+  // checked), are divisors of the shape; one not above 0 at the ends of the
+  // pattern's d range would make the matrix singular without a word.
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const run::Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 0 || p.Uni != 1 || p.Int || !(p.Eff_Dtt1 > 0.0f)) continue;
+    const data::Resolution_Data& res = data::Pattern_Resolution(rc, n);
+    if (res.Given.AlfBet_List) continue;
+    const float zero = p.slot(run::Pattern_Slot::Zero).value + res.Zero_i;
+    for (int k = 1; k <= m.Nph; ++k) {
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      if (pp.Contribution == 0 || pp.Npr != 9) continue;
+      const float a0 = pp.value(run::Phase_Slot::Alph0) + res.Alpha0_i, a1 = pp.value(run::Phase_Slot::Alph1) + res.Alpha1_i;
+      const float b0 = pp.value(run::Phase_Slot::Beta0) + res.Beta0_i, b1 = pp.value(run::Phase_Slot::Beta1) + res.Beta1_i;
+      const std::string where = " of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+      for (const float t : {p.Thmin, p.Thmax}) {
+        const float d = (t - zero) / p.Eff_Dtt1;
+        if (!(d > 0.0f)) continue;
+        char at[40];
+        std::snprintf(at, sizeof at, " at d = %.4g", static_cast<double>(d));
+        const float alpha = a0 + a1 / d, beta = b0 + b1 / (d * d * d * d);
+        if (!(alpha > 0.0f)) refuse("the rise constant alpha = Alpha0 + Alpha1/d" + where + at, alpha);
+        if (!(beta > 0.0f)) refuse("the decay constant beta = Beta0 + Beta1/d^4" + where + at, beta);
+      }
+    }
   }
 }
 

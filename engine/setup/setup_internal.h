@@ -73,6 +73,9 @@ void Linear_Restraints(Run_Context& rc);
 void Input_Output_Options(Run_Context& rc);
 void Cycles_And_Scattering(Run_Context& rc);
 void Pattern_Points(Run_Context& rc);     // global parameters, points, background
+// The microabsorption, background-model and conversion-coefficient lines of
+// pattern n (to the listing; the microabsorption note to the summary).
+void Pattern_Model_Lines(Run_Context& rc, int n);
 void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
 bool End_Of_Phase_Loop(Run_Context& rc);  // Laue spectrum, second decoding
 void Final_Sequence(Run_Context& rc);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "engine/refine/test_support_test.h"
 #include "engine/setup/setup_fixture_test.h"
+#include "engine/setup/setup_internal.h"
 
 namespace engine::setup {
 namespace {
@@ -86,6 +89,8 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
   t.setup();
   const run::PCR_Model& m = t.rc.Model;
   EXPECT_TRUE(Setup_Data(t.rc).Complete);
+  EXPECT_NE(t.file(".sum").find("\n\n => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:  1\n"),
+            std::string::npos);
   ASSERT_EQ(m.pattern(1).NPTS, 7001);
   EXPECT_FLOAT_EQ(t.rc.Arrays.Y(7001, 1), static_cast<float>(100 + 7000 % 7));
   EXPECT_FLOAT_EQ(t.rc.Arrays.VAR(7001, 1), 100.0f);
@@ -94,6 +99,140 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
   for (int r = 1; r <= count; ++r) {
     ASSERT_GT(t.rc.Arrays.MLT(U(r), 1), 0);
     ASSERT_GT(t.rc.Arrays.REFS(U(r), run::Refs_Column::Factor, 1), 0.0f);
+  }
+}
+
+// The conditions of an X-ray pattern name its geometry (by Ilo) and, for a
+// constant wavelength, its instrument: wavelengths, ratio, monochromator,
+// asymmetry limit, absorption; a neutron pattern names no geometry.
+TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
+  struct Case {
+    const char* name;
+    std::function<void(run::PCR_Model&)> change;
+    std::vector<std::string> listed;  // in order, in the listing
+    std::vector<std::string> absent;
+  };
+  const std::string instrument = " => Wavelengths:  1.54056 1.54439";
+  const std::vector<Case> cases = {
+      {"Bragg-Brentano", [](run::PCR_Model&) {},
+       {"    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)", instrument,
+        " => Alpha2/Alpha1 ratio:   0.5000", " => Cos(Monochromator angle)=   0.7998",
+        " => Asymmetry correction for angles lower than   30.000 degrees",
+        " => Absorption correction (AC), muR-eff =   0.0000  0.0000"},
+       {" => Polarization=", " => AC : ", " => Abcisa variable", " => Low angle scale"}},
+      {"transmission with absorption",
+       [](run::PCR_Model& m) {
+         m.pattern(1).Ilo = 2;
+         m.pattern(1).muR = 0.5f;
+         m.pattern(1).Iabscor = 1;
+       },
+       {"    Transmission Geometry (Flat Sample)", " => Absorption correction (AC), muR-eff =   0.5000",
+        " => AC : Transmission geometry (STOE)"},
+       {"Bragg-Brentano"}},
+      {"Debye-Scherrer, cylinder", [](run::PCR_Model& m) {
+         m.pattern(1).Ilo = -2;
+         m.pattern(1).muR = 0.3f;
+         m.pattern(1).Iabscor = 4;
+       },
+       {"    Debye-Scherrer Geometry (X-rays)",
+        " => AC : Cylinder Debye-Scherrer (A.L. Lobanov & L. Alte da Veiga formula)"},
+       {}},
+      {"low-angle scale", [](run::PCR_Model& m) { m.pattern(1).Sent0 = 12.5f; },
+       {instrument, " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=   12.50"},
+       {}},
+      {"geometry code without a line", [](run::PCR_Model& m) { m.pattern(1).Ilo = 4; }, {instrument},
+       {"Geometry", "geometry", "Flat plate"}},
+      {"neutrons", [](run::PCR_Model& m) { m.pattern(1).Job = 1; }, {instrument}, {"Bragg-Brentano"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    c.change(t.rc.Model);
+    t.setup();
+    const std::string out = t.file(".out");
+    std::size_t at = 0;
+    for (const std::string& line : c.listed) {
+      const std::size_t f = out.find("\n" + line, at);
+      ASSERT_NE(f, std::string::npos) << "missing: \"" << line << "\"";
+      at = f + line.size();
+    }
+    for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text;
+  }
+}
+
+// The lines after a pattern's global parameters, by background model, kind
+// of abscissa and microabsorption: the whole block as listed.
+TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
+  struct Case {
+    const char* name;
+    std::function<void(run::Pattern_Record&)> change;
+    std::string listed;
+  };
+  const std::string shifts =
+      " => Displacement peak-shift parameter and code:     0.00    0.00\n"
+      " => Transparency peak-shift parameter and code:     0.00    0.00\n";
+  const std::string poly =
+      " => Background parameters and codes ==>\n"
+      " => Origin of polynomial at 2theta/TOF/E(KeV):   40.000  \n"
+      " 0.10000E+01 0.20000E+01 0.30000E+01 0.40000E+01 0.50000E+01 0.60000E+01\n"
+      "        1.00        2.00        3.00        4.00        5.00        6.00\n";
+  const std::vector<Case> cases = {
+      {"polynomial", [](run::Pattern_Record&) {}, poly + shifts},
+      {"twelve-term polynomial (-3)",
+       [](run::Pattern_Record& p) {
+         p.Nba = 3;
+         p.Nba_Sign = -1;
+       },
+       poly + "    7.00000        8.00000        9.00000        10.0000        11.0000        12.0000    \n" +
+           "        7.00        8.00        9.00       10.00       11.00       12.00\n" + shifts},
+      {"two points", [](run::Pattern_Record& p) { p.Nba = 2; }, shifts},
+      {"Fourier filter (-2)",
+       [](run::Pattern_Record& p) {
+         p.Nba = 2;
+         p.Nba_Sign = -1;
+         p.FWINDOW = 12.5f;
+       },
+       " => Window for Fourier filtering :   12.50\n" + shifts},
+      {"file background",
+       [](run::Pattern_Record& p) { p.Nba = 1; },
+       "\n => Background read from file and transformed according to:\n"
+       "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b\n\n"
+       " => Background coefficients a,b,c,d and codes ==>\n\n"
+       "              1.000000    2.000000    3.000000    4.000000\n"
+       "                  1.00        2.00        3.00        4.00\n" + shifts},
+      {"microabsorption, time of flight",
+       [](run::Pattern_Record& p) {
+         p.Nba = 2;
+         p.MORE = 1;
+         p.Uni = 1;
+         p.Bank_Angle = 145.0f;
+         p.slot(run::Pattern_Slot::P0_mabs) = {0.5f, 31.0f, p.slot(run::Pattern_Slot::P0_mabs).number};
+         p.slot(run::Pattern_Slot::Dtt1) = {7450.0f, 21.0f, p.slot(run::Pattern_Slot::Dtt1).number};
+         p.slot(run::Pattern_Slot::Dtt2) = {-2.0f, 0.0f, p.slot(run::Pattern_Slot::Dtt2).number};
+       },
+       " => Microabsorption parameters P0,Cp,Tau:   0.5000   31.00  0.0000    0.00  0.0000    0.00\n"
+       " => D-spacing to T.O.F. coefficient dtt1 and code:   7450.000    21.000\n"
+       " => D-spacing to T.O.F. coefficient dtt2 and code:     -2.000     0.000\n"
+       " => T.O.F. 2theta average detector angle      :    145.000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    run::Pattern_Record& p = t.rc.Model.pattern(1);
+    for (int k = 1; k <= 24; ++k) p.background(k) = {static_cast<float>(k), static_cast<float>(k), p.background(k).number};
+    p.slot(run::Pattern_Slot::SyCos) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SyCos).number};
+    p.slot(run::Pattern_Slot::SySin) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SySin).number};
+    c.change(p);
+    t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "lines.out", std::ios::out);
+    t.rc.Channels[8] = std::make_shared<std::fstream>(t.dir.folder() + "lines.sum", std::ios::out);
+    detail::Pattern_Model_Lines(t.rc, 1);
+    t.rc.Channels[7]->flush();
+    t.rc.Channels[8]->flush();
+    EXPECT_EQ(t.dir.read("lines.out"), c.listed);
+    const std::string summary = p.MORE == 1 ? " => Microabsorption is refined\n"
+                                : p.Nba == 2 && p.Nba_Sign == -1 ? " => Window for Fourier filtering :   12.50\n"
+                                                                 : "";
+    EXPECT_EQ(t.dir.read("lines.sum"), summary);
   }
 }
 
