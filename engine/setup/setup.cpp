@@ -149,8 +149,6 @@ void Refuse_Unsupported(Run_Context& rc) {
     if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) +
              " (rigid-body, symmetry-mode, conical and combined models)");
-    if (jbt == 1 && ph.Hel == 2)
-      refuse("phase " + std::to_string(k) + " with helix parameters (Hel = 2)");
     if (jbt == 2 && ph.Nat == 0) continue;
     if (jbt == 3) continue;
     const int first = m.atoms_before(k) + 1;

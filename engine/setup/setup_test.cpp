@@ -163,12 +163,6 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Step = 0.0f;
        },
        " Invalid range or step of a calculated pattern"},
-      {"magnetic phase with helix parameters",
-       [](Setup_Run& t) {
-         t.rc.Model.phase(1).Jbt = 1;
-         t.rc.Model.phase(1).Hel = 2;
-       },
-       " Not available: phase 1 with helix parameters (Hel = 2)"},
       {"conical magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 5; },
        " Not available: phase 1 with Jbt = 5"},
       {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },

@@ -23,16 +23,31 @@ constexpr double two_pi = 6.283185307179586;
 constexpr double deg = 0.017453292519943295;
 constexpr int moment_columns = 7;  // Atom_Par 6..12: the moments and MagPh
 
-// The moments of one atom as axis components and, for spherical input,
-// their derivatives by (m, phi, theta) of the real and imaginary parts.
+// How an atom line gives its moment: axis components (Jbt 1), spherical
+// real and imaginary parts (Jbt -1), or an elliptic helix (Hel 2).
+enum class Moment_Model { Axis, Spherical, Helix };
+
+// The parameter slots of the four derivatives kept per component of the
+// real and the imaginary part (0: none).
+struct Moment_Slots {
+  std::array<int, 4> re, im;
+};
+constexpr Moment_Slots spherical_slots{{6, 7, 8, 0}, {9, 10, 11, 0}};  // (m, phi, theta)
+constexpr Moment_Slots helix_slots{{6, 8, 9, 10}, {7, 8, 9, 10}};     // (Mr or Mi, Chi, Phi, Theta)
+
+using DMat4 = std::array<std::array<double, 4>, 3>;
+
+// The moments of one atom as axis components and, for spherical or helix
+// input, their derivatives by the parameters of Moment_Slots.
 struct Converted_Moment {
   std::array<float, moment_columns> input{};  // the parameters converted (MagPh last)
   std::array<double, 3> Mr{}, Mi{};
-  DMat dMr{}, dMi{};  // [component][m, phi, theta] (angles per degree)
+  DMat4 dMr{}, dMi{};  // [component][parameter] (angles per degree)
 };
 
 // The conversion of one phase, kept while its parameters and cell stay.
 struct Phase_Moments {
+  Moment_Model model = Moment_Model::Axis;
   int jbt = 0, first_atom = 0;
   std::array<float, 6> cell{};
   std::vector<Converted_Moment> atoms;
@@ -74,17 +89,49 @@ std::array<double, 3> axis_components(const orbelin::Mat3F& C, const std::array<
   return out;
 }
 
+// The helix of an atom (slots Mr, Mi, Chi, Phi, Theta): u and v, the first
+// two columns of Rz(Phi) Ry(Theta) Rz(Chi) in the Cartesian frame of the
+// cell, carry the real part Mr u and the imaginary part Mi v of the
+// moment's Fourier component; the third column is the normal of the helix
+// plane.  The derivatives by Mr (Mi), Chi, Phi and Theta (per degree) follow.
+void convert_helix(const orbelin::Mat3F& C, const std::array<float, 6>& cell, Converted_Moment& cm) {
+  const double mr = cm.input[0], mi = cm.input[1];
+  const double chi = cm.input[2] * deg, phi = cm.input[3] * deg, th = cm.input[4] * deg;
+  const double s1 = std::sin(phi), c1 = std::cos(phi), s2 = std::sin(th), c2 = std::cos(th);
+  const double s3 = std::sin(chi), c3 = std::cos(chi);
+  using V3 = std::array<double, 3>;
+  const V3 u{c1 * c2 * c3 - s1 * s3, s1 * c2 * c3 + c1 * s3, -s2 * c3};
+  const V3 v{-c1 * c2 * s3 - s1 * c3, c1 * c3 - s1 * c2 * s3, s2 * s3};
+  const V3 u_chi{-(c1 * c2 * s3 + s1 * c3), c1 * c3 - s1 * c2 * s3, s2 * s3};
+  const V3 u_phi{-(s1 * c2 * c3 + c1 * s3), c1 * c2 * c3 - s1 * s3, 0.0};
+  const V3 u_th{-c1 * s2 * c3, -s1 * s2 * c3, -c2 * c3};
+  const V3 v_chi{s1 * s3 - c1 * c2 * c3, -(s1 * c2 * c3 + c1 * s3), s2 * c3};
+  const V3 v_phi{s1 * c2 * s3 - c1 * c3, -(s1 * c3 + c1 * c2 * s3), 0.0};
+  const V3 v_th{c1 * s2 * s3, s1 * s2 * s3, c2 * s3};
+  auto scaled = [](const V3& a, double f) { return V3{a[0] * f, a[1] * f, a[2] * f}; };
+  auto fill = [&](double amp, const V3& e, const V3& e_chi, const V3& e_phi, const V3& e_th,
+                  std::array<double, 3>& out, DMat4& d) {
+    out = axis_components(C, cell, scaled(e, amp));
+    const V3 cols[4] = {axis_components(C, cell, e), axis_components(C, cell, scaled(e_chi, amp * deg)),
+                        axis_components(C, cell, scaled(e_phi, amp * deg)),
+                        axis_components(C, cell, scaled(e_th, amp * deg))};
+    for (std::size_t i = 0; i < 3; ++i) d[i] = {cols[0][i], cols[1][i], cols[2][i], cols[3][i]};
+  };
+  fill(mr, u, u_chi, u_phi, u_th, cm.Mr, cm.dMr);
+  fill(mi, v, v_chi, v_phi, v_th, cm.Mi, cm.dMi);
+}
+
 // Converts the moments of the phase's atoms (once while their parameters,
 // the cell and Jbt stay the same); a refined MagPh is reduced to its
 // fractional part then.
 const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ipat, int iph, int natm,
-                                       int iat0) {
+                                       int iat0, Moment_Model model) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
   if (static_cast<int>(w.phases.size()) < iph) w.phases.resize(static_cast<std::size_t>(iph));
   Phase_Moments& pm = w.phases[static_cast<std::size_t>(iph - 1)];
-  bool same = pm.jbt == ph.Jbt && pm.first_atom == iat0 && pm.cell == cell &&
+  bool same = pm.model == model && pm.jbt == ph.Jbt && pm.first_atom == iat0 && pm.cell == cell &&
               static_cast<int>(pm.atoms.size()) == natm;
   for (int j = 0; same && j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
@@ -92,12 +139,13 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
       same = same && pm.atoms[static_cast<std::size_t>(j)].input[static_cast<std::size_t>(c)] == a.P_at(6 + c);
   }
   if (same) return pm;
+  pm.model = model;
   pm.jbt = ph.Jbt;
   pm.first_atom = iat0;
   pm.cell = cell;
   pm.atoms.assign(static_cast<std::size_t>(natm), {});
   orbelin::Mat3F C{};
-  if (ph.Jbt < 1) {
+  if (model != Moment_Model::Axis) {
     const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
         {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame);
     C = orbelin::math::Inverse3_Adjugate(cr);
@@ -108,22 +156,26 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
     run::Param_Slot& ph_slot = a.slot(Atom_Column::Mphas);
     if (ph_slot.number != 0) ph_slot.value -= std::trunc(ph_slot.value);
     for (int c = 0; c < moment_columns; ++c) cm.input[static_cast<std::size_t>(c)] = a.P_at(6 + c);
-    if (ph.Jbt >= 1) {
+    if (model == Moment_Model::Axis) {
       for (std::size_t i = 0; i < 3; ++i) {
         cm.Mr[i] = cm.input[i];
         cm.Mi[i] = cm.input[3 + i];
       }
       continue;
     }
+    if (model == Moment_Model::Helix) {
+      convert_helix(C, cell, cm);
+      continue;
+    }
     // Spherical: (m sin(theta) cos(phi), m sin(theta) sin(phi), m cos(theta)).
-    auto convert = [&](std::size_t first, std::array<double, 3>& v, DMat& d) {
+    auto convert = [&](std::size_t first, std::array<double, 3>& v, DMat4& d) {
       const double mo = cm.input[first], phi = cm.input[first + 1] * deg, th = cm.input[first + 2] * deg;
       const double sp = std::sin(phi), cp = std::cos(phi), st = std::sin(th), ct = std::cos(th);
       v = axis_components(C, cell, {mo * st * cp, mo * st * sp, mo * ct});
       const auto dm = axis_components(C, cell, {st * cp, st * sp, ct});
       const auto dphi = axis_components(C, cell, {-mo * st * sp * deg, mo * st * cp * deg, 0.0});
       const auto dth = axis_components(C, cell, {mo * ct * cp * deg, mo * ct * sp * deg, -mo * st * deg});
-      for (std::size_t i = 0; i < 3; ++i) d[i] = {dm[i], dphi[i], dth[i]};
+      for (std::size_t i = 0; i < 3; ++i) d[i] = {dm[i], dphi[i], dth[i], 0.0};
     };
     convert(0, cm.Mr, cm.dMr);
     convert(3, cm.Mi, cm.dMi);
@@ -168,6 +220,17 @@ std::array<double, 3> atom_position(const run::Atom_Record& a, const Magnetic_Ca
     x = y;
   }
   return x;
+}
+
+// A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
+void turn_by_record(const Magnetic_Call_Options& opt, CVec (&dX)[3]) {
+  if (opt.Record == nullptr || opt.Shift == nullptr) return;
+  const auto& X = *opt.Record;
+  CVec turned[3]{};
+  for (std::size_t c = 0; c < 3; ++c)
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t i = 0; i < 3; ++i) turned[c][i] += static_cast<double>(X[r][c]) * dX[r][i];
+  for (std::size_t c = 0; c < 3; ++c) dX[c] = turned[c];
 }
 
 // |M_perp|^2 = |M|^2 - |h.M / len|^2 d^2 of the unit-axis components M in
@@ -231,8 +294,13 @@ Vector_Factors Magnetic_Vector_Factors(const run::Phase_Record& ph, int k) {
   return f;
 }
 
-float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-                  const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+namespace {
+
+// The kernel of moments carried by magnetic matrices (the plain and the
+// helix kernel): the model says how the atom lines give the moments.
+float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                    const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt,
+                    Moment_Model model) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
@@ -259,7 +327,9 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
   const double sigma = opt.Opposite ? -vf.ksign : vf.ksign;
 
-  const Phase_Moments& pm = converted_moments(rc, w, ipat, iph, natm, iat0);
+  const Phase_Moments& pm = converted_moments(rc, w, ipat, iph, natm, iat0, model);
+  // The helix's Fourier component carries the factor 1/2 on every reflection.
+  const double half = model == Moment_Model::Helix ? 0.5 : vf.half;
 
   // Operators and magnetic matrices.
   const int nset = std::max(ph.MagMat, 1);
@@ -328,7 +398,7 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     if (!contributes(a)) continue;
     const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
-    const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * vf.half;
+    const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * half;
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
     const double wa = wno * a.P(Atom_Column::Occ);
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
@@ -393,6 +463,7 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
         for (std::size_t c = 0; c < 3; ++c) Cs[i][c] += wno * occ * Mg[i][c] * E;
       }
     }
+    turn_by_record(opt, dMx);
     for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dMx[c]));
     CVec dB{};
     for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Mo[i];
@@ -410,25 +481,40 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
       dr[c] = column(c, 1.0);
       di[c] = sine ? column(c, cplx(0.0, -sigma)) : 0.0;
     }
-    if (ph.Jbt >= 1) {
+    if (model == Moment_Model::Axis) {
       for (int c = 0; c < 3; ++c) {
         add(a, 6 + c, dr[static_cast<std::size_t>(c)]);
         add(a, 9 + c, di[static_cast<std::size_t>(c)]);
       }
     } else {
-      for (std::size_t q = 0; q < 3; ++q) {
+      const Moment_Slots& slots = model == Moment_Model::Helix ? helix_slots : spherical_slots;
+      for (std::size_t q = 0; q < 4; ++q) {
         double sr = 0.0, si = 0.0;
         for (std::size_t c = 0; c < 3; ++c) {
           sr += dr[c] * cm.dMr[c][q];
           si += di[c] * cm.dMi[c][q];
         }
-        add(a, 6 + static_cast<int>(q), sr);
-        add(a, 9 + static_cast<int>(q), si);
+        if (slots.re[q] != 0) add(a, slots.re[q], sr);
+        if (slots.im[q] != 0) add(a, slots.im[q], si);
       }
     }
     add(a, 12, dres(dMph));
   }
   return static_cast<float>(result);
+}
+
+}  // namespace
+
+float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                  const orbelin::Vec3F& h, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+  const Moment_Model model = rc.Model.phase(iph).Jbt >= 1 ? Moment_Model::Axis : Moment_Model::Spherical;
+  return moment_kernel(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, derivatives, opt, model);
+}
+
+float StrFac_Jbt1_C(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                    const orbelin::Vec3F& h, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+  return moment_kernel(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, derivatives, opt,
+                       Moment_Model::Helix);
 }
 
 float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
@@ -587,15 +673,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
         dMph[i] += dt * sigma;
       }
     }
-    // A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
-    if (opt.Record != nullptr && opt.Shift != nullptr) {
-      const auto& X = *opt.Record;
-      CVec turned[3]{};
-      for (std::size_t c = 0; c < 3; ++c)
-        for (std::size_t r = 0; r < 3; ++r)
-          for (std::size_t i = 0; i < 3; ++i) turned[c][i] += static_cast<double>(X[r][c]) * dX[r][i];
-      for (std::size_t c = 0; c < 3; ++c) dX[c] = turned[c];
-    }
+    turn_by_record(opt, dX);
     for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dX[c]));
     CVec dB{};
     for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Ao[i];
@@ -612,6 +690,9 @@ float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbe
   const run::Phase_Record& ph = rc.Model.phase(iph);
   Magnetic_Call_Options opt;
   opt.Vector = vector;
+  if (ph.Hel == 2)
+    return StrFac_Jbt1_C(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
+                         derivatives, opt);
   if (ph.Isy == -2)
     return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
                          derivatives, opt);

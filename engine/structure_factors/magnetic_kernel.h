@@ -80,8 +80,22 @@ float StrFac_Jbt1_B(run::Run_Context& rc, int ipat, int iref, int iph, int nsym,
                     int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
                     const Magnetic_Call_Options& opt = {});
 
+// The same for an elliptic helix on every atom (Hel 2): slots 6 Mr, 7 Mi,
+// 8 Chi, 9 Phi, 10 Theta (degrees), 12 MagPh, 13..18 the betas.  u and v,
+// the first two columns of Rz(Phi) Ry(Theta) Rz(Chi) in the Cartesian frame
+// of the cell (the third is the normal of the helix plane), give the axis
+// components R of Mr u and I of Mi v, and the moment's Fourier component
+// m_c = (R - i s' I) / 2 on every reflection (s' = sigma, negated by the
+// options' opposite chirality) enters as in StrFac_Jbt1, with its
+// magnetic matrices, phases and anisotropic factor.  Derivatives by x, y,
+// z, Biso, Occ, Mr, Mi, the three angles and MagPh; the betas get none.
+float StrFac_Jbt1_C(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                    int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
+                    const Magnetic_Call_Options& opt = {});
+
 // The kernel for the phase's own operators, atoms and centre (the kernel
-// table's entry of Jbt 1 and -1: the basis-function form for Isy -2);
+// table's entry of Jbt 1 and -1: the helix form for Hel 2, else the
+// basis-function form for Isy -2);
 // vector is the reflection's propagation-vector number.
 float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph,
                         const orbelin::Vec3F& h, int vector, float s2, bool derivatives);

@@ -23,13 +23,15 @@ using run::Atom_Column;
 // One case of testdata/magnetic_cases.txt (tools/gen/magnetic_kernel_fixtures.py).
 struct Magnetic_Case {
   std::string name, symbol;
-  int jbt = 1, nvk = 0;
+  int jbt = 1, nvk = 0, hel = 0;
   std::array<double, 6> cell{};
   std::array<double, 3> k{};
   std::vector<std::pair<std::string, std::string>> ops;  // SYMM, MSYM
   struct Atom {
     std::string label, typ;
-    std::array<double, 13> v{};  // x y z biso occ r1 r2 r3 i1 i2 i3 magph
+    // x y z biso occ r1 r2 r3 i1 i2 i3 magph [beta11 beta22 beta33]; a helix
+    // has Mr Mi Chi Phi Theta (spare) in place of r1..i3.
+    std::array<double, 15> v{};
   };
   std::vector<Atom> atoms;
   struct Refl {
@@ -53,6 +55,7 @@ std::vector<Magnetic_Case> read_cases() {
     if (key == "case") {
       all.emplace_back();
       s >> all.back().name >> all.back().jbt >> all.back().nvk;
+      if (!(s >> all.back().hel)) all.back().hel = 0;
       continue;
     }
     Magnetic_Case& c = all.back();
@@ -70,7 +73,8 @@ std::vector<Magnetic_Case> read_cases() {
     } else if (key == "atom") {
       Magnetic_Case::Atom a;
       s >> a.label >> a.typ;
-      for (int i = 0; i < 12; ++i) s >> a.v[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 15 && s >> a.v[static_cast<std::size_t>(i)]; ++i) {
+      }
       c.atoms.push_back(a);
     } else if (key == "refl") {
       Magnetic_Case::Refl r;
@@ -126,7 +130,7 @@ struct Magnetic_Context {
       const auto& v = a.v;
       atoms += label + typ + " 1  0" + fields({v[0], v[1], v[2], v[3], v[4]}, 10, 6) +
                fields({v[5], v[6], v[7]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0, 0}, 8, 2) + "\n" +
-               fields({v[8], v[9], v[10], 0, 0, 0, v[11]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0}, 8, 2) +
+               fields({v[8], v[9], v[10], v[12], v[13], v[14], v[11]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0}, 8, 2) +
                "\n";
     }
     atoms.pop_back();
@@ -138,6 +142,7 @@ struct Magnetic_Context {
                    "          Propagation Vector  1\n    0.000000    0.000000    0.000000";
     control::Read_PCR_Text(c->rc, cf.text());
     EXPECT_EQ(c->code(), 0) << mc.name << "\n" << c->messages();
+    m().phase(1).Hel = mc.hel;
     orbelin::tables::Build_Magnetic_FF_Table();
     run::Pattern_Record& p = m().pattern(1);
     p.Atom_Species.assign(mc.atoms.size(), {0, 0});
@@ -232,6 +237,64 @@ TEST(MagneticKernel, AgreesWithTheTextbookFormulaInCartesianAxes) {
   }
 }
 
+// Helices: the kernel against the moments of an explicit supercell, the
+// phase's entry in the kernel table choosing it by Hel.
+TEST(MagneticKernel, HelixAgreesWithTheRealSpaceSupercell) {
+  for (const std::string name : {"Helix_MnAu2", "Helix_monoclinic"}) {
+    const Magnetic_Case& mc = find_case(name);
+    Magnetic_Context s(mc);
+    ASSERT_EQ(s.m().phase(1).Hel, 2);
+    const Kernel k = Kernel_For(mc.jbt);
+    for (const auto& r : mc.refl) {
+      const double got = s.value(r);
+      EXPECT_NEAR(got, r.value, 2.0e-4 * r.value + 2.0e-5)
+          << name << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+      const std::array<int, 4> hkl{0, 0, 0, r.vector};
+      EXPECT_FLOAT_EQ(k(s.rc(), 1, 1, 1, r.h, hkl, static_cast<float>(r.s2), false), static_cast<float>(got));
+    }
+  }
+}
+
+// A circular helix of one atom does not depend on Chi; Mi = 0 and Chi = 0
+// is the collinear moment Mr (cos Phi cos Theta, sin Phi cos Theta,
+// -sin Theta) of the plain kernel; the opposite chirality is Mi negated.
+TEST(MagneticKernel, HelixGeometry) {
+  Magnetic_Case mc = find_case("Helix_monoclinic");
+  mc.atoms.resize(1);
+  Magnetic_Context s(mc);
+  run::PCR_Model& m = s.m();
+  run::Atom_Record& a = m.atom(1);
+  const auto& r = mc.refl[4];
+  auto helix = [&](const Magnetic_Call_Options& opt = {}) {
+    return StrFac_Jbt1_C(s.rc(), 1, 1, 1, m.phase(1).Nsym, 1, 0, 1, r.h, static_cast<float>(r.s2), false, opt);
+  };
+  a.P_at(7) = a.P_at(6);
+  const float circular = helix();
+  for (const float chi : {0.0f, 50.0f, 170.0f}) {
+    a.P_at(8) = chi;
+    EXPECT_NEAR(helix(), circular, 1.0e-5f * circular) << chi;
+  }
+  Magnetic_Call_Options opposite;
+  opposite.Opposite = true;
+  a.P_at(7) = 0.8f;
+  const float turned = helix(opposite);
+  a.P_at(7) = -0.8f;
+  EXPECT_NEAR(helix(), turned, 1.0e-5f * turned);
+
+  a.P_at(7) = 0.0f;
+  a.P_at(8) = 0.0f;
+  const float collinear = helix();
+  // The same moment as a spherical one of the plain kernel (whose half is
+  // also 1/2 for this k): azimuth Phi, polar angle Theta + 90.
+  m.phase(1).Hel = 0;
+  const float phi = a.P_at(9), theta = a.P_at(10);
+  a.P_at(7) = phi;
+  a.P_at(8) = theta + 90.0f;
+  for (int c = 9; c <= 11; ++c) a.P_at(c) = 0.0f;
+  EXPECT_NEAR(StrFac_Jbt1(s.rc(), 1, 1, 1, m.phase(1).Nsym, 1, 0, 1, r.h, static_cast<float>(r.s2), false),
+              collinear, 1.0e-4f * collinear);
+}
+
 // ICENT 2 keeps twice the real part of the cosine terms: zero imaginary
 // components, and the real ones twice those of the ICENT 1 sum over the
 // same operators when the moments are real.
@@ -257,13 +320,18 @@ TEST(MagneticKernel, CentricSumIsTwiceTheRealPart) {
 // differences, for axis components and spherical moments, ICENT 1 and 2.
 TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
   for (const bool by_basis : {false, true})
-  for (const std::string name : {"P21c", "Incommensurate"}) {
+  for (const std::string name : {"P21c", "Incommensurate", "Helix_monoclinic"}) {
+      if (by_basis && find_case(name).hel != 0) continue;
     for (const int cen : {1, 2}) {
       const Magnetic_Case& mc = find_case(name);
       Magnetic_Context s(mc);
       run::PCR_Model& m = s.m();
       if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
-      const bool spherical = m.phase(1).Jbt < 1;
+      const bool spherical = m.phase(1).Jbt < 1 && m.phase(1).Hel != 2;
+      const bool helix = m.phase(1).Hel == 2;
+      auto angle = [&](int col) {
+        return (spherical && col >= 7 && col != 9 && col != 12) || (helix && col >= 8 && col <= 10);
+      };
       m.phase(1).Cen = cen;
       struct Item {
         int atom, column, number;
@@ -287,7 +355,7 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
         for (const Item& it : items) {
           float& v = m.atom(it.atom).P_at(it.column);
           const float x0 = v;
-          const float step = it.column <= 3 ? 2.0e-4f : (it.column >= 7 && it.column != 9 && it.column != 12 && spherical) ? 0.05f : 1.0e-3f;
+          const float step = it.column <= 3 ? 2.0e-4f : angle(it.column) ? 0.05f : 1.0e-3f;
           v = x0 + step;
           const double up = s.value(r);
           v = x0 - step;
