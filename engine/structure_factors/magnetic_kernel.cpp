@@ -1,6 +1,7 @@
 #include "engine/structure_factors/magnetic_kernel.h"
 
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "engine/structure_factors/nuclear_kernel.h"
@@ -53,8 +54,19 @@ struct Phase_Moments {
   std::vector<Converted_Moment> atoms;
 };
 
+// The cone axis of a conical phase as fractional components of the
+// Cartesian unit vector e(Phi, Theta), and its derivatives per degree;
+// kept while the two angles and the cell stay the same.
+struct Cone_Axis {
+  bool ready = false;
+  float phi = 0.0f, theta = 0.0f;
+  std::array<float, 6> cell{};
+  std::array<double, 3> ec{}, d_phi{}, d_theta{};
+};
+
 struct Magnetic_Work {
   std::vector<Phase_Moments> phases;  // phase k at k - 1
+  std::vector<Cone_Axis> cones;       // phase k at k - 1
   std::vector<DMat> mag;              // magnetic matrix of each (operator, set)
   std::vector<std::array<double, 3>> hr;  // h R_g
   std::vector<double> ht;             // h.t_g
@@ -682,6 +694,109 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     add(a, 12, dres(dMph));
     for (int b = 0; b < nbas && b < 9; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
   }
+  return static_cast<float>(result);
+}
+
+float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                  const std::array<int, 3>& hi, const orbelin::Vec3F& h, float s2, bool derivatives, int vector) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  auto& arr = rc.Arrays;
+  Magnetic_Work& w = rc.State<Magnetic_Work>();
+  natm = std::max(natm, 0);
+  if (natm == 0) return 0.0f;
+  const int k = vector >= 0 ? vector : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
+  const double sigma = Magnetic_Vector_Factors(ph, k).ksign;
+  const bool satellite = k != 0;
+
+  // The cone axis from the first atom's Phi and Theta (slots 9, 10).
+  if (static_cast<int>(w.cones.size()) < iph) w.cones.resize(static_cast<std::size_t>(iph));
+  Cone_Axis& cone = w.cones[static_cast<std::size_t>(iph - 1)];
+  const run::Atom_Record& first = m.atom(iat0 + 1);
+  const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
+  if (!cone.ready || cone.phi != first.P_at(9) || cone.theta != first.P_at(10) || cone.cell != cell) {
+    if (std::fstream* out = run::Channel_Stream(rc, 7)) {
+      if (icent != 1) *out << " Warning! ICENT should be equal to 1\n";
+      if (nsym != 0) *out << " Warning! NSYM should be equal to 0\n";
+    }
+    cone.ready = true;
+    cone.phi = first.P_at(9);
+    cone.theta = first.P_at(10);
+    cone.cell = cell;
+    const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+        {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame));
+    const double p = cone.phi * deg, t = cone.theta * deg;
+    const double sp = std::sin(p), cp = std::cos(p), st = std::sin(t), ct = std::cos(t);
+    auto fractional = [&](const std::array<double, 3>& v) {
+      std::array<double, 3> out{};
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) out[i] += static_cast<double>(C[i][j]) * v[j];
+      return out;
+    };
+    cone.ec = fractional({st * cp, st * sp, ct});
+    cone.d_phi = fractional({-st * sp * deg, st * cp * deg, 0.0});
+    cone.d_theta = fractional({ct * cp * deg, ct * sp * deg, -st * deg});
+  }
+
+  // The geometric factor of the angle between the scattering vector and the
+  // axis: (1 + E^2)/4 at a satellite, 1 - E^2 at a fundamental reflection.
+  const double s = std::sqrt(static_cast<double>(s2));
+  auto dot = [&](const std::array<double, 3>& v) { return (h[0] * v[0] + h[1] * v[1] + h[2] * v[2]) / (2.0 * s); };
+  const double E = dot(cone.ec);
+  const double geo = satellite ? 0.25 * (1.0 + E * E) : std::abs(1.0 - E * E);
+
+  std::vector<double>& pw = w.weight;  // per atom: cos, sin, p (without Occ)
+  pw.assign(static_cast<std::size_t>(3 * natm), 0.0);
+  double re = 0.0, im = 0.0;
+  for (int j = 0; j < natm; ++j) {
+    run::Atom_Record& a = m.atom(iat0 + j + 1);
+    run::Param_Slot& phase_slot = a.slot_at(8);
+    if (phase_slot.number != 0) phase_slot.value -= std::trunc(phase_slot.value);
+    const double mom = a.P_at(6), phic = a.P_at(7) * deg;
+    const double K = mom * (satellite ? std::sin(phic) : std::cos(phic));
+    double t = hi[0] * static_cast<double>(a.P(Atom_Column::X)) + hi[1] * static_cast<double>(a.P(Atom_Column::Y)) +
+               hi[2] * static_cast<double>(a.P(Atom_Column::Z));
+    if (satellite) t += sigma * a.P_at(8);
+    t = two_pi * (t - std::floor(t));
+    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    const double po = 0.2696 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
+    const std::size_t b = static_cast<std::size_t>(3 * j);
+    pw[b] = std::cos(t);
+    pw[b + 1] = std::sin(t);
+    pw[b + 2] = po;
+    re += po * a.P(Atom_Column::Occ) * K * pw[b];
+    im += po * a.P(Atom_Column::Occ) * K * pw[b + 1];
+  }
+  const double h2 = re * re + im * im;
+  const double result = geo * h2;
+
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  if (!deriv) return static_cast<float>(result);
+  auto add = [&](const run::Atom_Record& a, int column, double d) {
+    const run::Param_Slot& ps = a.slot_at(column);
+    if (ps.number == 0) return;
+    arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
+  };
+  const double G = 2.0 * geo;
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const std::size_t b = static_cast<std::size_t>(3 * j);
+    const double cs = pw[b], sn = pw[b + 1], po = pw[b + 2];
+    const double occ = a.P(Atom_Column::Occ), mom = a.P_at(6), phic = a.P_at(7) * deg;
+    const double kf = satellite ? std::sin(phic) : std::cos(phic);  // K / Mom
+    const double c = po * occ * mom * kf * cs, sj = po * occ * mom * kf * sn;
+    const double turn = im * c - re * sj;  // d(Re^2 + Im^2)/d(phase angle) / 2
+    const double along = re * cs + im * sn;
+    for (int q = 0; q < 3; ++q) add(a, 1 + q, G * two_pi * hi[static_cast<std::size_t>(q)] * turn);
+    add(a, 4, -static_cast<double>(s2) * G * (re * c + im * sj));
+    add(a, 5, G * po * mom * kf * along);
+    add(a, 6, G * po * occ * kf * along);
+    add(a, 7, G * along * po * occ * mom * deg * (satellite ? std::cos(phic) : -std::sin(phic)));
+    if (satellite) add(a, 8, G * two_pi * sigma * turn);
+  }
+  const double dgeo = satellite ? 0.5 * E : -2.0 * E * (1.0 - E * E < 0.0 ? -1.0 : 1.0);
+  add(first, 9, h2 * dgeo * dot(cone.d_phi));
+  add(first, 10, h2 * dgeo * dot(cone.d_theta));
   return static_cast<float>(result);
 }
 

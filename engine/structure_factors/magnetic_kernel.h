@@ -93,6 +93,25 @@ float StrFac_Jbt1_C(run::Run_Context& rc, int ipat, int iref, int iph, int nsym,
                     int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
                     const Magnetic_Call_Options& opt = {});
 
+// The conical kernel (Jbt 5 and -5): the phase's atoms listed without
+// symmetry, each with Mom, Phic (cone semi-angle, degrees) and Phase
+// (cycles) in slots 6..8, and one cone axis e from the first atom's Phi
+// and Theta (slots 9, 10; degrees, Cartesian frame of the cell).  At a
+// satellite (vector number non-zero) the helix Mom sin(Phic) turning about
+// e gives (1 + E^2)/4 |sum_j p_j Mom_j sin(Phic_j) exp(i phi_j)|^2, at a
+// fundamental reflection the ferromagnetic part Mom cos(Phic) gives
+// (1 - E^2) |sum_j ...|^2, with E the cosine of the angle between the
+// scattering vector h and e, phi_j = 2 pi (hi.x_j + sigma Phase_j) (the
+// Phase at satellites only), p_j = 0.2696 Occ f exp(-Biso s2).  No
+// operator, centre or phase multiplier enters (a phase whose NSYM is not 0
+// or ICENT not 1 is warned about in the listing when the axis is formed),
+// and Mhv is not written.  A refined Phase is reduced to its fractional
+// part.  Derivatives by x, y, z, Biso, Occ, Mom, Phic, Phase and the
+// first atom's Phi and Theta.
+float StrFac_Jbt5(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                  int icent, const std::array<int, 3>& hi, const orbelin::Vec3F& h, float s2,
+                  bool derivatives = true, int vector = -1);
+
 // The kernel for the phase's own operators, atoms and centre (the kernel
 // table's entry of Jbt 1 and -1: the helix form for Hel 2, else the
 // basis-function form for Isy -2);

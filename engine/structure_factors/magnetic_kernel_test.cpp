@@ -143,6 +143,7 @@ struct Magnetic_Context {
     control::Read_PCR_Text(c->rc, cf.text());
     EXPECT_EQ(c->code(), 0) << mc.name << "\n" << c->messages();
     m().phase(1).Hel = mc.hel;
+    k = mc.k;
     orbelin::tables::Build_Magnetic_FF_Table();
     run::Pattern_Record& p = m().pattern(1);
     p.Atom_Species.assign(mc.atoms.size(), {0, 0});
@@ -162,8 +163,14 @@ struct Magnetic_Context {
   }
   run::Run_Context& rc() { return c->rc; }
   run::PCR_Model& m() { return c->rc.Model; }
+  std::array<double, 3> k{};
+  // The phase's kernel from the kernel table, with the integer indices of
+  // a satellite h - k.
   float value(const Magnetic_Case::Refl& r, bool deriv = false) {
-    return StrFac_Jbt1_Phase(rc(), 1, 1, 1, r.h, r.vector, static_cast<float>(r.s2), deriv);
+    std::array<int, 4> hkl{0, 0, 0, r.vector};
+    for (std::size_t i = 0; i < 3; ++i)
+      hkl[i] = static_cast<int>(std::lround(r.h[i] - (r.vector != 0 ? k[i] : 0.0)));
+    return Kernel_For(m().phase(1).Jbt)(rc(), 1, 1, 1, r.h, hkl, static_cast<float>(r.s2), deriv);
   }
 };
 
@@ -237,21 +244,16 @@ TEST(MagneticKernel, AgreesWithTheTextbookFormulaInCartesianAxes) {
   }
 }
 
-// Helices: the kernel against the moments of an explicit supercell, the
-// phase's entry in the kernel table choosing it by Hel.
-TEST(MagneticKernel, HelixAgreesWithTheRealSpaceSupercell) {
-  for (const std::string name : {"Helix_MnAu2", "Helix_monoclinic"}) {
+// Helices and a cone: the kernels against the moments of an explicit
+// supercell, the phase's entry in the kernel table choosing the helix
+// kernel by Hel.
+TEST(MagneticKernel, HelixAndConeAgreeWithTheRealSpaceSupercell) {
+  for (const std::string name : {"Helix_MnAu2", "Helix_monoclinic", "Cone"}) {
     const Magnetic_Case& mc = find_case(name);
     Magnetic_Context s(mc);
-    ASSERT_EQ(s.m().phase(1).Hel, 2);
-    const Kernel k = Kernel_For(mc.jbt);
-    for (const auto& r : mc.refl) {
-      const double got = s.value(r);
-      EXPECT_NEAR(got, r.value, 2.0e-4 * r.value + 2.0e-5)
+    for (const auto& r : mc.refl)
+      EXPECT_NEAR(s.value(r), r.value, 2.0e-4 * r.value + 2.0e-5)
           << name << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
-      const std::array<int, 4> hkl{0, 0, 0, r.vector};
-      EXPECT_FLOAT_EQ(k(s.rc(), 1, 1, 1, r.h, hkl, static_cast<float>(r.s2), false), static_cast<float>(got));
-    }
   }
 }
 
@@ -295,6 +297,45 @@ TEST(MagneticKernel, HelixGeometry) {
               collinear, 1.0e-4f * collinear);
 }
 
+// The cone: a scattering vector along the axis sees half the helix at a
+// satellite and no ferromagnetic part; Phic 90 leaves nothing at the
+// fundamental reflections and Phic 0 nothing at the satellites; a refined
+// Phase keeps its fractional part.
+TEST(MagneticKernel, ConeLimits) {
+  Magnetic_Case mc = find_case("Cone");
+  mc.atoms.resize(1);
+  mc.cell = {4.0, 5.0, 6.0, 90.0, 90.0, 90.0};
+  mc.atoms[0].v = {0, 0, 0, 0, 1.0, 3.0, 30.0, 0.0, 0.0, 0.0, 0, 0, 0, 0, 0};  // axis along c
+  Magnetic_Context s(mc);
+  run::Atom_Record& a = s.m().atom(1);
+  const auto& row = s.m().pattern(1).Species[0].Coef;
+  auto ff = [&](double s2) {
+    return row[0] * std::exp(-row[1] * s2) + row[2] * std::exp(-row[3] * s2) + row[4] * std::exp(-row[5] * s2) +
+           row[6];
+  };
+  auto value = [&](std::array<int, 3> H, int vector, float l) {
+    const orbelin::Vec3F h{static_cast<float>(H[0]), static_cast<float>(H[1]), l};
+    const float s2 = 0.25f * (h[0] * h[0] / 16.0f + h[1] * h[1] / 25.0f + h[2] * h[2] / 36.0f);
+    return std::pair{StrFac_Jbt5(s.rc(), 1, 1, 1, 0, 1, 0, 1, H, h, s2, false, vector), s2};
+  };
+  const double sin30 = 0.5, cos30 = std::sqrt(3.0) / 2.0;
+  const auto [sat, s2a] = value({0, 0, 1}, 1, 1.25f);  // along the axis
+  EXPECT_NEAR(sat, 0.5 * std::pow(0.2696 * ff(s2a) * 3.0 * sin30, 2), 1.0e-5);
+  const auto [fund, s2b] = value({0, 0, 1}, 0, 1.0f);
+  EXPECT_NEAR(fund, 0.0, 1.0e-7);
+  const auto [across, s2c] = value({1, 0, 0}, 0, 0.0f);  // across the axis
+  EXPECT_NEAR(across, std::pow(0.2696 * ff(s2c) * 3.0 * cos30, 2), 1.0e-5);
+  a.P_at(7) = 90.0f;
+  EXPECT_NEAR(value({1, 0, 0}, 0, 0.0f).first, 0.0f, 1.0e-7f);
+  a.P_at(7) = 0.0f;
+  EXPECT_NEAR(value({1, 0, 0}, 1, 0.25f).first, 0.0f, 1.0e-7f);
+  a.slot_at(8).number = 1;
+  a.slot_at(8).code = 1.0f;
+  a.P_at(8) = 2.25f;
+  value({1, 0, 0}, 1, 0.25f);
+  EXPECT_NEAR(a.P_at(8), 0.25f, 1.0e-6f);
+}
+
 // ICENT 2 keeps twice the real part of the cosine terms: zero imaginary
 // components, and the real ones twice those of the ICENT 1 sum over the
 // same operators when the moments are real.
@@ -320,8 +361,8 @@ TEST(MagneticKernel, CentricSumIsTwiceTheRealPart) {
 // differences, for axis components and spherical moments, ICENT 1 and 2.
 TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
   for (const bool by_basis : {false, true})
-  for (const std::string name : {"P21c", "Incommensurate", "Helix_monoclinic"}) {
-      if (by_basis && find_case(name).hel != 0) continue;
+  for (const std::string name : {"P21c", "Incommensurate", "Helix_monoclinic", "Cone"}) {
+      if (by_basis && (find_case(name).hel != 0 || find_case(name).jbt == 5)) continue;
     for (const int cen : {1, 2}) {
       const Magnetic_Case& mc = find_case(name);
       Magnetic_Context s(mc);
@@ -329,8 +370,11 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
       if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
       const bool spherical = m.phase(1).Jbt < 1 && m.phase(1).Hel != 2;
       const bool helix = m.phase(1).Hel == 2;
+      const bool cone = std::abs(m.phase(1).Jbt) == 5;
+      if (cone && (by_basis || cen == 2)) continue;
       auto angle = [&](int col) {
-        return (spherical && col >= 7 && col != 9 && col != 12) || (helix && col >= 8 && col <= 10);
+        return (spherical && col >= 7 && col != 9 && col != 12) || (helix && col >= 8 && col <= 10) ||
+               (cone && (col == 7 || col == 9 || col == 10));
       };
       m.phase(1).Cen = cen;
       struct Item {

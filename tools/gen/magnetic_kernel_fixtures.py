@@ -17,8 +17,8 @@ in the (111) sheets); a monoclinic P 21/c cell with a general moment; the
 same cell with a moment along a*, whose (h00) reflections vanish; and an
 incommensurate k = (0.3 0 0) with complex moments and magnetic phases in
 spherical coordinates (orthorhombic cell); and two helices (see
-helix_cases), whose references come from the real-space moments of a
-supercell rather than from Fourier components.
+helix_cases) and a cone (cone_case), whose references come from the
+real-space moments of a supercell rather than from Fourier components.
 
 Run by hand with the system Python; the output is committed:
 
@@ -218,6 +218,51 @@ def helix_cases(lines):
     write("Helix_monoclinic", (5.12, 6.03, 7.41, 90, 108.3, 90), k, (4, 1, 3), ops, atoms, hs)
 
 
+def cone_case(lines):
+    """A conical structure (Jbt 5) of three listed atoms in a monoclinic
+    cell, k = (0 1/4 0), one cone axis: in cell L atom j carries
+    Mom (cos(Phic) e + sin(Phic) (u cos a + v sin a)), a = 2 pi (Phase -
+    k.(L + x)), (u, v, e) orthonormal, summed over a supercell of four
+    cells.  Satellites H + k (vector 1) see the helix, fundamental
+    reflections H (vector 0) the ferromagnetic part."""
+    cell = (5.3, 4.7, 6.1, 90, 101.5, 90)
+    uc, O, F = matrices(cell)
+    k = np.array([0.0, 0.25, 0.0])
+    phi, th = 35.0, 70.0
+    W = rot("z", phi) @ rot("y", th)
+    u, v, e = W[:, 0], W[:, 1], W[:, 2]
+    atoms = [("MMN2", (0.1, 0.2, 0.3), 0.3, 1.0, 4.2, 40.0, 0.0),
+             ("MMN2", (0.55, 0.45, 0.8), 0.4, 0.9, 3.1, 65.0, 0.17),
+             ("MFE3", (0.3, 0.75, 0.05), 0.2, 0.8, 2.5, 20.0, -0.31)]
+    cells = [np.array(L) for L in np.ndindex(1, 4, 1)]
+    lines.append("case Cone 5 -1 0")
+    lines.append("cell " + " ".join("%.6f" % c for c in cell))
+    lines.append("symbol P 1")
+    lines.append("kvec %.6f %.6f %.6f" % tuple(k))
+    for n, (key, x, b, occ, mom, phic, ph) in enumerate(atoms):
+        rest = [phi, th, 0.0, 0.0] if n == 0 else [0.0, 0.0, 0.0, 0.0]
+        lines.append("atom A%d %s " % (n + 1, key) +
+                     " ".join("%.6f" % t for t in list(x) + [b, occ, mom, phic, ph] + rest))
+    refl = [((0, 0, 0), 1), ((1, 0, 0), 1), ((0, 1, 1), 1), ((1, -1, 2), 1), ((2, 1, 0), 1), ((0, 0, 1), 1),
+            ((1, 0, 0), 0), ((0, 1, 0), 0), ((1, 1, -1), 0), ((0, 0, 2), 0), ((2, 1, 1), 0)]
+    for H, vec in refl:
+        Q = np.asarray(H, dtype=float) + (k if vec else 0.0)
+        q = F.T @ Q
+        s2 = float(q @ q) / 4.0
+        Fq = np.zeros(3, dtype=complex)
+        for key, x, b, occ, mom, phic, ph in atoms:
+            w = P_MAG * occ * j0(key, s2) * math.exp(-b * s2)
+            c, s = math.cos(math.radians(phic)), math.sin(math.radians(phic))
+            for L in cells:
+                a = 2 * math.pi * (ph - k @ (L + np.asarray(x)))
+                m = mom * (c * e + s * (u * math.cos(a) + v * math.sin(a)))
+                Fq += w * m * np.exp(2j * math.pi * (Q @ (L + np.asarray(x))))
+        Fq /= len(cells)
+        unit = q / np.linalg.norm(q)
+        Mp = Fq - (Fq @ unit) * unit
+        lines.append("refl %.6f %.6f %.6f %d %.8f %.8e" % (Q[0], Q[1], Q[2], vec, s2, float(np.sum(np.abs(Mp) ** 2))))
+
+
 def main(path):
     lines = ["# Reference |M_perp|^2 (tools/gen/magnetic_kernel_fixtures.py)",
              "# case name jbt nvk / cell / symbol / kvec / op SYMM | MSYM / atom label typ x y z biso occ",
@@ -312,6 +357,7 @@ def main(path):
     write_case(lines, "Incommensurate", -1, -1, cell, "P 1", k, ops, spherical, expl, hs, 0.5)
 
     helix_cases(lines)
+    cone_case(lines)
 
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
