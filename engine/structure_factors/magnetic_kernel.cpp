@@ -431,6 +431,7 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   const double result = perp.value * mult;
 
   Store_Magnetic_Vector(arr, ph, iref, M);
+  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
@@ -642,6 +643,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   const double result = perp.value * mult;
   Store_Magnetic_Vector(arr, ph, iref, M);
+  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
@@ -798,6 +800,41 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   add(first, 9, h2 * dgeo * dot(cone.d_phi));
   add(first, 10, h2 * dgeo * dot(cone.d_theta));
   return static_cast<float>(result);
+}
+
+Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
+                                             int vector, float s2) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  Magnetic_Interaction r;
+  Magnetic_Call_Options opt;
+  opt.Vector = std::max(vector, 0);
+  opt.Vector_Out = &r.M;
+  const int nat = ph.Nat, iat0 = rc.Model.atoms_before(iph);
+  if (ph.Hel == 2)
+    r.M_perp2 = StrFac_Jbt1_C(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
+  else if (ph.Isy == -2)
+    r.M_perp2 = StrFac_Jbt1_B(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
+  else
+    r.M_perp2 = StrFac_Jbt1(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
+  // Cartesian M from the unit-axis components, and the scattering vector
+  // (fractional reciprocal components carried by the transpose of the
+  // Cartesian-to-crystal matrix).
+  const auto& cell = rc.Model.phase_pattern(iph, ipat).Phase_Cell;
+  const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+      {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame);
+  const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(cr);
+  CVec Mc{};
+  std::array<double, 3> q{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) {
+      Mc[i] += static_cast<double>(cr[i][j]) / cell[j] * r.M[j];
+      q[i] += static_cast<double>(C[j][i]) * h[j];
+    }
+  }
+  const double qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+  const cplx along = qq > 0.0 ? (Mc[0] * q[0] + Mc[1] * q[1] + Mc[2] * q[2]) / qq : cplx{};
+  for (std::size_t i = 0; i < 3; ++i) r.M_perp[i] = Mc[i] - along * q[i];
+  return r;
 }
 
 float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,

@@ -40,6 +40,9 @@ struct Magnetic_Call_Options {
   char Mode = 'N';                 // 'T': h' = h X; any other: M_g X
   const orbelin::Vec3F* Shift = nullptr;   // with a record: x' = X x + shift
   int Vector = -1;                 // propagation-vector number; -1: IHKL of the reflection
+  // When given, receives M(h) (unit-axis components, before the phase's
+  // real multiplier), whatever the reflection slot.
+  std::array<std::complex<double>, 3>* Vector_Out = nullptr;
 };
 
 // half and ksign of propagation vector k (0: none) of the phase; a vector
@@ -118,5 +121,18 @@ float StrFac_Jbt5(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, i
 // vector is the reflection's propagation-vector number.
 float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph,
                         const orbelin::Vec3F& h, int vector, float s2, bool derivatives);
+
+// The magnetic interaction of one reflection of a moment, helix or
+// basis-function phase (Jbt 1 or -1), for callers outside the pattern
+// calculation (flipping ratios, single-crystal work): h the real indices
+// (the satellite's), vector its propagation-vector number, s2 > 0.  No
+// work array is written.
+struct Magnetic_Interaction {
+  float M_perp2 = 0.0f;  // |M_perp|^2 x Mult_Int, the kernel's value
+  std::array<std::complex<double>, 3> M{};       // M(h), unit-axis components
+  std::array<std::complex<double>, 3> M_perp{};  // its part perpendicular to h, Cartesian (frame of the cell)
+};
+Magnetic_Interaction Magnetic_Interaction_Of(run::Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
+                                             int vector, float s2);
 
 }  // namespace engine::structure_factors

@@ -336,6 +336,28 @@ TEST(MagneticKernel, ConeLimits) {
   EXPECT_NEAR(a.P_at(8), 0.25f, 1.0e-6f);
 }
 
+// The interaction vector of one reflection for outside callers: its
+// Cartesian perpendicular part squares to the kernel's value in an oblique
+// cell, for moments, helices and basis functions, and the work arrays are
+// left alone.
+TEST(MagneticKernel, InteractionVectorOfOneReflection) {
+  for (const std::string name : {"P21c", "Helix_monoclinic", "P21c by basis functions"}) {
+    const bool basis = name == "P21c by basis functions";
+    const Magnetic_Case& mc = find_case(basis ? "P21c" : name);
+    Magnetic_Context s(mc);
+    if (basis) To_Basis_Functions(s, 0);
+    s.rc().Arrays.Mhv(1, 1) = {7.0f, 7.0f};
+    for (const auto& r : mc.refl) {
+      const Magnetic_Interaction mi = Magnetic_Interaction_Of(s.rc(), 1, 1, r.h, r.vector, static_cast<float>(r.s2));
+      double sq = 0.0;
+      for (const auto& c : mi.M_perp) sq += std::norm(c);
+      EXPECT_NEAR(mi.M_perp2, r.value, 2.0e-4 * r.value + 2.0e-5) << name;
+      EXPECT_NEAR(sq, mi.M_perp2, 1.0e-5 * mi.M_perp2 + 1.0e-7) << name;
+    }
+    EXPECT_EQ(s.rc().Arrays.Mhv(1, 1), std::complex<float>(7.0f, 7.0f));
+  }
+}
+
 // ICENT 2 keeps twice the real part of the cosine terms: zero imaginary
 // components, and the real ones twice those of the ICENT 1 sum over the
 // same operators when the moments are real.
