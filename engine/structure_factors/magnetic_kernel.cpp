@@ -8,6 +8,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/reflections/propagation_vectors.h"
+#include "orbelin/structurefactors/lanes.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
 namespace engine::structure_factors {
@@ -71,6 +72,9 @@ struct Magnetic_Work {
   std::vector<std::array<double, 3>> hr;  // h R_g
   std::vector<double> ht;             // h.t_g
   std::vector<double> weight;         // per atom: the weight without Occ
+  std::vector<cplx> E, dE;            // per atom and operator: the phase terms
+  std::vector<double> turn, expo;     // per operator: the turns and anisotropic exponents
+  std::vector<CVec> basis;            // per set, operator and basis function: V_bk
 };
 
 DMat to_double(const orbelin::Mat3I& r, int sign) {
@@ -234,6 +238,41 @@ std::array<double, 3> atom_position(const run::Atom_Record& a, const Magnetic_Ca
   return x;
 }
 
+// The phase terms of n operators from their turns t (any real; the whole
+// turns are removed in double) and anisotropic exponents (null: none):
+// E = T exp(2 pi i t) and dE = dE/d(2 pi t) = i E (sine), or E = 2 T cos and
+// dE = -2 T sin (cosine terms only); the sines, cosines and exponentials in
+// single precision, four at a time.
+void phase_terms(const double* t, const double* expo, int n, bool sine, cplx* E, cplx* dE) {
+  namespace ln = orbelin::structurefactors::detail;
+  for (int g0 = 0; g0 < n; g0 += ln::Lane_Count) {
+    const int valid = std::min(ln::Lane_Count, n - g0);
+    float turn[ln::Lane_Count] = {}, ex[ln::Lane_Count] = {};
+    for (int l = 0; l < valid; ++l) {
+      const double v = t[g0 + l];
+      turn[l] = static_cast<float>(v - std::floor(v));
+      if (expo != nullptr) ex[l] = static_cast<float>(expo[g0 + l]);
+    }
+    ln::Lanes sn, cs;
+    ln::Sin_Cos_Turns<true>(ln::Load(turn), sn, cs);
+    float sv[ln::Lane_Count], cv[ln::Lane_Count], tv[ln::Lane_Count] = {1.0f, 1.0f, 1.0f, 1.0f};
+    ln::Store(sv, sn);
+    ln::Store(cv, cs);
+    if (expo != nullptr) ln::Store(tv, ln::Exp(ln::Load(ex)));
+    for (int l = 0; l < valid; ++l) {
+      const std::size_t g = static_cast<std::size_t>(g0 + l);
+      const double T = tv[l];
+      if (sine) {
+        E[g] = cplx(T * cv[l], T * sv[l]);
+        dE[g] = cplx(-T * sv[l], T * cv[l]);
+      } else {
+        E[g] = 2.0 * T * cv[l];
+        dE[g] = -2.0 * T * sv[l];
+      }
+    }
+  }
+}
+
 // A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
 void turn_by_record(const Magnetic_Call_Options& opt, CVec (&dX)[3]) {
   if (opt.Record == nullptr || opt.Shift == nullptr) return;
@@ -384,22 +423,29 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   };
   // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
   // dE_g/dtheta_g.
-  auto term = [&](const run::Atom_Record& a, const std::array<double, 3>& x, int g, int s, cplx& E, cplx& dE) {
-    const auto& q = w.hr[static_cast<std::size_t>(g)];
-    const double b = a.P(Atom_Column::Beta11) * q[0] * q[0] + a.P(Atom_Column::Beta22) * q[1] * q[1] +
-                     a.P(Atom_Column::Beta33) * q[2] * q[2] + 2.0 * a.P(Atom_Column::Beta12) * q[0] * q[1] +
-                     2.0 * a.P(Atom_Column::Beta13) * q[0] * q[2] + 2.0 * a.P(Atom_Column::Beta23) * q[1] * q[2];
-    const double T = std::exp(-b);
-    double t = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign + w.ht[static_cast<std::size_t>(g)] +
-               q[0] * x[0] + q[1] * x[1] + q[2] * x[2];
-    t = two_pi * (t - std::floor(t));
-    if (sine) {
-      E = T * cplx(std::cos(t), std::sin(t));
-      dE = cplx(0.0, 1.0) * E;
-    } else {
-      E = 2.0 * T * std::cos(t);
-      dE = -2.0 * T * std::sin(t);
+  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
+  // dE_g/dtheta_g, for every operator of atom j (at E[j nsym ..]): the
+  // turns formed and reduced in double, their sines, cosines and the
+  // anisotropic factors four operators at a time in single precision.
+  w.E.resize(static_cast<std::size_t>(natm * nsym));
+  w.dE.resize(static_cast<std::size_t>(natm * nsym));
+  auto fill_terms = [&](int j, const run::Atom_Record& a, const std::array<double, 3>& x, int s) {
+    const double b11 = a.P(Atom_Column::Beta11), b22 = a.P(Atom_Column::Beta22), b33 = a.P(Atom_Column::Beta33),
+                 b12 = a.P(Atom_Column::Beta12), b13 = a.P(Atom_Column::Beta13), b23 = a.P(Atom_Column::Beta23);
+    const bool aniso = b11 != 0.0 || b22 != 0.0 || b33 != 0.0 || b12 != 0.0 || b13 != 0.0 || b23 != 0.0;
+    w.turn.resize(static_cast<std::size_t>(nsym));
+    w.expo.resize(static_cast<std::size_t>(nsym));
+    for (int g = 0; g < nsym; ++g) {
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      w.turn[static_cast<std::size_t>(g)] = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign +
+                                            w.ht[static_cast<std::size_t>(g)] + q[0] * x[0] + q[1] * x[1] +
+                                            q[2] * x[2];
+      if (aniso)
+        w.expo[static_cast<std::size_t>(g)] = -(b11 * q[0] * q[0] + b22 * q[1] * q[1] + b33 * q[2] * q[2] +
+                                                2.0 * (b12 * q[0] * q[1] + b13 * q[0] * q[2] + b23 * q[1] * q[2]));
     }
+    phase_terms(w.turn.data(), aniso ? w.expo.data() : nullptr, nsym, sine,
+                w.E.data() + static_cast<std::size_t>(j * nsym), w.dE.data() + static_cast<std::size_t>(j * nsym));
   };
   auto set_of = [&](const run::Atom_Record& a) { return std::clamp(a.Mag, 1, nset) - 1; };
 
@@ -418,9 +464,10 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
     const std::array<double, 3> x = position(a);
     const int s = set_of(a);
+    fill_terms(j, a, x, s);
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
     for (int g = 0; g < nsym; ++g) {
-      cplx E, dE;
-      term(a, x, g, s, E, dE);
+      const cplx E = Ej[g];
       const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
       for (std::size_t i = 0; i < 3; ++i) M[i] += wa * (Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2]) * E;
     }
@@ -458,13 +505,13 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
     CVec mc{};
     for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
-    const std::array<double, 3> x = position(a);
     const int s = set_of(a);
     CVec Mo{}, dMx[3]{}, dMph{};
     std::array<std::array<cplx, 3>, 3> Cs{};
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    const cplx* dEj = w.dE.data() + static_cast<std::size_t>(j * nsym);
     for (int g = 0; g < nsym; ++g) {
-      cplx E, dE;
-      term(a, x, g, s, E, dE);
+      const cplx E = Ej[g], dE = dEj[g];
       const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
       const auto& q = w.hr[static_cast<std::size_t>(g)];
       for (std::size_t i = 0; i < 3; ++i) {
@@ -603,13 +650,22 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   auto contributes = [&](const run::Atom_Record& a) {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   };
-  auto phase_term = [&](const run::Atom_Record& a, const std::array<double, 3>& x, int g) {
-    const auto& q = w.hr[static_cast<std::size_t>(g)];
-    double t = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] + sigma * a.P(Atom_Column::Mphas) +
-               w.ht[static_cast<std::size_t>(g)];
-    t = two_pi * (t - std::floor(t));
-    return cplx(std::cos(t), std::sin(t));
+
+  // The basis vectors of every set the atoms use, once per call, and the
+  // phase terms of every atom and operator.
+  const int nb = std::min(nbas, 9);
+  int nsets = 0;
+  for (int j = 0; j < natm; ++j) nsets = std::max(nsets, m.atom(iat0 + j + 1).Mag);
+  w.basis.assign(static_cast<std::size_t>(std::max(nsets, 0) * nsym * nb), CVec{});
+  for (int s = 0; s < nsets; ++s)
+    for (int g = 0; g < nsym; ++g)
+      for (int b = 0; b < nb; ++b) w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)] = basis(s, g, b);
+  auto basis_of = [&](int s, int g, int b) -> const CVec& {
+    return w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)];
   };
+  w.E.resize(static_cast<std::size_t>(natm * nsym));
+  w.dE.resize(static_cast<std::size_t>(natm * nsym));
+  w.turn.resize(static_cast<std::size_t>(nsym));
 
   // Atom sums: M, and per atom A_j = sum_k E_k G_k and the moment without
   // the occupancy.
@@ -625,14 +681,24 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     pno[static_cast<std::size_t>(j)] = p0 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
     const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
+    if (s < 0) continue;
     const std::array<double, 3> x = position(a);
     for (int g = 0; g < nsym; ++g) {
-      const cplx E = phase_term(a, x, g);
-      for (int b = 0; b < nbas && b < 9; ++b) {
-        const cplx cb = vf.half * a.P_at(coefficient_slot(b)) * unit(b);
-        const CVec V = basis(s, g, b);
-        for (std::size_t i = 0; i < 3; ++i) M[i] += pj * E * cb * V[i];
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      w.turn[static_cast<std::size_t>(g)] = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] +
+                                            sigma * a.P(Atom_Column::Mphas) + w.ht[static_cast<std::size_t>(g)];
+    }
+    cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    phase_terms(w.turn.data(), nullptr, nsym, true, Ej, w.dE.data() + static_cast<std::size_t>(j * nsym));
+    std::array<cplx, 9> cb{};
+    for (int b = 0; b < nb; ++b) cb[static_cast<std::size_t>(b)] = vf.half * a.P_at(coefficient_slot(b)) * unit(b);
+    for (int g = 0; g < nsym; ++g) {
+      CVec S{};
+      for (int b = 0; b < nb; ++b) {
+        const CVec& V = basis_of(s, g, b);
+        for (std::size_t i = 0; i < 3; ++i) S[i] += cb[static_cast<std::size_t>(b)] * V[i];
       }
+      for (std::size_t i = 0; i < 3; ++i) M[i] += pj * Ej[g] * S[i];
     }
   }
 
@@ -664,19 +730,23 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     if (!contributes(a)) continue;
     const double po = pno[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
-    const std::array<double, 3> x = position(a);
+    if (s < 0) continue;
     CVec Ao{}, dX[3]{}, dMph{};
     std::array<CVec, 9> Dc{};
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    std::array<cplx, 9> ub{};
+    for (int b = 0; b < nb; ++b) ub[static_cast<std::size_t>(b)] = unit(b);
     for (int g = 0; g < nsym; ++g) {
-      const cplx E = phase_term(a, x, g);
+      const cplx E = Ej[g];
       const auto& q = w.hr[static_cast<std::size_t>(g)];
       CVec S{};
-      for (int b = 0; b < nbas && b < 9; ++b) {
-        const CVec V = basis(s, g, b);
-        const cplx ub = unit(b);
+      for (int b = 0; b < nb; ++b) {
+        const CVec& V = basis_of(s, g, b);
+        const cplx u = ub[static_cast<std::size_t>(b)];
+        const cplx c = vf.half * a.P_at(coefficient_slot(b)) * u, d = po * occ * vf.half * u * E;
         for (std::size_t i = 0; i < 3; ++i) {
-          S[i] += vf.half * a.P_at(coefficient_slot(b)) * ub * V[i];
-          Dc[static_cast<std::size_t>(b)][i] += po * occ * vf.half * ub * E * V[i];
+          S[i] += c * V[i];
+          Dc[static_cast<std::size_t>(b)][i] += d * V[i];
         }
       }
       for (std::size_t i = 0; i < 3; ++i) {
@@ -694,7 +764,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     add(a, 4, dres(dB));
     add(a, 5, dres(Ao));
     add(a, 12, dres(dMph));
-    for (int b = 0; b < nbas && b < 9; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
+    for (int b = 0; b < nb; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
   }
   return static_cast<float>(result);
 }

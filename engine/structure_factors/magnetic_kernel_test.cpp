@@ -428,7 +428,11 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
           const double down = s.value(r);
           v = x0;
           const double numeric = (up - down) / (2.0 * step) * it.mult;
-          EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01))
+          // The kernels' phase terms are single precision: the differences
+          // carry their rounding (about 1e-6 of the value) over the step.
+          const double noise = 1.0e-6 * (v0 + 0.01) / step;
+          EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric,
+                      3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01) + noise)
               << name << (by_basis ? " by basis functions" : "") << " Cen " << cen << " atom " << it.atom << " column " << it.column << " h " << r.h[0] << " "
               << r.h[1] << " " << r.h[2];
         }
