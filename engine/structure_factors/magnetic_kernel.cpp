@@ -199,11 +199,9 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
   return pm;
 }
 
-// The magnetic form factor of the atom's magnetic species in the pattern.
-double magnetic_form_factor(const Run_Context& rc, int ipat, int atom, float s2) {
+// The magnetic form factor of species sp (1-based) in the pattern.
+double species_form_factor(const Run_Context& rc, int ipat, int sp, float s2) {
   const run::Pattern_Record& p = rc.Model.pattern(ipat);
-  int sp = 0;
-  if (static_cast<int>(p.Atom_Species.size()) >= atom) sp = std::abs(p.Atom_Species[static_cast<std::size_t>(atom - 1)][1]);
   if (sp < 1 || sp > run::N_SPE) return 0.0;
   const run::Species_Record& s = p.Species[static_cast<std::size_t>(sp - 1)];
   if (p.Nsc < 0 && std::abs(p.Nsc) >= sp) {
@@ -215,6 +213,30 @@ double magnetic_form_factor(const Run_Context& rc, int ipat, int atom, float s2)
   return c[0] * std::exp(-static_cast<double>(c[1]) * s2) + c[2] * std::exp(-static_cast<double>(c[3]) * s2) +
          c[4] * std::exp(-static_cast<double>(c[5]) * s2) + c[6];
 }
+
+// The magnetic form factors of one reflection, each species formed once.
+class Form_Factors {
+ public:
+  Form_Factors(const Run_Context& rc, int ipat, float s2) : rc_(rc), ipat_(ipat), s2_(s2) {}
+  double of_atom(int atom) {
+    const run::Pattern_Record& p = rc_.Model.pattern(ipat_);
+    int sp = 0;
+    if (static_cast<int>(p.Atom_Species.size()) >= atom) sp = std::abs(p.Atom_Species[static_cast<std::size_t>(atom - 1)][1]);
+    if (sp < 1 || sp > run::N_SPE) return 0.0;
+    if (known_[static_cast<std::size_t>(sp - 1)] == 0) {
+      value_[static_cast<std::size_t>(sp - 1)] = species_form_factor(rc_, ipat_, sp, s2_);
+      known_[static_cast<std::size_t>(sp - 1)] = 1;
+    }
+    return value_[static_cast<std::size_t>(sp - 1)];
+  }
+
+ private:
+  const Run_Context& rc_;
+  int ipat_;
+  float s2_;
+  std::array<double, run::N_SPE> value_{};
+  std::array<char, run::N_SPE> known_{};
+};
 
 // Whether an atom with propagation-vector field vek contributes to
 // reflections of vector k.
@@ -452,10 +474,11 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   std::vector<double>& weight_no_occ = w.weight;
   weight_no_occ.assign(static_cast<std::size_t>(natm), 0.0);
   CVec M{};
+  Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     if (!contributes(a)) continue;
-    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    const double f = ff.of_atom(iat0 + j + 1);
     const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * half;
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
     const double wa = wno * a.P(Atom_Column::Occ);
@@ -672,12 +695,13 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   std::vector<double>& pno = w.weight;
   pno.assign(static_cast<std::size_t>(natm), 0.0);
   CVec M{};
+  Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     run::Atom_Record& a = m.atom(iat0 + j + 1);
     run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
     if (mp.number != 0) mp.value -= std::trunc(mp.value);
     if (!contributes(a)) continue;
-    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    const double f = ff.of_atom(iat0 + j + 1);
     pno[static_cast<std::size_t>(j)] = p0 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
     const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
@@ -820,6 +844,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   std::vector<double>& pw = w.weight;  // per atom: cos, sin, p (without Occ)
   pw.assign(static_cast<std::size_t>(3 * natm), 0.0);
   double re = 0.0, im = 0.0;
+  Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     run::Atom_Record& a = m.atom(iat0 + j + 1);
     run::Param_Slot& phase_slot = a.slot_at(8);
@@ -830,7 +855,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
                hi[2] * static_cast<double>(a.P(Atom_Column::Z));
     if (satellite) t += sigma * a.P_at(8);
     t = two_pi * (t - std::floor(t));
-    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    const double f = ff.of_atom(iat0 + j + 1);
     const double po = 0.2696 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
     const std::size_t b = static_cast<std::size_t>(3 * j);
     pw[b] = std::cos(t);
