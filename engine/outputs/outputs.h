@@ -73,16 +73,26 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax);
 // polyhedron lines); -1: a magnetic phase in its own file (head); -10: a
 // nuclear and magnetic phase (head with generator lines when the phase's
 // operators were given, atoms, bonds); k > 0: the magnetic phase appended
-// to phase k's file.  The magnetic block of modes -1, -10 and k is not
-// written by this version.
+// to phase k's file.  Modes -1, -10 and k end with the magnetic block.
 void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
+// The magnetic block of phase n between "{" and "}": the lattice letter,
+// the listed propagation vectors, the phase's operator pairs (SYMM, MSYM;
+// for Cen 2 also the inversion images (-R, -t)) or the identity, and per
+// magnetic atom a MATOM line (one per site: atoms at the same place share
+// it; one per operator for basis functions) and SKP lines with the real
+// and imaginary crystal components of the moment's Fourier component and
+// its phase, from moments, spherical moments, helices, basis functions or
+// a cone (whose first atom carries the axis).  Without the combined
+// phases' time-reversal operator list (Jbt 10 is not set up).
+void Write_Magnetic_Viewer_Block(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
 // The name of phase p's own viewer file: the code, the phase number, ".jqz".
 std::string Viewer_File_Name(const Run_Context& rc, int p);
 
 // The display text of an atom's text behind "#" (up to a "BOND", "CONN" or
 // "POLY" instruction), with a colour name after "COLOR" turned into its
 // components and opacity.
-std::string Viewer_Display_Text(std::string_view atom_text);
+// Without poly_ends the text runs on past a "POLY".
+std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends = true);
 
 // ---- Structure-report CIF --------------------------------------------------
 
