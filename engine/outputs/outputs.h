@@ -94,6 +94,22 @@ std::string Viewer_File_Name(const Run_Context& rc, int p);
 // Without poly_ends the text runs on past a "POLY".
 std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends = true);
 
+// ---- Magnetic CIF in P1 -----------------------------------------------------
+
+// The magnetic CIF of phase n (atoms atom_offset + 1 .. atom_offset + Nat)
+// in P1 in its magnetic cell, code + n + ".mcif": the nuclear cell times
+// N_i = max over the listed vectors of round(1 / k_i) (1 for k_i = 0), the
+// phase's operators (and the inversion for Cen 2) and the lattice's
+// centring and cell translations applied to every atom, a copy translated
+// by T carrying the moment times (-1)^round(2 k.T) of the first vector,
+// atoms on one place (modulo whole cells) kept once, each labelled
+// label_copy.  Not written, with the reason in the listing, for a
+// multiplier above 4, a vector whose 2k is not a reciprocal-lattice vector
+// (the signs would not describe the copies) or a helix phase.  Returns
+// whether the file was written.
+bool Write_MCIF_P1(Run_Context& rc, int n, int atom_offset);
+std::string MCIF_P1_Name(const Run_Context& rc, int n);
+
 // ---- Structure-report CIF --------------------------------------------------
 
 // The data-block names of the phases: the first 30 characters of each
