@@ -115,6 +115,12 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     }
     close_viewer_files(rc, viewer);
   }
+  // The magnetic CIF in P1 of each magnetic phase with at most two vectors.
+  for (int p = 1; p <= m.Nph; ++p) {
+    const run::Phase_Record& ph = m.phase(p);
+    if ((std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10) && ph.Vectors.size() <= 2)
+      Write_MCIF_P1(rc, p, m.atoms_before(p));
+  }
   // The reflection files of the pattern.
   if (pat.Fou != 0) {
     run::Open_Run_File(rc, 7, u, 0);

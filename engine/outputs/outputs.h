@@ -73,16 +73,42 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax);
 // polyhedron lines); -1: a magnetic phase in its own file (head); -10: a
 // nuclear and magnetic phase (head with generator lines when the phase's
 // operators were given, atoms, bonds); k > 0: the magnetic phase appended
-// to phase k's file.  The magnetic block of modes -1, -10 and k is not
-// written by this version.
+// to phase k's file.  Modes -1, -10 and k end with the magnetic block.
 void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
+// The magnetic block of phase n between "{" and "}": the lattice letter,
+// the listed propagation vectors, the phase's operator pairs (SYMM, MSYM;
+// for Cen 2 also the inversion images (-R, -t)) or the identity, and per
+// magnetic atom a MATOM line (one per site: atoms at the same place share
+// it; one per operator for basis functions) and SKP lines with the real
+// and imaginary crystal components of the moment's Fourier component and
+// its phase, from moments, spherical moments, helices, basis functions or
+// a cone (whose first atom carries the axis).  Without the combined
+// phases' time-reversal operator list (Jbt 10 is not set up).
+void Write_Magnetic_Viewer_Block(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
 // The name of phase p's own viewer file: the code, the phase number, ".jqz".
 std::string Viewer_File_Name(const Run_Context& rc, int p);
 
 // The display text of an atom's text behind "#" (up to a "BOND", "CONN" or
 // "POLY" instruction), with a colour name after "COLOR" turned into its
 // components and opacity.
-std::string Viewer_Display_Text(std::string_view atom_text);
+// Without poly_ends the text runs on past a "POLY".
+std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends = true);
+
+// ---- Magnetic CIF in P1 -----------------------------------------------------
+
+// The magnetic CIF of phase n (atoms atom_offset + 1 .. atom_offset + Nat)
+// in P1 in its magnetic cell, code + n + ".mcif": the nuclear cell times
+// N_i = max over the listed vectors of round(1 / k_i) (1 for k_i = 0), the
+// phase's operators (and the inversion for Cen 2) and the lattice's
+// centring and cell translations applied to every atom, a copy translated
+// by T carrying the moment times (-1)^round(2 k.T) of the first vector,
+// atoms on one place (modulo whole cells) kept once, each labelled
+// label_copy.  Not written, with the reason in the listing, for a
+// multiplier above 4, a vector whose 2k is not a reciprocal-lattice vector
+// (the signs would not describe the copies) or a helix phase.  Returns
+// whether the file was written.
+bool Write_MCIF_P1(Run_Context& rc, int n, int atom_offset);
+std::string MCIF_P1_Name(const Run_Context& rc, int n);
 
 // ---- Structure-report CIF --------------------------------------------------
 

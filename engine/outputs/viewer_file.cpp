@@ -141,12 +141,12 @@ void generator_lines(const Phase_Record& ph, std::ostream& out) {
 
 }  // namespace
 
-std::string Viewer_Display_Text(std::string_view atom_text) {
+std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends) {
   const std::string T = padded(atom_text, 80);
   const std::string U = Upper_Case(T);
   const std::size_t h = position(U, "#"), b = position(U, "BOND"), c = position(U, "CONN"),
                     p = position(U, "POLY");
-  const std::size_t end = b > 0 ? b - 1 : c > 0 ? c - 1 : p > 0 ? p - 1 : 80;
+  const std::size_t end = b > 0 ? b - 1 : c > 0 ? c - 1 : (p > 0 && poly_ends) ? p - 1 : 80;
   // The display text is held in a 132-character working text: a colour name
   // at its end is followed by blanks.
   std::string D = padded(part(T, h + 1, end), 132);
@@ -161,7 +161,10 @@ std::string Viewer_Display_Text(std::string_view atom_text) {
 void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode) {
   const run::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(n);
-  if (mode > 0) return;  // the magnetic block only: not written by this version
+  if (mode > 0) {
+    Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode);
+    return;
+  }
   std::string view, bkg;
   view_and_background(ph.Name, view, bkg);
   out << "!   FILE for Vellmar: generated automatically by Quorvane \n";
@@ -176,7 +179,10 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
     if (const Colour* colour = find_colour(padded(bkg, 132))) bkg = colour_text(*colour);
     out << "BKG " << Trim_Right(bkg) << '\n';
   }
-  if (mode == -1) return;  // the magnetic block follows: not written by this version
+  if (mode == -1) {
+    Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode);
+    return;
+  }
   for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
     const run::Atom_Record& a = m.atom(i);
     std::string species = a.Typ;
@@ -195,6 +201,7 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
     for (const char* key : {"BOND", "CONN", "POLY"})
       if (const std::size_t p = position(U, key)) out << part(T, p, 80) << '\n';
   }
+  if (mode == -10) Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode);
 }
 
 }  // namespace engine::outputs

@@ -4,6 +4,7 @@
 
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/test_support_test.h"
+#include "orbelin/symmetry/reference_rotations.h"
 
 namespace engine::outputs {
 namespace {
@@ -123,7 +124,80 @@ TEST(ViewerFile, NuclearAndMagneticPhaseWritesGenerators) {
   EXPECT_EQ(plain[1].size(), 8u + 164u);
   EXPECT_EQ(plain[2], "SPACEG C 2/m               ");
   EXPECT_EQ(plain[5].substr(0, 17), "ATOM Fe1     MFE3");
-  EXPECT_EQ(lines_of(viewer(r, 1, -1)).size(), 5u);  // head only
+  EXPECT_EQ(lines_of(viewer(r, 1, -1))[6], "{");  // the head, then the magnetic block
+}
+
+// The magnetic block of moments by axis components: the listed vector, the
+// stored operators and their inversion images (-R, -t), one MATOM line for
+// two atoms 0.0004 apart in x and y with their SKP lines on vectors 1 and 2.
+TEST(ViewerFile, MagneticBlockOfMoments) {
+  Output_Run r;
+  run::Phase_Record& ph = r.rc.Model.phase(1);
+  ph.Name = "Fe moments";
+  ph.Symbol = "P 41";
+  ph.Jbt = 1;
+  ph.Cen = 2;
+  ph.Vectors.assign(1, {});
+  ph.Vectors[0].K = {0.5f, 0.0f, 0.0f};
+  ph.Symmetry_Lines = {"SYMM x,y,z", "MSYM u,v,w,0.0", "SYMM -y,x,z+1/4", "MSYM -v,u,w,0.0"};
+  add_atom(r, 1, "Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "#Fe", 1);
+  add_atom(r, 1, "Fe1b", "MFE3", {0.1004f, 0.2004f, 0.3f}, "", 1);
+  run::Atom_Record& a = r.rc.Model.atom(1);
+  a.Vek = 1;
+  a.Mag = 1;
+  a.P_at(6) = 1.0f;
+  a.P_at(7) = 2.0f;
+  a.P_at(8) = 3.0f;
+  run::Atom_Record& b = r.rc.Model.atom(2);
+  b.Vek = 2;
+  b.Mag = 1;
+  b.P_at(11) = 4.0f;
+  b.P(run::Atom_Column::Mphas) = 0.25f;
+  const auto lines = lines_of(viewer(r, 1, -1));
+  const std::vector<std::string> block(lines.begin() + 5, lines.end());
+  EXPECT_EQ(block, (std::vector<std::string>{
+                       " ", "{", "LATTICE P", "K     0.50000   0.00000   0.00000", "SYMM x,y,z", "MSYM u,v,w,0.0",
+                       "SYMM -y,x,z+1/4", "MSYM -v,u,w,0.0", "SYMM -x,-y,-z", "MSYM U,V,W,0.0", "SYMM y,-x,-z-1/4",
+                       "MSYM -V,U,W,0.0",
+                       "MATOM Fe1     FE      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ",
+                       "SKP           1  1  1.00000  2.00000  3.00000    0.00000  0.00000  0.00000    0.00000  Fe",
+                       "SKP           2  1  0.00000  0.00000  0.00000    0.00000  0.00000  4.00000    0.25000  ",
+                       "}"}));
+}
+
+// Basis functions: one MATOM line per operator at the image of the
+// position, named label_operator; an imaginary coefficient on a real basis
+// vector goes to the imaginary part.
+TEST(ViewerFile, MagneticBlockOfBasisFunctions) {
+  Output_Run r;
+  run::Phase_Record& ph = r.rc.Model.phase(1);
+  ph.Name = "Mn modes";
+  ph.Symbol = "P 2";
+  ph.Jbt = 1;
+  ph.Isy = -2;
+  ph.Nsym = 2;
+  ph.N_Bas = 2;
+  ph.Basis_Imag_Flags = {0, 1};
+  ph.Operators.assign(2, {});
+  ph.Operators[1].Rot_Code = orbelin::symmetry::Search_Reference_Rotation({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, 1, 24);
+  ph.Operators[1].Tr = {0.0f, 0.0f, 0.5f};
+  for (int g = 0; g < 2; ++g) {
+    const float s = g == 0 ? 1.0f : -1.0f;
+    ph.Operators[static_cast<std::size_t>(g)].Basis_Real = {{{s, 0.0f, 0.0f}, {0.0f, s, 0.0f}}};
+    ph.Operators[static_cast<std::size_t>(g)].Basis_Imag = {{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
+  }
+  add_atom(r, 1, "Mn1", "MMN2", {0.1f, 0.2f, 0.3f}, "", 1);
+  run::Atom_Record& a = r.rc.Model.atom(1);
+  a.Mag = 1;
+  a.P_at(6) = 2.0f;
+  a.P_at(7) = 1.0f;
+  const auto lines = lines_of(viewer(r, 1, -1));
+  const std::vector<std::string> atoms(lines.end() - 5, lines.end() - 1);
+  EXPECT_EQ(atoms, (std::vector<std::string>{
+                       "MATOM Mn1_1       MN      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ",
+                       "SKP           1  1  2.00000  0.00000  0.00000    0.00000  1.00000  0.00000    0.00000  ",
+                       "MATOM Mn1_2       MN     -0.10000 -0.20000  0.80000  SCALE 1.0 GROUP ",
+                       "SKP           1  1 -2.00000  0.00000  0.00000    0.00000 -1.00000  0.00000    0.00000  "}));
 }
 
 }  // namespace

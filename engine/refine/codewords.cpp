@@ -64,49 +64,7 @@ struct Decoder {
 
   // The helix conditions on the atom's moment slots.
   void helix(const run::Phase_Record& ph, run::Atom_Record& at, const float cosines[3]) {
-    using run::Atom_Column;
-    auto s = [&](Atom_Column k) -> float& { return at.P(k); };
-    auto number = [&](Atom_Column k) -> int& { return at.slot(k).number; };
-    if (ph.Jbt == 1 && number(Atom_Column::Rz) != 0) {
-      // Cartesian moments: the imaginary z part follows from the others.
-      const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
-      const float den = s(Atom_Column::Rx) * cb + s(Atom_Column::Rz) + s(Atom_Column::Ry) * ca;
-      if (den == 0.0f || !std::isfinite(den)) {
-        run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (zero denominator) for atom: " +
-                               at.Label);
-        return;
-      }
-      s(Atom_Column::Iz) =
-          -(s(Atom_Column::Ix) * s(Atom_Column::Rx) + s(Atom_Column::Iy) * s(Atom_Column::Ry) +
-            (s(Atom_Column::Iy) * s(Atom_Column::Rx) + s(Atom_Column::Ix) * s(Atom_Column::Ry)) * cg +
-            (s(Atom_Column::Ix) * cb + s(Atom_Column::Iy) * ca) * s(Atom_Column::Rz)) /
-          den;
-      at.C(Atom_Column::Iz) = 0.0f;
-      number(Atom_Column::Iz) = 0;
-    } else if (ph.Jbt == -1 && number(Atom_Column::RPhi) != 0) {
-      // Spherical moments: the phase of the imaginary part follows.
-      if (std::abs(s(Atom_Column::RThet) - s(Atom_Column::IThet)) > 90.0f) {
-        s(Atom_Column::IPhi) = s(Atom_Column::RPhi);
-        s(Atom_Column::IThet) = s(Atom_Column::RThet) + 90.0f;
-      } else {
-        // -cot(RThet) cot(IThet), clamped into the domain of the arccosine.
-        float arg = -(std::cos(s(Atom_Column::RThet) * deg) * std::cos(s(Atom_Column::IThet) * deg)) /
-                    (std::sin(s(Atom_Column::RThet) * deg) * std::sin(s(Atom_Column::IThet) * deg));
-        if (std::isnan(arg)) {
-          run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (undefined phase) for atom: " +
-                                 at.Label);
-          return;
-        }
-        if (arg > 1.0f || arg < -1.0f) {
-          run::Write_Msg(rc, " => W A R N I N G: helix condition: arccos argument clamped to [-1,1] for atom: " +
-                                 at.Label);
-          arg = std::clamp(arg, -1.0f, 1.0f);
-        }
-        s(Atom_Column::IPhi) = s(Atom_Column::RPhi) + std::acos(arg) / deg;
-      }
-      at.C(Atom_Column::IPhi) = 0.0f;
-      number(Atom_Column::IPhi) = 0;
-    }
+    Apply_Helix_Conditions(rc, ph, at, cosines);
   }
 
   // The phase's families; false when an error outside the atoms ends the
@@ -178,6 +136,53 @@ Codeword_Parts Split_Codeword(float code) {
   const float m = a - 10.0f * static_cast<float>(r.number);
   r.multiplier = code < 0.0f ? -m : m;
   return r;
+}
+
+void Apply_Helix_Conditions(run::Run_Context& rc, const run::Phase_Record& ph, run::Atom_Record& at,
+                          const float cosines[3]) {
+  using run::Atom_Column;
+  auto s = [&](Atom_Column k) -> float& { return at.P(k); };
+  auto number = [&](Atom_Column k) -> int& { return at.slot(k).number; };
+  if (ph.Jbt == 1 && number(Atom_Column::Rz) != 0) {
+    // Cartesian moments: the imaginary z part follows from the others.
+    const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
+    const float den = s(Atom_Column::Rx) * cb + s(Atom_Column::Rz) + s(Atom_Column::Ry) * ca;
+    if (den == 0.0f || !std::isfinite(den)) {
+      run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (zero denominator) for atom: " +
+                             at.Label);
+      return;
+    }
+    s(Atom_Column::Iz) =
+        -(s(Atom_Column::Ix) * s(Atom_Column::Rx) + s(Atom_Column::Iy) * s(Atom_Column::Ry) +
+          (s(Atom_Column::Iy) * s(Atom_Column::Rx) + s(Atom_Column::Ix) * s(Atom_Column::Ry)) * cg +
+          (s(Atom_Column::Ix) * cb + s(Atom_Column::Iy) * ca) * s(Atom_Column::Rz)) /
+        den;
+    at.C(Atom_Column::Iz) = 0.0f;
+    number(Atom_Column::Iz) = 0;
+  } else if (ph.Jbt == -1 && number(Atom_Column::RPhi) != 0) {
+    // Spherical moments: the phase of the imaginary part follows.
+    if (std::abs(s(Atom_Column::RThet) - s(Atom_Column::IThet)) > 90.0f) {
+      s(Atom_Column::IPhi) = s(Atom_Column::RPhi);
+      s(Atom_Column::IThet) = s(Atom_Column::RThet) + 90.0f;
+    } else {
+      // -cot(RThet) cot(IThet), clamped into the domain of the arccosine.
+      float arg = -(std::cos(s(Atom_Column::RThet) * deg) * std::cos(s(Atom_Column::IThet) * deg)) /
+                  (std::sin(s(Atom_Column::RThet) * deg) * std::sin(s(Atom_Column::IThet) * deg));
+      if (std::isnan(arg)) {
+        run::Write_Msg(rc, " => W A R N I N G: helix condition not applied (undefined phase) for atom: " +
+                               at.Label);
+        return;
+      }
+      if (arg > 1.0f || arg < -1.0f) {
+        run::Write_Msg(rc, " => W A R N I N G: helix condition: arccos argument clamped to [-1,1] for atom: " +
+                               at.Label);
+        arg = std::clamp(arg, -1.0f, 1.0f);
+      }
+      s(Atom_Column::IPhi) = s(Atom_Column::RPhi) + std::acos(arg) / deg;
+    }
+    at.C(Atom_Column::IPhi) = 0.0f;
+    number(Atom_Column::IPhi) = 0;
+  }
 }
 
 void Decode_Codewords(Run_Context& rc) {

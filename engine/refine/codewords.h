@@ -35,6 +35,16 @@ Codeword_Parts Split_Codeword(float code);
 // of the place, and ends the decoding.
 void Decode_Codewords(run::Run_Context& rc);
 
+// The helix conditions of a phase with Hel 1 on one atom (cosines: those of
+// the cell's alpha, beta, gamma): with Jbt 1 and Rz refined, Iz makes the
+// imaginary part orthogonal to the real one in the cell's metric; with
+// Jbt -1 and Rphi refined, Iphi (and Itheta) follow from Rphi, Rtheta and
+// Itheta, the arccosine argument clamped into [-1, 1].  The constrained
+// component is fixed.  A zero denominator or an undefined phase leaves the
+// atom as it is, with a warning.
+void Apply_Helix_Conditions(run::Run_Context& rc, const run::Phase_Record& ph, run::Atom_Record& at,
+                            const float cosines[3]);
+
 // Rebuilds every codeword from number and multiplier; clears the decoded flag.
 void Encode_Codewords(run::Run_Context& rc);
 

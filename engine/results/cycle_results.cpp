@@ -6,7 +6,9 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
+#include "engine/refine/codewords.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/results/magnetic_report.h"
 #include "engine/results/phase_r_factors.h"
 #include "engine/results/profile_results.h"
 #include "engine/results/report_internal.h"
@@ -200,8 +202,22 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
       run::Atom_Record& a = m.atom(before + j);
       auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
       apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
-      if (mag) apply_magnetic_shifts(rc, ph, a);
       Write_Atom_Lines(rc, o, before + j);
+    }
+    // The magnetic parameters: their shifts, the helix conditions and their
+    // report, atom by atom under the headers of the phase's model.
+    if (mag) {
+      Write_Magnetic_Header(rc, o);
+      const auto& cell = Magnetic_Phase_Cell(m, o);
+      const float cosines[3] = {std::cos(cell[3] * 0.017453292f), std::cos(cell[4] * 0.017453292f),
+                                std::cos(cell[5] * 0.017453292f)};
+      for (int j = 1; j <= ph.Nat; ++j) {
+        run::Atom_Record& a = m.atom(before + j);
+        apply_magnetic_shifts(rc, ph, a);
+        if (ph.Hel == 1 && ph.Isy != -2 && a.N_t != 0 && a.N_t != 2)
+          refine::Apply_Helix_Conditions(rc, ph, a, cosines);
+        Write_Magnetic_Atom(rc, o, before + j);
+      }
     }
     // Anisotropic displacements (or rigid-body placement).
     bool aniso = !pm && ph.Phase_Atom_Level == 1;

@@ -118,6 +118,57 @@ TEST(CycleReport, AtomLines) {
   EXPECT_TRUE(has(s, " => Phase No.  1" + std::string(31, ' ') + "Test phase            P m -3 m\n"));
 }
 
+// The magnetic lines of a cycle: axis-component moments with their modulus
+// and its deviation (a zero moment has deviation 0), spherical moments with
+// their crystallographic components, in the listing, the summary and the
+// parameter file.
+TEST(CycleReport, MagneticMomentLines) {
+  for (const int jbt : {1, -1}) {
+    Report_Context t(2);
+    auto& m = t.rc.Model;
+    m.Rpa = 1;
+    m.pattern(1).Flag = 0;
+    m.phase(1).Jbt = jbt;
+    m.phase_pattern(1, 1).Phase_Cell = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
+    t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+                                                      std::ios::in | std::ios::out | std::ios::trunc);
+    for (const char* label : {"Fe", "Zero"}) {
+      const int a = refine::testing::add_atom(m, 1, label, 1);
+      const bool zero = std::string(label) == "Zero";
+      const float v[3] = {zero ? 0.0f : (jbt == 1 ? 1.0f : 2.0f), jbt == 1 ? 2.0f * !zero : 0.0f,
+                          jbt == 1 ? 2.0f * !zero : 90.0f};
+      for (int c = 0; c < 3; ++c) m.atom(a).P_at(6 + c) = v[c];
+      m.atom(a).slot_at(jbt == 1 ? 8 : 6) = {m.atom(a).P_at(jbt == 1 ? 8 : 6), 1.0f, zero ? 2 : 1};
+    }
+    t.param(1, 0.0f, 0.01f);
+    t.param(2, 0.0f, 0.01f);
+    Write_Cycle_Results(t.rc, 3, 0);
+    const std::string l = t.listing(), s = t.summary();
+    std::fstream& r = *t.rc.Channels[2];
+    r.flush();
+    r.seekg(0);
+    std::stringstream rs;
+    rs << r.rdbuf();
+    if (jbt == 1) {
+      EXPECT_TRUE(has(s, " ==> MAGNETIC MOMENT PARAMETERS:\n\n  Name     Mx   sMx    My    sMy    Mz    sMz       M"));
+      EXPECT_TRUE(has(s, " Fe       1.000(  0)   2.000(  0)   2.000(100)    3.0000( 666)    0.0000(   0)\n")) << s;
+      EXPECT_TRUE(has(s, " Zero     0.000(  0)   0.000(  0)   0.000(100)    0.0000(   0)    0.0000(   0)\n")) << s;
+      EXPECT_TRUE(has(l, " Fe        1.000  0.000  0.000   2.000  0.000  0.000   2.000  0.000  0.100   3.0000   0.0667  "
+                         "0.0000 0.0000 0.0000\n"))
+          << l;
+      EXPECT_TRUE(has(rs.str(), "MOMR Fe       1.00000   2.00000   2.00000   3.00000   0.00000\n"
+                                "SIGM        0.00000   0.00000   0.10000   0.06667   0.00000\n"))
+          << rs.str();
+    } else {
+      // Rm 2 along a (theta 90, phi 0) with sigma 0.1: the components 2, 0, 0.
+      EXPECT_TRUE(has(s, " Fe        2.000( 0.100)    0.000( 0.000)   90.000( 0.000)    0.0000(   0)\n"
+                         "         2.000( 0.100) "))
+          << s;
+      EXPECT_TRUE(has(rs.str(), "SPHR Fe       2.00000   0.00000  90.00000   0.00000\n")) << rs.str();
+    }
+  }
+}
+
 // The profile block of the listing shows the cell's change as its shift;
 // a phase with Str not 0 has no strain lines; Rpa writes CELL and SIGM.
 TEST(CycleReport, ProfileBlockAndCell) {

@@ -30,6 +30,9 @@ using detail::both;
 using detail::bothf;
 using detail::contributes;
 using detail::listing;
+using detail::Magnetic_Atom_Listing;
+using detail::Magnetic_Phase_Listed;
+using detail::Multiple_Cell_Matrix;
 using detail::put;
 using detail::putf;
 using detail::stop;
@@ -231,6 +234,11 @@ void Phase_Atoms(Run_Context& rc, int k) {
     std::string key = (at.N_t == 1 || at.N_t == 4 || at.N_t == 5) ? at.Label.substr(0, 6) : at.Typ;
     orbelin::tables::Covalent_Radius_Of(key, st.Covalent_Radius[U(a - 1)]);
   }
+  if (Magnetic_Phase_Listed(ph)) {
+    Magnetic_Atom_Listing(rc, k);
+    Multiple_Cell_Matrix(rc, k);
+    return;
+  }
   orbelin::math::Set_Tolerance(0.001f);
   st.Occupancy_Ratio.assign(U(std::max(nat, 0)), 0.0f);
   const int general = std::max(ph.Spg.Multiplicity, 1);
@@ -251,6 +259,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
           at.In, at.Fin, at.Spc, mult});
     putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z), at.C(run::Atom_Column::Biso), at.C(run::Atom_Column::Occ)});
   }
+  Multiple_Cell_Matrix(rc, k);
   // First site and occupation.
   auto& ratio = st.Occupancy_Ratio;
   if (nat < 1) {
@@ -599,10 +608,11 @@ void Phase_Loop(Run_Context& rc) {
     Phase_Record& ph = m.phase(k);
     Phase_Header(rc, k);
     const int jbt = std::abs(ph.Jbt);
-    if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) Phase_Atoms(rc, k);
     Setup_Data(rc).phase(k).Kvec_Magnetic.assign(ph.Vectors.size(), 0);
+    if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) Phase_Atoms(rc, k);
     for (int p = 1; p <= m.NPATT; ++p)
       if (contributes(m, k, p)) Phase_Profile_Step(rc, k, p);
+    Vector_And_Constraint_Report(rc, k);
     for (int p = 1; p <= m.NPATT; ++p) {
       if (!contributes(m, k, p)) continue;
       Reflection_Source(rc, k, p);

@@ -34,6 +34,11 @@ struct Pattern_Setup {
 struct Phase_Setup {
   float First_Site_Factor = 0.0f;
   std::vector<int> Kvec_Magnetic;  // per propagation vector, 1 when a magnetic atom uses it
+  // Per vector of the reported list (the given ones, then their opposites
+  // when the control file asks for them): equivalent to its opposite, and
+  // used (an opposite equivalent to its vector is not).
+  std::vector<int> K_Equiv_MinusK;
+  std::vector<bool> K_Used;
   run::Mat3F Cr_Orth{}, Orth_Cr{}, Orth_Cr_T{};
   bool Frames_Done = false;
   int Refined_Atom_Params = 0;

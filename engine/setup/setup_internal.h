@@ -80,6 +80,15 @@ void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
 bool End_Of_Phase_Loop(Run_Context& rc);  // Laue spectrum, second decoding
 void Final_Sequence(Run_Context& rc);
 
+// The reports of magnetic phases: whether the phase has the magnetic atom
+// table (moments or a cone), that table with its headings, the
+// multiple-cell matrix after an atom table, and the propagation-vector and
+// soft-constraint report.
+bool Magnetic_Phase_Listed(const run::Phase_Record& ph);
+void Magnetic_Atom_Listing(Run_Context& rc, int k);
+void Multiple_Cell_Matrix(Run_Context& rc, int k);
+void Vector_And_Constraint_Report(Run_Context& rc, int k);
+
 // The pieces of Pattern_Points: the measured pattern, its checks, its
 // profile description.
 void Read_Measured_Pattern(Run_Context& rc, int n);

@@ -302,14 +302,8 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Step = 0.0f;
        },
        " Invalid range or step of a calculated pattern"},
-      {"magnetic phase with helix parameters",
-       [](Setup_Run& t) {
-         t.rc.Model.phase(1).Jbt = 1;
-         t.rc.Model.phase(1).Hel = 2;
-       },
-       " Not available: phase 1 with helix parameters (Hel = 2)"},
-      {"conical magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 5; },
-       " Not available: phase 1 with Jbt = 5"},
+      {"combined crystal and magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 15; },
+       " Not available: phase 1 with Jbt = 15"},
       {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },
        " Not available: pattern 1"},
       {"annealing without its search",
@@ -601,6 +595,84 @@ TEST(Setup, CalculationModesOfRoutineTasks) {
         << c.npr << " " << c.jtyp << " " << c.strain;
     EXPECT_EQ(m.pattern(1).Calc_Mode, c.mode);
   }
+}
+
+}  // namespace
+}  // namespace engine::setup
+
+namespace engine::setup {
+namespace {
+
+// A phase described by helices with propagation vectors, a multiple-cell
+// matrix and soft constraints: its headings, atom table and matrix in the
+// listing, the vector list with the opposites (that of k = (1/2 0 0), its
+// own opposite, not used) and the constraints in the listing and summary;
+// no crystal atom table, composition or density for it.
+TEST(Setup, MagneticPhaseReports) {
+  testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+  run::Phase_Record& ph = t.rc.Model.phase(1);
+  ph.Jbt = -1;
+  ph.Hel = 2;
+  ph.Jdi = -2;
+  ph.Cell_Transform = {{{2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  ph.Origin_Shift = {0.5f, 0.0f, 0.0f};
+  ph.Nvk = 2;
+  ph.Minus_K = 'Y';
+  ph.Vectors.assign(2, {});
+  ph.Vectors[0].K = {0.5f, 0.0f, 0.0f};
+  ph.Vectors[1].K = {1.0f / 3.0f, 0.0f, 0.0f};
+  ph.Vectors[1].Code = {31.0f, 0.0f, 0.0f};
+  run::Soft_Distance d;
+  d.Label1 = "Pb";
+  d.Label2 = "S";
+  d.Symop = -26;
+  d.Translation = {0.0f, 0.0f, 1.0f};
+  d.Distance = 3.1f;
+  d.Sigma = 0.01f;
+  ph.Distances = {d};
+  ph.Moments = {run::Soft_Moment{"Pb", 4.5f, 0.1f}};
+  try {
+    t.setup();
+  } catch (const run::Program_Stop&) {
+  }
+  const std::string out = t.file(".out"), sum = t.file(".sum");
+  for (const char* line :
+       {"\n => Initial parameters ==>\n"
+        " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi\n"
+        "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase\n"
+        " Pb     PB        0   0    0.18770   0.25000   0.16700   1.36000   0.50000   0.00000   0.00000   0.00000\n"
+        "                 Codes:      71.00      0.00      0.00     81.00      0.00      0.00      0.00      0.00\n"
+        "                           0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n",
+        " => Transformation Matrix for Multiple Cell coordinate calculations: \n"
+        "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  \n"
+        "   2.0   0.0   0.0 0.50000\n",
+        "\n => The list of [K] vectors has been augmented with [-K]\n\n\n"
+        " => Number of propagation vectors [K]+[-K] =   4 -> The effective number may be lower if some Ks are "
+        "equivalent to -K\n"
+        " => Vector [K]:   1  0.5000  0.0000  0.0000\n"
+        "          Code:   1    0.00    0.00    0.00\n"
+        " => Vector [K]:   2  0.3333  0.0000  0.0000\n"
+        "          Code:   2   31.00    0.00    0.00\n"
+        " => Vector [K]:   3 -0.5000  0.0000  0.0000 -> Not used (eq. to a previous k-vector)\n",
+        "\n => Constraints on distances for phase  1\n\n"
+        "    Distance between Pb   and S    is   3.10000 with standard error:   0.01000\n"
+        " -> The following operation will be applied to the second atom:\n"
+        "    ITnum  Rotation part       Associated Translation\n"
+        "     (14) (   y,-x+y,-z) + {  0.0000  0.0000  1.0000}\n",
+        "\n => Constraints on magnetic moments for phase  1\n\n"
+        "    Moment of Pb is    4.500 with standard error:  0.10000\n\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_EQ(out.find("The density (volumic mass) of the compound"), std::string::npos);
+  EXPECT_NE(sum.find(" => Constraints on distances for phase  1\n"
+                     "    Distance between Pb   and S    is   3.10000 with standard error:   0.01000\n"
+                     "    (See output file *.OUT for symmetry details)\n"
+                     " => Constraints on magnetic moments for phase  1\n"
+                     "    Moment of Pb is    4.500 with standard error:  0.10000\n\n"),
+            std::string::npos)
+      << sum;
+  const Phase_Setup& ps = Setup_Data(t.rc).phase(1);
+  EXPECT_EQ(ps.K_Equiv_MinusK, (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(ps.K_Used, (std::vector<bool>{true, true, false, true}));
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ float magnetic_moments(run::Run_Context& rc, int pattern, int reflection, int ph
   return StrFac_Jbt1_Phase(rc, pattern, reflection, phase, h, hkl[3], s2, derivatives);
 }
 
+// Conical structures: the listed atoms without operators.
+float conical(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+              const std::array<int, 4>& hkl, float s2, bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  return StrFac_Jbt5(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, rc.Model.atoms_before(phase), ph.Cen,
+                     {hkl[0], hkl[1], hkl[2]}, h, s2, derivatives, hkl[3]);
+}
+
 struct Kernel_Row {
   int jbt;
   Kernel kernel;
@@ -32,6 +40,8 @@ constexpr Kernel_Row kernel_table[] = {
     {0, independent_atoms},
     {1, magnetic_moments},
     {-1, magnetic_moments},
+    {5, conical},
+    {-5, conical},
 };
 
 }  // namespace

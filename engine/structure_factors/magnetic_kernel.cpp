@@ -1,12 +1,14 @@
 #include "engine/structure_factors/magnetic_kernel.h"
 
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/reflections/propagation_vectors.h"
+#include "orbelin/structurefactors/lanes.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
 namespace engine::structure_factors {
@@ -23,27 +25,56 @@ constexpr double two_pi = 6.283185307179586;
 constexpr double deg = 0.017453292519943295;
 constexpr int moment_columns = 7;  // Atom_Par 6..12: the moments and MagPh
 
-// The moments of one atom as axis components and, for spherical input,
-// their derivatives by (m, phi, theta) of the real and imaginary parts.
+// How an atom line gives its moment: axis components (Jbt 1), spherical
+// real and imaginary parts (Jbt -1), or an elliptic helix (Hel 2).
+enum class Moment_Model { Axis, Spherical, Helix };
+
+// The parameter slots of the four derivatives kept per component of the
+// real and the imaginary part (0: none).
+struct Moment_Slots {
+  std::array<int, 4> re, im;
+};
+constexpr Moment_Slots spherical_slots{{6, 7, 8, 0}, {9, 10, 11, 0}};  // (m, phi, theta)
+constexpr Moment_Slots helix_slots{{6, 8, 9, 10}, {7, 8, 9, 10}};     // (Mr or Mi, Chi, Phi, Theta)
+
+using DMat4 = std::array<std::array<double, 4>, 3>;
+
+// The moments of one atom as axis components and, for spherical or helix
+// input, their derivatives by the parameters of Moment_Slots.
 struct Converted_Moment {
   std::array<float, moment_columns> input{};  // the parameters converted (MagPh last)
   std::array<double, 3> Mr{}, Mi{};
-  DMat dMr{}, dMi{};  // [component][m, phi, theta] (angles per degree)
+  DMat4 dMr{}, dMi{};  // [component][parameter] (angles per degree)
 };
 
 // The conversion of one phase, kept while its parameters and cell stay.
 struct Phase_Moments {
+  Moment_Model model = Moment_Model::Axis;
   int jbt = 0, first_atom = 0;
   std::array<float, 6> cell{};
   std::vector<Converted_Moment> atoms;
 };
 
+// The cone axis of a conical phase as fractional components of the
+// Cartesian unit vector e(Phi, Theta), and its derivatives per degree;
+// kept while the two angles and the cell stay the same.
+struct Cone_Axis {
+  bool ready = false;
+  float phi = 0.0f, theta = 0.0f;
+  std::array<float, 6> cell{};
+  std::array<double, 3> ec{}, d_phi{}, d_theta{};
+};
+
 struct Magnetic_Work {
   std::vector<Phase_Moments> phases;  // phase k at k - 1
+  std::vector<Cone_Axis> cones;       // phase k at k - 1
   std::vector<DMat> mag;              // magnetic matrix of each (operator, set)
   std::vector<std::array<double, 3>> hr;  // h R_g
   std::vector<double> ht;             // h.t_g
   std::vector<double> weight;         // per atom: the weight without Occ
+  std::vector<cplx> E, dE;            // per atom and operator: the phase terms
+  std::vector<double> turn, expo;     // per operator: the turns and anisotropic exponents
+  std::vector<CVec> basis;            // per set, operator and basis function: V_bk
 };
 
 DMat to_double(const orbelin::Mat3I& r, int sign) {
@@ -74,17 +105,49 @@ std::array<double, 3> axis_components(const orbelin::Mat3F& C, const std::array<
   return out;
 }
 
+// The helix of an atom (slots Mr, Mi, Chi, Phi, Theta): u and v, the first
+// two columns of Rz(Phi) Ry(Theta) Rz(Chi) in the Cartesian frame of the
+// cell, carry the real part Mr u and the imaginary part Mi v of the
+// moment's Fourier component; the third column is the normal of the helix
+// plane.  The derivatives by Mr (Mi), Chi, Phi and Theta (per degree) follow.
+void convert_helix(const orbelin::Mat3F& C, const std::array<float, 6>& cell, Converted_Moment& cm) {
+  const double mr = cm.input[0], mi = cm.input[1];
+  const double chi = cm.input[2] * deg, phi = cm.input[3] * deg, th = cm.input[4] * deg;
+  const double s1 = std::sin(phi), c1 = std::cos(phi), s2 = std::sin(th), c2 = std::cos(th);
+  const double s3 = std::sin(chi), c3 = std::cos(chi);
+  using V3 = std::array<double, 3>;
+  const V3 u{c1 * c2 * c3 - s1 * s3, s1 * c2 * c3 + c1 * s3, -s2 * c3};
+  const V3 v{-c1 * c2 * s3 - s1 * c3, c1 * c3 - s1 * c2 * s3, s2 * s3};
+  const V3 u_chi{-(c1 * c2 * s3 + s1 * c3), c1 * c3 - s1 * c2 * s3, s2 * s3};
+  const V3 u_phi{-(s1 * c2 * c3 + c1 * s3), c1 * c2 * c3 - s1 * s3, 0.0};
+  const V3 u_th{-c1 * s2 * c3, -s1 * s2 * c3, -c2 * c3};
+  const V3 v_chi{s1 * s3 - c1 * c2 * c3, -(s1 * c2 * c3 + c1 * s3), s2 * c3};
+  const V3 v_phi{s1 * c2 * s3 - c1 * c3, -(s1 * c3 + c1 * c2 * s3), 0.0};
+  const V3 v_th{c1 * s2 * s3, s1 * s2 * s3, c2 * s3};
+  auto scaled = [](const V3& a, double f) { return V3{a[0] * f, a[1] * f, a[2] * f}; };
+  auto fill = [&](double amp, const V3& e, const V3& e_chi, const V3& e_phi, const V3& e_th,
+                  std::array<double, 3>& out, DMat4& d) {
+    out = axis_components(C, cell, scaled(e, amp));
+    const V3 cols[4] = {axis_components(C, cell, e), axis_components(C, cell, scaled(e_chi, amp * deg)),
+                        axis_components(C, cell, scaled(e_phi, amp * deg)),
+                        axis_components(C, cell, scaled(e_th, amp * deg))};
+    for (std::size_t i = 0; i < 3; ++i) d[i] = {cols[0][i], cols[1][i], cols[2][i], cols[3][i]};
+  };
+  fill(mr, u, u_chi, u_phi, u_th, cm.Mr, cm.dMr);
+  fill(mi, v, v_chi, v_phi, v_th, cm.Mi, cm.dMi);
+}
+
 // Converts the moments of the phase's atoms (once while their parameters,
 // the cell and Jbt stay the same); a refined MagPh is reduced to its
 // fractional part then.
 const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ipat, int iph, int natm,
-                                       int iat0) {
+                                       int iat0, Moment_Model model) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
   if (static_cast<int>(w.phases.size()) < iph) w.phases.resize(static_cast<std::size_t>(iph));
   Phase_Moments& pm = w.phases[static_cast<std::size_t>(iph - 1)];
-  bool same = pm.jbt == ph.Jbt && pm.first_atom == iat0 && pm.cell == cell &&
+  bool same = pm.model == model && pm.jbt == ph.Jbt && pm.first_atom == iat0 && pm.cell == cell &&
               static_cast<int>(pm.atoms.size()) == natm;
   for (int j = 0; same && j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
@@ -92,12 +155,13 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
       same = same && pm.atoms[static_cast<std::size_t>(j)].input[static_cast<std::size_t>(c)] == a.P_at(6 + c);
   }
   if (same) return pm;
+  pm.model = model;
   pm.jbt = ph.Jbt;
   pm.first_atom = iat0;
   pm.cell = cell;
   pm.atoms.assign(static_cast<std::size_t>(natm), {});
   orbelin::Mat3F C{};
-  if (ph.Jbt < 1) {
+  if (model != Moment_Model::Axis) {
     const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
         {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame);
     C = orbelin::math::Inverse3_Adjugate(cr);
@@ -108,22 +172,26 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
     run::Param_Slot& ph_slot = a.slot(Atom_Column::Mphas);
     if (ph_slot.number != 0) ph_slot.value -= std::trunc(ph_slot.value);
     for (int c = 0; c < moment_columns; ++c) cm.input[static_cast<std::size_t>(c)] = a.P_at(6 + c);
-    if (ph.Jbt >= 1) {
+    if (model == Moment_Model::Axis) {
       for (std::size_t i = 0; i < 3; ++i) {
         cm.Mr[i] = cm.input[i];
         cm.Mi[i] = cm.input[3 + i];
       }
       continue;
     }
+    if (model == Moment_Model::Helix) {
+      convert_helix(C, cell, cm);
+      continue;
+    }
     // Spherical: (m sin(theta) cos(phi), m sin(theta) sin(phi), m cos(theta)).
-    auto convert = [&](std::size_t first, std::array<double, 3>& v, DMat& d) {
+    auto convert = [&](std::size_t first, std::array<double, 3>& v, DMat4& d) {
       const double mo = cm.input[first], phi = cm.input[first + 1] * deg, th = cm.input[first + 2] * deg;
       const double sp = std::sin(phi), cp = std::cos(phi), st = std::sin(th), ct = std::cos(th);
       v = axis_components(C, cell, {mo * st * cp, mo * st * sp, mo * ct});
       const auto dm = axis_components(C, cell, {st * cp, st * sp, ct});
       const auto dphi = axis_components(C, cell, {-mo * st * sp * deg, mo * st * cp * deg, 0.0});
       const auto dth = axis_components(C, cell, {mo * ct * cp * deg, mo * ct * sp * deg, -mo * st * deg});
-      for (std::size_t i = 0; i < 3; ++i) d[i] = {dm[i], dphi[i], dth[i]};
+      for (std::size_t i = 0; i < 3; ++i) d[i] = {dm[i], dphi[i], dth[i], 0.0};
     };
     convert(0, cm.Mr, cm.dMr);
     convert(3, cm.Mi, cm.dMi);
@@ -131,11 +199,9 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
   return pm;
 }
 
-// The magnetic form factor of the atom's magnetic species in the pattern.
-double magnetic_form_factor(const Run_Context& rc, int ipat, int atom, float s2) {
+// The magnetic form factor of species sp (1-based) in the pattern.
+double species_form_factor(const Run_Context& rc, int ipat, int sp, float s2) {
   const run::Pattern_Record& p = rc.Model.pattern(ipat);
-  int sp = 0;
-  if (static_cast<int>(p.Atom_Species.size()) >= atom) sp = std::abs(p.Atom_Species[static_cast<std::size_t>(atom - 1)][1]);
   if (sp < 1 || sp > run::N_SPE) return 0.0;
   const run::Species_Record& s = p.Species[static_cast<std::size_t>(sp - 1)];
   if (p.Nsc < 0 && std::abs(p.Nsc) >= sp) {
@@ -147,6 +213,30 @@ double magnetic_form_factor(const Run_Context& rc, int ipat, int atom, float s2)
   return c[0] * std::exp(-static_cast<double>(c[1]) * s2) + c[2] * std::exp(-static_cast<double>(c[3]) * s2) +
          c[4] * std::exp(-static_cast<double>(c[5]) * s2) + c[6];
 }
+
+// The magnetic form factors of one reflection, each species formed once.
+class Form_Factors {
+ public:
+  Form_Factors(const Run_Context& rc, int ipat, float s2) : rc_(rc), ipat_(ipat), s2_(s2) {}
+  double of_atom(int atom) {
+    const run::Pattern_Record& p = rc_.Model.pattern(ipat_);
+    int sp = 0;
+    if (static_cast<int>(p.Atom_Species.size()) >= atom) sp = std::abs(p.Atom_Species[static_cast<std::size_t>(atom - 1)][1]);
+    if (sp < 1 || sp > run::N_SPE) return 0.0;
+    if (known_[static_cast<std::size_t>(sp - 1)] == 0) {
+      value_[static_cast<std::size_t>(sp - 1)] = species_form_factor(rc_, ipat_, sp, s2_);
+      known_[static_cast<std::size_t>(sp - 1)] = 1;
+    }
+    return value_[static_cast<std::size_t>(sp - 1)];
+  }
+
+ private:
+  const Run_Context& rc_;
+  int ipat_;
+  float s2_;
+  std::array<double, run::N_SPE> value_{};
+  std::array<char, run::N_SPE> known_{};
+};
 
 // Whether an atom with propagation-vector field vek contributes to
 // reflections of vector k.
@@ -168,6 +258,52 @@ std::array<double, 3> atom_position(const run::Atom_Record& a, const Magnetic_Ca
     x = y;
   }
   return x;
+}
+
+// The phase terms of n operators from their turns t (any real; the whole
+// turns are removed in double) and anisotropic exponents (null: none):
+// E = T exp(2 pi i t) and dE = dE/d(2 pi t) = i E (sine), or E = 2 T cos and
+// dE = -2 T sin (cosine terms only); the sines, cosines and exponentials in
+// single precision, four at a time.
+void phase_terms(const double* t, const double* expo, int n, bool sine, cplx* E, cplx* dE) {
+  namespace ln = orbelin::structurefactors::detail;
+  for (int g0 = 0; g0 < n; g0 += ln::Lane_Count) {
+    const int valid = std::min(ln::Lane_Count, n - g0);
+    float turn[ln::Lane_Count] = {}, ex[ln::Lane_Count] = {};
+    for (int l = 0; l < valid; ++l) {
+      const double v = t[g0 + l];
+      turn[l] = static_cast<float>(v - std::floor(v));
+      if (expo != nullptr) ex[l] = static_cast<float>(expo[g0 + l]);
+    }
+    ln::Lanes sn, cs;
+    ln::Sin_Cos_Turns<true>(ln::Load(turn), sn, cs);
+    float sv[ln::Lane_Count], cv[ln::Lane_Count], tv[ln::Lane_Count] = {1.0f, 1.0f, 1.0f, 1.0f};
+    ln::Store(sv, sn);
+    ln::Store(cv, cs);
+    if (expo != nullptr) ln::Store(tv, ln::Exp(ln::Load(ex)));
+    for (int l = 0; l < valid; ++l) {
+      const std::size_t g = static_cast<std::size_t>(g0 + l);
+      const double T = tv[l];
+      if (sine) {
+        E[g] = cplx(T * cv[l], T * sv[l]);
+        dE[g] = cplx(-T * sv[l], T * cv[l]);
+      } else {
+        E[g] = 2.0 * T * cv[l];
+        dE[g] = -2.0 * T * sv[l];
+      }
+    }
+  }
+}
+
+// A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
+void turn_by_record(const Magnetic_Call_Options& opt, CVec (&dX)[3]) {
+  if (opt.Record == nullptr || opt.Shift == nullptr) return;
+  const auto& X = *opt.Record;
+  CVec turned[3]{};
+  for (std::size_t c = 0; c < 3; ++c)
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t i = 0; i < 3; ++i) turned[c][i] += static_cast<double>(X[r][c]) * dX[r][i];
+  for (std::size_t c = 0; c < 3; ++c) dX[c] = turned[c];
 }
 
 // |M_perp|^2 = |M|^2 - |h.M / len|^2 d^2 of the unit-axis components M in
@@ -231,8 +367,13 @@ Vector_Factors Magnetic_Vector_Factors(const run::Phase_Record& ph, int k) {
   return f;
 }
 
-float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-                  const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+namespace {
+
+// The kernel of moments carried by magnetic matrices (the plain and the
+// helix kernel): the model says how the atom lines give the moments.
+float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                    const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt,
+                    Moment_Model model) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
@@ -259,7 +400,9 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
   const double sigma = opt.Opposite ? -vf.ksign : vf.ksign;
 
-  const Phase_Moments& pm = converted_moments(rc, w, ipat, iph, natm, iat0);
+  const Phase_Moments& pm = converted_moments(rc, w, ipat, iph, natm, iat0, model);
+  // The helix's Fourier component carries the factor 1/2 on every reflection.
+  const double half = model == Moment_Model::Helix ? 0.5 : vf.half;
 
   // Operators and magnetic matrices.
   const int nset = std::max(ph.MagMat, 1);
@@ -302,33 +445,41 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   };
   // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
   // dE_g/dtheta_g.
-  auto term = [&](const run::Atom_Record& a, const std::array<double, 3>& x, int g, int s, cplx& E, cplx& dE) {
-    const auto& q = w.hr[static_cast<std::size_t>(g)];
-    const double b = a.P(Atom_Column::Beta11) * q[0] * q[0] + a.P(Atom_Column::Beta22) * q[1] * q[1] +
-                     a.P(Atom_Column::Beta33) * q[2] * q[2] + 2.0 * a.P(Atom_Column::Beta12) * q[0] * q[1] +
-                     2.0 * a.P(Atom_Column::Beta13) * q[0] * q[2] + 2.0 * a.P(Atom_Column::Beta23) * q[1] * q[2];
-    const double T = std::exp(-b);
-    double t = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign + w.ht[static_cast<std::size_t>(g)] +
-               q[0] * x[0] + q[1] * x[1] + q[2] * x[2];
-    t = two_pi * (t - std::floor(t));
-    if (sine) {
-      E = T * cplx(std::cos(t), std::sin(t));
-      dE = cplx(0.0, 1.0) * E;
-    } else {
-      E = 2.0 * T * std::cos(t);
-      dE = -2.0 * T * std::sin(t);
+  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
+  // dE_g/dtheta_g, for every operator of atom j (at E[j nsym ..]): the
+  // turns formed and reduced in double, their sines, cosines and the
+  // anisotropic factors four operators at a time in single precision.
+  w.E.resize(static_cast<std::size_t>(natm * nsym));
+  w.dE.resize(static_cast<std::size_t>(natm * nsym));
+  auto fill_terms = [&](int j, const run::Atom_Record& a, const std::array<double, 3>& x, int s) {
+    const double b11 = a.P(Atom_Column::Beta11), b22 = a.P(Atom_Column::Beta22), b33 = a.P(Atom_Column::Beta33),
+                 b12 = a.P(Atom_Column::Beta12), b13 = a.P(Atom_Column::Beta13), b23 = a.P(Atom_Column::Beta23);
+    const bool aniso = b11 != 0.0 || b22 != 0.0 || b33 != 0.0 || b12 != 0.0 || b13 != 0.0 || b23 != 0.0;
+    w.turn.resize(static_cast<std::size_t>(nsym));
+    w.expo.resize(static_cast<std::size_t>(nsym));
+    for (int g = 0; g < nsym; ++g) {
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      w.turn[static_cast<std::size_t>(g)] = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign +
+                                            w.ht[static_cast<std::size_t>(g)] + q[0] * x[0] + q[1] * x[1] +
+                                            q[2] * x[2];
+      if (aniso)
+        w.expo[static_cast<std::size_t>(g)] = -(b11 * q[0] * q[0] + b22 * q[1] * q[1] + b33 * q[2] * q[2] +
+                                                2.0 * (b12 * q[0] * q[1] + b13 * q[0] * q[2] + b23 * q[1] * q[2]));
     }
+    phase_terms(w.turn.data(), aniso ? w.expo.data() : nullptr, nsym, sine,
+                w.E.data() + static_cast<std::size_t>(j * nsym), w.dE.data() + static_cast<std::size_t>(j * nsym));
   };
   auto set_of = [&](const run::Atom_Record& a) { return std::clamp(a.Mag, 1, nset) - 1; };
 
   std::vector<double>& weight_no_occ = w.weight;
   weight_no_occ.assign(static_cast<std::size_t>(natm), 0.0);
   CVec M{};
+  Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     if (!contributes(a)) continue;
-    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
-    const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * vf.half;
+    const double f = ff.of_atom(iat0 + j + 1);
+    const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * half;
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
     const double wa = wno * a.P(Atom_Column::Occ);
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
@@ -336,9 +487,10 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
     const std::array<double, 3> x = position(a);
     const int s = set_of(a);
+    fill_terms(j, a, x, s);
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
     for (int g = 0; g < nsym; ++g) {
-      cplx E, dE;
-      term(a, x, g, s, E, dE);
+      const cplx E = Ej[g];
       const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
       for (std::size_t i = 0; i < 3; ++i) M[i] += wa * (Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2]) * E;
     }
@@ -349,6 +501,7 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const double result = perp.value * mult;
 
   Store_Magnetic_Vector(arr, ph, iref, M);
+  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
@@ -375,13 +528,13 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
     CVec mc{};
     for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
-    const std::array<double, 3> x = position(a);
     const int s = set_of(a);
     CVec Mo{}, dMx[3]{}, dMph{};
     std::array<std::array<cplx, 3>, 3> Cs{};
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    const cplx* dEj = w.dE.data() + static_cast<std::size_t>(j * nsym);
     for (int g = 0; g < nsym; ++g) {
-      cplx E, dE;
-      term(a, x, g, s, E, dE);
+      const cplx E = Ej[g], dE = dEj[g];
       const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
       const auto& q = w.hr[static_cast<std::size_t>(g)];
       for (std::size_t i = 0; i < 3; ++i) {
@@ -393,6 +546,7 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
         for (std::size_t c = 0; c < 3; ++c) Cs[i][c] += wno * occ * Mg[i][c] * E;
       }
     }
+    turn_by_record(opt, dMx);
     for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dMx[c]));
     CVec dB{};
     for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Mo[i];
@@ -410,25 +564,40 @@ float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
       dr[c] = column(c, 1.0);
       di[c] = sine ? column(c, cplx(0.0, -sigma)) : 0.0;
     }
-    if (ph.Jbt >= 1) {
+    if (model == Moment_Model::Axis) {
       for (int c = 0; c < 3; ++c) {
         add(a, 6 + c, dr[static_cast<std::size_t>(c)]);
         add(a, 9 + c, di[static_cast<std::size_t>(c)]);
       }
     } else {
-      for (std::size_t q = 0; q < 3; ++q) {
+      const Moment_Slots& slots = model == Moment_Model::Helix ? helix_slots : spherical_slots;
+      for (std::size_t q = 0; q < 4; ++q) {
         double sr = 0.0, si = 0.0;
         for (std::size_t c = 0; c < 3; ++c) {
           sr += dr[c] * cm.dMr[c][q];
           si += di[c] * cm.dMi[c][q];
         }
-        add(a, 6 + static_cast<int>(q), sr);
-        add(a, 9 + static_cast<int>(q), si);
+        if (slots.re[q] != 0) add(a, slots.re[q], sr);
+        if (slots.im[q] != 0) add(a, slots.im[q], si);
       }
     }
     add(a, 12, dres(dMph));
   }
   return static_cast<float>(result);
+}
+
+}  // namespace
+
+float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                  const orbelin::Vec3F& h, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+  const Moment_Model model = rc.Model.phase(iph).Jbt >= 1 ? Moment_Model::Axis : Moment_Model::Spherical;
+  return moment_kernel(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, derivatives, opt, model);
+}
+
+float StrFac_Jbt1_C(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                    const orbelin::Vec3F& h, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
+  return moment_kernel(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, derivatives, opt,
+                       Moment_Model::Helix);
 }
 
 float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
@@ -504,36 +673,56 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   auto contributes = [&](const run::Atom_Record& a) {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   };
-  auto phase_term = [&](const run::Atom_Record& a, const std::array<double, 3>& x, int g) {
-    const auto& q = w.hr[static_cast<std::size_t>(g)];
-    double t = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] + sigma * a.P(Atom_Column::Mphas) +
-               w.ht[static_cast<std::size_t>(g)];
-    t = two_pi * (t - std::floor(t));
-    return cplx(std::cos(t), std::sin(t));
+
+  // The basis vectors of every set the atoms use, once per call, and the
+  // phase terms of every atom and operator.
+  const int nb = std::min(nbas, 9);
+  int nsets = 0;
+  for (int j = 0; j < natm; ++j) nsets = std::max(nsets, m.atom(iat0 + j + 1).Mag);
+  w.basis.assign(static_cast<std::size_t>(std::max(nsets, 0) * nsym * nb), CVec{});
+  for (int s = 0; s < nsets; ++s)
+    for (int g = 0; g < nsym; ++g)
+      for (int b = 0; b < nb; ++b) w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)] = basis(s, g, b);
+  auto basis_of = [&](int s, int g, int b) -> const CVec& {
+    return w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)];
   };
+  w.E.resize(static_cast<std::size_t>(natm * nsym));
+  w.dE.resize(static_cast<std::size_t>(natm * nsym));
+  w.turn.resize(static_cast<std::size_t>(nsym));
 
   // Atom sums: M, and per atom A_j = sum_k E_k G_k and the moment without
   // the occupancy.
   std::vector<double>& pno = w.weight;
   pno.assign(static_cast<std::size_t>(natm), 0.0);
   CVec M{};
+  Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     run::Atom_Record& a = m.atom(iat0 + j + 1);
     run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
     if (mp.number != 0) mp.value -= std::trunc(mp.value);
     if (!contributes(a)) continue;
-    const double f = magnetic_form_factor(rc, ipat, iat0 + j + 1, s2);
+    const double f = ff.of_atom(iat0 + j + 1);
     pno[static_cast<std::size_t>(j)] = p0 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
     const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
+    if (s < 0) continue;
     const std::array<double, 3> x = position(a);
     for (int g = 0; g < nsym; ++g) {
-      const cplx E = phase_term(a, x, g);
-      for (int b = 0; b < nbas && b < 9; ++b) {
-        const cplx cb = vf.half * a.P_at(coefficient_slot(b)) * unit(b);
-        const CVec V = basis(s, g, b);
-        for (std::size_t i = 0; i < 3; ++i) M[i] += pj * E * cb * V[i];
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      w.turn[static_cast<std::size_t>(g)] = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] +
+                                            sigma * a.P(Atom_Column::Mphas) + w.ht[static_cast<std::size_t>(g)];
+    }
+    cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    phase_terms(w.turn.data(), nullptr, nsym, true, Ej, w.dE.data() + static_cast<std::size_t>(j * nsym));
+    std::array<cplx, 9> cb{};
+    for (int b = 0; b < nb; ++b) cb[static_cast<std::size_t>(b)] = vf.half * a.P_at(coefficient_slot(b)) * unit(b);
+    for (int g = 0; g < nsym; ++g) {
+      CVec S{};
+      for (int b = 0; b < nb; ++b) {
+        const CVec& V = basis_of(s, g, b);
+        for (std::size_t i = 0; i < 3; ++i) S[i] += cb[static_cast<std::size_t>(b)] * V[i];
       }
+      for (std::size_t i = 0; i < 3; ++i) M[i] += pj * Ej[g] * S[i];
     }
   }
 
@@ -544,6 +733,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   const double result = perp.value * mult;
   Store_Magnetic_Vector(arr, ph, iref, M);
+  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
@@ -564,19 +754,23 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     if (!contributes(a)) continue;
     const double po = pno[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
-    const std::array<double, 3> x = position(a);
+    if (s < 0) continue;
     CVec Ao{}, dX[3]{}, dMph{};
     std::array<CVec, 9> Dc{};
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    std::array<cplx, 9> ub{};
+    for (int b = 0; b < nb; ++b) ub[static_cast<std::size_t>(b)] = unit(b);
     for (int g = 0; g < nsym; ++g) {
-      const cplx E = phase_term(a, x, g);
+      const cplx E = Ej[g];
       const auto& q = w.hr[static_cast<std::size_t>(g)];
       CVec S{};
-      for (int b = 0; b < nbas && b < 9; ++b) {
-        const CVec V = basis(s, g, b);
-        const cplx ub = unit(b);
+      for (int b = 0; b < nb; ++b) {
+        const CVec& V = basis_of(s, g, b);
+        const cplx u = ub[static_cast<std::size_t>(b)];
+        const cplx c = vf.half * a.P_at(coefficient_slot(b)) * u, d = po * occ * vf.half * u * E;
         for (std::size_t i = 0; i < 3; ++i) {
-          S[i] += vf.half * a.P_at(coefficient_slot(b)) * ub * V[i];
-          Dc[static_cast<std::size_t>(b)][i] += po * occ * vf.half * ub * E * V[i];
+          S[i] += c * V[i];
+          Dc[static_cast<std::size_t>(b)][i] += d * V[i];
         }
       }
       for (std::size_t i = 0; i < 3; ++i) {
@@ -587,24 +781,155 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
         dMph[i] += dt * sigma;
       }
     }
-    // A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
-    if (opt.Record != nullptr && opt.Shift != nullptr) {
-      const auto& X = *opt.Record;
-      CVec turned[3]{};
-      for (std::size_t c = 0; c < 3; ++c)
-        for (std::size_t r = 0; r < 3; ++r)
-          for (std::size_t i = 0; i < 3; ++i) turned[c][i] += static_cast<double>(X[r][c]) * dX[r][i];
-      for (std::size_t c = 0; c < 3; ++c) dX[c] = turned[c];
-    }
+    turn_by_record(opt, dX);
     for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dX[c]));
     CVec dB{};
     for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Ao[i];
     add(a, 4, dres(dB));
     add(a, 5, dres(Ao));
     add(a, 12, dres(dMph));
-    for (int b = 0; b < nbas && b < 9; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
+    for (int b = 0; b < nb; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
   }
   return static_cast<float>(result);
+}
+
+float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                  const std::array<int, 3>& hi, const orbelin::Vec3F& h, float s2, bool derivatives, int vector) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  auto& arr = rc.Arrays;
+  Magnetic_Work& w = rc.State<Magnetic_Work>();
+  natm = std::max(natm, 0);
+  if (natm == 0) return 0.0f;
+  const int k = vector >= 0 ? vector : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
+  const double sigma = Magnetic_Vector_Factors(ph, k).ksign;
+  const bool satellite = k != 0;
+
+  // The cone axis from the first atom's Phi and Theta (slots 9, 10).
+  if (static_cast<int>(w.cones.size()) < iph) w.cones.resize(static_cast<std::size_t>(iph));
+  Cone_Axis& cone = w.cones[static_cast<std::size_t>(iph - 1)];
+  const run::Atom_Record& first = m.atom(iat0 + 1);
+  const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
+  if (!cone.ready || cone.phi != first.P_at(9) || cone.theta != first.P_at(10) || cone.cell != cell) {
+    if (std::fstream* out = run::Channel_Stream(rc, 7)) {
+      if (icent != 1) *out << " Warning! ICENT should be equal to 1\n";
+      if (nsym != 0) *out << " Warning! NSYM should be equal to 0\n";
+    }
+    cone.ready = true;
+    cone.phi = first.P_at(9);
+    cone.theta = first.P_at(10);
+    cone.cell = cell;
+    const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+        {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame));
+    const double p = cone.phi * deg, t = cone.theta * deg;
+    const double sp = std::sin(p), cp = std::cos(p), st = std::sin(t), ct = std::cos(t);
+    auto fractional = [&](const std::array<double, 3>& v) {
+      std::array<double, 3> out{};
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) out[i] += static_cast<double>(C[i][j]) * v[j];
+      return out;
+    };
+    cone.ec = fractional({st * cp, st * sp, ct});
+    cone.d_phi = fractional({-st * sp * deg, st * cp * deg, 0.0});
+    cone.d_theta = fractional({ct * cp * deg, ct * sp * deg, -st * deg});
+  }
+
+  // The geometric factor of the angle between the scattering vector and the
+  // axis: (1 + E^2)/4 at a satellite, 1 - E^2 at a fundamental reflection.
+  const double s = std::sqrt(static_cast<double>(s2));
+  auto dot = [&](const std::array<double, 3>& v) { return (h[0] * v[0] + h[1] * v[1] + h[2] * v[2]) / (2.0 * s); };
+  const double E = dot(cone.ec);
+  const double geo = satellite ? 0.25 * (1.0 + E * E) : std::abs(1.0 - E * E);
+
+  std::vector<double>& pw = w.weight;  // per atom: cos, sin, p (without Occ)
+  pw.assign(static_cast<std::size_t>(3 * natm), 0.0);
+  double re = 0.0, im = 0.0;
+  Form_Factors ff(rc, ipat, s2);
+  for (int j = 0; j < natm; ++j) {
+    run::Atom_Record& a = m.atom(iat0 + j + 1);
+    run::Param_Slot& phase_slot = a.slot_at(8);
+    if (phase_slot.number != 0) phase_slot.value -= std::trunc(phase_slot.value);
+    const double mom = a.P_at(6), phic = a.P_at(7) * deg;
+    const double K = mom * (satellite ? std::sin(phic) : std::cos(phic));
+    double t = hi[0] * static_cast<double>(a.P(Atom_Column::X)) + hi[1] * static_cast<double>(a.P(Atom_Column::Y)) +
+               hi[2] * static_cast<double>(a.P(Atom_Column::Z));
+    if (satellite) t += sigma * a.P_at(8);
+    t = two_pi * (t - std::floor(t));
+    const double f = ff.of_atom(iat0 + j + 1);
+    const double po = 0.2696 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
+    const std::size_t b = static_cast<std::size_t>(3 * j);
+    pw[b] = std::cos(t);
+    pw[b + 1] = std::sin(t);
+    pw[b + 2] = po;
+    re += po * a.P(Atom_Column::Occ) * K * pw[b];
+    im += po * a.P(Atom_Column::Occ) * K * pw[b + 1];
+  }
+  const double h2 = re * re + im * im;
+  const double result = geo * h2;
+
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  if (!deriv) return static_cast<float>(result);
+  auto add = [&](const run::Atom_Record& a, int column, double d) {
+    const run::Param_Slot& ps = a.slot_at(column);
+    if (ps.number == 0) return;
+    arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
+  };
+  const double G = 2.0 * geo;
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const std::size_t b = static_cast<std::size_t>(3 * j);
+    const double cs = pw[b], sn = pw[b + 1], po = pw[b + 2];
+    const double occ = a.P(Atom_Column::Occ), mom = a.P_at(6), phic = a.P_at(7) * deg;
+    const double kf = satellite ? std::sin(phic) : std::cos(phic);  // K / Mom
+    const double c = po * occ * mom * kf * cs, sj = po * occ * mom * kf * sn;
+    const double turn = im * c - re * sj;  // d(Re^2 + Im^2)/d(phase angle) / 2
+    const double along = re * cs + im * sn;
+    for (int q = 0; q < 3; ++q) add(a, 1 + q, G * two_pi * hi[static_cast<std::size_t>(q)] * turn);
+    add(a, 4, -static_cast<double>(s2) * G * (re * c + im * sj));
+    add(a, 5, G * po * mom * kf * along);
+    add(a, 6, G * po * occ * kf * along);
+    add(a, 7, G * along * po * occ * mom * deg * (satellite ? std::cos(phic) : -std::sin(phic)));
+    if (satellite) add(a, 8, G * two_pi * sigma * turn);
+  }
+  const double dgeo = satellite ? 0.5 * E : -2.0 * E * (1.0 - E * E < 0.0 ? -1.0 : 1.0);
+  add(first, 9, h2 * dgeo * dot(cone.d_phi));
+  add(first, 10, h2 * dgeo * dot(cone.d_theta));
+  return static_cast<float>(result);
+}
+
+Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
+                                             int vector, float s2) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  Magnetic_Interaction r;
+  Magnetic_Call_Options opt;
+  opt.Vector = std::max(vector, 0);
+  opt.Vector_Out = &r.M;
+  const int nat = ph.Nat, iat0 = rc.Model.atoms_before(iph);
+  if (ph.Hel == 2)
+    r.M_perp2 = StrFac_Jbt1_C(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
+  else if (ph.Isy == -2)
+    r.M_perp2 = StrFac_Jbt1_B(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
+  else
+    r.M_perp2 = StrFac_Jbt1(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
+  // Cartesian M from the unit-axis components, and the scattering vector
+  // (fractional reciprocal components carried by the transpose of the
+  // Cartesian-to-crystal matrix).
+  const auto& cell = rc.Model.phase_pattern(iph, ipat).Phase_Cell;
+  const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+      {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame);
+  const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(cr);
+  CVec Mc{};
+  std::array<double, 3> q{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) {
+      Mc[i] += static_cast<double>(cr[i][j]) / cell[j] * r.M[j];
+      q[i] += static_cast<double>(C[j][i]) * h[j];
+    }
+  }
+  const double qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+  const cplx along = qq > 0.0 ? (Mc[0] * q[0] + Mc[1] * q[1] + Mc[2] * q[2]) / qq : cplx{};
+  for (std::size_t i = 0; i < 3; ++i) r.M_perp[i] = Mc[i] - along * q[i];
+  return r;
 }
 
 float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
@@ -612,6 +937,9 @@ float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbe
   const run::Phase_Record& ph = rc.Model.phase(iph);
   Magnetic_Call_Options opt;
   opt.Vector = vector;
+  if (ph.Hel == 2)
+    return StrFac_Jbt1_C(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
+                         derivatives, opt);
   if (ph.Isy == -2)
     return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
                          derivatives, opt);

@@ -40,6 +40,9 @@ struct Magnetic_Call_Options {
   char Mode = 'N';                 // 'T': h' = h X; any other: M_g X
   const orbelin::Vec3F* Shift = nullptr;   // with a record: x' = X x + shift
   int Vector = -1;                 // propagation-vector number; -1: IHKL of the reflection
+  // When given, receives M(h) (unit-axis components, before the phase's
+  // real multiplier), whatever the reflection slot.
+  std::array<std::complex<double>, 3>* Vector_Out = nullptr;
 };
 
 // half and ksign of propagation vector k (0: none) of the phase; a vector
@@ -80,10 +83,56 @@ float StrFac_Jbt1_B(run::Run_Context& rc, int ipat, int iref, int iph, int nsym,
                     int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
                     const Magnetic_Call_Options& opt = {});
 
+// The same for an elliptic helix on every atom (Hel 2): slots 6 Mr, 7 Mi,
+// 8 Chi, 9 Phi, 10 Theta (degrees), 12 MagPh, 13..18 the betas.  u and v,
+// the first two columns of Rz(Phi) Ry(Theta) Rz(Chi) in the Cartesian frame
+// of the cell (the third is the normal of the helix plane), give the axis
+// components R of Mr u and I of Mi v, and the moment's Fourier component
+// m_c = (R - i s' I) / 2 on every reflection (s' = sigma, negated by the
+// options' opposite chirality) enters as in StrFac_Jbt1, with its
+// magnetic matrices, phases and anisotropic factor.  Derivatives by x, y,
+// z, Biso, Occ, Mr, Mi, the three angles and MagPh; the betas get none.
+float StrFac_Jbt1_C(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                    int icent, const orbelin::Vec3F& h, float s2, bool derivatives = true,
+                    const Magnetic_Call_Options& opt = {});
+
+// The conical kernel (Jbt 5 and -5): the phase's atoms listed without
+// symmetry, each with Mom, Phic (cone semi-angle, degrees) and Phase
+// (cycles) in slots 6..8, and one cone axis e from the first atom's Phi
+// and Theta (slots 9, 10; degrees, Cartesian frame of the cell).  At a
+// satellite (vector number non-zero) the helix Mom sin(Phic) turning about
+// e gives (1 + E^2)/4 |sum_j p_j Mom_j sin(Phic_j) exp(i phi_j)|^2, at a
+// fundamental reflection the ferromagnetic part Mom cos(Phic) gives
+// (1 - E^2) |sum_j ...|^2, with E the cosine of the angle between the
+// scattering vector h and e, phi_j = 2 pi (hi.x_j + sigma Phase_j) (the
+// Phase at satellites only), p_j = 0.2696 Occ f exp(-Biso s2).  No
+// operator, centre or phase multiplier enters (a phase whose NSYM is not 0
+// or ICENT not 1 is warned about in the listing when the axis is formed),
+// and Mhv is not written.  A refined Phase is reduced to its fractional
+// part.  Derivatives by x, y, z, Biso, Occ, Mom, Phic, Phase and the
+// first atom's Phi and Theta.
+float StrFac_Jbt5(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                  int icent, const std::array<int, 3>& hi, const orbelin::Vec3F& h, float s2,
+                  bool derivatives = true, int vector = -1);
+
 // The kernel for the phase's own operators, atoms and centre (the kernel
-// table's entry of Jbt 1 and -1: the basis-function form for Isy -2);
+// table's entry of Jbt 1 and -1: the helix form for Hel 2, else the
+// basis-function form for Isy -2);
 // vector is the reflection's propagation-vector number.
 float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph,
                         const orbelin::Vec3F& h, int vector, float s2, bool derivatives);
+
+// The magnetic interaction of one reflection of a moment, helix or
+// basis-function phase (Jbt 1 or -1), for callers outside the pattern
+// calculation (flipping ratios, single-crystal work): h the real indices
+// (the satellite's), vector its propagation-vector number, s2 > 0.  No
+// work array is written.
+struct Magnetic_Interaction {
+  float M_perp2 = 0.0f;  // |M_perp|^2 x Mult_Int, the kernel's value
+  std::array<std::complex<double>, 3> M{};       // M(h), unit-axis components
+  std::array<std::complex<double>, 3> M_perp{};  // its part perpendicular to h, Cartesian (frame of the cell)
+};
+Magnetic_Interaction Magnetic_Interaction_Of(run::Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
+                                             int vector, float s2);
 
 }  // namespace engine::structure_factors

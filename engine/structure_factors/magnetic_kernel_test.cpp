@@ -23,13 +23,15 @@ using run::Atom_Column;
 // One case of testdata/magnetic_cases.txt (tools/gen/magnetic_kernel_fixtures.py).
 struct Magnetic_Case {
   std::string name, symbol;
-  int jbt = 1, nvk = 0;
+  int jbt = 1, nvk = 0, hel = 0;
   std::array<double, 6> cell{};
   std::array<double, 3> k{};
   std::vector<std::pair<std::string, std::string>> ops;  // SYMM, MSYM
   struct Atom {
     std::string label, typ;
-    std::array<double, 13> v{};  // x y z biso occ r1 r2 r3 i1 i2 i3 magph
+    // x y z biso occ r1 r2 r3 i1 i2 i3 magph [beta11 beta22 beta33]; a helix
+    // has Mr Mi Chi Phi Theta (spare) in place of r1..i3.
+    std::array<double, 15> v{};
   };
   std::vector<Atom> atoms;
   struct Refl {
@@ -53,6 +55,7 @@ std::vector<Magnetic_Case> read_cases() {
     if (key == "case") {
       all.emplace_back();
       s >> all.back().name >> all.back().jbt >> all.back().nvk;
+      if (!(s >> all.back().hel)) all.back().hel = 0;
       continue;
     }
     Magnetic_Case& c = all.back();
@@ -70,7 +73,8 @@ std::vector<Magnetic_Case> read_cases() {
     } else if (key == "atom") {
       Magnetic_Case::Atom a;
       s >> a.label >> a.typ;
-      for (int i = 0; i < 12; ++i) s >> a.v[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 15 && s >> a.v[static_cast<std::size_t>(i)]; ++i) {
+      }
       c.atoms.push_back(a);
     } else if (key == "refl") {
       Magnetic_Case::Refl r;
@@ -126,7 +130,7 @@ struct Magnetic_Context {
       const auto& v = a.v;
       atoms += label + typ + " 1  0" + fields({v[0], v[1], v[2], v[3], v[4]}, 10, 6) +
                fields({v[5], v[6], v[7]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0, 0}, 8, 2) + "\n" +
-               fields({v[8], v[9], v[10], 0, 0, 0, v[11]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0}, 8, 2) +
+               fields({v[8], v[9], v[10], v[12], v[13], v[14], v[11]}, 11, 6) + "\n" + fields({0, 0, 0, 0, 0, 0, 0}, 8, 2) +
                "\n";
     }
     atoms.pop_back();
@@ -138,6 +142,8 @@ struct Magnetic_Context {
                    "          Propagation Vector  1\n    0.000000    0.000000    0.000000";
     control::Read_PCR_Text(c->rc, cf.text());
     EXPECT_EQ(c->code(), 0) << mc.name << "\n" << c->messages();
+    m().phase(1).Hel = mc.hel;
+    k = mc.k;
     orbelin::tables::Build_Magnetic_FF_Table();
     run::Pattern_Record& p = m().pattern(1);
     p.Atom_Species.assign(mc.atoms.size(), {0, 0});
@@ -157,8 +163,14 @@ struct Magnetic_Context {
   }
   run::Run_Context& rc() { return c->rc; }
   run::PCR_Model& m() { return c->rc.Model; }
+  std::array<double, 3> k{};
+  // The phase's kernel from the kernel table, with the integer indices of
+  // a satellite h - k.
   float value(const Magnetic_Case::Refl& r, bool deriv = false) {
-    return StrFac_Jbt1_Phase(rc(), 1, 1, 1, r.h, r.vector, static_cast<float>(r.s2), deriv);
+    std::array<int, 4> hkl{0, 0, 0, r.vector};
+    for (std::size_t i = 0; i < 3; ++i)
+      hkl[i] = static_cast<int>(std::lround(r.h[i] - (r.vector != 0 ? k[i] : 0.0)));
+    return Kernel_For(m().phase(1).Jbt)(rc(), 1, 1, 1, r.h, hkl, static_cast<float>(r.s2), deriv);
   }
 };
 
@@ -232,6 +244,120 @@ TEST(MagneticKernel, AgreesWithTheTextbookFormulaInCartesianAxes) {
   }
 }
 
+// Helices and a cone: the kernels against the moments of an explicit
+// supercell, the phase's entry in the kernel table choosing the helix
+// kernel by Hel.
+TEST(MagneticKernel, HelixAndConeAgreeWithTheRealSpaceSupercell) {
+  for (const std::string name : {"Helix_MnAu2", "Helix_monoclinic", "Cone"}) {
+    const Magnetic_Case& mc = find_case(name);
+    Magnetic_Context s(mc);
+    for (const auto& r : mc.refl)
+      EXPECT_NEAR(s.value(r), r.value, 2.0e-4 * r.value + 2.0e-5)
+          << name << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+  }
+}
+
+// A circular helix of one atom does not depend on Chi; Mi = 0 and Chi = 0
+// is the collinear moment Mr (cos Phi cos Theta, sin Phi cos Theta,
+// -sin Theta) of the plain kernel; the opposite chirality is Mi negated.
+TEST(MagneticKernel, HelixGeometry) {
+  Magnetic_Case mc = find_case("Helix_monoclinic");
+  mc.atoms.resize(1);
+  Magnetic_Context s(mc);
+  run::PCR_Model& m = s.m();
+  run::Atom_Record& a = m.atom(1);
+  const auto& r = mc.refl[4];
+  auto helix = [&](const Magnetic_Call_Options& opt = {}) {
+    return StrFac_Jbt1_C(s.rc(), 1, 1, 1, m.phase(1).Nsym, 1, 0, 1, r.h, static_cast<float>(r.s2), false, opt);
+  };
+  a.P_at(7) = a.P_at(6);
+  const float circular = helix();
+  for (const float chi : {0.0f, 50.0f, 170.0f}) {
+    a.P_at(8) = chi;
+    EXPECT_NEAR(helix(), circular, 1.0e-5f * circular) << chi;
+  }
+  Magnetic_Call_Options opposite;
+  opposite.Opposite = true;
+  a.P_at(7) = 0.8f;
+  const float turned = helix(opposite);
+  a.P_at(7) = -0.8f;
+  EXPECT_NEAR(helix(), turned, 1.0e-5f * turned);
+
+  a.P_at(7) = 0.0f;
+  a.P_at(8) = 0.0f;
+  const float collinear = helix();
+  // The same moment as a spherical one of the plain kernel (whose half is
+  // also 1/2 for this k): azimuth Phi, polar angle Theta + 90.
+  m.phase(1).Hel = 0;
+  const float phi = a.P_at(9), theta = a.P_at(10);
+  a.P_at(7) = phi;
+  a.P_at(8) = theta + 90.0f;
+  for (int c = 9; c <= 11; ++c) a.P_at(c) = 0.0f;
+  EXPECT_NEAR(StrFac_Jbt1(s.rc(), 1, 1, 1, m.phase(1).Nsym, 1, 0, 1, r.h, static_cast<float>(r.s2), false),
+              collinear, 1.0e-4f * collinear);
+}
+
+// The cone: a scattering vector along the axis sees half the helix at a
+// satellite and no ferromagnetic part; Phic 90 leaves nothing at the
+// fundamental reflections and Phic 0 nothing at the satellites; a refined
+// Phase keeps its fractional part.
+TEST(MagneticKernel, ConeLimits) {
+  Magnetic_Case mc = find_case("Cone");
+  mc.atoms.resize(1);
+  mc.cell = {4.0, 5.0, 6.0, 90.0, 90.0, 90.0};
+  mc.atoms[0].v = {0, 0, 0, 0, 1.0, 3.0, 30.0, 0.0, 0.0, 0.0, 0, 0, 0, 0, 0};  // axis along c
+  Magnetic_Context s(mc);
+  run::Atom_Record& a = s.m().atom(1);
+  const auto& row = s.m().pattern(1).Species[0].Coef;
+  auto ff = [&](double s2) {
+    return row[0] * std::exp(-row[1] * s2) + row[2] * std::exp(-row[3] * s2) + row[4] * std::exp(-row[5] * s2) +
+           row[6];
+  };
+  auto value = [&](std::array<int, 3> H, int vector, float l) {
+    const orbelin::Vec3F h{static_cast<float>(H[0]), static_cast<float>(H[1]), l};
+    const float s2 = 0.25f * (h[0] * h[0] / 16.0f + h[1] * h[1] / 25.0f + h[2] * h[2] / 36.0f);
+    return std::pair{StrFac_Jbt5(s.rc(), 1, 1, 1, 0, 1, 0, 1, H, h, s2, false, vector), s2};
+  };
+  const double sin30 = 0.5, cos30 = std::sqrt(3.0) / 2.0;
+  const auto [sat, s2a] = value({0, 0, 1}, 1, 1.25f);  // along the axis
+  EXPECT_NEAR(sat, 0.5 * std::pow(0.2696 * ff(s2a) * 3.0 * sin30, 2), 1.0e-5);
+  const auto [fund, s2b] = value({0, 0, 1}, 0, 1.0f);
+  EXPECT_NEAR(fund, 0.0, 1.0e-7);
+  const auto [across, s2c] = value({1, 0, 0}, 0, 0.0f);  // across the axis
+  EXPECT_NEAR(across, std::pow(0.2696 * ff(s2c) * 3.0 * cos30, 2), 1.0e-5);
+  a.P_at(7) = 90.0f;
+  EXPECT_NEAR(value({1, 0, 0}, 0, 0.0f).first, 0.0f, 1.0e-7f);
+  a.P_at(7) = 0.0f;
+  EXPECT_NEAR(value({1, 0, 0}, 1, 0.25f).first, 0.0f, 1.0e-7f);
+  a.slot_at(8).number = 1;
+  a.slot_at(8).code = 1.0f;
+  a.P_at(8) = 2.25f;
+  value({1, 0, 0}, 1, 0.25f);
+  EXPECT_NEAR(a.P_at(8), 0.25f, 1.0e-6f);
+}
+
+// The interaction vector of one reflection for outside callers: its
+// Cartesian perpendicular part squares to the kernel's value in an oblique
+// cell, for moments, helices and basis functions, and the work arrays are
+// left alone.
+TEST(MagneticKernel, InteractionVectorOfOneReflection) {
+  for (const std::string name : {"P21c", "Helix_monoclinic", "P21c by basis functions"}) {
+    const bool basis = name == "P21c by basis functions";
+    const Magnetic_Case& mc = find_case(basis ? "P21c" : name);
+    Magnetic_Context s(mc);
+    if (basis) To_Basis_Functions(s, 0);
+    s.rc().Arrays.Mhv(1, 1) = {7.0f, 7.0f};
+    for (const auto& r : mc.refl) {
+      const Magnetic_Interaction mi = Magnetic_Interaction_Of(s.rc(), 1, 1, r.h, r.vector, static_cast<float>(r.s2));
+      double sq = 0.0;
+      for (const auto& c : mi.M_perp) sq += std::norm(c);
+      EXPECT_NEAR(mi.M_perp2, r.value, 2.0e-4 * r.value + 2.0e-5) << name;
+      EXPECT_NEAR(sq, mi.M_perp2, 1.0e-5 * mi.M_perp2 + 1.0e-7) << name;
+    }
+    EXPECT_EQ(s.rc().Arrays.Mhv(1, 1), std::complex<float>(7.0f, 7.0f));
+  }
+}
+
 // ICENT 2 keeps twice the real part of the cosine terms: zero imaginary
 // components, and the real ones twice those of the ICENT 1 sum over the
 // same operators when the moments are real.
@@ -257,13 +383,21 @@ TEST(MagneticKernel, CentricSumIsTwiceTheRealPart) {
 // differences, for axis components and spherical moments, ICENT 1 and 2.
 TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
   for (const bool by_basis : {false, true})
-  for (const std::string name : {"P21c", "Incommensurate"}) {
+  for (const std::string name : {"P21c", "Incommensurate", "Helix_monoclinic", "Cone"}) {
+      if (by_basis && (find_case(name).hel != 0 || find_case(name).jbt == 5)) continue;
     for (const int cen : {1, 2}) {
       const Magnetic_Case& mc = find_case(name);
       Magnetic_Context s(mc);
       run::PCR_Model& m = s.m();
       if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
-      const bool spherical = m.phase(1).Jbt < 1;
+      const bool spherical = m.phase(1).Jbt < 1 && m.phase(1).Hel != 2;
+      const bool helix = m.phase(1).Hel == 2;
+      const bool cone = std::abs(m.phase(1).Jbt) == 5;
+      if (cone && (by_basis || cen == 2)) continue;
+      auto angle = [&](int col) {
+        return (spherical && col >= 7 && col != 9 && col != 12) || (helix && col >= 8 && col <= 10) ||
+               (cone && (col == 7 || col == 9 || col == 10));
+      };
       m.phase(1).Cen = cen;
       struct Item {
         int atom, column, number;
@@ -287,14 +421,18 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
         for (const Item& it : items) {
           float& v = m.atom(it.atom).P_at(it.column);
           const float x0 = v;
-          const float step = it.column <= 3 ? 2.0e-4f : (it.column >= 7 && it.column != 9 && it.column != 12 && spherical) ? 0.05f : 1.0e-3f;
+          const float step = it.column <= 3 ? 2.0e-4f : angle(it.column) ? 0.05f : 1.0e-3f;
           v = x0 + step;
           const double up = s.value(r);
           v = x0 - step;
           const double down = s.value(r);
           v = x0;
           const double numeric = (up - down) / (2.0 * step) * it.mult;
-          EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01))
+          // The kernels' phase terms are single precision: the differences
+          // carry their rounding (about 1e-6 of the value) over the step.
+          const double noise = 1.0e-6 * (v0 + 0.01) / step;
+          EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric,
+                      3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01) + noise)
               << name << (by_basis ? " by basis functions" : "") << " Cen " << cen << " atom " << it.atom << " column " << it.column << " h " << r.h[0] << " "
               << r.h[1] << " " << r.h[2];
         }

@@ -16,7 +16,9 @@ MnO (F m -3 m, k = (1/2 1/2 1/2), the four centring translations, moments
 in the (111) sheets); a monoclinic P 21/c cell with a general moment; the
 same cell with a moment along a*, whose (h00) reflections vanish; and an
 incommensurate k = (0.3 0 0) with complex moments and magnetic phases in
-spherical coordinates (orthorhombic cell).
+spherical coordinates (orthorhombic cell); and two helices (see
+helix_cases) and a cone (cone_case), whose references come from the
+real-space moments of a supercell rather than from Fourier components.
 
 Run by hand with the system Python; the output is committed:
 
@@ -133,6 +135,134 @@ def group_ops(symbol):
     return out
 
 
+def rot(axis, deg):
+    c, s = math.cos(math.radians(deg)), math.sin(math.radians(deg))
+    if axis == "z":
+        return np.array([[c, -s, 0], [s, c, 0], [0, 0, 1.0]])
+    return np.array([[c, 0, s], [0, 1.0, 0], [-s, 0, c]])
+
+
+def helix_supercell(cell, kvec, cells, ops, atoms, hs):
+    """|M_perp|^2 of satellites H + k of explicit helices summed over a
+    supercell of the k-periodic structure.  Atom a of operator g at
+    r = R x + t in cell L carries the real-space moment
+    M_g (R_a cos(2 pi (psi - k.L)) + I_a sin(2 pi (psi - k.L))), psi = phase_g
+    + MagPh, R_a and I_a the axis components of Mr u and Mi v, (u, v) the
+    first two columns of Rz(Phi) Ry(Theta) Rz(Chi) in the Cartesian frame of
+    the phase's cell (x along a, z along c*: that of cctbx's
+    orthogonalisation matrix)."""
+    uc, O, F = matrices(cell)
+    k = np.asarray(kvec)
+    L_all = [np.array(L) for L in np.ndindex(*cells)]
+    out = []
+    for H in hs:
+        Q = np.asarray(H, dtype=float) + k
+        q = F.T @ Q
+        s2 = float(q @ q) / 4.0
+        Fq = np.zeros(3, dtype=complex)
+        for key, x, biso, occ, mr, mi, chi, phi, th, mph, betas in atoms:
+            W = rot("z", phi) @ rot("y", th) @ rot("z", chi)
+            Ra = axis_of_cart(O, mr * W[:, 0]).real
+            Ia = axis_of_cart(O, mi * W[:, 1]).real
+            B = np.diag(betas)
+            for R, t, M, ph in ops:
+                r = R @ np.asarray(x) + t
+                Bg = R @ B @ R.T
+                T = math.exp(-float(Q @ Bg @ Q))
+                w = P_MAG * occ * j0(key, s2) * math.exp(-biso * s2) * T
+                for L in L_all:
+                    a = 2 * math.pi * (ph + mph - k @ L)
+                    m = M @ (Ra * math.cos(a) + Ia * math.sin(a))
+                    Fq += w * cart_of_axis(O, m) * np.exp(2j * math.pi * (Q @ (L + r)))
+        Fq /= len(L_all)
+        e = q / np.linalg.norm(q)
+        Mp = Fq - (Fq @ e) * e
+        out.append("refl %.6f %.6f %.6f %d %.8f %.8e" % (Q[0], Q[1], Q[2], 1, s2, float(np.sum(np.abs(Mp) ** 2))))
+    return out
+
+
+def helix_cases(lines):
+    """Helices (Hel 2, Jbt -1): MnAu2-type circular helix along c of I 4/m m m
+    (the body-centring as an operator with the phase -k.t), and an elliptic
+    helix of general orientation in a monoclinic cell with a two-fold screw
+    carrying a magnetic phase, anisotropic betas and two atoms."""
+    I = np.eye(3)
+
+    def write(name, cell, kvec, cells, ops, atoms, hs):
+        lines.append("case %s -1 -1 2" % name)
+        lines.append("cell " + " ".join("%.6f" % c for c in cell))
+        lines.append("symbol P 1")
+        lines.append("kvec %.6f %.6f %.6f" % tuple(kvec))
+        for R, t, M, ph in ops:
+            s, m = op_lines(R, t, M, ph)
+            lines.append("op " + s + " | " + m)
+        for label, (key, x, biso, occ, mr, mi, chi, phi, th, mph, betas) in atoms:
+            vals = list(x) + [biso, occ, mr, mi, chi, phi, th, 0.0, mph] + list(betas)
+            lines.append("atom %s %s " % (label, key) + " ".join("%.6f" % v for v in vals))
+        lines.extend(helix_supercell(cell, kvec, cells, ops, [a for _, a in atoms], hs))
+
+    k = (0.0, 0.0, 0.2)
+    ops = [(I, np.zeros(3), I, 0.0), (I, np.array([0.5, 0.5, 0.5]), I, -0.1)]
+    atoms = [("Mn", ("MMN2", (0.0, 0.0, 0.0), 0.3, 1.0, 3.5, 3.5, 10.0, 0.0, 0.0, 0.0, (0, 0, 0)))]
+    hs = [(0, 0, 0), (1, 0, 1), (0, 1, 1), (1, 1, 0), (0, 0, 2), (1, 0, -1), (2, 0, 0), (1, 1, 2), (1, 0, 0)]
+    write("Helix_MnAu2", (3.37, 3.37, 8.76, 90, 90, 90), k, (1, 1, 5), ops, atoms, hs)
+
+    k = (0.25, 0.0, 1.0 / 3.0)
+    R2 = np.diag([-1.0, 1.0, -1.0])
+    ops = [(I, np.zeros(3), I, 0.0), (R2, np.array([0.0, 0.5, 0.5]), -R2, 0.13)]
+    atoms = [("Fe1", ("MFE3", (0.231, 0.112, 0.374), 0.4, 1.0, 2.2, 1.3, 25.0, 40.0, 65.0, 0.07,
+                      (0.004, 0.003, 0.002))),
+             ("Fe2", ("MFE3", (0.61, 0.37, 0.82), 0.25, 0.7, 1.6, 2.4, -35.0, 110.0, 140.0, -0.21,
+                      (0.002, 0.005, 0.001)))]
+    hs = [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 1), (-1, 1, 0), (2, 1, -1), (0, 2, 1)]
+    write("Helix_monoclinic", (5.12, 6.03, 7.41, 90, 108.3, 90), k, (4, 1, 3), ops, atoms, hs)
+
+
+def cone_case(lines):
+    """A conical structure (Jbt 5) of three listed atoms in a monoclinic
+    cell, k = (0 1/4 0), one cone axis: in cell L atom j carries
+    Mom (cos(Phic) e + sin(Phic) (u cos a + v sin a)), a = 2 pi (Phase -
+    k.(L + x)), (u, v, e) orthonormal, summed over a supercell of four
+    cells.  Satellites H + k (vector 1) see the helix, fundamental
+    reflections H (vector 0) the ferromagnetic part."""
+    cell = (5.3, 4.7, 6.1, 90, 101.5, 90)
+    uc, O, F = matrices(cell)
+    k = np.array([0.0, 0.25, 0.0])
+    phi, th = 35.0, 70.0
+    W = rot("z", phi) @ rot("y", th)
+    u, v, e = W[:, 0], W[:, 1], W[:, 2]
+    atoms = [("MMN2", (0.1, 0.2, 0.3), 0.3, 1.0, 4.2, 40.0, 0.0),
+             ("MMN2", (0.55, 0.45, 0.8), 0.4, 0.9, 3.1, 65.0, 0.17),
+             ("MFE3", (0.3, 0.75, 0.05), 0.2, 0.8, 2.5, 20.0, -0.31)]
+    cells = [np.array(L) for L in np.ndindex(1, 4, 1)]
+    lines.append("case Cone 5 -1 0")
+    lines.append("cell " + " ".join("%.6f" % c for c in cell))
+    lines.append("symbol P 1")
+    lines.append("kvec %.6f %.6f %.6f" % tuple(k))
+    for n, (key, x, b, occ, mom, phic, ph) in enumerate(atoms):
+        rest = [phi, th, 0.0, 0.0] if n == 0 else [0.0, 0.0, 0.0, 0.0]
+        lines.append("atom A%d %s " % (n + 1, key) +
+                     " ".join("%.6f" % t for t in list(x) + [b, occ, mom, phic, ph] + rest))
+    refl = [((0, 0, 0), 1), ((1, 0, 0), 1), ((0, 1, 1), 1), ((1, -1, 2), 1), ((2, 1, 0), 1), ((0, 0, 1), 1),
+            ((1, 0, 0), 0), ((0, 1, 0), 0), ((1, 1, -1), 0), ((0, 0, 2), 0), ((2, 1, 1), 0)]
+    for H, vec in refl:
+        Q = np.asarray(H, dtype=float) + (k if vec else 0.0)
+        q = F.T @ Q
+        s2 = float(q @ q) / 4.0
+        Fq = np.zeros(3, dtype=complex)
+        for key, x, b, occ, mom, phic, ph in atoms:
+            w = P_MAG * occ * j0(key, s2) * math.exp(-b * s2)
+            c, s = math.cos(math.radians(phic)), math.sin(math.radians(phic))
+            for L in cells:
+                a = 2 * math.pi * (ph - k @ (L + np.asarray(x)))
+                m = mom * (c * e + s * (u * math.cos(a) + v * math.sin(a)))
+                Fq += w * m * np.exp(2j * math.pi * (Q @ (L + np.asarray(x))))
+        Fq /= len(cells)
+        unit = q / np.linalg.norm(q)
+        Mp = Fq - (Fq @ unit) * unit
+        lines.append("refl %.6f %.6f %.6f %d %.8f %.8e" % (Q[0], Q[1], Q[2], vec, s2, float(np.sum(np.abs(Mp) ** 2))))
+
+
 def main(path):
     lines = ["# Reference |M_perp|^2 (tools/gen/magnetic_kernel_fixtures.py)",
              "# case name jbt nvk / cell / symbol / kvec / op SYMM | MSYM / atom label typ x y z biso occ",
@@ -225,6 +355,9 @@ def main(path):
     spherical = [("Ni1", "MNI2", 0.1, 0.2, 0.3, 0.3, 1.0, 2.0, 30, 60, 1.1, 120, 80, 0.15),
                  ("Ni2", "MNI2", 0.6, 0.35, 0.8, 0.2, 0.8, 1.5, -40, 100, 0.7, 10, 20, -0.3)]
     write_case(lines, "Incommensurate", -1, -1, cell, "P 1", k, ops, spherical, expl, hs, 0.5)
+
+    helix_cases(lines)
+    cone_case(lines)
 
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")

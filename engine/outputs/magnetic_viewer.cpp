@@ -1,0 +1,246 @@
+// The magnetic block of a structure-viewer file: lattice, propagation
+// vectors, the operator pairs of positions and moments, and per magnetic
+// atom a MATOM line with the Fourier components of its moment on SKP lines,
+// from any of the control file's moment descriptions.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "engine/outputs/outputs.h"
+#include "orbelin/symmetry/operator_text.h"
+#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::outputs {
+
+using orbelin::text::Trim_Right;
+using orbelin::text::Upper_Case;
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+using run::Phase_Record;
+
+namespace {
+
+constexpr double deg = 0.017453292519943295;
+using V3 = std::array<double, 3>;
+
+std::string padded_to(std::string_view s, std::size_t n) {
+  std::string t(s.substr(0, std::min(s.size(), n)));
+  t.resize(n, ' ');
+  return t;
+}
+
+std::string triple(const V3& v) {
+  return Write_F(v[0], 9, 5) + Write_F(v[1], 9, 5) + Write_F(v[2], 9, 5);
+}
+
+// Crystal components L_i (Orth_Cr v)_i of a Cartesian vector.
+V3 crystal_components(const Phase_Record& ph, const V3& v) {
+  V3 out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    double s = 0.0;
+    for (std::size_t j = 0; j < 3; ++j) s += static_cast<double>(ph.Cell.Orth_Cr_cel[i][j]) * v[j];
+    out[i] = ph.Cell.Lengths[i] * s;
+  }
+  return out;
+}
+
+V3 spherical(const Phase_Record& ph, double m, double phi, double theta) {
+  const double p = phi * deg, t = theta * deg;
+  return crystal_components(ph, {m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)});
+}
+
+// The rotation of a signed reference-rotation number (0: the identity).
+orbelin::Mat3I rotation_of(int code) {
+  if (code == 0 || std::abs(code) > 36) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  orbelin::Mat3I r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
+  if (code < 0)
+    for (auto& row : r)
+      for (int& v : row) v = -v;
+  return r;
+}
+
+// The SKP line: vector and site numbers, real and imaginary parts, phase and
+// the display text.
+std::string skp_line(int vector, int site, const V3& re, const V3& im, double phase, const std::string& text,
+                     bool with_text = true) {
+  std::string s = "SKP         " + Write_I(vector, 3) + Write_I(site, 3) + triple(re) + "  " + triple(im) + "  " +
+                  Write_F(phase, 9, 5);
+  if (with_text) s += "  " + std::string(Trim_Right(text));
+  return s;
+}
+
+}  // namespace
+
+void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode) {
+  const run::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(n);
+  const bool cone = std::abs(ph.Jbt) == 5;
+  const bool basis = !cone && ph.Isy == -2;
+  const int irf1 = m.NPATT >= 1 ? m.phase_pattern(n, 1).Irf : 1;
+  out << " \n{\n";
+  out << "LATTICE " << (ph.Symbol.empty() ? std::string(" ") : ph.Symbol.substr(0, 1)) << '\n';
+
+  // Propagation vectors: those the control file lists.
+  const auto kline = [&](const orbelin::Vec3F& k) {
+    out << "K  " << Write_F(k[0], 10, 5) << Write_F(k[1], 10, 5) << Write_F(k[2], 10, 5) << '\n';
+  };
+  if (cone) {
+    if (irf1 == 0) out << "K     0.00000   0.00000   0.00000\n";
+    kline(ph.Vectors.empty() ? orbelin::Vec3F{} : ph.Vectors[0].K);
+  } else if (ph.Vectors.empty()) {
+    out << "K     0.00000   0.00000   0.00000\n";
+  } else {
+    for (const run::Propagation_Vector& v : ph.Vectors) kline(v.K);
+  }
+
+  // Symmetry: the stored lines (with their inversion images for Cen 2,
+  // each operator (R, t) taken to (-R, -t)), or the identity.
+  if (!cone && !ph.Symmetry_Lines.empty() && !basis) {
+    for (const std::string& line : ph.Symmetry_Lines) out << Trim_Right(line) << '\n';
+    if (ph.Cen == 2)
+      for (const std::string& stored : ph.Symmetry_Lines) {
+        const std::string line = Upper_Case(padded_to(orbelin::text::Adjust_Left(stored), 132));
+        if (line.rfind("SYMM", 0) == 0) {
+          orbelin::symmetry::Sym_Operator op;
+          orbelin::symmetry::Parse_SymOp_Text(std::string_view(line).substr(4), op, false);
+          for (auto& row : op.Rot)
+            for (int& v : row) v = -v;
+          for (float& t : op.Tr) t = -t;
+          out << "SYMM " << Trim_Right(orbelin::symmetry::SymOp_To_Text(op)) << '\n';
+        } else {
+          out << Trim_Right(line) << '\n';
+        }
+      }
+  } else {
+    out << "SYMM  x,y,z\nMSYM  u,v,w,0.0\n";
+  }
+
+  // Atoms.
+  std::string env = " ";
+  const bool poly_ends = mode > 0 || (mode == -10 && basis);
+  const auto display = [&](const run::Atom_Record& a) {
+    const std::string T = padded_to(a.Comment, 80);
+    const std::size_t e = Upper_Case(T).find("ENVELOP");
+    if (e != std::string::npos) {
+      env = T.substr(e);
+      return std::string();
+    }
+    return Viewer_Display_Text(a.Comment, poly_ends);
+  };
+  const auto species = [](const run::Atom_Record& a) {
+    std::string s = padded_to(a.Typ, 4).substr(1, 2);
+    if (std::isdigit(static_cast<unsigned char>(s[1]))) s.resize(1);
+    return padded_to(s, 4);
+  };
+  const auto matom = [&](const std::string& name, const std::string& sp, const V3& x) {
+    out << "MATOM " << name << "  " << sp << "  " << triple(x) << "  SCALE 1.0 GROUP " << Trim_Right(env) << '\n';
+  };
+  const int first = atom_offset + 1, last = atom_offset + ph.Nat;
+  V3 e1{}, e2{}, e3{};
+  for (int i = first; i <= last; ++i) {
+    const run::Atom_Record& a = m.atom(i);
+    const V3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    const double magph = a.P(run::Atom_Column::Mphas);
+    auto P = [&](int k) { return static_cast<double>(a.P_at(k)); };
+    if (cone) {
+      if (i == first) {
+        const double f = P(9) * deg, t = P(10) * deg;
+        e1 = {std::cos(f) * std::cos(t), std::sin(f) * std::cos(t), -std::sin(t)};
+        e2 = {-std::sin(f), std::cos(f), 0.0};
+        e3 = {std::cos(f) * std::sin(t), std::sin(f) * std::sin(t), std::cos(t)};
+      }
+      const double mo = P(6), g = P(7) * deg;
+      auto scaled = [](const V3& v, double s) { return V3{v[0] * s, v[1] * s, v[2] * s}; };
+      const V3 re = crystal_components(ph, scaled(e1, mo * std::sin(g)));
+      const V3 im = crystal_components(ph, scaled(e2, mo * std::sin(g)));
+      const orbelin::Vec3F k = ph.Vectors.empty() ? orbelin::Vec3F{} : ph.Vectors[0].K;
+      const double phase = k[0] * x[0] + k[1] * x[1] + k[2] * x[2] + P(8) + magph;
+      const std::string D = display(a);
+      matom(padded_to(a.Label, 6), species(a), x);
+      if (irf1 == 0) {
+        out << skp_line(1, 1, crystal_components(ph, scaled(e3, mo * std::cos(g))), V3{}, 0.0, D) << '\n';
+        out << skp_line(2, 1, re, im, phase, D, mode > 0) << '\n';
+      } else {
+        out << skp_line(1, 1, re, im, phase, D) << '\n';
+      }
+      continue;
+    }
+    if (basis) {
+      if (a.N_t == 0 || a.N_t == 2) continue;
+      const std::string D = display(a);
+      const int s = a.Mag - 1;
+      const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+      for (int g = 0; g < ph.Nsym && g < static_cast<int>(ph.Operators.size()); ++g) {
+        const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+        const orbelin::Mat3I R = g == 0 ? rotation_of(0) : rotation_of(op.Rot_Code);
+        V3 p{};
+        for (std::size_t r = 0; r < 3; ++r)
+          p[r] = R[r][0] * x[0] + R[r][1] * x[1] + R[r][2] * x[2] + (g == 0 ? 0.0 : op.Tr[r]);
+        std::string name = std::string(Trim_Right(a.Label)) + "_" + Write_I(g + 1, 3);
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        V3 re{}, im{};
+        for (int b = 0; b < std::min(ph.N_Bas, 9); ++b) {
+          if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
+              b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
+            continue;
+          const auto& br = op.Basis_Real[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)];
+          const bool has_im = s < static_cast<int>(op.Basis_Imag.size()) &&
+                              b < static_cast<int>(op.Basis_Imag[static_cast<std::size_t>(s)].size());
+          const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
+                                 ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
+          const double c = P(slots[b]);
+          for (std::size_t q = 0; q < 3; ++q) {
+            const double vr = br[q];
+            const double vi = has_im ? op.Basis_Imag[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)][q] : 0.0;
+            // C (vr + i vi), C = c or i c.
+            if (imaginary) {
+              re[q] -= c * vi;
+              im[q] += c * vr;
+            } else {
+              re[q] += c * vr;
+              im[q] += c * vi;
+            }
+          }
+        }
+        matom(padded_to(name, 10), species(a), p);
+        out << skp_line(std::max(std::abs(a.Vek), 1), 1, re, im, magph, D) << '\n';
+      }
+      continue;
+    }
+    if (mode == -10 && a.N_t != 1 && a.N_t != 3) continue;
+    V3 re{}, im{};
+    if (ph.Hel == 2) {
+      const double f = P(9) * deg, t = P(10) * deg, c = P(8) * deg;
+      const V3 u{std::cos(f) * std::cos(t) * std::cos(c) - std::sin(f) * std::sin(c),
+                 std::sin(f) * std::cos(t) * std::cos(c) + std::cos(f) * std::sin(c), -std::sin(t) * std::cos(c)};
+      const V3 w{-std::cos(f) * std::cos(t) * std::sin(c) - std::sin(f) * std::cos(c),
+                 std::cos(f) * std::cos(c) - std::sin(f) * std::cos(t) * std::sin(c), std::sin(t) * std::sin(c)};
+      re = crystal_components(ph, {P(6) * u[0], P(6) * u[1], P(6) * u[2]});
+      im = crystal_components(ph, {P(7) * w[0], P(7) * w[1], P(7) * w[2]});
+    } else if (ph.Jbt == -1 || ph.Jbt == -10) {
+      re = spherical(ph, P(6), P(7), P(8));
+      im = spherical(ph, P(9), P(10), P(11));
+    } else {
+      re = {P(6), P(7), P(8)};
+      im = {P(9), P(10), P(11)};
+    }
+    const std::string D = display(a);
+    bool coincident = false;
+    for (int j = first; j < i && !coincident; ++j) {
+      const run::Atom_Record& b = m.atom(j);
+      coincident = std::abs(b.P(run::Atom_Column::X) - x[0]) + std::abs(b.P(run::Atom_Column::Y) - x[1]) +
+                       std::abs(b.P(run::Atom_Column::Z) - x[2]) <
+                   0.001;
+    }
+    if (!coincident) matom(padded_to(a.Label, 6), species(a), x);
+    out << skp_line(std::max(std::abs(a.Vek), 1), a.Mag, re, im, magph, D) << '\n';
+  }
+  out << "}\n";
+}
+
+}  // namespace engine::outputs

@@ -1,0 +1,244 @@
+// The set-up's reports of magnetic phases: the column headings and the
+// atom table of phases described by moments or a cone, the multiple-cell
+// matrix, and the report of the propagation vectors and of the soft
+// constraints on distances, angles and moments.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/setup/setup.h"
+#include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/magnetic_kernel.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
+#include "orbelin/symmetry/positions.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::setup::detail {
+
+using orbelin::text::Write_Formatted;
+using run::Atom_Record;
+using run::Phase_Record;
+
+namespace {
+
+std::string padded(const std::string& s, std::size_t n) {
+  std::string t = s.substr(0, n);
+  t.resize(n, ' ');
+  return t;
+}
+
+std::size_t U(int i) { return static_cast<std::size_t>(i); }
+
+// The headings of the atom table of a magnetic phase: the banner and the
+// two column lines.
+struct Magnetic_Heading {
+  const char* banner;
+  const char* line1;
+  const char* line2;
+};
+
+Magnetic_Heading heading_of(const Phase_Record& ph) {
+  if (std::abs(ph.Jbt) == 5)
+    return {" => Initial parameters ==>",
+            " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+            "                            THETA       PHI       P11       P13       P14       P15       P12"};
+  if (ph.Jbt == 1 && ph.Isy == -2)
+    return {" => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
+            " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
+            "                              C4        C5        C6        C7        C8       C9     MagPhase"};
+  if (ph.Jbt == 1)
+    return {" => Initial parameters ==>",
+            " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
+            "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase"};
+  if (ph.Hel == 2)
+    return {" => Initial parameters ==>",
+            " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
+            "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase"};
+  return {" => Initial parameters ==>",
+          " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
+          "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase"};
+}
+
+// The operator text of a soft constraint's ITnum: the cubic list for
+// |ITnum| <= 24 (a negative one the same rotation with the inversion), the
+// hexagonal list beyond; the list index and the text right-aligned in 14.
+std::string operator_line(int itnum, const run::Vec3F& t) {
+  int idx = 0;
+  std::string text(14, ' ');
+  if (std::abs(itnum) > 24) {
+    idx = itnum > 0 ? std::abs(itnum) - 24 : std::abs(itnum) - 12;
+    if (idx >= 1 && idx <= 24)
+      text = Write_Formatted("(A14)", {orbelin::symmetry::Hexagonal_Operation_Notations[U(idx - 1)].Operator});
+  } else {
+    idx = itnum > 0 ? itnum : std::abs(itnum) + 24;
+    if (idx >= 1 && idx <= 48)
+      text = Write_Formatted("(A14)", {orbelin::symmetry::Cubic_Operation_Notations[U(idx - 1)].Operator});
+  }
+  return Write_Formatted("(A,I2,A,A,A,3F8.4,A)", {"     (", idx, ") ", text, " + {", t[0], t[1], t[2], "}"});
+}
+
+constexpr const char* operator_heading = "    ITnum  Rotation part       Associated Translation";
+constexpr const char* see_listing = "    (See output file *.OUT for symmetry details)";
+
+}  // namespace
+
+bool Magnetic_Phase_Listed(const Phase_Record& ph) {
+  return (ph.Jbt == 1 || ph.Jbt == -1 || std::abs(ph.Jbt) == 5) && ph.Isy != 2;
+}
+
+void Magnetic_Atom_Listing(Run_Context& rc, int k) {
+  run::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(k);
+  Setup_State& st = Setup_Data(rc);
+  Phase_Setup& ps = st.phase(k);
+  const Magnetic_Heading h = heading_of(ph);
+  putf(rc, listing, "(/,A,/,A,/,A)", {h.banner, h.line1, h.line2});
+  const char* tag = std::abs(ph.Jbt) == 5 ? "P9-15->" : (ph.Isy == -2 || ph.Hel == 2) ? "       " : " Imm-> ";
+  const int first = m.atoms_before(k) + 1;
+  const int nat = std::min(ph.Nat, static_cast<int>(m.Atoms.size()) - first + 1);
+  for (int j = 0; j < nat; ++j) {
+    Atom_Record& at = m.atom(first + j);
+    // The site multiplicity, which the results writers read for every atom.
+    const int mult = orbelin::symmetry::Site_Multiplicity(
+        {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+    st.Atom_Mult[U(first + j - 1)] = mult;
+    at.Site_Mult = mult;
+    const std::string label = padded(at.Label, 6), typ = padded(at.Typ, 4);
+    std::vector<orbelin::text::Edit_Value> v{label, typ, at.Mag, at.Vek};
+    std::vector<orbelin::text::Edit_Value> c{"Codes: "};
+    for (int p = 1; p <= 8; ++p) {
+      v.emplace_back(at.P_at(p));
+      c.emplace_back(at.C_at(p));
+    }
+    put(rc, listing, Write_Formatted("(1X,A,1X,A,3X,I4,2X,I2,1X,8F10.5,I5)", v));
+    put(rc, listing, Write_Formatted("(17X,A,8F10.2)", c));
+    std::vector<orbelin::text::Edit_Value> v2{tag}, c2{"Codes: "};
+    for (const int p : {9, 10, 11, 13, 14, 15, 12}) {
+      v2.emplace_back(at.P_at(p));
+      c2.emplace_back(at.C_at(p));
+    }
+    put(rc, listing, Write_Formatted("(17X,A,7F10.5)", v2));
+    put(rc, listing, Write_Formatted("(17X,A,7F10.5)", c2));
+    if (at.Mag != 0 && at.Vek >= 1 && at.Vek <= static_cast<int>(ps.Kvec_Magnetic.size()))
+      ps.Kvec_Magnetic[U(at.Vek - 1)] = 1;
+  }
+}
+
+void Multiple_Cell_Matrix(Run_Context& rc, int k) {
+  const Phase_Record& ph = rc.Model.phase(k);
+  if (std::abs(ph.Jdi) != 2) return;
+  put(rc, listing, " => Transformation Matrix for Multiple Cell coordinate calculations: ");
+  put(rc, listing, ph.Jdi == 2
+                       ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
+                       : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& M = ph.Cell_Transform[i];
+    putf(rc, listing, "(3F6.1,F8.5)", {M[0], M[1], M[2], ph.Origin_Shift[i]});
+  }
+}
+
+void Vector_And_Constraint_Report(Run_Context& rc, int k) {
+  const Phase_Record& ph = rc.Model.phase(k);
+  Phase_Setup& ps = Setup_Data(rc).phase(k);
+  // Propagation vectors: the given ones, and their opposites when the
+  // control file asks for them (an opposite equivalent to its vector adds
+  // nothing and is not used).
+  ps.K_Equiv_MinusK.clear();
+  ps.K_Used.clear();
+  if (ph.Nvk != 0) {
+    struct Entry {
+      run::Vec3F k, code;
+    };
+    std::vector<Entry> list;
+    for (const run::Propagation_Vector& v : ph.Vectors) list.push_back({v.K, v.Code});
+    const bool with_opposites = ph.Minus_K == 'Y';
+    const std::size_t given = list.size();
+    if (with_opposites)
+      for (std::size_t i = 0; i < given; ++i) list.push_back({{-list[i].k[0], -list[i].k[1], -list[i].k[2]}, list[i].code});
+    Phase_Record probe;
+    probe.Spg.Lattice_Letter = ph.Spg.Lattice_Letter;
+    probe.Vectors.resize(1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      probe.Vectors[0].K = list[i].k;
+      ps.K_Equiv_MinusK.push_back(structure_factors::K_Equiv_MinusK(probe, 1) ? 1 : 0);
+      ps.K_Used.push_back(!(with_opposites && i >= given && ps.K_Equiv_MinusK.back() == 1));
+    }
+    const int n = static_cast<int>(list.size());
+    if (!with_opposites) {
+      put(rc, listing, "");
+      putf(rc, listing, "(A,I3)", {" => Number of propagation vectors [K] = ", n});
+    } else {
+      put(rc, listing, "");
+      put(rc, listing, " => The list of [K] vectors has been augmented with [-K]");
+      put(rc, listing, "");
+      put(rc, listing, "");
+      putf(rc, listing, "(A,I3,A)",
+           {" => Number of propagation vectors [K]+[-K] = ", n,
+            " -> The effective number may be lower if some Ks are equivalent to -K"});
+    }
+    for (int i = 0; i < n; ++i) {
+      const Entry& e = list[U(i)];
+      std::string line = Write_Formatted("(A,I3,3F8.4)", {" => Vector [K]: ", i + 1, e.k[0], e.k[1], e.k[2]});
+      if (!ps.K_Used[U(i)]) line += " -> Not used (eq. to a previous k-vector)";
+      put(rc, listing, line);
+      putf(rc, listing, "(A,I3,3F8.2)", {"          Code: ", i + 1, e.code[0], e.code[1], e.code[2]});
+    }
+  }
+
+  if (!ph.Distances.empty()) {
+    put(rc, listing, "");
+    putf(rc, listing, "(A,I3)", {" => Constraints on distances for phase", k});
+    put(rc, listing, "");
+    putf(rc, summary, "(A,I3)", {" => Constraints on distances for phase", k});
+    for (const run::Soft_Distance& d : ph.Distances) {
+      const std::string line =
+          Write_Formatted("(A,A,A,A,A,F9.5,A,F9.5)", {"    Distance between ", padded(d.Label1, 4), " and ",
+                                                      padded(d.Label2, 4), " is ", d.Distance,
+                                                      " with standard error: ", d.Sigma});
+      put(rc, listing, line);
+      put(rc, listing, " -> The following operation will be applied to the second atom:");
+      put(rc, listing, operator_heading);
+      put(rc, listing, operator_line(d.Symop, d.Translation));
+      put(rc, summary, line);
+    }
+    put(rc, summary, see_listing);
+  }
+
+  if (!ph.Angles.empty()) {
+    put(rc, listing, "");
+    putf(rc, listing, "(A,I3)", {" => Constraints on angles for phase", k});
+    put(rc, listing, "");
+    putf(rc, summary, "(A,I3)", {" => Constraints on angles for phase", k});
+    for (const run::Soft_Angle& a : ph.Angles) {
+      const std::string line = Write_Formatted(
+          "(A,A,A,A,A,A,A,F9.5,A,F9.5)", {"    Angle between atoms ", padded(a.Label1, 4), ", ", padded(a.Label2, 4),
+                                          " and ", padded(a.Label3, 4), " is ", a.Angle,
+                                          " with standard error: ", a.Sigma});
+      put(rc, listing, line);
+      put(rc, listing, " -> The following operation will be applied to the second and third atoms:");
+      put(rc, listing, operator_heading);
+      put(rc, listing, operator_line(a.Symop1, a.Translation1));
+      put(rc, listing, operator_line(a.Symop2, a.Translation2));
+      put(rc, summary, line);
+    }
+    put(rc, summary, see_listing);
+  }
+
+  if (!ph.Moments.empty()) {
+    put(rc, listing, "");
+    putf(rc, listing, "(A,I3)", {" => Constraints on magnetic moments for phase", k});
+    put(rc, listing, "");
+    putf(rc, summary, "(A,I3)", {" => Constraints on magnetic moments for phase", k});
+    for (const run::Soft_Moment& mo : ph.Moments) {
+      const std::string line = Write_Formatted(
+          "(A,A2,A,F8.3,A,F8.5)", {"    Moment of ", padded(mo.Label, 2), " is ", mo.Moment,
+                                   " with standard error: ", mo.Sigma});
+      for (const int channel : {listing, summary}) {
+        put(rc, channel, line);
+        put(rc, channel, "");
+      }
+    }
+  }
+}
+
+}  // namespace engine::setup::detail
