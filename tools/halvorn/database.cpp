@@ -1,6 +1,7 @@
 #include "tools/halvorn/database.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -618,11 +619,29 @@ bool Save_Database_Cache(const Magnetic_Group_Database& db, std::string& message
     message = f.message;
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(writer.out.data(), static_cast<std::streamsize>(writer.out.size()));
-  out.close();
-  if (!out) {
+  // Written to a new file beside it and renamed over it: a run that has the
+  // old cache mapped keeps reading the old file (truncating a mapped file
+  // ends its reader with a bus error), and a reader never sees half a file.
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    message = "Error writing the cache file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < writer.out.size()) {
+    const ssize_t w = ::write(fd, writer.out.data() + done, writer.out.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+  const int write_errno = done == writer.out.size() ? 0 : (errno != 0 ? errno : EIO);
+  const bool closed = ::close(fd) == 0;
+  std::error_code ec;
+  if (write_errno != 0 || !closed || (std::filesystem::rename(temp, path, ec), ec)) {
     message = "Error writing the cache file " + path;
+    if (write_errno != 0) message += std::string(": ") + std::strerror(write_errno);
+    std::filesystem::remove(temp, ec);
     return false;
   }
   return true;

@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/space_group.h"
 #include "tools/halvorn/database.h"
@@ -224,12 +227,25 @@ TEST(HalvornReports, TextsAgreeWithPymatgen) {
 
 TEST(HalvornDatabase, CacheRoundTrip) {
   const auto& db = Loaded();
-  const fs::path path = fs::temp_directory_path() / "halvorn_cache_test.bin";
+  // One file per process: test runs of two builds may run at once.
+  const fs::path path = fs::temp_directory_path() /
+                        ("halvorn_cache_test_" + std::to_string(::getpid()) + ".bin");
   std::string message;
   ASSERT_TRUE(Save_Database_Cache(db, message, path.string())) << message;
   Magnetic_Group_Database back;
   ASSERT_TRUE(Load_Database_Cache(back, message, path.string())) << message;
   EXPECT_TRUE(back == db);
+  // A cache saved again replaces the file instead of rewriting it in place:
+  // a run that has the old one mapped keeps its bytes whole.
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(Save_Database_Cache(db, message, path.string())) << message;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  EXPECT_EQ(before.st_size, after.st_size);
+  for (const auto& e : fs::directory_iterator(path.parent_path()))
+    EXPECT_NE(e.path().filename().string().rfind(path.filename().string() + ".", 0), 0u)
+        << "temporary left: " << e.path();
   // A cut cache is reported, not read past its end (within a record, a
   // block of positions or the last value).
   const std::string bytes = Read_Text(path);
@@ -284,7 +300,8 @@ class HalvornFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("halvorn_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("halvorn_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "suite" / "Docs");
     fs::create_symlink(QUORVANE_MAGNETIC_DATA, dir_ / "suite" / "Docs" / "magnetic_data.txt");
