@@ -26,6 +26,9 @@
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
+#include "orbelin/crystal/atoms.h"
+#include "orbelin/formats/cif_structure.h"
+#include "orbelin/formats/format_error.h"
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
@@ -459,6 +462,65 @@ TEST(RealData, PowgenTimeOfFlightPatternRefines) {
   const float first = std::stof(out.substr(at + 7, 10));
   const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
   EXPECT_LE(chi2, first / 3.0f) << "first cycle " << first;
+  for (auto& [ch, s] : rc.Channels)
+    if (s) s->close();
+}
+
+// The two phases of the POWGEN control file are those the structure-file
+// reader takes from the published CIFs (type symbols with charges, U given
+// anisotropically with its equivalent): labels, species, positions, Biso =
+// 8 pi^2 U and the occupancy as the control file holds it, the site's share
+// of the general position.
+TEST(RealData, PowgenPhasesAreTheStructureReadersReadingOfTheCifs) {
+  const std::string nac = orbelin::math::testing::Shared_Ref_File("patterns/tof/NAC.cif");
+  const std::string caf2 = orbelin::math::testing::Shared_Ref_File("patterns/tof/CaF2.cif");
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
+  if (nac.empty() || caf2.empty() || data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/ is not there";
+  Scratch_Folder dir;
+  for (const char* name : {"powgen_nac.pcr", "powgen_nac.irf"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
+  std::string pcr = dir.read("powgen_nac.pcr");
+  pcr.replace(pcr.find("\nPG3_22048.gsa\n"), 15, "\n" + data + "\n");
+  dir.write("powgen_nac.pcr", pcr);
+  Captured_Context c;
+  run::Run_Context& rc = c.rc;
+  rc.Work_Folder = dir.folder();
+  rc.Code = "powgen_nac";
+  run::Open_Run_File(rc, 1, 0, 0);
+  run::Open_Run_File(rc, 2, 0, 0);
+  control::Read_PCR_File(rc, std::nullopt);
+  ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << orbelin::text::FreeFormat_Error.report[0] << c.text();
+  ASSERT_EQ(rc.Model.Nph, 2);
+  int phase = 0;
+  for (const std::string& cif : {nac, caf2}) {
+    ++phase;
+    std::vector<std::string> lines;
+    std::ifstream in(cif);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    orbelin::crystal::Cell_Type cell;
+    orbelin::symmetry::Spg_Record spg;
+    orbelin::crystal::Atom_List atoms;
+    orbelin::formats::Read_Cif_Structure(lines, cell, spg, atoms);
+    ASSERT_FALSE(orbelin::formats::Format_Error.flag) << cif << ": " << orbelin::formats::Format_Error.message;
+    const run::Phase_Record& ph = rc.Model.phase(phase);
+    ASSERT_EQ(ph.Nat, atoms.Count) << cif;
+    const int first = rc.Model.atoms_before(phase);
+    for (int i = 1; i <= atoms.Count; ++i) {
+      const orbelin::crystal::Atom_Record& a = atoms.Atoms[static_cast<std::size_t>(i - 1)];
+      const run::Atom_Record& m = rc.Model.atom(first + i);
+      SCOPED_TRACE(cif + " " + a.Label);
+      EXPECT_EQ(std::string(orbelin::text::Trim(m.Label)), a.Label);
+      EXPECT_EQ(orbelin::text::Upper_Case(orbelin::text::Trim(m.Typ)),
+                orbelin::text::Upper_Case(a.Chem_Symbol));
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(m.P(run::Atom_Column::X + k), a.X[static_cast<std::size_t>(k)], 1e-5);
+      if (phase == 1) {
+        EXPECT_EQ(a.Thermal_Kind, "aniso");  // NAC's U are anisotropic, CaF2's isotropic
+      }
+      EXPECT_NEAR(m.P(run::Atom_Column::Biso), 78.95683 * a.U_Equiv, 2e-5);
+      EXPECT_NEAR(m.P(run::Atom_Column::Occ), a.Occ, 1e-5);
+    }
+  }
   for (auto& [ch, s] : rc.Channels)
     if (s) s->close();
 }
