@@ -475,11 +475,69 @@ TEST(RunFaults, AsymmetryParametersRefineFromZero) {
                         "     0.00     0.00   161.00   171.00     0.00     0.00     0.00     0.00"}});
 }
 
-// S_L, D_L refined together from 0.02, 0.01 on this pattern without axial
-// divergence; Y from 0 with them.  Open fault: near 0 the columns of S_L and
-// D_L are all but parallel (correlation 0.998 in the first cycle), the
-// first step overshoots (D_L to 0.3) and the refinement diverges in both
-// builds, so the cases stay disabled until the step is kept in bounds.
+// S_L and D_L refine back on a pattern simulated with them (0.045, 0.015;
+// tools/gen/axial_divergence_pattern.py): the corundum parameters refined
+// with the ratios held at 0.038, 0.013, then the ratios released in a second
+// run of the control file that run wrote.  Both end at chi2 near 1 and the
+// ratios within 4 sigma of their simulated values.
+TEST(RunFaults, AxialDivergenceParametersRefineBack) {
+  Scratch_Folder dir;
+  for (const char* name : {"axial.pcr", "axial.dat"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
+  std::map<std::string, float> truth;
+  std::istringstream tv(read_file(fs::path(QUORVANE_TESTDATA) / "axial_true.txt"));
+  for (std::string line; std::getline(tv, line);) {
+    std::istringstream row(line);
+    int k = 0;
+    std::string name;
+    float v = 0.0f;
+    if (row >> k >> name >> v) truth[name] = v;
+  }
+  ASSERT_EQ(truth.count("S_L") + truth.count("D_L"), 2u);
+  auto run = [&]() {
+    run::testing::Captured_Context ctx;
+    ctx.rc.Work_Folder = dir.folder();
+    ctx.rc.Code = "axial";
+    Install_Engine_Services(ctx.rc);
+    try {
+      job::Run_PCR_Job(ctx.rc, 0);
+    } catch (const run::Program_Stop&) {
+      ADD_FAILURE() << ctx.text();
+    }
+    EXPECT_EQ(ctx.rc.Job_Status, 0) << ctx.text();
+    EXPECT_LE(ctx.rc.State<refine::Agreement_State>().of(1).all.Chi2, 1.2f);
+    return std::make_pair(ctx.rc.Arrays.VALX, ctx.rc.Arrays.SVALX);
+  };
+  run();
+  // The ratios released: their codes 161 and 171 in the control file written.
+  std::string pcr = dir.read("axial.pcr");
+  const std::size_t head = pcr.find("S_L      D_L\n");
+  ASSERT_NE(head, std::string::npos);
+  const std::size_t codes = pcr.find('\n', pcr.find('\n', head) + 1) + 1;
+  const std::size_t end = pcr.find('\n', codes);
+  pcr.replace(codes, end - codes, "     0.00     0.00     0.00     0.00     0.00     0.00   161.00   171.00");
+  const std::size_t number = pcr.find("!Number of refined parameters");
+  ASSERT_NE(number, std::string::npos);
+  const std::size_t line = pcr.rfind('\n', number) + 1;
+  pcr.replace(line, number - line, "      17    ");
+  dir.write("axial.pcr", pcr);
+  const auto [value, sigma] = run();
+  for (const auto& [k, name] : {std::pair{16, "S_L"}, std::pair{17, "D_L"}}) {
+    EXPECT_GT(sigma(k), 0.0f) << name;
+    EXPECT_LT(sigma(k), 0.01f) << name;
+    EXPECT_LE(std::fabs(value(k) - truth[name]), 4.0f * sigma(k)) << name << " " << value(k) << " +- " << sigma(k);
+  }
+}
+
+// S_L, D_L refined together from near 0 (0.02, 0.01) on the corundum
+// pattern made without axial divergence; Y from 0 with them.  Open fault:
+// the columns of S_L and D_L are all but parallel there (correlation 0.998
+// in the first cycle) and the profile depends on their split only weakly,
+// so the first Gauss-Newton step runs far along that direction (D_L to 0.3)
+// and the refinement diverges in both builds.  On the pattern with axial
+// divergence the same happens from 0.035, 0.012 (the simulated values
+// 0.045, 0.015), while starts from 0.038, 0.013 and above converge; the
+// cases stay disabled until the step along the weak direction is damped.
 TEST(RunFaults, DISABLED_AxialDivergenceParametersRefineFromNearZero) {
   const char* const axial =
       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01000\n"
