@@ -309,6 +309,30 @@ TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
       << listing.substr(listing.find("Reading Intensity"), 2000);
 }
 
+// The same warning for a format without sigmas (Ins 0: the first and last
+// abscissa and the step, then the counts), the point named by its number.
+TEST(RunFaults, NegativeCountsAreCountedInEveryFormat) {
+  Corundum c(Edits{{"  20  0.10", "   1  0.10"},
+                   {"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1   0   0   0   0"}});
+  std::istringstream in(read_file(c.path("corundum.dat")));
+  std::string counts = "   10.0000   0.05000  150.0000\n";
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    float x = 0.0f, y = 0.0f;
+    if (!(row >> x >> y)) continue;
+    counts += (++n == 3 || n == 9 ? std::string("-4") : std::to_string(static_cast<int>(y))) + "\n";
+  }
+  c.dir.write("corundum.dat", counts);
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_EQ(o.status, 0) << o.console;
+  const std::string listing = read_file(c.path("corundum.out"));
+  EXPECT_NE(listing.find(" => Warning: 2 points with a negative count or a sigma not above 0; "
+                         "the first: file corundum.dat, point 3, x 10.1000, count -4.00000"),
+            std::string::npos)
+      << listing.substr(0, 3000);
+}
+
 // A corundum model without refined parameters on one or two patterns (the
 // second a copy of the data with other widths and scale).
 struct Widths {
