@@ -139,6 +139,15 @@ TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
   EXPECT_NE(o.console.find("Singular matrix!!, problem with X_O_ph1"), std::string::npos) << o.console;
   EXPECT_NE(o.status, 0);
   EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+  // A count of refined parameters beyond the codewords: a hole in the matrix.
+  Corundum hole(Edits{{"      15    !Number", "      16    !Number"}});
+  const Outcome h = run_here(hole.dir.path, {"corundum"});
+  EXPECT_NE(h.status, 0);
+  EXPECT_NE(h.console.find(" => Hole in the matrix!, missing element:      16"), std::string::npos) << h.console;
+  EXPECT_NE(h.console.find(" => The control file refines 16 parameters (its \"Number of refined parameters\" line)"),
+            std::string::npos)
+      << h.console;
+  EXPECT_EQ(read_file(hole.path("corundum.pcr")), hole.pcr);
 }
 
 // A run whose files cannot all be written: every size limit below the size
