@@ -204,18 +204,33 @@ TEST(RunFaults, StaleTemporariesOfTheControlFileAreRemoved) {
     EXPECT_TRUE(c.dir.exists(name)) << name;
 }
 
-// A control file that cannot be written is refused as such, before the run.
-TEST(RunFaults, AReadOnlyControlFileIsRefusedByName) {
-  Corundum c;
+// A control file that can only be read is run with its new parameters
+// written to the .new file, and says so; one that cannot be read is refused
+// as such, before the run.
+TEST(RunFaults, AReadOnlyControlFileWritesTheNewFile) {
+  Corundum c(Edits{{"  20  0.10", "   2  0.10"}});
   fs::permissions(c.dir.path, fs::perms::all);
   fs::permissions(c.path("corundum.dat"), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(c.path("corundum.pcr"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Outcome o = run_in_child(c.dir.path, {"corundum"}, RLIM_INFINITY, true);
-  EXPECT_NE(o.status, 0);
-  EXPECT_NE(o.console.find(" => The control file corundum.pcr cannot be written (Permission denied)"),
+  EXPECT_EQ(o.status, 0) << o.console;
+  EXPECT_NE(o.console.find(" => The control file corundum.pcr cannot be written (Permission denied): "
+                           "the new parameters are written to corundum.new"),
             std::string::npos)
       << o.console;
   EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+  ASSERT_TRUE(c.dir.exists("corundum.new"));
+  EXPECT_NE(read_file(c.path("corundum.new")), c.pcr);
+
+  Corundum hidden;
+  fs::permissions(hidden.dir.path, fs::perms::all);
+  fs::permissions(hidden.path("corundum.pcr"), fs::perms::owner_write);
+  const Outcome h = run_in_child(hidden.dir.path, {"corundum"}, RLIM_INFINITY, true);
+  EXPECT_NE(h.status, 0);
+  EXPECT_NE(h.console.find(" => The control file corundum.pcr cannot be read (Permission denied)"),
+            std::string::npos)
+      << h.console;
+  EXPECT_EQ(h.console.find("CYCLE:"), std::string::npos);
 }
 
 // A data file that is no regular file is named for what it is.
