@@ -320,9 +320,15 @@ TEST(RunFaults, UnusableInputValuesAreRefusedByName) {
 }
 
 // Points with negative counts or sigmas not above 0 keep their weights and
-// get one warning line; a window of peaks wider than the pattern covers it.
+// get one warning line; a window of peaks wider than the pattern covers it;
+// an excluded region that ends far beyond the pattern excludes its points
+// to the end (140 to 150 degrees: 201 of the 2801 points).
 TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
-  Corundum c(Edits{{"  20  0.10", "   1  0.10"}, {"80.000 10.0000", "80.000 1e30   "}});
+  Corundum c(Edits{{"  20  0.10", "   1  0.10"},
+                   {"80.000 10.0000", "80.000 1e30   "},
+                   {"   1   7   0   0   0   0   0   0", "   1   7   0   1   0   0   0   0"},
+                   {"    10.0000   0.050000   150.0000   0.000   0.000\n",
+                    "    10.0000   0.050000   150.0000   0.000   0.000\n      140.00       1e30\n"}});
   c.edit_data("   10.0500        505.0     22.472", "   10.0500         -5.0      0.000");
   const Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0) << o.console;
@@ -331,6 +337,7 @@ TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
                          "the first: file corundum.dat, line 8, x 10.0500, count -5.00000, sigma 0.00000"),
             std::string::npos)
       << listing.substr(listing.find("Reading Intensity"), 2000);
+  EXPECT_NE(listing.find(" => N-P+C:     2585"), std::string::npos);
 }
 
 // The same warning for a format without sigmas (Ins 0: the first and last
