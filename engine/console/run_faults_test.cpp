@@ -95,8 +95,8 @@ Outcome run_here(const fs::path& folder, const std::vector<std::string>& args) {
 // The same in a child process whose files cannot grow beyond `limit` bytes
 // (writes beyond it fail with EFBIG, as on a full disk) and, with `as_other`,
 // that runs as another user when this one is the superuser.
-Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& args,
-                     rlim_t limit = RLIM_INFINITY, bool as_other = false) {
+Outcome run_in_child(const std::function<Outcome()>& body, rlim_t limit = RLIM_INFINITY,
+                     bool as_other = false) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t pid = ::fork();
@@ -106,7 +106,7 @@ Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& arg
     if (as_other && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
     const rlimit r{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &r);
-    const Outcome o = run_here(folder, args);
+    const Outcome o = body();
     const std::string text = std::to_string(o.status) + "\n" + o.console;
     std::size_t done = 0;
     while (done < text.size()) {
@@ -130,6 +130,10 @@ Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& arg
   o.status = std::stoi(text.substr(0, eol));
   o.console = text.substr(eol + 1);
   return o;
+}
+Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& args,
+                     rlim_t limit = RLIM_INFINITY, bool as_other = false) {
+  return run_in_child([&] { return run_here(folder, args); }, limit, as_other);
 }
 
 TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
@@ -221,6 +225,33 @@ TEST(RunFaults, AReadOnlyControlFileWritesTheNewFile) {
   EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
   ASSERT_TRUE(c.dir.exists("corundum.new"));
   EXPECT_NE(read_file(c.path("corundum.new")), c.pcr);
+
+  // The updated control file itself, run again: it would be rewritten.
+  fs::permissions(c.path("corundum.new"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string kept = read_file(c.path("corundum.new"));
+  const Outcome again = run_in_child(
+      [&] {
+        run::testing::Captured_Context ctx;
+        ctx.rc.Work_Folder = c.dir.folder();
+        ctx.rc.Code = "corundum";
+        Install_Engine_Services(ctx.rc);
+        Outcome r;
+        try {
+          job::Run_PCR_Job(ctx.rc, 1);
+          r.status = ctx.rc.Job_Status;
+        } catch (const run::Program_Stop& s) {
+          r.status = s.status;
+        }
+        r.console = ctx.text();
+        return r;
+      },
+      RLIM_INFINITY, true);
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.console.find(" => The control file corundum.new cannot be written (Permission denied): "
+                               "the run rewrites it at the end"),
+            std::string::npos)
+      << again.console;
+  EXPECT_EQ(read_file(c.path("corundum.new")), kept);
 
   Corundum hidden;
   fs::permissions(hidden.dir.path, fs::perms::all);
