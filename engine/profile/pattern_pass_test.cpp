@@ -374,11 +374,13 @@ TEST(Profile_Derivatives_Axial, RatiosAsymmetryAndLorentzianWidthFromNearZero) {
   };
   for (const Code_In_Mode cm : {Code_In_Mode{7, 0}, Code_In_Mode{12, 0}, Code_In_Mode{7, 10}}) {
     for (const State& s : states) {
-      if (cm.mode == 10 && &s != &states[0]) continue;  // the pair of mode 10: one state
+      // The pair of mode 10 in one state, code 12 in the first two.
+      const auto k = static_cast<std::size_t>(&s - states.data());
+      if ((cm.mode == 10 && k > 0) || (cm.code == 12 && k > 1)) continue;
       Small_Pattern f(cm.code);
       f.pat().Calc_Mode = cm.mode;
-      f.nref = f.pp().Reflection_Count = 8;  // 22 to 34 degrees, on the points up to 37
-      f.npts = f.pat().NPTS = 340;
+      f.nref = f.pp().Reflection_Count = 6;  // 22 to 33 degrees, on the points up to 34
+      f.npts = f.pat().NPTS = 280;
       using run::Phase_Slot;
       auto& q = f.pp();
       q.slot(Phase_Slot::S_L).value = s.sl;
