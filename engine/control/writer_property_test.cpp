@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/model_edit_test.h"
 #include "engine/control/writer_test.h"
 #include "engine/run/allocation.h"
 #include "orbelin/math/trig_bessel.h"
@@ -888,6 +889,29 @@ TEST(Generated_Models, ReadBackToTheSameModel) {
     EXPECT_TRUE(r.differences.empty()) << "seed " << seed << "\n"
                                        << r.differences << "explained:\n"
                                        << r.explained << r.t1;
+    if (HasFailure()) break;
+  }
+}
+
+// The pattern and phase operations on generated models: what stays keeps
+// its fields under its new numbers, the work arrays' columns move whole, and
+// a copy taken away again gives the model back.
+TEST(Generated_Models, PatternAndPhaseEditsKeepWhatStays) {
+  Generated_Folder g;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Reader_Context gen(g.folder.folder());
+    gen.rc.Code = "gen";
+    Generator generator(seed, gen.rc);
+    generator.model();
+    const std::string f = Write_PCR_Text(gen.rc);
+    Reader_Context first(g.folder.folder());
+    first.rc.Code = "gen";
+    first.rc.Data_File[0] = "gen1";
+    first.rc.Data_Ext[0] = ".dat";
+    Read_PCR_Text(first.rc, f);
+    ASSERT_EQ(first.code(), 0) << first.messages() << f;
+    testing::Check_Every_Edit(first.rc);
     if (HasFailure()) break;
   }
 }

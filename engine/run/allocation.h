@@ -6,11 +6,9 @@
 
 namespace engine::run {
 
-// The names of the arrays in allocation order, as the messages give them.
-extern const std::string_view Work_Array_Names[53];
-
-// Allocates the 53 arrays in order, zero-filled (WGHT with its defaults),
-// and adds their counted bytes to Memory_Total.  The arrays must be free.  A failure (no memory, an array
+// Allocates the 53 arrays in the order of the schema (table_schema.h),
+// zero-filled (WGHT with its defaults), and adds their counted bytes to
+// Memory_Total.  The arrays must be free.  A failure (no memory, an array
 // still allocated, or a total above the machine's memory) ends the program
 // through Report_Allocation_Failure.
 void Allocate_Refinement_Arrays(Run_Context& rc);

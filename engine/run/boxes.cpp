@@ -24,8 +24,6 @@ void Append_Pane_Line(Run_Context& rc, std::string_view text) {
   Console_Output(rc) << Trim_Right(text) << '\n';
 }
 
-void Check_Stop_Request(Run_Context& /*rc*/, int& /*cycle*/) {}
-
 void Split_Path(const Run_Context& rc, std::string_view path, std::string& name,
                 std::string& folder) {
   std::string_view t = Trim_Right(path);

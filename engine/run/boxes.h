@@ -1,8 +1,10 @@
 #pragma once
-// Boxes and pane lines of the window shell in their console form, the stop
-// request (none in the console) and the splitting of a path.
+// Boxes and pane lines of the window shell in their console form and the
+// splitting of a path.  The stop-file poll is in stop_request.h.
 #include <string>
 #include <string_view>
+
+#include "engine/run/stop_request.h"
 
 namespace engine::run {
 
@@ -18,9 +20,6 @@ void Error_Box(Run_Context& rc, std::string_view text, std::string_view title = 
 
 // A line of the window's text pane: the trimmed text on the console.
 void Append_Pane_Line(Run_Context& rc, std::string_view text);
-
-// The stop-file poll between cycles: nothing in the console engine.
-void Check_Stop_Request(Run_Context& rc, int& cycle);
 
 // Splits a path at its last Path_Sep: folder the part up to and including
 // it (blank when there is none), name the rest up to its last non-blank.
