@@ -95,8 +95,8 @@ Outcome run_here(const fs::path& folder, const std::vector<std::string>& args) {
 // The same in a child process whose files cannot grow beyond `limit` bytes
 // (writes beyond it fail with EFBIG, as on a full disk) and, with `as_other`,
 // that runs as another user when this one is the superuser.
-Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& args,
-                     rlim_t limit = RLIM_INFINITY, bool as_other = false) {
+Outcome run_in_child(const std::function<Outcome()>& body, rlim_t limit = RLIM_INFINITY,
+                     bool as_other = false) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t pid = ::fork();
@@ -106,7 +106,7 @@ Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& arg
     if (as_other && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
     const rlimit r{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &r);
-    const Outcome o = run_here(folder, args);
+    const Outcome o = body();
     const std::string text = std::to_string(o.status) + "\n" + o.console;
     std::size_t done = 0;
     while (done < text.size()) {
@@ -131,6 +131,10 @@ Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& arg
   o.console = text.substr(eol + 1);
   return o;
 }
+Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& args,
+                     rlim_t limit = RLIM_INFINITY, bool as_other = false) {
+  return run_in_child([&] { return run_here(folder, args); }, limit, as_other);
+}
 
 TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
   // An atom of zero occupancy whose B is refined: B has no derivative.
@@ -139,6 +143,15 @@ TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
   EXPECT_NE(o.console.find("Singular matrix!!, problem with X_O_ph1"), std::string::npos) << o.console;
   EXPECT_NE(o.status, 0);
   EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+  // A count of refined parameters beyond the codewords: a hole in the matrix.
+  Corundum hole(Edits{{"      15    !Number", "      16    !Number"}});
+  const Outcome h = run_here(hole.dir.path, {"corundum"});
+  EXPECT_NE(h.status, 0);
+  EXPECT_NE(h.console.find(" => Hole in the matrix!, missing element:      16"), std::string::npos) << h.console;
+  EXPECT_NE(h.console.find(" => The control file refines 16 parameters (its \"Number of refined parameters\" line)"),
+            std::string::npos)
+      << h.console;
+  EXPECT_EQ(read_file(hole.path("corundum.pcr")), hole.pcr);
 }
 
 // A run whose files cannot all be written: every size limit below the size
@@ -195,18 +208,60 @@ TEST(RunFaults, StaleTemporariesOfTheControlFileAreRemoved) {
     EXPECT_TRUE(c.dir.exists(name)) << name;
 }
 
-// A control file that cannot be written is refused as such, before the run.
-TEST(RunFaults, AReadOnlyControlFileIsRefusedByName) {
-  Corundum c;
+// A control file that can only be read is run with its new parameters
+// written to the .new file, and says so; one that cannot be read is refused
+// as such, before the run.
+TEST(RunFaults, AReadOnlyControlFileWritesTheNewFile) {
+  Corundum c(Edits{{"  20  0.10", "   2  0.10"}});
   fs::permissions(c.dir.path, fs::perms::all);
   fs::permissions(c.path("corundum.dat"), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(c.path("corundum.pcr"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Outcome o = run_in_child(c.dir.path, {"corundum"}, RLIM_INFINITY, true);
-  EXPECT_NE(o.status, 0);
-  EXPECT_NE(o.console.find(" => The control file corundum.pcr cannot be written (Permission denied)"),
+  EXPECT_EQ(o.status, 0) << o.console;
+  EXPECT_NE(o.console.find(" => The control file corundum.pcr cannot be written (Permission denied): "
+                           "the new parameters are written to corundum.new"),
             std::string::npos)
       << o.console;
   EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+  ASSERT_TRUE(c.dir.exists("corundum.new"));
+  EXPECT_NE(read_file(c.path("corundum.new")), c.pcr);
+
+  // The updated control file itself, run again: it would be rewritten.
+  fs::permissions(c.path("corundum.new"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string kept = read_file(c.path("corundum.new"));
+  const Outcome again = run_in_child(
+      [&] {
+        run::testing::Captured_Context ctx;
+        ctx.rc.Work_Folder = c.dir.folder();
+        ctx.rc.Code = "corundum";
+        Install_Engine_Services(ctx.rc);
+        Outcome r;
+        try {
+          job::Run_PCR_Job(ctx.rc, 1);
+          r.status = ctx.rc.Job_Status;
+        } catch (const run::Program_Stop& s) {
+          r.status = s.status;
+        }
+        r.console = ctx.text();
+        return r;
+      },
+      RLIM_INFINITY, true);
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.console.find(" => The control file corundum.new cannot be written (Permission denied): "
+                               "the run rewrites it at the end"),
+            std::string::npos)
+      << again.console;
+  EXPECT_EQ(read_file(c.path("corundum.new")), kept);
+
+  Corundum hidden;
+  fs::permissions(hidden.dir.path, fs::perms::all);
+  fs::permissions(hidden.path("corundum.pcr"), fs::perms::owner_write);
+  const Outcome h = run_in_child(hidden.dir.path, {"corundum"}, RLIM_INFINITY, true);
+  EXPECT_NE(h.status, 0);
+  EXPECT_NE(h.console.find(" => The control file corundum.pcr cannot be read (Permission denied)"),
+            std::string::npos)
+      << h.console;
+  EXPECT_EQ(h.console.find("CYCLE:"), std::string::npos);
 }
 
 // A data file that is no regular file is named for what it is.
@@ -261,6 +316,18 @@ TEST(RunFaults, UnusableInputValuesAreRefusedByName) {
        {{"0.000000    0.00   0", "0.000000  161.00   0"}, {"      15    !Number", "      16    !Number"}},
        {},
        {" => Value out of range: the refined wavelength of pattern 1 = 0"}},
+      {"a data-format code out of range",
+       {{"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  15   0   0   0"}},
+       {},
+       {" => field Ins of pattern 1: \"15\"", " Invalid INSTR parameter"}},
+      {"one atom fewer than the atom lines",
+       {{"   2   0   0   0   0   0   0           0.0000", "   1   0   0   0   0   0   0           0.0000"}},
+       {},
+       {" => The atom count of phase 1 (Nat = 1) may not match its atom lines: line 46 reads as an atom line"}},
+      {"one atom more than the atom lines",
+       {{"   2   0   0   0   0   0   0           0.0000", "   3   0   0   0   0   0   0           0.0000"}},
+       {},
+       {" => The atom count of phase 1 (Nat = 3) may not match its atom lines: line 50 reads as a profile line"}},
       {"abscissae that do not increase",
        {},
        {"   10.0500        505.0", "    9.0500        505.0"},
@@ -284,9 +351,15 @@ TEST(RunFaults, UnusableInputValuesAreRefusedByName) {
 }
 
 // Points with negative counts or sigmas not above 0 keep their weights and
-// get one warning line; a window of peaks wider than the pattern covers it.
+// get one warning line; a window of peaks wider than the pattern covers it;
+// an excluded region that ends far beyond the pattern excludes its points
+// to the end (140 to 150 degrees: 201 of the 2801 points).
 TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
-  Corundum c(Edits{{"  20  0.10", "   1  0.10"}, {"80.000 10.0000", "80.000 1e30   "}});
+  Corundum c(Edits{{"  20  0.10", "   1  0.10"},
+                   {"80.000 10.0000", "80.000 1e30   "},
+                   {"   1   7   0   0   0   0   0   0", "   1   7   0   1   0   0   0   0"},
+                   {"    10.0000   0.050000   150.0000   0.000   0.000\n",
+                    "    10.0000   0.050000   150.0000   0.000   0.000\n      140.00       1e30\n"}});
   c.edit_data("   10.0500        505.0     22.472", "   10.0500         -5.0      0.000");
   const Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0) << o.console;
@@ -295,6 +368,31 @@ TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
                          "the first: file corundum.dat, line 8, x 10.0500, count -5.00000, sigma 0.00000"),
             std::string::npos)
       << listing.substr(listing.find("Reading Intensity"), 2000);
+  EXPECT_NE(listing.find(" => N-P+C:     2585"), std::string::npos);
+}
+
+// The same warning for a format without sigmas (Ins 0: the first and last
+// abscissa and the step, then the counts), the point named by its number.
+TEST(RunFaults, NegativeCountsAreCountedInEveryFormat) {
+  Corundum c(Edits{{"  20  0.10", "   1  0.10"},
+                   {"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1   0   0   0   0"}});
+  std::istringstream in(read_file(c.path("corundum.dat")));
+  std::string counts = "   10.0000   0.05000  150.0000\n";
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    float x = 0.0f, y = 0.0f;
+    if (!(row >> x >> y)) continue;
+    counts += (++n == 3 || n == 9 ? std::string("-4") : std::to_string(static_cast<int>(y))) + "\n";
+  }
+  c.dir.write("corundum.dat", counts);
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_EQ(o.status, 0) << o.console;
+  const std::string listing = read_file(c.path("corundum.out"));
+  EXPECT_NE(listing.find(" => Warning: 2 points with a negative count or a sigma not above 0; "
+                         "the first: file corundum.dat, point 3, x 10.1000, count -4.00000"),
+            std::string::npos)
+      << listing.substr(0, 3000);
 }
 
 // A corundum model without refined parameters on one or two patterns (the
@@ -475,11 +573,69 @@ TEST(RunFaults, AsymmetryParametersRefineFromZero) {
                         "     0.00     0.00   161.00   171.00     0.00     0.00     0.00     0.00"}});
 }
 
-// S_L, D_L refined together from 0.02, 0.01 on this pattern without axial
-// divergence; Y from 0 with them.  Open fault: near 0 the columns of S_L and
-// D_L are all but parallel (correlation 0.998 in the first cycle), the
-// first step overshoots (D_L to 0.3) and the refinement diverges in both
-// builds, so the cases stay disabled until the step is kept in bounds.
+// S_L and D_L refine back on a pattern simulated with them (0.045, 0.015;
+// tools/gen/axial_divergence_pattern.py): the corundum parameters refined
+// with the ratios held at 0.038, 0.013, then the ratios released in a second
+// run of the control file that run wrote.  Both end at chi2 near 1 and the
+// ratios within 4 sigma of their simulated values.
+TEST(RunFaults, AxialDivergenceParametersRefineBack) {
+  Scratch_Folder dir;
+  for (const char* name : {"axial.pcr", "axial.dat"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
+  std::map<std::string, float> truth;
+  std::istringstream tv(read_file(fs::path(QUORVANE_TESTDATA) / "axial_true.txt"));
+  for (std::string line; std::getline(tv, line);) {
+    std::istringstream row(line);
+    int k = 0;
+    std::string name;
+    float v = 0.0f;
+    if (row >> k >> name >> v) truth[name] = v;
+  }
+  ASSERT_EQ(truth.count("S_L") + truth.count("D_L"), 2u);
+  auto run = [&]() {
+    run::testing::Captured_Context ctx;
+    ctx.rc.Work_Folder = dir.folder();
+    ctx.rc.Code = "axial";
+    Install_Engine_Services(ctx.rc);
+    try {
+      job::Run_PCR_Job(ctx.rc, 0);
+    } catch (const run::Program_Stop&) {
+      ADD_FAILURE() << ctx.text();
+    }
+    EXPECT_EQ(ctx.rc.Job_Status, 0) << ctx.text();
+    EXPECT_LE(ctx.rc.State<refine::Agreement_State>().of(1).all.Chi2, 1.2f);
+    return std::make_pair(ctx.rc.Arrays.VALX, ctx.rc.Arrays.SVALX);
+  };
+  run();
+  // The ratios released: their codes 161 and 171 in the control file written.
+  std::string pcr = dir.read("axial.pcr");
+  const std::size_t head = pcr.find("S_L      D_L\n");
+  ASSERT_NE(head, std::string::npos);
+  const std::size_t codes = pcr.find('\n', pcr.find('\n', head) + 1) + 1;
+  const std::size_t end = pcr.find('\n', codes);
+  pcr.replace(codes, end - codes, "     0.00     0.00     0.00     0.00     0.00     0.00   161.00   171.00");
+  const std::size_t number = pcr.find("!Number of refined parameters");
+  ASSERT_NE(number, std::string::npos);
+  const std::size_t line = pcr.rfind('\n', number) + 1;
+  pcr.replace(line, number - line, "      17    ");
+  dir.write("axial.pcr", pcr);
+  const auto [value, sigma] = run();
+  for (const auto& [k, name] : {std::pair{16, "S_L"}, std::pair{17, "D_L"}}) {
+    EXPECT_GT(sigma(k), 0.0f) << name;
+    EXPECT_LT(sigma(k), 0.01f) << name;
+    EXPECT_LE(std::fabs(value(k) - truth[name]), 4.0f * sigma(k)) << name << " " << value(k) << " +- " << sigma(k);
+  }
+}
+
+// S_L, D_L refined together from near 0 (0.02, 0.01) on the corundum
+// pattern made without axial divergence; Y from 0 with them.  Open fault:
+// the columns of S_L and D_L are all but parallel there (correlation 0.998
+// in the first cycle) and the profile depends on their split only weakly,
+// so the first Gauss-Newton step runs far along that direction (D_L to 0.3)
+// and the refinement diverges in both builds.  On the pattern with axial
+// divergence the same happens from 0.035, 0.012 (the simulated values
+// 0.045, 0.015), while starts from 0.038, 0.013 and above converge; the
+// cases stay disabled until the step along the weak direction is damped.
 TEST(RunFaults, DISABLED_AxialDivergenceParametersRefineFromNearZero) {
   const char* const axial =
       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01000\n"

@@ -549,6 +549,7 @@ void Read_Atom_Lines(Reader& r, int phase) {
   Group_State group;
   for (int i = 1; i <= ph.Nat; ++i) {
     Atom_Context a{r, phase, ph, m.atom(s + i)};
+    r.atom_first_line = r.next_data_line(r.line());
     if (ajbt == 0 || ajbt == 2 || ajbt == 6)
       read_nuclear_atom(a);
     else if (ajbt == 4)

@@ -2,9 +2,11 @@
 // pattern, the phases, and the tail (limits, run-mode lines, restraints).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/control/reader_internal.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/free_format.h"
 
 namespace engine::control::detail {
 
@@ -173,6 +175,29 @@ void read_pattern_lines(Reader& r, int n) {
   }
 }
 
+// Whether the first field of a line is a number: a profile line begins with
+// one, an atom line with its label.
+bool begins_with_number(std::string_view text) {
+  const std::size_t from = text.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return false;
+  const std::string field(text.substr(from, text.find_first_of(" \t", from) - from));
+  char* end = nullptr;
+  std::strtod(field.c_str(), &end);
+  return end == field.c_str() + field.size();
+}
+
+// A phase's atom lines or its profile block failed on line `at`: when that
+// line is the first of an atom and reads as a profile line, or the first of
+// the profile block and reads as an atom line, the atom count is the likely
+// cause, and the report says so after the reader's own lines.
+void hint_atom_count(Reader& r, int phase, int first_line, bool atoms) {
+  const int at = orbelin::text::FreeFormat_Error.line_number;
+  if (at == 0 || at != first_line || begins_with_number(r.text_of(at)) != atoms) return;
+  r.add_message(" => The atom count of phase " + std::to_string(phase) + " (Nat = " +
+                std::to_string(r.m.phase(phase).Nat) + ") may not match its atom lines: line " +
+                std::to_string(at) + (atoms ? " reads as a profile line" : " reads as an atom line"));
+}
+
 }  // namespace
 
 void Read_Pattern_And_Phases(Reader& r) {
@@ -207,11 +232,19 @@ void Read_Pattern_And_Phases(Reader& r) {
     const Phase_Record& ph = m.phase(k);
     const int jbt = std::abs(ph.Jbt);
     if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) {
+      r.atom_first_line = 0;
       Read_Atom_Lines(r, k);
-      if (!r.ok()) return;
+      if (!r.ok()) {
+        hint_atom_count(r, k, r.atom_first_line, true);
+        return;
+      }
     }
+    const int profile_first = r.next_data_line(r.line());
     Read_Phase_Profile_Block(r, k);
-    if (!r.ok()) return;
+    if (!r.ok()) {
+      if (ph.Nat > 0) hint_atom_count(r, k, profile_first, false);
+      return;
+    }
     Read_Soft_Constraints(r, k);
     if (!r.ok()) return;
   }

@@ -57,6 +57,19 @@ bool Reader::raw(std::string& record, std::size_t length) {
   return true;
 }
 
+int Reader::next_data_line(int after) const {
+  for (std::size_t k = static_cast<std::size_t>(std::max(after, 0)); k < lines_.size(); ++k) {
+    const std::string& l = lines_[k];
+    if (!Trim_Right(l).empty() && l[0] != '!' && l[0] != '#') return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
+std::string_view Reader::text_of(int line) const {
+  if (line < 1 || static_cast<std::size_t>(line) > lines_.size()) return {};
+  return lines_[static_cast<std::size_t>(line) - 1];
+}
+
 void Reader::step_back() {
   if (next_ == 0) return;
   --next_;

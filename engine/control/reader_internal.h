@@ -43,6 +43,10 @@ class Reader {
   int line() const { return static_cast<int>(next_); }
   // The lines of the file from the cursor on have been read.
   bool at_end() const { return next_ >= lines_.size(); }
+  // The number of the first data line after line `after` (comments and
+  // blank lines skipped), 0 when there is none; and the text of a line.
+  int next_data_line(int after) const;
+  std::string_view text_of(int line) const;
 
   // The next data line (blank lines and lines beginning with "!" or "#"
   // skipped) read with the descriptor; false with FreeFormat_Error set.
@@ -72,6 +76,7 @@ class Reader {
   // Reader state shared by the blocks.
   bool single_form = true;
   std::vector<int> command_lines;  // line numbers of the phase's command lines
+  int atom_first_line = 0;         // the first line of the atom being read
 
  private:
   std::vector<std::string> lines_;

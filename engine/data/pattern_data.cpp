@@ -697,15 +697,35 @@ void check_abscissae(Reading& r) {
 // One listing line for the points whose count was negative or whose sigma
 // was not above 0 in the file (their weights stay as the weighting scheme
 // gives them): their number and the first one, with its line.
+// One listing line for the points whose count is negative or whose sigma is
+// not above 0 (their weights stay as the format gives them): the X-Y-sigma
+// reader names the first by its line; for the other formats the points read
+// are looked at here, the first named by its number.
 void warn_questionable_points(Reading& r) {
   const pt::Read_Info& q = r.info;
-  if (q.questionable_points == 0) return;
   auto g = [](float v) { return std::string(Trim(Write_G(v, 14, 6))); };
-  listing(r, " => Warning: " + std::to_string(q.questionable_points) +
-                 " points with a negative count or a sigma not above 0; the first: file " +
-                 std::string(r.src.file_name()) + ", line " + std::to_string(q.first_questionable_line) +
-                 ", x " + g(q.first_questionable_x) + ", count " + g(q.first_questionable_y) +
-                 ", sigma " + g(q.first_questionable_sigma));
+  const std::string head = " points with a negative count or a sigma not above 0; the first: file " +
+                           std::string(r.src.file_name());
+  if (q.questionable_points > 0) {
+    listing(r, " => Warning: " + std::to_string(q.questionable_points) + head + ", line " +
+                   std::to_string(q.first_questionable_line) + ", x " + g(q.first_questionable_x) +
+                   ", count " + g(q.first_questionable_y) + ", sigma " + g(q.first_questionable_sigma));
+    return;
+  }
+  const auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  int count = 0;
+  std::size_t first = 0;
+  for (int i = 1; i <= r.pat.NPTS; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    if (!(A.Y(ui, up) < 0.0f) && A.VAR(ui, up) > 0.0f) continue;
+    if (count++ == 0) first = ui;
+  }
+  if (count == 0) return;
+  const float var = A.VAR(first, up);
+  listing(r, " => Warning: " + std::to_string(count) + head + ", point " + std::to_string(first) +
+                 ", x " + g(A.TXV(first, up)) + ", count " + g(A.Y(first, up)) + ", sigma " +
+                 g(var > 0.0f ? std::sqrt(var) : 0.0f));
 }
 
 void Read_Pattern_Data(run::Run_Context& rc, int p) {

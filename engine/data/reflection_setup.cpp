@@ -29,7 +29,7 @@ int Point_At(const run::Run_Context& rc, int p, float x) {
   if (npts < 1) return 0;
   int i;
   if (pat.Const_Step == 1 && pat.Step != 0.0f) {
-    i = static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+    i = pat.Step_Index(x);
   } else {
     const auto& T = rc.Arrays.TXV;
     const std::span<const float> col(T.data.data() + static_cast<std::size_t>(p - 1) * T.rows,

@@ -88,6 +88,23 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   if (orbelin::text::FreeFormat_Error.error_code == 0) refine::Set_Phase_Symmetry_Constraints(rc);
   if (orbelin::text::FreeFormat_Error.error_code != 0)
     stop_with_lines(rc, " Error reading the PCR file:", control_file);
+  // A control file that can only be read is not rewritten: the new
+  // parameters go to the .new file, as with Pcr = 2.  A .new file that can
+  // only be read and would be rewritten is refused before the run.
+  if (!rc.Control_Read_Only.empty() && rc.Model.Pcr != 0) {
+    const std::string head =
+        " => The control file " + control_file + " cannot be written (" + rc.Control_Read_Only + ")";
+    if (from_new == 1) {
+      run::Write_Msg(rc, head + ": the run rewrites it at the end; make it writable or run a writable copy");
+      run::Stop_Warning_Box(rc, " The control file cannot be written ", 1);
+    }
+    if (rc.Model.Pcr == 1) {
+      rc.Model.Pcr = 2;
+      const std::string line = head + ": the new parameters are written to " + rc.Code + ".new";
+      run::Write_Msg(rc, line);
+      both(rc, line);
+    }
+  }
   if (rc.Model.NPATT > 1) run::Open_Run_File(rc, 1000, 0, 0);
   calls.Setup_Run_Conditions(rc);
   stop_on_open_error(rc);

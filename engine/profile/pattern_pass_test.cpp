@@ -352,6 +352,86 @@ TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
   }
 }
 
+// The derivatives that reach the normal matrix for the asymmetry, the axial
+// divergence and the Lorentzian width where a refinement starts them: the
+// ratios near 0, D_L above S_L, narrow peaks, Asy1-Asy4 at 0 and X = Y = 0;
+// DERIV of every point against central differences of YC (forward ones for
+// a width at 0), within 2e-2 of the largest derivative of each parameter.
+// The quadrature's weight has a kink at its inflection, which moves across
+// the nodes with the ratios: its value is smooth only piecewise, and near a
+// narrow peak's centre the differences stand up to about 1e-2 off the
+// derivative, where a missing or misplaced term is off by its whole size.
+TEST(Profile_Derivatives_Axial, RatiosAsymmetryAndLorentzianWidthFromNearZero) {
+  struct State {
+    const char* what;
+    float sl, dl, asy, x, y, u, v, w;
+  };
+  const std::vector<State> states = {
+      {"ratios near 0", 0.002f, 0.001f, 0.0f, 0.0f, 0.0f, 0.02f, -0.015f, 0.05f},
+      {"narrow peaks", 0.02f, 0.01f, 0.0f, 0.0f, 0.02f, 0.02f, -0.02f, 0.01f},
+      {"D_L above S_L", 0.01f, 0.03f, 0.02f, 0.01f, 0.01f, 0.02f, -0.015f, 0.05f},
+      {"ratio below 0", -0.004f, 0.012f, 0.0f, 0.03f, 0.0f, 0.02f, -0.015f, 0.05f},
+  };
+  for (const Code_In_Mode cm : {Code_In_Mode{7, 0}, Code_In_Mode{12, 0}, Code_In_Mode{7, 10}}) {
+    for (const State& s : states) {
+      // The pair of mode 10 in one state, code 12 in the first two.
+      const auto k = static_cast<std::size_t>(&s - states.data());
+      if ((cm.mode == 10 && k > 0) || (cm.code == 12 && k > 1)) continue;
+      Small_Pattern f(cm.code);
+      f.pat().Calc_Mode = cm.mode;
+      f.nref = f.pp().Reflection_Count = 6;  // 22 to 33 degrees, on the points up to 34
+      f.npts = f.pat().NPTS = 280;
+      using run::Phase_Slot;
+      auto& q = f.pp();
+      q.slot(Phase_Slot::S_L).value = s.sl;
+      q.slot(Phase_Slot::D_L).value = s.dl;
+      for (const Phase_Slot a : {Phase_Slot::Asy1, Phase_Slot::Asy2, Phase_Slot::Asy3, Phase_Slot::Asy4})
+        q.slot(a).value = s.asy;
+      q.slot(Phase_Slot::X).value = cm.code == 7 ? s.x : 0.002f;
+      q.slot(Phase_Slot::Y).value = cm.code == 7 ? s.y : 0.0f;
+      q.slot(Phase_Slot::U).value = s.u;
+      q.slot(Phase_Slot::V).value = s.v;
+      q.slot(Phase_Slot::W).value = s.w;
+      std::vector<Derivative_Case> cases{{cm.code, 'P', 41, 5e-5f}, {cm.code, 'P', 42, 5e-5f},
+                                         {cm.code, 'P', 14, 2e-3f}, {cm.code, 'P', 35, 2e-3f},
+                                         {cm.code, 'P', 36, 2e-3f}, {cm.code, 'P', 37, 2e-3f},
+                                         {cm.code, 'P', 15, 2e-4f}, {cm.code, 'G', 1, 2e-3f}};
+      if (cm.code == 7) cases.push_back({cm.code, 'P', 16, 2e-4f});
+      for (const auto& c : cases) f.refine(c.kind, c.slot);
+      f.run(false, true);
+      const auto rows = f.run(true);
+      for (std::size_t j = 0; j < cases.size(); ++j) {
+        const auto& c = cases[j];
+        float& v = f.value(c.kind, c.slot);
+        const float v0 = v;
+        // A width at 0 has no values below it: a forward difference there.
+        const bool forward = v0 == 0.0f && (c.slot == 15 || c.slot == 16);
+        v = v0 + c.step;
+        const auto yp = f.yc();
+        v = forward ? v0 : v0 - c.step;
+        const auto ym = f.yc();
+        v = v0;
+        const double dx = static_cast<double>(v0 + c.step) - static_cast<double>(forward ? v0 : v0 - c.step);
+        double big = 0.0, worst = 0.0;
+        int at = 0;
+        for (int i = 0; i < f.npts; ++i) {
+          const auto I = static_cast<std::size_t>(i);
+          const double num = (yp[I] - ym[I]) / dx;
+          big = std::max(big, std::abs(num));
+          if (std::abs(rows[I][j] - num) > worst) {
+            worst = std::abs(rows[I][j] - num);
+            at = i;
+          }
+        }
+        EXPECT_GT(big, 0.0) << s.what << " " << case_name(c) << " mode " << cm.mode;
+        EXPECT_LE(worst, 2e-2 * big) << s.what << " " << case_name(c) << " mode " << cm.mode << " worst at point "
+                                     << at + 1 << ": analytic " << rows[static_cast<std::size_t>(at)][j]
+                                     << " of largest " << big;
+      }
+    }
+  }
+}
+
 // The reflections that reach each point: windows clipped to the pattern,
 // excluded regions, the start of the first range at reflection 1, and the
 // stops.

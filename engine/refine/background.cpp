@@ -37,7 +37,7 @@ bool Background_Refresh_Flag(const Pattern_Record& p) {
 int Point_Index(const Run_Context& rc, int n, float x) {
   const Pattern_Record& p = rc.Model.pattern(n);
   if (p.Const_Step == 1 && p.Step != 0.0f)
-    return static_cast<int>((x - p.Thmin) / p.Step + 1.5f);
+    return p.Step_Index(x);
   const auto t = abscissae(rc, n);
   if (t.empty()) return 1;
   return orbelin::math::Locate_Sorted(t, static_cast<int>(t.size()), x);

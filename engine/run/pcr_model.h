@@ -15,6 +15,7 @@
 //   named by Pattern_Slot, Phase_Slot and Atom_Column (slots.h).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,17 @@ struct Pattern_Record {
       Eff_Dtt1t = value(Pattern_Slot::Dtt1t) + dtt1t_i;
       Eff_Dtt2t = value(Pattern_Slot::Dtt2t) + dtt2t_i;
     }
+  }
+  // The point nearest to x on the constant step, (x - Thmin) / Step + 1.5
+  // truncated; an abscissa far outside the pattern (a background point or
+  // excluded region of the control file, a tiny step) gives +-2e9 rather
+  // than a quotient no int holds, and one that is not a number gives 1.
+  int Step_Index(float x) const {
+    const float i = (x - Thmin) / Step + 1.5f;
+    if (std::isnan(i)) return 1;
+    if (i >= 2.0e9f) return 2000000000;
+    if (i <= -2.0e9f) return -2000000000;
+    return static_cast<int>(i);
   }
   // The two lines of the source and their intensity pair (1.0, ratio).
   void Set_Wavelengths(float lambda1, float lambda2, float ratio) {

@@ -152,6 +152,9 @@ struct Run_Context {
   bool Multi_Pattern_Naming = false;
   std::string Run_File_Name;
   int Run_File_Channel = 0;
+  // The control file could be opened only for reading (the reason kept):
+  // the run writes its new parameters to the .new file instead.
+  std::string Control_Read_Only;
   int Hkl_Fallback = 0;
 
   // Dimensions, memory count and work arrays.

@@ -134,18 +134,23 @@ struct File_Opener {
   }
 
   // The control file, read and rewritten at the end of the run: one that
-  // is there but cannot be opened for writing is refused as such.
+  // is there but can only be read is read, its reason kept, so that the run
+  // writes the .new file in its place (a control file that asks for no
+  // updated file is not touched either way); one that cannot be read at
+  // all is refused as such.
   void control_file(const std::string& name) const {
     rc.Run_File_Name = name;
+    rc.Control_Read_Only.clear();
     if (open_on(rc, 1, Mode::existing_read_write)) return;
     const int error = errno;
     const std::string what = Not_A_File_Kind(rc, name);
     if (!what.empty()) {
       set_failure(rc, " => The control file " + name + " is " + what + ", not a file");
+    } else if (file_exists(rc, name) && open_on(rc, 1, Mode::existing_read)) {
+      rc.Control_Read_Only = std::strerror(error);
     } else if (file_exists(rc, name)) {
-      set_failure(rc, " => The control file " + name + " cannot be written (" +
-                          std::strerror(error) + "): the run rewrites it at the end; " +
-                          "make it writable or run a writable copy");
+      set_failure(rc, " => The control file " + name + " cannot be read (" + std::strerror(error) +
+                          "): make it readable or run a copy");
     } else {
       Report_Open_Error(rc, 1);
     }

@@ -169,7 +169,16 @@ void Coverage_Check(Run_Context& rc) {
            {" => Hole in the matrix!, element ", k, "in the Normal matrix is missing"});
       hole = true;
     }
-    if (hole) stop(rc, " Hole(s) in the Normal Matrix ");
+    if (hole) {
+      // A number no codeword carries: the count line asks for more
+      // parameters than the codewords give, or the numbering skips one.
+      const std::string why = " => The control file refines " + std::to_string(n) +
+                              " parameters (its \"Number of refined parameters\" line) but no codeword "
+                              "carries the number(s) above: renumber the codewords or lower the count";
+      run::Write_Msg(rc, why);
+      putf(rc, listing, "(A)", {why});
+      stop(rc, " Hole(s) in the Normal Matrix ");
+    }
   }
   if (m.Cry != 0) return;
   auto& w = rc.Arrays;

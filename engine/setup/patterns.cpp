@@ -42,7 +42,7 @@ int point_at(const Run_Context& rc, int n, float v) {
   const Pattern_Record& p = rc.Model.pattern(n);
   int j = 1;
   if (p.Const_Step == 1 && p.Step > 0.0f) {
-    j = static_cast<int>((v - p.Thmin) / p.Step + 1.5f);
+    j = p.Step_Index(v);
   } else {
     const auto& t = rc.Arrays.TXV;
     std::span<const float> x(&t.data[U(n - 1) * t.rows], U(std::max(p.NPTS, 1)));

@@ -204,7 +204,9 @@ void Refuse_Bad_Values(Run_Context& rc) {
   });
 }
 
-// After the data are read (a data file may give the wavelength).
+// After the data are read (a data file may give the wavelength): the
+// wavelength of a constant-wavelength pattern and the Dtt1 of a
+// time-of-flight or energy-dispersive one must be above 0.
 void Refuse_Bad_Wavelengths(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
   auto refuse = [&](const std::string& item, float v) {
@@ -215,8 +217,18 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
   };
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 0 || p.Uni != 0 || p.Int) continue;
+    if (p.Flag == 0 || p.Int) continue;
     const std::string pattern = " of pattern " + std::to_string(n);
+    // Time of flight and energy: Dtt1 (with its instrumental part) turns d
+    // into the abscissa, as the wavelength does at constant wavelength.
+    if (p.Uni == 1 || p.Uni == 2) {
+      if (!(p.Eff_Dtt1 > 0.0f))
+        refuse(std::string(p.Uni == 1 ? "the time-of-flight constant" : "the energy constant") +
+                   " Dtt1" + pattern,
+               p.Eff_Dtt1);
+      continue;
+    }
+    if (p.Uni != 0) continue;
     if (!(p.Lambda1 > 0.0f)) refuse("the wavelength Lambda1" + pattern, p.Lambda1);
     const run::Param_Slot& refined = p.slot(run::Pattern_Slot::Lambda);
     if (refined.code != 0.0f && !(refined.value > 0.0f))

@@ -318,6 +318,18 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Int = true;
        },
        " Not available: pattern 1 of integrated intensities"},
+      {"time of flight without its constant Dtt1",
+       [](Setup_Run& t) {
+         t.rc.Model.pattern(1).Uni = 1;
+         t.rc.Model.phase_pattern(1, 1).Npr = 9;
+       },
+       " Value out of range: the time-of-flight constant Dtt1 of pattern 1"},
+      {"energy-dispersive pattern with a negative Dtt1",
+       [](Setup_Run& t) {
+         t.rc.Model.pattern(1).Uni = 2;
+         t.rc.Model.pattern(1).Eff_Dtt1 = -3.0f;
+       },
+       " Value out of range: the energy constant Dtt1 of pattern 1"},
       {"profile code the calculation does not have",
        [](Setup_Run& t) { t.rc.Model.phase_pattern(1, 1).Npr = 9; },
        " Not available: the pattern calculation"},
