@@ -40,10 +40,18 @@ bool choose_data_file(Shell& shell) {
     rc.Data_Ext[0].clear();
     return false;
   }
-  std::string name;
-  run::Split_Path(rc, c.path, name, rc.Work_Folder);
+  // The files of the run are opened in the working folder: a data file of
+  // another folder keeps its folder in its name, so that the control file
+  // is still found where it is.
+  std::string name, folder;
+  run::Split_Path(rc, c.path, name, folder);
+  std::size_t start = 0;
+  if (folder != rc.Work_Folder) {
+    name = folder + name;
+    start = folder.size();
+  }
   const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos) {
+  if (dot != std::string::npos && dot >= start) {
     rc.Data_Ext[0] = name.substr(dot, 6);
     rc.Data_File[0] = name.substr(0, dot);
   } else {
