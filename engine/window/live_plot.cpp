@@ -57,6 +57,7 @@ void set_margin(Plot_State& p) { p.Ymargin = (p.Ymax - p.Ymin) * 0.08f; }
 
 void Plot_Ranges(Shell& shell, run::Run_Context& rc) {
   Plot_State& ps = shell.Plot;
+  if (rc.Model.Patterns.empty()) return;  // no control file was read
   const int n = plot_pattern(rc);
   const run::Pattern_Record& p = rc.Model.pattern(n);
   const int npts = point_count(rc, n);
@@ -143,6 +144,7 @@ void Plot_Refresh(Shell& shell, run::Run_Context& rc, int cycle) {
 
 void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option) {
   Plot_State& ps = shell.Plot;
+  if (rc.Model.Patterns.empty()) return;
   ps.Last_Cycle = cycle;
   const int n = plot_pattern(rc);
   const run::Pattern_Record& p = rc.Model.pattern(n);
