@@ -171,7 +171,7 @@ void Start_Up(Shell& shell, const std::vector<std::string>& args) {
   spec.height = static_cast<int>(std::lround(guikit::Screen_Height() * static_cast<double>(shell.Window_Factor)));
   spec.menu = Main_Menu;
   guikit::Open_Main_Window(spec);
-  const std::vector<int> panes = guikit::Split_Window(guikit::Main_Window, guikit::Split::Side_By_Side, {1024, 1024},
+  const std::vector<int> panes = guikit::Split_Window(guikit::Main_Window, guikit::Split::Stacked, {1024, 1024},
                                                       {guikit::Content::Text_View, guikit::Content::Canvas});
   shell.Text_Pane = panes.at(0);
   shell.Plot_Pane = panes.at(1);
