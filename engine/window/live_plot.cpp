@@ -140,6 +140,9 @@ void Plot_Refresh(Shell& shell, run::Run_Context& rc, int cycle) {
     ps.New_Job = false;
   }
   if (cycle > 0) Plot_Draw(shell, rc, cycle, false);
+  // The job holds the loop: the window shows the new picture and the lines
+  // written so far now.
+  guikit::Update_Windows();
 }
 
 void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option) {

@@ -49,7 +49,9 @@ void Run_Job_Context(Shell& shell, std::optional<int> window_option,
   shell.Last_Job.reset();
   run::Run_Context& j = *job;
   shell.Last_Job = std::move(job);
+  guikit::Busy_Cursor(true);
   shell.Run_Driver(j, window_option);
+  guikit::Busy_Cursor(false);
   shell.rc.Data_File[0] = j.Data_File[0];
   shell.rc.Data_Ext[0] = j.Data_Ext[0];
 }

@@ -130,6 +130,7 @@ TEST(WindowRun, PaneShowsTheConsoleEnginesLinesAndTheLivePlot) {
     label = label || l.find("Cycle:  3     Chi2:") != std::string::npos;
   }
   EXPECT_EQ(markers, 3);    // one refresh per cycle
+  EXPECT_EQ(t.script.Calls("update_windows").size(), 3u);
   EXPECT_EQ(polylines, 6);  // calculated and difference
   EXPECT_TRUE(x_title);
   EXPECT_TRUE(label);
