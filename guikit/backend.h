@@ -244,6 +244,8 @@ struct Backend {
   bool (*pump)(bool wait) = nullptr;
   void (*timer)(int id, int milliseconds, bool repeat, bool start) = nullptr;
   void (*busy_cursor)(bool busy) = nullptr;
+  // Does the pending repaints of every window; input events stay queued.
+  void (*update_windows)() = nullptr;
   File_Choice (*select_file)(const File_Request& request) = nullptr;
   std::optional<std::string> (*select_folder)(std::string_view title,
                                               std::string_view initial) = nullptr;

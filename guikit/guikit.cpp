@@ -494,6 +494,11 @@ void Busy_Cursor(bool busy) {
   if (state().backend.busy_cursor) state().backend.busy_cursor(busy);
 }
 
+void Update_Windows() {
+  Record("update_windows", {});
+  if (state().backend.update_windows) state().backend.update_windows();
+}
+
 // ---------------------------------------------------------------- choosers
 
 File_Choice Select_File(const File_Request& request) {

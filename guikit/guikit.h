@@ -148,6 +148,10 @@ void Stop_Timer(int id);
 
 // The pointer shape: busy while a long job runs.
 void Busy_Cursor(bool busy);
+// Shows what was drawn and written since the loop last ran: the pending
+// repaints are done, while the user's input stays queued for the loop (a
+// long job that services its window only this way).
+void Update_Windows();
 
 // ---------------------------------------------------------------- choosers
 

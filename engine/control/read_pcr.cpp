@@ -372,7 +372,8 @@ bool read_output_flags(Reader& r) {
     if (m.pattern(n).Res != 0 && m.pattern(n).Ioc == 0) m.pattern(n).Ioc = 1;
   if (r.option) {
     bool any4 = false;
-    for (int n = 1; n <= m.NPATT; ++n) any4 = any4 || m.pattern(n).Ls2 == 4;
+    // -4 (the plot and the stop-file poll) is a live plot already.
+    for (int n = 1; n <= m.NPATT; ++n) any4 = any4 || std::abs(m.pattern(n).Ls2) == 4;
     if (!any4 && *r.option == 1) m.pattern(1).Ls2 = 4;
   }
   if (std::abs(m.Cry) >= 2) {

@@ -156,6 +156,11 @@ TEST(ReaderHead, OptionAndSequentialRules) {
   f.out = "   1   0   0  -1   1   0";
   Read_Result window(f.text(), 1);
   EXPECT_EQ(window.m().pattern(1).Ls2, 4);
+  // -4 asks for the plot and the stop-file poll: a window run keeps it.
+  Control_File polled = f;
+  polled.out_pattern = "   2   1   0   1  -4   1   1  10   1   1   1";
+  Read_Result window_polled(polled.text(), 1);
+  EXPECT_EQ(window_polled.m().pattern(1).Ls2, -4);
   Read_Result sequential(f.text(), std::nullopt, 1);
   ASSERT_EQ(sequential.c->code(), 0) << sequential.c->messages();
   const Pattern_Record& p = sequential.m().pattern(1);

@@ -14,6 +14,7 @@ namespace engine::run {
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
+using orbelin::text::Write_G;
 using orbelin::text::Write_I;
 
 namespace {
@@ -36,9 +37,20 @@ void write_line(Run_Context& rc, int channel, std::string_view line) {
 }  // namespace
 
 void Write_Msg(Run_Context& rc, std::string_view text) {
+  std::string_view t = Trim_Right(text);
+  if (rc.Services.Pane_Line) {
+    // The windowed form: " =>" directly before the text; the pane takes an
+    // empty line for a blank text, a file two blanks.
+    std::string line = t.empty() ? std::string() : starts_with_equals(t) ? std::string(t) : " =>" + std::string(t);
+    if (rc.Message_Channel == 6) {
+      rc.Services.Pane_Line(line);
+    } else if (std::fstream* s = Channel_Stream(rc, rc.Message_Channel)) {
+      *s << (line.empty() ? std::string("  ") : line) << '\n';
+    }
+    return;
+  }
   std::ostream* out = message_stream(rc);
   if (out == nullptr) return;
-  std::string_view t = Trim_Right(text);
   if (t.empty()) {
     *out << "  \n";
   } else if (starts_with_equals(t)) {
@@ -49,8 +61,10 @@ void Write_Msg(Run_Context& rc, std::string_view text) {
 }
 
 void Write_Msg_Num(Run_Context& rc, std::string_view text, int ival, float rval, int mode) {
-  std::ostream* out = message_stream(rc);
-  if (out == nullptr) return;
+  const bool window = static_cast<bool>(rc.Services.Pane_Line);
+  // The real field: F16.4 in the console, 4 significant digits in 12
+  // columns (fixed or exponent form) in the window.
+  auto real = [&] { return window ? Write_G(rval, 12, 4) : Write_F(rval, 16, 4); };
   std::string line = starts_with_equals(text) ? "   " : " =>";
   line.append(Trim_Right(text));
   switch (mode) {
@@ -58,14 +72,24 @@ void Write_Msg_Num(Run_Context& rc, std::string_view text, int ival, float rval,
       line += Write_I(ival, 8);
       break;
     case 2:
-      line += Write_F(rval, 16, 4);
+      line += real();
       break;
     case 3:
-      line += Write_I(ival, 8) + "and " + Write_F(rval, 16, 4);
+      line += Write_I(ival, 8) + "and " + real();
       break;
     default:
       break;
   }
+  if (window) {
+    std::string_view trimmed = Trim_Right(line);
+    if (rc.Message_Channel == 6)
+      rc.Services.Pane_Line(trimmed);
+    else
+      write_line(rc, rc.Message_Channel, trimmed);
+    return;
+  }
+  std::ostream* out = message_stream(rc);
+  if (out == nullptr) return;
   *out << line << '\n';
 }
 

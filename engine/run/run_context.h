@@ -62,6 +62,15 @@ struct Run_Services {
   //   may lower the last cycle to the current one.
   std::function<void(Run_Context&, int cycle)> Plot_Refresh;
   std::function<void(Run_Context&, int& cycle)> Check_Stop_Request;
+  // The message window of the windowed engine; both empty in the console.
+  //   Pane_Line: a line for the window's text pane (channel 6), already in
+  //   the window's form; once it is set every message line takes the
+  //   window's form (" =>" without a blank, the 12-column real of
+  //   Write_Msg_Num), on the pane or on a file channel alike;
+  //   Show_Box: a box with the OK button only (stop_icon: the stop icon,
+  //   else the exclamation icon) that returns when the user closes it.
+  std::function<void(std::string_view line)> Pane_Line;
+  std::function<void(std::string_view text, std::string_view title, bool stop_icon)> Show_Box;
 
   // Calculations this version does not build.  Each slot marks the place
   // that calls it; the run set-up refuses a control file that needs an

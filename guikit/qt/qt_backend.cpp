@@ -441,6 +441,8 @@ void qt_timer(int id, int milliseconds, bool repeat, bool start) {
   t->start(std::max(milliseconds, 1));
 }
 
+void qt_update_windows() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
 void qt_busy_cursor(bool busy) {
   if (busy)
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -791,6 +793,7 @@ void Use_Qt_Backend(int& argc, char** argv) {
   b.pump = qt_pump;
   b.timer = qt_timer;
   b.busy_cursor = qt_busy_cursor;
+  b.update_windows = qt_update_windows;
   b.select_file = qt_select_file;
   b.select_folder = qt_select_folder;
   b.select_colour = qt_select_colour;

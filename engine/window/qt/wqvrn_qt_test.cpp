@@ -1,0 +1,122 @@
+// wqvrn on the Qt backend (offscreen): the bundled example run from the
+// command line shows its messages in the text pane and its live plot in the
+// plot pane; real mouse events on the plot zoom it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/window/main_window.h"
+#include "guikit/qt/qt_test_support.h"
+
+namespace engine::window {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path examples_folder() {
+  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path().parent_path() / "examples";
+}
+
+struct Scratch {
+  fs::path path;
+  fs::path old = fs::current_path();
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "wqvrn_qt_XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+    fs::current_path(path);
+    setenv("HOME", path.c_str(), 1);
+  }
+  ~Scratch() {
+    fs::current_path(old);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// The PbSO4 example with 3 cycles.
+void copy_example(const fs::path& to) {
+  for (const auto& e : fs::directory_iterator(examples_folder() / "pbso4"))
+    fs::copy_file(e.path(), to / e.path().filename());
+  std::ifstream in(to / "pbso4.pcr");
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  const std::size_t at = text.find("\n  20  0.10");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 11, "\n   3  0.10");
+  std::ofstream(to / "pbso4.pcr", std::ios::trunc) << text;
+}
+
+// Shares of the picture's pixels near a colour.
+double share_of(const QImage& picture, QRgb colour) {
+  const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+  long n = 0;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x) {
+      const QRgb c = p.pixel(x, y);
+      if (std::abs(qRed(c) - qRed(colour)) < 40 && std::abs(qGreen(c) - qGreen(colour)) < 40 &&
+          std::abs(qBlue(c) - qBlue(colour)) < 40)
+        ++n;
+    }
+  return static_cast<double>(n) / (static_cast<double>(p.width()) * p.height());
+}
+
+std::string pane_text(int pane) {
+  QWidget* w = guikit::Qt_Content(pane);
+  if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->toPlainText().toStdString();
+  if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText().toStdString();
+  return guikit::Text_Of(pane);
+}
+
+TEST(WqvrnQt, ExampleRunShowsItsMessagesAndItsLivePlot) {
+  guikit::Fresh_Qt_Kit();
+  Scratch dir;
+  copy_example(dir.path);
+  Shell shell;
+  Start_Up(shell, {"pbso4"});
+  guikit::Drain_Events();
+  const std::string text = pane_text(shell.Text_Pane);
+  EXPECT_NE(text.find(" =>  ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **"), std::string::npos);
+  EXPECT_NE(text.find("CYCLE:       3"), std::string::npos);
+  QWidget* window = guikit::Qt_Window(guikit::Main_Window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Quorvane Program");
+
+  // The plot: observed in red, calculated in black, on white.
+  const QImage plot = guikit::Qt_Picture(shell.Plot_Pane);
+  ASSERT_FALSE(plot.isNull());
+  EXPECT_GT(share_of(plot, qRgb(255, 255, 255)), 0.5);
+  EXPECT_GT(share_of(plot, qRgb(255, 0, 0)), 0.002);
+  EXPECT_GT(share_of(plot, qRgb(0, 0, 0)), 0.002);
+  guikit::Expect_Like_Golden(plot, "live_plot.png");
+
+  // A real drag over the middle of the plot zooms into it.
+  QWidget* canvas = guikit::Qt_Content(shell.Plot_Pane);
+  ASSERT_NE(canvas, nullptr);
+  const int w = canvas->width(), h = canvas->height();
+  const float xmin = shell.Plot.Xmin, xmax = shell.Plot.Xmax;
+  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(w * 4 / 10, h * 3 / 10));
+  QTest::mouseMove(canvas, QPoint(w * 5 / 10, h * 5 / 10));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(w * 6 / 10, h * 6 / 10));
+  QApplication::processEvents();
+  for (guikit::Event e = guikit::Next_Event(false); e.kind != guikit::Event_Kind::None; e = guikit::Next_Event(false))
+    Dispatch_Event(shell, e);
+  // The plot's frame covers 0.15 to 0.85 of the pane.
+  const float span = xmax - xmin;
+  EXPECT_NEAR(shell.Plot.Xmin, xmin + (0.4f - 0.15f) / 0.7f * span, 0.01f * span);
+  EXPECT_NEAR(shell.Plot.Xmax, xmin + (0.6f - 0.15f) / 0.7f * span, 0.01f * span);
+  Exit_Sequence(shell);
+}
+
+}  // namespace
+}  // namespace engine::window

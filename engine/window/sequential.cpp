@@ -1,0 +1,399 @@
+#include "engine/window/sequential.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "engine/refine/agreement.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "engine/setup/setup.h"
+#include "guikit/dialogs.h"
+#include "guikit/guikit.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::window {
+
+using orbelin::text::Adjust_Left;
+using orbelin::text::Trim;
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_G;
+using orbelin::text::Write_I;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int log_channel = 34;
+const char* const program = "Quorvane (Version 1.00 - Dec 2026 - QXV XJQ)";
+
+std::string cut_word(std::string& text, bool& had_blank) {
+  text = Adjust_Left(text);
+  const std::size_t blank = text.find(' ');
+  had_blank = blank != std::string::npos;
+  std::string word = text.substr(0, blank);
+  text = had_blank ? Adjust_Left(text.substr(blank + 1)) : std::string();
+  return word;
+}
+
+bool read_integer(std::string& text, int& value) {
+  bool blank = false;
+  std::string copy = text;
+  const std::string word = cut_word(copy, blank);
+  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || ptr != word.data() + word.size() || word.empty()) return false;
+  text = copy;
+  return true;
+}
+
+bool exists(const run::Run_Context& rc, const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(run::Run_Path(rc, name), ec);
+}
+
+// The text placed from column `col` on.
+std::string at_column(std::string t, std::size_t col) {
+  t.resize(col - 1, ' ');
+  return t;
+}
+
+int digits_of(int n) { return static_cast<int>(std::to_string(n).size()); }
+
+struct Copy {
+  std::string source, target;
+};
+
+// The result copies of a run; every phase and pattern number is written with
+// all its digits.
+std::vector<Copy> result_copies(const run::Run_Context& job, const Series& s) {
+  std::vector<Copy> list;
+  const std::string& code = s.Code;
+  const std::string data(Trim_Right(job.Data_File[0]));
+  const int npatt = std::max(job.Model.NPATT, 1), nph = std::max(job.Model.Nph, 0);
+  auto name_of = [&](int p) { return std::string(Trim_Right(job.Data_File[static_cast<std::size_t>(p - 1)])); };
+  if (s.Save_Prf) {
+    if (!s.Multi_Pattern)
+      list.push_back({code + ".prf", data + ".prf"});
+    else
+      for (int p = 1; p <= npatt; ++p) list.push_back({code + "_" + std::to_string(p) + ".prf", name_of(p) + ".prf"});
+  }
+  for (int i = 1; i <= nph; ++i) {
+    const std::string k = std::to_string(i);
+    if (s.Save_Hkl) {
+      if (!s.Multi_Pattern)
+        list.push_back({code + k + ".hkl", data + "_" + k + ".hkl"});
+      else
+        for (int p = 1; p <= npatt; ++p)
+          list.push_back({code + k + "_" + std::to_string(p) + ".hkl", name_of(p) + "_" + k + ".hkl"});
+    }
+    if (s.Save_Mic) {
+      list.push_back({code + k + ".mic", data + "_" + k + ".mic"});
+      list.push_back({code + "_strain_" + k + ".str", data + "_strain_" + k + ".str"});
+      list.push_back({code + "_size_" + k + ".siz", data + "_size_" + k + ".siz"});
+    }
+    if (s.Save_Dis) list.push_back({code + "_" + k + ".dis", data + "_" + k + ".dis"});
+  }
+  return list;
+}
+
+void log_line(run::Run_Context& rc, const std::string& line) {
+  if (std::fstream* s = run::Channel_Stream(rc, log_channel)) *s << line << '\n';
+}
+
+bool copy_file(const run::Run_Context& rc, const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::copy_file(run::Run_Path(rc, from), run::Run_Path(rc, to), fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::string Series_Number(int n, int width) {
+  std::string digits = std::to_string(n);
+  if (width > 0 && static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  return digits;
+}
+
+std::optional<Series> Parse_Series(std::string_view text) {
+  Series s;
+  std::string rest(Trim(text));
+  bool blank = false;
+  s.Code = cut_word(rest, blank);
+  if (!blank || s.Code.empty()) return std::nullopt;
+  const std::string data = cut_word(rest, blank);
+  if (!blank || data.empty()) return std::nullopt;
+  s.Multi_Pattern = data.find("multi_pattern") != std::string::npos;
+  const std::size_t dot = data.rfind('.');
+  if (dot == std::string::npos) {
+    s.Base = data;
+    s.Data_Ext = ".dat";
+  } else {
+    s.Base = data.substr(0, dot);
+    s.Data_Ext = data.substr(dot, 6);
+  }
+  if (!read_integer(rest, s.First) || !read_integer(rest, s.Last)) return std::nullopt;
+  // Up to five flag characters (blanks between them allowed), stopping at a
+  // number or at "-temp".
+  bool* flags[] = {&s.Save_Prf, &s.Save_Hkl, &s.Save_Mic, &s.Save_Dis, &s.Save_Calc};
+  for (bool* f : flags) {
+    rest = Adjust_Left(rest);
+    if (rest.empty() || rest.rfind("-temp", 0) == 0 || (rest[0] >= '0' && rest[0] <= '9') || rest[0] == '-')
+      break;
+    *f = rest[0] == 'y' || rest[0] == 'Y';
+    rest.erase(0, 1);
+  }
+  rest = Adjust_Left(rest);
+  if (!rest.empty() && rest.rfind("-temp", 0) != 0) {
+    if (!read_integer(rest, s.Start_Count)) {
+      s.Start_Count = 0;
+      cut_word(rest, blank);
+    }
+  }
+  rest = Adjust_Left(rest);
+  if (rest.rfind("-temp", 0) == 0) {
+    s.Temp_Given = true;
+    s.Temp_File = Adjust_Left(rest.substr(5));
+  }
+  return s;
+}
+
+void Define_Sequential_Dialog() {
+  using guikit::Control;
+  guikit::Dialog_Spec d{Sequential_Dialog, "Quorvane Sequential Options", 0, 0, {}};
+  auto add = [&](int id, Control kind, std::string label, int container = 0) {
+    guikit::Control_Spec c;
+    c.id = id;
+    c.kind = kind;
+    c.label = std::move(label);
+    c.container = container;
+    d.controls.push_back(c);
+    return &d.controls.back();
+  };
+  add(1010, Control::Group, "Starting PCR File");
+  add(1007, Control::Text, "", 1010);
+  add(1002, Control::Push_Button, "Browse", 1010);
+  add(1006, Control::Group, "Data File Code");
+  add(1009, Control::Text, "", 1006);
+  add(1008, Control::Label, "Extension:", 1006);
+  add(1011, Control::Text, "", 1006);
+  add(1012, Control::Label, "First:", 1006);
+  add(1014, Control::Spin, "", 1006)->minimum = 0;
+  add(1013, Control::Label, "Last:", 1006);
+  add(1015, Control::Spin, "", 1006)->minimum = 0;
+  add(1016, Control::Group, "Options");
+  add(1017, Control::Check, "Save PRF files", 1016);
+  add(1018, Control::Check, "Save HKL files of each phase", 1016);
+  add(1019, Control::Check, "Save MIC/STR/SIZ files of each phase", 1016);
+  add(1020, Control::Check, "Save DIS files of each phase", 1016);
+  add(1001, Control::Check, "Save CALC files", 1016);
+  add(1, Control::Push_Button, "OK");
+  add(2, Control::Push_Button, "Cancel");
+  guikit::Define_Dialog(d);
+}
+
+std::optional<Series> Sequential_Options_Dialog() {
+  if (!guikit::Dialog_Description(Sequential_Dialog)) Define_Sequential_Dialog();
+  guikit::Dialog_Load(Sequential_Dialog);
+  for (;;) {
+    const int button = guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+    if (button == 1002) {
+      guikit::Put_Text(1007, "");
+      guikit::File_Request req;
+      req.title = "Select PCR file";
+      req.filter = "Starting PCR File (*.pcr)|*.pcr|";
+      const guikit::File_Choice c = guikit::Select_File(req);
+      guikit::Dialog_Select(Sequential_Dialog);
+      if (c.ok) {
+        std::string name = c.path;
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos) name.resize(dot);
+        guikit::Put_Text(1007, name);
+      }
+      continue;
+    }
+    if (button != 1) {
+      guikit::Dialog_Unload(Sequential_Dialog);
+      return std::nullopt;
+    }
+    Series s;
+    s.Code = std::string(Trim(guikit::Get_Text(1007)));
+    s.Base = std::string(Trim(guikit::Get_Text(1009)));
+    s.Data_Ext = std::string(Trim(guikit::Get_Text(1011))).substr(0, 6);
+    s.First = static_cast<int>(guikit::Get_Integer(1014));
+    s.Last = static_cast<int>(guikit::Get_Integer(1015));
+    s.Save_Prf = guikit::Get_Check(1017);
+    s.Save_Hkl = guikit::Get_Check(1018);
+    s.Save_Mic = guikit::Get_Check(1019);
+    s.Save_Dis = guikit::Get_Check(1020);
+    s.Save_Calc = guikit::Get_Check(1001);
+    guikit::Dialog_Unload(Sequential_Dialog);
+    return s;
+  }
+}
+
+void Run_Sequential(Shell& shell, std::string_view command) {
+  run::Run_Context& rc = shell.rc;
+  rc.Code.clear();
+  rc.Data_Ext[0].clear();
+  rc.Processed_Count = 0;
+  rc.Message_Channel = 6;
+  const std::string cmd(Trim_Right(command));
+  Series s;
+  if (!Trim(cmd).empty()) {
+    std::optional<Series> parsed = Parse_Series(cmd);
+    if (!parsed) {
+      run::Write_Msg(rc, "  ==> Error in command line! cmd_line=" + cmd);
+      run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
+      return;
+    }
+    s = *parsed;
+    rc.Code = s.Code;
+    // The starting control file is kept once: an earlier save (of an
+    // earlier series) is not overwritten.
+    const std::string save = s.Code + "_init_save.pcr";
+    if (!exists(rc, save) && !copy_file(rc, s.Code + ".pcr", save))
+      run::Write_Msg(rc, " => The starting control file " + s.Code + ".pcr could not be saved as " + save);
+  } else {
+    std::optional<Series> chosen = Sequential_Options_Dialog();
+    if (!chosen) {
+      run::Write_Msg(rc, "  Sequential run of Quorvane cancelled! ");
+      return;
+    }
+    s = *chosen;
+    s.Multi_Pattern = s.Base.find("multi_pattern") != std::string::npos;
+    if (s.Data_Ext.empty()) s.Data_Ext = ".dat";
+    rc.Code = s.Code;
+  }
+  if (s.Multi_Pattern) rc.Multi_Pattern = true;
+  if (rc.Code.empty()) return;
+  if (s.Data_Ext.front() != '.') s.Data_Ext.insert(0, 1, '.');
+  // Negative file numbers name no file: the series is refused.
+  if (!s.Multi_Pattern && (s.First < 0 || s.Last < 0)) {
+    run::Error_Box(rc, "Abnormal end... Numbers of data files cannot be negative: " + std::to_string(s.First) +
+                           " to " + std::to_string(s.Last));
+    return;
+  }
+  rc.Processed_Count = s.Start_Count;
+  const int step = s.Last < s.First ? -1 : 1;
+
+  // The log.
+  auto log = std::make_shared<std::fstream>(run::Run_Path(rc, s.Code + ".log"), std::ios::out | std::ios::trunc);
+  if (!log->is_open()) {
+    run::Error_Box(rc, "The log file " + s.Code + ".log cannot be written");
+    return;
+  }
+  rc.Channels[log_channel] = log;
+  const std::string stars = "   **********************************************************";
+  for (const std::string& line :
+       {std::string(), std::string(), "     " + stars, "        ** PROGRAM " + std::string(program) + " **",
+        "     " + stars, std::string("           Rietveld, Profile Matching & Integrated Intensity"),
+        std::string("                Refinement of X-ray and/or Neutron Data"),
+        std::string("             (Multi_Pattern: Windows-version - Sequential mode)"), std::string(),
+        std::string("                          L O G   F I L E"), std::string(), std::string()})
+    log_line(rc, line);
+  log_line(rc, " => Analysis of data files of code: " + s.Base);
+  log_line(rc, "    between  numbers " + Write_I(s.First, 4) + " and " + Write_I(s.Last, 4));
+  log_line(rc, " => The code of the starting *.pcr file is:" + s.Code);
+
+  rc.Message_Channel = 6;
+  for (const char* line : {" ", "        **********************************************************",
+                           "        ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **",
+                           "        **********************************************************",
+                           "                       M U L T I -- P A T T E R N",
+                           "            Rietveld, Profile Matching & Integrated Intensity",
+                           "                 Refinement of X-ray and/or Neutron Data",
+                           "                           Sequential Mode", " "})
+    run::Write_Msg(rc, line);
+
+  // The name form: the number's own digits, else zeros in front.
+  const int low = std::min(s.First, s.Last);
+  int width = 0;
+  const std::string plain = s.Base + Series_Number(low, 0);
+  if (!s.Multi_Pattern && !exists(rc, plain + s.Data_Ext)) {
+    width = -1;
+    for (int w = 8; w > digits_of(low); --w)
+      if (exists(rc, s.Base + Series_Number(low, w) + s.Data_Ext)) {
+        width = w;
+        break;
+      }
+    if (width < 0) {
+      const int shortest = digits_of(low) < 8 ? digits_of(low) + 1 : 8;
+      const std::string tried = digits_of(low) < 8 ? s.Base + Series_Number(low, shortest) : s.Base + "00000000";
+      if (!cmd.empty()) run::Write_Msg(rc, "  Command line: " + cmd);
+      run::Write_Msg(rc, "  Initial file name: " + plain + s.Data_Ext);
+      run::Error_Box(rc, "Abnormal end... Illegal format of data files' names!: " + tried);
+      rc.Channels.erase(log_channel);
+      return;
+    }
+  }
+  const std::string dashes = "    " + std::string(76, '-');
+  for (const std::string& line : {std::string("    "), dashes,
+                                  "    -- Running " + std::string(program) + " in sequential mode ... ", dashes,
+                                  std::string("    ")})
+    run::Write_Msg(rc, line);
+  if (!cmd.empty()) {
+    run::Write_Msg(rc, "  Command line: " + cmd);
+    run::Write_Msg(rc, "    ");
+  }
+  rc.Message_Channel = log_channel;
+  rc.Sequential_Save_Calc = s.Save_Calc;
+  rc.Sequential_Mode = 1;
+
+  const int runs = (s.Last + step - s.First) / step;
+  for (int k = 0, n = s.First; k < runs; ++k, n += step) {
+    rc.Data_File[0] = s.Base + Series_Number(n, width);
+    rc.Data_Ext[0] = s.Data_Ext;
+    if (!s.Multi_Pattern && !exists(rc, rc.Data_File[0] + s.Data_Ext)) continue;
+    Run_Job_Context(shell, std::nullopt, [&](run::Run_Context& job) {
+      if (s.Temp_Given) {
+        setup::Setup_State& st = setup::Setup_Data(job);
+        st.Temperature_From_File = true;
+        st.Temperature_File = s.Temp_File;
+      }
+    });
+    ++rc.Processed_Count;
+    const run::Run_Context& job = *shell.Last_Job;
+    const float chi2 = shell.Last_Job->State<refine::Agreement_State>().of(1).all.Chi2;
+    rc.Message_Channel = 6;
+    if (s.Multi_Pattern)
+      run::Write_Msg(rc, at_column("      ## Quorvane processing sequential multi_pattern file number: " +
+                                       Write_I(rc.Processed_Count, 3), 72) +
+                             ": Chi2 = " + Write_G(chi2, 12, 3));
+    else
+      run::Write_Msg(rc, at_column("      ## Quorvane processing " + std::string(Trim_Right(rc.Data_File[0])) +
+                                       std::string(Trim_Right(rc.Data_Ext[0])), 60) +
+                             ": Chi2 = " + Write_G(chi2, 12, 3));
+    rc.Message_Channel = log_channel;
+    // The listing and summary of the run are kept under the data file's
+    // name; then the code's go, so the next run starts them anew.
+    const std::string data(Trim_Right(job.Data_File[0]));
+    for (const char* ext : {".out", ".sum"}) {
+      if (exists(rc, s.Code + ext) && !copy_file(rc, s.Code + ext, data + ext))
+        log_line(rc, " => Cannot keep " + s.Code + ext + " as " + data + ext);
+      std::error_code ec;
+      fs::remove(run::Run_Path(rc, s.Code + ext), ec);
+    }
+    for (const Copy& c : result_copies(job, s))
+      if (exists(rc, c.source) && !copy_file(rc, c.source, c.target))
+        log_line(rc, " => Cannot copy " + c.source + " to " + c.target);
+    log_line(rc, std::string(80, '-'));
+  }
+
+  rc.Message_Channel = 6;
+  if (rc.Processed_Count != s.Start_Count) {
+    run::Write_Msg_Num(rc, " Number of processed files: ", rc.Processed_Count, 0.0f, 1);
+    run::Write_Msg(rc, " => Normal end...Details in " + s.Code + ".log file");
+  } else {
+    run::Write_Msg(rc, " WARNING!: No file processed! Check the input code for data files! ");
+  }
+  log->flush();
+  rc.Channels.erase(log_channel);
+}
+
+}  // namespace engine::window
