@@ -10,6 +10,7 @@
 // them, with one exception: the current layout of form -3 sets the
 // pattern's Prf to 3 when the pattern holds more reflections than points.
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,5 +99,19 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p);
 // The same into the file (relative names in the working folder); false,
 // with a message line, when it cannot be written.
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p);
+
+// ---- Fourier filter of a profile ------------------------------------------
+
+// The padded length of the filter of n values with window pts: the smallest
+// power of two, at least 2, not below int(n + 2 pts).
+int Fourier_Filter_Length(int n, float pts);
+
+// Low-pass filters y in place: positions n+1 .. e are set to 0, the first
+// e/2 values transformed, the coefficients windowed by
+// max(0, (1 - k^2 (pts/e)^2) / (e/2)) (zero from the first that falls to
+// 1e-8), and transformed back without further scaling, so an unwindowed
+// spectrum returns half the input.  An e beyond the capacity (or the array)
+// stops the run with "=> Too many points for Fourier filtering!".
+void Fourier_Filter(Run_Context& rc, std::span<float> y, int n, float pts, int capacity);
 
 }  // namespace engine::outputs
