@@ -170,13 +170,18 @@ void Write_Profile_Files(Run_Context& rc, int u) {
 
 void Write_CIF_Files(Run_Context& rc) {
   const PCR_Model& m = rc.Model;
-  // Profile CIF files have no writer yet.
+  // Every powder pattern of a refinement gets its profile CIF beside the
+  // structure CIF, named by Profile_CIF_Name so that patterns never share
+  // one; patterns of integrated intensities have no profile to write.
   if (m.Cry != 0 || m.NPATT == 1) {
     Write_Structure_CIF(rc, code(rc) + ".cif", m.Nph, 1);
+    if (m.Cry == 0 && !m.pattern(1).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, 1), 1);
     return;
   }
-  for (int e = 1; e <= m.NPATT; ++e)
+  for (int e = 1; e <= m.NPATT; ++e) {
+    if (!m.pattern(e).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, e), e);
     Write_Structure_CIF(rc, code(rc) + "_" + number_text(e) + ".cif", m.Nph, e);
+  }
 }
 
 void Write_Sequential_Summary(Run_Context& rc) {

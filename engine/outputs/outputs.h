@@ -100,6 +100,22 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p);
 // with a message line, when it cannot be written.
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p);
 
+// ---- Powder-profile CIF ----------------------------------------------------
+
+// The name part of pattern p's data-file stem (blank when it has none).
+std::string Profile_CIF_Stem(const Run_Context& rc, int p);
+// The file name in the working folder: the stem (the code when blank), "_"
+// and the pattern number when the run has several patterns, "_prof.cif".
+std::string Profile_CIF_Name(const Run_Context& rc, int p);
+// One data block of pattern p: instrument and specimen items to fill in,
+// radiation, agreement factors, the points outside the excluded regions
+// (observed with its uncertainty, calculated, background) and the
+// reflections of every phase.
+void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p);
+// The same into the file; false, with a message line, when it cannot be
+// written.
+bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p);
+
 // ---- Fourier filter of a profile ------------------------------------------
 
 // The padded length of the filter of n values with window pts: the smallest
