@@ -109,10 +109,7 @@ void BM_ProfileCIF(benchmark::State& state) {
   double best = 1e30, best_write = 1e30;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    {
-      std::ofstream out(file, std::ios::out | std::ios::trunc);
-      outputs::Write_Profile_CIF(rc, out, 1);
-    }
+    outputs::Write_Profile_CIF(rc, file, 1);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     t0 = Clock::now();
     {
@@ -123,6 +120,8 @@ void BM_ProfileCIF(benchmark::State& state) {
   }
   std::filesystem::remove(file);
   state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["one_write_ms"] = best_write * 1e3;
   state.counters["ratio_over_one_write"] = best / std::max(best_write, 1e-9);
 }
 BENCHMARK(BM_ProfileCIF)->Unit(benchmark::kMillisecond);

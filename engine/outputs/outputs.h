@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/run/run_context.h"
+#include "orbelin/text/work_directory.h"
 
 namespace engine::outputs {
 
@@ -115,6 +116,46 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p);
 // The same into the file; false, with a message line, when it cannot be
 // written.
 bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p);
+
+// ---- Plotter graphics file (.pgf) ------------------------------------------
+
+// The two forms: four curves of the simulated difference on the 2theta axis,
+// three of the measured difference on the 1/d axis.
+enum class Graphics_Form { Two_Theta, Reciprocal };
+struct Graphics_Limits {
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+// One curve: its number, file-name and title texts, its size and colour
+// lines, style (0 markers, 1 line) and points.
+struct Graphics_Curve {
+  int number = 1;
+  std::string file_text, title, size_line, colour_line;
+  int style = 0;
+  std::vector<float> x, y;
+};
+// code "_" p q ".pgf", each pattern number with all its digits.
+std::string Graphics_File_Name(const Run_Context& rc, int p, int q);
+// The header (dated `now`), the curve blocks and the end line.
+void Write_Graphics_File(const Run_Context& rc, std::ostream& out, Graphics_Form form,
+                         const Graphics_Limits& limits, const std::vector<Graphics_Curve>& curves,
+                         const orbelin::text::Clock_Reading& now);
+// The same into the file, dated now; false, with a message line, when it
+// cannot be written.
+bool Write_Graphics_File(Run_Context& rc, const std::string& file, Graphics_Form form,
+                         const Graphics_Limits& limits, const std::vector<Graphics_Curve>& curves);
+// The curves of the two forms, P and Q the data-file names of the anomalous
+// and the reference pattern.
+std::vector<Graphics_Curve> Two_Theta_Graphics_Curves(const std::string& P, const std::string& Q,
+                                                      const std::vector<float>& x,
+                                                      const std::vector<float>& yobs,
+                                                      const std::vector<float>& ycal,
+                                                      const std::vector<float>& ynonres,
+                                                      const std::vector<float>& difference);
+std::vector<Graphics_Curve> Reciprocal_Graphics_Curves(const std::string& P, const std::string& Q,
+                                                       const std::vector<float>& x,
+                                                       const std::vector<float>& observed,
+                                                       const std::vector<float>& calculated,
+                                                       const std::vector<float>& residual);
 
 // ---- Fourier filter of a profile ------------------------------------------
 

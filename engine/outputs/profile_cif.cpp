@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/data/resolution.h"
 #include "engine/outputs/outputs.h"
@@ -269,31 +270,40 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   const float zero_i = pat.Uni == 1 ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
   const float dtt1 = pat.Eff_Dtt1;
   int written = 0;
+  // The loops are made in one text and written with one call.
   std::string row;
+  row.reserve(static_cast<std::size_t>(std::max(pat.NPTS, 0)) * 80 + 64);
   for (int i = 1; i <= pat.NPTS; ++i) {
     const auto I = static_cast<std::size_t>(i);
     const float x = a.TXV(I, P);
     if (excluded(x)) continue;
-    row = Write_I(i, 6);
+    Append_I(row, i, 6);
     if (pat.Uni == 0) {
-      row += "   " + Write_F(x - zero, 8, 4) + "   ";
+      row += "   ";
+      Append_F(row, x - zero, 8, 4);
+      row += "   ";
     } else if (pat.Uni == 1) {
-      row += "   " + Write_F(dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f, 8, 4) + "   ";
+      row += "   ";
+      Append_F(row, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f, 8, 4);
+      row += "   ";
     } else if (pat.Uni == 2) {
       // The energy in eV, in columns 7 to 18; the intensities from column 21.
-      row += Write_F((x - zero) * 1000.0f, 12, 4) + "  ";
+      Append_F(row, (x - zero) * 1000.0f, 12, 4);
+      row += "  ";
     } else {
-      row += std::string(14, ' ');
+      row.append(14, ' ');
     }
     const float var = a.VAR(I, P);
-    row += std::string(Trim_Right(
-        orbelin::text::Value_Sigma_Text(a.Y(I, P), var > 0.0f ? std::sqrt(var) : 0.0f, 30)));
+    row += Trim_Right(
+        orbelin::text::Value_Sigma_Text(a.Y(I, P), var > 0.0f ? std::sqrt(var) : 0.0f, 30));
     row += ' ';
-    row += Write_F(a.YC(I, P), 18, 4);
-    row += Write_F(a.BK(I, P), 18, 4);
-    line(row);
+    Append_F(row, a.YC(I, P), 18, 4);
+    Append_F(row, a.BK(I, P), 18, 4);
+    row += '\n';
     ++written;
   }
+  out << row;
+  row.clear();
   line("_pd_proc_number_of_points" + Write_I(written, 7));
 
   // 8. Reflection loop.
@@ -321,21 +331,28 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
     }
     const run::Reflection_Code c = run::Reflection_Code::Decode(a.IREFS(R, P));
     const int q = c.phase;
-    std::string s;
     const run::Phase_Record* ph = q >= 1 && q <= m.Nph ? &m.phase(q) : nullptr;
     const int iv = a.IHKL(R, P);
     if (ph && ph->Nvk != 0 && iv >= 1 && iv <= static_cast<int>(ph->Vectors.size())) {
       const auto& k = ph->Vectors[static_cast<std::size_t>(iv - 1)].K;
-      s = Write_F(static_cast<float>(c.h) + k[0], 7, 2) + Write_F(static_cast<float>(c.k) + k[1], 7, 2) +
-          Write_F(static_cast<float>(c.l) + k[2], 7, 2);
+      Append_F(row, static_cast<float>(c.h) + k[0], 7, 2);
+      Append_F(row, static_cast<float>(c.k) + k[1], 7, 2);
+      Append_F(row, static_cast<float>(c.l) + k[2], 7, 2);
     } else {
-      s = Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4);
+      Append_I(row, c.h, 4);
+      Append_I(row, c.k, 4);
+      Append_I(row, c.l, 4);
     }
-    s += Write_I(a.MLT(R, P), 3) + Write_I(q, 3) + "  o  ";
-    s += Write_F(a.FOBS(R, P), 14, 4) + Write_F(a.FF(R, P), 14, 4);
-    s += Write_F(a.FHASEN(R, P) * 57.29578f, 8, 2) + Write_F(Refs(a, R, 4, P), 10, 5);
-    line(s);
+    Append_I(row, a.MLT(R, P), 3);
+    Append_I(row, q, 3);
+    row += "  o  ";
+    Append_F(row, a.FOBS(R, P), 14, 4);
+    Append_F(row, a.FF(R, P), 14, 4);
+    Append_F(row, a.FHASEN(R, P) * 57.29578f, 8, 2);
+    Append_F(row, Refs(a, R, 4, P), 10, 5);
+    row += '\n';
   }
+  out << row;
 
   // 9. Trailer.
   line(" ");
@@ -346,7 +363,11 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
 }
 
 bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p) {
-  std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
+  // A point loop of many short lines goes to the file in large blocks.
+  std::vector<char> block(std::size_t{1} << 18);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
+  out.open(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
     run::Write_Msg(rc, " => Error opening file: " + file);
     return false;
