@@ -152,15 +152,20 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   const run::Pattern_Record& pat = m.pattern(u);
   End_Of_Run_State& st = End_Of_Run(rc);
   if (pat.Ins == -11) rescale_by_data_factors(rc, u);
-  // Prf 4 to 7 (plot-program files) have no writers yet.
-  if (pat.Prf >= 4 && pat.Prf <= 7) return;
   const int n = results::Pattern_Reflection_Count(rc, u);
+  const float ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
+  const float ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
+  // Prf 4 to 6: the plot files .pl1 and .pl2; 7 (the Grace file) has no
+  // writer yet.
+  if (pat.Prf >= 4 && pat.Prf <= 6) {
+    Write_PL_Files(rc, u, n, ymin, ymax);
+    return;
+  }
+  if (pat.Prf == 7) return;
   run::Open_Run_File(rc, 11, u, 0);
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   int v = 0;
   for (int k = 1; k <= m.Nph; ++k) v += m.phase(k).Nvk;
-  const float ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
-  const float ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
   if (std::fstream* out = run::Channel_Stream(rc, 17)) {
     if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(run::Pattern_Slot::Zero).value, ymax);
     if (std::abs(pat.Prf) == 3) Write_Obs_Calc_Listing(rc, *out, u, n, v, ymin, ymax);

@@ -55,6 +55,24 @@ Profile_Scale Current_Layout_Scale(float ymax);
 // Decimals of the older layout's F7.d intensity fields for ymax.
 int Older_Layout_Decimals(float ymax);
 
+// The position at which every plot file marks reflection j of pattern p:
+// its position with the instrumental shifts of the pattern's scattering
+// variable (2theta: zero, the two geometric terms and a phase's own shifts;
+// time of flight: the zeros and Dtt2 d^2; energy: zero and Dtt2 / d^2).
+float Reflection_Tick_Position(Run_Context& rc, int p, int j);
+
+// ---- Plot files .pl1 and .pl2 ---------------------------------------------
+
+// The two file names of pattern p: code, "_" and the pattern number when the
+// run has several, ".pl1" or ".pl2".
+std::string PL_File_Name(const Run_Context& rc, int p, int which);
+// The point and marker files of pattern p in the layout its Prf selects
+// (4 free form, 5 integers, 6 reals), nref reflections, ymin the smallest
+// background and ymax the largest intensity.  Layout 4 writes nothing for
+// flat data (ymax not above ymin) and removes the files of an earlier run.
+// False, with a message line, when a file cannot be written.
+bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax);
+
 // ---- Observed-calculated table of the listing -------------------------------
 
 // The page-by-page table of x, Yobs, Ycal and variance of pattern p.
