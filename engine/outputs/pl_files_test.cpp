@@ -52,7 +52,7 @@ TEST(PLFiles, FreeFormLayoutZeroesExcludedPointsAndHidesTheirMarkers) {
 }
 
 TEST(PLFiles, FlatDataWritesNothingAndRemovesOldFiles) {
-  Output_Run r;
+  Output_Run r(12);
   pattern(r, 4);
   r.dir.write("run.pl1", "stale\n");
   r.dir.write("run.pl2", "stale\n");
@@ -114,7 +114,7 @@ TEST(PLFiles, NamesAndMarkerPositionsFollowThePattern) {
 }
 
 TEST(PLFiles, UnwritableFilesAreReported) {
-  Output_Run r;
+  Output_Run r(12);
   pattern(r, 5);
   r.rc.Code = "missing/run";
   EXPECT_FALSE(Write_PL_Files(r.rc, 1, 4, 10.0f, 2000.0f));
