@@ -175,6 +175,23 @@ std::vector<Graphics_Curve> Reciprocal_Graphics_Curves(const std::string& P, con
                                                        const std::vector<float>& calculated,
                                                        const std::vector<float>& residual);
 
+// ---- SHELX instruction file (.ins) ----------------------------------------
+
+// The code and ".ins".
+std::string SHELX_File_Name(const Run_Context& rc);
+// The atom names of the file: each label cut to the four characters that
+// SHELX reads, made unique (without regard to case) by a number in place of
+// its last characters.
+std::vector<std::string> SHELX_Atom_Names(const std::vector<std::string>& labels);
+// Phase 1 with the wavelength of pattern p.  The species are listed in the
+// order of their first appearance and each atom line names its entry; the
+// cell content is rounded to the nearest integer; HKLF, which ends what
+// SHELX reads, follows the atoms.
+void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p);
+// The same into the file; false, with a message line, when it cannot be
+// written.
+bool Write_SHELX_Ins(Run_Context& rc, int p);
+
 // ---- Fourier filter of a profile ------------------------------------------
 
 // The padded length of the filter of n values with window pts: the smallest
