@@ -2,9 +2,11 @@
 // The end-of-run writers of the engine: the profile file of a pattern (the
 // older fixed-column layout and the current tab-separated layout in its two
 // forms), the observed-calculated table of the listing, the calculated
-// pattern of a sequential run, the structure-viewer file of a phase and the
-// structure-report CIF.  Final_Output (final_output.h) and the cycles call
-// them.
+// pattern of a sequential run, the structure-viewer file of a phase, the
+// structure-report and powder-profile CIFs, the plotter's graphics file, the
+// plot files .pl1 and .pl2, the SHELX instruction file, and the Fourier
+// filter of the background.  Final_Output (final_output.h) and the cycles
+// call them.
 //
 // Every writer reads the final model and work arrays and changes nothing in
 // them, with one exception: the current layout of form -3 sets the
