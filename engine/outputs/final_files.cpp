@@ -167,6 +167,7 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   int v = 0;
   for (int k = 1; k <= m.Nph; ++k) v += m.phase(k).Nvk;
   if (std::fstream* out = run::Channel_Stream(rc, 17)) {
+    if (pat.Prf == 2) Write_IGOR_File(rc, *out, u, n, orbelin::text::Read_Clock());
     if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(run::Pattern_Slot::Zero).value, ymax);
     if (std::abs(pat.Prf) == 3) Write_Obs_Calc_Listing(rc, *out, u, n, v, ymin, ymax);
   }

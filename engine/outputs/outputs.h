@@ -4,9 +4,9 @@
 // forms), the observed-calculated table of the listing, the calculated
 // pattern of a sequential run, the structure-viewer file of a phase, the
 // structure-report and powder-profile CIFs, the plotter's graphics file, the
-// plot files .pl1 and .pl2, the SHELX instruction file, and the Fourier
-// filter of the background.  Final_Output (final_output.h) and the cycles
-// call them.
+// plot files .pl1 and .pl2, the IGOR file, the SHELX instruction file, and
+// the Fourier filter of the background.  Final_Output (final_output.h) and
+// the cycles call them.
 //
 // Every writer reads the final model and work arrays and changes nothing in
 // them, with one exception: the current layout of form -3 sets the
@@ -62,6 +62,18 @@ int Older_Layout_Decimals(float ymax);
 // variable (2theta: zero, the two geometric terms and a phase's own shifts;
 // time of flight: the zeros and Dtt2 d^2; energy: zero and Dtt2 / d^2).
 float Reflection_Tick_Position(Run_Context& rc, int p, int j);
+
+// ---- IGOR text file (Prf 2) -----------------------------------------------
+
+// A text without the characters that would end or split a quoted IGOR
+// command: the double quote, the backslash and the semicolon.
+std::string IGOR_Text(std::string_view text);
+// The pattern p with n reflections in IGOR's text form: waves of the profile
+// (observed, calculated and difference for |Job| 0 or 1, calculated alone
+// otherwise), of the reflection ticks of each phase and of the excluded
+// regions, then the commands that draw and label the graph, dated `now`.
+void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
+                     const orbelin::text::Clock_Reading& now);
 
 // ---- Plot files .pl1 and .pl2 ---------------------------------------------
 
