@@ -398,6 +398,7 @@ const std::map<std::string, Output_Row>& output_rows() {
       {"pbso4.prf", {"Prf 1 or 3", "the observed, calculated and difference profiles and the reflection positions, for plotting"}},
       {"pbso41.jqz", {"every phase (one file per phase: code + phase number)", "the structure of the phase (cell, space group, atoms) for a structure viewer"}},
       {"pbso4.cif", {"Rpa -1", "the refined structure of every phase as CIF"}},
+      {"pbso4_prof.cif", {"Rpa -1, for each powder pattern (named from its data file, with _n for pattern n of several)", "the pattern as a powder-profile CIF: observed intensity with its su, calculated and background point by point, and the reflections of every phase"}},
       {"pbso4.sym", {"Sym 1", "the symmetry operators of every phase"}},
       {"pbso4.hkl", {"Hkl not 0 (nor 10)", "the reflections of each phase: with Hkl 1 h, k, l, multiplicity, d, 2θ, width, I_obs and I_calc; with 2 F²; with 3 the real and imaginary parts of F"}},
   };
@@ -451,7 +452,7 @@ TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
   EXPECT_EQ(made, described) << "the files of a run changed: describe them here and in the guide";
   std::string table = "| file | written when | holds |\n|---|---|---|\n";
   for (const char* name : {"pbso4.out", "pbso4.sum", "pbso4.pcr", "pbso4.new", "pbso4.prf", "pbso41.jqz",
-                           "pbso4.cif", "pbso4.sym", "pbso4.hkl"}) {
+                           "pbso4.cif", "pbso4_prof.cif", "pbso4.sym", "pbso4.hkl"}) {
     const auto r = output_rows().find(name);
     if (r == output_rows().end() || !made.count(name)) continue;
     table += "| `" + std::string(name) + "` | " + r->second.when + " | " + r->second.holds + " |\n";

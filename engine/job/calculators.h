@@ -7,8 +7,8 @@
 namespace engine::job {
 
 // Fills the calculator slots of the services with the routines of the
-// groups that build them.  None is built yet, so every slot stays empty and
-// the run set-up refuses a control file that needs one, naming the item.
+// groups that build them.  A slot still empty makes the run set-up refuse a
+// control file that needs it, naming the item.
 void Install_Calculators(run::Run_Services& services);
 
 }  // namespace engine::job

@@ -152,16 +152,22 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   const run::Pattern_Record& pat = m.pattern(u);
   End_Of_Run_State& st = End_Of_Run(rc);
   if (pat.Ins == -11) rescale_by_data_factors(rc, u);
-  // Prf 4 to 7 (plot-program files) have no writers yet.
-  if (pat.Prf >= 4 && pat.Prf <= 7) return;
   const int n = results::Pattern_Reflection_Count(rc, u);
+  const float ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
+  const float ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
+  // Prf 4 to 6: the plot files .pl1 and .pl2; 7 (the Grace file) has no
+  // writer yet.
+  if (pat.Prf >= 4 && pat.Prf <= 6) {
+    Write_PL_Files(rc, u, n, ymin, ymax);
+    return;
+  }
+  if (pat.Prf == 7) return;
   run::Open_Run_File(rc, 11, u, 0);
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   int v = 0;
   for (int k = 1; k <= m.Nph; ++k) v += m.phase(k).Nvk;
-  const float ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
-  const float ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
   if (std::fstream* out = run::Channel_Stream(rc, 17)) {
+    if (pat.Prf == 2) Write_IGOR_File(rc, *out, u, n, orbelin::text::Read_Clock());
     if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(run::Pattern_Slot::Zero).value, ymax);
     if (std::abs(pat.Prf) == 3) Write_Obs_Calc_Listing(rc, *out, u, n, v, ymin, ymax);
   }
@@ -170,13 +176,18 @@ void Write_Profile_Files(Run_Context& rc, int u) {
 
 void Write_CIF_Files(Run_Context& rc) {
   const PCR_Model& m = rc.Model;
-  // Profile CIF files have no writer yet.
+  // Every powder pattern of a refinement gets its profile CIF beside the
+  // structure CIF, named by Profile_CIF_Name so that patterns never share
+  // one; patterns of integrated intensities have no profile to write.
   if (m.Cry != 0 || m.NPATT == 1) {
     Write_Structure_CIF(rc, code(rc) + ".cif", m.Nph, 1);
+    if (m.Cry == 0 && !m.pattern(1).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, 1), 1);
     return;
   }
-  for (int e = 1; e <= m.NPATT; ++e)
+  for (int e = 1; e <= m.NPATT; ++e) {
+    if (!m.pattern(e).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, e), e);
     Write_Structure_CIF(rc, code(rc) + "_" + number_text(e) + ".cif", m.Nph, e);
+  }
 }
 
 void Write_Sequential_Summary(Run_Context& rc) {

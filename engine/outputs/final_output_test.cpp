@@ -37,6 +37,8 @@ TEST(Final_Output, WritersInTheirOrderForEveryActivePattern) {
   }
   f.m.phase(2).Phase_Inactive = true;  // its reflections are not counted for the profile file
   f.m.pattern(2).Flag = 0;             // excluded from the run: no outputs
+  f.rc.Data_File[0] = "../data/scan";  // both patterns share a data-file stem
+  f.rc.Data_File[1] = "../data/scan";
   Final_Output(f.rc);
   // The viewer file of phase 1 only (phase 2 matches profiles), the profile
   // file and the short table of pattern 1, the CIF of every pattern.
@@ -45,6 +47,8 @@ TEST(Final_Output, WritersInTheirOrderForEveryActivePattern) {
   EXPECT_TRUE(f.dir.exists("job.prf"));
   EXPECT_TRUE(f.dir.exists("job_1.cif"));
   EXPECT_TRUE(f.dir.exists("job_2.cif"));
+  EXPECT_TRUE(f.dir.exists("scan_1_prof.cif"));
+  EXPECT_TRUE(f.dir.exists("scan_2_prof.cif"));
   const std::string out = f.listing();
   EXPECT_EQ(count_of(out, "1 2THETA   YOBS    YCALC VARIANCE"), 2);  // one table of ten points
   // The summary of the pattern comes before the final parameter list.
@@ -70,6 +74,7 @@ TEST(Final_Output, OtherRunModesProcessTheFirstActivePatternOnly) {
   // agreement summary; the CIF of an annealing run is code.cif.
   EXPECT_TRUE(f.dir.exists("job1.jqz"));
   EXPECT_TRUE(f.dir.exists("job.cif"));
+  EXPECT_FALSE(f.dir.exists("job_prof.cif"));  // no profile CIF but of a refinement
   EXPECT_FALSE(f.dir.exists("job.prf"));
   const std::string out = f.listing();
   EXPECT_EQ(out.find("2THETA   YOBS    YCALC VARIANCE"), std::string::npos);

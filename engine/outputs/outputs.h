@@ -2,19 +2,23 @@
 // The end-of-run writers of the engine: the profile file of a pattern (the
 // older fixed-column layout and the current tab-separated layout in its two
 // forms), the observed-calculated table of the listing, the calculated
-// pattern of a sequential run, the structure-viewer file of a phase and the
-// structure-report CIF.  Final_Output (final_output.h) and the cycles call
-// them.
+// pattern of a sequential run, the structure-viewer file of a phase, the
+// structure-report and powder-profile CIFs, the plotter's graphics file, the
+// plot files .pl1 and .pl2, the IGOR file, the SHELX instruction file, and
+// the Fourier filter of the background.  Final_Output (final_output.h) and
+// the cycles call them.
 //
 // Every writer reads the final model and work arrays and changes nothing in
 // them, with one exception: the current layout of form -3 sets the
 // pattern's Prf to 3 when the pattern holds more reflections than points.
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/run/run_context.h"
+#include "orbelin/text/work_directory.h"
 
 namespace engine::outputs {
 
@@ -52,6 +56,36 @@ Profile_Scale Current_Layout_Scale(float ymax);
 
 // Decimals of the older layout's F7.d intensity fields for ymax.
 int Older_Layout_Decimals(float ymax);
+
+// The position at which every plot file marks reflection j of pattern p:
+// its position with the instrumental shifts of the pattern's scattering
+// variable (2theta: zero, the two geometric terms and a phase's own shifts;
+// time of flight: the zeros and Dtt2 d^2; energy: zero and Dtt2 / d^2).
+float Reflection_Tick_Position(Run_Context& rc, int p, int j);
+
+// ---- IGOR text file (Prf 2) -----------------------------------------------
+
+// A text without the characters that would end or split a quoted IGOR
+// command: the double quote, the backslash and the semicolon.
+std::string IGOR_Text(std::string_view text);
+// The pattern p with n reflections in IGOR's text form: waves of the profile
+// (observed, calculated and difference for |Job| 0 or 1, calculated alone
+// otherwise), of the reflection ticks of each phase and of the excluded
+// regions, then the commands that draw and label the graph, dated `now`.
+void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
+                     const orbelin::text::Clock_Reading& now);
+
+// ---- Plot files .pl1 and .pl2 ---------------------------------------------
+
+// The two file names of pattern p: code, "_" and the pattern number when the
+// run has several, ".pl1" or ".pl2".
+std::string PL_File_Name(const Run_Context& rc, int p, int which);
+// The point and marker files of pattern p in the layout its Prf selects
+// (4 free form, 5 integers, 6 reals), nref reflections, ymin the smallest
+// background and ymax the largest intensity.  Layout 4 writes nothing for
+// flat data (ymax not above ymin) and removes the files of an earlier run.
+// False, with a message line, when a file cannot be written.
+bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax);
 
 // ---- Observed-calculated table of the listing -------------------------------
 
@@ -124,5 +158,92 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p);
 // The same into the file (relative names in the working folder); false,
 // with a message line, when it cannot be written.
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p);
+
+// ---- Powder-profile CIF ----------------------------------------------------
+
+// The name part of pattern p's data-file stem (blank when it has none).
+std::string Profile_CIF_Stem(const Run_Context& rc, int p);
+// The file name in the working folder: the stem (the code when blank), "_"
+// and the pattern number when the run has several patterns, "_prof.cif".
+std::string Profile_CIF_Name(const Run_Context& rc, int p);
+// One data block of pattern p: instrument and specimen items to fill in,
+// radiation, agreement factors, the points outside the excluded regions
+// (observed with its uncertainty, calculated, background) and the
+// reflections of every phase.
+void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p);
+// The same into the file; false, with a message line, when it cannot be
+// written.
+bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p);
+
+// ---- Plotter graphics file (.pgf) ------------------------------------------
+
+// The two forms: four curves of the simulated difference on the 2theta axis,
+// three of the measured difference on the 1/d axis.
+enum class Graphics_Form { Two_Theta, Reciprocal };
+struct Graphics_Limits {
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+// One curve: its number, file-name and title texts, its size and colour
+// lines, style (0 markers, 1 line) and points.
+struct Graphics_Curve {
+  int number = 1;
+  std::string file_text, title, size_line, colour_line;
+  int style = 0;
+  std::vector<float> x, y;
+};
+// code "_" p q ".pgf", each pattern number with all its digits.
+std::string Graphics_File_Name(const Run_Context& rc, int p, int q);
+// The header (dated `now`), the curve blocks and the end line.
+void Write_Graphics_File(const Run_Context& rc, std::ostream& out, Graphics_Form form,
+                         const Graphics_Limits& limits, const std::vector<Graphics_Curve>& curves,
+                         const orbelin::text::Clock_Reading& now);
+// The same into the file, dated now; false, with a message line, when it
+// cannot be written.
+bool Write_Graphics_File(Run_Context& rc, const std::string& file, Graphics_Form form,
+                         const Graphics_Limits& limits, const std::vector<Graphics_Curve>& curves);
+// The curves of the two forms, P and Q the data-file names of the anomalous
+// and the reference pattern.
+std::vector<Graphics_Curve> Two_Theta_Graphics_Curves(const std::string& P, const std::string& Q,
+                                                      const std::vector<float>& x,
+                                                      const std::vector<float>& yobs,
+                                                      const std::vector<float>& ycal,
+                                                      const std::vector<float>& ynonres,
+                                                      const std::vector<float>& difference);
+std::vector<Graphics_Curve> Reciprocal_Graphics_Curves(const std::string& P, const std::string& Q,
+                                                       const std::vector<float>& x,
+                                                       const std::vector<float>& observed,
+                                                       const std::vector<float>& calculated,
+                                                       const std::vector<float>& residual);
+
+// ---- SHELX instruction file (.ins) ----------------------------------------
+
+// The code and ".ins".
+std::string SHELX_File_Name(const Run_Context& rc);
+// The atom names of the file: each label cut to the four characters that
+// SHELX reads, made unique (without regard to case) by a number in place of
+// its last characters.
+std::vector<std::string> SHELX_Atom_Names(const std::vector<std::string>& labels);
+// Phase 1 with the wavelength of pattern p.  The species are listed in the
+// order of their first appearance and each atom line names its entry; the
+// cell content is rounded to the nearest integer; HKLF, which ends what
+// SHELX reads, follows the atoms.
+void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p);
+// The same into the file; false, with a message line, when it cannot be
+// written.
+bool Write_SHELX_Ins(Run_Context& rc, int p);
+
+// ---- Fourier filter of a profile ------------------------------------------
+
+// The padded length of the filter of n values with window pts: the smallest
+// power of two, at least 2, not below int(n + 2 pts).
+int Fourier_Filter_Length(int n, float pts);
+
+// Low-pass filters y in place: positions n+1 .. e are set to 0, the first
+// e/2 values transformed, the coefficients windowed by
+// max(0, (1 - k^2 (pts/e)^2) / (e/2)) (zero from the first that falls to
+// 1e-8), and transformed back without further scaling, so an unwindowed
+// spectrum returns half the input.  An e beyond the capacity (or the array)
+// stops the run with "=> Too many points for Fourier filtering!".
+void Fourier_Filter(Run_Context& rc, std::span<float> y, int n, float pts, int capacity);
 
 }  // namespace engine::outputs

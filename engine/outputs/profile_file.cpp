@@ -63,43 +63,13 @@ bool in_excluded(const Pattern_Record& pat, float x) {
   return false;
 }
 
-// The position of reflection j with its instrumental shifts, as the plotter
-// draws it.
-float corrected_position(Run_Context& rc, int p, int j, int f) {
-  const Pattern_Record& pat = rc.Model.pattern(p);
-  const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
-  const float t = Refs(rc.Arrays, J, 2, P);
-  const float d = Refs(rc.Arrays, J, 4, P);
-  switch (pat.Uni) {
-    case 0: {
-      const auto& pp = rc.Model.phase_pattern(f, p);
-      const bool own = pp.Ph_Shift != 0;
-      const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f);
-      const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f);
-      const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f);
-      const double rad = t * 0.017453292519943295;
-      const double c = pat.Pattern_Kind_Flag ? std::cos(rad) : std::cos(0.5 * rad);
-      return static_cast<float>(t + zero + syc * c + sys * std::sin(rad));
-    }
-    case 1:
-      if (pat.Npr == 10) return t;
-      return t + pat.slot(run::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, p).Zero_i +
-             pat.Eff_Dtt2 * d * d;
-    case 2:
-      return t + pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
-    default:
-      return t;
-  }
-}
-
 // The reflection columns of reflection j: the corrected position, the tick
 // height of its phase, the indices, its propagation vector and wavelength.
 std::string reflection_columns(Run_Context& rc, int p, int j, int tick_step,
                                bool with_position_blanks) {
   const int code = rc.Arrays.IREFS(static_cast<std::size_t>(j), static_cast<std::size_t>(p));
   const run::Reflection_Code r = run::Reflection_Code::Decode(code);
-  const int f = std::clamp(r.phase, 1, std::max(rc.Model.Nph, 1));
-  std::string s = Write_F(corrected_position(rc, p, j, f), 12, 4);
+  std::string s = Write_F(Reflection_Tick_Position(rc, p, j), 12, 4);
   s += TAB;
   if (with_position_blanks)
     for (int b = 0; b < 4; ++b) s += std::string(8, ' ') + TAB;
@@ -186,6 +156,36 @@ void write_current(Run_Context& rc, std::ostream& out, int p, int nref, int nk, 
 }
 
 }  // namespace
+
+float Reflection_Tick_Position(Run_Context& rc, int p, int j) {
+  const Pattern_Record& pat = rc.Model.pattern(p);
+  const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
+  const run::Reflection_Code r = run::Reflection_Code::Decode(rc.Arrays.IREFS(J, P));
+  const int f = std::clamp(r.phase, 1, std::max(rc.Model.Nph, 1));
+  const float t = Refs(rc.Arrays, J, 2, P);
+  const float d = Refs(rc.Arrays, J, 4, P);
+  switch (pat.Uni) {
+    case 0: {
+      const auto& pp = rc.Model.phase_pattern(f, p);
+      const bool own = pp.Ph_Shift != 0;
+      const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f);
+      const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f);
+      const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f);
+      const double rad = t * 0.017453292519943295;
+      const double c = pat.Pattern_Kind_Flag ? std::cos(rad) : std::cos(0.5 * rad);
+      return static_cast<float>(t + zero + syc * c + sys * std::sin(rad));
+    }
+    case 1:
+      if (pat.Npr == 10) return t;
+      return t + pat.slot(run::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, p).Zero_i +
+             pat.Eff_Dtt2 * d * d;
+    case 2:
+      return t + pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
+    default:
+      return t;
+  }
+}
+
 
 std::string Profile_Title_Line(const Run_Context& rc) {
   const PCR_Model& m = rc.Model;

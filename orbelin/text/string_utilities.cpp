@@ -1,6 +1,7 @@
 #include "orbelin/text/string_utilities.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "orbelin/math/tolerance.h"
@@ -264,6 +265,33 @@ std::string Value_Sigma_Text(float value, float sigma, std::size_t length) {
       scaled = s * std::pow(10.0f, static_cast<float>(nd));
     }
     long long is = std::llround(scaled);
+    if (std::isfinite(value)) {
+      // The common case, built in one text: the value's fixed-point digits
+      // (the text of Write_F without its blanks and without the point that
+      // ends a value of no decimals), then the uncertainty's.
+      char v[80], u[24];
+      std::size_t nv = 0;
+      if (value < 0) v[nv++] = '-';
+      nv = static_cast<std::size_t>(
+          std::to_chars(v + nv, v + sizeof v, std::fabs(static_cast<double>(value)),
+                        std::chars_format::fixed, nd)
+              .ptr -
+          v);
+      const std::size_t nu = static_cast<std::size_t>(std::to_chars(u, u + sizeof u, is).ptr - u);
+      const std::size_t lead = v[0] == '-' ? 0 : 1;
+      t.reserve(lead + nv + nu + 2);
+      if (lead) t += ' ';
+      t.append(v, nv);
+      if (lead + nv + 1 + nu + 1 <= length) {
+        t += '(';
+        t.append(u, nu);
+        t += ')';
+      } else {
+        t += "(*)";
+      }
+      if (t.size() > length) t.resize(length);
+      return t;
+    }
     t = Remove_Blanks(Write_F(value, 60, nd));
     if (!t.empty() && t.back() == '.') t.pop_back();
     std::string sig = std::to_string(is);

@@ -175,13 +175,15 @@ TEST(NumberTexts, FractionsIntegersAndDecimals) {
 TEST(NumberTexts, ValueWithUncertainty) {
   const struct {
     float value, sigma;
-    const char* text;
+    std::string text;
   } cases[] = {
       {5.4321f, 0.0023f, " 5.432(2)"}, {5.4321f, 0.0015f, " 5.4321(15)"},
       {-1.2f, 0.25f, "-1.2(3)"},       {123.4f, 12.0f, " 123(12)"},
       {12.0f, 0.0f, " 12.00000"},      {7.0f, 2.0f, " 7(2)"},
       {7.0f, 1.9f, " 7.0(19)"},        {-12.0f, 0.0f, "-12.00000"},
       {2.5e7f, 0.0f, " 0.2500000E+08"}, {5.4321f, -0.0015f, " 5.4321(15)"},
+      {-0.0f, 0.5f, " 0.0(5)"},        {-0.001f, 0.05f, "-0.00(5)"},
+      {1e12f, 3e5f, " 999999995904(*)"}, {0.5f, 0.5f, " 0.5(5)"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Value_Sigma_Text(c.value, c.sigma), c.text) << c.value << " " << c.sigma;

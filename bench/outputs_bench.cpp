@@ -1,0 +1,129 @@
+// End-of-run writers and the background filter.
+// - The Fourier filter of a 20000-point pattern's background (40000 values,
+//   window 10: a padded length of 65536, 32768 values transformed).
+//   ratio_ours_over_numpy: our time over numpy's rfft, window and irfft of
+//   the same transformed length (tools/gen/outputs_bench_peer.py, timed in
+//   the same run by scripts/bench and handed over in
+//   QUORVANE_FILTER_PEER); goal at most 1.
+// - The powder-profile CIF of a 20000-point pattern with 2000 reflections.
+//   ratio_over_one_write: its time over writing the same bytes to the same
+//   file with one stream write (each side opens, writes and closes the
+//   file); goal at most 3.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/control/model.h"
+#include "engine/outputs/outputs.h"
+#include "engine/run/allocation.h"
+#include "engine/run/run_context.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace engine;
+
+void BM_FourierFilterBackground(benchmark::State& state) {
+  constexpr int points = 20000;
+  constexpr float window = 10.0f;
+  const int capacity = 4 * (points + static_cast<int>(std::lround(window)));
+  run::Run_Context rc;
+  rc.Stop = [](int) {};
+  std::vector<float> data(static_cast<std::size_t>(points));
+  for (int i = 0; i < points; ++i)
+    data[static_cast<std::size_t>(i)] = 5.0f * std::sin(0.01f * static_cast<float>(i)) +
+                                        static_cast<float>((i * 7919) % 13) - 6.0f;
+  std::vector<float> y(static_cast<std::size_t>(capacity));
+  double best = 1e30;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(data.begin(), data.end(), y.begin());
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    outputs::Fourier_Filter(rc, y, 2 * points, window, capacity);
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.counters["padded_length"] = outputs::Fourier_Filter_Length(2 * points, window);
+  state.counters["best_us"] = best * 1e6;
+  if (const char* peer = std::getenv("QUORVANE_FILTER_PEER"); peer && *peer)
+    state.counters["ratio_ours_over_numpy"] = best / std::atof(peer);
+}
+BENCHMARK(BM_FourierFilterBackground)->Unit(benchmark::kMicrosecond);
+
+void BM_ProfileCIF(benchmark::State& state) {
+  constexpr int points = 20000, reflections = 2000;
+  run::Run_Context rc;
+  rc.Stop = [](int) {};
+  rc.Model.NPATT = 1;
+  control::Reset_PCR_Model(rc);
+  control::Size_Phase_Tables(rc.Model, 1);
+  rc.Model.Nph = 1;
+  rc.Dims.MaxPOINT = points;
+  rc.Dims.MaxREFLX = reflections;
+  rc.Dims.MaxPARAM = 10;
+  rc.Dims.MaxOVERL = 10;
+  run::Allocate_Refinement_Arrays(rc);
+  rc.Data_File[0] = "bench";
+  run::Pattern_Record& p = rc.Model.pattern(1);
+  p.NPTS = points;
+  p.Thmin = 5.0f;
+  p.Step = 0.005f;
+  p.Thmax = 5.0f + 0.005f * (points - 1);
+  p.Lambda1 = 1.5406f;
+  auto& a = rc.Arrays;
+  for (int i = 1; i <= points; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const float x = 5.0f + 0.005f * static_cast<float>(i - 1);
+    a.TXV(I, 1) = x;
+    a.Y(I, 1) = 200.0f + 5000.0f * std::pow(std::sin(x), 8.0f);
+    a.VAR(I, 1) = a.Y(I, 1);
+    a.YC(I, 1) = a.Y(I, 1) * 1.01f;
+    a.BK(I, 1) = 200.0f - 0.001f * x;
+  }
+  for (int r = 1; r <= reflections; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    a.IREFS(R, 1) = run::Reflection_Code{1, 1, r % 20, (r / 20) % 20, r / 400}.Encode();
+    a.REFS(R, run::Refs_Column::Position, 1) = 5.0f + 0.05f * static_cast<float>(r);
+    a.REFS(R, run::Refs_Column::Spacing, 1) = 10.0f / static_cast<float>(r);
+    a.MLT(R, 1) = 8;
+    a.FOBS(R, 1) = 1000.0f / static_cast<float>(r);
+    a.FF(R, 1) = 990.0f / static_cast<float>(r);
+  }
+  rc.Model.phase_pattern(1, 1).Reflection_Count = reflections;
+  std::ostringstream once;
+  outputs::Write_Profile_CIF(rc, once, 1);
+  const std::string bytes = once.str();
+  // Both sides open, write and close the same file.
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("profile_cif_bench_" + std::to_string(::getpid()) + ".cif")).string();
+  double best = 1e30, best_write = 1e30;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    outputs::Write_Profile_CIF(rc, file, 1);
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    t0 = Clock::now();
+    {
+      std::ofstream out(file, std::ios::out | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    best_write = std::min(best_write, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  std::filesystem::remove(file);
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["one_write_ms"] = best_write * 1e3;
+  state.counters["ratio_over_one_write"] = best / std::max(best_write, 1e-9);
+}
+BENCHMARK(BM_ProfileCIF)->Unit(benchmark::kMillisecond);
+
+}  // namespace

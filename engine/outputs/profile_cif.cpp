@@ -1,0 +1,379 @@
+// The powder-profile CIF of a pattern: one data block with the instrument
+// and specimen items for the user to fill in, the radiation, the agreement
+// factors, the profile point by point and the reflections of every phase.
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data/resolution.h"
+#include "engine/outputs/outputs.h"
+#include "engine/outputs/write_support.h"
+#include "engine/refine/agreement.h"
+#include "engine/results/end_of_run.h"
+#include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::outputs {
+
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+namespace {
+
+std::string padded(std::string_view s, std::size_t n) {
+  std::string t(s);
+  if (t.size() < n) t.resize(n, ' ');
+  return t;
+}
+
+// The instrument and specimen items, each line 92 characters wide.
+constexpr const char* Instrument_Template[] = {
+    "#==============================================================================",
+    "# 9. INSTRUMENT CHARACTERIZATION",
+    "",
+    "_exptl_special_details",
+    "; ?",
+    ";",
+    "",
+    "# if regions of the data are excluded, the reason(s) are supplied here:",
+    "_pd_proc_info_excluded_regions",
+    "; ?",
+    ";",
+    "",
+    "# The following item is used to identify the equipment used to record",
+    "# the powder pattern when the diffractogram was measured at a laboratory",
+    "# other than the authors' home institution, e.g. when neutron or synchrotron",
+    "# radiation is used.",
+    "",
+    "_pd_instr_location",
+    "; ?",
+    ";",
+    "_pd_calibration_special_details           # description of the method used",
+    "                                          # to calibrate the instrument",
+    "; ?",
+    ";",
+    "",
+    "_diffrn_ambient_temperature    ?",
+    "_diffrn_source                 ?",
+    "_diffrn_source_target          ?",
+    "_diffrn_source_type            ?",
+    // The item needs its value apart from its name to be read as a CIF item.
+    "_diffrn_measurement_device_type ?",
+    "_diffrn_detector               ?",
+    "_diffrn_detector_type          ?  # make or model of detector",
+    "",
+    "_pd_meas_scan_method           ?  # options are 'step', 'cont',",
+    "                                  # 'tof', 'fixed' or",
+    "                                  # 'disp' (= dispersive)",
+    "_pd_meas_special_details",
+    ";  ?",
+    ";",
+    "",
+    "# The following two items identify the program(s) used (if appropriate).",
+    "_computing_data_collection        ?",
+    "_computing_data_reduction         ?",
+    "",
+    "# Describe any processing performed on the data, prior to refinement.",
+    "# For example: a manual Lp correction or a precomputed absorption correction",
+    "_pd_proc_info_data_reduction      ?",
+    "",
+    "# The following item is used for angular dispersive measurements only.",
+    "",
+    "_diffrn_radiation_monochromator   ?",
+    "",
+    "# The following items are used to define the size of the instrument.",
+    "# Not all distances are appropriate for all instrument types.",
+    "",
+    "_pd_instr_dist_src/mono           ?",
+    "_pd_instr_dist_mono/spec          ?",
+    "_pd_instr_dist_src/spec           ?",
+    "_pd_instr_dist_spec/anal          ?",
+    "_pd_instr_dist_anal/detc          ?",
+    "_pd_instr_dist_spec/detc          ?",
+    "",
+    "# 10. Specimen size and mounting information",
+    "",
+    "# The next three fields give the specimen dimensions in mm.  The equatorial",
+    "# plane contains the incident and diffracted beam.",
+    "",
+    "_pd_spec_size_axial               ?       # perpendicular to",
+    "                                          # equatorial plane",
+    "",
+    "_pd_spec_size_equat               ?       # parallel to",
+    "                                          # scattering vector",
+    "                                          # in transmission",
+    "",
+    "_pd_spec_size_thick               ?       # parallel to",
+    "                                          # scattering vector",
+    "                                          # in reflection",
+    "",
+    "_pd_spec_mounting                         # This field should be",
+    "                                          # used to give details of the",
+    "                                          # container.",
+    "; ?",
+    ";",
+    "",
+    "_pd_spec_mount_mode               ?       # options are 'reflection'",
+    "                                          # or 'transmission'",
+    "",
+    "_pd_spec_shape                    ?       # options are 'cylinder'",
+    "                                          # 'flat_sheet' or 'irregular'",
+    "",
+};
+
+// A data-block code holds no blank: blanks of the stem become "_".
+std::string block_code(std::string_view stem) {
+  std::string s(stem);
+  for (char& c : s)
+    if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+  return s;
+}
+
+// The name part of a path: what follows its last separator.
+std::string_view base_name(std::string_view path) {
+  const std::size_t sep = path.find_last_of("/\\");
+  return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+}  // namespace
+
+std::string Profile_CIF_Stem(const Run_Context& rc, int p) {
+  if (p < 1 || p > run::NPATT_Max) return {};
+  return std::string(base_name(Trim_Right(rc.Data_File[static_cast<std::size_t>(p - 1)])));
+}
+
+std::string Profile_CIF_Name(const Run_Context& rc, int p) {
+  std::string stem = Profile_CIF_Stem(rc, p);
+  if (stem.empty()) stem = std::string(Trim_Right(rc.Code));
+  if (rc.Model.NPATT > 1) stem += "_" + std::to_string(p);
+  return stem + "_prof.cif";
+}
+
+void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(p);
+  const run::Work_Arrays& a = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  auto line = [&](std::string_view s) { out << s << '\n'; };
+  const std::string equals = "#" + std::string(46, '=');
+
+  // 1. Heading.
+  const std::string stem = block_code(Profile_CIF_Stem(rc, p));
+  line(" ");
+  line(equals);
+  line("# Powder diffraction pattern number " + Write_I(p, 3));
+  line(equals);
+  line(" ");
+  line(stem.empty() ? "data_profile" : "data_" + stem);
+  line(" ");
+  line(stem.empty() ? "_pd_block_id      ?" : "_pd_block_id    " + stem);
+
+  // 2. Instrument and specimen.
+  for (const char* s : Instrument_Template) line(padded(s, 92));
+
+  // 3. Radiation.
+  line("     ");
+  const char* probe = nullptr;
+  switch (pat.Job) {
+    case 0:
+    case 2: probe = "x-rays"; break;
+    case 1:
+    case 3: probe = "neutrons"; break;
+    case 4:
+    case -4: probe = "electrons"; break;
+    default: break;
+  }
+  if (probe) line(std::string("_diffrn_radiation_probe                ") + probe + " ");
+  if (pat.Uni == 0) line(padded("_diffrn_radiation_wavelength", 36) + Write_F(pat.Lambda1, 10, 4));
+
+  // 4. Agreement factors.
+  const refine::Pattern_Agreement& ag = rc.State<refine::Agreement_State>().of(p);
+  auto factor = [&](std::string_view key, std::size_t width, float v) {
+    line(padded(key, width) + Write_F(v, 12, 4));
+  };
+  line("     ");
+  line("#  The following profile R-factors are NOT CORRECTED for background");
+  line("#  The sum is extended to all non-excluded points.");
+  line("#  These are the current CIF standard");
+  line(" ");
+  factor("_pd_proc_ls_prof_R_factor", 35, ag.all.Rp);
+  factor("_pd_proc_ls_prof_wR_factor", 35, ag.all.Rwp);
+  factor("_pd_proc_ls_prof_wR_expected", 35, ag.all.Rexp);
+  line(" ");
+  line("#  The following profile R-factors are CORRECTED for background");
+  line("#  The sum is extended to all non-excluded points.");
+  line("#  These items are not in the current CIF standard, but are defined above");
+  line(" ");
+  factor("_pd_proc_ls_prof_cR_factor", 36, ag.all.cRp);
+  factor("_pd_proc_ls_prof_cwR_factor", 36, ag.all.cRwp);
+  factor("_pd_proc_ls_prof_cwR_expected", 36, ag.all.cRexp);
+  line(" ");
+  line("#  The following items are not in the CIF standard, but are defined above");
+  line(" ");
+  factor("_pd_proc_ls_prof_chi2", 32, ag.all.Chi2);
+  factor("_pd_proc_ls_prof_echi2", 32, ag.bragg.Chi2);
+  line("  ");
+
+  // 5. Refinement description.
+  const std::string blank79(79, ' ');
+  line(padded("_pd_proc_ls_background_function", 34));
+  line(padded(";   Quorvane Background function number", 41));
+  line(padded(";", 79));
+  line(blank79);
+  line(padded("_exptl_absorpt_process_details", 79));
+  line(padded(";   Quorvane Absorption/surface roughness correction", 56));
+  line(padded(" No correction is applied ?.", 79));
+  line(padded(";", 79));
+  line(blank79);
+  line(padded("_pd_proc_ls_profile_function", 79));
+  line(padded(";", 79));
+  line(padded(";", 79));
+  line(padded("_pd_proc_ls_peak_cutoff 0.00500", 79));
+  line("_pd_calc_method  \"   Rietveld Refinement\" ");
+  line(blank79);
+  line(padded("#---- raw/calc data loop -----", 33));
+
+  // 6. Measured range.
+  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
+  if (pat.Uni == 0) {
+    auto range = [&](std::string_view key, float v) { line(padded(key, 26) + Write_F(v, 14, 6)); };
+    range("_pd_meas_2theta_range_min", pat.Thmin);
+    range("_pd_meas_2theta_range_max", pat.Thmax);
+    range("_pd_meas_2theta_range_inc", pat.Step);
+    range("_pd_proc_2theta_range_min", pat.Thmin - zero);
+    range("_pd_proc_2theta_range_max", pat.Thmax - zero);
+    range("_pd_proc_2theta_range_inc", pat.Step);
+  }
+
+  // 7. Profile loop.
+  line(" ");
+  line("loop_");
+  line("_pd_proc_point_id");
+  if (pat.Uni == 0) line(padded("_pd_proc_2theta_corrected", 28));
+  if (pat.Uni == 1) line(padded("_pd_proc_d_spacing", 19));
+  if (pat.Uni == 2) line(padded("_pd_proc_energy_incident", 26));
+  line("_pd_proc_intensity_total");
+  line("_pd_calc_intensity_total");
+  line("_pd_proc_intensity_bkg_calc");
+  line(" ");
+  auto excluded = [&](float x) {
+    for (int j = 0; j < pat.Nex && j < static_cast<int>(pat.Excluded.size()); ++j) {
+      const auto& r = pat.Excluded[static_cast<std::size_t>(j)];
+      if (r[0] <= x && x <= r[1]) return true;
+    }
+    return false;
+  };
+  const float zero_i = pat.Uni == 1 ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
+  const float dtt1 = pat.Eff_Dtt1;
+  int written = 0;
+  // The loops are made in one text and written with one call.
+  std::string row;
+  row.reserve(static_cast<std::size_t>(std::max(pat.NPTS, 0)) * 80 + 64);
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const float x = a.TXV(I, P);
+    if (excluded(x)) continue;
+    Append_I(row, i, 6);
+    if (pat.Uni == 0) {
+      row += "   ";
+      Append_F(row, x - zero, 8, 4);
+      row += "   ";
+    } else if (pat.Uni == 1) {
+      row += "   ";
+      Append_F(row, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f, 8, 4);
+      row += "   ";
+    } else if (pat.Uni == 2) {
+      // The energy in eV, in columns 7 to 18; the intensities from column 21.
+      Append_F(row, (x - zero) * 1000.0f, 12, 4);
+      row += "  ";
+    } else {
+      row.append(14, ' ');
+    }
+    const float var = a.VAR(I, P);
+    row += Trim_Right(
+        orbelin::text::Value_Sigma_Text(a.Y(I, P), var > 0.0f ? std::sqrt(var) : 0.0f, 30));
+    row += ' ';
+    Append_F(row, a.YC(I, P), 18, 4);
+    Append_F(row, a.BK(I, P), 18, 4);
+    row += '\n';
+    ++written;
+  }
+  out << row;
+  row.clear();
+  line("_pd_proc_number_of_points" + Write_I(written, 7));
+
+  // 8. Reflection loop.
+  line(" ");
+  line(padded("loop_", 31));
+  for (const char* item : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",
+                           "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
+                           "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
+    line(padded(std::string(6, ' ') + item, 31));
+  const int nref = results::Pattern_Reflection_Count(rc, p);
+  const float lo = pat.Thmin - zero, hi = pat.Thmax - zero;
+  for (int r = 1; r <= nref; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    const float pos = Refs(a, R, 2, P);
+    if (pat.Nex > 0) {
+      bool out_of = false;
+      for (int j = 0; j < pat.Nex && j < static_cast<int>(pat.Excluded.size()); ++j) {
+        const auto& reg = pat.Excluded[static_cast<std::size_t>(j)];
+        if ((reg[0] <= pos && pos <= reg[1]) || pos < lo || pos > hi) {
+          out_of = true;
+          break;
+        }
+      }
+      if (out_of) continue;
+    }
+    const run::Reflection_Code c = run::Reflection_Code::Decode(a.IREFS(R, P));
+    const int q = c.phase;
+    const run::Phase_Record* ph = q >= 1 && q <= m.Nph ? &m.phase(q) : nullptr;
+    const int iv = a.IHKL(R, P);
+    if (ph && ph->Nvk != 0 && iv >= 1 && iv <= static_cast<int>(ph->Vectors.size())) {
+      const auto& k = ph->Vectors[static_cast<std::size_t>(iv - 1)].K;
+      Append_F(row, static_cast<float>(c.h) + k[0], 7, 2);
+      Append_F(row, static_cast<float>(c.k) + k[1], 7, 2);
+      Append_F(row, static_cast<float>(c.l) + k[2], 7, 2);
+    } else {
+      Append_I(row, c.h, 4);
+      Append_I(row, c.k, 4);
+      Append_I(row, c.l, 4);
+    }
+    Append_I(row, a.MLT(R, P), 3);
+    Append_I(row, q, 3);
+    row += "  o  ";
+    Append_F(row, a.FOBS(R, P), 14, 4);
+    Append_F(row, a.FF(R, P), 14, 4);
+    Append_F(row, a.FHASEN(R, P) * 57.29578f, 8, 2);
+    Append_F(row, Refs(a, R, 4, P), 10, 5);
+    row += '\n';
+  }
+  out << row;
+
+  // 9. Trailer.
+  line(" ");
+  line(padded("# The following lines are used to test the character set of files sent by", 78));
+  line(padded("# network email or other means. They are not part of the CIF data set.", 78));
+  line(padded("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78));
+  line("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+}
+
+bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p) {
+  // A point loop of many short lines goes to the file in large blocks.
+  std::vector<char> block(std::size_t{1} << 18);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
+  out.open(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
+  if (!out) {
+    run::Write_Msg(rc, " => Error opening file: " + file);
+    return false;
+  }
+  Write_Profile_CIF(rc, out, p);
+  return run::Close_Written_File(rc, out, file);
+}
+
+}  // namespace engine::outputs

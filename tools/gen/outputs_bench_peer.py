@@ -1,0 +1,32 @@
+#!/usr/bin/python3
+"""The numpy peer of the profile Fourier-filter benchmark: the seconds of one
+rfft and one irfft of the transformed length of a 20000-point pattern's
+background filter (n = 40000 values and window 10 pad to e = 65536, of which
+N = 32768 are transformed), best of several runs.  Read by scripts/bench and
+handed to the benchmark, which prints the ratio of its time to this one.
+
+    /usr/bin/python3 tools/gen/outputs_bench_peer.py
+"""
+import time
+
+import numpy as np
+
+
+def main():
+    n = 32768
+    rng = np.random.default_rng(1)
+    x = rng.normal(size=n).astype(np.float32)
+    window = np.linspace(1.0, 0.0, n // 2 + 1)
+    best = float("inf")
+    for _ in range(7):
+        reps = 200
+        t0 = time.perf_counter()
+        for _ in range(reps):
+            y = np.fft.irfft(np.fft.rfft(x) * window, n)
+        best = min(best, (time.perf_counter() - t0) / reps)
+    del y
+    print("%.9g" % best)
+
+
+if __name__ == "__main__":
+    main()
