@@ -3,7 +3,9 @@
 #include <cmath>
 #include <set>
 
+#include "engine/intensities/fit_listing.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/merge_files.h"
 #include "engine/intensities/simulation.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
@@ -19,6 +21,15 @@ struct Sums {
 
 }  // namespace
 
+float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d) {
+  if (domains <= 0) return pp.slot(Scale_Place(d)).value;
+  if (d == 0) return pp.value(run::Phase_Slot::Scale);
+  float sum = 0.0f;
+  for (int j = 1; j < domains; ++j) sum += pp.slot(Scale_Place(j + 1)).value;
+  const float T = d == domains ? 1.0f - sum : pp.slot(Scale_Place(d + 1)).value;
+  return pp.value(run::Phase_Slot::Scale) * T;
+}
+
 int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
   const run::PCR_Model& m = rc.Model;
   std::set<int> numbers;
@@ -31,7 +42,8 @@ int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
   return static_cast<int>(numbers.size());
 }
 
-Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p) {
+Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,
+                                              std::vector<Listed_Reflection>* rows) {
   run::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
@@ -49,38 +61,48 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const bool powder = std::abs(pp.iPow) >= 1, flipping = pp.Itypdata == 2;
   const float frac = pp.value(run::Phase_Slot::Asy2);
   const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.1f ? pp.Chi2_Intens : 1.0;
-  // The scale of code d: the least squares' own choice.
-  const auto scale_of = [&](int d) {
-    if (ph.N_Domains <= 0) return pp.slot(Scale_Place(d)).value;
-    if (d == 0) return pp.value(run::Phase_Slot::Scale);
-    float sum = 0.0f;
-    for (int j = 1; j < ph.N_Domains; ++j) sum += pp.slot(Scale_Place(j + 1)).value;
-    const float T = d == ph.N_Domains ? 1.0f - sum : pp.slot(Scale_Place(d + 1)).value;
-    return pp.value(run::Phase_Slot::Scale) * T;
-  };
+  const auto scale_of = [&](int d) { return Code_Scale(pp, ph.N_Domains, d); };
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
   double G = 0.0;
-  int c = f->companion_base;
+  int c = f->companion_base, top = 0;
+  const long M = static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
   for (int i = f->last; i >= f->first; --i) {
     const auto I = static_cast<std::size_t>(i);
     const int icod = A.ICOD(I, N);
-    double Ical = 0.0;
+    Listed_Reflection L;
+    L.row = i;
+    L.excluded = icod == 0 && !f->half_lambda;
     if (icod != 0 || f->half_lambda) {
       const float s = icod != 0 ? scale_of(std::abs(icod)) : scale_of(std::abs(A.IWW(I, N)));
-      Ical = static_cast<double>(s) * A.CORR(I, N) * A.FF(I, N);
+      L.scale = s;
+      L.Ical = static_cast<double>(s) * A.CORR(I, N) * A.FF(I, N);
       if (f->half_lambda && A.IWW(I, N) != 0) {
         ++c;
         const int j = rc.Dims.MaxREFLX - total - c;
         if (j >= 1)
-          Ical += static_cast<double>(s) * frac * A.CORR(static_cast<std::size_t>(j), N) *
-                  A.FF(static_cast<std::size_t>(j), N);
+          L.half = static_cast<double>(s) * frac * A.CORR(static_cast<std::size_t>(j), N) *
+                   A.FF(static_cast<std::size_t>(j), N);
+        L.Ical += L.half;
       }
-      if (m.Cry == 4) A.FOBS(I, N) = static_cast<float>(Ical);
+      // The magnetic part of F^2 of row i sits in BK of the pattern.
+      const long b = i + M;
+      if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
+        L.Imag = static_cast<double>(s) * A.BK(static_cast<std::size_t>(b), N) * A.CORR(I, N);
+      if (m.Cry == 4) A.FOBS(I, N) = static_cast<float>(L.Ical);
     }
-    G += Ical;
+    G += L.Ical;
     const float Io = A.FOBS(I, N), sigma = A.SIGM(I, N);
-    if (Io < 0.0f && powder) continue;
+    L.Iobs = Io;
+    L.sigma = sigma;
+    if (top == 0) top = i;
+    if (Io < 0.0f && powder) {
+      L.member = true;
+      if (rows) rows->push_back(L);
+      continue;
+    }
+    L.G = G;
+    L.top = top;
     if (Io >= pp.Rmub * sigma && icod != 0) {
       const double delta = Io - G;
       const double dF = std::fabs(std::sqrt(std::max(0.0f, Io)) - std::sqrt(std::fabs(G)));
@@ -99,9 +121,14 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
       part.w += wd;
       sumF2w += wx;
       (A.IHKL(I, N) != 0 ? sumF2w_sat : sumF2w_fund) += wx;
-      r.Max_Delta_Sigma = std::max(r.Max_Delta_Sigma, static_cast<float>(std::fabs(delta) * std::sqrt(var.q / v)));
+      L.delta_sigma = delta * std::sqrt(var.q / v);
+      r.Max_Delta_Sigma = std::max(r.Max_Delta_Sigma, static_cast<float>(std::fabs(L.delta_sigma)));
+    } else {
+      L.excluded = true;
     }
+    if (rows) rows->push_back(L);
     G = 0.0;
+    top = 0;
   }
   run::Intensity_Statistics& st = pp.Int_Stats;
   st.SumF2w = static_cast<float>(sumF2w);
@@ -137,10 +164,24 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
 }
 
 float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
-  const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p);
+  std::vector<Listed_Reflection> rows;
+  const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p, mode == 1 ? &rows : nullptr);
   if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
   if (mode == 2) return a.Chi2;
+  if (mode == 0) rc.State<Listing_State>().Max_Delta_Sigma = a.Max_Delta_Sigma;
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
+  if (mode == 1) {
+    Write_Final_Reflection_Listing(rc, n, p, rows);
+    const run::PCR_Model& m = rc.Model;
+    // The merging of equivalents: the Fourier file of the pattern after its
+    // last phase, the reflections of a magnetic phase that asks for it.
+    if (m.pattern(n).Fou == 5 && m.Cry != 0 && p == m.Nph) Merge_Fourier_Reflections(rc, n, 1);
+    const int jbt = std::abs(m.phase(p).Jbt);
+    if ((jbt == 1 || jbt == 5) && m.phase(p).Mag_Merge) {
+      const float RF = Merge_Magnetic_Reflections(rc, n, p);
+      run::Write_Msg(rc, " => RF-factor (obs-calc) after averaging     : " + orbelin::text::Write_F(RF, 6, 2));
+    }
+  }
   const bool with_rf = std::abs(pp.iPow) < 2;
   using orbelin::text::Write_G;
   using orbelin::text::Write_I;

@@ -1,0 +1,285 @@
+#include "engine/intensities/fit_listing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+#include "engine/run/boxes.h"
+#include "engine/run/run_files.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::intensities {
+
+namespace {
+
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+constexpr float kDegrees = 57.29578f;
+
+const char* const kMagneticHeads =
+    "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz"
+    "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+struct Listing {
+  run::Run_Context& rc;
+  int n, p;
+  const run::PCR_Model& m;
+  run::Work_Arrays& A;
+  const run::Phase_Record& ph;
+  const run::Phase_Pattern_Record& pp;
+  const run::Pattern_Record& pat;
+  std::size_t N;
+  int ipow;
+  std::fstream* out;
+  std::ofstream bad;
+  float bad_limit;
+
+  Listing(run::Run_Context& rc_, int n_, int p_)
+      : rc(rc_), n(n_), p(p_), m(rc_.Model), A(rc_.Arrays), ph(m.phase(p_)), pp(m.phase_pattern(p_, n_)),
+        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)),
+        out(run::Channel_Stream(rc_, 7)),
+        bad_limit(0.6f * rc_.State<Listing_State>().Max_Delta_Sigma) {}
+
+  run::Reflection_Code code(int row) const { return run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(row), N)); }
+  int ivk(int row) const { return A.IHKL(static_cast<std::size_t>(row), N); }
+  float s_of(int row) const { return A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Spacing, N); }
+
+  std::string indices(int row) const {
+    const run::Reflection_Code c = code(row);
+    return Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4) + Write_I(ivk(row), 4);
+  }
+
+  std::string text(int row) const {
+    const auto R = static_cast<std::size_t>(row);
+    std::string t = R <= A.extraSXinfo.rows && N <= A.extraSXinfo.cols ? trimmed(A.extraSXinfo(R, N)) : "";
+    return ("  " + t).substr(0, 60);
+  }
+
+  // The reflection vector (propagation vector added).
+  std::array<float, 3> H(int row) const {
+    const run::Reflection_Code c = code(row);
+    std::array<float, 3> h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+    const int v = ivk(row);
+    if (v > 0 && v <= static_cast<int>(ph.Vectors.size()))
+      for (std::size_t j = 0; j < 3; ++j) h[j] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[j];
+    return h;
+  }
+
+  // The magnetic structure factor and its interaction vector, 2X before
+  // each group of six.
+  std::string magnetic(int row) const {
+    std::array<std::complex<float>, 3> M{};
+    const auto R = static_cast<std::size_t>(row);
+    if (R <= A.Mhv.cols && A.Mhv.rows >= 3)
+      for (std::size_t i = 0; i < 3; ++i) M[i] = A.Mhv(i + 1, R);
+    const std::array<std::complex<float>, 3> V = Interaction_Vector(ph.Cell, M, H(row));
+    std::string r = "  ";
+    for (const auto& x : M) r += Write_F(x.real(), 12, 5) + Write_F(x.imag(), 12, 5);
+    r += "  ";
+    for (const auto& x : V) r += Write_F(x.real(), 12, 5) + Write_F(x.imag(), 12, 5);
+    return r;
+  }
+
+  const char* flag(const Listed_Reflection& L) const { return L.excluded ? " Excl" : "     "; }
+
+  void header() {
+    if (!out) return;
+    if (ipow == 2) {
+      *out << " => Ical= scale*j*LP*Corr*F2  (C.W.)\n";
+    } else if (pp.iPow == -2) {
+      *out << " => Ical=  j*F2  (T.O.F.)\n";
+    } else {
+      *out << " => F2cal= scale*Corr*F2\n";
+    }
+    if (ipow == 2)
+      *out << "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)"
+           << (pp.iPow == -2 ? "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb"
+                             : "      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb")
+           << kMagneticHeads << '\n';
+    else
+      *out << "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)"
+           << "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr" << kMagneticHeads << '\n';
+  }
+
+  void open_bad() {
+    if (m.Cry == 4) return;
+    const std::string name = rc.Code + "_bad_refl.hkl";
+    bad.open(run::Run_Path(rc, name), std::ios::trunc);
+    if (!bad) return;
+    bad << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
+        << "  ------------------------------------------------------------\n"
+        << "  => PCR-file:" << rc.Code << ".pcr\n"
+        << "  => F2cal= scale*Corr*F2\n"
+        << "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   \n";
+  }
+
+  // The member line: its own calculated value, no observation.
+  std::string member_line(const Listed_Reflection& L, bool with_text) const {
+    const auto R = static_cast<std::size_t>(L.row);
+    std::string s = indices(L.row);
+    if (ipow == 2) {
+      s += Write_I(A.MLT(R, N), 6) + std::string(13, ' ') + Write_F(L.Ical, 13, 4) + Write_F(L.Imag, 14, 4) +
+           std::string(20, ' ') + Write_F(A.FF(R, N), 14, 4) + Write_F(A.CORR(R, N), 14, 4) +
+           Write_F(s_of(L.row), 14, 5) + magnetic(L.row);
+    } else {
+      s += Write_I(A.ICOD(R, N), 6) + std::string(13, ' ') + Write_F(L.Ical, 13, 4) + Write_F(L.Imag, 14, 4) +
+           std::string(14, ' ') + Write_F(A.CORR(R, N), 12, 5) + flag(L) + Write_F(s_of(L.row), 14, 5) +
+           Write_F(L.half, 14, 5) + magnetic(L.row);
+    }
+    if (with_text) s += text(L.row);
+    return s;
+  }
+
+  void reflection(const Listed_Reflection& L) {
+    if (!out) return;
+    if (L.member) {
+      *out << member_line(L, true) << '\n';
+      return;
+    }
+    if (ipow >= 1) {
+      // Powder: the reflection's own line, then the group's comparison.
+      *out << member_line(L, false) << '\n'
+           << std::string(22, ' ') << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4) << std::string(14, ' ')
+           << Write_F(L.delta_sigma, 14, 4) << (ipow == 2 ? flag(L) : "") << '\n';
+      return;
+    }
+    const auto R = static_cast<std::size_t>(L.row);
+    *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
+         << Write_F(L.Imag, 14, 4) << Write_F(L.delta_sigma, 14, 4) << Write_F(A.CORR(R, N), 12, 5) << flag(L)
+         << Write_F(s_of(L.row), 14, 5) << Write_F(L.half, 14, 5) << magnetic(L.row) << '\n';
+    if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
+      bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
+          << Write_F(L.delta_sigma, 14, 4) << '\n';
+  }
+
+  // The Fourier lines of the group that row `closing` closes, its members
+  // from the group's top row down.
+  void fourier(const std::vector<Listed_Reflection>& rows, std::size_t closing) {
+    std::fstream* fou = pat.Fou != 0 && m.Cry != 0 ? run::Channel_Stream(rc, 9) : nullptr;
+    if (!fou) return;
+    const Listed_Reflection& C = rows[closing];
+    const double r = C.G > 0.0 ? std::sqrt(std::max(0.0, static_cast<double>(C.Iobs)) / C.G) : 1.0;
+    std::size_t first = closing;
+    while (first > 0 && rows[first - 1].member) --first;
+    for (std::size_t k = first; k <= closing; ++k) {
+      const Listed_Reflection& L = rows[k];
+      const auto U = static_cast<std::size_t>(L.row);
+      if (A.ICOD(U, N) == 0) continue;
+      const double Fc = std::sqrt(std::max(0.0f, A.FF(U, N)));
+      const double Fo = Fc * r;
+      const double phase = A.FHASEN(U, N) * kDegrees;
+      double sF = 0.001 * Fo;
+      const double den = static_cast<double>(L.scale) * A.CORR(U, N);
+      if (C.Iobs > 0.0f && den != 0.0) sF = std::max(sF, (C.sigma / (2.0 * C.Iobs)) * r / den);
+      const run::Reflection_Code c = code(L.row);
+      const std::string h4 = Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4);
+      switch (std::abs(pat.Fou)) {
+        case 1:
+          *fou << Write_I(c.h, 5) << Write_I(c.k, 5) << Write_I(c.l, 5) << Write_F(Fc, 10, 4)
+               << Write_F(phase, 10, 4) << Write_F(Fo, 10, 4) << Write_F(sF, 10, 4) << '\n';
+          break;
+        case 2:
+          *fou << h4 << Write_F(Fo, 8, 2) << Write_F(sF, 8, 2) << '\n';
+          break;
+        case 3:
+          *fou << h4 << Write_F(A.ASFA(U, N), 10, 4) << Write_F(A.BSFA(U, N), 10, 4) << Write_F(Fo, 10, 4)
+               << Write_F(s_of(L.row), 8, 5) << '\n';
+          break;
+        case 4:
+          *fou << h4 << Write_F(Fo, 12, 4) << Write_F(Fc, 12, 4) << Write_F(phase, 12, 4) << '\n';
+          break;
+        case 5:
+          *fou << h4 << Write_F(Fc, 14, 6) << Write_F(phase, 14, 6) << Write_F(Fo, 14, 6) << Write_F(sF, 14, 6)
+               << Write_F(s_of(L.row), 14, 6) << '\n';
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // The observed/calculated list of the phase by sin(theta)/lambda.
+  void profile_list(const std::vector<Listed_Reflection>& rows) {
+    if (pat.Prf == 0) return;
+    run::Open_Run_File(rc, 11, n, -p);
+    if (rc.Engine_Error.flag) {
+      run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
+      return;
+    }
+    std::fstream* prf = run::Channel_Stream(rc, 17);
+    if (!prf) return;
+    std::string title = trimmed(m.Title.substr(0, 150));
+    if (title.rfind("COMM", 0) == 0) title = trimmed(title.substr(4));
+    *prf << title << '\n'
+         << " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+         << "        Additional information            \n";
+    std::vector<const Listed_Reflection*> list;
+    for (const Listed_Reflection& L : rows)
+      if (!L.member && !L.excluded) list.push_back(&L);
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const Listed_Reflection* a, const Listed_Reflection* b) { return s_of(a->row) < s_of(b->row); });
+    for (const Listed_Reflection* L : list) {
+      const run::Reflection_Code c = code(L->row);
+      *prf << Write_F(s_of(L->row), 12, 5) << Write_F(L->Iobs, 12, 2) << Write_F(L->G, 12, 2)
+           << Write_F(L->sigma, 12, 2) << Write_F(L->delta_sigma, 12, 2) << Write_I(c.h, 4) << Write_I(c.k, 4)
+           << Write_I(c.l, 4) << Write_I(ivk(L->row), 5) << text(L->row) << '\n';
+    }
+    run::Close_Channel(rc, 17);
+  }
+};
+
+}  // namespace
+
+std::array<std::complex<float>, 3> Interaction_Vector(const orbelin::crystal::Cell_Type& cell,
+                                                      const std::array<std::complex<float>, 3>& M,
+                                                      const std::array<float, 3>& H) {
+  // e = sum_j H_j a*_j / |H*| has the direct-basis components u = GR H / |H*|,
+  // and M . e = sum_i m_i H_i / |H*| for M = sum_i m_i a_i.
+  std::array<float, 3> u{};
+  double q2 = 0.0;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      u[i] += cell.GR[i][j] * H[j];
+      q2 += static_cast<double>(H[i]) * cell.GR[i][j] * H[j];
+    }
+  if (q2 <= 0.0) return M;
+  const auto q = static_cast<float>(std::sqrt(q2));
+  std::array<std::complex<float>, 3> mm{};
+  std::complex<float> proj{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    u[i] /= q;
+    const float L = cell.Lengths[i] != 0.0f ? cell.Lengths[i] : 1.0f;
+    mm[i] = M[i] / L;
+    proj += mm[i] * (H[i] / q);
+  }
+  std::array<std::complex<float>, 3> r{};
+  for (std::size_t i = 0; i < 3; ++i) r[i] = (mm[i] - proj * u[i]) * cell.Lengths[i];
+  return r;
+}
+
+void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
+                                    const std::vector<Listed_Reflection>& rows) {
+  Listing w(rc, n, p);
+  const run::Pattern_Record& pat = rc.Model.pattern(n);
+  if (std::fstream* fou = pat.Fou != 0 ? run::Channel_Stream(rc, 9) : nullptr;
+      fou && (std::abs(pat.Fou) == 1 || std::abs(pat.Fou) == 2))
+    *fou << " Phase no.: " << Write_I(p, 3) << ' ' << orbelin::text::Write_A(rc.Model.phase(p).Name.substr(0, 30), 30) << '\n';
+  w.header();
+  w.open_bad();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    w.reflection(rows[k]);
+    if (!rows[k].member) w.fourier(rows, k);
+  }
+  w.profile_list(rows);
+  if (w.bad.is_open()) run::Close_Written_File(rc, w.bad, rc.Code + "_bad_refl.hkl");
+}
+
+}  // namespace engine::intensities

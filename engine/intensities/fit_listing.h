@@ -1,0 +1,42 @@
+#pragma once
+// The final pass of an integrated-intensity fit of one phase in one pattern
+// (single-crystal or integrated powder intensities): every reflection in
+// the listing, and the side files.
+//
+// Listing (channel 7): a title and column heads by the kind of data, then
+// per reflection a line; a member of an overlap group shows its own
+// calculated value, the reflection that closes a group its observation, the
+// group's calculated sum and (Iobs - Icalc)/sigma (powder data on a second
+// line), flag " Excl" when it is not fitted.  Single-crystal lines carry the
+// extinction, sin(theta)/lambda, the half-wavelength part, the magnetic
+// structure factor and its interaction vector.
+//
+// Side files: code + "_bad_refl.hkl" (not in the calculation mode) with the
+// closing single-crystal reflections whose |Dif/sig| exceeds 0.6 of the
+// largest of the last summary pass; with the pattern's Prf the phase's
+// observed/calculated list (code + [pattern suffix] + [phase] + ".prf",
+// ordered by sin(theta)/lambda, fitted reflections only); with Fou (not 0,
+// outside the pure profile runs) the Fourier file lines of every group
+// member in the layout |Fou| 1..5 on the open channel 9.
+#include <array>
+#include <complex>
+#include <vector>
+
+#include "engine/intensities/agreement.h"
+
+namespace engine::intensities {
+
+// Writes the listing and the side files of phase p in pattern n from the
+// reflections the agreement factors met.
+void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
+                                    const std::vector<Listed_Reflection>& rows);
+
+// The magnetic interaction vector of a reflection for the listing: the
+// part of the magnetic structure factor M perpendicular to the scattering
+// vector of H (propagation vector added), M and the result given along the
+// cell's axes in the units of M (components on a/|a|, b/|b|, c/|c|).
+std::array<std::complex<float>, 3> Interaction_Vector(const orbelin::crystal::Cell_Type& cell,
+                                                      const std::array<std::complex<float>, 3>& M,
+                                                      const std::array<float, 3>& H);
+
+}  // namespace engine::intensities
