@@ -238,6 +238,11 @@ struct Listing {
 
 }  // namespace
 
+std::string Padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
 std::array<std::complex<float>, 3> Interaction_Vector(const orbelin::crystal::Cell_Type& cell,
                                                       const std::array<std::complex<float>, 3>& M,
                                                       const std::array<float, 3>& H) {
@@ -271,7 +276,7 @@ void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
   const run::Pattern_Record& pat = rc.Model.pattern(n);
   if (std::fstream* fou = pat.Fou != 0 ? run::Channel_Stream(rc, 9) : nullptr;
       fou && (std::abs(pat.Fou) == 1 || std::abs(pat.Fou) == 2))
-    *fou << " Phase no.: " << Write_I(p, 3) << ' ' << orbelin::text::Write_A(rc.Model.phase(p).Name.substr(0, 30), 30) << '\n';
+    *fou << " Phase no.: " << Write_I(p, 3) << ' ' << Padded(rc.Model.phase(p).Name.substr(0, 30), 30) << '\n';
   w.header();
   w.open_bad();
   for (std::size_t k = 0; k < rows.size(); ++k) {

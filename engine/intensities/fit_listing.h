@@ -20,6 +20,7 @@
 // member in the layout |Fou| 1..5 on the open channel 9.
 #include <array>
 #include <complex>
+#include <string>
 #include <vector>
 
 #include "engine/intensities/agreement.h"
@@ -38,5 +39,8 @@ void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
 std::array<std::complex<float>, 3> Interaction_Vector(const orbelin::crystal::Cell_Type& cell,
                                                       const std::array<std::complex<float>, 3>& M,
                                                       const std::array<float, 3>& H);
+
+// A text cut or filled with blanks to its field, left-justified.
+std::string Padded(std::string s, std::size_t width);
 
 }  // namespace engine::intensities

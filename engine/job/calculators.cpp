@@ -2,6 +2,7 @@
 
 #include "engine/intensities/agreement.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/regrouping.h"
 #include "engine/intensities/simulation.h"
 
 namespace engine::job {
@@ -13,6 +14,7 @@ void Install_Calculators(run::Run_Services& services) {
   services.Calc_Integrated_LSQ_Ext = intensities::Calc_Integrated_LSQ;
   services.Simulate_SX_Intensities = intensities::Simulate_SX_Intensities;
   services.Write_Integrated_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
+  services.Write_Overlap_Groups = intensities::Write_Overlap_Groups;
 }
 
 }  // namespace engine::job
