@@ -2,6 +2,7 @@
 
 #include "engine/intensities/agreement.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/laue_reader.h"
 #include "engine/intensities/regrouping.h"
 #include "engine/intensities/simulation.h"
 
@@ -15,6 +16,9 @@ void Install_Calculators(run::Run_Services& services) {
   services.Simulate_SX_Intensities = intensities::Simulate_SX_Intensities;
   services.Write_Integrated_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
   services.Write_Overlap_Groups = intensities::Write_Overlap_Groups;
+  // Laue and monochromatic single-crystal files (the calculation of Laue
+  // patterns is not built: the set-up still refuses Uni 10).
+  services.Read_Laue_Data = intensities::Read_Laue_Data;
 }
 
 }  // namespace engine::job
