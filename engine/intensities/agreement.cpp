@@ -5,6 +5,7 @@
 
 #include "engine/intensities/fit_listing.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/laue.h"
 #include "engine/intensities/merge_files.h"
 #include "engine/intensities/simulation.h"
 #include "engine/run/messages.h"
@@ -58,7 +59,14 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   for (const Phase_Frame& x : frames)
     if (x.phase == p) f = &x;
   if (f == nullptr) return r;
-  const bool powder = std::abs(pp.iPow) >= 1, flipping = pp.Itypdata == 2;
+  // Laue patterns: every negative observation is a group member, no
+  // half-wavelength companion, and observations matched to no generated
+  // reflection take no part (as in their least squares).
+  const bool laue = m.pattern(n).Uni == 10;
+  const bool powder = std::abs(pp.iPow) >= 1 || laue, flipping = pp.Itypdata == 2 && !laue;
+  const std::vector<std::vector<int>>& laue_match = rc.State<Laue_Tables>().match;
+  const std::vector<int>* matched = laue && laue_match.size() >= N ? &laue_match[N - 1] : nullptr;
+  const bool half_lambda = f->half_lambda && !laue;
   const float frac = pp.value(run::Phase_Slot::Asy2);
   const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.1f ? pp.Chi2_Intens : 1.0;
   const auto scale_of = [&](int d) { return Code_Scale(pp, ph.N_Domains, d); };
@@ -69,15 +77,16 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const long M = static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
   for (int i = f->last; i >= f->first; --i) {
     const auto I = static_cast<std::size_t>(i);
+    if (matched && (I >= matched->size() || (*matched)[I] == 0)) continue;
     const int icod = A.ICOD(I, N);
     Listed_Reflection L;
     L.row = i;
-    L.excluded = icod == 0 && !f->half_lambda;
-    if (icod != 0 || f->half_lambda) {
+    L.excluded = icod == 0 && !half_lambda;
+    if (icod != 0 || half_lambda) {
       const float s = icod != 0 ? scale_of(std::abs(icod)) : scale_of(std::abs(A.IWW(I, N)));
       L.scale = s;
       L.Ical = static_cast<double>(s) * A.CORR(I, N) * A.FF(I, N);
-      if (f->half_lambda && A.IWW(I, N) != 0) {
+      if (half_lambda && A.IWW(I, N) != 0) {
         ++c;
         const int j = rc.Dims.MaxREFLX - total - c;
         if (j >= 1)
@@ -216,6 +225,14 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
          << " =>    RF2 - satellite   reflections: " << Write_G(a.RF2_Sat, 10, 3) << '\n'
          << " =>    RF  - satellite   reflections: " << Write_G(a.RF_Sat, 10, 3) << '\n'
          << " =>    RF2w- satellite   reflections: " << Write_G(a.RF2w_Sat, 10, 3) << '\n';
+    }
+  }
+  if (rc.Model.pattern(n).Uni == 10) {
+    const Laue_Tables& T = rc.State<Laue_Tables>();
+    const auto k = static_cast<std::size_t>(n - 1);
+    if (T.listing.size() > k && T.listed.size() > k) {
+      const auto& e = T.listing[k];
+      Write_Laue_Correction_File(rc, {e.begin(), e.begin() + std::min<long>(T.listed[k], static_cast<long>(e.size()))});
     }
   }
   return a.Chi2;

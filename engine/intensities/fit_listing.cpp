@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/run/boxes.h"
+#include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -38,19 +39,21 @@ struct Listing {
   const run::Pattern_Record& pat;
   std::size_t N;
   int ipow;
+  bool laue;
   std::fstream* out;
   std::ofstream bad;
   float bad_limit;
 
   Listing(run::Run_Context& rc_, int n_, int p_)
       : rc(rc_), n(n_), p(p_), m(rc_.Model), A(rc_.Arrays), ph(m.phase(p_)), pp(m.phase_pattern(p_, n_)),
-        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)),
+        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == 10),
         out(run::Channel_Stream(rc_, 7)),
         bad_limit(0.6f * rc_.State<Listing_State>().Max_Delta_Sigma) {}
 
   run::Reflection_Code code(int row) const { return run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(row), N)); }
   int ivk(int row) const { return A.IHKL(static_cast<std::size_t>(row), N); }
   float s_of(int row) const { return A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Spacing, N); }
+  float lambda_of(int row) const { return A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Alpha, N); }
 
   std::string indices(int row) const {
     const run::Reflection_Code c = code(row);
@@ -92,6 +95,12 @@ struct Listing {
 
   void header() {
     if (!out) return;
+    if (laue) {
+      *out << " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+           << "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
+           << "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda \n";
+      return;
+    }
     if (ipow == 2) {
       *out << " => Ical= scale*j*LP*Corr*F2  (C.W.)\n";
     } else if (pp.iPow == -2) {
@@ -117,14 +126,23 @@ struct Listing {
     bad << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
         << "  ------------------------------------------------------------\n"
         << "  => PCR-file:" << rc.Code << ".pcr\n"
-        << "  => F2cal= scale*Corr*F2\n"
-        << "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   \n";
+        << (laue ? "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+                 : "  => F2cal= scale*Corr*F2\n")
+        << (laue ? "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n"
+                 : "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   \n");
   }
 
   // The member line: its own calculated value, no observation.
   std::string member_line(const Listed_Reflection& L, bool with_text) const {
     const auto R = static_cast<std::size_t>(L.row);
     std::string s = indices(L.row);
+    if (laue) {
+      s += Write_I(A.ICOD(R, N), 6) + std::string(13, ' ') + Write_F(L.Ical, 13, 4) + Write_F(L.Imag, 14, 4) +
+           std::string(14, ' ') + Write_F(A.CORR(R, N), 12, 5) + flag(L) + Write_F(s_of(L.row), 14, 5) +
+           Write_F(lambda_of(L.row), 14, 5);
+      if (with_text) s += text(L.row);
+      return s;
+    }
     if (ipow == 2) {
       s += Write_I(A.MLT(R, N), 6) + std::string(13, ' ') + Write_F(L.Ical, 13, 4) + Write_F(L.Imag, 14, 4) +
            std::string(20, ' ') + Write_F(A.FF(R, N), 14, 4) + Write_F(A.CORR(R, N), 14, 4) +
@@ -144,17 +162,21 @@ struct Listing {
       *out << member_line(L, true) << '\n';
       return;
     }
-    if (ipow >= 1) {
+    if ((!laue && ipow >= 1) || (laue && ipow == 1)) {
       // Powder: the reflection's own line, then the group's comparison.
       *out << member_line(L, false) << '\n'
            << std::string(22, ' ') << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4) << std::string(14, ' ')
-           << Write_F(L.delta_sigma, 14, 4) << (ipow == 2 ? flag(L) : "") << '\n';
+           << Write_F(L.delta_sigma, 14, 4) << (ipow == 2 && !laue ? flag(L) : "") << '\n';
       return;
     }
     const auto R = static_cast<std::size_t>(L.row);
     *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
          << Write_F(L.Imag, 14, 4) << Write_F(L.delta_sigma, 14, 4) << Write_F(A.CORR(R, N), 12, 5) << flag(L)
-         << Write_F(s_of(L.row), 14, 5) << Write_F(L.half, 14, 5) << magnetic(L.row) << '\n';
+         << Write_F(s_of(L.row), 14, 5);
+    if (laue)
+      *out << Write_F(lambda_of(L.row), 14, 5) << '\n';
+    else
+      *out << Write_F(L.half, 14, 5) << magnetic(L.row) << '\n';
     if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
       bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
           << Write_F(L.delta_sigma, 14, 4) << '\n';
@@ -268,6 +290,27 @@ std::array<std::complex<float>, 3> Interaction_Vector(const orbelin::crystal::Ce
   std::array<std::complex<float>, 3> r{};
   for (std::size_t i = 0; i < 3; ++i) r[i] = (mm[i] - proj * u[i]) * cell.Lengths[i];
   return r;
+}
+
+void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Listing_Entry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return entries[a].Lambda < entries[b].Lambda; });
+  const std::string name = "correction_file.inf";
+  std::ofstream out(run::Run_Path(rc, name), std::ios::trunc);
+  if (!out) {
+    run::Write_Msg(rc, " => The correction file cannot be written: " + name);
+    return;
+  }
+  out << "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n";
+  for (const std::size_t i : order) {
+    const Laue_Listing_Entry& e = entries[i];
+    out << Write_I(e.hkl[0], 4) << Write_I(e.hkl[1], 4) << Write_I(e.hkl[2], 4) << Write_F(e.Lambda, 12, 5)
+        << Write_F(e.Flux, 12, 5) << Write_F(e.Absorption, 12, 5) << Write_F(e.Efficiency, 12, 5)
+        << Write_F(e.Extinction, 12, 5) << '\n';
+  }
+  run::Close_Written_File(rc, out, name);
 }
 
 void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,

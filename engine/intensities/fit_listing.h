@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/intensities/agreement.h"
+#include "engine/intensities/laue.h"
 
 namespace engine::intensities {
 
@@ -31,6 +32,11 @@ namespace engine::intensities {
 // reflections the agreement factors met.
 void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
                                     const std::vector<Listed_Reflection>& rows);
+
+// The factors of the listed observations of a Laue pattern by increasing
+// wavelength, in "correction_file.inf": h k l, Lambda, Flux, Absorption,
+// Efficiency, Extinction.
+void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Listing_Entry>& entries);
 
 // The magnetic interaction vector of a reflection for the listing: the
 // part of the magnetic structure factor M perpendicular to the scattering

@@ -54,6 +54,7 @@ void Setup_Laue_Spectrum(run::Run_Context& rc) {
   T.phases.assign(static_cast<std::size_t>(m.Nph), {});
   T.match.assign(static_cast<std::size_t>(std::max(m.NPATT, 0)), {});
   T.listing.assign(T.match.size(), {});
+  T.listed.assign(T.match.size(), 0);
   float smin = 50.0f, smax = 0.0f, vmax = 0.0f;
   int mult = 0;
   std::vector<char> laue(static_cast<std::size_t>(m.Nph), 0);
@@ -98,6 +99,7 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
     T.match.resize(N);
     T.listing.resize(N);
   }
+  T.listed.resize(T.match.size(), 0);
   std::vector<int>& match = T.match[N - 1];
   match.assign(static_cast<std::size_t>(rc.Dims.MaxREFLX) + 1, 0);
   int rows = 0;
@@ -384,6 +386,7 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
         G = 0.0;
       }
     }
+    T.listed[N - 1] = std::min(listed, static_cast<int>(listing.size()));
   }
   const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);

@@ -40,6 +40,7 @@ struct Laue_Tables {
   // to the observation of every reflection row, and the listing entries.
   std::vector<std::vector<int>> match;
   std::vector<std::vector<Laue_Listing_Entry>> listing;
+  std::vector<int> listed;  // the entries of the last calculation
   std::array<int, 100> histogram{};  // the last pattern's wavelength counts
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/intensities/agreement.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
 #include "engine/intensities/regrouping.h"
 #include "engine/intensities/simulation.h"
@@ -16,9 +17,15 @@ void Install_Calculators(run::Run_Services& services) {
   services.Simulate_SX_Intensities = intensities::Simulate_SX_Intensities;
   services.Write_Integrated_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
   services.Write_Overlap_Groups = intensities::Write_Overlap_Groups;
-  // Laue and monochromatic single-crystal files (the calculation of Laue
-  // patterns is not built: the set-up still refuses Uni 10).
+  // Laue and monochromatic single-crystal patterns (Uni 10): the reader,
+  // the matching of the observations, one calculator with the phase's
+  // extinction, and the fit listing (the general one, which follows the
+  // Laue rules for such a pattern).
   services.Read_Laue_Data = intensities::Read_Laue_Data;
+  services.Setup_Laue_Spectrum = intensities::Setup_Laue_Spectrum;
+  services.Calc_Laue_Intensities_LSQ = intensities::Calc_Laue_Intensities_LSQ;
+  services.Calc_Intensities_Ext_LSQ = intensities::Calc_Laue_Intensities_LSQ;
+  services.Write_Laue_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
 }
 
 }  // namespace engine::job
