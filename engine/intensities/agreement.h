@@ -67,11 +67,4 @@ int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p);
 Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,
                                               std::vector<Listed_Reflection>* rows = nullptr);
 
-// The agreement routine of the cycles and the end of run: mode 0 the
-// summary on the console and the listing, 1 the final pass (the
-// per-reflection listing and side files of fit_listing.h, the merging of
-// equivalents the pattern asks for, then the summary in the listing and the
-// summary file), 2 compute only.  Returns the chi-square.
-float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle);
-
 }  // namespace engine::intensities

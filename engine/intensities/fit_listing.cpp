@@ -6,6 +6,8 @@
 #include <numeric>
 #include <string>
 
+#include "engine/intensities/merge_files.h"
+#include "engine/intensities/simulation.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
@@ -328,6 +330,72 @@ void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
   }
   w.profile_list(rows);
   if (w.bad.is_open()) run::Close_Written_File(rc, w.bad, rc.Code + "_bad_refl.hkl");
+}
+
+float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
+  std::vector<Listed_Reflection> rows;
+  const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p, mode == 1 ? &rows : nullptr);
+  if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
+  if (mode == 2) return a.Chi2;
+  if (mode == 0) rc.State<Listing_State>().Max_Delta_Sigma = a.Max_Delta_Sigma;
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
+  if (mode == 1) {
+    Write_Final_Reflection_Listing(rc, n, p, rows);
+    const run::PCR_Model& m = rc.Model;
+    // The merging of equivalents: the Fourier file of the pattern after its
+    // last phase, the reflections of a magnetic phase that asks for it.
+    if (m.pattern(n).Fou == 5 && m.Cry != 0 && p == m.Nph) Merge_Fourier_Reflections(rc, n, 1);
+    const int jbt = std::abs(m.phase(p).Jbt);
+    if ((jbt == 1 || jbt == 5) && m.phase(p).Mag_Merge) {
+      const float RF = Merge_Magnetic_Reflections(rc, n, p);
+      run::Write_Msg(rc, " => RF-factor (obs-calc) after averaging     : " + orbelin::text::Write_F(RF, 6, 2));
+    }
+  }
+  const bool with_rf = std::abs(pp.iPow) < 2;
+  using orbelin::text::Write_G;
+  using orbelin::text::Write_I;
+  std::vector<std::string> block{" => Phase:" + Write_I(p, 3),
+                                 " =>    RF2 -factor : " + Write_G(a.RF2, 10, 3),
+                                 " =>    RF2w-factor : " + Write_G(a.RF2w, 10, 3)};
+  if (with_rf) block.push_back(" =>    RF  -factor : " + Write_G(a.RF, 10, 3));
+  block.push_back(" =>    Chi2(Intens): " + Write_G(a.Chi2, 10, 3));
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  if (mode == 0) {
+    run::Write_Msg_Num(rc, " => Phase:", p, 0.0f, 1);
+    run::Write_Msg_Num(rc, " =>    RF2 -factor : ", 0, a.RF2, 2);
+    run::Write_Msg_Num(rc, " =>    RF2w-factor : ", 0, a.RF2w, 2);
+    if (with_rf) run::Write_Msg_Num(rc, " =>    RF  -factor : ", 0, a.RF, 2);
+    run::Write_Msg_Num(rc, " =>    Chi2(Intens): ", 0, a.Chi2, 2);
+    if (out)
+      for (const std::string& l : block) *out << l << '\n';
+    return a.Chi2;
+  }
+  const std::string dash = "     -----------------------------------------------------";
+  for (int unit : {7, 8}) {
+    std::fstream* s = run::Channel_Stream(rc, unit);
+    if (!s) continue;
+    *s << '\n' << dash << '\n'
+       << "     R-Factors and Chi2 for Integrated Intensity Pattern #" << Write_I(n, 3) << '\n'
+       << dash << '\n';
+    for (const std::string& l : block) *s << l << '\n';
+    if (with_rf && rc.Model.phase(p).Nvk != 0) {
+      *s << " =>    RF2 - fundamental reflections: " << Write_G(a.RF2_Fund, 10, 3) << '\n'
+         << " =>    RF  - fundamental reflections: " << Write_G(a.RF_Fund, 10, 3) << '\n'
+         << " =>    RF2w- fundamental reflections: " << Write_G(a.RF2w_Fund, 10, 3) << '\n'
+         << " =>    RF2 - satellite   reflections: " << Write_G(a.RF2_Sat, 10, 3) << '\n'
+         << " =>    RF  - satellite   reflections: " << Write_G(a.RF_Sat, 10, 3) << '\n'
+         << " =>    RF2w- satellite   reflections: " << Write_G(a.RF2w_Sat, 10, 3) << '\n';
+    }
+  }
+  if (rc.Model.pattern(n).Uni == 10) {
+    const Laue_Tables& T = rc.State<Laue_Tables>();
+    const auto k = static_cast<std::size_t>(n - 1);
+    if (T.listing.size() > k && T.listed.size() > k) {
+      const auto& e = T.listing[k];
+      Write_Laue_Correction_File(rc, {e.begin(), e.begin() + std::min<long>(T.listed[k], static_cast<long>(e.size()))});
+    }
+  }
+  return a.Chi2;
 }
 
 }  // namespace engine::intensities

@@ -1,5 +1,6 @@
 #pragma once
-// The final pass of an integrated-intensity fit of one phase in one pattern
+// The fit listing of an integrated-intensity fit (the routine of the cycles
+// and of the end of run), and its final pass for one phase in one pattern
 // (single-crystal or integrated powder intensities): every reflection in
 // the listing, and the side files.
 //
@@ -27,6 +28,13 @@
 #include "engine/intensities/laue.h"
 
 namespace engine::intensities {
+
+// The agreement routine of the cycles and the end of run: mode 0 the
+// summary on the console and the listing, 1 the final pass (the
+// per-reflection listing and side files of fit_listing.h, the merging of
+// equivalents the pattern asks for, then the summary in the listing and the
+// summary file), 2 compute only.  Returns the chi-square.
+float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle);
 
 // Writes the listing and the side files of phase p in pattern n from the
 // reflections the agreement factors met.

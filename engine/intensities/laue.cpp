@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include "engine/intensities/agreement.h"
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/reflection_f2.h"
 #include "engine/intensities/spectrum.h"

@@ -1,6 +1,6 @@
 #include "engine/job/calculators.h"
 
-#include "engine/intensities/agreement.h"
+#include "engine/intensities/fit_listing.h"
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
