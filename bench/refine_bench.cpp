@@ -1,17 +1,22 @@
-// The normal equations of one least-squares cycle: 200 refined parameters
-// and 20 000 points.  Ours: every point's weighted derivative row handed to
-// the accumulator (the interface the calculators use), the rows summed by
-// blocks into the double-precision sums, stored to RJAC and VX, symmetrised
-// and solved by the scaled-pivoting Gauss-Jordan elimination.  The peer, on
-// the same system in the same run: single-threaded OpenBLAS and LAPACK
-// (ssyrk of the weighted Jacobian, sgemv for the vector, dgetrf and dgetri
-// for the inverse, dgemv for the shifts).  The floor: one pass reading the
-// Jacobian.  Both ratios are printed as counters.
+// The normal equations of one least-squares cycle: 30, 100, 200 and 500
+// refined parameters and 20 000 points.  Ours: every point's weighted
+// derivative row handed to the accumulator (the interface the calculators
+// use), the rows summed by blocks into the double-precision sums, stored to
+// RJAC and VX, symmetrised and solved by the scaled-pivoting Gauss-Jordan
+// elimination.  The peer, on the same work in the same run: single-threaded
+// OpenBLAS and LAPACK summing in double precision as we do (dsyrk of the
+// weighted Jacobian, dgemv for the vector, dgetrf and dgetri for the
+// inverse, dgemv for the shifts); beside it the same peer summing in single
+// precision (ssyrk, sgemv), which loses digits over 20 000 rows and is shown
+// for reference.  The floor: one pass reading the Jacobian.  The ratios are
+// printed as counters.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -24,6 +29,8 @@ extern "C" {
 void openblas_set_num_threads(int);
 void cblas_ssyrk(int order, int uplo, int trans, int n, int k, float alpha, const float* a,
                  int lda, float beta, float* c, int ldc);
+void cblas_dsyrk(int order, int uplo, int trans, int n, int k, double alpha, const double* a,
+                 int lda, double beta, double* c, int ldc);
 void cblas_sgemv(int order, int trans, int m, int n, float alpha, const float* a, int lda,
                  const float* x, int incx, float beta, float* y, int incy);
 void cblas_dgemv(int order, int trans, int m, int n, double alpha, const double* a, int lda,
@@ -35,15 +42,21 @@ void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* w
 
 namespace {
 
-constexpr int n_par = 200, n_points = 20000;
+constexpr int n_points = 20000;
 constexpr int col_major = 102, upper = 121, no_trans = 111, trans = 112;
 
+std::size_t at(int i, int n, int k) {
+  return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k);
+}
+
 struct Problem {
+  int n_par;
   std::vector<float> rows;  // one derivative row per point, as a calculator forms it
   std::vector<double> w, r;
-  std::vector<float> jw;    // the weighted Jacobian by columns (points fastest), for the peer
-  std::vector<float> rw;    // the weighted residuals
-  Problem() {
+  std::vector<double> jw;   // the weighted Jacobian by columns (points fastest), for the peer
+  std::vector<double> rw;   // the weighted residuals
+  std::vector<float> jw_s, rw_s;  // the same in single precision
+  explicit Problem(int n) : n_par(n) {
     std::mt19937 gen(12345u);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
     rows.resize(static_cast<std::size_t>(n_par) * n_points);
@@ -53,26 +66,32 @@ struct Problem {
       r.push_back(10.0 * u(gen));
     }
     jw.resize(rows.size());
+    jw_s.resize(rows.size());
     rw.resize(static_cast<std::size_t>(n_points));
+    rw_s.resize(rw.size());
     for (int k = 0; k < n_points; ++k) {
-      const float s = static_cast<float>(std::sqrt(w[static_cast<std::size_t>(k)]));
-      for (int i = 0; i < n_par; ++i)
-        jw[static_cast<std::size_t>(i) * n_points + static_cast<std::size_t>(k)] =
-            s * rows[static_cast<std::size_t>(k) * n_par + static_cast<std::size_t>(i)];
-      rw[static_cast<std::size_t>(k)] = s * static_cast<float>(r[static_cast<std::size_t>(k)]);
+      const double s = std::sqrt(w[static_cast<std::size_t>(k)]);
+      for (int i = 0; i < n_par; ++i) {
+        jw[at(i, n_points, k)] = s * rows[at(k, n_par, i)];
+        jw_s[at(i, n_points, k)] = static_cast<float>(jw[at(i, n_points, k)]);
+      }
+      rw[static_cast<std::size_t>(k)] = s * r[static_cast<std::size_t>(k)];
+      rw_s[static_cast<std::size_t>(k)] = static_cast<float>(rw[static_cast<std::size_t>(k)]);
     }
   }
 };
 
-const Problem& problem() {
-  static const Problem p;
-  return p;
+const Problem& problem(int n) {
+  static std::map<int, std::unique_ptr<Problem>> made;
+  auto& p = made[n];
+  if (!p) p = std::make_unique<Problem>(n);
+  return *p;
 }
 
 struct Context {
   engine::run::Run_Context rc;
-  Context() {
-    rc.Dims.MaxPARAM = n_par;
+  explicit Context(int n) {
+    rc.Dims.MaxPARAM = n;
     rc.Dims.MaxPOINT = 16;
     rc.Dims.MaxREFLX = 16;
     rc.Dims.MaxOVERL = 16;
@@ -82,8 +101,8 @@ struct Context {
 };
 
 // Ours: accumulation through the calculator interface and the solution.
-float ours(Context& c, std::vector<float>& history) {
-  const Problem& p = problem();
+float ours(const Problem& p, Context& c, std::vector<float>& history) {
+  const int n_par = p.n_par;
   auto& w = c.rc.Arrays;
   auto& acc = engine::refine::Normal_Equations(c.rc);
   acc.Reset(n_par);
@@ -92,7 +111,7 @@ float ours(Context& c, std::vector<float>& history) {
     w.VX(j) = 0.0f;
   }
   for (int k = 0; k < n_points; ++k)
-    acc.Add_Row(std::span<const float>(&p.rows[static_cast<std::size_t>(k) * n_par], n_par),
+    acc.Add_Row(std::span<const float>(&p.rows[at(k, n_par, 0)], static_cast<std::size_t>(n_par)),
                 p.w[static_cast<std::size_t>(k)], p.r[static_cast<std::size_t>(k)]);
   acc.Store(w);
   std::fill(history.begin(), history.end(), 0.0f);
@@ -101,32 +120,43 @@ float ours(Context& c, std::vector<float>& history) {
   return w.VX(1);
 }
 
-// The peer: OpenBLAS and LAPACK, one thread.
+// The peer: OpenBLAS and LAPACK, one thread; the sums in double precision,
+// or in single precision when single is set.
 struct Peer {
-  std::vector<float> c, b;
+  int n;
+  std::vector<double> c, b;
+  std::vector<float> cs, bs;
   std::vector<double> a, rhs, x, work;
   std::vector<int> ipiv;
-  Peer()
-      : c(static_cast<std::size_t>(n_par) * n_par), b(n_par),
-        a(static_cast<std::size_t>(n_par) * n_par), rhs(n_par), x(n_par),
-        work(static_cast<std::size_t>(64) * n_par), ipiv(n_par) {
+  explicit Peer(int n_par)
+      : n(n_par), c(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n)),
+        cs(c.size()), bs(b.size()), a(c.size()), rhs(b.size()), x(b.size()),
+        work(static_cast<std::size_t>(64) * n), ipiv(static_cast<std::size_t>(n)) {
     openblas_set_num_threads(1);
   }
-  double run() {
-    const Problem& p = problem();
-    cblas_ssyrk(col_major, upper, trans, n_par, n_points, 1.0f, p.jw.data(), n_points, 0.0f,
-                c.data(), n_par);
-    cblas_sgemv(col_major, trans, n_points, n_par, 1.0f, p.jw.data(), n_points, p.rw.data(), 1,
-                0.0f, b.data(), 1);
-    for (int j = 0; j < n_par; ++j)
+  double run(const Problem& p, bool single) {
+    if (single) {
+      cblas_ssyrk(col_major, upper, trans, n, n_points, 1.0f, p.jw_s.data(), n_points, 0.0f,
+                  cs.data(), n);
+      cblas_sgemv(col_major, trans, n_points, n, 1.0f, p.jw_s.data(), n_points, p.rw_s.data(), 1,
+                  0.0f, bs.data(), 1);
+      for (std::size_t i = 0; i < c.size(); ++i) c[i] = cs[i];
+      for (std::size_t i = 0; i < b.size(); ++i) b[i] = bs[i];
+    } else {
+      cblas_dsyrk(col_major, upper, trans, n, n_points, 1.0, p.jw.data(), n_points, 0.0, c.data(),
+                  n);
+      cblas_dgemv(col_major, trans, n_points, n, 1.0, p.jw.data(), n_points, p.rw.data(), 1, 0.0,
+                  b.data(), 1);
+    }
+    for (int j = 0; j < n; ++j)
       for (int i = 0; i <= j; ++i) {
-        const double v = c[static_cast<std::size_t>(j) * n_par + static_cast<std::size_t>(i)];
-        a[static_cast<std::size_t>(j) * n_par + static_cast<std::size_t>(i)] = v;
-        a[static_cast<std::size_t>(i) * n_par + static_cast<std::size_t>(j)] = v;
+        const double v = c[at(j, n, i)];
+        a[at(j, n, i)] = v;
+        a[at(i, n, j)] = v;
       }
-    for (int i = 0; i < n_par; ++i) rhs[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i) rhs[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)];
     int info = 0;
-    const int n = n_par, lwork = static_cast<int>(work.size());
+    const int lwork = static_cast<int>(work.size());
     dgetrf_(&n, &n, a.data(), &n, ipiv.data(), &info);
     dgetri_(&n, a.data(), &n, ipiv.data(), work.data(), &lwork, &info);
     cblas_dgemv(col_major, no_trans, n, n, 1.0, a.data(), n, rhs.data(), 1, 0.0, x.data(), 1);
@@ -135,8 +165,7 @@ struct Peer {
 };
 
 // The floor: one pass reading the Jacobian.
-float read_once() {
-  const Problem& p = problem();
+float read_once(const Problem& p) {
   float s[8] = {};
   const std::size_t m = p.rows.size();
   for (std::size_t i = 0; i + 8 <= m; i += 8)
@@ -150,44 +179,43 @@ double seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Ours, the peer and the floor run in turn in every iteration, so that the
+// Ours, the peers and the floor run in turn in every iteration, so that the
 // ratios compare runs made under the same load of the machine.
-void BM_Normal_Equations_200x20000(benchmark::State& state) {
-  Context c;
-  std::vector<float> history(n_par);
-  Peer peer;
-  problem();
-  ours(c, history);  // warm-up
-  double ours_s = 0.0, peer_s = 0.0, floor_s = 0.0;
+void BM_Normal_Equations(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Problem& p = problem(n);
+  Context c(n);
+  std::vector<float> history(static_cast<std::size_t>(n));
+  Peer peer(n);
+  ours(p, c, history);  // warm-up
+  double ours_s = 0.0, peer_s = 0.0, single_s = 0.0, floor_s = 0.0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(ours(c, history));
+    benchmark::DoNotOptimize(ours(p, c, history));
     const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(peer.run());
+    benchmark::DoNotOptimize(peer.run(p, false));
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(read_once());
+    benchmark::DoNotOptimize(peer.run(p, true));
     const auto t3 = Clock::now();
+    benchmark::DoNotOptimize(read_once(p));
+    const auto t4 = Clock::now();
     state.SetIterationTime(seconds(t0, t1));
     ours_s += seconds(t0, t1);
     peer_s += seconds(t1, t2);
-    floor_s += seconds(t2, t3);
+    single_s += seconds(t2, t3);
+    floor_s += seconds(t3, t4);
   }
   state.counters["ratio_to_openblas"] = ours_s / peer_s;
+  state.counters["ratio_to_openblas_single"] = ours_s / single_s;
   state.counters["ratio_to_read_floor"] = ours_s / floor_s;
 }
-BENCHMARK(BM_Normal_Equations_200x20000)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_Normal_Equations_OpenBLAS_Peer(benchmark::State& state) {
-  Peer peer;
-  problem();
-  for (auto _ : state) benchmark::DoNotOptimize(peer.run());
-}
-BENCHMARK(BM_Normal_Equations_OpenBLAS_Peer)->Unit(benchmark::kMillisecond);
-
-void BM_Normal_Equations_Read_Floor(benchmark::State& state) {
-  problem();
-  for (auto _ : state) benchmark::DoNotOptimize(read_once());
-}
-BENCHMARK(BM_Normal_Equations_Read_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normal_Equations)
+    ->ArgName("parameters")
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -320,7 +320,9 @@ struct Cycles {
         w.VX(j) = 0.0f;
       }
       Normal_Accumulator& acc = Normal_Equations(rc);
-      acc.Reset(nparam);
+      // A calculation-only run stops after this pass: no derivatives.
+      const run::Pattern_Record& first = m.pattern(1);
+      acc.Reset(std::abs(first.Job) > 1 && first.Job != 4 ? 0 : nparam);
       if (m.Cry == 0) profiles(c);
       if (m.Integrated_Present) integrated();
       acc.Store(w);

@@ -278,6 +278,17 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
                               : pat.Uni == 2 ? CW_Calculators{Calc_Reflections_EDS, Profile_Sum_EDS}
                                              : CW_Calculators_For(pat.Calc_Mode);
   Prepare_Profile_State(rc, refine::Normal_Equations(rc).Size());
+  st.twins.clear();
+  // Doublets: the reflection list holds each reflection at both wavelengths.
+  st.twins.active = pat.Uni == 0 && std::fabs(pat.Lambda2) >= 0.001f &&
+                    std::fabs(pat.Lambda2 - pat.Lambda1) >= 1.0e-6f;
+  struct Twins_Off {
+    Twin_Cache& t;
+    ~Twins_Off() {
+      t.active = false;
+      t.clear();
+    }
+  } twins_off{st.twins};
   refine::Pattern_Cycle& pc = rc.State<refine::Cycle_State>().pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));

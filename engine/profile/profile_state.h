@@ -18,6 +18,8 @@
 // parameters that a reflection depends on have entries.
 #include <array>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -93,8 +95,31 @@ struct Background_Cursor {
   int last_point = 0;
 };
 
+// The structure factor of a reflection of a doublet, kept for its twin at
+// the other wavelength: F^2 depends on the indices and sin(theta)/lambda
+// only, so the second line of the pair takes it, its stored parts and its
+// derivatives from the first.
+struct Twin_Structure_Factor {
+  float F2 = 0.0f, A = 0.0f, B = 0.0f, phase = 0.0f;
+  std::size_t first = 0, count = 0;  // its derivatives in Twin_Cache::derivatives
+};
+
+// The doublet twins of one pattern pass, keyed by the reflection code with
+// the wavelength left out and the satellite index.  Active only within a
+// pass: outside one the parameters may have moved since.
+struct Twin_Cache {
+  bool active = false;
+  std::unordered_map<long long, Twin_Structure_Factor> entries;
+  std::vector<std::pair<int, float>> derivatives;  // (parameter, dF^2/dp) in DERIV's numbering
+  void clear() {
+    entries.clear();
+    derivatives.clear();
+  }
+};
+
 struct Profile_State {
   int n = 0;  // refined parameters of the current pass
+  Twin_Cache twins;
   std::vector<Reflection_Slot> slots;
   Reflection_Slot& slot(int r) {
     return slots[static_cast<std::size_t>(r % static_cast<int>(slots.size()))];

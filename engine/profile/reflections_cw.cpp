@@ -278,12 +278,44 @@ struct CW_Reflection {
     const int jbt = ph().Jbt;
     const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
     if (!matching) {
+      // The twin at the other wavelength of a doublet, when its structure
+      // factor is formed already in this pass (not with stored parts,
+      // which belong to each reflection).
+      Twin_Cache& twins = st.twins;
+      const bool share = twins.active && jbt == 0 && pp().Irf != 3 && pp().Irf != -4;
+      const bool phase_kept = pat().Fou != 0 || rc.Model.Rpa == -1;  // the kernel keeps the phase of F
+      long long key = 0;
+      if (share) {
+        key = (((static_cast<long long>(phase) * 256 + (rcode.h + 128)) * 256 + (rcode.k + 128)) * 256 +
+               (rcode.l + 128)) * 8192 + (iv + 4096);
+        if (auto it = twins.entries.find(key); it != twins.entries.end()) {
+          const Twin_Structure_Factor& t = it->second;
+          F2 = t.F2;
+          w.ASFA(R, P) = t.A;
+          w.BSFA(R, P) = t.B;
+          if (phase_kept) w.FHASEN(R, P) = t.phase;
+          for (std::size_t j = t.first; j < t.first + t.count; ++j)
+            w.DERIV(twins.derivatives[j].first) += twins.derivatives[j].second;
+          w.FF(R, P) = F2;
+          I = F2;
+          data::PO_CW(rc, p, lc, r, phase, Q, s2, h, Qm, sint, I, n > 0 ? 1 : 0);
+          return;
+        }
+      }
       const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
       if (simple && jbt == 0)
         F2 = structure_factors::StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
       else if (const structure_factors::Kernel k = structure_factors::Kernel_For(jbt))
         F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
       w.FF(R, P) = F2;
+      if (share) {
+        Twin_Structure_Factor t{F2, w.ASFA(R, P), w.BSFA(R, P), phase_kept ? w.FHASEN(R, P) : 0.0f,
+                                twins.derivatives.size(), 0};
+        for (int j = 1; j <= n; ++j)
+          if (const float v = w.DERIV(j); v != 0.0f) twins.derivatives.emplace_back(j, v);
+        t.count = twins.derivatives.size() - t.first;
+        twins.entries.emplace(key, t);
+      }
     }
     I = F2;
     data::PO_CW(rc, p, lc, r, phase, Q, s2, h, Qm, sint, I, n > 0 ? 1 : 0);

@@ -1,5 +1,6 @@
 #include "engine/run/run_context.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,11 @@ namespace {
 }  // namespace
 
 Run_Context::Run_Context() = default;
+
+std::size_t Run_Context::Next_State_Slot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
 
 Run_Context Next_Job_Context(const Run_Context& previous) {
   Run_Context next;

@@ -15,8 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/run/dimensions.h"
@@ -176,16 +174,29 @@ struct Run_Context {
   std::function<void(int status)> Stop;
   Run_Services Services;
 
-  // Per-group state of later groups, made on first use.
+  // Per-group state of later groups, made on first use.  Each state type
+  // has a fixed place in the table, numbered once for the program, so the
+  // lookup (made at every point of the pattern passes) is one index.
   template <class T>
   T& State() {
-    auto& p = group_state_[std::type_index(typeid(T))];
+    const std::size_t slot = State_Slot<T>();
+    if (slot >= group_state_.size()) group_state_.resize(slot + 1);
+    auto& p = group_state_[slot];
     if (!p) p = std::make_shared<T>();
     return *static_cast<T*>(p.get());
   }
 
  private:
-  std::unordered_map<std::type_index, std::shared_ptr<void>> group_state_;
+  // The place of a state type: the next free number at its first use.  The
+  // numbering is the same for every context of the process; what a place
+  // holds belongs to the context.
+  static std::size_t Next_State_Slot();
+  template <class T>
+  static std::size_t State_Slot() {
+    static const std::size_t slot = Next_State_Slot();
+    return slot;
+  }
+  std::vector<std::shared_ptr<void>> group_state_;
 };
 
 // A new context for the next job: the shell's fields (of the data files only

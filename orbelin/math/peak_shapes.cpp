@@ -43,40 +43,124 @@ float Erfc_Sp(float x) { return erfc_chebyshev<float>(x); }
 double Erfc_Deriv_Dp(double x) { return -1.128379167096 * std::exp(-x * x); }
 float Erfc_Deriv_Sp(float x) { return -1.1283792f * std::exp(-x * x); }
 
+namespace {
+
+// Power series of E1(z) + gamma + ln z, times exp(z): the terms
+// t(k) = t(k-1)·f(k)·z with f(k) = -k/(k+1)², summed until the terms fall
+// below 1e-15 of the sum (near |z| = 50 about 200 terms).  The terms are
+// formed in four interleaved chains, t(k+4) = t(k)·z⁴·f(k+1)···f(k+4), so
+// that the products do not wait on each other; real arithmetic throughout
+// (the complex operators of the library test for infinities at every
+// product).
+constexpr int kSeriesTerms = 400;
+
+struct Series_Steps {
+  double g[kSeriesTerms + 4];  // g[k] = f(k+1)·f(k+2)·f(k+3)·f(k+4)
+  constexpr Series_Steps() : g{} {
+    auto f = [](int k) { return -static_cast<double>(k) / ((k + 1.0) * (k + 1.0)); };
+    for (int k = 0; k < kSeriesTerms + 4; ++k) g[k] = f(k + 1) * f(k + 2) * f(k + 3) * f(k + 4);
+  }
+};
+constexpr Series_Steps kSeriesSteps;
+
+std::complex<double> exp_e1_series(double x, double y) {
+  // t(0) .. t(3)
+  double tr[4], ti[4];
+  tr[0] = 1.0;
+  ti[0] = 0.0;
+  for (int k = 1; k < 4; ++k) {
+    const double f = -static_cast<double>(k) / ((k + 1.0) * (k + 1.0));
+    tr[k] = f * (tr[k - 1] * x - ti[k - 1] * y);
+    ti[k] = f * (tr[k - 1] * y + ti[k - 1] * x);
+  }
+  double sr[4] = {tr[0], tr[1], tr[2], tr[3]}, si[4] = {ti[0], ti[1], ti[2], ti[3]};
+  // z⁴
+  const double z2r = x * x - y * y, z2i = 2.0 * x * y;
+  const double z4r = z2r * z2r - z2i * z2i, z4i = 2.0 * z2r * z2i;
+  for (int k = 0; k + 4 <= kSeriesTerms; k += 4) {
+    double block = 0.0;
+    for (int q = 0; q < 4; ++q) {
+      const double g = kSeriesSteps.g[k + q];
+      const double nr = g * (tr[q] * z4r - ti[q] * z4i);
+      ti[q] = g * (tr[q] * z4i + ti[q] * z4r);
+      tr[q] = nr;
+      sr[q] += tr[q];
+      si[q] += ti[q];
+      block = std::max(block, tr[q] * tr[q] + ti[q] * ti[q]);
+    }
+    const double tsr = (sr[0] + sr[1]) + (sr[2] + sr[3]), tsi = (si[0] + si[1]) + (si[2] + si[3]);
+    if (block <= 1.0e-30 * (tsr * tsr + tsi * tsi)) break;
+  }
+  const double Sr = (sr[0] + sr[1]) + (sr[2] + sr[3]), Si = (si[0] + si[1]) + (si[2] + si[3]);
+  // exp(z)·(-gamma - ln z + z·s)
+  const double br = -kEulerGamma - 0.5 * std::log(x * x + y * y) + (x * Sr - y * Si);
+  const double bi = -std::atan2(y, x) + (x * Si + y * Sr);
+  const double e = std::exp(x), c = std::cos(y), s = std::sin(y);
+  return {e * (c * br - s * bi), e * (c * bi + s * br)};
+}
+
+// The even contraction of the continued fraction of exp(z)·E1(z),
+//   1/F,  F = z + 1 - 1²/(z + 3 - 2²/(z + 5 - 3²/(z + 7 - ...))),
+// F evaluated forwards (modified Lentz) until a step changes it by less than
+// 1e-15 of it: 4 to 25 steps over most of the plane where it is used, many
+// more close to the negative real axis.  False when max_steps did not
+// converge.  Used where |z + 1| >= 5, so F starts away from 0.
+bool exp_e1_fraction(double x, double y, int max_steps, std::complex<double>& w) {
+  constexpr double tiny = 1.0e-300;
+  double fr = x + 1.0, fi = y;  // F so far
+  double cr = fr, ci = fi;      // C = b + a/C
+  double dr = 0.0, di = 0.0;    // D = 1/(b + a·D)
+  bool converged = false;
+  for (int j = 1; j <= max_steps && !converged; ++j) {
+    const double a = -static_cast<double>(j) * static_cast<double>(j);
+    const double br = x + (2.0 * j + 1.0), bi = y;
+    double er = br + a * dr, ei = bi + a * di;
+    double n = er * er + ei * ei;
+    if (n == 0.0) {
+      er = tiny;
+      n = tiny * tiny;
+    }
+    dr = er / n;
+    di = -ei / n;
+    const double cn = cr * cr + ci * ci;
+    double ncr = br + a * cr / cn, nci = bi - a * ci / cn;
+    if (ncr == 0.0 && nci == 0.0) ncr = tiny;
+    cr = ncr;
+    ci = nci;
+    const double xr = cr * dr - ci * di, xi = cr * di + ci * dr;
+    const double nfr = fr * xr - fi * xi;
+    fi = fr * xi + fi * xr;
+    fr = nfr;
+    converged = (xr - 1.0) * (xr - 1.0) + xi * xi <= 1.0e-30;
+  }
+  const double fn = fr * fr + fi * fi;
+  w = {fr / fn, -fi / fn};
+  return converged;
+}
+
+}  // namespace
+
 std::complex<double> Exp_E1_Complex(std::complex<double> z) {
-  const double r = std::abs(z);
-  if (r == 0.0) return {1.0e300, 0.0};
+  const double x = z.real(), y = z.imag();
+  const double r2 = x * x + y * y;
+  if (r2 == 0.0) return {1.0e300, 0.0};
   // The series loses digits in the right half-plane as |z| grows, exp(z)
   // cancelling its bracket (1e-10 at |z| = 6, 3.5e-7 at 10): from |z| = 6
   // on there the continued fraction takes over, converged to double
   // precision from |z| = 2.  Near the negative real axis the continued
-  // fraction converges so slowly that 120 terms leave Im W wrong by percents
-  // up to |z| of about 40, while the series has no cancellation there (its
-  // terms keep one sign): it serves Re z <= 0 within |z| < 50 and
-  // |Im z| < 10.  Farther from the axis the series cancels again (1e-9 near
-  // z = 20i) and the continued fraction is good to 1e-10.
-  const bool series = r <= 6.0 || (z.real() <= 0.0 && r < 50.0 && std::abs(z.imag()) < 10.0);
-  if (series) {
-    // Power series of E1(z) + gamma + ln z; near |z| = 50 it needs about 200
-    // terms.
-    std::complex<double> s = 1.0, term = 1.0;
-    for (int k = 1; k <= 400; ++k) {
-      const double kp1 = k + 1.0;
-      term = -term * static_cast<double>(k) * z / (kp1 * kp1);
-      s += term;
-      if (std::abs(term) <= 1.0e-15 * std::abs(s)) break;
-    }
-    return std::exp(z) * (-kEulerGamma - std::log(z) + z * s);
-  }
-  // Continued fraction of exp(z)·E1(z); no exponential of a large argument.
-  std::complex<double> c = 0.0;
-  for (int k = 120; k >= 1; --k) {
-    const double dk = k;
-    c = dk / (1.0 + dk / (z + c));
-  }
-  std::complex<double> w = 1.0 / (z + c);
-  if (z.real() <= 0.0 && std::abs(z.imag()) <= 1.0e-9) {
-    w -= std::complex<double>(0.0, kPi) * std::exp(z);
+  // fraction converges slowly, and a value converged in the whole still
+  // leaves the small imaginary part there with few digits, while the series
+  // has no cancellation (its terms keep one sign): it serves Re z <= 0
+  // within |z| < 50 and |Im z| < 10.  Farther from the axis the series
+  // cancels again (1e-9 near z = 20i) and the continued fraction is good to
+  // 1e-10.
+  if (r2 <= 36.0 || (x <= 0.0 && r2 < 2500.0 && std::abs(y) < 10.0)) return exp_e1_series(x, y);
+  std::complex<double> w;
+  exp_e1_fraction(x, y, 2000, w);
+  if (x <= 0.0 && std::abs(y) <= 1.0e-9) {
+    // On the axis the fraction gives the principal value's real part alone.
+    const double e = std::exp(x);
+    w -= std::complex<double>(-e * kPi * std::sin(y), e * kPi * std::cos(y));
   }
   return w;
 }
