@@ -4,9 +4,8 @@
 #include <set>
 
 #include "engine/intensities/integrated_lsq.h"
-#include "engine/intensities/simulation.h"
+#include "engine/intensities/laue.h"
 #include "engine/run/messages.h"
-#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::intensities {
@@ -18,6 +17,15 @@ struct Sums {
 };
 
 }  // namespace
+
+float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d) {
+  if (domains <= 0) return pp.slot(Scale_Place(d)).value;
+  if (d == 0) return pp.value(run::Phase_Slot::Scale);
+  float sum = 0.0f;
+  for (int j = 1; j < domains; ++j) sum += pp.slot(Scale_Place(j + 1)).value;
+  const float T = d == domains ? 1.0f - sum : pp.slot(Scale_Place(d + 1)).value;
+  return pp.value(run::Phase_Slot::Scale) * T;
+}
 
 int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
   const run::PCR_Model& m = rc.Model;
@@ -31,7 +39,8 @@ int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
   return static_cast<int>(numbers.size());
 }
 
-Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p) {
+Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,
+                                              std::vector<Listed_Reflection>* rows) {
   run::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
@@ -46,41 +55,59 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   for (const Phase_Frame& x : frames)
     if (x.phase == p) f = &x;
   if (f == nullptr) return r;
-  const bool powder = std::abs(pp.iPow) >= 1, flipping = pp.Itypdata == 2;
+  // Laue patterns: every negative observation is a group member, no
+  // half-wavelength companion, and observations matched to no generated
+  // reflection take no part (as in their least squares).
+  const bool laue = m.pattern(n).Uni == 10;
+  const bool powder = std::abs(pp.iPow) >= 1 || laue, flipping = pp.Itypdata == 2 && !laue;
+  const std::vector<std::vector<int>>& laue_match = rc.State<Laue_Tables>().match;
+  const std::vector<int>* matched = laue && laue_match.size() >= N ? &laue_match[N - 1] : nullptr;
+  const bool half_lambda = f->half_lambda && !laue;
   const float frac = pp.value(run::Phase_Slot::Asy2);
   const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.1f ? pp.Chi2_Intens : 1.0;
-  // The scale of code d: the least squares' own choice.
-  const auto scale_of = [&](int d) {
-    if (ph.N_Domains <= 0) return pp.slot(Scale_Place(d)).value;
-    if (d == 0) return pp.value(run::Phase_Slot::Scale);
-    float sum = 0.0f;
-    for (int j = 1; j < ph.N_Domains; ++j) sum += pp.slot(Scale_Place(j + 1)).value;
-    const float T = d == ph.N_Domains ? 1.0f - sum : pp.slot(Scale_Place(d + 1)).value;
-    return pp.value(run::Phase_Slot::Scale) * T;
-  };
+  const auto scale_of = [&](int d) { return Code_Scale(pp, ph.N_Domains, d); };
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
   double G = 0.0;
-  int c = f->companion_base;
+  int c = f->companion_base, top = 0;
+  const long M = static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
   for (int i = f->last; i >= f->first; --i) {
     const auto I = static_cast<std::size_t>(i);
+    if (matched && (I >= matched->size() || (*matched)[I] == 0)) continue;
     const int icod = A.ICOD(I, N);
-    double Ical = 0.0;
-    if (icod != 0 || f->half_lambda) {
+    Listed_Reflection L;
+    L.row = i;
+    L.excluded = icod == 0 && !half_lambda;
+    if (icod != 0 || half_lambda) {
       const float s = icod != 0 ? scale_of(std::abs(icod)) : scale_of(std::abs(A.IWW(I, N)));
-      Ical = static_cast<double>(s) * A.CORR(I, N) * A.FF(I, N);
-      if (f->half_lambda && A.IWW(I, N) != 0) {
+      L.scale = s;
+      L.Ical = static_cast<double>(s) * A.CORR(I, N) * A.FF(I, N);
+      if (half_lambda && A.IWW(I, N) != 0) {
         ++c;
         const int j = rc.Dims.MaxREFLX - total - c;
         if (j >= 1)
-          Ical += static_cast<double>(s) * frac * A.CORR(static_cast<std::size_t>(j), N) *
-                  A.FF(static_cast<std::size_t>(j), N);
+          L.half = static_cast<double>(s) * frac * A.CORR(static_cast<std::size_t>(j), N) *
+                   A.FF(static_cast<std::size_t>(j), N);
+        L.Ical += L.half;
       }
-      if (m.Cry == 4) A.FOBS(I, N) = static_cast<float>(Ical);
+      // The magnetic part of F^2 of row i sits in BK of the pattern.
+      const long b = i + M;
+      if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
+        L.Imag = static_cast<double>(s) * A.BK(static_cast<std::size_t>(b), N) * A.CORR(I, N);
+      if (m.Cry == 4) A.FOBS(I, N) = static_cast<float>(L.Ical);
     }
-    G += Ical;
+    G += L.Ical;
     const float Io = A.FOBS(I, N), sigma = A.SIGM(I, N);
-    if (Io < 0.0f && powder) continue;
+    L.Iobs = Io;
+    L.sigma = sigma;
+    if (top == 0) top = i;
+    if (Io < 0.0f && powder) {
+      L.member = true;
+      if (rows) rows->push_back(L);
+      continue;
+    }
+    L.G = G;
+    L.top = top;
     if (Io >= pp.Rmub * sigma && icod != 0) {
       const double delta = Io - G;
       const double dF = std::fabs(std::sqrt(std::max(0.0f, Io)) - std::sqrt(std::fabs(G)));
@@ -99,9 +126,14 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
       part.w += wd;
       sumF2w += wx;
       (A.IHKL(I, N) != 0 ? sumF2w_sat : sumF2w_fund) += wx;
-      r.Max_Delta_Sigma = std::max(r.Max_Delta_Sigma, static_cast<float>(std::fabs(delta) * std::sqrt(var.q / v)));
+      L.delta_sigma = delta * std::sqrt(var.q / v);
+      r.Max_Delta_Sigma = std::max(r.Max_Delta_Sigma, static_cast<float>(std::fabs(L.delta_sigma)));
+    } else {
+      L.excluded = true;
     }
+    if (rows) rows->push_back(L);
     G = 0.0;
+    top = 0;
   }
   run::Intensity_Statistics& st = pp.Int_Stats;
   st.SumF2w = static_cast<float>(sumF2w);
@@ -134,50 +166,6 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   pp.Chi2_Intens = r.Chi2;
   pp.Current_RBragg = r.RF2;
   return r;
-}
-
-float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
-  const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p);
-  if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
-  if (mode == 2) return a.Chi2;
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
-  const bool with_rf = std::abs(pp.iPow) < 2;
-  using orbelin::text::Write_G;
-  using orbelin::text::Write_I;
-  std::vector<std::string> block{" => Phase:" + Write_I(p, 3),
-                                 " =>    RF2 -factor : " + Write_G(a.RF2, 10, 3),
-                                 " =>    RF2w-factor : " + Write_G(a.RF2w, 10, 3)};
-  if (with_rf) block.push_back(" =>    RF  -factor : " + Write_G(a.RF, 10, 3));
-  block.push_back(" =>    Chi2(Intens): " + Write_G(a.Chi2, 10, 3));
-  std::fstream* out = run::Channel_Stream(rc, 7);
-  if (mode == 0) {
-    run::Write_Msg_Num(rc, " => Phase:", p, 0.0f, 1);
-    run::Write_Msg_Num(rc, " =>    RF2 -factor : ", 0, a.RF2, 2);
-    run::Write_Msg_Num(rc, " =>    RF2w-factor : ", 0, a.RF2w, 2);
-    if (with_rf) run::Write_Msg_Num(rc, " =>    RF  -factor : ", 0, a.RF, 2);
-    run::Write_Msg_Num(rc, " =>    Chi2(Intens): ", 0, a.Chi2, 2);
-    if (out)
-      for (const std::string& l : block) *out << l << '\n';
-    return a.Chi2;
-  }
-  const std::string dash = "     -----------------------------------------------------";
-  for (int unit : {7, 8}) {
-    std::fstream* s = run::Channel_Stream(rc, unit);
-    if (!s) continue;
-    *s << '\n' << dash << '\n'
-       << "     R-Factors and Chi2 for Integrated Intensity Pattern #" << Write_I(n, 3) << '\n'
-       << dash << '\n';
-    for (const std::string& l : block) *s << l << '\n';
-    if (with_rf && rc.Model.phase(p).Nvk != 0) {
-      *s << " =>    RF2 - fundamental reflections: " << Write_G(a.RF2_Fund, 10, 3) << '\n'
-         << " =>    RF  - fundamental reflections: " << Write_G(a.RF_Fund, 10, 3) << '\n'
-         << " =>    RF2w- fundamental reflections: " << Write_G(a.RF2w_Fund, 10, 3) << '\n'
-         << " =>    RF2 - satellite   reflections: " << Write_G(a.RF2_Sat, 10, 3) << '\n'
-         << " =>    RF  - satellite   reflections: " << Write_G(a.RF_Sat, 10, 3) << '\n'
-         << " =>    RF2w- satellite   reflections: " << Write_G(a.RF2w_Sat, 10, 3) << '\n';
-    }
-  }
-  return a.Chi2;
 }
 
 }  // namespace engine::intensities

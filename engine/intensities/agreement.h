@@ -11,6 +11,8 @@
 // powder data (|iPow| >= 1) are compared as in the least squares; with
 // propagation vectors the factors of the fundamental and the satellite
 // reflections are formed too.
+#include <vector>
+
 #include "engine/run/run_context.h"
 
 namespace engine::intensities {
@@ -23,6 +25,35 @@ struct Integrated_Agreement {
   float Max_Delta_Sigma = 0;  // the largest |Iobs - Icalc| / sigma of an included observation
 };
 
+// One reflection of the phase as the factors met it, for the listings: a
+// member of an overlap group (its observation in a later row) or the
+// reflection that closes a group (a single reflection closes its own).
+struct Listed_Reflection {
+  int row = 0;
+  bool member = false;
+  bool excluded = false;   // the flag " Excl": not calculated, or not fitted
+  double Ical = 0.0;       // its own scaled intensity, companion included
+  double Imag = 0.0;       // the magnetic part
+  double half = 0.0;       // the half-wavelength companion's part
+  double G = 0.0;          // closing: the calculated sum of the group
+  float Iobs = 0.0f, sigma = 0.0f;
+  double delta_sigma = 0.0;  // closing: (Iobs - G) / sigma of the weights, 0 when not fitted
+  int top = 0;             // closing: the highest row of its group
+  float scale = 0.0f;      // the reflection's scale
+};
+
+// The run's largest |Iobs - Icalc| / sigma of the last summary pass (0 at
+// the start of a run), which picks the reflections of the bad-reflection
+// list: rc.State<Listing_State>().
+struct Listing_State {
+  float Max_Delta_Sigma = 0.0f;
+};
+
+// The scale of a reflection of code d (0..24) of the phase: its scale place,
+// or with twin domains Scale1 times the domain's fraction (the last domain
+// takes 1 less the others), as the least squares take it.
+float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d);
+
 // The number of distinct refined parameters carried by the phase (its atoms
 // and its places in the pattern).
 int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p);
@@ -31,11 +62,9 @@ int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p);
 // calculation.  In the calculation mode (Cry 4) the calculated intensities
 // replace the observed ones.  Stores the chi-square in the phase's
 // Chi2_Intens and RF2 in its Current_RBragg.
-Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p);
-
-// The agreement routine of the cycles and the end of run: mode 0 the
-// summary on the console and the listing, 1 the final summary in the
-// listing and the summary file, 2 compute only.  Returns the chi-square.
-float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle);
+// With rows, every reflection of the phase is added to it in the order met
+// (from the phase's top row down).
+Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,
+                                              std::vector<Listed_Reflection>* rows = nullptr);
 
 }  // namespace engine::intensities

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 
 #include "engine/control/control_file_test.h"
 #include "engine/control/fixtures_test.h"
 #include "engine/intensities/agreement.h"
+#include "engine/intensities/laue.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/test_support_test.h"
 
@@ -89,7 +91,12 @@ struct Crystal {
     }
   }
 
+  // The calculator of a cycle, and the refined places when not the
+  // default ones.
+  std::function<void(run::Run_Context&, int, int)> calc = Calc_Integrated_LSQ;
+  std::vector<run::Param_Slot*> custom;
   std::vector<run::Param_Slot*> places() {
+    if (!custom.empty()) return custom;
     return {&pp().slot(Phase_Slot::Scale), &m().atom(1).slot(Atom_Column::X),
             &m().atom(1).slot(Atom_Column::Biso), &m().atom(2).slot(Atom_Column::Biso),
             &pp().slot(Phase_Slot::Ext1)};
@@ -132,7 +139,7 @@ struct Crystal {
   std::array<std::array<double, nparam>, nparam> cycle(bool apply = true) {
     refine::Normal_Accumulator& eq = refine::Normal_Equations(rc());
     eq.Reset(nparam);
-    Calc_Integrated_LSQ(rc(), 1, nparam);
+    calc(rc(), 1, nparam);
     eq.Flush();
     std::array<std::array<double, nparam>, nparam> a{};
     std::array<double, nparam> b{};
@@ -174,7 +181,7 @@ void Check_Gradient(Crystal& x, const std::vector<run::Param_Slot*>& places, con
   refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
   const auto residual_sum = [&] {
     eq.Reset(n);
-    Calc_Integrated_LSQ(x.rc(), 1, n);
+    x.calc(x.rc(), 1, n);
     eq.Flush();
     return eq.Residual_Sum();
   };
@@ -336,6 +343,96 @@ TEST(IntegratedLSQ, OverlapGroupsOnlyInPowderData) {
     const double expected = t.expected >= 0.0 ? t.expected * 100.0 / s2 : (I0 + I1 + 10.0) * (I0 + I1 + 10.0) / s2;
     EXPECT_NEAR(eq.Residual_Sum(), expected, 1.0e-3 * expected + 1.0e-3) << "iPow " << t.ipow << " second " << t.second;
   }
+}
+
+}  // namespace
+}  // namespace engine::intensities
+
+namespace engine::intensities {
+namespace {
+
+// The crystal measured as a Laue pattern: every reflection at its own
+// wavelength in 0.9..2.9, beta 20 degrees, a Chebyshev spectrum
+// exp(-(0.5 d1 - 0.2 d2)) normalised at 1.6, efficiency 1/cos(beta),
+// observations of the true model; the observations matched to the
+// generated reflections.
+struct Laue_Crystal : Crystal {
+  Laue_Crystal() {
+    auto& p = m().pattern(1);
+    p.Uni = 10;
+    p.Inc_Spect = 1;
+    p.Lambda_min = 0.8f;
+    p.Lambda_max = 3.0f;
+    p.Lambda_norm = 1.6f;
+    p.Thmin = 0.0f;
+    p.Thmax = 0.8f;
+    p.Delta_SinT_Lamb = 0.001f;
+    p.slot(run::Pattern_Slot::Laue_Flux).value = 0.5f;
+    p.slot(run::Pattern_Slot::Laue_Flux + 1).value = -0.2f;
+    pp().Contribution = 1;
+    auto& A = rc().Arrays;
+    int k = 0;
+    for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref; --i, ++k) {
+      const auto r = static_cast<std::size_t>(i);
+      const float s = A.REFS(r, run::Refs_Column::Spacing, 1);
+      const float lambda = std::min(0.9f + 0.037f * static_cast<float>(k % 55), 0.95f / s);
+      A.REFS(r, run::Refs_Column::Alpha, 1) = lambda;
+      A.REFS(r, run::Refs_Column::Factor, 1) = 1.0f / ((lambda * s) * (lambda * s));
+      A.BETI(r, 1) = 20.0f;
+      A.IWW(r, 1) = 1;
+    }
+    Setup_Laue_Spectrum(rc());
+    calc = Calc_Laue_Intensities_LSQ;
+    for (auto* s : places()) s->number = 0;
+    custom = {&pp().slot(Phase_Slot::Scale), &m().atom(1).slot(Atom_Column::X),
+              &m().atom(1).slot(Atom_Column::Biso), &pp().slot(Phase_Slot::Ext1),
+              &p.slot(run::Pattern_Slot::Laue_Flux)};
+    int number = 0;
+    for (auto* s : custom) {
+      s->number = ++number;
+      s->code = 1.0f;
+    }
+    refine::Normal_Equations(rc()).Reset(0);
+    Calc_Laue_Intensities_LSQ(rc(), 1, 0);
+    for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref; --i) {
+      const auto r = static_cast<std::size_t>(i);
+      A.FOBS(r, 1) = pp().value(Phase_Slot::Scale) * A.FF(r, 1) * A.CORR(r, 1);
+      A.SIGM(r, 1) = std::max(0.05f, 0.01f * A.FOBS(r, 1));
+    }
+  }
+};
+
+// Every observation is matched; the correction is G Ext Flux Eff with the
+// flux of the Chebyshev model; the gradient agrees with central
+// differences; a perturbed model refines back.
+TEST(LaueLSQ, MatchesCorrectsAndRefinesBack) {
+  Laue_Crystal x;
+  const Laue_Tables& T = x.rc().State<Laue_Tables>();
+  int matched = 0;
+  for (int i = x.rc().Dims.MaxREFLX; i > x.rc().Dims.MaxREFLX - x.nref; --i)
+    matched += T.match[0][static_cast<std::size_t>(i)] != 0;
+  EXPECT_EQ(matched, x.nref);
+  {
+    // One reflection's correction against its factors.
+    auto& A = x.rc().Arrays;
+    const auto r = static_cast<std::size_t>(x.rc().Dims.MaxREFLX);
+    const float lambda = A.REFS(r, run::Refs_Column::Alpha, 1), s = A.REFS(r, run::Refs_Column::Spacing, 1);
+    const double xs = (lambda - 1.9) / 1.1, x0 = (1.6 - 1.9) / 1.1;
+    const double flux = std::exp(-(0.5 * (xs - x0) - 0.2 * ((2 * xs * xs - 1) - (2 * x0 * x0 - 1))));
+    const double sin2t = std::sin(2.0 * std::asin(lambda * s));
+    const double E = 0.001 * A.FF(r, 1) * lambda * lambda * lambda / sin2t;
+    const double y = 1.0 / std::sqrt(1.0 + 0.30 * E);
+    const double G = 1.0 / ((lambda * s) * (lambda * s));
+    EXPECT_NEAR(A.CORR(r, 1), G * y * flux / std::cos(20.0 * 3.14159265358979 / 180.0), 1e-4 * A.CORR(r, 1));
+  }
+  const float keep[5] = {x.custom[0]->value, x.custom[1]->value, x.custom[2]->value, x.custom[3]->value,
+                         x.custom[4]->value};
+  const float shift[5] = {0.2f, 0.004f, 0.1f, 0.05f, 0.05f};
+  for (int i = 0; i < 5; ++i) x.custom[static_cast<std::size_t>(i)]->value += shift[i];
+  Check_Gradient(x, x.custom, "Laue");
+  for (int c = 0; c < 6; ++c) x.cycle();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(x.custom[static_cast<std::size_t>(i)]->value, keep[i], 1e-3 * std::fabs(keep[i]) + 1e-4) << i;
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ struct Merged_Group {
 
 struct Merge_Result {
   std::vector<Merged_Group> groups;
+  // The place (1-based) of every row in the list ordered by s, 0 for a row
+  // left out.
+  std::vector<int> position;
   int equivalent_rows = 0;  // rows of groups with two or more members
   double R_internal = 0.0, R_weighted = 0.0, mean_sigma = 0.0;
 };
@@ -39,5 +42,12 @@ struct Merge_Result {
 // Rows with a sigma not above 0 are left out (their weight is undefined).
 Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin::symmetry::Spg_Record& spg,
                                bool friedel);
+
+// The same merging with another test of equivalence: two rows whose s
+// differ by at most 1e-5 and whose calculated intensities calc differ by
+// less than 1e-4 (magnetic reflections of one phase, whatever their
+// indices).  Rows are met in the order of s; a row already in a group is
+// never taken by a later one.
+Merge_Result Merge_By_Calculated(const std::vector<Merge_Row>& rows, const std::vector<float>& calc);
 
 }  // namespace engine::intensities

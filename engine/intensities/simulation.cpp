@@ -40,6 +40,25 @@ void Simulate_SX_Intensities(run::Run_Context& rc, int n) {
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
 }
 
+void Write_Int_Header(const run::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
+                      float polarm, bool with_k) {
+  if (h.ub) {
+    out << "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n"
+        << Write_F(h.lambda, 8, 4) << Write_I(h.itypdata, 8) << Write_I(h.ipow, 8) << Write_F(polarp, 10, 5)
+        << Write_F(polarm, 10, 5) << Write_I(1, 5) << '\n';
+    for (const auto& row : h.UB) out << Write_F(row[0], 9, 4) << Write_F(row[1], 9, 4) << Write_F(row[2], 9, 4) << '\n';
+  } else {
+    out << "!  Lambda  Itypdata  iPow \n" << Write_F(h.lambda, 8, 4) << Write_I(h.itypdata, 8) << Write_I(h.ipow, 8) << '\n';
+  }
+  if (!with_k) return;
+  out << Write_I(static_cast<long long>(ph.Vectors.size()), 5) << '\n';
+  for (std::size_t i = 0; i < ph.Vectors.size(); ++i) {
+    const auto& K = ph.Vectors[i].K;
+    out << Write_I(static_cast<long long>(i + 1), 5) << Write_F(K[0], 10, 5) << Write_F(K[1], 10, 5)
+        << Write_F(K[2], 10, 5) << '\n';
+  }
+}
+
 void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   const run::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
@@ -63,22 +82,8 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   const int itypdata = calc ? pat.itypd : pp.Itypdata, ipow = calc ? pat.ipow : pp.iPow;
   const bool ub_given = ph.UB_Given_Flag || (calc && pat.UB_Given);
   const run::Mat3F& UB = ph.UB_Given_Flag ? ph.Phase_UB : pat.UB;
-  if (ub_given) {
-    out << "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n"
-        << Write_F(lambda, 8, 4) << Write_I(itypdata, 8) << Write_I(ipow, 8)
-        << Write_F(m.Polarp, 10, 5) << Write_F(m.Polarm, 10, 5) << Write_I(1, 5) << '\n';
-    for (const auto& row : UB) out << Write_F(row[0], 9, 4) << Write_F(row[1], 9, 4) << Write_F(row[2], 9, 4) << '\n';
-  } else {
-    out << "!  Lambda  Itypdata  iPow \n"
-        << Write_F(lambda, 8, 4) << Write_I(itypdata, 8) << Write_I(ipow, 8) << '\n';
-  }
+  Write_Int_Header(ph, out, {lambda, itypdata, ipow, ub_given, UB}, m.Polarp, m.Polarm, with_k);
   if (with_k) {
-    out << Write_I(static_cast<long long>(ph.Vectors.size()), 5) << '\n';
-    for (std::size_t i = 0; i < ph.Vectors.size(); ++i) {
-      const auto& K = ph.Vectors[i].K;
-      out << Write_I(static_cast<long long>(i + 1), 5) << Write_F(K[0], 10, 5) << Write_F(K[1], 10, 5)
-          << Write_F(K[2], 10, 5) << '\n';
-    }
     out << "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n";
   } else {
     out << "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n";

@@ -1,6 +1,8 @@
 #pragma once
 // The calculation mode of single-crystal data: calculated intensities
 // without derivatives, and the file of calculated intensities.
+#include <ostream>
+
 #include "engine/run/run_context.h"
 
 namespace engine::intensities {
@@ -9,6 +11,19 @@ namespace engine::intensities {
 // reflection of every intensity phase of pattern n (|Irf| 4, or all phases
 // in the calculation mode).
 void Simulate_SX_Intensities(run::Run_Context& rc, int n);
+
+// The data description of an integrated-intensity file after its title and
+// format lines: wavelength, Itypdata, iPow (with an orientation matrix the
+// polarisations, 1 and the three rows of UB), then with propagation vectors
+// their number and one line per vector.
+struct Int_Header {
+  float lambda = 0.0f;
+  int itypdata = 0, ipow = 0;
+  bool ub = false;
+  run::Mat3F UB{};
+};
+void Write_Int_Header(const run::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
+                      float polarm, bool with_k);
 
 // Writes the calculated intensities (FOBS of the calculation mode) of phase
 // p in pattern n to the run's code + "_calc.int", in the layout the

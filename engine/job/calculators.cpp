@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/intensities/agreement.h"
+#include "engine/intensities/fit_listing.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/laue.h"
+#include "engine/intensities/laue_reader.h"
+#include "engine/intensities/regrouping.h"
 #include "engine/intensities/simulation.h"
 #include "engine/outputs/outputs.h"
 
@@ -22,6 +25,16 @@ void Install_Calculators(run::Run_Services& services) {
                                int span, int capacity) {
     outputs::Fourier_Filter(rc, y, n, window, std::min(span, capacity));
   };
+  services.Write_Overlap_Groups = intensities::Write_Overlap_Groups;
+  // Laue and monochromatic single-crystal patterns (Uni 10): the reader,
+  // the matching of the observations, one calculator with the phase's
+  // extinction, and the fit listing (the general one, which follows the
+  // Laue rules for such a pattern).
+  services.Read_Laue_Data = intensities::Read_Laue_Data;
+  services.Setup_Laue_Spectrum = intensities::Setup_Laue_Spectrum;
+  services.Calc_Laue_Intensities_LSQ = intensities::Calc_Laue_Intensities_LSQ;
+  services.Calc_Intensities_Ext_LSQ = intensities::Calc_Laue_Intensities_LSQ;
+  services.Write_Laue_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
 }
 
 }  // namespace engine::job

@@ -6,10 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/job/calculators.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/test_support_test.h"
+#include "orbelin/crystal/cell.h"
 
 namespace engine::job {
 namespace {
@@ -114,6 +117,101 @@ TEST(SingleCrystalJob, CalculationModeWritesTheCalculatedIntensities) {
     EXPECT_GT(A.FOBS(row, 1), 0.0f) << lines[i];
     EXPECT_EQ(lines[i].substr(38, 11), "  1  1.0000") << lines[i];
   }
+}
+
+}  // namespace
+}  // namespace engine::job
+
+namespace engine::job {
+namespace {
+
+std::string Read_Text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The same crystal measured as a Laue pattern (Uni 10): the cctbx
+// intensities of sx_sim.int at wavelengths 0.9..1.9, each times its
+// geometric factor 1/(lambda s)^2, a flat Chebyshev spectrum and an
+// efficiency of 1, no extinction model.  The whole job reads the Laue file,
+// matches every observation, refines and writes the correction file.
+TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "laue_sim";
+  // The control file: Uni 10, the Laue block, no extinction.
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
+          "   1   0   0   0   0   0   0   0   0   0  10   0   0   1  !-> Patt#: 1");
+  replace("   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n",
+          "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
+          "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n"
+          "         1         1         0         2          0.00000          1.00000          0.00200\n"
+          "laue_sim.hkl\n"
+          "!   Lambda_min     Lambda_max    Lambda_norm\n"
+          "        0.50000        3.00000        1.00000\n" +
+              [] {
+                std::string z;
+                for (int i = 0; i < 10; ++i) z += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
+                return z;
+              }());
+  replace("       9    !Number of refined parameters", "       8    !Number of refined parameters");
+  replace("  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
+          "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n      0.00");
+  dir.write("laue_sim.pcr", pcr);
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "sx_sim.int", dir.path / "sx_sim.int");
+  // The Laue file from the single-crystal data.
+  orbelin::crystal::Cell_Type cell;
+  orbelin::crystal::Build_Crystal_Cell({5.43f, 7.12f, 6.31f}, {90.0f, 104.2f, 90.0f}, cell);
+  std::istringstream sx(Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.int"));
+  std::string line, laue = "Laue data of the simulated crystal\n";
+  for (int i = 0; i < 3; ++i) std::getline(sx, line);
+  int k = 0;
+  while (std::getline(sx, line)) {
+    std::istringstream r(line);
+    int h[3], code;
+    double F2, sigma;
+    if (!(r >> h[0] >> h[1] >> h[2] >> F2 >> sigma >> code)) continue;
+    double q = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) q += h[i] * cell.GR[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * h[j];
+    const double s = 0.5 * std::sqrt(q), d = 0.5 / s;
+    const double lambda = std::min(0.9 + 0.01 * (k++ % 100), 0.9 / s);
+    const double G = 1.0 / ((lambda * s) * (lambda * s));
+    std::ostringstream l;
+    l << h[0] << ' ' << h[1] << ' ' << h[2] << ' ' << F2 * G << ' ' << sigma * G << " 0 " << d << " 0 0 " << lambda
+      << " 0 0\n";
+    laue += l.str();
+  }
+  dir.write("laue_sim.hkl", laue);
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  const run::PCR_Model& m = rc.Model;
+  EXPECT_NEAR(m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.003f) << out.str();
+  EXPECT_NEAR(m.atom(1).slot(Atom_Column::Z).value, 0.3377f, 0.003f);
+  EXPECT_NEAR(m.atom(2).slot(Atom_Column::X).value, 0.4215f, 0.004f);
+  EXPECT_LT(m.phase_pattern(1, 1).Current_RBragg, 6.0f);
+  EXPECT_GT(m.phase_pattern(1, 1).Chi2_Intens, 0.5f);
+  EXPECT_LT(m.phase_pattern(1, 1).Chi2_Intens, 2.0f);
+  EXPECT_TRUE(dir.exists("correction_file.inf"));
+  EXPECT_TRUE(dir.exists("exp_wavelength_histogram.dat"));
 }
 
 }  // namespace

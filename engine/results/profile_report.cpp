@@ -5,6 +5,7 @@
 // parameters), the propagation vectors and the cell with their deviations,
 // in the listing (value, shift, deviation), the summary (value, deviation)
 // and the .rpa file (keyword records).
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -120,6 +121,85 @@ void put(std::fstream* f, const std::string& text) {
   if (f) *f << text << '\n';
 }
 
+// Integrated intensities: the slots of the scale factors 1..24 (the domain
+// fractions 1..23 are the same slots after the first).
+constexpr int scale_slots[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+struct Slot_Values {
+  const run::Phase_Pattern_Record& pp;
+  const Cycle_Results_State& st;
+  float value(int k) const { return pp.slot_at(k).value; }
+  float shift(int k) const { return st.Slot_Shift[static_cast<std::size_t>(k)]; }
+  float sigma(int k) const { return st.Slot_Sigma[static_cast<std::size_t>(k)]; }
+  // "     " and value, shift, deviation (listing) or value, deviation.
+  std::string line(int k, bool with_shift, int w = 16, int d = 6, int indent = 5) const {
+    using orbelin::text::Write_F;
+    return std::string(static_cast<std::size_t>(indent), ' ') + Write_F(value(k), w, d) +
+           (with_shift ? Write_F(shift(k), w, d) : std::string()) + Write_F(sigma(k), w, d) + '\n';
+  }
+};
+
+// The scale factors, domain fractions, extinction and Lambda/2 parameters of
+// an integrated-intensity phase, in the listing (value, shift, deviation) or
+// the summary (value, deviation).
+std::string integrated_block(const Slot_Values& v, int domains, int nscale, bool laue, bool listing) {
+  using orbelin::text::Write_F;
+  std::string r;
+  if (!listing) r += "\n ==> OVERALL PARAMETERS:\n\n\n";
+  static const char* const scale_heads[] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
+                                            " => Scale factors (13:18): ", " => Scale factors (19:24): "};
+  if (domains <= 0) {
+    for (int g = 0; g < 4; ++g) {
+      if (g > 0 && nscale <= 6 * g) break;
+      r += std::string("\n") + scale_heads[g] + '\n';
+      for (int i = 6 * g; i < 6 * g + 6; ++i) r += v.line(scale_slots[i], listing);
+      r += '\n';
+    }
+  } else {
+    // d_N = 1 - the others, with the deviations added in quadrature.
+    const int N = std::min(domains, 24);
+    std::vector<float> d(static_cast<std::size_t>(N)), s(static_cast<std::size_t>(N));
+    float sum = 0.0f, var = 0.0f;
+    for (int i = 1; i < N; ++i) {
+      d[static_cast<std::size_t>(i - 1)] = v.value(scale_slots[i]);
+      s[static_cast<std::size_t>(i - 1)] = v.sigma(scale_slots[i]);
+      sum += d[static_cast<std::size_t>(i - 1)];
+      var += s[static_cast<std::size_t>(i - 1)] * s[static_cast<std::size_t>(i - 1)];
+    }
+    d[static_cast<std::size_t>(N - 1)] = 1.0f - sum;
+    s[static_cast<std::size_t>(N - 1)] = std::sqrt(var);
+    if (listing) {
+      r += "\n => Scale factor : " + Write_F(v.value(1), 16, 6) + Write_F(v.shift(1), 16, 6) +
+           Write_F(v.sigma(1), 16, 6) + "\n\n";
+      static const char* const heads[] = {" => Domain Fractions ( 1: 5): ", " => Domain Fractions ( 6:11): ",
+                                          " => Domain Fractions (12:17): ", " => Domain Fractions (18:23): "};
+      static const int from[] = {1, 6, 12, 18}, to[] = {5, 11, 17, 23}, above[] = {0, 6, 12, 18};
+      for (int g = 0; g < 4; ++g) {
+        if (N <= above[g]) break;
+        r += std::string("\n") + heads[g] + '\n';
+        for (int i = from[g]; i <= to[g]; ++i) r += v.line(scale_slots[i], true);
+        r += '\n';
+      }
+      r += " => Domain Fraction  ( " + orbelin::text::Write_I(N, 2) + "): " +
+           Write_F(d[static_cast<std::size_t>(N - 1)], 16, 6) + Write_F(s[static_cast<std::size_t>(N - 1)], 16, 6) +
+           "\n\n";
+    } else {
+      r += "\n => Scale factor           : " + Write_F(v.value(1), 16, 6) + Write_F(v.sigma(1), 16, 6) + "\n\n";
+      for (int i = 1; i <= N; ++i)
+        r += " => Domain fraction ( " + orbelin::text::Write_I(i, 2) + "):  " +
+             Write_F(d[static_cast<std::size_t>(i - 1)], 16, 6) + Write_F(s[static_cast<std::size_t>(i - 1)], 16, 6) +
+             '\n';
+    }
+  }
+  r += std::string("\n") + (listing ? " => Extinction Parameters: " : " => Extinction parameters: ") + '\n';
+  for (int k = 13; k <= 19; ++k) r += v.line(k, listing);
+  r += '\n';
+  if (listing && !laue)
+    r += "\n => Lambda/2 param: \n" + std::string(6, ' ') + Write_F(v.value(35), 16, 6) + Write_F(v.shift(35), 16, 6) +
+         Write_F(v.sigma(35), 16, 6) + '\n';
+  return r;
+}
+
 }  // namespace
 
 void Write_Profile_Header(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
@@ -173,12 +253,20 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       }
     }
   }
+  const Slot_Values sv{pp, st};
+  if (out && !scales && pat.Ratio_Negative) {
+    *out << " => U,V,W for Lambda(2): \n";
+    for (int k = 43; k <= 45; ++k) *out << sv.line(k, true, 8, 5);
+  }
   if (out && !scales && (pp.Npr == 4 || pp.Npr >= 7) && !tof) {
     std::vector<Edit_Value> v{std::string_view(pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                                            : " => Further shape parameters : ")};
     r.triples(v, {S::S_L, S::D_L});
     put(out, Write_Formatted("(A,2(/,5X,3F10.6))", v));
+  } else if (out && !scales && (pp.Npr == 4 || pp.Npr >= 7) && tof) {
+    *out << " => Absorption parameters: \n" << sv.line(41, true, 10, 6) << sv.line(42, true, 10, 6);
   }
+  if (out && scales) *out << integrated_block(sv, ph.N_Domains, pp.Num_ScaleFact, pat.Uni == 10, true);
   // Listing: the propagation vectors.
   if (out) {
     bool header = false;
@@ -239,7 +327,10 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
     }
   }
   // Summary and .rpa: the overall block.
-  if (scales) return;
+  if (scales) {
+    *sum << integrated_block(sv, ph.N_Domains, pp.Num_ScaleFact, pat.Uni == 10, false);
+    return;
+  }
   {
     std::vector<Edit_Value> v;
     r.pairs(v, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W, S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
@@ -268,10 +359,18 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       put(rpa, Write_Formatted(rpa_block, p));
     }
   }
+  if (pat.Ratio_Negative) {
+    *sum << " => U,V,W for Lambda(2)  : \n";
+    for (int k = 43; k <= 45; ++k) *sum << sv.line(k, false, 10, 5, 27);
+    *sum << "\n\n";
+  }
   if ((pp.Npr == 4 || pp.Npr >= 7) && !tof) {
     std::vector<Edit_Value> v{std::string_view(" => Add. shape parameters: ")};
     r.pairs(v, {S::S_L, S::D_L});
     put(sum, Write_Formatted("(/,A,/,2(27X,2F10.5,/),/)", v));
+  } else if ((pp.Npr == 4 || pp.Npr >= 7) && tof) {
+    *sum << "\n => Absorption parameters: \n" << sv.line(41, false, 10, 5, 27) << sv.line(42, false, 10, 5, 27)
+         << "\n\n";
   }
 }
 

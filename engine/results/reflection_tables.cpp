@@ -730,8 +730,8 @@ struct Phase_Table {
     an.Bragg_R = static_cast<float>(100.0 * sum.SdI / std::fabs(sum.SIo));
     an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
     pp.Current_RBragg = an.Bragg_R;
-    // The overlap groups of the list have no writer yet.
     if (matching) run::Close_Channel(rc, 16);
+    if (groups && rc.Services.Write_Overlap_Groups) rc.Services.Write_Overlap_Groups(rc, st.Overlap_Group, p, u);
   }
 };
 

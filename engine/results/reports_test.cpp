@@ -202,6 +202,51 @@ TEST(CycleReport, ProfileBlockAndCell) {
   }
 }
 
+// An integrated-intensity phase: scale factors or, with three twin
+// domains, Scale1 and the fractions with the last one 1 - d1 - d2 (its
+// deviation the others' in quadrature), the extinction parameters and the
+// Lambda/2 parameter, none in a Laue pattern.
+TEST(CycleReport, IntegratedIntensityPhaseBlock) {
+  for (int domains : {0, 3}) {
+    for (int uni : {0, 10}) {
+      Report_Context t(0);
+      auto& m = t.rc.Model;
+      m.pattern(1).Uni = uni;
+      m.phase(1).N_Domains = domains;
+      auto& pp = m.phase_pattern(1, 1);
+      pp.Contribution = 1;
+      pp.Irf = -4;
+      pp.Num_ScaleFact = 7;
+      pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+      pp.slot_at(1).value = 1.5f;
+      pp.slot_at(2).value = 0.25f;
+      pp.slot_at(3).value = 0.35f;
+      pp.slot_at(13).value = 0.125f;
+      pp.slot_at(35).value = 0.0625f;
+      Write_Cycle_Results(t.rc, 3, 0);
+      const std::string l = t.listing(), s = t.summary();
+      const std::string at = "domains " + std::to_string(domains) + " Uni " + std::to_string(uni);
+      const std::string v5 = "     ";
+      if (domains == 0) {
+        EXPECT_TRUE(has(l, " => Scale factors ( 1: 6): \n" + v5 + "        1.500000        0.000000        0.000000\n")) << at;
+        EXPECT_TRUE(has(l, " => Scale factors ( 7:12): ")) << at;
+        EXPECT_FALSE(has(l, " => Scale factors (13:18): ")) << at;
+        EXPECT_TRUE(has(s, " ==> OVERALL PARAMETERS:\n\n\n\n => Scale factors ( 1: 6): \n" + v5 +
+                               "        1.500000        0.000000\n")) << at;
+      } else {
+        EXPECT_TRUE(has(l, " => Scale factor :         1.500000        0.000000        0.000000\n")) << at;
+        EXPECT_TRUE(has(l, " => Domain Fractions ( 1: 5): \n" + v5 + "        0.250000")) << at;
+        EXPECT_TRUE(has(l, " => Domain Fraction  (  3):         0.400000        0.000000\n")) << at;
+        EXPECT_TRUE(has(s, " => Domain fraction (  3):          0.400000        0.000000\n")) << at;
+        EXPECT_FALSE(has(l, " => Scale factors")) << at;
+      }
+      EXPECT_TRUE(has(l, " => Extinction Parameters: \n" + v5 + "        0.125000")) << at;
+      EXPECT_TRUE(has(s, " => Extinction parameters: \n" + v5 + "        0.125000        0.000000\n")) << at;
+      EXPECT_EQ(has(l, " => Lambda/2 param: \n" + std::string(6, ' ') + "        0.062500"), uni != 10) << at;
+    }
+  }
+}
+
 // Per-phase factors: the observed profile shared among the reflections in
 // proportion to their calculated profiles.
 struct R_Context : Test_Context {

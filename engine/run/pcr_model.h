@@ -123,6 +123,9 @@ struct Pattern_Record {
   float Delta_SinT_Lamb = 0.0f, Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
   std::vector<std::string> Intensity_Files;  // 80 characters each
   std::string Histogram_File;               // 80
+  // The wavelengths of the fixed incident-spectrum histogram (Inc_Spect 2),
+  // read by the run set-up; their fluxes are in the pattern's BK column.
+  std::vector<float> Histogram_Lambda;
   // Global parameters: slots 1..300 (slots.h).
   std::array<Param_Slot, NGL> Global{};
   Param_Slot& slot(Pattern_Slot s) { return Global[Slot_Index(s)]; }

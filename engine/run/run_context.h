@@ -97,6 +97,11 @@ struct Run_Services {
       Simulate_SX_Intensities;
   std::function<float(Run_Context&, int pattern, int phase, int mode, int cycle)>
       Write_Laue_Fit_Listing, Write_Integrated_Fit_Listing;
+  // The regrouping of the intensities a profile-matching phase extracted
+  // (|Jvi| 11, 12) at the end of the run: the reflection slot of every
+  // position of its list (FOBS and SIGM at the positions), phase, pattern.
+  std::function<void(Run_Context&, const std::vector<int>& slots, int phase, int pattern)>
+      Write_Overlap_Groups;
   // The low-pass filter of the background of Nba -2 (curve y, n, window,
   // span, capacity).
   std::function<void(Run_Context&, std::span<float> y, int n, float window, int span,

@@ -510,10 +510,14 @@ void Pattern_Points(Run_Context& rc) {
   Setup_State& st = Setup_Data(rc);
   for (int i = 1; i <= m.NPATT; ++i) {
     Pattern_Record& p = m.pattern(i);
-    if (p.Int) continue;
+    if (p.Int && p.Uni != 10) continue;
     putf(rc, listing, "(/,A)", {" =>--------------------------->"});
     putf(rc, listing, "(A,I3)", {" =>------->  PATTERN number:", i});
     put(rc, listing, " =>--------------------------->");
+    if (p.Uni == 10) {
+      detail::Integrated_Pattern_Conditions(rc, i);
+      continue;
+    }
     putf(rc, listing, "(A,/,A,2F10.4)",
          {" => Global parameters and codes ==>", " => Zero-point: ", p.slot(run::Pattern_Slot::Zero).value,
           p.slot(run::Pattern_Slot::Zero).code});

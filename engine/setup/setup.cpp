@@ -165,7 +165,10 @@ void Refuse_Unsupported(Run_Context& rc) {
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
     if (p.Uni == 10)
-      refuse("pattern " + std::to_string(n) + " of Laue or single-crystal intensities (Uni = 10)");
+      for (int k = 1; k <= m.Nph; ++k)
+        if (m.phase(k).N_Domains > 0 && m.phase_pattern(k, n).Contribution != 0)
+          refuse("phase " + std::to_string(k) + " with twin domains in pattern " + std::to_string(n) +
+                 " of Laue or single-crystal intensities (Uni = 10)");
     if (!p.Int && m.Cry == 0 && p.Iwg == 3)
       refuse("pattern " + std::to_string(n) + " with variances from a weight file (Iwg = 3)");
     if (p.Hkl == 10)
@@ -289,8 +292,10 @@ void Refuse_Missing_Calculations(Run_Context& rc) {
     if (!p.Int) continue;
     const bool have = m.Cry == 4 ? (p.itypd == 2 ? bool(s.Simulate_Flipping_Ratios)
                                                  : bool(s.Simulate_SX_Intensities))
-                                 : (m.Extinction_Flag ? bool(s.Calc_Integrated_LSQ_Ext)
-                                                      : bool(s.Calc_Integrated_LSQ));
+                      : p.Uni == 10 ? (m.Extinction_Flag ? bool(s.Calc_Intensities_Ext_LSQ)
+                                                         : bool(s.Calc_Laue_Intensities_LSQ))
+                                    : (m.Extinction_Flag ? bool(s.Calc_Integrated_LSQ_Ext)
+                                                         : bool(s.Calc_Integrated_LSQ));
     if (!have)
       refuse("pattern " + std::to_string(n) +
              " of integrated intensities (their calculation is not in this version)");

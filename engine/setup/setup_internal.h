@@ -62,6 +62,13 @@ inline bool contributes(const run::PCR_Model& m, int phase, int pattern) {
 // The data-file name of pattern n with its extension.
 std::string Data_Name(const Run_Context& rc, int n);
 
+// The conditions of a pattern of single-crystal or Laue intensities (Uni
+// 10) in its block of the listing: the intensity files, the sin(theta)/lambda
+// range and indexing width, the incident spectrum (a fixed histogram is read
+// here from its file: wavelengths to Histogram_Lambda, fluxes to BK), the
+// absorption and the detector-efficiency models.
+void Integrated_Pattern_Conditions(Run_Context& rc, int n);
+
 // The steps, in the order of the set-up.
 void Refuse_Unsupported(Run_Context& rc);
 void Refuse_Bad_Values(Run_Context& rc);

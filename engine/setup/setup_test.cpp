@@ -445,6 +445,57 @@ TEST(Setup, BackgroundFileReadErrorNamesFileAndLine) {
   EXPECT_NE(text.find(" Error reading file *.BAC"), std::string::npos);
 }
 
+// The block of a Laue pattern: the files, the range, the fixed histogram
+// read from its file (title, "XY" and comment lines skipped), the pseudo-
+// spherical absorption and the efficiency without the polarisation line of
+// neutron data.  An unreadable histogram line or file stops the run with
+// its name.
+TEST(Setup, LaueConditionsAndFixedHistogram) {
+  refine::testing::Test_Context t;
+  refine::testing::Scratch_Folder dir;
+  t.rc.Work_Folder = dir.path.string() + "/";
+  t.open_listing((dir.path / "l.out").string());
+  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.Uni = 10;
+  p.Job = 1;
+  p.Intensity_Files = {"laue1.hkl", "laue2.hkl"};
+  p.Thmin = 0.05f;
+  p.Thmax = 0.6f;
+  p.Delta_SinT_Lamb = 0.01f;
+  p.Inc_Spect = 2;
+  p.Histogram_File = "flux.his";
+  p.Abs_Model = 2;
+  p.Det_Eff = 1;
+  p.slot(run::Pattern_Slot::Laue_Abs + 1).value = 0.5f;
+  dir.write("flux.his", "TITLE spectrum\n! comment\nXYDATA\n 0.8 10.0\n 1.0 20.0\n   TIT again\n 1.4 15.0\n");
+  detail::Integrated_Pattern_Conditions(t.rc, 1);
+  expect_in_order(t.listing(),
+                  {"\n => Number of Integrated intensity files to be read:    2\n", "      -> File #   1:laue1.hkl\n",
+                   "      -> File #   2:laue2.hkl\n",
+                   "\n => Calculated intensities to be generated in the sinTheta/Lambda range:   0.05000  0.60000"
+                   " reciprocal angstroms\n",
+                   " => The width for indexing is Delta(sinTheta/Lambda):   0.01000 reciprocal angstroms\n",
+                   "\n => Modelling of incident spectrum with FIXED Histogram\n",
+                   "    The histogram is stored in file: flux.his\n",
+                   "    It contains     3 points between Lambda_min =   0.80000 and lambda_max =   1.40000 angstroms\n",
+                   "\n =>  Absorption Coefficients for pseudo-spherical correction \n     0.00000     0.50000",
+                   "\n => Detector Efficiency correction coefficients and codes\n     0.00000"});
+  EXPECT_EQ(t.listing().find("synchrotron polarisation"), std::string::npos);
+  EXPECT_EQ(p.Histogram_Lambda, (std::vector<float>{0.8f, 1.0f, 1.4f}));
+  EXPECT_FLOAT_EQ(t.rc.Arrays.BK(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(p.Lambda_norm, 1.1f);
+  for (const auto& [file, error] :
+       std::vector<std::pair<std::string, std::string>>{{" 0.8 10.0\n 1.0 x\n", "flux.his, line 2"},
+                                                        {"", "flux.his holds no point"}}) {
+    dir.write("flux.his", file);
+    EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
+    EXPECT_NE(t.text().find(error), std::string::npos) << t.text();
+  }
+  p.Histogram_File = "missing.his";
+  EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
+  EXPECT_NE(t.text().find("cannot be opened: missing.his"), std::string::npos);
+}
+
 TEST(Setup, AnodeColumnByWavelength) {
   for (const auto& [lambda, column] : std::vector<std::pair<float, int>>{
            {2.3f, 1}, {1.94f, 2}, {1.5406f, 3}, {1.44f, 4}, {0.65f, 4}, {0.5f, 5}})

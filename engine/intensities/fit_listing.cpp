@@ -1,0 +1,401 @@
+#include "engine/intensities/fit_listing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+#include "engine/intensities/merge_files.h"
+#include "engine/intensities/simulation.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "engine/run/run_files.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::intensities {
+
+namespace {
+
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+constexpr float kDegrees = 57.29578f;
+
+const char* const kMagneticHeads =
+    "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz"
+    "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+struct Listing {
+  run::Run_Context& rc;
+  int n, p;
+  const run::PCR_Model& m;
+  run::Work_Arrays& A;
+  const run::Phase_Record& ph;
+  const run::Phase_Pattern_Record& pp;
+  const run::Pattern_Record& pat;
+  std::size_t N;
+  int ipow;
+  bool laue;
+  std::fstream* out;
+  std::ofstream bad;
+  float bad_limit;
+
+  Listing(run::Run_Context& rc_, int n_, int p_)
+      : rc(rc_), n(n_), p(p_), m(rc_.Model), A(rc_.Arrays), ph(m.phase(p_)), pp(m.phase_pattern(p_, n_)),
+        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == 10),
+        out(run::Channel_Stream(rc_, 7)),
+        bad_limit(0.6f * rc_.State<Listing_State>().Max_Delta_Sigma) {}
+
+  run::Reflection_Code code(int row) const { return run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(row), N)); }
+  int ivk(int row) const { return A.IHKL(static_cast<std::size_t>(row), N); }
+  float s_of(int row) const { return A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Spacing, N); }
+  float lambda_of(int row) const { return A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Alpha, N); }
+
+  std::string indices(int row) const {
+    const run::Reflection_Code c = code(row);
+    return Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4) + Write_I(ivk(row), 4);
+  }
+
+  std::string text(int row) const {
+    const auto R = static_cast<std::size_t>(row);
+    std::string t = R <= A.extraSXinfo.rows && N <= A.extraSXinfo.cols ? trimmed(A.extraSXinfo(R, N)) : "";
+    return ("  " + t).substr(0, 60);
+  }
+
+  // The reflection vector (propagation vector added).
+  std::array<float, 3> H(int row) const {
+    const run::Reflection_Code c = code(row);
+    std::array<float, 3> h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+    const int v = ivk(row);
+    if (v > 0 && v <= static_cast<int>(ph.Vectors.size()))
+      for (std::size_t j = 0; j < 3; ++j) h[j] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[j];
+    return h;
+  }
+
+  // The magnetic structure factor and its interaction vector, 2X before
+  // each group of six.
+  std::string magnetic(int row) const {
+    std::array<std::complex<float>, 3> M{};
+    const auto R = static_cast<std::size_t>(row);
+    if (R <= A.Mhv.cols && A.Mhv.rows >= 3)
+      for (std::size_t i = 0; i < 3; ++i) M[i] = A.Mhv(i + 1, R);
+    const std::array<std::complex<float>, 3> V = Interaction_Vector(ph.Cell, M, H(row));
+    std::string r = "  ";
+    for (const auto& x : M) r += Write_F(x.real(), 12, 5) + Write_F(x.imag(), 12, 5);
+    r += "  ";
+    for (const auto& x : V) r += Write_F(x.real(), 12, 5) + Write_F(x.imag(), 12, 5);
+    return r;
+  }
+
+  const char* flag(const Listed_Reflection& L) const { return L.excluded ? " Excl" : "     "; }
+
+  void header() {
+    if (!out) return;
+    if (laue) {
+      *out << " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+           << "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
+           << "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda \n";
+      return;
+    }
+    if (ipow == 2) {
+      *out << " => Ical= scale*j*LP*Corr*F2  (C.W.)\n";
+    } else if (pp.iPow == -2) {
+      *out << " => Ical=  j*F2  (T.O.F.)\n";
+    } else {
+      *out << " => F2cal= scale*Corr*F2\n";
+    }
+    if (ipow == 2)
+      *out << "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)"
+           << (pp.iPow == -2 ? "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb"
+                             : "      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb")
+           << kMagneticHeads << '\n';
+    else
+      *out << "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)"
+           << "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr" << kMagneticHeads << '\n';
+  }
+
+  void open_bad() {
+    if (m.Cry == 4) return;
+    const std::string name = rc.Code + "_bad_refl.hkl";
+    bad.open(run::Run_Path(rc, name), std::ios::trunc);
+    if (!bad) return;
+    bad << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
+        << "  ------------------------------------------------------------\n"
+        << "  => PCR-file:" << rc.Code << ".pcr\n"
+        << (laue ? "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
+                 : "  => F2cal= scale*Corr*F2\n")
+        << (laue ? "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n"
+                 : "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   \n");
+  }
+
+  // The member line: its own calculated value, no observation.
+  std::string member_line(const Listed_Reflection& L, bool with_text) const {
+    const auto R = static_cast<std::size_t>(L.row);
+    std::string s = indices(L.row);
+    if (laue) {
+      s += Write_I(A.ICOD(R, N), 6) + std::string(13, ' ') + Write_F(L.Ical, 13, 4) + Write_F(L.Imag, 14, 4) +
+           std::string(14, ' ') + Write_F(A.CORR(R, N), 12, 5) + flag(L) + Write_F(s_of(L.row), 14, 5) +
+           Write_F(lambda_of(L.row), 14, 5);
+      if (with_text) s += text(L.row);
+      return s;
+    }
+    if (ipow == 2) {
+      s += Write_I(A.MLT(R, N), 6) + std::string(13, ' ') + Write_F(L.Ical, 13, 4) + Write_F(L.Imag, 14, 4) +
+           std::string(20, ' ') + Write_F(A.FF(R, N), 14, 4) + Write_F(A.CORR(R, N), 14, 4) +
+           Write_F(s_of(L.row), 14, 5) + magnetic(L.row);
+    } else {
+      s += Write_I(A.ICOD(R, N), 6) + std::string(13, ' ') + Write_F(L.Ical, 13, 4) + Write_F(L.Imag, 14, 4) +
+           std::string(14, ' ') + Write_F(A.CORR(R, N), 12, 5) + flag(L) + Write_F(s_of(L.row), 14, 5) +
+           Write_F(L.half, 14, 5) + magnetic(L.row);
+    }
+    if (with_text) s += text(L.row);
+    return s;
+  }
+
+  void reflection(const Listed_Reflection& L) {
+    if (!out) return;
+    if (L.member) {
+      *out << member_line(L, true) << '\n';
+      return;
+    }
+    if ((!laue && ipow >= 1) || (laue && ipow == 1)) {
+      // Powder: the reflection's own line, then the group's comparison.
+      *out << member_line(L, false) << '\n'
+           << std::string(22, ' ') << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4) << std::string(14, ' ')
+           << Write_F(L.delta_sigma, 14, 4) << (ipow == 2 && !laue ? flag(L) : "") << '\n';
+      return;
+    }
+    const auto R = static_cast<std::size_t>(L.row);
+    *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
+         << Write_F(L.Imag, 14, 4) << Write_F(L.delta_sigma, 14, 4) << Write_F(A.CORR(R, N), 12, 5) << flag(L)
+         << Write_F(s_of(L.row), 14, 5);
+    if (laue)
+      *out << Write_F(lambda_of(L.row), 14, 5) << '\n';
+    else
+      *out << Write_F(L.half, 14, 5) << magnetic(L.row) << '\n';
+    if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
+      bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
+          << Write_F(L.delta_sigma, 14, 4) << '\n';
+  }
+
+  // The Fourier lines of the group that row `closing` closes, its members
+  // from the group's top row down.
+  void fourier(const std::vector<Listed_Reflection>& rows, std::size_t closing) {
+    std::fstream* fou = pat.Fou != 0 && m.Cry != 0 ? run::Channel_Stream(rc, 9) : nullptr;
+    if (!fou) return;
+    const Listed_Reflection& C = rows[closing];
+    const double r = C.G > 0.0 ? std::sqrt(std::max(0.0, static_cast<double>(C.Iobs)) / C.G) : 1.0;
+    std::size_t first = closing;
+    while (first > 0 && rows[first - 1].member) --first;
+    for (std::size_t k = first; k <= closing; ++k) {
+      const Listed_Reflection& L = rows[k];
+      const auto U = static_cast<std::size_t>(L.row);
+      if (A.ICOD(U, N) == 0) continue;
+      const double Fc = std::sqrt(std::max(0.0f, A.FF(U, N)));
+      const double Fo = Fc * r;
+      const double phase = A.FHASEN(U, N) * kDegrees;
+      double sF = 0.001 * Fo;
+      const double den = static_cast<double>(L.scale) * A.CORR(U, N);
+      if (C.Iobs > 0.0f && den != 0.0) sF = std::max(sF, (C.sigma / (2.0 * C.Iobs)) * r / den);
+      const run::Reflection_Code c = code(L.row);
+      const std::string h4 = Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4);
+      switch (std::abs(pat.Fou)) {
+        case 1:
+          *fou << Write_I(c.h, 5) << Write_I(c.k, 5) << Write_I(c.l, 5) << Write_F(Fc, 10, 4)
+               << Write_F(phase, 10, 4) << Write_F(Fo, 10, 4) << Write_F(sF, 10, 4) << '\n';
+          break;
+        case 2:
+          *fou << h4 << Write_F(Fo, 8, 2) << Write_F(sF, 8, 2) << '\n';
+          break;
+        case 3:
+          *fou << h4 << Write_F(A.ASFA(U, N), 10, 4) << Write_F(A.BSFA(U, N), 10, 4) << Write_F(Fo, 10, 4)
+               << Write_F(s_of(L.row), 8, 5) << '\n';
+          break;
+        case 4:
+          *fou << h4 << Write_F(Fo, 12, 4) << Write_F(Fc, 12, 4) << Write_F(phase, 12, 4) << '\n';
+          break;
+        case 5:
+          *fou << h4 << Write_F(Fc, 14, 6) << Write_F(phase, 14, 6) << Write_F(Fo, 14, 6) << Write_F(sF, 14, 6)
+               << Write_F(s_of(L.row), 14, 6) << '\n';
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // The observed/calculated list of the phase by sin(theta)/lambda.
+  void profile_list(const std::vector<Listed_Reflection>& rows) {
+    if (pat.Prf == 0) return;
+    run::Open_Run_File(rc, 11, n, -p);
+    if (rc.Engine_Error.flag) {
+      run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
+      return;
+    }
+    std::fstream* prf = run::Channel_Stream(rc, 17);
+    if (!prf) return;
+    std::string title = trimmed(m.Title.substr(0, 150));
+    if (title.rfind("COMM", 0) == 0) title = trimmed(title.substr(4));
+    *prf << title << '\n'
+         << " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+         << "        Additional information            \n";
+    std::vector<const Listed_Reflection*> list;
+    for (const Listed_Reflection& L : rows)
+      if (!L.member && !L.excluded) list.push_back(&L);
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const Listed_Reflection* a, const Listed_Reflection* b) { return s_of(a->row) < s_of(b->row); });
+    for (const Listed_Reflection* L : list) {
+      const run::Reflection_Code c = code(L->row);
+      *prf << Write_F(s_of(L->row), 12, 5) << Write_F(L->Iobs, 12, 2) << Write_F(L->G, 12, 2)
+           << Write_F(L->sigma, 12, 2) << Write_F(L->delta_sigma, 12, 2) << Write_I(c.h, 4) << Write_I(c.k, 4)
+           << Write_I(c.l, 4) << Write_I(ivk(L->row), 5) << text(L->row) << '\n';
+    }
+    run::Close_Channel(rc, 17);
+  }
+};
+
+}  // namespace
+
+std::string Padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+std::array<std::complex<float>, 3> Interaction_Vector(const orbelin::crystal::Cell_Type& cell,
+                                                      const std::array<std::complex<float>, 3>& M,
+                                                      const std::array<float, 3>& H) {
+  // e = sum_j H_j a*_j / |H*| has the direct-basis components u = GR H / |H*|,
+  // and M . e = sum_i m_i H_i / |H*| for M = sum_i m_i a_i.
+  std::array<float, 3> u{};
+  double q2 = 0.0;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      u[i] += cell.GR[i][j] * H[j];
+      q2 += static_cast<double>(H[i]) * cell.GR[i][j] * H[j];
+    }
+  if (q2 <= 0.0) return M;
+  const auto q = static_cast<float>(std::sqrt(q2));
+  std::array<std::complex<float>, 3> mm{};
+  std::complex<float> proj{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    u[i] /= q;
+    const float L = cell.Lengths[i] != 0.0f ? cell.Lengths[i] : 1.0f;
+    mm[i] = M[i] / L;
+    proj += mm[i] * (H[i] / q);
+  }
+  std::array<std::complex<float>, 3> r{};
+  for (std::size_t i = 0; i < 3; ++i) r[i] = (mm[i] - proj * u[i]) * cell.Lengths[i];
+  return r;
+}
+
+void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Listing_Entry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return entries[a].Lambda < entries[b].Lambda; });
+  const std::string name = "correction_file.inf";
+  std::ofstream out(run::Run_Path(rc, name), std::ios::trunc);
+  if (!out) {
+    run::Write_Msg(rc, " => The correction file cannot be written: " + name);
+    return;
+  }
+  out << "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n";
+  for (const std::size_t i : order) {
+    const Laue_Listing_Entry& e = entries[i];
+    out << Write_I(e.hkl[0], 4) << Write_I(e.hkl[1], 4) << Write_I(e.hkl[2], 4) << Write_F(e.Lambda, 12, 5)
+        << Write_F(e.Flux, 12, 5) << Write_F(e.Absorption, 12, 5) << Write_F(e.Efficiency, 12, 5)
+        << Write_F(e.Extinction, 12, 5) << '\n';
+  }
+  run::Close_Written_File(rc, out, name);
+}
+
+void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
+                                    const std::vector<Listed_Reflection>& rows) {
+  Listing w(rc, n, p);
+  const run::Pattern_Record& pat = rc.Model.pattern(n);
+  if (std::fstream* fou = pat.Fou != 0 ? run::Channel_Stream(rc, 9) : nullptr;
+      fou && (std::abs(pat.Fou) == 1 || std::abs(pat.Fou) == 2))
+    *fou << " Phase no.: " << Write_I(p, 3) << ' ' << Padded(rc.Model.phase(p).Name.substr(0, 30), 30) << '\n';
+  w.header();
+  w.open_bad();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    w.reflection(rows[k]);
+    if (!rows[k].member) w.fourier(rows, k);
+  }
+  w.profile_list(rows);
+  if (w.bad.is_open()) run::Close_Written_File(rc, w.bad, rc.Code + "_bad_refl.hkl");
+}
+
+float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
+  std::vector<Listed_Reflection> rows;
+  const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p, mode == 1 ? &rows : nullptr);
+  if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
+  if (mode == 2) return a.Chi2;
+  if (mode == 0) rc.State<Listing_State>().Max_Delta_Sigma = a.Max_Delta_Sigma;
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
+  if (mode == 1) {
+    Write_Final_Reflection_Listing(rc, n, p, rows);
+    const run::PCR_Model& m = rc.Model;
+    // The merging of equivalents: the Fourier file of the pattern after its
+    // last phase, the reflections of a magnetic phase that asks for it.
+    if (m.pattern(n).Fou == 5 && m.Cry != 0 && p == m.Nph) Merge_Fourier_Reflections(rc, n, 1);
+    const int jbt = std::abs(m.phase(p).Jbt);
+    if ((jbt == 1 || jbt == 5) && m.phase(p).Mag_Merge) {
+      const float RF = Merge_Magnetic_Reflections(rc, n, p);
+      run::Write_Msg(rc, " => RF-factor (obs-calc) after averaging     : " + orbelin::text::Write_F(RF, 6, 2));
+    }
+  }
+  const bool with_rf = std::abs(pp.iPow) < 2;
+  using orbelin::text::Write_G;
+  using orbelin::text::Write_I;
+  std::vector<std::string> block{" => Phase:" + Write_I(p, 3),
+                                 " =>    RF2 -factor : " + Write_G(a.RF2, 10, 3),
+                                 " =>    RF2w-factor : " + Write_G(a.RF2w, 10, 3)};
+  if (with_rf) block.push_back(" =>    RF  -factor : " + Write_G(a.RF, 10, 3));
+  block.push_back(" =>    Chi2(Intens): " + Write_G(a.Chi2, 10, 3));
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  if (mode == 0) {
+    run::Write_Msg_Num(rc, " => Phase:", p, 0.0f, 1);
+    run::Write_Msg_Num(rc, " =>    RF2 -factor : ", 0, a.RF2, 2);
+    run::Write_Msg_Num(rc, " =>    RF2w-factor : ", 0, a.RF2w, 2);
+    if (with_rf) run::Write_Msg_Num(rc, " =>    RF  -factor : ", 0, a.RF, 2);
+    run::Write_Msg_Num(rc, " =>    Chi2(Intens): ", 0, a.Chi2, 2);
+    if (out)
+      for (const std::string& l : block) *out << l << '\n';
+    return a.Chi2;
+  }
+  const std::string dash = "     -----------------------------------------------------";
+  for (int unit : {7, 8}) {
+    std::fstream* s = run::Channel_Stream(rc, unit);
+    if (!s) continue;
+    *s << '\n' << dash << '\n'
+       << "     R-Factors and Chi2 for Integrated Intensity Pattern #" << Write_I(n, 3) << '\n'
+       << dash << '\n';
+    for (const std::string& l : block) *s << l << '\n';
+    if (with_rf && rc.Model.phase(p).Nvk != 0) {
+      *s << " =>    RF2 - fundamental reflections: " << Write_G(a.RF2_Fund, 10, 3) << '\n'
+         << " =>    RF  - fundamental reflections: " << Write_G(a.RF_Fund, 10, 3) << '\n'
+         << " =>    RF2w- fundamental reflections: " << Write_G(a.RF2w_Fund, 10, 3) << '\n'
+         << " =>    RF2 - satellite   reflections: " << Write_G(a.RF2_Sat, 10, 3) << '\n'
+         << " =>    RF  - satellite   reflections: " << Write_G(a.RF_Sat, 10, 3) << '\n'
+         << " =>    RF2w- satellite   reflections: " << Write_G(a.RF2w_Sat, 10, 3) << '\n';
+    }
+  }
+  if (rc.Model.pattern(n).Uni == 10) {
+    const Laue_Tables& T = rc.State<Laue_Tables>();
+    const auto k = static_cast<std::size_t>(n - 1);
+    if (T.listing.size() > k && T.listed.size() > k) {
+      const auto& e = T.listing[k];
+      Write_Laue_Correction_File(rc, {e.begin(), e.begin() + std::min<long>(T.listed[k], static_cast<long>(e.size()))});
+    }
+  }
+  return a.Chi2;
+}
+
+}  // namespace engine::intensities

@@ -1,0 +1,146 @@
+// The incident-spectrum functions and the Laue intensity reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/intensities/laue_reader.h"
+#include "engine/intensities/spectrum.h"
+#include "engine/intensities/test_support_test.h"
+#include "orbelin/symmetry/construction.h"
+
+namespace engine::intensities {
+namespace {
+
+// The Chebyshev models against numpy's chebval
+// (tools/gen/spectrum_fixtures.py): the basis, the sum, the exponential
+// and its derivatives -S d_i; 1 and no derivative at Lambda_norm.
+TEST(Incident_Spectrum, ChebyshevModelsAgainstNumpy) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/spectrum_chebyshev.txt");
+  ASSERT_TRUE(in.good());
+  std::string key;
+  run::Pattern_Record p;
+  in >> key >> p.Lambda_min >> p.Lambda_max >> p.Lambda_norm >> key;
+  std::vector<float> a(6);
+  for (float& x : a) in >> x;
+  float lambda = 0;
+  double P = 0, S = 0;
+  int rows = 0;
+  while (in >> lambda >> P >> S) {
+    std::vector<double> d(6);
+    for (double& x : d) in >> x;
+    std::vector<float> dP(6), dS(6);
+    EXPECT_NEAR(Spectrum_Chebyshev_Sum(p, lambda, a, dP), P, 2e-6) << lambda;
+    EXPECT_NEAR(Spectrum_Chebyshev_Exp(p, lambda, a, dS), S, 2e-6 * S) << lambda;
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(dP[i], d[i], 2e-6) << lambda << " " << i;
+      EXPECT_NEAR(dS[i], -S * d[i], 1e-5 * S) << lambda << " " << i;
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(Spectrum_Chebyshev_Exp(p, 1.3f, {}), 1.0f);
+  EXPECT_EQ(Spectrum_Chebyshev_Sum(p, 1.3f, {}), 0.0f);
+}
+
+// The table: inside linear with the weights 1 - f and f on refined points,
+// on a point its value with the whole weight (the last point included),
+// outside 1 and not ok.
+TEST(Incident_Spectrum, TableInterpolation) {
+  const std::vector<float> x{1.0f, 2.0f, 4.0f}, y{10.0f, 20.0f, 40.0f};
+  const std::vector<int> code{3, 0, 5};
+  const struct {
+    float lambda, value;
+    bool ok;
+    int c0, c1;
+    float w0, w1;
+  } cases[] = {{1.5f, 15.0f, true, 3, 0, 0.5f, 0.0f}, {3.0f, 30.0f, true, 0, 5, 0.0f, 0.5f},
+               {1.0f, 10.0f, true, 3, 0, 1.0f, 0.0f}, {4.0f, 40.0f, true, 0, 5, 0.0f, 1.0f},
+               {0.5f, 1.0f, false, 0, 0, 0.0f, 0.0f}, {4.5f, 1.0f, false, 0, 0, 0.0f, 0.0f}};
+  for (const auto& c : cases) {
+    const Spectrum_Point r = Incident_Spectrum_Interpolate(x, y, code, c.lambda);
+    EXPECT_FLOAT_EQ(r.value, c.value) << c.lambda;
+    EXPECT_EQ(r.ok, c.ok) << c.lambda;
+    EXPECT_EQ(r.code[0], c.c0) << c.lambda;
+    EXPECT_EQ(r.code[1], c.c1) << c.lambda;
+    EXPECT_FLOAT_EQ(r.weight[0], c.w0) << c.lambda;
+    EXPECT_FLOAT_EQ(r.weight[1], c.w1) << c.lambda;
+  }
+}
+
+struct Laue_Job : testing::Job {
+  run::testing::Scratch_Folder dir;
+  explicit Laue_Job(int nph = 1) : Job(nph, 40, 4) {
+    rc.Work_Folder = dir.folder();
+    auto& p = m.pattern(1);
+    p.Uni = 10;
+    p.Lambda_min = 0.8f;
+    p.Lambda_max = 3.0f;
+    p.Intensity_Files = {"a.int"};
+    for (int k = 1; k <= nph; ++k) {
+      m.phase(k).Jbt = 0;
+      orbelin::symmetry::Set_SpaceGroup("P 21 21 21", m.phase(k).Spg);
+      pp(k).Irf = 4;
+      pp(k).Rmub = 1.0f;
+      pp(k).Dlim = 0.8f;
+    }
+  }
+};
+
+// Storage from the phase's top row, sigma 0 replaced by 2, d below dmin
+// skipped (d = dmin kept), the absence (0 0 1) and a wavelength outside the
+// spectrum excluded, the end mark 0 0 0 and the statistics of the
+// observed ones; a second phase of the pattern reads nothing.
+TEST(Laue_Reader, StoresFlagsAndCounts) {
+  Laue_Job job(2);
+  job.dir.write("a.int",
+                "title\n"
+                "! comment\n"
+                " 1 2 3  100.0  5.0  0 1.0  0 10.0 1.2 0 0\n"
+                " 2 0 0   16.0  0.0  0 0.8  0 10.0 1.5 0 0\n"
+                " 3 0 0   50.0  1.0  0 0.7  0 10.0 1.5 0 0\n"
+                " 0 0 1   40.0  1.0  0 2.0  0 10.0 1.5 0 0\n"
+                " 1 1 1   90.0  3.0  0 1.1  0 10.0 3.5 0 0\n"
+                " 0 0 0    0.0  0.0  0 1.0  0  0.0 1.0 0 0\n"
+                " 4 4 4   90.0  3.0  0 1.1  0 10.0 1.5 0 0\n");
+  Read_Laue_Data(job.rc, 1, 1);
+  auto& A = job.rc.Arrays;
+  auto& st = job.pp(1).Int_Stats;
+  ASSERT_EQ(job.pp(1).Nrefl_Int, 4);
+  const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(40, 1));
+  EXPECT_EQ(c.h * 100 + c.k * 10 + c.l, 123);
+  EXPECT_FLOAT_EQ(A.SIGM(39, 1), 2.0f);
+  EXPECT_FLOAT_EQ(A.REFS(40, run::Refs_Column::Spacing, 1), 0.5f);
+  EXPECT_FLOAT_EQ(A.REFS(40, run::Refs_Column::Alpha, 1), 1.2f);
+  EXPECT_EQ(A.ICOD(40, 1), 1);
+  EXPECT_EQ(A.ICOD(38, 1), 0);  // 0 0 1 absent in P 21 21 21
+  EXPECT_EQ(A.ICOD(37, 1), 0);  // lambda 3.5
+  EXPECT_EQ(A.IWW(37, 1), 1);
+  EXPECT_EQ(st.Nobserv, 2);
+  EXPECT_FLOAT_EQ(st.SumF2, 116.0f);
+  EXPECT_FLOAT_EQ(st.SumF, 14.0f);
+  EXPECT_FLOAT_EQ(st.MeanVariance, (25.0f + 4.0f) / 2.0f);
+  Read_Laue_Data(job.rc, 1, 2);
+  EXPECT_EQ(job.pp(2).Nrefl_Int, 0);
+}
+
+// A malformed line and indices outside -128..127 stop the run naming the
+// file, the line and the item; an empty file stops with no reflection.
+TEST(Laue_Reader, BadLinesStopTheRun) {
+  const struct {
+    std::string file, error;
+  } cases[] = {{"t\n 1 2 3 100.0 5.0 0 1.0 0 10.0 x 0 0\n", "a.int, line 2: no lambda"},
+               {"t\n 1 2 3 100.0 5.0 0 1.0\n", "a.int, line 2: no second auxiliary value"},
+               {"t\n! c\n 1 200 3 100.0 5.0 0 1.0 0 10.0 1.2 0 0\n", "a.int, line 3: k = 200 is outside -128..127"},
+               {"t\n", "No reflection read"}};
+  for (const auto& c : cases) {
+    Laue_Job job;
+    job.dir.write("a.int", c.file);
+    EXPECT_THROW(Read_Laue_Data(job.rc, 1, 1), run::Program_Stop) << c.error;
+    EXPECT_NE(job.cc.text().find(c.error), std::string::npos) << job.cc.text();
+  }
+}
+
+}  // namespace
+}  // namespace engine::intensities
