@@ -174,7 +174,11 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
 
 // Puts the points on the constant step `step`: natural cubic splines
 // through the points read (copies: the values are overwritten in place).
-void regrid(Diffraction_Pattern& p, int n_new, float step, bool at_least_one) {
+// Where the splines leave single precision (values near its limit on close
+// abscissae) the read fails with `message`, naming the first such point,
+// and the pattern keeps the points read.
+bool regrid(const Line_Source& source, std::string_view message, Diffraction_Pattern& p, int n_new,
+            float step, bool at_least_one) {
   const int n = p.n_points;
   const std::vector<float> x(p.x.begin(), p.x.begin() + n);
   const std::vector<float> y(p.y.begin(), p.y.begin() + n);
@@ -189,6 +193,15 @@ void regrid(Diffraction_Pattern& p, int n_new, float step, bool at_least_one) {
   for (int i = 0; i < n_new; ++i)
     new_v[i] = Variance_Floor(
         std::fabs(math::Spline_Value(x, v, y2, n, first + static_cast<float>(i) * step)));
+  for (int i = 0; i < n_new; ++i)
+    if (!std::isfinite(new_y[static_cast<std::size_t>(i)]) ||
+        !std::isfinite(new_v[static_cast<std::size_t>(i)])) {
+      Fail(message, source, source.line_number(),
+           "regrid point " + std::to_string(i + 1) + " of the INTER line",
+           "the spline through the points read leaves single precision at x = " +
+               std::to_string(first + static_cast<float>(i) * step));
+      return false;
+    }
   if (at_least_one) {
     for (auto& a : new_y) a = std::max(a, 1.0f);
     for (auto& a : new_v) a = std::max(a, 1.0f);
@@ -202,6 +215,7 @@ void regrid(Diffraction_Pattern& p, int n_new, float step, bool at_least_one) {
   p.step = step;
   Fill_Constant_X(p, n_new);
   p.x_max = p.x_min + static_cast<float>(n_new - 1) * step;
+  return true;
 }
 
 float mean_step(double sum, int n) { return n > 1 ? static_cast<float>(sum / (n - 1)) : 0.0f; }
@@ -323,9 +337,9 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
     const float range = p.x_max - p.x_min;
     const int m = Clamp_Count(range / rules.inter.step + 1.05);
     if (m > lines || m < 1) {
-      regrid(p, n, mean_step(range, n), false);
+      if (!regrid(source, " Error reading", p, n, mean_step(range, n), false)) return;
     } else {
-      regrid(p, m, rules.inter.step, false);
+      if (!regrid(source, " Error reading", p, m, rules.inter.step, false)) return;
     }
   }
   Set_Y_Limits(p);
@@ -418,7 +432,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
     const int m = Clamp_Count((p.x_max - p.x_min) / rules.inter.step + 1.05);
     if (Too_Many(source, m, options)) return;
     if (!increasing_x(source, p, engine_reader_error)) return;
-    regrid(p, std::max(m, 1), rules.inter.step, true);
+    if (!regrid(source, engine_reader_error, p, std::max(m, 1), rules.inter.step, true)) return;
   }
   Set_Y_Limits(p);
 }

@@ -128,6 +128,14 @@ TEST(XYSigma, DamagedFiles) {
   read("XYDATA\nINTER 1 1 1 0.1\n\n\n\n\n10 5 2\n10 6 2\n10.2 7 2\n", {Pattern_Rules::engine});
   EXPECT_EQ(Pattern_Error.message, " Error reading a profile DATA file:");
   EXPECT_EQ(Pattern_Error_Where.field, "x of point 2");
+  // Values near the single-precision limit on close abscissae: the spline
+  // of the regrid leaves the range, which is refused, not stored.
+  for (const Pattern_Rules rules : {Pattern_Rules::library, Pattern_Rules::engine}) {
+    read("XYDATA\nINTER 1 1 1 0.01\n\n\n\n\n10 3e38 2\n10.001 1 2\n10.002 3e38 2\n10.2 1 2\n",
+         {rules});
+    EXPECT_TRUE(Pattern_Error.flag);
+    EXPECT_EQ(Pattern_Error_Where.field.rfind("regrid point ", 0), 0u) << Pattern_Error_Where.field;
+  }
   // The free-format reader's report names the line.
   read("t\n\n\n\n\n\n1 2 3\n2 3 4\n3 abc 5\n", {Pattern_Rules::engine});
   EXPECT_EQ(Pattern_Error.message, " Error reading a profile DATA file:");
