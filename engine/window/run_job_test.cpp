@@ -76,13 +76,15 @@ int figures_through(const std::vector<std::string>& log, const std::string& figu
   return count;
 }
 
-TEST(WindowRun, PaneShowsTheConsoleEnginesLinesAndTheLivePlot) {
-  // The console engine on one copy.
+// An example run by the console engine and by the window (started by its
+// full path) for three cycles: the window's pane holds the banner, then the
+// console engine's lines.
+void expect_window_run_as_console(Window_Test& t, const std::string& name) {
   run::testing::Scratch_Folder console_dir;
-  copy_example(console_dir.path, "pbso4", 3);
+  copy_example(console_dir.path, name, 3);
   run::testing::Captured_Context c;
   c.rc.Work_Folder = console_dir.folder();
-  c.rc.Code = "pbso4";
+  c.rc.Code = name;
   c.rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
   c.rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
   job::Install_Calculators(c.rc.Services);
@@ -91,11 +93,8 @@ TEST(WindowRun, PaneShowsTheConsoleEnginesLinesAndTheLivePlot) {
   for (const std::string& line : lines_of(c.text()))
     if (!clock_line(line)) expected.push_back(plain_form(line));
 
-  // The window on another, named by its full path.
-  Window_Test t;
-  copy_example(t.dir.path, "pbso4", 3);
-  std::vector<int> refreshed;
-  Start_Up(t.shell, {(t.dir.path / "pbso4").string()});
+  copy_example(t.dir.path, name, 3);
+  Start_Up(t.shell, {(t.dir.path / name).string()});
   std::vector<std::string> pane;
   for (const std::string& line : t.pane())
     if (!clock_line(line)) pane.push_back(plain_form(line));
@@ -107,7 +106,19 @@ TEST(WindowRun, PaneShowsTheConsoleEnginesLinesAndTheLivePlot) {
   ASSERT_EQ(run_lines.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_TRUE(same_line(run_lines[i], expected[i])) << "line " << i << ":\n" << run_lines[i] << "\n" << expected[i];
-  EXPECT_TRUE(t.dir.exists("pbso4.out"));
+  EXPECT_TRUE(t.dir.exists(name + ".out"));
+  EXPECT_EQ(t.shell.Plot.Last_Cycle, 3);
+}
+
+TEST(WindowRun, CorundumRunsInTheWindowAsInTheConsole) {
+  Window_Test t;
+  expect_window_run_as_console(t, "corundum");
+}
+
+TEST(WindowRun, PaneShowsTheConsoleEnginesLinesAndTheLivePlot) {
+  Window_Test t;
+  expect_window_run_as_console(t, "pbso4");
+  if (HasFatalFailure()) return;
 
   // The live plot: the last picture is the refresh of cycle 3, put into the
   // plot pane from its bitmap; observed markers, calculated and difference

@@ -43,18 +43,18 @@ struct Scratch {
   }
 };
 
-// The PbSO4 example with 3 cycles.
-void copy_example(const fs::path& to) {
-  for (const auto& e : fs::directory_iterator(examples_folder() / "pbso4"))
+// A bundled example with 3 cycles.
+void copy_example(const fs::path& to, const std::string& name = "pbso4") {
+  for (const auto& e : fs::directory_iterator(examples_folder() / name))
     fs::copy_file(e.path(), to / e.path().filename());
-  std::ifstream in(to / "pbso4.pcr");
+  std::ifstream in(to / (name + ".pcr"));
   std::stringstream s;
   s << in.rdbuf();
   std::string text = s.str();
   const std::size_t at = text.find("\n  20  0.10");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 11, "\n   3  0.10");
-  std::ofstream(to / "pbso4.pcr", std::ios::trunc) << text;
+  std::ofstream(to / (name + ".pcr"), std::ios::trunc) << text;
 }
 
 // Shares of the picture's pixels near a colour.
@@ -115,6 +115,22 @@ TEST(WqvrnQt, ExampleRunShowsItsMessagesAndItsLivePlot) {
   const float span = xmax - xmin;
   EXPECT_NEAR(shell.Plot.Xmin, xmin + (0.4f - 0.15f) / 0.7f * span, 0.01f * span);
   EXPECT_NEAR(shell.Plot.Xmax, xmin + (0.6f - 0.15f) / 0.7f * span, 0.01f * span);
+  Exit_Sequence(shell);
+}
+
+// The other example refines in the window as well, to its listing.
+TEST(WqvrnQt, CorundumRunsInTheWindow) {
+  guikit::Fresh_Qt_Kit();
+  Scratch dir;
+  copy_example(dir.path, "corundum");
+  Shell shell;
+  Start_Up(shell, {"corundum"});
+  guikit::Drain_Events();
+  const std::string text = pane_text(shell.Text_Pane);
+  EXPECT_NE(text.find("CYCLE:       3"), std::string::npos);
+  EXPECT_EQ(shell.Plot.Last_Cycle, 3);
+  EXPECT_TRUE(fs::exists(dir.path / "corundum.out"));
+  EXPECT_FALSE(guikit::Qt_Picture(shell.Plot_Pane).isNull());
   Exit_Sequence(shell);
 }
 
