@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run/stop_request.h"
 
 namespace engine::run {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 
 namespace engine::run {

@@ -4,6 +4,7 @@
 #include "engine/job/run_driver.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/run/stop_request.h"
 #include "engine/window/live_plot.h"
 #include "engine/window/sequential.h"
 #include "guikit/graphics.h"
