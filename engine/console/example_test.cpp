@@ -422,6 +422,18 @@ TEST(Examples, TimeOfFlightParametersRefineFromZero) {
   }
 }
 
+// The POWGEN control file and its resolution file in the folder, the control
+// file naming the real pattern `data` in place; the context set to run it.
+void Prepare_Powgen_Run(Scratch_Folder& dir, const std::string& data, run::Run_Context& rc) {
+  for (const char* name : {"powgen_nac.pcr", "powgen_nac.irf"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
+  std::string pcr = dir.read("powgen_nac.pcr");
+  pcr.replace(pcr.find("\nPG3_22048.gsa\n"), 15, "\n" + data + "\n");
+  dir.write("powgen_nac.pcr", pcr);
+  rc.Work_Folder = dir.folder();
+  rc.Code = "powgen_nac";
+}
+
 // The real POWGEN time-of-flight pattern of the shared reference folder
 // (skipped when it is absent), read in place: Na2Ca3Al2F14 with CaF2 as the
 // internal standard, the bank's constants in a resolution file, from the
@@ -433,15 +445,9 @@ TEST(RealData, PowgenTimeOfFlightPatternRefines) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
   Scratch_Folder dir;
-  for (const char* name : {"powgen_nac.pcr", "powgen_nac.irf"})
-    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
-  std::string pcr = dir.read("powgen_nac.pcr");
-  pcr.replace(pcr.find("\nPG3_22048.gsa\n"), 15, "\n" + data + "\n");
-  dir.write("powgen_nac.pcr", pcr);
   Captured_Context c;
   run::Run_Context& rc = c.rc;
-  rc.Work_Folder = dir.folder();
-  rc.Code = "powgen_nac";
+  Prepare_Powgen_Run(dir, data, rc);
   Install_Engine_Services(rc);
   try {
     job::Run_PCR_Job(rc, 0);
@@ -477,15 +483,9 @@ TEST(RealData, PowgenPhasesAreTheStructureReadersReadingOfTheCifs) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
   if (nac.empty() || caf2.empty() || data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/ is not there";
   Scratch_Folder dir;
-  for (const char* name : {"powgen_nac.pcr", "powgen_nac.irf"})
-    fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
-  std::string pcr = dir.read("powgen_nac.pcr");
-  pcr.replace(pcr.find("\nPG3_22048.gsa\n"), 15, "\n" + data + "\n");
-  dir.write("powgen_nac.pcr", pcr);
   Captured_Context c;
   run::Run_Context& rc = c.rc;
-  rc.Work_Folder = dir.folder();
-  rc.Code = "powgen_nac";
+  Prepare_Powgen_Run(dir, data, rc);
   run::Open_Run_File(rc, 1, 0, 0);
   run::Open_Run_File(rc, 2, 0, 0);
   control::Read_PCR_File(rc, std::nullopt);
