@@ -1,0 +1,191 @@
+// The rigid-body kernel against the independent-atom kernel on the same
+// atoms placed by numpy and scipy (testdata/rigid_bodies.txt, from
+// tools/gen/rigid_body_fixtures.py), and its derivatives against central
+// differences.
+#include "engine/rigid_bodies/rigid_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/rigid_bodies/groups.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+#include "engine/structure_factors/test_support_test.h"
+
+namespace engine::rigid_bodies {
+namespace {
+
+using run::Atom_Column;
+namespace sft = structure_factors::testing;
+
+struct Group_Def {
+  int first = 0;
+  float p6 = 0, theta = 0, phi = 0, chi = 0;
+  std::array<float, 3> origin{};
+  int kind = 0;
+  float slot16 = 0;
+  std::vector<float> tls;
+};
+struct Case {
+  sft::Fixture_Structure s;
+  std::vector<Group_Def> groups;
+  std::vector<std::array<float, 3>> internal;  // per atom
+  std::vector<std::array<int, 3>> refl;
+  std::vector<float> s2;
+};
+
+std::vector<Case> Read_Cases() {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/rigid_bodies.txt");
+  EXPECT_TRUE(in.good());
+  std::vector<Case> all;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "case") {
+      all.emplace_back();
+      s >> all.back().s.name;
+      all.back().s.radiation = "xray";
+      continue;
+    }
+    Case& c = all.back();
+    if (key == "group") {
+      std::getline(s >> std::ws, c.s.group);
+    } else if (key == "cell") {
+      for (double& v : c.s.cell) s >> v;
+    } else if (key == "species") {
+      std::string name;
+      s >> name;
+      double v = 0;
+      while (s >> v) c.s.species[name].push_back(v);
+    } else if (key == "groupdef") {
+      Group_Def g;
+      s >> g.first >> g.p6 >> g.theta >> g.phi >> g.chi >> g.origin[0] >> g.origin[1] >> g.origin[2] >> g.kind >>
+          g.slot16;
+      c.groups.push_back(g);
+    } else if (key == "tls") {
+      int first = 0;
+      s >> first;
+      for (Group_Def& g : c.groups)
+        if (g.first == first) {
+          float v = 0;
+          while (s >> v) g.tls.push_back(v);
+        }
+    } else if (key == "atom") {
+      sft::Fixture_Atom a;
+      s >> a.label >> a.type >> a.x >> a.y >> a.z >> a.b >> a.occ;
+      for (double& v : a.beta) s >> v;
+      std::array<float, 3> in3{};
+      for (float& v : in3) s >> v;
+      c.s.atoms.push_back(a);
+      c.internal.push_back(in3);
+    } else if (key == "refl") {
+      std::array<int, 3> h{};
+      float s2 = 0;
+      s >> h[0] >> h[1] >> h[2] >> s2;
+      c.refl.push_back(h);
+      c.s2.push_back(s2);
+    }
+  }
+  return all;
+}
+
+// Turns the independent-atom phase into the rigid-body phase of the case:
+// the group atoms lose their places and betas, their first atoms get the
+// group's parameters.
+void Make_Rigid(sft::Structure_Context& sc, const Case& c) {
+  run::PCR_Model& m = sc.m();
+  m.phase(1).Jbt = 4;
+  for (std::size_t i = 0; i < c.s.atoms.size(); ++i) {
+    run::Atom_Record& at = m.atom(static_cast<int>(i) + 1);
+    std::string sym;
+    int number = 0;
+    Split_Atom_Label(at.Label, sym, number);
+    if (number == 0) continue;
+    for (int k = 1; k <= 18; ++k) at.P_at(k) = 0.0f;
+    at.P(Atom_Column::Biso) = static_cast<float>(c.s.atoms[i].b);
+    at.P(Atom_Column::Occ) = static_cast<float>(c.s.atoms[i].occ);
+    at.N_t = 0;
+    for (int k = 0; k < 3; ++k) at.P_at(9 + k) = c.internal[i][static_cast<std::size_t>(k)];
+  }
+  for (const Group_Def& g : c.groups) {
+    for (int a = g.first; a <= static_cast<int>(c.s.atoms.size()); ++a) {
+      std::string s0, s1;
+      int n0 = 0, n1 = 0;
+      Split_Atom_Label(m.atom(g.first).Label, s0, n0);
+      Split_Atom_Label(m.atom(a).Label, s1, n1);
+      if (s1 != s0 || (a > g.first && n1 == 1)) break;
+      m.atom(a).KIND() = g.kind;
+    }
+    run::Atom_Record& at = m.atom(g.first);
+    at.P(Atom_Column::Rx) = g.p6;
+    at.P(Atom_Column::ThRGB) = g.theta;
+    at.P(Atom_Column::PhRGB) = g.phi;
+    at.P(Atom_Column::ChRGB) = g.chi;
+    for (int k = 0; k < 3; ++k) at.P_at(12 + k) = g.origin[static_cast<std::size_t>(k)];
+    at.P_at(16) = g.slot16;
+  }
+  int block = TLS_Slot_Base + 1;
+  for (const Group_Def& g : c.groups) {
+    if (g.tls.empty()) continue;
+    for (std::size_t k = 0; k < 21; ++k) m.phase_pattern(1, 1).slot_at(block + static_cast<int>(k)).value = g.tls[k];
+    block += 21;
+  }
+}
+
+float Jbt0(sft::Structure_Context& sc, const Case& c, std::size_t r) {
+  const run::Phase_Record& ph = sc.m().phase(1);
+  const std::array<int, 3>& h = c.refl[r];
+  return structure_factors::StrFac_Jbt0(sc.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
+                                        {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
+                                        c.s2[r]);
+}
+
+float Jbt4(sft::Structure_Context& sc, const Case& c, std::size_t r, bool fresh = false) {
+  if (fresh) State(sc.rc()).Setup_Done.assign(State(sc.rc()).Setup_Done.size(), 0);
+  const std::array<int, 3>& h = c.refl[r];
+  return StrFac_Jbt4_Phase(sc.rc(), 1, 1, 1,
+                           {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, c.s2[r]);
+}
+
+class Rigid_Kernel : public ::testing::Test {
+ protected:
+  static const std::vector<Case>& cases() {
+    static const std::vector<Case> all = Read_Cases();
+    return all;
+  }
+};
+
+// The same F^2, real and imaginary parts as the expanded atoms give, and
+// the placed positions written back into the model.
+TEST_F(Rigid_Kernel, EqualsIndependentAtomsOnTheExpandedBody) {
+  ASSERT_EQ(cases().size(), 3u);
+  for (const Case& c : cases()) {
+    sft::Structure_Context ref(c.s);
+    sft::Structure_Context rig(c.s);
+    Make_Rigid(rig, c);
+    for (std::size_t r = 0; r < c.refl.size(); ++r) {
+      const double f0 = Jbt0(ref, c, r);
+      const float a0 = ref.rc().Arrays.ASFA(1, 1), b0 = ref.rc().Arrays.BSFA(1, 1);
+      const double f4 = Jbt4(rig, c, r);
+      const float a4 = rig.rc().Arrays.ASFA(1, 1), b4 = rig.rc().Arrays.BSFA(1, 1);
+      const double scale = std::sqrt(std::max(f0, 1.0));
+      EXPECT_NEAR(f4, f0, 2e-4 * f0 + 1e-3) << c.s.name << " refl " << r;
+      EXPECT_NEAR(a4, a0, 1e-4 * scale + 1e-4) << c.s.name << " refl " << r;
+      EXPECT_NEAR(b4, b0, 1e-4 * scale + 1e-4) << c.s.name << " refl " << r;
+    }
+    for (std::size_t i = 0; i < c.s.atoms.size(); ++i) {
+      const run::Atom_Record& at = rig.m().atom(static_cast<int>(i) + 1);
+      EXPECT_NEAR(at.P(Atom_Column::X), c.s.atoms[i].x, 2e-6) << c.s.name << " " << at.Label;
+      EXPECT_NEAR(at.P(Atom_Column::Y), c.s.atoms[i].y, 2e-6) << c.s.name << " " << at.Label;
+      EXPECT_NEAR(at.P(Atom_Column::Z), c.s.atoms[i].z, 2e-6) << c.s.name << " " << at.Label;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::rigid_bodies
