@@ -5,6 +5,7 @@
 
 #include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/groups.h"
+#include "engine/rigid_bodies/masses.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/structurefactors/phase_sums.h"
@@ -40,6 +41,9 @@ struct Placed_Atom {
   bool tls = false;
   int tls_block = 0;                          // first phase slot of the TLS block
   std::array<std::array<double, 6>, 21> dbeta{};  // d beta / d TLS value
+  int tls_group = 0;                               // the group whose tensors it takes
+  double centre_weight = 0.0;                      // its share of that group's centre of mass
+  std::array<std::array<double, 6>, 3> dbeta_dr{};  // d beta / d r (Cartesian)
   std::vector<Link> links;
 };
 
@@ -59,6 +63,8 @@ struct Work {
   std::vector<double> wg, we, fo, eo;
   std::vector<sf::Rotated_Index<double>> ops;
   std::vector<Vec3> grad;  // fractional position gradients
+  std::vector<Vec3> cart;  // Cartesian gradients of the links, the TLS centre's share included
+  std::vector<Vec3> tls_r;  // per group: the summed gradients by the TLS atoms' vectors
 };
 
 // The set-up count of the state, bumped by every placement (kept with the
@@ -115,7 +121,7 @@ std::array<double, 6> beta_of(const Mat3F& A, const std::array<double, 6>& u) {
 void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   const run::PCR_Model& m = rc.Model;
   const Rigid_Body_State& st = State(rc);
-  const Mat3F A = m.phase(iph).Cell.Orth_Cr_cel;
+  const Mat3F A = m.phase(iph).Cell.Orth_Cr_cel, P = m.phase(iph).Cell.Cr_Orth_cel;
   w.atoms.assign(static_cast<std::size_t>(natm), Placed_Atom{});
   for (int j = 0; j < natm; ++j) {
     const int a = iat0 + j + 1;
@@ -133,7 +139,22 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
       const RB_Group& tg = st.group(G);
       pa.tls = true;
       pa.tls_block = tg.TLS_Block;
+      pa.tls_group = G;
       pa.beta = beta_of(A, TLS_U(tg, r));
+      // U is quadratic in r, so the central difference with a unit step is
+      // its exact derivative.
+      for (std::size_t c = 0; c < 3; ++c) {
+        Vec3 up = r, down = r;
+        up[c] += 1.0;
+        down[c] -= 1.0;
+        const auto bu = beta_of(A, TLS_U(tg, up)), bd = beta_of(A, TLS_U(tg, down));
+        for (std::size_t b = 0; b < 6; ++b) pa.dbeta_dr[c][b] = 0.5 * (bu[b] - bd[b]);
+      }
+      if (tg.Option == 1 && tg.Mass > 0.0f) {
+        std::string sym = at.Typ.substr(0, std::min<std::size_t>(2, at.Typ.size()));
+        float mu = 0.0f;
+        if (Element_Mass_Lookup(sym, mu) == 0) pa.centre_weight = mu / static_cast<double>(tg.Mass);
+      }
       // U is linear in the 21 values: the derivative by one is U of that
       // value alone (S11 and S33 along S22 = -(S11 + S33)).
       for (int k = 0; k < 21; ++k) {
@@ -172,17 +193,44 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
       // atom's internal coordinates, and turns with its own Chi (and with
       // the main group's Theta and Phi when it takes them).
       const RB_Group& M = st.group(g.Ref_Group);
-      const int R1 = g.Ref_Atom1;
-      for (int c = 0; c < 3; ++c) pa.links.push_back({M.First_Atom, 12 + c, c, {}});
-      Vec3 s1{};
-      std::array<Vec3, 3> K1{};
-      internal_jacobian(m.atom(R1), st.atom(R1), s1, K1);
-      if (st.atom(R1).Group == g.Ref_Group) {
-        angle_links(M, M.First_Atom, s1, true, true);
-        internal_links(M, R1, K1);
-      }
+      const int R1 = g.Ref_Atom1, R2 = g.Ref_Atom2;
+      auto links_of = [&](int atom) -> const std::vector<Link>* {
+        if (atom <= iat0 || atom > iat0 + natm || atom >= a) return nullptr;
+        return &w.atoms[static_cast<std::size_t>(atom - iat0 - 1)].links;
+      };
+      if (const auto* l1 = links_of(R1)) pa.links.insert(pa.links.end(), l1->begin(), l1->end());
       angle_links(g, g.First_Atom, s, false, true);
-      if (g.Ref_Atom2 == 0) angle_links(g, M.First_Atom, s, true, false);
+      if (R2 == 0) {
+        angle_links(g, M.First_Atom, s, true, false);
+      } else {
+        // Theta and Phi of the direction d from the second reference atom
+        // to the first: every parameter that moves either turns the group.
+        const Vec3 d = mulv(P, Vec3{g.Ref_Point1[0] - g.Ref_Point2[0], g.Ref_Point1[1] - g.Ref_Point2[1],
+                                    g.Ref_Point1[2] - g.Ref_Point2[2]});
+        const double rho2 = d[0] * d[0] + d[1] * d[1], r2 = rho2 + d[2] * d[2], rho = std::sqrt(rho2);
+        if (rho > 1e-6) {
+          const Vec3 g_theta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
+          const Vec3 g_phi{-d[1] / rho2, d[0] / rho2, 0.0};
+          const Vec3 u_theta = mulv(g.dRot_dTheta, s), u_phi = mulv(g.dRot_dPhi, s);
+          auto turn = [&](const Link& l, double sign) {
+            if (l.axis >= 0) return;  // a translation moves both reference atoms alike
+            const double t = sign * (g_theta[0] * l.column[0] + g_theta[1] * l.column[1] + g_theta[2] * l.column[2]);
+            const double f = sign * (g_phi[0] * l.column[0] + g_phi[1] * l.column[1] + g_phi[2] * l.column[2]);
+            pa.links.push_back({l.atom, l.slot, -1,
+                                {u_theta[0] * t + u_phi[0] * f, u_theta[1] * t + u_phi[1] * f, u_theta[2] * t + u_phi[2] * f}});
+          };
+          if (const auto* l1 = links_of(R1))
+            for (const Link& l : *l1) turn(l, 1.0);
+          if (const auto* l2 = links_of(R2)) {
+            if (l2->empty() && st.atom(R2).Label_Number == 0) {
+              // A free second reference atom: its x, y, z.
+              for (int c = 0; c < 3; ++c)
+                turn({R2, 1 + c, -1, {P[0][c], P[1][c], P[2][c]}}, -1.0);
+            }
+            for (const Link& l : *l2) turn(l, -1.0);
+          }
+        }
+      }
     }
   }
 }
@@ -334,6 +382,9 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   };
   const Mat3F Am = ph.Cell.Orth_Cr_cel;
   w.grad.assign(N, Vec3{});
+  w.cart.assign(N, Vec3{});
+  w.tls_r.assign(st.Groups.size() + 1, Vec3{});
+  std::vector<std::array<double, 6>> dbs(N);
   for (std::size_t j = 0; j < N; ++j) {
     const int a = iat0 + static_cast<int>(j) + 1;
     run::Atom_Record& at = m.atom(a);
@@ -346,7 +397,7 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     }
     add(at.slot(Atom_Column::Biso), D(-ss * w.c[j], -ss * w.s[j], G, E));
     add(at.slot(Atom_Column::Occ), D(w.c[j], w.s[j], w.fo[j], w.eo[j]));
-    std::array<double, 6> db{};
+    std::array<double, 6>& db = dbs[j];
     for (std::size_t b = 0; b < 6; ++b) {
       const double c = b < 3 ? 1.0 : 2.0;
       db[b] = D(-c * w.g[3 + b][j], -c * w.h[3 + b][j], G, E);
@@ -356,22 +407,38 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
         for (int b = 0; b < 6; ++b) add(at.slot(Atom_Column::Beta11 + b), db[static_cast<std::size_t>(b)]);
       continue;
     }
-    // The Cartesian gradient: fractional = A Cartesian, so d/dc = A' d/df.
-    Vec3 gc{};
+    // The Cartesian gradient: fractional = A Cartesian, so d/dc = A' d/df;
+    // a TLS atom's displacement follows its vector from the TLS centre.
+    Vec3& gc = w.cart[j];
     for (std::size_t i = 0; i < 3; ++i)
       for (std::size_t q = 0; q < 3; ++q) gc[i] += static_cast<double>(Am[q][i]) * gf[q];
-    for (const Link& l : pa.links) {
-      const double d = l.axis >= 0 ? gf[static_cast<std::size_t>(l.axis)]
-                                   : gc[0] * l.column[0] + gc[1] * l.column[1] + gc[2] * l.column[2];
-      add(m.atom(l.atom).slot_at(l.slot), d);
-    }
     if (pa.tls) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        double gr = 0.0;
+        for (std::size_t b = 0; b < 6; ++b) gr += db[b] * pa.dbeta_dr[c][b];
+        gc[c] += gr;
+        w.tls_r[static_cast<std::size_t>(pa.tls_group)][c] += gr;
+      }
       run::Phase_Pattern_Record& ppw = m.phase_pattern(iph, ipat);
       for (std::size_t k = 0; k < 21; ++k) {
         double d = 0.0;
         for (std::size_t b = 0; b < 6; ++b) d += db[b] * pa.dbeta[k][b];
         add(ppw.slot_at(pa.tls_block + static_cast<int>(k)), d);
       }
+    }
+  }
+  // The links.  A parameter that moves atom k moves the TLS centre of mass
+  // by k's share of it, and with it the vector of every atom of the group.
+  for (std::size_t j = 0; j < N; ++j) {
+    const Placed_Atom& pa = pl.atoms[j];
+    if (pa.links.empty()) continue;
+    Vec3 gc = w.cart[j];
+    if (pa.tls && pa.centre_weight != 0.0)
+      for (std::size_t c = 0; c < 3; ++c) gc[c] -= pa.centre_weight * w.tls_r[static_cast<std::size_t>(pa.tls_group)][c];
+    for (const Link& l : pa.links) {
+      const double d = l.axis >= 0 ? w.grad[j][static_cast<std::size_t>(l.axis)]
+                                   : gc[0] * l.column[0] + gc[1] * l.column[1] + gc[2] * l.column[2];
+      add(m.atom(l.atom).slot_at(l.slot), d);
     }
   }
   return static_cast<float>(Q * f2mult);

@@ -140,7 +140,7 @@ void Make_Rigid(sft::Structure_Context& sc, const Case& c) {
 float Jbt0(sft::Structure_Context& sc, const Case& c, std::size_t r) {
   const run::Phase_Record& ph = sc.m().phase(1);
   const std::array<int, 3>& h = c.refl[r];
-  return structure_factors::StrFac_Jbt0(sc.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
+  return structure_factors::StrFac_Jbt0_Double(sc.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
                                         {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
                                         c.s2[r]);
 }
@@ -185,6 +185,149 @@ TEST_F(Rigid_Kernel, EqualsIndependentAtomsOnTheExpandedBody) {
       EXPECT_NEAR(at.P(Atom_Column::Z), c.s.atoms[i].z, 2e-6) << c.s.name << " " << at.Label;
     }
   }
+}
+
+
+// One refined place: an atom slot or a phase slot of pattern 1.
+struct Place {
+  int atom = 0;  // 0: a phase slot
+  int slot = 0;
+  std::string what;
+};
+
+float& Value(run::PCR_Model& m, const Place& p) {
+  return p.atom != 0 ? m.atom(p.atom).P_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot).value;
+}
+run::Param_Slot& Slot(run::PCR_Model& m, const Place& p) {
+  return p.atom != 0 ? m.atom(p.atom).slot_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot);
+}
+
+// Every parameter of the rigid phase: free atoms' x, y, z, B, Occ and
+// betas; group atoms' B, Occ and internal coordinates; a main group's
+// origin and angles, a satellite's Chi; the 21 TLS values.
+std::vector<Place> Parameters(const sft::Structure_Context& sc, const Case& c) {
+  const run::PCR_Model& m = sc.c->rc.Model;
+  std::vector<Place> all;
+  for (int a = 1; a <= m.phase(1).Nat; ++a) {
+    const run::Atom_Record& at = m.atom(a);
+    std::string sym;
+    int number = 0;
+    Split_Atom_Label(at.Label, sym, number);
+    const std::string name = at.Label + " slot ";
+    auto put = [&](int slot) { all.push_back({a, slot, name + std::to_string(slot)}); };
+    if (number == 0) {
+      for (int k = 1; k <= 5; ++k) put(k);
+      if (at.N_t == 2)
+        for (int k = 13; k <= 18; ++k) put(k);
+      continue;
+    }
+    put(4);
+    put(5);
+    for (int k = 9; k <= 11; ++k) put(k);
+    for (const Group_Def& g : c.groups) {
+      if (g.first != a) continue;
+      if (g.p6 >= 2.0f && g.p6 < 3.0f) {
+        put(15);
+      } else {
+        for (int k : {7, 8, 15, 12, 13, 14}) put(k);
+      }
+    }
+  }
+  int block = TLS_Slot_Base + 1;
+  for (const Group_Def& g : c.groups) {
+    if (g.tls.empty()) continue;
+    for (int k = 0; k < 21; ++k) all.push_back({0, block + k, "TLS " + std::to_string(k + 1)});
+    block += 21;
+  }
+  return all;
+}
+
+// Every derivative of F^2 by a rigid-body parameter against the central
+// difference of the kernel's own value, for the Friedel average and for
+// single reflections; the free atoms' and the group atoms' B and Occ
+// derivatives equal the independent-atom kernel's, and a main group's
+// origin derivative is the sum of its atoms' position derivatives there.
+TEST_F(Rigid_Kernel, DerivativesOfEveryParameter) {
+  for (const Case& c : cases())
+    for (const bool exact : {false, true}) {
+      sft::Structure_Context ref(c.s);
+      sft::Structure_Context rig(c.s);
+      Make_Rigid(rig, c);
+      for (auto* sc : {&ref, &rig}) {
+        sc->m().phase_pattern(1, 1).Irf = exact ? 4 : 0;
+        sc->m().phase_pattern(1, 1).Itypdata = 0;
+      }
+      run::PCR_Model& m = rig.m();
+      const std::vector<Place> places = Parameters(rig, c);
+      int n = 0;
+      for (const Place& p : places) {
+        Slot(m, p).number = ++n;
+        Slot(m, p).code = 1.0f;
+      }
+      m.NPARAM = n;
+      // The reference: x, y, z, B, Occ of every expanded atom.
+      run::PCR_Model& m0 = ref.m();
+      int n0 = 0;
+      for (int a = 1; a <= m0.phase(1).Nat; ++a)
+        for (int k = 1; k <= 5; ++k) {
+          m0.atom(a).slot_at(k).number = ++n0;
+          m0.atom(a).slot_at(k).code = 1.0f;
+        }
+      m0.NPARAM = n0;
+      for (std::size_t r = 0; r < c.refl.size(); r += 3) {
+        for (int k = 1; k <= n; ++k) rig.rc().Arrays.DERIV(k) = 0.0f;
+        for (int k = 1; k <= n0; ++k) ref.rc().Arrays.DERIV(k) = 0.0f;
+        const double f = Jbt4(rig, c, r, true);
+        Jbt0(ref, c, r);
+        std::vector<double> d(static_cast<std::size_t>(n));
+        for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = rig.rc().Arrays.DERIV(k);
+        auto d0 = [&](int atom, int slot) { return static_cast<double>(ref.rc().Arrays.DERIV(5 * (atom - 1) + slot)); };
+        m.NPARAM = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+          const Place& p = places[i];
+          float& v = Value(m, p);
+          const float v0 = v;
+          // Steps large enough to keep the value's rounding out of the
+          // difference, and Richardson's extrapolation for the curvature.
+          const float step = p.slot == 4 && p.atom != 0 ? 8e-2f
+                             : p.slot >= 13 && p.slot <= 18 && p.atom == 1 ? 2e-3f : 8e-3f;
+          auto central = [&](float hstep) {
+            v = v0 + hstep;
+            const double up = Jbt4(rig, c, r, true);
+            v = v0 - hstep;
+            const double down = Jbt4(rig, c, r, true);
+            v = v0;
+            return (up - down) / (2.0 * static_cast<double>(hstep));
+          };
+          const double numeric = (4.0 * central(0.5f * step) - central(step)) / 3.0;
+          EXPECT_NEAR(d[i], numeric, 3e-3 * std::abs(numeric) + 3e-5 * f + 2e-2)
+              << c.s.name << (exact ? " exact " : " friedel ") << p.what << " refl " << r;
+          const bool free_place = p.atom != 0 && p.slot <= 3 && State(rig.rc()).atom(p.atom).Label_Number == 0;
+          if (p.atom != 0 && (p.slot == 4 || p.slot == 5 || free_place)) {
+            EXPECT_NEAR(d[i], d0(p.atom, p.slot), 1e-4 * std::abs(d[i]) + 3e-6 * f + 1e-3) << c.s.name << " " << p.what;
+          }
+        }
+        // A main group's origin: the sum of its atoms' (and satellites') position derivatives.
+        for (const Group_Def& g : c.groups) {
+          if (g.p6 >= 2.0f && g.p6 < 3.0f) continue;
+          const int gn = State(rig.rc()).atom(g.first).Group;
+          for (int k = 0; k < 3; ++k) {
+            double sum = 0.0;
+            for (int a = 1; a <= m.phase(1).Nat; ++a) {
+              const int ag = State(rig.rc()).atom(a).Group;
+              if (ag == 0) continue;
+              const int main = State(rig.rc()).group(ag).Ref_Group == 0 ? ag : State(rig.rc()).group(ag).Ref_Group;
+              if (main == gn) sum += d0(a, 1 + k);
+            }
+            for (std::size_t i = 0; i < places.size(); ++i)
+              if (places[i].atom == g.first && places[i].slot == 12 + k) {
+                EXPECT_NEAR(d[i], sum, 1e-4 * std::abs(sum) + 1e-6 * f + 1e-3) << c.s.name << " origin " << k;
+              }
+          }
+        }
+        m.NPARAM = n;
+      }
+    }
 }
 
 }  // namespace
