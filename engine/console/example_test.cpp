@@ -88,12 +88,13 @@ struct Example_Copy {
   fs::path src;
   Scratch_Folder dir;
   Captured_Context c;
-  explicit Example_Copy(const std::string& name) : src(examples_folder() / name) {
+  explicit Example_Copy(const std::string& name, const std::string& code = {})
+      : src(examples_folder() / name) {
     for (const auto& e : fs::directory_iterator(src))
       fs::copy_file(e.path(), dir.path / e.path().filename());
     run::Run_Context& rc = c.rc;
     rc.Work_Folder = dir.folder();
-    rc.Code = name;
+    rc.Code = code.empty() ? name : code;
     Install_Engine_Services(rc);
     rc.Stop = [this](int status) {
       ADD_FAILURE() << "the run stopped:\n" << c.text();
@@ -201,6 +202,49 @@ TEST(Examples, RefinementReachesTheTrueValues) {
 }
 
 TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
+
+// The PbSO4 example with the sulphate as a rigid tetrahedron
+// (examples/pbso4/pbso4_rigid.pcr, tools/gen/pbso4_rigid_example.py): every
+// refined parameter within 4 sigma of the simulated value, the placed atoms
+// where the free-atom refinement puts them within 3 of its sigma (both
+// estimate the same structure; the rigid one with far fewer parameters),
+// and a second
+// job of the same file giving the same numbers.
+TEST(Examples, RigidBodyRefinementReachesTheTrueValues) {
+  Example_Copy free_atoms("pbso4");
+  job::Run_PCR_Job(free_atoms.c.rc, 0);
+  std::vector<double> first_run;
+  for (int pass = 0; pass < 2; ++pass) {
+    Example_Copy ex("pbso4", "pbso4_rigid");
+    run::Run_Context& rc = ex.c.rc;
+    job::Run_PCR_Job(rc, 0);
+    const std::map<int, double> truth = true_values(ex.src / "rigid_true_values.txt");
+    ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
+    std::vector<double> refined;
+    for (const auto& [k, value] : truth) {
+      const auto K = static_cast<std::size_t>(k);
+      const double v = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+      refined.push_back(v);
+      EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+      EXPECT_LE(std::fabs(v - value), 4.0 * sigma)
+          << rc.Arrays.NAMPAR(K) << ": refined " << v << " +- " << sigma << ", true " << value;
+    }
+    const run::PCR_Model& fm = free_atoms.c.rc.Model;
+    for (int a = 2; a <= 5; ++a)
+      for (int k = 0; k < 3; ++k) {
+        const run::Param_Slot& f = fm.atom(a).slot(run::Atom_Column::X + k);
+        if (f.number == 0) continue;
+        double d = rc.Model.atom(a).P(run::Atom_Column::X + k) - f.value;
+        d -= std::round(d);  // a translate of the same atom
+        EXPECT_LE(std::fabs(d), 3.0 * free_atoms.c.rc.Arrays.SVALX(static_cast<std::size_t>(f.number)))
+            << "atom " << a << " coordinate " << k;
+      }
+    if (pass == 0)
+      first_run = refined;
+    else
+      EXPECT_EQ(refined, first_run);
+  }
+}
 
 // The example's control file with its number of cycles set to ncy.
 std::string with_cycles(const std::string& pcr, int ncy) {

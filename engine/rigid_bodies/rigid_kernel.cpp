@@ -460,7 +460,7 @@ float rigid_bodies_kernel(Run_Context& rc, int pattern, int reflection, int phas
 
 }  // namespace
 
-Kernel Kernel_For(int jbt) {
+structure_factors::Kernel Kernel_For(int jbt) {
   if (jbt == 4 || jbt == -4) return rigid_bodies_kernel;
   return structure_factors::Kernel_For(jbt);
 }

@@ -26,6 +26,7 @@
 #include <array>
 
 #include "engine/run/run_context.h"
+#include "engine/structure_factors/kernels.h"
 #include "orbelin/math/arrays.h"
 
 namespace engine::rigid_bodies {
@@ -42,8 +43,6 @@ float StrFac_Jbt4_Phase(run::Run_Context& rc, int ipat, int iref, int iph, const
 
 // The structure-factor kernel of model jbt: this group's for Jbt 4 and -4,
 // else the structure-factor group's table (engine/structure_factors/kernels.h).
-using Kernel = float (*)(run::Run_Context& rc, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
-                         const std::array<int, 4>& hkl, float s2, bool derivatives);
-Kernel Kernel_For(int jbt);
+structure_factors::Kernel Kernel_For(int jbt);
 
 }  // namespace engine::rigid_bodies
