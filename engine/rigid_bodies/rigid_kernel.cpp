@@ -54,14 +54,21 @@ struct Phase_Placement {
   std::vector<Placed_Atom> atoms;
 };
 
-struct Work {
+struct Placements {
   std::vector<Phase_Placement> phases;  // phase k at k - 1
-  std::vector<double> X, Y, Z;
-  std::array<std::vector<double>, 6> B;
-  std::vector<double> c, s;
-  std::array<std::vector<double>, 9> g, h;
+};
+
+// The atoms in columns and their sums: in single precision through the
+// library's four-lane phase sums, as the independent-atom kernel, or in
+// double precision for checks.
+template <class Real>
+struct Work {
+  std::vector<Real> X, Y, Z;
+  std::array<std::vector<Real>, 6> B;
+  std::vector<Real> c, s;
+  std::array<std::vector<Real>, 9> g, h;
   std::vector<double> wg, we, fo, eo;
-  std::vector<sf::Rotated_Index<double>> ops;
+  std::vector<sf::Rotated_Index<Real>> ops;
   std::vector<Vec3> grad;  // fractional position gradients
   std::vector<Vec3> cart;  // Cartesian gradients of the links, the TLS centre's share included
   std::vector<Vec3> tls_r;  // per group: the summed gradients by the TLS atoms' vectors
@@ -235,14 +242,14 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   }
 }
 
-}  // namespace
-
-float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-                  const orbelin::Vec3F& hkl, float ss, bool allow_deriv) {
+template <class Real>
+float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv) {
   run::PCR_Model& m = rc.Model;
   Rigid_Body_State& st = State(rc);
   st.fit(m.Nph, static_cast<int>(m.Atoms.size()));
-  Work& w = rc.State<Work>();
+  Work<Real>& w = rc.State<Work<Real>>();
+  Placements& places = rc.State<Placements>();
   Placement_Count& count = rc.State<Placement_Count>();
   // Place the groups again once per phase and evaluation.
   const int counter = rc.State<refine::Cycle_State>().Cycle;
@@ -255,8 +262,8 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     ++count.value;
   }
   natm = std::max(natm, 0);
-  if (static_cast<int>(w.phases.size()) < iph) w.phases.resize(static_cast<std::size_t>(iph));
-  Phase_Placement& pl = w.phases[static_cast<std::size_t>(iph - 1)];
+  if (static_cast<int>(places.phases.size()) < iph) places.phases.resize(static_cast<std::size_t>(iph));
+  Phase_Placement& pl = places.phases[static_cast<std::size_t>(iph - 1)];
   if (pl.generation != count.value || pl.iat0 != iat0 || pl.natm != natm) {
     place(rc, iph, natm, iat0, pl);
     pl.generation = count.value;
@@ -274,7 +281,7 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
 
   // Operators.
   w.ops.clear();
-  const orbelin::Vec3 hd{hkl[0], hkl[1], hkl[2]};
+  const orbelin::Vec3T<Real> hd{hkl[0], hkl[1], hkl[2]};
   for (int k = 0; k < nsym; ++k) {
     const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
     orbelin::Mat3I r{};
@@ -284,14 +291,15 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
         for (auto& row : r)
           for (int& v : row) v = -v;
     }
-    w.ops.push_back(sf::Rotate_Index<double>(hd, orbelin::symmetry::Sym_Operator{r, op.Tr}));
+    w.ops.push_back(sf::Rotate_Index<Real>(hd, orbelin::symmetry::Sym_Operator{r, op.Tr}));
   }
 
   // Weights.
-  for (auto* v : {&w.X, &w.Y, &w.Z, &w.c, &w.s, &w.wg, &w.we, &w.fo, &w.eo}) v->assign(N, 0.0);
-  for (auto& v : w.B) v.assign(N, 0.0);
-  for (auto& v : w.g) v.assign(N, 0.0);
-  for (auto& v : w.h) v.assign(N, 0.0);
+  for (auto* v : {&w.X, &w.Y, &w.Z, &w.c, &w.s}) v->assign(N, Real(0));
+  for (auto* v : {&w.wg, &w.we, &w.fo, &w.eo}) v->assign(N, 0.0);
+  for (auto& v : w.B) v.assign(N, Real(0));
+  for (auto& v : w.g) v.assign(N, Real(0));
+  for (auto& v : w.h) v.assign(N, Real(0));
   const auto& species = pat.Atom_Species;
   bool aniso = false;
   for (std::size_t j = 0; j < N; ++j) {
@@ -306,23 +314,23 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     w.wg[j] = f * at.P(Atom_Column::Occ) * tiso;
     w.we[j] = fpp * at.P(Atom_Column::Occ) * tiso;
     const Placed_Atom& pa = pl.atoms[j];
-    w.X[j] = pa.x[0];
-    w.Y[j] = pa.x[1];
-    w.Z[j] = pa.x[2];
+    w.X[j] = static_cast<Real>(pa.x[0]);
+    w.Y[j] = static_cast<Real>(pa.x[1]);
+    w.Z[j] = static_cast<Real>(pa.x[2]);
     for (std::size_t b = 0; b < 6; ++b) {
-      w.B[b][j] = pa.beta[b];
+      w.B[b][j] = static_cast<Real>(pa.beta[b]);
       aniso = aniso || pa.beta[b] != 0.0;
     }
   }
   if (nsym > 0 && natm > 0) {
-    sf::Atom_Block<double> blk;
+    sf::Atom_Block<Real> blk;
     blk.Count = natm;
     blk.X = w.X.data();
     blk.Y = w.Y.data();
     blk.Z = w.Z.data();
     if (aniso)
       for (std::size_t b = 0; b < 6; ++b) blk.Beta[b] = w.B[b].data();
-    sf::Phase_Sum_Block<double> out;
+    sf::Phase_Sum_Block<Real> out;
     out.C = w.c.data();
     if (sine) out.S = w.s.data();
     if (deriv)
@@ -330,7 +338,7 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
         out.G[b] = w.g[b].data();
         if (sine) out.H[b] = w.h[b].data();
       }
-    sf::Phase_Sums<double>(w.ops, blk, out);
+    sf::Phase_Sums<Real>(w.ops, blk, out);
   }
 
   double a1 = 0, a3 = 0, b1 = 0, b3 = 0;
@@ -442,6 +450,20 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
     }
   }
   return static_cast<float>(Q * f2mult);
+}
+
+}  // namespace
+
+float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                  const orbelin::Vec3F& h, float ss, bool derivatives) {
+  return kernel<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, derivatives);
+}
+
+float StrFac_Jbt4_Double(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
+                         bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  return kernel<double>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, ss,
+                        derivatives);
 }
 
 float StrFac_Jbt4_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,

@@ -37,6 +37,12 @@ namespace engine::rigid_bodies {
 float StrFac_Jbt4(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                   const orbelin::Vec3F& h, float ss, bool derivatives = true);
 
+// The same sums in double precision, for checks of the single-precision
+// kernel and of its derivatives, over the phase's own operators, atoms and
+// centre.
+float StrFac_Jbt4_Double(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
+                         bool derivatives = true);
+
 // The same for the phase's own operators, atoms and centre.
 float StrFac_Jbt4_Phase(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
                         bool derivatives = true);

@@ -145,11 +145,11 @@ float Jbt0(sft::Structure_Context& sc, const Case& c, std::size_t r) {
                                         c.s2[r]);
 }
 
-float Jbt4(sft::Structure_Context& sc, const Case& c, std::size_t r, bool fresh = false) {
+float Jbt4(sft::Structure_Context& sc, const Case& c, std::size_t r, bool fresh = false, bool dbl = false) {
   if (fresh) State(sc.rc()).Setup_Done.assign(State(sc.rc()).Setup_Done.size(), 0);
   const std::array<int, 3>& h = c.refl[r];
-  return StrFac_Jbt4_Phase(sc.rc(), 1, 1, 1,
-                           {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, c.s2[r]);
+  const orbelin::Vec3F hv{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+  return dbl ? StrFac_Jbt4_Double(sc.rc(), 1, 1, 1, hv, c.s2[r]) : StrFac_Jbt4_Phase(sc.rc(), 1, 1, 1, hv, c.s2[r]);
 }
 
 class Rigid_Kernel : public ::testing::Test {
@@ -243,8 +243,9 @@ std::vector<Place> Parameters(const sft::Structure_Context& sc, const Case& c) {
 }
 
 // Every derivative of F^2 by a rigid-body parameter against the central
-// difference of the kernel's own value, for the Friedel average and for
-// single reflections; the free atoms' and the group atoms' B and Occ
+// difference of the kernel's value (both in double precision), for the
+// Friedel average and for single reflections; the single-precision kernel's
+// derivatives are the same; the free atoms' and the group atoms' B and Occ
 // derivatives equal the independent-atom kernel's, and a main group's
 // origin derivative is the sum of its atoms' position derivatives there.
 TEST_F(Rigid_Kernel, DerivativesOfEveryParameter) {
@@ -276,8 +277,13 @@ TEST_F(Rigid_Kernel, DerivativesOfEveryParameter) {
       m0.NPARAM = n0;
       for (std::size_t r = 0; r < c.refl.size(); r += 3) {
         for (int k = 1; k <= n; ++k) rig.rc().Arrays.DERIV(k) = 0.0f;
+        const double fs = Jbt4(rig, c, r, true);
+        std::vector<double> ds(static_cast<std::size_t>(n));
+        for (int k = 1; k <= n; ++k) ds[static_cast<std::size_t>(k - 1)] = rig.rc().Arrays.DERIV(k);
+        for (int k = 1; k <= n; ++k) rig.rc().Arrays.DERIV(k) = 0.0f;
         for (int k = 1; k <= n0; ++k) ref.rc().Arrays.DERIV(k) = 0.0f;
-        const double f = Jbt4(rig, c, r, true);
+        const double f = Jbt4(rig, c, r, true, true);
+        EXPECT_NEAR(fs, f, 1e-5 * f + 1e-3) << c.s.name;
         Jbt0(ref, c, r);
         std::vector<double> d(static_cast<std::size_t>(n));
         for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = rig.rc().Arrays.DERIV(k);
@@ -293,15 +299,16 @@ TEST_F(Rigid_Kernel, DerivativesOfEveryParameter) {
                              : p.slot >= 13 && p.slot <= 18 && p.atom == 1 ? 2e-3f : 8e-3f;
           auto central = [&](float hstep) {
             v = v0 + hstep;
-            const double up = Jbt4(rig, c, r, true);
+            const double up = Jbt4(rig, c, r, true, true);
             v = v0 - hstep;
-            const double down = Jbt4(rig, c, r, true);
+            const double down = Jbt4(rig, c, r, true, true);
             v = v0;
             return (up - down) / (2.0 * static_cast<double>(hstep));
           };
           const double numeric = (4.0 * central(0.5f * step) - central(step)) / 3.0;
           EXPECT_NEAR(d[i], numeric, 3e-3 * std::abs(numeric) + 3e-5 * f + 2e-2)
               << c.s.name << (exact ? " exact " : " friedel ") << p.what << " refl " << r;
+          EXPECT_NEAR(ds[i], d[i], 1e-3 * std::abs(d[i]) + 1e-5 * f + 2e-2) << c.s.name << " single " << p.what;
           const bool free_place = p.atom != 0 && p.slot <= 3 && State(rig.rc()).atom(p.atom).Label_Number == 0;
           if (p.atom != 0 && (p.slot == 4 || p.slot == 5 || free_place)) {
             EXPECT_NEAR(d[i], d0(p.atom, p.slot), 1e-4 * std::abs(d[i]) + 3e-6 * f + 1e-3) << c.s.name << " " << p.what;
