@@ -239,10 +239,30 @@ TEST(Examples, RigidBodyRefinementReachesTheTrueValues) {
         EXPECT_LE(std::fabs(d), 3.0 * free_atoms.c.rc.Arrays.SVALX(static_cast<std::size_t>(f.number)))
             << "atom " << a << " coordinate " << k;
       }
-    if (pass == 0)
+    if (pass == 0) {
       first_run = refined;
-    else
+      // The initial-parameter table of the listing and the rigid-body
+      // block of the summary.
+      const std::string out = ex.dir.read("pbso4_rigid.out"), sum = ex.dir.read("pbso4_rigid.sum");
+      for (const char* line :
+           {"\n Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult \n"
+            "                               P9       P10       P11       P12       P13       P14       P15       P16\n\n",
+            "\n SO1    S                  0.06940   0.25000   0.67970   1.09000   0.50000   1.00000     1.000     0.000    0    4\n"
+            "                 Codes:       0.00      0.00      0.00    201.00      0.00      0.00    191.00      0.00\n"
+            "                  P9-->    0.00000     0.000     0.000   0.06940   0.25000   0.67970     0.000     0.000\n"
+            "                 Codes:       0.00      0.00      0.00    171.00      0.00    181.00      0.00\n",
+            "\n SO4    O                  0.08520   0.02430   0.80480   1.71000   1.00000   0.00000     0.000     0.000    0    8\n",
+            "                  P9-->    0.13398    -1.202     0.871   0.00000   0.00000   0.00000     0.000     0.000\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+      EXPECT_NE(sum.find("\n =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):\n\n"
+                         " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15\n"
+                         "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15\n\n"
+                         " Pb       0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"),
+                std::string::npos);
+      EXPECT_NE(sum.find("\n SO2     -1.33475   0.00000     0.000     0.000    -0.614     0.000\n"), std::string::npos);
+    } else {
       EXPECT_EQ(refined, first_run);
+    }
   }
 }
 
