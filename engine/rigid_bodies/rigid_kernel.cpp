@@ -302,12 +302,22 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   for (auto& v : w.h) v.assign(N, Real(0));
   const auto& species = pat.Atom_Species;
   bool aniso = false;
+  // The form factors, once per species.
+  double f_of[run::N_SPE + 1][2];
+  bool f_made[run::N_SPE + 1] = {};
   for (std::size_t j = 0; j < N; ++j) {
     const run::Atom_Record& at = m.atom(iat0 + static_cast<int>(j) + 1);
     int sp = 0;
     if (species.size() > iat0 + j) sp = species[iat0 + j][0];
     double f = 1.0, fpp = 0.0;
-    if (sp >= 1) structure_factors::Atom_Form_Factor(rc, ipat, iph, sp, ss, f, fpp);
+    if (sp >= 1 && sp <= run::N_SPE) {
+      if (!f_made[sp]) {
+        structure_factors::Atom_Form_Factor(rc, ipat, iph, sp, ss, f_of[sp][0], f_of[sp][1]);
+        f_made[sp] = true;
+      }
+      f = f_of[sp][0];
+      fpp = f_of[sp][1];
+    }
     const double tiso = std::exp(-static_cast<double>(at.P(Atom_Column::Biso)) * ss);
     w.fo[j] = f * tiso;
     w.eo[j] = fpp * tiso;
