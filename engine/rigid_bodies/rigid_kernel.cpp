@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/groups.h"
@@ -10,6 +12,7 @@
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::rigid_bodies {
 
@@ -242,6 +245,33 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   }
 }
 
+// The orientation file of the first rigid-body phase of the job,
+// code + phase + ".ort": for every free atom and every TLS atom its place
+// (ATOM) and betas (BETA; 2 pi^2 A U A' for a TLS atom), in atom order.
+void write_orientation_file(Run_Context& rc, int iph, int iat0, const Phase_Placement& pl) {
+  Rigid_Body_State& st = State(rc);
+  st.Ort_File_Written = true;
+  const std::string name = rc.Code + std::to_string(iph) + ".ort";
+  std::ofstream out(run::Run_Path(rc, name));
+  if (!out) return;
+  using orbelin::text::Write_F;
+  using orbelin::text::Write_I;
+  for (std::size_t j = 0; j < pl.atoms.size(); ++j) {
+    const int a = iat0 + static_cast<int>(j) + 1;
+    const Placed_Atom& pa = pl.atoms[j];
+    if (st.atom(a).Label_Number != 0 && !pa.tls) continue;
+    std::string typ = rc.Model.atom(a).Typ.substr(0, std::min<std::size_t>(2, rc.Model.atom(a).Typ.size()));
+    typ.resize(2, ' ');
+    const std::string number = Write_I(static_cast<int>(j) + 1, 2);
+    out << "ATOM      " << typ << number;
+    for (double v : pa.x) out << Write_F(v, 8, 5);
+    out << "\nBETA      " << typ << number << ' ';
+    for (double v : pa.beta) out << Write_F(v, 8, 5);
+    out << '\n';
+  }
+  run::Close_Written_File(rc, out, name);
+}
+
 template <class Real>
 float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
              const orbelin::Vec3F& hkl, float ss, bool allow_deriv) {
@@ -266,6 +296,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   Phase_Placement& pl = places.phases[static_cast<std::size_t>(iph - 1)];
   if (pl.generation != count.value || pl.iat0 != iat0 || pl.natm != natm) {
     place(rc, iph, natm, iat0, pl);
+    if (!st.Ort_File_Written && !rc.Code.empty()) write_orientation_file(rc, iph, iat0, pl);
     pl.generation = count.value;
     pl.iat0 = iat0;
     pl.natm = natm;

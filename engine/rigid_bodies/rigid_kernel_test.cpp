@@ -178,6 +178,28 @@ TEST_F(Rigid_Kernel, EqualsIndependentAtomsOnTheExpandedBody) {
       EXPECT_NEAR(a4, a0, 1e-4 * scale + 1e-4) << c.s.name << " refl " << r;
       EXPECT_NEAR(b4, b0, 1e-4 * scale + 1e-4) << c.s.name << " refl " << r;
     }
+    // The orientation file: places and betas of the free and TLS atoms.
+    std::istringstream ort(rig.dir.read("kernel1.ort"));
+    std::string line;
+    int lines = 0;
+    while (std::getline(ort, line)) {
+      ++lines;
+      const std::size_t i = static_cast<std::size_t>(std::stoi(line.substr(12, 2))) - 1;
+      ASSERT_LT(i, c.s.atoms.size()) << line;
+      if (line.rfind("BETA      ", 0) == 0)
+        for (std::size_t b = 0; b < 6; ++b)
+          EXPECT_NEAR(std::stod(line.substr(15 + 8 * b, 8)), c.s.atoms[i].beta[b], 6e-6) << line;
+      else
+        EXPECT_NEAR(std::stod(line.substr(14, 8)), c.s.atoms[i].x, 6e-6) << line;
+    }
+    int expected = 0;
+    for (std::size_t i = 0; i < c.s.atoms.size(); ++i) {
+      std::string sym;
+      int number = 0;
+      Split_Atom_Label(c.s.atoms[i].label, sym, number);
+      if (number == 0 || c.s.atoms[i].aniso()) expected += 2;
+    }
+    EXPECT_EQ(lines, expected) << c.s.name;
     for (std::size_t i = 0; i < c.s.atoms.size(); ++i) {
       const run::Atom_Record& at = rig.m().atom(static_cast<int>(i) + 1);
       EXPECT_NEAR(at.P(Atom_Column::X), c.s.atoms[i].x, 2e-6) << c.s.name << " " << at.Label;
