@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "engine/rigid_bodies/masses.h"
 #include "engine/run/boxes.h"
@@ -10,6 +11,7 @@
 #include "orbelin/geometry/orientation.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/tolerance.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::rigid_bodies {
 
@@ -96,6 +98,11 @@ std::string two_digits(int n) {
   run::Stop_Program(rc, 1);  // not reached: the box stops the run
 }
 
+std::string padded6(std::string s) {
+  s.resize(6, ' ');
+  return s;
+}
+
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -128,6 +135,93 @@ void internal_coordinates(const run::Atom_Record& at, RB_Atom& ra) {
     }
     default:
       break;
+  }
+}
+
+// A line to the screen and the listing.
+void both(Run_Context& rc, const std::string& line) {
+  run::Write_Msg(rc, line);
+  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << line << '\n';
+}
+
+std::string f(double v, int w, int d) { return orbelin::text::Write_F(v, w, d); }
+
+// The second pass of the set-up: the free atoms' Uij turned into betas, and
+// the report of the groups whose kind is negative.
+void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int last_group) {
+  run::PCR_Model& m = rc.Model;
+  Rigid_Body_State& st = State(rc);
+  const run::Phase_Record& ph = m.phase(phase);
+  const Mat3F A = ph.Cell.Orth_Cr_cel;
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  bool reported = false;
+  for (int g = first_group + 1; g <= last_group; ++g) reported = reported || st.group(g).Kind < 0;
+  if (reported) {
+    run::Write_Msg(rc, " ");
+    run::Write_Msg(rc, "==========> Phase " + two_digits(phase));
+    if (out) *out << "\n ==========> Phase " << two_digits(phase) << '\n';
+  }
+  for (int i = o + 1; i <= o + n; ++i) {
+    run::Atom_Record& at = m.atom(i);
+    const RB_Atom& ra = st.atom(i);
+    if (ra.Label_Number == 0) {
+      if (at.P(Atom_Column::Rx) < 0.0f)
+        both(rc, " " + padded6(at.Label) + f(at.P_at(1), 6, 3) + f(at.P_at(2), 6, 3) + f(at.P_at(3), 6, 3) +
+                     "  Biso:" + f(at.P_at(4), 6, 3));
+      double sum = 0.0;
+      for (int k = 13; k <= 18; ++k) sum += std::abs(at.P_at(k));
+      if (sum < 1e-7) continue;
+      const int tc = orbelin::math::Nint(at.P_at(7));
+      if (tc == 1) {
+        // U (Cartesian, A^2) to beta = 2 pi^2 A U A' with fractional = A Cartesian.
+        const double U[3][3] = {{at.P_at(13), at.P_at(16), at.P_at(17)},
+                                {at.P_at(16), at.P_at(14), at.P_at(18)},
+                                {at.P_at(17), at.P_at(18), at.P_at(15)}};
+        const int pq[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+        for (int b = 0; b < 6; ++b) {
+          double v = 0.0;
+          for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) v += static_cast<double>(A[pq[b][0]][r]) * U[r][c] * A[pq[b][1]][c];
+          at.P_at(13 + b) = static_cast<float>(19.739208802178716 * v);
+        }
+        m.Dum = 1;
+      } else if (tc != 0) {
+        run::Write_Msg(rc, "Error in converting atomic temperature factors");
+        stop(rc, {" => The " + atom_name(m, i, phase) + " has the thermal-type code " + std::to_string(tc)},
+             " The thermal-type code (P7) of a free atom must be 0 (Betaij) or 1 (Uij)");
+      }
+      if (at.P_at(8) < 0.0f) {
+        std::string betas = " Betaij: ";
+        for (int k = 13; k <= 18; ++k) betas += f(at.P_at(k), 10, 5);
+        const std::string converting = std::string("==> Converting ") + (tc == 1 ? "Uij" : "   ") +
+                                       " factors into Betaij factors";
+        if (out) *out << converting << '\n' << betas << '\n';
+        if (tc != 0) run::Write_Msg(rc, converting);
+        run::Write_Msg(rc, betas);
+      }
+      at.P_at(7) = 0.0f;
+      continue;
+    }
+    const RB_Group& g = st.group(ra.Group);
+    if (ra.Label_Number == 1 && g.Kind < 0) {
+      const int k = std::abs(g.Kind);
+      if (k == 1 || k == 3 || k == 5) {
+        run::Write_Msg(rc, " ");
+        both(rc, " ==> Standard option : rigid-body group " + ra.Label_Symbol + " Nr " + two_digits(ra.Group));
+      } else if (k == 2) {
+        const int r2 = g.Ref_Atom2 != 0 ? g.Ref_Atom2 : g.Ref_Atom1;
+        both(rc, " ==> Satellite group " + ra.Label_Symbol + " Nr " + two_digits(ra.Group) + "  -> reference atoms : (" +
+                     padded6(m.atom(g.Ref_Atom1).Label) + "," + padded6(m.atom(r2).Label) + ") of group Nr " +
+                     two_digits(g.Ref_Group));
+      }
+      both(rc, " " + g.Symbol + " :" + f(g.Origin[0], 6, 3) + f(g.Origin[1], 6, 3) + f(g.Origin[2], 6, 3) +
+                   "    Theta :" + f(g.Theta, 6, 3) + "  Phi :" + f(g.Phi, 6, 3) + "  Chi :" + f(g.Chi, 6, 3));
+      if (k != 2) both(rc, " Nr   X     Y     Z     Biso      D     Alpha     Rz");
+    }
+    if (g.Kind < 0 && std::abs(g.Kind) != 2)
+      both(rc, " " + orbelin::text::Write_I(ra.Label_Number, 2) + f(at.P_at(1), 6, 3) + f(at.P_at(2), 6, 3) +
+                   f(at.P_at(3), 6, 3) + f(at.P_at(4), 8, 3) + f(ra.Int_R, 8, 3) + f(ra.Int_Theta, 8, 3) +
+                   f(ra.Int_Phi, 8, 3));
   }
 }
 
@@ -412,6 +506,7 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
   }
   st.Groups_After_Phase[H] = group_count;
   st.Phase_Molecule_Groups[H] = molecule_groups;
+  setup_report(rc, phase, n, o, phase_group_start, group_count);
 }
 
 }  // namespace engine::rigid_bodies

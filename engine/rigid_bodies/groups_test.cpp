@@ -81,11 +81,12 @@ TEST(Rigid_Masses, TableAndLookup) {
 struct Rigid_Phase {
   sft::Fixture_Structure f;
   std::unique_ptr<sft::Structure_Context> sc;
-  explicit Rigid_Phase(const std::vector<std::pair<std::string, std::string>>& atoms) {
+  explicit Rigid_Phase(const std::vector<std::pair<std::string, std::string>>& atoms,
+                       std::array<double, 6> cell = {10, 10, 10, 90, 90, 90}) {
     f.name = "rigid";
     f.group = "P 1";
     f.radiation = "xray";
-    f.cell = {10, 10, 10, 90, 90, 90};
+    f.cell = cell;
     f.species["O"] = {3.0485, 13.2771, 2.2868, 5.7011, 1.5463, 0.3239, 0.867, 32.9089, 0.2508, 0, 0};
     f.species["C"] = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156, 0, 0};
     for (const auto& [label, type] : atoms) {
@@ -209,6 +210,37 @@ TEST(Rigid_Setup, CentreOfMassAndTls) {
   EXPECT_NEAR(pp.slot_at(98 + 13).value, -0.005f, 1e-7);
   EXPECT_NEAR(y1.P_at(3), 0.6f, 1e-6);  // C2's place plus 1 A along z
   EXPECT_NEAR(y1.P_at(1), 0.62f, 1e-6);
+}
+
+// A free atom's Uij become betas once: an isotropic u gives 2 pi^2 u G* in
+// any cell; a thermal-type code other than 0 and 1 stops the run.
+TEST(Rigid_Setup, FreeAtomUijToBetas) {
+  Rigid_Phase p({{"Pb", "O"}, {"C1", "C"}}, {6.5, 7.2, 9.8, 90, 100, 90});
+  run::Atom_Record& a = p.atom(1);
+  const float u = 0.012f;
+  for (int k = 13; k <= 15; ++k) a.P_at(k) = u;
+  a.P_at(7) = 1.0f;
+  a.P_at(8) = -1.0f;
+  p.atom(2).P(Atom_Column::Rx) = -1.0f;
+  p.setup();
+  const auto& G = p.sc->m().phase(1).Cell.GR;  // the reciprocal metric
+  const float expected[6] = {G[0][0], G[1][1], G[2][2], G[0][1], G[0][2], G[1][2]};
+  for (int b = 0; b < 6; ++b) EXPECT_NEAR(a.P_at(13 + b), 19.7392088f * u * expected[b], 1e-7f) << b;
+  EXPECT_EQ(a.P_at(7), 0.0f);
+  EXPECT_EQ(p.sc->m().Dum, 1);
+  const float b11 = a.P_at(13);
+  p.setup();
+  EXPECT_EQ(a.P_at(13), b11);
+  const std::string text = p.messages();
+  EXPECT_NE(text.find("==> Converting Uij factors into Betaij factors"), std::string::npos) << text;
+  EXPECT_NE(text.find(" ==> Standard option : rigid-body group C  Nr  1"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Nr   X     Y     Z     Biso      D     Alpha     Rz"), std::string::npos) << text;
+
+  Rigid_Phase q(std::vector<std::pair<std::string, std::string>>{{"Pb", "O"}});
+  q.atom(1).P_at(13) = 0.01f;
+  q.atom(1).P_at(7) = 2.0f;
+  EXPECT_THROW(q.setup(), run::Program_Stop);
+  EXPECT_NE(q.messages().find("Error in converting atomic temperature factors"), std::string::npos);
 }
 
 // The rigid-body state belongs to the job: a new context starts without
