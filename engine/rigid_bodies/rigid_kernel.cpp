@@ -500,6 +500,11 @@ float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   return kernel<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, derivatives);
 }
 
+float SF_RigidBody_Groups(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                          const orbelin::Vec3F& h, float ss) {
+  return kernel<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, false);
+}
+
 float StrFac_Jbt4_Double(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
                          bool derivatives) {
   const run::Phase_Record& ph = rc.Model.phase(iph);

@@ -47,6 +47,14 @@ float StrFac_Jbt4_Double(run::Run_Context& rc, int ipat, int iref, int iph, cons
 float StrFac_Jbt4_Phase(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
                         bool derivatives = true);
 
+// The squared structure factor of a rigid-body phase for the global
+// searches (simulated annealing) and the single-crystal simulation: the
+// groups placed once per evaluation (the same flags and counter as the
+// kernel's, and the same placement, TLS included, so that a search and a
+// refinement see one structure), the value without derivatives.
+float SF_RigidBody_Groups(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                          int icent, const orbelin::Vec3F& h, float ss);
+
 // The structure-factor kernel of model jbt: this group's for Jbt 4 and -4,
 // else the structure-factor group's table (engine/structure_factors/kernels.h).
 structure_factors::Kernel Kernel_For(int jbt);

@@ -175,6 +175,12 @@ TEST_F(Rigid_Kernel, EqualsIndependentAtomsOnTheExpandedBody) {
       const float a4 = rig.rc().Arrays.ASFA(1, 1), b4 = rig.rc().Arrays.BSFA(1, 1);
       const double scale = std::sqrt(std::max(f0, 1.0));
       EXPECT_NEAR(f4, f0, 2e-4 * f0 + 1e-3) << c.s.name << " refl " << r;
+      const std::array<int, 3>& hh = c.refl[r];
+      const run::Phase_Record& ph = rig.m().phase(1);
+      EXPECT_EQ(SF_RigidBody_Groups(rig.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
+                                    {static_cast<float>(hh[0]), static_cast<float>(hh[1]), static_cast<float>(hh[2])},
+                                    c.s2[r]),
+                static_cast<float>(f4));
       EXPECT_NEAR(a4, a0, 1e-4 * scale + 1e-4) << c.s.name << " refl " << r;
       EXPECT_NEAR(b4, b0, 1e-4 * scale + 1e-4) << c.s.name << " refl " << r;
     }
