@@ -6,6 +6,7 @@
 #include "fourier/gombrix/fourier_input.h"
 #include "fourier/gombrix/main_menu.h"
 #include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/map_text.h"
 #include "fourier/gombrix/ombrix_run.h"
 #include "fourier/gombrix/plot_window.h"
 #include "fourier/gombrix/settings.h"
@@ -181,9 +182,16 @@ void Open_Input(Gombrix& g) {
       break;
     }
     default:
-      // ASCII and MAP-format maps are converted to a binary map file first.
-      Error_Box(g, m.input_kind == 2 ? "Error opening the ASC file" : "Error opening the MAP file");
-      return;
+      // An ASCII map is shown from the binary map of its name stem; a
+      // MAP-format map is converted into a binary map file first.
+      if (m.input_kind == 3) {
+        m.binary_file = Imported_Binary_Name(m.map_file);
+        Import_Map_File(g);
+        if (in.error_flag) return;
+      }
+      Load_Binary_Map(g);
+      if (in.error_flag) return;
+      break;
   }
   const std::string& shown = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
   guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + shown);
@@ -270,6 +278,10 @@ int Gombrix_Main(Gombrix& g) {
   if (!args.empty()) g.input.code = args[0].substr(0, Name_Length);
   if (!Trimmed(g.input.code).empty()) {
     Open_Argument_File(g);
+    if (!g.input.error_flag && g.map.input_kind == 3) {
+      g.map.binary_file = Imported_Binary_Name(g.map.map_file);
+      Import_Map_File(g);
+    }
     if (!g.input.error_flag) Load_Binary_Map(g);
     if (!g.input.error_flag) Plot_Window(g);
     After_Plot(g);

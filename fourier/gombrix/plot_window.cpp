@@ -327,6 +327,7 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Print_View: Print_View(g); break;
         case Cmd_Export_WMF: Export_WMF(g); break;
         case Cmd_Export_PS: Export_PS(g); break;
+        case Cmd_Export_ASCII: Export_ASCII(g); break;
         case Cmd_Layer_Sum: Layer_Sum_Dialog(g); break;
         case Cmd_Background: Choose_Window_Colour(g, true); break;
         case Cmd_Foreground: Choose_Window_Colour(g, false); break;
