@@ -266,6 +266,28 @@ TEST(Examples, RigidBodyRefinementReachesTheTrueValues) {
   }
 }
 
+// A limited rigid-body angle given in degrees: its value, limits and step
+// go to radians together for the refinement, and the limits back to
+// degrees in the control file written at the end.
+TEST(Examples, RigidBodyAngleLimitsFollowTheirAngle) {
+  Example_Copy ex("pbso4", "pbso4_rigid");
+  std::string pcr = ex.dir.read("pbso4_rigid.pcr");
+  const std::string flags = "   1   0   0   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   1   0   0   1   0   0   0\n");
+  pcr += "\n! Limits for selected parameters :\n  19     -0.5000      0.5000      0.1000   0  Theta_S1\n";
+  ex.dir.write("pbso4_rigid.pcr", pcr);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  constexpr double to_radians = 0.017453292519943295;
+  EXPECT_NEAR(rc.Arrays.VLIM1(19), -0.5 * to_radians, 1e-7);
+  EXPECT_NEAR(rc.Arrays.VLIM2(19), 0.5 * to_radians, 1e-7);
+  EXPECT_GE(rc.Arrays.VALX(19), -0.5 * to_radians - 1e-7);
+  EXPECT_LE(rc.Arrays.VALX(19), 0.5 * to_radians + 1e-7);
+  const std::string written = ex.dir.read("pbso4_rigid.pcr");
+  EXPECT_NE(written.find("\n  19     -0.5000      0.5000"), std::string::npos) << written;
+}
+
 // The example's control file with its number of cycles set to ncy.
 std::string with_cycles(const std::string& pcr, int ncy) {
   const std::string line = "\n  20  0.10";
