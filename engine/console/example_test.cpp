@@ -285,7 +285,9 @@ TEST(Examples, RigidBodyAngleLimitsFollowTheirAngle) {
   EXPECT_GE(rc.Arrays.VALX(19), -0.5 * to_radians - 1e-7);
   EXPECT_LE(rc.Arrays.VALX(19), 0.5 * to_radians + 1e-7);
   const std::string written = ex.dir.read("pbso4_rigid.pcr");
-  EXPECT_NE(written.find("\n  19     -0.5000      0.5000"), std::string::npos) << written;
+  // The limit line keeps its step too: the shifts of the cycles are kept
+  // apart from the steps of the limit lines.
+  EXPECT_NE(written.find("\n  19     -0.5000      0.5000      0.1000"), std::string::npos) << written;
 }
 
 // The example's control file with its number of cycles set to ncy.
