@@ -1,0 +1,154 @@
+// Whole jobs of the simulated-annealing search (Cry 3): the cctbx
+// intensities of the three-atom P 1 21/c 1 crystal of
+// tools/gen/single_crystal_fixture.py solved from a random start.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "engine/job/calculators.h"
+#include "engine/job/run_driver.h"
+#include "engine/refine/test_support_test.h"
+
+namespace engine::job {
+namespace {
+
+namespace fs = std::filesystem;
+using run::Atom_Column;
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+// The refinement control file of the crystal made into a search of the nine
+// coordinates from a random start, the scale and extinction at their
+// simulated values.
+std::string search_control(int seed, bool at_truth = false) {
+  std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  replace_once(pcr, "   1   0   0   0   0   0   0\n", "   1   0   0   9   3   0   0\n");
+  replace_once(pcr, "       9    !Number", "       9    !Number");
+  replace_once(pcr, "                 21.00    31.00    41.00    61.00      0.00\n",
+               "                 11.00    21.00    31.00     0.00      0.00\n");
+  replace_once(pcr, "                 51.00     0.00     0.00    71.00      0.00\n",
+               "                 41.00    51.00    61.00     0.00      0.00\n");
+  replace_once(pcr, "                  0.00     0.00     0.00    81.00      0.00\n",
+               "                 71.00    81.00    91.00     0.00      0.00\n");
+  replace_once(pcr, "Fe     FE     0.18000  0.09500  0.33500  0.60000",
+               "Fe     FE     0.18320  0.09210  0.33770  0.45000");
+  replace_once(pcr, "O1     O      0.42500  0.36000  0.12500  0.50000",
+               "O1     O      0.42150  0.36040  0.12480  0.70000");
+  replace_once(pcr, "O2     O      0.76300  0.15870  0.47020  1.00000",
+               "O2     O      0.76300  0.15870  0.47020  0.85000");
+  replace_once(pcr, "    2.000       0.000", "    3.200       0.000");
+  replace_once(pcr, "    11.00        0.00", "     0.00        0.00");
+  replace_once(pcr, "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
+               "  4.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n      0.00");
+  std::string tail = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* names[] = {"X_Fe", "Y_Fe", "Z_Fe", "X_O1", "Y_O1", "Z_O1", "X_O2", "Y_O2", "Z_O2"};
+  for (int j = 1; j <= 9; ++j) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d      0.0000      1.0000      0.1000   1  %s\n", j, names[j - 1]);
+    tail += line;
+  }
+  tail += "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  tail += std::string("   8.000   0.900   0.100 ") + (at_truth ? "       0        2        1 " : "      80        2        0 ") +
+          std::to_string(seed) + "\n";
+  tail += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n";
+  tail += "      20       3       0       0       0\n";
+  tail += "! ISwap     Var-Real/Imag\n       0       0\n";
+  return pcr + tail;
+}
+
+// The largest distance (in A) of a found atom from its true site, at the
+// best of the group's eight origins on the inversion centres, each atom
+// taken at its nearest equivalent position.
+double worst_distance(const run::PCR_Model& m) {
+  const std::array<std::array<double, 3>, 3> truth = {{{0.1832, 0.0921, 0.3377}, {0.4215, 0.3604, 0.1248},
+                                                       {0.7630, 0.1587, 0.4702}}};
+  const double a = 5.43, b = 7.12, c = 6.31, beta = 104.2 * 3.14159265358979 / 180.0;
+  auto length = [&](double dx, double dy, double dz) {
+    const double X = a * dx + c * std::cos(beta) * dz, Z = c * std::sin(beta) * dz;
+    return std::sqrt(X * X + b * dy * b * dy + Z * Z);
+  };
+  auto ops = [](const std::array<double, 3>& x, int k) -> std::array<double, 3> {
+    switch (k) {
+      case 0: return x;
+      case 1: return {-x[0], x[1] + 0.5, -x[2] + 0.5};
+      case 2: return {-x[0], -x[1], -x[2]};
+      default: return {x[0], -x[1] + 0.5, x[2] + 0.5};
+    }
+  };
+  double best = 1e9;
+  for (int o = 0; o < 8; ++o) {
+    const std::array<double, 3> shift{0.5 * (o & 1), 0.5 * ((o >> 1) & 1), 0.5 * ((o >> 2) & 1)};
+    double worst = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      const std::array<double, 3> x{m.atom(j + 1).P(Atom_Column::X), m.atom(j + 1).P(Atom_Column::Y),
+                                    m.atom(j + 1).P(Atom_Column::Z)};
+      double nearest = 1e9;
+      for (int k = 0; k < 4; ++k) {
+        const auto y = ops(x, k);
+        double d[3];
+        for (int i = 0; i < 3; ++i) {
+          d[i] = y[static_cast<std::size_t>(i)] + shift[static_cast<std::size_t>(i)] - truth[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+          d[i] -= std::round(d[i]);
+        }
+        nearest = std::min(nearest, length(d[0], d[1], d[2]));
+      }
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+struct Search_Job {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  explicit Search_Job(const std::string& pcr) {
+    rc.Console_Out = &out;
+    rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+    rc.Work_Folder = dir.folder();
+    rc.Code = "sx_sa";
+    dir.write("sx_sa.pcr", pcr);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "sx_sim.int", dir.path / "sx_sim.int");
+    rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+    rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+    Install_Calculators(rc.Services);
+    try {
+      Run_PCR_Job(rc, 0, std::nullopt);
+    } catch (const run::Program_Stop&) {
+      ADD_FAILURE() << out.str();
+    }
+  }
+  float R() const { return rc.Model.phase_pattern(1, 1).Current_RBragg; }
+};
+
+// A seeded search from a random start ends within 0.1 A of every true site
+// (at one of the group's origins) and within 5 % of the cost at the true
+// structure, which a start at the truth without temperature steps gives.
+TEST(AnnealingJob, SolvesTheSimulatedCrystalFromARandomStart) {
+  Search_Job truth(search_control(1, true));
+  EXPECT_LT(worst_distance(truth.rc.Model), 1.0e-3);
+  ASSERT_GT(truth.R(), 0.0f);
+  Search_Job job(search_control(4711));
+  EXPECT_LT(worst_distance(job.rc.Model), 0.1) << job.out.str();
+  EXPECT_LT(job.R(), 1.05f * truth.R()) << job.out.str();
+  EXPECT_EQ(job.rc.Job_Status, 0);
+}
+
+}  // namespace
+}  // namespace engine::job
