@@ -118,7 +118,8 @@ struct Search_Job {
   refine::testing::Scratch_Folder dir;
   run::Run_Context rc;
   std::ostringstream out;
-  explicit Search_Job(const std::string& pcr) {
+  bool stopped = false;
+  explicit Search_Job(const std::string& pcr, bool expect_stop = false) {
     rc.Console_Out = &out;
     rc.Stop = [](int status) { throw run::Program_Stop{status}; };
     rc.Work_Folder = dir.folder();
@@ -131,7 +132,8 @@ struct Search_Job {
     try {
       Run_PCR_Job(rc, 0, std::nullopt);
     } catch (const run::Program_Stop&) {
-      ADD_FAILURE() << out.str();
+      stopped = true;
+      if (!expect_stop) ADD_FAILURE() << out.str();
     }
   }
   float R() const { return rc.Model.phase_pattern(1, 1).Current_RBragg; }
@@ -148,6 +150,44 @@ TEST(AnnealingJob, SolvesTheSimulatedCrystalFromARandomStart) {
   EXPECT_LT(worst_distance(job.rc.Model), 0.1) << job.out.str();
   EXPECT_LT(job.R(), 1.05f * truth.R()) << job.out.str();
   EXPECT_EQ(job.rc.Job_Status, 0);
+  // The settings as the listing reports them.
+  EXPECT_NE(job.dir.read("sx_sa.out").find(
+                "  => SIMULATED ANNELING PARAMETERS    \n\n"
+                "  => The Initial temperature for SA is    :   8.000\n"
+                "  => The annealing parameter        is    :   0.900\n"
+                "  => The minimun accepted conf.(%)  is    :   0.100\n"
+                "  => The maximum number of temperatures is:      80\n"
+                "  => The initial configuration is selected at random\n"
+                "  => A number of      20 cycles/temperature will be performed on    0 observations\n"
+                "  => A number of       2 thermalization cycles will be performed before taking averages\n"
+                "     The best   3 solutions will be printed\n"
+                "     The scale factor is fixed (or in the parameter set)\n"
+                "     The Corana Algorithm is selected (variable steps)\n"),
+            std::string::npos)
+      << job.dir.read("sx_sa.out");
+}
+
+// Limit lines the search cannot use are refused before the search, naming
+// the control file, the line and the parameter.
+TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"   9      0.0000      1.0000      0.1000   1  Z_O2", "  12      0.0000      1.0000      0.1000   1  Z_O2",
+       "sx_sa.pcr: limits line 9 (parameter 12 Z_O2) names no parameter of the model"},
+      {"   4      0.0000      1.0000      0.1000   1  X_O1", "   4      0.5000      0.5000      0.1000   1  X_O1",
+       "sx_sa.pcr: limits line 4 (parameter 4 X_O1): the box 0.500000 .. 0.500000 has no width"},
+  };
+  for (const Case& c : cases) {
+    std::string pcr = search_control(1);
+    replace_once(pcr, c.from, c.to);
+    Search_Job job(pcr, true);
+    EXPECT_TRUE(job.stopped) << c.message;
+    EXPECT_NE(job.out.str().find(c.message), std::string::npos) << job.out.str();
+  }
 }
 
 }  // namespace
