@@ -33,13 +33,14 @@ void Sincos_Turns(float t, float& s, float& c) {
 }
 
 float Fast_Exp(float x) {
+  const bool underflow = x < -87.0f;
   x = std::clamp(x, -87.0f, 88.0f);
   const float n = std::floor(x * 1.44269504f + 0.5f);
   const float r = x - n * 0.693359375f + n * 2.12194440e-4f;
   const float p =
       1.0f + r * (1.0f + r * (0.5f + r * (1.6666667e-1f + r * (4.1666667e-2f + r * (8.3333333e-3f + r * 1.3888889e-3f)))));
   const std::int32_t bits = (static_cast<std::int32_t>(n) + 127) << 23;
-  return p * std::bit_cast<float>(bits);
+  return underflow ? 0.0f : p * std::bit_cast<float>(bits);
 }
 
 std::array<float, 3> Reflection_Indices(const Run_Context& rc, int pattern, int phase, int r) {
