@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/job/calculators.h"
+#include "engine/control/read_pcr.h"
+#include "engine/control/write_pcr.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/test_support_test.h"
 
@@ -165,6 +167,41 @@ TEST(AnnealingJob, SolvesTheSimulatedCrystalFromARandomStart) {
                 "     The Corana Algorithm is selected (variable steps)\n"),
             std::string::npos)
       << job.dir.read("sx_sa.out");
+}
+
+// The solution files: the worst kept solution written first, so the model
+// ends at solution 1; each file holds the phase sections as the control-file
+// writer writes them, which read back (pasted into the control file) into
+// the phase at that solution's coordinates.
+TEST(AnnealingJob, SolutionFilesReadBackIntoThePhase) {
+  Search_Job job(search_control(99));
+  run::Run_Context& rc = job.rc;
+  const auto& A = rc.Arrays;
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(fs::exists(job.dir.path / ("sx_sa.so" + std::to_string(k)))) << k;
+  EXPECT_FALSE(fs::exists(job.dir.path / "sx_sa.so4"));
+  for (int n = 1; n <= 9; ++n) {
+    const int a = (n - 1) / 3 + 1, c = (n - 1) % 3 + 1;
+    EXPECT_FLOAT_EQ(rc.Model.atom(a).P_at(c), A.SOLUC(static_cast<std::size_t>(n), 1)) << n;
+  }
+  std::string pcr = control::Write_PCR_Text(rc);
+  const std::string blocks = control::Write_Phase_Blocks_Text(rc);
+  const std::size_t at = pcr.find(blocks);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, blocks.size(), job.dir.read("sx_sa.so2"));
+  run::Run_Context back;
+  std::ostringstream out;
+  back.Console_Out = &out;
+  back.Stop = [](int status) { throw run::Program_Stop{status}; };
+  back.Work_Folder = job.dir.folder();
+  back.Code = "sx_sa";
+  control::Read_PCR_Text(back, pcr);
+  ASSERT_EQ(back.Model.Atoms.size(), 3u) << out.str();
+  for (int n = 1; n <= 9; ++n) {
+    const int a = (n - 1) / 3 + 1, c = (n - 1) % 3 + 1;
+    EXPECT_NEAR(back.Model.atom(a).P_at(c), A.SOLUC(static_cast<std::size_t>(n), 2), 1.0e-5) << n;
+    EXPECT_EQ(back.Model.atom(a).C_at(c), 10.0f * static_cast<float>(n) + 1.0f) << n;
+  }
+  EXPECT_EQ(back.Model.atom(1).Label, "Fe");
 }
 
 // Limit lines the search cannot use are refused before the search, naming

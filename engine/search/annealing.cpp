@@ -8,6 +8,7 @@
 #include "engine/run/messages.h"
 #include "engine/search/cost.h"
 #include "engine/search/links.h"
+#include "engine/search/solution_files.h"
 #include "engine/search/solutions.h"
 #include "engine/search/trial_sums.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -121,11 +122,13 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
   const int counted = std::max(ncyc - nthc, 1);
   std::vector<float> final_steps(static_cast<std::size_t>(std::max(nre, 0)) + 1, 0.0f);
   std::vector<char> stepped(final_steps.size(), 0);
+  int last_searched = 0;
   for (int p = 1; p <= m.Nph; ++p) {
     Set_Cost_Label(rc, p);
     if (!searched_phase(rc, p)) continue;
     const Phase_Frame f = frame_of(rc, p);
     run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
+    last_searched = p;
     everywhere(rc, "");
     everywhere(rc, Write_Formatted("(A,I3)", {" => SIMULATED ANNEALING SEARCH FOR PHASE:", p}));
     int lowest = 0, last = 0;
@@ -307,6 +310,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
   }
   for (int j = 1; j <= nre; ++j)
     if (stepped[static_cast<std::size_t>(j)]) A.DVX(j) = final_steps[static_cast<std::size_t>(j)];
+  Write_Solution_Files(rc, 1, last_searched);
 }
 
 }  // namespace engine::search
