@@ -73,38 +73,32 @@ std::string search_control(int seed, bool at_truth = false) {
   return pcr + tail;
 }
 
+using Site = std::array<double, 3>;
+using Operation = Site (*)(const Site&);
+
 // The largest distance (in A) of a found atom from its true site, at the
-// best of the group's eight origins on the inversion centres, each atom
-// taken at its nearest equivalent position.
-double worst_distance(const run::PCR_Model& m) {
-  const std::array<std::array<double, 3>, 3> truth = {{{0.1832, 0.0921, 0.3377}, {0.4215, 0.3604, 0.1248},
-                                                       {0.7630, 0.1587, 0.4702}}};
-  const double a = 5.43, b = 7.12, c = 6.31, beta = 104.2 * 3.14159265358979 / 180.0;
+// best of the eight origins on the inversion centres, each atom taken at
+// its nearest equivalent position; cell a, b, c and the monoclinic beta.
+double worst_distance(const run::PCR_Model& m, const std::vector<Site>& truth, const std::vector<Operation>& ops,
+                      double a, double b, double c, double beta_deg) {
+  const double beta = beta_deg * 3.14159265358979 / 180.0;
   auto length = [&](double dx, double dy, double dz) {
     const double X = a * dx + c * std::cos(beta) * dz, Z = c * std::sin(beta) * dz;
     return std::sqrt(X * X + b * dy * b * dy + Z * Z);
   };
-  auto ops = [](const std::array<double, 3>& x, int k) -> std::array<double, 3> {
-    switch (k) {
-      case 0: return x;
-      case 1: return {-x[0], x[1] + 0.5, -x[2] + 0.5};
-      case 2: return {-x[0], -x[1], -x[2]};
-      default: return {x[0], -x[1] + 0.5, x[2] + 0.5};
-    }
-  };
   double best = 1e9;
   for (int o = 0; o < 8; ++o) {
-    const std::array<double, 3> shift{0.5 * (o & 1), 0.5 * ((o >> 1) & 1), 0.5 * ((o >> 2) & 1)};
+    const Site shift{0.5 * (o & 1), 0.5 * ((o >> 1) & 1), 0.5 * ((o >> 2) & 1)};
     double worst = 0.0;
-    for (int j = 0; j < 3; ++j) {
-      const std::array<double, 3> x{m.atom(j + 1).P(Atom_Column::X), m.atom(j + 1).P(Atom_Column::Y),
-                                    m.atom(j + 1).P(Atom_Column::Z)};
+    for (std::size_t j = 0; j < truth.size(); ++j) {
+      const int at = static_cast<int>(j) + 1;
+      const Site x{m.atom(at).P(Atom_Column::X), m.atom(at).P(Atom_Column::Y), m.atom(at).P(Atom_Column::Z)};
       double nearest = 1e9;
-      for (int k = 0; k < 4; ++k) {
-        const auto y = ops(x, k);
+      for (Operation op : ops) {
+        const Site y = op(x);
         double d[3];
-        for (int i = 0; i < 3; ++i) {
-          d[i] = y[static_cast<std::size_t>(i)] + shift[static_cast<std::size_t>(i)] - truth[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < 3; ++i) {
+          d[i] = y[i] + shift[i] - truth[j][i];
           d[i] -= std::round(d[i]);
         }
         nearest = std::min(nearest, length(d[0], d[1], d[2]));
@@ -116,18 +110,30 @@ double worst_distance(const run::PCR_Model& m) {
   return best;
 }
 
+double worst_distance(const run::PCR_Model& m) {
+  const std::vector<Operation> ops = {
+      [](const Site& x) { return x; },
+      [](const Site& x) { return Site{-x[0], x[1] + 0.5, -x[2] + 0.5}; },
+      [](const Site& x) { return Site{-x[0], -x[1], -x[2]}; },
+      [](const Site& x) { return Site{x[0], -x[1] + 0.5, x[2] + 0.5}; },
+  };
+  return worst_distance(m, {{0.1832, 0.0921, 0.3377}, {0.4215, 0.3604, 0.1248}, {0.7630, 0.1587, 0.4702}}, ops,
+                        5.43, 7.12, 6.31, 104.2);
+}
+
 struct Search_Job {
   refine::testing::Scratch_Folder dir;
   run::Run_Context rc;
   std::ostringstream out;
   bool stopped = false;
-  explicit Search_Job(const std::string& pcr, bool expect_stop = false) {
+  explicit Search_Job(const std::string& pcr, bool expect_stop = false, const char* code = "sx_sa",
+                      const char* data = "sx_sim.int") {
     rc.Console_Out = &out;
     rc.Stop = [](int status) { throw run::Program_Stop{status}; };
     rc.Work_Folder = dir.folder();
-    rc.Code = "sx_sa";
-    dir.write("sx_sa.pcr", pcr);
-    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "sx_sim.int", dir.path / "sx_sim.int");
+    rc.Code = code;
+    dir.write(std::string(code) + ".pcr", pcr);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / data, dir.path / data);
     rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
     rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
     Install_Calculators(rc.Services);
@@ -202,6 +208,42 @@ TEST(AnnealingJob, SolutionFilesReadBackIntoThePhase) {
     EXPECT_EQ(back.Model.atom(a).C_at(c), 10.0f * static_cast<float>(n) + 1.0f) << n;
   }
   EXPECT_EQ(back.Model.atom(1).Label, "Fe");
+}
+
+// PbSO4 from the cctbx intensities of tools/gen/pbso4_intensities_fixture.py:
+// the eleven free coordinates in P n m a from a random start (seed 1), scale
+// renormalised, to the true structure (at one of the group's origins) and
+// a cost within 5 % of the true structure's.
+TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
+  const std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_sa.pcr");
+  Search_Job job(pcr, false, "pbso4_sa", "pbso4_sim.int");
+  const std::vector<Operation> ops = {
+      [](const Site& x) { return x; },
+      [](const Site& x) { return Site{-x[0] + 0.5, -x[1], x[2] + 0.5}; },
+      [](const Site& x) { return Site{-x[0], x[1] + 0.5, -x[2]}; },
+      [](const Site& x) { return Site{x[0] + 0.5, -x[1] + 0.5, -x[2] + 0.5}; },
+      [](const Site& x) { return Site{-x[0], -x[1], -x[2]}; },
+      [](const Site& x) { return Site{x[0] + 0.5, x[1], -x[2] + 0.5}; },
+      [](const Site& x) { return Site{x[0], -x[1] + 0.5, x[2]}; },
+      [](const Site& x) { return Site{-x[0] + 0.5, x[1] + 0.5, x[2] + 0.5}; },
+  };
+  const std::vector<Site> truth = {{0.1879, 0.25, 0.1672}, {0.0654, 0.25, 0.6837}, {0.9080, 0.25, 0.5955},
+                                   {0.1935, 0.25, 0.5433}, {0.0812, 0.0273, 0.8088}};
+  EXPECT_LT(worst_distance(job.rc.Model, truth, ops, 8.4868, 5.4013, 6.9646, 90.0), 0.1) << job.out.str();
+  // The cost at the true structure: the same run started there, without
+  // temperature steps.
+  std::string at_truth = pcr;
+  const char* lines[][2] = {
+      {"Pb     PB     0.50000  0.25000  0.50000", "Pb     PB     0.18790  0.25000  0.16720"},
+      {"S      S      0.50000  0.25000  0.50000", "S      S      0.06540  0.25000  0.68370"},
+      {"O1     O      0.50000  0.25000  0.50000", "O1     O      0.90800  0.25000  0.59550"},
+      {"O2     O      0.50000  0.25000  0.50000", "O2     O      0.19350  0.25000  0.54330"},
+      {"O3     O      0.50000  0.12500  0.50000", "O3     O      0.08120  0.02730  0.80880"},
+      {"  20.000   0.900   0.100      100        2        0", "  20.000   0.900   0.100        0        2        1"}};
+  for (const auto& l : lines) replace_once(at_truth, l[0], l[1]);
+  Search_Job truth_job(at_truth, false, "pbso4_sa", "pbso4_sim.int");
+  ASSERT_GT(truth_job.R(), 0.0f);
+  EXPECT_LT(job.R(), 1.05f * truth_job.R()) << job.out.str();
 }
 
 // Limit lines the search cannot use are refused before the search, naming
