@@ -10,6 +10,7 @@
 #include "engine/intensities/simulation.h"
 #include "engine/outputs/outputs.h"
 #include "engine/search/annealing.h"
+#include "engine/search/monte_carlo.h"
 
 namespace engine::job {
 
@@ -38,6 +39,7 @@ void Install_Calculators(run::Run_Services& services) {
   services.Write_Laue_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
   // The global searches.
   services.Simulated_Annealing_Run = search::Simulated_Annealing_Run;
+  services.MonteCarlo_Search = search::MonteCarlo_Search;
 }
 
 }  // namespace engine::job

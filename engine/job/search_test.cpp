@@ -13,6 +13,7 @@
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
 #include "engine/job/run_driver.h"
+#include "engine/search/solutions.h"
 #include "engine/refine/test_support_test.h"
 
 namespace engine::job {
@@ -120,6 +121,8 @@ double worst_distance(const run::PCR_Model& m) {
   return worst_distance(m, {{0.1832, 0.0921, 0.3377}, {0.4215, 0.3604, 0.1248}, {0.7630, 0.1587, 0.4702}}, ops,
                         5.43, 7.12, 6.31, 104.2);
 }
+
+const std::array<float, run::NSOL>& rc_solutions(run::Run_Context& rc) { return search::Solutions(rc).Best_RF2_List; }
 
 struct Search_Job {
   refine::testing::Scratch_Folder dir;
@@ -244,6 +247,38 @@ TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
   Search_Job truth_job(at_truth, false, "pbso4_sa", "pbso4_sim.int");
   ASSERT_GT(truth_job.R(), 0.0f);
   EXPECT_LT(job.R(), 1.05f * truth_job.R()) << job.out.str();
+}
+
+// The Monte Carlo search (Cry 2) of the same crystal: the kept solutions
+// ascending, the model at solution 1, scored over all reflections, the
+// solution files written; Cry -2 titles the run a grid search.
+TEST(MonteCarloJob, KeepsTheBestTrialsInOrder) {
+  for (int cry : {2, -2}) {
+    std::string pcr = search_control(1);
+    replace_once(pcr, "   1   0   0   9   3   0   0\n", "   1   0   0   9   " + std::to_string(cry) + "   0   0\n");
+    const std::size_t tail = pcr.find("! T_ini");
+    ASSERT_NE(tail, std::string::npos);
+    pcr = pcr.substr(0, tail) + "! Nconfg  Nsolu Num_Ref Nscalef\n    300       4       0       1\n";
+    Search_Job job(pcr);
+    const auto& list = rc_solutions(job.rc);
+    for (int k = 1; k < 4; ++k) EXPECT_LE(list[static_cast<std::size_t>(k - 1)], list[static_cast<std::size_t>(k)]) << k;
+    EXPECT_LT(list[3], 1.0e30f);
+    for (int n = 1; n <= 9; ++n) {
+      const int a = (n - 1) / 3 + 1, c = (n - 1) % 3 + 1;
+      EXPECT_FLOAT_EQ(job.rc.Model.atom(a).P_at(c), job.rc.Arrays.SOLUC(static_cast<std::size_t>(n), 1)) << n;
+    }
+    EXPECT_GT(job.R(), 0.0f);
+    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(fs::exists(job.dir.path / ("sx_sa.so" + std::to_string(k)))) << k;
+    const std::string title = cry > 0 ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
+                                      : " **** GRID SEARCH FOR STARTING CONFIGURATION ****";
+    EXPECT_NE(job.out.str().find(title), std::string::npos) << job.out.str();
+    // The settings report follows the signed Cry: none for the grid search.
+    const bool reported =
+        job.dir.read("sx_sa.out").find("  => A number of     300 random configurations will be tested on    0 observations\n"
+                                       "     The best   4 solutions will be printed\n"
+                                       "     The scale factor will be calculated automatically\n") != std::string::npos;
+    EXPECT_EQ(reported, cry > 0) << cry;
+  }
 }
 
 // Limit lines the search cannot use are refused before the search, naming

@@ -43,16 +43,15 @@ float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper
   return static_cast<float>(sum);
 }
 
-namespace {
-
-// F^2 of every slot of the block by the phase's structure model.
-void calculate(run::Run_Context& rc, int phase, int lower) {
+void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
   Cost_State& s = Search_Cost(rc);
   if (std::abs(ph.Jbt) == 6) rc.State<Mode_Positions>().Clear(phase);
   if (ph.Jbt == 0 || std::abs(ph.Jbt) == 6) s.Sums.Evaluate(rc, lower);
   // Other models are refused by the search's set-up checks.
 }
+
+namespace {
 
 float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
   run::PCR_Model& m = rc.Model;
@@ -107,7 +106,7 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
 }
 
 float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D,
-                      bool plot) {
+                      bool plot, float k = 1.0f) {
   run::PCR_Model& m = rc.Model;
   auto& A = rc.Arrays;
   const auto N = static_cast<std::size_t>(pattern);
@@ -115,7 +114,7 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
   const bool powder = std::abs(pp.iPow) >= 1;
   auto g_of = [&](std::size_t R) {
     const int d = std::abs(A.ICOD(R, N));
-    return static_cast<double>(pp.slot(intensities::Scale_Place(d)).value) * A.CORR(R, N) * A.FF(R, N);
+    return static_cast<double>(k) * pp.slot(intensities::Scale_Place(d)).value * A.CORR(R, N) * A.FF(R, N);
   };
   if (m.Nscalef != 0) {
     double G = 0.0;
@@ -172,10 +171,18 @@ float Anneal_Cost(run::Run_Context& rc, int pattern, int phase, int offset, int 
   (void)offset;
   (void)upper;
   ++Search_Cost(rc).Evaluations;
-  calculate(rc, phase, lower);
+  Calculate_Trial_F2(rc, phase, lower);
   const int ipr = rc.Model.pattern(pattern).Ipr;
   if (ipr == -1 || ipr == -2) return profile_cost(rc, pattern, phase, plot);
   return integrated_cost(rc, pattern, phase, upper, lower, D, plot);
+}
+
+float Integrated_R(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D, float k) {
+  const int nscalef = rc.Model.Nscalef;
+  rc.Model.Nscalef = 0;
+  const float E = integrated_cost(rc, pattern, phase, upper, lower, D, false, k);
+  rc.Model.Nscalef = nscalef;
+  return E;
 }
 
 }  // namespace engine::search

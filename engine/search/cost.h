@@ -43,4 +43,13 @@ float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper
 float Anneal_Cost(run::Run_Context& rc, int pattern, int phase, int offset, int upper, int lower,
                   float D, bool plot = false);
 
+// The integrated R factor (in per cent, or the reduced chi-square when the
+// run asks for it) of the FF already calculated for slots upper .. lower,
+// scaled by the phase's scales times k (no renormalisation).
+float Integrated_R(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D, float k);
+
+// F^2 of the slots upper .. lower of the cached block by the phase's
+// structure model.
+void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower);
+
 }  // namespace engine::search
