@@ -11,10 +11,10 @@ from the same simulated X-ray intensities, engine/job/testdata/pbso4_sim.int
          runs, each in chunks of 50000 trials until solved or 2 000 000 trials.
 
 A run succeeds when its R factor is within 1.05 of the R factor at the true
-structure and every atom lies within 0.1 A of a true site (at one of the
-group's eight origins on the inversion centres, each atom at its nearest
-equivalent position).  Prints the success counts and the median wall time to
-solution of both.  Not run by CTest; run by hand:
+structure and every atom lies within 0.1 A of a true site of its element (at
+one of the group's eight origins on the inversion centres, each atom at its
+nearest equivalent position; O1, O2 and O3 may trade places).  Prints the
+success counts and the median wall time to solution of both.  Not run by CTest; run by hand:
 
     /usr/bin/python3 tools/gen/search_peer_comparison.py build/release/engine/console/qvrn
 """
@@ -40,18 +40,27 @@ OPS = [lambda x: (x[0], x[1], x[2]), lambda x: (-x[0] + .5, -x[1], x[2] + .5),
 OPS = OPS + [lambda x, f=f: f((-x[0], -x[1], -x[2])) for f in OPS]
 
 
+def element(label):
+    return label.rstrip("0123456789")
+
+
 def worst_distance(sites):
+    """Each atom at its nearest true site of the same element (atoms of one
+    element may trade places), at the best common origin."""
     best = 1e9
     for o in range(8):
         shift = (0.5 * (o & 1), 0.5 * ((o >> 1) & 1), 0.5 * ((o >> 2) & 1))
         worst = 0.0
-        for x, (_, t, _) in zip(sites, TRUTH):
+        for x, (label, _, _) in zip(sites, TRUTH):
             near = 1e9
-            for op in OPS:
-                y = op(x)
-                d = [y[i] + shift[i] - t[i] for i in range(3)]
-                d = [(v - round(v)) * CELL[i] for i, v in enumerate(d)]
-                near = min(near, math.sqrt(sum(v * v for v in d)))
+            for tl, t, _ in TRUTH:
+                if element(tl) != element(label):
+                    continue
+                for op in OPS:
+                    y = op(x)
+                    d = [y[i] + shift[i] - t[i] for i in range(3)]
+                    d = [(v - round(v)) * CELL[i] for i, v in enumerate(d)]
+                    near = min(near, math.sqrt(sum(v * v for v in d)))
             worst = max(worst, near)
         best = min(best, worst)
     return best
@@ -60,7 +69,7 @@ def worst_distance(sites):
 def ours(qvrn):
     pcr = open(os.path.join(TESTDATA, "pbso4_sa.pcr")).read()
     truth_pcr = pcr
-    for (label, t, _), start in zip(TRUTH, ["0.50000  0.25000  0.50000"] * 4 + ["0.50000  0.12500  0.50000"]):
+    for (label, t, _), start in zip(TRUTH, ["0.50000  0.25000  0.50000"] * 4 + ["0.50000  0.50000  0.50000"]):
         head = label.ljust(7) + ("PB" if label == "Pb" else "S" if label == "S" else "O").ljust(7)
         truth_pcr = truth_pcr.replace(head + start, head + "%.5f  %.5f  %.5f" % t)
     truth_pcr = truth_pcr.replace("  20.000   0.900   0.100      100        2        0",
@@ -111,7 +120,7 @@ def peer(runs=10):
             sp = ScatteringPowerAtom(label, "Pb" if label == "Pb" else "S" if label == "S" else "O")
             sp.SetBiso(b)
             c.AddScatteringPower(sp)
-            x = t if at_truth else (0.5, t[1] if label != "O3" else 0.1, 0.5)
+            x = t if at_truth else (0.5, t[1] if label != "O3" else 0.5, 0.5)
             c.AddScatterer(Atom(x[0], x[1], x[2], label, sp, 1.0))
         data = DiffractionDataSingleCrystal(c)
         data.SetWavelength(1.5406)
