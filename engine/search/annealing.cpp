@@ -78,6 +78,13 @@ void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::v
 
 }  // namespace
 
+bool Metropolis_Accept(Run_Context& rc, float dE, float T) {
+  if (dE <= 0.0f) return true;
+  const float q = T > 0.0f ? dE / T : 1.0e30f;
+  const float P = q <= 88.7228f ? std::exp(-q) : 0.0f;
+  return Uniform_Open(rc) < P;
+}
+
 std::string Check_Search_Setup(const Run_Context& rc, bool annealing) {
   const run::PCR_Model& m = rc.Model;
   const auto& A = rc.Arrays;
@@ -194,13 +201,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
           const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
           const float dE = Et - E;
           last_dE = dE;
-          bool accept = dE <= 0.0f;
-          if (!accept) {
-            const float q = T > 0.0f ? dE / T : 1.0e30f;
-            const float P = q <= 88.7228f ? std::exp(-q) : 0.0f;
-            accept = Uniform_Open(rc) < P;
-          }
-          if (!accept) {
+          if (!Metropolis_Accept(rc, dE, T)) {
             float back = -delta;
             Apply_Param_Step(links[i], back);
             continue;

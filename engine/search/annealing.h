@@ -28,4 +28,9 @@ std::string Check_Search_Setup(const run::Run_Context& rc, bool annealing);
 
 void Simulated_Annealing_Run(run::Run_Context& rc, int nre);
 
+// The Metropolis rule at temperature T: a change of cost dE <= 0 is taken;
+// a rise with probability exp(-dE / T) (none when dE / T exceeds 88.7228),
+// one deviate of the run's generator drawn for it.
+bool Metropolis_Accept(run::Run_Context& rc, float dE, float T);
+
 }  // namespace engine::search
