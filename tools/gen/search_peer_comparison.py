@@ -8,13 +8,15 @@ from the same simulated X-ray intensities, engine/job/testdata/pbso4_sim.int
   ours:  qvrn on engine/job/testdata/pbso4_sa.pcr (simulated annealing from a
          random start), seeds 1 .. 10;
   peer:  pyobjcryst (Crystal, DiffractionDataSingleCrystal, MonteCarlo), ten
-         runs, each in chunks of 50000 trials until solved or 2 000 000 trials.
+         runs, each in chunks of 50000 trials until solved or 1 000 000 trials.
 
-A run succeeds when its R factor is within 1.05 of the R factor at the true
-structure and every atom lies within 0.1 A of a true site of its element (at
-one of the group's eight origins on the inversion centres, each atom at its
-nearest equivalent position; O1, O2 and O3 may trade places).  Prints the
-success counts and the median wall time to solution of both.  Not run by CTest; run by hand:
+A run succeeds when every atom lies within 0.1 A of a true site of its
+element (at one of the group's eight origins on the inversion centres, each
+atom at its nearest equivalent position; O1, O2 and O3 may trade places)
+and, for ours, its R factor is within 1.05 of the R factor at the true
+structure (the peer's R at the truth comes before its scale is fitted and
+is no measure).  Prints the success counts and the median wall time to
+solution of both.  Not run by CTest; run by hand:
 
     /usr/bin/python3 tools/gen/search_peer_comparison.py build/release/engine/console/qvrn
 """
@@ -114,11 +116,14 @@ def peer(runs=10):
     rows = open(os.path.join(TESTDATA, "pbso4_sim.int")).read().splitlines()[3:]
     open(hkl, "w").write("\n".join(" ".join(r.split()[:5]) for r in rows) + "\n")
 
+    keep = []  # the scattering powers live as long as the crystals that use them
+
     def build(at_truth):
         c = Crystal(CELL[0], CELL[1], CELL[2], "Pnma")
         for label, t, b in TRUTH:
             sp = ScatteringPowerAtom(label, "Pb" if label == "Pb" else "S" if label == "S" else "O")
             sp.SetBiso(b)
+            keep.append(sp)
             c.AddScatteringPower(sp)
             x = t if at_truth else (0.5, t[1] if label != "O3" else 0.5, 0.5)
             c.AddScatterer(Atom(x[0], x[1], x[2], label, sp, 1.0))
@@ -130,9 +135,12 @@ def peer(runs=10):
             if a.GetName() != "O3":
                 a.GetPar("y").SetIsFixed(True)
             a.GetPar(3).SetIsFixed(True)
+        keep.append((c, data))
         return c, data
 
     c, data = build(True)
+    data.PrepareForRefinement()
+    data.GetIcalc()
     r_true = data.GetR()
     results = []
     for run in range(runs):
@@ -142,10 +150,12 @@ def peer(runs=10):
         mc.AddRefinableObj(data)
         t0 = time.perf_counter()
         ok = False
-        for chunk in range(40):
+        for chunk in range(20):
             mc.Optimize(50000, True, 0.0)
             sites = [(c.GetScatterer(i).X, c.GetScatterer(i).Y, c.GetScatterer(i).Z) for i in range(5)]
-            if data.GetR() <= 1.05 * r_true and worst_distance(sites) < 0.1:
+            # The peer's R at the truth is taken before its scale is fitted, so
+            # it is no measure of success: the sites alone decide.
+            if worst_distance(sites) < 0.1:
                 ok = True
                 break
         results.append((ok, time.perf_counter() - t0))
