@@ -182,7 +182,8 @@ void BM_PbSO4Search(benchmark::State& state) {
     seconds = Seconds([&] { j.Run(); });
     benchmark::DoNotOptimize(j.rc.Model.phase_pattern(1, 1).Current_RBragg);
   }
-  if (const char* peer = std::getenv("QUORVANE_SEARCH_PEER"); peer != nullptr && *peer != '\0')
+  // The peer's time to solution; 0 when none of its runs solved the structure.
+  if (const char* peer = std::getenv("QUORVANE_SEARCH_PEER"); peer != nullptr && std::atof(peer) > 0.0)
     state.counters["per_peer"] = seconds / std::atof(peer);
 }
 BENCHMARK(BM_PbSO4Search)->Unit(benchmark::kMillisecond)->Iterations(3);
