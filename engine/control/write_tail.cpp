@@ -50,7 +50,7 @@ void limits(Writer& w) {
 
 void run_mode_lines(Writer& w) {
   const PCR_Model& m = w.m;
-  if (m.Cry == 2) {
+  if (std::abs(m.Cry) == 2) {
     w.line("! Nconfg   Nsolu  Num_Ref  Nscalef");
     w.put("(4I8)", "the Monte Carlo line", "Nconfg Nsolu Num_Ref Nscalef",
           {m.Nconfg, m.Nsolu, m.Num_Ref, m.Nscalef});
