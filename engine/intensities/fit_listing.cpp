@@ -173,6 +173,22 @@ struct Listing {
   }
 
   void reflection(const Listed_Reflection& L) {
+    if (flipping && !L.member) {
+      const auto R = static_cast<std::size_t>(L.row);
+      const float dif = A.SIGM(R, N) != 0.0f ? (A.FOBS(R, N) - A.FF(R, N)) / A.SIGM(R, N) : 0.0f;
+      std::string values;
+      for (const float x : {L.Iobs, A.FF(R, N), dif, A.GGI(R, N), A.CCI(R, N), A.ASFA(R, N), A.BSFA(R, N), A.CORR(R, N)})
+        values += Write_F(x, 12, 4);
+      const std::string tail = values + flag(L) + Write_F(s_of(L.row), 14, 5) + Write_F(A.GAM(R, N), 14, 5);
+      const run::Reflection_Code c = code(L.row);
+      if (out) *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
+      if (flip_list.is_open())
+        flip_list << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
+      if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
+        bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(A.FF(R, N), 13, 4)
+            << Write_F(L.delta_sigma, 14, 4) << '\n';
+      return;
+    }
     if (!out) return;
     if (L.member) {
       *out << member_line(L, true) << '\n';
@@ -186,21 +202,6 @@ struct Listing {
       return;
     }
     const auto R = static_cast<std::size_t>(L.row);
-    if (flipping) {
-      const float dif = A.SIGM(R, N) != 0.0f ? (A.FOBS(R, N) - A.FF(R, N)) / A.SIGM(R, N) : 0.0f;
-      std::string values;
-      for (const float x : {L.Iobs, A.FF(R, N), dif, A.GGI(R, N), A.CCI(R, N), A.ASFA(R, N), A.BSFA(R, N), A.CORR(R, N)})
-        values += Write_F(x, 12, 4);
-      const std::string tail = values + flag(L) + Write_F(s_of(L.row), 14, 5) + Write_F(A.GAM(R, N), 14, 5);
-      const run::Reflection_Code c = code(L.row);
-      *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
-      if (flip_list.is_open())
-        flip_list << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
-      if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
-        bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(A.FF(R, N), 13, 4)
-            << Write_F(L.delta_sigma, 14, 4) << '\n';
-      return;
-    }
     *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
          << Write_F(L.Imag, 14, 4) << Write_F(L.delta_sigma, 14, 4) << Write_F(A.CORR(R, N), 12, 5) << flag(L)
          << Write_F(s_of(L.row), 14, 5);

@@ -194,5 +194,60 @@ TEST(FlippingRatios, DerivativesByScaleAndMoment) {
   EXPECT_FLOAT_EQ(m.atom(1).P(Atom_Column::Rz), 2.0f);  // the model is left as it was
 }
 
+// Simulated flipping ratios (the calculation mode replaces the observed
+// ones: the ratio of observed to calculated is then 1) refine back: a moment
+// started at 1.6 returns to 2; the fit's flipping-ratio factors vanish and
+// the flipping-ratio list (Hkl 2) holds every reflection.
+TEST(FlippingRatios, SimulatedRatiosRefineBack) {
+  Flipping x;
+  run::PCR_Model& m = x.m();
+  auto& A = x.rc().Arrays;
+  m.Cry = 4;
+  std::vector<float> R;
+  Observed_To_Calculated_Ratios(x.rc(), 1, R);
+  ASSERT_EQ(R.size(), 1u);
+  EXPECT_NEAR(R[0], 1.0f, 1.0e-6f);
+  m.Cry = 0;
+  const int top = x.rc().Dims.MaxREFLX;
+  run::Intensity_Statistics& st = x.pp().Int_Stats;
+  for (int i = top; i > top - x.nref; --i) {
+    const auto I = static_cast<std::size_t>(i);
+    A.SIGM(I, 1) = 0.005f;
+    ++st.Nobserv;
+    st.SumR += A.FOBS(I, 1);
+    st.SumRw += std::pow(A.FOBS(I, 1) / 0.005f, 2.0f);
+    st.SumF2 += std::fabs(A.FOBS(I, 1) - 1.0f);
+    st.MeanVariance += 0.005f * 0.005f;
+  }
+  run::Atom_Record& fe = m.atom(1);
+  fe.slot(Atom_Column::Rz).number = 1;
+  fe.slot(Atom_Column::Rz).code = 1.0f;
+  m.NPARAM = 1;
+  fe.P(Atom_Column::Rz) = 1.6f;
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    eq.Reset(1);
+    Calc_Integrated_LSQ(x.rc(), 1, 1);
+    eq.Flush();
+    ASSERT_GT(eq.Matrix(1, 1), 0.0);
+    fe.P(Atom_Column::Rz) += static_cast<float>(eq.Vector(1) / eq.Matrix(1, 1));
+  }
+  EXPECT_NEAR(fe.P(Atom_Column::Rz), 2.0f, 1.0e-3f);
+  m.pattern(1).Hkl = 2;
+  const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
+  EXPECT_LT(a.RF, 0.01f);   // R(Flip)
+  EXPECT_LT(a.RF2, 0.05f);  // R(1-Flip)
+  Write_Integrated_Fit_Listing(x.rc(), 1, 1, 1, 5);
+  std::istringstream list(x.dir.read("flip.hkl"));
+  std::string line;
+  std::getline(list, line);
+  EXPECT_EQ(line, " => Flipping Ratios (I+/I-):");
+  std::getline(list, line);
+  EXPECT_EQ(line.rfind("   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig", 0), 0u);
+  int rows = 0;
+  while (std::getline(list, line)) ++rows;
+  EXPECT_EQ(rows, x.nref);
+}
+
 }  // namespace
 }  // namespace engine::intensities
