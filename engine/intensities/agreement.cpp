@@ -61,7 +61,9 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const bool laue = m.pattern(n).Uni == 10;
   const bool flipping = pp.Itypdata == 2 && !laue;
   const std::vector<std::vector<int>>& laue_match = rc.State<Laue_Tables>().match;
-  const std::vector<int>* matched = laue && laue_match.size() >= N ? &laue_match[N - 1] : nullptr;
+  // With twin domains the observed rows are calculated directly.
+  const std::vector<int>* matched =
+      laue && !Run_Has_Twin_Domains(m) && laue_match.size() >= N ? &laue_match[N - 1] : nullptr;
   const bool half_lambda = f->half_lambda && !laue;
   const float frac = pp.value(run::Phase_Slot::Asy2);
   const double chi_factor = Chi2_Variance_Factor(pp);

@@ -186,7 +186,14 @@ Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Io
   return r;
 }
 
-void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
+namespace {
+
+// The walk of every intensity phase of pattern n over its rows, adding each
+// closed group to the normal equations.  laue: a pattern of Laue or
+// monochromatic single-crystal data (Uni 10) refined against its observed
+// rows with twin domains: every negative observation is a group member, no
+// half-wavelength companion and no flipping ratio.
+void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
   run::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   refine::Normal_Accumulator& eq = refine::Normal_Equations(rc);
@@ -201,7 +208,8 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
     run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
     Scales scales;
     scales.set(pp, ph.N_Domains);
-    const bool flipping = std::abs(ph.Jbt) == 10 && pp.Itypdata == 2;
+    const bool flipping = !laue && std::abs(ph.Jbt) == 10 && pp.Itypdata == 2;
+    const bool half_lambda = f.half_lambda && !laue;
     const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
     const double chi_factor = Chi2_Variance_Factor(pp);
     const run::Param_Slot& frac = pp.slot(Phase_Slot::Asy2);
@@ -220,7 +228,7 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
       if (icod == 0) {
         A.FF(I, N) = 0.0f;
         A.CORR(I, N) = 1.0f;
-        if (f.half_lambda) {
+        if (half_lambda) {
           d = std::abs(A.IWW(I, N));
           s = scales.scale(d);
         }
@@ -244,7 +252,7 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
         calculated = true;
       }
       double Th = 0.0;
-      if (f.half_lambda && !flipping && A.IWW(I, N) != 0 && (calculated || icod == 0)) {
+      if (half_lambda && !flipping && A.IWW(I, N) != 0 && (calculated || icod == 0)) {
         ++c;
         const int i2 = Companion_Row(rc, n, total, c);
         const auto I2 = static_cast<std::size_t>(i2);
@@ -265,7 +273,7 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
       }
       S_calc += s * (static_cast<double>(A.FF(I, N)) * A.CORR(I, N) + Th);
       const float Iobs = A.FOBS(I, N), sigma = A.SIGM(I, N);
-      const Group_Step step = Group_Rule(pp, Iobs, sigma, icod != 0);
+      const Group_Step step = Group_Rule(pp, Iobs, sigma, icod != 0, laue);
       if (step == Group_Step::Member) continue;
       if (step == Group_Step::Closed) {
         const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(S_calc),
@@ -280,6 +288,18 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
   }
   const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
+}
+
+}  // namespace
+
+void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_walk(rc, n, nparam, false); }
+
+void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_walk(rc, n, nparam, true); }
+
+bool Run_Has_Twin_Domains(const run::PCR_Model& m) {
+  for (int p = 1; p <= m.Nph; ++p)
+    if (m.phase(p).N_Domains != 0) return true;
+  return false;
 }
 
 }  // namespace engine::intensities

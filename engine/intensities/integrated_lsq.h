@@ -99,4 +99,16 @@ Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Io
 // The least-squares calculation of pattern n with nparam refined parameters.
 void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam);
 
+// The same for a pattern of Laue or monochromatic single-crystal data
+// (Uni 10) in a run with twin domains: its observed rows are calculated
+// directly (no generated list, no incident spectrum or Laue corrections),
+// each with its phase's scale times its domain's fraction, F^2 and the
+// extinction at its own wavelength (Jtyp -1) or the phase's; every
+// negative observation is a member of the group the next one closes; no
+// half-wavelength companion.
+void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam);
+
+// Whether a phase of the run declares twin domains.
+bool Run_Has_Twin_Domains(const run::PCR_Model& m);
+
 }  // namespace engine::intensities

@@ -240,6 +240,54 @@ TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
   }
 }
 
+// Laue or monochromatic single-crystal data (Uni 10) with twin domains are
+// refined against their observed rows: the same normal equations as the
+// single-crystal walk when every observation is single, no half-wavelength
+// companion, the gradient of the domain fractions, and every negative
+// observation a member of the group the next one closes.
+TEST(IntegratedLSQ, TwinDomainsOfLauePatterns) {
+  Crystal x(0);
+  x.m().phase(1).N_Domains = 2;
+  auto& A = x.rc().Arrays;
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.ICOD(static_cast<std::size_t>(i), 1) = 1 + c % 2;
+  x.pp().slot(Phase_Slot::Bov).value = 0.3f;  // the fraction of domain 1
+  const auto normal = [&](bool laue) {
+    x.m().pattern(1).Uni = laue ? 10 : 0;
+    refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+    eq.Reset(Crystal::nparam);
+    (laue ? Calc_Laue_Intensities_LSQ : Calc_Integrated_LSQ)(x.rc(), 1, Crystal::nparam);
+    eq.Flush();
+    std::vector<double> v;
+    for (int i = 1; i <= Crystal::nparam; ++i) {
+      v.push_back(eq.Vector(i));
+      for (int j = i; j <= Crystal::nparam; ++j) v.push_back(eq.Matrix(i, j));
+    }
+    return v;
+  };
+  const std::vector<double> sx = normal(false), laue = normal(true);
+  for (std::size_t k = 0; k < sx.size(); ++k) EXPECT_NEAR(laue[k], sx[k], 1.0e-9 + 1.0e-9 * std::fabs(sx[k])) << k;
+  // No companion, whatever the half-wavelength fraction.
+  const auto below = static_cast<std::size_t>(x.rc().Dims.MaxREFLX - x.nref - 1);
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.IWW(static_cast<std::size_t>(i), 1) = 1;
+  x.pp().slot(Phase_Slot::Asy2).value = 0.08f;
+  A.FF(below, 1) = 0.0f;
+  normal(true);
+  EXPECT_EQ(A.FF(below, 1), 0.0f);
+  x.pp().slot(Phase_Slot::Asy2).value = 0.0f;
+  x.m().pattern(1).Uni = 10;
+  x.calc = Calc_Laue_Intensities_LSQ;
+  Check_Gradient(x, {&x.pp().slot(Phase_Slot::Scale), &x.pp().slot(Phase_Slot::Bov),
+                     &x.m().atom(1).slot(Atom_Column::X)},
+                 "Laue domains");
+  // A negative observation joins the next one: one equation fewer.
+  const auto top = static_cast<std::size_t>(x.rc().Dims.MaxREFLX);
+  A.FOBS(top, 1) = -1.0f;
+  const std::vector<double> grouped = normal(true);
+  A.FOBS(top, 1) = 0.0f;  // weak: dropped
+  const std::vector<double> dropped = normal(true);
+  EXPECT_GT(std::fabs(grouped[1] - dropped[1]), 1.0e-6 * std::fabs(dropped[1]));
+}
+
 // A pattern whose companions do not fit below its reflections stops the run
 // with a message instead of writing outside the rows.
 TEST(IntegratedLSQ, CompanionsBeyondTheRowsStop) {

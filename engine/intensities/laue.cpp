@@ -284,6 +284,10 @@ void Laue_Reflection_Corrections(run::Run_Context& rc, int n, int row, int p, co
 }
 
 void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
+  if (Run_Has_Twin_Domains(rc.Model)) {
+    Calc_Domain_Intensities_LSQ(rc, n, nparam);
+    return;
+  }
   run::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   Laue_Tables& T = rc.State<Laue_Tables>();
