@@ -324,6 +324,29 @@ TEST(IntegratedLSQ, RefinementReturnsToTheModel) {
   }
 }
 
+// The chi-square the agreement reports is the sum the least squares
+// minimise, for every Iwg and with Rmuc above 0.9: the variances take the
+// phase's last chi-square when it is above 0.1 (4 here), and not when it
+// is below (0.05), in both.
+TEST(IntegratedLSQ, ReportedChiSquareIsTheMinimisedSum) {
+  for (int iwg : {0, 1, 2}) {
+    Crystal x(iwg, 0.03f);
+    x.pp().slot(Phase_Slot::Scale).value = 2.4f;  // a misfit
+    x.pp().Rmuc = 1.0f;
+    for (const float last : {4.0f, 0.05f}) {
+      x.pp().Chi2_Intens = last;
+      refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+      eq.Reset(Crystal::nparam);
+      Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+      eq.Flush();
+      const double minimised = eq.Residual_Sum();
+      x.pp().Chi2_Intens = last;
+      const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
+      EXPECT_NEAR(a.Chi2 * (a.N - a.P), minimised, 1.0e-4 * minimised) << "Iwg " << iwg << " last chi2 " << last;
+    }
+  }
+}
+
 // With noise of known size the chi-square after refinement is near 1 and
 // every parameter lies within 4 of its standard deviations of the truth.
 TEST(IntegratedLSQ, NoisyDataRefineWithinTheirUncertainties) {
