@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "engine/refine/test_support_test.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/shared_ref_test.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/magnetic_ff_table.h"
 
 namespace engine::job {
 namespace {
@@ -418,6 +421,105 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   }
   EXPECT_NEAR(r1n / r1d, 0.0403, 0.005) << out.str().substr(out.str().size() > 4000 ? out.str().size() - 4000 : 0);
   EXPECT_NEAR(std::sqrt(wn / wd), 0.0813, 0.01);
+}
+
+}  // namespace
+}  // namespace engine::job
+
+namespace engine::job {
+namespace {
+
+// A whole job against flipping ratios of polarised neutrons: a phase of
+// nuclear and magnetic scatterers (Jbt 10, P 1 with its magnetic operator)
+// of two iron atoms, Fe1 with a moment along c, read from a control file
+// with its flipping-ratio file (beam polarisations 0.95 and 0.90, the
+// interaction factor q of each reflection); the observed ratios are the
+// closed form of the true moment 2.  Started at 1.6 the moment refines back,
+// and the flipping-ratio factors of the listing vanish.
+TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
+  const double b = el.Fermi_Length;
+  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  std::string data = "Flipping ratios of two iron atoms\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
+  int count = 0;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -1; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l) {
+        if (h == 0 && k <= 0 && l == 0) continue;
+        const double s2 = 0.25 * (h * h / 16.0 + k * k / 25.0 + l * l / 36.0);
+        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
+        const double FM = 0.2696 * f * 2.0, G = 0.2 + 0.8 * ((h + 2 * k + 3 * l + 9) % 5) / 4.0;
+        const double X = FN.real() * FM, base = std::norm(FN) + G * FM * FM;
+        const double R = (base + 2.0 * 0.95 * G * X) / (base - 2.0 * 0.90 * G * X);
+        char line[120];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n", h, k, l, R, 0.005, 1, G,
+                      0.0, 0.0, 0.0, 0.0);
+        data += line;
+        ++count;
+      }
+  const std::string pcr =
+      "Flipping ratios of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nflip.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   2   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       1    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Two iron atoms\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   2   0   0  10   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
+      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
+      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n";
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "flip";
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
+  EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rz), 2.0f, 2.0e-3f) << out.str();
+  EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
+  const std::string listing = dir.read("flip.out");
+  EXPECT_NE(listing.find(" => Flipping Ratios (I+/I-):"), std::string::npos);
+  EXPECT_NE(listing.find(" =>    RFlip-factor      = 100 x"), std::string::npos);
+  EXPECT_NE(dir.read("flip.hkl").find("(I+/I-)obs"), std::string::npos);
 }
 
 }  // namespace
