@@ -296,6 +296,44 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_w
 
 void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_walk(rc, n, nparam, true); }
 
+void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>& ratio) {
+  run::PCR_Model& m = rc.Model;
+  run::Work_Arrays& A = rc.Arrays;
+  const auto N = static_cast<std::size_t>(n);
+  if (static_cast<int>(ratio.size()) < m.Nph) ratio.resize(static_cast<std::size_t>(m.Nph), 0.0f);
+  int total = 0;
+  for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
+    run::Phase_Pattern_Record& pp = m.phase_pattern(f.phase, n);
+    double sum_obs = 0.0, sum_calc = 0.0, u = 0.0;
+    for (int i = f.last; i >= f.first; --i) {
+      const auto I = static_cast<std::size_t>(i);
+      const int icod = A.ICOD(I, N);
+      if (icod == 0) {
+        A.FF(I, N) = 0.0f;
+        A.CORR(I, N) = 1.0f;
+      } else {
+        const Reflection_Geometry g = Reflection_Of(rc, f, n, i);
+        A.FF(I, N) = Calc_Reflection_F2(rc, n, i, f.phase, g.hkl, g.v, g.h, g.s2, false);
+        Extinction_Factor(rc, n, i, f.phase, g.h, g.s2, A.REFS(I, run::Refs_Column::Alpha, N));
+        u += static_cast<double>(pp.slot(Scale_Place(std::abs(icod))).value) * A.FF(I, N) * A.CORR(I, N);
+      }
+      switch (Group_Rule(pp, A.FOBS(I, N), A.SIGM(I, N), true, true)) {
+        case Group_Step::Member:
+          break;
+        case Group_Step::Dropped:
+          u = 0.0;
+          break;
+        case Group_Step::Closed:
+          sum_obs += A.FOBS(I, N);
+          sum_calc += u;
+          u = 0.0;
+          break;
+      }
+    }
+    ratio[static_cast<std::size_t>(f.phase - 1)] = sum_calc > 0.0 ? static_cast<float>(sum_obs / sum_calc) : 0.0f;
+  }
+}
+
 bool Run_Has_Twin_Domains(const run::PCR_Model& m) {
   for (int p = 1; p <= m.Nph; ++p)
     if (m.phase(p).N_Domains != 0) return true;

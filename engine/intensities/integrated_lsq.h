@@ -108,6 +108,14 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam);
 // half-wavelength companion.
 void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam);
 
+// The ratio of the summed observations to the summed calculated
+// intensities of every intensity phase of a Uni 10 pattern n over its
+// observation groups (Laue grouping), each observed row calculated
+// directly with the plain scale of its code, its wavelength's extinction
+// and no derivative: ratio[p - 1] for each phase processed, 0 without an
+// accepted observation.
+void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>& ratio);
+
 // Whether a phase of the run declares twin domains.
 bool Run_Has_Twin_Domains(const run::PCR_Model& m);
 

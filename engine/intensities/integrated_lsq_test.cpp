@@ -288,6 +288,27 @@ TEST(IntegratedLSQ, TwinDomainsOfLauePatterns) {
   EXPECT_GT(std::fabs(grouped[1] - dropped[1]), 1.0e-6 * std::fabs(dropped[1]));
 }
 
+// The observed-to-calculated ratio of a Uni 10 pattern: 1 for the true
+// scale, 1/2 for twice the scale, 0 when every observation is below the
+// threshold; code-0 rows count as calculated nothing.
+TEST(IntegratedLSQ, PhaseScaleRatiosOfLauePatterns) {
+  Crystal x(0);
+  x.m().pattern(1).Uni = 10;
+  auto& A = x.rc().Arrays;
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c)
+    A.REFS(static_cast<std::size_t>(i), run::Refs_Column::Alpha, 1) = x.pp().Int_Lambda;
+  std::vector<float> ratio;
+  Estimate_Phase_Scale_Ratios(x.rc(), 1, ratio);
+  ASSERT_EQ(ratio.size(), 1u);
+  EXPECT_NEAR(ratio[0], 1.0f, 1.0e-4f);
+  x.pp().slot(Phase_Slot::Scale).value *= 2.0f;
+  Estimate_Phase_Scale_Ratios(x.rc(), 1, ratio);
+  EXPECT_NEAR(ratio[0], 0.5f, 1.0e-4f);
+  x.pp().Rmub = 1.0e9f;
+  Estimate_Phase_Scale_Ratios(x.rc(), 1, ratio);
+  EXPECT_EQ(ratio[0], 0.0f);
+}
+
 // A pattern whose companions do not fit below its reflections stops the run
 // with a message instead of writing outside the rows.
 TEST(IntegratedLSQ, CompanionsBeyondTheRowsStop) {
