@@ -1,4 +1,5 @@
 #include "engine/intensities/flipping.h"
+#include "engine/intensities/ratios.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/intensities/fit_listing.h"
-#include "engine/intensities/flipping.h"
+#include "engine/intensities/ratios.h"
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
