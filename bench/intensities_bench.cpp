@@ -8,11 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <vector>
 
+#include "bench/cctbx_merge_peer.h"
 #include "engine/control/model.h"
+#include "engine/intensities/merging.h"
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/run_context.h"
@@ -21,6 +25,7 @@
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/reflections/reflection_generation.h"
+#include "orbelin/reflections/reflection_records.h"
 #include "orbelin/structurefactors/module_state.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -167,3 +172,84 @@ void BM_SingleCrystalCycle_P21c_40(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SingleCrystalCycle_P21c_40)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The merging of 100,000 observations of a P 1 21/c 1 cell (a = 9, b = 11,
+// c = 13 A, beta = 105): the reflections of the sphere d >= 0.37 A (every
+// class of four equivalents in 2/m), shuffled, the first 100,000 kept,
+// with random values,
+// against cctbx's merging of the same observations in the same run:
+// cctbx_x = t(cctbx) / t(ours), the median of five rounds back to back
+// (goal: at least 1, as fast as cctbx or faster).
+struct Merge_Case {
+  std::vector<engine::intensities::Merge_Row> rows;
+  orbelin::symmetry::Spg_Record spg;
+};
+
+Merge_Case& Merge_Data() {
+  static Merge_Case c = [] {
+    Merge_Case x;
+    orbelin::symmetry::Set_SpaceGroup("P 1 21/c 1", x.spg);
+    orbelin::crystal::Cell_Type cell;
+    orbelin::crystal::Build_Crystal_Cell({9.0f, 11.0f, 13.0f}, {90.0f, 105.0f, 90.0f}, cell);
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const float s_max = 0.5f / 0.37f;
+    const int hmax[3] = {26, 31, 37};
+    std::vector<engine::intensities::Merge_Row> all;
+    for (int h = -hmax[0]; h <= hmax[0]; ++h)
+      for (int k = -hmax[1]; k <= hmax[1]; ++k)
+        for (int l = -hmax[2]; l <= hmax[2]; ++l) {
+          if (h == 0 && k == 0 && l == 0) continue;
+          const orbelin::Vec3F hkl{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+          const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(hkl, cell);
+          if (s > s_max) continue;
+          engine::intensities::Merge_Row r;
+          r.h = {h, k, l};
+          r.obs = 10.0f + 1000.0f * u(rng);
+          r.sigma = 1.0f + 0.05f * r.obs * u(rng);
+          r.s = s;
+          all.push_back(r);
+        }
+    std::shuffle(all.begin(), all.end(), rng);
+    all.resize(std::min<std::size_t>(all.size(), 100000));
+    x.rows = all;
+    return x;
+  }();
+  return c;
+}
+
+void BM_Merge_Equivalents_P21c_100k(benchmark::State& state) {
+  const Merge_Case& c = Merge_Data();
+  std::size_t groups = 0;
+  for (auto _ : state) {
+    const engine::intensities::Merge_Result r = engine::intensities::Merge_Equivalents(c.rows, c.spg, true);
+    groups = r.groups.size();
+    benchmark::DoNotOptimize(r.R_internal);
+  }
+  state.counters["observations"] = static_cast<double>(c.rows.size());
+  state.counters["groups"] = static_cast<double>(groups);
+#ifdef QUORVANE_HAVE_CCTBX
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<double> obs, sigma;
+  for (const auto& r : c.rows) {
+    hkl.push_back({r.h[0], r.h[1], r.h[2]});
+    obs.push_back(r.obs);
+    sigma.push_back(r.sigma);
+  }
+  std::vector<double> ratio;
+  for (int round = 0; round < 5; ++round) {
+    const Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(engine::intensities::Merge_Equivalents(c.rows, c.spg, true).R_internal);
+    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    ratio.push_back(quorvane_bench::Cctbx_Merge_Seconds("-P 2ybc", hkl, obs, sigma) / t);
+  }
+  std::sort(ratio.begin(), ratio.end());
+  state.counters["cctbx_x"] = ratio[ratio.size() / 2];
+#endif
+}
+
+BENCHMARK(BM_Merge_Equivalents_P21c_100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace

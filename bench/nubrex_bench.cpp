@@ -4,10 +4,8 @@
 // reflection of a sphere of reciprocal space:
 //   m-3m  a = 16 A, P m -3 m, d >= 0.35 A (about 8 500 classes of 48),
 //   -1    a triclinic cell, P -1, d >= 0.33 A (Friedel pairs).
-// Each benchmark also times cctbx's merging (Debian libcctbx-dev) of the same
-// observations in the same run, the C++ work of
-// miller.array.merge_equivalents(algorithm="gaussian"): map_to_asu, the
-// stable sort by packed index, merge_equivalents_obs.  It reports
+// Each benchmark also times cctbx's merging of the same observations in the
+// same run (bench/cctbx_merge_peer.h).  It reports
 // cctbx_x = t(cctbx) / t(reduction) (at least 1: as fast as cctbx or
 // faster), the median of five rounds that run the two back to back.
 #include <benchmark/benchmark.h>
@@ -26,15 +24,7 @@
 #include "orbelin/symmetry/construction.h"
 #include "tools/nubrex/reduction.h"
 
-#ifdef QUORVANE_HAVE_CCTBX
-#include <cctbx/miller/asu.h>
-#include <cctbx/miller/index_span.h>
-#include <cctbx/miller/merge_equivalents.h>
-#include <cctbx/sgtbx/space_group_type.h>
-#include <scitbx/array_family/selections.h>
-#include <scitbx/array_family/shared.h>
-#include <scitbx/array_family/sort.h>
-#endif
+#include "bench/cctbx_merge_peer.h"
 
 namespace {
 
@@ -119,27 +109,14 @@ double Seconds(F&& f) {
 #ifdef QUORVANE_HAVE_CCTBX
 // cctbx's gaussian merging of the same observations.
 double Cctbx_Merge(const Reduction_Case& c) {
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<double> data, sigmas;
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<double> data, sigmas;
   for (const Reflection& x : c.rows) {
-    indices.push_back(cctbx::miller::index<>(static_cast<int>(x.hkl[0]), static_cast<int>(x.hkl[1]),
-                                              static_cast<int>(x.hkl[2])));
+    hkl.push_back({static_cast<int>(x.hkl[0]), static_cast<int>(x.hkl[1]), static_cast<int>(x.hkl[2])});
     data.push_back(x.intensity);
     sigmas.push_back(x.sigma);
   }
-  const cctbx::sgtbx::space_group_type type{cctbx::sgtbx::space_group(c.hall)};
-  return Seconds([&] {
-    scitbx::af::shared<cctbx::miller::index<>> asu(indices.begin(), indices.end());
-    cctbx::miller::map_to_asu(type, false, asu.ref());
-    const cctbx::miller::index_span span(asu.const_ref());
-    const scitbx::af::shared<std::size_t> perm =
-        scitbx::af::sort_permutation(span.pack(asu.const_ref()).const_ref());
-    const auto i = scitbx::af::select(asu.const_ref(), perm.const_ref());
-    const auto d = scitbx::af::select(data.const_ref(), perm.const_ref());
-    const auto s = scitbx::af::select(sigmas.const_ref(), perm.const_ref());
-    cctbx::miller::merge_equivalents_obs<double> merged(i.const_ref(), d.const_ref(), s.const_ref());
-    benchmark::DoNotOptimize(merged.r_int());
-  });
+  return quorvane_bench::Cctbx_Merge_Seconds(c.hall, hkl, data, sigmas);
 }
 #endif
 

@@ -560,6 +560,61 @@ TEST(RealData, PowgenTimeOfFlightPatternRefines) {
     if (s) s->close();
 }
 
+// The PbSO4 example's X-ray powder pattern and neutron single-crystal
+// intensities of the same model (testdata/pbso4_sx.int, cctbx F^2 with 2 %
+// noise, tools/gen/pbso4_single_crystal.py) refined together: one phase in
+// both patterns, its cell refined by both, the crystal's own scale.  Every
+// parameter of the example and the crystal's scale (true 2.0) come back
+// within 4 sigma, and both fits end with a chi-square near 1.
+TEST(Examples, PowderAndSingleCrystalRefineTogether) {
+  Example_Copy ex("pbso4");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_sx.int", ex.dir.path / "pbso4_sx.int");
+  std::string pcr = ex.dir.read("pbso4.pcr");
+  const auto put = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  const std::string pattern_line = "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string output_line = "   0   0   1   0   0   0   1  10   0   0   0\n";
+  const std::string pr_line = "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  put("NPATT      1       1 <- Flags", "NPATT      2       1 1 <- Flags");
+  put("W_PAT   1.000", "W_PAT   1.000 1.000");
+  put(pattern_line, pattern_line + "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n");
+  put("\npbso4.dat\n", "\npbso4.dat\npbso4_sx.int\n");
+  put(output_line, output_line + "   0   0   0   0   0   0   0   0   0   0   0\n");
+  put("      29    !Number", "      30    !Number");
+  put("patterns\n 1\n", "patterns\n 1 1\n");
+  put(pr_line, pr_line + "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  2\n   4   0    0      0      0\n"
+                         "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  2\n" + pr_line);
+  pcr += "!-------> Scale, Extinction and  Cell Parameters for Pattern #  2\n"
+         "    1.800       0.000       0.000       0.000       0.000       0.000\n"
+         "   301.00        0.00        0.00        0.00        0.00        0.00\n"
+         "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+         "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+         "   8.486784   5.401318   6.964567  90.000000  90.000000  90.000000\n"
+         "  111.00000  121.00000  131.00000    0.00000    0.00000    0.00000\n"
+         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+         "        0.00        0.00        0.00        0.00        0.00\n";
+  ex.dir.write("pbso4.pcr", pcr);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  std::map<int, double> truth = true_values(ex.src / "true_values.txt");
+  truth[30] = 2.0;
+  ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size())) << ex.c.text();
+  for (const auto& [k, value] : truth) {
+    const auto K = static_cast<std::size_t>(k);
+    const double refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+    EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
+        << rc.Arrays.NAMPAR(K) << ": refined " << refined << " +- " << sigma << ", true " << value;
+  }
+  EXPECT_NEAR(rc.State<refine::Agreement_State>().of(1).all.Chi2, 1.0f, 0.15f);
+  const run::Phase_Pattern_Record& sx = rc.Model.phase_pattern(1, 2);
+  EXPECT_GT(sx.Chi2_Intens, 0.6f);
+  EXPECT_LT(sx.Chi2_Intens, 1.5f);
+}
+
 // The two phases of the POWGEN control file are those the structure-file
 // reader takes from the published CIFs (type symbols with charges, U given
 // anisotropically with its equivalent): labels, species, positions, Biso =

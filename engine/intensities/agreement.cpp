@@ -59,13 +59,17 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   // half-wavelength companion, and observations matched to no generated
   // reflection take no part (as in their least squares).
   const bool laue = m.pattern(n).Uni == 10;
-  const bool powder = std::abs(pp.iPow) >= 1 || laue, flipping = pp.Itypdata == 2 && !laue;
+  const bool flipping = pp.Itypdata == 2 && !laue;
   const std::vector<std::vector<int>>& laue_match = rc.State<Laue_Tables>().match;
-  const std::vector<int>* matched = laue && laue_match.size() >= N ? &laue_match[N - 1] : nullptr;
+  // With twin domains the observed rows are calculated directly.
+  const std::vector<int>* matched =
+      laue && !Run_Has_Twin_Domains(m) && laue_match.size() >= N ? &laue_match[N - 1] : nullptr;
   const bool half_lambda = f->half_lambda && !laue;
   const float frac = pp.value(run::Phase_Slot::Asy2);
-  const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.1f ? pp.Chi2_Intens : 1.0;
-  const auto scale_of = [&](int d) { return Code_Scale(pp, ph.N_Domains, d); };
+  const double chi_factor = Chi2_Variance_Factor(pp);
+  // Flipping ratios are compared as calculated: no scale, no correction.
+  const bool flip_phase = flipping && std::abs(ph.Jbt) == 10;
+  const auto scale_of = [&](int d) { return flip_phase ? 1.0f : Code_Scale(pp, ph.N_Domains, d); };
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
   double G = 0.0;
@@ -101,14 +105,15 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
     L.Iobs = Io;
     L.sigma = sigma;
     if (top == 0) top = i;
-    if (Io < 0.0f && powder) {
+    const Group_Step step = Group_Rule(pp, Io, sigma, icod != 0, laue);
+    if (step == Group_Step::Member) {
       L.member = true;
       if (rows) rows->push_back(L);
       continue;
     }
     L.G = G;
     L.top = top;
-    if (Io >= pp.Rmub * sigma && icod != 0) {
+    if (step == Group_Step::Closed) {
       const double delta = Io - G;
       const double dF = std::fabs(std::sqrt(std::max(0.0f, Io)) - std::sqrt(std::fabs(G)));
       Sums& part = A.IHKL(I, N) != 0 ? sat : fund;
@@ -144,6 +149,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   if (flipping) {
     // R(Flip) from the sum of the ratios, R(1-Flip) from the sum of |1 - R|.
     r.RF = ratio(all.F2, std::max(1.0, static_cast<double>(st.SumR)));
+    r.RFlipW = wratio(all.w, std::max(1.0, static_cast<double>(st.SumRw)));
   } else {
     r.RF = ratio(all.F, st.SumF);
   }

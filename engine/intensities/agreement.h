@@ -21,6 +21,9 @@ struct Integrated_Agreement {
   float RF2 = 0, RF = 0, RF2w = 0, Chi2 = 0;
   float RF2_Fund = 0, RF_Fund = 0, RF2w_Fund = 0;
   float RF2_Sat = 0, RF_Sat = 0, RF2w_Sat = 0;
+  // Flipping ratios: R(Flip) is RF, R(1-Flip) RF2, R(1-Flip)W RF2w and
+  // R(Flip)W = 100 sqrt(sum w (Robs - Rcalc)^2 / max(sum (R/sigma)^2, 1)).
+  float RFlipW = 0;
   int N = 0, P = 0;
   float Max_Delta_Sigma = 0;  // the largest |Iobs - Icalc| / sigma of an included observation
 };

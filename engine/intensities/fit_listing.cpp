@@ -41,14 +41,15 @@ struct Listing {
   const run::Pattern_Record& pat;
   std::size_t N;
   int ipow;
-  bool laue;
+  bool laue, flipping;
   std::fstream* out;
-  std::ofstream bad;
+  std::ofstream bad, flip_list;
   float bad_limit;
 
   Listing(run::Run_Context& rc_, int n_, int p_)
       : rc(rc_), n(n_), p(p_), m(rc_.Model), A(rc_.Arrays), ph(m.phase(p_)), pp(m.phase_pattern(p_, n_)),
         pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == 10),
+        flipping(pp.Itypdata == 2 && !laue),
         out(run::Channel_Stream(rc_, 7)),
         bad_limit(0.6f * rc_.State<Listing_State>().Max_Delta_Sigma) {}
 
@@ -96,6 +97,19 @@ struct Listing {
   const char* flag(const Listed_Reflection& L) const { return L.excluded ? " Excl" : "     "; }
 
   void header() {
+    if (flipping) {
+      const char* title = " => Flipping Ratios (I+/I-):\n";
+      const char* heads = "  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)";
+      if (out)
+        *out << title << "   h   k   l ivk   cod" << heads << "   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)\n";
+      if (pat.Hkl == 2) {
+        const std::string name = rc.Code + ".hkl";
+        flip_list.open(run::Run_Path(rc, name), std::ios::trunc);
+        if (!flip_list) run::Write_Msg(rc, " => The flipping-ratio list cannot be written: " + name);
+        else flip_list << title << "   h   k   l   cod" << heads << '\n';
+      }
+      return;
+    }
     if (!out) return;
     if (laue) {
       *out << " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
@@ -159,6 +173,22 @@ struct Listing {
   }
 
   void reflection(const Listed_Reflection& L) {
+    if (flipping && !L.member) {
+      const auto R = static_cast<std::size_t>(L.row);
+      const float dif = A.SIGM(R, N) != 0.0f ? (A.FOBS(R, N) - A.FF(R, N)) / A.SIGM(R, N) : 0.0f;
+      std::string values;
+      for (const float x : {L.Iobs, A.FF(R, N), dif, A.GGI(R, N), A.CCI(R, N), A.ASFA(R, N), A.BSFA(R, N), A.CORR(R, N)})
+        values += Write_F(x, 12, 4);
+      const std::string tail = values + flag(L) + Write_F(s_of(L.row), 14, 5) + Write_F(A.GAM(R, N), 14, 5);
+      const run::Reflection_Code c = code(L.row);
+      if (out) *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
+      if (flip_list.is_open())
+        flip_list << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
+      if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
+        bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(A.FF(R, N), 13, 4)
+            << Write_F(L.delta_sigma, 14, 4) << '\n';
+      return;
+    }
     if (!out) return;
     if (L.member) {
       *out << member_line(L, true) << '\n';
@@ -190,6 +220,13 @@ struct Listing {
     std::fstream* fou = pat.Fou != 0 && m.Cry != 0 ? run::Channel_Stream(rc, 9) : nullptr;
     if (!fou) return;
     const Listed_Reflection& C = rows[closing];
+    if (flipping) {
+      // One entry per closing reflection: the magnetic structure factor.
+      const auto U = static_cast<std::size_t>(C.row);
+      const double a = A.ASFA(U, N), b = A.BSFA(U, N), F = std::sqrt(a * a + b * b);
+      fourier_line(*fou, C.row, F, F, A.FHASEN(U, N) * kDegrees, std::abs(pat.Fou) == 5 ? 1.0e-6 : 0.001 * F);
+      return;
+    }
     const double r = C.G > 0.0 ? std::sqrt(std::max(0.0, static_cast<double>(C.Iobs)) / C.G) : 1.0;
     std::size_t first = closing;
     while (first > 0 && rows[first - 1].member) --first;
@@ -203,30 +240,36 @@ struct Listing {
       double sF = 0.001 * Fo;
       const double den = static_cast<double>(L.scale) * A.CORR(U, N);
       if (C.Iobs > 0.0f && den != 0.0) sF = std::max(sF, (C.sigma / (2.0 * C.Iobs)) * r / den);
-      const run::Reflection_Code c = code(L.row);
-      const std::string h4 = Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4);
-      switch (std::abs(pat.Fou)) {
-        case 1:
-          *fou << Write_I(c.h, 5) << Write_I(c.k, 5) << Write_I(c.l, 5) << Write_F(Fc, 10, 4)
-               << Write_F(phase, 10, 4) << Write_F(Fo, 10, 4) << Write_F(sF, 10, 4) << '\n';
-          break;
-        case 2:
-          *fou << h4 << Write_F(Fo, 8, 2) << Write_F(sF, 8, 2) << '\n';
-          break;
-        case 3:
-          *fou << h4 << Write_F(A.ASFA(U, N), 10, 4) << Write_F(A.BSFA(U, N), 10, 4) << Write_F(Fo, 10, 4)
-               << Write_F(s_of(L.row), 8, 5) << '\n';
-          break;
-        case 4:
-          *fou << h4 << Write_F(Fo, 12, 4) << Write_F(Fc, 12, 4) << Write_F(phase, 12, 4) << '\n';
-          break;
-        case 5:
-          *fou << h4 << Write_F(Fc, 14, 6) << Write_F(phase, 14, 6) << Write_F(Fo, 14, 6) << Write_F(sF, 14, 6)
-               << Write_F(s_of(L.row), 14, 6) << '\n';
-          break;
-        default:
-          break;
-      }
+      fourier_line(*fou, L.row, Fc, Fo, phase, sF);
+    }
+  }
+
+  // One line of the Fourier file in the layout |Fou|.
+  void fourier_line(std::fstream& fou, int row, double Fc, double Fo, double phase, double sF) {
+    const auto U = static_cast<std::size_t>(row);
+    const run::Reflection_Code c = code(row);
+    const std::string h4 = Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4);
+    switch (std::abs(pat.Fou)) {
+      case 1:
+        fou << Write_I(c.h, 5) << Write_I(c.k, 5) << Write_I(c.l, 5) << Write_F(Fc, 10, 4) << Write_F(phase, 10, 4)
+            << Write_F(Fo, 10, 4) << Write_F(sF, 10, 4) << '\n';
+        break;
+      case 2:
+        fou << h4 << Write_F(Fo, 8, 2) << Write_F(sF, 8, 2) << '\n';
+        break;
+      case 3:
+        fou << h4 << Write_F(A.ASFA(U, N), 10, 4) << Write_F(A.BSFA(U, N), 10, 4) << Write_F(Fo, 10, 4)
+            << Write_F(s_of(row), 8, 5) << '\n';
+        break;
+      case 4:
+        fou << h4 << Write_F(Fo, 12, 4) << Write_F(Fc, 12, 4) << Write_F(phase, 12, 4) << '\n';
+        break;
+      case 5:
+        fou << h4 << Write_F(Fc, 14, 6) << Write_F(phase, 14, 6) << Write_F(Fo, 14, 6) << Write_F(sF, 14, 6)
+            << Write_F(s_of(row), 14, 6) << '\n';
+        break;
+      default:
+        break;
     }
   }
 
@@ -252,8 +295,10 @@ struct Listing {
                      [&](const Listed_Reflection* a, const Listed_Reflection* b) { return s_of(a->row) < s_of(b->row); });
     for (const Listed_Reflection* L : list) {
       const run::Reflection_Code c = code(L->row);
-      *prf << Write_F(s_of(L->row), 12, 5) << Write_F(L->Iobs, 12, 2) << Write_F(L->G, 12, 2)
-           << Write_F(L->sigma, 12, 2) << Write_F(L->delta_sigma, 12, 2) << Write_I(c.h, 4) << Write_I(c.k, 4)
+      const int d = flipping ? 6 : 2;
+      const double Gcal = flipping ? A.FF(static_cast<std::size_t>(L->row), N) : L->G;
+      *prf << Write_F(s_of(L->row), 12, 5) << Write_F(L->Iobs, 12, d) << Write_F(Gcal, 12, d)
+           << Write_F(L->sigma, 12, d) << Write_F(L->delta_sigma, 12, d) << Write_I(c.h, 4) << Write_I(c.k, 4)
            << Write_I(c.l, 4) << Write_I(ivk(L->row), 5) << text(L->row) << '\n';
     }
     run::Close_Channel(rc, 17);
@@ -330,6 +375,7 @@ void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
   }
   w.profile_list(rows);
   if (w.bad.is_open()) run::Close_Written_File(rc, w.bad, rc.Code + "_bad_refl.hkl");
+  if (w.flip_list.is_open()) run::Close_Written_File(rc, w.flip_list, rc.Code + ".hkl");
 }
 
 float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
@@ -354,12 +400,47 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
   const bool with_rf = std::abs(pp.iPow) < 2;
   using orbelin::text::Write_G;
   using orbelin::text::Write_I;
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  if (pp.Itypdata == 2 && rc.Model.pattern(n).Uni != 10 && with_rf) {
+    const std::vector<std::string> flip{
+        " => Phase:" + Write_I(p, 3),
+        " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = " +
+            Write_G(a.RF, 11, 4),
+        " =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = " +
+            Write_G(a.RFlipW, 11, 4),
+        " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = " +
+            Write_G(a.RF2, 11, 4),
+        " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = " +
+            Write_G(a.RF2w, 11, 4),
+        " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = " +
+            Write_G(a.Chi2, 11, 4)};
+    if (mode == 0) {
+      run::Write_Msg_Num(rc, " => Phase:", p, 0.0f, 1);
+      run::Write_Msg_Num(rc, " =>    R(Flip)   -factor : ", 0, a.RF, 2);
+      run::Write_Msg_Num(rc, " =>    R(Flip)W  -factor : ", 0, a.RFlipW, 2);
+      run::Write_Msg_Num(rc, " =>    R(1-Flip) -factor : ", 0, a.RF2, 2);
+      run::Write_Msg_Num(rc, " =>    R(1-Flip)W-factor : ", 0, a.RF2w, 2);
+      run::Write_Msg_Num(rc, " =>    Chi2(I+/I-)       : ", 0, a.Chi2, 2);
+      if (out)
+        for (const std::string& l : flip) *out << l << '\n';
+      return a.Chi2;
+    }
+    const std::string dash = "     -----------------------------------------------------";
+    for (int unit : {7, 8}) {
+      std::fstream* s = run::Channel_Stream(rc, unit);
+      if (!s) continue;
+      *s << '\n' << dash << '\n'
+         << "     R-Factors and Chi2 for Integrated Intensity Pattern #" << Write_I(n, 3) << '\n'
+         << dash << '\n';
+      for (const std::string& l : flip) *s << l << '\n';
+    }
+    return a.Chi2;
+  }
   std::vector<std::string> block{" => Phase:" + Write_I(p, 3),
                                  " =>    RF2 -factor : " + Write_G(a.RF2, 10, 3),
                                  " =>    RF2w-factor : " + Write_G(a.RF2w, 10, 3)};
   if (with_rf) block.push_back(" =>    RF  -factor : " + Write_G(a.RF, 10, 3));
   block.push_back(" =>    Chi2(Intens): " + Write_G(a.Chi2, 10, 3));
-  std::fstream* out = run::Channel_Stream(rc, 7);
   if (mode == 0) {
     run::Write_Msg_Num(rc, " => Phase:", p, 0.0f, 1);
     run::Write_Msg_Num(rc, " =>    RF2 -factor : ", 0, a.RF2, 2);

@@ -127,6 +127,32 @@ int Companion_Row(run::Run_Context& rc, int n, int total, int c) {
   return row;
 }
 
+Reflection_Geometry Reflection_Of(const run::Run_Context& rc, const Phase_Frame& f, int n, int i) {
+  const run::Work_Arrays& A = rc.Arrays;
+  const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
+  const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(I, N));
+  Reflection_Geometry g;
+  g.hkl = {code.h, code.k, code.l};
+  g.v = A.IHKL(I, N);
+  g.h = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+  const run::Phase_Record& ph = rc.Model.phase(f.phase);
+  if (g.v > 0 && g.v <= static_cast<int>(ph.Vectors.size()))
+    for (std::size_t j = 0; j < 3; ++j) g.h[j] += ph.Vectors[static_cast<std::size_t>(g.v - 1)].K[j];
+  g.s2 = f.s2(g.h);
+  return g;
+}
+
+Group_Step Group_Rule(const run::Phase_Pattern_Record& pp, float Iobs, float sigma, bool calculated,
+                      bool laue) {
+  if (Iobs < 0.0f && (laue || std::abs(pp.iPow) >= 1)) return Group_Step::Member;
+  if (Iobs < pp.Rmub * sigma || !calculated) return Group_Step::Dropped;
+  return Group_Step::Closed;
+}
+
+double Chi2_Variance_Factor(const run::Phase_Pattern_Record& pp) {
+  return pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.1f ? pp.Chi2_Intens : 1.0;
+}
+
 Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Iobs, float sigma,
                               float Icalc, float s) {
   const run::PCR_Model& m = rc.Model;
@@ -160,7 +186,14 @@ Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Io
   return r;
 }
 
-void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
+namespace {
+
+// The walk of every intensity phase of pattern n over its rows, adding each
+// closed group to the normal equations.  laue: a pattern of Laue or
+// monochromatic single-crystal data (Uni 10) refined against its observed
+// rows with twin domains: every negative observation is a group member, no
+// half-wavelength companion and no flipping ratio.
+void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
   run::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   refine::Normal_Accumulator& eq = refine::Normal_Equations(rc);
@@ -175,9 +208,10 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
     run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
     Scales scales;
     scales.set(pp, ph.N_Domains);
-    const bool powder = std::abs(pp.iPow) >= 1;
+    const bool flipping = !laue && std::abs(ph.Jbt) == 10 && pp.Itypdata == 2;
+    const bool half_lambda = f.half_lambda && !laue;
     const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
-    const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.0f ? pp.Chi2_Intens : 1.0;
+    const double chi_factor = Chi2_Variance_Factor(pp);
     const run::Param_Slot& frac = pp.slot(Phase_Slot::Asy2);
     std::fill(acc.begin(), acc.end(), 0.0f);
     double S_calc = 0.0;
@@ -185,12 +219,7 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
     float lambda_i = f.lambda;
     for (int i = f.last; i >= f.first; --i) {
       const auto I = static_cast<std::size_t>(i);
-      const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(I, N));
-      const int v = A.IHKL(I, N);
-      std::array<float, 3> h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
-      if (v > 0 && v <= static_cast<int>(ph.Vectors.size()))
-        for (int j = 0; j < 3; ++j) h[static_cast<std::size_t>(j)] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[static_cast<std::size_t>(j)];
-      const float s2 = f.s2(h);
+      const Reflection_Geometry g = Reflection_Of(rc, f, n, i);
       std::fill(deriv.begin(), deriv.end(), 0.0f);
       const int icod = A.ICOD(I, N);
       int d = std::abs(icod);
@@ -199,16 +228,23 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
       if (icod == 0) {
         A.FF(I, N) = 0.0f;
         A.CORR(I, N) = 1.0f;
-        if (f.half_lambda) {
+        if (half_lambda) {
           d = std::abs(A.IWW(I, N));
           s = scales.scale(d);
         }
+      } else if (flipping) {
+        // A flipping ratio: no scale, extinction or scale derivative here.
+        A.FF(I, N) = Calc_Reflection_F2(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0);
+        A.CORR(I, N) = 1.0f;
+        s = 1.0f;
+        for (int j = 0; j < P; ++j) acc[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)];
+        calculated = true;
       } else {
-        const float F2 = Calc_Reflection_F2(rc, n, i, p, {code.h, code.k, code.l}, v, h, s2, P > 0);
+        const float F2 = Calc_Reflection_F2(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0);
         A.FF(I, N) = F2;
         s = scales.scale(d);
         lambda_i = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
-        Extinction_Factor(rc, n, i, p, h, s2, lambda_i);
+        Extinction_Factor(rc, n, i, p, g.h, g.s2, lambda_i);
         for (float& x : deriv) x *= s;
         scales.derivatives(d, F2, deriv);
         const float corr = A.CORR(I, N);
@@ -216,14 +252,15 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
         calculated = true;
       }
       double Th = 0.0;
-      if (f.half_lambda && A.IWW(I, N) != 0 && (calculated || icod == 0)) {
+      if (half_lambda && !flipping && A.IWW(I, N) != 0 && (calculated || icod == 0)) {
         ++c;
         const int i2 = Companion_Row(rc, n, total, c);
         const auto I2 = static_cast<std::size_t>(i2);
-        std::array<float, 3> h2{2 * h[0], 2 * h[1], 2 * h[2]};
+        std::array<float, 3> h2{2 * g.h[0], 2 * g.h[1], 2 * g.h[2]};
         const float s22 = f.s2(h2);
         std::fill(deriv.begin(), deriv.end(), 0.0f);
-        const float F2h = Calc_Reflection_F2(rc, n, i2, p, {2 * code.h, 2 * code.k, 2 * code.l}, v, h2, s22, P > 0);
+        const float F2h = Calc_Reflection_F2(rc, n, i2, p, {2 * g.hkl[0], 2 * g.hkl[1], 2 * g.hkl[2]}, g.v, h2,
+                                             s22, P > 0);
         A.FF(I2, N) = F2h;
         Extinction_Factor(rc, n, i2, p, h2, s22, lambda_i / 2.0f);
         for (float& x : deriv) x *= s;
@@ -236,23 +273,71 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) {
       }
       S_calc += s * (static_cast<double>(A.FF(I, N)) * A.CORR(I, N) + Th);
       const float Iobs = A.FOBS(I, N), sigma = A.SIGM(I, N);
-      if (Iobs < 0.0f && powder) continue;  // a member of the group the next row closes
-      if (Iobs < pp.Rmub * sigma || icod == 0) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        S_calc = 0.0;
-        continue;
+      const Group_Step step = Group_Rule(pp, Iobs, sigma, icod != 0, laue);
+      if (step == Group_Step::Member) continue;
+      if (step == Group_Step::Closed) {
+        const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(S_calc),
+                                                  A.REFS(I, run::Refs_Column::Spacing, N));
+        const double V = std::max(var.v * chi_factor, 1.0e-10);
+        const double w = var.q * rmua * m.pattern(n).W_PAT / V;
+        eq.Add_Row(std::span<const float>(acc.data(), acc.size()), w, Iobs - S_calc);
       }
-      const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(S_calc),
-                                                A.REFS(I, run::Refs_Column::Spacing, N));
-      const double V = std::max(var.v * chi_factor, 1.0e-10);
-      const double w = var.q * rmua * m.pattern(n).W_PAT / V;
-      eq.Add_Row(std::span<const float>(acc.data(), acc.size()), w, Iobs - S_calc);
       std::fill(acc.begin(), acc.end(), 0.0f);
       S_calc = 0.0;
     }
   }
   const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
+}
+
+}  // namespace
+
+void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_walk(rc, n, nparam, false); }
+
+void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_walk(rc, n, nparam, true); }
+
+void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>& ratio) {
+  run::PCR_Model& m = rc.Model;
+  run::Work_Arrays& A = rc.Arrays;
+  const auto N = static_cast<std::size_t>(n);
+  if (static_cast<int>(ratio.size()) < m.Nph) ratio.resize(static_cast<std::size_t>(m.Nph), 0.0f);
+  int total = 0;
+  for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
+    run::Phase_Pattern_Record& pp = m.phase_pattern(f.phase, n);
+    double sum_obs = 0.0, sum_calc = 0.0, u = 0.0;
+    for (int i = f.last; i >= f.first; --i) {
+      const auto I = static_cast<std::size_t>(i);
+      const int icod = A.ICOD(I, N);
+      if (icod == 0) {
+        A.FF(I, N) = 0.0f;
+        A.CORR(I, N) = 1.0f;
+      } else {
+        const Reflection_Geometry g = Reflection_Of(rc, f, n, i);
+        A.FF(I, N) = Calc_Reflection_F2(rc, n, i, f.phase, g.hkl, g.v, g.h, g.s2, false);
+        Extinction_Factor(rc, n, i, f.phase, g.h, g.s2, A.REFS(I, run::Refs_Column::Alpha, N));
+        u += static_cast<double>(pp.slot(Scale_Place(std::abs(icod))).value) * A.FF(I, N) * A.CORR(I, N);
+      }
+      switch (Group_Rule(pp, A.FOBS(I, N), A.SIGM(I, N), true, true)) {
+        case Group_Step::Member:
+          break;
+        case Group_Step::Dropped:
+          u = 0.0;
+          break;
+        case Group_Step::Closed:
+          sum_obs += A.FOBS(I, N);
+          sum_calc += u;
+          u = 0.0;
+          break;
+      }
+    }
+    ratio[static_cast<std::size_t>(f.phase - 1)] = sum_calc > 0.0 ? static_cast<float>(sum_obs / sum_calc) : 0.0f;
+  }
+}
+
+bool Run_Has_Twin_Domains(const run::PCR_Model& m) {
+  for (int p = 1; p <= m.Nph; ++p)
+    if (m.phase(p).N_Domains != 0) return true;
+  return false;
 }
 
 }  // namespace engine::intensities

@@ -60,6 +60,34 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
 // the run when it falls below the first row.
 int Companion_Row(run::Run_Context& rc, int n, int total, int c);
 
+// The reflection of row i of pattern n in phase frame f: its integer
+// indices, vector number (0 none), real indices (the vector added) and
+// s2 = (sin(theta)/lambda)^2 from the frame's cell.
+struct Reflection_Geometry {
+  std::array<int, 3> hkl{};
+  int v = 0;
+  std::array<float, 3> h{};
+  float s2 = 0.0f;
+};
+Reflection_Geometry Reflection_Of(const run::Run_Context& rc, const Phase_Frame& f, int n, int i);
+
+// The overlap-group rule of integrated data, one observation at a time
+// (rows walked from the top down): in powder data (|iPow| >= 1) a negative
+// observation is a member of the group the next observation closes; any
+// other observation below Rmub sigma, or of a reflection that is not
+// calculated (code 0), drops the open group; every other one closes it and
+// is compared with the group's calculated sum.  Single-crystal
+// observations are single, negative ones included.  Laue patterns (laue)
+// group every negative observation.
+enum class Group_Step { Member, Dropped, Closed };
+Group_Step Group_Rule(const run::Phase_Pattern_Record& pp, float Iobs, float sigma, bool calculated,
+                      bool laue = false);
+
+// The factor of the variances of phase p's observations by Rmuc: above 0.9
+// the phase's chi-square of the last agreement (when above 0.1), else 1.
+// The least squares and the agreement factors of one cycle take the same.
+double Chi2_Variance_Factor(const run::Phase_Pattern_Record& pp);
+
 // The variance and weight factor q of an observation (Iwg), before Rmuc,
 // Rmua and W_PAT; s = sin(theta)/lambda, constant the P^2 factor of Iwg 2.
 struct Variance {
@@ -70,5 +98,25 @@ Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Io
 
 // The least-squares calculation of pattern n with nparam refined parameters.
 void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam);
+
+// The same for a pattern of Laue or monochromatic single-crystal data
+// (Uni 10) in a run with twin domains: its observed rows are calculated
+// directly (no generated list, no incident spectrum or Laue corrections),
+// each with its phase's scale times its domain's fraction, F^2 and the
+// extinction at its own wavelength (Jtyp -1) or the phase's; every
+// negative observation is a member of the group the next one closes; no
+// half-wavelength companion.
+void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam);
+
+// The ratio of the summed observations to the summed calculated
+// intensities of every intensity phase of a Uni 10 pattern n over its
+// observation groups (Laue grouping), each observed row calculated
+// directly with the plain scale of its code, its wavelength's extinction
+// and no derivative: ratio[p - 1] for each phase processed, 0 without an
+// accepted observation.
+void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>& ratio);
+
+// Whether a phase of the run declares twin domains.
+bool Run_Has_Twin_Domains(const run::PCR_Model& m);
 
 }  // namespace engine::intensities

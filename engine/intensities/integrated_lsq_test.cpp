@@ -240,6 +240,75 @@ TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
   }
 }
 
+// Laue or monochromatic single-crystal data (Uni 10) with twin domains are
+// refined against their observed rows: the same normal equations as the
+// single-crystal walk when every observation is single, no half-wavelength
+// companion, the gradient of the domain fractions, and every negative
+// observation a member of the group the next one closes.
+TEST(IntegratedLSQ, TwinDomainsOfLauePatterns) {
+  Crystal x(0);
+  x.m().phase(1).N_Domains = 2;
+  auto& A = x.rc().Arrays;
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.ICOD(static_cast<std::size_t>(i), 1) = 1 + c % 2;
+  x.pp().slot(Phase_Slot::Bov).value = 0.3f;  // the fraction of domain 1
+  const auto normal = [&](bool laue) {
+    x.m().pattern(1).Uni = laue ? 10 : 0;
+    refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+    eq.Reset(Crystal::nparam);
+    (laue ? Calc_Laue_Intensities_LSQ : Calc_Integrated_LSQ)(x.rc(), 1, Crystal::nparam);
+    eq.Flush();
+    std::vector<double> v;
+    for (int i = 1; i <= Crystal::nparam; ++i) {
+      v.push_back(eq.Vector(i));
+      for (int j = i; j <= Crystal::nparam; ++j) v.push_back(eq.Matrix(i, j));
+    }
+    return v;
+  };
+  const std::vector<double> sx = normal(false), laue = normal(true);
+  for (std::size_t k = 0; k < sx.size(); ++k) EXPECT_NEAR(laue[k], sx[k], 1.0e-9 + 1.0e-9 * std::fabs(sx[k])) << k;
+  // No companion, whatever the half-wavelength fraction.
+  const auto below = static_cast<std::size_t>(x.rc().Dims.MaxREFLX - x.nref - 1);
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c) A.IWW(static_cast<std::size_t>(i), 1) = 1;
+  x.pp().slot(Phase_Slot::Asy2).value = 0.08f;
+  A.FF(below, 1) = 0.0f;
+  normal(true);
+  EXPECT_EQ(A.FF(below, 1), 0.0f);
+  x.pp().slot(Phase_Slot::Asy2).value = 0.0f;
+  x.m().pattern(1).Uni = 10;
+  x.calc = Calc_Laue_Intensities_LSQ;
+  Check_Gradient(x, {&x.pp().slot(Phase_Slot::Scale), &x.pp().slot(Phase_Slot::Bov),
+                     &x.m().atom(1).slot(Atom_Column::X)},
+                 "Laue domains");
+  // A negative observation joins the next one: one equation fewer.
+  const auto top = static_cast<std::size_t>(x.rc().Dims.MaxREFLX);
+  A.FOBS(top, 1) = -1.0f;
+  const std::vector<double> grouped = normal(true);
+  A.FOBS(top, 1) = 0.0f;  // weak: dropped
+  const std::vector<double> dropped = normal(true);
+  EXPECT_GT(std::fabs(grouped[1] - dropped[1]), 1.0e-6 * std::fabs(dropped[1]));
+}
+
+// The observed-to-calculated ratio of a Uni 10 pattern: 1 for the true
+// scale, 1/2 for twice the scale, 0 when every observation is below the
+// threshold; code-0 rows count as calculated nothing.
+TEST(IntegratedLSQ, PhaseScaleRatiosOfLauePatterns) {
+  Crystal x(0);
+  x.m().pattern(1).Uni = 10;
+  auto& A = x.rc().Arrays;
+  for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c)
+    A.REFS(static_cast<std::size_t>(i), run::Refs_Column::Alpha, 1) = x.pp().Int_Lambda;
+  std::vector<float> ratio;
+  Estimate_Phase_Scale_Ratios(x.rc(), 1, ratio);
+  ASSERT_EQ(ratio.size(), 1u);
+  EXPECT_NEAR(ratio[0], 1.0f, 1.0e-4f);
+  x.pp().slot(Phase_Slot::Scale).value *= 2.0f;
+  Estimate_Phase_Scale_Ratios(x.rc(), 1, ratio);
+  EXPECT_NEAR(ratio[0], 0.5f, 1.0e-4f);
+  x.pp().Rmub = 1.0e9f;
+  Estimate_Phase_Scale_Ratios(x.rc(), 1, ratio);
+  EXPECT_EQ(ratio[0], 0.0f);
+}
+
 // A pattern whose companions do not fit below its reflections stops the run
 // with a message instead of writing outside the rows.
 TEST(IntegratedLSQ, CompanionsBeyondTheRowsStop) {
@@ -273,6 +342,29 @@ TEST(IntegratedLSQ, RefinementReturnsToTheModel) {
     const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
     EXPECT_LT(a.RF2, 0.05f) << "Iwg " << iwg;
     EXPECT_EQ(a.P, Crystal::nparam);
+  }
+}
+
+// The chi-square the agreement reports is the sum the least squares
+// minimise, for every Iwg and with Rmuc above 0.9: the variances take the
+// phase's last chi-square when it is above 0.1 (4 here), and not when it
+// is below (0.05), in both.
+TEST(IntegratedLSQ, ReportedChiSquareIsTheMinimisedSum) {
+  for (int iwg : {0, 1, 2}) {
+    Crystal x(iwg, 0.03f);
+    x.pp().slot(Phase_Slot::Scale).value = 2.4f;  // a misfit
+    x.pp().Rmuc = 1.0f;
+    for (const float last : {4.0f, 0.05f}) {
+      x.pp().Chi2_Intens = last;
+      refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+      eq.Reset(Crystal::nparam);
+      Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+      eq.Flush();
+      const double minimised = eq.Residual_Sum();
+      x.pp().Chi2_Intens = last;
+      const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
+      EXPECT_NEAR(a.Chi2 * (a.N - a.P), minimised, 1.0e-4 * minimised) << "Iwg " << iwg << " last chi2 " << last;
+    }
   }
 }
 

@@ -284,6 +284,10 @@ void Laue_Reflection_Corrections(run::Run_Context& rc, int n, int row, int p, co
 }
 
 void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
+  if (Run_Has_Twin_Domains(rc.Model)) {
+    Calc_Domain_Intensities_LSQ(rc, n, nparam);
+    return;
+  }
   run::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   Laue_Tables& T = rc.State<Laue_Tables>();
@@ -330,7 +334,7 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
     double G = 0.0;
     int listed = 0;
     const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
-    const double chi_factor = pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.0f ? pp.Chi2_Intens : 1.0;
+    const double chi_factor = Chi2_Variance_Factor(pp);
     for (int g = last; g >= first; --g) {
       const auto Gr = static_cast<std::size_t>(g);
       std::fill(deriv.begin(), deriv.end(), 0.0f);
@@ -369,21 +373,18 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
       }
       G += Ical;
       const float Iobs = A.FOBS(Gr, N), sigma = A.SIGM(Gr, N);
-      if (Iobs >= pp.Rmub * sigma && icod == 0) {
-        // Not fitted: the agreement leaves it out too.
-        std::fill(D.begin(), D.end(), 0.0f);
-        G = 0.0;
-      } else if (Iobs >= pp.Rmub * sigma) {
+      const Group_Step step = Group_Rule(pp, Iobs, sigma, icod != 0, true);
+      if (step == Group_Step::Member) continue;
+      if (step == Group_Step::Closed) {
         const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(G),
                                                   A.REFS(Gr, run::Refs_Column::Spacing, N));
         const double V = std::max(1.0e-10, var.v * chi_factor);
         eq.Add_Row(std::span<const float>(D.data(), D.size()), var.q * rmua * m.pattern(n).W_PAT / V, Iobs - G);
-        std::fill(D.begin(), D.end(), 0.0f);
-        G = 0.0;
-      } else if (Iobs >= 0.0f) {
-        std::fill(D.begin(), D.end(), 0.0f);
-        G = 0.0;
       }
+      // Closed, or dropped (a weak observation, or one not fitted: the
+      // agreement leaves it out too).
+      std::fill(D.begin(), D.end(), 0.0f);
+      G = 0.0;
     }
     T.listed[N - 1] = std::min(listed, static_cast<int>(listing.size()));
   }

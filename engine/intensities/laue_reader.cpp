@@ -130,6 +130,16 @@ void Read_Laue_Data(run::Run_Context& rc, int n, int p) {
           put(rc, "    because it is outside then considered wavelength range. Observed Lambda =" +
                       Write_F(lambda, 8, 5));
         }
+        // A twinned phase: each file of the pattern holds the observations
+        // of one domain, in the order of the list.
+        if (ph.N_Domains > 0 && icod != 0) {
+          const int domain = static_cast<int>(j + 1);
+          if (domain > ph.N_Domains)
+            fail(rc, where("the file is domain " + std::to_string(domain) + " of a phase with " +
+                           std::to_string(ph.N_Domains) + " twin domains"),
+                 " Error in a Laue reflection file ");
+          icod *= domain;
+        }
         A.ICOD(r, N) = icod;
         A.IWW(r, N) = static_cast<int>(j + 1);
         A.REFS(r, run::Refs_Column::Spacing, N) = 0.5f / d;

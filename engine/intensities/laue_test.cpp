@@ -125,6 +125,33 @@ TEST(Laue_Reader, StoresFlagsAndCounts) {
   EXPECT_EQ(job.pp(2).Nrefl_Int, 0);
 }
 
+// A twinned phase takes the domain of each observation from the position of
+// its file in the pattern's list; a file beyond the phase's domains stops
+// the run naming the file and the line.
+TEST(Laue_Reader, TwinDomainsByFile) {
+  const std::string line = " 1 2 3  100.0  5.0  0 1.0  0 10.0 1.2 0 0\n";
+  {
+    Laue_Job job;
+    job.m.phase(1).N_Domains = 2;
+    job.m.pattern(1).Intensity_Files = {"a.int", "b.int"};
+    job.dir.write("a.int", "t\n" + line);
+    job.dir.write("b.int", "t\n" + line + line);
+    Read_Laue_Data(job.rc, 1, 1);
+    EXPECT_EQ(job.rc.Arrays.ICOD(40, 1), 1);
+    EXPECT_EQ(job.rc.Arrays.ICOD(39, 1), 2);
+    EXPECT_EQ(job.rc.Arrays.ICOD(38, 1), 2);
+  }
+  Laue_Job job;
+  job.m.phase(1).N_Domains = 1;
+  job.m.pattern(1).Intensity_Files = {"a.int", "b.int"};
+  job.dir.write("a.int", "t\n" + line);
+  job.dir.write("b.int", "t\n! c\n" + line);
+  EXPECT_THROW(Read_Laue_Data(job.rc, 1, 1), run::Program_Stop);
+  EXPECT_NE(job.cc.text().find("b.int, line 3: the file is domain 2 of a phase with 1 twin domains"),
+            std::string::npos)
+      << job.cc.text();
+}
+
 // A malformed line and indices outside -128..127 stop the run naming the
 // file, the line and the item; an empty file stops with no reflection.
 TEST(Laue_Reader, BadLinesStopTheRun) {

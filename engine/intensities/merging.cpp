@@ -73,21 +73,30 @@ Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin
     orbelin::Vec3I key;
     int rank;  // place in the s order
   };
+  // The distinct rotations of the group, once; with Friedel's law (or a
+  // centre of symmetry) their negatives too.
+  std::vector<orbelin::Mat3I> rotations;
+  const int m = std::min(spg.Multiplicity, static_cast<int>(spg.Sym_Op.size()));
+  const bool pairs = friedel || spg.Centre_Code == 0 || spg.Centre_Code == 2;
+  for (int i = 0; i < m; ++i) {
+    const orbelin::Mat3I& R = spg.Sym_Op[static_cast<std::size_t>(i)].Rot;
+    orbelin::Mat3I N{};
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) N[a][b] = -R[a][b];
+    for (const orbelin::Mat3I& X : pairs ? std::vector<orbelin::Mat3I>{R, N} : std::vector<orbelin::Mat3I>{R})
+      if (std::find(rotations.begin(), rotations.end(), X) == rotations.end()) rotations.push_back(X);
+  }
+  if (rotations.empty()) rotations.push_back({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
   std::vector<Keyed> keyed;
   keyed.reserve(order.size());
-  std::vector<orbelin::Vec3I> list;
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    int n = 0;
-    orbelin::reflections::Hkl_Equivalent_List(rows[static_cast<std::size_t>(order[rank])].h, spg, friedel, n, list);
-    orbelin::Vec3I key = rows[static_cast<std::size_t>(order[rank])].h;
-    for (int j = 0; j < n; ++j) key = std::max(key, list[static_cast<std::size_t>(j)]);
-    if (friedel) {
-      const orbelin::Vec3I neg{-key[0], -key[1], -key[2]};
-      for (int j = 0; j < n; ++j) {
-        const auto& e = list[static_cast<std::size_t>(j)];
-        key = std::max(key, orbelin::Vec3I{-e[0], -e[1], -e[2]});
-      }
-      key = std::max(key, neg);
+    const orbelin::Vec3I& h = rows[static_cast<std::size_t>(order[rank])].h;
+    orbelin::Vec3I key = h;
+    for (const orbelin::Mat3I& R : rotations) {
+      const orbelin::Vec3I e{h[0] * R[0][0] + h[1] * R[1][0] + h[2] * R[2][0],
+                             h[0] * R[0][1] + h[1] * R[1][1] + h[2] * R[2][1],
+                             h[0] * R[0][2] + h[1] * R[1][2] + h[2] * R[2][2]};
+      key = std::max(key, e);
     }
     keyed.push_back({key, static_cast<int>(rank)});
   }
@@ -98,7 +107,7 @@ Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin
     if (i == 0 || keyed[i].key != keyed[i - 1].key) by_key.emplace_back();
     by_key.back().push_back(keyed[i].rank);
   }
-  for (auto& g : by_key) std::sort(g.begin(), g.end());
+  // (members are in rank order: the sort is stable and ranks ascend.)
   std::sort(by_key.begin(), by_key.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
   Group_Statistics(rows, order, by_key, r);
   return r;

@@ -1,13 +1,62 @@
 #include "engine/intensities/reflection_f2.h"
 
+#include <cmath>
+
+#include "engine/intensities/flipping.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/structure_factors/kernels.h"
+#include "engine/structure_factors/magnetic_kernel.h"
+#include "engine/structure_factors/nuclear_kernel.h"
 
 namespace engine::intensities {
+
+namespace {
+
+// The magnetic part of row i in its BK entry (the top MaxREFLX points of
+// the pattern's BK serve as a per-reflection store).
+void store_magnetic(run::Run_Context& rc, int n, int i, float value) {
+  run::Work_Arrays& A = rc.Arrays;
+  const long b = i + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
+  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && static_cast<std::size_t>(n) <= A.BK.cols)
+    A.BK(static_cast<std::size_t>(b), static_cast<std::size_t>(n)) = value;
+}
+
+// Nuclear and magnetic scatterers in one phase (Jbt 10 and -10): a
+// satellite is magnetic only; a fundamental reflection is the nuclear F^2
+// (not calculated for a row that is neither fitted nor a half-wavelength
+// source) plus, for a phase with magnetic matrices and no propagation
+// vector, the magnetic part.
+float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, const std::array<float, 3>& h,
+                           float s2, bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(p);
+  const run::Vec3F H{h[0], h[1], h[2]};
+  if (v != 0) {
+    const float M = structure_factors::StrFac_Jbt1_Phase(rc, n, i, p, H, v, s2, derivatives);
+    store_magnetic(rc, n, i, M);
+    return M;
+  }
+  const run::Work_Arrays& A = rc.Arrays;
+  const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
+  float N2 = 0.0f;
+  if (A.ICOD(I, N) >= 1 || A.IWW(I, N) >= 1)
+    N2 = structure_factors::StrFac_Jbt0_Phase(rc, n, i, p, H, s2, derivatives);
+  float M = 0.0f;
+  if (ph.MagMat >= 1 && ph.Nvk == 0) {
+    M = structure_factors::StrFac_Jbt1_Phase(rc, n, i, p, H, 0, s2, derivatives);
+    store_magnetic(rc, n, i, M);
+  }
+  return N2 + M;
+}
+
+}  // namespace
 
 float Calc_Reflection_F2(run::Run_Context& rc, int n, int i, int p, const std::array<int, 3>& hkl,
                          int v, const std::array<float, 3>& h, float s2, bool derivatives) {
   const int jbt = rc.Model.phase(p).Jbt;
+  if (std::abs(jbt) == 10) {
+    if (rc.Model.phase_pattern(p, n).Itypdata == 2) return Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
+    return nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives);
+  }
   const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
   if (k == nullptr) return 0.0f;
   return k(rc, n, i, p, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/intensities/fit_listing.h"
+#include "engine/intensities/ratios.h"
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
@@ -20,6 +21,7 @@ void Install_Calculators(run::Run_Services& services) {
   services.Calc_Integrated_LSQ = intensities::Calc_Integrated_LSQ;
   services.Calc_Integrated_LSQ_Ext = intensities::Calc_Integrated_LSQ;
   services.Simulate_SX_Intensities = intensities::Simulate_SX_Intensities;
+  services.Simulate_Flipping_Ratios = intensities::Simulate_Flipping_Ratios;
   services.Write_Integrated_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
   // The filter of the Fourier-filtered background (Nba -2): its capacity is
   // the smaller of the caller's stated span and its array's length.

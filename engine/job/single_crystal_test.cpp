@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,9 @@
 #include "engine/job/run_driver.h"
 #include "engine/refine/test_support_test.h"
 #include "orbelin/crystal/cell.h"
+#include "orbelin/math/shared_ref_test.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/magnetic_ff_table.h"
 
 namespace engine::job {
 namespace {
@@ -212,6 +217,309 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   EXPECT_LT(m.phase_pattern(1, 1).Chi2_Intens, 2.0f);
   EXPECT_TRUE(dir.exists("correction_file.inf"));
   EXPECT_TRUE(dir.exists("exp_wavelength_histogram.dat"));
+}
+
+}  // namespace
+}  // namespace engine::job
+
+namespace engine::job {
+namespace {
+
+// The published structure of 2242624 (FeN2, P -1, X-rays of 0.30996 A) and
+// its reflection list, both from the shared reference folder (skipped when
+// absent); the reflections (F^2 calc, F^2 meas, sigma) are converted to the
+// intensity file's layout in the run's folder.
+struct Published_Structure {
+  struct Atom {
+    std::string label, type;
+    double x = 0, y = 0, z = 0, u = 0, occ = 1;
+  };
+  std::vector<Atom> atoms;
+  struct Reflection {
+    int h = 0, k = 0, l = 0;
+    double calc = 0, meas = 0, sigma = 0;
+  };
+  std::vector<Reflection> refl;
+};
+
+// The atoms from the SHELX instructions the CIF carries (_shelx_res_file:
+// full precision, the occupancy 10.5 of a site on a centre of symmetry as
+// its fixed share 0.5), the reflections from the refln loop.
+Published_Structure Read_Published(const std::string& cif, const std::string& hkl) {
+  Published_Structure r;
+  std::istringstream c(Read_Text(cif));
+  std::string line;
+  bool res = false;
+  while (std::getline(c, line)) {
+    if (line.rfind("_shelx_res_file", 0) == 0) res = true;
+    if (!res) continue;
+    std::istringstream w(line);
+    std::vector<std::string> f;
+    for (std::string s; w >> s;) f.push_back(s);
+    if (f.empty()) continue;
+    if (f[0] == "HKLF") break;
+    if (f.size() == 7 && (f[1] == "1" || f[1] == "2")) {
+      const double occ = std::stod(f[5]);
+      r.atoms.push_back({f[0], f[1] == "1" ? "FE" : "N", std::stod(f[2]), std::stod(f[3]), std::stod(f[4]),
+                         std::stod(f[6]), occ - 10.0});
+    }
+  }
+  std::istringstream h(Read_Text(hkl));
+  while (std::getline(h, line)) {
+    std::istringstream w(line);
+    Published_Structure::Reflection x;
+    std::string flag;
+    if (w >> x.h >> x.k >> x.l >> x.calc >> x.meas >> x.sigma >> flag) r.refl.push_back(x);
+  }
+  return r;
+}
+
+// The published parameters refined against the published data with the
+// published weights, w = 1 / (sigma^2 + (0.0282 P)^2 + 0.3122 P),
+// P = (Fo^2 + 2 Fc^2) / 3 (Iwg 3): the model's F^2 before refining follows
+// the file's F^2 calc (within 1 % above 1 % of the strongest, after one
+// scale), and after refining R1 (Fo > 4 sigma) is within 0.005 of the
+// reported 0.0403 and wR2 within 0.01 of 0.0813.
+TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
+  const std::string cif = orbelin::math::testing::Shared_Ref_File("cif/2242624.cif");
+  const std::string hkl = orbelin::math::testing::Shared_Ref_File("cif/2242624.hkl");
+  if (cif.empty() || hkl.empty()) GTEST_SKIP() << "shared/ref/cif/2242624.* is not there";
+  const Published_Structure ps = Read_Published(cif, hkl);
+  ASSERT_EQ(ps.atoms.size(), 3u);
+  ASSERT_EQ(ps.refl.size(), 71u);
+  refine::testing::Scratch_Folder dir;
+  std::string data = "2242624: FeN2, published F^2 and sigma\n(3i4,2f14.4,i4)\n   0.3100   0   0\n";
+  for (const auto& x : ps.refl) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f%4d\n", x.h, x.k, x.l, x.meas, x.sigma, 1);
+    data += line;
+  }
+  dir.write("fen2.int", data);
+  const double b8 = 8.0 * M_PI * M_PI;
+  std::string atoms;
+  int code = 21;
+  for (std::size_t a = 0; a < ps.atoms.size(); ++a) {
+    const auto& at = ps.atoms[a];
+    char line[200];
+    const double occ = at.occ;
+    std::snprintf(line, sizeof line, "%-6s %-6s %9.5f %9.5f %9.5f %9.5f %9.5f   0   0   0    0\n", at.label.c_str(),
+                  at.type.c_str(), at.x, at.y, at.z, b8 * at.u, occ);
+    atoms += line;
+    if (a == 0) {
+      std::snprintf(line, sizeof line, "                  0.00     0.00     0.00 %8.2f      0.00\n", 21.0);
+      code = 31;
+    } else {
+      std::snprintf(line, sizeof line, "              %8.2f %8.2f %8.2f %8.2f      0.00\n", code + 0.0, code + 10.0,
+                    code + 20.0, code + 30.0);
+      code += 40;
+    }
+    atoms += line;
+  }
+  const std::string pcr =
+      "FeN2 of 2242624 against its published intensities\n!\n"
+      "NPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   0   0   0   0   0   0   3   0   0   0   0   0   0   1\n"
+      "WGHT  0.0282  0.3122  0.0  0.0  0.0  0.333333\n!\nfen2.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 15  0.01  1.00  1.00  1.00  1.00\n!\n"
+      "!\n"
+      "      10    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "FeN2\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   3   0   0   0   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P -1                     <--Space group symbol\n"
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
+      atoms +
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "    11.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   2.447300   3.468800   3.514400 105.224000 110.601000  91.389000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n";
+  dir.write("fen2.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "fen2";
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  // The first cycle's calculation is the published model's.
+  std::vector<double> first;
+  auto calc = rc.Services.Calc_Integrated_LSQ;
+  rc.Services.Calc_Integrated_LSQ = [&](run::Run_Context& r, int n, int np) {
+    // The anomalous parts of the published DISP lines at 0.30996 A (the
+    // engine's table has none for this wavelength).
+    for (int q = 0; q < r.Model.pattern(1).Species_Count; ++q) {
+      run::Species_Record& sp = r.Model.pattern(1).Species[static_cast<std::size_t>(q)];
+      if (sp.Name == "fe") {
+        sp.Dfp = 0.1197f;
+        sp.Dfpp = 0.1747f;
+      } else if (sp.Name == "n") {
+        sp.Dfp = -0.0010f;
+        sp.Dfpp = 0.0005f;
+      }
+    }
+    calc(r, n, np);
+    if (!first.empty()) return;
+    for (std::size_t i = 0; i < ps.refl.size(); ++i) {
+      const auto row = static_cast<std::size_t>(r.Dims.MaxREFLX) - i;
+      const run::Reflection_Code c = run::Reflection_Code::Decode(r.Arrays.IREFS(row, 1));
+      const auto& x = ps.refl[i];
+      EXPECT_TRUE(c.h == x.h && c.k == x.k && c.l == x.l) << i;
+      first.push_back(r.Arrays.FF(row, 1));
+    }
+  };
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  ASSERT_EQ(first.size(), ps.refl.size());
+  double sum_file = 0, sum_model = 0, strongest = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    sum_file += ps.refl[i].calc;
+    sum_model += first[i];
+    strongest = std::max(strongest, ps.refl[i].calc);
+  }
+  const double k = sum_file / sum_model;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const auto& x = ps.refl[i];
+    if (x.calc < 0.01 * strongest) continue;
+    EXPECT_NEAR(k * first[i], x.calc, 0.01 * x.calc) << x.h << " " << x.k << " " << x.l;
+  }
+  // R1 and wR2 of the refined model.
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(1, 1);
+  const double scale = pp.value(run::Phase_Slot::Scale);
+  const auto& A = rc.Arrays;
+  double r1n = 0, r1d = 0, wn = 0, wd = 0;
+  for (std::size_t i = 0; i < ps.refl.size(); ++i) {
+    const auto row = static_cast<std::size_t>(rc.Dims.MaxREFLX) - i;
+    const double Fo2 = A.FOBS(row, 1), s = A.SIGM(row, 1), Fc2 = scale * A.FF(row, 1) * A.CORR(row, 1);
+    const double P = (std::max(Fo2, 0.0) + 2.0 * Fc2) / 3.0;
+    const double w = 1.0 / (s * s + std::pow(0.0282 * P, 2) + 0.3122 * P);
+    wn += w * (Fo2 - Fc2) * (Fo2 - Fc2);
+    wd += w * Fo2 * Fo2;
+    if (Fo2 > 0.0 && std::sqrt(Fo2) > 4.0 * s / (2.0 * std::sqrt(Fo2))) {
+      r1n += std::fabs(std::sqrt(Fo2) - std::sqrt(std::max(Fc2, 0.0)));
+      r1d += std::sqrt(Fo2);
+    }
+  }
+  EXPECT_NEAR(r1n / r1d, 0.0403, 0.005) << out.str().substr(out.str().size() > 4000 ? out.str().size() - 4000 : 0);
+  EXPECT_NEAR(std::sqrt(wn / wd), 0.0813, 0.01);
+}
+
+}  // namespace
+}  // namespace engine::job
+
+namespace engine::job {
+namespace {
+
+// A whole job against flipping ratios of polarised neutrons: a phase of
+// nuclear and magnetic scatterers (Jbt 10, P 1 with its magnetic operator)
+// of two iron atoms, Fe1 with a moment along c, read from a control file
+// with its flipping-ratio file (beam polarisations 0.95 and 0.90, the
+// interaction factor q of each reflection); the observed ratios are the
+// closed form of the true moment 2.  Started at 1.6 the moment refines back,
+// and the flipping-ratio factors of the listing vanish.
+TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
+  const double b = el.Fermi_Length;
+  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  std::string data = "Flipping ratios of two iron atoms\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
+  int count = 0;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -1; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l) {
+        if (h == 0 && k <= 0 && l == 0) continue;
+        const double s2 = 0.25 * (h * h / 16.0 + k * k / 25.0 + l * l / 36.0);
+        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
+        const double FM = 0.2696 * f * 2.0, G = 0.2 + 0.8 * ((h + 2 * k + 3 * l + 9) % 5) / 4.0;
+        const double X = FN.real() * FM, base = std::norm(FN) + G * FM * FM;
+        const double R = (base + 2.0 * 0.95 * G * X) / (base - 2.0 * 0.90 * G * X);
+        char line[120];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n", h, k, l, R, 0.005, 1, G,
+                      0.0, 0.0, 0.0, 0.0);
+        data += line;
+        ++count;
+      }
+  const std::string pcr =
+      "Flipping ratios of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nflip.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   2   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       1    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Two iron atoms\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   2   0   0  10   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
+      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
+      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n";
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "flip";
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
+  EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rz), 2.0f, 2.0e-3f) << out.str();
+  EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
+  const std::string listing = dir.read("flip.out");
+  EXPECT_NE(listing.find(" => Flipping Ratios (I+/I-):"), std::string::npos);
+  EXPECT_NE(listing.find(" =>    RFlip-factor      = 100 x"), std::string::npos);
+  EXPECT_NE(dir.read("flip.hkl").find("(I+/I-)obs"), std::string::npos);
 }
 
 }  // namespace

@@ -148,7 +148,13 @@ void Refuse_Unsupported(Run_Context& rc) {
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     const int jbt = std::abs(ph.Jbt);
-    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5)
+    // Nuclear and magnetic scatterers in one phase: integrated intensities
+    // and flipping ratios only (not Laue data, not a profile).
+    bool integrated_only = jbt == 10;
+    for (int n = 1; n <= m.NPATT && integrated_only; ++n)
+      if (m.phase_pattern(k, n).Contribution != 0 && (!m.pattern(n).Int || m.pattern(n).Uni == 10))
+        integrated_only = false;
+    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && !integrated_only)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) +
              " (symmetry-mode and combined models)");
     if (jbt == 2 && ph.Nat == 0) continue;
@@ -165,11 +171,6 @@ void Refuse_Unsupported(Run_Context& rc) {
   }
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
-    if (p.Uni == 10)
-      for (int k = 1; k <= m.Nph; ++k)
-        if (m.phase(k).N_Domains > 0 && m.phase_pattern(k, n).Contribution != 0)
-          refuse("phase " + std::to_string(k) + " with twin domains in pattern " + std::to_string(n) +
-                 " of Laue or single-crystal intensities (Uni = 10)");
     if (!p.Int && m.Cry == 0 && p.Iwg == 3)
       refuse("pattern " + std::to_string(n) + " with variances from a weight file (Iwg = 3)");
     if (p.Hkl == 10)
@@ -307,6 +308,27 @@ void Refuse_Missing_Calculations(Run_Context& rc) {
   }
 }
 
+// What the data read by the phase loop ask for and this version cannot
+// calculate: flipping ratios with an extinction model (the polarised
+// extinction of the two beam states).
+void Refuse_Unsupported_Data(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    if (!m.pattern(n).Int) continue;
+    for (int k = 1; k <= m.Nph; ++k) {
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      if (pp.Contribution == 0 || pp.Itypdata != 2 || std::abs(m.phase(k).Jbt) != 10) continue;
+      if (m.phase(k).Ext_Model != 0) {
+        const std::string item = "flipping ratios of phase " + std::to_string(k) + " in pattern " +
+                                 std::to_string(n) + " with an extinction model (Ext-Model " +
+                                 std::to_string(m.phase(k).Ext_Model) + ")";
+        run::Write_Msg(rc, " => This version cannot set up: " + item);
+        stop(rc, " Not available: " + item);
+      }
+    }
+  }
+}
+
 }  // namespace detail
 
 void Setup_Run_Conditions(Run_Context& rc) {
@@ -339,6 +361,7 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Refuse_Bad_Wavelengths(rc);
   // The phases.
   Phase_Loop(rc);
+  Refuse_Unsupported_Data(rc);
   // End of the phase loop: the second decoding.
   if (!End_Of_Phase_Loop(rc)) return;
   // Final sequence.

@@ -1,0 +1,161 @@
+#include "engine/intensities/flipping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "engine/run/boxes.h"
+#include "engine/structure_factors/magnetic_kernel.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+#include "orbelin/crystal/cell.h"
+
+namespace engine::intensities {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// M(h) of the phase in the Cartesian frame of its cell.
+std::array<cplx, 3> cartesian(const run::Run_Context& rc, int n, int p, const std::array<cplx, 3>& M) {
+  const run::Phase_Record& ph = rc.Model.phase(p);
+  const auto& cell = rc.Model.phase_pattern(p, n).Phase_Cell;
+  const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+      {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame);
+  std::array<cplx, 3> c{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      if (cell[j] != 0.0f) c[i] += static_cast<double>(cr[i][j]) / cell[j] * M[j];
+  return c;
+}
+
+// F_M0 of the reflection: M(h) along the phase's net moment.
+cplx magnetic_amplitude(run::Run_Context& rc, int n, int p, const std::array<float, 3>& h, int v, float s2) {
+  const structure_factors::Magnetic_Interaction net =
+      structure_factors::Magnetic_Interaction_Of(rc, n, p, {0.0f, 0.0f, 0.0f}, 0, 1.0e-8f);
+  const std::array<cplx, 3> m0 = cartesian(rc, n, p, net.M);
+  std::array<double, 3> e{m0[0].real(), m0[1].real(), m0[2].real()};
+  const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+  if (!(len > 1.0e-12)) return {};
+  const structure_factors::Magnetic_Interaction mi =
+      structure_factors::Magnetic_Interaction_Of(rc, n, p, {h[0], h[1], h[2]}, v, s2);
+  const std::array<cplx, 3> M = cartesian(rc, n, p, mi.M);
+  return (M[0] * e[0] + M[1] * e[1] + M[2] * e[2]) / len;
+}
+
+// The nuclear structure factor: the file's (iNuc) or the nuclear kernel's.
+cplx nuclear_amplitude(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, float s2) {
+  run::Work_Arrays& A = rc.Arrays;
+  const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
+  if (rc.Model.iNuc != 0) return {A.REFS_at(I, 5, N), A.REFS_at(I, 6, N)};
+  structure_factors::StrFac_Jbt0_Phase(rc, n, i, p, {h[0], h[1], h[2]}, s2, false);
+  const run::Phase_Record& ph = rc.Model.phase(p);
+  const double fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  return {A.ASFA(I, N) / fmult, A.BSFA(I, N) / fmult};
+}
+
+struct Intensities {
+  double plus = 0, minus = 0;
+};
+
+Intensities intensities(cplx FN, cplx FM, double G, double Pp, double Pm) {
+  const double base = std::norm(FN) + G * std::norm(FM);
+  const double X = FN.real() * FM.real() + FN.imag() * FM.imag();
+  return {base + 2.0 * Pp * G * X, base - 2.0 * Pm * G * X};
+}
+
+double ratio(const Intensities& I) { return I.minus != 0.0 ? I.plus / I.minus : 1.0; }
+
+// The atom places that carry the magnetic model of a phase: the moment
+// (or helix, or basis-function coefficients) and its phase.
+std::vector<int> magnetic_columns(const run::Phase_Record& ph) {
+  if (ph.Hel == 2) return {6, 7, 8, 9, 10, 12};
+  if (ph.Isy == -2) return {6, 7, 8, 9, 10, 11, 13, 14, 15};
+  return {6, 7, 8, 9, 10, 11, 12};
+}
+
+}  // namespace
+
+float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, int v, float s2,
+                     bool derivatives) {
+  run::PCR_Model& m = rc.Model;
+  run::Work_Arrays& A = rc.Arrays;
+  const run::Phase_Record& ph = m.phase(p);
+  run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
+  const cplx FN = nuclear_amplitude(rc, n, i, p, h, s2);
+  const cplx F0 = magnetic_amplitude(rc, n, p, h, v, s2);
+  const int code = std::abs(A.ICOD(I, N));
+  const run::Param_Slot* scale = nullptr;
+  if (code >= 1 && code <= 6) {
+    // Scale1..Scale5 and Scale6 (phase places 1..5 and 12).
+    scale = &pp.slot(run::Place_Number<run::Phase_Slot>(code <= 5 ? code : 12));
+  } else {
+    run::Error_Box(rc, "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
+  }
+  const double s = scale != nullptr ? scale->value : 0.0;
+  const double G = A.GAM(I, N);
+  const double Pp = m.Polarp, Pm = m.Polarm;
+  const cplx FM = s * F0;
+  const Intensities In = intensities(FN, FM, G, Pp, Pm);
+  const double R = ratio(In);
+
+  A.GGI(I, N) = static_cast<float>(FN.real());
+  A.CCI(I, N) = static_cast<float>(FN.imag());
+  A.ASFA(I, N) = static_cast<float>(FM.real());
+  A.BSFA(I, N) = static_cast<float>(FM.imag());
+  const long b = i + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
+  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
+    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(G * std::norm(FM));
+  if (m.pattern(n).Fou != 0 || m.Rpa == -1) {
+    double phase = 0.0;
+    if (ph.Cen == 2) {
+      phase = FM.real() < 0.0 ? 3.141592653589793 : 0.0;
+    } else {
+      const double a = std::abs(FM);
+      phase = std::asin(a * a >= 1.0e-5 ? std::clamp(FM.imag() / a, -1.0, 1.0) : 0.0);
+      if (FM.real() < 0.0) phase = 3.141592653589793 - phase;
+      if (phase < 0.0) phase += 2.0 * 3.141592653589793;
+    }
+    A.FHASEN(I, N) = static_cast<float>(phase);
+  }
+
+  if (!derivatives || m.NPARAM == 0 || std::abs(m.Cry) >= 2) return static_cast<float>(R);
+  auto add = [&](const run::Param_Slot& ps, double d) {
+    if (ps.number >= 1 && static_cast<std::size_t>(ps.number) <= A.DERIV.data.size())
+      A.DERIV(ps.number) += static_cast<float>(d * (ps.code < 0.0f ? -1.0 : 1.0));
+  };
+  if (scale != nullptr && s > 1.0e-4 && In.minus != 0.0) {
+    // dI/ds = 2 G s |F0|^2 +- 2 P G X0.
+    const double X0 = FN.real() * F0.real() + FN.imag() * F0.imag();
+    const double dplus = 2.0 * G * s * std::norm(F0) + 2.0 * Pp * G * X0;
+    const double dminus = 2.0 * G * s * std::norm(F0) - 2.0 * Pm * G * X0;
+    add(*scale, (dplus - R * dminus) / In.minus);
+  }
+  // The moment parameters: R(p + d) - R(p - d) over 2d, the model restored.
+  const int first = m.atoms_before(p) + 1;
+  const std::vector<int> columns = magnetic_columns(ph);
+  for (int a = first; a < first + ph.Nat; ++a) {
+    run::Atom_Record& at = m.atom(a);
+    for (const int c : columns) {
+      run::Param_Slot& ps = at.slot_at(c);
+      if (ps.number == 0) continue;
+      const float x0 = ps.value;
+      const float d = 1.0e-3f * std::max(1.0f, std::fabs(x0));
+      ps.value = x0 + d;
+      const float up = ps.value;
+      const double Ru = ratio(intensities(FN, s * magnetic_amplitude(rc, n, p, h, v, s2), G, Pp, Pm));
+      ps.value = x0 - d;
+      const float down = ps.value;
+      const double Rd = ratio(intensities(FN, s * magnetic_amplitude(rc, n, p, h, v, s2), G, Pp, Pm));
+      ps.value = x0;
+      add(ps, (Ru - Rd) / (static_cast<double>(up) - down));
+    }
+  }
+  // The kernel's cache of the moments keys on their values: leave it on
+  // the model as it is.
+  magnetic_amplitude(rc, n, p, h, v, s2);
+  return static_cast<float>(R);
+}
+
+}  // namespace engine::intensities
