@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/structure_factors/objects.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -30,6 +31,15 @@ struct Work {
   // Per atom of the phase.
   std::vector<double> CR, SR, wg, we, fo, eo;  // sums, weights, weights without Occ
   std::vector<std::array<double, 9>> dC, dS;    // derivative sums
+  // Object atoms: the sums of the imaginary part of their factor and the
+  // derivative sums of all four by their form-factor columns.
+  std::vector<double> CI, SI;
+  std::vector<std::array<double, 9>> dCI, dSI;
+  struct Object_Terms {
+    std::array<double, 46> dCR{}, dCI{}, dSR{}, dSI{};
+  };
+  std::vector<int> object_of;  // entry in objects of each atom, -1 none
+  std::vector<Object_Terms> objects;
   std::vector<char> done;
   void size_group(std::size_t n) {
     for (auto* v : {&x, &y, &z, &c, &s}) v->resize(n);
@@ -38,9 +48,13 @@ struct Work {
     for (auto& v : h) v.resize(n);
   }
   void size_phase(std::size_t n) {
-    for (auto* v : {&CR, &SR, &wg, &we, &fo, &eo}) v->assign(n, 0.0);
+    for (auto* v : {&CR, &SR, &wg, &we, &fo, &eo, &CI, &SI}) v->assign(n, 0.0);
     dC.assign(n, {});
     dS.assign(n, {});
+    dCI.assign(n, {});
+    dSI.assign(n, {});
+    object_of.assign(n, -1);
+    objects.clear();
     done.assign(n, 0);
   }
 };
@@ -131,6 +145,84 @@ void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float 
   }
 }
 
+// The sums of the object atoms (negative species), operator by operator:
+// their complex factor changes with the rotated indices.  Formed in double
+// for both precisions of the kernel; the atoms are marked done.
+template <class Real>
+void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl,
+                 float ss, bool sine, bool deriv, Work<Real>& w) {
+  const run::PCR_Model& m = rc.Model;
+  const auto& atom_species = m.pattern(ipat).Atom_Species;
+  static constexpr int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+  const orbelin::Vec3 h{hkl[0], hkl[1], hkl[2]};
+  std::array<double, 64> dfr{}, dfi{};
+  for (int j = 0; j < natm; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const int iat = iat0 + j + 1;
+    if (static_cast<int>(atom_species.size()) < iat) continue;
+    const int sp = atom_species[static_cast<std::size_t>(iat - 1)][0];
+    if (sp >= 0) continue;
+    w.done[J] = 1;
+    const run::Atom_Record& a = m.atom(iat);
+    int first = a.In, last = a.Fin;
+    if (first == 0 || last == 0) {
+      first = 1;
+      last = nsym;
+    }
+    if (last < first || nsym < 1) continue;
+    w.object_of[J] = static_cast<int>(w.objects.size());
+    w.objects.emplace_back();
+    auto& ot = w.objects.back();
+    const orbelin::Vec3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    std::array<double, 6> beta{};
+    bool aniso = false;
+    for (int b = 0; b < 6; ++b) {
+      beta[static_cast<std::size_t>(b)] = a.P(run::Atom_Column::Beta11 + b);
+      aniso = aniso || beta[static_cast<std::size_t>(b)] != 0.0;
+    }
+    auto pass = [&](int k) {
+      const auto r = sf::Rotate_Index<double>(h, w.phase_ops[static_cast<std::size_t>(k - 1)]);
+      const double hr[3] = {r.H1, r.H2, r.H3};
+      const double phi = two_pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + r.Ht);
+      double q2 = 0.0;
+      if (aniso)
+        for (int n = 0; n < 6; ++n)
+          q2 += (n < 3 ? 1.0 : 2.0) * beta[static_cast<std::size_t>(n)] * hr[ij[n][0]] * hr[ij[n][1]];
+      const double T = std::exp(-q2);
+      double fr = 1.0, fi = 0.0;
+      Object_Form_Factor(rc, ipat, iph, sp, iat, ss, {hr[0], hr[1], hr[2]}, fr, fi, deriv ? &dfr : nullptr,
+                         deriv ? &dfi : nullptr);
+      const double c = std::cos(phi), s = sine ? std::sin(phi) : 0.0;
+      w.CR[J] += T * fr * c;
+      w.CI[J] += T * fi * c;
+      w.SR[J] += T * fr * s;
+      w.SI[J] += T * fi * s;
+      if (!deriv) return;
+      for (std::size_t e = 0; e < 3; ++e) {
+        w.dC[J][e] += hr[e] * T * fr * s;
+        w.dCI[J][e] += hr[e] * T * fi * s;
+        w.dS[J][e] += hr[e] * T * fr * c;
+        w.dSI[J][e] += hr[e] * T * fi * c;
+      }
+      for (std::size_t n = 0; n < 6; ++n) {
+        const double hh = hr[ij[n][0]] * hr[ij[n][1]] * T;
+        w.dC[J][3 + n] += hh * fr * c;
+        w.dCI[J][3 + n] += hh * fi * c;
+        w.dS[J][3 + n] += hh * fr * s;
+        w.dSI[J][3 + n] += hh * fi * s;
+      }
+      for (std::size_t p = 0; p < 46; ++p) {
+        ot.dCR[p] += T * c * dfr[18 + p];
+        ot.dSR[p] += T * s * dfr[18 + p];
+        ot.dCI[p] += T * c * dfi[18 + p];
+        ot.dSI[p] += T * s * dfi[18 + p];
+      }
+    };
+    pass(1);
+    for (int k = first + 1; k <= std::min(last, nsym); ++k) pass(k);
+  }
+}
+
 // The cosine and sine sums of every atom (and their derivatives), group by
 // group of atoms with the same operator range.
 template <class Real>
@@ -218,12 +310,13 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
   const double A = q.A, B = q.B, P1 = q.P1, P2 = q.P2, P3 = q.P3, P4 = q.P4;
   // D of one parameter from the derivatives of the four atom sums and the
   // atom's two weights.
-  auto D = [&](double dCR, double dSR, double G, double E) {
+  auto D = [&](double dCR, double dSR, double G, double E, double dCI = 0.0, double dSI = 0.0) {
     if (q.exact) {
-      const double dA = G * dCR - E * dSR, dB = E * dCR + G * dSR;
+      const double dA = G * (dCR - dSI) - E * (dSR + dCI), dB = E * (dCR - dSI) + G * (dSR + dCI);
       return 2.0 * (A * dA + B * dB);
     }
-    const double dP1 = G * dCR, dP2 = E * dSR, dP3 = E * dCR, dP4 = -G * dSR;
+    const double dP1 = G * dCR - E * dCI, dP2 = G * dSI + E * dSR, dP3 = E * dCR + G * dCI,
+                 dP4 = E * dSI - G * dSR;
     return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
   };
   auto add = [&](const run::Atom_Record& a, run::Atom_Column column, double d) {
@@ -237,16 +330,26 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
     const auto J = static_cast<std::size_t>(j);
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     const double g = w.wg[J], e = w.we[J];
-    for (int k = 0; k < 3; ++k)
-      add(a, run::Atom_Column::X + k, D(-two_pi * w.dC[J][static_cast<std::size_t>(k)], two_pi * w.dS[J][static_cast<std::size_t>(k)], g, e));
-    add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e));
-    add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J]));
-    if (a.N_t > 1)
+    for (int k = 0; k < 3; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      add(a, run::Atom_Column::X + k,
+          D(-two_pi * w.dC[J][K], two_pi * w.dS[J][K], g, e, -two_pi * w.dCI[J][K], two_pi * w.dSI[J][K]));
+    }
+    add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
+    add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J], w.CI[J], w.SI[J]));
+    if (a.N_t > 1) {
       for (int b = 0; b < 6; ++b) {
         const double c = b < 3 ? 1.0 : 2.0;
         const auto B6 = static_cast<std::size_t>(3 + b);
-        add(a, run::Atom_Column::Beta11 + b, D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e));
+        add(a, run::Atom_Column::Beta11 + b,
+            D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e, -c * w.dCI[J][B6], -c * w.dSI[J][B6]));
       }
+      if (w.object_of[J] >= 0) {
+        const auto& ot = w.objects[static_cast<std::size_t>(w.object_of[J])];
+        for (std::size_t p = 0; p < 46; ++p)
+          add(a, run::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
+      }
+    }
   }
 }
 
@@ -268,10 +371,11 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
   phase_operators(ph, nsym, w);
   atom_weights(rc, ipat, iph, natm, iat0, ss, w);
+  object_sums(rc, ipat, iph, nsym, natm, iat0, hkl, ss, sine, deriv, w);
   atom_sums(m, nsym, natm, iat0, hkl, sine, deriv, w);
 
   // The eight phase sums.  Atoms without form-factor objects have C^I = S^I
-  // = 0, so a2, a4, b2 and b4 vanish.
+  // = 0: only objects feed a2, a4, b2 and b4.
   double a1 = 0, a2 = 0, a3 = 0, a4 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
   for (int j = 0; j < natm; ++j) {
     const auto J = static_cast<std::size_t>(j);
@@ -279,6 +383,10 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     b1 += w.we[J] * w.CR[J];
     a3 += w.we[J] * w.SR[J];
     b3 += w.wg[J] * w.SR[J];
+    a2 += w.wg[J] * w.SI[J];
+    a4 += w.we[J] * w.CI[J];
+    b2 += w.we[J] * w.SI[J];
+    b4 += w.wg[J] * w.CI[J];
   }
   double A = a1 - a2 - a3 - a4, B = b1 - b2 + b3 + b4;
   const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
