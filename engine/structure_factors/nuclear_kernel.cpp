@@ -150,7 +150,7 @@ void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float 
 // for both precisions of the kernel; the atoms are marked done.
 template <class Real>
 void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl,
-                 float ss, bool sine, bool deriv, Work<Real>& w) {
+                 float ss, bool sine, bool deriv, const Mode_Displacement* modes, Work<Real>& w) {
   const run::PCR_Model& m = rc.Model;
   const auto& atom_species = m.pattern(ipat).Atom_Species;
   static constexpr int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
@@ -173,7 +173,9 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
     w.object_of[J] = static_cast<int>(w.objects.size());
     w.objects.emplace_back();
     auto& ot = w.objects.back();
-    const orbelin::Vec3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    const orbelin::Vec3 x = modes != nullptr ? modes->X[J]
+                                             : orbelin::Vec3{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y),
+                                                             a.P(run::Atom_Column::Z)};
     std::array<double, 6> beta{};
     bool aniso = false;
     for (int b = 0; b < 6; ++b) {
@@ -227,7 +229,7 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
 // group of atoms with the same operator range.
 template <class Real>
 void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl, bool sine,
-               bool deriv, Work<Real>& w) {
+               bool deriv, const Mode_Displacement* modes, Work<Real>& w) {
   const Real h1 = static_cast<Real>(hkl[0]), h2 = static_cast<Real>(hkl[1]), h3 = static_cast<Real>(hkl[2]);
   const orbelin::Vec3T<Real> hr{h1, h2, h3};
   for (int j0 = 0; j0 < natm; ++j0) {
@@ -256,9 +258,16 @@ void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbe
     bool aniso = false;
     for (std::size_t i = 0; i < n; ++i) {
       const run::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
-      w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
-      w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
-      w.z[i] = static_cast<Real>(a.P(run::Atom_Column::Z));
+      if (modes != nullptr) {
+        const orbelin::Vec3& x = modes->X[static_cast<std::size_t>(w.members[i])];
+        w.x[i] = static_cast<Real>(x[0]);
+        w.y[i] = static_cast<Real>(x[1]);
+        w.z[i] = static_cast<Real>(x[2]);
+      } else {
+        w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
+        w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
+        w.z[i] = static_cast<Real>(a.P(run::Atom_Column::Z));
+      }
       for (int b = 0; b < 6; ++b) {
         w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(run::Atom_Column::Beta11 + b));
         aniso = aniso || a.P(run::Atom_Column::Beta11 + b) != 0.0f;
@@ -304,7 +313,7 @@ struct Friedel_Terms {
 // added to DERIV.
 template <class Real>
 void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mult, const Friedel_Terms& q,
-                      const Work<Real>& w) {
+                      const Mode_Displacement* modes, const Work<Real>& w) {
   const run::PCR_Model& m = rc.Model;
   auto& arr = rc.Arrays;
   const double A = q.A, B = q.B, P1 = q.P1, P2 = q.P2, P3 = q.P3, P4 = q.P4;
@@ -332,8 +341,14 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
     const double g = w.wg[J], e = w.we[J];
     for (int k = 0; k < 3; ++k) {
       const auto K = static_cast<std::size_t>(k);
-      add(a, run::Atom_Column::X + k,
-          D(-two_pi * w.dC[J][K], two_pi * w.dS[J][K], g, e, -two_pi * w.dCI[J][K], two_pi * w.dSI[J][K]));
+      const double dx =
+          D(-two_pi * w.dC[J][K], two_pi * w.dS[J][K], g, e, -two_pi * w.dCI[J][K], two_pi * w.dSI[J][K]);
+      if (modes == nullptr || a.slot(run::Atom_Column::X + k).number != 0) {
+        add(a, run::Atom_Column::X + k, dx);
+        continue;
+      }
+      for (const Mode_Displacement::Pair& p : modes->Pairs[J])
+        arr.DERIV(p.Number) += static_cast<float>(p.Ce[K] * dx * f2mult * p.Mult);
     }
     add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
     add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J], w.CI[J], w.SI[J]));
@@ -357,7 +372,8 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
 // for derivatives only when parameters are refined).
 template <class Real>
 float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true) {
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true,
+             const Mode_Displacement* modes = nullptr) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   const run::Pattern_Record& pat = m.pattern(ipat);
@@ -371,8 +387,8 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
   phase_operators(ph, nsym, w);
   atom_weights(rc, ipat, iph, natm, iat0, ss, w);
-  object_sums(rc, ipat, iph, nsym, natm, iat0, hkl, ss, sine, deriv, w);
-  atom_sums(m, nsym, natm, iat0, hkl, sine, deriv, w);
+  object_sums(rc, ipat, iph, nsym, natm, iat0, hkl, ss, sine, deriv, modes, w);
+  atom_sums(m, nsym, natm, iat0, hkl, sine, deriv, modes, w);
 
   // The eight phase sums.  Atoms without form-factor objects have C^I = S^I
   // = 0: only objects feed a2, a4, b2 and b4.
@@ -418,7 +434,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     arr.FHASEN(R, P) = static_cast<float>(psi);
   }
 
-  if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Friedel_Terms{A, B, P1, P2, P3, P4, exact}, w);
+  if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Friedel_Terms{A, B, P1, P2, P3, P4, exact}, modes, w);
   return fc2;
 }
 
@@ -462,6 +478,16 @@ float StrFac_Jbt0_Double(Run_Context& rc, int ipat, int iref, int iph, int nsym,
                          int iat0, int icent, const orbelin::Vec3F& h, float ss) {
   return kernel<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss);
 }
+
+template <class Real>
+float StrFac_Displaced(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                       const orbelin::Vec3F& h, float ss, const Mode_Displacement& modes, bool derivatives) {
+  return kernel<Real>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, derivatives, &modes);
+}
+template float StrFac_Displaced<float>(Run_Context&, int, int, int, int, int, int, int, const orbelin::Vec3F&,
+                                       float, const Mode_Displacement&, bool);
+template float StrFac_Displaced<double>(Run_Context&, int, int, int, int, int, int, int, const orbelin::Vec3F&,
+                                        float, const Mode_Displacement&, bool);
 
 float StrFac_Jbt0_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
                         float ss, bool derivatives) {
