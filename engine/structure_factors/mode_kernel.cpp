@@ -1,5 +1,6 @@
 #include "engine/structure_factors/mode_kernel.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "engine/run/slots.h"
@@ -60,18 +61,21 @@ const Mode_Displacement& Mode_Positions(run::Run_Context& rc, int iph) {
   Mode_Displacement& d = p.d;
   d.X.assign(static_cast<std::size_t>(natm), {});
   d.Pairs.assign(static_cast<std::size_t>(natm), {});
-  for (int j = 0; j < natm; ++j) {
-    const auto J = static_cast<std::size_t>(j);
-    const std::string label = label6(m.atom(iat0 + j + 1).Label);
-    for (std::size_t k = 0; k < 3; ++k) d.X[J][k] = base[J][k];
-    for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
-      if (v.Nm < 1 || v.Nm > na || label6(v.Atm) != label) continue;
-      const auto M = static_cast<std::size_t>(v.Nm - 1);
-      orbelin::Vec3 ce{};
-      for (std::size_t k = 0; k < 3; ++k) {
-        ce[k] = static_cast<double>(v.Coeff) * static_cast<double>(v.V[k]);
-        d.X[J][k] += static_cast<double>(amp[M]) * ce[k];
-      }
+  for (int j = 0; j < natm; ++j)
+    for (std::size_t k = 0; k < 3; ++k) d.X[static_cast<std::size_t>(j)][k] = base[static_cast<std::size_t>(j)][k];
+  // The atoms of each label (a label may be carried by several atoms).
+  std::unordered_map<std::string, std::vector<int>> atoms_of;
+  for (int j = 0; j < natm; ++j) atoms_of[label6(m.atom(iat0 + j + 1).Label)].push_back(j);
+  for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+    if (v.Nm < 1 || v.Nm > na) continue;
+    const auto it = atoms_of.find(label6(v.Atm));
+    if (it == atoms_of.end()) continue;
+    const auto M = static_cast<std::size_t>(v.Nm - 1);
+    orbelin::Vec3 ce{};
+    for (std::size_t k = 0; k < 3; ++k) ce[k] = static_cast<double>(v.Coeff) * static_cast<double>(v.V[k]);
+    for (const int j : it->second) {
+      const auto J = static_cast<std::size_t>(j);
+      for (std::size_t k = 0; k < 3; ++k) d.X[J][k] += static_cast<double>(amp[M]) * ce[k];
       if (num[M] == 0) continue;
       Mode_Displacement::Pair* pair = nullptr;
       for (auto& q : d.Pairs[J])
