@@ -213,7 +213,8 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
         w.dS[J][3 + n] += hh * fr * s;
         w.dSI[J][3 + n] += hh * fi * s;
       }
-      for (std::size_t p = 0; p < 46; ++p) {
+      // The object factors have derivatives by FF1..FF13 only.
+      for (std::size_t p = 0; p < 13; ++p) {
         ot.dCR[p] += T * c * dfr[18 + p];
         ot.dSR[p] += T * s * dfr[18 + p];
         ot.dCI[p] += T * c * dfi[18 + p];
