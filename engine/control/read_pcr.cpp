@@ -740,9 +740,25 @@ void read_file(Reader& r) {
   detail::Read_Pattern_And_Phases(r);
   if (!r.ok()) return;
   read_tail(r);
+  if (r.ok()) Place_Mode_Amplitudes(m);
 }
 
 }  // namespace
+
+void Place_Mode_Amplitudes(PCR_Model& m) {
+  for (int k = 1; k <= m.Nph; ++k) {
+    Phase_Record& ph = m.phase(k);
+    if (std::abs(ph.Jbt) != 6) continue;
+    const int home = m.further_home(k);
+    ph.Further.assign(ph.Amplitudes.size(), Further_Parameter{});
+    for (std::size_t j = 0; j < ph.Amplitudes.size(); ++j) {
+      ph.Further[j].Name = ph.Amplitudes[j].Name;
+      Param_Slot& s = m.phase_pattern(k, home).slot(Phase_Slot::Further + static_cast<int>(j));
+      s.value = ph.Amplitudes[j].Amplitude.value;
+      s.code = ph.Amplitudes[j].Amplitude.code;
+    }
+  }
+}
 
 void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option) {
   reset_library_states();

@@ -18,6 +18,12 @@ namespace engine::control {
 // the live-plot option Ls2 of pattern 1 to 4); the sequential run omits it.
 void Read_PCR_File(run::Run_Context& rc, std::optional<int> option = std::nullopt);
 
+// The amplitudes of every symmetry-mode phase (|Jbt| 6) as further
+// parameters: names, values and codes into the further slots of the
+// phase's home pattern (PCR_Model::further_home), where the codewords, the
+// shifts and the reports take them.  The reader calls it at the end.
+void Place_Mode_Amplitudes(run::PCR_Model& m);
+
 // The same for a control file held in memory.
 void Read_PCR_Text(run::Run_Context& rc, std::string_view text,
                    std::optional<int> option = std::nullopt);

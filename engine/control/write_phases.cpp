@@ -359,9 +359,14 @@ void Write_Symmetry_Modes(Writer& w, int k) {
   if (ph.Max_Amplitude_Given)
     w.put("(A,F9.4)", "the maximum amplitude" + what, "- Max_Amplitude",
           {"Max_Amplitude ", ph.Max_Amplitude});
-  for (const Mode_Amplitude& a : ph.Amplitudes)
+  // The amplitudes live in the further slots of the phase's home pattern.
+  const int home = w.m.further_home(k);
+  for (std::size_t j = 0; j < ph.Amplitudes.size(); ++j) {
+    const Mode_Amplitude& a = ph.Amplitudes[j];
+    const Param_Slot& s = w.m.phase_pattern(k, home).slot(Phase_Slot::Further + static_cast<int>(j));
     w.put("(A,2F14.6)", "amplitude " + a.Name + what, "name value code",
-          {"      " + Pad(a.Name, 14), a.Amplitude.value, w.code(a.Amplitude)});
+          {"      " + Pad(a.Name, 14), s.value, w.code(s)});
+  }
 }
 
 void Write_Vectors_And_Chirality(Writer& w, int k) {

@@ -187,7 +187,10 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The new parameters; the control file is closed.
   write_new_parameters(rc);
   run::Close_Channel(rc, 1);
-  // Mode structures and magnetic-domain viewer files: no writers yet.
+  // The structures of the symmetry-mode phases; the magnetic-domain viewer
+  // files have no writer yet.
+  for (int p = 1; p <= m.Nph; ++p)
+    if (std::abs(m.phase(p).Jbt) == 6) Write_Mode_Structures(rc, p, m.phase(p).Nat);
   // The correlations.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);
   // The background joins the calculated profiles.

@@ -122,6 +122,19 @@ void Write_Magnetic_Viewer_Block(Run_Context& rc, int n, int atom_offset, std::o
 // The name of phase p's own viewer file: the code, the phase number, ".jqz".
 std::string Viewer_File_Name(const Run_Context& rc, int p);
 
+// ---- Symmetry-mode structures ----------------------------------------------
+
+// The structures of the symmetry-mode phase p at the end of the run: the
+// single-mode (or single-representation) and final structures in the
+// listing and summary with propagated uncertainties, code_p.qrl with the
+// final structure and the bond-valence instructions, the viewer files
+// code_p_mode_m.jqz or code_p_Irrep_L.jqz (arrows for flag 1 or 2; n atoms
+// bound the largest arrow), and the final positions into the phase's atoms.
+void Write_Mode_Structures(Run_Context& rc, int p, int n);
+// An irreducible-representation label as a file-name part: letters,
+// digits, "+", "_" and "-" kept, anything else "_".
+std::string Mode_File_Name(std::string_view irrep);
+
 // The display text of an atom's text behind "#" (up to a "BOND", "CONN" or
 // "POLY" instruction), with a colour name after "COLOR" turned into its
 // components and opacity.

@@ -745,7 +745,7 @@ void Writer::atom_sites(int k) {
           if (pad(v.Atm, 6) != pad(a.Label, 6) || v.Nm < 1 ||
               v.Nm > static_cast<int>(ph.Amplitudes.size()))
             continue;
-          const int na = ph.Amplitudes[static_cast<std::size_t>(v.Nm - 1)].Amplitude.number;
+          const int na = m.phase_pattern(k, m.further_home(k)).slot(run::Phase_Slot::Further + (v.Nm - 1)).number;
           if (na == 0) continue;
           const double t = v.V[static_cast<std::size_t>(c - 1)] * v.Coeff * svalx(na);
           s2 += t * t;

@@ -650,14 +650,16 @@ TEST(Pattern_Pass, ReflectionsOnceAndTheCounters) {
 }
 
 // A structure model without a kernel in the table is refused, naming the
-// phase; independent atoms have theirs.
+// phase; independent atoms and symmetry modes have theirs.
 TEST(Pattern_Pass, RefusesAPhaseWithoutItsKernel) {
   Small_Pattern f(5);
-  f.m.phase(1).Jbt = 6;
-  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1: no structure-factor calculation for Jbt = 6"),
+  f.m.phase(1).Jbt = 7;
+  EXPECT_NE(Profile_Setup_Fault(f.t.rc).find("Phase 1: no structure-factor calculation for Jbt = 7"),
             std::string::npos);
-  f.m.phase(1).Jbt = 0;
-  EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "");
+  for (int jbt : {0, 6, -6}) {
+    f.m.phase(1).Jbt = jbt;
+    EXPECT_EQ(Profile_Setup_Fault(f.t.rc), "") << jbt;
+  }
 }
 
 }  // namespace

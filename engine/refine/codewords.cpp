@@ -316,8 +316,11 @@ void Check_Phase_Refined_Flags(Run_Context& rc) {
       return !refined;
     });
     run::Phase_Record& ph = m.phase(k);
+    // The amplitudes (and TLS parameters) are further slots of the phase's
+    // home pattern.
     if (!refined && (std::abs(ph.Jbt) == 4 || std::abs(ph.Jbt) == 6))
-      for (const auto& a : ph.Amplitudes) refined = refined || a.Amplitude.number != 0;
+      for (int i = 0; i < ph.Furth && run::Slot_Number(run::Phase_Slot::Further) + i <= run::MPAR; ++i)
+        refined = refined || m.phase_pattern(k, m.further_home(k)).slot(run::Phase_Slot::Further + i).number != 0;
     if (!refined) ph.No_Atom_Refinement = true;
   }
 }

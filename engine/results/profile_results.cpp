@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/profile/cell_sigma.h"
+#include "engine/results/mode_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
 #include "engine/run/messages.h"
@@ -306,6 +307,7 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
                            bool summary) {
   Profile_Shifts sh(rc, pattern, phase, count);
   sh.slots();
+  Write_Further_Results(rc, pattern, phase, listing, summary);
   // The section header comes before the warnings of the range checks.
   Write_Profile_Header(rc, pattern, phase, listing, summary);
   sh.range_checks();

@@ -592,6 +592,14 @@ struct PCR_Model {
     for (int p = 1; p < k; ++p) s += Phases[p - 1].Nat;
     return s;
   }
+  // The pattern whose further slots hold the mode amplitudes (or TLS
+  // parameters) of phase k: the first pattern the phase contributes to, 1
+  // when it contributes to none.
+  int further_home(int k) const {
+    for (int n = 1; n <= NPATT && n <= static_cast<int>(Patterns.size()); ++n)
+      if (phase_pattern(k, n).Contribution != 0) return n;
+    return 1;
+  }
   // The first place of the k-th special reflection of phase j in pattern p:
   // after the phase's further parameters come those of the patterns before
   // p, then p's own, Special_Term_Count places each.

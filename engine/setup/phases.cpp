@@ -338,8 +338,10 @@ void Phase_Atoms(Run_Context& rc, int k) {
          {padded(at.Label, 6), padded(at.Typ, 4), at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z), at.P(run::Atom_Column::Biso), at.P(run::Atom_Column::Occ),
           at.In, at.Fin, at.Spc, mult});
     putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z), at.C(run::Atom_Column::Biso), at.C(run::Atom_Column::Occ)});
+    detail::Atom_Extra_Lines(rc, at);
   }
   }
+  if (std::abs(ph.Jbt) == 6) detail::Symmetry_Mode_Listing(rc, k);
   Multiple_Cell_Matrix(rc, k);
   // First site and occupation.
   auto& ratio = st.Occupancy_Ratio;

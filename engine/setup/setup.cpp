@@ -14,6 +14,7 @@
 #include "engine/refine/places.h"
 #include "engine/search/annealing.h"
 #include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/objects.h"
 #include "orbelin/tables/anomalous_table.h"
 #include "orbelin/tables/element_table.h"
 #include "orbelin/tables/magnetic_ff_table.h"
@@ -154,17 +155,23 @@ void Refuse_Unsupported(Run_Context& rc) {
     for (int n = 1; n <= m.NPATT && integrated_only; ++n)
       if (m.phase_pattern(k, n).Contribution != 0 && (!m.pattern(n).Int || m.pattern(n).Uni == 10))
         integrated_only = false;
-    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && !integrated_only)
-      refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) +
-             " (symmetry-mode and combined models)");
+    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && !integrated_only)
+      refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) + " (combined models)");
+    if (jbt == 6) {
+      const std::string limit = detail::Mode_File_Limit_Fault(m, k);
+      if (!limit.empty()) refuse(limit);
+    }
     if (jbt == 2 && ph.Nat == 0) continue;
     if (jbt == 3) continue;
     const int first = m.atoms_before(k) + 1;
     for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
       const run::Atom_Record& at = m.atom(a);
       const std::string typ = orbelin::text::Upper_Case(at.Typ);
-      if (at.N_t == 4 || at.N_t == 5 || typ == "MULT" || typ == "DIPO" || typ == "QUAD" ||
-          typ == "HXAP" || typ == "DISP" || typ == "MPOL")
+      // Object atoms (N_t 4 or 5 with an object type) have their form
+      // factors; density models do not yet.
+      const bool object = structure_factors::Is_Object_Type(at.Typ);
+      if (((at.N_t == 4 || at.N_t == 5) && !object) || typ == "MULT" || typ == "DIPO" ||
+          typ == "QUAD" || typ == "HXAP" || typ == "DISP" || typ == "MPOL")
         refuse("atom " + at.Label + " of phase " + std::to_string(k) +
                " with a form-factor or density model (N_t = " + std::to_string(at.N_t) + ")");
     }

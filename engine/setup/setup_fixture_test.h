@@ -44,6 +44,16 @@ inline void write_pattern(const run::testing::Scratch_Folder& dir) {
   dir.write("pbso4.dat", dat + "\n");
 }
 
+// Every text found in order in the listing.
+inline void expect_in_order(const std::string& text, std::initializer_list<std::string> parts) {
+  std::size_t at = 0;
+  for (const std::string& p : parts) {
+    const auto f = text.find(p, at);
+    ASSERT_NE(f, std::string::npos) << "missing after offset " << at << ": \"" << p << "\"";
+    at = f + p.size();
+  }
+}
+
 struct Setup_Run {
   run::testing::Scratch_Folder dir;
   run::Run_Context rc;

@@ -54,6 +54,18 @@ inline void stop_on_open_failure(Run_Context& rc) {
 // "COMM", without trailing blanks.
 std::string Title_Text(const run::PCR_Model& m);
 
+// The lines that follow an atom's own two lines in the conditions report:
+// the betas (|N_t| 2 or 5) or the form-factor coefficients (|N_t| 4) with,
+// for a SASH object, its harmonic description.
+void Atom_Extra_Lines(Run_Context& rc, const run::Atom_Record& at);
+// The polarisation vectors and amplitudes of a symmetry-mode phase, with a
+// warning for every vector whose label is none of the phase's atoms.
+void Symmetry_Mode_Listing(Run_Context& rc, int k);
+// What the mode structure files of phase k cannot hold (a mode number
+// above 99, more than 48 irreducible representations, more than 1000
+// amplitudes), empty when they can.
+std::string Mode_File_Limit_Fault(const run::PCR_Model& m, int k);
+
 // Whether the phase contributes to the pattern.
 inline bool contributes(const run::PCR_Model& m, int phase, int pattern) {
   return m.phase_pattern(phase, pattern).Contribution == 1;

@@ -20,15 +20,7 @@ using testing::Setup_Run;
 
 std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
-// Every text found in order in the listing.
-void expect_in_order(const std::string& text, std::initializer_list<std::string> parts) {
-  std::size_t at = 0;
-  for (const std::string& p : parts) {
-    const auto f = text.find(p, at);
-    ASSERT_NE(f, std::string::npos) << "missing after offset " << at << ": \"" << p << "\"";
-    at = f + p.size();
-  }
-}
+using testing::expect_in_order;
 
 TEST(Setup, LeadSulfateRunIsReadyToCalculate) {
   Setup_Run t(fixture("pbso4.pcr"));

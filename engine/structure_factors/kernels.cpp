@@ -1,6 +1,7 @@
 #include "engine/structure_factors/kernels.h"
 
 #include "engine/structure_factors/magnetic_kernel.h"
+#include "engine/structure_factors/mode_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 
 namespace engine::structure_factors {
@@ -13,6 +14,12 @@ float independent_atoms(run::Run_Context& rc, int pattern, int reflection, int p
                         const run::Vec3F& h, const std::array<int, 4>&, float s2,
                         bool derivatives) {
   return StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
+}
+
+// Symmetry modes: the nuclear kernel at the displaced positions.
+float symmetry_modes(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+                     const std::array<int, 4>&, float s2, bool derivatives) {
+  return StrFac_Jbt6_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
 }
 
 // Magnetic moments (axis components or spherical coordinates): the
@@ -41,6 +48,8 @@ constexpr Kernel_Row kernel_table[] = {
     {1, magnetic_moments},
     {-1, magnetic_moments},
     {5, conical},
+    {6, symmetry_modes},
+    {-6, symmetry_modes},
     {-5, conical},
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/structure_factors/objects.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -30,6 +31,15 @@ struct Work {
   // Per atom of the phase.
   std::vector<double> CR, SR, wg, we, fo, eo;  // sums, weights, weights without Occ
   std::vector<std::array<double, 9>> dC, dS;    // derivative sums
+  // Object atoms: the sums of the imaginary part of their factor and the
+  // derivative sums of all four by their form-factor columns.
+  std::vector<double> CI, SI;
+  std::vector<std::array<double, 9>> dCI, dSI;
+  struct Object_Terms {
+    std::array<double, 46> dCR{}, dCI{}, dSR{}, dSI{};
+  };
+  std::vector<int> object_of;  // entry in objects of each atom, -1 none
+  std::vector<Object_Terms> objects;
   std::vector<char> done;
   void size_group(std::size_t n) {
     for (auto* v : {&x, &y, &z, &c, &s}) v->resize(n);
@@ -38,9 +48,13 @@ struct Work {
     for (auto& v : h) v.resize(n);
   }
   void size_phase(std::size_t n) {
-    for (auto* v : {&CR, &SR, &wg, &we, &fo, &eo}) v->assign(n, 0.0);
+    for (auto* v : {&CR, &SR, &wg, &we, &fo, &eo, &CI, &SI}) v->assign(n, 0.0);
     dC.assign(n, {});
     dS.assign(n, {});
+    dCI.assign(n, {});
+    dSI.assign(n, {});
+    object_of.assign(n, -1);
+    objects.clear();
     done.assign(n, 0);
   }
 };
@@ -134,11 +148,92 @@ void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float 
   }
 }
 
+// The sums of the object atoms (negative species), operator by operator:
+// their complex factor changes with the rotated indices.  Formed in double
+// for both precisions of the kernel; the atoms are marked done.
+template <class Real>
+void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl,
+                 float ss, bool sine, bool deriv, const Mode_Displacement* modes, Work<Real>& w) {
+  const run::PCR_Model& m = rc.Model;
+  const auto& atom_species = m.pattern(ipat).Atom_Species;
+  static constexpr int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+  const orbelin::Vec3 h{hkl[0], hkl[1], hkl[2]};
+  std::array<double, 64> dfr{}, dfi{};
+  for (int j = 0; j < natm; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const int iat = iat0 + j + 1;
+    if (static_cast<int>(atom_species.size()) < iat) continue;
+    const int sp = atom_species[static_cast<std::size_t>(iat - 1)][0];
+    if (sp >= 0) continue;
+    w.done[J] = 1;
+    const run::Atom_Record& a = m.atom(iat);
+    int first = a.In, last = a.Fin;
+    if (first == 0 || last == 0) {
+      first = 1;
+      last = nsym;
+    }
+    if (last < first || nsym < 1) continue;
+    w.object_of[J] = static_cast<int>(w.objects.size());
+    w.objects.emplace_back();
+    auto& ot = w.objects.back();
+    const orbelin::Vec3 x = modes != nullptr ? modes->X[J]
+                                             : orbelin::Vec3{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y),
+                                                             a.P(run::Atom_Column::Z)};
+    std::array<double, 6> beta{};
+    bool aniso = false;
+    for (int b = 0; b < 6; ++b) {
+      beta[static_cast<std::size_t>(b)] = a.P(run::Atom_Column::Beta11 + b);
+      aniso = aniso || beta[static_cast<std::size_t>(b)] != 0.0;
+    }
+    auto pass = [&](int k) {
+      const auto r = sf::Rotate_Index<double>(h, w.phase_ops[static_cast<std::size_t>(k - 1)]);
+      const double hr[3] = {r.H1, r.H2, r.H3};
+      const double phi = two_pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + r.Ht);
+      double q2 = 0.0;
+      if (aniso)
+        for (int n = 0; n < 6; ++n)
+          q2 += (n < 3 ? 1.0 : 2.0) * beta[static_cast<std::size_t>(n)] * hr[ij[n][0]] * hr[ij[n][1]];
+      const double T = std::exp(-q2);
+      double fr = 1.0, fi = 0.0;
+      Object_Form_Factor(rc, ipat, iph, sp, iat, ss, {hr[0], hr[1], hr[2]}, fr, fi, deriv ? &dfr : nullptr,
+                         deriv ? &dfi : nullptr);
+      const double c = std::cos(phi), s = sine ? std::sin(phi) : 0.0;
+      w.CR[J] += T * fr * c;
+      w.CI[J] += T * fi * c;
+      w.SR[J] += T * fr * s;
+      w.SI[J] += T * fi * s;
+      if (!deriv) return;
+      for (std::size_t e = 0; e < 3; ++e) {
+        w.dC[J][e] += hr[e] * T * fr * s;
+        w.dCI[J][e] += hr[e] * T * fi * s;
+        w.dS[J][e] += hr[e] * T * fr * c;
+        w.dSI[J][e] += hr[e] * T * fi * c;
+      }
+      for (std::size_t n = 0; n < 6; ++n) {
+        const double hh = hr[ij[n][0]] * hr[ij[n][1]] * T;
+        w.dC[J][3 + n] += hh * fr * c;
+        w.dCI[J][3 + n] += hh * fi * c;
+        w.dS[J][3 + n] += hh * fr * s;
+        w.dSI[J][3 + n] += hh * fi * s;
+      }
+      // The object factors have derivatives by FF1..FF13 only.
+      for (std::size_t p = 0; p < 13; ++p) {
+        ot.dCR[p] += T * c * dfr[18 + p];
+        ot.dSR[p] += T * s * dfr[18 + p];
+        ot.dCI[p] += T * c * dfi[18 + p];
+        ot.dSI[p] += T * s * dfi[18 + p];
+      }
+    };
+    pass(1);
+    for (int k = first + 1; k <= std::min(last, nsym); ++k) pass(k);
+  }
+}
+
 // The cosine and sine sums of every atom (and their derivatives), group by
 // group of atoms with the same operator range.
 template <class Real>
 void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl, bool sine,
-               bool deriv, Work<Real>& w) {
+               bool deriv, const Mode_Displacement* modes, Work<Real>& w) {
   const Real h1 = static_cast<Real>(hkl[0]), h2 = static_cast<Real>(hkl[1]), h3 = static_cast<Real>(hkl[2]);
   const orbelin::Vec3T<Real> hr{h1, h2, h3};
   for (int j0 = 0; j0 < natm; ++j0) {
@@ -167,9 +262,16 @@ void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbe
     bool aniso = false;
     for (std::size_t i = 0; i < n; ++i) {
       const run::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
-      w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
-      w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
-      w.z[i] = static_cast<Real>(a.P(run::Atom_Column::Z));
+      if (modes != nullptr) {
+        const orbelin::Vec3& x = modes->X[static_cast<std::size_t>(w.members[i])];
+        w.x[i] = static_cast<Real>(x[0]);
+        w.y[i] = static_cast<Real>(x[1]);
+        w.z[i] = static_cast<Real>(x[2]);
+      } else {
+        w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
+        w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
+        w.z[i] = static_cast<Real>(a.P(run::Atom_Column::Z));
+      }
       for (int b = 0; b < 6; ++b) {
         w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(run::Atom_Column::Beta11 + b));
         aniso = aniso || a.P(run::Atom_Column::Beta11 + b) != 0.0f;
@@ -215,18 +317,19 @@ struct Friedel_Terms {
 // added to DERIV.
 template <class Real>
 void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mult, const Friedel_Terms& q,
-                      const Work<Real>& w) {
+                      const Mode_Displacement* modes, const Work<Real>& w) {
   const run::PCR_Model& m = rc.Model;
   auto& arr = rc.Arrays;
   const double A = q.A, B = q.B, P1 = q.P1, P2 = q.P2, P3 = q.P3, P4 = q.P4;
   // D of one parameter from the derivatives of the four atom sums and the
   // atom's two weights.
-  auto D = [&](double dCR, double dSR, double G, double E) {
+  auto D = [&](double dCR, double dSR, double G, double E, double dCI = 0.0, double dSI = 0.0) {
     if (q.exact) {
-      const double dA = G * dCR - E * dSR, dB = E * dCR + G * dSR;
+      const double dA = G * (dCR - dSI) - E * (dSR + dCI), dB = E * (dCR - dSI) + G * (dSR + dCI);
       return 2.0 * (A * dA + B * dB);
     }
-    const double dP1 = G * dCR, dP2 = E * dSR, dP3 = E * dCR, dP4 = -G * dSR;
+    const double dP1 = G * dCR - E * dCI, dP2 = G * dSI + E * dSR, dP3 = E * dCR + G * dCI,
+                 dP4 = E * dSI - G * dSR;
     return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
   };
   auto add = [&](const run::Atom_Record& a, run::Atom_Column column, double d) {
@@ -240,16 +343,32 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
     const auto J = static_cast<std::size_t>(j);
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     const double g = w.wg[J], e = w.we[J];
-    for (int k = 0; k < 3; ++k)
-      add(a, run::Atom_Column::X + k, D(-two_pi * w.dC[J][static_cast<std::size_t>(k)], two_pi * w.dS[J][static_cast<std::size_t>(k)], g, e));
-    add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e));
-    add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J]));
-    if (a.N_t > 1)
+    for (int k = 0; k < 3; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      const double dx =
+          D(-two_pi * w.dC[J][K], two_pi * w.dS[J][K], g, e, -two_pi * w.dCI[J][K], two_pi * w.dSI[J][K]);
+      if (modes == nullptr || a.slot(run::Atom_Column::X + k).number != 0) {
+        add(a, run::Atom_Column::X + k, dx);
+        continue;
+      }
+      for (const Mode_Displacement::Pair& p : modes->Pairs[J])
+        arr.DERIV(p.Number) += static_cast<float>(p.Ce[K] * dx * f2mult * p.Mult);
+    }
+    add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
+    add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J], w.CI[J], w.SI[J]));
+    if (a.N_t > 1) {
       for (int b = 0; b < 6; ++b) {
         const double c = b < 3 ? 1.0 : 2.0;
         const auto B6 = static_cast<std::size_t>(3 + b);
-        add(a, run::Atom_Column::Beta11 + b, D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e));
+        add(a, run::Atom_Column::Beta11 + b,
+            D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e, -c * w.dCI[J][B6], -c * w.dSI[J][B6]));
       }
+      if (w.object_of[J] >= 0) {
+        const auto& ot = w.objects[static_cast<std::size_t>(w.object_of[J])];
+        for (std::size_t p = 0; p < 46; ++p)
+          add(a, run::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
+      }
+    }
   }
 }
 
@@ -257,7 +376,8 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
 // for derivatives only when parameters are refined).
 template <class Real>
 float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true) {
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true,
+             const Mode_Displacement* modes = nullptr) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   const run::Pattern_Record& pat = m.pattern(ipat);
@@ -271,10 +391,11 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
   phase_operators(ph, nsym, w);
   atom_weights(rc, ipat, iph, natm, iat0, ss, w);
-  atom_sums(m, nsym, natm, iat0, hkl, sine, deriv, w);
+  object_sums(rc, ipat, iph, nsym, natm, iat0, hkl, ss, sine, deriv, modes, w);
+  atom_sums(m, nsym, natm, iat0, hkl, sine, deriv, modes, w);
 
   // The eight phase sums.  Atoms without form-factor objects have C^I = S^I
-  // = 0, so a2, a4, b2 and b4 vanish.
+  // = 0: only objects feed a2, a4, b2 and b4.
   double a1 = 0, a2 = 0, a3 = 0, a4 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
   for (int j = 0; j < natm; ++j) {
     const auto J = static_cast<std::size_t>(j);
@@ -282,6 +403,10 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     b1 += w.we[J] * w.CR[J];
     a3 += w.we[J] * w.SR[J];
     b3 += w.wg[J] * w.SR[J];
+    a2 += w.wg[J] * w.SI[J];
+    a4 += w.we[J] * w.CI[J];
+    b2 += w.we[J] * w.SI[J];
+    b4 += w.wg[J] * w.CI[J];
   }
   double A = a1 - a2 - a3 - a4, B = b1 - b2 + b3 + b4;
   const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
@@ -313,7 +438,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     arr.FHASEN(R, P) = static_cast<float>(psi);
   }
 
-  if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Friedel_Terms{A, B, P1, P2, P3, P4, exact}, w);
+  if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Friedel_Terms{A, B, P1, P2, P3, P4, exact}, modes, w);
   return fc2;
 }
 
@@ -357,6 +482,16 @@ float StrFac_Jbt0_Double(Run_Context& rc, int ipat, int iref, int iph, int nsym,
                          int iat0, int icent, const orbelin::Vec3F& h, float ss) {
   return kernel<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss);
 }
+
+template <class Real>
+float StrFac_Displaced(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                       const orbelin::Vec3F& h, float ss, const Mode_Displacement& modes, bool derivatives) {
+  return kernel<Real>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, derivatives, &modes);
+}
+template float StrFac_Displaced<float>(Run_Context&, int, int, int, int, int, int, int, const orbelin::Vec3F&,
+                                       float, const Mode_Displacement&, bool);
+template float StrFac_Displaced<double>(Run_Context&, int, int, int, int, int, int, int, const orbelin::Vec3F&,
+                                        float, const Mode_Displacement&, bool);
 
 float StrFac_Jbt0_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
                         float ss, bool derivatives) {

@@ -46,6 +46,21 @@ void Interp_User_FormFactor(const run::Run_Context& rc, int ipat, float x, int s
 void Atom_Form_Factor(const run::Run_Context& rc, int ipat, int iph, int sp, float ss, double& f,
                       double& fpp);
 
+// The positions of a phase described by symmetry modes: per atom of the
+// phase its displaced position and the refined modes that move it, with
+// their parameter number, multiplier and the displacement per unit
+// amplitude (the sum of c e over the atom's polarisation vectors of the
+// mode).
+struct Mode_Displacement {
+  struct Pair {
+    int Number = 0;
+    float Mult = 0.0f;
+    orbelin::Vec3 Ce{};
+  };
+  std::vector<orbelin::Vec3> X;
+  std::vector<std::vector<Pair>> Pairs;
+};
+
 // The kernel (see above).
 float StrFac_Jbt0(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
                   int iat0, int icent, const orbelin::Vec3F& h, float ss);
@@ -54,6 +69,15 @@ float StrFac_Jbt0(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, i
 // kernel and of its derivatives (same effects on the work arrays).
 float StrFac_Jbt0_Double(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
                          int iat0, int icent, const orbelin::Vec3F& h, float ss);
+
+// The kernel with the atoms at the displaced positions: a coordinate with
+// a parameter of its own takes its derivative; one without passes it to the
+// modes that move it (d|F|^2/dA = sum over the atom's coordinates of
+// c e_k d|F|^2/dx_k, times the mode's multiplier).
+template <class Real>
+float StrFac_Displaced(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                       int icent, const orbelin::Vec3F& h, float ss, const Mode_Displacement& modes,
+                       bool derivatives = true);
 
 // Whether the kernel forms |F(h)|^2 (single reflections) for the phase in
 // the pattern, rather than the Friedel average.

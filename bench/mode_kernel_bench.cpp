@@ -1,0 +1,235 @@
+// The symmetry-mode kernel and the object atoms against the nuclear kernel
+// on the same work, in the same run:
+//   ModeKernel     100 atoms in P 21 21 21, each moved by three of 100
+//                  refined modes, every reflection to d = 0.7 Angstrom with
+//                  the amplitude derivatives; jbt0_x = t(mode kernel) /
+//                  t(nuclear kernel on the displaced atoms with x, y, z
+//                  refined), the goal at most 1.2;
+//   ModePrepare    the displaced positions and (atom, mode) pairs of 830
+//                  atoms and 1000 modes (two vectors per mode) formed
+//                  again; zero_x = t(preparation) / t(zeroing an 830 x 1800
+//                  x 3 table of reals, 18 MB), the goal at most 0.1;
+//   ObjectKernel   20 ELLI objects against 20 point atoms at the same
+//                  places, every reflection to d = 0.7 Angstrom with the
+//                  derivatives; points_x = t(objects) / t(points), the goal
+//                  at most 3.
+// Each ratio is the median of seven rounds that run the two back to back.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "engine/control/model.h"
+#include "engine/run/run_context.h"
+#include "engine/structure_factors/mode_kernel.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+#include "orbelin/crystal/cell.h"
+#include "orbelin/reflections/reflection_generation.h"
+#include "orbelin/structurefactors/module_state.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/symmetry/reference_rotations.h"
+
+namespace {
+
+using namespace orbelin;
+using Clock = std::chrono::steady_clock;
+namespace er = engine::run;
+namespace sf = engine::structure_factors;
+
+template <class F>
+double Seconds(F&& f) {
+  const Clock::time_point t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+template <class F, class G>
+double Median_Ratio(F&& a, G&& b) {
+  std::vector<double> r;
+  for (int round = 0; round < 7; ++round) {
+    const double ta = Seconds(a);
+    r.push_back(ta / Seconds(b));
+  }
+  std::sort(r.begin(), r.end());
+  return r[r.size() / 2];
+}
+
+struct Setup {
+  symmetry::Spg_Record spg;
+  crystal::Cell_Type cell;
+  reflections::Refl_Set refl;
+  er::Run_Context rc;
+};
+
+// A phase of n atoms of unit scattering at random places in P 21 21 21.
+void Build(Setup& b, int n, float dmin, bool with_reflections) {
+  symmetry::Set_SpaceGroup("P 2ac 2ab", b.spg);
+  crystal::Build_Crystal_Cell({9.8f, 11.2f, 13.7f}, {90.0f, 90.0f, 90.0f}, b.cell);
+  if (with_reflections) {
+    const float smax = 0.5f / dmin;
+    int nr = reflections::Estimate_Reflection_Count(smax, b.cell.Volume) + 1000;
+    reflections::Generate_Refl_Set_Sorted(b.cell, b.spg, true, 0.0f, smax, "s", nr, b.refl);
+  }
+  er::PCR_Model& m = b.rc.Model;
+  m.NPATT = 1;
+  m.Patterns.resize(1);
+  engine::control::Reset_PCR_Model(b.rc);
+  engine::control::Size_Phase_Tables(m, 1);
+  m.Nph = 1;
+  er::Phase_Record& ph = m.phase(1);
+  const auto ops = structurefactors::Summed_Operators(b.spg);
+  ph.Nsym = static_cast<int>(ops.size());
+  ph.Cen = structurefactors::Centric_Factor(b.spg);
+  ph.Mult_Real = 1.0f;
+  ph.Mult_Int = 1;
+  for (const auto& op : ops) {
+    er::Phase_Operator p;
+    p.Rot_Code = symmetry::Search_Reference_Rotation(op.Rot, 1, 36);
+    p.Tr = op.Tr;
+    ph.Operators.push_back(p);
+  }
+  ph.Nat = n;
+  m.phase_pattern(1, 1).Phase_Cell = {9.8f, 11.2f, 13.7f, 90.0f, 90.0f, 90.0f};
+  std::mt19937 gen(2718);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  er::Pattern_Record& pat = m.pattern(1);
+  pat.Species[0].Dfp = 1.0f;
+  pat.Species_Count = 1;
+  for (int j = 0; j < n; ++j) {
+    er::Atom_Record r;
+    r.Label = "A" + std::to_string(j + 1);
+    r.Typ = "C";
+    r.P(er::Atom_Column::X) = u(gen);
+    r.P(er::Atom_Column::Y) = u(gen);
+    r.P(er::Atom_Column::Z) = u(gen);
+    r.P(er::Atom_Column::Biso) = 1.0f;
+    r.P(er::Atom_Column::Occ) = 1.0f;
+    m.Atoms.push_back(r);
+    pat.Atom_Species.push_back({1, 0});
+  }
+  auto& arr = b.rc.Arrays;
+  for (auto* t : {&arr.ASFA, &arr.BSFA, &arr.FHASEN}) {
+    t->rows = static_cast<std::size_t>(b.refl.NRef) + 1;
+    t->cols = 1;
+    t->data.assign(t->rows, 0.0f);
+  }
+  arr.DERIV.data.assign(4000, 0.0f);
+}
+
+// Modes 1..nm, refined as parameters 1..nm; each atom j moved by modes
+// (j + t) mod nm for t = 0..per-1.
+void Add_Modes(Setup& b, int nm, int per) {
+  er::PCR_Model& m = b.rc.Model;
+  er::Phase_Record& ph = m.phase(1);
+  ph.Jbt = 6;
+  ph.Furth = ph.NA = nm;
+  ph.Amplitudes.clear();
+  for (int j = 0; j < nm; ++j) {
+    ph.Amplitudes.push_back({"M" + std::to_string(j + 1), {}});
+    er::Param_Slot& s = m.phase_pattern(1, 1).slot(er::Phase_Slot::Further + j);
+    s = {0.1f, 1.0f, j + 1};
+  }
+  for (int j = 0; j < ph.Nat; ++j)
+    for (int t = 0; t < per; ++t)
+      ph.Mode_Vectors.push_back({(j + t) % nm + 1, m.atom(j + 1).Label, "GM1", 1.0f, {0.01f, -0.02f, 0.015f}});
+  m.NPARAM = nm;
+}
+
+float Pass(Setup& b, bool modes) {
+  const er::Phase_Record& ph = b.rc.Model.phase(1);
+  float sum = 0.0f;
+  for (int r = 0; r < b.refl.NRef; ++r) {
+    const auto& ref = b.refl.Ref[static_cast<std::size_t>(r)];
+    const Vec3F h{static_cast<float>(ref.H[0]), static_cast<float>(ref.H[1]), static_cast<float>(ref.H[2])};
+    sum += modes ? sf::StrFac_Jbt6(b.rc, 1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, ref.S * ref.S)
+                 : sf::StrFac_Jbt0(b.rc, 1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, ref.S * ref.S);
+  }
+  return sum;
+}
+
+void BM_ModeKernel(benchmark::State& state) {
+  static Setup modes, atoms;
+  static const bool built = [] {
+    Build(modes, 100, 0.7f, true);
+    Add_Modes(modes, 100, 3);
+    Build(atoms, 100, 0.7f, true);
+    // The same atoms at the displaced positions, x, y, z refined.
+    const sf::Mode_Displacement& d = sf::Mode_Positions(modes.rc, 1);
+    int n = 0;
+    for (int j = 0; j < 100; ++j)
+      for (int k = 0; k < 3; ++k) {
+        er::Atom_Record& a = atoms.rc.Model.atom(j + 1);
+        a.P(er::Atom_Column::X + k) = static_cast<float>(d.X[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
+        a.slot(er::Atom_Column::X + k) = {a.P(er::Atom_Column::X + k), 1.0f, ++n};
+      }
+    atoms.rc.Model.NPARAM = n;
+    return true;
+  }();
+  (void)built;
+  for (auto _ : state) benchmark::DoNotOptimize(Pass(modes, true));
+  state.counters["reflections"] = modes.refl.NRef;
+  state.counters["jbt0_x"] = Median_Ratio([&] { benchmark::DoNotOptimize(Pass(modes, true)); },
+                                          [&] { benchmark::DoNotOptimize(Pass(atoms, false)); });
+}
+
+void BM_ModePrepare(benchmark::State& state) {
+  static Setup b;
+  static const bool built = [] {
+    Build(b, 830, 0.7f, false);
+    Add_Modes(b, 1000, 0);
+    er::Phase_Record& ph = b.rc.Model.phase(1);
+    for (int mm = 0; mm < 1000; ++mm)
+      for (int t = 0; t < 2; ++t)
+        ph.Mode_Vectors.push_back({mm + 1, b.rc.Model.atom((2 * mm + t) % 830 + 1).Label, "GM1", 1.0f, {0.01f, 0.0f, 0.02f}});
+    return true;
+  }();
+  (void)built;
+  float toggle = 0.1f;
+  auto prepare = [&] {
+    toggle = -toggle;  // a new amplitude: the positions are formed again
+    b.rc.Model.phase_pattern(1, 1).slot(er::Phase_Slot::Further).value = toggle;
+    benchmark::DoNotOptimize(sf::Mode_Positions(b.rc, 1).X.data());
+  };
+  for (auto _ : state) prepare();
+  static std::vector<float> table(830u * 1800u * 3u, 1.0f);
+  state.counters["zero_x"] = Median_Ratio(prepare, [&] {
+    std::fill(table.begin(), table.end(), 0.0f);
+    benchmark::DoNotOptimize(table.data());
+    benchmark::ClobberMemory();
+  });
+}
+
+void BM_ObjectKernel(benchmark::State& state) {
+  static Setup objects, points;
+  static const bool built = [] {
+    for (Setup* s : {&objects, &points}) {
+      Build(*s, 20, 0.7f, true);
+      int n = 0;
+      for (int j = 1; j <= 20; ++j) {
+        er::Atom_Record& a = s->rc.Model.atom(j);
+        for (int k = 0; k < 5; ++k) a.slot(er::Atom_Column::X + k) = {a.P(er::Atom_Column::X + k), 1.0f, ++n};
+        if (s == &objects) {
+          a.Typ = "ELLI";
+          a.N_t = 4;
+          const float ff[13] = {1.2f, 0.8f, 0.5f, 1.4f, 0, 0, 0, 0.3f, 0.9f, 0.2f, 1.0f, 0.5f, 0.2f};
+          for (int k = 0; k < 13; ++k) a.slot_at(19 + k) = {ff[k], 1.0f, k == 6 ? 0 : ++n};
+          s->rc.Model.pattern(1).Atom_Species[static_cast<std::size_t>(j - 1)][0] = -1;
+        }
+      }
+      s->rc.Model.NPARAM = n;
+    }
+    return true;
+  }();
+  (void)built;
+  for (auto _ : state) benchmark::DoNotOptimize(Pass(objects, false));
+  state.counters["reflections"] = objects.refl.NRef;
+  state.counters["points_x"] = Median_Ratio([&] { benchmark::DoNotOptimize(Pass(objects, false)); },
+                                            [&] { benchmark::DoNotOptimize(Pass(points, false)); });
+}
+
+BENCHMARK(BM_ModeKernel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModePrepare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectKernel)->Unit(benchmark::kMillisecond);
+
+}  // namespace

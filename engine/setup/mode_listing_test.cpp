@@ -1,0 +1,95 @@
+// The set-up of object atoms and symmetry-mode phases: the listing of the
+// polarisation vectors and amplitudes with its label warnings, the atom's
+// form-factor and beta lines, and the limits of the mode files refused
+// before anything is written.
+#include <gtest/gtest.h>
+
+#include "engine/setup/setup.h"
+#include "engine/setup/setup_fixture_test.h"
+#include "engine/setup/setup_internal.h"
+
+namespace engine::setup {
+namespace {
+
+using testing::fixture;
+using testing::Setup_Run;
+
+// The lead sulfate run made a mode phase: two modes, a vector per atom, one
+// whose label is the sulphur's in another case and one whose label is no
+// atom's; the sulphur made a spherical-shell object.
+void make_modes(run::PCR_Model& m, int modes, const std::vector<run::Mode_Vector_Record>& vectors) {
+  run::Phase_Record& ph = m.phase(1);
+  ph.Jbt = 6;
+  ph.Amplitudes.clear();
+  for (int j = 1; j <= modes; ++j) ph.Amplitudes.push_back({"GM" + std::to_string(j), {}});
+  ph.NA = ph.Furth = modes;
+  ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + modes;
+  ph.Mode_Vectors = vectors;
+  ph.NV = static_cast<int>(vectors.size());
+  control::Place_Mode_Amplitudes(m);
+}
+
+TEST(ModeSetup, ListingOfVectorsAmplitudesAndObjects) {
+  Setup_Run t(fixture("pbso4.pcr"));
+  run::PCR_Model& m = t.rc.Model;
+  make_modes(m, 2,
+             {{1, "Pb", "GM1+", 1.0f, {0.01f, 0.0f, 0.02f}},
+              {2, "O1", "GM4-", 0.5f, {0.0f, 0.0f, 0.03f}},
+              {2, "s", "GM4-", 1.0f, {0.0f, 0.0f, 0.01f}},
+              {1, "Zz", "GM1+", 1.0f, {0.0f, 0.01f, 0.0f}}});
+  m.phase(1).Amplitudes[1].Amplitude = {0.25f, 0.0f, 0};
+  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + 1) = {0.25f, 21.0f, 0};
+  run::Atom_Record& s = m.atom(2);
+  s.Typ = "SPHS";
+  s.N_t = 4;
+  s.P_at(19) = 1.5f;
+  s.P_at(20) = 1.0f;
+  t.setup();
+  const std::string out = t.file(".out");
+  testing::expect_in_order(
+      out,
+      {" S      SPHS", "                 Formf:    1.50000   1.00000   0.00000",
+       "                 Codes:    0.00000", "                 Formf:    0.00000",
+       " O1     O   ", "                 Betas:    0.00300   0.00200   0.00100",
+       " ==>  Polarisation Vectors of Symmetry Modes for each atom ", "      Number of vector modes:    4",
+       " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff",
+       "       1        Pb            GM1+            0.010000  0.000000  0.020000    1.000000",
+       "  W A R N I N G! The following polarisation vector contribution not applied ",
+       "       2        s             GM4-            0.000000  0.000000  0.010000\n",
+       "  The atom label s      is not in the asymmetric unit! ",
+       "  The atom label Zz     is not in the asymmetric unit! ",
+       " ==>   Amplitudes of Symmetry Modes  ", "       Number of independent modes:    2",
+       "   Amplitude_Name         Amplitude_value      Refinement_code     ",
+       "      GM2                    0.250000             21.0000"});
+  EXPECT_NE(t.out.str().find("W A R N I N G! The atom label Zz     is not in the asymmetric unit!"),
+            std::string::npos);
+  // The shell is an object: its species index is negative.
+  EXPECT_LT(m.pattern(1).Atom_Species[1][0], 0);
+}
+
+// Mode numbers, irreducible representations and amplitudes beyond what the
+// mode structure files hold stop the set-up, naming the phase and the limit.
+TEST(ModeSetup, LimitsOfTheModeFilesAreRefused) {
+  struct Case {
+    const char* name;
+    int modes;
+    std::vector<run::Mode_Vector_Record> vectors;
+    const char* text;
+  };
+  std::vector<run::Mode_Vector_Record> irreps;
+  for (int i = 0; i < 49; ++i) irreps.push_back({1, "Pb", "IR" + std::to_string(i), 1.0f, {0.0f, 0.0f, 0.01f}});
+  const std::vector<Case> cases = {
+      {"mode number", 100, {{100, "Pb", "GM1+", 1.0f, {0.0f, 0.0f, 0.01f}}}, "phase 1 with mode number 100"},
+      {"irreps", 2, irreps, "phase 1 with 49 irreducible representations"},
+      {"amplitudes", 1001, {{1, "Pb", "GM1+", 1.0f, {0.0f, 0.0f, 0.01f}}}, "phase 1 with 1001 mode amplitudes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    make_modes(t.rc.Model, std::min(c.modes, 1703), c.vectors);
+    EXPECT_NE(t.stops().find(c.text), std::string::npos) << t.out.str();
+  }
+}
+
+}  // namespace
+}  // namespace engine::setup

@@ -1,0 +1,61 @@
+#pragma once
+// Form factors of object atoms: an atom whose scattering species is
+// negative stands for a spherical shell (SPHS), a solid sphere (SPHE), an
+// atom with refinable dispersion terms (ANOM) or a finite body of given
+// shape and orientation: a cylinder or tube (CYLI), a pair of boxes (PARA),
+// up to three concentric ellipsoids of revolution (ELLI).  The parameters
+// are the atom's form-factor columns FF1..FF13 (columns 19..31):
+//
+//   SPHS  FF1 shell radius R, FF2 weight N
+//   ANOM  FF1 real and FF2 imaginary dispersion terms
+//   SPHE  FF1 radius R, FF2 weight N, FF3 profile option (1 uniform, 2 the
+//         density (1 - r/R)^2)
+//   CYLI  FF1, FF2 radii R1, R2, FF3 half-length L
+//   PARA  FF1..FF3 half-edges a1, b1, c1, FF4..FF6 a2, b2, c2
+//   ELLI  FF1..FF3 radii R1..R3, FF4 the axial ratio nu
+//   finite bodies: FF8..FF10 the orientation angles (radians), FF11..FF13
+//         the weights w1..w3
+//
+// The amplitudes of the finite bodies are continuous in every direction:
+// the factors sin(q a)/q and J1(q R)/q are taken by their limits (a, R/2)
+// where q vanishes, so a scattering vector along or across a cylinder's
+// axis, or along a box's edge, gets the finite amplitude of the body.  The
+// derivatives are the partial derivatives of FR and FI by every parameter,
+// weights and angles included.
+#include <array>
+#include <string_view>
+
+#include "engine/run/run_context.h"
+#include "orbelin/math/arrays.h"
+
+namespace engine::structure_factors {
+
+// The object's rotation matrix of the angles alpha, beta, gamma (u = M v
+// takes the phase's Cartesian frame to the object's) and, when dm is given,
+// its derivatives by the three angles.
+void Object_Rotation(double alpha, double beta, double gamma, orbelin::Mat3& m,
+                     std::array<orbelin::Mat3, 3>* dm = nullptr);
+
+// The shape amplitude of a finite body for the scattering vector u in the
+// object's frame (|u| = 4 pi sin(theta) / lambda), ff[k - 1] = FFk; d
+// (when given) receives dFR/du (d_u) and dFR/dFFk at d_ff[k - 1] for the
+// size and weight parameters.  A type that is no finite body gives 1.
+double Finite_Object_Amplitude(std::string_view typ, const std::array<double, 13>& ff,
+                               const orbelin::Vec3& u, orbelin::Vec3* d_u = nullptr,
+                               std::array<double, 13>* d_ff = nullptr);
+
+// Whether the type is one of the objects above.
+bool Is_Object_Type(std::string_view typ);
+
+// The complex factor FR + i FI of object atom iat (1-based in the control
+// model, scattering species sp < 0) of phase iph in pattern ipat at
+// s^2 = ss for the rotated indices h; with dfr and dfi their derivatives by
+// the atom's columns (dfr[m - 1] for column m), zeroed first.  The
+// orientation of a finite body is kept per object and formed again only
+// when its angles change; each time it is formed its report line goes to
+// the listing.
+void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss,
+                        const orbelin::Vec3& h, double& fr, double& fi,
+                        std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr);
+
+}  // namespace engine::structure_factors
