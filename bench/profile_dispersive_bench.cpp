@@ -106,17 +106,24 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
     const auto kr = rc->Arrays.KR(static_cast<std::size_t>(i), 1);
     if (kr.First > 0) n += kr.Last - kr.First + 1;
   }
-  double ours = 0.0, fl = 0.0;
+  double ours = 0.0, fl = 0.0, btb = 0.0, cw = 0.0;
   for (auto _ : state) {
     refine::Normal_Equations(*rc).Reset(nparam);
     const double a = bench_support::cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
     ours += bench_support::cpu_seconds() - a;
     fl += bench_support::exp_div_floor_seconds(n);
+    btb += bench_support::btb_gauss_floor_seconds(n);
+    cw += bench_support::cw_seconds_per_contribution(nparam) * static_cast<double>(n);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
   state.counters["ratio_to_exp_div"] = ours / fl;
+  // The goals: at most three times one back-to-back exponential convolved
+  // with a Gaussian a pair, and three times the constant-wavelength pair
+  // (the symmetric pass with as many refined parameters).
+  state.counters["ratio_to_btb_gauss"] = ours / btb;
+  state.counters["ratio_to_cw_pair"] = ours / cw;
 }
 
 void BM_PatternPass_TOF_Value(benchmark::State& state) { run_tof_pass(state, 0, true); }
