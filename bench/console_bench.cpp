@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -31,6 +33,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The thread's processor seconds (the peers' times are processor times too).
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 struct Example_Run {
   fs::path dir;
@@ -89,6 +98,41 @@ void refinement_cycle(benchmark::State& state, const std::string& name, double g
   state.counters["s_per_cycle"] = per_cycle;
   state.counters["goal_x"] = per_cycle > 0 ? goal / per_cycle : 0.0;
 }
+
+// One calculated pattern of the PbSO4 example: the example set up as for a
+// refinement, then run as a calculation (Job 2: one pass, the structure
+// factors and the profiles without derivatives).  When scripts/bench ran the
+// ObjCryst++ peer (tools/gen/objcryst_pattern_peer.py: the same structure,
+// abscissae, doublet and widths) and passed its processor seconds in
+// QUORVANE_OBJCRYST_PEER: ratio_to_objcryst, our time over the peer's
+// (goal 0.5 or less).
+void BM_PbSO4_Calculated_Pattern(benchmark::State& state) {
+  Example_Run run("pbso4");
+  if (!run.ok) {
+    state.SkipWithError("the pbso4 example could not be set up");
+    return;
+  }
+  run.rc.Model.pattern(1).Job = 2;
+  double seconds = 0;
+  long patterns = 0;
+  for (auto _ : state) {
+    const double t0 = cpu_seconds();
+    int abnormal = 0;
+    int nparam = run.rc.Model.NPARAM;
+    engine::job::Refinement_Cycles(run.rc, abnormal, nparam, run.no_results);
+    seconds += cpu_seconds() - t0;
+    ++patterns;
+    run.out.str("");
+    benchmark::DoNotOptimize(run.rc.Arrays.YC(1, 1));
+  }
+  const double per_pattern = patterns > 0 ? seconds / static_cast<double>(patterns) : 0.0;
+  state.counters["cpu_s_per_pattern"] = per_pattern;
+  if (const char* peer = std::getenv("QUORVANE_OBJCRYST_PEER"); peer != nullptr && std::atof(peer) > 0.0) {
+    state.counters["objcryst_s"] = std::atof(peer);
+    state.counters["ratio_to_objcryst"] = per_pattern / std::atof(peer);
+  }
+}
+BENCHMARK(BM_PbSO4_Calculated_Pattern)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_PbSO4_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "pbso4", 0.2); }
 BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
