@@ -26,14 +26,16 @@
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 
+constexpr int kPoints = 20000;
+constexpr int kReflections = 2000;
+
 namespace {
 
 using namespace engine;
 
-constexpr int kPoints = 20000;
-constexpr int kReflections = 2000;
 
-std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
+std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam, int kPoints = ::kPoints,
+                                               int kReflections = ::kReflections) {
   auto rc = bench_support::one_pattern_context(kPoints, kReflections, 2024);
   run::Pattern_Record& p = rc->Model.pattern(1);
   p.Uni = 0;
@@ -104,7 +106,7 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
 // One pass; the contributions (point, reflection) within the windows.
 long long contributions(run::Run_Context& rc) {
   long long c = 0;
-  for (int i = 1; i <= kPoints; ++i) {
+  for (int i = 1; i <= rc.Model.pattern(1).NPTS; ++i) {
     const auto kr = rc.Arrays.KR(static_cast<std::size_t>(i), 1);
     if (kr.First > 0) c += kr.Last - kr.First + 1;
   }
@@ -131,8 +133,9 @@ struct Ready_Pass {
 
 // mode: the pattern's calculation mode (0 the general pair, 5 the simple
 // pair, 10 the pseudo-Voigt pair).
-Ready_Pass ready_pass(float asy_lim, int nparam, int mode) {
-  Ready_Pass r{make_pattern(asy_lim, nparam), 0, nparam};
+Ready_Pass ready_pass(float asy_lim, int nparam, int mode, int kPoints = ::kPoints,
+                      int kReflections = ::kReflections) {
+  Ready_Pass r{make_pattern(asy_lim, nparam, kPoints, kReflections), 0, nparam};
   run::Run_Context& rc = *r.rc;
   rc.Model.pattern(1).Calc_Mode = mode;
   refine::Normal_Equations(rc).Reset(nparam);
@@ -198,11 +201,43 @@ void BM_PatternPass_30Parameters(benchmark::State& state) { run_pass(state, 90.0
 void BM_PatternPass_30Parameters_SimpleMode(benchmark::State& state) { run_pass(state, 90.0f, 30, 5); }
 void BM_PatternPass_30Parameters_PseudoVoigtMode(benchmark::State& state) { run_pass(state, 90.0f, 30, 10); }
 
+// The growth of the symmetric value pass with the size of the problem: the
+// pass timed (best of three) at 1 000, 10 000 and 100 000 points with 2 000
+// reflections, and at 500, 2 000 and 8 000 reflections on 20 000 points;
+// printed, the exponents of the least-squares power laws (1: linear).
+void BM_PatternPass_Scaling(benchmark::State& state) {
+  const auto best_pass = [](int points, int reflections) {
+    Ready_Pass r = ready_pass(0.0f, 0, 0, points, reflections);
+    double best = timed_pass(r);
+    for (int k = 0; k < 2; ++k) best = std::min(best, timed_pass(r));
+    return best;
+  };
+  double by_points = 0.0, by_reflections = 0.0;
+  for (auto _ : state) {
+    std::vector<double> n, t;
+    for (const int points : {1000, 10000, 100000}) {
+      n.push_back(points);
+      t.push_back(best_pass(points, kReflections));
+    }
+    by_points = bench_support::power_law_exponent(n, t);
+    n.clear();
+    t.clear();
+    for (const int reflections : {500, 2000, 8000}) {
+      n.push_back(reflections);
+      t.push_back(best_pass(kPoints, reflections));
+    }
+    by_reflections = bench_support::power_law_exponent(n, t);
+  }
+  state.counters["exponent_points"] = by_points;
+  state.counters["exponent_reflections"] = by_reflections;
+}
+
 BENCHMARK(BM_PatternPass_SymmetricValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_Asymmetric)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters_SimpleMode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters_PseudoVoigtMode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_Scaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

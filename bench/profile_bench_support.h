@@ -79,6 +79,21 @@ inline double btb_gauss_floor_seconds(long long n) {
   return cpu_seconds() - a;
 }
 
+// The exponent b of the least-squares fit t = a n^b (on the logarithms):
+// how a cost grows with the size of the problem.
+inline double power_law_exponent(std::span<const double> n, std::span<const double> t) {
+  double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  const double m = static_cast<double>(n.size());
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    const double x = std::log(n[i]), y = std::log(t[i]);
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+  }
+  return (m * sxy - sx * sy) / (m * sxx - sx * sx);
+}
+
 // The processor seconds a point-reflection pair takes in the symmetric
 // constant-wavelength pass of profile_bench.cpp (the value alone, or with
 // `nparam` refined parameters), timed when called: the cost the
