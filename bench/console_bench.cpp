@@ -8,7 +8,9 @@
 // pseudo-Voigt, 3 301 points, 27 refined parameters; goal 0.3 s per cycle).
 // The control file is read and set up once, outside the timing.  Reported:
 // s_per_cycle, the wall time of one cycle, and goal_x = goal / s_per_cycle
-// (above 1: within the goal).
+// (above 1: within the goal); for PbSO4 also the ratio to a scipy
+// least_squares cycle of the same model, and one calculated pattern against
+// ObjCryst++ (the peers timed by scripts/bench in the same run).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -77,18 +79,23 @@ struct Example_Run {
   }
 };
 
-void refinement_cycle(benchmark::State& state, const std::string& name, double goal) {
+// peer: the environment variable holding a peer's processor seconds for one
+// cycle of the same model (none: no peer).
+void refinement_cycle(benchmark::State& state, const std::string& name, double goal,
+                      const char* peer = nullptr) {
   Example_Run run(name);
   if (!run.ok) {
     state.SkipWithError(("the " + name + " example could not be set up").c_str());
     return;
   }
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   long cycles = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_seconds();
     int abnormal = 0;
     engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, run.no_results);
+    cpu += cpu_seconds() - c0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++cycles;
     run.out.str("");
@@ -97,6 +104,11 @@ void refinement_cycle(benchmark::State& state, const std::string& name, double g
   const double per_cycle = cycles > 0 ? seconds / static_cast<double>(cycles) : 0.0;
   state.counters["s_per_cycle"] = per_cycle;
   state.counters["goal_x"] = per_cycle > 0 ? goal / per_cycle : 0.0;
+  const char* text = peer != nullptr ? std::getenv(peer) : nullptr;
+  if (text != nullptr && std::atof(text) > 0.0 && cycles > 0) {
+    state.counters["scipy_s_per_cycle"] = std::atof(text);
+    state.counters["ratio_to_scipy"] = cpu / static_cast<double>(cycles) / std::atof(text);
+  }
 }
 
 // One calculated pattern of the PbSO4 example: the example set up as for a
@@ -134,7 +146,13 @@ void BM_PbSO4_Calculated_Pattern(benchmark::State& state) {
 }
 BENCHMARK(BM_PbSO4_Calculated_Pattern)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_PbSO4_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "pbso4", 0.2); }
+// With the scipy peer (tools/gen/refine_cycle_peer.py: the same model in
+// numpy, one least_squares step), timed by scripts/bench in the same run and
+// passed in QUORVANE_SCIPY_CYCLE_PEER: ratio_to_scipy, our processor time
+// over the peer's (goal 0.1 or less).
+void BM_PbSO4_Refinement_Cycle(benchmark::State& state) {
+  refinement_cycle(state, "pbso4", 0.2, "QUORVANE_SCIPY_CYCLE_PEER");
+}
 BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_TOF_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "tof", 0.3); }
