@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/profile_bench_support.h"
 #include "engine/control/model.h"
 #include "engine/run/run_context.h"
 #include "engine/structure_factors/nuclear_kernel.h"
@@ -146,15 +147,20 @@ Bench_Structure& PbSO4() {
   return b;
 }
 
+// n atoms of C, N, O, S at random positions in P 21 21 21.
+void Random_Structure(Bench_Structure& s, int n) {
+  std::mt19937 gen(2718);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const char* types[] = {"c", "n", "o", "s"};
+  for (int j = 0; j < n; ++j)
+    s.atoms.push_back({types[j % 4], {u(gen), u(gen), u(gen)}, 1.0f + u(gen), 1.0f});
+  Build(s, "P 2ac 2ab", {9.8f, 11.2f, 13.7f}, 0.7f);
+}
+
 Bench_Structure& Large() {
   static Bench_Structure b = [] {
     Bench_Structure s;
-    std::mt19937 gen(2718);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    const char* types[] = {"c", "n", "o", "s"};
-    for (int j = 0; j < 100; ++j)
-      s.atoms.push_back({types[j % 4], {u(gen), u(gen), u(gen)}, 1.0f + u(gen), 1.0f});
-    Build(s, "P 2ac 2ab", {9.8f, 11.2f, 13.7f}, 0.7f);
+    Random_Structure(s, 100);
     return s;
   }();
   return b;
@@ -241,6 +247,29 @@ void Run(benchmark::State& state, Bench_Structure& b, bool derivatives) {
 #endif
   m.NPARAM = 0;
 }
+
+// The growth of the kernel's pass with the atoms of the cell: the random
+// P 21 21 21 structure with 5, 50 and 500 atoms (the same reflections), the
+// pass timed best of three; printed, the exponent of the least-squares power
+// law (1: linear).
+void BM_NuclearKernel_Atom_Scaling(benchmark::State& state) {
+  double exponent = 0.0;
+  for (auto _ : state) {
+    std::vector<double> atoms, seconds;
+    for (const int n : {5, 50, 500}) {
+      Bench_Structure b;
+      Random_Structure(b, n);
+      double best = 1e30;
+      for (int k = 0; k < 3; ++k)
+        best = std::min(best, Seconds([&] { benchmark::DoNotOptimize(Kernel_Pass(b)); }));
+      atoms.push_back(n);
+      seconds.push_back(best);
+    }
+    exponent = bench_support::power_law_exponent(atoms, seconds);
+  }
+  state.counters["exponent_atoms"] = exponent;
+}
+BENCHMARK(BM_NuclearKernel_Atom_Scaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_NuclearKernel_PbSO4(benchmark::State& state) { Run(state, PbSO4(), false); }
 void BM_NuclearKernel_PbSO4_Derivatives(benchmark::State& state) { Run(state, PbSO4(), true); }

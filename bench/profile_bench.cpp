@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -25,14 +26,16 @@
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 
+constexpr int kPoints = 20000;
+constexpr int kReflections = 2000;
+
 namespace {
 
 using namespace engine;
 
-constexpr int kPoints = 20000;
-constexpr int kReflections = 2000;
 
-std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
+std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam, int kPoints = ::kPoints,
+                                               int kReflections = ::kReflections) {
   auto rc = bench_support::one_pattern_context(kPoints, kReflections, 2024);
   run::Pattern_Record& p = rc->Model.pattern(1);
   p.Uni = 0;
@@ -93,7 +96,9 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
   using S = run::Phase_Slot;
   const S phase_slots[] = {S::Scale,  S::U,      S::V,      S::W,    S::X,    S::Y,    S::S_L,  S::D_L,
                            S::Cell_A, S::Cell_B, S::Cell_C, S::Asy1, S::Asy2, S::Asy3, S::Asy4};
-  bench_support::number_refined(q, p, phase_slots, nparam);
+  // Without the asymmetry correction its parameters are not refined.
+  const std::span<const S> refined(phase_slots, asy_lim > 0.0f ? std::size(phase_slots) : std::size(phase_slots) - 4);
+  bench_support::number_refined(q, p, refined, nparam);
   rc->Model.NPARAM = nparam;
   return rc;
 }
@@ -101,7 +106,7 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam) {
 // One pass; the contributions (point, reflection) within the windows.
 long long contributions(run::Run_Context& rc) {
   long long c = 0;
-  for (int i = 1; i <= kPoints; ++i) {
+  for (int i = 1; i <= rc.Model.pattern(1).NPTS; ++i) {
     const auto kr = rc.Arrays.KR(static_cast<std::size_t>(i), 1);
     if (kr.First > 0) c += kr.Last - kr.First + 1;
   }
@@ -118,36 +123,63 @@ double peer_seconds(bool asymmetric) {
   return asymmetric ? asym : sym;
 }
 
+// A pass made ready to run: widths formed, reflections ordered; n is the
+// number of point-reflection pairs within the windows.
+struct Ready_Pass {
+  std::unique_ptr<run::Run_Context> rc;
+  long long n = 0;
+  int nparam = 0;
+};
+
 // mode: the pattern's calculation mode (0 the general pair, 5 the simple
 // pair, 10 the pseudo-Voigt pair).
-void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) {
-  auto rc = make_pattern(asy_lim, nparam);
-  rc->Model.pattern(1).Calc_Mode = mode;
-  refine::Normal_Equations(*rc).Reset(nparam);
+Ready_Pass ready_pass(float asy_lim, int nparam, int mode, int kPoints = ::kPoints,
+                      int kReflections = ::kReflections) {
+  Ready_Pass r{make_pattern(asy_lim, nparam, kPoints, kReflections), 0, nparam};
+  run::Run_Context& rc = *r.rc;
+  rc.Model.pattern(1).Calc_Mode = mode;
+  refine::Normal_Equations(rc).Reset(nparam);
   bool g = false, l = false;
-  profile::Prepare_Profile_State(*rc, nparam);
+  profile::Prepare_Profile_State(rc, nparam);
   const auto pair = profile::CW_Calculators_For(mode);
-  for (int r = 1; r <= kReflections; ++r) pair.calc(*rc, r, 1, g, l);  // widths
-  profile::Order_Reflections(*rc, 1, kPoints);
-  const long long n = contributions(*rc);
-  double ours = 0.0, fl = 0.0;
+  for (int r = 1; r <= kReflections; ++r) pair.calc(rc, r, 1, g, l);  // widths
+  profile::Order_Reflections(rc, 1, kPoints);
+  r.n = contributions(rc);
+  return r;
+}
+
+// One pass as in a new cycle (the positions move a little, so every node
+// table is filled again): its processor seconds.
+double timed_pass(Ready_Pass& r) {
+  run::Run_Context& rc = *r.rc;
+  refine::Normal_Equations(rc).Reset(r.nparam);
+  auto& zero = rc.Model.pattern(1).slot(run::Pattern_Slot::Zero).value;
+  zero = zero == 0.0f ? 1.0e-4f : 0.0f;
+  bool g = false, l = false;
+  const double a = bench_support::cpu_seconds();
+  profile::Pattern_Pass(rc, 1, g, l);
+  return bench_support::cpu_seconds() - a;
+}
+
+void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) {
+  Ready_Pass r = ready_pass(asy_lim, nparam, mode);
+  const long long n = r.n;
+  double ours = 0.0, fl = 0.0, pv = 0.0;
   long long fills = 0, nodes = 0;
   for (auto _ : state) {
-    refine::Normal_Equations(*rc).Reset(nparam);
-    auto& st = profile::Profile(*rc);
+    auto& st = profile::Profile(*r.rc);
     const long long f0 = st.geometry_fills, e0 = st.node_evaluations;
-    // A new cycle: the positions move a little, so every node table is filled again.
-    rc->Model.pattern(1).slot(run::Pattern_Slot::Zero).value = rc->Model.pattern(1).slot(run::Pattern_Slot::Zero).value == 0.0f ? 1.0e-4f : 0.0f;
-    const double a = bench_support::cpu_seconds();
-    profile::Pattern_Pass(*rc, 1, g, l);
-    ours += bench_support::cpu_seconds() - a;
+    ours += timed_pass(r);
     fills = st.geometry_fills - f0;
     nodes = st.node_evaluations - e0;
     fl += bench_support::exp_div_floor_seconds(n);
+    pv += bench_support::pseudo_voigt_floor_seconds(n);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
   state.counters["ratio_to_exp_div"] = ours / fl;
+  // The goal of the symmetric pass: at most twice one scalar pseudo-Voigt a pair.
+  state.counters["ratio_to_pseudo_voigt"] = ours / pv;
   state.counters["geometry_fills_per_reflection"] = static_cast<double>(fills) / kReflections;
   if (const double peer = peer_seconds(asy_lim > 0.0f); peer > 0.0) {
     state.counters["numpy_ms"] = 1e3 * peer;
@@ -169,10 +201,53 @@ void BM_PatternPass_30Parameters(benchmark::State& state) { run_pass(state, 90.0
 void BM_PatternPass_30Parameters_SimpleMode(benchmark::State& state) { run_pass(state, 90.0f, 30, 5); }
 void BM_PatternPass_30Parameters_PseudoVoigtMode(benchmark::State& state) { run_pass(state, 90.0f, 30, 10); }
 
+// The growth of the symmetric value pass with the size of the problem: the
+// pass timed (best of three) at 1 000, 10 000 and 100 000 points with 2 000
+// reflections, and at 500, 2 000 and 8 000 reflections on 20 000 points;
+// printed, the exponents of the least-squares power laws (1: linear).
+void BM_PatternPass_Scaling(benchmark::State& state) {
+  const auto best_pass = [](int points, int reflections) {
+    Ready_Pass r = ready_pass(0.0f, 0, 0, points, reflections);
+    double best = timed_pass(r);
+    for (int k = 0; k < 2; ++k) best = std::min(best, timed_pass(r));
+    return best;
+  };
+  double by_points = 0.0, by_reflections = 0.0;
+  for (auto _ : state) {
+    std::vector<double> n, t;
+    for (const int points : {1000, 10000, 100000}) {
+      n.push_back(points);
+      t.push_back(best_pass(points, kReflections));
+    }
+    by_points = bench_support::power_law_exponent(n, t);
+    n.clear();
+    t.clear();
+    for (const int reflections : {500, 2000, 8000}) {
+      n.push_back(reflections);
+      t.push_back(best_pass(kPoints, reflections));
+    }
+    by_reflections = bench_support::power_law_exponent(n, t);
+  }
+  state.counters["exponent_points"] = by_points;
+  state.counters["exponent_reflections"] = by_reflections;
+}
+
 BENCHMARK(BM_PatternPass_SymmetricValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_Asymmetric)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters_SimpleMode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters_PseudoVoigtMode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_Scaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace bench_support {
+
+double cw_seconds_per_contribution(int nparam) {
+  Ready_Pass r = ready_pass(0.0f, nparam, 0);
+  double best = timed_pass(r);
+  for (int k = 0; k < 2; ++k) best = std::min(best, timed_pass(r));
+  return best / static_cast<double>(r.n);
+}
+
+}  // namespace bench_support

@@ -38,6 +38,68 @@ inline double exp_div_floor_seconds(long long n) {
   return cpu_seconds() - a;
 }
 
+// Seconds of n scalar pseudo-Voigt values, one per point-reflection pair: the
+// Gaussian's exp() and the Lorentzian's division at a moving abscissa, mixed
+// by eta, in single precision as the constant-wavelength pass forms them.
+// The floor a constant-wavelength pass is measured against.
+inline double pseudo_voigt_floor_seconds(long long n) {
+  volatile float sink = 0.0f;
+  const double a = cpu_seconds();
+  const float H = 0.1f, eta = 0.4f, cg = 0.9394373f / H, bg = 2.7725887f / (H * H);
+  const float cl = 0.6366198f / H, bl = 4.0f / (H * H);
+  float x = -0.3f, acc = 0.0f;
+  for (long long i = 0; i < n; ++i) {
+    const float x2 = x * x;
+    acc += eta * cl / (1.0f + bl * x2) + (1.0f - eta) * cg * std::exp(-bg * x2);
+    x += 1.0e-7f;
+  }
+  sink = acc;
+  (void)sink;
+  return cpu_seconds() - a;
+}
+
+// Seconds of n back-to-back exponentials convolved with a Gaussian, one per
+// point-reflection pair, in closed form (two exp() and two erfc() in double
+// precision, as the time-of-flight pass forms them): the floor of the
+// time-of-flight and energy-dispersive passes.
+inline double btb_gauss_floor_seconds(long long n) {
+  volatile double sink = 0.0;
+  const double a = cpu_seconds();
+  const double alpha = 0.08, beta = 0.03, s2 = 40.0, s = std::sqrt(s2), r2 = 1.0 / (std::sqrt(2.0) * s);
+  const double norm = 0.5 * alpha * beta / (alpha + beta);
+  double x = -40.0, acc = 0.0;
+  for (long long i = 0; i < n; ++i) {
+    const double u = 0.5 * alpha * (alpha * s2 + 2.0 * x), v = 0.5 * beta * (beta * s2 - 2.0 * x);
+    const double y = (alpha * s2 + x) * r2, z = (beta * s2 - x) * r2;
+    acc += norm * (std::exp(u) * std::erfc(y) + std::exp(v) * std::erfc(z));
+    x += 1.0e-5;
+  }
+  sink = acc;
+  (void)sink;
+  return cpu_seconds() - a;
+}
+
+// The exponent b of the least-squares fit t = a n^b (on the logarithms):
+// how a cost grows with the size of the problem.
+inline double power_law_exponent(std::span<const double> n, std::span<const double> t) {
+  double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  const double m = static_cast<double>(n.size());
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    const double x = std::log(n[i]), y = std::log(t[i]);
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+  }
+  return (m * sxy - sx * sy) / (m * sxx - sx * sx);
+}
+
+// The processor seconds a point-reflection pair takes in the symmetric
+// constant-wavelength pass of profile_bench.cpp (the value alone, or with
+// `nparam` refined parameters), timed when called: the cost the
+// time-of-flight and energy-dispersive passes are compared with in the same run.
+double cw_seconds_per_contribution(int nparam);
+
 // A run of one observed pattern and one phase with its work arrays for the
 // given points and reflections and MaxOVERL overlapping reflections.
 inline std::unique_ptr<engine::run::Run_Context> one_pattern_context(int points, int reflections,

@@ -3,7 +3,8 @@
 // exponentials convolved with a pseudo-Voigt), Wdt 6: the value with and
 // without the Lorentzian part, and with 20 refined parameters.  Printed per
 // point-reflection contribution, as a ratio to one exp() and one division on
-// the same number of inputs, timed in the same run.
+// the same number of inputs, timed in the same run.  The same for an
+// energy-dispersive pattern below.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,18 +107,116 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
     const auto kr = rc->Arrays.KR(static_cast<std::size_t>(i), 1);
     if (kr.First > 0) n += kr.Last - kr.First + 1;
   }
-  double ours = 0.0, fl = 0.0;
+  double ours = 0.0, fl = 0.0, btb = 0.0, cw = 0.0;
   for (auto _ : state) {
     refine::Normal_Equations(*rc).Reset(nparam);
     const double a = bench_support::cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
     ours += bench_support::cpu_seconds() - a;
     fl += bench_support::exp_div_floor_seconds(n);
+    btb += bench_support::btb_gauss_floor_seconds(n);
+    cw += bench_support::cw_seconds_per_contribution(nparam) * static_cast<double>(n);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
   state.counters["ratio_to_exp_div"] = ours / fl;
+  // The goals: at most three times one back-to-back exponential convolved
+  // with a Gaussian a pair, and three times the constant-wavelength pair
+  // (the symmetric pass with as many refined parameters).
+  state.counters["ratio_to_btb_gauss"] = ours / btb;
+  state.counters["ratio_to_cw_pair"] = ours / cw;
 }
+
+// The pattern pass of an energy-dispersive pattern: 10 000 points (10 to
+// 100 keV), 1 000 reflections of the same cell (E = StE1 / d with StE1 30),
+// profile code 7 (the Thompson-Cox-Hastings pseudo-Voigt of U, V, W, X, Y in
+// energy), Wdt 6.  Its floor: one scalar pseudo-Voigt a pair.
+std::unique_ptr<run::Run_Context> make_eds_pattern(int nparam) {
+  auto rc = bench_support::one_pattern_context(kPoints, kReflections, 1024);
+  run::Pattern_Record& p = rc->Model.pattern(1);
+  p.Uni = 2;
+  p.Wdt = 6.0f;
+  p.Const_Step = 1;
+  p.Thmin = 10.0f;
+  p.Step = 90.0f / (kPoints - 1);
+  p.Thmax = 100.0f;
+  p.NPTS = kPoints;
+  p.Bkpos = 50.0f;
+  p.slot(run::Pattern_Slot::Dtt1).value = 30.0f;
+  auto& w = rc->Arrays;
+  for (int i = 1; i <= kPoints; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    w.TXV(I, 1) = p.Thmin + p.Step * static_cast<float>(i - 1);
+    w.Y(I, 1) = 100.0f;
+    w.VAR(I, 1) = 100.0f;
+  }
+  rc->Model.phase(1).Jbt = 2;
+  run::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
+  q.Contribution = 1;
+  q.Npr = 7;
+  q.Reflection_Count = kReflections;
+  const float cell[6] = {1.0f / 100.0f, 1.0f / 121.0f, 1.0f / 144.0f, 0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) q.slot(run::Phase_Slot::Cell_A + k).value = cell[k];
+  using S = run::Phase_Slot;
+  const std::pair<S, float> par[] = {{S::Scale, 1.0f}, {S::U, 2.0e-5f}, {S::V, 1.0e-4f}, {S::W, 0.02f},
+                                     {S::X, 1.0e-3f},  {S::Y, 0.05f}};
+  for (const auto& [s, v] : par) q.slot(s).value = v;
+  std::vector<std::pair<float, std::array<int, 3>>> all;
+  for (int h = 0; h <= 38; ++h)
+    for (int k = 0; k <= 42; ++k)
+      for (int l = 0; l <= 46; ++l) {
+        const double Q = h * h * cell[0] + k * k * cell[1] + l * l * cell[2];
+        if (Q <= 0.0) continue;
+        const double e = 30.0 * std::sqrt(Q);
+        if (e > 11.0 && e < 99.0) all.push_back({static_cast<float>(e), {h, k, l}});
+      }
+  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (int r = 1; r <= kReflections; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
+    w.IREFS(R, 1) = run::Reflection_Code{1, 1, e[0], e[1], e[2]}.Encode();
+    w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
+    w.FF(R, 1) = 100.0f;
+    w.CORR(R, 1) = 1.0f;
+  }
+  const S phase_slots[] = {S::Scale, S::U, S::V, S::W, S::X, S::Y, S::Cell_A, S::Cell_B, S::Cell_C};
+  bench_support::number_refined(q, p, phase_slots, nparam);
+  rc->Model.NPARAM = nparam;
+  return rc;
+}
+
+void run_eds_pass(benchmark::State& state, int nparam) {
+  auto rc = make_eds_pattern(nparam);
+  refine::Normal_Equations(*rc).Reset(nparam);
+  bool g = false, l = false;
+  profile::Refresh_Instrument_Constants(*rc, 1);
+  profile::Prepare_Profile_State(*rc, nparam);
+  for (int r = 1; r <= kReflections; ++r) profile::Calc_Reflections_EDS(*rc, r, 1, g, l);  // widths
+  profile::Order_Reflections(*rc, 1, kPoints);
+  long long n = 0;
+  for (int i = 1; i <= kPoints; ++i) {
+    const auto kr = rc->Arrays.KR(static_cast<std::size_t>(i), 1);
+    if (kr.First > 0) n += kr.Last - kr.First + 1;
+  }
+  double ours = 0.0, pv = 0.0, cw = 0.0;
+  for (auto _ : state) {
+    refine::Normal_Equations(*rc).Reset(nparam);
+    const double a = bench_support::cpu_seconds();
+    profile::Pattern_Pass(*rc, 1, g, l);
+    ours += bench_support::cpu_seconds() - a;
+    pv += bench_support::pseudo_voigt_floor_seconds(n);
+    cw += bench_support::cw_seconds_per_contribution(nparam) * static_cast<double>(n);
+  }
+  state.counters["contributions"] = static_cast<double>(n);
+  state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
+  state.counters["ratio_to_pseudo_voigt"] = ours / pv;
+  state.counters["ratio_to_cw_pair"] = ours / cw;
+}
+
+void BM_PatternPass_EDS_Value(benchmark::State& state) { run_eds_pass(state, 0); }
+void BM_PatternPass_EDS_20Parameters(benchmark::State& state) { run_eds_pass(state, 20); }
+BENCHMARK(BM_PatternPass_EDS_Value)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_EDS_20Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PatternPass_TOF_Value(benchmark::State& state) { run_tof_pass(state, 0, true); }
 void BM_PatternPass_TOF_GaussianValue(benchmark::State& state) { run_tof_pass(state, 0, false); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/run/dimension_file.h"
 #include "engine/control/reader_internal.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/free_format.h"
@@ -205,8 +206,10 @@ void Read_Pattern_And_Phases(Reader& r) {
   Values v;
   if (!r.data("i", v)) return;
   m.NPARAM = v[0].i;
-  if (r.out_of("number of refined parameters", m.NPARAM, 0, r.rc.Dims.MaxPARAM))
+  if (r.out_of("number of refined parameters", m.NPARAM, 0, r.rc.Dims.MaxPARAM)) {
+    if (m.NPARAM > 0) r.add_message(run::Raise_Limit_Text(r.rc, "MaxPARAM", m.NPARAM));
     return;
+  }
   for (int n = 1; n <= m.NPATT; ++n) {
     const int job = std::abs(m.pattern(n).Job);
     if (job > 1 && job != 4) m.NPARAM = 0;

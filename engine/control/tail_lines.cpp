@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/run/dimension_file.h"
 #include "engine/control/reader_internal.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
@@ -196,12 +197,14 @@ void Read_SPR_File(Reader& r, int pattern) {
     return fail_at("Npoi and Neff cannot be read");
   const int npoi = counts[0];
   int num_ref = m.Num_Ref == 0 ? counts[1] : m.Num_Ref;
-  if (num_ref > max_reflx)
-    return fail_at("Num_Ref " + std::to_string(num_ref) + " is above MaxREFLX " +
-                   std::to_string(max_reflx));
-  if (npoi > r.rc.Dims.MaxPOINT)
-    return fail_at("Npoi " + std::to_string(npoi) + " is above MaxPOINT " +
-                   std::to_string(r.rc.Dims.MaxPOINT));
+  if (num_ref > max_reflx) {
+    fail_at("Num_Ref " + std::to_string(num_ref) + " is above MaxREFLX " + std::to_string(max_reflx));
+    return r.add_message(run::Raise_Limit_Text(r.rc, "MaxREFLX", num_ref));
+  }
+  if (npoi > r.rc.Dims.MaxPOINT) {
+    fail_at("Npoi " + std::to_string(npoi) + " is above MaxPOINT " + std::to_string(r.rc.Dims.MaxPOINT));
+    return r.add_message(run::Raise_Limit_Text(r.rc, "MaxPOINT", npoi));
+  }
   if (!next_line() || !next_line()) return fail_at("the file ends before its points");
   SPR_Reading s;
   s.Npoi = npoi;

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/run/dimension_file.h"
 #include "engine/data/data_messages.h"
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
@@ -644,6 +645,7 @@ struct Intensity_Reader {
         if (c + G + companions <= maxr) return;
         Listing_Line(rc, " -> Too many reflections!!! More than :" + Write_I(maxr, 8));
         run::Write_Msg_Num(rc, " Too many reflections, more than :", maxr, 0.0f, 1);
+        run::Write_Raise_Limit(rc, "MaxREFLX");
         Stop_Run(rc, " Too many reflections ",
                  Place_Text(f.file, f.line(), "reflection", hkl_text(rec.h, rec.k, rec.l)));
       };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run/dimension_file.h"
 #include "engine/data/data_messages.h"
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
@@ -110,6 +111,7 @@ struct Int_Generation {
     if (K > 0) {
       if (static_cast<int>(store.size()) >= capacity) {
         run::Write_Msg_Num(rc, " Too many reflections", maxr, 0.0f, 1);
+        run::Write_Raise_Limit(rc, "MaxREFLX");
         Stop_Run(rc, " Too many reflections ");
       }
       store.push_back(v);

@@ -1,3 +1,4 @@
+#include "engine/run/dimension_file.h"
 #include "engine/data/pattern_data.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void summary(Reading& r, std::string_view text) {
   listing(r, a);
   listing(r, std::string(22, ' ') + b);
   run::Write_Msg(r.rc, a + b);
+  run::Write_Raise_Limit(r.rc, "MaxPOINT", n);
   Stop_Run(r.rc, " Too many points ", place);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run/dimension_file.h"
 #include "engine/data/data_messages.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
@@ -291,6 +292,7 @@ struct Reflection_File_Reader {
         Listing_Line(rc, Write_I(capacity, 8) + "  Too many reflections");
         run::Write_Msg_Num(rc, " Too many reflections", capacity, 0.0f, 1);
         run::Write_Msg_Num(rc, " For pattern number: ", p, 0.0f, 1);
+        run::Write_Raise_Limit(rc, "MaxREFLX");
         Stop_Run(rc, " Too many reflections ");
       }
       for (int w = 1; w <= nw; ++w) {

@@ -1,3 +1,4 @@
+#include "engine/run/dimension_file.h"
 #include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/structure_factors/nuclear_kernel.h"
@@ -76,6 +77,7 @@ float mean_step(const run::Run_Context& rc, int p) {
 [[noreturn]] void too_many(run::Run_Context& rc, int capacity, bool listing) {
   if (listing) Listing_Line(rc, Write_I(capacity, 8) + "  Too many reflections");
   run::Write_Msg_Num(rc, " Too many reflections", capacity, 0.0f, 1);
+  run::Write_Raise_Limit(rc, "MaxREFLX");
   Stop_Run(rc, " Too many reflections ");
 }
 

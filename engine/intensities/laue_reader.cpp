@@ -1,3 +1,4 @@
+#include "engine/run/dimension_file.h"
 #include "engine/intensities/laue_reader.h"
 
 #include <cmath>
@@ -103,6 +104,7 @@ void Read_Laue_Data(run::Run_Context& rc, int n, int p) {
         if (count > capacity) {
           put(rc, " -> Too many reflections!!! More than :" + Write_I(rc.Dims.MaxREFLX, 8));
           run::Write_Msg_Num(rc, " Too many reflections, more than :", rc.Dims.MaxREFLX, 0.0f, 1);
+          run::Write_Raise_Limit(rc, "MaxREFLX");
           run::Stop_Warning_Box(rc, " Too many reflections ", 1);
           run::Stop_Program(rc, 1);
         }

@@ -1,6 +1,7 @@
 // The reflections that reach each point, the pass over the points of a
 // pattern, the set-up refusals of the calculation and the installation of
 // the service slots.
+#include "engine/run/dimension_file.h"
 #include "engine/profile/pattern_pass.h"
 
 #include <algorithm>
@@ -222,6 +223,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     if (count <= rc.Dims.MaxOVERL) continue;
     using orbelin::text::Write_I;
     run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
+    run::Write_Raise_Limit(rc, "MaxOVERL", count);
     listing_line(rc, " => Excessive peak overlap for pattern " + Write_I(p, 3));
     listing_line(rc, "    at the " + Write_I(i, 6) + "th step there are " + Write_I(count, 6) + " reflections");
     listing_line(rc, " => Solutions: ");
@@ -230,6 +232,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     listing_line(rc, "    Change the starting values of FWHM parameters!");
     listing_line(rc, "    The maximun allowed number of reflections contributing");
     listing_line(rc, "    to a single point is: " + Write_I(rc.Dims.MaxOVERL, 6));
+    listing_line(rc, "   " + run::Raise_Limit_Text(rc, "MaxOVERL", count));
     run::Stop_Warning_Box(rc, " Excessive peak overlap", 1);
     return;
   }

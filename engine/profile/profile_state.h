@@ -80,10 +80,24 @@ struct Sum_Cache {
   bool lorentz_from_zero = false;
 };
 
+// What a pass without derivatives needs of a symmetric pseudo-Voigt
+// reflection (codes 7 and 12 without axial divergence or asymmetry) at each
+// point, kept together at the head of its slot: the displaced position, the
+// squared window (Wdt^2 H^2), eta, H, 1/H, the scale times the intensity
+// factor, and F^2 times the corrections in double precision (the product of
+// two floats is exact there, so the sum is the same as with the two factors
+// taken one after the other).  `on` false: the general evaluation.
+struct Value_Terms {
+  bool on = false;
+  float Pr = 0.0f, window2 = 0.0f, eta = 0.0f, H = 0.0f, inv_H = 0.0f, factor = 0.0f;
+  double amplitude = 0.0;
+};
+
 // One row of the ring buffer.
 struct Reflection_Slot {
   int reflection = 0;  // the reflection held (0: none)
   int pattern = 0;     // its pattern: reflection numbers repeat from pattern to pattern
+  Value_Terms value;   // formed with the cache, cleared with it
   int code = 0;        // the profile code its quantities were formed for
   float tan_t = 0.0f, tan_2t = 0.0f, hss = 0.0f;
   bool asym = false;  // the asymmetry correction applies (position not above AsyLim)

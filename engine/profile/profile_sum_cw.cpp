@@ -488,23 +488,35 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   const float wdt2 = pat.Wdt * pat.Wdt;
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
-    if (!want && slot.holds(r, p) && slot.cache.ready) {
+    if (!want) {
       // The value of a symmetric pseudo-Voigt of codes 7 and 12 prepared
       // for the pass, without the general evaluation: one exponential and
       // one division (the same expressions as reflection_at).
-      const Sum_Cache& k = slot.cache;
-      if (k.valid && (k.code == 7 || k.code == 12) && !k.use_nodes && !k.any_asy && k.H > 0.0f) {
-        const float delta = x - k.Pr;
-        if (delta * delta > wdt2 * (k.H * k.H)) continue;
-        const float omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.eta_l, k.H, k.inv_H);
-        const auto R = static_cast<std::size_t>(r);
-        ycal += static_cast<double>(omega * 1.0f * k.factor) * w.FF(R, P) * w.CORR(R, P);
+      const Value_Terms& v = slot.value;
+      if (v.on && slot.holds(r, p)) {
+        const float delta = x - v.Pr;
+        if (delta * delta > v.window2) continue;
+        const float omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, v.eta, v.H, v.inv_H);
+        ycal += static_cast<double>(omega * 1.0f * v.factor) * v.amplitude;
         continue;
       }
     }
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
-    if (!ok) continue;
     const auto R = static_cast<std::size_t>(r);
+    if (!want && slot.holds(r, p) && slot.cache.ready) {
+      // The reflection's terms for the next points of the pass.
+      const Sum_Cache& k = slot.cache;
+      Value_Terms& v = slot.value;
+      v.on = k.valid && (k.code == 7 || k.code == 12) && !k.use_nodes && !k.any_asy && k.H > 0.0f;
+      v.Pr = k.Pr;
+      v.window2 = wdt2 * (k.H * k.H);
+      v.eta = k.eta_l;
+      v.H = k.H;
+      v.inv_H = k.inv_H;
+      v.factor = k.factor;
+      v.amplitude = static_cast<double>(w.FF(R, P)) * static_cast<double>(w.CORR(R, P));
+    }
+    if (!ok) continue;
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives) continue;
     const double M = s.M;

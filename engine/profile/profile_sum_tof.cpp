@@ -140,13 +140,13 @@ bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
 
 // The shape of an energy-dispersive reflection at abscissa x and its
 // factors; false beyond Wdt widths.
-bool eds_at(Run_Context& rc, int p, const Sum_Cache& k, float x, bool want, Point_Shape& out) {
+bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, float x, bool want,
+            Point_Shape& out) {
   const float delta = x - k.Pr, H = k.H;
   if (!(H > 0.0f)) return false;
   const float t = delta * delta / (H * H);
   const float wdt = rc.Model.pattern(p).Wdt;
   if (t > wdt * wdt) return false;
-  Peak_Shape_State& ps = Peak_Shapes(rc);
   Profile_Context& cx = ps.Context;
   cx.Cur_Phase = k.phase;
   cx.Fwhm = H;
@@ -159,7 +159,10 @@ bool eds_at(Run_Context& rc, int p, const Sum_Cache& k, float x, bool want, Poin
   cx.Asym_Flag = false;
   float omega;
   float lpos = 0.0f, lH = 0.0f, le = 0.0f;
-  if (k.code == 7) {
+  if (k.code == 7 && !want) {
+    // The value alone, by the same expressions.
+    omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.eta_l, H, k.inv_H);
+  } else if (k.code == 7) {
     const orbelin::math::detail::PV_Terms v = orbelin::math::detail::PseudoVoigt_Inv(delta, k.eta_l, H, k.inv_H);
     omega = v.value;
     if (omega != 0.0f) {
@@ -195,8 +198,9 @@ bool eds_at(Run_Context& rc, int p, const Sum_Cache& k, float x, bool want, Poin
   return true;
 }
 
-bool reflection_at(Run_Context& rc, int p, int r, float x, bool want, Point_Shape& out, Reflection_Slot*& used) {
-  Profile_State& st = Profile(rc);
+// The group states are fetched once by the caller.
+bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, float x, bool want,
+                   Point_Shape& out, Reflection_Slot*& used) {
   Reflection_Slot& held = st.slot(r);
   const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
@@ -206,13 +210,14 @@ bool reflection_at(Run_Context& rc, int p, int r, float x, bool want, Point_Shap
   }
   used = holds ? &held : nullptr;
   if (!k.valid) return false;
-  return rc.Model.pattern(p).Uni == 1 ? tof_at(k, x, want, out) : eds_at(rc, p, k, x, want, out);
+  return rc.Model.pattern(p).Uni == 1 ? tof_at(k, x, want, out) : eds_at(rc, ps, p, k, x, want, out);
 }
 
 void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   auto& w = rc.Arrays;
   run::Pattern_Record& pat = rc.Model.pattern(p);
   Profile_State& st = Profile(rc);
+  Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const int n = st.n;
   const bool lsq = std::abs(pat.Job) < 2;
@@ -223,7 +228,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   Point_Shape s;
   for (int r = first; first > 0 && r <= last; ++r) {
     Reflection_Slot* slot = nullptr;
-    if (!reflection_at(rc, p, r, x, want, s, slot)) continue;
+    if (!reflection_at(rc, st, ps, p, r, x, want, s, slot)) continue;
     const auto R = static_cast<std::size_t>(r);
     ycal += s.M * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives || slot == nullptr) continue;
@@ -254,7 +259,7 @@ void Profile_Sum_EDS(Run_Context& rc, int i, int p, float x, int first, int last
 float Reflection_Profile_TOF_EDS(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
   Reflection_Slot* slot = nullptr;
-  if (!reflection_at(rc, p, r, x, false, s, slot)) return 0.0f;
+  if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), p, r, x, false, s, slot)) return 0.0f;
   const Sum_Cache& k = Profile(rc).slot(r).holds(r, p) ? Profile(rc).slot(r).cache : Profile(rc).scratch_cache;
   return k.factor != 0.0f ? static_cast<float>(s.M / k.factor) : 0.0f;
 }

@@ -47,6 +47,7 @@ Reflection_Slot& Reflection_Frame::open_slot(run::Run_Context& rc, int r) const 
   slot.asym = false;
   slot.entries.clear();
   slot.cache.ready = false;
+  slot.value.on = false;
   return slot;
 }
 

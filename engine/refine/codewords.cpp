@@ -1,3 +1,4 @@
+#include "engine/run/dimension_file.h"
 #include "engine/refine/codewords.h"
 
 #include <cmath>
@@ -34,7 +35,8 @@ void report_code_error(Run_Context& rc, const Place& p, float code) {
   st.report[0] = "                        Error in a code: " + free_real(code);
   st.report[1] = "    The maximum number of parameters is: " + std::to_string(rc.Dims.MaxPARAM);
   st.report[2] = "    Parameter: " + Place_Name(rc.Model, p);
-  st.report_count = 3;
+  st.report[3] = run::Raise_Limit_Text(rc, "MaxPARAM", Split_Codeword(code).number);
+  st.report_count = 4;
 }
 
 struct Decoder {

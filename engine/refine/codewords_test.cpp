@@ -174,6 +174,7 @@ TEST(Codewords, NumbersAboveTheMaximumAreReported) {
   EXPECT_NE(st.report[0].find("411.0000"), std::string::npos);
   EXPECT_EQ(st.report[1], "    The maximum number of parameters is: 40");
   EXPECT_NE(st.report[2].find("Y_Fe1_ph1"), std::string::npos);
+  EXPECT_EQ(st.report[3], " To overcome this problem increase MaxPARAM to at least 41 in quorvane.dim");
   EXPECT_EQ(t.atom(t.a2, run::Atom_Column::X).number, 0);  // not decoded
   EXPECT_EQ(t.phase(run::Phase_Slot::Scale).number, 1);       // decoding went on
   EXPECT_EQ(t.pattern(run::Pattern_Slot::Zero).number, 0);     // no automatic numbering
@@ -201,6 +202,8 @@ TEST(Codewords, AutomaticNumbersBeyondTheMaximumAreRefused) {
   EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 100);
   EXPECT_EQ(orbelin::text::FreeFormat_Error.report[1], "    The maximum number of parameters is: 3");
   EXPECT_NE(orbelin::text::FreeFormat_Error.report[2].find("Ztherm_pat1"), std::string::npos);
+  EXPECT_EQ(orbelin::text::FreeFormat_Error.report[3],
+            " To overcome this problem increase MaxPARAM to at least 4 in quorvane.dim");
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(3), 3.0f);
 }
 

@@ -129,3 +129,35 @@ void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out) {
 }
 
 }  // namespace engine::run
+
+namespace engine::run {
+
+std::string Raise_Limit_Text(const Run_Context& rc, std::string_view key, long long needed) {
+  const Engine_Dimensions& d = rc.Dims;
+  struct Key {
+    std::string_view name;
+    int value, ceiling;
+  };
+  const Key keys[] = {{"MaxPOINT", d.MaxPOINT, Engine_Dimensions::Ceiling_MaxPOINT},
+                      {"MaxREFLX", d.MaxREFLX, Engine_Dimensions::Ceiling_MaxREFLX},
+                      {"MaxPARAM", d.MaxPARAM, Engine_Dimensions::Ceiling_MaxPARAM},
+                      {"MaxOVERL", d.MaxOVERL, Engine_Dimensions::Ceiling_MaxOVERL}};
+  const Key* k = &keys[0];
+  for (const Key& c : keys)
+    if (c.name == key) k = &c;
+  const std::string name(k->name);
+  if (needed > k->ceiling)
+    return " The problem needs " + name + " = " + std::to_string(needed) +
+           ", above the largest value quorvane.dim accepts (" + std::to_string(k->ceiling) + ")";
+  if (needed > k->value)
+    return " To overcome this problem increase " + name + " to at least " +
+           std::to_string(needed) + " in quorvane.dim";
+  return " To overcome this problem increase " + name + " above " + std::to_string(k->value) +
+         " in quorvane.dim";
+}
+
+void Write_Raise_Limit(Run_Context& rc, std::string_view key, long long needed) {
+  Write_Msg(rc, Raise_Limit_Text(rc, key, needed));
+}
+
+}  // namespace engine::run

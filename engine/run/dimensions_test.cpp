@@ -101,6 +101,27 @@ TEST(DimensionFile, UnopenableFile) {
             " =>                   Standard dimensions are adopted\n");
 }
 
+// The line after the refusal of a problem past a dynamic limit: the size
+// needed when known, else the limit in force; past the ceiling, the ceiling.
+TEST(DimensionFile, RaiseLimitLine) {
+  Captured_Context cc;
+  cc.rc.Dims.MaxOVERL = 100;
+  const struct {
+    const char* key;
+    long long needed;
+    const char* text;
+  } cases[] = {
+      {"MaxOVERL", 130, " To overcome this problem increase MaxOVERL to at least 130 in quorvane.dim"},
+      {"MaxREFLX", 0, " To overcome this problem increase MaxREFLX above 20000 in quorvane.dim"},
+      {"MaxPARAM", 500, " To overcome this problem increase MaxPARAM above 500 in quorvane.dim"},
+      {"MaxPOINT", 20000000,
+       " The problem needs MaxPOINT = 20000000, above the largest value quorvane.dim accepts (10000000)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Raise_Limit_Text(cc.rc, c.key, c.needed), c.text);
+  Write_Raise_Limit(cc.rc, "MaxOVERL", 101);
+  EXPECT_NE(cc.text().find("increase MaxOVERL to at least 101 in quorvane.dim"), std::string::npos);
+}
+
 TEST(DimensionFile, Report) {
   Run_Context rc;
   rc.Memory_Total = 12506813;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/run/dimension_file.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
 #include "engine/setup/setup.h"
@@ -248,8 +249,10 @@ void Capacity_And_Scale(Run_Context& rc) {
       if (std::abs(m.phase(ph).Jbt) == 2) pp.Irf = 2;
       if (pp.Irf == 4 && m.Cry != 4) to_scale = true;
     }
-    if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS)
+    if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS) {
+      run::Write_Raise_Limit(rc, "MaxPOINT", static_cast<long long>(reflections) + m.pattern(ip).NPTS + 1);
       stop(rc, " Too many reflections or too many points! ");
+    }
     bool domains = false;
     for (int ph = 1; ph <= m.Nph; ++ph) domains = domains || m.phase(ph).N_Domains != 0;
     if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == 10 ||

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run/dimension_file.h"
 #include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
 #include "engine/run/run_files.h"
@@ -387,6 +388,7 @@ void Pattern_Checks(Run_Context& rc, int n) {
     putf(rc, listing, "(A,I5,A,/,5X,I5,A)",
          {" => Program can handle only", maxp, " points", p.NPTS, " points were input"});
     run::Write_Msg(rc, " Too many data points NPTS>MaxPOINT!");
+    run::Write_Raise_Limit(rc, "MaxPOINT", p.NPTS);
     stop(rc, " Too many data points ");
   }
   if (p.Nba == 2 && p.Nba_Sign == -1) {
@@ -402,6 +404,7 @@ void Pattern_Checks(Run_Context& rc, int n) {
       run::Write_Msg_Num(rc, " Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ",
                          static_cast<int>(std::min<long long>(M, 2147483647)), 0.0f, 1);
       run::Write_Msg_Num(rc, " M(2^k) should be less than ", maxp, 0.0f, 1);
+      run::Write_Raise_Limit(rc, "MaxPOINT", M);
       stop(rc, " You should diminish your maximum 2Theta/TOF/En ! ");
     }
   }

@@ -334,6 +334,30 @@ TEST(Setup, ChecksThatStopTheRun) {
   }
 }
 
+// A problem larger than a dynamic limit is refused with the line that names
+// the key to raise in quorvane.dim and the size the problem needs.
+TEST(Setup, RefusalPastADynamicLimitNamesTheDimensionFile) {
+  struct Case {
+    const char* name;
+    std::function<void(Setup_Run&)> change;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"points", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7000; },
+       " To overcome this problem increase MaxPOINT to at least 7001 in quorvane.dim"},
+      {"points and reflections", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7003; },
+       " To overcome this problem increase MaxPOINT to at least "},
+      {"reflections", [](Setup_Run& t) { t.rc.Dims.MaxREFLX = 20; },
+       " To overcome this problem increase MaxREFLX above 20 in quorvane.dim"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(fixture("pbso4.pcr"));
+    c.change(t);
+    EXPECT_NE(t.stops().find(c.text), std::string::npos) << t.out.str();
+  }
+}
+
 TEST(Setup, ParameterNumberCarriedByNoCodewordIsAHole) {
   // Numbers as given (no automatic numbering), 8 carried by no codeword.
   std::string pcr = fixture("pbso4.pcr");

@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""The ObjCryst++ peer (python3-pyobjcryst) of the calculated-pattern
+benchmark (BM_PbSO4_Calculated_Pattern in bench/console_bench.cpp), run by
+scripts/bench in the same run: the PbSO4 example (examples/pbso4/: P n m a,
+the five atoms and their Biso, the cell) on the example's abscissae (10 to
+120 degrees in steps of 0.02, 5 501 points) with Cu K-alpha1/K-alpha2
+(ratio 0.5) and the example's Caglioti widths U, V, W; pseudo-Voigt of
+constant eta 0.5 (ObjCryst++ has no Thompson-Cox-Hastings mixing).
+
+One calculated pattern is timed after a change of the cell edge a, so that
+the structure factors, the positions and the profiles are all formed again,
+as in one calculation of the engine.  Prints the median processor time of
+a few patterns, in seconds.
+"""
+import math
+import statistics
+import sys
+import time
+
+import numpy as np
+
+try:
+    from pyobjcryst.atom import Atom
+    from pyobjcryst.crystal import Crystal
+    from pyobjcryst.powderpattern import PowderPattern
+    from pyobjcryst.scatteringpower import ScatteringPowerAtom
+except ImportError:
+    sys.exit(1)
+
+CELL = (8.486784, 5.401318, 6.964567)
+ATOMS = [("Pb", "Pb", 0.19190, 0.25000, 0.16320, 1.83),
+         ("S", "S", 0.06940, 0.25000, 0.67970, 1.09),
+         ("O1", "O", 0.91200, 0.25000, 0.59150, 2.42),
+         ("O2", "O", 0.19750, 0.25000, 0.53930, 1.96),
+         ("O3", "O", 0.08520, 0.02430, 0.80480, 1.71)]
+U, V, W = 0.014300, -0.012000, 0.012000  # degrees squared
+
+
+def pattern():
+    crystal = Crystal(*CELL, "Pnma")
+    for name, element, x, y, z, biso in ATOMS:
+        sp = ScatteringPowerAtom(name + "_sp", element)
+        sp.SetBiso(biso)
+        crystal.AddScatteringPower(sp)
+        crystal.AddScatterer(Atom(x, y, z, name, sp, 1.0))
+    pp = PowderPattern()
+    pp.SetWavelength("Cu")  # K-alpha1 and K-alpha2, ratio 0.5
+    tth = np.radians(np.arange(5501) * 0.02 + 10.0)
+    pp.SetPowderPatternX(tth)
+    pp.SetPowderPatternObs(np.ones_like(tth))
+    pp.SetMaxSinThetaOvLambda(math.sin(math.radians(60.5)) / 1.5406)
+    profile = pp.AddPowderPatternDiffraction(crystal).GetProfile()
+    k = (math.pi / 180) ** 2
+    for name, value in (("U", U * k), ("V", V * k), ("W", W * k), ("Eta0", 0.5)):
+        profile.GetPar(name).SetValue(value)
+    return crystal, pp
+
+
+def main():
+    crystal, pp = pattern()
+    pp.GetPowderPatternCalc()
+    a = crystal.GetPar("a")
+    times = []
+    for i in range(15):
+        a.SetValue(CELL[0] + (1.0e-4 if i % 2 == 0 else 0.0))
+        t = time.process_time()
+        pp.GetPowderPatternCalc()
+        times.append(time.process_time() - t)
+    print(f"{statistics.median(times):.6e}")
+
+
+if __name__ == "__main__":
+    main()
