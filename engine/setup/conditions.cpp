@@ -645,9 +645,15 @@ void Cycles_And_Scattering(Run_Context& rc) {
     const int job = std::abs(p.Job);
     const bool neutron = job == 1 || job == 3;
     int type_sum = 0;
+    // The listed species as the control file gives them, before the atoms
+    // are matched to them and before flag 2 completes them from the table.
+    structure_factors::Load_Listed_Species(rc, i);
     for (int k = 1; k <= ns; ++k) {
       run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
-      if (!neutron && e.Kind == 0) orbelin::text::Lower_Case_InPlace(e.Name);
+      if (!neutron && e.Kind == 0) {
+        orbelin::text::Lower_Case_InPlace(e.Name);
+        p.Species[static_cast<std::size_t>(k - 1)].Name = e.Name;
+      }
       if (e.Kind == 2) structure_factors::Check_Scattering_Coefficients(rc, k, i);
       type_sum += e.Kind;
     }

@@ -228,6 +228,38 @@ TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
   }
 }
 
+// Species listed in the control file: a coefficient line of its own, or
+// (flag 2) the table's coefficients with the listed dispersion.  The atoms
+// take the listed species of their type.
+TEST(Setup, ListedScatteringFactorsReachTheAtoms) {
+  std::string pcr = fixture("pbso4.pcr");
+  const std::string flags = "   0   5   1   0   0   0   1";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   5   1   0   0   2   1");
+  const std::string refined = "      11    !Number of refined parameters";
+  pcr.insert(pcr.find(refined),
+             "! Additional scattering factors for Pattern#  1\n"
+             "PB     -4.00000    8.50000   2\n"
+             "S       0.10000    0.20000   0\n"
+             "     6.90000      1.40000      5.20000     22.20000      1.40000      0.25000      1.60000     56.20000      0.90000\n"
+             "!\n");
+  Setup_Run t(pcr);
+  t.setup();
+  const run::Pattern_Record& p = t.rc.Model.pattern(1);
+  const auto& pb = p.Species[0];
+  const auto& s = p.Species[1];
+  EXPECT_EQ(pb.Name, "pb");
+  EXPECT_FLOAT_EQ(pb.Dfp, -4.0f);
+  EXPECT_FLOAT_EQ(pb.Dfpp, 8.5f);
+  EXPECT_GT(pb.Coef[0], 10.0f);  // Pb's first Gaussian from the table
+  EXPECT_EQ(s.Name, "s");
+  EXPECT_FLOAT_EQ(s.Coef[0], 6.9f);
+  // Pb and S take the listed species 1 and 2; O one of its own after them.
+  EXPECT_EQ(p.Atom_Species[0][0], 1);
+  EXPECT_EQ(p.Atom_Species[1][0], 2);
+  EXPECT_EQ(p.Atom_Species[2][0], 3);
+}
+
 TEST(Setup, AtzBelowTwoIsReplacedByTheCellContent) {
   std::string pcr = fixture("pbso4.pcr");
   pcr.replace(pcr.find("1212.888"), 8, "   0.000");
