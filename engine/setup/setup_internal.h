@@ -83,6 +83,19 @@ void Pattern_Points(Run_Context& rc);     // global parameters, points, backgrou
 // The microabsorption, background-model and conversion-coefficient lines of
 // pattern n (to the listing; the microabsorption note to the summary).
 void Pattern_Model_Lines(Run_Context& rc, int n);
+// The profile section of phase k in pattern p: the profile parameters (by
+// kind of data), the codewords, the size, strain and shift models; it
+// stores the phase's cell volume in the pattern, the cylinder-absorption
+// coefficients of a time-of-flight bank, and makes the input fixes of the
+// profile parameters.
+void Profile_Parameter_Report(Run_Context& rc, int k, int p);
+// Its pieces: the codewords of the profile parameters (clamping the mode
+// amplitudes of a symmetry-mode phase to their interval), the size-model
+// report and the descriptions of a size and a strain model.
+void Write_Profile_Codewords(Run_Context& rc, int k, int p);
+void Size_Model_Report(Run_Context& rc, int k, int p);
+void Write_Size_Model(Run_Context& rc, int model);
+void Write_Strain_Model(Run_Context& rc, int model);
 void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
 bool End_Of_Phase_Loop(Run_Context& rc);  // Laue spectrum, second decoding
 void Final_Sequence(Run_Context& rc);
