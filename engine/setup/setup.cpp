@@ -169,8 +169,6 @@ void Refuse_Unsupported(Run_Context& rc) {
         if (m.phase(k).N_Domains > 0 && m.phase_pattern(k, n).Contribution != 0)
           refuse("phase " + std::to_string(k) + " with twin domains in pattern " + std::to_string(n) +
                  " of Laue or single-crystal intensities (Uni = 10)");
-    if (!p.Int && m.Cry == 0 && p.Iwg == 3)
-      refuse("pattern " + std::to_string(n) + " with variances from a weight file (Iwg = 3)");
     if (p.Hkl == 10)
       for (int k = 1; k <= m.Nph; ++k)
         if (m.phase(k).Domain_Set != 0)

@@ -109,6 +109,12 @@ void Magnetic_Atom_Listing(Run_Context& rc, int k);
 void Multiple_Cell_Matrix(Run_Context& rc, int k);
 void Vector_And_Constraint_Report(Run_Context& rc, int k);
 
+// The variances of pattern p corrected from its weight file (Iwg 3), with
+// the listing lines and the two check files; the check files' names (by
+// code and pattern).
+void Apply_Variance_Correction(Run_Context& rc, int p);
+std::string Variance_Test_File_Name(const Run_Context& rc, int p, bool second);
+
 // The pieces of Pattern_Points: the measured pattern, its checks, its
 // profile description.
 void Read_Measured_Pattern(Run_Context& rc, int n);

@@ -311,8 +311,6 @@ TEST(Setup, ChecksThatStopTheRun) {
        " Invalid range or step of a calculated pattern"},
       {"combined crystal and magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 15; },
        " Not available: phase 1 with Jbt = 15"},
-      {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },
-       " Not available: pattern 1"},
       {"annealing without its search",
        [](Setup_Run& t) {
          t.rc.Model.Cry = 3;
