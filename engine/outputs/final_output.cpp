@@ -12,6 +12,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
 #include "engine/results/reflection_tables.h"
+#include "engine/results/refinement_analysis.h"
 #include "engine/results/side_patterns.h"
 #include "engine/run/boxes.h"
 #include "engine/run/dimension_file.h"
@@ -224,7 +225,12 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The reflection files.
   run::Close_Channel(rc, 9);
   run::Close_Channel(rc, 10);
-  // The refinement analysis has no writer yet.
+  // The refinement analysis of every powder pattern that asks for it.
+  for (int u = 1; u <= m.NPATT; ++u) {
+    const run::Pattern_Record& p = m.pattern(u);
+    if (m.Cry == 0 && !p.Int && std::abs(p.Job) <= 1 && p.Ana != 0 && m.NPARAM != 0 && p.Flag == 1)
+      results::Write_Refinement_Analysis(rc, u);
+  }
   // The final parameter list.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Final_Parameter_List(rc, *s);
   // The background of every point.
