@@ -1,7 +1,9 @@
 #include "engine/results/cycle_results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/refine/agreement.h"
@@ -14,6 +16,7 @@
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
 #include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
 
@@ -157,6 +160,71 @@ void refresh_constants(Run_Context& rc, int n) {
   p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
 }
 
+// A text in a field of n characters, cut or padded on the right.
+std::string field(const std::string& text, std::size_t n) {
+  std::string t = text.substr(0, n);
+  t.resize(n, ' ');
+  return t;
+}
+
+// The refined-parameter record file, when records are kept (Rpa above 0)
+// and this cycle writes its summary.
+std::fstream* record_file(Run_Context& rc) {
+  if (rc.Model.Rpa <= 0 || !Cycle_Results(rc).Summary) return nullptr;
+  return run::Channel_Stream(rc, 2);
+}
+
+void record(std::fstream* f, std::string_view format, std::initializer_list<orbelin::text::Edit_Value> v) {
+  if (f) *f << orbelin::text::Write_Formatted(format, v) << '\n';
+}
+
+// Six values of the places first.. of pattern p, or their deviations.
+void record_six(std::fstream* f, const char* key, const run::Pattern_Record& p, int first, bool sigma,
+                const Cycle_Results_State& st, int count = 6) {
+  if (!f) return;
+  std::vector<orbelin::text::Edit_Value> v{key};
+  for (int s = first; s < first + count; ++s)
+    v.emplace_back(sigma ? st.Cycle_Sigma[static_cast<std::size_t>(s)] : p.slot_at(s).value);
+  *f << orbelin::text::Write_Formatted("(A," + std::to_string(count) + "G12.4)", v) << '\n';
+}
+
+// The background records of pattern p by its model.
+void background_records(Run_Context& rc, const run::Pattern_Record& p) {
+  std::fstream* f = record_file(rc);
+  if (!f) return;
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const int given = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
+  if (given == 0 || given == -1 || given == -3) {
+    record_six(f, "BACK ", p, 14, false, st);
+    record_six(f, "SIGM ", p, 14, true, st);
+    if (given == -3) {
+      // The second block: each coefficient with its deviation, then the
+      // deviations alone as every other SIGM record.
+      std::vector<orbelin::text::Edit_Value> v{"BACK "};
+      for (int s = 20; s <= 25; ++s) {
+        v.emplace_back(p.slot_at(s).value);
+        v.emplace_back(st.Cycle_Sigma[static_cast<std::size_t>(s)]);
+      }
+      *f << orbelin::text::Write_Formatted("(A,12G12.4)", v) << '\n';
+      record_six(f, "SIGM ", p, 20, true, st);
+    }
+    if (given == -1) {
+      record_six(f, "BACQ ", p, 26, false, st);
+      record_six(f, "SIGM ", p, 26, true, st);
+      record_six(f, "BACD ", p, 32, false, st);
+      record_six(f, "SIGM ", p, 32, true, st);
+    }
+  } else if (given == -4 || given == -5) {
+    record_six(f, "BACK ", p, 14, false, st);
+    record_six(f, "SIGM ", p, 14, true, st);
+    record_six(f, "BACK ", p, 20, false, st);
+    record_six(f, "SIGM ", p, 20, true, st);
+  } else if (given == 1) {
+    record_six(f, "BACT ", p, 14, false, st, 4);
+    record_six(f, "SIGM ", p, 14, true, st, 4);
+  }
+}
+
 }  // namespace
 
 void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
@@ -197,12 +265,24 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     const bool mag = magnetic(ph), pm = profile_matching(ph);
     const int before = m.atoms_before(o);
     Write_Phase_Header(rc, o);
+    std::fstream* rpa = record_file(rc);
+    record(rpa, "(A,I1,1X,A)", {"PHAS", o, field(ph.Name, 30)});
+    record(rpa, "(A,A)", {"SPGR ", field(ph.Symbol, 20)});
+    record(rpa, "(A,I4)", {"NATM ", ph.Nat});
+    record(rpa, "(A,4I4)", {"COND ", ph.Jbt, ph.Phase_Atom_Level, ph.Str, ph.Furth});
     // The basic group of every atom, then its lines.
     for (int j = 1; j <= ph.Nat; ++j) {
       run::Atom_Record& a = m.atom(before + j);
       auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
       apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
       Write_Atom_Lines(rc, o, before + j);
+      if (rpa && !pm) {
+        const std::string label = field(a.Label, 6);
+        record(rpa, "(A,A,5F10.5,2I3,I5)",
+               {"ATOM ", label, a.P_at(1), a.P_at(2), a.P_at(3), a.P_at(4), a.P_at(5), a.In, a.Fin, a.Spc});
+        record(rpa, "(A,5F10.5)", {"SIGM     ", st.Cycle_Sigma[1], st.Cycle_Sigma[2], st.Cycle_Sigma[3],
+                                   st.Cycle_Sigma[4], st.Cycle_Sigma[5]});
+      }
     }
     // The magnetic parameters: their shifts, the helix conditions and their
     // report, atom by atom under the headers of the phase's model.
@@ -252,6 +332,13 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     apply_group(rc, place, 1, run::NGL, m.R_gl, true, false);
     if (p.Uni != 10) refresh_wavelength(p);
     Write_Pattern_Head(rc, n);
+    if (std::fstream* rpa = p.Uni != 10 ? record_file(rc) : nullptr) {
+      record(rpa, "(A,2F10.5)", {"ZERO ", p.slot_at(1).value, st.Cycle_Sigma[1]});
+      if (p.slot_at(9).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot_at(9).value, st.Cycle_Sigma[9]});
+      if (p.MORE == 1 || p.MORE == 3)
+        record(rpa, "(A,6F10.5)", {"MICR ", p.slot_at(10).value, st.Cycle_Sigma[10], p.slot_at(11).value,
+                                   st.Cycle_Sigma[11], p.slot_at(12).value, st.Cycle_Sigma[12]});
+    }
     if (p.Uni != 10 && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
     Write_Microabsorption(rc, n);
     // The transforming coefficients of a file background are bounded.
@@ -268,6 +355,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
       bound(4, 3.0f);
     }
     Write_Pattern_Tail(rc, n);
+    background_records(rc, p);
     refresh_constants(rc, n);
     // The expected factors and chi-squares from the sums of the cycle, then
     // the pattern's reliability factors.

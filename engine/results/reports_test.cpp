@@ -331,3 +331,44 @@ TEST(PhaseRFactors, ExcludedReflectionAndPerfectFit) {
 
 }  // namespace
 }  // namespace engine::results
+
+namespace engine::results {
+namespace {
+
+// The refined-parameter records of the last cycle: phase, atom with its
+// deviations, zero, and a twelve-term polynomial background whose second
+// block's SIGM holds the deviations.
+TEST(CycleReport, RefinedParameterRecords) {
+  Report_Context t(3);
+  auto& m = t.rc.Model;
+  m.Rpa = 1;
+  t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+                                                    std::ios::in | std::ios::out | std::ios::trunc);
+  const int a = refine::testing::add_atom(m, 1, "Pb");
+  m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
+  m.atom(a).P(run::Atom_Column::Occ) = 0.5f;
+  auto& p = m.pattern(1);
+  p.Nba = 3;
+  p.Nba_Sign = -1;
+  p.slot(run::Pattern_Slot::Zero) = {0.01f, 1.0f, 2};
+  p.slot_at(20) = {7.0f, 1.0f, 3};  // the seventh coefficient
+  t.param(1, 0.0005f, 0.0001f * 0.0001f);
+  t.param(2, 0.002f, 0.001f * 0.001f);
+  t.param(3, 1.0f, 0.25f);
+  Write_Cycle_Results(t.rc, 3, 0);
+  t.rc.Channels[2]->flush();
+  std::ifstream in(t.dir.path / "r.rpa");
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string r = s.str();
+  EXPECT_TRUE(has(r, "PHAS1 Test phase                    \nSPGR P m -3 m            \nNATM    1\nCOND    0   0   0   0\n")) << r;
+  EXPECT_TRUE(has(r, "ATOM Pb       0.18800   0.00000   0.00000   0.00000   0.50000  0  0    0\n"
+                     "SIGM        0.00010   0.00000   0.00000   0.00000   0.00000\n"))
+      << r;
+  EXPECT_TRUE(has(r, "ZERO    0.01200   0.00100\n")) << r;
+  EXPECT_TRUE(has(r, "\nBACK    8.000      0.5000       0.000    ")) << r;
+  EXPECT_TRUE(has(r, "\nSIGM   0.5000       0.000       0.000       0.000       0.000       0.000    \nRFAR")) << r;
+}
+
+}  // namespace
+}  // namespace engine::results
