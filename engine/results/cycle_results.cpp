@@ -10,6 +10,7 @@
 #include "engine/refine/background.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/refine/restraints.h"
 #include "engine/results/magnetic_report.h"
 #include "engine/results/phase_r_factors.h"
 #include "engine/results/profile_results.h"
@@ -225,6 +226,102 @@ void background_records(Run_Context& rc, const run::Pattern_Record& p) {
   }
 }
 
+// The lines of a restraint report to the listing and, identically, to the
+// summary, by the cycle's switches.
+void both_files(Run_Context& rc, const std::vector<std::string>& lines, bool summary_too = true) {
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  for (int ch : {7, 8}) {
+    if ((ch == 7 && !st.Listing) || (ch == 8 && (!st.Summary || !summary_too))) continue;
+    if (std::fstream* f = run::Channel_Stream(rc, ch))
+      for (const std::string& l : lines) *f << l << '\n';
+  }
+}
+
+std::string fmt(std::string_view f, std::initializer_list<orbelin::text::Edit_Value> v) {
+  return orbelin::text::Write_Formatted(f, v);
+}
+
+// The distance and angle restraints of phase o with their statistics.
+void geometric_restraints(Run_Context& rc, int o) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(o);
+  const auto& rs = rc.State<refine::Restraint_State>();
+  const refine::Phase_Restraint_Statistics stats =
+      o <= static_cast<int>(rs.Phases.size()) ? rs.Phases[static_cast<std::size_t>(o - 1)]
+                                              : refine::Phase_Restraint_Statistics{};
+  const float chi2 = rc.State<refine::Cycle_State>().Chi2;
+  const double S2 = rc.State<refine::Cycle_State>().Weighted_Sum;
+  auto statistics = [&](std::vector<std::string>& v, const refine::Restraint_Statistics& st, const char* what,
+                        const char* obs, const char* pad) {
+    const int N = st.Count;
+    const double S = chi2 != 0.0f ? st.Mean_wr2 / chi2 : 0.0;
+    const double SM = N * chi2 * S;
+    v.push_back("");
+    v.push_back(std::string(" => Restraints(") + what + "):");
+    v.push_back(fmt("(A,I3,A,G12.3,4X,A,F12.5)", {std::string("         Sum{W(") + obs + "obs-" + obs + "cal)**2}/", N,
+                                                   " =", static_cast<float>(S), " SM/S2 =",
+                                                   static_cast<float>(S2 != 0.0 ? SM / S2 : 0.0)}));
+    v.push_back(fmt("(A,G12.3)", {std::string("    SM= Chi2*Sum{W(") + obs + "obs-" + obs + "cal)**2} =", static_cast<float>(SM)}));
+    v.push_back(fmt("(A,G12.3)", {std::string("    S2=      Sum{w(yobs-ycal)**2} ") + pad + "=", static_cast<float>(S2)}));
+    v.push_back(fmt("(A,I3,A,F10.4)", {std::string("   Rms=Sqrt{Sum[") + obs + "obs-" + obs + "cal]**2/", N, "}=", st.Rms}));
+  };
+  if (ph.Dis != 0) {
+    std::vector<std::string> v = {"", " => Distance  restraints:      Dobs     Dcalc  diff/sigma", ""};
+    for (const run::Soft_Distance& d : ph.Distances)
+      v.push_back(fmt("(5A,2F10.5,F12.5)", {"    (", field(d.Label1, 4), " - ", field(d.Label2, 4), "):       ",
+                                             d.Distance, d.Calculated,
+                                             d.Sigma != 0.0f ? (d.Distance - d.Calculated) / d.Sigma : 0.0f}));
+    statistics(v, stats.Distances, "dist", "D", "");
+    both_files(rc, v);
+  }
+  if (ph.Ang != 0) {
+    std::vector<std::string> v = {"", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ", ""};
+    for (const run::Soft_Angle& a : ph.Angles)
+      v.push_back(fmt("(7A,2F10.2,F12.5)", {"    (", field(a.Label1, 4), " - ", field(a.Label2, 4), " - ",
+                                             field(a.Label3, 4), "):", a.Angle, a.Calculated,
+                                             a.Sigma != 0.0f ? (a.Angle - a.Calculated) / a.Sigma : 0.0f}));
+    statistics(v, stats.Angles, "Angles", "Ang", "    ");
+    both_files(rc, v);
+  }
+}
+
+// The general linear restraints after the last pattern.  The equation line
+// grows with its terms (ten terms need more than 256 characters).
+void linear_restraints(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  if (m.NLI <= 0) return;
+  const auto& w = rc.Arrays;
+  std::vector<std::string> v = {"", "", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm", ""};
+  int j = 0;
+  for (const run::Linear_Restraint& r : m.Restraints) {
+    if (++j > m.NLI) break;
+    v.push_back(fmt("(A,A,6X,2F10.5,F12.5)", {"    Indentifier: ", field(r.Id, 8), r.Value, r.Calculated,
+                                               r.Sigma != 0.0f ? (r.Value - r.Calculated) / r.Sigma : 0.0f}));
+    std::string eq = fmt("(A,I2,A)", {"    - Equation#", j, " -> "});
+    for (int t = 0; t < r.N && t < 10; ++t) {
+      const int k = r.Param[static_cast<std::size_t>(t)];
+      const float before = k >= 1 && k <= static_cast<int>(w.VALX.data.size()) ? w.VALX(k) - w.DVX(k) : 0.0f;
+      eq += fmt("(F10.5,A,F10.5,A)", {r.Coeff[static_cast<std::size_t>(t)], "*", before, "+"});
+    }
+    if (!eq.empty() && eq.back() == '+') eq.pop_back();
+    eq += fmt("(A,F10.5,A,F10.5)", {" = ", r.Calculated, "        Obs:", r.Value});
+    while (!eq.empty() && eq.back() == ' ') eq.pop_back();
+    v.push_back(eq);
+  }
+  both_files(rc, v, false);
+  const int N = m.NLI;
+  const float chi2 = rc.State<refine::Cycle_State>().Chi2;
+  const double LR = rc.State<refine::Restraint_State>().Linear_wr2;
+  const double S2 = rc.State<refine::Cycle_State>().Weighted_Sum;
+  both_files(rc, {"", " => Sum Restraints(linear):",
+                  fmt("(A,I3,A,G12.3,4X,A,F12.5)",
+                      {"         Sum{W(Vobs-Vcal)**2}/", N, " =",
+                       static_cast<float>(chi2 != 0.0f ? LR / N / chi2 : 0.0), " LR/S2 =",
+                       static_cast<float>(S2 != 0.0 ? LR / S2 : 0.0)}),
+                  fmt("(A,G12.3)", {"    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", static_cast<float>(LR)}),
+                  fmt("(A,G12.3)", {"    S2=      Sum{w(yobs-ycal)**2} =", static_cast<float>(S2)})});
+}
+
 }  // namespace
 
 void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
@@ -318,6 +415,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
         run::Atom_Record& a = m.atom(before + j);
         if (a.N_t >= 4) apply_form_factors(rc, a);
       }
+    geometric_restraints(rc, o);
     for (int n = 1; n <= m.NPATT; ++n)
       if (m.pattern(n).Flag != 0 && m.phase_pattern(o, n).Contribution == 1)
         Write_Profile_Results(rc, n, o, st.Out_Of_Limit_Count, st.Listing, st.Summary);
@@ -364,6 +462,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
                                       st.Fit_Label[static_cast<std::size_t>(n - 1)]);
   }
 
+  linear_restraints(rc);
   const float chi2 = rc.State<refine::Cycle_State>().Chi2;
   if (st.Listing && m.Nre != 0 && st.Out_Of_Limit_Count > 0)
     Write_Out_Of_Limits(rc, st.Summary, st.Out_Of_Limit_Count, m.NPARAM);
