@@ -375,6 +375,7 @@ void Phase_Profile_Step(Run_Context& rc, int k, int p) {
   put(rc, listing, " => Cell constraints according to Laue symmetry: " + ph.Spg.Laue_Class);
   if (!ps.Frames_Done) {
     orbelin::crystal::Report_Cell_Metric(ph.Cell, stream_of(rc, listing));
+    detail::Local_Frame_Report(rc, k);
     ps.Frames_Done = true;
   }
   ps.Cr_Orth = ph.Cell.Cr_Orth_cel;

@@ -96,6 +96,16 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p);
 void Size_Model_Report(Run_Context& rc, int k, int p);
 void Write_Size_Model(Run_Context& rc, int model);
 void Write_Strain_Model(Run_Context& rc, int model);
+// The rotation matrix of a local frame from its line "Ia Ip Atom1 Atom2
+// Atom3 Atom4" (atoms of phase k after the first offset atoms): axis Ia
+// along Atom1->Atom2, axis Ip in the plane with Atom3->Atom4; a line that
+// cannot be used (a label that names no atom of the phase included) is
+// warned about naming it, and gives the unit matrix.
+run::Mat3F Set_Local_Frame_Matrix(Run_Context& rc, int offset, int k, std::string_view line);
+// The rotation about an axis (crystal components) by minus the angle.
+run::Mat3F Rotation_About_Axis(const run::Mat3F& cr_orth, const orbelin::Vec3F& axis, float angle_deg);
+// The local frames of the density-model atoms of phase k, with their lines.
+void Local_Frame_Report(Run_Context& rc, int k);
 void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
 bool End_Of_Phase_Loop(Run_Context& rc);  // Laue spectrum, second decoding
 void Final_Sequence(Run_Context& rc);
