@@ -12,6 +12,8 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
 #include "engine/results/reflection_tables.h"
+#include "engine/results/refinement_analysis.h"
+#include "engine/results/side_patterns.h"
 #include "engine/run/boxes.h"
 #include "engine/run/dimension_file.h"
 #include "engine/run/dimensions.h"
@@ -151,8 +153,10 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
     run::Close_Channel(rc, 11);
   }
-  // The simulated pattern with noise, the density map and the
-  // atom-coordinate files: no writers yet.
+  // The simulated pattern with counting noise; the density map and the
+  // atom-coordinate files have no writers yet.
+  if (std::abs(pat.Job) > 1 && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
+    stop_on_open_error(rc);
   // Other run modes process the first active pattern only.
   if (m.Cry != 0) return false;
   // The calculated pattern of a sequential series.
@@ -179,8 +183,11 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   st.Plot_Min.assign(npatt, 1.0e20f);
   st.Phase_Frac.assign(static_cast<std::size_t>(std::max(n_phase_max, m.Nph)), 0.0f);
   st.Phase_Frac_Sigma.assign(st.Phase_Frac.size(), 0.0f);
-  // Background and difference files (none yet); the reference pattern of
-  // the anomalous differences.
+  // Background and difference files; the reference pattern of the
+  // anomalous differences.
+  for (int u = 1; u <= m.NPATT; ++u)
+    if (m.pattern(u).Flag == 1 && !results::Write_Background_File(rc, u))
+      run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1 && m.pattern(u).Anm == -1) st.Anomalous_Reference = u;
   // The anomalous difference patterns have no writers yet.
@@ -221,7 +228,12 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The reflection files.
   run::Close_Channel(rc, 9);
   run::Close_Channel(rc, 10);
-  // The refinement analysis has no writer yet.
+  // The refinement analysis of every powder pattern that asks for it.
+  for (int u = 1; u <= m.NPATT; ++u) {
+    const run::Pattern_Record& p = m.pattern(u);
+    if (m.Cry == 0 && !p.Int && std::abs(p.Job) <= 1 && p.Ana != 0 && m.NPARAM != 0 && p.Flag == 1)
+      results::Write_Refinement_Analysis(rc, u);
+  }
   // The final parameter list.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Final_Parameter_List(rc, *s);
   // The background of every point.

@@ -1,19 +1,23 @@
 #include "engine/results/cycle_results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/refine/restraints.h"
 #include "engine/results/magnetic_report.h"
 #include "engine/results/phase_r_factors.h"
 #include "engine/results/profile_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
 #include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
 
@@ -157,6 +161,167 @@ void refresh_constants(Run_Context& rc, int n) {
   p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
 }
 
+// A text in a field of n characters, cut or padded on the right.
+std::string field(const std::string& text, std::size_t n) {
+  std::string t = text.substr(0, n);
+  t.resize(n, ' ');
+  return t;
+}
+
+// The refined-parameter record file, when records are kept (Rpa above 0)
+// and this cycle writes its summary.
+std::fstream* record_file(Run_Context& rc) {
+  if (rc.Model.Rpa <= 0 || !Cycle_Results(rc).Summary) return nullptr;
+  return run::Channel_Stream(rc, 2);
+}
+
+void record(std::fstream* f, std::string_view format, std::initializer_list<orbelin::text::Edit_Value> v) {
+  if (f) *f << orbelin::text::Write_Formatted(format, v) << '\n';
+}
+
+// Six values of the places first.. of pattern p, or their deviations.
+void record_six(std::fstream* f, const char* key, const run::Pattern_Record& p, int first, bool sigma,
+                const Cycle_Results_State& st, int count = 6) {
+  if (!f) return;
+  std::vector<orbelin::text::Edit_Value> v{key};
+  for (int s = first; s < first + count; ++s)
+    v.emplace_back(sigma ? st.Cycle_Sigma[static_cast<std::size_t>(s)] : p.slot_at(s).value);
+  *f << orbelin::text::Write_Formatted("(A," + std::to_string(count) + "G12.4)", v) << '\n';
+}
+
+// The background records of pattern p by its model.
+void background_records(Run_Context& rc, const run::Pattern_Record& p) {
+  std::fstream* f = record_file(rc);
+  if (!f) return;
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const int given = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
+  if (given == 0 || given == -1 || given == -3) {
+    record_six(f, "BACK ", p, 14, false, st);
+    record_six(f, "SIGM ", p, 14, true, st);
+    if (given == -3) {
+      // The second block: each coefficient with its deviation, then the
+      // deviations alone as every other SIGM record.
+      std::vector<orbelin::text::Edit_Value> v{"BACK "};
+      for (int s = 20; s <= 25; ++s) {
+        v.emplace_back(p.slot_at(s).value);
+        v.emplace_back(st.Cycle_Sigma[static_cast<std::size_t>(s)]);
+      }
+      *f << orbelin::text::Write_Formatted("(A,12G12.4)", v) << '\n';
+      record_six(f, "SIGM ", p, 20, true, st);
+    }
+    if (given == -1) {
+      record_six(f, "BACQ ", p, 26, false, st);
+      record_six(f, "SIGM ", p, 26, true, st);
+      record_six(f, "BACD ", p, 32, false, st);
+      record_six(f, "SIGM ", p, 32, true, st);
+    }
+  } else if (given == -4 || given == -5) {
+    record_six(f, "BACK ", p, 14, false, st);
+    record_six(f, "SIGM ", p, 14, true, st);
+    record_six(f, "BACK ", p, 20, false, st);
+    record_six(f, "SIGM ", p, 20, true, st);
+  } else if (given == 1) {
+    record_six(f, "BACT ", p, 14, false, st, 4);
+    record_six(f, "SIGM ", p, 14, true, st, 4);
+  }
+}
+
+// The lines of a restraint report to the listing and, identically, to the
+// summary, by the cycle's switches.
+void both_files(Run_Context& rc, const std::vector<std::string>& lines, bool summary_too = true) {
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  for (int ch : {7, 8}) {
+    if ((ch == 7 && !st.Listing) || (ch == 8 && (!st.Summary || !summary_too))) continue;
+    if (std::fstream* f = run::Channel_Stream(rc, ch))
+      for (const std::string& l : lines) *f << l << '\n';
+  }
+}
+
+std::string fmt(std::string_view f, std::initializer_list<orbelin::text::Edit_Value> v) {
+  return orbelin::text::Write_Formatted(f, v);
+}
+
+// The distance and angle restraints of phase o with their statistics.
+void geometric_restraints(Run_Context& rc, int o) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(o);
+  const auto& rs = rc.State<refine::Restraint_State>();
+  const refine::Phase_Restraint_Statistics stats =
+      o <= static_cast<int>(rs.Phases.size()) ? rs.Phases[static_cast<std::size_t>(o - 1)]
+                                              : refine::Phase_Restraint_Statistics{};
+  const float chi2 = rc.State<refine::Cycle_State>().Chi2;
+  const double S2 = rc.State<refine::Cycle_State>().Weighted_Sum;
+  auto statistics = [&](std::vector<std::string>& v, const refine::Restraint_Statistics& st, const char* what,
+                        const char* obs, const char* pad) {
+    const int N = st.Count;
+    const double S = chi2 != 0.0f ? st.Mean_wr2 / chi2 : 0.0;
+    const double SM = N * chi2 * S;
+    v.push_back("");
+    v.push_back(std::string(" => Restraints(") + what + "):");
+    v.push_back(fmt("(A,I3,A,G12.3,4X,A,F12.5)", {std::string("         Sum{W(") + obs + "obs-" + obs + "cal)**2}/", N,
+                                                   " =", static_cast<float>(S), " SM/S2 =",
+                                                   static_cast<float>(S2 != 0.0 ? SM / S2 : 0.0)}));
+    v.push_back(fmt("(A,G12.3)", {std::string("    SM= Chi2*Sum{W(") + obs + "obs-" + obs + "cal)**2} =", static_cast<float>(SM)}));
+    v.push_back(fmt("(A,G12.3)", {std::string("    S2=      Sum{w(yobs-ycal)**2} ") + pad + "=", static_cast<float>(S2)}));
+    v.push_back(fmt("(A,I3,A,F10.4)", {std::string("   Rms=Sqrt{Sum[") + obs + "obs-" + obs + "cal]**2/", N, "}=", st.Rms}));
+  };
+  if (ph.Dis != 0) {
+    std::vector<std::string> v = {"", " => Distance  restraints:      Dobs     Dcalc  diff/sigma", ""};
+    for (const run::Soft_Distance& d : ph.Distances)
+      v.push_back(fmt("(5A,2F10.5,F12.5)", {"    (", field(d.Label1, 4), " - ", field(d.Label2, 4), "):       ",
+                                             d.Distance, d.Calculated,
+                                             d.Sigma != 0.0f ? (d.Distance - d.Calculated) / d.Sigma : 0.0f}));
+    statistics(v, stats.Distances, "dist", "D", "");
+    both_files(rc, v);
+  }
+  if (ph.Ang != 0) {
+    std::vector<std::string> v = {"", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ", ""};
+    for (const run::Soft_Angle& a : ph.Angles)
+      v.push_back(fmt("(7A,2F10.2,F12.5)", {"    (", field(a.Label1, 4), " - ", field(a.Label2, 4), " - ",
+                                             field(a.Label3, 4), "):", a.Angle, a.Calculated,
+                                             a.Sigma != 0.0f ? (a.Angle - a.Calculated) / a.Sigma : 0.0f}));
+    statistics(v, stats.Angles, "Angles", "Ang", "    ");
+    both_files(rc, v);
+  }
+}
+
+// The general linear restraints after the last pattern.  The equation line
+// grows with its terms (ten terms need more than 256 characters).
+void linear_restraints(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  if (m.NLI <= 0) return;
+  const auto& w = rc.Arrays;
+  std::vector<std::string> v = {"", "", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm", ""};
+  int j = 0;
+  for (const run::Linear_Restraint& r : m.Restraints) {
+    if (++j > m.NLI) break;
+    v.push_back(fmt("(A,A,6X,2F10.5,F12.5)", {"    Indentifier: ", field(r.Id, 8), r.Value, r.Calculated,
+                                               r.Sigma != 0.0f ? (r.Value - r.Calculated) / r.Sigma : 0.0f}));
+    std::string eq = fmt("(A,I2,A)", {"    - Equation#", j, " -> "});
+    for (int t = 0; t < r.N && t < 10; ++t) {
+      const int k = r.Param[static_cast<std::size_t>(t)];
+      const float before = k >= 1 && k <= static_cast<int>(w.VALX.data.size()) ? w.VALX(k) - w.DVX(k) : 0.0f;
+      eq += fmt("(F10.5,A,F10.5,A)", {r.Coeff[static_cast<std::size_t>(t)], "*", before, "+"});
+    }
+    if (!eq.empty() && eq.back() == '+') eq.pop_back();
+    eq += fmt("(A,F10.5,A,F10.5)", {" = ", r.Calculated, "        Obs:", r.Value});
+    while (!eq.empty() && eq.back() == ' ') eq.pop_back();
+    v.push_back(eq);
+  }
+  both_files(rc, v, false);
+  const int N = m.NLI;
+  const float chi2 = rc.State<refine::Cycle_State>().Chi2;
+  const double LR = rc.State<refine::Restraint_State>().Linear_wr2;
+  const double S2 = rc.State<refine::Cycle_State>().Weighted_Sum;
+  both_files(rc, {"", " => Sum Restraints(linear):",
+                  fmt("(A,I3,A,G12.3,4X,A,F12.5)",
+                      {"         Sum{W(Vobs-Vcal)**2}/", N, " =",
+                       static_cast<float>(chi2 != 0.0f ? LR / N / chi2 : 0.0), " LR/S2 =",
+                       static_cast<float>(S2 != 0.0 ? LR / S2 : 0.0)}),
+                  fmt("(A,G12.3)", {"    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", static_cast<float>(LR)}),
+                  fmt("(A,G12.3)", {"    S2=      Sum{w(yobs-ycal)**2} =", static_cast<float>(S2)})});
+}
+
 }  // namespace
 
 void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
@@ -197,12 +362,24 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     const bool mag = magnetic(ph), pm = profile_matching(ph);
     const int before = m.atoms_before(o);
     Write_Phase_Header(rc, o);
+    std::fstream* rpa = record_file(rc);
+    record(rpa, "(A,I1,1X,A)", {"PHAS", o, field(ph.Name, 30)});
+    record(rpa, "(A,A)", {"SPGR ", field(ph.Symbol, 20)});
+    record(rpa, "(A,I4)", {"NATM ", ph.Nat});
+    record(rpa, "(A,4I4)", {"COND ", ph.Jbt, ph.Phase_Atom_Level, ph.Str, ph.Furth});
     // The basic group of every atom, then its lines.
     for (int j = 1; j <= ph.Nat; ++j) {
       run::Atom_Record& a = m.atom(before + j);
       auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
       apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
       Write_Atom_Lines(rc, o, before + j);
+      if (rpa && !pm) {
+        const std::string label = field(a.Label, 6);
+        record(rpa, "(A,A,5F10.5,2I3,I5)",
+               {"ATOM ", label, a.P_at(1), a.P_at(2), a.P_at(3), a.P_at(4), a.P_at(5), a.In, a.Fin, a.Spc});
+        record(rpa, "(A,5F10.5)", {"SIGM     ", st.Cycle_Sigma[1], st.Cycle_Sigma[2], st.Cycle_Sigma[3],
+                                   st.Cycle_Sigma[4], st.Cycle_Sigma[5]});
+      }
     }
     // The magnetic parameters: their shifts, the helix conditions and their
     // report, atom by atom under the headers of the phase's model.
@@ -241,6 +418,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
         run::Atom_Record& a = m.atom(before + j);
         if (a.N_t >= 4) apply_form_factors(rc, a);
       }
+    geometric_restraints(rc, o);
     for (int n = 1; n <= m.NPATT; ++n)
       if (m.pattern(n).Flag != 0 && m.phase_pattern(o, n).Contribution == 1)
         Write_Profile_Results(rc, n, o, st.Out_Of_Limit_Count, st.Listing, st.Summary);
@@ -255,6 +433,13 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     apply_group(rc, place, 1, run::NGL, m.R_gl, true, false);
     if (p.Uni != 10) refresh_wavelength(p);
     Write_Pattern_Head(rc, n);
+    if (std::fstream* rpa = p.Uni != 10 ? record_file(rc) : nullptr) {
+      record(rpa, "(A,2F10.5)", {"ZERO ", p.slot_at(1).value, st.Cycle_Sigma[1]});
+      if (p.slot_at(9).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot_at(9).value, st.Cycle_Sigma[9]});
+      if (p.MORE == 1 || p.MORE == 3)
+        record(rpa, "(A,6F10.5)", {"MICR ", p.slot_at(10).value, st.Cycle_Sigma[10], p.slot_at(11).value,
+                                   st.Cycle_Sigma[11], p.slot_at(12).value, st.Cycle_Sigma[12]});
+    }
     if (p.Uni != 10 && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
     Write_Microabsorption(rc, n);
     // The transforming coefficients of a file background are bounded.
@@ -271,6 +456,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
       bound(4, 3.0f);
     }
     Write_Pattern_Tail(rc, n);
+    background_records(rc, p);
     refresh_constants(rc, n);
     // The expected factors and chi-squares from the sums of the cycle, then
     // the pattern's reliability factors.
@@ -279,6 +465,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
                                       st.Fit_Label[static_cast<std::size_t>(n - 1)]);
   }
 
+  linear_restraints(rc);
   const float chi2 = rc.State<refine::Cycle_State>().Chi2;
   if (st.Listing && m.Nre != 0 && st.Out_Of_Limit_Count > 0)
     Write_Out_Of_Limits(rc, st.Summary, st.Out_Of_Limit_Count, m.NPARAM);

@@ -5,12 +5,14 @@
 #include <fstream>
 
 #include "engine/data/reflection_lists.h"
+#include "engine/profile/microstructure.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
+#include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -498,6 +500,9 @@ struct Phase_Table {
   std::fstream* pm = nullptr;
   std::fstream* fou = nullptr;
   std::fstream* hkl = nullptr;
+  std::fstream* mic = nullptr;  // the micro-structure file of a pattern with a resolution file
+  profile::Micro_Sums mic_sums;
+  int n_size = 0, n_strain = 0;
   bool observed = false, vectors = false, jbt10 = false;
   Layout L{};
   std::vector<run::Vec3F> kv;
@@ -536,7 +541,13 @@ struct Phase_Table {
       }
       return false;
     }
-    // The micro-structure file has no writer yet.
+    // The micro-structure file of a pattern with a resolution file.
+    if (pat.Res != 0) {
+      run::Open_Run_File(rc, 24, u, p);
+      if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
+      mic = channel(rc, 29);
+      if (mic) profile::Write_Mic_Header(rc, p, u, *mic);
+    }
     fou = pat.Fou != 0 ? channel(rc, 9) : nullptr;
     if (fou && pat.Fou != 7) *fou << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
     hkl = pat.Hkl != 0 ? channel(rc, 10) : nullptr;
@@ -710,6 +721,17 @@ struct Phase_Table {
             << '\n';
     if (code.wavelength != 1 && pat.Ioc < 2) return;
     ++counted;
+    // The apparent size and strain of the reflection (profile codes with
+    // separate Gaussian and Lorentzian widths; not a satellite, not a
+    // phase of magnetic intensities).
+    const int npr = pp.Npr;
+    if (mic && (npr == 7 || npr == 9 || npr == 10 || npr == 13) && !(vectors && o.v != 0) && !jbt10) {
+      int no_size = 0, no_strain = 0;
+      profile::Size_Strain_Per_Reflection(rc, u, j, static_cast<float>(r.Icalc), static_cast<float>(r.Iobs),
+                                          mic_sums, no_size, no_strain, *mic);
+      if (no_size != 1) ++n_size;
+      if (no_strain != 1) ++n_strain;
+    }
     if (pat.Ioc == 0 || !out) return;
     listing_row(o, pk);
   }
@@ -731,6 +753,15 @@ struct Phase_Table {
     an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
     pp.Current_RBragg = an.Bragg_R;
     if (matching) run::Close_Channel(rc, 16);
+    if (mic) {
+      if (pp.Npr == 7) profile::Write_Mic_Averages(mic_sums, n_size, n_strain, *mic);
+      run::Close_Channel(rc, 29);
+      mic = nullptr;
+      if (std::abs(ph.Jvi) == 5) {
+        if (n_size > 0 && !profile::Write_Size_File(rc, p, u)) run::Write_Msg(rc, rc.Engine_Error.message);
+        if (n_strain > 0 && !profile::Write_Strain_File(rc, p, u)) run::Write_Msg(rc, rc.Engine_Error.message);
+      }
+    }
     if (groups && rc.Services.Write_Overlap_Groups) rc.Services.Write_Overlap_Groups(rc, st.Overlap_Group, p, u);
   }
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -297,6 +298,56 @@ TEST(Reflection_Tables, ProfileMatchingGroupsKeepThePhasesOfF) {
   EXPECT_EQ(mult, 12);
   EXPECT_NEAR(E, 2.0 * I0, 2e-3 * I0);
   EXPECT_FALSE(f.rc.Channels.count(16) && f.rc.Channels[16]);
+}
+
+}  // namespace
+}  // namespace engine::results
+
+namespace engine::results {
+namespace {
+
+// The micro-structure file of a pattern with a resolution file: header,
+// one line per reflection of codes 7, 9, 10 and 13, the averages for code 7;
+// none without a resolution file; a single line for time of flight.
+TEST(Reflection_Tables, MicroStructureFileByProfileCodeAndData) {
+  struct Case {
+    const char* name;
+    int res, npr, uni;
+    int lines;          // lines of the file, -1: no file
+    bool averages;
+  };
+  const Case cases[] = {
+      {"no resolution file", 0, 7, 0, -1, false},
+      {"code 5: header only", 1, 5, 0, 51, false},
+      {"code 7: reflections and averages", 1, 7, 0, 51 + 3, true},
+      {"time of flight", 1, 9, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Peaks f(0.5f, {1.0, 1.0, 1.0});
+    f.pat().Res = c.res;
+    f.pat().Uni = c.uni;
+    f.pp().Npr = c.npr;
+    Write_Phase_Reflections(f.rc, 1, 1);
+    std::string name;
+    for (const auto& e : std::filesystem::directory_iterator(f.dir.folder()))
+      if (e.path().extension() == ".mic") name = e.path().filename().string();
+    if (c.lines < 0) {
+      EXPECT_EQ(name, "");
+      continue;
+    }
+    ASSERT_NE(name, "");
+    const std::vector<std::string> lines = file_lines(f.dir, name);
+    const std::string text = f.dir.read(name);
+    const std::size_t summary = text.find("  Average ");
+    EXPECT_EQ(summary != std::string::npos, c.averages) << text;
+    std::size_t n = lines.size();
+    if (c.averages) n = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(summary), '\n')) - 1;
+    EXPECT_EQ(static_cast<int>(n), c.lines) << text;
+    if (c.uni == 1) {
+      EXPECT_EQ(lines[0], "!   Microstructural analysis not available at present for T.O.F.");
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/refine/cycle_state.h"
+#include "engine/refine/restraints.h"
 #include "engine/refine/test_support_test.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/phase_r_factors.h"
@@ -327,6 +329,108 @@ TEST(PhaseRFactors, ExcludedReflectionAndPerfectFit) {
   EXPECT_FLOAT_EQ(t.rc.Arrays.FF(2, 1), 20.0f);  // not updated either
   EXPECT_FLOAT_EQ(t.rc.Arrays.FF(1, 1), 10.0f);
   EXPECT_TRUE(has(t.listing(), "\n => ---------> Pattern#  1\n => Phase:  1\n =>    Bragg R-factor:"));
+}
+
+}  // namespace
+}  // namespace engine::results
+
+namespace engine::results {
+namespace {
+
+// The refined-parameter records of the last cycle: phase, atom with its
+// deviations, zero, and a twelve-term polynomial background whose second
+// block's SIGM holds the deviations.
+TEST(CycleReport, RefinedParameterRecords) {
+  Report_Context t(3);
+  auto& m = t.rc.Model;
+  m.Rpa = 1;
+  t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+                                                    std::ios::in | std::ios::out | std::ios::trunc);
+  const int a = refine::testing::add_atom(m, 1, "Pb");
+  m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
+  m.atom(a).P(run::Atom_Column::Occ) = 0.5f;
+  auto& p = m.pattern(1);
+  p.Nba = 3;
+  p.Nba_Sign = -1;
+  p.slot(run::Pattern_Slot::Zero) = {0.01f, 1.0f, 2};
+  p.slot_at(20) = {7.0f, 1.0f, 3};  // the seventh coefficient
+  t.param(1, 0.0005f, 0.0001f * 0.0001f);
+  t.param(2, 0.002f, 0.001f * 0.001f);
+  t.param(3, 1.0f, 0.25f);
+  Write_Cycle_Results(t.rc, 3, 0);
+  t.rc.Channels[2]->flush();
+  std::ifstream in(t.dir.path / "r.rpa");
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string r = s.str();
+  EXPECT_TRUE(has(r, "PHAS1 Test phase                    \nSPGR P m -3 m            \nNATM    1\nCOND    0   0   0   0\n")) << r;
+  EXPECT_TRUE(has(r, "ATOM Pb       0.18800   0.00000   0.00000   0.00000   0.50000  0  0    0\n"
+                     "SIGM        0.00010   0.00000   0.00000   0.00000   0.00000\n"))
+      << r;
+  EXPECT_TRUE(has(r, "ZERO    0.01200   0.00100\n")) << r;
+  EXPECT_TRUE(has(r, "\nBACK    8.000      0.5000       0.000    ")) << r;
+  EXPECT_TRUE(has(r, "\nSIGM   0.5000       0.000       0.000       0.000       0.000       0.000    \nRFAR")) << r;
+}
+
+}  // namespace
+}  // namespace engine::results
+
+namespace engine::results {
+namespace {
+
+// A distance restraint with its statistics in both files, and a linear
+// restraint of ten terms written whole on its line.
+TEST(CycleReport, RestraintReports) {
+  Report_Context t(1);
+  auto& m = t.rc.Model;
+  m.pattern(1).Flag = 0;
+  run::Soft_Distance d;
+  d.Label1 = "Pb";
+  d.Label2 = "O1";
+  d.Distance = 2.5f;
+  d.Calculated = 2.45f;
+  d.Sigma = 0.01f;
+  m.phase(1).Distances = {d};
+  m.phase(1).Dis = 1;
+  auto& rs = t.rc.State<refine::Restraint_State>();
+  rs.Phases.resize(1);
+  rs.Phases[0].Distances = {1, 50.0f, 0.05f};
+  t.rc.State<refine::Cycle_State>().Chi2 = 2.0f;
+  t.rc.State<refine::Cycle_State>().Weighted_Sum = 1000.0;
+  run::Linear_Restraint r;
+  r.Id = "sum10";
+  r.N = 10;
+  r.Value = 1.0f;
+  r.Calculated = 0.9f;
+  r.Sigma = 0.1f;
+  for (int k = 0; k < 10; ++k) {
+    r.Coeff[static_cast<std::size_t>(k)] = 0.1f;
+    r.Param[static_cast<std::size_t>(k)] = 1;
+  }
+  m.Restraints = {r};
+  m.NLI = 1;
+  rs.Linear_wr2 = 2.0;
+  Write_Cycle_Results(t.rc, 3, 0);
+  const std::string l = t.listing(), s = t.summary();
+  const std::string dist =
+      "\n => Distance  restraints:      Dobs     Dcalc  diff/sigma\n\n"
+      "    (Pb   - O1  ):          2.50000   2.45000     5.00000\n\n"
+      " => Restraints(dist):\n"
+      "         Sum{W(Dobs-Dcal)**2}/  1 =    25.0         SM/S2 =     0.05000\n"
+      "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =    50.0    \n"
+      "    S2=      Sum{w(yobs-ycal)**2} =   0.100E+04\n"
+      "   Rms=Sqrt{Sum[Dobs-Dcal]**2/  1}=    0.0500\n";
+  EXPECT_TRUE(has(l, dist)) << l;
+  EXPECT_TRUE(has(s, dist)) << s;
+  std::string term = "   0.10000*   0.00000+";
+  std::string eq = "    - Equation# 1 -> ";
+  for (int k = 0; k < 10; ++k) eq += term;
+  eq.pop_back();
+  eq += " =    0.90000        Obs:   1.00000\n";
+  EXPECT_GT(eq.size(), 256u);
+  EXPECT_TRUE(has(l, "    Indentifier: sum10            1.00000   0.90000     1.00000\n" + eq)) << l;
+  EXPECT_FALSE(has(s, "GENERAL LINEAR RESTRAINTS"));
+  EXPECT_TRUE(has(s, " => Sum Restraints(linear):\n         Sum{W(Vobs-Vcal)**2}/  1 =    1.00    "));
 }
 
 }  // namespace

@@ -486,6 +486,7 @@ struct Local_Frame_Record {
   std::array<int, 6> Exponents{};
   float Angle = 0.0f;
   Vec3F Axis{};
+  std::array<float, 9> Matrix{};  // the local frame's axes, by columns (the run set-up)
 };
 
 struct Linear_Restraint {

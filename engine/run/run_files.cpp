@@ -157,14 +157,18 @@ struct File_Opener {
   }
 
   // The background file to write, named by the code or by the data file.
+  // The background file to write, fresh (a shorter file over a longer one
+  // would keep the old tail); else the data file's base name, in the
+  // working folder too (never beside the data).
   void background_out() const {
     std::string D;
     if (!data_file(D)) return;
     rc.Run_File_Name = C + S + ".bac";
-    if (open_on(rc, 12, Mode::open_or_create)) return;
-    rc.Run_File_Name = D + ".bac";
-    if (open_on(rc, 12, Mode::open_or_create)) return;
-    set_failure(rc, " => Error opening a BAC-file: " + D + ".bac");
+    if (open_on(rc, 12, Mode::create_new_read_write)) return;
+    const std::string base = std::filesystem::path(D).filename().string() + ".bac";
+    rc.Run_File_Name = base;
+    if (open_on(rc, 12, Mode::create_new_read_write)) return;
+    set_failure(rc, " => Error opening a BAC-file: " + base);
   }
 
   // The background file to read.

@@ -299,6 +299,13 @@ void Pattern_Conditions(Run_Context& rc) {
     if (p.Cor != 0) Read_Correction_File(rc, i);
     ps.Bac_Background =
         (p.Nba == 1 && p.Nba_Sign == 1) || ((p.Nba == 2 || p.Nba == 3) && p.Nba_Sign == -1);
+    // The end of run would write the background, difference or XYDATA file
+    // over the .bac file this run reads its background from.
+    if (ps.Bac_Background && p.Ppl >= 2 && p.Ppl <= 4) {
+      run::Write_Msg(rc, " => Pattern " + std::to_string(i) + ": Ppl = " + std::to_string(p.Ppl) +
+                             " writes the pattern's .bac file, which is its input background here");
+      stop(rc, " Ppl 2, 3 or 4 with a background read from a .bac file ");
+    }
     bothf(rc, "(/,A,I3,/)", {" ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", i});
     if (p.Job == 0) {
       ps.Xray_Pattern = 1;

@@ -327,6 +327,7 @@ void Read_Measured_Pattern(Run_Context& rc, int n) {
   if (p.Iwg == 2)
     for (int i = 1; i <= std::min(p.NPTS, static_cast<int>(rc.Arrays.VAR.rows)); ++i)
       rc.Arrays.VAR(U(i), U(n)) = 1.0f;
+  if (p.Iwg == 3 && !p.Int) Apply_Variance_Correction(rc, n);
   if (p.Ste > 1)
     putf(rc, listing, "(A,I2)",
          {" => The number of data points has been reduced by a factor of ", p.Ste});

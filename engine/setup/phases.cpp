@@ -446,34 +446,19 @@ void Phase_Atoms(Run_Context& rc, int k) {
   orbelin::math::Set_Default_Tolerance();
 }
 
-// The fixes of the profile parameters of the phase in pattern p, then the
-// Laue-class line, the metric report (once) and the cell matrices.
+// The profile section of the phase in pattern p (with the fixes of its
+// profile parameters), then the Laue-class line, the metric report (once)
+// and the cell matrices.
 void Phase_Profile_Step(Run_Context& rc, int k, int p) {
   run::PCR_Model& m = rc.Model;
   Phase_Record& ph = m.phase(k);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-  const run::Pattern_Record& pat = m.pattern(p);
   Phase_Setup& ps = Setup_Data(rc).phase(k);
-  // A profile-matching phase with a fixed scale.
-  if (std::abs(ph.Jbt) == 2 && std::abs(pp.slot(run::Phase_Slot::Scale).code) >= 1.0e-7f) {
-    run::Write_Msg_Num(rc, " Scale factor fixed for phase:", k, 0.0f, 1);
-    pp.slot(run::Phase_Slot::Scale).code = 0.0f;
-  }
-  // A March-Dollase parameter of exactly 1 moves off the singular point.
-  if (pat.Nor == 1 && !pat.Int && std::abs(pp.slot(run::Phase_Slot::Pref1).code) >= 0.2f &&
-      std::abs(pp.slot(run::Phase_Slot::Pref1).value - 1.0f) < 1.0e-5f)
-    pp.slot(run::Phase_Slot::Pref1).value = 0.999f;
-  // Negative X and Y of the Thompson-Cox-Hastings function.
-  if (pp.Npr == 7 && (pp.slot(run::Phase_Slot::X).value < 0.0f || pp.slot(run::Phase_Slot::Y).value < 0.0f)) {
-    run::Write_Msg(rc, " Input X and/or Y parameters negative!");
-    run::Write_Msg(rc, "                (value fixed at 0.001)");
-    for (const run::Phase_Slot s : {run::Phase_Slot::X, run::Phase_Slot::Y})
-      if (pp.slot(s).value < 0.0f) pp.slot(s).value = 0.001f;
-  }
+  detail::Profile_Parameter_Report(rc, k, p);
   put(rc, listing, "");
   put(rc, listing, " => Cell constraints according to Laue symmetry: " + ph.Spg.Laue_Class);
   if (!ps.Frames_Done) {
     orbelin::crystal::Report_Cell_Metric(ph.Cell, stream_of(rc, listing));
+    detail::Local_Frame_Report(rc, k);
     ps.Frames_Done = true;
   }
   ps.Cr_Orth = ph.Cell.Cr_Orth_cel;
@@ -693,6 +678,7 @@ void Phase_Loop(Run_Context& rc) {
     const int jbt = std::abs(ph.Jbt);
     Setup_Data(rc).phase(k).Kvec_Magnetic.assign(ph.Vectors.size(), 0);
     if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) Phase_Atoms(rc, k);
+    orbelin::math::Set_Default_Tolerance();
     for (int p = 1; p <= m.NPATT; ++p)
       if (contributes(m, k, p)) Phase_Profile_Step(rc, k, p);
     Vector_And_Constraint_Report(rc, k);

@@ -178,8 +178,6 @@ void Refuse_Unsupported(Run_Context& rc) {
   }
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
-    if (!p.Int && m.Cry == 0 && p.Iwg == 3)
-      refuse("pattern " + std::to_string(n) + " with variances from a weight file (Iwg = 3)");
     if (p.Hkl == 10)
       for (int k = 1; k <= m.Nph; ++k)
         if (m.phase(k).Domain_Set != 0)

@@ -96,6 +96,29 @@ void Pattern_Points(Run_Context& rc);     // global parameters, points, backgrou
 // The microabsorption, background-model and conversion-coefficient lines of
 // pattern n (to the listing; the microabsorption note to the summary).
 void Pattern_Model_Lines(Run_Context& rc, int n);
+// The profile section of phase k in pattern p: the profile parameters (by
+// kind of data), the codewords, the size, strain and shift models; it
+// stores the phase's cell volume in the pattern, the cylinder-absorption
+// coefficients of a time-of-flight bank, and makes the input fixes of the
+// profile parameters.
+void Profile_Parameter_Report(Run_Context& rc, int k, int p);
+// Its pieces: the codewords of the profile parameters (clamping the mode
+// amplitudes of a symmetry-mode phase to their interval), the size-model
+// report and the descriptions of a size and a strain model.
+void Write_Profile_Codewords(Run_Context& rc, int k, int p);
+void Size_Model_Report(Run_Context& rc, int k, int p);
+void Write_Size_Model(Run_Context& rc, int model);
+void Write_Strain_Model(Run_Context& rc, int model);
+// The rotation matrix of a local frame from its line "Ia Ip Atom1 Atom2
+// Atom3 Atom4" (atoms of phase k after the first offset atoms): axis Ia
+// along Atom1->Atom2, axis Ip in the plane with Atom3->Atom4; a line that
+// cannot be used (a label that names no atom of the phase included) is
+// warned about naming it, and gives the unit matrix.
+run::Mat3F Set_Local_Frame_Matrix(Run_Context& rc, int offset, int k, std::string_view line);
+// The rotation about an axis (crystal components) by minus the angle.
+run::Mat3F Rotation_About_Axis(const run::Mat3F& cr_orth, const orbelin::Vec3F& axis, float angle_deg);
+// The local frames of the density-model atoms of phase k, with their lines.
+void Local_Frame_Report(Run_Context& rc, int k);
 void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
 bool End_Of_Phase_Loop(Run_Context& rc);  // Laue spectrum, second decoding
 void Final_Sequence(Run_Context& rc);
@@ -108,6 +131,12 @@ bool Magnetic_Phase_Listed(const run::Phase_Record& ph);
 void Magnetic_Atom_Listing(Run_Context& rc, int k);
 void Multiple_Cell_Matrix(Run_Context& rc, int k);
 void Vector_And_Constraint_Report(Run_Context& rc, int k);
+
+// The variances of pattern p corrected from its weight file (Iwg 3), with
+// the listing lines and the two check files; the check files' names (by
+// code and pattern).
+void Apply_Variance_Correction(Run_Context& rc, int p);
+std::string Variance_Test_File_Name(const Run_Context& rc, int p, bool second);
 
 // The pieces of Pattern_Points: the measured pattern, its checks, its
 // profile description.

@@ -316,6 +316,13 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Nba_Sign = 1;
        },
        " => Error opening a BAC-file:"},
+      {"background file written over the background read",
+       [](Setup_Run& t) {
+         t.rc.Model.pattern(1).Nba = 1;
+         t.rc.Model.pattern(1).Nba_Sign = 1;
+         t.rc.Model.pattern(1).Ppl = 3;
+       },
+       " => Pattern 1: Ppl = 3 writes the pattern's .bac file, which is its input background here"},
       {"polynomial origin at zero", [](Setup_Run& t) { t.rc.Model.pattern(1).Bkpos = 0.0f; },
        " Bkpos must not be zero"},
       {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(run::Atom_Column::Occ) = 0.0f; },
@@ -328,8 +335,6 @@ TEST(Setup, ChecksThatStopTheRun) {
        " Invalid range or step of a calculated pattern"},
       {"combined crystal and magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 15; },
        " Not available: phase 1 with Jbt = 15"},
-      {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },
-       " Not available: pattern 1"},
       {"annealing without its search",
        [](Setup_Run& t) {
          t.rc.Model.Cry = 3;
