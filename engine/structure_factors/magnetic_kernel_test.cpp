@@ -537,3 +537,64 @@ TEST(MagneticKernel, SingleAtomAndSwitches) {
 
 }  // namespace
 }  // namespace engine::structure_factors
+
+namespace engine::structure_factors {
+namespace {
+
+// The search kernels: the refinement kernels' values with the caller's
+// form factors (the species' ones give the reference values, scaled ones
+// scale |M_perp|^2 by their square), no derivative even with refined
+// parameters; a twin domain turns h (also in the projection),
+// so F(h; D, T) = F(h D) when the atoms do not move.
+TEST(MagneticKernel, SearchKernelsTakeTheCallersFormFactors) {
+  for (const bool by_basis : {false, true})
+    for (const std::string name : {"MnF2", "P21c", "Incommensurate"}) {
+      const Magnetic_Case& mc = find_case(name);
+      Magnetic_Context s(mc);
+      run::PCR_Model& m = s.m();
+      if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
+      const run::Phase_Record& ph = m.phase(1);
+      const int nat = ph.Nat;
+      auto kernel = by_basis ? StrFac_Config_B : StrFac_Config_A;
+      for (int a = 1; a <= nat; ++a) {
+        m.atom(a).slot_at(1).number = a;
+        m.atom(a).slot_at(1).code = 1.0f;
+      }
+      m.NPARAM = nat;
+      const auto& coef = m.pattern(1).Species;
+      for (const auto& r : mc.refl) {
+        std::vector<float> ff(static_cast<std::size_t>(nat)), doubled;
+        for (int a = 0; a < nat; ++a) {
+          const auto& c = coef[static_cast<std::size_t>(m.pattern(1).Atom_Species[static_cast<std::size_t>(a)][1] - 1)].Coef;
+          const double s2 = r.s2;
+          ff[static_cast<std::size_t>(a)] = static_cast<float>(c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) +
+                                                               c[4] * std::exp(-c[5] * s2) + c[6]);
+          doubled.push_back(2.0f * ff[static_cast<std::size_t>(a)]);
+        }
+        for (int k = 1; k <= nat; ++k) s.rc().Arrays.DERIV(k) = 0.0f;
+        Magnetic_Call_Options at;
+        at.Vector = r.vector;
+        const float s2 = static_cast<float>(r.s2);
+        const float v = kernel(s.rc(), 1, 1, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, ff, at);
+        EXPECT_NEAR(v, r.value, 2.0e-4 * r.value + 2.0e-5) << name << (by_basis ? " B" : " A");
+        EXPECT_NEAR(kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, {}, at), v, 1.0e-6f * v + 1.0e-9f);
+        EXPECT_NEAR(kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, doubled, at), 4.0f * v,
+                    4.0e-6f * v + 1.0e-9f);
+        for (int k = 1; k <= nat; ++k) EXPECT_EQ(s.rc().Arrays.DERIV(k), 0.0f);
+
+        // A twin domain: the two-fold about b turns h into (-h, k, -l).
+        const orbelin::Mat3I D{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+        Magnetic_Call_Options twin = at;
+        twin.Record = &D;
+        twin.Mode = 'T';
+        const orbelin::Vec3F hd{-r.h[0], r.h[1], -r.h[2]};
+        const float turned = kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, hd, s2, ff, at);
+        EXPECT_NEAR(kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, ff, twin), turned,
+                    1.0e-5f * turned + 1.0e-9f)
+            << name;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace engine::structure_factors
