@@ -39,6 +39,15 @@ namespace engine::structure_factors {
 // applies, when the table is empty or sp lies outside 1..16.
 void Interp_User_FormFactor(const run::Run_Context& rc, int ipat, float x, int sp, float& f);
 
+// The scattering amplitude f (form factor or table plus Dfp, or the
+// electron form) and f'' of species sp of the pattern for the phase;
+// species outside 1..16 give f = 1, f'' = 0.
+void Species_Scattering(const run::Run_Context& rc, int ipat, int iph, int sp, float ss, double& f, double& fpp);
+
+// The phase of F = A + iB in [0, 2 pi), as FHASEN keeps it (0 when |F|^2 is
+// below 1e-5).
+float Structure_Factor_Phase(double A, double B);
+
 // The kernel (see above).
 float StrFac_Jbt0(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
                   int iat0, int icent, const orbelin::Vec3F& h, float ss);
