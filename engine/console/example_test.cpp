@@ -175,12 +175,14 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
   }
 }
 
-// Refines examples/<name>/ from its control file: every refined parameter
-// within 4 sigma of the value the pattern was made with, chi^2 0.9 to 1.1.
-void expect_refined_back(const char* name) {
-  SCOPED_TRACE(name);
+// Refines examples/<name>/ from its control file (code.pcr; the name by
+// default): every refined parameter within 4 sigma of the value the pattern
+// was made with, chi^2 0.9 to 1.1.
+void expect_refined_back(const char* name, const char* code = nullptr) {
+  SCOPED_TRACE(code != nullptr ? code : name);
   Example_Copy ex(name);
   run::Run_Context& rc = ex.c.rc;
+  if (code != nullptr) rc.Code = code;
   job::Run_PCR_Job(rc, 0);
   const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
   ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
@@ -201,6 +203,10 @@ TEST(Examples, RefinementReachesTheTrueValues) {
 }
 
 TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
+
+// The MnF2 model as one combined nuclear and magnetic phase (Jbt 10) refines
+// back to the same values.
+TEST(Examples, CombinedPhaseRefinementReachesTheTrueValues) { expect_refined_back("mnf2", "mnf2_combined"); }
 
 // The example's control file with its number of cycles set to ncy.
 std::string with_cycles(const std::string& pcr, int ncy) {

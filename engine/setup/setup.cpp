@@ -147,9 +147,9 @@ void Refuse_Unsupported(Run_Context& rc) {
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     const int jbt = std::abs(ph.Jbt);
-    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 5)
+    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 5 && jbt != 10 && jbt != 15)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) +
-             " (rigid-body, symmetry-mode and combined models)");
+             " (rigid-body and symmetry-mode models)");
     if (jbt == 2 && ph.Nat == 0) continue;
     if (jbt == 3) continue;
     const int first = m.atoms_before(k) + 1;

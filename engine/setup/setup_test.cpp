@@ -302,8 +302,8 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Step = 0.0f;
        },
        " Invalid range or step of a calculated pattern"},
-      {"combined crystal and magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 15; },
-       " Not available: phase 1 with Jbt = 15"},
+      {"symmetry-mode phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 6; },
+       " Not available: phase 1 with Jbt = 6"},
       {"weight file", [](Setup_Run& t) { t.rc.Model.pattern(1).Iwg = 3; },
        " Not available: pattern 1"},
       {"annealing without its search",
