@@ -162,7 +162,14 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   if (pat.Prf != 0 && !pat.Int) Write_Profile_Files(rc, u);
   if (pat.Ipr == 1)
     if (std::fstream* out = run::Channel_Stream(rc, 7)) Write_Obs_Calc_Short(rc, *out, u);
-  // The magnetic structure-factor list: none yet.
+  // The magnetic structure-factor lists of the phases with a symmetry
+  // description whose intensities are extracted.
+  for (int p = 1; p <= m.Nph; ++p) {
+    const run::Phase_Record& ph = m.phase(p);
+    const int irf = m.phase_pattern(p, u).Irf;
+    if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Phase_Inactive && m.phase_pattern(p, u).Contribution != 0)
+      Write_Magnetic_SF_List(rc, u, p);
+  }
   st.Exports_Done = true;
   return true;
 }

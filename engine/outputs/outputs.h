@@ -144,6 +144,20 @@ std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends = tru
 bool Write_MCIF_P1(Run_Context& rc, int n, int atom_offset);
 std::string MCIF_P1_Name(const Run_Context& rc, int n);
 
+// ---- Magnetic structure-factor lists ----------------------------------------
+
+// The reflection list of phase `phase` of pattern p (the reflection-list
+// file of the phase, channel 16): the observed (BSFA, as the reflection
+// tables leave it) and calculated F^2 of its reflections with F^2 >= 0.001,
+// reflections at one position (within 0.001) whose F^2 agree within 0.1 %
+// summed into one row (the largest first), RF2 over the rows inside the
+// pattern's range and outside its excluded regions, and for a phase with
+// propagation vectors the vectors and the real indices.  With the phase's
+// SAVE_MAG_STRF command and p = 1 also code_phN.mstf: per reflection M(h)
+// (Mhv) and its interaction vector M - (M.e) e on the unit cell axes.  A
+// reflection-list file that cannot be opened stops the run.
+void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase);
+
 // ---- Structure-report CIF --------------------------------------------------
 
 // The data-block names of the phases: the first 30 characters of each
