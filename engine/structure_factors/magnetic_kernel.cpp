@@ -10,6 +10,7 @@
 #include "orbelin/reflections/propagation_vectors.h"
 #include "orbelin/structurefactors/lanes.h"
 #include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::structure_factors {
 
@@ -903,6 +904,33 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   add(first, 9, h2 * dgeo * dot(cone.d_phi));
   add(first, 10, h2 * dgeo * dot(cone.d_theta));
   return static_cast<float>(result);
+}
+
+void Write_Magnetic_Fourier_Coefs(Run_Context& rc, int ipat, int iph, int iat0) {
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  if (out == nullptr) return;
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
+  const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+      {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame));
+  *out << "\n => Crystallographic components of Fourier Coefficients of Magnetic Moments\n\n"
+       << "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)\n\n";
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j);
+    auto part = [&](int first) {
+      const double mo = a.P_at(first), phi = a.P_at(first + 1) * deg, th = a.P_at(first + 2) * deg;
+      return axis_components(C, cell, {mo * std::cos(phi) * std::sin(th), mo * std::sin(phi) * std::sin(th),
+                                       mo * std::cos(th)});
+    };
+    const auto R = part(6), I = part(9);
+    std::string label = a.Label.substr(0, 6);
+    label.resize(6, ' ');
+    std::string line = "     " + label;
+    for (const double v : {R[0], R[1], R[2], I[0], I[1], I[2], static_cast<double>(a.P(Atom_Column::Mphas))})
+      line += orbelin::text::Write_F(v, 10, 4);
+    *out << line << '\n';
+  }
 }
 
 float StrFac_Config_A(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,

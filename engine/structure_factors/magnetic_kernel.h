@@ -140,6 +140,13 @@ float StrFac_Config_B(run::Run_Context& rc, int ipat, int iref, int iph, int nsy
                       int icent, const orbelin::Vec3F& h, float s2, std::span<const float> form_factors,
                       const Magnetic_Call_Options& opt = {});
 
+// The listing (channel 7) of the moments' Fourier components of a phase
+// searched in spherical form (Jbt < 0) as the axis components that a phase
+// with Jbt > 0 reads: per atom of phase iph (atoms iat0 + 1 ..), Rx Ry Rz Ix
+// Iy Iz (Bohr magnetons along the unit vectors of the cell of pattern ipat)
+// and MagPh as stored.
+void Write_Magnetic_Fourier_Coefs(run::Run_Context& rc, int ipat, int iph, int iat0);
+
 // The kernel for the phase's own operators, atoms and centre (the kernel
 // table's entry of Jbt 1 and -1: the helix form for Hel 2, else the
 // basis-function form for Isy -2);

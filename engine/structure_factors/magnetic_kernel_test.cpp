@@ -802,3 +802,69 @@ TEST(ModulatedKernel, SupercellFromTheStructuralVectors) {
 
 }  // namespace
 }  // namespace engine::structure_factors
+
+#include "engine/run/run_files.h"
+#include "orbelin/crystal/cell.h"
+
+namespace engine::structure_factors {
+namespace {
+
+// The axis components listed for spherical moments: in the oblique cell
+// they rebuild the Cartesian moment (m = sum_i R_i / len_i a_i), Rtheta 0
+// along z included; Rm 0 lists zeros; a phase without atoms lists the heads alone.
+TEST(MagneticKernel, FourierCoefficientListing) {
+  Magnetic_Case mc = find_case("Incommensurate");
+  mc.cell = {5.12, 6.03, 7.41, 90.0, 108.3, 90.0};
+  mc.atoms[0].v[7] = 0.0;  // Rtheta of the first atom
+  mc.atoms[1].v[5] = 0.0;  // Rm of the second
+  Magnetic_Context s(mc);
+  run::Run_Context& rc = s.rc();
+  run::Open_Run_File(rc, 2, 0, 0);
+  Write_Magnetic_Fourier_Coefs(rc, 1, 1, 0);
+  const int nat = s.m().phase(1).Nat;
+  s.m().phase(1).Nat = 0;
+  Write_Magnetic_Fourier_Coefs(rc, 1, 1, 0);
+  s.m().phase(1).Nat = nat;
+  run::Close_All_Channels(rc);
+  std::ifstream in(s.dir.path / "magnetic.out");
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const std::string head =
+      "\n => Crystallographic components of Fourier Coefficients of Magnetic Moments\n\n"
+      "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)\n\n";
+  const std::size_t first = text.find(head);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - head.size()), head);  // the phase without atoms
+  std::istringstream rows(text.substr(first + head.size()));
+  const auto& cell = s.m().phase_pattern(1, 1).Phase_Cell;
+  const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+      {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, s.m().phase(1).Cell.Cartesian_Frame);
+  for (int j = 0; j < 2; ++j) {
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line.substr(0, 5 + mc.atoms[static_cast<std::size_t>(j)].label.size()),
+              "     " + mc.atoms[static_cast<std::size_t>(j)].label);
+    std::istringstream f(line.substr(11));
+    std::array<double, 7> v{};
+    for (double& x : v) f >> x;
+    const auto& p = mc.atoms[static_cast<std::size_t>(j)].v;
+    for (const std::size_t first_col : {std::size_t{0}, std::size_t{3}}) {
+      const double mo = p[5 + first_col], phi = p[6 + first_col] * 0.017453292519943295,
+                   th = p[7 + first_col] * 0.017453292519943295;
+      const double cart[3] = {mo * std::cos(phi) * std::sin(th), mo * std::sin(phi) * std::sin(th), mo * std::cos(th)};
+      for (std::size_t i = 0; i < 3; ++i) {
+        double rebuilt = 0.0;
+        for (std::size_t c = 0; c < 3; ++c) rebuilt += v[first_col + c] / cell[c] * cr[i][c];
+        EXPECT_NEAR(rebuilt, cart[i], 2.0e-4) << line;
+      }
+    }
+    EXPECT_NEAR(v[6], p[11], 1.0e-4);
+    if (j == 1) {
+      for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(v[c], 0.0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::structure_factors
