@@ -740,3 +740,64 @@ TEST(Setup, MagneticPhaseReports) {
 
 }  // namespace
 }  // namespace engine::setup
+
+namespace engine::setup {
+namespace {
+
+// Combined crystal and magnetic phases (|Jbt| 10) and modulated ones (15):
+// the atom table with the parameter groups each N_t asks for (moments and
+// betas of N_t 3, betas of N_t 2, the displacement waves of a modulated
+// atom), the site multiplicity and occupancy ratio of a special position.
+TEST(Setup, CombinedPhaseAtomTables) {
+  for (const int jbt : {10, 15}) {
+    SCOPED_TRACE(jbt);
+    testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+    run::PCR_Model& m = t.rc.Model;
+    m.phase(1).Jbt = jbt;
+    run::Atom_Record& pb = m.atom(1);
+    pb.N_t = 3;
+    pb.Mag = 1;
+    pb.P_at(8) = 2.5f;
+    pb.C_at(8) = 91.0f;
+    pb.P_at(13) = 0.004f;
+    run::Atom_Record& s = m.atom(2);
+    if (jbt == 15) {
+      s.Nki = 1;
+      s.Dep[0] = 1;
+      s.Dvek[0] = 1;
+      s.P_at(19) = 0.05f;
+      s.P_at(25) = 0.25f;
+      s.C_at(25) = 101.0f;
+    }
+    try {
+      t.setup();
+    } catch (const run::Program_Stop&) {
+    }
+    const std::string out = t.file(".out");
+    const std::string head =
+        jbt == 10
+            ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult\n"
+              " Pb     PB        1   0    0.18770   0.25000   0.16700   1.36000   0.50000       3    0    4\n"
+            : " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult \n"
+              " Pb     PB        1   0    0.18770   0.25000   0.16700   1.36000   0.50000   3   0    4\n";
+    const std::string pb_groups =
+        "                 Codes:      71.00      0.00      0.00     81.00      0.00\n"
+        "                Mag Par    0.00000   0.00000   2.50000   0.00000   0.00000   0.00000   0.00000\n"
+        "                 Codes:       0.00      0.00     91.00      0.00      0.00      0.00      0.00\n"
+        "                 Betas:    0.00400   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+        "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00\n";
+    EXPECT_NE(out.find("\n => Initial parameters ==>\n" + head + pb_groups), std::string::npos) << out.substr(0, 6000);
+    if (jbt == 15) {
+      EXPECT_NE(out.find("                 depla:    0.05000   0.00000   0.00000   0.00000   0.00000   0.00000"
+                         "   0.25000   1   1\n"
+                         "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00"
+                         "    101.00\n"),
+                std::string::npos);
+    }
+    EXPECT_EQ(Setup_Data(t.rc).Atom_Mult[0], 4);
+    EXPECT_FLOAT_EQ(Setup_Data(t.rc).Occupancy_Ratio.at(0), 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace engine::setup
