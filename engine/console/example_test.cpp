@@ -103,7 +103,7 @@ struct Example_Copy {
 };
 
 TEST(Examples, TrueModelGivesTheSimulatedPattern) {
-  for (const char* name : {"pbso4", "corundum", "mnf2", "tof"}) {
+  for (const char* name : {"pbso4", "corundum", "mnf2", "helix", "tof"}) {
     SCOPED_TRACE(name);
     Example_Copy ex(name);
     const fs::path& src = ex.src;
@@ -199,7 +199,7 @@ void expect_refined_back(const char* name, const char* code = nullptr) {
 }
 
 TEST(Examples, RefinementReachesTheTrueValues) {
-  for (const char* name : {"pbso4", "corundum", "mnf2"}) expect_refined_back(name);
+  for (const char* name : {"pbso4", "corundum", "mnf2", "helix"}) expect_refined_back(name);
 }
 
 TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
