@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/outputs/cell_metric.h"
 #include "engine/outputs/outputs.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -50,8 +51,9 @@ V3 crystal_components(const Phase_Record& ph, const V3& v) {
 }
 
 V3 spherical(const Phase_Record& ph, double m, double phi, double theta) {
-  const double p = phi * deg, t = theta * deg;
-  return crystal_components(ph, {m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)});
+  const orbelin::Vec3F v = Cell_Metric_B(static_cast<float>(m), static_cast<float>(phi), static_cast<float>(theta),
+                                         ph.Cell.Orth_Cr_cel, ph.Cell.Lengths);
+  return {v[0], v[1], v[2]};
 }
 
 // The rotation of a signed reference-rotation number (0: the identity).
