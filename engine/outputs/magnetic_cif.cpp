@@ -25,7 +25,6 @@ using run::Phase_Record;
 
 namespace {
 
-constexpr double deg = 0.017453292519943295;
 using V3 = std::array<double, 3>;
 
 struct Generated_Atom {
