@@ -194,7 +194,9 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The new parameters; the control file is closed.
   write_new_parameters(rc);
   run::Close_Channel(rc, 1);
-  // Mode structures and magnetic-domain viewer files: no writers yet.
+  // Mode structures: no writer yet.  The viewer files of magnetic domains.
+  for (int p = 1; p <= m.Nph; ++p)
+    if (m.phase(p).Domain_Set != 0) Write_Magnetic_Domain_Viewer(rc, p);
   // The correlations.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);
   // The background joins the calculated profiles.
