@@ -211,6 +211,52 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
   }
 }
 
+void Magnetic_Domain_Header(Run_Context& rc, int k) {
+  const run::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(k);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
+  std::ostream* out = structure_factors::Magnetic_Domain_File(rc);
+  if (out == nullptr) return;
+  const run::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
+  *out << Write_Formatted("(A,I2)",
+                          {" => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:", k})
+       << '\n'
+       << " => Calculations displayed only for the first cycle\n";
+  std::string columns;
+  if (ds.Chirality) {
+    *out << "  => Chirality domains are included for this phase\n";
+    columns = "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain =";
+  } else {
+    columns = "  = h      k      l      F2mag                  F2-for each domain                    =";
+  }
+  int d = 0;
+  for (const run::Domain_Entry& e : ds.Domains) {
+    ++d;
+    if (ds.Chirality)
+      *out << Write_Formatted("(A,I2,2(A,2F12.4))", {"      Matrix of Magnetic Domain #:", d, " -> Populations: ",
+                                                     e.Population[0], e.Population[1], "  Codes:", e.Code[0], e.Code[1]});
+    else
+      *out << Write_Formatted("(A,I2,2(A,F12.4))", {"      Matrix of Magnetic Domain #:", d, " -> Population: ",
+                                                    e.Population[0], "  Code:", e.Code[0]});
+    *out << '\n';
+    for (std::size_t r = 0; r < 3; ++r) {
+      *out << std::string(20, ' ') << Write_Formatted("(3I4)", {e.Rot[r][0], e.Rot[r][1], e.Rot[r][2]});
+      if (ds.MagdomT) *out << Write_Formatted("(F8.4)", {e.Tr[r]});
+      *out << '\n';
+    }
+  }
+  const std::string rule = "  " + std::string(85, '=');
+  *out << "   \n" << rule << '\n' << columns << '\n' << rule << '\n';
+  // The label line, sized for every domain (24 with chirality give 511 characters).
+  std::string labels(31, ' ');
+  const int n = static_cast<int>(ds.Domains.size());
+  for (int i = 1; i <= n; ++i) labels += "      D:" + Write_Formatted("(I2)", {i});
+  if (ds.Chirality)
+    for (int i = 1; i <= n; ++i) labels += "     Ch:" + Write_Formatted("(I2)", {i});
+  *out << orbelin::text::Trim_Right(labels) << '\n';
+  out->flush();
+}
+
 void Multiple_Cell_Matrix(Run_Context& rc, int k) {
   const Phase_Record& ph = rc.Model.phase(k);
   if (std::abs(ph.Jdi) != 2) return;

@@ -31,6 +31,7 @@ using detail::bothf;
 using detail::contributes;
 using detail::listing;
 using detail::Combined_Atom_Listing;
+using detail::Magnetic_Domain_Header;
 using detail::Magnetic_Atom_Listing;
 using detail::Magnetic_Phase_Listed;
 using detail::Multiple_Cell_Matrix;
@@ -189,6 +190,7 @@ void Phase_Header(Run_Context& rc, int k) {
         for (const auto& row : e.Rot)
           putf(rc, listing, "(A,3I4)", {std::string(20, ' '), row[0], row[1], row[2]});
       }
+      if (p.Hkl == 10) Magnetic_Domain_Header(rc, k);
     }
     if (p.Int) continue;
     Profile_Matching_Lines(rc, k, i);

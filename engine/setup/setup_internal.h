@@ -99,6 +99,10 @@ void Multiple_Cell_Matrix(Run_Context& rc, int k);
 // codewords; it keeps each atom's site multiplicity and the phase's
 // occupancy ratios (occ M / m).
 void Combined_Atom_Listing(Run_Context& rc, int k);
+// The header of phase k's magnetic domains in the run's magnetic-domain
+// contribution file: the domains' matrices, populations and codes, and the
+// column labels of every domain (and chirality domain).
+void Magnetic_Domain_Header(Run_Context& rc, int k);
 void Vector_And_Constraint_Report(Run_Context& rc, int k);
 
 // The pieces of Pattern_Points: the measured pattern, its checks, its

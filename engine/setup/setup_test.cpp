@@ -11,6 +11,7 @@
 #include "engine/refine/test_support_test.h"
 #include "engine/setup/setup_fixture_test.h"
 #include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/magnetic_kernel.h"
 
 namespace engine::setup {
 namespace {
@@ -797,6 +798,62 @@ TEST(Setup, CombinedPhaseAtomTables) {
     EXPECT_EQ(Setup_Data(t.rc).Atom_Mult[0], 4);
     EXPECT_FLOAT_EQ(Setup_Data(t.rc).Occupancy_Ratio.at(0), 1.0f);
   }
+}
+
+}  // namespace
+}  // namespace engine::setup
+
+namespace engine::setup {
+namespace {
+
+// The magnetic-domain contribution file: one file for the run, each call
+// adding its header (matrices with their translations, populations, codes)
+// and a label line that names every domain, 24 with chirality included.
+TEST(Setup, MagneticDomainContributionHeader) {
+  testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+  run::PCR_Model& m = t.rc.Model;
+  m.phase(1).Domain_Set = 1;
+  run::Domain_Set& ds = m.Domain_Sets[0];
+  ds.MagdomT = true;
+  ds.Domains.assign(3, {});
+  for (std::size_t d = 0; d < 3; ++d) {
+    ds.Domains[d].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    ds.Domains[d].Population[0] = 0.25f * static_cast<float>(d + 1);
+  }
+  ds.Domains[1].Tr = {0.5f, 0.0f, 0.0f};
+  detail::Magnetic_Domain_Header(t.rc, 1);
+  ds.Chirality = true;
+  ds.MagdomT = false;
+  ds.Domains.resize(24, ds.Domains[0]);
+  detail::Magnetic_Domain_Header(t.rc, 1);
+  structure_factors::Magnetic_Domain_File(t.rc)->flush();
+  const auto text = t.file("_mdom.hkl");
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 21u);
+  const std::vector<std::string> first(lines.begin(), lines.begin() + 21);
+  const std::string rule = "  " + std::string(85, '=');
+  EXPECT_EQ(first, (std::vector<std::string>{
+                       " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase: 1",
+                       " => Calculations displayed only for the first cycle",
+                       "      Matrix of Magnetic Domain #: 1 -> Population:       0.2500  Code:      0.0000",
+                       "                       1   0   0  0.0000", "                       0   1   0  0.0000",
+                       "                       0   0   1  0.0000",
+                       "      Matrix of Magnetic Domain #: 2 -> Population:       0.5000  Code:      0.0000",
+                       "                       1   0   0  0.5000", "                       0   1   0  0.0000",
+                       "                       0   0   1  0.0000",
+                       "      Matrix of Magnetic Domain #: 3 -> Population:       0.7500  Code:      0.0000",
+                       "                       1   0   0  0.0000", "                       0   1   0  0.0000",
+                       "                       0   0   1  0.0000", "   ", rule,
+                       "  = h      k      l      F2mag                  F2-for each domain                    =", rule,
+                       std::string(31, ' ') + "      D: 1      D: 2      D: 3",
+                       " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase: 1",
+                       " => Calculations displayed only for the first cycle"}));
+  const std::string& labels = lines.back();
+  EXPECT_EQ(labels.size(), 31u + 48u * 10u);
+  EXPECT_EQ(labels.substr(labels.size() - 10), "     Ch:24");
+  EXPECT_NE(text.find("  => Chirality domains are included for this phase\n"), std::string::npos);
 }
 
 }  // namespace

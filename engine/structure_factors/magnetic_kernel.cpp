@@ -11,6 +11,7 @@
 #include "orbelin/structurefactors/lanes.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::structure_factors {
 
@@ -931,6 +932,25 @@ void Write_Magnetic_Fourier_Coefs(Run_Context& rc, int ipat, int iph, int iat0) 
       line += orbelin::text::Write_F(v, 10, 4);
     *out << line << '\n';
   }
+}
+
+namespace {
+struct Domain_File {
+  bool tried = false;
+  std::ofstream out;
+};
+}  // namespace
+
+std::ostream* Magnetic_Domain_File(Run_Context& rc) {
+  Domain_File& f = rc.State<Domain_File>();
+  if (!f.tried) {
+    f.tried = true;
+    const std::string name = std::string(orbelin::text::Trim_Right(rc.Code)) + "_mdom.hkl";
+    f.out.open(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
+    if (!f.out)
+      if (std::fstream* listing = run::Channel_Stream(rc, 7)) *listing << " => Error opening file: " << name << '\n';
+  }
+  return f.out.is_open() ? &f.out : nullptr;
 }
 
 float StrFac_Config_A(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,

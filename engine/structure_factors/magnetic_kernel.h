@@ -27,6 +27,7 @@
 // work lives in the run's state.
 #include <array>
 #include <complex>
+#include <ostream>
 #include <span>
 
 #include "engine/run/run_context.h"
@@ -146,6 +147,13 @@ float StrFac_Config_B(run::Run_Context& rc, int ipat, int iref, int iph, int nsy
 // Iy Iz (Bohr magnetons along the unit vectors of the cell of pattern ipat)
 // and MagPh as stored.
 void Write_Magnetic_Fourier_Coefs(run::Run_Context& rc, int ipat, int iph, int iat0);
+
+// The magnetic-domain contribution file of the run (code + "_mdom.hkl"):
+// created by the first call of the run and kept open, so that every phase
+// and pattern that asks for it adds its header and the calculations of the
+// first cycle add their rows; null when it cannot be created (reported in
+// the listing once).
+std::ostream* Magnetic_Domain_File(run::Run_Context& rc);
 
 // The kernel for the phase's own operators, atoms and centre (the kernel
 // table's entry of Jbt 1 and -1: the helix form for Hel 2, else the
