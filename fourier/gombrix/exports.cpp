@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fourier/gombrix/contour_section.h"
+#include "fourier/gombrix/map_text.h"
 #include "guikit/guikit.h"
 #include "guikit/hardcopy.h"
 #include "orbelin/text/string_utilities.h"
@@ -72,6 +73,13 @@ void Export_PS(Gombrix& g) {
   if (!name) return;
   g.postscript_name = *name;
   Hardcopy_View(g, guikit::Hardcopy_Format::PostScript, *name, false);
+}
+
+void Export_ASCII(Gombrix& g) {
+  const auto name = Export_File_Name(g, "asc");
+  if (!name) return;
+  g.map.map_file = *name;
+  Write_Ascii_Section(g);
 }
 
 }  // namespace fourier::gombrix

@@ -20,5 +20,7 @@ std::optional<std::string> Export_File_Name(const Gombrix& g, const std::string&
 void Print_View(Gombrix& g);
 void Export_WMF(Gombrix& g);
 void Export_PS(Gombrix& g);
+// Writes the section shown as an ASCII map file; `map_file` names it after.
+void Export_ASCII(Gombrix& g);
 
 }  // namespace fourier::gombrix

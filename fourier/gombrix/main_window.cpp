@@ -4,8 +4,10 @@
 #include <fstream>
 
 #include "fourier/gombrix/fourier_input.h"
+#include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/main_menu.h"
 #include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/map_text.h"
 #include "fourier/gombrix/ombrix_run.h"
 #include "fourier/gombrix/plot_window.h"
 #include "fourier/gombrix/settings.h"
@@ -181,14 +183,46 @@ void Open_Input(Gombrix& g) {
       break;
     }
     default:
-      // ASCII and MAP-format maps are converted to a binary map file first.
-      Error_Box(g, m.input_kind == 2 ? "Error opening the ASC file" : "Error opening the MAP file");
-      return;
+      // An ASCII map is shown from the binary map of its name stem; a
+      // MAP-format map is converted into a binary map file first.
+      if (m.input_kind == 3) {
+        m.binary_file = Imported_Binary_Name(m.map_file);
+        Import_Map_File(g);
+        if (in.error_flag) return;
+      }
+      Load_Binary_Map(g);
+      if (in.error_flag) return;
+      break;
   }
   const std::string& shown = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
   guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + shown);
   guikit::Menu_Set_Enabled(Popup_Edit, true);
   guikit::Menu_Set_Enabled(Popup_Calculations, true);
+}
+
+void New_Input(Gombrix& g) {
+  Input_State& in = g.input;
+  Fourier_Map& m = g.map;
+  in.cancelled = false;
+  Input_Data_Dialog(g);
+  Draw_Title_Screen(g);
+  if (in.cancelled) return;
+  if (!Trimmed(in.working_folder).empty()) guikit::Change_Folder(Trimmed(in.working_folder));
+  const auto dot = in.code.find('.');
+  m.input_file = dot != std::string::npos ? in.code.substr(0, dot + 1) + "inp" : Trimmed(in.code) + ".inp";
+  m.input_kind = 0;
+  Write_Fourier_Input(g);
+  if (in.error_flag || in.cancelled) return;
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + Trimmed(m.input_file));
+  for (int id : {Popup_Edit, Popup_Calculations, Cmd_Run}) guikit::Menu_Set_Enabled(id, true);
+}
+
+void Edit_Page_Command(Gombrix& g, int page) {
+  g.input.cancelled = false;
+  Input_Data_Dialog(g, page);
+  if (g.input.cancelled || !g.input.modified) return;
+  if (page > 0) guikit::Menu_Set_Enabled(Cmd_Plot, false);
+  for (int id : {Cmd_Run, Cmd_Save, Cmd_Print}) guikit::Menu_Set_Enabled(id, true);
 }
 
 void Exit_Sequence(Gombrix& g) {
@@ -216,6 +250,16 @@ bool Dispatch_Event(Gombrix& g, const guikit::Event& e) {
             After_Plot(g);
           }
           break;
+        case Cmd_New: New_Input(g); break;
+        case Cmd_Title: Edit_Page_Command(g, -1); break;
+        case Cmd_Data_Files: Edit_Page_Command(g, Page_Data_Files); break;
+        case Cmd_Cell: Edit_Page_Command(g, Page_Cell); break;
+        case Cmd_Space_Group: Edit_Page_Command(g, Page_Space_Group); break;
+        case Cmd_Atoms: Edit_Page_Command(g, Page_Atoms); break;
+        case Cmd_List: Edit_Page_Command(g, Page_List); break;
+        case Cmd_Procedure: Edit_Page_Command(g, Page_Fourier); break;
+        case Cmd_Reflections: Edit_Page_Command(g, Page_Reflections); break;
+        case Cmd_Peaks: Edit_Page_Command(g, Page_Peaks); break;
         case Cmd_Save: Write_Fourier_Input(g); break;
         case Cmd_Print: Print_File(g); break;
         case Cmd_Run:
@@ -270,6 +314,10 @@ int Gombrix_Main(Gombrix& g) {
   if (!args.empty()) g.input.code = args[0].substr(0, Name_Length);
   if (!Trimmed(g.input.code).empty()) {
     Open_Argument_File(g);
+    if (!g.input.error_flag && g.map.input_kind == 3) {
+      g.map.binary_file = Imported_Binary_Name(g.map.map_file);
+      Import_Map_File(g);
+    }
     if (!g.input.error_flag) Load_Binary_Map(g);
     if (!g.input.error_flag) Plot_Window(g);
     After_Plot(g);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "fourier/gombrix/map_text.h"
 #include "fourier/gombrix/ombrix_run.h"
 #include "fourier/gombrix/sections.h"
 #include "fourier/gombrix/settings.h"
@@ -28,7 +29,9 @@ bool Fail(Gombrix& g, std::string_view message) {
   return false;
 }
 
-Map_File_Record Record_Of(const Fourier_Map& m) {
+}  // namespace
+
+Map_File_Record Map_File_Record_Of(const Fourier_Map& m) {
   Map_File_Record r;
   r.title = m.title, r.version = m.version, r.cell = m.cell, r.spg = m.spg, r.atoms = m.atoms;
   r.input_file = m.input_file, r.binary_file = m.binary_file, r.reflections_file = m.reflections_file;
@@ -40,6 +43,8 @@ Map_File_Record Record_Of(const Fourier_Map& m) {
   r.rho_mean = m.rho_mean, r.rho_sigma = m.rho_sigma;
   return r;
 }
+
+namespace {
 
 void Take_Record(Fourier_Map& m, Map_File_Record&& r) {
   m.title = std::move(r.title), m.version = std::move(r.version), m.cell = r.cell, m.spg = std::move(r.spg);
@@ -118,7 +123,7 @@ void Init_Map_State(Gombrix& g) {
 }
 
 void Read_Map_Header(Gombrix& g, std::istream& in) {
-  Map_File_Record r = Record_Of(g.map);
+  Map_File_Record r = Map_File_Record_Of(g.map);
   const Map_Item failed = orbelin::geometry::Read_Map_Header(in, r);
   Take_Record(g.map, std::move(r));
   if (failed != Map_Item::None) Fail(g, Header_Message(failed));
@@ -218,10 +223,8 @@ void Load_Binary_Map(Gombrix& g) {
     case 1: break;
     case 2:
       m.binary_file = Name_With_Tail(m.map_file, "bin");
-      if (!guikit::File_Exists(m.map_file)) {
-        Fail(g, "Opening the Ascii File");
-        return;
-      }
+      Open_Ascii_Input(g);
+      if (g.input.error_flag) return;
       break;
     default: break;
   }

@@ -5,6 +5,7 @@
 #include <istream>
 
 #include "fourier/gombrix/gombrix_state.h"
+#include "orbelin/geometry/map_file.h"
 
 namespace fourier::gombrix {
 
@@ -21,6 +22,9 @@ void Allocate_Map_Grids(Gombrix& g);
 // Fills the closed grid from the density over the displayed region and sets
 // rho_min, rho_max and the oblique flags.
 void Close_Map_Grid(Gombrix& g);
+
+// The map's fields in the record of a binary map file.
+orbelin::geometry::Map_File_Record Map_File_Record_Of(const Fourier_Map& m);
 
 // The name up to and including its last "." followed by `tail` ("bin" for a
 // name without ".").
