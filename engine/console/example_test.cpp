@@ -104,7 +104,7 @@ struct Example_Copy {
 };
 
 TEST(Examples, TrueModelGivesTheSimulatedPattern) {
-  for (const char* name : {"pbso4", "corundum", "mnf2", "tof"}) {
+  for (const char* name : {"pbso4", "corundum", "mnf2", "helix", "tof"}) {
     SCOPED_TRACE(name);
     Example_Copy ex(name);
     const fs::path& src = ex.src;
@@ -176,12 +176,14 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
   }
 }
 
-// Refines examples/<name>/ from its control file: every refined parameter
-// within 4 sigma of the value the pattern was made with, chi^2 0.9 to 1.1.
-void expect_refined_back(const char* name) {
-  SCOPED_TRACE(name);
+// Refines examples/<name>/ from its control file (code.pcr; the name by
+// default): every refined parameter within 4 sigma of the value the pattern
+// was made with, chi^2 0.9 to 1.1.
+void expect_refined_back(const char* name, const char* code = nullptr) {
+  SCOPED_TRACE(code != nullptr ? code : name);
   Example_Copy ex(name);
   run::Run_Context& rc = ex.c.rc;
+  if (code != nullptr) rc.Code = code;
   job::Run_PCR_Job(rc, 0);
   const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
   ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
@@ -198,7 +200,7 @@ void expect_refined_back(const char* name) {
 }
 
 TEST(Examples, RefinementReachesTheTrueValues) {
-  for (const char* name : {"pbso4", "corundum", "mnf2"}) expect_refined_back(name);
+  for (const char* name : {"pbso4", "corundum", "mnf2", "helix"}) expect_refined_back(name);
 }
 
 TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
@@ -289,6 +291,10 @@ TEST(Examples, RigidBodyAngleLimitsFollowTheirAngle) {
   // apart from the steps of the limit lines.
   EXPECT_NE(written.find("\n  19     -0.5000      0.5000      0.1000"), std::string::npos) << written;
 }
+
+// The MnF2 model as one combined nuclear and magnetic phase (Jbt 10) refines
+// back to the same values.
+TEST(Examples, CombinedPhaseRefinementReachesTheTrueValues) { expect_refined_back("mnf2", "mnf2_combined"); }
 
 // The example's control file with its number of cycles set to ncy.
 std::string with_cycles(const std::string& pcr, int ncy) {
@@ -693,6 +699,94 @@ TEST(Examples, SequentialSeriesOfTheEngine) {
   const std::string log = ex.dir.read("pbso4.log");
   EXPECT_NE(log.find(" => Reading intensity file of pattern  1  yy2.dat"), std::string::npos);
   EXPECT_EQ(log.substr(log.size() - 9), " =>  END\n");
+}
+
+}  // namespace
+}  // namespace engine::console
+
+namespace engine::console {
+namespace {
+
+// The magnetic phase of the MnF2 example with SAVE_MAG_STRF: its reflection
+// list holds the phase's rows (the 2theta range's end excluded from RF2,
+// whose value is that of the rows), and code_ph2.mstf the interaction
+// vectors, perpendicular to the scattering vector, whose squares are the
+// calculated F^2 of the list.
+TEST(Examples, MagneticStructureFactorLists) {
+  Example_Copy ex("mnf2");
+  const fs::path pcr = ex.dir.path / "mnf2.pcr";
+  std::string text;
+  {
+    std::ifstream in(pcr);
+    std::stringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
+  const std::string name = "MnF2 magnetic\n";
+  const std::size_t at = text.find(name);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + name.size(), "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
+  std::ofstream(pcr) << text;
+  job::Run_PCR_Job(ex.c.rc, 0);
+
+  std::ifstream hkl(ex.dir.path / "mnf22.hkl");
+  ASSERT_TRUE(hkl.good());
+  std::string line;
+  std::getline(hkl, line);
+  EXPECT_EQ(line.substr(0, 16), "! Phase No:   2 ");
+  std::getline(hkl, line);
+  const double rf2 = std::stod(line.substr(line.rfind('=') + 1));
+  std::getline(hkl, line);
+  EXPECT_EQ(line, "   h   k   l  Mult       F2(obs)      F2(calc)     d-spacing");
+  std::map<std::string, double> calc;
+  double num = 0.0, den = 0.0;
+  int excluded = 0;
+  while (std::getline(hkl, line)) {
+    std::istringstream s(line);
+    int h = 0, k = 0, l = 0, mult = 0;
+    double obs = 0.0, fc = 0.0, d = 0.0;
+    ASSERT_TRUE(s >> h >> k >> l >> mult >> obs >> fc >> d) << line;
+    calc[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = fc;
+    if (line.find("Excluded from RF2") != std::string::npos) {
+      ++excluded;
+      continue;
+    }
+    num += std::fabs(obs - fc);
+    den += obs;
+  }
+  EXPECT_GE(excluded, 1);
+  EXPECT_NEAR(rf2, 100.0 * num / den, 0.02);
+
+  std::ifstream mstf(ex.dir.path / "mnf2_ph2.mstf");
+  ASSERT_TRUE(mstf.good());
+  for (int i = 0; i < 5; ++i) std::getline(mstf, line);
+  EXPECT_NE(line.find("MpIz        d-spacing"), std::string::npos);
+  const double a = ex.c.rc.Model.phase_pattern(2, 1).Phase_Cell[0], c = ex.c.rc.Model.phase_pattern(2, 1).Phase_Cell[2];
+  int rows = 0, matched = 0;
+  while (std::getline(mstf, line)) {
+    std::istringstream s(line);
+    int h = 0, k = 0, l = 0, n = 0;
+    double Q[3], M[6], Mp[6], d = 0.0;
+    ASSERT_TRUE(s >> h >> k >> l >> n >> Q[0] >> Q[1] >> Q[2]) << line;
+    for (double& v : M) s >> v;
+    for (double& v : Mp) s >> v;
+    s >> d;
+    ++rows;
+    // Mp.e = 0 (tetragonal axes: e_i = d Q_i / len_i).
+    const double len[3] = {a, a, c};
+    double re = 0.0, sq = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      re += Mp[i] * d * Q[i] / len[i];
+      sq += Mp[i] * Mp[i] + Mp[3 + i] * Mp[3 + i];
+    }
+    EXPECT_NEAR(re, 0.0, 1.0e-4) << line;
+    const auto it = calc.find(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l));
+    if (it == calc.end() || it->second < 0.01) continue;
+    ++matched;
+    EXPECT_NEAR(sq, it->second, 2.0e-3 * it->second + 2.0e-3) << line;
+  }
+  EXPECT_GT(rows, static_cast<int>(calc.size()));  // F^2 below 0.001 too
+  EXPECT_GE(matched, 5);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
   reorder(A.ICOD, p, first, index, ibuf);
   reorder(A.SPEC_REF, p, first, index, ibuf);
   for (Table2<float>* t : {&A.GAM, &A.HALFL, &A.HALFG, &A.CCI, &A.GGI, &A.SL_I, &A.DL_I, &A.ALFI,
-                           &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN, &A.HKL_COEF})
+                           &A.BETI, &A.FF, &A.CORR, &A.ASFA, &A.BSFA, &A.FHASEN, &A.HKL_COEF, &A.MAG_F2})
     reorder(*t, p, first, index, fbuf);
 }
 

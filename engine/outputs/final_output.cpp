@@ -166,7 +166,14 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   if (pat.Prf != 0 && !pat.Int) Write_Profile_Files(rc, u);
   if (pat.Ipr == 1)
     if (std::fstream* out = run::Channel_Stream(rc, 7)) Write_Obs_Calc_Short(rc, *out, u);
-  // The magnetic structure-factor list: none yet.
+  // The magnetic structure-factor lists of the phases with a symmetry
+  // description whose intensities are extracted.
+  for (int p = 1; p <= m.Nph; ++p) {
+    const run::Phase_Record& ph = m.phase(p);
+    const int irf = m.phase_pattern(p, u).Irf;
+    if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Phase_Inactive && m.phase_pattern(p, u).Contribution != 0)
+      Write_Magnetic_SF_List(rc, u, p);
+  }
   st.Exports_Done = true;
   return true;
 }
@@ -194,10 +201,12 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The new parameters; the control file is closed.
   write_new_parameters(rc);
   run::Close_Channel(rc, 1);
-  // The structures of the symmetry-mode phases; the magnetic-domain viewer
-  // files have no writer yet.
-  for (int p = 1; p <= m.Nph; ++p)
+  // The structures of the symmetry-mode phases and the viewer files of
+  // magnetic domains.
+  for (int p = 1; p <= m.Nph; ++p) {
     if (std::abs(m.phase(p).Jbt) == 6) Write_Mode_Structures(rc, p, m.phase(p).Nat);
+    if (m.phase(p).Domain_Set != 0) Write_Magnetic_Domain_Viewer(rc, p);
+  }
   // The correlations.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);
   // The background joins the calculated profiles.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/outputs/cell_metric.h"
 #include "engine/outputs/outputs.h"
 #include "engine/run/messages.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -24,7 +25,6 @@ using run::Phase_Record;
 
 namespace {
 
-constexpr double deg = 0.017453292519943295;
 using V3 = std::array<double, 3>;
 
 struct Generated_Atom {
@@ -125,10 +125,8 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
     const V3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
     V3 mom{a.P_at(6), a.P_at(7), a.P_at(8)};
     if (ph.Jbt == -1) {
-      const double r = a.P_at(6), p = a.P_at(7) * deg, t = a.P_at(8) * deg;
-      const V3 v{r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
-      for (std::size_t q = 0; q < 3; ++q)
-        mom[q] = ph.Cell.Lengths[q] * (C[q][0] * v[0] + C[q][1] * v[1] + C[q][2] * v[2]);
+      const orbelin::Vec3F v = Cell_Metric_B(a.P_at(6), a.P_at(7), a.P_at(8), C, ph.Cell.Lengths);
+      mom = {v[0], v[1], v[2]};
     }
     for (int s = 0; s < std::max(nsym, 1); ++s) {
       const run::Phase_Operator* op = s < nsym ? &ph.Operators[static_cast<std::size_t>(s)] : nullptr;

@@ -6,9 +6,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 
+#include "engine/outputs/cell_metric.h"
 #include "engine/outputs/outputs.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/reference_rotations.h"
@@ -50,8 +52,9 @@ V3 crystal_components(const Phase_Record& ph, const V3& v) {
 }
 
 V3 spherical(const Phase_Record& ph, double m, double phi, double theta) {
-  const double p = phi * deg, t = theta * deg;
-  return crystal_components(ph, {m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)});
+  const orbelin::Vec3F v = Cell_Metric_B(static_cast<float>(m), static_cast<float>(phi), static_cast<float>(theta),
+                                         ph.Cell.Orth_Cr_cel, ph.Cell.Lengths);
+  return {v[0], v[1], v[2]};
 }
 
 // The rotation of a signed reference-rotation number (0: the identity).
@@ -77,9 +80,15 @@ std::string skp_line(int vector, int site, const V3& re, const V3& im, double ph
 }  // namespace
 
 void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode) {
+  Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode, nullptr);
+}
+
+void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode,
+                                 const Viewer_Domain* domain) {
   const run::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(n);
-  const bool cone = std::abs(ph.Jbt) == 5;
+  if (domain != nullptr) mode = -1;
+  const bool cone = domain == nullptr && std::abs(ph.Jbt) == 5;
   const bool basis = !cone && ph.Isy == -2;
   const int irf1 = m.NPATT >= 1 ? m.phase_pattern(n, 1).Irf : 1;
   out << " \n{\n";
@@ -102,7 +111,7 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
   // each operator (R, t) taken to (-R, -t)), or the identity.
   if (!cone && !ph.Symmetry_Lines.empty() && !basis) {
     for (const std::string& line : ph.Symmetry_Lines) out << Trim_Right(line) << '\n';
-    if (ph.Cen == 2)
+    if (ph.Cen == 2 && domain == nullptr)
       for (const std::string& stored : ph.Symmetry_Lines) {
         const std::string line = Upper_Case(padded_to(orbelin::text::Adjust_Left(stored), 132));
         if (line.rfind("SYMM", 0) == 0) {
@@ -122,7 +131,7 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
 
   // Atoms.
   std::string env = " ";
-  const bool poly_ends = mode > 0 || (mode == -10 && basis);
+  const bool poly_ends = domain == nullptr && (mode > 0 || (mode == -10 && basis));
   const auto display = [&](const run::Atom_Record& a) {
     const std::string T = padded_to(a.Comment, 80);
     const std::size_t e = Upper_Case(T).find("ENVELOP");
@@ -141,10 +150,25 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
     out << "MATOM " << name << "  " << sp << "  " << triple(x) << "  SCALE 1.0 GROUP " << Trim_Right(env) << '\n';
   };
   const int first = atom_offset + 1, last = atom_offset + ph.Nat;
+  // A domain: positions moved by its operation, moments turned by R.
+  const auto moved = [&](V3 x) {
+    if (domain == nullptr || !domain->translate) return x;
+    const auto& R = domain->R;
+    V3 y{};
+    for (std::size_t r = 0; r < 3; ++r) y[r] = R[r][0] * x[0] + R[r][1] * x[1] + R[r][2] * x[2] + domain->t[r];
+    return y;
+  };
+  const auto turned_moment = [&](const V3& v) {
+    if (domain == nullptr) return v;
+    const auto& R = domain->R;
+    V3 y{};
+    for (std::size_t r = 0; r < 3; ++r) y[r] = R[r][0] * v[0] + R[r][1] * v[1] + R[r][2] * v[2];
+    return y;
+  };
   V3 e1{}, e2{}, e3{};
   for (int i = first; i <= last; ++i) {
     const run::Atom_Record& a = m.atom(i);
-    const V3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    const V3 x = moved({a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)});
     const double magph = a.P(run::Atom_Column::Mphas);
     auto P = [&](int k) { return static_cast<double>(a.P_at(k)); };
     if (cone) {
@@ -208,7 +232,7 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
           }
         }
         matom(padded_to(name, 10), species(a), p);
-        out << skp_line(std::max(std::abs(a.Vek), 1), 1, re, im, magph, D) << '\n';
+        out << skp_line(std::max(std::abs(a.Vek), 1), 1, turned_moment(re), turned_moment(im), magph, D) << '\n';
       }
       continue;
     }
@@ -231,16 +255,44 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
     }
     const std::string D = display(a);
     bool coincident = false;
-    for (int j = first; j < i && !coincident; ++j) {
+    for (int j = first; j < i && !coincident && domain == nullptr; ++j) {
       const run::Atom_Record& b = m.atom(j);
       coincident = std::abs(b.P(run::Atom_Column::X) - x[0]) + std::abs(b.P(run::Atom_Column::Y) - x[1]) +
                        std::abs(b.P(run::Atom_Column::Z) - x[2]) <
                    0.001;
     }
     if (!coincident) matom(padded_to(a.Label, 6), species(a), x);
-    out << skp_line(std::max(std::abs(a.Vek), 1), a.Mag, re, im, magph, D) << '\n';
+    out << skp_line(std::max(std::abs(a.Vek), 1), a.Mag, turned_moment(re), turned_moment(im), magph, D) << '\n';
   }
   out << "}\n";
+}
+
+std::string Magnetic_Domain_Viewer_Name(const Run_Context& rc, int n, int d) {
+  return std::string(Trim_Right(rc.Code)) + "_ph" + std::to_string(n) + "_dom" + std::to_string(d) + ".jqz";
+}
+
+void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
+  const run::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(n);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
+  const run::Domain_Set& set = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  if (set.Twin) return;
+  int d = 0;
+  for (const run::Domain_Entry& e : set.Domains) {
+    ++d;
+    const std::string name = Magnetic_Domain_Viewer_Name(rc, n, d);
+    std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
+    if (!out) {
+      if (std::fstream* listing = run::Channel_Stream(rc, 7)) *listing << " => Error opening file: " << name << '\n';
+      continue;
+    }
+    out << "!   FILE for Vellmar: Magnetic Domain #" << Write_I(d, 2) << '\n';
+    out << "!Title: " << padded_to(ph.Name, 164) << '\n';
+    out << "SPACEG " << padded_to(ph.Symbol, 20) << '\n';
+    Viewer_Cell_Lines(rc, n, out, true);
+    const Viewer_Domain domain{e.Rot, e.Tr, set.MagdomT};
+    Write_Magnetic_Viewer_Block(rc, n, m.atoms_before(n), out, -1, &domain);
+  }
 }
 
 }  // namespace engine::outputs

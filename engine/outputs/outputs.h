@@ -119,6 +119,27 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
 // a cone (whose first atom carries the axis).  Without the combined
 // phases' time-reversal operator list (Jbt 10 is not set up).
 void Write_Magnetic_Viewer_Block(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
+// A magnetic domain of a viewer block: every moment turned by R and, for
+// domains with translations, every position moved to R x + t first.  Its
+// block has the form of mode -1 with the stored symmetry lines once, no
+// cone description, a MATOM line for every atom and display texts that
+// only "BOND" and "CONN" end.
+struct Viewer_Domain {
+  orbelin::Mat3I R{};
+  orbelin::Vec3F t{};
+  bool translate = false;
+};
+void Write_Magnetic_Viewer_Block(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode,
+                                 const Viewer_Domain* domain);
+// The viewer files of phase n's magnetic domains (none for twin domains),
+// code + "_ph" + n + "_dom" + d + ".jqz" for domain d: the head of the
+// viewer file and the domain's magnetic block.  A file that cannot be
+// opened is reported in the listing.
+void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n);
+std::string Magnetic_Domain_Viewer_Name(const Run_Context& rc, int n, int d);
+// The CELL and box lines of phase n's viewer file; keep_blanks keeps the
+// trailing blanks of the texts taken from the cell's information text.
+void Viewer_Cell_Lines(const Run_Context& rc, int n, std::ostream& out, bool keep_blanks = false);
 // The name of phase p's own viewer file: the code, the phase number, ".jqz".
 std::string Viewer_File_Name(const Run_Context& rc, int p);
 
@@ -156,6 +177,20 @@ std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends = tru
 // whether the file was written.
 bool Write_MCIF_P1(Run_Context& rc, int n, int atom_offset);
 std::string MCIF_P1_Name(const Run_Context& rc, int n);
+
+// ---- Magnetic structure-factor lists ----------------------------------------
+
+// The reflection list of phase `phase` of pattern p (the reflection-list
+// file of the phase, channel 16): the observed (BSFA, as the reflection
+// tables leave it) and calculated F^2 of its reflections with F^2 >= 0.001,
+// reflections at one position (within 0.001) whose F^2 agree within 0.1 %
+// summed into one row (the largest first), RF2 over the rows inside the
+// pattern's range and outside its excluded regions, and for a phase with
+// propagation vectors the vectors and the real indices.  With the phase's
+// SAVE_MAG_STRF command and p = 1 also code_phN.mstf: per reflection M(h)
+// (Mhv) and its interaction vector M - (M.e) e on the unit cell axes.  A
+// reflection-list file that cannot be opened stops the run.
+void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase);
 
 // ---- Structure-report CIF --------------------------------------------------
 

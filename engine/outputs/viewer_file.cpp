@@ -98,19 +98,22 @@ void view_and_background(const std::string& name, std::string& view, std::string
   }
 }
 
-void cell_and_box(const Run_Context& rc, int n, std::ostream& out) {
+}  // namespace
+
+void Viewer_Cell_Lines(const Run_Context& rc, int n, std::ostream& out, bool keep_blanks) {
   const Phase_Record& ph = rc.Model.phase(n);
   const auto& cell = rc.Model.phase_pattern(n, 1).Phase_Cell;
   const std::string C = padded(ph.Cell_Info, 80);
   const std::string U = Upper_Case(C);
   const std::size_t q = position(U, "BOX"), h = position(U, "#");
   std::string text;
+  auto kept = [&](const std::string& s) { return keep_blanks ? s : std::string(Trim_Right(s)); };
   if (q == 0 && h == 0)
     text = " DISPLAY MULTIPLE";
   else if (q == 0)
-    text = std::string(Trim_Right(part(C, h + 1, 80)));
+    text = kept(part(C, h + 1, 80));
   else
-    text = std::string(Trim_Right(part(C, h + 1, q - 1)));
+    text = kept(part(C, h + 1, q - 1));
   out << "CELL ";
   for (int i = 0; i < 3; ++i) out << Write_F(cell[static_cast<std::size_t>(i)], 12, 6);
   for (int i = 3; i < 6; ++i) out << Write_F(cell[static_cast<std::size_t>(i)], 9, 4);
@@ -118,8 +121,10 @@ void cell_and_box(const Run_Context& rc, int n, std::ostream& out) {
   if (q == 0)
     out << "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 \n";
   else
-    out << Trim_Right(part(C, q, 80)) << '\n';
+    out << kept(part(C, q, 80)) << '\n';
 }
+
+namespace {
 
 void generator_lines(const Phase_Record& ph, std::ostream& out) {
   for (const std::string& stored : ph.Symmetry_Lines) {
@@ -173,7 +178,7 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
     generator_lines(ph, out);
   else
     out << "SPACEG " << padded(ph.Symbol, 20) << '\n';
-  cell_and_box(rc, n, out);
+  Viewer_Cell_Lines(rc, n, out);
   if (!Trim_Right(view).empty()) out << Trim_Right(view) << '\n';
   if (!Trim_Right(bkg).empty()) {
     if (const Colour* colour = find_colour(padded(bkg, 132))) bkg = colour_text(*colour);

@@ -202,3 +202,59 @@ TEST(ViewerFile, MagneticBlockOfBasisFunctions) {
 
 }  // namespace
 }  // namespace engine::outputs
+
+namespace engine::outputs {
+namespace {
+
+// Viewer files per magnetic domain: the head and a block whose moments are
+// turned by the domain's rotation, positions moved by its operation for
+// domains with translations, stored symmetry lines once (no inversion
+// images for Cen 2), a MATOM line for each of two coinciding atoms; twin
+// domains give no file.
+TEST(ViewerFile, MagneticDomainFiles) {
+  Output_Run r;
+  run::PCR_Model& m = r.rc.Model;
+  run::Phase_Record& ph = m.phase(1);
+  ph.Name = "Fe domains";
+  ph.Symbol = "P 41";
+  ph.Jbt = 1;
+  ph.Cen = 2;
+  ph.Symmetry_Lines = {"SYMM x,y,z", "MSYM u,v,w,0.0"};
+  m.phase_pattern(1, 1).Phase_Cell = {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 90.0f};
+  add_atom(r, 1, "Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "#Fe ENVELOP 0.3 RED", 1);
+  add_atom(r, 1, "Fe1b", "MFE3", {0.1f, 0.2f, 0.3f}, "", 1);
+  for (int a = 1; a <= 2; ++a) {
+    m.atom(a).Mag = 1;
+    m.atom(a).P_at(6) = 1.0f;
+    m.atom(a).P_at(8) = 2.0f;
+  }
+  ph.Domain_Set = 1;
+  run::Domain_Set& set = m.Domain_Sets[0];
+  set.MagdomT = true;
+  set.Domains.assign(2, {});
+  set.Domains[0].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  set.Domains[1].Rot = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};  // the four-fold about c
+  set.Domains[1].Tr = {0.5f, 0.0f, 0.0f};
+  Write_Magnetic_Domain_Viewer(r.rc, 1);
+  EXPECT_EQ(Magnetic_Domain_Viewer_Name(r.rc, 12, 10), "run_ph12_dom10.jqz");
+  const auto lines = lines_of(r.dir.read("run_ph1_dom2.jqz"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "!   FILE for Vellmar: Magnetic Domain # 2");
+  EXPECT_EQ(lines[2], "SPACEG P 41                ");
+  const std::vector<std::string> block(lines.begin() + 5, lines.end());
+  EXPECT_EQ(block, (std::vector<std::string>{
+                       " ", "{", "LATTICE P", "K     0.00000   0.00000   0.00000", "SYMM x,y,z", "MSYM u,v,w,0.0",
+                       "MATOM Fe1     FE      0.30000  0.10000  0.30000  SCALE 1.0 GROUP ENVELOP 0.3 RED",
+                       "SKP           1  1  0.00000  1.00000  2.00000    0.00000  0.00000  0.00000    0.00000  ",
+                       "MATOM Fe1b    FE      0.30000  0.10000  0.30000  SCALE 1.0 GROUP ENVELOP 0.3 RED",
+                       "SKP           1  1  0.00000  1.00000  2.00000    0.00000  0.00000  0.00000    0.00000  ",
+                       "}"}));
+  EXPECT_FALSE(r.dir.read("run_ph1_dom1.jqz").empty());
+  set.Twin = true;
+  std::filesystem::remove(r.dir.path / "run_ph1_dom1.jqz");
+  Write_Magnetic_Domain_Viewer(r.rc, 1);
+  EXPECT_FALSE(std::filesystem::exists(r.dir.path / "run_ph1_dom1.jqz"));
+}
+
+}  // namespace
+}  // namespace engine::outputs

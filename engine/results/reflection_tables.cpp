@@ -657,10 +657,9 @@ struct Phase_Table {
     row.alpha = w.REFS(J, run::Refs_Column::Alpha, U);
     row.beta = w.REFS(J, run::Refs_Column::Beta, U);
     if (jbt10) {
-      // The magnetic part of F^2, kept in the last MaxREFLX entries of the
-      // pattern's background column.
-      const std::size_t at = w.BK.rows - static_cast<std::size_t>(rc.Dims.MaxREFLX) + J;
-      const float mag = at >= 1 && at <= w.BK.rows ? w.BK(at, U) : 0.0f;
+      // The magnetic part of F^2, kept by the combined phase's kernel.
+      const auto& M = w.MAG_F2;
+      const float mag = M.allocated && J >= 1 && J <= M.rows && U <= M.cols ? M(J, U) : 0.0f;
       row.Imag = static_cast<float>((observed ? r.A : 1.0) * o.fsc * mag);
     }
     row.Icalc = r.Icalc;

@@ -93,6 +93,7 @@ void For_Pattern_Arrays(Work_Arrays& a, F&& f) {
   t2("KR", a.KR);
   t2("IWW", a.IWW);
   t2("HKL_COEF", a.HKL_COEF);
+  t2("MAG_F2", a.MAG_F2);
 }
 
 // The names visited above are exactly the schema's work arrays on the

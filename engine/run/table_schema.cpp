@@ -275,6 +275,7 @@ std::vector<Schema_Table> make_schema() {
     Work_Array_Shape w = sh(E::Reflections, E::Patterns, 4);
     w.allocated_with_run = false;
     s.push_back(table2("HKL_COEF", A::Pattern, w, &W::HKL_COEF));
+    s.push_back(table2("MAG_F2", A::Pattern, w, &W::MAG_F2));
   }
 
   // The control model.

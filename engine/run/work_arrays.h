@@ -110,6 +110,10 @@ struct Work_Arrays {
   // the phase of F).  Sized like FHASEN by the reflection set-up that fills
   // it; empty otherwise (every coefficient 0).
   Table2<float> HKL_COEF;
+  // The magnetic part of F^2 of each reflection slot and pattern of a
+  // combined nuclear and magnetic phase (Jbt 10 and 15, -10 and -15),
+  // sized like FF by the kernels that fill it; empty otherwise.
+  Table2<float> MAG_F2;
   std::vector<float> REFS_data;  // slot x 6 x pattern
   bool REFS_allocated = false;
   Table2<std::complex<float>> Mhv;  // 3 x MaxREFLX

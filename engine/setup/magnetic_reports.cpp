@@ -12,6 +12,7 @@
 #include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::setup::detail {
 
@@ -122,6 +123,138 @@ void Magnetic_Atom_Listing(Run_Context& rc, int k) {
     if (at.Mag != 0 && at.Vek >= 1 && at.Vek <= static_cast<int>(ps.Kvec_Magnetic.size()))
       ps.Kvec_Magnetic[U(at.Vek - 1)] = 1;
   }
+}
+
+void Combined_Atom_Listing(Run_Context& rc, int k) {
+  run::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(k);
+  Setup_State& st = Setup_Data(rc);
+  const bool modulated = std::abs(ph.Jbt) == 15;
+  putf(rc, listing, "(/,A,/,A)",
+       {" => Initial parameters ==>",
+        modulated ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult "
+                  : " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult"});
+  const int first = m.atoms_before(k) + 1;
+  const int nat = std::max(0, std::min(ph.Nat, static_cast<int>(m.Atoms.size()) - first + 1));
+  st.Occupancy_Ratio.assign(U(nat), 0.0f);
+  const int general = std::max(ph.Spg.Multiplicity, 1);
+  // Values of slots first .. first + n - 1 after a label, then their codes.
+  auto group = [&](const Atom_Record& at, const char* label, int first_slot, int n, bool codes_fixed2 = true) {
+    std::vector<orbelin::text::Edit_Value> v{label}, c{"Codes: "};
+    for (int p = first_slot; p < first_slot + n; ++p) {
+      v.emplace_back(at.P_at(p));
+      c.emplace_back(at.C_at(p));
+    }
+    const std::string f = std::to_string(n);
+    const bool wide_label = std::string(label) == "Mag Par ";
+    put(rc, listing, Write_Formatted(wide_label ? "(16X,A," + f + "F10.5)" : "(17X,A," + f + "F10.5)", v));
+    put(rc, listing, Write_Formatted("(17X,A," + f + (codes_fixed2 ? "F10.2)" : "F10.5)"), c));
+  };
+  for (int j = 0; j < nat; ++j) {
+    Atom_Record& at = m.atom(first + j);
+    const int mult = orbelin::symmetry::Site_Multiplicity(
+        {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+    st.Atom_Mult[U(first + j - 1)] = mult;
+    at.Site_Mult = mult;
+    st.Occupancy_Ratio[U(j)] =
+        mult > 0 ? at.P(run::Atom_Column::Occ) * static_cast<float>(general) / static_cast<float>(mult) : 0.0f;
+    const std::string label = padded(at.Label, 6), typ4 = padded(at.Typ, 4);
+    std::vector<orbelin::text::Edit_Value> v{label, typ4, at.Mag, at.Vek};
+    for (int p = 1; p <= 5; ++p) v.emplace_back(at.P_at(p));
+    if (modulated) {
+      v.insert(v.end(), {at.N_t, at.Nki, mult});
+      put(rc, listing, Write_Formatted("(1X,A,1X,A,3X,I4,2X,I2,1X,5F10.5,2I4,I5)", v));
+    } else {
+      v.insert(v.end(), {at.N_t, at.Spc, mult});
+      put(rc, listing, Write_Formatted("(1X,A,1X,A,3X,I4,2X,I2,1X,5F10.5,I8,2I5)", v));
+    }
+    std::vector<orbelin::text::Edit_Value> c{"Codes: "};
+    for (int p = 1; p <= 5; ++p) c.emplace_back(at.C_at(p));
+    put(rc, listing, Write_Formatted("(17X,A,5F10.2)", c));
+    const std::string typ = orbelin::text::Upper_Case(typ4);
+    if (modulated) {
+      switch (at.N_t) {
+        case 0:
+          break;
+        case 4:
+          group(at, "Formf: ", 19, 7, false);
+          group(at, "Formf: ", 26, 7, false);
+          break;
+        case 2:
+          group(at, "Betas: ", 13, 6);
+          break;
+        case 3:
+          group(at, "Mag Par ", 6, 7);
+          group(at, "Betas: ", 13, 6);
+          break;
+        default:
+          group(at, "Mag Par ", 6, 7);
+      }
+      for (int w = 1; w <= std::clamp(at.Nki, 0, 6); ++w) {
+        const int s0 = 7 * w + 12;
+        std::vector<orbelin::text::Edit_Value> d{"depla: "}, dc{"Codes: "};
+        for (int p = s0; p < s0 + 7; ++p) {
+          d.emplace_back(at.P_at(p));
+          dc.emplace_back(at.C_at(p));
+        }
+        d.insert(d.end(), {at.Dep[U(w - 1)], at.Dvek[U(w - 1)]});
+        put(rc, listing, Write_Formatted("(17X,A,7F10.5,2I4)", d));
+        put(rc, listing, Write_Formatted("(17X,A,7F10.2)", dc));
+      }
+      continue;
+    }
+    if (at.N_t == 0) continue;
+    if (at.N_t == 1 || at.N_t == 3) group(at, "Mag Par ", 6, 7);
+    if (at.N_t == 2 || at.N_t == 3 || at.N_t == 5) group(at, "Betas: ", 13, 6);
+    if (at.N_t == 4 || at.N_t == 5)
+      for (int pair = 0; pair < (typ == "MULT" ? 5 : 2); ++pair) group(at, "Formf: ", 19 + 7 * pair, 7, false);
+  }
+}
+
+void Magnetic_Domain_Header(Run_Context& rc, int k) {
+  const run::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(k);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
+  std::ostream* out = structure_factors::Magnetic_Domain_File(rc);
+  if (out == nullptr) return;
+  const run::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
+  *out << Write_Formatted("(A,I2)",
+                          {" => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:", k})
+       << '\n'
+       << " => Calculations displayed only for the first cycle\n";
+  std::string columns;
+  if (ds.Chirality) {
+    *out << "  => Chirality domains are included for this phase\n";
+    columns = "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain =";
+  } else {
+    columns = "  = h      k      l      F2mag                  F2-for each domain                    =";
+  }
+  int d = 0;
+  for (const run::Domain_Entry& e : ds.Domains) {
+    ++d;
+    if (ds.Chirality)
+      *out << Write_Formatted("(A,I2,2(A,2F12.4))", {"      Matrix of Magnetic Domain #:", d, " -> Populations: ",
+                                                     e.Population[0], e.Population[1], "  Codes:", e.Code[0], e.Code[1]});
+    else
+      *out << Write_Formatted("(A,I2,2(A,F12.4))", {"      Matrix of Magnetic Domain #:", d, " -> Population: ",
+                                                    e.Population[0], "  Code:", e.Code[0]});
+    *out << '\n';
+    for (std::size_t r = 0; r < 3; ++r) {
+      *out << std::string(20, ' ') << Write_Formatted("(3I4)", {e.Rot[r][0], e.Rot[r][1], e.Rot[r][2]});
+      if (ds.MagdomT) *out << Write_Formatted("(F8.4)", {e.Tr[r]});
+      *out << '\n';
+    }
+  }
+  const std::string rule = "  " + std::string(85, '=');
+  *out << "   \n" << rule << '\n' << columns << '\n' << rule << '\n';
+  // The label line, sized for every domain (24 with chirality give 511 characters).
+  std::string labels(31, ' ');
+  const int n = static_cast<int>(ds.Domains.size());
+  for (int i = 1; i <= n; ++i) labels += "      D:" + Write_Formatted("(I2)", {i});
+  if (ds.Chirality)
+    for (int i = 1; i <= n; ++i) labels += "     Ch:" + Write_Formatted("(I2)", {i});
+  *out << orbelin::text::Trim_Right(labels) << '\n';
+  out->flush();
 }
 
 void Multiple_Cell_Matrix(Run_Context& rc, int k) {

@@ -31,6 +31,8 @@ using detail::both;
 using detail::bothf;
 using detail::contributes;
 using detail::listing;
+using detail::Combined_Atom_Listing;
+using detail::Magnetic_Domain_Header;
 using detail::Magnetic_Atom_Listing;
 using detail::Magnetic_Phase_Listed;
 using detail::Multiple_Cell_Matrix;
@@ -193,6 +195,7 @@ void Phase_Header(Run_Context& rc, int k) {
         for (const auto& row : e.Rot)
           putf(rc, listing, "(A,3I4)", {std::string(20, ' '), row[0], row[1], row[2]});
       }
+      if (p.Hkl == 10) Magnetic_Domain_Header(rc, k);
     }
     if (p.Int) continue;
     Profile_Matching_Lines(rc, k, i);
@@ -298,6 +301,34 @@ void Rigid_Atom_Listing(Run_Context& rc, int k) {
   }
 }
 
+// The atom table of a phase of independent atoms; it keeps each atom's
+// site multiplicity and the occupancy ratios.
+void ordinary_atom_table(Run_Context& rc, int k, int general) {
+  run::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(k);
+  Setup_State& st = Setup_Data(rc);
+  const int first = m.atoms_before(k) + 1;
+  const int nat = std::min(ph.Nat, static_cast<int>(m.Atoms.size()) - first + 1);
+  putf(rc, listing, "(/,A,/,A,/,A)",
+       {" => Initial parameters ==>",
+        " Atom    Ntyp                  X         Y         Z         B         occ.         in  "
+        "fin  Spc  Mult",
+        "                             B11       B22       B33       B12       B13       B23"});
+  for (int j = 0; j < nat; ++j) {
+    Atom_Record& at = m.atom(first + j);
+    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+    st.Atom_Mult[U(first + j - 1)] = mult;
+    at.Site_Mult = mult;  // the column Mult of the cycle's summary
+    st.Occupancy_Ratio[U(j)] =
+        mult > 0 ? at.P(run::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
+    putf(rc, listing, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
+         {padded(at.Label, 6), padded(at.Typ, 4), at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z), at.P(run::Atom_Column::Biso), at.P(run::Atom_Column::Occ),
+          at.In, at.Fin, at.Spc, mult});
+    putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z), at.C(run::Atom_Column::Biso), at.C(run::Atom_Column::Occ)});
+    detail::Atom_Extra_Lines(rc, at);
+  }
+}
+
 // Atom listing, first site, composition, ATZ and density of a structural phase.
 void Phase_Atoms(Run_Context& rc, int k) {
   run::PCR_Model& m = rc.Model;
@@ -319,27 +350,13 @@ void Phase_Atoms(Run_Context& rc, int k) {
   orbelin::math::Set_Tolerance(0.001f);
   st.Occupancy_Ratio.assign(U(std::max(nat, 0)), 0.0f);
   const int general = std::max(ph.Spg.Multiplicity, 1);
-  if (std::abs(ph.Jbt) == 4) {
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 4) {
     Rigid_Atom_Listing(rc, k);
+  } else if (ajbt == 10 || ajbt == 15) {
+    Combined_Atom_Listing(rc, k);
   } else {
-  putf(rc, listing, "(/,A,/,A,/,A)",
-       {" => Initial parameters ==>",
-        " Atom    Ntyp                  X         Y         Z         B         occ.         in  "
-        "fin  Spc  Mult",
-        "                             B11       B22       B33       B12       B13       B23"});
-  for (int j = 0; j < nat; ++j) {
-    Atom_Record& at = m.atom(first + j);
-    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
-    st.Atom_Mult[U(first + j - 1)] = mult;
-    at.Site_Mult = mult;  // the column Mult of the cycle's summary
-    st.Occupancy_Ratio[U(j)] =
-        mult > 0 ? at.P(run::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
-    putf(rc, listing, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
-         {padded(at.Label, 6), padded(at.Typ, 4), at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z), at.P(run::Atom_Column::Biso), at.P(run::Atom_Column::Occ),
-          at.In, at.Fin, at.Spc, mult});
-    putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z), at.C(run::Atom_Column::Biso), at.C(run::Atom_Column::Occ)});
-    detail::Atom_Extra_Lines(rc, at);
-  }
+    ordinary_atom_table(rc, k, general);
   }
   if (std::abs(ph.Jbt) == 6) detail::Symmetry_Mode_Listing(rc, k);
   Multiple_Cell_Matrix(rc, k);

@@ -149,14 +149,15 @@ void Refuse_Unsupported(Run_Context& rc) {
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     const int jbt = std::abs(ph.Jbt);
-    // Nuclear and magnetic scatterers in one phase: integrated intensities
-    // and flipping ratios only (not Laue data, not a profile).
-    bool integrated_only = jbt == 10;
-    for (int n = 1; n <= m.NPATT && integrated_only; ++n)
-      if (m.phase_pattern(k, n).Contribution != 0 && (!m.pattern(n).Int || m.pattern(n).Uni == 10))
-        integrated_only = false;
-    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && !integrated_only)
-      refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) + " (combined models)");
+    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
+      refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt));
+    // Nuclear and magnetic scatterers in one phase are not matched to Laue
+    // data.
+    if (jbt == 10 || jbt == 15)
+      for (int n = 1; n <= m.NPATT; ++n)
+        if (m.phase_pattern(k, n).Contribution != 0 && m.pattern(n).Int && m.pattern(n).Uni == 10)
+          refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) + " in the Laue pattern " +
+                 std::to_string(n) + " (combined models)");
     if (jbt == 6) {
       const std::string limit = detail::Mode_File_Limit_Fault(m, k);
       if (!limit.empty()) refuse(limit);

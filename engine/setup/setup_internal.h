@@ -130,6 +130,15 @@ void Final_Sequence(Run_Context& rc);
 bool Magnetic_Phase_Listed(const run::Phase_Record& ph);
 void Magnetic_Atom_Listing(Run_Context& rc, int k);
 void Multiple_Cell_Matrix(Run_Context& rc, int k);
+// The atom table of a combined crystal and magnetic phase (|Jbt| 10) or a
+// modulated one (|Jbt| 15): every atom with its parameter groups and
+// codewords; it keeps each atom's site multiplicity and the phase's
+// occupancy ratios (occ M / m).
+void Combined_Atom_Listing(Run_Context& rc, int k);
+// The header of phase k's magnetic domains in the run's magnetic-domain
+// contribution file: the domains' matrices, populations and codes, and the
+// column labels of every domain (and chirality domain).
+void Magnetic_Domain_Header(Run_Context& rc, int k);
 void Vector_And_Constraint_Report(Run_Context& rc, int k);
 
 // The variances of pattern p corrected from its weight file (Iwg 3), with

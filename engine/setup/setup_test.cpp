@@ -11,6 +11,7 @@
 #include "engine/refine/test_support_test.h"
 #include "engine/setup/setup_fixture_test.h"
 #include "engine/setup/setup_internal.h"
+#include "engine/structure_factors/magnetic_kernel.h"
 
 namespace engine::setup {
 namespace {
@@ -333,8 +334,8 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Step = 0.0f;
        },
        " Invalid range or step of a calculated pattern"},
-      {"combined crystal and magnetic phase", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 15; },
-       " Not available: phase 1 with Jbt = 15"},
+      {"model no kernel calculates", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 7; },
+       " Not available: phase 1 with Jbt = 7"},
       {"annealing without its search",
        [](Setup_Run& t) {
          t.rc.Model.Cry = 3;
@@ -789,6 +790,123 @@ TEST(Setup, MagneticPhaseReports) {
   const Phase_Setup& ps = Setup_Data(t.rc).phase(1);
   EXPECT_EQ(ps.K_Equiv_MinusK, (std::vector<int>{1, 0, 1, 0}));
   EXPECT_EQ(ps.K_Used, (std::vector<bool>{true, true, false, true}));
+}
+
+}  // namespace
+}  // namespace engine::setup
+
+namespace engine::setup {
+namespace {
+
+// Combined crystal and magnetic phases (|Jbt| 10) and modulated ones (15):
+// the atom table with the parameter groups each N_t asks for (moments and
+// betas of N_t 3, betas of N_t 2, the displacement waves of a modulated
+// atom), the site multiplicity and occupancy ratio of a special position.
+TEST(Setup, CombinedPhaseAtomTables) {
+  for (const int jbt : {10, 15}) {
+    SCOPED_TRACE(jbt);
+    testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+    run::PCR_Model& m = t.rc.Model;
+    m.phase(1).Jbt = jbt;
+    run::Atom_Record& pb = m.atom(1);
+    pb.N_t = 3;
+    pb.Mag = 1;
+    pb.P_at(8) = 2.5f;
+    pb.C_at(8) = 91.0f;
+    pb.P_at(13) = 0.004f;
+    run::Atom_Record& s = m.atom(2);
+    if (jbt == 15) {
+      s.Nki = 1;
+      s.Dep[0] = 1;
+      s.Dvek[0] = 1;
+      s.P_at(19) = 0.05f;
+      s.P_at(25) = 0.25f;
+      s.C_at(25) = 101.0f;
+    }
+    try {
+      t.setup();
+    } catch (const run::Program_Stop&) {
+    }
+    const std::string out = t.file(".out");
+    const std::string head =
+        jbt == 10
+            ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult\n"
+              " Pb     PB        1   0    0.18770   0.25000   0.16700   1.36000   0.50000       3    0    4\n"
+            : " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult \n"
+              " Pb     PB        1   0    0.18770   0.25000   0.16700   1.36000   0.50000   3   0    4\n";
+    const std::string pb_groups =
+        "                 Codes:      71.00      0.00      0.00     81.00      0.00\n"
+        "                Mag Par    0.00000   0.00000   2.50000   0.00000   0.00000   0.00000   0.00000\n"
+        "                 Codes:       0.00      0.00     91.00      0.00      0.00      0.00      0.00\n"
+        "                 Betas:    0.00400   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+        "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00\n";
+    EXPECT_NE(out.find("\n => Initial parameters ==>\n" + head + pb_groups), std::string::npos) << out.substr(0, 6000);
+    if (jbt == 15) {
+      EXPECT_NE(out.find("                 depla:    0.05000   0.00000   0.00000   0.00000   0.00000   0.00000"
+                         "   0.25000   1   1\n"
+                         "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00"
+                         "    101.00\n"),
+                std::string::npos);
+    }
+    EXPECT_EQ(Setup_Data(t.rc).Atom_Mult[0], 4);
+    EXPECT_FLOAT_EQ(Setup_Data(t.rc).Occupancy_Ratio.at(0), 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace engine::setup
+
+namespace engine::setup {
+namespace {
+
+// The magnetic-domain contribution file: one file for the run, each call
+// adding its header (matrices with their translations, populations, codes)
+// and a label line that names every domain, 24 with chirality included.
+TEST(Setup, MagneticDomainContributionHeader) {
+  testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+  run::PCR_Model& m = t.rc.Model;
+  m.phase(1).Domain_Set = 1;
+  run::Domain_Set& ds = m.Domain_Sets[0];
+  ds.MagdomT = true;
+  ds.Domains.assign(3, {});
+  for (std::size_t d = 0; d < 3; ++d) {
+    ds.Domains[d].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    ds.Domains[d].Population[0] = 0.25f * static_cast<float>(d + 1);
+  }
+  ds.Domains[1].Tr = {0.5f, 0.0f, 0.0f};
+  detail::Magnetic_Domain_Header(t.rc, 1);
+  ds.Chirality = true;
+  ds.MagdomT = false;
+  ds.Domains.resize(24, ds.Domains[0]);
+  detail::Magnetic_Domain_Header(t.rc, 1);
+  structure_factors::Magnetic_Domain_File(t.rc)->flush();
+  const auto text = t.file("_mdom.hkl");
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 21u);
+  const std::vector<std::string> first(lines.begin(), lines.begin() + 21);
+  const std::string rule = "  " + std::string(85, '=');
+  EXPECT_EQ(first, (std::vector<std::string>{
+                       " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase: 1",
+                       " => Calculations displayed only for the first cycle",
+                       "      Matrix of Magnetic Domain #: 1 -> Population:       0.2500  Code:      0.0000",
+                       "                       1   0   0  0.0000", "                       0   1   0  0.0000",
+                       "                       0   0   1  0.0000",
+                       "      Matrix of Magnetic Domain #: 2 -> Population:       0.5000  Code:      0.0000",
+                       "                       1   0   0  0.5000", "                       0   1   0  0.0000",
+                       "                       0   0   1  0.0000",
+                       "      Matrix of Magnetic Domain #: 3 -> Population:       0.7500  Code:      0.0000",
+                       "                       1   0   0  0.0000", "                       0   1   0  0.0000",
+                       "                       0   0   1  0.0000", "   ", rule,
+                       "  = h      k      l      F2mag                  F2-for each domain                    =", rule,
+                       std::string(31, ' ') + "      D: 1      D: 2      D: 3",
+                       " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase: 1",
+                       " => Calculations displayed only for the first cycle"}));
+  const std::string& labels = lines.back();
+  EXPECT_EQ(labels.size(), 31u + 48u * 10u);
+  EXPECT_EQ(labels.substr(labels.size() - 10), "     Ch:24");
+  EXPECT_NE(text.find("  => Chirality domains are included for this phase\n"), std::string::npos);
 }
 
 }  // namespace

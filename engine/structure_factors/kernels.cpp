@@ -2,6 +2,7 @@
 
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/mode_kernel.h"
+#include "engine/structure_factors/modulated_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 
 namespace engine::structure_factors {
@@ -37,6 +38,71 @@ float conical(run::Run_Context& rc, int pattern, int reflection, int phase, cons
                      {hkl[0], hkl[1], hkl[2]}, h, s2, derivatives, hkl[3]);
 }
 
+// Keeps the magnetic part of F^2 of a combined phase's reflection (the
+// table sized like FF on first use).
+void store_magnetic_part(run::Work_Arrays& w, int reflection, int pattern, float value) {
+  auto& M = w.MAG_F2;
+  if (!M.allocated || M.rows != w.FF.rows || M.cols != w.FF.cols) {
+    M.rows = w.FF.rows;
+    M.cols = w.FF.cols;
+    M.data.assign(M.rows * M.cols, 0.0f);
+    M.allocated = true;
+  }
+  if (reflection >= 1 && static_cast<std::size_t>(reflection) <= M.rows && pattern >= 1 &&
+      static_cast<std::size_t>(pattern) <= M.cols)
+    M(static_cast<std::size_t>(reflection), static_cast<std::size_t>(pattern)) = value;
+}
+
+// A nuclear phase with its magnetic structure (Jbt 10 and -10): the
+// satellites are magnetic alone (helix, basis-function or moment kernel);
+// a reflection without a propagation vector is nuclear, plus, for a phase
+// without vectors that has magnetic matrices or representation sets, the
+// magnetic part of its moments or basis functions (never a helix).
+float combined(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+               const std::array<int, 4>& hkl, float s2, bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  float nuclear = 0.0f, magnetic = 0.0f;
+  if (hkl[3] != 0) {
+    magnetic = StrFac_Jbt1_Phase(rc, pattern, reflection, phase, h, hkl[3], s2, derivatives);
+  } else {
+    nuclear = StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
+    const bool has_moments = ph.Isy == -2 ? ph.Ireps != 0 : ph.MagMat > 0;
+    if (ph.Nvk == 0 && has_moments) {
+      Magnetic_Call_Options opt;
+      opt.Vector = 0;
+      const int iat0 = rc.Model.atoms_before(phase);
+      magnetic = ph.Isy == -2 ? StrFac_Jbt1_B(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h,
+                                              s2, derivatives, opt)
+                              : StrFac_Jbt1(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2,
+                                            derivatives, opt);
+    }
+  }
+  store_magnetic_part(rc.Arrays, reflection, pattern, magnetic);
+  return nuclear + magnetic;
+}
+
+// A commensurately modulated phase (Jbt 15 and -15): the supercell sum,
+// plus the moments of its magnetic atoms at the reflections of a magnetic
+// vector when the phase has magnetic matrices.
+float modulated(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+                const std::array<int, 4>& hkl, float s2, bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const int iat0 = rc.Model.atoms_before(phase);
+  const float nuclear = StrFac_Jbt15(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2,
+                                     derivatives);
+  const int k = hkl[3];
+  const bool magnetic_vector =
+      k >= 0 && k < static_cast<int>(ph.Vek_Used.size()) && ph.Vek_Used[static_cast<std::size_t>(k)] != 0;
+  float magnetic = 0.0f;
+  if (magnetic_vector && ph.MagMat > 0) {
+    Magnetic_Call_Options opt;
+    opt.Vector = k;
+    magnetic = StrFac_Jbt1(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2, derivatives, opt);
+  }
+  store_magnetic_part(rc.Arrays, reflection, pattern, magnetic);
+  return nuclear + magnetic;
+}
+
 struct Kernel_Row {
   int jbt;
   Kernel kernel;
@@ -51,6 +117,10 @@ constexpr Kernel_Row kernel_table[] = {
     {6, symmetry_modes},
     {-6, symmetry_modes},
     {-5, conical},
+    {10, combined},
+    {-10, combined},
+    {15, modulated},
+    {-15, modulated},
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "orbelin/reflections/propagation_vectors.h"
 #include "orbelin/structurefactors/lanes.h"
 #include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::structure_factors {
 
@@ -238,6 +240,13 @@ class Form_Factors {
   std::array<char, run::N_SPE> known_{};
 };
 
+// The form factor of atom j (0-based) of the phase: the caller's, when
+// given, else the species'.
+double form_factor_of(Form_Factors& ff, const Magnetic_Call_Options& opt, int iat0, int j) {
+  if (opt.Form_Factors.empty()) return ff.of_atom(iat0 + j + 1);
+  return static_cast<std::size_t>(j) < opt.Form_Factors.size() ? opt.Form_Factors[static_cast<std::size_t>(j)] : 0.0;
+}
+
 // Whether an atom with propagation-vector field vek contributes to
 // reflections of vector k.
 bool atom_on_vector(const run::Phase_Record& ph, int vek, int k) {
@@ -410,11 +419,12 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   w.hr.assign(static_cast<std::size_t>(nsym), {});
   w.ht.assign(static_cast<std::size_t>(nsym), 0.0);
   for (int g = 0; g < nsym; ++g) {
+    // Operator 1 is the identity.
     const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
-    const DMat R = rotation_of(op.Rot_Code);
+    const DMat R = g == 0 ? DMat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} : rotation_of(op.Rot_Code);
     for (std::size_t j = 0; j < 3; ++j)
       w.hr[static_cast<std::size_t>(g)][j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
-    w.ht[static_cast<std::size_t>(g)] = h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2];
+    w.ht[static_cast<std::size_t>(g)] = g == 0 ? 0.0 : h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2];
     for (int s = 0; s < nset; ++s) {
       DMat M = s < static_cast<int>(op.Mag_Codes.size()) ? rotation_of(op.Mag_Codes[static_cast<std::size_t>(s)])
                                                            : DMat{};
@@ -478,7 +488,7 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     if (!contributes(a)) continue;
-    const double f = ff.of_atom(iat0 + j + 1);
+    const double f = form_factor_of(ff, opt, iat0, j);
     const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * half;
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
     const double wa = wno * a.P(Atom_Column::Occ);
@@ -701,7 +711,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
     if (mp.number != 0) mp.value -= std::trunc(mp.value);
     if (!contributes(a)) continue;
-    const double f = ff.of_atom(iat0 + j + 1);
+    const double f = form_factor_of(ff, opt, iat0, j);
     pno[static_cast<std::size_t>(j)] = p0 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
     const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
@@ -895,6 +905,68 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   add(first, 9, h2 * dgeo * dot(cone.d_phi));
   add(first, 10, h2 * dgeo * dot(cone.d_theta));
   return static_cast<float>(result);
+}
+
+void Write_Magnetic_Fourier_Coefs(Run_Context& rc, int ipat, int iph, int iat0) {
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  if (out == nullptr) return;
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
+  const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+      {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame));
+  *out << "\n => Crystallographic components of Fourier Coefficients of Magnetic Moments\n\n"
+       << "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)\n\n";
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j);
+    auto part = [&](int first) {
+      const double mo = a.P_at(first), phi = a.P_at(first + 1) * deg, th = a.P_at(first + 2) * deg;
+      return axis_components(C, cell, {mo * std::cos(phi) * std::sin(th), mo * std::sin(phi) * std::sin(th),
+                                       mo * std::cos(th)});
+    };
+    const auto R = part(6), I = part(9);
+    std::string label = a.Label.substr(0, 6);
+    label.resize(6, ' ');
+    std::string line = "     " + label;
+    for (const double v : {R[0], R[1], R[2], I[0], I[1], I[2], static_cast<double>(a.P(Atom_Column::Mphas))})
+      line += orbelin::text::Write_F(v, 10, 4);
+    *out << line << '\n';
+  }
+}
+
+namespace {
+struct Domain_File {
+  bool tried = false;
+  std::ofstream out;
+};
+}  // namespace
+
+std::ostream* Magnetic_Domain_File(Run_Context& rc) {
+  Domain_File& f = rc.State<Domain_File>();
+  if (!f.tried) {
+    f.tried = true;
+    const std::string name = std::string(orbelin::text::Trim_Right(rc.Code)) + "_mdom.hkl";
+    f.out.open(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
+    if (!f.out)
+      if (std::fstream* listing = run::Channel_Stream(rc, 7)) *listing << " => Error opening file: " << name << '\n';
+  }
+  return f.out.is_open() ? &f.out : nullptr;
+}
+
+float StrFac_Config_A(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                      const orbelin::Vec3F& h, float s2, std::span<const float> form_factors,
+                      const Magnetic_Call_Options& opt) {
+  Magnetic_Call_Options o = opt;
+  o.Form_Factors = form_factors;
+  return StrFac_Jbt1(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, false, o);
+}
+
+float StrFac_Config_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                      const orbelin::Vec3F& h, float s2, std::span<const float> form_factors,
+                      const Magnetic_Call_Options& opt) {
+  Magnetic_Call_Options o = opt;
+  o.Form_Factors = form_factors;
+  return StrFac_Jbt1_B(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, false, o);
 }
 
 Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,

@@ -27,6 +27,8 @@
 // work lives in the run's state.
 #include <array>
 #include <complex>
+#include <ostream>
+#include <span>
 
 #include "engine/run/run_context.h"
 #include "orbelin/math/arrays.h"
@@ -43,6 +45,9 @@ struct Magnetic_Call_Options {
   // When given, receives M(h) (unit-axis components, before the phase's
   // real multiplier), whatever the reflection slot.
   std::array<std::complex<double>, 3>* Vector_Out = nullptr;
+  // When not empty, the magnetic form factors of the phase's atoms for
+  // this reflection (atom iat0 + 1 first), read in place of the species'.
+  std::span<const float> Form_Factors{};
 };
 
 // half and ksign of propagation vector k (0: none) of the phase; a vector
@@ -114,6 +119,41 @@ float StrFac_Jbt1_C(run::Run_Context& rc, int ipat, int iref, int iph, int nsym,
 float StrFac_Jbt5(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
                   int icent, const std::array<int, 3>& hi, const orbelin::Vec3F& h, float s2,
                   bool derivatives = true, int vector = -1);
+
+// The kernels of the global search and of the single-crystal simulation:
+// |M_perp|^2 x Mult_Int of one reflection exactly as StrFac_Jbt1 (moments,
+// Jbt 1 or -1: Config_A) and StrFac_Jbt1_B (basis-function coefficients,
+// Isy -2: Config_B) form it, without derivatives (DERIV is never touched).
+// form_factors holds the magnetic form factors of the phase's atoms for
+// this reflection (natm values, atom iat0 + 1 first), filled by the caller
+// once per configuration and block of reflections; an empty span takes
+// them from the pattern's species.  The options give the opposite
+// chirality and a magnetic ('N') or twin ('T') domain, whose shift moves
+// the atoms to X x + shift in both kernels.  M(h) goes to Mhv of iref
+// when iref is a slot of the table (0: nowhere).  A refined MagPh is
+// reduced to its fractional part on the first call of a configuration;
+// the moments are converted once per configuration (the conversion keys on
+// the atoms' parameters, so nothing needs clearing between configurations).
+float StrFac_Config_A(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                      int icent, const orbelin::Vec3F& h, float s2, std::span<const float> form_factors,
+                      const Magnetic_Call_Options& opt = {});
+float StrFac_Config_B(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
+                      int icent, const orbelin::Vec3F& h, float s2, std::span<const float> form_factors,
+                      const Magnetic_Call_Options& opt = {});
+
+// The listing (channel 7) of the moments' Fourier components of a phase
+// searched in spherical form (Jbt < 0) as the axis components that a phase
+// with Jbt > 0 reads: per atom of phase iph (atoms iat0 + 1 ..), Rx Ry Rz Ix
+// Iy Iz (Bohr magnetons along the unit vectors of the cell of pattern ipat)
+// and MagPh as stored.
+void Write_Magnetic_Fourier_Coefs(run::Run_Context& rc, int ipat, int iph, int iat0);
+
+// The magnetic-domain contribution file of the run (code + "_mdom.hkl"):
+// created by the first call of the run and kept open, so that every phase
+// and pattern that asks for it adds its header and the calculations of the
+// first cycle add their rows; null when it cannot be created (reported in
+// the listing once).
+std::ostream* Magnetic_Domain_File(run::Run_Context& rc);
 
 // The kernel for the phase's own operators, atoms and centre (the kernel
 // table's entry of Jbt 1 and -1: the helix form for Hel 2, else the

@@ -537,3 +537,334 @@ TEST(MagneticKernel, SingleAtomAndSwitches) {
 
 }  // namespace
 }  // namespace engine::structure_factors
+
+namespace engine::structure_factors {
+namespace {
+
+// The search kernels: the refinement kernels' values with the caller's
+// form factors (the species' ones give the reference values, scaled ones
+// scale |M_perp|^2 by their square), no derivative even with refined
+// parameters; a twin domain turns h (also in the projection),
+// so F(h; D, T) = F(h D) when the atoms do not move.
+TEST(MagneticKernel, SearchKernelsTakeTheCallersFormFactors) {
+  for (const bool by_basis : {false, true})
+    for (const std::string name : {"MnF2", "P21c", "Incommensurate"}) {
+      const Magnetic_Case& mc = find_case(name);
+      Magnetic_Context s(mc);
+      run::PCR_Model& m = s.m();
+      if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
+      const run::Phase_Record& ph = m.phase(1);
+      const int nat = ph.Nat;
+      auto kernel = by_basis ? StrFac_Config_B : StrFac_Config_A;
+      for (int a = 1; a <= nat; ++a) {
+        m.atom(a).slot_at(1).number = a;
+        m.atom(a).slot_at(1).code = 1.0f;
+      }
+      m.NPARAM = nat;
+      const auto& coef = m.pattern(1).Species;
+      for (const auto& r : mc.refl) {
+        std::vector<float> ff(static_cast<std::size_t>(nat)), doubled;
+        for (int a = 0; a < nat; ++a) {
+          const auto& c = coef[static_cast<std::size_t>(m.pattern(1).Atom_Species[static_cast<std::size_t>(a)][1] - 1)].Coef;
+          const double s2 = r.s2;
+          ff[static_cast<std::size_t>(a)] = static_cast<float>(c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) +
+                                                               c[4] * std::exp(-c[5] * s2) + c[6]);
+          doubled.push_back(2.0f * ff[static_cast<std::size_t>(a)]);
+        }
+        for (int k = 1; k <= nat; ++k) s.rc().Arrays.DERIV(k) = 0.0f;
+        Magnetic_Call_Options at;
+        at.Vector = r.vector;
+        const float s2 = static_cast<float>(r.s2);
+        const float v = kernel(s.rc(), 1, 1, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, ff, at);
+        EXPECT_NEAR(v, r.value, 2.0e-4 * r.value + 2.0e-5) << name << (by_basis ? " B" : " A");
+        EXPECT_NEAR(kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, {}, at), v, 1.0e-6f * v + 1.0e-9f);
+        EXPECT_NEAR(kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, doubled, at), 4.0f * v,
+                    4.0e-6f * v + 1.0e-9f);
+        for (int k = 1; k <= nat; ++k) EXPECT_EQ(s.rc().Arrays.DERIV(k), 0.0f);
+
+        // A twin domain: the two-fold about b turns h into (-h, k, -l).
+        const orbelin::Mat3I D{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+        Magnetic_Call_Options twin = at;
+        twin.Record = &D;
+        twin.Mode = 'T';
+        const orbelin::Vec3F hd{-r.h[0], r.h[1], -r.h[2]};
+        const float turned = kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, hd, s2, ff, at);
+        EXPECT_NEAR(kernel(s.rc(), 1, 0, 1, ph.Nsym, nat, 0, ph.Cen, r.h, s2, ff, twin), turned,
+                    1.0e-5f * turned + 1.0e-9f)
+            << name;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace engine::structure_factors
+
+#include "engine/structure_factors/modulated_kernel.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+
+namespace engine::structure_factors {
+namespace {
+
+// The cases of testdata/modulated_cases.txt (tools/gen/modulated_kernel_fixtures.py).
+struct Modulated_Case {
+  std::array<double, 6> cell{};
+  std::array<double, 3> k{};
+  std::vector<std::vector<double>> atoms;  // x y z biso occ, 6 betas, 7 wave parameters
+  struct Refl {
+    int cen = 1;
+    orbelin::Vec3F h{};
+    double s2 = 0, value = 0;
+  };
+  std::vector<Refl> refl;
+};
+
+Modulated_Case read_modulated() {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/modulated_cases.txt");
+  EXPECT_TRUE(in.good());
+  Modulated_Case c;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "cell") {
+      for (double& v : c.cell) s >> v;
+    } else if (key == "kvec") {
+      for (double& v : c.k) s >> v;
+    } else if (key == "atom") {
+      std::string label;
+      s >> label;
+      std::vector<double> v(18);
+      for (double& x : v) s >> x;
+      c.atoms.push_back(v);
+    } else if (key == "refl") {
+      Modulated_Case::Refl r;
+      s >> r.cen >> r.h[0] >> r.h[1] >> r.h[2] >> r.s2 >> r.value;
+      c.refl.push_back(r);
+    }
+  }
+  return c;
+}
+
+// The P 1 21/c 1 case read as a moment phase and turned into a modulated
+// one: displacement matrices R_w, one structural vector, one wave per atom,
+// the second atom anisotropic; unit scattering lengths (no species).
+struct Modulated_Context {
+  Modulated_Case mc = read_modulated();
+  Magnetic_Case base = find_case("P21c");
+  std::unique_ptr<Magnetic_Context> s;
+  Modulated_Context() {
+    base.cell = mc.cell;
+    base.atoms.resize(mc.atoms.size(), base.atoms[0]);
+    for (std::size_t a = 0; a < mc.atoms.size(); ++a) {
+      base.atoms[a].label = a == 0 ? "Fe" : "Fe2";
+      for (std::size_t i = 0; i < 5; ++i) base.atoms[a].v[i] = mc.atoms[a][i];
+      for (std::size_t i = 5; i < 15; ++i) base.atoms[a].v[i] = 0.0;
+    }
+    s = std::make_unique<Magnetic_Context>(base);
+    run::PCR_Model& m = s->m();
+    run::Phase_Record& ph = m.phase(1);
+    ph.Jbt = 15;
+    ph.MagMat = 0;
+    ph.DepMat = 1;
+    for (run::Phase_Operator& op : ph.Operators) {
+      op.Dep_Codes = {op.Rot_Code};
+      op.Dep_Phases = {0.0f};
+    }
+    ph.Nvk = 1;
+    ph.Minus_K = 'N';
+    ph.Vectors.assign(1, {});
+    for (std::size_t c = 0; c < 3; ++c) ph.Vectors[0].K[c] = static_cast<float>(mc.k[c]);
+    ph.Vek_Used.assign(2, 0);
+    m.pattern(1).Atom_Species.assign(mc.atoms.size(), {0, 0});
+    for (std::size_t a = 0; a < mc.atoms.size(); ++a) {
+      run::Atom_Record& at = m.atom(static_cast<int>(a) + 1);
+      at.N_t = a == 0 ? 0 : 2;
+      at.Nki = 1;
+      at.Dep[0] = 1;
+      at.Dvek[0] = 1;
+      for (int b = 0; b < 6; ++b) at.P(Atom_Column::Beta11 + b) = static_cast<float>(mc.atoms[a][5 + static_cast<std::size_t>(b)]);
+      for (int i = 0; i < 7; ++i) at.P_at(19 + i) = static_cast<float>(mc.atoms[a][11 + static_cast<std::size_t>(i)]);
+    }
+  }
+  run::PCR_Model& m() { return s->m(); }
+  float value(const Modulated_Case::Refl& r, bool deriv = false) {
+    return StrFac_Jbt15(s->rc(), 1, 1, 1, m().phase(1).Nsym, m().phase(1).Nat, 0, r.cen, r.h,
+                        static_cast<float>(r.s2), deriv);
+  }
+};
+
+// |F|^2 against the explicitly placed atoms of the supercell, acentric and
+// with the centric partners; derivatives by every position, Biso, Occ,
+// beta and wave parameter against central differences.
+TEST(ModulatedKernel, AgreesWithTheExplicitSupercell) {
+  Modulated_Context t;
+  for (const auto& r : t.mc.refl)
+    EXPECT_NEAR(t.value(r), r.value, 2.0e-4 * r.value + 1.0e-5)
+        << "Cen " << r.cen << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+
+  run::PCR_Model& m = t.m();
+  struct Item {
+    int atom, slot;
+  };
+  std::vector<Item> items;
+  for (int a = 1; a <= 2; ++a) {
+    for (int slot = 1; slot <= 5; ++slot) items.push_back({a, slot});
+    if (a == 2)
+      for (int slot = 13; slot <= 18; ++slot) items.push_back({a, slot});
+    for (int slot = 19; slot <= 25; ++slot) items.push_back({a, slot});
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    run::Param_Slot& ps = m.atom(items[i].atom).slot_at(items[i].slot);
+    ps.number = static_cast<int>(i) + 1;
+    ps.code = items[i].slot == 2 ? -0.5f : 1.0f;
+  }
+  m.NPARAM = static_cast<int>(items.size());
+  for (std::size_t n = 0; n < t.mc.refl.size(); n += 3) {
+    const auto& r = t.mc.refl[n];
+    for (int k = 1; k <= m.NPARAM; ++k) t.s->rc().Arrays.DERIV(k) = 0.0f;
+    const double v0 = t.value(r, true);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      float& v = m.atom(items[i].atom).P_at(items[i].slot);
+      const float x0 = v;
+      const float step = items[i].slot >= 13 && items[i].slot <= 18 ? 1.0e-4f : 1.0e-3f;
+      v = x0 + step;
+      const double up = t.value(r);
+      v = x0 - step;
+      const double down = t.value(r);
+      v = x0;
+      const double numeric = (up - down) / (2.0 * step) * m.atom(items[i].atom).slot_at(items[i].slot).code;
+      EXPECT_NEAR(t.s->rc().Arrays.DERIV(static_cast<int>(i) + 1), numeric, 2.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01))
+          << "Cen " << r.cen << " atom " << items[i].atom << " slot " << items[i].slot << " h " << r.h[0] << " "
+          << r.h[1] << " " << r.h[2];
+    }
+  }
+}
+
+// Without waves and without structural vectors the kernel is the nuclear
+// kernel; zero amplitudes on a supercell leave the integer reflections of
+// the unmodulated cell and nothing at the satellites; Irf -4 adds the
+// stored parts and keeps them.
+TEST(ModulatedKernel, LimitsOfTheSupercellSum) {
+  Modulated_Context t;
+  run::PCR_Model& m = t.m();
+  run::Phase_Record& ph = m.phase(1);
+  ph.Mult_Int = 1;
+  ph.Mult_Real = 1.0f;
+  for (const auto& r : t.mc.refl) {
+    if (r.h[0] != std::round(r.h[0]) || r.h[2] != std::round(r.h[2])) continue;
+    for (const int cen : {1, 2}) {
+      const float s2 = static_cast<float>(r.s2);
+      for (int a = 1; a <= 2; ++a)
+        for (int i = 19; i <= 24; ++i) m.atom(a).P_at(i) = 0.0f;
+      const float nuclear = StrFac_Jbt0(t.s->rc(), 1, 1, 1, ph.Nsym, 2, 0, cen, r.h, s2);
+      EXPECT_NEAR(StrFac_Jbt15(t.s->rc(), 1, 1, 1, ph.Nsym, 2, 0, cen, r.h, s2, false), nuclear, 1.0e-5f * nuclear + 1.0e-7f);
+      for (int a = 1; a <= 2; ++a) m.atom(a).Nki = 0;
+      ph.Nvk = 0;
+      EXPECT_NEAR(StrFac_Jbt15(t.s->rc(), 1, 1, 1, ph.Nsym, 2, 0, cen, r.h, s2, false), nuclear, 1.0e-5f * nuclear + 1.0e-7f);
+      for (int a = 1; a <= 2; ++a) m.atom(a).Nki = 1;
+      ph.Nvk = 1;
+    }
+  }
+  const orbelin::Vec3F sat{static_cast<float>(1.0 + t.mc.k[0]), 0.0f, static_cast<float>(t.mc.k[2])};
+  EXPECT_NEAR(StrFac_Jbt15(t.s->rc(), 1, 1, 1, ph.Nsym, 2, 0, 1, sat, 0.02f, false), 0.0f, 1.0e-9f);
+  m.phase_pattern(1, 1).Irf = -4;
+  t.s->rc().Arrays.ASFA(1, 1) = 0.5f;
+  t.s->rc().Arrays.BSFA(1, 1) = -0.25f;
+  EXPECT_NEAR(StrFac_Jbt15(t.s->rc(), 1, 1, 1, ph.Nsym, 2, 0, 1, sat, 0.02f, false), 0.3125f, 1.0e-6f);
+  EXPECT_EQ(t.s->rc().Arrays.ASFA(1, 1), 0.5f);
+  EXPECT_EQ(t.s->rc().Arrays.BSFA(1, 1), -0.25f);
+}
+
+TEST(ModulatedKernel, SupercellFromTheStructuralVectors) {
+  struct Row {
+    std::vector<orbelin::Vec3F> k;
+    bool first_magnetic;
+    std::array<int, 3> V;
+  };
+  const Row rows[] = {
+      {{{0.5f, 0, 0}}, false, {2, 1, 1}},
+      {{{0.6f, 0, 0}}, false, {5, 1, 1}},
+      {{{0.5f, 0, 0}, {0.3333f, 0, 0}}, false, {6, 1, 1}},
+      {{{0.5f, 0, 0}, {0.3333f, 0.25f, 1.0f}}, true, {3, 4, 1}},  // the magnetic vector does not count
+      {{{1.0f, 0, -2.0f}}, false, {1, 1, 1}},
+  };
+  for (const Row& r : rows) {
+    run::Phase_Record ph;
+    ph.Nvk = static_cast<int>(r.k.size());
+    ph.Minus_K = 'N';
+    for (const auto& k : r.k) ph.Vectors.push_back({k, {}, {}});
+    ph.Vek_Used.assign(r.k.size() + 1, 0);
+    if (r.first_magnetic) ph.Vek_Used[1] = 1;
+    EXPECT_EQ(Modulation_Supercell(ph), r.V) << r.k.size() << " " << r.k[0][0];
+  }
+}
+
+}  // namespace
+}  // namespace engine::structure_factors
+
+#include "engine/run/run_files.h"
+#include "orbelin/crystal/cell.h"
+
+namespace engine::structure_factors {
+namespace {
+
+// The axis components listed for spherical moments: in the oblique cell
+// they rebuild the Cartesian moment (m = sum_i R_i / len_i a_i), Rtheta 0
+// along z included; Rm 0 lists zeros; a phase without atoms lists the heads alone.
+TEST(MagneticKernel, FourierCoefficientListing) {
+  Magnetic_Case mc = find_case("Incommensurate");
+  mc.cell = {5.12, 6.03, 7.41, 90.0, 108.3, 90.0};
+  mc.atoms[0].v[7] = 0.0;  // Rtheta of the first atom
+  mc.atoms[1].v[5] = 0.0;  // Rm of the second
+  Magnetic_Context s(mc);
+  run::Run_Context& rc = s.rc();
+  run::Open_Run_File(rc, 2, 0, 0);
+  Write_Magnetic_Fourier_Coefs(rc, 1, 1, 0);
+  const int nat = s.m().phase(1).Nat;
+  s.m().phase(1).Nat = 0;
+  Write_Magnetic_Fourier_Coefs(rc, 1, 1, 0);
+  s.m().phase(1).Nat = nat;
+  run::Close_All_Channels(rc);
+  std::ifstream in(s.dir.path / "magnetic.out");
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const std::string head =
+      "\n => Crystallographic components of Fourier Coefficients of Magnetic Moments\n\n"
+      "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)\n\n";
+  const std::size_t first = text.find(head);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - head.size()), head);  // the phase without atoms
+  std::istringstream rows(text.substr(first + head.size()));
+  const auto& cell = s.m().phase_pattern(1, 1).Phase_Cell;
+  const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
+      {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, s.m().phase(1).Cell.Cartesian_Frame);
+  for (int j = 0; j < 2; ++j) {
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line.substr(0, 5 + mc.atoms[static_cast<std::size_t>(j)].label.size()),
+              "     " + mc.atoms[static_cast<std::size_t>(j)].label);
+    std::istringstream f(line.substr(11));
+    std::array<double, 7> v{};
+    for (double& x : v) f >> x;
+    const auto& p = mc.atoms[static_cast<std::size_t>(j)].v;
+    for (const std::size_t first_col : {std::size_t{0}, std::size_t{3}}) {
+      const double mo = p[5 + first_col], phi = p[6 + first_col] * 0.017453292519943295,
+                   th = p[7 + first_col] * 0.017453292519943295;
+      const double cart[3] = {mo * std::cos(phi) * std::sin(th), mo * std::sin(phi) * std::sin(th), mo * std::cos(th)};
+      for (std::size_t i = 0; i < 3; ++i) {
+        double rebuilt = 0.0;
+        for (std::size_t c = 0; c < 3; ++c) rebuilt += v[first_col + c] / cell[c] * cr[i][c];
+        EXPECT_NEAR(rebuilt, cart[i], 2.0e-4) << line;
+      }
+    }
+    EXPECT_NEAR(v[6], p[11], 1.0e-4);
+    if (j == 1) {
+      for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(v[c], 0.0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::structure_factors

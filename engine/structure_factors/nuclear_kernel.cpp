@@ -428,21 +428,23 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   const float fc2 = static_cast<float>(Q * f2mult);
 
-  if (pat.Fou != 0 || m.Rpa == -1) {
-    const double u = A * A + B * B;
-    double sg = u >= 1.0e-5 ? B / std::sqrt(u) : 0.0;
-    sg = std::clamp(sg, -1.0, 1.0);
-    double psi = std::asin(sg);
-    if (A < 0.0) psi = 3.141592653589793 - psi;
-    if (psi < 0.0) psi += two_pi;
-    arr.FHASEN(R, P) = static_cast<float>(psi);
-  }
+  if (pat.Fou != 0 || m.Rpa == -1) arr.FHASEN(R, P) = Structure_Factor_Phase(A, B);
 
   if (deriv) atom_derivatives(rc, natm, iat0, ss, f2mult, Friedel_Terms{A, B, P1, P2, P3, P4, exact}, modes, w);
   return fc2;
 }
 
 }  // namespace
+
+float Structure_Factor_Phase(double A, double B) {
+  const double u = A * A + B * B;
+  double sg = u >= 1.0e-5 ? B / std::sqrt(u) : 0.0;
+  sg = std::clamp(sg, -1.0, 1.0);
+  double psi = std::asin(sg);
+  if (A < 0.0) psi = 3.141592653589793 - psi;
+  if (psi < 0.0) psi += two_pi;
+  return static_cast<float>(psi);
+}
 
 void Interp_User_FormFactor(const Run_Context& rc, int ipat, float x, int sp, float& f) {
   if (sp < 1 || sp > run::N_SPE) return;

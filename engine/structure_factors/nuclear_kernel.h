@@ -61,6 +61,10 @@ struct Mode_Displacement {
   std::vector<std::vector<Pair>> Pairs;
 };
 
+// The phase of F = A + iB in [0, 2 pi), as FHASEN keeps it (0 when |F|^2 is
+// below 1e-5).
+float Structure_Factor_Phase(double A, double B);
+
 // The kernel (see above).
 float StrFac_Jbt0(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
                   int iat0, int icent, const orbelin::Vec3F& h, float ss);

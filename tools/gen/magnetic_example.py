@@ -273,7 +273,27 @@ def control_file(scale):
         "    0.000   0.000   0.000   0.000   0.000   0.000  0.00000",
         "     0.00    0.00    0.00    0.00    0.00    0.00     0.00",
     ] + profile_block(scale0, scale_code, widths0, width_codes, cell0, cell_codes)
-    return "\n".join(head + nuclear + magnetic) + "\n", p.rows
+    # The same model as one combined nuclear and magnetic phase (Jbt 10):
+    # the nuclear atoms carry the moment, one Biso for both parts.
+    combined = nuclear[:3] + [
+        "MnF2 nuclear and magnetic",
+        "!",
+        "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More",
+        "   2   0   0  10  -1   0   0           0.0000   0   0",
+    ] + nuclear[7:14] + magnetic[14:18] + ops + [
+        "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ    N_t  Spc",
+        "Mn   MMN2  1  0 0.00000 0.00000 0.00000 %s  0.12500   1   0" % f(B_MN + 0.35, 7, 5),
+        "                    0.00    0.00    0.00%s     0.00" % f(bmn_code, 8, 2),
+        "    0.000   0.000 %s   0.000   0.000   0.000  0.00000" % f(3.9, 7, 3),
+        "     0.00    0.00%s    0.00    0.00    0.00     0.00" % f(mom_code, 8, 2),
+        "F    F     0  0 %s %s 0.00000 %s  0.25000   0   0" % (f(X_F + 0.004, 7, 5), f(X_F + 0.004, 7, 5),
+                                                           f(B_F + 0.35, 7, 5)),
+        "                %s%s    0.00%s     0.00" % (f(xf_code, 8, 2), f(xf_code, 8, 2), f(bf_code, 8, 2)),
+    ] + profile_block(scale0, scale_code, widths0, width_codes, cell0, cell_codes)
+    one_phase = [line.replace("   2   0   0   0   0   0   0", "   1   0   0   0   0   0   0") if line.startswith(
+        "   2   0   0   0   0   0   0") else line for line in head]
+    one_phase[1] = "! Files => DAT-file: %s.dat,  PCR-file: %s_combined" % (NAME, NAME)
+    return ("\n".join(head + nuclear + magnetic) + "\n", "\n".join(one_phase + combined) + "\n", p.rows)
 
 
 def main():
@@ -293,9 +313,11 @@ def main():
         fo.write("! 2theta (degrees), counts, sigma\n")
         for x, y, s in zip(xx, yobs, sig):
             fo.write("%10.4f %12.1f %10.3f\n" % (x, y, s))
-    text, rows = control_file(scale)
+    text, combined, rows = control_file(scale)
     with open(os.path.join(folder, NAME + ".pcr"), "w") as fo:
         fo.write(text)
+    with open(os.path.join(folder, NAME + "_combined.pcr"), "w") as fo:
+        fo.write(combined)
     with open(os.path.join(folder, "true_values.txt"), "w") as fo:
         fo.write("# %s: the values the pattern was simulated with\n" % TITLE)
         fo.write("# parameter number, name, true value (the control file starts elsewhere)\n")
