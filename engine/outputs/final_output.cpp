@@ -183,7 +183,8 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // the anomalous differences.
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1 && m.pattern(u).Anm == -1) st.Anomalous_Reference = u;
-  // The anomalous difference patterns have no writers yet.
+  // The anomalous difference patterns.
+  Write_Anomalous_Differences(rc);
   // The new parameters; the control file is closed.
   write_new_parameters(rc);
   run::Close_Channel(rc, 1);

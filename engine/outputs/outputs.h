@@ -215,6 +215,43 @@ std::vector<Graphics_Curve> Reciprocal_Graphics_Curves(const std::string& P, con
                                                        const std::vector<float>& calculated,
                                                        const std::vector<float>& residual);
 
+// ---- Anomalous-difference patterns ----------------------------------------
+
+// The N values of y (given at ascending x) linearly interpolated on the grid
+// start + k step, k = 0 .. N-1, walking the source once; a grid point
+// beyond either end of x (by rounding) takes the end value.
+std::vector<float> Resample_On_Grid(std::span<const float> x, std::span<const float> y, double start,
+                                    double step, int N);
+// The seed of the simulated difference's own generator (a test sets it; by
+// default each simulation draws a fresh seed).  The run's generator is not
+// touched.
+struct Anomalous_Noise {
+  bool Seeded = false;
+  unsigned Seed = 0;
+};
+// The simulated difference of pattern p against the reference q on p's
+// first np points, on the scale where p's largest net observed count is 100:
+// net observed and calculated counts of p, the non-resonant pattern
+// calculated with q's structure factors, and its Poisson simulation.
+struct Simulated_Difference {
+  std::vector<float> x, yobs, ycal, ycal_nonres, ysim_nonres;
+};
+Simulated_Difference Simulate_Non_Resonant(Run_Context& rc, int p, int q, int np);
+// code "_" p q ".prf", each number with all its digits.
+std::string Anomalous_Profile_File_Name(const Run_Context& rc, int p, int q);
+// The older profile layout of pattern p holding the two differences.
+void Write_Anomalous_Profile(Run_Context& rc, std::ostream& out, int p, int nk, int nref,
+                             const std::vector<float>& observed, const std::vector<float>& calculated);
+// The measured difference of p against q on the common 1/d grid (graphics
+// file) and the simulated difference (profile and graphics files); false,
+// with a message line, when a file cannot be written.
+bool Write_PGF_File(Run_Context& rc, int p, int q, int np, int nq);
+bool Write_PRF_File(Run_Context& rc, int p, int q, int np);
+// Every pattern with Anm 1 or 2 against the last active pattern with Anm -1
+// (nothing without one); called while the calculated profiles still exclude
+// the background.
+void Write_Anomalous_Differences(Run_Context& rc);
+
 // ---- SHELX instruction file (.ins) ----------------------------------------
 
 // The code and ".ins".
