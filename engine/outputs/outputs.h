@@ -75,6 +75,24 @@ std::string IGOR_Text(std::string_view text);
 void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
                      const orbelin::text::Clock_Reading& now);
 
+// ---- Grace project file (Prf 7) ------------------------------------------
+
+// code ".agr", or code "_" p ".agr" when the run has several patterns.
+std::string Grace_File_Name(const Run_Context& rc, int p);
+// "    Date: DD/MM/CCYY  Time: hh:mm:ss.sss" of a clock reading.
+std::string Run_Stamp(const orbelin::text::Clock_Reading& now);
+// Pattern p (its first N points, n reflections, ymax its largest count) as
+// one Grace graph: observed, calculated, the difference a quarter of ymax
+// below zero (points of excluded regions left out of the three curves and
+// counted with no difference) and the reflection ticks of each phase, dated
+// `now`.  A double quote of the title, which would end Grace's string, is
+// left out.
+void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ymax, int N,
+                      const orbelin::text::Clock_Reading& now);
+// The same into its file; false, with a message line, when it cannot be
+// written.
+bool Write_Grace_File(Run_Context& rc, int p, int n, float ymax, int N);
+
 // ---- Plot files .pl1 and .pl2 ---------------------------------------------
 
 // The two file names of pattern p: code, "_" and the pattern number when the
