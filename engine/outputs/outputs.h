@@ -11,6 +11,7 @@
 // Every writer reads the final model and work arrays and changes nothing in
 // them, with one exception: the current layout of form -3 sets the
 // pattern's Prf to 3 when the pattern holds more reflections than points.
+#include <array>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -176,6 +177,32 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p);
 // The same into the file (relative names in the working folder); false,
 // with a message line, when it cannot be written.
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p);
+
+// The cell of phase k with the values of pattern p and its uncertainties
+// (from the covariance of the metric coefficients when the cell is refined,
+// else none).
+void Phase_Cell_With_Sigma(Run_Context& rc, int k, int p, std::array<float, 6>& cell,
+                           std::array<float, 6>& sigma);
+
+// ---- QRL phase file and its distance and bond-valence report -------------
+
+// code "_" p: the stem of the phase's .qrl, .dis, _dis.cif and _sum.bvs.
+std::string QRL_Phase_Stem(const Run_Context& rc, int p);
+// code "_ORBL_Restraints_" p ".tpcr": the restraints file, named by the run
+// so that runs in one folder keep their own.
+std::string Restraints_File_Name(const Run_Context& rc, int p);
+// The QRL text of phase p: title, cell and atoms with their uncertainties
+// (the bond-valence species for a BVS phase), the space group and the
+// distance instructions of Jdi 3.  False, after the two lines that say so,
+// when the group is unknown.
+bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p);
+// The QRL file (not for a symmetry-mode phase, whose file the mode writer
+// made), read back by the library's structure reader, and the report S.dis:
+// banner, the file's lines, the sample temperature, the cell, group and atom
+// reports, and for Jdi 3 the distances and angles with the restraints file
+// (S_dis.cif too when Rpa is -1); for a BVS phase the bond-valence sums and
+// S_sum.bvs.  Failures are reported in the listing and the run window.
+void Write_QRL_Phase_File(Run_Context& rc, int p);
 
 // ---- Powder-profile CIF ----------------------------------------------------
 
