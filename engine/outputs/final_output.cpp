@@ -107,9 +107,11 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     std::array<std::shared_ptr<std::ostream>, run::NPHT> viewer{};
     for (int p = 1; p <= m.Nph; ++p) {
       const run::Phase_Record& ph = m.phase(p);
-      // The viewer file, or for |Jvi| 1, 2 the polyhedra-drawing file (none
-      // yet); then the QRL file with its distance report (Jdi 3, 4).
-      if (std::abs(ph.Jvi) != 1 && std::abs(ph.Jvi) != 2 && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3)
+      // The viewer file, or for |Jvi| 1, 2 the polyhedra-drawing file; then
+      // the QRL file with its distance report (Jdi 3, 4).
+      if (std::abs(ph.Jvi) == 1 || std::abs(ph.Jvi) == 2)
+        Write_Polyhedra_File(rc, p);
+      else if (std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3)
         Write_Phase_Viewer_File(rc, p, viewer);
       if (ph.Jdi == 3 || ph.Jdi == 4) Write_QRL_Phase_File(rc, p);
     }

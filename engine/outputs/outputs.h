@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -203,6 +204,22 @@ bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p);
 // (S_dis.cif too when Rpa is -1); for a BVS phase the bond-valence sums and
 // S_sum.bvs.  Failures are reported in the listing and the run window.
 void Write_QRL_Phase_File(Run_Context& rc, int p);
+
+// ---- Polyhedra-drawing input file (.sch) ---------------------------------
+
+// The lattice letter of a space-group symbol: its first character that is
+// neither a blank nor "-" (P for none).
+char Lattice_Letter(std::string_view symbol);
+// The "DUPL" lines of a lattice's centring (none for P and unusual letters).
+std::vector<std::string> Centring_Duplication_Lines(char letter);
+// The element and number parts of an atom label (Fe1: Fe and "1 ", O12: O
+// and 12, a label without digits: its two characters and " 1").
+std::pair<std::string, std::string> Element_And_Number(std::string_view label);
+// Phase p in the format its Jvi selects: 1 atoms with labels, operators and
+// duplication lines; 2 fixed drawing parameters and atoms by element.
+void Write_Polyhedra_File(Run_Context& rc, std::ostream& out, int p);
+// The same into code p ".sch", opened as a run file (a failure stops the run).
+void Write_Polyhedra_File(Run_Context& rc, int p);
 
 // ---- Powder-profile CIF ----------------------------------------------------
 
