@@ -153,8 +153,11 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
     run::Close_Channel(rc, 11);
   }
-  // The simulated pattern with noise, the density map and the
-  // atom-coordinate files: no writers yet.
+  // The simulated pattern with noise and the density map: no writers yet.
+  // The atom-coordinate files, with the first pattern.
+  if (!st.Exports_Done)
+    for (int p = 1; p <= m.Nph; ++p)
+      if (m.phase(p).Jdi != 0) Write_Atom_Coordinates_File(rc, p, m.atoms_before(p));
   // Other run modes process the first active pattern only.
   if (m.Cry != 0) return false;
   // The calculated pattern of a sequential series.

@@ -221,6 +221,24 @@ void Write_Polyhedra_File(Run_Context& rc, std::ostream& out, int p);
 // The same into code p ".sch", opened as a run file (a failure stops the run).
 void Write_Polyhedra_File(Run_Context& rc, int p);
 
+// ---- Atom-coordinate file (.atm) ----------------------------------------
+
+// label "_" n, in a field of eight characters that a longer name widens (so
+// that the names of one atom never collide).
+std::string Atom_Position_Name(std::string_view label, int n);
+// Whether phase p gets the file: Jdi not 0 and a phase without magnetic
+// moments (the magnetic and supercell forms are not written).
+bool Atom_Coordinates_Written(const run::Phase_Record& ph);
+// Title, cell and group, then per atom (offset + 1 .. offset + Nat) the
+// positions its operators give (In..Fin when both are set), reduced into the
+// cell in the setting of the phase's transformation, images within 2e-4 of
+// an earlier one (or of one moved by a centring vector) left out; |Jdi| 2
+// adds the inversion images (Cen 2) and the centring images.  The phase's
+// operators are not changed.
+void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int offset);
+// The same into code p ".atm"; a phase that gets no file has a listing line.
+void Write_Atom_Coordinates_File(Run_Context& rc, int p, int offset);
+
 // ---- Powder-profile CIF ----------------------------------------------------
 
 // The name part of pattern p's data-file stem (blank when it has none).
