@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/outputs/pbso4_run_test.h"
 #include "engine/outputs/test_support_test.h"
 
 namespace engine::outputs {
@@ -95,6 +96,41 @@ TEST(AtomCoordinatesFile, FileAndMagneticPhases) {
   EXPECT_EQ(lines_of(r.dir.read("run1.atm")).back(), "Fe1_1     0.10000 0.20000 0.30000");
   r.rc.Model.phase(1).Jbt = 1;
   EXPECT_FALSE(Atom_Coordinates_Written(r.rc.Model.phase(1)));
+}
+
+// Every site of the PbSO4 example in P1, as cctbx expands the structure
+// (tools/gen/atom_coordinates_p1.py), and no other.
+TEST(AtomCoordinatesFile, PbSO4SitesEqualTheExpansionToP1) {
+  testing::PbSO4_Run r;
+  r.rc.Model.phase(1).Jdi = 2;
+  std::ostringstream out;
+  Write_Atom_Coordinates_File(r.rc, out, 1, 0);
+  struct Site {
+    std::string label;
+    float x, y, z;
+  };
+  auto sites = [](const std::string& text, bool numbered) {
+    std::vector<Site> v;
+    for (const std::string& l : lines_of(text)) {
+      std::istringstream w(l);
+      Site s;
+      if (!(w >> s.label >> s.x >> s.y >> s.z)) continue;
+      if (numbered) s.label = s.label.substr(0, s.label.rfind('_'));
+      v.push_back(s);
+    }
+    return v;
+  };
+  const auto lines = lines_of(out.str());
+  std::string body;
+  for (std::size_t i = 3; i < lines.size(); ++i) body += lines[i] + "\n";
+  const std::vector<Site> got = sites(body, true), want = sites(testing::golden("pbso4_p1_sites.txt"), false);
+  ASSERT_EQ(got.size(), want.size());
+  for (const Site& w : want) {
+    int found = 0;
+    for (const Site& g : got)
+      if (g.label == w.label && std::abs(g.x - w.x) < 2e-5f && std::abs(g.y - w.y) < 2e-5f && std::abs(g.z - w.z) < 2e-5f) ++found;
+    EXPECT_EQ(found, 1) << w.label << " " << w.x << " " << w.y << " " << w.z;
+  }
 }
 
 }  // namespace
