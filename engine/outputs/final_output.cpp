@@ -136,9 +136,16 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     run::Open_Run_File(rc, 9, u, 0);
     stop_on_open_error(rc);
   }
-  // The SHELX input of phase 1 (Fou 2); the Fourier, Superflip and EDMA
-  // inputs have no writers yet.
-  if (std::abs(pat.Fou) == 2) Write_SHELX_Ins(rc, u);
+  // The inputs for phase 1: SHELX (|Fou| 2), charge flipping and density
+  // analysis (|Fou| 7), the Fourier-program template (|Fou| 3 or more).
+  if (std::abs(pat.Fou) == 2) {
+    Write_SHELX_Ins(rc, u);
+  } else if (std::abs(pat.Fou) == 7) {
+    Write_Superflip_Input(rc, u);
+    Write_EDMA_Input(rc, u);
+  } else if (std::abs(pat.Fou) >= 3) {
+    Write_Fourier_Template(rc, u);
+  }
   // The header of the refined-intensity file.
   if (m.Rpa == 2) results::Write_Sav_Header(rc, u);
   // The reflections of every phase that contributes to u.

@@ -349,6 +349,33 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p);
 // written.
 bool Write_SHELX_Ins(Run_Context& rc, int p);
 
+// ---- Charge-flipping, density-analysis and Fourier-program inputs --------
+
+// text with every "old" that begins within its non-blank part replaced by
+// "new" (the length of old without trailing blanks removed), cut to the
+// length of text.
+std::string Replace_Substring(const std::string& text, std::string_view old_text, std::string_view new_text);
+// "composition" and the cell content of phase 1 by species of pattern p, in
+// the order of their first appearance, each count to the nearest integer;
+// the commented example line when phase 1 has no atoms.
+std::string Composition_Line(const Run_Context& rc, int p);
+// The names: code ".spf", code "_edma.input", the map code
+// "_superflip.xplor" (named by the run, so that runs sharing a folder keep
+// their own), and the pattern's Fourier reflection file.
+std::string Superflip_File_Name(const Run_Context& rc);
+std::string EDMA_File_Name(const Run_Context& rc);
+std::string Charge_Flipping_Map_Name(const Run_Context& rc);
+std::string Fourier_Reflection_File_Name(const Run_Context& rc, int p);
+// The files' lines (phase 1, pattern p) and their writers; a writer returns
+// false, with a message line, when its file cannot be written.
+std::vector<std::string> Superflip_Input_Lines(const Run_Context& rc, int p);
+std::vector<std::string> EDMA_Input_Lines(const Run_Context& rc, int p);
+std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p);
+bool Write_Superflip_Input(Run_Context& rc, int p);
+bool Write_EDMA_Input(Run_Context& rc, int p);
+// code ".inp", the template of the console Fourier program.
+bool Write_Fourier_Template(Run_Context& rc, int p);
+
 // ---- Fourier filter of a profile ------------------------------------------
 
 // The padded length of the filter of n values with window pts: the smallest
