@@ -332,7 +332,13 @@ struct View_Box {
 }  // namespace
 
 void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height, int fill) {
-  if (!grid_ok(g)) return;
+  const int one[1] = {fill};
+  Chart_Surface(g, elevation, rotation, height, std::span<const int>(one, 1));
+}
+
+void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height,
+                   std::span<const int> bands) {
+  if (!grid_ok(g) || bands.empty()) return;
   Keep_Attributes keep;
   int edge = Kit().att.colour;
   double vmin = value(g, 0, 0), vmax = vmin;
@@ -361,6 +367,14 @@ void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double
     }
   // Far quads first, so that nearer ones cover them.
   std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+  // The band of a facet: its mean height over equal divisions of the range.
+  auto band_of = [&](int i, int j) {
+    double mean = 0;
+    for (auto [a, b] : corners(i, j)) mean += value(g, a, b) / 4;
+    const double t = vmax > vmin ? (mean - vmin) / (vmax - vmin) : 0.0;
+    const auto n = static_cast<int>(bands.size());
+    return bands[static_cast<std::size_t>(std::clamp(static_cast<int>(t * n), 0, n - 1))];
+  };
   for (const auto& q : quads) {
     std::vector<double> x, y;
     for (auto [a, b] : corners(q.i, q.j)) {
@@ -369,7 +383,7 @@ void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double
       y.push_back(c[1]);
     }
     Set_Fill(Fill::Solid);
-    Set_Colour(fill);
+    Set_Colour(band_of(q.i, q.j));
     Draw_Polygon(x, y);
     x.push_back(x.front());
     y.push_back(y.front());

@@ -66,6 +66,10 @@ void Chart_Filled_Contour(const Grid_Data& grid, std::span<const double> levels,
 // covered; facets in `fill` with edges in the current colour.
 void Chart_Surface(const Grid_Data& grid, double elevation, double rotation, double height,
                    int fill);
+// The same with the facets coloured by height: the range of the values in
+// equal bands, the lowest in bands[0].
+void Chart_Surface(const Grid_Data& grid, double elevation, double rotation, double height,
+                   std::span<const int> bands);
 // Curves in 3-D: curve k runs through (x[k][i], y[k][i]) at depth z[k], seen
 // like a surface (x across, z into the picture, y up scaled to `height`);
 // far curves are drawn first.

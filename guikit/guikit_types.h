@@ -59,7 +59,8 @@ enum class Event_Kind {
   None,           // nothing pending (Next_Event without waiting)
   Menu_Select,    // values[0] the command
   Push_Button,    // window the dialog, values[0] the button
-  Field_Changed,  // window the dialog, values[0] the field changed, values[1] the field with focus
+  Field_Changed,  // window the dialog, values[0] the field changed, values[1] the field with focus;
+                  // for a grid cell values[2] its row and values[3] its column (0 otherwise)
   Tab_Changed,    // window the dialog, values[0] the tab control, values[1] the new page
   Mouse_Down,     // values[0] the button (1 left, 2 right, 3 middle, 4 wheel forward, 5 backward)
   Mouse_Up,       // values[0] the button

@@ -312,7 +312,13 @@ void Script::Button(int dialog, int button, std::vector<Field_Set> sets) {
 }
 
 void Script::Field_Change(int dialog, int field, std::vector<Field_Set> sets) {
+  // A change of a grid cell reports the cell the user set.
+  int row = 0, column = 0;
+  for (const Field_Set& set : sets)
+    if (set.field == field && set.row > 0) row = set.row, column = set.column;
   queue(Event_Kind::Field_Changed, dialog, std::move(sets), field, field);
+  script.events.back().event.values[2] = row;
+  script.events.back().event.values[3] = column;
 }
 
 void Script::Mouse(Event_Kind kind, int button, double x, double y, int window) {

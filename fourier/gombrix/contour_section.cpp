@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "fourier/gombrix/isosurface_view.h"
 #include "fourier/gombrix/section_atoms.h"
 #include "fourier/gombrix/section_text.h"
 #include "fourier/gombrix/sections.h"
@@ -339,9 +340,8 @@ void Draw_Contour_Section(Gombrix& g) {
 }
 
 void Redraw_View(Gombrix& g) {
-  // The isosurface view draws through its own routine once it exists;
-  // every other mode is a contour section.
-  if (g.view.view_mode != 4) Draw_Contour_Section(g);
+  if (g.view.view_mode == 4) Draw_Iso_View(g);
+  else Draw_Contour_Section(g);
 }
 
 void Toggle_Atoms(Gombrix& g) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "fourier/gombrix/fourier_input.h"
+#include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/main_menu.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/map_text.h"
@@ -199,6 +200,31 @@ void Open_Input(Gombrix& g) {
   guikit::Menu_Set_Enabled(Popup_Calculations, true);
 }
 
+void New_Input(Gombrix& g) {
+  Input_State& in = g.input;
+  Fourier_Map& m = g.map;
+  in.cancelled = false;
+  Input_Data_Dialog(g);
+  Draw_Title_Screen(g);
+  if (in.cancelled) return;
+  if (!Trimmed(in.working_folder).empty()) guikit::Change_Folder(Trimmed(in.working_folder));
+  const auto dot = in.code.find('.');
+  m.input_file = dot != std::string::npos ? in.code.substr(0, dot + 1) + "inp" : Trimmed(in.code) + ".inp";
+  m.input_kind = 0;
+  Write_Fourier_Input(g);
+  if (in.error_flag || in.cancelled) return;
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + Trimmed(m.input_file));
+  for (int id : {Popup_Edit, Popup_Calculations, Cmd_Run}) guikit::Menu_Set_Enabled(id, true);
+}
+
+void Edit_Page_Command(Gombrix& g, int page) {
+  g.input.cancelled = false;
+  Input_Data_Dialog(g, page);
+  if (g.input.cancelled || !g.input.modified) return;
+  if (page > 0) guikit::Menu_Set_Enabled(Cmd_Plot, false);
+  for (int id : {Cmd_Run, Cmd_Save, Cmd_Print}) guikit::Menu_Set_Enabled(id, true);
+}
+
 void Exit_Sequence(Gombrix& g) {
   if (g.input.modified) {
     orbelin::messages::Question_Box("Do you want to save the last modifications?");
@@ -224,6 +250,16 @@ bool Dispatch_Event(Gombrix& g, const guikit::Event& e) {
             After_Plot(g);
           }
           break;
+        case Cmd_New: New_Input(g); break;
+        case Cmd_Title: Edit_Page_Command(g, -1); break;
+        case Cmd_Data_Files: Edit_Page_Command(g, Page_Data_Files); break;
+        case Cmd_Cell: Edit_Page_Command(g, Page_Cell); break;
+        case Cmd_Space_Group: Edit_Page_Command(g, Page_Space_Group); break;
+        case Cmd_Atoms: Edit_Page_Command(g, Page_Atoms); break;
+        case Cmd_List: Edit_Page_Command(g, Page_List); break;
+        case Cmd_Procedure: Edit_Page_Command(g, Page_Fourier); break;
+        case Cmd_Reflections: Edit_Page_Command(g, Page_Reflections); break;
+        case Cmd_Peaks: Edit_Page_Command(g, Page_Peaks); break;
         case Cmd_Save: Write_Fourier_Input(g); break;
         case Cmd_Print: Print_File(g); break;
         case Cmd_Run:

@@ -15,6 +15,11 @@ void Print_File(Gombrix& g);
 // The file named on the command line, and the file chosen with Open.
 void Open_Argument_File(Gombrix& g);
 void Open_Input(Gombrix& g);
+// The New command: the input dialog on fresh fields, then the job written
+// as a Fourier input file.
+void New_Input(Gombrix& g);
+// The Edit commands: the input dialog on a page (-1: the title only).
+void Edit_Page_Command(Gombrix& g, int page);
 
 // Start, event loop and exit; returns when the main window is closed.
 int Gombrix_Main(Gombrix& g);

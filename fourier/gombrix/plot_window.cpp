@@ -6,6 +6,7 @@
 
 #include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/exports.h"
+#include "fourier/gombrix/isosurface_view.h"
 #include "fourier/gombrix/levels.h"
 #include "fourier/gombrix/main_menu.h"
 #include "fourier/gombrix/plane.h"
@@ -227,8 +228,10 @@ void Init_Graphics(Gombrix& g) {
   v.sum_count = 1;
   v.layer_x = v.layer_y = v.layer_z = 1;
   v.sum_all = true, v.sum_positive = v.sum_negative = false;
-  // The isosurface view keeps its own initialisation.
-  if (v.view_mode == 4) return;
+  if (v.view_mode == 4) {
+    Init_Iso_Graphics(g);
+    return;
+  }
   for (int id : {Cmd_Next_Axis, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Layer_Sum, Cmd_Simulation, Cmd_Pointer,
                  Cmd_Show_Atoms, Cmd_Export_ASCII})
     guikit::Menu_Set_Enabled(id, true);
@@ -316,6 +319,7 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Contour_2D: Set_View_Mode(g, 1); break;
         case Cmd_Fill_2D: Set_View_Mode(g, 2); break;
         case Cmd_Contour_3D: Set_View_Mode(g, 3); break;
+        case Cmd_Isosurface: Enter_Isosurface_View(g); break;
         case Cmd_Next_Axis: Next_View_Axis(g); break;
         case Cmd_Layer_Up: Layer_Step(g, +1); break;
         case Cmd_Layer_Down: Layer_Step(g, -1); break;
@@ -333,10 +337,12 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
         case Cmd_Foreground: Choose_Window_Colour(g, false); break;
         case Cmd_Levels:
           if (v.view_mode != 4) Define_Levels(g);
+          else Define_Iso_Level(g);
           break;
         case Cmd_Init_Graphics: Init_Graphics(g); break;
         case Cmd_Limits:
           if (v.view_mode != 4) Define_Limits(g);
+          else Define_Iso_Limits(g);
           break;
         case Cmd_Leave_Plot: return false;
         default: break;  // the other view commands, and anything outside the table
@@ -347,7 +353,10 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
       v.mouse_x = e.x, v.mouse_y = e.y;
       return true;
     case Event_Kind::Mouse_Up: v.mouse_button = 0; return true;
-    case Event_Kind::Mouse_Move: Mouse_Move(g, e.x, e.y); return true;
+    case Event_Kind::Mouse_Move:
+      if (v.view_mode == 4) Iso_Mouse_Move(g, e.x, e.y);
+      else Mouse_Move(g, e.x, e.y);
+      return true;
     case Event_Kind::Expose:
     case Event_Kind::Resize:
       if (e.window == guikit::Main_Window) Refresh_Plot(g);

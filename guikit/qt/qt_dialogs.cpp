@@ -54,6 +54,8 @@ void user_set(int dialog, const Field_Set& set, bool report) {
     e.window = dialog;
     e.values[0] = set.field;
     e.values[1] = set.field;
+    e.values[2] = set.row;
+    e.values[3] = set.column;
     QWidget* focus = QApplication::focusWidget();
     for (auto& [id, w] : v->widgets)
       if (w == focus || (focus && w->isAncestorOf(focus))) e.values[1] = id;

@@ -7,6 +7,7 @@
 #include "guikit/hardcopy.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "visualiser/events/dialog_events.h"
 #include "visualiser/events/mouse.h"
 #include "visualiser/events/view_commands.h"
 #include "visualiser/jobfile/input_file.h"
@@ -216,6 +217,12 @@ void GENERAL_PROC(Session& s) {
       case gk::Event_Kind::Menu_Select:
         EVENTO_MENU(s);
         leave = st.Exit_Requested;
+        break;
+      case gk::Event_Kind::Push_Button:
+        EVENTO_PUSHBUTTON(s);
+        break;
+      case gk::Event_Kind::Field_Changed:
+        EVENTO_FIELDCHANGED(s);
         break;
       case gk::Event_Kind::Mouse_Down:
         EVENTO_MOUSEBUTDOWN(s, picks);

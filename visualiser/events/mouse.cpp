@@ -6,6 +6,7 @@
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
 #include "orbelin/math/algebra3d.h"
+#include "visualiser/plot/intensity_map.h"
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/view3d.h"
 #include "visualiser/window/main_window.h"
@@ -142,6 +143,7 @@ void EVENTO_MOUSEBUTDOWN(Session& s, Mouse_Picks& picks) {
     }
   } else if (button == 2) {
     if (st.Plot_3D) Start_Drag(st, e);
+    if (st.Plot_2D) plot::PLOT_CONTOUR(st, picks.Picked_HKL, 0);
   }
 }
 
@@ -173,6 +175,7 @@ void EVENTO_MOUSEMOVE(Session& s, Mouse_Picks& picks) {
   st.View_Elevation += e.y - st.Last_Mouse_G[1] > 0 ? 2.0f : -2.0f;
   st.View_Elevation = std::clamp(st.View_Elevation, 0.0f, 45.0f);
   st.Last_Mouse_G = {e.x, e.y};
+  plot::PLOT_CONTOUR(st, picks.Hover_HKL, 1);
 }
 
 }  // namespace visualiser::events

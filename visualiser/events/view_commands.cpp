@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
+#include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
 #include "visualiser/plot/crystal_dialogs.h"
 #include "visualiser/plot/plane_drawing.h"
+#include "visualiser/plot/settings_dialogs.h"
 #include "visualiser/plot/view3d.h"
+#include "visualiser/reciprocal/cell_search.h"
 #include "visualiser/reciprocal/lattice_lists.h"
 #include "visualiser/window/main_window.h"
 
@@ -185,8 +189,38 @@ bool View_Command(Session& s, int command) {
       return true;
     case w::Cmd_Rec_Cell:
       st.Show_Rec_Cell = Toggle(command);
-      if (st.Plot_3D) st.Plot_Cell[0] = st.Show_Rec_Cell;
+      if (st.Plot_3D) {
+        st.Plot_Cell[0] = st.Show_Rec_Cell;
+        if (st.Show_Rec_Cell) {
+          st.Dialog_Cells_Open = true;
+          plot::DIALOG_RECIP_CELLS(st);
+        } else if (st.Dialog_Cells_Open) {
+          gk::Dialog_Unload(plot::Recip_Cells_Dialog);
+          st.Dialog_Cells_Open = false;
+        }
+      }
       Redraw(s);
+      return true;
+    case w::Cmd_Res_Circles: {
+      const float d_min = st.Recip.D_Min;
+      plot::DIALOG_RESOLUTION_CIRCLES(st);
+      if (std::fabs(st.Recip.D_Min - d_min) > 0.01f) {
+        REDO_PLOT_2D(s);
+        return true;
+      }
+      gk::Select_Target(gk::Main_Window);
+      plot::DRAW_PLOT(st);
+      return true;
+    }
+    case w::Cmd_Dynamic_Cell:
+      plot::DIALOG_DYNAMIC_CELL(st);
+      return true;
+    case w::Cmd_ED_Angles:
+      plot::DIALOG_ED_ANGLES(st);
+      st.Dialog_ED_Open = true;
+      return true;
+    case w::Cmd_Determine_Cell:
+      reciprocal::SEARCH_SHORTEST_VECTORS(st.Recip, s.console);
       return true;
     case w::Cmd_View_2D:
       if (!gk::Menu_Checked(command)) To_2D(s);
