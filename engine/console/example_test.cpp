@@ -88,12 +88,13 @@ struct Example_Copy {
   fs::path src;
   Scratch_Folder dir;
   Captured_Context c;
-  explicit Example_Copy(const std::string& name) : src(examples_folder() / name) {
+  explicit Example_Copy(const std::string& name, const std::string& code = {})
+      : src(examples_folder() / name) {
     for (const auto& e : fs::directory_iterator(src))
       fs::copy_file(e.path(), dir.path / e.path().filename());
     run::Run_Context& rc = c.rc;
     rc.Work_Folder = dir.folder();
-    rc.Code = name;
+    rc.Code = code.empty() ? name : code;
     Install_Engine_Services(rc);
     rc.Stop = [this](int status) {
       ADD_FAILURE() << "the run stopped:\n" << c.text();
@@ -201,6 +202,93 @@ TEST(Examples, RefinementReachesTheTrueValues) {
 }
 
 TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
+
+// The PbSO4 example with the sulphate as a rigid tetrahedron
+// (examples/pbso4/pbso4_rigid.pcr, tools/gen/pbso4_rigid_example.py): every
+// refined parameter within 4 sigma of the simulated value, the placed atoms
+// where the free-atom refinement puts them within 3 of its sigma (both
+// estimate the same structure; the rigid one with far fewer parameters),
+// and a second
+// job of the same file giving the same numbers.
+TEST(Examples, RigidBodyRefinementReachesTheTrueValues) {
+  Example_Copy free_atoms("pbso4");
+  job::Run_PCR_Job(free_atoms.c.rc, 0);
+  std::vector<double> first_run;
+  for (int pass = 0; pass < 2; ++pass) {
+    Example_Copy ex("pbso4", "pbso4_rigid");
+    run::Run_Context& rc = ex.c.rc;
+    job::Run_PCR_Job(rc, 0);
+    const std::map<int, double> truth = true_values(ex.src / "rigid_true_values.txt");
+    ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
+    std::vector<double> refined;
+    for (const auto& [k, value] : truth) {
+      const auto K = static_cast<std::size_t>(k);
+      const double v = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+      refined.push_back(v);
+      EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+      EXPECT_LE(std::fabs(v - value), 4.0 * sigma)
+          << rc.Arrays.NAMPAR(K) << ": refined " << v << " +- " << sigma << ", true " << value;
+    }
+    const run::PCR_Model& fm = free_atoms.c.rc.Model;
+    for (int a = 2; a <= 5; ++a)
+      for (int k = 0; k < 3; ++k) {
+        const run::Param_Slot& f = fm.atom(a).slot(run::Atom_Column::X + k);
+        if (f.number == 0) continue;
+        double d = rc.Model.atom(a).P(run::Atom_Column::X + k) - f.value;
+        d -= std::round(d);  // a translate of the same atom
+        EXPECT_LE(std::fabs(d), 3.0 * free_atoms.c.rc.Arrays.SVALX(static_cast<std::size_t>(f.number)))
+            << "atom " << a << " coordinate " << k;
+      }
+    if (pass == 0) {
+      first_run = refined;
+      // The initial-parameter table of the listing and the rigid-body
+      // block of the summary.
+      const std::string out = ex.dir.read("pbso4_rigid.out"), sum = ex.dir.read("pbso4_rigid.sum");
+      for (const char* line :
+           {"\n Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult \n"
+            "                               P9       P10       P11       P12       P13       P14       P15       P16\n\n",
+            "\n SO1    S                  0.06940   0.25000   0.67970   1.09000   0.50000   1.00000     1.000     0.000    0    4\n"
+            "                 Codes:       0.00      0.00      0.00    201.00      0.00      0.00    191.00      0.00\n"
+            "                  P9-->    0.00000     0.000     0.000   0.06940   0.25000   0.67970     0.000     0.000\n"
+            "                 Codes:       0.00      0.00      0.00    171.00      0.00    181.00      0.00\n",
+            "\n SO4    O                  0.08520   0.02430   0.80480   1.71000   1.00000   0.00000     0.000     0.000    0    8\n",
+            "                  P9-->    0.13398    -1.202     0.871   0.00000   0.00000   0.00000     0.000     0.000\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+      EXPECT_NE(sum.find("\n =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):\n\n"
+                         " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15\n"
+                         "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15\n\n"
+                         " Pb       0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"),
+                std::string::npos);
+      EXPECT_NE(sum.find("\n SO2     -1.33475   0.00000     0.000     0.000    -0.614     0.000\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(refined, first_run);
+    }
+  }
+}
+
+// A limited rigid-body angle given in degrees: its value, limits and step
+// go to radians together for the refinement, and the limits back to
+// degrees in the control file written at the end.
+TEST(Examples, RigidBodyAngleLimitsFollowTheirAngle) {
+  Example_Copy ex("pbso4", "pbso4_rigid");
+  std::string pcr = ex.dir.read("pbso4_rigid.pcr");
+  const std::string flags = "   1   0   0   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   1   0   0   1   0   0   0\n");
+  pcr += "\n! Limits for selected parameters :\n  19     -0.5000      0.5000      0.1000   0  Theta_S1\n";
+  ex.dir.write("pbso4_rigid.pcr", pcr);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  constexpr double to_radians = 0.017453292519943295;
+  EXPECT_NEAR(rc.Arrays.VLIM1(19), -0.5 * to_radians, 1e-7);
+  EXPECT_NEAR(rc.Arrays.VLIM2(19), 0.5 * to_radians, 1e-7);
+  EXPECT_GE(rc.Arrays.VALX(19), -0.5 * to_radians - 1e-7);
+  EXPECT_LE(rc.Arrays.VALX(19), 0.5 * to_radians + 1e-7);
+  const std::string written = ex.dir.read("pbso4_rigid.pcr");
+  // The limit line keeps its step too: the shifts of the cycles are kept
+  // apart from the steps of the limit lines.
+  EXPECT_NE(written.find("\n  19     -0.5000      0.5000      0.1000"), std::string::npos) << written;
+}
 
 // The example's control file with its number of cycles set to ncy.
 std::string with_cycles(const std::string& pcr, int ncy) {

@@ -94,7 +94,7 @@ void Read_Tail_Lines(Reader& r) {
       a.NUMPAR(number) = 1;
     }
   }
-  if (m.Cry == 2) {
+  if (std::abs(m.Cry) == 2) {
     m.NPARAM = largest_limit_number(r);
     if (!r.data("iiii", v)) return;
     m.Nconfg = v[0].i;

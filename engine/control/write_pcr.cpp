@@ -282,6 +282,31 @@ std::string PCR_Destination(const Run_Context& rc) {
   return std::string(Trim_Right(rc.Code)) + (rc.Model.Pcr == 1 ? ".pcr" : ".new");
 }
 
+namespace {
+
+void Write_Phases(Writer& w) {
+  const PCR_Model& m = w.m;
+  int ff_table = 0, local_frame = 0;
+  for (int k = 1; k <= std::min(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
+    detail::Write_Phase_Header(w, k);
+    detail::Write_Bond_Valence(w, k);
+    detail::Write_Space_Group(w, k);
+    detail::Write_Atoms(w, k, ff_table, local_frame);
+    detail::Write_Profile_Blocks(w, k);
+    detail::Write_Vectors_And_Chirality(w, k);
+    detail::Write_Soft_Constraints(w, k);
+  }
+}
+
+}  // namespace
+
+std::string Write_Phase_Blocks_Text(const Run_Context& rc, std::vector<std::string>* warnings) {
+  Writer w(rc, nullptr);
+  Write_Phases(w);
+  if (warnings != nullptr) *warnings = std::move(w.warnings);
+  return std::move(w.text);
+}
+
 std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warnings,
                            Write_Trace* trace) {
   Writer w(rc, trace);
@@ -296,16 +321,7 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
   w.put("(I8,A)", "the count of refined parameters", "",
         {refined, "    !Number of refined parameters"});
   if (m.Cry == 0) detail::Write_Zero_And_Background(w);
-  int ff_table = 0, local_frame = 0;
-  for (int k = 1; k <= std::min(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
-    detail::Write_Phase_Header(w, k);
-    detail::Write_Bond_Valence(w, k);
-    detail::Write_Space_Group(w, k);
-    detail::Write_Atoms(w, k, ff_table, local_frame);
-    detail::Write_Profile_Blocks(w, k);
-    detail::Write_Vectors_And_Chirality(w, k);
-    detail::Write_Soft_Constraints(w, k);
-  }
+  Write_Phases(w);
   detail::Write_Tail(w);
   if (warnings != nullptr) *warnings = std::move(w.warnings);
   return std::move(w.text);

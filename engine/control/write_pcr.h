@@ -26,6 +26,11 @@ std::string PCR_Destination(const run::Run_Context& rc);
 std::string Write_PCR_Text(const run::Run_Context& rc, std::vector<std::string>* warnings = nullptr,
                            Write_Trace* trace = nullptr);
 
+// The phase sections of the control file alone (every phase, in order), as
+// Write_PCR_Text writes them: pasted in place of a control file's phase
+// sections they read back into the same phases.
+std::string Write_Phase_Blocks_Text(const run::Run_Context& rc, std::vector<std::string>* warnings = nullptr);
+
 // Writes the control file to `destination` (relative to Work_Folder, or
 // absolute): the whole text goes to a temporary file in the destination's
 // folder, every write is checked, the file is flushed and synced and then

@@ -31,9 +31,9 @@ void limits(Writer& w) {
     float step = a.DVX(j);
     const bool negative = a.VX.allocated && a.VX(j) > 0.01f;
     if (negative) step = annealing ? -std::max(step, 0.001f) : -step;
-    // Limits the set-up turned into radians for the annealing go back to
+    // Limits the set-up turned into radians with their angles go back to
     // degrees.
-    const bool radians = annealing && m.Cry == 3 && a.VL_Ch.allocated && a.VL_Ch(j) != 0;
+    const bool radians = a.VL_Ch.allocated && a.VL_Ch(j) != 0;
     auto degrees = [&](float x) {
       return radians ? static_cast<float>(static_cast<double>(x) * to_degrees) : x;
     };
@@ -50,7 +50,7 @@ void limits(Writer& w) {
 
 void run_mode_lines(Writer& w) {
   const PCR_Model& m = w.m;
-  if (m.Cry == 2) {
+  if (std::abs(m.Cry) == 2) {
     w.line("! Nconfg   Nsolu  Num_Ref  Nscalef");
     w.put("(4I8)", "the Monte Carlo line", "Nconfg Nsolu Num_Ref Nscalef",
           {m.Nconfg, m.Nsolu, m.Num_Ref, m.Nscalef});

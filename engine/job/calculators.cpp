@@ -9,6 +9,8 @@
 #include "engine/intensities/regrouping.h"
 #include "engine/intensities/simulation.h"
 #include "engine/outputs/outputs.h"
+#include "engine/search/annealing.h"
+#include "engine/search/monte_carlo.h"
 
 namespace engine::job {
 
@@ -35,6 +37,9 @@ void Install_Calculators(run::Run_Services& services) {
   services.Calc_Laue_Intensities_LSQ = intensities::Calc_Laue_Intensities_LSQ;
   services.Calc_Intensities_Ext_LSQ = intensities::Calc_Laue_Intensities_LSQ;
   services.Write_Laue_Fit_Listing = intensities::Write_Integrated_Fit_Listing;
+  // The global searches.
+  services.Simulated_Annealing_Run = search::Simulated_Annealing_Run;
+  services.MonteCarlo_Search = search::MonteCarlo_Search;
 }
 
 }  // namespace engine::job

@@ -19,6 +19,7 @@
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
+#include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/kernels.h"
@@ -357,7 +358,7 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
     if (!used) continue;
     const int jbt = ph.Jbt;
     const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
-    if (!matching && structure_factors::Kernel_For(jbt) == nullptr)
+    if (!matching && rigid_bodies::Kernel_For(jbt) == nullptr)
       return " => Phase " + std::to_string(k) + ": no structure-factor calculation for Jbt = " +
              std::to_string(jbt);
     const std::string b = physics::Broadening_Setup_Fault(ph, k);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/metric.h"
+#include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/structure_factors/kernels.h"
 
 namespace engine::profile {
@@ -56,7 +57,7 @@ float Reflection_Frame::structure_factor(run::Run_Context& rc, int r, int p, flo
   const int jbt = ph->Jbt;
   if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) return F2;  // profile matching
   const std::array<int, 4> hkl{code.h, code.k, code.l, vector};
-  if (const structure_factors::Kernel k = structure_factors::Kernel_For(jbt))
+  if (const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt))
     F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
   w.FF(R, P) = F2;
   return F2;

@@ -12,6 +12,7 @@
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
+#include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/simple_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -305,7 +306,7 @@ struct CW_Reflection {
       const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
       if (simple && jbt == 0)
         F2 = structure_factors::StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
-      else if (const structure_factors::Kernel k = structure_factors::Kernel_For(jbt))
+      else if (const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt))
         F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
       w.FF(R, P) = F2;
       if (share) {

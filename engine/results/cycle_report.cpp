@@ -176,6 +176,107 @@ void Write_Phase_Header(Run_Context& rc, int o) {
   }
 }
 
+void Write_Anisotropic_Header(Run_Context& rc, int o) {
+  const bool rigid = std::abs(rc.Model.phase(o).Jbt) == 4;
+  if (std::fstream* out = listing(rc)) {
+    if (rigid)
+      *out << "\n Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11\n"
+              "           Xo12      dX12      sX12      Yo13      dY13      sY13      Zo14      dZ14      sZ14\n"
+              "          Chi15      dC15      sC15\n\n";
+    else
+      *out << "\n Atom         B11      DB11      SB11       B22      DB22      SB22       B33      DB33      SB33\n"
+              "              B12      DB12      SB12       B13      DB13      SB13       B23      DB23      SB23\n";
+  }
+  if (std::fstream* sum = summary(rc)) {
+    if (rigid)
+      *sum << "\n =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):\n\n"
+              " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15\n"
+              "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15\n\n";
+    else
+      *sum << "\n =>   Anisotropic Betas*1E04\n\n"
+              " Name        B11     B22     B33     B12     B13     B23  \n"
+              "            sB11    sB22    sB33    sB12    sB13    sB23  \n\n";
+  }
+}
+
+void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
+  const run::Phase_Record& ph = rc.Model.phase(o);
+  run::Atom_Record& a = rc.Model.atom(atom);
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const bool rigid = std::abs(ph.Jbt) == 4;
+  const std::string label = padded(a.Label, 6);
+  auto value = [&](int s) { return static_cast<double>(a.P_at(s)); };
+  auto shift = [&](int s) { return static_cast<double>(st.Cycle_Shift[static_cast<std::size_t>(s)]); };
+  auto sigma = [&](int s) { return static_cast<double>(st.Cycle_Sigma[static_cast<std::size_t>(s)]); };
+  // Value, shift and deviation of slot s times k in fields Fw.d.
+  auto triple = [&](int s, double k, int w, int d) {
+    return Write_F(value(s) * k, w, d) + Write_F(shift(s) * k, w, d) + Write_F(sigma(s) * k, w, d);
+  };
+  if (!rigid) {
+    if (std::fstream* out = listing(rc)) {
+      *out << ' ' << label;
+      for (int s = 13; s <= 15; ++s) *out << triple(s, 1.0, 10, 6);
+      *out << '\n' << std::string(7, ' ');
+      for (int s = 16; s <= 18; ++s) *out << triple(s, 1.0, 10, 6);
+      *out << '\n';
+    }
+    if (std::fstream* sum = summary(rc)) {
+      *sum << ' ' << label << ' ';
+      for (int s = 13; s <= 18; ++s) *sum << Write_F(value(s) * 1.0e4, 8, 1);
+      *sum << '\n' << std::string(8, ' ');
+      for (int s = 13; s <= 18; ++s) *sum << Write_F(sigma(s) * 1.0e4, 8, 1);
+      *sum << '\n';
+    }
+    return;
+  }
+  constexpr double deg = 57.29577951308232;
+  const auto& layer = st.Layer_Factor;
+  auto origin_factor = [&](int s) { return static_cast<double>(layer[static_cast<std::size_t>(s - 12)]); };
+  if (a.DEG() < 1) {
+    if (std::fstream* out = listing(rc)) {
+      *out << ' ' << label;
+      int n = 0;
+      for (int s = 9; s <= 15; ++s)
+        for (double v : {value(s), shift(s), sigma(s)}) {
+          if (n > 0 && n % 9 == 0) *out << '\n' << std::string(7, ' ');
+          *out << Write_F(v, 10, 6);
+          ++n;
+        }
+      *out << '\n';
+    }
+    if (std::fstream* sum = summary(rc)) {
+      *sum << ' ' << label;
+      for (int s = 9; s <= 14; ++s) *sum << ' ' << Write_F(value(s) * (s >= 12 ? origin_factor(s) : 1.0), 9, 5);
+      *sum << '\n' << std::string(7, ' ') << ' ' << Write_F(value(15), 9, 5);
+      for (int s = 9; s <= 15; ++s)
+        *sum << ' ' << Write_F(sigma(s) * (s >= 12 && s <= 14 ? origin_factor(s) : 1.0), 9, 5);
+      *sum << '\n';
+    }
+    return;
+  }
+  const int kind = a.KIND();
+  auto internal_factor = [&](int s) {
+    const bool angle = (kind == 0 || kind == 3) ? (s == 10 || s == 11) : kind == 2 ? s == 10 : false;
+    return angle ? deg : 1.0;
+  };
+  if (std::fstream* out = listing(rc)) {
+    *out << ' ' << label << triple(9, 1.0, 10, 6) << triple(10, internal_factor(10), 10, 3)
+         << triple(11, internal_factor(11), 10, 3) << '\n'
+         << std::string(7, ' ');
+    for (int s = 12; s <= 14; ++s) *out << triple(s, origin_factor(s), 10, 6);
+    *out << '\n' << std::string(7, ' ') << triple(15, deg, 10, 3) << '\n';
+  }
+  if (std::fstream* sum = summary(rc)) {
+    *sum << ' ' << label << ' ' << Write_F(value(9), 9, 5) << ' ' << Write_F(sigma(9), 9, 5);
+    for (int s = 10; s <= 11; ++s)
+      *sum << ' ' << Write_F(value(s) * internal_factor(s), 9, 3) << ' ' << Write_F(sigma(s) * internal_factor(s), 9, 3);
+    *sum << '\n' << std::string(7, ' ');
+    for (int s = 12; s <= 14; ++s)
+      *sum << ' ' << Write_F(value(s) * origin_factor(s), 9, 5) << ' ' << Write_F(sigma(s) * origin_factor(s), 9, 5);
+    *sum << ' ' << Write_F(value(15) * deg, 9, 3) << ' ' << Write_F(sigma(15) * deg, 9, 3) << '\n';
+  }
+}
+
 void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
   const run::Phase_Record& ph = rc.Model.phase(o);
   const run::Atom_Record& a = rc.Model.atom(atom);

@@ -223,7 +223,8 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     bool aniso = !pm && ph.Phase_Atom_Level == 1;
     if (!pm && mag)
       for (int j = 1; j <= ph.Nat; ++j) aniso = aniso || m.atom(before + j).N_t == 3;
-    if (aniso)
+    if (aniso) {
+      Write_Anisotropic_Header(rc, o);
       for (int j = 1; j <= ph.Nat; ++j) {
         run::Atom_Record& a = m.atom(before + j);
         auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
@@ -231,7 +232,9 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
           apply_group(rc, place, run::Slot_Number(run::Atom_Column::Dm_In), run::Slot_Number(run::Atom_Column::ChRGB), m.R_an, false, false);
         else
           apply_group(rc, place, run::Slot_Number(run::Atom_Column::Beta11), run::Slot_Number(run::Atom_Column::Beta23), m.R_an, false, false);
+        Write_Anisotropic_Lines(rc, o, before + j);
       }
+    }
     // Form-factor parameters.
     if (!pm && ph.Phase_Atom_Level == 3)
       for (int j = 1; j <= ph.Nat; ++j) {

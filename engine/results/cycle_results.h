@@ -2,7 +2,7 @@
 // The results of one least-squares cycle: the solved shifts applied to the
 // control model (atoms, profile parameters of every phase in every pattern,
 // global parameters of every pattern), the record of every parameter's value,
-// deviation and applied shift (VALX, SVALX, DVX), the values derived from
+// deviation and applied shift (VALX, SVALX, Applied_Shift), the values derived from
 // refined ones, and the cycle's sections of the listing and the summary.
 // The rules of one shift are in engine/results/shifts.h.
 #include "engine/run/run_context.h"

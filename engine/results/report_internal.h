@@ -13,6 +13,11 @@ void Write_Summary_Header(run::Run_Context& rc);
 void Write_Phase_Header(run::Run_Context& rc, int phase);
 // The lines of one atom after its basic group was applied.
 void Write_Atom_Lines(run::Run_Context& rc, int phase, int atom);
+// The further atom parameters of a phase after their group was applied:
+// the headers once per phase, then per atom the anisotropic betas B11..B23
+// or, in a rigid-body phase, the internal coordinates, origin and Chi.
+void Write_Anisotropic_Header(run::Run_Context& rc, int phase);
+void Write_Anisotropic_Lines(run::Run_Context& rc, int phase, int atom);
 // The first part of the pattern block (header, zero, wavelength, ratio);
 // the microabsorption lines; the background and shift-constant lines.
 void Write_Pattern_Head(run::Run_Context& rc, int pattern);

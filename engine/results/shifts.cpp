@@ -28,6 +28,7 @@ void Reset_Cycle_Tables(Run_Context& rc) {
   const std::size_t n = static_cast<std::size_t>(std::max(rc.Dims.MaxPARAM, rc.Model.NPARAM)) + 1;
   st.Param_Recorded.assign(n, 0);
   st.Recorder.assign(n, nullptr);
+  st.Applied_Shift.assign(n, 0.0f);
   st.LIMOUT.assign(n, 0);
   st.Out_Of_Limit_Count = 0;
   st.Cycle_Shift.fill(0.0f);
@@ -114,7 +115,7 @@ void Record_Parameter(Run_Context& rc, int k, float multiplier, const float& val
   st.Recorder[static_cast<std::size_t>(k)] = &value;
   w.VALX(k) = value;
   w.SVALX(k) = sigma;
-  w.DVX(k) = applied;
+  st.Applied_Shift[static_cast<std::size_t>(k)] = applied;
 }
 
 void Record_Again(Run_Context& rc, const run::Param_Slot& place, float applied, const float* sigma) {
@@ -124,7 +125,7 @@ void Record_Again(Run_Context& rc, const run::Param_Slot& place, float applied, 
   if (st.Recorder[static_cast<std::size_t>(k)] != &place.value) return;
   auto& w = rc.Arrays;
   w.VALX(k) = place.value;
-  w.DVX(k) = applied;
+  st.Applied_Shift[static_cast<std::size_t>(k)] = applied;
   if (sigma) w.SVALX(k) = *sigma;
 }
 

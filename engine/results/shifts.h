@@ -19,10 +19,14 @@
 // divided by its multiplier); every later place of k in the cycle moves by
 // SHF(k) times its own multiplier, so tied places stay tied.
 //
-// Recording.  VALX(k), SVALX(k) and DVX(k) are taken from the first place of
-// k with a positive multiplier met in a cycle (groups in the order of
-// Write_Cycle_Results); DVX is the change actually applied to that place, and
-// a guard that puts the place back afterwards records it again.
+// Recording.  VALX(k), SVALX(k) and the applied shift of k are taken from the
+// first place of k with a positive multiplier met in a cycle (groups in the
+// order of Write_Cycle_Results); the shift is the change actually applied to
+// that place, and a guard that puts the place back afterwards records it
+// again.  The shift is kept here, per parameter number, and not in DVX,
+// which holds the steps of the limit lines by line: a parameter number and a
+// line number are different places, so recording shifts there overwrote the
+// steps that the control file gets back.
 #include <array>
 #include <vector>
 
@@ -37,6 +41,8 @@ struct Cycle_Results_State {
   // place whose value was recorded (for the guards' second record).
   std::vector<char> Param_Recorded;
   std::vector<const float*> Recorder;
+  // Per parameter number: the shift recorded with VALX in this call.
+  std::vector<float> Applied_Shift;
   // Applied shift and deviation of each slot (1..300 at s) of the item group
   // being written: one atom or one pattern.
   std::array<float, 301> Cycle_Shift{}, Cycle_Sigma{};
@@ -97,7 +103,7 @@ void Record_Parameter(run::Run_Context& rc, int k, float multiplier, const float
                       float sigma, float applied);
 
 // After a guard changed a place (value put back or reset): when that place
-// recorded its parameter in this call, VALX and DVX follow it (DVX = the
+// recorded its parameter in this call, VALX and the applied shift follow it (the
 // change left over this cycle) and SVALX becomes sigma when given.
 void Record_Again(run::Run_Context& rc, const run::Param_Slot& place, float applied,
                   const float* sigma = nullptr);

@@ -130,6 +130,12 @@ struct Atom_Cycle : Shift_Context {
   }
 };
 
+// The shift recorded for parameter k in the last call.
+template <class Cycle>
+float Applied(Cycle& t, int k) {
+  return Cycle_Results(t.rc).Applied_Shift.at(static_cast<std::size_t>(k));
+}
+
 TEST(CycleShifts, FirstPositiveMultiplierRecords) {
   Atom_Cycle t(1, 2);
   t.param(1, 0.02f, 1.0e-6f);
@@ -139,7 +145,7 @@ TEST(CycleShifts, FirstPositiveMultiplierRecords) {
   EXPECT_FLOAT_EQ(t.atom_place(1, run::Atom_Column::X).value, 0.08f);
   EXPECT_FLOAT_EQ(t.atom_place(2, run::Atom_Column::X).value, 0.32f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.32f);
-  EXPECT_FLOAT_EQ(t.rc.Arrays.DVX(1), 0.02f);
+  EXPECT_FLOAT_EQ(Applied(t, 1), 0.02f);
   EXPECT_NEAR(t.rc.Arrays.SVALX(1), 1.0e-3f, 1e-9f);
 }
 
@@ -157,14 +163,18 @@ TEST(CycleShifts, ClampedParameterRecordsTheAppliedChange) {
   Atom_Cycle t(1, 2);
   t.param(1, 0.5f, 1.0e-6f);
   t.limits(1, 0.0f, 0.7f);
+  t.rc.Arrays.DVX(1) = 0.05f;
   t.refine_atom(1, run::Atom_Column::Occ, 0.5f, 1, 1.0f);
   t.refine_atom(2, run::Atom_Column::Occ, 0.4f, 1, 1.0f);
   Write_Cycle_Results(t.rc, 1, 0);
   EXPECT_FLOAT_EQ(t.atom_place(1, run::Atom_Column::Occ).value, 0.7f);
   EXPECT_NEAR(t.atom_place(2, run::Atom_Column::Occ).value, 0.6f, 1e-6f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.7f);
-  EXPECT_NEAR(t.rc.Arrays.DVX(1), 0.2f, 1e-6f);
+  EXPECT_NEAR(Applied(t, 1), 0.2f, 1e-6f);
   EXPECT_EQ(Cycle_Results(t.rc).Out_Of_Limit_Count, 1);
+  // The step of the limit line (line 1, here parameter 1 too) is not the
+  // shift: the control file gets it back unchanged.
+  EXPECT_FLOAT_EQ(t.rc.Arrays.DVX(1), 0.05f);
 }
 
 TEST(CycleShifts, LargeDeviationIsShownClippedAndRecordedWhole) {
@@ -220,9 +230,9 @@ TEST(CycleShifts, MicroabsorptionGuardPutsBackAndRecordsAgain) {
   EXPECT_FLOAT_EQ(t.place(run::Pattern_Slot::Tau_mabs).code, 1.0f);
   // What is recorded is what the model holds.
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.9f);
-  EXPECT_FLOAT_EQ(t.rc.Arrays.DVX(1), 0.0f);
+  EXPECT_FLOAT_EQ(Applied(t, 1), 0.0f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(2), 0.05f);
-  EXPECT_FLOAT_EQ(t.rc.Arrays.DVX(2), 0.0f);
+  EXPECT_FLOAT_EQ(Applied(t, 2), 0.0f);
   EXPECT_NEAR(t.rc.Arrays.VALX(3), -0.05f, 1e-7f);
 }
 
@@ -265,7 +275,7 @@ TEST(ProfileShifts, NegativeScaleIsRepairedAndRecordedAgain) {
   EXPECT_FLOAT_EQ(t.pp().slot(run::Phase_Slot::Scale).value, 1.0e-10f);
   EXPECT_FLOAT_EQ(t.pp().slot(run::Phase_Slot::Scale).code, 0.5f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 1.0e-10f);
-  EXPECT_NEAR(t.rc.Arrays.DVX(1), -0.001f, 1e-9f);
+  EXPECT_NEAR(Applied(t, 1), -0.001f, 1e-9f);
 }
 
 TEST(ProfileShifts, InLoopFixesAndLimits) {

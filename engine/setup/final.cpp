@@ -84,6 +84,45 @@ void Parameter_Limits(Run_Context& rc) {
         }
 }
 
+// The settings of a Monte Carlo search (Cry 2) or a simulated-annealing run
+// (Cry 3) in sentences (the signed Cry: a negative one reports nothing).
+void Global_Optimisation_Settings(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  if (m.Cry == 2) {
+    put(rc, listing, "");
+    putf(rc, listing, "(A,I7,A,I4,A)",
+         {"  => A number of ", m.Nconfg, " random configurations will be tested on ", m.Num_Ref, " observations"});
+    putf(rc, listing, "(A,I3,A)", {"     The best ", m.Nsolu, " solutions will be printed"});
+    if (m.Nscalef != 0) put(rc, listing, "     The scale factor will be calculated automatically");
+    return;
+  }
+  if (m.Cry != 3) return;
+  put(rc, listing, "");
+  put(rc, listing, "  => SIMULATED ANNELING PARAMETERS    ");
+  put(rc, listing, "");
+  putf(rc, listing, "(A,F8.3)", {"  => The Initial temperature for SA is    :", m.T_ini});
+  putf(rc, listing, "(A,F8.3)", {"  => The annealing parameter        is    :", m.Anneal});
+  putf(rc, listing, "(A,F8.3)", {"  => The minimun accepted conf.(%)  is    :", m.Accept});
+  putf(rc, listing, "(A,I8)", {"  => The maximum number of temperatures is:", m.NumTemps});
+  put(rc, listing, m.InitConf == 0 ? "  => The initial configuration is selected at random"
+                                   : "  => The initial configuration is read from PCR file");
+  putf(rc, listing, "(A,I7,A,I4,A)",
+       {"  => A number of ", m.NCyclM, " cycles/temperature will be performed on ", m.Num_Ref, " observations"});
+  putf(rc, listing, "(A,I7,A)",
+       {"  => A number of ", m.NumThCyc, " thermalization cycles will be performed before taking averages"});
+  putf(rc, listing, "(A,I3,A)", {"     The best ", m.Nsolu, " solutions will be printed"});
+  if (m.ISwap != 0) put(rc, listing, "  => Swaping of coordinates are allowed in this SAn run");
+  if (m.Var_Real_Imag != 0) {
+    std::string line = " => Coefficients allowed to switch Real/Imaginary:";
+    for (int c : m.Real_Imag_Switch) line += Write_Formatted("(I4)", {c});
+    put(rc, listing, line);
+  }
+  put(rc, listing, m.Nscalef != 0 ? "     The scale factor will be calculated automatically"
+                                  : "     The scale factor is fixed (or in the parameter set)");
+  put(rc, listing, m.NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
+                                 : "     The steps in parameter space are fixed by user");
+}
+
 void Parameter_Names(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
@@ -368,7 +407,7 @@ void Final_Sequence(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
   refine::Check_Phase_Refined_Flags(rc);
   Parameter_Limits(rc);
-  // The global-optimisation settings are reported by their own section.
+  Global_Optimisation_Settings(rc);
   Parameter_Names(rc);
   for (int ip = 1; ip <= m.NPATT; ++ip)
     if (std::abs(m.pattern(ip).Job) > 1) return;

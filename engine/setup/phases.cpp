@@ -10,6 +10,7 @@
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/refine/codewords.h"
+#include "engine/rigid_bodies/groups.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "engine/structure_factors/species.h"
@@ -73,6 +74,10 @@ void Model_Lines(Run_Context& rc, int k, int p) {
   if (ph.Jbt == 0) {
     put(rc, listing, " => Crystal Structure Refinement");
     putf(rc, summary, "(A,I2)", {" => Crystal Structure Refinement for phase:", k});
+  }
+  if (std::abs(ph.Jbt) == 4) {
+    put(rc, listing, " => Structural model: Rigid-Body refinement");
+    putf(rc, summary, "(A,I2)", {" => Rigid-Body refinement for phase:", k});
   }
   if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
     static constexpr const char* axis[3] = {"a: x", "b: y", "c: z"};
@@ -221,6 +226,78 @@ void Phase_Header(Run_Context& rc, int k) {
   }
 }
 
+// The initial parameters of a rigid-body phase: the sixteen parameters of
+// every atom with their codewords, the site multiplicities and occupancy
+// ratios; then the angles given in degrees (DEG > 0) go to radians, with the
+// limits and steps of the refined ones, once.
+void Rigid_Atom_Listing(Run_Context& rc, int k) {
+  run::PCR_Model& m = rc.Model;
+  Phase_Record& ph = m.phase(k);
+  Setup_State& st = Setup_Data(rc);
+  const int first = m.atoms_before(k) + 1;
+  const int nat = std::min(ph.Nat, static_cast<int>(m.Atoms.size()) - first + 1);
+  const int general = std::max(ph.Spg.Multiplicity, 1);
+  for (const char* line :
+       {"", " => Initial parameters ==>", "", " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
+        "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
+        "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator   OR",
+        "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, CONNECTIVITY", "",
+        " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult ",
+        "                               P9       P10       P11       P12       P13       P14       P15       P16", ""})
+    put(rc, listing, line);
+  constexpr double to_radians = 0.017453292519943295;
+  auto& arr = rc.Arrays;
+  for (int j = 0; j < nat; ++j) {
+    Atom_Record& at = m.atom(first + j);
+    const int mult = orbelin::symmetry::Site_Multiplicity(
+        {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+    st.Atom_Mult[U(first + j - 1)] = mult;
+    at.Site_Mult = mult;
+    st.Occupancy_Ratio[U(j)] =
+        mult > 0 ? at.P(run::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
+    const int deg = at.DEG(), kind = at.KIND();
+    auto P = [&](int i) { return at.P_at(i); };
+    auto C = [&](int i) { return at.C_at(i); };
+    putf(rc, listing, deg == 0 ? "(1X,A,1X,A,12X,8F10.5,2I5)" : "(1X,A,1X,A,12X,6F10.5,2F10.3,2I5)",
+         {padded(at.Label, 6), padded(at.Typ, 4), P(1), P(2), P(3), P(4), P(5), P(6), P(7), P(8), at.Spc, mult});
+    putf(rc, listing, "(17X,A,8F10.2)", {"Codes: ", C(1), C(2), C(3), C(4), C(5), C(6), C(7), C(8)});
+    putf(rc, listing, deg == 0 ? "(17X,A,8F10.5)" : "(17X,A,F10.5,2F10.3,3F10.5,2F10.3)",
+         {" P9--> ", P(9), P(10), P(11), P(12), P(13), P(14), P(15), P(16)});
+    putf(rc, listing, "(17X,A,7F10.2)", {"Codes: ", C(9), C(10), C(11), C(12), C(13), C(14), C(15)});
+    if (deg <= 0) continue;
+    // Values, limits and steps go to radians together, once: a refined
+    // angle keeps its limits in the same unit as its value.
+    auto convert = [&](int slot) {
+      at.P_at(slot) = static_cast<float>(static_cast<double>(at.P_at(slot)) * to_radians);
+      const int q = at.slot_at(slot).number;
+      if (q == 0 || m.Nre <= 0 || !arr.ILI.allocated || !arr.VL_Ch.allocated) return;
+      for (int e = 1; e <= m.Nre; ++e) {
+        if (arr.ILI(e) != q || arr.VL_Ch(e) != 0) continue;
+        arr.VL_Ch(e) = 1;
+        arr.VLIM1(q) = static_cast<float>(static_cast<double>(arr.VLIM1(q)) * to_radians);
+        arr.VLIM2(q) = static_cast<float>(static_cast<double>(arr.VLIM2(q)) * to_radians);
+        arr.DVX(e) = static_cast<float>(static_cast<double>(arr.DVX(e)) * to_radians);
+        put(rc, listing, "               WARNING! (Angular parameters changed internally to radians: ");
+        putf(rc, listing, "(15X,A,A,3F10.4)",
+             {"Limits and step for Simulated Annealing: ", std::string(orbelin::text::Trim_Right(arr.NAMPAR(q))),
+              arr.VLIM1(q), arr.VLIM2(q), arr.DVX(e)});
+      }
+    };
+    std::string symbol;
+    int number = 0;
+    rigid_bodies::Split_Atom_Label(at.Label, symbol, number);
+    if (number == 1)
+      for (int slot : {7, 8, 15}) convert(slot);
+    if (kind == 0 || kind == 3) {
+      convert(10);
+      convert(11);
+    } else if (kind == 2) {
+      convert(10);
+    }
+    ph.Rigid_Angles_Radians = true;
+  }
+}
+
 // Atom listing, first site, composition, ATZ and density of a structural phase.
 void Phase_Atoms(Run_Context& rc, int k) {
   run::PCR_Model& m = rc.Model;
@@ -242,6 +319,9 @@ void Phase_Atoms(Run_Context& rc, int k) {
   orbelin::math::Set_Tolerance(0.001f);
   st.Occupancy_Ratio.assign(U(std::max(nat, 0)), 0.0f);
   const int general = std::max(ph.Spg.Multiplicity, 1);
+  if (std::abs(ph.Jbt) == 4) {
+    Rigid_Atom_Listing(rc, k);
+  } else {
   putf(rc, listing, "(/,A,/,A,/,A)",
        {" => Initial parameters ==>",
         " Atom    Ntyp                  X         Y         Z         B         occ.         in  "
@@ -258,6 +338,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
          {padded(at.Label, 6), padded(at.Typ, 4), at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z), at.P(run::Atom_Column::Biso), at.P(run::Atom_Column::Occ),
           at.In, at.Fin, at.Spc, mult});
     putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z), at.C(run::Atom_Column::Biso), at.C(run::Atom_Column::Occ)});
+  }
   }
   Multiple_Cell_Matrix(rc, k);
   // First site and occupation.

@@ -12,6 +12,7 @@
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
 #include "engine/refine/places.h"
+#include "engine/search/annealing.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/tables/anomalous_table.h"
 #include "orbelin/tables/element_table.h"
@@ -147,9 +148,9 @@ void Refuse_Unsupported(Run_Context& rc) {
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     const int jbt = std::abs(ph.Jbt);
-    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 5)
+    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) +
-             " (rigid-body, symmetry-mode and combined models)");
+             " (symmetry-mode and combined models)");
     if (jbt == 2 && ph.Nat == 0) continue;
     if (jbt == 3) continue;
     const int first = m.atoms_before(k) + 1;
@@ -282,7 +283,11 @@ void Refuse_Missing_Calculations(Run_Context& rc) {
   const int cry = std::abs(m.Cry);
   if (cry == 3 && !s.Simulated_Annealing_Run) refuse("the simulated-annealing search (Cry = 3)");
   if (cry == 2 && !s.MonteCarlo_Search) refuse("the Monte Carlo search (Cry = 2)");
-  if (cry == 2 || cry == 3) return;
+  if (cry == 2 || cry == 3) {
+    const std::string fault = search::Check_Search_Setup(rc, cry == 3);
+    if (!fault.empty()) refuse(fault);
+    return;
+  }
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
     // Without the filter the cycle would add the raw residual to the

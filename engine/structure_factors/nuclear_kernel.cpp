@@ -55,9 +55,10 @@ const run::Species_Record* species_at(const run::Pattern_Record& p, int sp) {
   return &p.Species[static_cast<std::size_t>(sp - 1)];
 }
 
-// The form factor f and f'' of species sp for the pattern and phase.
-void form_factor(const Run_Context& rc, int ipat, int iph, int sp, float ss, double& f,
-                 double& fpp) {
+}  // namespace
+
+void Atom_Form_Factor(const Run_Context& rc, int ipat, int iph, int sp, float ss, double& f,
+                      double& fpp) {
   const run::Pattern_Record& p = rc.Model.pattern(ipat);
   const run::Species_Record* s = species_at(p, sp);
   if (s == nullptr) {
@@ -83,6 +84,8 @@ void form_factor(const Run_Context& rc, int ipat, int iph, int sp, float ss, dou
     f = fx + s->Dfp;
   fpp = s->Dfpp;
 }
+
+namespace {
 
 // The phase's operators as rotations and translations (at most nsym).
 template <class Real>
@@ -117,7 +120,7 @@ void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float 
     double f = 1.0, fpp = 0.0;
     if (sp >= 1 && sp <= run::N_SPE) {
       if (!f_made[sp]) {
-        form_factor(rc, ipat, iph, sp, ss, f_of[sp][0], f_of[sp][1]);
+        Atom_Form_Factor(rc, ipat, iph, sp, ss, f_of[sp][0], f_of[sp][1]);
         f_made[sp] = true;
       }
       f = f_of[sp][0];

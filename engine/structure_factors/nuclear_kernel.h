@@ -39,6 +39,13 @@ namespace engine::structure_factors {
 // applies, when the table is empty or sp lies outside 1..16.
 void Interp_User_FormFactor(const run::Run_Context& rc, int ipat, float x, int sp, float& f);
 
+// The form factor f and f'' of species sp (1..16) of the pattern for the
+// phase at s^2: the user table (plus f') for tabulated species, else the
+// Gaussian sum plus f' (electrons: the Mott formula); f = 1, f'' = 0 for
+// sp outside 1..16 (no species, or an object).
+void Atom_Form_Factor(const run::Run_Context& rc, int ipat, int iph, int sp, float ss, double& f,
+                      double& fpp);
+
 // The kernel (see above).
 float StrFac_Jbt0(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
                   int iat0, int icent, const orbelin::Vec3F& h, float ss);

@@ -21,15 +21,7 @@ class Contour_Section : public Session_Test {
   }
   // A map of the whole cell whose value is given by its grid indices.
   void Make_Map(std::array<int, 3> n, float gamma, float (*value)(int, int, int)) {
-    orbelin::crystal::Build_Crystal_Cell({5, 5, 10}, {90, 90, gamma}, g.map.cell);
-    g.map.grid = n;
-    g.map.limits = {0, 1, 0, 1, 0, 1};
-    g.map.steps = {1.0f / n[0], 1.0f / n[1], 1.0f / n[2]};
-    Allocate_Map_Grids(g);
-    for (int k = 0; k < n[2]; ++k)
-      for (int j = 0; j < n[1]; ++j)
-        for (int i = 0; i < n[0]; ++i) g.map.rho(i, j, k) = value(i, j, k);
-    Close_Map_Grid(g);
+    Load_Map({5, 5, 10}, {90, 90, gamma}, n, value);
   }
   int Count(const std::string& prefix) const {
     return static_cast<int>(std::count_if(script_->drawing.begin(), script_->drawing.end(),

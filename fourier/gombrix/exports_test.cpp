@@ -13,15 +13,7 @@ class Exports : public Session_Test {
  protected:
   void SetUp() override {
     Session_Test::SetUp();
-    Init_Map_State(g);
-    Start_Up(g);
-    orbelin::crystal::Build_Crystal_Cell({4, 4, 4}, {90, 90, 90}, g.map.cell);
-    g.map.grid = {4, 4, 4};
-    g.map.limits = {0, 1, 0, 1, 0, 1};
-    g.map.steps = {0.25f, 0.25f, 0.25f};
-    Allocate_Map_Grids(g);
-    for (std::size_t i = 0; i < g.map.rho.v.size(); ++i) g.map.rho.v[i] = static_cast<float>(i % 5);
-    Close_Map_Grid(g);
+    Load_Map({4, 4, 4}, {90, 90, 90}, {4, 4, 4}, [](int i, int j, int k) { return (i + 4 * (j + 4 * k)) % 5; });
     Enter_Plot_Window(g);
   }
 };

@@ -20,23 +20,13 @@ class Isosurface_View : public Session_Test {
  protected:
   void SetUp() override {
     Session_Test::SetUp();
-    Init_Map_State(g);
-    Start_Up(g);
+    Load_Map({5, 5, 5}, {90, 90, 90}, {10, 10, 10}, [](int i, int j, int k) {
+      const double r2 = 25 * (std::pow(0.1 * i - 0.5, 2) + std::pow(0.1 * j - 0.5, 2) + std::pow(0.1 * k - 0.5, 2));
+      return 10 * std::exp(-r2);
+    });
     Fourier_Map& m = g.map;
-    orbelin::crystal::Build_Crystal_Cell({5, 5, 5}, {90, 90, 90}, m.cell);
     orbelin::symmetry::Set_SpaceGroup("P 1", m.spg);
-    m.grid = {10, 10, 10};
-    m.limits = {0, 1, 0, 1, 0, 1};
-    m.steps = {0.1f, 0.1f, 0.1f};
-    Allocate_Map_Grids(g);
-    for (int k = 0; k < 10; ++k)
-      for (int j = 0; j < 10; ++j)
-        for (int i = 0; i < 10; ++i) {
-          const double r2 = 25 * (std::pow(0.1 * i - 0.5, 2) + std::pow(0.1 * j - 0.5, 2) + std::pow(0.1 * k - 0.5, 2));
-          m.rho(i, j, k) = static_cast<float>(10 * std::exp(-r2));
-        }
     orbelin::contour::Rho_Statistics(m.rho, m.rho_max, m.rho_min, m.rho_mean, m.rho_sigma);
-    Close_Map_Grid(g);
     Enter_Plot_Window(g);
   }
   int Count(const std::string& prefix) const {

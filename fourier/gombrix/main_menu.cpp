@@ -5,6 +5,15 @@
 
 namespace fourier::gombrix {
 
+guikit::Window_Spec Main_Window_Spec() {
+  guikit::Window_Spec spec;
+  spec.title = Program_Title;
+  spec.menu = Main_Menu;
+  spec.toolbar = Main_Toolbar;
+  spec.status_parts = {50, 30, 20};
+  return spec;
+}
+
 void Define_Main_Menu() {
   using guikit::Menu_Item;
   guikit::Define_Menu(

@@ -5,7 +5,6 @@
 #include <limits>
 #include <new>
 
-#include "fourier/gombrix/map_text.h"
 #include "fourier/gombrix/ombrix_run.h"
 #include "fourier/gombrix/sections.h"
 #include "fourier/gombrix/settings.h"
@@ -210,6 +209,11 @@ void Close_Map_Grid(Gombrix& g) {
   if (std::fabs(m.cell.Angles[2] - 90.0f) > Tolerance) m.oblique[0] = true;
   if (std::fabs(m.cell.Angles[0] - 90.0f) > Tolerance) m.oblique[1] = true;
   if (std::fabs(m.cell.Angles[1] - 90.0f) > Tolerance) m.oblique[2] = true;
+}
+
+void Open_Ascii_Input(Gombrix& g) {
+  std::ifstream in(g.map.map_file);
+  if (!in) Fail(g, "Opening the Ascii File");
 }
 
 void Load_Binary_Map(Gombrix& g) {

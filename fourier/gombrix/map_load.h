@@ -14,6 +14,9 @@ void Init_Map_State(Gombrix& g);
 // Loads the map named by the record by its kind (an input file is run
 // through Ombrix first); errors are shown and set the error flag.
 void Load_Binary_Map(Gombrix& g);
+// The check made before the binary map of an ASCII map is loaded: the ASCII
+// file must exist and be readable ("Opening the Ascii File" otherwise).
+void Open_Ascii_Input(Gombrix& g);
 // The stages of a load from an opened binary map file.
 void Read_Map_Header(Gombrix& g, std::istream& in);
 void Read_Map_Density(Gombrix& g, std::istream& in);

@@ -86,11 +86,6 @@ std::string Imported_Binary_Name(const std::string& map_file) {
   return (dot == std::string::npos ? map_file + "." : map_file.substr(0, dot + 1)) + "bin";
 }
 
-void Open_Ascii_Input(Gombrix& g) {
-  std::ifstream in(g.map.map_file);
-  if (!in) Fail(g, Open_Message);
-}
-
 void Write_Ascii_Section(Gombrix& g) {
   const Fourier_Map& m = g.map;
   const Contour_View& v = g.view;

@@ -21,10 +21,6 @@ void Write_Ascii_Section(Gombrix& g);
 // message, sets the error flag and leaves the binary file unwritten.
 void Import_Map_File(Gombrix& g);
 
-// The check made before the binary map of an ASCII map is loaded: the ASCII
-// file must exist and be readable ("Opening the Ascii File" otherwise).
-void Open_Ascii_Input(Gombrix& g);
-
 // The binary map file of an imported MAP-format file: its name up to and
 // including its first "." followed by "bin".
 std::string Imported_Binary_Name(const std::string& map_file);

@@ -16,17 +16,7 @@ class Plane : public Session_Test {
  protected:
   void SetUp() override {
     Session_Test::SetUp();
-    Init_Map_State(g);
-    Start_Up(g);
-    orbelin::crystal::Build_Crystal_Cell({4, 4, 4}, {90, 90, 90}, g.map.cell);
-    g.map.grid = {4, 4, 4};
-    g.map.limits = {0, 1, 0, 1, 0, 1};
-    g.map.steps = {0.25f, 0.25f, 0.25f};
-    Allocate_Map_Grids(g);
-    for (int k = 0; k < 4; ++k)
-      for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) g.map.rho(i, j, k) = static_cast<float>(i);
-    Close_Map_Grid(g);
+    Load_Map({4, 4, 4}, {90, 90, 90}, {4, 4, 4}, [](int i, int, int) { return i; });
     Enter_Plot_Window(g);
   }
   void Plane_Through(const char* p1, const char* p2, const char* p3) {

@@ -114,11 +114,7 @@ void Leave_Plot_Window(Gombrix& g) {
   Destroy_View_Bitmap(g);
   guikit::Busy_Cursor(false);
   Define_Main_Menu();
-  guikit::Window_Spec spec;
-  spec.title = Program_Title;
-  spec.menu = Main_Menu;
-  spec.toolbar = Main_Toolbar;
-  spec.status_parts = {50, 30, 20};
+  guikit::Window_Spec spec = Main_Window_Spec();
   const guikit::Pixel_Size size = guikit::Window_Size(guikit::Main_Window);
   spec.width = size.width, spec.height = size.height;
   const std::string date = guikit::Status_Text(guikit::Main_Window, 3);

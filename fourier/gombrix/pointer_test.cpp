@@ -14,17 +14,7 @@ class Pointer : public Session_Test {
  protected:
   void SetUp() override {
     Session_Test::SetUp();
-    Init_Map_State(g);
-    Start_Up(g);
-    orbelin::crystal::Build_Crystal_Cell({5, 6, 7}, {90, 90, 90}, g.map.cell);
-    g.map.grid = {4, 4, 4};
-    g.map.limits = {0, 1, 0, 1, 0, 1};
-    g.map.steps = {0.25f, 0.25f, 0.25f};
-    Allocate_Map_Grids(g);
-    for (int k = 0; k < 4; ++k)
-      for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) g.map.rho(i, j, k) = static_cast<float>(100 * i + 10 * j + k);
-    Close_Map_Grid(g);
+    Load_Map({5, 6, 7}, {90, 90, 90}, {4, 4, 4}, [](int i, int j, int k) { return 100 * i + 10 * j + k; });
     Enter_Plot_Window(g);
   }
 };

@@ -87,11 +87,7 @@ const std::array<std::array<int, 3>, Max_Levels>& Level_Colour_Set(int set) {
 
 void Start_Up(Gombrix& g) {
   Define_Main_Menu();
-  guikit::Window_Spec spec;
-  spec.title = Program_Title;
-  spec.menu = Main_Menu;
-  spec.toolbar = Main_Toolbar;
-  spec.status_parts = {50, 30, 20};
+  guikit::Window_Spec spec = Main_Window_Spec();
   guikit::Open_Main_Window(spec);
   for (int id : {Popup_Edit, Popup_Calculations, Cmd_Plot, Cmd_Save, Cmd_Run, Cmd_Output})
     guikit::Menu_Set_Enabled(id, false);

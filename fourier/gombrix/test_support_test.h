@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "fourier/gombrix/gombrix_state.h"
+#include "fourier/gombrix/map_load.h"
+#include "fourier/gombrix/settings.h"
+#include "orbelin/crystal/cell.h"
 #include "guikit/scripted_backend.h"
 
 namespace fourier::gombrix {
@@ -41,6 +44,23 @@ class Session_Test : public ::testing::Test {
       else ::setenv(name.c_str(), value.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
+  }
+  // A fresh session (map state and start-up) holding a map of the whole cell
+  // on an n[0] x n[1] x n[2] grid whose value the function gives from the
+  // grid indices.
+  template <class Value>
+  void Load_Map(const orbelin::Vec3F& lengths, const orbelin::Vec3F& angles, std::array<int, 3> n, Value value) {
+    Init_Map_State(g);
+    Start_Up(g);
+    orbelin::crystal::Build_Crystal_Cell(lengths, angles, g.map.cell);
+    g.map.grid = n;
+    g.map.limits = {0, 1, 0, 1, 0, 1};
+    g.map.steps = {1.0f / static_cast<float>(n[0]), 1.0f / static_cast<float>(n[1]), 1.0f / static_cast<float>(n[2])};
+    Allocate_Map_Grids(g);
+    for (int k = 0; k < n[2]; ++k)
+      for (int j = 0; j < n[1]; ++j)
+        for (int i = 0; i < n[0]; ++i) g.map.rho(i, j, k) = static_cast<float>(value(i, j, k));
+    Close_Map_Grid(g);
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   void Write(const std::string& name, const std::string& text) const {

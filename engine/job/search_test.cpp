@@ -1,0 +1,314 @@
+// Whole jobs of the simulated-annealing search (Cry 3): the cctbx
+// intensities of the three-atom P 1 21/c 1 crystal of
+// tools/gen/single_crystal_fixture.py solved from a random start.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "engine/job/calculators.h"
+#include "engine/control/read_pcr.h"
+#include "engine/control/write_pcr.h"
+#include "engine/job/run_driver.h"
+#include "engine/search/solutions.h"
+#include "engine/refine/test_support_test.h"
+
+namespace engine::job {
+namespace {
+
+namespace fs = std::filesystem;
+using run::Atom_Column;
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+// The refinement control file of the crystal made into a search of the nine
+// coordinates from a random start, the scale and extinction at their
+// simulated values.
+std::string search_control(int seed, bool at_truth = false) {
+  std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  replace_once(pcr, "   1   0   0   0   0   0   0\n", "   1   0   0   9   3   0   0\n");
+  replace_once(pcr, "       9    !Number", "       9    !Number");
+  replace_once(pcr, "                 21.00    31.00    41.00    61.00      0.00\n",
+               "                 11.00    21.00    31.00     0.00      0.00\n");
+  replace_once(pcr, "                 51.00     0.00     0.00    71.00      0.00\n",
+               "                 41.00    51.00    61.00     0.00      0.00\n");
+  replace_once(pcr, "                  0.00     0.00     0.00    81.00      0.00\n",
+               "                 71.00    81.00    91.00     0.00      0.00\n");
+  replace_once(pcr, "Fe     FE     0.18000  0.09500  0.33500  0.60000",
+               "Fe     FE     0.18320  0.09210  0.33770  0.45000");
+  replace_once(pcr, "O1     O      0.42500  0.36000  0.12500  0.50000",
+               "O1     O      0.42150  0.36040  0.12480  0.70000");
+  replace_once(pcr, "O2     O      0.76300  0.15870  0.47020  1.00000",
+               "O2     O      0.76300  0.15870  0.47020  0.85000");
+  replace_once(pcr, "    2.000       0.000", "    3.200       0.000");
+  replace_once(pcr, "    11.00        0.00", "     0.00        0.00");
+  replace_once(pcr, "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
+               "  4.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n      0.00");
+  std::string tail = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* names[] = {"X_Fe", "Y_Fe", "Z_Fe", "X_O1", "Y_O1", "Z_O1", "X_O2", "Y_O2", "Z_O2"};
+  for (int j = 1; j <= 9; ++j) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d      0.0000      1.0000      0.1000   1  %s\n", j, names[j - 1]);
+    tail += line;
+  }
+  tail += "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  tail += std::string("   8.000   0.900   0.100 ") + (at_truth ? "       0        2        1 " : "      80        2        0 ") +
+          std::to_string(seed) + "\n";
+  tail += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n";
+  tail += "      20       3       0       0       0\n";
+  tail += "! ISwap     Var-Real/Imag\n       0       0\n";
+  return pcr + tail;
+}
+
+using Site = std::array<double, 3>;
+using Operation = Site (*)(const Site&);
+
+// The largest distance (in A) of a found atom from the nearest true site of
+// its element (atoms of one element may trade places), at the best of the
+// eight origins on the inversion centres, each atom taken at its nearest
+// equivalent position; cell a, b, c and the monoclinic beta.
+double worst_distance(const run::PCR_Model& m, const std::vector<Site>& truth, const std::vector<Operation>& ops,
+                      double a, double b, double c, double beta_deg) {
+  auto element = [&](int at) { return m.atom(at).Typ; };
+  const double beta = beta_deg * 3.14159265358979 / 180.0;
+  auto length = [&](double dx, double dy, double dz) {
+    const double X = a * dx + c * std::cos(beta) * dz, Z = c * std::sin(beta) * dz;
+    return std::sqrt(X * X + b * dy * b * dy + Z * Z);
+  };
+  double best = 1e9;
+  for (int o = 0; o < 8; ++o) {
+    const Site shift{0.5 * (o & 1), 0.5 * ((o >> 1) & 1), 0.5 * ((o >> 2) & 1)};
+    double worst = 0.0;
+    for (std::size_t j = 0; j < truth.size(); ++j) {
+      const int at = static_cast<int>(j) + 1;
+      const Site x{m.atom(at).P(Atom_Column::X), m.atom(at).P(Atom_Column::Y), m.atom(at).P(Atom_Column::Z)};
+      double nearest = 1e9;
+      for (std::size_t t = 0; t < truth.size(); ++t) {
+        if (element(static_cast<int>(t) + 1) != element(at)) continue;
+        for (Operation op : ops) {
+          const Site y = op(x);
+          double d[3];
+          for (std::size_t i = 0; i < 3; ++i) {
+            d[i] = y[i] + shift[i] - truth[t][i];
+            d[i] -= std::round(d[i]);
+          }
+          nearest = std::min(nearest, length(d[0], d[1], d[2]));
+        }
+      }
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+double worst_distance(const run::PCR_Model& m) {
+  const std::vector<Operation> ops = {
+      [](const Site& x) { return x; },
+      [](const Site& x) { return Site{-x[0], x[1] + 0.5, -x[2] + 0.5}; },
+      [](const Site& x) { return Site{-x[0], -x[1], -x[2]}; },
+      [](const Site& x) { return Site{x[0], -x[1] + 0.5, x[2] + 0.5}; },
+  };
+  return worst_distance(m, {{0.1832, 0.0921, 0.3377}, {0.4215, 0.3604, 0.1248}, {0.7630, 0.1587, 0.4702}}, ops,
+                        5.43, 7.12, 6.31, 104.2);
+}
+
+const std::array<float, run::NSOL>& rc_solutions(run::Run_Context& rc) { return search::Solutions(rc).Best_RF2_List; }
+
+struct Search_Job {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  bool stopped = false;
+  explicit Search_Job(const std::string& pcr, bool expect_stop = false, const char* code = "sx_sa",
+                      const char* data = "sx_sim.int") {
+    rc.Console_Out = &out;
+    rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+    rc.Work_Folder = dir.folder();
+    rc.Code = code;
+    dir.write(std::string(code) + ".pcr", pcr);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / data, dir.path / data);
+    rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+    rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+    Install_Calculators(rc.Services);
+    try {
+      Run_PCR_Job(rc, 0, std::nullopt);
+    } catch (const run::Program_Stop&) {
+      stopped = true;
+      if (!expect_stop) ADD_FAILURE() << out.str();
+    }
+  }
+  float R() const { return rc.Model.phase_pattern(1, 1).Current_RBragg; }
+};
+
+// A seeded search from a random start ends within 0.1 A of every true site
+// (at one of the group's origins) and within 5 % of the cost at the true
+// structure, which a start at the truth without temperature steps gives.
+TEST(AnnealingJob, SolvesTheSimulatedCrystalFromARandomStart) {
+  Search_Job truth(search_control(1, true));
+  EXPECT_LT(worst_distance(truth.rc.Model), 1.0e-3);
+  ASSERT_GT(truth.R(), 0.0f);
+  Search_Job job(search_control(4711));
+  EXPECT_LT(worst_distance(job.rc.Model), 0.1) << job.out.str();
+  EXPECT_LT(job.R(), 1.05f * truth.R()) << job.out.str();
+  EXPECT_EQ(job.rc.Job_Status, 0);
+  // The settings as the listing reports them.
+  EXPECT_NE(job.dir.read("sx_sa.out").find(
+                "  => SIMULATED ANNELING PARAMETERS    \n\n"
+                "  => The Initial temperature for SA is    :   8.000\n"
+                "  => The annealing parameter        is    :   0.900\n"
+                "  => The minimun accepted conf.(%)  is    :   0.100\n"
+                "  => The maximum number of temperatures is:      80\n"
+                "  => The initial configuration is selected at random\n"
+                "  => A number of      20 cycles/temperature will be performed on    0 observations\n"
+                "  => A number of       2 thermalization cycles will be performed before taking averages\n"
+                "     The best   3 solutions will be printed\n"
+                "     The scale factor is fixed (or in the parameter set)\n"
+                "     The Corana Algorithm is selected (variable steps)\n"),
+            std::string::npos)
+      << job.dir.read("sx_sa.out");
+}
+
+// The solution files: the worst kept solution written first, so the model
+// ends at solution 1; each file holds the phase sections as the control-file
+// writer writes them, which read back (pasted into the control file) into
+// the phase at that solution's coordinates.
+TEST(AnnealingJob, SolutionFilesReadBackIntoThePhase) {
+  Search_Job job(search_control(99));
+  run::Run_Context& rc = job.rc;
+  const auto& A = rc.Arrays;
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(fs::exists(job.dir.path / ("sx_sa.so" + std::to_string(k)))) << k;
+  EXPECT_FALSE(fs::exists(job.dir.path / "sx_sa.so4"));
+  for (int n = 1; n <= 9; ++n) {
+    const int a = (n - 1) / 3 + 1, c = (n - 1) % 3 + 1;
+    EXPECT_FLOAT_EQ(rc.Model.atom(a).P_at(c), A.SOLUC(static_cast<std::size_t>(n), 1)) << n;
+  }
+  std::string pcr = control::Write_PCR_Text(rc);
+  const std::string blocks = control::Write_Phase_Blocks_Text(rc);
+  const std::size_t at = pcr.find(blocks);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, blocks.size(), job.dir.read("sx_sa.so2"));
+  run::Run_Context back;
+  std::ostringstream out;
+  back.Console_Out = &out;
+  back.Stop = [](int status) { throw run::Program_Stop{status}; };
+  back.Work_Folder = job.dir.folder();
+  back.Code = "sx_sa";
+  control::Read_PCR_Text(back, pcr);
+  ASSERT_EQ(back.Model.Atoms.size(), 3u) << out.str();
+  for (int n = 1; n <= 9; ++n) {
+    const int a = (n - 1) / 3 + 1, c = (n - 1) % 3 + 1;
+    EXPECT_NEAR(back.Model.atom(a).P_at(c), A.SOLUC(static_cast<std::size_t>(n), 2), 1.0e-5) << n;
+    EXPECT_EQ(back.Model.atom(a).C_at(c), 10.0f * static_cast<float>(n) + 1.0f) << n;
+  }
+  EXPECT_EQ(back.Model.atom(1).Label, "Fe");
+}
+
+// PbSO4 from the cctbx intensities of tools/gen/pbso4_intensities_fixture.py:
+// the eleven free coordinates in P n m a from a random start (seed 1), scale
+// renormalised, to the true structure (at one of the group's origins) and
+// a cost within 5 % of the true structure's (O1, O2 and O3 may trade
+// places).
+TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
+  const std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_sa.pcr");
+  Search_Job job(pcr, false, "pbso4_sa", "pbso4_sim.int");
+  const std::vector<Operation> ops = {
+      [](const Site& x) { return x; },
+      [](const Site& x) { return Site{-x[0] + 0.5, -x[1], x[2] + 0.5}; },
+      [](const Site& x) { return Site{-x[0], x[1] + 0.5, -x[2]}; },
+      [](const Site& x) { return Site{x[0] + 0.5, -x[1] + 0.5, -x[2] + 0.5}; },
+      [](const Site& x) { return Site{-x[0], -x[1], -x[2]}; },
+      [](const Site& x) { return Site{x[0] + 0.5, x[1], -x[2] + 0.5}; },
+      [](const Site& x) { return Site{x[0], -x[1] + 0.5, x[2]}; },
+      [](const Site& x) { return Site{-x[0] + 0.5, x[1] + 0.5, x[2] + 0.5}; },
+  };
+  const std::vector<Site> truth = {{0.1879, 0.25, 0.1672}, {0.0654, 0.25, 0.6837}, {0.9080, 0.25, 0.5955},
+                                   {0.1935, 0.25, 0.5433}, {0.0812, 0.0273, 0.8088}};
+  EXPECT_LT(worst_distance(job.rc.Model, truth, ops, 8.4868, 5.4013, 6.9646, 90.0), 0.1) << job.out.str();
+  // The cost at the true structure: the same run started there, without
+  // temperature steps.
+  std::string at_truth = pcr;
+  const char* lines[][2] = {
+      {"Pb     PB     0.50000  0.25000  0.50000", "Pb     PB     0.18790  0.25000  0.16720"},
+      {"S      S      0.50000  0.25000  0.50000", "S      S      0.06540  0.25000  0.68370"},
+      {"O1     O      0.50000  0.25000  0.50000", "O1     O      0.90800  0.25000  0.59550"},
+      {"O2     O      0.50000  0.25000  0.50000", "O2     O      0.19350  0.25000  0.54330"},
+      {"O3     O      0.50000  0.50000  0.50000", "O3     O      0.08120  0.02730  0.80880"},
+      {"  20.000   0.900   0.100      100        2        0", "  20.000   0.900   0.100        0        2        1"}};
+  for (const auto& l : lines) replace_once(at_truth, l[0], l[1]);
+  Search_Job truth_job(at_truth, false, "pbso4_sa", "pbso4_sim.int");
+  ASSERT_GT(truth_job.R(), 0.0f);
+  EXPECT_LT(job.R(), 1.05f * truth_job.R()) << job.out.str();
+}
+
+// The Monte Carlo search (Cry 2) of the same crystal: the kept solutions
+// ascending, the model at solution 1, scored over all reflections, the
+// solution files written; Cry -2 titles the run a grid search.
+TEST(MonteCarloJob, KeepsTheBestTrialsInOrder) {
+  for (int cry : {2, -2}) {
+    std::string pcr = search_control(1);
+    replace_once(pcr, "   1   0   0   9   3   0   0\n", "   1   0   0   9   " + std::to_string(cry) + "   0   0\n");
+    const std::size_t tail = pcr.find("! T_ini");
+    ASSERT_NE(tail, std::string::npos);
+    pcr = pcr.substr(0, tail) + "! Nconfg  Nsolu Num_Ref Nscalef\n    300       4       0       1\n";
+    Search_Job job(pcr);
+    const auto& list = rc_solutions(job.rc);
+    for (int k = 1; k < 4; ++k) EXPECT_LE(list[static_cast<std::size_t>(k - 1)], list[static_cast<std::size_t>(k)]) << k;
+    EXPECT_LT(list[3], 1.0e30f);
+    for (int n = 1; n <= 9; ++n) {
+      const int a = (n - 1) / 3 + 1, c = (n - 1) % 3 + 1;
+      EXPECT_FLOAT_EQ(job.rc.Model.atom(a).P_at(c), job.rc.Arrays.SOLUC(static_cast<std::size_t>(n), 1)) << n;
+    }
+    EXPECT_GT(job.R(), 0.0f);
+    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(fs::exists(job.dir.path / ("sx_sa.so" + std::to_string(k)))) << k;
+    const std::string title = cry > 0 ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
+                                      : " **** GRID SEARCH FOR STARTING CONFIGURATION ****";
+    EXPECT_NE(job.out.str().find(title), std::string::npos) << job.out.str();
+    // The settings report follows the signed Cry: none for the grid search.
+    const bool reported =
+        job.dir.read("sx_sa.out").find("  => A number of     300 random configurations will be tested on    0 observations\n"
+                                       "     The best   4 solutions will be printed\n"
+                                       "     The scale factor will be calculated automatically\n") != std::string::npos;
+    EXPECT_EQ(reported, cry > 0) << cry;
+  }
+}
+
+// Limit lines the search cannot use are refused before the search, naming
+// the control file, the line and the parameter.
+TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"   9      0.0000      1.0000      0.1000   1  Z_O2", "  12      0.0000      1.0000      0.1000   1  Z_O2",
+       "sx_sa.pcr: limits line 9 (parameter 12 Z_O2) names no parameter of the model"},
+      {"   4      0.0000      1.0000      0.1000   1  X_O1", "   4      0.5000      0.5000      0.1000   1  X_O1",
+       "sx_sa.pcr: limits line 4 (parameter 4 X_O1): the box 0.500000 .. 0.500000 has no width"},
+  };
+  for (const Case& c : cases) {
+    std::string pcr = search_control(1);
+    replace_once(pcr, c.from, c.to);
+    Search_Job job(pcr, true);
+    EXPECT_TRUE(job.stopped) << c.message;
+    EXPECT_NE(job.out.str().find(c.message), std::string::npos) << job.out.str();
+  }
+}
+
+}  // namespace
+}  // namespace engine::job

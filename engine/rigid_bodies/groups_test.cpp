@@ -1,0 +1,261 @@
+// The group set-up: labels, P6 decoding, masses, the stops naming the atom,
+// generated groups and the state of a new job.
+#include "engine/rigid_bodies/groups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/rigid_bodies/masses.h"
+#include "engine/rigid_bodies/rigid_kernel.h"
+#include "engine/structure_factors/test_support_test.h"
+
+namespace engine::rigid_bodies {
+namespace {
+
+using run::Atom_Column;
+namespace sft = structure_factors::testing;
+
+TEST(Rigid_Labels, SymbolAndNumber) {
+  struct Row {
+    const char* label;
+    const char* symbol;
+    int number;
+  } rows[] = {{"C1", "C ", 1}, {"Ab12", "Ab", 12}, {"Fe", "Fe", 0}, {"7x", "  ", 7}, {"SO3  ", "SO", 3}, {"Abc2", "Ab", 2}};
+  for (const Row& r : rows) {
+    std::string s;
+    int n = -1;
+    Split_Atom_Label(r.label, s, n);
+    EXPECT_EQ(s, r.symbol) << r.label;
+    EXPECT_EQ(n, r.number) << r.label;
+  }
+}
+
+// The kind is P6's integer part and the option its two decimals: 2.55 is a
+// satellite of group 55, not kind 3.
+TEST(Rigid_Labels, P6Decoding) {
+  struct Row {
+    float p6;
+    int kind, option;
+  } rows[] = {{2.55f, 2, 55}, {12.55f, 12, 55}, {-1.02f, -1, 2}, {3.00f, 3, 0}, {1.01f, 1, 1}, {-5.0f, -5, 0}, {0.3f, 0, 30}};
+  for (const Row& r : rows) {
+    const P6_Code c = Decode_P6(r.p6);
+    EXPECT_EQ(c.Kind, r.kind) << r.p6;
+    EXPECT_EQ(c.Option, r.option) << r.p6;
+  }
+}
+
+TEST(Rigid_Masses, TableAndLookup) {
+  ASSERT_EQ(Element_Mass_Table.size(), 98u);
+  // Published atomic masses (within 0.5 u; D counted as 2, the table's own).
+  struct Row {
+    const char* symbol;
+    float mass;
+  } published[] = {{"H ", 1.008f}, {"C ", 12.011f}, {"O ", 15.999f}, {"S ", 32.06f}, {"FE", 55.845f},
+                   {"PB", 207.2f}, {"U ", 238.029f}, {"GD", 157.25f}, {"W ", 183.84f}};
+  for (const Row& r : published) {
+    std::string s = r.symbol;
+    float m = 0.0f;
+    ASSERT_EQ(Element_Mass_Lookup(s, m), 0) << r.symbol;
+    EXPECT_NEAR(m, r.mass, 0.5f) << r.symbol;
+  }
+  std::string fe = "fe";
+  float m = -1.0f;
+  EXPECT_EQ(Element_Mass_Lookup(fe, m), 0);
+  EXPECT_EQ(fe, "FE");
+  EXPECT_FLOAT_EQ(m, 55.85f);
+  for (const char* missing : {"He", "HX", "OW", "Ne"}) {
+    std::string s = missing;
+    float k = 7.0f;
+    EXPECT_EQ(Element_Mass_Lookup(s, k), 1) << missing;
+    EXPECT_EQ(k, 7.0f);
+  }
+  std::string d = "D";
+  EXPECT_EQ(Element_Mass_Lookup(d, m), 0);
+  EXPECT_FLOAT_EQ(m, 2.0f);
+}
+
+// A phase of rigid-body atoms built in the model: one pattern, P 1, a cubic
+// cell of 10 A, the given labels and types.
+struct Rigid_Phase {
+  sft::Fixture_Structure f;
+  std::unique_ptr<sft::Structure_Context> sc;
+  explicit Rigid_Phase(const std::vector<std::pair<std::string, std::string>>& atoms,
+                       std::array<double, 6> cell = {10, 10, 10, 90, 90, 90}) {
+    f.name = "rigid";
+    f.group = "P 1";
+    f.radiation = "xray";
+    f.cell = cell;
+    f.species["O"] = {3.0485, 13.2771, 2.2868, 5.7011, 1.5463, 0.3239, 0.867, 32.9089, 0.2508, 0, 0};
+    f.species["C"] = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156, 0, 0};
+    for (const auto& [label, type] : atoms) {
+      sft::Fixture_Atom a;
+      a.label = label;
+      a.type = type;
+      a.b = 1.0;
+      a.occ = 1.0;
+      a.x = a.y = a.z = 0.1;
+      f.atoms.push_back(a);
+    }
+    sc = std::make_unique<sft::Structure_Context>(f);
+    sc->m().phase(1).Jbt = 4;
+    sc->rc().Stop = [](int status) { throw run::Program_Stop{status}; };
+  }
+  run::Atom_Record& atom(int i) { return sc->m().atom(i); }
+  void setup() { Setup_Rigid_Body_Groups(sc->rc(), 1, 1, sc->m().phase(1).Nat, 0); }
+  std::string messages() { return sc->c->out.str(); }
+};
+
+// Every refusal of the set-up names the phase and the atom.
+TEST(Rigid_Setup, StopsNameTheAtom) {
+  struct Row {
+    std::vector<std::pair<std::string, std::string>> atoms;
+    std::function<void(Rigid_Phase&)> edit;
+    const char* box;
+    const char* where;
+  } rows[] = {
+      {{{"C1", "C"}, {"C2", "C"}, {"O1", "O"}, {"C4", "C"}}, [](Rigid_Phase&) {},
+       "Atoms in a group must have the same label", "atom C4 (atom 4) of phase 1"},
+      {{{"C2", "C"}, {"C1", "C"}}, [](Rigid_Phase&) {}, "A group member before the first atom of its group",
+       "atom C2 (atom 1) of phase 1"},
+      {{{"C1", "C"}}, [](Rigid_Phase& p) { p.atom(1).P(Atom_Column::Rx) = 6.0f; },
+       "abs(P6) must be equal to: 1, 2, 3, 4 OR 5", "atom C1 (atom 1) of phase 1"},
+      {{{"C1", "C"}}, [](Rigid_Phase& p) { p.atom(1).KIND() = 7; }, "KIND must be 0, 1, 2 or 3",
+       "atom C1 (atom 1) of phase 1"},
+      {{{"C1", "C"}, {"O1", "O"}},
+       [](Rigid_Phase& p) {
+         p.atom(1).P(Atom_Column::Rx) = 1.0f;
+         p.atom(2).P(Atom_Column::Rx) = 2.05f;  // a satellite of group 5, which does not exist
+         p.atom(2).P_at(16) = 1.0f;
+       },
+       "Satellite group without ref. group", "atom O1 (atom 2) of phase 1"},
+      {{{"C1", "C"}, {"O1", "O"}},
+       [](Rigid_Phase& p) {
+         p.atom(1).P(Atom_Column::Rx) = 1.0f;
+         p.atom(2).P(Atom_Column::Rx) = 2.02f;  // its own group as the main one
+         p.atom(2).P_at(16) = 2.0f;
+       },
+       "Put Main Group before its satellites", "atom O1 (atom 2) of phase 1"},
+      {{{"O1", "OW"}}, [](Rigid_Phase& p) { p.atom(1).P(Atom_Column::Rx) = 1.01f; }, "Problem with IPG=1 option",
+       "atom O1 (atom 1) of phase 1"},
+      {{{"C1", "C"}}, [](Rigid_Phase& p) { p.atom(1).P(Atom_Column::Rx) = 4.0f; },
+       "Molecule groups are not available in this version", "atom C1 (atom 1) of phase 1"},
+  };
+  for (const Row& r : rows) {
+    Rigid_Phase p(r.atoms);
+    for (int i = 1; i <= static_cast<int>(r.atoms.size()); ++i)
+      if (p.atom(i).P(Atom_Column::Rx) == 0.0f) p.atom(i).P(Atom_Column::Rx) = 1.0f;
+    r.edit(p);
+    EXPECT_THROW(p.setup(), run::Program_Stop) << r.box;
+    const std::string text = p.messages();
+    EXPECT_NE(text.find(r.box), std::string::npos) << text;
+    EXPECT_NE(text.find(r.where), std::string::npos) << text;
+  }
+}
+
+// A group given by three points becomes a standard group with spherical
+// internal coordinates that place its atoms where they were; the second
+// set-up keeps them there.  P6 0.3 becomes a standard group (P6 1).
+TEST(Rigid_Setup, GeneratedGroupKeepsItsAtoms) {
+  Rigid_Phase p({{"C1", "C"}, {"C2", "C"}, {"C3", "C"}});
+  const float xyz[3][3] = {{0.31f, 0.22f, 0.40f}, {0.42f, 0.25f, 0.38f}, {0.35f, 0.12f, 0.47f}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) p.atom(i + 1).P_at(1 + k) = xyz[i][k];
+  run::Atom_Record& a = p.atom(1);
+  a.P(Atom_Column::Rx) = 3.0f;
+  for (int k = 0; k < 3; ++k) {
+    a.P_at(9 + k) = xyz[1][k];         // the second point
+    a.P_at(12 + k) = xyz[2][k] - 0.05f;  // the third point, the origin
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    p.setup();
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(p.atom(i + 1).P_at(1 + k), xyz[i][k], 2e-6) << i << " " << k << " pass " << pass;
+    EXPECT_EQ(a.P(Atom_Column::Rx), 1.0f);
+    EXPECT_EQ(std::abs(State(p.sc->rc()).group(1).Kind), 1);
+  }
+  Rigid_Phase q(std::vector<std::pair<std::string, std::string>>{{"C1", "C"}});
+  q.atom(1).P(Atom_Column::Rx) = 0.3f;
+  q.setup();
+  EXPECT_EQ(q.atom(1).P(Atom_Column::Rx), 1.0f);
+  EXPECT_EQ(State(q.sc->rc()).group(1).Kind, 1);
+}
+
+// The centre of mass of a group with IPG 1, a satellite's atoms counted from
+// the main group's origin; the TLS block's S22 is written back as
+// -(S11 + S33).
+TEST(Rigid_Setup, CentreOfMassAndTls) {
+  Rigid_Phase p({{"C1", "C"}, {"C2", "O"}, {"Y1", "O"}});
+  run::Atom_Record& c1 = p.atom(1);
+  c1.P(Atom_Column::Rx) = 5.01f;
+  for (int k = 0; k < 3; ++k) c1.P_at(12 + k) = 0.5f;
+  p.atom(2).KIND() = 1;
+  p.atom(2).P_at(9) = 1.2f;  // 1.2 A along x
+  run::Atom_Record& y1 = p.atom(3);
+  y1.KIND() = 1;
+  y1.P(Atom_Column::Rx) = 2.01f;
+  y1.P_at(16) = 2.0f;  // hangs on C2
+  y1.P_at(11) = 1.0f;  // 1 A along z of its frame
+  auto& pp = p.sc->m().phase_pattern(1, 1);
+  pp.slot_at(98 + 12).value = 0.002f;  // S11
+  pp.slot_at(98 + 13).value = 0.7f;    // S22, replaced
+  pp.slot_at(98 + 14).value = 0.003f;  // S33
+  p.setup();
+  const RB_Group& g = State(p.sc->rc()).group(1);
+  const float total = 12.01f + 16.0f + 16.0f;
+  EXPECT_NEAR(g.Mass, total, 1e-4);
+  EXPECT_NEAR(g.Centre_Of_Mass[0], (16.0f * 1.2f + 16.0f * 1.2f) / total, 1e-5);
+  EXPECT_NEAR(g.Centre_Of_Mass[2], 16.0f * 1.0f / total, 1e-5);
+  EXPECT_NEAR(pp.slot_at(98 + 13).value, -0.005f, 1e-7);
+  EXPECT_NEAR(y1.P_at(3), 0.6f, 1e-6);  // C2's place plus 1 A along z
+  EXPECT_NEAR(y1.P_at(1), 0.62f, 1e-6);
+}
+
+// A free atom's Uij become betas once: an isotropic u gives 2 pi^2 u G* in
+// any cell; a thermal-type code other than 0 and 1 stops the run.
+TEST(Rigid_Setup, FreeAtomUijToBetas) {
+  Rigid_Phase p({{"Pb", "O"}, {"C1", "C"}}, {6.5, 7.2, 9.8, 90, 100, 90});
+  run::Atom_Record& a = p.atom(1);
+  const float u = 0.012f;
+  for (int k = 13; k <= 15; ++k) a.P_at(k) = u;
+  a.P_at(7) = 1.0f;
+  a.P_at(8) = -1.0f;
+  p.atom(2).P(Atom_Column::Rx) = -1.0f;
+  p.setup();
+  const auto& G = p.sc->m().phase(1).Cell.GR;  // the reciprocal metric
+  const float expected[6] = {G[0][0], G[1][1], G[2][2], G[0][1], G[0][2], G[1][2]};
+  for (int b = 0; b < 6; ++b) EXPECT_NEAR(a.P_at(13 + b), 19.7392088f * u * expected[b], 1e-7f) << b;
+  EXPECT_EQ(a.P_at(7), 0.0f);
+  EXPECT_EQ(p.sc->m().Dum, 1);
+  const float b11 = a.P_at(13);
+  p.setup();
+  EXPECT_EQ(a.P_at(13), b11);
+  const std::string text = p.messages();
+  EXPECT_NE(text.find("==> Converting Uij factors into Betaij factors"), std::string::npos) << text;
+  EXPECT_NE(text.find(" ==> Standard option : rigid-body group C  Nr  1"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Nr   X     Y     Z     Biso      D     Alpha     Rz"), std::string::npos) << text;
+
+  Rigid_Phase q(std::vector<std::pair<std::string, std::string>>{{"Pb", "O"}});
+  q.atom(1).P_at(13) = 0.01f;
+  q.atom(1).P_at(7) = 2.0f;
+  EXPECT_THROW(q.setup(), run::Program_Stop);
+  EXPECT_NE(q.messages().find("Error in converting atomic temperature factors"), std::string::npos);
+}
+
+// The rigid-body state belongs to the job: a new context starts without
+// groups, with the set-up due again.
+TEST(Rigid_Setup, NewJobStartsAfresh) {
+  Rigid_Phase p({{"C1", "C"}, {"C2", "C"}});
+  p.atom(1).P(Atom_Column::Rx) = 1.0f;
+  for (int k = 0; k < 3; ++k) p.atom(1).P_at(12 + k) = 0.5f;
+  p.atom(2).P_at(9) = 1.0f;
+  StrFac_Jbt4_Phase(p.sc->rc(), 1, 1, 1, {1.0f, 0.0f, 0.0f}, 0.01f, false);
+  EXPECT_EQ(State(p.sc->rc()).Groups.size(), 1u);
+  run::Run_Context next = run::Next_Job_Context(p.sc->rc());
+  EXPECT_TRUE(State(next).Groups.empty());
+  EXPECT_TRUE(State(next).Setup_Done.empty());
+}
+
+}  // namespace
+}  // namespace engine::rigid_bodies

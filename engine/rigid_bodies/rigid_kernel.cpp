@@ -1,0 +1,536 @@
+#include "engine/rigid_bodies/rigid_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "engine/refine/cycle_state.h"
+#include "engine/rigid_bodies/groups.h"
+#include "engine/rigid_bodies/masses.h"
+#include "engine/structure_factors/kernels.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+#include "orbelin/structurefactors/phase_sums.h"
+#include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::rigid_bodies {
+
+namespace sf = orbelin::structurefactors;
+using orbelin::Vec3;
+using run::Atom_Column;
+using run::Run_Context;
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double two_pi2 = 19.739208802178716;
+
+// How a parameter moves one group atom: the derivative of the atom's
+// position by the parameter, Cartesian (or fractional for an origin), and
+// the place of the parameter (atom and slot, or a phase slot).
+struct Link {
+  int atom = 0;    // atom holding the parameter
+  int slot = 0;    // its slot
+  int axis = -1;   // an origin: the fractional axis moved (0..2); -1: the Cartesian column below
+  Vec3 column{};
+};
+
+// What the kernel keeps per atom of the phase from one placement of the
+// groups to the next.
+struct Placed_Atom {
+  Vec3 x{};
+  std::array<double, 6> beta{};
+  bool tls = false;
+  int tls_block = 0;                          // first phase slot of the TLS block
+  std::array<std::array<double, 6>, 21> dbeta{};  // d beta / d TLS value
+  int tls_group = 0;                               // the group whose tensors it takes
+  double centre_weight = 0.0;                      // its share of that group's centre of mass
+  std::array<std::array<double, 6>, 3> dbeta_dr{};  // d beta / d r (Cartesian)
+  std::vector<Link> links;
+};
+
+// The placed atoms of one phase and the placement they belong to.
+struct Phase_Placement {
+  int iat0 = -1, natm = -1;
+  long generation = -1;
+  std::vector<Placed_Atom> atoms;
+};
+
+struct Placements {
+  std::vector<Phase_Placement> phases;  // phase k at k - 1
+};
+
+// The atoms in columns and their sums: in single precision through the
+// library's four-lane phase sums, as the independent-atom kernel, or in
+// double precision for checks.
+template <class Real>
+struct Work {
+  std::vector<Real> X, Y, Z;
+  std::array<std::vector<Real>, 6> B;
+  std::vector<Real> c, s;
+  std::array<std::vector<Real>, 9> g, h;
+  std::vector<double> wg, we, fo, eo;
+  std::vector<sf::Rotated_Index<Real>> ops;
+  std::vector<Vec3> grad;  // fractional position gradients
+  std::vector<Vec3> cart;  // Cartesian gradients of the links, the TLS centre's share included
+  std::vector<Vec3> tls_r;  // per group: the summed gradients by the TLS atoms' vectors
+};
+
+// The set-up count of the state, bumped by every placement (kept with the
+// kernel's work so that it follows the state of the same job).
+struct Placement_Count {
+  long value = 0;
+};
+
+Vec3 mulv(const Mat3F& a, const Vec3& v) {
+  Vec3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) r[static_cast<std::size_t>(i)] += static_cast<double>(a[i][k]) * v[static_cast<std::size_t>(k)];
+  return r;
+}
+
+// The internal vector s of a group atom and the Jacobian K of s by its
+// slots 9-11, read by KIND.
+void internal_jacobian(const run::Atom_Record& at, const RB_Atom& ra, Vec3& s, std::array<Vec3, 3>& K) {
+  const double r = ra.Int_R, t = ra.Int_Theta, p = ra.Int_Phi;
+  s = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
+  switch (const_cast<run::Atom_Record&>(at).KIND()) {
+    case 1:
+      K = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+      break;
+    case 2: {
+      const double rho = at.P(Atom_Column::Ix), ph = at.P(Atom_Column::Iy);
+      K = {Vec3{std::cos(ph), std::sin(ph), 0}, Vec3{-rho * std::sin(ph), rho * std::cos(ph), 0}, Vec3{0, 0, 1}};
+      break;
+    }
+    default:
+      K = {Vec3{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)},
+           Vec3{r * std::cos(t) * std::cos(p), r * std::cos(t) * std::sin(p), -r * std::sin(t)},
+           Vec3{-r * std::sin(t) * std::sin(p), r * std::sin(t) * std::cos(p), 0}};
+      break;
+  }
+}
+
+// beta = 2 pi^2 A U A' as b11 b22 b33 b12 b13 b23.
+std::array<double, 6> beta_of(const Mat3F& A, const std::array<double, 6>& u) {
+  const double U[3][3] = {{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}};
+  double b[3][3];
+  for (int p = 0; p < 3; ++p)
+    for (int q = 0; q < 3; ++q) {
+      double v = 0.0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) v += static_cast<double>(A[p][i]) * U[i][j] * A[q][j];
+      b[p][q] = two_pi2 * v;
+    }
+  return {b[0][0], b[1][1], b[2][2], b[0][1], b[0][2], b[1][2]};
+}
+
+// The atoms of the phase as the groups place them, with the links of every
+// group atom's position to the group parameters.
+void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
+  const run::PCR_Model& m = rc.Model;
+  const Rigid_Body_State& st = State(rc);
+  const Mat3F A = m.phase(iph).Cell.Orth_Cr_cel, P = m.phase(iph).Cell.Cr_Orth_cel;
+  w.atoms.assign(static_cast<std::size_t>(natm), Placed_Atom{});
+  for (int j = 0; j < natm; ++j) {
+    const int a = iat0 + j + 1;
+    const run::Atom_Record& at = m.atom(a);
+    const RB_Atom& ra = st.atom(a);
+    Placed_Atom& pa = w.atoms[static_cast<std::size_t>(j)];
+    pa.x = {at.P(Atom_Column::X), at.P(Atom_Column::Y), at.P(Atom_Column::Z)};
+    if (ra.Label_Number == 0) {
+      for (int b = 0; b < 6; ++b) pa.beta[static_cast<std::size_t>(b)] = at.P(Atom_Column::Beta11 + b);
+      continue;
+    }
+    Vec3 r{};
+    const int G = TLS_Group_Of(st, a, r);
+    if (G != 0) {
+      const RB_Group& tg = st.group(G);
+      pa.tls = true;
+      pa.tls_block = tg.TLS_Block;
+      pa.tls_group = G;
+      pa.beta = beta_of(A, TLS_U(tg, r));
+      // U is quadratic in r, so the central difference with a unit step is
+      // its exact derivative.
+      for (std::size_t c = 0; c < 3; ++c) {
+        Vec3 up = r, down = r;
+        up[c] += 1.0;
+        down[c] -= 1.0;
+        const auto bu = beta_of(A, TLS_U(tg, up)), bd = beta_of(A, TLS_U(tg, down));
+        for (std::size_t b = 0; b < 6; ++b) pa.dbeta_dr[c][b] = 0.5 * (bu[b] - bd[b]);
+      }
+      if (tg.Option == 1 && tg.Mass > 0.0f) {
+        std::string sym = at.Typ.substr(0, std::min<std::size_t>(2, at.Typ.size()));
+        float mu = 0.0f;
+        if (Element_Mass_Lookup(sym, mu) == 0) pa.centre_weight = mu / static_cast<double>(tg.Mass);
+      }
+      // U is linear in the 21 values: the derivative by one is U of that
+      // value alone (S11 and S33 along S22 = -(S11 + S33)).
+      for (int k = 0; k < 21; ++k) {
+        RB_Group e;
+        if (k < 6) e.TLS_T[static_cast<std::size_t>(k)] = 1.0f;
+        else if (k < 12) e.TLS_L[static_cast<std::size_t>(k - 6)] = 1.0f;
+        else if (k == 12 || k == 14) {
+          e.TLS_S[static_cast<std::size_t>(k - 12)] = 1.0f;
+          e.TLS_S[1] = -1.0f;
+        } else if (k != 13) e.TLS_S[static_cast<std::size_t>(k - 12)] = 1.0f;
+        if (k != 13) pa.dbeta[static_cast<std::size_t>(k)] = beta_of(A, TLS_U(e, r));
+      }
+    }
+    // Links of the position to the group parameters.
+    const RB_Group& g = st.group(ra.Group);
+    Vec3 s{};
+    std::array<Vec3, 3> K{};
+    internal_jacobian(at, ra, s, K);
+    auto angle_links = [&](const RB_Group& grp, int holder, const Vec3& v, bool theta_phi, bool chi) {
+      if (theta_phi) {
+        pa.links.push_back({holder, 7, -1, mulv(grp.dRot_dTheta, v)});
+        pa.links.push_back({holder, 8, -1, mulv(grp.dRot_dPhi, v)});
+      }
+      if (chi) pa.links.push_back({holder, 15, -1, mulv(grp.dRot_dChi, v)});
+    };
+    auto internal_links = [&](const RB_Group& grp, int holder, const std::array<Vec3, 3>& k3) {
+      for (int c = 0; c < 3; ++c) pa.links.push_back({holder, 9 + c, -1, mulv(grp.Rot, k3[static_cast<std::size_t>(c)])});
+    };
+    internal_links(g, a, K);
+    if (g.Ref_Group == 0) {
+      for (int c = 0; c < 3; ++c) pa.links.push_back({g.First_Atom, 12 + c, c, {}});
+      angle_links(g, g.First_Atom, s, true, true);
+    } else {
+      // A satellite hangs on its first reference atom, a member of the main
+      // group: it moves with the main group's origin, angles and that
+      // atom's internal coordinates, and turns with its own Chi (and with
+      // the main group's Theta and Phi when it takes them).
+      const RB_Group& M = st.group(g.Ref_Group);
+      const int R1 = g.Ref_Atom1, R2 = g.Ref_Atom2;
+      auto links_of = [&](int atom) -> const std::vector<Link>* {
+        if (atom <= iat0 || atom > iat0 + natm || atom >= a) return nullptr;
+        return &w.atoms[static_cast<std::size_t>(atom - iat0 - 1)].links;
+      };
+      if (const auto* l1 = links_of(R1)) pa.links.insert(pa.links.end(), l1->begin(), l1->end());
+      angle_links(g, g.First_Atom, s, false, true);
+      if (R2 == 0) {
+        angle_links(g, M.First_Atom, s, true, false);
+      } else {
+        // Theta and Phi of the direction d from the second reference atom
+        // to the first: every parameter that moves either turns the group.
+        const Vec3 d = mulv(P, Vec3{g.Ref_Point1[0] - g.Ref_Point2[0], g.Ref_Point1[1] - g.Ref_Point2[1],
+                                    g.Ref_Point1[2] - g.Ref_Point2[2]});
+        const double rho2 = d[0] * d[0] + d[1] * d[1], r2 = rho2 + d[2] * d[2], rho = std::sqrt(rho2);
+        if (rho > 1e-6) {
+          const Vec3 g_theta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
+          const Vec3 g_phi{-d[1] / rho2, d[0] / rho2, 0.0};
+          const Vec3 u_theta = mulv(g.dRot_dTheta, s), u_phi = mulv(g.dRot_dPhi, s);
+          auto turn = [&](const Link& l, double sign) {
+            if (l.axis >= 0) return;  // a translation moves both reference atoms alike
+            const double t = sign * (g_theta[0] * l.column[0] + g_theta[1] * l.column[1] + g_theta[2] * l.column[2]);
+            const double f = sign * (g_phi[0] * l.column[0] + g_phi[1] * l.column[1] + g_phi[2] * l.column[2]);
+            pa.links.push_back({l.atom, l.slot, -1,
+                                {u_theta[0] * t + u_phi[0] * f, u_theta[1] * t + u_phi[1] * f, u_theta[2] * t + u_phi[2] * f}});
+          };
+          if (const auto* l1 = links_of(R1))
+            for (const Link& l : *l1) turn(l, 1.0);
+          if (const auto* l2 = links_of(R2)) {
+            if (l2->empty() && st.atom(R2).Label_Number == 0) {
+              // A free second reference atom: its x, y, z.
+              for (int c = 0; c < 3; ++c)
+                turn({R2, 1 + c, -1, {P[0][c], P[1][c], P[2][c]}}, -1.0);
+            }
+            for (const Link& l : *l2) turn(l, -1.0);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The orientation file of the first rigid-body phase of the job,
+// code + phase + ".ort": for every free atom and every TLS atom its place
+// (ATOM) and betas (BETA; 2 pi^2 A U A' for a TLS atom), in atom order.
+void write_orientation_file(Run_Context& rc, int iph, int iat0, const Phase_Placement& pl) {
+  Rigid_Body_State& st = State(rc);
+  st.Ort_File_Written = true;
+  const std::string name = rc.Code + std::to_string(iph) + ".ort";
+  std::ofstream out(run::Run_Path(rc, name));
+  if (!out) return;
+  using orbelin::text::Write_F;
+  using orbelin::text::Write_I;
+  for (std::size_t j = 0; j < pl.atoms.size(); ++j) {
+    const int a = iat0 + static_cast<int>(j) + 1;
+    const Placed_Atom& pa = pl.atoms[j];
+    if (st.atom(a).Label_Number != 0 && !pa.tls) continue;
+    std::string typ = rc.Model.atom(a).Typ.substr(0, std::min<std::size_t>(2, rc.Model.atom(a).Typ.size()));
+    typ.resize(2, ' ');
+    const std::string number = Write_I(static_cast<int>(j) + 1, 2);
+    out << "ATOM      " << typ << number;
+    for (double v : pa.x) out << Write_F(v, 8, 5);
+    out << "\nBETA      " << typ << number << ' ';
+    for (double v : pa.beta) out << Write_F(v, 8, 5);
+    out << '\n';
+  }
+  run::Close_Written_File(rc, out, name);
+}
+
+template <class Real>
+float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv) {
+  run::PCR_Model& m = rc.Model;
+  Rigid_Body_State& st = State(rc);
+  st.fit(m.Nph, static_cast<int>(m.Atoms.size()));
+  Work<Real>& w = rc.State<Work<Real>>();
+  Placements& places = rc.State<Placements>();
+  Placement_Count& count = rc.State<Placement_Count>();
+  // Place the groups again once per phase and evaluation.
+  const int counter = rc.State<refine::Cycle_State>().Cycle;
+  if (counter != st.Last_Setup_Count) {
+    std::fill(st.Setup_Done.begin(), st.Setup_Done.end(), 0);
+    st.Last_Setup_Count = counter;
+  }
+  if (st.Setup_Done[static_cast<std::size_t>(iph - 1)] != 1) {
+    Setup_Rigid_Body_Groups(rc, ipat, iph, natm, iat0);
+    ++count.value;
+  }
+  natm = std::max(natm, 0);
+  if (static_cast<int>(places.phases.size()) < iph) places.phases.resize(static_cast<std::size_t>(iph));
+  Phase_Placement& pl = places.phases[static_cast<std::size_t>(iph - 1)];
+  if (pl.generation != count.value || pl.iat0 != iat0 || pl.natm != natm) {
+    place(rc, iph, natm, iat0, pl);
+    if (!st.Ort_File_Written && !rc.Code.empty()) write_orientation_file(rc, iph, iat0, pl);
+    pl.generation = count.value;
+    pl.iat0 = iat0;
+    pl.natm = natm;
+  }
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Pattern_Record& pat = m.pattern(ipat);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  const bool sine = icent == 1;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
+  const auto N = static_cast<std::size_t>(natm);
+
+  // Operators.
+  w.ops.clear();
+  const orbelin::Vec3T<Real> hd{hkl[0], hkl[1], hkl[2]};
+  for (int k = 0; k < nsym; ++k) {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
+    orbelin::Mat3I r{};
+    if (op.Rot_Code != 0) {
+      r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+      if (op.Rot_Code < 0)
+        for (auto& row : r)
+          for (int& v : row) v = -v;
+    }
+    w.ops.push_back(sf::Rotate_Index<Real>(hd, orbelin::symmetry::Sym_Operator{r, op.Tr}));
+  }
+
+  // Weights.
+  for (auto* v : {&w.X, &w.Y, &w.Z, &w.c, &w.s}) v->assign(N, Real(0));
+  for (auto* v : {&w.wg, &w.we, &w.fo, &w.eo}) v->assign(N, 0.0);
+  for (auto& v : w.B) v.assign(N, Real(0));
+  for (auto& v : w.g) v.assign(N, Real(0));
+  for (auto& v : w.h) v.assign(N, Real(0));
+  const auto& species = pat.Atom_Species;
+  bool aniso = false;
+  // The form factors, once per species.
+  double f_of[run::N_SPE + 1][2];
+  bool f_made[run::N_SPE + 1] = {};
+  for (std::size_t j = 0; j < N; ++j) {
+    const run::Atom_Record& at = m.atom(iat0 + static_cast<int>(j) + 1);
+    int sp = 0;
+    if (species.size() > iat0 + j) sp = species[iat0 + j][0];
+    double f = 1.0, fpp = 0.0;
+    if (sp >= 1 && sp <= run::N_SPE) {
+      if (!f_made[sp]) {
+        structure_factors::Atom_Form_Factor(rc, ipat, iph, sp, ss, f_of[sp][0], f_of[sp][1]);
+        f_made[sp] = true;
+      }
+      f = f_of[sp][0];
+      fpp = f_of[sp][1];
+    }
+    const double tiso = std::exp(-static_cast<double>(at.P(Atom_Column::Biso)) * ss);
+    w.fo[j] = f * tiso;
+    w.eo[j] = fpp * tiso;
+    w.wg[j] = f * at.P(Atom_Column::Occ) * tiso;
+    w.we[j] = fpp * at.P(Atom_Column::Occ) * tiso;
+    const Placed_Atom& pa = pl.atoms[j];
+    w.X[j] = static_cast<Real>(pa.x[0]);
+    w.Y[j] = static_cast<Real>(pa.x[1]);
+    w.Z[j] = static_cast<Real>(pa.x[2]);
+    for (std::size_t b = 0; b < 6; ++b) {
+      w.B[b][j] = static_cast<Real>(pa.beta[b]);
+      aniso = aniso || pa.beta[b] != 0.0;
+    }
+  }
+  if (nsym > 0 && natm > 0) {
+    sf::Atom_Block<Real> blk;
+    blk.Count = natm;
+    blk.X = w.X.data();
+    blk.Y = w.Y.data();
+    blk.Z = w.Z.data();
+    if (aniso)
+      for (std::size_t b = 0; b < 6; ++b) blk.Beta[b] = w.B[b].data();
+    sf::Phase_Sum_Block<Real> out;
+    out.C = w.c.data();
+    if (sine) out.S = w.s.data();
+    if (deriv)
+      for (std::size_t b = 0; b < 9; ++b) {
+        out.G[b] = w.g[b].data();
+        if (sine) out.H[b] = w.h[b].data();
+      }
+    sf::Phase_Sums<Real>(w.ops, blk, out);
+  }
+
+  double a1 = 0, a3 = 0, b1 = 0, b3 = 0;
+  for (std::size_t j = 0; j < N; ++j) {
+    a1 += w.wg[j] * w.c[j];
+    b1 += w.we[j] * w.c[j];
+    a3 += w.we[j] * w.s[j];
+    b3 += w.wg[j] * w.s[j];
+  }
+  double A = a1 - a3, B = b1 + b3;
+  const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
+    A += ad;
+    a1 += ad;
+    B += bd;
+    b3 += bd;
+  } else {
+    arr.ASFA(R, P) = static_cast<float>(A * fmult);
+    arr.BSFA(R, P) = static_cast<float>(B * fmult);
+  }
+  const bool exact = structure_factors::Exact_Case(rc, ipat, iph);
+  const double P1 = a1, P2 = a3, P3 = b1, P4 = -b3;
+  const double Q = exact ? A * A + B * B : P1 * P1 + P2 * P2 + P3 * P3 + P4 * P4;
+  const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  if (pat.Fou != 0 || m.Rpa == -1) {
+    const double u = A * A + B * B;
+    double sg = u >= 1.0e-5 ? B / std::sqrt(u) : 0.0;
+    sg = std::clamp(sg, -1.0, 1.0);
+    double psi = std::asin(sg);
+    if (A < 0.0) psi = 3.141592653589793 - psi;
+    if (psi < 0.0) psi += two_pi;
+    arr.FHASEN(R, P) = static_cast<float>(psi);
+  }
+  if (!deriv) return static_cast<float>(Q * f2mult);
+
+  // dQ from the derivatives of one atom's cosine and sine sums.
+  auto D = [&](double dC, double dS, double G, double E) {
+    if (exact) {
+      const double dA = G * dC - E * dS, dB = E * dC + G * dS;
+      return 2.0 * (A * dA + B * dB);
+    }
+    return 2.0 * (P1 * G * dC + P2 * E * dS + P3 * E * dC - P4 * G * dS);
+  };
+  auto add = [&](run::Param_Slot& ps, double d) {
+    if (ps.number == 0) return;
+    arr.DERIV(ps.number) += static_cast<float>(d * f2mult * ps.code);
+  };
+  const Mat3F Am = ph.Cell.Orth_Cr_cel;
+  w.grad.assign(N, Vec3{});
+  w.cart.assign(N, Vec3{});
+  w.tls_r.assign(st.Groups.size() + 1, Vec3{});
+  std::vector<std::array<double, 6>> dbs(N);
+  for (std::size_t j = 0; j < N; ++j) {
+    const int a = iat0 + static_cast<int>(j) + 1;
+    run::Atom_Record& at = m.atom(a);
+    const Placed_Atom& pa = pl.atoms[j];
+    const double G = w.wg[j], E = w.we[j];
+    Vec3& gf = w.grad[j];
+    for (std::size_t k = 0; k < 3; ++k) {
+      gf[k] = D(-two_pi * w.g[k][j], two_pi * w.h[k][j], G, E);
+      add(at.slot(Atom_Column::X + static_cast<int>(k)), gf[k]);
+    }
+    add(at.slot(Atom_Column::Biso), D(-ss * w.c[j], -ss * w.s[j], G, E));
+    add(at.slot(Atom_Column::Occ), D(w.c[j], w.s[j], w.fo[j], w.eo[j]));
+    std::array<double, 6>& db = dbs[j];
+    for (std::size_t b = 0; b < 6; ++b) {
+      const double c = b < 3 ? 1.0 : 2.0;
+      db[b] = D(-c * w.g[3 + b][j], -c * w.h[3 + b][j], G, E);
+    }
+    if (pa.links.empty()) {
+      if (at.N_t > 1)
+        for (int b = 0; b < 6; ++b) add(at.slot(Atom_Column::Beta11 + b), db[static_cast<std::size_t>(b)]);
+      continue;
+    }
+    // The Cartesian gradient: fractional = A Cartesian, so d/dc = A' d/df;
+    // a TLS atom's displacement follows its vector from the TLS centre.
+    Vec3& gc = w.cart[j];
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t q = 0; q < 3; ++q) gc[i] += static_cast<double>(Am[q][i]) * gf[q];
+    if (pa.tls) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        double gr = 0.0;
+        for (std::size_t b = 0; b < 6; ++b) gr += db[b] * pa.dbeta_dr[c][b];
+        gc[c] += gr;
+        w.tls_r[static_cast<std::size_t>(pa.tls_group)][c] += gr;
+      }
+      run::Phase_Pattern_Record& ppw = m.phase_pattern(iph, ipat);
+      for (std::size_t k = 0; k < 21; ++k) {
+        double d = 0.0;
+        for (std::size_t b = 0; b < 6; ++b) d += db[b] * pa.dbeta[k][b];
+        add(ppw.slot_at(pa.tls_block + static_cast<int>(k)), d);
+      }
+    }
+  }
+  // The links.  A parameter that moves atom k moves the TLS centre of mass
+  // by k's share of it, and with it the vector of every atom of the group.
+  for (std::size_t j = 0; j < N; ++j) {
+    const Placed_Atom& pa = pl.atoms[j];
+    if (pa.links.empty()) continue;
+    Vec3 gc = w.cart[j];
+    if (pa.tls && pa.centre_weight != 0.0)
+      for (std::size_t c = 0; c < 3; ++c) gc[c] -= pa.centre_weight * w.tls_r[static_cast<std::size_t>(pa.tls_group)][c];
+    for (const Link& l : pa.links) {
+      const double d = l.axis >= 0 ? w.grad[j][static_cast<std::size_t>(l.axis)]
+                                   : gc[0] * l.column[0] + gc[1] * l.column[1] + gc[2] * l.column[2];
+      add(m.atom(l.atom).slot_at(l.slot), d);
+    }
+  }
+  return static_cast<float>(Q * f2mult);
+}
+
+}  // namespace
+
+float StrFac_Jbt4(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                  const orbelin::Vec3F& h, float ss, bool derivatives) {
+  return kernel<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, derivatives);
+}
+
+float SF_RigidBody_Groups(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                          const orbelin::Vec3F& h, float ss) {
+  return kernel<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, false);
+}
+
+float StrFac_Jbt4_Double(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
+                         bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  return kernel<double>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, ss,
+                        derivatives);
+}
+
+float StrFac_Jbt4_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
+                        bool derivatives) {
+  const run::Phase_Record& ph = rc.Model.phase(iph);
+  return StrFac_Jbt4(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, ss,
+                     derivatives);
+}
+
+namespace {
+
+float rigid_bodies_kernel(Run_Context& rc, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
+                          const std::array<int, 4>&, float s2, bool derivatives) {
+  return StrFac_Jbt4_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
+}
+
+}  // namespace
+
+structure_factors::Kernel Kernel_For(int jbt) {
+  if (jbt == 4 || jbt == -4) return rigid_bodies_kernel;
+  return structure_factors::Kernel_For(jbt);
+}
+
+}  // namespace engine::rigid_bodies

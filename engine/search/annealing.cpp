@@ -1,0 +1,317 @@
+#include "engine/search/annealing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "engine/search/cost.h"
+#include "engine/search/links.h"
+#include "engine/search/solution_files.h"
+#include "engine/search/solutions.h"
+#include "engine/search/trial_sums.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::search {
+
+using orbelin::text::Write_Formatted;
+using run::Phase_Slot;
+using run::Run_Context;
+
+namespace {
+
+constexpr int listing = 7, summary = 8;
+
+void to_files(Run_Context& rc, const std::string& line) {
+  for (int ch : {listing, summary})
+    if (std::fstream* s = run::Channel_Stream(rc, ch)) *s << line << '\n';
+}
+
+void everywhere(Run_Context& rc, const std::string& line) {
+  run::Write_Msg(rc, line);
+  to_files(rc, line);
+}
+
+Phase_Frame frame_of(const Run_Context& rc, int p) {
+  return {1, p, rc.Model.atoms_before(p), rc.Model.phase(p).Nat};
+}
+
+// The reflection slots of phase p in pattern 1: first (lowest) .. last.
+void block_of(const Run_Context& rc, int p, int& first, int& last) {
+  const run::PCR_Model& m = rc.Model;
+  int S = 0;
+  for (int q = 1; q <= p; ++q) S += m.phase_pattern(q, 1).Nrefl_Int;
+  const int Rp = m.phase_pattern(p, 1).Nrefl_Int;
+  first = rc.Dims.MaxREFLX - S + 1;
+  last = rc.Dims.MaxREFLX - S + Rp;
+}
+
+std::array<std::array<float, 3>, 3> metric_of(const run::Phase_Pattern_Record& pp) {
+  const float A = pp.value(Phase_Slot::Cell_A), B = pp.value(Phase_Slot::Cell_A + 1),
+              C = pp.value(Phase_Slot::Cell_A + 2), D = pp.value(Phase_Slot::Cell_A + 3),
+              E = pp.value(Phase_Slot::Cell_A + 4), F = pp.value(Phase_Slot::Cell_A + 5);
+  return {{{A, F, E}, {F, B, D}, {E, D, C}}};
+}
+
+bool searched_phase(const Run_Context& rc, int p) { return std::abs(rc.Model.phase_pattern(p, 1).Irf) == 4; }
+
+// Rows of 8: names, numbers and values of the parameters of the lines.
+void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::vector<float>& values,
+                    bool message) {
+  const auto& A = rc.Arrays;
+  for (std::size_t i0 = 0; i0 < lines.size(); i0 += 8) {
+    std::string names, numbers, vals;
+    for (std::size_t i = i0; i < std::min(lines.size(), i0 + 8); ++i) {
+      const int n = A.ILI(lines[i]);
+      std::string name = A.NAMPAR(n).substr(0, 9);
+      names += std::string(10 - name.size(), ' ') + name;
+      numbers += Write_Formatted("(I10)", {n});
+      vals += Write_Formatted("(F10.5)", {values[i]});
+    }
+    for (const std::string* l : {&names, &numbers, &vals}) {
+      if (message) run::Write_Msg(rc, *l);
+      to_files(rc, *l);
+    }
+  }
+}
+
+}  // namespace
+
+bool Metropolis_Accept(Run_Context& rc, float dE, float T) {
+  if (dE <= 0.0f) return true;
+  const float q = T > 0.0f ? dE / T : 1.0e30f;
+  const float P = q <= 88.7228f ? std::exp(-q) : 0.0f;
+  return Uniform_Open(rc) < P;
+}
+
+std::string Check_Search_Setup(const Run_Context& rc, bool annealing) {
+  const run::PCR_Model& m = rc.Model;
+  const auto& A = rc.Arrays;
+  const std::string file = rc.Code + ".pcr";
+  auto& crc = const_cast<Run_Context&>(rc);
+  for (int j = 1; j <= m.Nre; ++j) {
+    const int n = A.ILI(j);
+    const std::string item = file + ": limits line " + std::to_string(j) + " (parameter " +
+                             std::to_string(n) + (A.NAMPAR(n).empty() ? "" : " " + A.NAMPAR(n)) + ")";
+    bool carried = false;
+    for (int p = 1; p <= m.Nph && !carried; ++p) carried = Phase_Carries(crc, frame_of(rc, p), n);
+    if (!carried) return item + " names no parameter of the model";
+    if (!(A.VLIM2(n) - A.VLIM1(n) > 0.0f))
+      return item + ": the box " + std::to_string(A.VLIM1(n)) + " .. " + std::to_string(A.VLIM2(n)) +
+             " has no width";
+    if (annealing && m.NAlgor != 0 && !(A.DVX(j) > 0.0f)) return item + ": the step is zero";
+    if (annealing && A.VX(j) != 0.0f)
+      return item + ": a magnetic-domain population drawn as a fraction (negative step) is not searched "
+                    "by this version";
+  }
+  for (int p = 1; p <= m.Nph; ++p) {
+    if (!searched_phase(rc, p)) continue;
+    const int jbt = m.phase(p).Jbt;
+    if (jbt != 0 && std::abs(jbt) != 6)
+      return "phase " + std::to_string(p) + " with Jbt = " + std::to_string(jbt) +
+             ": this version searches phases of free atoms (Jbt 0) and symmetry modes (Jbt 6) only; "
+             "magnetic and rigid-body phases are not searched yet";
+    if (m.phase(p).Domain_Set != 0)
+      return "phase " + std::to_string(p) + ": a search of magnetic-domain populations is not built yet";
+  }
+  return {};
+}
+
+void Simulated_Annealing_Run(Run_Context& rc, int nre) {
+  run::PCR_Model& m = rc.Model;
+  auto& A = rc.Arrays;
+  run::Init_Random_Seed(rc, std::span<const int>(m.Seeds));
+  Set_Cost_Label(rc, 0);
+  Cost_State& cs = Search_Cost(rc);
+  const int kept = Kept_Solutions(rc);
+  const int ncyc = m.NCyclM, nthc = std::clamp(m.NumThCyc, 0, std::max(m.NCyclM - 1, 0));
+  const int counted = std::max(ncyc - nthc, 1);
+  std::vector<float> final_steps(static_cast<std::size_t>(std::max(nre, 0)) + 1, 0.0f);
+  std::vector<char> stepped(final_steps.size(), 0);
+  int last_searched = 0;
+  for (int p = 1; p <= m.Nph; ++p) {
+    Set_Cost_Label(rc, p);
+    if (!searched_phase(rc, p)) continue;
+    const Phase_Frame f = frame_of(rc, p);
+    run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
+    last_searched = p;
+    everywhere(rc, "");
+    everywhere(rc, Write_Formatted("(A,I3)", {" => SIMULATED ANNEALING SEARCH FOR PHASE:", p}));
+    int lowest = 0, last = 0;
+    block_of(rc, p, lowest, last);
+    const int Rp = pp.Nrefl_Int;
+    Precompute_Atom_FF(rc, 1, p, f.first, last, lowest, metric_of(pp));
+    cs.Sums.Reset();
+    if (m.Num_Ref == 0 || m.Num_Ref > Rp) m.Num_Ref = Rp;
+    const int lower = last - m.Num_Ref + 1;
+    const float D = Observed_Sum(rc, 1, p, last, lower);
+    Solutions(rc).Clear();
+    // The phase's own lines.
+    std::vector<int> lines;
+    for (int j = 1; j <= nre; ++j)
+      if (Phase_Carries(rc, f, A.ILI(j))) lines.push_back(j);
+    const std::size_t n = lines.size();
+    std::vector<float> L(n), U(n), W(n), s(n), c(n, 2.0f), x(n), xt(n), acc(n), sx(n), sx2(n);
+    std::vector<int> numbers(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int j = lines[i];
+      numbers[i] = A.ILI(j);
+      L[i] = A.VLIM1(numbers[i]);
+      U[i] = A.VLIM2(numbers[i]);
+      W[i] = U[i] - L[i];
+      s[i] = m.NAlgor == 0 ? W[i] : A.DVX(j);
+    }
+    // The starting configuration.
+    if (m.InitConf == 1) {
+      std::vector<float> values(static_cast<std::size_t>(rc.Dims.MaxPARAM) + 1, 0.0f);
+      Collect_Param_Values(rc, f, values);
+      for (std::size_t i = 0; i < n; ++i) x[i] = values[static_cast<std::size_t>(numbers[i])];
+    } else {
+      for (std::size_t i = 0; i < n; ++i) x[i] = L[i] + Uniform_Open(rc) * W[i];
+      for (std::size_t i = 0; i < n; ++i) Set_Param_Value(rc, f, numbers[i], x[i]);
+    }
+    const std::vector<Param_Links> links = Build_Param_Links(rc, f, numbers);
+    float E = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
+    float E_best = E;
+    Insert_Solution(rc, f, 1, E);
+    everywhere(rc, Write_Formatted("(A,A,A,F10.4)", {" => Initial configuration, ", cs.Label, ":", E}));
+    long long trials = 0;
+    float T = m.Anneal != 0.0f ? m.T_ini / m.Anneal : m.T_ini;
+    for (int NT = 1; NT <= m.NumTemps; ++NT) {
+      T *= m.Anneal;
+      std::fill(acc.begin(), acc.end(), 0.0f);
+      std::fill(sx.begin(), sx.end(), 0.0f);
+      std::fill(sx2.begin(), sx2.end(), 0.0f);
+      double sE = 0.0, sdE = 0.0, sadE = 0.0, sdE2 = 0.0;
+      long long Nacc = 0;
+      float last_dE = 0.0f;
+      for (int cyc = 1; cyc <= ncyc; ++cyc) {
+        for (std::size_t i = 0; i < n; ++i) {
+          float trial = (2.0f * Uniform_Open(rc) - 1.0f) * s[i] + x[i];
+          if (A.JPOUT(lines[i]) == 0) {
+            trial = std::clamp(trial, L[i], U[i]);
+          } else {
+            if (trial < L[i]) trial += W[i];
+            if (trial > U[i]) trial -= W[i];
+          }
+          float delta = trial - x[i];
+          if (Apply_Param_Step(links[i], delta)) trial = x[i] + delta;
+          ++trials;
+          const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
+          const float dE = Et - E;
+          last_dE = dE;
+          if (!Metropolis_Accept(rc, dE, T)) {
+            float back = -delta;
+            Apply_Param_Step(links[i], back);
+            continue;
+          }
+          E = Et;
+          x[i] = trial;
+          if (Et < E_best) {
+            E_best = Et;
+            Insert_Solution(rc, f, 1, Et);
+          }
+          if (cyc > nthc) {
+            acc[i] += 1.0f;
+            ++Nacc;
+            sdE += dE;
+            sadE += std::abs(dE);
+            sE += Et;
+            sdE2 += static_cast<double>(dE) * dE;
+          }
+        }
+        if (cyc > nthc)
+          for (std::size_t i = 0; i < n; ++i) {
+            sx[i] += x[i];
+            sx2[i] += x[i] * x[i];
+          }
+      }
+      // The statistics of the temperature step.
+      const double M = static_cast<double>(counted) * static_cast<double>(std::max<std::size_t>(n, 1));
+      const float pacc = static_cast<float>(100.0 * static_cast<double>(Nacc) / M);
+      double N = static_cast<double>(Nacc), meanE = 0.0, meanAbs = 0.0, Cp = 0.0;
+      if (Nacc == 0) {
+        N = 1.0;
+        meanE = E;
+        sdE = last_dE;
+        sadE = std::abs(last_dE);
+        sdE2 = static_cast<double>(last_dE) * last_dE;
+        meanAbs = sadE;
+        Cp = 0.0;
+      } else {
+        meanE = sE / N;
+        meanAbs = sadE / N;
+        Cp = T > 0.0f ? (sdE2 / N - (sdE / N) * (sdE / N)) / (static_cast<double>(T) * T) : 0.0;
+      }
+      std::vector<float> mean(n), sigma(n);
+      double step_percent = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        mean[i] = sx[i] / static_cast<float>(counted);
+        sigma[i] = std::sqrt(std::abs(sx2[i] / static_cast<float>(counted) - mean[i] * mean[i]));
+        A.VALX(numbers[i]) = mean[i];
+        A.SVALX(numbers[i]) = sigma[i];
+        step_percent += 100.0 * s[i] / W[i];
+      }
+      step_percent /= static_cast<double>(std::max<std::size_t>(n, 1));
+      run::Write_Msg(rc, Write_Formatted("(A,I3,A,F6.2,A,F6.2,A,F8.4,2X,A,A,F8.4)",
+                                         {" => NT:", NT, " Temp:", T, " (%Acc):", pacc, "  <Step>:",
+                                          static_cast<float>(step_percent), cs.Label, ":", static_cast<float>(meanE)}));
+      to_files(rc, "");
+      to_files(rc, Write_Formatted("(A,I3,A,F6.2,A,F6.2,A,F8.4,2X,A,A,F8.4)",
+                                   {" => NT:", NT, " Temp:", T, " (%Acc):", pacc, "  <Step>:",
+                                    static_cast<float>(step_percent), cs.Label, ":", static_cast<float>(meanE)}));
+      to_files(rc, Write_Formatted("(A,F10.4,A,G14.5,A,I10)", {"   Abs|R-F|:", static_cast<float>(meanAbs), "     Cp:",
+                                                               static_cast<float>(Cp), "     Num-RF-Evaluations: ",
+                                                               static_cast<int>(std::min<long long>(trials, 2000000000))}));
+      if (rc.Model.pattern(1).Ls2 == 4 && rc.Services.Plot_Refresh) {
+        Anneal_Cost(rc, 1, p, f.first, last, lower, D, true);
+        rc.Services.Plot_Refresh(rc, NT);
+      }
+      // The stop tests: too few accepted moves, or (with adapted steps) a
+      // mean step below Accept per cent of the boxes.
+      if (pacc - m.Accept <= 0.0f) break;
+      if ((m.NAlgor == 0 || m.NAlgor == 1) && step_percent < m.Accept) break;
+      if (m.NAlgor == 0 || m.NAlgor == 1)
+        for (std::size_t i = 0; i < n; ++i) {
+          const float rho = acc[i] / static_cast<float>(counted);
+          if (rho > 0.6f) s[i] *= 1.0f + c[i] * (rho - 0.6f) / 0.4f;
+          if (rho < 0.4f) s[i] /= 1.0f + c[i] * (0.4f - rho) / 0.4f;
+          s[i] = std::min(s[i], W[i]);
+        }
+    }
+    // The end of the phase: the best configuration, its cost over every
+    // reflection of the phase as the phase's Bragg R.
+    Apply_Best_Solution(rc, f);
+    const float D_all = Observed_Sum(rc, 1, p, last, lowest);
+    pp.Current_RBragg = Anneal_Cost(rc, 1, p, f.first, last, lowest, D_all);
+    for (std::size_t i = 0; i < n; ++i) {
+      final_steps[static_cast<std::size_t>(lines[i])] = s[i];
+      stepped[static_cast<std::size_t>(lines[i])] = 1;
+    }
+    // The best configurations.
+    run::Write_Msg(rc, "");
+    run::Write_Msg_Num(rc, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", p, 0.0f, 1);
+    to_files(rc, "");
+    to_files(rc, Write_Formatted("(5X,A,I3)", {"BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", p}));
+    to_files(rc, "");
+    everywhere(rc, Write_Formatted("(A,I6,A)", {" -> Configuration parameters (", m.Num_Ref, " reflections):"}));
+    for (int k = 1; k <= kept; ++k) {
+      const std::string head = Write_Formatted("(A,I2,1X,A,A,F8.3,A)",
+                                               {" Sol#:", k, std::string_view(cs.Label).substr(0, cs.Label.find_last_not_of(' ') + 1),
+                                                ": ", Solutions(rc).Best_RF2_List[static_cast<std::size_t>(k - 1)], " :: "});
+      run::Write_Msg(rc, "   " + head);
+      to_files(rc, "");
+      to_files(rc, head);
+      std::vector<float> values(n);
+      for (std::size_t i = 0; i < n; ++i)
+        values[i] = A.SOLUC(static_cast<std::size_t>(numbers[i]), static_cast<std::size_t>(k));
+      parameter_rows(rc, lines, values, true);
+    }
+  }
+  for (int j = 1; j <= nre; ++j)
+    if (stepped[static_cast<std::size_t>(j)]) A.DVX(j) = final_steps[static_cast<std::size_t>(j)];
+  Write_Solution_Files(rc, 1, last_searched);
+}
+
+}  // namespace engine::search

@@ -1,0 +1,188 @@
+#include "engine/search/cost.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/intensities/integrated_lsq.h"
+
+namespace engine::search {
+
+using run::Phase_Slot;
+
+Cost_State& Search_Cost(run::Run_Context& rc) { return rc.State<Cost_State>(); }
+
+void Set_Cost_Label(run::Run_Context& rc, int phase) {
+  Cost_State& s = Search_Cost(rc);
+  const run::PCR_Model& m = rc.Model;
+  const int ipr = m.pattern(1).Ipr;
+  if (phase == 0) {
+    s.Label = ipr == -1 || ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
+    s.Chi2 = m.Accept_Negative;
+    return;
+  }
+  if (m.phase_pattern(phase, 1).Itypdata == 2) s.Label = "<R-factor(Flip)";
+  if (s.Chi2) s.Label = "<Chi-squared>  ";
+}
+
+Observation_Role Role_Of(float fobs, float sigma, float rmub, bool powder) {
+  if (fobs < 0.0f && powder) return Observation_Role::Member;
+  if (fobs < rmub * sigma) return Observation_Role::Drops;
+  return Observation_Role::Closes;
+}
+
+float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper, int lower) {
+  const auto& A = rc.Arrays;
+  const float rmub = rc.Model.phase_pattern(phase, pattern).Rmub;
+  const auto N = static_cast<std::size_t>(pattern);
+  double sum = 0.0;
+  for (int r = upper; r >= lower; --r) {
+    const auto R = static_cast<std::size_t>(r);
+    const float f = A.FOBS(R, N);
+    if (f >= rmub * A.SIGM(R, N) && f > 0.0f) sum += f;
+  }
+  return static_cast<float>(sum);
+}
+
+void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  Cost_State& s = Search_Cost(rc);
+  if (std::abs(ph.Jbt) == 6) rc.State<Mode_Positions>().Clear(phase);
+  if (ph.Jbt == 0 || std::abs(ph.Jbt) == 6) s.Sums.Evaluate(rc, lower);
+  // Other models are refused by the search's set-up checks.
+}
+
+namespace {
+
+float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
+  run::PCR_Model& m = rc.Model;
+  auto& A = rc.Arrays;
+  const auto N = static_cast<std::size_t>(pattern);
+  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  run::Param_Slot& scale = pp.slot(Phase_Slot::Scale);
+  const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
+  auto sum_of = [&](const run::SPR_Point& p) {
+    double y = 0.0;
+    for (int k = 0; k < p.NRef_Count; ++k)
+      y += static_cast<double>(p.jLPC_x_Omega[static_cast<std::size_t>(k)]) *
+           A.FF(static_cast<std::size_t>(p.Slot_Last - k), N);
+    return y;
+  };
+  if (m.Nscalef != 0) {
+    double total = 0.0;
+    for (int i = 0; i < npts; ++i) total += scale.value * sum_of(m.SPR_Points[static_cast<std::size_t>(i)]);
+    if (total > 0.0) scale.value = static_cast<float>(scale.value * m.Sum_Yobs / total);
+  }
+  const bool chi2 = Search_Cost(rc).Chi2;
+  const int iwg = m.pattern(pattern).Iwg;
+  double num = 0.0;
+  for (int i = 0; i < npts; ++i) {
+    run::SPR_Point& p = m.SPR_Points[static_cast<std::size_t>(i)];
+    p.ycal = static_cast<float>(scale.value * sum_of(p));
+    const double d = static_cast<double>(p.yobs) - p.ycal;
+    if (chi2) {
+      double v = p.sigma2;
+      if (iwg == 1) {
+        v = m.Mean_Sigma2;
+      } else if (iwg == 2 || iwg == 3) {
+        // The weights of the normal equations, with the point's variance.
+        v = intensities::Observation_Variance(rc, pattern, phase, p.yobs, std::sqrt(std::max(p.sigma2, 0.0f)),
+                                              p.ycal, 0.0f).v;
+      }
+      num += d * d / std::max(v, 1.0e-10);
+    } else {
+      num += std::abs(d);
+    }
+    if (plot && static_cast<std::size_t>(i + 1) <= A.Y.rows) {
+      A.Y(static_cast<std::size_t>(i + 1), N) = p.yobs;
+      A.YC(static_cast<std::size_t>(i + 1), N) = p.ycal;
+      A.TXV(static_cast<std::size_t>(i + 1), N) = p.Position;
+    }
+  }
+  if (chi2) {
+    const int dof = npts - m.Nre;
+    return static_cast<float>(num / std::max(dof, 1));
+  }
+  return m.Sum_Yobs > 0.0f ? static_cast<float>(100.0 * num / m.Sum_Yobs) : 0.0f;
+}
+
+float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D,
+                      bool plot, float k = 1.0f) {
+  run::PCR_Model& m = rc.Model;
+  auto& A = rc.Arrays;
+  const auto N = static_cast<std::size_t>(pattern);
+  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const bool powder = std::abs(pp.iPow) >= 1;
+  auto g_of = [&](std::size_t R) {
+    const int d = std::abs(A.ICOD(R, N));
+    return static_cast<double>(k) * pp.slot(intensities::Scale_Place(d)).value * A.CORR(R, N) * A.FF(R, N);
+  };
+  if (m.Nscalef != 0) {
+    double G = 0.0;
+    for (int r = upper; r >= lower; --r)
+      if (A.ICOD(static_cast<std::size_t>(r), N) != 0) G += g_of(static_cast<std::size_t>(r));
+    if (G > 0.0 && D > 0.0f)
+      for (int d = 1; d <= 24; ++d) {
+        run::Param_Slot& s = pp.slot(intensities::Scale_Place(d));
+        s.value = static_cast<float>(s.value * D / G);
+      }
+  }
+  const bool chi2 = Search_Cost(rc).Chi2;
+  const int iwg = m.pattern(pattern).Iwg;
+  double num = 0.0, u = 0.0;
+  int groups = 0;
+  for (int r = upper; r >= lower; --r) {
+    const auto R = static_cast<std::size_t>(r);
+    if (A.ICOD(R, N) == 0) continue;
+    u += g_of(R);
+    const float fobs = A.FOBS(R, N), sigma = A.SIGM(R, N);
+    const Observation_Role role = Role_Of(fobs, sigma, pp.Rmub, powder);
+    if (role == Observation_Role::Member) continue;
+    if (role == Observation_Role::Closes) {
+      const double d = fobs - u;
+      if (chi2) {
+        const float s = A.REFS(R, run::Refs_Column::Spacing, N);
+        const intensities::Variance v =
+            intensities::Observation_Variance(rc, pattern, phase, fobs, sigma, static_cast<float>(u), s);
+        const double w = iwg == 3 ? v.q : 1.0;
+        num += w * d * d / std::max(v.v, 1.0e-10);
+      } else {
+        num += std::abs(d);
+      }
+      ++groups;
+      if (plot && static_cast<std::size_t>(groups) <= A.Y.rows) {
+        A.Y(static_cast<std::size_t>(groups), N) = fobs;
+        A.YC(static_cast<std::size_t>(groups), N) = static_cast<float>(u);
+        A.TXV(static_cast<std::size_t>(groups), N) = A.REFS(R, run::Refs_Column::Spacing, N);
+      }
+    }
+    u = 0.0;
+  }
+  if (chi2) {
+    const int dof = pp.Int_Stats.Nobserv - m.Nre;
+    return static_cast<float>(num / std::max(dof, 1));
+  }
+  return D > 0.0f ? static_cast<float>(100.0 * num / D) : 0.0f;
+}
+
+}  // namespace
+
+float Anneal_Cost(run::Run_Context& rc, int pattern, int phase, int offset, int upper, int lower,
+                  float D, bool plot) {
+  (void)offset;
+  (void)upper;
+  ++Search_Cost(rc).Evaluations;
+  Calculate_Trial_F2(rc, phase, lower);
+  const int ipr = rc.Model.pattern(pattern).Ipr;
+  if (ipr == -1 || ipr == -2) return profile_cost(rc, pattern, phase, plot);
+  return integrated_cost(rc, pattern, phase, upper, lower, D, plot);
+}
+
+float Integrated_R(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D, float k) {
+  const int nscalef = rc.Model.Nscalef;
+  rc.Model.Nscalef = 0;
+  const float E = integrated_cost(rc, pattern, phase, upper, lower, D, false, k);
+  rc.Model.Nscalef = nscalef;
+  return E;
+}
+
+}  // namespace engine::search

@@ -1,0 +1,55 @@
+#pragma once
+// The cost of a trial configuration of one phase against the data of the
+// pattern: an R factor in percent or a reduced chi-square, from integrated
+// intensities or from profile points whose peak contributions were
+// precomputed (the .spr points of the control model).
+#include <string>
+
+#include "engine/run/run_context.h"
+#include "engine/search/trial_sums.h"
+
+namespace engine::search {
+
+// What a search keeps between cost evaluations of a run.
+struct Cost_State {
+  std::string Label = "<R-factor(F2)> ";  // 15 characters, shown beside every cost
+  bool Chi2 = false;                      // the control file's Accept was negative
+  Trial_Sums Sums;
+  long long Evaluations = 0;
+};
+Cost_State& Search_Cost(run::Run_Context& rc);
+
+// The cost label of the run (profile points or intensities) and of phase p
+// (flipping ratios; the chi-square), as the reports show it.
+void Set_Cost_Label(run::Run_Context& rc, int phase);
+
+// How an observation of an integrated-intensity block takes part in its
+// group: a member whose observed sum is given by the next observation
+// below it (negative observations of powder data only), an observation that
+// closes and is compared with its group, or one below Rmub sigma, which
+// drops its group unfitted.
+enum class Observation_Role { Member, Closes, Drops };
+Observation_Role Role_Of(float fobs, float sigma, float rmub, bool powder);
+
+// The observed sum of the slots upper .. lower: the observations at or
+// above Rmub sigma and above 0.
+float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper, int lower);
+
+// The cost of phase p over reflection slots upper .. lower of the block
+// cached by Precompute_Atom_FF (upper the cached upper), D the observed sum;
+// FF of the slots and, for profile data, ycal of the points are set; with
+// Nscalef the scale is renormalised (and kept).  plot fills the live plot's
+// arrays.
+float Anneal_Cost(run::Run_Context& rc, int pattern, int phase, int offset, int upper, int lower,
+                  float D, bool plot = false);
+
+// The integrated R factor (in per cent, or the reduced chi-square when the
+// run asks for it) of the FF already calculated for slots upper .. lower,
+// scaled by the phase's scales times k (no renormalisation).
+float Integrated_R(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D, float k);
+
+// F^2 of the slots upper .. lower of the cached block by the phase's
+// structure model.
+void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower);
+
+}  // namespace engine::search

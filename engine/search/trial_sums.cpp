@@ -1,0 +1,389 @@
+#include "engine/search/trial_sums.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/intensities/extinction.h"
+#include "engine/run/boxes.h"
+#include "engine/run/messages.h"
+#include "engine/structure_factors/nuclear_kernel.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
+
+namespace engine::search {
+
+using run::Atom_Column;
+using run::Run_Context;
+
+void Sincos_Turns(float t, float& s, float& c) {
+  // Nearest quarter turn q and the rest r in [-1/8, 1/8] of a turn.
+  const float qf = std::floor(4.0f * t + 0.5f);
+  const int q = static_cast<int>(qf) & 3;
+  const float x = (t - 0.25f * qf) * 6.2831855f;
+  const float x2 = x * x;
+  const float sn =
+      x * (1.0f + x2 * (-1.6666667e-1f + x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
+  const float cs =
+      1.0f + x2 * (-0.5f + x2 * (4.1666667e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
+  const float s1 = (q & 1) ? cs : sn;
+  const float c1 = (q & 1) ? sn : cs;
+  s = (q & 2) ? -s1 : s1;
+  c = ((q + 1) & 2) ? -c1 : c1;
+}
+
+float Fast_Exp(float x) {
+  const bool underflow = x < -87.0f;
+  x = std::clamp(x, -87.0f, 88.0f);
+  const float n = std::floor(x * 1.44269504f + 0.5f);
+  const float r = x - n * 0.693359375f + n * 2.12194440e-4f;
+  const float p =
+      1.0f + r * (1.0f + r * (0.5f + r * (1.6666667e-1f + r * (4.1666667e-2f + r * (8.3333333e-3f + r * 1.3888889e-3f)))));
+  const std::int32_t bits = (static_cast<std::int32_t>(n) + 127) << 23;
+  return underflow ? 0.0f : p * std::bit_cast<float>(bits);
+}
+
+std::array<float, 3> Reflection_Indices(const Run_Context& rc, int pattern, int phase, int r) {
+  const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(pattern);
+  const run::Reflection_Code code = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, N));
+  std::array<float, 3> H{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+  const int v = rc.Arrays.IHKL(R, N);
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  if (v > 0 && v <= static_cast<int>(ph.Vectors.size()))
+    for (std::size_t i = 0; i < 3; ++i) H[i] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[i];
+  return H;
+}
+
+float Quadratic_S2(const std::array<std::array<float, 3>, 3>& G, const std::array<float, 3>& H) {
+  return 0.25f * (G[0][0] * H[0] * H[0] + G[0][1] * H[0] * H[1] + G[0][2] * H[0] * H[2] +
+                  G[1][1] * H[1] * H[1] + G[1][2] * H[1] * H[2] + G[2][2] * H[2] * H[2]);
+}
+
+namespace {
+
+// Operator k of the phase as an integer rotation and a translation.
+void phase_operator(const run::Phase_Record& ph, int k, orbelin::Mat3I& R, orbelin::Vec3F& t) {
+  const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
+  R = {};
+  if (op.Rot_Code != 0) {
+    R = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+    if (op.Rot_Code < 0)
+      for (auto& row : R)
+        for (int& v : row) v = -v;
+  }
+  t = op.Tr;
+}
+
+int operator_count(const run::Phase_Record& ph, int n_op) {
+  return std::clamp(n_op, 0, static_cast<int>(ph.Operators.size()));
+}
+
+// Rotated indices h R and h.t of reflection k of n_ref under every operator.
+void rotate_indices(const run::Phase_Record& ph, int n_op, const std::array<float, 3>& h, int k,
+                    int n_ref, float* hx, float* hy, float* hz, float* ht) {
+  for (int o = 0; o < n_op; ++o) {
+    orbelin::Mat3I R;
+    orbelin::Vec3F t;
+    phase_operator(ph, o, R, t);
+    const std::size_t e = static_cast<std::size_t>(o) * static_cast<std::size_t>(n_ref) + static_cast<std::size_t>(k);
+    float hr[3];
+    for (int i = 0; i < 3; ++i)
+      hr[i] = h[0] * static_cast<float>(R[0][static_cast<std::size_t>(i)]) +
+              h[1] * static_cast<float>(R[1][static_cast<std::size_t>(i)]) +
+              h[2] * static_cast<float>(R[2][static_cast<std::size_t>(i)]);
+    hx[e] = hr[0];
+    hy[e] = hr[1];
+    hz[e] = hr[2];
+    ht[e] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
+  }
+}
+
+// The parameters an atom's sums depend on: x y z B Occ and the betas.
+std::array<float, 11> atom_parameters(const run::Atom_Record& a, const float* X) {
+  std::array<float, 11> p{};
+  for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)] = X != nullptr ? X[i] : a.P_at(i + 1);
+  p[3] = a.P(Atom_Column::Biso);
+  p[4] = a.P(Atom_Column::Occ);
+  for (int b = 0; b < 6; ++b) p[static_cast<std::size_t>(5 + b)] = a.P(Atom_Column::Beta11 + b);
+  return p;
+}
+
+// The weighted cosine and sine sums w C and w S of one atom for the
+// reflections 0 .. n_ref - 1 of the operator tables (w = Occ exp(-B s^2)).
+void atom_sums(int n_op, int n_ref, int stride, const float* hx, const float* hy, const float* hz,
+               const float* ht, const float* s2, const std::array<float, 11>& p, bool acentric,
+               float* a, float* b) {
+  const float x = p[0], y = p[1], z = p[2], B = p[3], occ = p[4];
+  const float b11 = p[5], b22 = p[6], b33 = p[7], b12 = 2.0f * p[8], b13 = 2.0f * p[9], b23 = 2.0f * p[10];
+  const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
+  std::fill(a, a + n_ref, 0.0f);
+  std::fill(b, b + n_ref, 0.0f);
+  for (int o = 0; o < n_op; ++o) {
+    const std::size_t e0 = static_cast<std::size_t>(o) * static_cast<std::size_t>(stride);
+    const float* HX = hx + e0;
+    const float* HY = hy + e0;
+    const float* HZ = hz + e0;
+    const float* HT = ht + e0;
+    if (aniso) {
+      for (int k = 0; k < n_ref; ++k) {
+        const float u = HX[k], v = HY[k], w = HZ[k];
+        const float T = Fast_Exp(-(b11 * u * u + b22 * v * v + b33 * w * w + b12 * u * v + b13 * u * w + b23 * v * w));
+        float s, c;
+        Sincos_Turns(u * x + v * y + w * z + HT[k], s, c);
+        a[k] += T * c;
+        b[k] += T * s;
+      }
+    } else {
+      for (int k = 0; k < n_ref; ++k) {
+        float s, c;
+        Sincos_Turns(HX[k] * x + HY[k] * y + HZ[k] * z + HT[k], s, c);
+        a[k] += c;
+        b[k] += s;
+      }
+    }
+  }
+  for (int k = 0; k < n_ref; ++k) {
+    const float wk = occ * Fast_Exp(-B * s2[k]);
+    a[k] *= wk;
+    b[k] = acentric ? b[k] * wk : 0.0f;
+  }
+}
+
+float species_fpp(const Run_Context& rc, int pattern, int atom) {
+  const run::Pattern_Record& pat = rc.Model.pattern(pattern);
+  if (atom < 1 || atom > static_cast<int>(pat.Atom_Species.size())) return 0.0f;
+  const int sp = pat.Atom_Species[static_cast<std::size_t>(atom - 1)][0];
+  if (sp < 1 || sp > run::N_SPE) return 0.0f;
+  return pat.Species[static_cast<std::size_t>(sp - 1)].Dfpp;
+}
+
+// The four sums of a reflection made into |F|^2, with ASFA and BSFA.
+float finish(Run_Context& rc, int pattern, int phase, int r, float A, float A2, float B, float B2) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
+  const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(pattern);
+  const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    A += rc.Arrays.ASFA(R, N) / fmult;
+    B += rc.Arrays.BSFA(R, N) / fmult;
+  } else {
+    rc.Arrays.ASFA(R, N) = (A - B2) * fmult;
+    rc.Arrays.BSFA(R, N) = (B + A2) * fmult;
+  }
+  float F2 = A * A + B * B + A2 * A2 + B2 * B2;
+  if (std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2) F2 += 2.0f * (B * A2 - A * B2);
+  const int M = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  return static_cast<float>(M) * F2;
+}
+
+// The displaced positions of the phase, built when its flag is clear.
+const std::vector<std::array<float, 3>>& mode_positions(Run_Context& rc, int phase, int first, int n_at) {
+  Mode_Positions& mp = rc.State<Mode_Positions>();
+  const run::PCR_Model& m = rc.Model;
+  if (mp.X.size() < m.Atoms.size()) mp.X.resize(m.Atoms.size());
+  if (static_cast<int>(mp.Built.size()) <= m.Nph) mp.Built.resize(static_cast<std::size_t>(m.Nph) + 1, 0);
+  if (mp.Built[static_cast<std::size_t>(phase)]) return mp.X;
+  const run::Phase_Record& ph = m.phase(phase);
+  for (int j = 1; j <= n_at; ++j) {
+    const run::Atom_Record& a = m.atom(first + j);
+    auto& X = mp.X[static_cast<std::size_t>(first + j - 1)];
+    for (int i = 0; i < 3; ++i) X[static_cast<std::size_t>(i)] = a.P_at(i + 1);
+    for (int i = 0; i < 3; ++i)
+      for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+        if (v.Atm != a.Label) continue;
+        const int nm = v.Nm;
+        const float amp = nm >= 1 && nm <= static_cast<int>(ph.Amplitudes.size())
+                              ? ph.Amplitudes[static_cast<std::size_t>(nm - 1)].Amplitude.value
+                              : 0.0f;
+        X[static_cast<std::size_t>(i)] += v.Coeff * v.V[static_cast<std::size_t>(i)] * amp;
+      }
+  }
+  mp.Built[static_cast<std::size_t>(phase)] = 1;
+  return mp.X;
+}
+
+float one_reflection(Run_Context& rc, int pattern, int upper, int r, int phase, int n_op, int n_at,
+                     int first, int c, const std::array<float, 3>& h, float s2, bool displaced) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const Atom_FF_Cache& cache = rc.State<Atom_FF_Cache>();
+  n_op = operator_count(ph, n_op);
+  std::vector<float> hx(static_cast<std::size_t>(n_op)), hy(hx.size()), hz(hx.size()), ht(hx.size());
+  rotate_indices(ph, n_op, h, 0, 1, hx.data(), hy.data(), hz.data(), ht.data());
+  const std::vector<std::array<float, 3>>* X = displaced ? &mode_positions(rc, phase, first, n_at) : nullptr;
+  float A = 0.0f, A2 = 0.0f, B = 0.0f, B2 = 0.0f;
+  for (int j = 1; j <= n_at; ++j) {
+    const run::Atom_Record& atom = rc.Model.atom(first + j);
+    const auto p = atom_parameters(atom, X ? (*X)[static_cast<std::size_t>(first + j - 1)].data() : nullptr);
+    float a = 0.0f, b = 0.0f;
+    atom_sums(n_op, 1, 1, hx.data(), hy.data(), hz.data(), ht.data(), &s2, p, c == 1, &a, &b);
+    const std::size_t e = static_cast<std::size_t>(upper - r) * static_cast<std::size_t>(n_at) + static_cast<std::size_t>(j - 1);
+    const float f = e < cache.f.size() ? cache.f[e] : 0.0f;
+    const float fpp = species_fpp(rc, pattern, first + j);
+    A += f * a;
+    A2 += fpp * a;
+    B += f * b;
+    B2 += fpp * b;
+  }
+  return finish(rc, pattern, phase, r, A, A2, B, B2);
+}
+
+}  // namespace
+
+void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int upper, int lower,
+                        const std::array<std::array<float, 3>, 3>& G) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(phase);
+  const int n_at = ph.Nat;
+  const long long N = static_cast<long long>(upper - lower + 1) * n_at;
+  if (N > rc.Dims.MaxPOINT) {
+    run::Write_Msg_Num(rc, "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =",
+                       static_cast<int>(std::min<long long>(N, 2147483647)), 0.0f, 1);
+    run::Stop_Warning_Box(rc, " To overcome this problem increase MaxPOINT above NATM x NREF in quorvane.dim", 1);
+    return;
+  }
+  Atom_FF_Cache& c = rc.State<Atom_FF_Cache>();
+  c = Atom_FF_Cache{};
+  c.pattern = pattern;
+  c.phase = phase;
+  c.first = first;
+  c.n_at = n_at;
+  c.upper = upper;
+  c.lower = lower;
+  if (upper < lower) return;
+  const int n_ref = c.n_ref();
+  c.f.assign(static_cast<std::size_t>(N), 0.0f);
+  c.fm.assign(static_cast<std::size_t>(N), 0.0f);
+  c.H.resize(static_cast<std::size_t>(n_ref));
+  c.s2.resize(static_cast<std::size_t>(n_ref));
+  c.n_op = operator_count(ph, ph.Nsym);
+  const std::size_t ops = static_cast<std::size_t>(c.n_op) * static_cast<std::size_t>(n_ref);
+  c.hx.resize(ops);
+  c.hy.resize(ops);
+  c.hz.resize(ops);
+  c.ht.resize(ops);
+  const run::Pattern_Record& pat = m.pattern(pattern);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const float lambda0 = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : pat.slot(run::Pattern_Slot::Lambda).value;
+  std::size_t e = 0;
+  for (int r = upper; r >= lower; --r) {
+    const int k = upper - r;
+    const std::array<float, 3> H = Reflection_Indices(rc, pattern, phase, r);
+    const float s2 = Quadratic_S2(G, H);
+    c.H[static_cast<std::size_t>(k)] = H;
+    c.s2[static_cast<std::size_t>(k)] = s2;
+    rotate_indices(ph, c.n_op, H, k, n_ref, c.hx.data(), c.hy.data(), c.hz.data(), c.ht.data());
+    const float lambda =
+        pp.Jtyp == -1 ? rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Alpha, static_cast<std::size_t>(pattern)) : lambda0;
+    intensities::Extinction_Factor(rc, pattern, r, phase, H, s2, lambda);
+    for (int j = 1; j <= n_at; ++j, ++e) {
+      const int a = first + j;
+      int sp = 0, mp = 0;
+      if (a <= static_cast<int>(pat.Atom_Species.size())) {
+        sp = pat.Atom_Species[static_cast<std::size_t>(a - 1)][0];
+        mp = pat.Atom_Species[static_cast<std::size_t>(a - 1)][1];
+      }
+      float f = 0.0f;
+      if (sp >= 1 && sp <= run::N_SPE) {
+        const run::Species_Record& s = pat.Species[static_cast<std::size_t>(sp - 1)];
+        if (pat.Nsc < 0 && sp <= std::abs(pat.Nsc) && s.User_FF_Count > 0) {
+          float v = 0.0f;
+          structure_factors::Interp_User_FormFactor(rc, pattern, 2000.0f * std::sqrt(s2), sp, v);
+          f = v + s.Dfp;
+        } else {
+          f = s.Coef[8] + s.Dfp;
+          for (int i = 0; i < 4; ++i)
+            f += s.Coef[static_cast<std::size_t>(2 * i)] * std::exp(-s.Coef[static_cast<std::size_t>(2 * i + 1)] * s2);
+          if (std::abs(pp.Jtyp) == 4) f = 0.023934f * (s.Coef[10] - (f - s.Dfp)) / s2;
+        }
+      }
+      c.f[e] = f;
+      if (mp >= 1 && mp <= run::N_SPE) {
+        float fm = 0.0f;
+        if (pat.Nsc < 0 && mp <= std::abs(pat.Nsc)) {
+          structure_factors::Interp_User_FormFactor(rc, pattern, 2000.0f * std::sqrt(s2), mp, fm);
+        } else {
+          const auto& q = pat.Species[static_cast<std::size_t>(mp - 1)].Coef;
+          fm = q[0] * std::exp(-q[1] * s2) + q[2] * std::exp(-q[3] * s2) + q[4] * std::exp(-q[5] * s2) + q[6];
+        }
+        c.fm[e] = fm;
+      }
+    }
+  }
+  c.valid = true;
+}
+
+float SF_Anneal_Atoms(Run_Context& rc, int pattern, int upper, int r, int phase, int n_op, int n_at,
+                      int first, int c, const std::array<float, 3>& h, float s2) {
+  return one_reflection(rc, pattern, upper, r, phase, n_op, n_at, first, c, h, s2, false);
+}
+
+float SF_Anneal_Atoms_B(Run_Context& rc, int pattern, int upper, int r, int phase, int n_op,
+                        int n_at, int first, int c, const std::array<float, 3>& h, float s2) {
+  return one_reflection(rc, pattern, upper, r, phase, n_op, n_at, first, c, h, s2, true);
+}
+
+void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
+  const Atom_FF_Cache& c = rc.State<Atom_FF_Cache>();
+  if (!c.valid) return;
+  lower = std::max(lower, c.lower);
+  if (!key_valid_ || pattern_ != c.pattern || phase_ != c.phase || first_ != c.first ||
+      n_at_ != c.n_at || upper_ != c.upper || lower_ != lower) {
+    pattern_ = c.pattern;
+    phase_ = c.phase;
+    first_ = c.first;
+    n_at_ = c.n_at;
+    upper_ = c.upper;
+    lower_ = lower;
+    cur_.assign(static_cast<std::size_t>(n_at_), Atom_Buffer{});
+    prev_.assign(static_cast<std::size_t>(n_at_), Atom_Buffer{});
+    fpp_.resize(static_cast<std::size_t>(n_at_));
+    for (int j = 1; j <= n_at_; ++j) fpp_[static_cast<std::size_t>(j - 1)] = species_fpp(rc, pattern_, first_ + j);
+    key_valid_ = true;
+  }
+  const int n = upper_ - lower_ + 1;
+  if (n <= 0) return;
+  const int n_ref = c.n_ref();
+  const run::Phase_Record& ph = rc.Model.phase(phase_);
+  const bool acentric = ph.Cen == 1;
+  const bool displaced = std::abs(ph.Jbt) == 6;
+  const std::vector<std::array<float, 3>>* X = displaced ? &mode_positions(rc, phase_, first_, n_at_) : nullptr;
+  for (int j = 0; j < n_at_; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const run::Atom_Record& atom = rc.Model.atom(first_ + j + 1);
+    const auto p = atom_parameters(atom, X ? (*X)[static_cast<std::size_t>(first_ + j)].data() : nullptr);
+    if (cur_[J].filled && cur_[J].p == p) continue;
+    if (prev_[J].filled && prev_[J].p == p) {
+      std::swap(cur_[J], prev_[J]);
+      continue;
+    }
+    Atom_Buffer& buf = prev_[J];
+    buf.a.resize(static_cast<std::size_t>(n));
+    buf.b.resize(static_cast<std::size_t>(n));
+    // The operator tables hold every reflection of the block, n_ref per
+    // operator: the first n are slots upper .. lower.
+    atom_sums(c.n_op, n, n_ref, c.hx.data(), c.hy.data(), c.hz.data(), c.ht.data(), c.s2.data(), p,
+              acentric, buf.a.data(), buf.b.data());
+    buf.p = p;
+    buf.filled = true;
+    ++computed_;
+    std::swap(cur_[J], prev_[J]);
+  }
+  for (int k = 0; k < n; ++k) {
+    float A = 0.0f, A2 = 0.0f, B = 0.0f, B2 = 0.0f;
+    const std::size_t e0 = static_cast<std::size_t>(k) * static_cast<std::size_t>(n_at_);
+    for (int j = 0; j < n_at_; ++j) {
+      const auto J = static_cast<std::size_t>(j);
+      const float a = cur_[J].a[static_cast<std::size_t>(k)], b = cur_[J].b[static_cast<std::size_t>(k)];
+      const float f = c.f[e0 + J];
+      A += f * a;
+      A2 += fpp_[J] * a;
+      B += f * b;
+      B2 += fpp_[J] * b;
+    }
+    const int r = upper_ - k;
+    rc.Arrays.FF(static_cast<std::size_t>(r), static_cast<std::size_t>(pattern_)) =
+        finish(rc, pattern_, phase_, r, A, A2, B, B2);
+  }
+}
+
+}  // namespace engine::search

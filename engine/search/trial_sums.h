@@ -1,0 +1,109 @@
+#pragma once
+// The squared structure factors of the trial configurations of a search:
+// the scattering factors of every atom of one phase for every reflection of
+// a block, computed once (Precompute_Atom_FF, which also has the extinction
+// correction of each reflection computed), and the sums over the atoms and
+// the phase's reduced operators that read them (SF_Anneal_Atoms, and
+// SF_Anneal_Atoms_B on the positions displaced by the symmetry modes).
+//
+// The sums work in turns: the phase of an atom under an operator is
+// h'.x + h.t cycles, reduced to a quarter turn before one combined sine and
+// cosine; the anisotropic factor is one exponential.  Both are short
+// polynomials, so the loops over the reflections of a block vectorise.
+//
+// Trial_Sums keeps, for a block of reflections, the cosine and sine sums of
+// every atom of the phase with the parameters they were made from, so that
+// a move that changes one atom recomputes that atom alone; the totals are
+// formed from the per-atom sums in atom order, so they are the same as a
+// full evaluation's.  The previous sums of an atom are kept too: a rejected
+// move, which puts the atom back, costs no new sum.
+#include <array>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::search {
+
+// sin and cos of 2 pi t, t in turns.
+void Sincos_Turns(float t, float& s, float& c);
+// exp(x) for single precision, x below 88.
+float Fast_Exp(float x);
+
+// The cache of one block of reflections of a phase (kept in the run's
+// state): entry (upper - r) * n_at + j of f and fm is reflection slot r and
+// atom j (0-based here); per reflection (index upper - r) its real indices
+// and s^2; per operator and reflection the rotated indices h R and h.t.
+struct Atom_FF_Cache {
+  bool valid = false;
+  int pattern = 0, phase = 0, first = 0, n_at = 0, upper = 0, lower = 0;
+  std::vector<float> f, fm;
+  std::vector<std::array<float, 3>> H;
+  std::vector<float> s2;
+  int n_op = 0;
+  std::vector<float> hx, hy, hz, ht;  // [op * n_ref + k]
+  int n_ref() const { return upper - lower + 1; }
+};
+
+// The real indices of reflection slot r of the pattern for the phase (its
+// propagation vector added for a satellite).
+std::array<float, 3> Reflection_Indices(const run::Run_Context& rc, int pattern, int phase, int r);
+
+// s^2 from the quadratic form G (columns; the upper triangle carries the
+// full cross coefficients).
+float Quadratic_S2(const std::array<std::array<float, 3>, 3>& G, const std::array<float, 3>& H);
+
+// Fills the cache for reflections upper, upper - 1, ..., lower of the phase
+// and CORR of each of them.  More than MaxPOINT entries stops the run with
+// the two messages of the capacity test.
+void Precompute_Atom_FF(run::Run_Context& rc, int pattern, int phase, int first, int upper,
+                        int lower, const std::array<std::array<float, 3>, 3>& G);
+
+// |F|^2 (times the phase's intensity multiplier) of reflection r of the
+// block last cached (upper), from the phase's atoms; ASFA and BSFA of the
+// slot are set (Irf 3 and -4 add their stored contributions instead).
+float SF_Anneal_Atoms(run::Run_Context& rc, int pattern, int upper, int r, int phase, int n_op,
+                      int n_at, int first, int c, const std::array<float, 3>& h, float s2);
+// The same on the positions displaced by the phase's symmetry-mode
+// amplitudes (built once after each clearing of the phase's flag).
+float SF_Anneal_Atoms_B(run::Run_Context& rc, int pattern, int upper, int r, int phase, int n_op,
+                        int n_at, int first, int c, const std::array<float, 3>& h, float s2);
+
+// The displaced positions of the phases (three per atom of the run) and
+// their built flags; the cost clears the flag of its phase at every call.
+struct Mode_Positions {
+  std::vector<std::array<float, 3>> X;
+  std::vector<char> Built;  // by phase, 1-based
+  void Clear(int phase) {
+    if (phase >= 1 && phase < static_cast<int>(Built.size())) Built[static_cast<std::size_t>(phase)] = 0;
+  }
+};
+
+// The per-atom sums of the reflections upper .. lower_eval of the cached
+// block, kept between evaluations.
+class Trial_Sums {
+ public:
+  // Evaluates FF of slots upper .. lower of the cached block (lower at or
+  // above the cache's lower), recomputing the atoms whose parameters
+  // changed since the last call.
+  void Evaluate(run::Run_Context& rc, int lower);
+  // Forget every kept sum (a new phase, block or cache).
+  void Reset() { key_valid_ = false; }
+  // The number of atom sums computed so far (for the tests of the partial
+  // updates).
+  long long Atom_Sums_Computed() const { return computed_; }
+
+ private:
+  static constexpr int NPAR = 11;  // x y z B Occ beta11..beta23
+  struct Atom_Buffer {
+    std::array<float, NPAR> p{};
+    bool filled = false;
+    std::vector<float> a, b;  // w C and w S per reflection
+  };
+  bool key_valid_ = false;
+  int pattern_ = 0, phase_ = 0, first_ = 0, n_at_ = 0, upper_ = 0, lower_ = 0;
+  std::vector<Atom_Buffer> cur_, prev_;
+  std::vector<float> fpp_;
+  long long computed_ = 0;
+};
+
+}  // namespace engine::search
