@@ -77,6 +77,17 @@ bool next_name_line(Reader& r, std::string& line, std::size_t length = 512) {
 
 std::string pattern_no(int n) { return I_Text(n, 3); }
 
+// Prf selects a layout of the profile files (1, 2, 3 and -3, 4 to 7) or none
+// (0); any other value would leave an empty profile file in place of the one
+// an earlier run wrote, so the reading stops on it.
+bool known_prf(Reader& r, int prf, int n) {
+  if (prf == -3 || (prf >= 0 && prf <= 7)) return true;
+  r.fail(100, {" The value " + std::to_string(prf) + " of Prf of pattern" + pattern_no(n) +
+                   " is not one of -3, 0 to 7 -> line " + std::to_string(r.line())});
+  orbelin::text::FreeFormat_Error.line_number = r.line();
+  return false;
+}
+
 // The WGHT group of one pattern: every WGHT line (comments skipped) sets the
 // pattern's weighting record, up to the first other line, which is read
 // again.  With patterns still waiting for a WGHT line, the group ends after
@@ -341,6 +352,7 @@ bool read_output_flags(Reader& r) {
     m.Sho = v[15].i;
     p.Ana = v[16].i;
     if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return false;
+    if (!known_prf(r, p.Prf, 1)) return false;
     if (!spr_name(1)) return false;
   } else {
     if (!r.data("iiiiii", v)) return false;
@@ -365,6 +377,7 @@ bool read_output_flags(Reader& r) {
       p.Hkl = v[8].i;
       p.Fou = v[9].i;
       p.Ana = v[10].i;
+      if (!known_prf(r, p.Prf, n)) return false;
       if (!spr_name(n)) return false;
     }
   }

@@ -155,13 +155,15 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   const int n = results::Pattern_Reflection_Count(rc, u);
   const float ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
   const float ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
-  // Prf 4 to 6: the plot files .pl1 and .pl2; 7 (the Grace file) has no
-  // writer yet.
+  // Prf 4 to 6: the plot files .pl1 and .pl2; 7: the Grace file.
   if (pat.Prf >= 4 && pat.Prf <= 6) {
     Write_PL_Files(rc, u, n, ymin, ymax);
     return;
   }
-  if (pat.Prf == 7) return;
+  if (pat.Prf == 7) {
+    Write_Grace_File(rc, u, n, ymax, pat.NPTS);
+    return;
+  }
   run::Open_Run_File(rc, 11, u, 0);
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   int v = 0;

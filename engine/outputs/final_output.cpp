@@ -109,11 +109,13 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     std::array<std::shared_ptr<std::ostream>, run::NPHT> viewer{};
     for (int p = 1; p <= m.Nph; ++p) {
       const run::Phase_Record& ph = m.phase(p);
-      // Polyhedra files (|Jvi| 1, 2) and the QRL files (Jdi 3, 4) have no
-      // writer yet.
-      if (std::abs(ph.Jvi) == 1 || std::abs(ph.Jvi) == 2) continue;
-      if (std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3) continue;
-      Write_Phase_Viewer_File(rc, p, viewer);
+      // The viewer file, or for |Jvi| 1, 2 the polyhedra-drawing file; then
+      // the QRL file with its distance report (Jdi 3, 4).
+      if (std::abs(ph.Jvi) == 1 || std::abs(ph.Jvi) == 2)
+        Write_Polyhedra_File(rc, p);
+      else if (std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3)
+        Write_Phase_Viewer_File(rc, p, viewer);
+      if (ph.Jdi == 3 || ph.Jdi == 4) Write_QRL_Phase_File(rc, p);
     }
     close_viewer_files(rc, viewer);
   }
@@ -136,9 +138,16 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     run::Open_Run_File(rc, 9, u, 0);
     stop_on_open_error(rc);
   }
-  // The SHELX input of phase 1 (Fou 2); the Fourier, Superflip and EDMA
-  // inputs have no writers yet.
-  if (std::abs(pat.Fou) == 2) Write_SHELX_Ins(rc, u);
+  // The inputs for phase 1: SHELX (|Fou| 2), charge flipping and density
+  // analysis (|Fou| 7), the Fourier-program template (|Fou| 3 or more).
+  if (std::abs(pat.Fou) == 2) {
+    Write_SHELX_Ins(rc, u);
+  } else if (std::abs(pat.Fou) == 7) {
+    Write_Superflip_Input(rc, u);
+    Write_EDMA_Input(rc, u);
+  } else if (std::abs(pat.Fou) >= 3) {
+    Write_Fourier_Template(rc, u);
+  }
   // The header of the refined-intensity file.
   if (m.Rpa == 2) results::Write_Sav_Header(rc, u);
   // The reflections of every phase that contributes to u.
@@ -153,10 +162,14 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
     run::Close_Channel(rc, 11);
   }
-  // The simulated pattern with counting noise; the density map and the
-  // atom-coordinate files have no writers yet.
+  // The simulated pattern with counting noise; the density map has no
+  // writer yet.
   if (std::abs(pat.Job) > 1 && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
     stop_on_open_error(rc);
+  // The atom-coordinate files, with the first pattern.
+  if (!st.Exports_Done)
+    for (int p = 1; p <= m.Nph; ++p)
+      if (m.phase(p).Jdi != 0) Write_Atom_Coordinates_File(rc, p, m.atoms_before(p));
   // Other run modes process the first active pattern only.
   if (m.Cry != 0) return false;
   // The calculated pattern of a sequential series.
@@ -197,7 +210,8 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
       run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1 && m.pattern(u).Anm == -1) st.Anomalous_Reference = u;
-  // The anomalous difference patterns have no writers yet.
+  // The anomalous difference patterns.
+  Write_Anomalous_Differences(rc);
   // The new parameters; the control file is closed.
   write_new_parameters(rc);
   run::Close_Channel(rc, 1);

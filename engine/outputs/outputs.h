@@ -11,10 +11,12 @@
 // Every writer reads the final model and work arrays and changes nothing in
 // them, with one exception: the current layout of form -3 sets the
 // pattern's Prf to 3 when the pattern holds more reflections than points.
+#include <array>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -74,6 +76,24 @@ std::string IGOR_Text(std::string_view text);
 // regions, then the commands that draw and label the graph, dated `now`.
 void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
                      const orbelin::text::Clock_Reading& now);
+
+// ---- Grace project file (Prf 7) ------------------------------------------
+
+// code ".agr", or code "_" p ".agr" when the run has several patterns.
+std::string Grace_File_Name(const Run_Context& rc, int p);
+// "    Date: DD/MM/CCYY  Time: hh:mm:ss.sss" of a clock reading.
+std::string Run_Stamp(const orbelin::text::Clock_Reading& now);
+// Pattern p (its first N points, n reflections, ymax its largest count) as
+// one Grace graph: observed, calculated, the difference a quarter of ymax
+// below zero (points of excluded regions left out of the three curves and
+// counted with no difference) and the reflection ticks of each phase, dated
+// `now`.  A double quote of the title, which would end Grace's string, is
+// left out.
+void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ymax, int N,
+                      const orbelin::text::Clock_Reading& now);
+// The same into its file; false, with a message line, when it cannot be
+// written.
+bool Write_Grace_File(Run_Context& rc, int p, int n, float ymax, int N);
 
 // ---- Plot files .pl1 and .pl2 ---------------------------------------------
 
@@ -207,6 +227,66 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p);
 // with a message line, when it cannot be written.
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p);
 
+// The cell of phase k with the values of pattern p and its uncertainties
+// (from the covariance of the metric coefficients when the cell is refined,
+// else none).
+void Phase_Cell_With_Sigma(Run_Context& rc, int k, int p, std::array<float, 6>& cell,
+                           std::array<float, 6>& sigma);
+
+// ---- QRL phase file and its distance and bond-valence report -------------
+
+// code "_" p: the stem of the phase's .qrl, .dis, _dis.cif and _sum.bvs.
+std::string QRL_Phase_Stem(const Run_Context& rc, int p);
+// code "_ORBL_Restraints_" p ".tpcr": the restraints file, named by the run
+// so that runs in one folder keep their own.
+std::string Restraints_File_Name(const Run_Context& rc, int p);
+// The QRL text of phase p: title, cell and atoms with their uncertainties
+// (the bond-valence species for a BVS phase), the space group and the
+// distance instructions of Jdi 3.  False, after the two lines that say so,
+// when the group is unknown.
+bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p);
+// The QRL file (not for a symmetry-mode phase, whose file the mode writer
+// made), read back by the library's structure reader, and the report S.dis:
+// banner, the file's lines, the sample temperature, the cell, group and atom
+// reports, and for Jdi 3 the distances and angles with the restraints file
+// (S_dis.cif too when Rpa is -1); for a BVS phase the bond-valence sums and
+// S_sum.bvs.  Failures are reported in the listing and the run window.
+void Write_QRL_Phase_File(Run_Context& rc, int p);
+
+// ---- Polyhedra-drawing input file (.sch) ---------------------------------
+
+// The lattice letter of a space-group symbol: its first character that is
+// neither a blank nor "-" (P for none).
+char Lattice_Letter(std::string_view symbol);
+// The "DUPL" lines of a lattice's centring (none for P and unusual letters).
+std::vector<std::string> Centring_Duplication_Lines(char letter);
+// The element and number parts of an atom label (Fe1: Fe and "1 ", O12: O
+// and 12, a label without digits: its two characters and " 1").
+std::pair<std::string, std::string> Element_And_Number(std::string_view label);
+// Phase p in the format its Jvi selects: 1 atoms with labels, operators and
+// duplication lines; 2 fixed drawing parameters and atoms by element.
+void Write_Polyhedra_File(Run_Context& rc, std::ostream& out, int p);
+// The same into code p ".sch", opened as a run file (a failure stops the run).
+void Write_Polyhedra_File(Run_Context& rc, int p);
+
+// ---- Atom-coordinate file (.atm) ----------------------------------------
+
+// label "_" n, in a field of eight characters that a longer name widens (so
+// that the names of one atom never collide).
+std::string Atom_Position_Name(std::string_view label, int n);
+// Whether phase p gets the file: Jdi not 0 and a phase without magnetic
+// moments (the magnetic and supercell forms are not written).
+bool Atom_Coordinates_Written(const run::Phase_Record& ph);
+// Title, cell and group, then per atom (offset + 1 .. offset + Nat) the
+// positions its operators give (In..Fin when both are set), reduced into the
+// cell in the setting of the phase's transformation, images within 2e-4 of
+// an earlier one (or of one moved by a centring vector) left out; |Jdi| 2
+// adds the inversion images (Cen 2) and the centring images.  The phase's
+// operators are not changed.
+void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int offset);
+// The same into code p ".atm"; a phase that gets no file has a listing line.
+void Write_Atom_Coordinates_File(Run_Context& rc, int p, int offset);
+
 // ---- Powder-profile CIF ----------------------------------------------------
 
 // The name part of pattern p's data-file stem (blank when it has none).
@@ -263,6 +343,43 @@ std::vector<Graphics_Curve> Reciprocal_Graphics_Curves(const std::string& P, con
                                                        const std::vector<float>& calculated,
                                                        const std::vector<float>& residual);
 
+// ---- Anomalous-difference patterns ----------------------------------------
+
+// The N values of y (given at ascending x) linearly interpolated on the grid
+// start + k step, k = 0 .. N-1, walking the source once; a grid point
+// beyond either end of x (by rounding) takes the end value.
+std::vector<float> Resample_On_Grid(std::span<const float> x, std::span<const float> y, double start,
+                                    double step, int N);
+// The seed of the simulated difference's own generator (a test sets it; by
+// default each simulation draws a fresh seed).  The run's generator is not
+// touched.
+struct Anomalous_Noise {
+  bool Seeded = false;
+  unsigned Seed = 0;
+};
+// The simulated difference of pattern p against the reference q on p's
+// first np points, on the scale where p's largest net observed count is 100:
+// net observed and calculated counts of p, the non-resonant pattern
+// calculated with q's structure factors, and its Poisson simulation.
+struct Simulated_Difference {
+  std::vector<float> x, yobs, ycal, ycal_nonres, ysim_nonres;
+};
+Simulated_Difference Simulate_Non_Resonant(Run_Context& rc, int p, int q, int np);
+// code "_" p q ".prf", each number with all its digits.
+std::string Anomalous_Profile_File_Name(const Run_Context& rc, int p, int q);
+// The older profile layout of pattern p holding the two differences.
+void Write_Anomalous_Profile(Run_Context& rc, std::ostream& out, int p, int nk, int nref,
+                             const std::vector<float>& observed, const std::vector<float>& calculated);
+// The measured difference of p against q on the common 1/d grid (graphics
+// file) and the simulated difference (profile and graphics files); false,
+// with a message line, when a file cannot be written.
+bool Write_PGF_File(Run_Context& rc, int p, int q, int np, int nq);
+bool Write_PRF_File(Run_Context& rc, int p, int q, int np);
+// Every pattern with Anm 1 or 2 against the last active pattern with Anm -1
+// (nothing without one); called while the calculated profiles still exclude
+// the background.
+void Write_Anomalous_Differences(Run_Context& rc);
+
 // ---- SHELX instruction file (.ins) ----------------------------------------
 
 // The code and ".ins".
@@ -279,6 +396,33 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p);
 // The same into the file; false, with a message line, when it cannot be
 // written.
 bool Write_SHELX_Ins(Run_Context& rc, int p);
+
+// ---- Charge-flipping, density-analysis and Fourier-program inputs --------
+
+// text with every "old" that begins within its non-blank part replaced by
+// "new" (the length of old without trailing blanks removed), cut to the
+// length of text.
+std::string Replace_Substring(const std::string& text, std::string_view old_text, std::string_view new_text);
+// "composition" and the cell content of phase 1 by species of pattern p, in
+// the order of their first appearance, each count to the nearest integer;
+// the commented example line when phase 1 has no atoms.
+std::string Composition_Line(const Run_Context& rc, int p);
+// The names: code ".spf", code "_edma.input", the map code
+// "_superflip.xplor" (named by the run, so that runs sharing a folder keep
+// their own), and the pattern's Fourier reflection file.
+std::string Superflip_File_Name(const Run_Context& rc);
+std::string EDMA_File_Name(const Run_Context& rc);
+std::string Charge_Flipping_Map_Name(const Run_Context& rc);
+std::string Fourier_Reflection_File_Name(const Run_Context& rc, int p);
+// The files' lines (phase 1, pattern p) and their writers; a writer returns
+// false, with a message line, when its file cannot be written.
+std::vector<std::string> Superflip_Input_Lines(const Run_Context& rc, int p);
+std::vector<std::string> EDMA_Input_Lines(const Run_Context& rc, int p);
+std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p);
+bool Write_Superflip_Input(Run_Context& rc, int p);
+bool Write_EDMA_Input(Run_Context& rc, int p);
+// code ".inp", the template of the console Fourier program.
+bool Write_Fourier_Template(Run_Context& rc, int p);
 
 // ---- Fourier filter of a profile ------------------------------------------
 

@@ -1,6 +1,7 @@
 // The powder-profile CIF of a pattern: one data block with the instrument
 // and specimen items for the user to fill in, the radiation, the agreement
 // factors, the profile point by point and the reflections of every phase.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -272,36 +273,42 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   int written = 0;
   // The loops are made in one text and written with one call.
   std::string row;
-  row.reserve(static_cast<std::size_t>(std::max(pat.NPTS, 0)) * 80 + 64);
+  // Each point line is written in place: at most 6 + 3 + 8 + 3 columns of
+  // the abscissa, 30 of the observation, 1 + 18 + 18 and the line end.
+  constexpr std::size_t max_line = 128;
+  row.resize(static_cast<std::size_t>(std::max(pat.NPTS, 0)) * max_line);
+  char* at = row.data();
   for (int i = 1; i <= pat.NPTS; ++i) {
     const auto I = static_cast<std::size_t>(i);
     const float x = a.TXV(I, P);
     if (excluded(x)) continue;
-    Append_I(row, i, 6);
+    at = Put_I(at, i, 6);
     if (pat.Uni == 0) {
-      row += "   ";
-      Append_F(row, x - zero, 8, 4);
-      row += "   ";
+      at = std::fill_n(at, 3, ' ');
+      at = Put_F(at, x - zero, 8, 4);
+      at = std::fill_n(at, 3, ' ');
     } else if (pat.Uni == 1) {
-      row += "   ";
-      Append_F(row, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f, 8, 4);
-      row += "   ";
+      at = std::fill_n(at, 3, ' ');
+      at = Put_F(at, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f, 8, 4);
+      at = std::fill_n(at, 3, ' ');
     } else if (pat.Uni == 2) {
       // The energy in eV, in columns 7 to 18; the intensities from column 21.
-      Append_F(row, (x - zero) * 1000.0f, 12, 4);
-      row += "  ";
+      at = Put_F(at, (x - zero) * 1000.0f, 12, 4);
+      at = std::fill_n(at, 2, ' ');
     } else {
-      row.append(14, ' ');
+      at = std::fill_n(at, 14, ' ');
     }
     const float var = a.VAR(I, P);
-    row += Trim_Right(
-        orbelin::text::Value_Sigma_Text(a.Y(I, P), var > 0.0f ? std::sqrt(var) : 0.0f, 30));
-    row += ' ';
-    Append_F(row, a.YC(I, P), 18, 4);
-    Append_F(row, a.BK(I, P), 18, 4);
-    row += '\n';
+    const std::string vs = orbelin::text::Value_Sigma_Text(a.Y(I, P), var > 0.0f ? std::sqrt(var) : 0.0f, 30);
+    const std::string_view t = Trim_Right(vs);
+    at = std::copy_n(t.data(), std::min<std::size_t>(t.size(), 30), at);
+    *at++ = ' ';
+    at = Put_F(at, a.YC(I, P), 18, 4);
+    at = Put_F(at, a.BK(I, P), 18, 4);
+    *at++ = '\n';
     ++written;
   }
+  row.resize(static_cast<std::size_t>(at - row.data()));
   out << row;
   row.clear();
   line("_pd_proc_number_of_points" + Write_I(written, 7));

@@ -155,6 +155,53 @@ void write_current(Run_Context& rc, std::ostream& out, int p, int nref, int nk, 
   }
 }
 
+// The older layout of pattern p with its title line, head reals and two
+// profile blocks (npts values each, F7.d).
+void write_older(Run_Context& rc, std::ostream& out, int p, int nk, int nref, const std::string& title,
+                 float zero, const std::vector<double>& reals, const std::vector<float>& first,
+                 const std::vector<float>& second, int d) {
+  const PCR_Model& m = rc.Model;
+  const Pattern_Record& pat = m.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  const int npts = std::max(pat.NPTS, 0);
+  const int nph = std::min(m.Nph, run::NPHT);
+  out << title << '\n';
+  out << "3111   1.0000" << Write_F(zero, 9, 4) << '\n';
+  out << Write_F(pat.Thmax, 8, 3) << Write_F(pat.Thmin, 8, 3) << Write_F(pat.Step, 8, 5)
+      << Write_I(8, 8) << Write_I(pat.Uni, 8) << '\n';
+  out << Write_I(m.Nph, 3) << Write_I(npts, 7);
+  for (double v : reals) out << Write_F(v, 10, 5);
+  out << '\n';
+  if (nph <= 8) {
+    out << Int_Fields(counts(m, p, 1, nph), 5) << Int_Fields(vector_counts(m, 1, nph), 5) << '\n';
+  } else {
+    out << Int_Fields(counts(m, p, 1, 8), 5) << Int_Fields(vector_counts(m, 1, 8), 5) << '\n';
+    out << Int_Fields(counts(m, p, 9, nph), 5) << Int_Fields(vector_counts(m, 9, nph), 5) << '\n';
+  }
+  auto profile = [&](const std::vector<float>& y) {
+    Write_Rows(out, npts, 8, [&](int i) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      return Write_F(k < y.size() ? y[k] : 0.0f, 7, d) + " ";
+    });
+  };
+  profile(first);
+  profile(second);
+  Write_Rows(out, nref, 8, [&](int j) {
+    return Write_I(rc.Arrays.IREFS(static_cast<std::size_t>(j), P), 10);
+  });
+  Write_Rows(out, nref, 10, [&](int j) {
+    return Write_F(Refs(rc.Arrays, static_cast<std::size_t>(j), 2, P), 8, 3);
+  });
+  out << Write_I(static_cast<long long>(pat.Excluded.size()), 8) << '\n';
+  for (const auto& r : pat.Excluded) out << Write_F(r[0], 8, 2) << Write_F(r[1], 8, 2) << '\n';
+  if (nk != 0) {
+    propagation_vectors(m, out);
+    Write_Rows(out, nref, 24, [&](int j) {
+      return Write_I(rc.Arrays.IHKL(static_cast<std::size_t>(j), P), 3);
+    });
+  }
+}
+
 }  // namespace
 
 float Reflection_Tick_Position(Run_Context& rc, int p, int j) {
@@ -244,42 +291,26 @@ void Write_Cell_Header_File(Run_Context& rc, std::ostream& out, int p, int nk, i
       return;
     }
   }
-  const int nph = std::min(m.Nph, run::NPHT);
-  out << Profile_Title_Line(rc) << '\n';
-  out << "3111   1.0000" << Write_F(zero, 9, 4) << '\n';
-  out << Write_F(pat.Thmax, 8, 3) << Write_F(pat.Thmin, 8, 3) << Write_F(pat.Step, 8, 5)
-      << Write_I(8, 8) << Write_I(pat.Uni, 8) << '\n';
-  out << Write_I(m.Nph, 3) << Write_I(pat.NPTS, 7);
-  for (double v : head_reals(rc, p)) out << Write_F(v, 10, 5);
-  out << '\n';
-  if (nph <= 8) {
-    out << Int_Fields(counts(m, p, 1, nph), 5) << Int_Fields(vector_counts(m, 1, nph), 5) << '\n';
-  } else {
-    out << Int_Fields(counts(m, p, 1, 8), 5) << Int_Fields(vector_counts(m, 1, 8), 5) << '\n';
-    out << Int_Fields(counts(m, p, 9, nph), 5) << Int_Fields(vector_counts(m, 9, nph), 5) << '\n';
-  }
   const int d = Older_Layout_Decimals(ymax);
-  auto profile = [&](const run::Table2<float>& y) {
-    Write_Rows(out, npts, 8, [&](int i) {
-      return Write_F(y(static_cast<std::size_t>(i), P), 7, d) + " ";
-    });
+  auto fields = [&](const run::Table2<float>& y) {
+    std::vector<float> v(static_cast<std::size_t>(npts));
+    for (int i = 1; i <= npts; ++i) v[static_cast<std::size_t>(i - 1)] = y(static_cast<std::size_t>(i), P);
+    return v;
   };
-  profile(rc.Arrays.Y);
-  profile(rc.Arrays.YC);
-  Write_Rows(out, nref, 8, [&](int j) {
-    return Write_I(rc.Arrays.IREFS(static_cast<std::size_t>(j), P), 10);
-  });
-  Write_Rows(out, nref, 10, [&](int j) {
-    return Write_F(Refs(rc.Arrays, static_cast<std::size_t>(j), 2, P), 8, 3);
-  });
-  out << Write_I(static_cast<long long>(pat.Excluded.size()), 8) << '\n';
-  for (const auto& r : pat.Excluded) out << Write_F(r[0], 8, 2) << Write_F(r[1], 8, 2) << '\n';
-  if (nk != 0) {
-    propagation_vectors(m, out);
-    Write_Rows(out, nref, 24, [&](int j) {
-      return Write_I(rc.Arrays.IHKL(static_cast<std::size_t>(j), P), 3);
-    });
-  }
+  write_older(rc, out, p, nk, nref, Profile_Title_Line(rc), zero, head_reals(rc, p), fields(rc.Arrays.Y),
+              fields(rc.Arrays.YC), d);
+}
+
+void Write_Anomalous_Profile(Run_Context& rc, std::ostream& out, int p, int nk, int nref,
+                             const std::vector<float>& observed, const std::vector<float>& calculated) {
+  const Pattern_Record& pat = rc.Model.pattern(p);
+  std::string t(Trim_Right(rc.Model.Title));
+  if (t.rfind("COMM", 0) == 0) t = std::string(Trim_Right(t.substr(4)));
+  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
+  write_older(rc, out, p, nk, std::max(nref, 0), "Anomalous-Difference patterns for : " + t, zero,
+              {pat.Lambda1, pat.Lambda2, zero, pat.slot(run::Pattern_Slot::SyCos).value,
+               pat.slot(run::Pattern_Slot::SySin).value},
+              observed, calculated, 3);
 }
 
 void Write_Obs_Calc_Listing(Run_Context& rc, std::ostream& out, int p, int nref, int nk,

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/pbso4_run_test.h"
 #include "engine/outputs/test_support_test.h"
+#include "orbelin/formats/format_error.h"
 #include "orbelin/formats/shelx_reader.h"
+#include "orbelin/formats/structure_file.h"
+#include "orbelin/math/shared_ref_test.h"
 
 namespace engine::outputs {
 namespace {
@@ -110,6 +115,77 @@ TEST(SHELXFile, CellContentIsRoundedAndAnisotropyFollowsThePhase) {
   lines = lines_of(ins(r));
   const auto iso = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Pb", 0) == 0; });
   EXPECT_EQ(iso->find(" = "), std::string::npos);
+}
+
+// A published structure (COD 2242624, FeN4 in P -1, Fe on a centre) as a
+// phase of the run: the file reads back in the project's reader as the CIF
+// gave it.  With QUORVANE_GOLDEN_OUT set the file is stored there as
+// 2242624.ins for tools/gen/check_shelx_file.py, which reads it in cctbx.
+TEST(SHELXFile, PublishedStructureReadsBack) {
+  const std::string path = orbelin::math::testing::Shared_Ref_File("cif/2242624.cif");
+  if (path.empty()) GTEST_SKIP() << "shared/ref/cif/2242624.cif is not at hand";
+  orbelin::crystal::Cell_Type cell;
+  orbelin::symmetry::Spg_Record spg;
+  orbelin::crystal::Atom_List atoms;
+  orbelin::formats::Read_Structure_File(path, cell, spg, atoms, "CIF");
+  ASSERT_FALSE(orbelin::formats::Format_Error.flag) << orbelin::formats::Format_Error.message;
+  const int n = static_cast<int>(atoms.Atoms.size());
+  testing::Output_Run r(1, 1, 10, 10);
+  run::PCR_Model& m = r.rc.Model;
+  r.rc.Code = "cod";
+  m.Title = "COD 2242624";
+  m.pattern(1).Lambda1 = 0.71073f;
+  run::Phase_Record& ph = m.phase(1);
+  ph.Cell = cell;
+  ph.Spg = spg;
+  ph.Nsym = spg.Num_Ops;
+  ph.Cen = spg.Centre_Code == 2 ? 2 : 1;
+  ph.Nat = n;
+  m.Atoms.resize(static_cast<std::size_t>(n));
+  m.pattern(1).Atom_Species.assign(static_cast<std::size_t>(n), {0, 0});
+  std::vector<std::string> species;
+  for (int i = 0; i < n; ++i) {
+    const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    run::Atom_Record& b = m.atom(i + 1);
+    b.Label = a.Label;
+    b.Typ = a.Chem_Symbol;
+    for (int j = 0; j < 3; ++j) b.P(run::Atom_Column::X + j) = a.X[static_cast<std::size_t>(j)];
+    b.P(run::Atom_Column::Biso) = a.Biso;
+    // The reader gives, as the model holds it, the site's share of the
+    // general position.
+    b.P(run::Atom_Column::Occ) = a.Occ;
+    b.Site_Mult = a.Mult;
+    auto at = std::find(species.begin(), species.end(), a.Chem_Symbol);
+    if (at == species.end()) at = species.insert(species.end(), a.Chem_Symbol);
+    const int h = static_cast<int>(at - species.begin()) + 1;
+    m.pattern(1).Atom_Species[static_cast<std::size_t>(i)][0] = h;
+    m.pattern(1).Species[static_cast<std::size_t>(h - 1)].Name = a.Chem_Symbol;
+  }
+  std::ostringstream out;
+  Write_SHELX_Ins(r.rc, out, 1);
+  if (const char* dir = std::getenv("QUORVANE_GOLDEN_OUT")) std::ofstream(std::string(dir) + "/2242624.ins") << out.str();
+  const auto lines = lines_of(out.str());
+  EXPECT_EQ(count(lines, "LATT   1"), 1);  // P -1
+  orbelin::crystal::Cell_Type c2;
+  orbelin::symmetry::Spg_Record g2;
+  orbelin::crystal::Atom_List a2;
+  orbelin::formats::Read_Shx_Structure(lines, c2, g2, a2);
+  EXPECT_EQ(g2.Number, 2);
+  for (std::size_t j = 0; j < 3; ++j) {
+    EXPECT_NEAR(c2.Lengths[j], cell.Lengths[j], 1e-4);
+    EXPECT_NEAR(c2.Angles[j], cell.Angles[j], 1e-3);
+  }
+  ASSERT_EQ(static_cast<int>(a2.Atoms.size()), n);
+  for (int i = 0; i < n; ++i) {
+    const auto& want = atoms.Atoms[static_cast<std::size_t>(i)];
+    const auto& got = a2.Atoms[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(want.Label);
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(got.X[j], want.X[j], 1e-5);
+    EXPECT_NEAR(got.Biso, want.Biso, 2e-3);
+    // sof - 10 is the share of the general position: Fe on the centre 1/2.
+    EXPECT_NEAR(got.Occ, m.atom(i + 1).P(run::Atom_Column::Occ), 1e-5);
+  }
+  EXPECT_NEAR(a2.Atoms[0].Occ, 0.5f, 1e-5);
 }
 
 TEST(SHELXFile, UnwritableFileIsReported) {

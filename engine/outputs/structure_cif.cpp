@@ -412,6 +412,28 @@ void Writer::crystal_data(int k) {
   text_field("_exptl_special_details");
 }
 
+}  // namespace
+
+void Phase_Cell_With_Sigma(Run_Context& rc, int k, int p, std::array<float, 6>& cell,
+                           std::array<float, 6>& sigma) {
+  const Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, p);
+  // The refined parameters of a cell are its metric coefficients: the
+  // cell and its uncertainties come from their covariance.
+  cell = pp.Phase_Cell;
+  sigma = {};
+  bool refined = false;
+  for (int s = 0; s < 6; ++s) refined = refined || pp.slot(run::Phase_Slot::Cell_A + s).number != 0;
+  if (!refined) return;
+  profile::Cell_Covariance cov{};
+  std::array<float, 6> c{};
+  if (profile::Covariance_Sigma(rc, p, cov, c, k)) {
+    cell = c;
+    for (std::size_t i = 0; i < 6; ++i) sigma[i] = cov[i][i];
+  }
+}
+
+namespace {
+
 void Writer::cell_lines(int k) {
   static constexpr const char* keys[] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
                                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
@@ -419,20 +441,8 @@ void Writer::cell_lines(int k) {
   std::string volume = "?";
   if (k >= 1) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-    // The refined parameters of a cell are its metric coefficients: the
-    // cell and its uncertainties come from their covariance.
-    std::array<float, 6> cell = pp.Phase_Cell;
-    std::array<float, 6> sigma{};
-    bool refined = false;
-    for (int s = 0; s < 6; ++s) refined = refined || pp.slot(run::Phase_Slot::Cell_A + s).number != 0;
-    if (refined) {
-      profile::Cell_Covariance cov{};
-      std::array<float, 6> c{};
-      if (profile::Covariance_Sigma(rc, p, cov, c, k)) {
-        cell = c;
-        for (std::size_t i = 0; i < 6; ++i) sigma[i] = cov[i][i];
-      }
-    }
+    std::array<float, 6> cell{}, sigma{};
+    Phase_Cell_With_Sigma(rc, k, p, cell, sigma);
     const int laue = m.phase(k).Laue;
     const bool hexagonal = laue >= 8 && laue <= 12;
     for (std::size_t i = 0; i < 6; ++i) text[i] = vs(cell[i], hexagonal && i >= 3 ? 0.0f : sigma[i]);

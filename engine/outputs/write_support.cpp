@@ -1,5 +1,6 @@
 #include "engine/outputs/write_support.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,16 +16,13 @@ std::string Int_Fields(const std::vector<int>& values, int width) {
 
 namespace {
 
-void append_right(std::string& line, bool negative, const char* digits, std::size_t n, int width) {
+char* put_right(char* at, bool negative, const char* digits, std::size_t n, int width) {
   const std::size_t w = static_cast<std::size_t>(width);
   const std::size_t total = n + (negative ? 1 : 0);
-  if (total > w) {
-    line.append(w, '*');
-    return;
-  }
-  line.append(w - total, ' ');
-  if (negative) line += '-';
-  line.append(digits, n);
+  if (total > w) return std::fill_n(at, w, '*');
+  at = std::fill_n(at, w - total, ' ');
+  if (negative) *at++ = '-';
+  return std::copy_n(digits, n, at);
 }
 
 }  // namespace
@@ -44,12 +42,25 @@ std::size_t exact_fixed_digits(double value, int d, char* buf) {
   const double p = a * Powers_Of_Ten[d];
   if (!(p < 9.0e15) || static_cast<double>(static_cast<float>(a)) != a) return 0;
   auto r = static_cast<unsigned long long>(std::nearbyint(p));
+  // The digits, lowest first, two at a time.
+  static constexpr char pairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   char tmp[24];
   std::size_t n = 0;
-  do {
-    tmp[n++] = static_cast<char>('0' + r % 10);
-    r /= 10;
-  } while (r != 0);
+  while (r >= 100) {
+    const auto q = static_cast<std::size_t>(r % 100) * 2;
+    r /= 100;
+    tmp[n++] = pairs[q + 1];
+    tmp[n++] = pairs[q];
+  }
+  if (r >= 10) {
+    const auto q = static_cast<std::size_t>(r) * 2;
+    tmp[n++] = pairs[q + 1];
+    tmp[n++] = pairs[q];
+  } else {
+    tmp[n++] = static_cast<char>('0' + r);
+  }
   // At least one digit before the point.
   while (n < static_cast<std::size_t>(d) + 1) tmp[n++] = '0';
   std::size_t k = 0;
@@ -62,14 +73,14 @@ std::size_t exact_fixed_digits(double value, int d, char* buf) {
 
 }  // namespace
 
-void Append_F(std::string& line, double value, int width, int decimals) {
-  if (width < 1) return;
+char* Put_F(char* at, double value, int width, int decimals) {
+  if (width < 1) return at;
   char buf[72];
   std::size_t n = std::isfinite(value) ? exact_fixed_digits(value, decimals, buf) : 0;
   if (n == 0) {
     if (!std::isfinite(value) || decimals < 0 || decimals > 20 || std::fabs(value) >= 1e40) {
-      line += orbelin::text::Write_F(value, width, decimals);
-      return;
+      const std::string t = orbelin::text::Write_F(value, width, decimals);
+      return std::copy_n(t.data(), std::min(t.size(), static_cast<std::size_t>(width)), at);
     }
     const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
     n = static_cast<std::size_t>(r.ptr - buf);
@@ -82,16 +93,30 @@ void Append_F(std::string& line, double value, int width, int decimals) {
     ++digits;
     --n;
   }
-  append_right(line, negative, digits, n, width);
+  return put_right(at, negative, digits, n, width);
 }
 
-void Append_I(std::string& line, long long value, int width) {
-  if (width < 1) return;
+char* Put_I(char* at, long long value, int width) {
+  if (width < 1) return at;
   char buf[24];
   const unsigned long long mag = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                            : static_cast<unsigned long long>(value);
   const auto r = std::to_chars(buf, buf + sizeof buf, mag);
-  append_right(line, value < 0, buf, static_cast<std::size_t>(r.ptr - buf), width);
+  return put_right(at, value < 0, buf, static_cast<std::size_t>(r.ptr - buf), width);
+}
+
+void Append_F(std::string& line, double value, int width, int decimals) {
+  if (width < 1) return;
+  const std::size_t old = line.size();
+  line.resize(old + static_cast<std::size_t>(width));
+  line.resize(static_cast<std::size_t>(Put_F(line.data() + old, value, width, decimals) - line.data()));
+}
+
+void Append_I(std::string& line, long long value, int width) {
+  if (width < 1) return;
+  const std::size_t old = line.size();
+  line.resize(old + static_cast<std::size_t>(width));
+  line.resize(static_cast<std::size_t>(Put_I(line.data() + old, value, width) - line.data()));
 }
 
 void Write_Rows(std::ostream& out, int n, int per_line, const std::function<std::string(int)>& item) {

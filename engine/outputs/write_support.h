@@ -22,6 +22,9 @@ void Write_Rows(std::ostream& out, int n, int per_line, const std::function<std:
 // strings of their own: the writers of long point loops use them.
 void Append_F(std::string& line, double value, int width, int decimals);
 void Append_I(std::string& line, long long value, int width);
+// The same fields written at `at` (width characters), returning the end.
+char* Put_F(char* at, double value, int width, int decimals);
+char* Put_I(char* at, long long value, int width);
 
 // REFS(r, c, n) of the work arrays, read without changing them.
 inline float Refs(const run::Work_Arrays& a, std::size_t r, std::size_t c, std::size_t n) {

@@ -7,7 +7,7 @@
 #         -DWORK=<folder> -P run_example.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-file(COPY "${SOURCE}/pbso4.pcr" "${SOURCE}/pbso4.dat" "${INP}" DESTINATION "${WORK}")
+file(COPY "${SOURCE}/pbso4.pcr" "${SOURCE}/pbso4.dat" DESTINATION "${WORK}")
 file(READ "${WORK}/pbso4.pcr" pcr)
 # The switch line under "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana": its
 # tenth value becomes 4, every value right-justified in four columns.
@@ -37,6 +37,12 @@ execute_process(COMMAND "${QVRN}" pbso4 WORKING_DIRECTORY "${WORK}" RESULT_VARIA
 if(NOT status EQUAL 0 OR NOT EXISTS "${WORK}/pbso4.fou")
   message(FATAL_ERROR "qvrn pbso4 ended with status ${status} without pbso4.fou\n${out}\n${err}")
 endif()
+# The engine writes its own template pbso4.inp beside the reflection file;
+# Ombrix reads the example's input file, copied over it.
+if(NOT EXISTS "${WORK}/pbso4.inp")
+  message(FATAL_ERROR "qvrn pbso4 wrote no Fourier-program template pbso4.inp")
+endif()
+file(COPY "${INP}" DESTINATION "${WORK}")
 execute_process(COMMAND "${OMBRIX}" pbso4 WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ombrix pbso4 ended with status ${status}\n${out}\n${err}")
