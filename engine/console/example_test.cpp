@@ -16,6 +16,7 @@
 
 #include "engine/console/console_main.h"
 #include "engine/console/engine_services.h"
+#include "engine/console/examples_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/agreement.h"
@@ -41,25 +42,8 @@ namespace fs = std::filesystem;
 using run::testing::Captured_Context;
 using run::testing::Scratch_Folder;
 
-fs::path examples_folder() {
-  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples";
-}
-
-// Parameter number to true value (examples/<name>/true_values.txt).
-std::map<int, double> true_values(const fs::path& file) {
-  std::map<int, double> values;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    int n = 0;
-    std::string name;
-    double v = 0;
-    if (s >> n >> name >> v) values[n] = v;
-  }
-  return values;
-}
+fs::path examples_folder() { return testing::Examples_Folder(); }
+using testing::True_Values;
 
 struct Curve {
   std::vector<double> x, total, background;
@@ -119,7 +103,7 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
     ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
     refine::Set_Phase_Symmetry_Constraints(rc);
     // The codewords as read: 10 k + 1 refines parameter k with multiplier 1.
-    const std::map<int, double> truth = true_values(src / "true_values.txt");
+    const std::map<int, double> truth = True_Values(src / "true_values.txt");
     std::map<int, int> set;
     refine::For_All_Places_Name_Order(rc.Model, [&](const refine::Place& p) {
       const int n = static_cast<int>(std::fabs(*p.code) / 10.0f);
@@ -185,7 +169,7 @@ void expect_refined_back(const char* name, const char* code = nullptr) {
   run::Run_Context& rc = ex.c.rc;
   if (code != nullptr) rc.Code = code;
   job::Run_PCR_Job(rc, 0);
-  const std::map<int, double> truth = true_values(ex.src / "true_values.txt");
+  const std::map<int, double> truth = True_Values(ex.src / "true_values.txt");
   ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
   for (const auto& [k, value] : truth) {
     const auto K = static_cast<std::size_t>(k);
@@ -220,7 +204,7 @@ TEST(Examples, RigidBodyRefinementReachesTheTrueValues) {
     Example_Copy ex("pbso4", "pbso4_rigid");
     run::Run_Context& rc = ex.c.rc;
     job::Run_PCR_Job(rc, 0);
-    const std::map<int, double> truth = true_values(ex.src / "rigid_true_values.txt");
+    const std::map<int, double> truth = True_Values(ex.src / "rigid_true_values.txt");
     ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
     std::vector<double> refined;
     for (const auto& [k, value] : truth) {
@@ -605,7 +589,7 @@ TEST(Examples, PowderAndSingleCrystalRefineTogether) {
   ex.dir.write("pbso4.pcr", pcr);
   run::Run_Context& rc = ex.c.rc;
   job::Run_PCR_Job(rc, 0);
-  std::map<int, double> truth = true_values(ex.src / "true_values.txt");
+  std::map<int, double> truth = True_Values(ex.src / "true_values.txt");
   truth[30] = 2.0;
   ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size())) << ex.c.text();
   for (const auto& [k, value] : truth) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/console/engine_services.h"
+#include "engine/console/examples_test.h"
 #include "engine/outputs/outputs.h"
 #include "orbelin/formats/qrl_reader.h"
 #include "engine/job/run_driver.h"
@@ -24,24 +25,7 @@ namespace fs = std::filesystem;
 using run::testing::Captured_Context;
 using run::testing::Scratch_Folder;
 
-fs::path modes_folder() {
-  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" / "modes";
-}
-
-std::map<int, double> truth(const fs::path& file) {
-  std::map<int, double> values;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    int n = 0;
-    std::string name;
-    double v = 0;
-    if (s >> n >> name >> v) values[n] = v;
-  }
-  return values;
-}
+fs::path modes_folder() { return testing::Examples_Folder() / "modes"; }
 
 struct Refined {
   float chi2 = 0.0f;
@@ -122,7 +106,7 @@ Refined refine(const std::string& code, const std::string& truth_file, int oxyge
     throw run::Program_Stop{status};
   };
   job::Run_PCR_Job(rc, 0);
-  const std::map<int, double> t = truth(modes_folder() / truth_file);
+  const std::map<int, double> t = testing::True_Values(modes_folder() / truth_file);
   EXPECT_EQ(rc.Model.NPARAM, static_cast<int>(t.size()));
   for (const auto& [k, value] : t) {
     const auto K = static_cast<std::size_t>(k);
