@@ -1,0 +1,226 @@
+#include "engine/rigid_bodies/molecule.h"
+
+#include <cmath>
+#include <ostream>
+
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::rigid_bodies {
+
+using orbelin::Mat3F;
+using orbelin::Vec3F;
+using orbelin::text::Write_F;
+using orbelin::text::Write_I;
+
+void Init_Engine_Molecule(Engine_Molecule& mol, int n) {
+  mol = Engine_Molecule{};
+  Allocate_Engine_Molecule(mol, n);
+}
+
+void Allocate_Engine_Molecule(Engine_Molecule& mol, int n) {
+  mol.Atom_Label.clear();
+  mol.Atom_Type.clear();
+  mol.Atom_Coord.clear();
+  mol.Atom_Biso.clear();
+  mol.Atom_Occ.clear();
+  mol.Atom_Conn.clear();
+  if (n <= 0) return;
+  const auto N = static_cast<std::size_t>(n);
+  mol.N_Atoms = n;
+  mol.Atom_Label.assign(N, std::string(6, ' '));
+  mol.Atom_Type.assign(N, std::string(4, ' '));
+  mol.Atom_Coord.assign(N, Vec3F{});
+  mol.Atom_Biso.assign(N, 0.0f);
+  mol.Atom_Occ.assign(N, 0.0f);
+  mol.Atom_Conn.assign(N, std::array<int, 3>{});
+}
+
+namespace {
+
+Vec3F sub(const Vec3F& a, const Vec3F& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+Vec3F unit(const Vec3F& v) {
+  const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return {v[0] / l, v[1] / l, v[2] / l};
+}
+
+}  // namespace
+
+void Engine_Zmatrix_to_Cartesian(Engine_Molecule& mol) {
+  using orbelin::math::Cos_Deg;
+  using orbelin::math::Sin_Deg;
+  const int n = std::min(mol.N_Atoms, static_cast<int>(mol.Atom_Coord.size()));
+  auto& x = mol.Atom_Coord;
+  auto& c = mol.Atom_Conn;
+  if (n >= 1) {
+    x[0] = {0.0f, 0.0f, 0.0f};
+    c[0] = {0, 0, 0};
+  }
+  if (n >= 2) {
+    x[1][1] = 0.0f;
+    x[1][2] = 0.0f;
+    c[1] = {1, 0, 0};
+  }
+  if (n >= 3) {
+    const float d3 = x[2][0], t3 = x[2][1];
+    if (c[2][0] == 1) {
+      c[2] = {1, 2, 0};
+      x[2] = {d3 * Cos_Deg(t3), d3 * Sin_Deg(t3), 0.0f};
+    } else {
+      c[2] = {2, 1, 0};
+      x[2] = {x[1][0] + d3 * Cos_Deg(180.0f - t3), d3 * Sin_Deg(180.0f - t3), 0.0f};
+    }
+  }
+  for (int i = 3; i < n; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const int n1 = c[I][0], n2 = c[I][1], n3 = c[I][2];
+    const auto in_range = [n](int k) { return k >= 1 && k <= n; };
+    if (!in_range(n1) || !in_range(n2) || !in_range(n3)) continue;
+    const float d = x[I][0], theta = x[I][1], tau = x[I][2];
+    const Vec3F A = x[static_cast<std::size_t>(n1 - 1)], B = x[static_cast<std::size_t>(n2 - 1)],
+                C = x[static_cast<std::size_t>(n3 - 1)];
+    const float cos_t = Cos_Deg(theta);
+    const float sin_t = std::sqrt(std::fabs(1.0f - cos_t * cos_t));
+    const float cos_p = Cos_Deg(tau);
+    const float a = d * cos_t, b = d * sin_t * cos_p;
+    float c3 = d * std::sqrt(std::fabs((1.0f - cos_t * cos_t) - sin_t * sin_t * cos_p * cos_p));
+    if (tau < 0.0f) c3 = -c3;
+    const Vec3F ab = sub(B, A);
+    const Vec3F u = unit(ab);
+    const Vec3F w = unit(orbelin::math::Vector_Cross_R(ab, sub(C, B)));
+    const Vec3F v = orbelin::math::Vector_Cross_R(w, u);
+    for (int k = 0; k < 3; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      x[I][K] = A[K] + a * u[K] + b * v[K] + c3 * w[K];
+    }
+  }
+  mol.Coord_Type = 'C';
+}
+
+void Engine_Cartesian_to_Fractional(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell) {
+  mol.In_Crystal = true;
+  const Mat3F& E = mol.Euler_Matrix;
+  const Mat3F& M = cell.Orth_Cr_cel;
+  for (auto& x : mol.Atom_Coord) {
+    Vec3F r{}, f{};
+    for (int i = 0; i < 3; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      r[I] = E[I][0] * x[0] + E[I][1] * x[1] + E[I][2] * x[2];
+    }
+    for (int i = 0; i < 3; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      f[I] = M[I][0] * r[0] + M[I][1] * r[1] + M[I][2] * r[2];
+    }
+    for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = mol.Centre[static_cast<std::size_t>(k)] + f[static_cast<std::size_t>(k)];
+  }
+  mol.Coord_Type = 'F';
+}
+
+namespace {
+
+std::string fixed(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  std::size_t e = s.size();
+  while (e > 0 && s[e - 1] == ' ') --e;
+  return s.substr(0, e);
+}
+
+}  // namespace
+
+void Write_Engine_Molecule(const Engine_Molecule& mol, std::ostream& out) {
+  const std::string name = trimmed(mol.Mol_Name);
+  out << "\n\n =>  MOLECULE of name :  " << name << '\n';
+  const char t = mol.Coord_Type;
+  const char* description = "UNKNOWN ";
+  const char* header = "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ";
+  switch (t) {
+    case 'C':
+    case 'c':
+      description = "CARTESIAN COORDINATES";
+      header = "Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ";
+      break;
+    case 'F':
+    case 'f':
+      description = "FRACTIONAL COORDINATES";
+      header = "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ ";
+      break;
+    case 'S':
+    case 's':
+      description = "SPHERICAL COORDINATES";
+      header = "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ";
+      break;
+    case 'Z':
+    case 'z':
+      description = "Z-MATRIX";
+      header = "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ";
+      break;
+    default:
+      break;
+  }
+  out << "            Type of Molecular description: " << description << '\n';
+  out << "                          Number of atoms: " << Write_I(mol.N_Atoms, 3) << '\n';
+  out << "         Fractional coordinates of centre: ";
+  for (float v : mol.Centre) out << Write_F(v, 11, 5);
+  out << "\n   Orientation POLAR angles (PHI,THE,CHI): ";
+  for (float v : mol.Orient_Angles) out << Write_F(v, 11, 5);
+  out << " (radians:";
+  for (float v : mol.Orient_Angles) out << Write_F(static_cast<double>(v) * 0.017453292519943295, 9, 5);
+  out << ")\n";
+  const std::string flags = fixed(mol.Tensor_Flags, 3);
+  if (flags[0] == 'T') {
+    out << "       T-tensor (T11,T22,T33,T12,T13,T23): ";
+    for (float v : mol.T_Tensor) out << Write_F(v, 11, 5);
+    out << '\n';
+  }
+  if (flags[1] == 'L') {
+    out << "       L-tensor (L11,L22,L33,L12,L13,L23): ";
+    for (float v : mol.L_Tensor) out << Write_F(v, 11, 5);
+    out << '\n';
+  }
+  if (flags[2] == 'S') {
+    static const char* const labels[3] = {"       S-tensor             (S11,S12,S13): ",
+                                          "     + Refinement codes     (S21,S22,S23): ",
+                                          "                            (S31,S32,S33): "};
+    for (int i = 0; i < 3; ++i) {
+      out << labels[i];
+      for (float v : mol.S_Tensor[static_cast<std::size_t>(i)]) out << Write_F(v, 11, 5);
+      out << '\n';
+    }
+  }
+  const std::string indent(28, ' ');
+  out << indent << header << '\n';
+  // The geometrical centre averages the atoms that are not of type "ZE"
+  // (dummy points) over the number of atoms summed.
+  float sum[3] = {0.0f, 0.0f, 0.0f};
+  int summed = 0;
+  const auto n = std::min(static_cast<std::size_t>(std::max(mol.N_Atoms, 0)), mol.Atom_Coord.size());
+  for (std::size_t j = 0; j < n; ++j) {
+    out << indent << fixed(mol.Atom_Label[j], 6) << "  " << fixed(mol.Atom_Type[j], 4);
+    for (float v : mol.Atom_Coord[j]) out << Write_F(v, 12, 5);
+    for (int v : mol.Atom_Conn[j]) out << Write_I(v, 4);
+    out << Write_F(mol.Atom_Biso[j], 12, 5) << Write_F(mol.Atom_Occ[j], 12, 5) << '\n';
+    if (fixed(mol.Atom_Type[j], 4) != "ZE  ") {
+      for (int k = 0; k < 3; ++k) sum[k] += mol.Atom_Coord[j][static_cast<std::size_t>(k)];
+      ++summed;
+    }
+  }
+  if (t == 'C' || t == 'c' || t == 'F' || t == 'f') {
+    out << "\n\n  => Geometrical centre of molecule ( " << name << " ):";
+    for (float v : sum) out << Write_F(summed > 0 ? v / static_cast<float>(summed) : 0.0f, 10, 5);
+    out << '\n';
+  }
+  out << "\n  => Euler Matrix of molecule ( " << name << " ):\n";
+  for (const auto& row : mol.Euler_Matrix) {
+    out << indent;
+    for (float v : row) out << Write_F(v, 10, 5);
+    out << '\n';
+  }
+}
+
+}  // namespace engine::rigid_bodies
