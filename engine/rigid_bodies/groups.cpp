@@ -203,6 +203,7 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
       continue;
     }
     const RB_Group& g = st.group(ra.Group);
+    if (std::abs(g.Kind) == 4) continue;  // listed as molecules when they are placed
     if (ra.Label_Number == 1 && g.Kind < 0) {
       const int k = std::abs(g.Kind);
       if (k == 1 || k == 3 || k == 5) {
@@ -308,6 +309,9 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
   int group_count = phase_group_start;
   // Groups of this phase are rebuilt from scratch: drop any of an older set-up.
   st.Groups.resize(static_cast<std::size_t>(phase_group_start));
+  int molecule_group_start = 0;
+  for (std::size_t q = 0; q < H; ++q) molecule_group_start += st.Phase_Molecule_Groups[q];
+  st.Molecule_Group_List.resize(static_cast<std::size_t>(molecule_group_start));
   int tls_cursor = TLS_Slot_Base;
   int molecule_groups = 0;
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
@@ -337,10 +341,10 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
     if (std::abs(k) > 5)
       stop(rc, {" => Group No" + two_digits(gn) + " unknown option", " => Group of " + atom_name(m, i, phase)},
            " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
-    if (std::abs(k) == 4)
-      stop(rc, {" => Group No" + two_digits(gn) + " of " + atom_name(m, i, phase) +
-                " is a molecule group (P6 = 4)"},
-           " Molecule groups are not available in this version");
+    if (std::abs(k) == 4) {
+      st.Molecule_Group_List.push_back({i, 0});
+      ++molecule_groups;
+    }
     float theta = at.P(Atom_Column::ThRGB), phi = at.P(Atom_Column::PhRGB), chi = at.P(Atom_Column::ChRGB);
     Vec3F origin = slots(at, 12);
     switch (std::abs(k)) {
@@ -445,6 +449,11 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
       stop(rc, {" =>PB : Atoms in a group must have the same label i.e, \"" + g.Symbol + "\"",
                 " => The " + atom_name(m, i, phase)},
            "  Atoms in a group must have the same label");
+    if (std::abs(g.Kind) == 4) {
+      // Placed with its whole Z-matrix afterwards; no mass.
+      ++st.Molecule_Group_List.back().Count;
+      continue;
+    }
     Vec3F v{};
     if (std::abs(g.Kind) == 3) {
       // The three points' frame F is kept in Rot_Chi until the last member.

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/rigid_bodies/molecule.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/arrays.h"
 
@@ -65,6 +66,13 @@ struct RB_Atom {
   Vec3F Rel_Cart{};  // group atom: Cartesian position from the group origin; free atom: P x
 };
 
+// A Z-matrix (kind 4) group: its first atom (global number) and its atom
+// count, the first atom included; its atoms follow one another.
+struct Molecule_Group_Entry {
+  int First_Atom = 0;
+  int Count = 0;
+};
+
 // The rigid-body state of a job: rc.State<Rigid_Body_State>().
 struct Rigid_Body_State {
   std::vector<RB_Atom> Atoms;    // global atom a at a - 1
@@ -73,6 +81,8 @@ struct Rigid_Body_State {
   std::vector<char> Setup_Done;
   std::vector<int> Groups_After_Phase;
   std::vector<int> Phase_Molecule_Groups;
+  std::vector<Molecule_Group_Entry> Molecule_Group_List;  // the kind 4 groups in phase order
+  std::vector<Engine_Molecule> Molecules;                  // one record per entry of the list
   int Last_Setup_Count = 0;
   bool Ort_File_Written = false;
   // The groups of phase k: Groups_After_Phase[k - 2] + 1 .. Groups_After_Phase[k - 1].
@@ -113,6 +123,25 @@ void Set_Group_Rotations(RB_Group& g);
 // model; the TLS tensors are taken from the phase's slots of the pattern.
 // A bad group stops the run with a message naming the phase and the atom.
 void Setup_Rigid_Body_Groups(run::Run_Context& rc, int pattern, int phase, int n_atoms, int atom_offset);
+
+// Places the atoms of the phase's Z-matrix (kind 4) groups: each group's
+// record is filled from its atoms' slots (reference atoms N1 N2 N3 in slots
+// 6-8, distance, bond angle and torsion in 9-11, radians; the first atom's
+// origin and angles), converted to Cartesian coordinates in the group's
+// frame, turned by Rz(Phi) Ry(Theta) Rz(Chi) and placed in the cell; the
+// fractional positions go back into slots 1-3, the turned vectors into
+// Rel_Cart.  In the first cycle of a job each group is listed three times
+// (Z-matrix, Cartesian, fractional).  Called after the set-up of a phase
+// that has such groups.
+void Setup_RGB_Molecules(run::Run_Context& rc, int phase);
+
+// The molecule-frame positions of the Z-matrix group of the given entry from
+// its atoms' slots, and their derivatives by every atom's slots 9-11:
+// d[k][q][c] is the derivative of atom k's position by slot 9 + c of the
+// group's atom q (0-based within the group; angles in radians).
+void Zmatrix_Group_Positions(const run::Run_Context& rc, const Molecule_Group_Entry& e,
+                             std::vector<orbelin::Vec3>& s,
+                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d = nullptr);
 
 // The TLS displacement (Cartesian U, as xx yy zz xy xz yz) of an atom at r
 // from the group's TLS centre: U = T + W L W' + W S + S' W' with

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/rigid_bodies/masses.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
@@ -139,8 +141,6 @@ TEST(Rigid_Setup, StopsNameTheAtom) {
        "Put Main Group before its satellites", "atom O1 (atom 2) of phase 1"},
       {{{"O1", "OW"}}, [](Rigid_Phase& p) { p.atom(1).P(Atom_Column::Rx) = 1.01f; }, "Problem with IPG=1 option",
        "atom O1 (atom 1) of phase 1"},
-      {{{"C1", "C"}}, [](Rigid_Phase& p) { p.atom(1).P(Atom_Column::Rx) = 4.0f; },
-       "Molecule groups are not available in this version", "atom C1 (atom 1) of phase 1"},
   };
   for (const Row& r : rows) {
     Rigid_Phase p(r.atoms);
@@ -152,6 +152,75 @@ TEST(Rigid_Setup, StopsNameTheAtom) {
     EXPECT_NE(text.find(r.box), std::string::npos) << text;
     EXPECT_NE(text.find(r.where), std::string::npos) << text;
   }
+}
+
+// A Z-matrix group: its atoms placed from their distances, angles and
+// torsions, turned and moved to the origin; its record named after the
+// first atom's symbol, with the first atom's references forced to zero;
+// the three listings in the first cycle only.
+TEST(Rigid_Setup, ZmatrixGroupPlacedAndListed) {
+  Rigid_Phase p({{"K1", "C"}, {"K2", "O"}, {"K3", "C"}, {"K4", "O"}, {"Pb", "C"}});
+  auto& rc = p.sc->rc();
+  run::Atom_Record& first = p.atom(1);
+  first.P(Atom_Column::Rx) = -4.0f;
+  first.P(Atom_Column::ThRGB) = 1.5707964f;  // the group's z along the cell's x
+  first.P(Atom_Column::PhRGB) = 0.0f;
+  first.P(Atom_Column::ChRGB) = 0.0f;
+  for (int k = 0; k < 3; ++k) first.P_at(12 + k) = 0.5f;
+  const float deg = 0.017453292f;
+  const float z[4][6] = {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 1.2f, 0, 0}, {2, 1, 0, 1.5f, 90 * deg, 0},
+                         {3, 2, 1, 1.0f, 90 * deg, 90 * deg}};
+  for (int a = 2; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) {
+      p.atom(a).P_at(6 + k) = z[a - 1][k];
+      p.atom(a).P_at(9 + k) = z[a - 1][3 + k];
+    }
+  const std::string path = (p.sc->dir.path / "run.out").string();
+  rc.Channels[7] = std::make_shared<std::fstream>(path, std::ios::out | std::ios::trunc);
+  State(rc).Last_Setup_Count = 1;
+  p.setup();
+  ASSERT_EQ(State(rc).Phase_Molecule_Groups[0], 1);
+  ASSERT_EQ(State(rc).Molecule_Group_List.size(), 1u);
+  EXPECT_EQ(State(rc).Molecule_Group_List[0].Count, 4);
+  Setup_RGB_Molecules(rc, 1);
+  rc.Channels[7]->flush();
+  // In the group frame: K1 (0,0,0), K2 (1.2,0,0), K3 (1.2,1.5,0) on K2 at
+  // 90 degrees, K4 1 A from K3 at 90 degrees to K2 with a torsion of 90
+  // about K3-K2, on the side of (K2 - K3) x (K1 - K2) = -z: (1.2,1.5,-1);
+  // then Ry(90) takes (x, y, z) to (z, y, -x).
+  const float want[4][3] = {{0, 0, 0}, {0, 0, -1.2f}, {0, 1.5f, -1.2f}, {-1.0f, 1.5f, -1.2f}};
+  for (int a = 1; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(State(rc).atom(a).Rel_Cart[static_cast<std::size_t>(k)], want[a - 1][k], 2e-6) << a << " " << k;
+      EXPECT_NEAR(p.atom(a).P_at(1 + k), 0.5f + want[a - 1][k] / 10.0f, 2e-7) << a << " " << k;
+    }
+  const Engine_Molecule& mol = State(rc).Molecules.at(0);
+  EXPECT_EQ(mol.Mol_Name, "RGB_K ");
+  EXPECT_EQ(mol.Coord_Type, 'Z');
+  EXPECT_EQ(mol.Atom_Conn[0], (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(mol.Atom_Conn[3], (std::array<int, 3>{3, 2, 1}));
+  EXPECT_NEAR(mol.Atom_Coord[3][2], 90.0f, 1e-4);
+  EXPECT_NEAR(mol.Orient_Angles[1], 90.0f, 1e-4);
+  std::ifstream in(path);
+  const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t at = 0;
+  for (const char* form : {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"}) {
+    at = listing.find(std::string("Type of Molecular description: ") + form, at);
+    EXPECT_NE(at, std::string::npos) << form;
+  }
+  EXPECT_NE(listing.find(" =>  MOLECULE of name :  RGB_K\n"), std::string::npos);
+  EXPECT_EQ(listing.find("Nr   X     Y     Z"), std::string::npos);  // no group lines for kind -4
+  // Later cycles place again but list nothing.
+  const auto size = listing.size();
+  State(rc).Last_Setup_Count = 2;
+  p.atom(3).P_at(9) = 2.0f;
+  p.setup();
+  Setup_RGB_Molecules(rc, 1);
+  rc.Channels[7]->flush();
+  EXPECT_NEAR(State(rc).atom(3).Rel_Cart[1], 2.0f, 2e-6);
+  std::ifstream again(path);
+  const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after.find("MOLECULE", size), std::string::npos);
 }
 
 // A group given by three points becomes a standard group with spherical

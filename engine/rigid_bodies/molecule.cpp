@@ -39,64 +39,91 @@ void Allocate_Engine_Molecule(Engine_Molecule& mol, int n) {
 
 namespace {
 
-Vec3F sub(const Vec3F& a, const Vec3F& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+template <class Real>
+using V3 = orbelin::Vec3T<Real>;
 
-Vec3F unit(const Vec3F& v) {
-  const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+template <class Real>
+V3<Real> sub(const V3<Real>& a, const V3<Real>& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+template <class Real>
+V3<Real> cross(const V3<Real>& u, const V3<Real>& v) {
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+template <class Real>
+V3<Real> unit(const V3<Real>& v) {
+  const Real l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   return {v[0] / l, v[1] / l, v[2] / l};
+}
+
+float cos_deg(float a) { return orbelin::math::Cos_Deg(a); }
+float sin_deg(float a) { return orbelin::math::Sin_Deg(a); }
+double cos_deg(double a) { return orbelin::math::Cos_Deg_Dp(a); }
+double sin_deg(double a) { return orbelin::math::Sin_Deg_Dp(a); }
+
+// The Z-matrix placement of n atoms in place.  smooth takes the out-of-plane
+// component as d sin(theta) sin(tau), the function the placement follows for
+// torsions inside (-180, 180), differentiable at +-180 too.
+template <class Real>
+void zmatrix_to_cartesian(int n, V3<Real>* x, std::array<int, 3>* c, bool smooth) {
+  if (n >= 1) {
+    x[0] = {0, 0, 0};
+    c[0] = {0, 0, 0};
+  }
+  if (n >= 2) {
+    x[1][1] = 0;
+    x[1][2] = 0;
+    c[1] = {1, 0, 0};
+  }
+  if (n >= 3) {
+    const Real d3 = x[2][0], t3 = x[2][1];
+    if (c[2][0] == 1) {
+      c[2] = {1, 2, 0};
+      x[2] = {d3 * cos_deg(t3), d3 * sin_deg(t3), Real(0)};
+    } else {
+      c[2] = {2, 1, 0};
+      x[2] = {x[1][0] + d3 * cos_deg(Real(180) - t3), d3 * sin_deg(Real(180) - t3), Real(0)};
+    }
+  }
+  for (int i = 3; i < n; ++i) {
+    const int n1 = c[i][0], n2 = c[i][1], n3 = c[i][2];
+    const auto in_range = [n](int k) { return k >= 1 && k <= n; };
+    if (!in_range(n1) || !in_range(n2) || !in_range(n3)) continue;
+    const Real d = x[i][0], theta = x[i][1], tau = x[i][2];
+    const V3<Real> A = x[n1 - 1], B = x[n2 - 1], C = x[n3 - 1];
+    const Real cos_t = cos_deg(theta);
+    const Real sin_t = std::sqrt(std::fabs(Real(1) - cos_t * cos_t));
+    const Real cos_p = cos_deg(tau);
+    const Real a = d * cos_t, b = d * sin_t * cos_p;
+    // d sqrt(sin^2 theta - sin^2 theta cos^2 tau) with the sign of tau, as
+    // d sin(theta) |sin(tau)|: the difference of squares loses the torsion
+    // of a planar group to rounding (5e-4 A in single precision at 180).
+    Real c3 = d * sin_t * std::fabs(sin_deg(tau));
+    if (tau < 0) c3 = -c3;
+    if (smooth) c3 = d * sin_t * sin_deg(tau);
+    const V3<Real> ab = sub(B, A);
+    const V3<Real> u = unit(ab);
+    const V3<Real> w = unit(cross(ab, sub(C, B)));
+    const V3<Real> v = cross(w, u);
+    for (int k = 0; k < 3; ++k) x[i][k] = A[k] + a * u[k] + b * v[k] + c3 * w[k];
+  }
 }
 
 }  // namespace
 
 void Engine_Zmatrix_to_Cartesian(Engine_Molecule& mol) {
-  using orbelin::math::Cos_Deg;
-  using orbelin::math::Sin_Deg;
   const int n = std::min(mol.N_Atoms, static_cast<int>(mol.Atom_Coord.size()));
-  auto& x = mol.Atom_Coord;
-  auto& c = mol.Atom_Conn;
-  if (n >= 1) {
-    x[0] = {0.0f, 0.0f, 0.0f};
-    c[0] = {0, 0, 0};
-  }
-  if (n >= 2) {
-    x[1][1] = 0.0f;
-    x[1][2] = 0.0f;
-    c[1] = {1, 0, 0};
-  }
-  if (n >= 3) {
-    const float d3 = x[2][0], t3 = x[2][1];
-    if (c[2][0] == 1) {
-      c[2] = {1, 2, 0};
-      x[2] = {d3 * Cos_Deg(t3), d3 * Sin_Deg(t3), 0.0f};
-    } else {
-      c[2] = {2, 1, 0};
-      x[2] = {x[1][0] + d3 * Cos_Deg(180.0f - t3), d3 * Sin_Deg(180.0f - t3), 0.0f};
-    }
-  }
-  for (int i = 3; i < n; ++i) {
-    const auto I = static_cast<std::size_t>(i);
-    const int n1 = c[I][0], n2 = c[I][1], n3 = c[I][2];
-    const auto in_range = [n](int k) { return k >= 1 && k <= n; };
-    if (!in_range(n1) || !in_range(n2) || !in_range(n3)) continue;
-    const float d = x[I][0], theta = x[I][1], tau = x[I][2];
-    const Vec3F A = x[static_cast<std::size_t>(n1 - 1)], B = x[static_cast<std::size_t>(n2 - 1)],
-                C = x[static_cast<std::size_t>(n3 - 1)];
-    const float cos_t = Cos_Deg(theta);
-    const float sin_t = std::sqrt(std::fabs(1.0f - cos_t * cos_t));
-    const float cos_p = Cos_Deg(tau);
-    const float a = d * cos_t, b = d * sin_t * cos_p;
-    float c3 = d * std::sqrt(std::fabs((1.0f - cos_t * cos_t) - sin_t * sin_t * cos_p * cos_p));
-    if (tau < 0.0f) c3 = -c3;
-    const Vec3F ab = sub(B, A);
-    const Vec3F u = unit(ab);
-    const Vec3F w = unit(orbelin::math::Vector_Cross_R(ab, sub(C, B)));
-    const Vec3F v = orbelin::math::Vector_Cross_R(w, u);
-    for (int k = 0; k < 3; ++k) {
-      const auto K = static_cast<std::size_t>(k);
-      x[I][K] = A[K] + a * u[K] + b * v[K] + c3 * w[K];
-    }
-  }
+  zmatrix_to_cartesian<float>(n, mol.Atom_Coord.data(), mol.Atom_Conn.data(), false);
   mol.Coord_Type = 'C';
+}
+
+std::vector<orbelin::Vec3> Zmatrix_Positions(std::vector<orbelin::Vec3> z, std::vector<std::array<int, 3>> conn,
+                                             bool smooth_torsion) {
+  const int n = static_cast<int>(std::min(z.size(), conn.size()));
+  zmatrix_to_cartesian<double>(n, z.data(), conn.data(), smooth_torsion);
+  return z;
 }
 
 void Engine_Cartesian_to_Fractional(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell) {

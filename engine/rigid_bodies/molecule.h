@@ -56,6 +56,12 @@ void Allocate_Engine_Molecule(Engine_Molecule& mol, int n);
 // places an atom as 90 does.  A reference outside 1..N_Atoms leaves the atom
 // as it is, like a zero one.  Coord_Type becomes "C".
 void Engine_Zmatrix_to_Cartesian(Engine_Molecule& mol);
+// The same placement in double precision on (distance, bond angle, torsion)
+// rows in degrees and their references; smooth_torsion takes the
+// out-of-plane part as d sin(theta) sin(tau), the placement's own form for
+// torsions inside (-180, 180), so that it can be differentiated at +-180.
+std::vector<orbelin::Vec3> Zmatrix_Positions(std::vector<orbelin::Vec3> z, std::vector<std::array<int, 3>> conn,
+                                             bool smooth_torsion = false);
 // Turns every atom by Euler_Matrix, converts it to fractional coordinates
 // with the cell and adds Centre.  Coord_Type becomes "F", In_Crystal true.
 void Engine_Cartesian_to_Fractional(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell);

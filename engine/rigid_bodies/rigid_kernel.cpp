@@ -133,6 +133,11 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   const Rigid_Body_State& st = State(rc);
   const Mat3F A = m.phase(iph).Cell.Orth_Cr_cel, P = m.phase(iph).Cell.Cr_Orth_cel;
   w.atoms.assign(static_cast<std::size_t>(natm), Placed_Atom{});
+  struct {
+    const Molecule_Group_Entry* entry = nullptr;
+    std::vector<Vec3> s;
+    std::vector<std::vector<std::array<Vec3, 3>>> d;
+  } zgroup;
   for (int j = 0; j < natm; ++j) {
     const int a = iat0 + j + 1;
     const run::Atom_Record& at = m.atom(a);
@@ -180,6 +185,31 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
     }
     // Links of the position to the group parameters.
     const RB_Group& g = st.group(ra.Group);
+    if (std::abs(g.Kind) == 4) {
+      // A Z-matrix group: its origin, its angles on the atom's place in the
+      // group's frame, and the Z-matrix values of every atom of the group
+      // that the place depends on.
+      if (a == g.First_Atom || zgroup.entry == nullptr || zgroup.entry->First_Atom != g.First_Atom) {
+        zgroup.entry = nullptr;
+        for (const Molecule_Group_Entry& e : st.Molecule_Group_List)
+          if (e.First_Atom == g.First_Atom) zgroup.entry = &e;
+        if (zgroup.entry) Zmatrix_Group_Positions(rc, *zgroup.entry, zgroup.s, &zgroup.d);
+      }
+      const auto k = static_cast<std::size_t>(a - g.First_Atom);
+      if (!zgroup.entry || k >= zgroup.s.size()) continue;
+      for (int c = 0; c < 3; ++c) pa.links.push_back({g.First_Atom, 12 + c, c, {}});
+      const Vec3& sk = zgroup.s[k];
+      pa.links.push_back({g.First_Atom, 7, -1, mulv(g.dRot_dTheta, sk)});
+      pa.links.push_back({g.First_Atom, 8, -1, mulv(g.dRot_dPhi, sk)});
+      pa.links.push_back({g.First_Atom, 15, -1, mulv(g.dRot_dChi, sk)});
+      for (std::size_t q = 0; q < zgroup.s.size(); ++q)
+        for (std::size_t c = 0; c < 3; ++c) {
+          const Vec3& v = zgroup.d[k][q][c];
+          if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) continue;
+          pa.links.push_back({g.First_Atom + static_cast<int>(q), 9 + static_cast<int>(c), -1, mulv(g.Rot, v)});
+        }
+      continue;
+    }
     Vec3 s{};
     std::array<Vec3, 3> K{};
     internal_jacobian(at, ra, s, K);
@@ -289,6 +319,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   }
   if (st.Setup_Done[static_cast<std::size_t>(iph - 1)] != 1) {
     Setup_Rigid_Body_Groups(rc, ipat, iph, natm, iat0);
+    if (st.Phase_Molecule_Groups[static_cast<std::size_t>(iph - 1)] != 0) Setup_RGB_Molecules(rc, iph);
     ++count.value;
   }
   natm = std::max(natm, 0);

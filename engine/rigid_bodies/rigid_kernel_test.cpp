@@ -32,6 +32,7 @@ struct Case {
   sft::Fixture_Structure s;
   std::vector<Group_Def> groups;
   std::vector<std::array<float, 3>> internal;  // per atom
+  std::vector<std::array<int, 3>> zref;         // per atom: Z-matrix references (kind 4 groups)
   std::vector<std::array<int, 3>> refl;
   std::vector<float> s2;
 };
@@ -83,6 +84,11 @@ std::vector<Case> Read_Cases() {
       for (float& v : in3) s >> v;
       c.s.atoms.push_back(a);
       c.internal.push_back(in3);
+      c.zref.push_back({});
+    } else if (key == "zref") {
+      std::string label;
+      s >> label;
+      for (int& v : c.zref.back()) s >> v;
     } else if (key == "refl") {
       std::array<int, 3> h{};
       float s2 = 0;
@@ -111,6 +117,8 @@ void Make_Rigid(sft::Structure_Context& sc, const Case& c) {
     at.P(Atom_Column::Occ) = static_cast<float>(c.s.atoms[i].occ);
     at.N_t = 0;
     for (int k = 0; k < 3; ++k) at.P_at(9 + k) = c.internal[i][static_cast<std::size_t>(k)];
+    if (number > 1)
+      for (int k = 0; k < 3; ++k) at.P_at(6 + k) = static_cast<float>(c.zref[i][static_cast<std::size_t>(k)]);
   }
   for (const Group_Def& g : c.groups) {
     for (int a = g.first; a <= static_cast<int>(c.s.atoms.size()); ++a) {
@@ -163,7 +171,7 @@ class Rigid_Kernel : public ::testing::Test {
 // The same F^2, real and imaginary parts as the expanded atoms give, and
 // the placed positions written back into the model.
 TEST_F(Rigid_Kernel, EqualsIndependentAtomsOnTheExpandedBody) {
-  ASSERT_EQ(cases().size(), 3u);
+  ASSERT_EQ(cases().size(), 4u);
   for (const Case& c : cases()) {
     sft::Structure_Context ref(c.s);
     sft::Structure_Context rig(c.s);

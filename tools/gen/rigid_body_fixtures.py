@@ -12,6 +12,11 @@ or the direction from its second reference atom to its first.  A TLS atom
 gets U = T + W L W' + W S + S' W' from its vector r to the group's TLS
 centre (the centre of mass with IPG 1, else the origin), with
 W = [[0, z, -y], [-z, 0, x], [y, -x, 0]], and beta = 2 pi^2 A U A'.
+A Z-matrix group (P6 4) builds its atoms in its own frame by scipy
+rotations: atom 1 at the origin, atom 2 on +x, atom 3 in the xy plane on
++y, every further atom X from its references A, B, C as
+A + R_u(tau) R_n(theta) (d u), u along B - A and n along (B - A) x (C - B),
+then turns and places them like any group.
 
 The fixture lists, per case, the group parameters as the control model
 holds them (angles in radians) and the expanded atoms (fractional
@@ -71,6 +76,29 @@ def tls_u(T, L, S, r):
     return Tm + W @ Lm @ W.T + W @ Sm + Sm.T @ W.T
 
 
+def zmatrix_positions(rows):
+    """rows: (d, theta, tau) in radians and (N1, N2, N3), numbers from 1."""
+    out = []
+    for i, ((d, theta, tau), (n1, n2, n3)) in enumerate(rows):
+        if i == 0:
+            out.append(np.zeros(3))
+        elif i == 1:
+            out.append(np.array([d, 0.0, 0.0]))
+        elif i == 2:
+            a, b = (out[0], out[1]) if n1 == 1 else (out[1], out[0])
+            u = (b - a) / np.linalg.norm(b - a)
+            axis = np.array([0.0, 0.0, 1.0 if n1 == 1 else -1.0])
+            out.append(a + Rotation.from_rotvec(theta * axis).apply(d * u))
+        else:
+            a, b, c = out[n1 - 1], out[n2 - 1], out[n3 - 1]
+            u = (b - a) / np.linalg.norm(b - a)
+            n = np.cross(b - a, c - b)
+            n /= np.linalg.norm(n)
+            x = Rotation.from_rotvec(theta * n).apply(d * u)
+            out.append(a + Rotation.from_rotvec(tau * u).apply(x))
+    return out
+
+
 def tetrahedron(d):
     t = math.acos(-1.0 / 3.0)
     return [(0.0, 0.0, 0.0), (d, 0.0, 0.0), (d, t, 0.0), (d, t, 2 * math.pi / 3), (d, t, 4 * math.pi / 3)]
@@ -123,6 +151,22 @@ CASES = [
              "atoms": [("C", (0.0, 0.0, 0.0)), ("N", (0.3, 0.2, 1.3))]},
         ],
     },
+    {
+        "name": "p21c_zmatrix",
+        "group": "P 1 21/c 1",
+        "cell": (6.3, 7.9, 9.1, 90.0, 100.0, 90.0),
+        "free": [("Pb", "Pb", (0.17, 0.33, 0.41), 1.0, 1.0, (0.0, 0.0, 0.0, 0.0, 0.0, 0.0))],
+        "groups": [
+            # A chain and a branch: torsions of 178, -60 and 110, one atom
+            # bonded to atom 2 and one whose references skip back.
+            {"sym": "M", "p6": 4.0, "angles": (0.9, -0.7, 0.4), "origin": (0.35, 0.2, 0.6), "kind": 0,
+             "atoms": [("C", (0.0, 0.0, 0.0)), ("C", (1.52, 0.0, 0.0)), ("O", (1.43, math.radians(109.0), 0.0)),
+                       ("N", (1.47, math.radians(112.0), math.radians(178.0))),
+                       ("C", (1.50, math.radians(105.0), math.radians(-60.0))),
+                       ("O", (1.21, math.radians(121.0), math.radians(110.0)))],
+             "refs": [(0, 0, 0), (1, 0, 0), (2, 1, 0), (3, 2, 1), (4, 3, 2), (2, 1, 3)]},
+        ],
+    },
 ]
 
 REFLECTIONS = [(1, 0, 0), (0, 1, 1), (1, 1, 1), (2, -1, 1), (1, 2, -3), (3, 1, 2), (-2, 3, 1), (4, 0, -2),
@@ -169,15 +213,18 @@ def main():
                 origin = np.array(g["origin"])
                 p6 = g["p6"]
             R = rotation(theta, phi, chi)
+            local = None
+            if "refs" in g:
+                local = zmatrix_positions([(p, r) for (_, p), r in zip(g["atoms"], g["refs"])])
             entry = {"theta": theta, "phi": phi, "chi": chi, "origin": origin, "p6": p6, "R": R, "g": g}
             info.append(entry)
             members = []
             for k, (typ, p) in enumerate(g["atoms"]):
-                rel = R @ internal_vector(g["kind"], p)
+                rel = R @ (local[k] if local is not None else internal_vector(g["kind"], p))
                 x = origin + A @ rel
                 atoms.append({"label": "%s%d" % (g["sym"], k + 1), "type": typ, "x": x, "b": 0.8 + 0.1 * k,
                               "occ": 1.0 - 0.05 * k, "beta": (0.0,) * 6, "line": "group", "group": gi,
-                              "internal": p})
+                              "internal": p, "refs": g["refs"][k] if "refs" in g else None})
                 members.append((len(atoms) - 1, rel))
             placed.append(members)
         # TLS betas, with the centre of mass when IPG is 1.
@@ -224,6 +271,8 @@ def main():
             print("atom", a["label"], a["type"], " ".join("%.9f" % v for v in a["x"]), "%.4f" % a["b"],
                   "%.4f" % a["occ"], " ".join("%.9f" % v for v in a["beta"]),
                   " ".join("%.9f" % v for v in internal))
+            if a.get("refs") is not None:
+                print("zref", a["label"], " ".join("%d" % v for v in a["refs"]))
         for h in REFLECTIONS:
             hv = np.array(h, dtype=float)
             s2 = hv @ Gs @ hv / 4.0
