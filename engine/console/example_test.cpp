@@ -252,6 +252,47 @@ TEST(Examples, RigidBodyRefinementReachesTheTrueValues) {
   }
 }
 
+// The PbSO4 example with the sulphate as a Z-matrix group
+// (examples/pbso4/pbso4_zmatrix.pcr, tools/gen/pbso4_zmatrix_example.py),
+// refined from shifted distances, angles, torsion and Chi: every refined
+// parameter within 4 sigma of the simulated value, and, with as many
+// structural parameters as the free atoms have, the placed atoms where the
+// free-atom refinement puts them well within its sigma.  The listing shows
+// the group in Z-matrix, Cartesian and fractional form.
+TEST(Examples, ZmatrixGroupRefinementReachesTheTrueValues) {
+  Example_Copy free_atoms("pbso4");
+  job::Run_PCR_Job(free_atoms.c.rc, 0);
+  Example_Copy ex("pbso4", "pbso4_zmatrix");
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  const std::map<int, double> truth = True_Values(ex.src / "zmatrix_true_values.txt");
+  ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()));
+  for (const auto& [k, value] : truth) {
+    const auto K = static_cast<std::size_t>(k);
+    const double v = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+    EXPECT_LE(std::fabs(v - value), 4.0 * sigma)
+        << rc.Arrays.NAMPAR(K) << ": refined " << v << " +- " << sigma << ", true " << value;
+  }
+  const run::PCR_Model& fm = free_atoms.c.rc.Model;
+  for (int a = 2; a <= 5; ++a)
+    for (int k = 0; k < 3; ++k) {
+      const run::Param_Slot& f = fm.atom(a).slot(run::Atom_Column::X + k);
+      if (f.number == 0) continue;
+      double d = rc.Model.atom(a).P(run::Atom_Column::X + k) - f.value;
+      d -= std::round(d);
+      EXPECT_LE(std::fabs(d), 0.2 * free_atoms.c.rc.Arrays.SVALX(static_cast<std::size_t>(f.number)))
+          << "atom " << a << " coordinate " << k;
+    }
+  const std::string out = ex.dir.read("pbso4_zmatrix.out");
+  std::size_t at = 0;
+  for (const char* form : {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"}) {
+    at = out.find(std::string(" =>  MOLECULE of name :  RGB_SO\n            Type of Molecular description: ") + form,
+                  at);
+    EXPECT_NE(at, std::string::npos) << form;
+  }
+}
+
 // A limited rigid-body angle given in degrees: its value, limits and step
 // go to radians together for the refinement, and the limits back to
 // degrees in the control file written at the end.
