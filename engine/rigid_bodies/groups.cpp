@@ -1,9 +1,11 @@
 #include "engine/rigid_bodies/groups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
+#include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/masses.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -11,6 +13,7 @@
 #include "orbelin/geometry/orientation.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/tolerance.h"
+#include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::rigid_bodies {
@@ -146,6 +149,63 @@ void both(Run_Context& rc, const std::string& line) {
 
 std::string f(double v, int w, int d) { return orbelin::text::Write_F(v, w, d); }
 
+// The TLS block of a reported TLS group: the tensors (L in degrees^2, S in
+// degrees x A) to the listing and the screen, and the principal axes of T
+// (x 100, A^2) and L (degrees^2) to the listing, and in the last cycle to
+// the summary.
+void tls_report(Run_Context& rc, const RB_Group& g, int gn, const Vec3F& c, bool last_cycle, bool& tl_title) {
+  std::fstream* out = run::Channel_Stream(rc, 7);
+  constexpr double deg2 = 3282.8064, deg = 57.29578;
+  const auto& t = g.TLS_T;
+  const auto& l = g.TLS_L;
+  const auto& s = g.TLS_S;
+  auto T = [&](int k) { return f(t[static_cast<std::size_t>(k)], 6, 4) + " "; };
+  auto L = [&](int k) { return f(l[static_cast<std::size_t>(k)] * deg2, 6, 2) + " "; };
+  auto S = [&](int k) { return f(s[static_cast<std::size_t>(k)] * deg, 6, 4) + " "; };
+  // Rows of S: S11 S12 S13 / S21 S22 S23 / S31 S32 S33 from the stored order
+  // S11 S22 S33 S12 S13 S23 S21 S31 S32.
+  const std::string s1 = S(0) + S(3) + S(4), s2 = S(6) + S(1) + S(5), s3 = S(7) + S(8) + S(2);
+  std::string centre;
+  for (float v : c) centre += f(v, 6, 3);
+  if (out)
+    *out << " ==> TLS option: coord. of centre of mass:" << centre << '\n'
+         << "    |" << T(0) << T(3) << T(4) << "|    |" << L(0) << L(3) << L(4) << "|    |" << s1 << "|\n"
+         << " T= |       " << T(1) << T(5) << "| L= |       " << L(1) << L(5) << "| S= |" << s2 << "|\n"
+         << "    |              " << T(2) << "|    |              " << L(2) << "|    |" << s3 << "|\n";
+  centre.clear();
+  for (float v : c) centre += f(v, 7, 3);
+  run::Write_Msg(rc, " ==> TLS option: coord. of centre of mass:" + centre);
+  run::Write_Msg(rc, "   |" + T(0) + T(3) + T(4) + "|   |" + L(0) + L(3) + L(4) + "|   |" + s1 + "|");
+  run::Write_Msg(rc, " T=|       " + T(1) + T(5) + "| L=|       " + L(1) + L(5) + "| S=|" + s2 + "|");
+  run::Write_Msg(rc, "   |              " + T(2) + "|   |              " + L(2) + "|   |" + s3 + "|");
+  std::fstream* sum = last_cycle ? run::Channel_Stream(rc, 8) : nullptr;
+  auto axes = [&](const char* what, const std::array<float, 6>& v, float scale, bool first) {
+    const Mat3F a = {{{v[0] * scale, v[3] * scale, v[4] * scale},
+                      {v[3] * scale, v[1] * scale, v[5] * scale},
+                      {v[4] * scale, v[5] * scale, v[2] * scale}}};
+    Vec3F e{};
+    Mat3F ev{};
+    orbelin::math::Diagonalize_Sym3(a, e, ev);
+    std::string text = std::string(" => Diagonalization of ") + what + " of RBG no." + two_digits(gn) + "(" +
+                       g.Symbol + ")\n    Eigen Value ---->    Eigen vector(Orth. syst.)\n";
+    for (int i = 0; i < 3; ++i) {
+      text += "   " + f(e[static_cast<std::size_t>(i)], 10, 4) + "   ----";
+      for (int k = 0; k < 3; ++k) text += " " + f(ev[k][i], 10, 5);
+      text += '\n';
+    }
+    if (out) *out << text;
+    if (!sum) return;
+    if (first && !tl_title) {
+      *sum << "\n => TL-tensors of RBG defined for the refined phase(s) below:\n\n";
+      tl_title = true;
+    }
+    *sum << text;
+    if (!first) *sum << '\n';
+  };
+  axes("T-tensor(100xAngstroms**2)", t, 100.0f, true);
+  axes("L-tensor(degrees**2)", l, static_cast<float>(deg2), false);
+}
+
 // The second pass of the set-up: the free atoms' Uij turned into betas, and
 // the report of the groups whose kind is negative.
 void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int last_group) {
@@ -161,6 +221,21 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
     run::Write_Msg(rc, "==========> Phase " + two_digits(phase));
     if (out) *out << "\n ==========> Phase " << two_digits(phase) << '\n';
   }
+  const Mat3F P = ph.Cell.Cr_Orth_cel;
+  auto centre_of_mass = [&](const RB_Group& g) {
+    const Vec3F d = mul(A, g.Centre_Of_Mass);
+    return Vec3F{g.Origin[0] + d[0], g.Origin[1] + d[1], g.Origin[2] + d[2]};
+  };
+  for (int g = first_group + 1; g <= last_group; ++g) {
+    const RB_Group& grp = st.group(g);
+    if (!grp.Generated || grp.Option != 1 || !out) continue;
+    const Vec3F c = centre_of_mass(grp);
+    *out << "\n => Mass of RBG no.: " << two_digits(g) << " is " << f(grp.Mass, 8, 1) << " atomic units\n"
+         << " => Fractional coordinates of the Center of Mass:" << f(c[0], 9, 4) << f(c[1], 9, 4) << f(c[2], 9, 4)
+         << "\n\n";
+  }
+  const bool last_cycle = rc.State<refine::Cycle_State>().Cycle == m.NCY;
+  bool tl_title = false;
   for (int i = o + 1; i <= o + n; ++i) {
     run::Atom_Record& at = m.atom(i);
     const RB_Atom& ra = st.atom(i);
@@ -209,6 +284,7 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
       if (k == 1 || k == 3 || k == 5) {
         run::Write_Msg(rc, " ");
         both(rc, " ==> Standard option : rigid-body group " + ra.Label_Symbol + " Nr " + two_digits(ra.Group));
+        if (g.Generated) both(rc, " ==> Generating spherical coordinates");
       } else if (k == 2) {
         const int r2 = g.Ref_Atom2 != 0 ? g.Ref_Atom2 : g.Ref_Atom1;
         both(rc, " ==> Satellite group " + ra.Label_Symbol + " Nr " + two_digits(ra.Group) + "  -> reference atoms : (" +
@@ -217,12 +293,53 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
       }
       both(rc, " " + g.Symbol + " :" + f(g.Origin[0], 6, 3) + f(g.Origin[1], 6, 3) + f(g.Origin[2], 6, 3) +
                    "    Theta :" + f(g.Theta, 6, 3) + "  Phi :" + f(g.Phi, 6, 3) + "  Chi :" + f(g.Chi, 6, 3));
+      if (k == 5) tls_report(rc, g, ra.Group, centre_of_mass(g), last_cycle, tl_title);
       if (k != 2) both(rc, " Nr   X     Y     Z     Biso      D     Alpha     Rz");
     }
-    if (g.Kind < 0 && std::abs(g.Kind) != 2)
-      both(rc, " " + orbelin::text::Write_I(ra.Label_Number, 2) + f(at.P_at(1), 6, 3) + f(at.P_at(2), 6, 3) +
-                   f(at.P_at(3), 6, 3) + f(at.P_at(4), 8, 3) + f(ra.Int_R, 8, 3) + f(ra.Int_Theta, 8, 3) +
-                   f(ra.Int_Phi, 8, 3));
+    if (g.Kind >= 0) continue;
+    const std::string head = " " + orbelin::text::Write_I(ra.Label_Number, 2) + f(at.P_at(1), 6, 3) +
+                             f(at.P_at(2), 6, 3) + f(at.P_at(3), 6, 3) + f(at.P_at(4), 8, 3);
+    if (std::abs(g.Kind) != 2) {
+      both(rc, head + f(ra.Int_R, 8, 3) + f(ra.Int_Theta, 8, 3) + f(ra.Int_Phi, 8, 3));
+      continue;
+    }
+    // A satellite atom: its distance to the first reference atom and, with
+    // a second one, the angle at the first.
+    auto distance = [&](const Vec3F& a, const Vec3F& b) {
+      return orbelin::math::Length_Transformed(P, Vec3F{a[0] - b[0], a[1] - b[1], a[2] - b[2]});
+    };
+    auto zero_line = [&](int a1, int a2) {
+      both(rc, " **** The distance (" + m.atom(a1).Label + ")-(" + m.atom(a2).Label + ") is zero ****");
+    };
+    const Vec3F x = slots(at, 1);
+    const int n1 = st.atom(g.Ref_Atom1).Label_Number;
+    const float d1 = distance(x, g.Ref_Point1);
+    if (d1 < 1e-6f) zero_line(i, g.Ref_Atom1);
+    const std::string short_line = head + " D(" + orbelin::text::Write_I(ra.Label_Number, 2) + "-" +
+                                   orbelin::text::Write_I(n1, 2) + ") :" + f(d1, 6, 3) +
+                                   "                      RZ:" + f(ra.Int_Phi, 6, 3);
+    if (g.Ref_Atom2 == 0) {
+      both(rc, short_line);
+      continue;
+    }
+    const float d12 = distance(g.Ref_Point1, g.Ref_Point2);
+    if (d12 < 1e-6f) {
+      run::Write_Msg(rc, " *** PB of distance in the main chain ***");
+      zero_line(g.Ref_Atom2, g.Ref_Atom1);
+    }
+    const float d2 = distance(x, g.Ref_Point2);
+    if (d2 < 1e-6f) zero_line(i, g.Ref_Atom2);
+    float alpha = 0.0f;
+    if (d12 >= 1e-6f && d1 >= 1e-6f)
+      alpha = orbelin::math::Acos_Deg(std::clamp((d1 * d1 + d12 * d12 - d2 * d2) / (2.0f * d12 * d1), -1.0f, 1.0f));
+    if (std::abs(alpha) > 1e-7f)
+      both(rc, head + " D(" + orbelin::text::Write_I(ra.Label_Number, 2) + "-" + orbelin::text::Write_I(n1, 2) +
+                   ") :" + f(d1, 6, 3) + " (" + orbelin::text::Write_I(ra.Label_Number, 2) + "-" +
+                   orbelin::text::Write_I(n1, 2) + "-" +
+                   orbelin::text::Write_I(st.atom(g.Ref_Atom2).Label_Number, 2) + ") :" + f(alpha, 8, 3) +
+                   " RZ:" + f(ra.Int_Phi, 6, 3));
+    else
+      both(rc, short_line);
   }
 }
 
@@ -508,7 +625,8 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
   // the frame's angles.
   for (int gq = phase_group_start + 1; gq <= group_count; ++gq) {
     RB_Group& g = st.group(gq);
-    if (std::abs(g.Kind) == 3) {
+    g.Generated = std::abs(g.Kind) == 3;
+    if (g.Generated) {
       Set_Group_Rotations(g);
       g.Kind = g.Kind > 0 ? 1 : -1;
     }

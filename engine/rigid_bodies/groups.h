@@ -56,6 +56,7 @@ struct RB_Group {
   bool Has_TLS = false;
   int TLS_Block = 0;   // first phase slot of the group's TLS block (TLS groups)
   int First_Atom = 0;  // global number of the group's first atom
+  bool Generated = false;  // given by three points (kind 3) in this set-up
 };
 
 struct RB_Atom {

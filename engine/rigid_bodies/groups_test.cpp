@@ -9,7 +9,9 @@
 #include <functional>
 #include <iterator>
 
+#include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/masses.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/structure_factors/test_support_test.h"
 
@@ -283,6 +285,90 @@ TEST(Rigid_Setup, CentreOfMassAndTls) {
 
 // A free atom's Uij become betas once: an isotropic u gives 2 pi^2 u G* in
 // any cell; a thermal-type code other than 0 and 1 stops the run.
+// The report of negative kinds: a TLS group's tensors and principal axes
+// (to the summary too in the last cycle), a satellite's distance line with
+// its one reference atom named twice, a generated group's mass and centre.
+TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
+  Rigid_Phase p({{"C1", "C"}, {"C2", "O"}, {"Y1", "O"}, {"K1", "C"}, {"K2", "C"}, {"K3", "C"}});
+  auto& rc = p.sc->rc();
+  run::Atom_Record& c1 = p.atom(1);
+  c1.P(Atom_Column::Rx) = -5.0f;
+  for (int k = 0; k < 3; ++k) c1.P_at(12 + k) = 0.5f;
+  p.atom(2).KIND() = 1;
+  p.atom(2).P_at(9) = 1.2f;
+  run::Atom_Record& y1 = p.atom(3);
+  y1.KIND() = 1;
+  y1.P(Atom_Column::Rx) = -2.01f;
+  y1.P_at(16) = 2.0f;
+  y1.P_at(11) = 1.0f;
+  const float xyz[3][3] = {{0.31f, 0.22f, 0.40f}, {0.42f, 0.25f, 0.38f}, {0.35f, 0.12f, 0.47f}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) p.atom(4 + i).P_at(1 + k) = xyz[i][k];
+  run::Atom_Record& k1 = p.atom(4);
+  k1.P(Atom_Column::Rx) = -3.01f;
+  for (int k = 0; k < 3; ++k) {
+    k1.P_at(9 + k) = xyz[1][k];
+    k1.P_at(12 + k) = xyz[2][k] - 0.05f;
+  }
+  auto& pp = p.sc->m().phase_pattern(1, 1);
+  // T11 T22 T33 T12 T13 T23, L (10, 20, 30 degrees^2 on the diagonal), S.
+  const float tls[21] = {0.02f, 0.02f, 0.05f, 0.01f, 0, 0, 10 / 3282.8064f, 20 / 3282.8064f, 30 / 3282.8064f, 0, 0, 0,
+                         0.001f, 0, 0.002f, 0.0005f, 0, 0, 0, 0, 0};
+  for (int k = 0; k < 21; ++k) pp.slot_at(98 + k).value = tls[k];
+  const std::string out_path = (p.sc->dir.path / "run.out").string(), sum_path = (p.sc->dir.path / "run.sum").string();
+  rc.Channels[7] = std::make_shared<std::fstream>(out_path, std::ios::out | std::ios::trunc);
+  rc.Channels[8] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
+  p.sc->m().NCY = 3;
+  rc.State<refine::Cycle_State>().Cycle = 3;
+  p.setup();
+  rc.Channels[7]->flush();
+  rc.Channels[8]->flush();
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string out = read(out_path), sum = read(sum_path), screen = p.messages();
+  const float s1 = 0.001f * 57.29578f, s3 = 0.002f * 57.29578f, s2 = -(s1 + s3);
+  auto F = [](double v, int w, int d) { return orbelin::text::Write_F(v, w, d); };
+  const std::string block =
+      " ==> TLS option: coord. of centre of mass: 0.500 0.500 0.500\n"
+      "    |0.0200 0.0100 0.0000 |    | 10.00   0.00   0.00 |    |" + F(s1, 6, 4) + " " + F(0.0005f * 57.29578f, 6, 4) +
+      " 0.0000 |\n"
+      " T= |       0.0200 0.0000 | L= |        20.00   0.00 | S= |0.0000 " + F(s2, 6, 4) + " 0.0000 |\n"
+      "    |              0.0500 |    |               30.00 |    |0.0000 0.0000 " + F(s3, 6, 4) + " |\n";
+  EXPECT_NE(out.find(block), std::string::npos) << out;
+  EXPECT_NE(screen.find(" T=|       0.0200 0.0000 | L=|        20.00   0.00 | S=|0.0000 "), std::string::npos) << screen;
+  // 100 T has the eigenvalues 1, 3 and 5 (axes (1,-1,0), (1,1,0), z); L 10, 20, 30 along x, y, z.
+  for (const std::string* text : {&out, &sum}) {
+    for (const char* title : {" => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 1(C )\n"
+                              "    Eigen Value ---->    Eigen vector(Orth. syst.)\n",
+                              " => Diagonalization of L-tensor(degrees**2) of RBG no. 1(C )\n"})
+      EXPECT_NE(text->find(title), std::string::npos) << *text;
+    for (const char* value : {"       1.0000   ----", "       3.0000   ----", "       5.0000   ----",
+                              "      10.0000   ----    1.00000    0.00000    0.00000",
+                              "      30.0000   ----    0.00000    0.00000    1.00000"})
+      EXPECT_NE(text->find(value), std::string::npos) << value << "\n" << *text;
+  }
+  EXPECT_EQ(sum.rfind("\n => TL-tensors of RBG defined for the refined phase(s) below:\n\n", 0), 0u) << sum;
+  // The satellite: one reference atom, named twice; 1 A from it.
+  EXPECT_NE(out.find(" ==> Satellite group Y  Nr  2  -> reference atoms : (C2    ,C2    ) of group Nr  1\n"),
+            std::string::npos);
+  EXPECT_NE(out.find(" D( 1- 2) : 1.000                      RZ: 0.000\n"), std::string::npos) << out;
+  // The generated group: standard from now on, its mass and centre listed.
+  EXPECT_NE(out.find(" ==> Standard option : rigid-body group K  Nr  3\n ==> Generating spherical coordinates\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n => Mass of RBG no.:  3 is     36.0 atomic units\n"
+                     " => Fractional coordinates of the Center of Mass:"),
+            std::string::npos);
+  // Not the last cycle: nothing to the summary.
+  std::ofstream(sum_path, std::ios::trunc).close();
+  rc.Channels[8] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
+  rc.State<refine::Cycle_State>().Cycle = 2;
+  p.setup();
+  rc.Channels[8]->flush();
+  EXPECT_EQ(read(sum_path), "");
+}
+
 TEST(Rigid_Setup, FreeAtomUijToBetas) {
   Rigid_Phase p({{"Pb", "O"}, {"C1", "C"}}, {6.5, 7.2, 9.8, 90, 100, 90});
   run::Atom_Record& a = p.atom(1);
