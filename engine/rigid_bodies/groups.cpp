@@ -153,9 +153,9 @@ std::string f(double v, int w, int d) { return orbelin::text::Write_F(v, w, d); 
 // degrees x A) to the listing and the screen, and the principal axes of T
 // (x 100, A^2) and L (degrees^2) to the listing, and in the last cycle to
 // the summary.
-void tls_report(Run_Context& rc, const RB_Group& g, int gn, const Vec3F& c, bool last_cycle, bool& tl_title) {
+void tls_report(Run_Context& rc, const RB_Group& g, int gn, const Vec3F& c, bool last_cycle) {
   std::fstream* out = run::Channel_Stream(rc, 7);
-  constexpr double deg2 = 3282.8064, deg = 57.29578;
+  constexpr double deg2 = 3282.8064, deg = 57.29578;  // L and S in degrees
   const auto& t = g.TLS_T;
   const auto& l = g.TLS_L;
   const auto& s = g.TLS_S;
@@ -179,31 +179,7 @@ void tls_report(Run_Context& rc, const RB_Group& g, int gn, const Vec3F& c, bool
   run::Write_Msg(rc, " T=|       " + T(1) + T(5) + "| L=|       " + L(1) + L(5) + "| S=|" + s2 + "|");
   run::Write_Msg(rc, "   |              " + T(2) + "|   |              " + L(2) + "|   |" + s3 + "|");
   std::fstream* sum = last_cycle ? run::Channel_Stream(rc, 8) : nullptr;
-  auto axes = [&](const char* what, const std::array<float, 6>& v, float scale, bool first) {
-    const Mat3F a = {{{v[0] * scale, v[3] * scale, v[4] * scale},
-                      {v[3] * scale, v[1] * scale, v[5] * scale},
-                      {v[4] * scale, v[5] * scale, v[2] * scale}}};
-    Vec3F e{};
-    Mat3F ev{};
-    orbelin::math::Diagonalize_Sym3(a, e, ev);
-    std::string text = std::string(" => Diagonalization of ") + what + " of RBG no." + two_digits(gn) + "(" +
-                       g.Symbol + ")\n    Eigen Value ---->    Eigen vector(Orth. syst.)\n";
-    for (int i = 0; i < 3; ++i) {
-      text += "   " + f(e[static_cast<std::size_t>(i)], 10, 4) + "   ----";
-      for (int k = 0; k < 3; ++k) text += " " + f(ev[k][i], 10, 5);
-      text += '\n';
-    }
-    if (out) *out << text;
-    if (!sum) return;
-    if (first && !tl_title) {
-      *sum << "\n => TL-tensors of RBG defined for the refined phase(s) below:\n\n";
-      tl_title = true;
-    }
-    *sum << text;
-    if (!first) *sum << '\n';
-  };
-  axes("T-tensor(100xAngstroms**2)", t, 100.0f, true);
-  axes("L-tensor(degrees**2)", l, static_cast<float>(deg2), false);
+  if (out) Write_TL_Eigen_Report(g.Symbol, t, l, gn, *out, sum, 1, 1);
 }
 
 // The second pass of the set-up: the free atoms' Uij turned into betas, and
@@ -235,7 +211,6 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
          << "\n\n";
   }
   const bool last_cycle = rc.State<refine::Cycle_State>().Cycle == m.NCY;
-  bool tl_title = false;
   for (int i = o + 1; i <= o + n; ++i) {
     run::Atom_Record& at = m.atom(i);
     const RB_Atom& ra = st.atom(i);
@@ -293,7 +268,7 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
       }
       both(rc, " " + g.Symbol + " :" + f(g.Origin[0], 6, 3) + f(g.Origin[1], 6, 3) + f(g.Origin[2], 6, 3) +
                    "    Theta :" + f(g.Theta, 6, 3) + "  Phi :" + f(g.Phi, 6, 3) + "  Chi :" + f(g.Chi, 6, 3));
-      if (k == 5) tls_report(rc, g, ra.Group, centre_of_mass(g), last_cycle, tl_title);
+      if (k == 5) tls_report(rc, g, ra.Group, centre_of_mass(g), last_cycle);
       if (k != 2) both(rc, " Nr   X     Y     Z     Biso      D     Alpha     Rz");
     }
     if (g.Kind >= 0) continue;

@@ -21,6 +21,7 @@
 // keeps what the structure-factor kernel needs per reflection.  All of it
 // lives in the run's state (Rigid_Body_State), made anew for every job.
 #include <array>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,22 @@ void Setup_RGB_Molecules(run::Run_Context& rc, int phase);
 void Zmatrix_Group_Positions(const run::Run_Context& rc, const Molecule_Group_Entry& e,
                              std::vector<orbelin::Vec3>& s,
                              std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d = nullptr);
+
+// The principal axes of a group's T (as 100 T, A^2) and L (in degrees^2)
+// tensors, each given as 11 22 33 12 13 23 (T in A^2, L in rad^2): titles
+// naming the group and its code, one line per eigenvalue with its
+// eigenvector (in the order the diagonalisation returns them).  The same
+// lines go to unit2 when it is given and key1 equals key2, headed there by
+// " => TL-tensors of RBG defined for the refined phase(s) below:".
+void Write_TL_Eigen_Report(std::string_view code, const std::array<float, 6>& T, const std::array<float, 6>& L,
+                           int group, std::ostream& unit1, std::ostream* unit2 = nullptr, int key1 = 0,
+                           int key2 = 1);
+
+// The derivatives of a group atom's Cartesian place (Rel_Cart) by the
+// group's Theta, Phi, Chi (rows 0-2) and by the atom's internal
+// coordinates in slots 9, 10, 11 read by its KIND (rows 3-5; 0 spherical,
+// 1 Cartesian, 2 cylindrical): out[p][c] is the derivative of component c.
+std::array<std::array<double, 3>, 6> Group_Atom_Derivatives(run::Run_Context& rc, int group, int atom);
 
 // The TLS displacement (Cartesian U, as xx yy zz xy xz yz) of an atom at r
 // from the group's TLS centre: U = T + W L W' + W S + S' W' with

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <iterator>
 
@@ -367,6 +368,62 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
   p.setup();
   rc.Channels[8]->flush();
   EXPECT_EQ(read(sum_path), "");
+}
+
+// The eigen report alone: unit2 only when the keys agree; a diagonal L of
+// 1e-4 rad^2 lists 0.3283 degrees^2 on unit vectors.
+TEST(Rigid_Setup, TlEigenReport) {
+  const std::array<float, 6> T{0.01f, 0.02f, 0.03f, 0, 0, 0}, L{1e-4f, 1e-4f, 1e-4f, 0, 0, 0};
+  std::ostringstream u1, u2;
+  Write_TL_Eigen_Report("AB", T, L, 7, u1, &u2, 1, 2);
+  EXPECT_EQ(u2.str(), "");
+  const std::string text = u1.str();
+  EXPECT_EQ(text.rfind(" => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 7(AB)\n"
+                       "    Eigen Value ---->    Eigen vector(Orth. syst.)\n"
+                       "       1.0000   ----    1.00000    0.00000    0.00000\n"
+                       "       2.0000   ----    0.00000    1.00000    0.00000\n"
+                       "       3.0000   ----    0.00000    0.00000    1.00000\n"
+                       " => Diagonalization of L-tensor(degrees**2) of RBG no. 7(AB)\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("       0.3283   ----"), std::string::npos) << text;
+  Write_TL_Eigen_Report("AB", T, L, 7, u1, &u2, 3, 3);
+  EXPECT_EQ(u2.str(), "\n => TL-tensors of RBG defined for the refined phase(s) below:\n\n" + text + " \n");
+}
+
+// The derivative matrix of a group atom against central differences of
+// its placed Cartesian vector, for the three KINDs.
+TEST(Rigid_Setup, GroupAtomDerivativesMatchDifferences) {
+  for (int kind : {0, 1, 2}) {
+    Rigid_Phase p({{"C1", "C"}, {"C2", "O"}});
+    run::Atom_Record& c1 = p.atom(1);
+    c1.P(Atom_Column::Rx) = 1.0f;
+    c1.P(Atom_Column::ThRGB) = 0.7f;
+    c1.P(Atom_Column::PhRGB) = -1.1f;
+    c1.P(Atom_Column::ChRGB) = 0.4f;
+    for (int k = 0; k < 3; ++k) c1.P_at(12 + k) = 0.5f;
+    run::Atom_Record& c2 = p.atom(2);
+    for (int a = 1; a <= 2; ++a) p.atom(a).KIND() = kind;
+    const float internal[3][3] = {{1.4f, 1.2f, 0.8f}, {0.9f, -0.6f, 1.1f}, {1.3f, 0.9f, -0.5f}};
+    for (int k = 0; k < 3; ++k) c2.P_at(9 + k) = internal[kind][k];
+    p.setup();
+    const auto d = Group_Atom_Derivatives(p.sc->rc(), 1, 2);
+    const int slots[6][2] = {{1, 7}, {1, 8}, {1, 15}, {2, 9}, {2, 10}, {2, 11}};
+    for (int q = 0; q < 6; ++q) {
+      float& v = p.atom(slots[q][0]).P_at(slots[q][1]);
+      const float v0 = v, h = 1e-3f;
+      v = v0 + h;
+      p.setup();
+      const Vec3F up = State(p.sc->rc()).atom(2).Rel_Cart;
+      v = v0 - h;
+      p.setup();
+      const Vec3F down = State(p.sc->rc()).atom(2).Rel_Cart;
+      v = v0;
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(d[q][c], (up[c] - down[c]) / (2 * h), 2e-3) << "KIND " << kind << " row " << q << " c " << c;
+    }
+  }
 }
 
 TEST(Rigid_Setup, FreeAtomUijToBetas) {
