@@ -63,6 +63,12 @@ float sin_deg(float a) { return orbelin::math::Sin_Deg(a); }
 double cos_deg(double a) { return orbelin::math::Cos_Deg_Dp(a); }
 double sin_deg(double a) { return orbelin::math::Sin_Deg_Dp(a); }
 
+// One atom from its (distance, bond angle, torsion) on the references A, B,
+// C: d cos(theta) along B - A, d sin(theta) cos(tau) towards C in the plane,
+// d sin(theta) |sin(tau)| with the sign of tau along (B - A) x (C - B).
+template <class Real>
+V3<Real> place_atom(const V3<Real>& z, const V3<Real>& A, const V3<Real>& B, const V3<Real>& C, bool smooth);
+
 // The Z-matrix placement of n atoms in place.  smooth takes the out-of-plane
 // component as d sin(theta) sin(tau), the function the placement follows for
 // torsions inside (-180, 180), differentiable at +-180 too.
@@ -91,24 +97,38 @@ void zmatrix_to_cartesian(int n, V3<Real>* x, std::array<int, 3>* c, bool smooth
     const int n1 = c[i][0], n2 = c[i][1], n3 = c[i][2];
     const auto in_range = [n](int k) { return k >= 1 && k <= n; };
     if (!in_range(n1) || !in_range(n2) || !in_range(n3)) continue;
-    const Real d = x[i][0], theta = x[i][1], tau = x[i][2];
-    const V3<Real> A = x[n1 - 1], B = x[n2 - 1], C = x[n3 - 1];
-    const Real cos_t = cos_deg(theta);
-    const Real sin_t = std::sqrt(std::fabs(Real(1) - cos_t * cos_t));
-    const Real cos_p = cos_deg(tau);
-    const Real a = d * cos_t, b = d * sin_t * cos_p;
-    // d sqrt(sin^2 theta - sin^2 theta cos^2 tau) with the sign of tau, as
-    // d sin(theta) |sin(tau)|: the difference of squares loses the torsion
-    // of a planar group to rounding (5e-4 A in single precision at 180).
-    Real c3 = d * sin_t * std::fabs(sin_deg(tau));
-    if (tau < 0) c3 = -c3;
-    if (smooth) c3 = d * sin_t * sin_deg(tau);
-    const V3<Real> ab = sub(B, A);
-    const V3<Real> u = unit(ab);
-    const V3<Real> w = unit(cross(ab, sub(C, B)));
-    const V3<Real> v = cross(w, u);
-    for (int k = 0; k < 3; ++k) x[i][k] = A[k] + a * u[k] + b * v[k] + c3 * w[k];
+    x[i] = place_atom<Real>(x[i], x[n1 - 1], x[n2 - 1], x[n3 - 1], smooth);
   }
+}
+
+}  // namespace
+
+orbelin::Vec3F Atom_Zmatrix_to_Cartesian(const Vec3F& zmat, const Vec3F& a, const Vec3F& b, const Vec3F& c) {
+  return place_atom<float>(zmat, a, b, c, false);
+}
+
+namespace {
+
+template <class Real>
+V3<Real> place_atom(const V3<Real>& z, const V3<Real>& A, const V3<Real>& B, const V3<Real>& C, bool smooth) {
+  const Real d = z[0], theta = z[1], tau = z[2];
+  const Real cos_t = cos_deg(theta);
+  const Real sin_t = std::sqrt(std::fabs(Real(1) - cos_t * cos_t));
+  const Real cos_p = cos_deg(tau);
+  const Real a = d * cos_t, b = d * sin_t * cos_p;
+  // d sqrt(sin^2 theta - sin^2 theta cos^2 tau) with the sign of tau, as
+  // d sin(theta) |sin(tau)|: the difference of squares loses the torsion
+  // of a planar group to rounding (5e-4 A in single precision at 180).
+  Real c3 = d * sin_t * std::fabs(sin_deg(tau));
+  if (tau < 0) c3 = -c3;
+  if (smooth) c3 = d * sin_t * sin_deg(tau);
+  const V3<Real> ab = sub(B, A);
+  const V3<Real> u = unit(ab);
+  const V3<Real> w = unit(cross(ab, sub(C, B)));
+  const V3<Real> v = cross(w, u);
+  V3<Real> x{};
+  for (int k = 0; k < 3; ++k) x[k] = A[k] + a * u[k] + b * v[k] + c3 * w[k];
+  return x;
 }
 
 }  // namespace

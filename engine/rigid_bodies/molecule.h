@@ -10,6 +10,7 @@
 // Copying a record copies its arrays.
 #include <array>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,47 @@ std::vector<orbelin::Vec3> Zmatrix_Positions(std::vector<orbelin::Vec3> z, std::
 // Turns every atom by Euler_Matrix, converts it to fractional coordinates
 // with the cell and adds Centre.  Coord_Type becomes "F", In_Crystal true.
 void Engine_Cartesian_to_Fractional(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell);
+
+// The error state of the molecule routines below: set on failure, never
+// cleared by them (a flag left set makes a later Cartesian_to_Zmatrix that
+// needs a connectivity fail too).
+struct Engine_Molecule_Error {
+  bool flag = false;
+  std::string message;
+  void set(std::string text) {
+    flag = true;
+    message = std::move(text);
+    if (message.size() > 132) message.resize(132);
+  }
+};
+
+// A Z-matrix connectivity from Cartesian coordinates: atoms whose distance
+// lies in [dmin, dmax] (0.6 and 3 A by default) are bonded unless both are
+// labelled "H"; atom i refers to the nearest bonded earlier atom (N1, atom
+// 1 without one), then to an atom bonded to N1 or to i (N2), then to one
+// bonded to N2, N1 or i (N3), each the lowest-numbered, else the lowest
+// other earlier atom.  Every atom is stored; a zero reference that atom 2,
+// 3 or a later one needs sets the error.
+void Connectivity(Engine_Molecule& mol, Engine_Molecule_Error& error, std::optional<float> dmin = std::nullopt,
+                  std::optional<float> dmax = std::nullopt);
+
+// Cartesian coordinates in the molecule's frame to a Z-matrix, in place,
+// re-anchored: the new frame has atom 1 at its origin, atom 2 on its x axis
+// and atom 3 in its xy plane; Euler_Matrix, Orient_Angles (degrees) and
+// Centre follow, so that every atom stays where it was in the crystal.  The
+// connectivity is worked out first when Conn_Set is false.  False, with the
+// error set and the coordinates, centre and orientation unchanged, for a
+// wrong connectivity, fewer than three atoms or atoms 1, 2, 3 on one line.
+bool Cartesian_to_Zmatrix(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell, Engine_Molecule_Error& error,
+                          std::optional<float> dmin = std::nullopt, std::optional<float> dmax = std::nullopt);
+
+// One atom's distance to a, bond angle x-a-b and torsion x-a-b-c (degrees;
+// the torsion is positive on the side of (b - a) x (c - b), 0 on the side of
+// c, and -180 is given as 180), and the position back from them.
+orbelin::Vec3F Atom_Cartesian_to_Zmatrix(const orbelin::Vec3F& x, const orbelin::Vec3F& a, const orbelin::Vec3F& b,
+                                         const orbelin::Vec3F& c);
+orbelin::Vec3F Atom_Zmatrix_to_Cartesian(const orbelin::Vec3F& zmat, const orbelin::Vec3F& a,
+                                         const orbelin::Vec3F& b, const orbelin::Vec3F& c);
 
 // The fixed-layout report of one molecule.
 void Write_Engine_Molecule(const Engine_Molecule& mol, std::ostream& out);

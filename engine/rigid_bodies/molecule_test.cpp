@@ -7,10 +7,13 @@
 #include <cmath>
 #include <sstream>
 
+#include "orbelin/geometry/primitives.h"
+
 namespace engine::rigid_bodies {
 namespace {
 
 using orbelin::Vec3;
+using orbelin::Mat3F;
 using orbelin::Vec3F;
 
 Engine_Molecule zmatrix(const std::vector<Vec3F>& z, const std::vector<std::array<int, 3>>& conn) {
@@ -173,6 +176,140 @@ TEST(Engine_Molecule_Zmatrix, CartesianToFractional) {
   Engine_Cartesian_to_Fractional(empty, cubic);
   EXPECT_TRUE(empty.In_Crystal);
   EXPECT_EQ(empty.Coord_Type, 'F');
+}
+
+Engine_Molecule cartesian(const std::vector<Vec3F>& x, const std::vector<std::string>& labels = {}) {
+  Engine_Molecule m;
+  Init_Engine_Molecule(m, static_cast<int>(x.size()));
+  m.Coord_Type = 'C';
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    m.Atom_Coord[k] = x[k];
+    m.Atom_Label[k] = k < labels.size() ? labels[k] : "C" + std::to_string(k + 1);
+  }
+  return m;
+}
+
+TEST(Engine_Molecule_Connectivity, References) {
+  using C = std::array<int, 3>;
+  struct Row {
+    const char* what;
+    std::vector<Vec3F> x;
+    std::vector<std::string> labels;
+    std::optional<float> dmin, dmax;
+    std::vector<C> want;
+  } rows[] = {
+      {"one atom", {{0, 0, 0}}, {}, {}, {}, {C{0, 0, 0}}},
+      {"no bonds", {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 5}}, {}, {}, {}, {C{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}}},
+      {"chain", {{0, 0, 0}, {1.5f, 0, 0}, {2, 1.4f, 0}, {3.5f, 1.4f, 0.5f}}, {}, {}, {1.6f},
+       {C{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}}},
+      // Bonds 1-2, 2-4, 3-4 with 2 nearer to 4 than 3: R1 (bonded to N1
+      // below it) comes before the atoms bonded to 4.
+      {"branch", {{0, 0, 0}, {1.4f, 0, 0}, {4.4f, 0, 0}, {2.8f, 0.3f, 0}}, {}, {}, {1.7f},
+       {C{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {2, 1, 3}}},
+      // Equal distances: the lower atom; both window bounds belong to it.
+      {"equal", {{0, 0, 0}, {0, 2, 0}, {1, 1, 0}}, {}, {}, {}, {C{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
+      {"bounds", {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}}, {}, {1.0f}, {1.0f}, {C{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
+      // Two atoms labelled "H" are never bonded; "H1" and "H2" are.
+      {"H H", {{0, 0, 0}, {2.5f, 0, 0}, {3.5f, 0, 0}}, {"C", "H", " H"}, {}, {}, {C{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
+      {"H1 H2", {{0, 0, 0}, {2.5f, 0, 0}, {3.5f, 0, 0}}, {"C", "H1", "H2"}, {}, {}, {C{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
+  };
+  for (const Row& r : rows) {
+    Engine_Molecule m = cartesian(r.x, r.labels);
+    Engine_Molecule_Error err;
+    Connectivity(m, err, r.dmin, r.dmax);
+    EXPECT_FALSE(err.flag) << r.what;
+    for (std::size_t k = 0; k < r.want.size(); ++k) EXPECT_EQ(m.Atom_Conn[k], r.want[k]) << r.what << " atom " << k + 1;
+  }
+}
+
+// Z-matrix -> Cartesian -> turned and moved -> Z-matrix again: the same
+// distances, angles and torsions, and the re-anchored record places every
+// atom where the original did in a monoclinic cell.
+TEST(Engine_Molecule_Zmatrix, CartesianToZmatrixRoundTrip) {
+  orbelin::crystal::Cell_Type cell;
+  orbelin::crystal::Build_Crystal_Cell({6.3f, 7.9f, 9.1f}, {90, 100, 90}, cell, 'A');
+  const std::vector<Vec3F> z = {{0, 0, 0},          {1.52f, 0, 0},          {1.43f, 109, 0},
+                                {1.47f, 112, 178},  {1.5f, 105, -60},       {1.21f, 121, 110}};
+  const std::vector<std::array<int, 3>> conn = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}, {2, 1, 3}};
+  Engine_Molecule built = zmatrix(z, conn);
+  Engine_Zmatrix_to_Cartesian(built);
+  // The same molecule given in another frame: turned by R, moved by t.
+  const Mat3F R = orbelin::geometry::Euler_Rotation_Matrix(0.4f, 1.1f, -0.7f);
+  const Vec3F t{0.3f, -1.2f, 0.8f};
+  Engine_Molecule m = built;
+  for (auto& x : m.Atom_Coord) {
+    Vec3F y{};
+    for (int i = 0; i < 3; ++i) y[i] = R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2] + t[i];
+    x = y;
+  }
+  m.Euler_Matrix = orbelin::geometry::Euler_Rotation_Matrix(-0.9f, 0.6f, 0.2f);
+  m.Centre = {0.21f, 0.37f, 0.58f};
+  m.Atom_Biso[4] = 1.7f;
+  Engine_Molecule placed = m;
+  Engine_Cartesian_to_Fractional(placed, cell);
+  m.Conn_Set = true;
+  m.Atom_Conn = conn;
+  Engine_Molecule_Error err;
+  ASSERT_TRUE(Cartesian_to_Zmatrix(m, cell, err)) << err.message;
+  EXPECT_EQ(m.Coord_Type, 'Z');
+  EXPECT_FLOAT_EQ(m.Atom_Biso[4], 1.7f);
+  for (std::size_t k = 0; k < z.size(); ++k)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.Atom_Coord[k][j], z[k][j], j == 0 ? 2e-5 : 3e-3) << k << " " << j;
+  Engine_Molecule again = m;
+  Engine_Zmatrix_to_Cartesian(again);
+  Engine_Cartesian_to_Fractional(again, cell);
+  for (std::size_t k = 0; k < z.size(); ++k)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(again.Atom_Coord[k][j], placed.Atom_Coord[k][j], 2e-5) << k << " " << j;
+  // The angles rebuild the new orientation.
+  const Mat3F back = orbelin::geometry::Euler_Rotation_Matrix(m.Orient_Angles[0], m.Orient_Angles[1], m.Orient_Angles[2], "D");
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(back[i][j], m.Euler_Matrix[i][j], 2e-5);
+}
+
+TEST(Engine_Molecule_Zmatrix, CartesianToZmatrixEdges) {
+  orbelin::crystal::Cell_Type cell;
+  orbelin::crystal::Build_Crystal_Cell({10, 10, 10}, {90, 90, 90}, cell, 'A');
+  // The plain case: identity frame, centre unchanged, connectivity worked out.
+  Engine_Molecule m = cartesian({{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.5f, 0}});
+  m.Euler_Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  m.Centre = {0.5f, 0.5f, 0.5f};
+  Engine_Molecule_Error err;
+  ASSERT_TRUE(Cartesian_to_Zmatrix(m, cell, err));
+  EXPECT_TRUE(m.Conn_Set);
+  EXPECT_EQ(m.Atom_Conn[2], (std::array<int, 3>{2, 1, 0}));
+  EXPECT_NEAR(m.Atom_Coord[1][0], 1.5f, 1e-6);
+  EXPECT_NEAR(m.Atom_Coord[2][0], 1.5f, 1e-6);
+  EXPECT_NEAR(m.Atom_Coord[2][1], 90.0f, 1e-4);
+  EXPECT_EQ(m.Centre, (Vec3F{0.5f, 0.5f, 0.5f}));
+  EXPECT_NEAR(m.Euler_Matrix[0][0], 1.0f, 1e-6);
+  // A torsion of -180 is kept as 180; -179.9 stays.
+  for (float tau : {-180.0f, -179.9f}) {
+    const Vec3F a{0, 0, 0}, b{1.5f, 0, 0}, c{2.0f, 1.4f, 0};
+    const Vec3F x = Atom_Zmatrix_to_Cartesian({1.2f, 110, tau}, a, b, c);
+    const Vec3F back = Atom_Cartesian_to_Zmatrix(x, a, b, c);
+    EXPECT_NEAR(back[0], 1.2f, 1e-5);
+    EXPECT_NEAR(back[1], 110.0f, 1e-3);
+    EXPECT_NEAR(back[2], tau == -180.0f ? 180.0f : tau, 5e-3) << tau;
+  }
+  // A zero reference of atom 5: refused naming it, the coordinates kept.
+  Engine_Molecule z5 = cartesian({{0, 0, 0}, {1.5f, 0, 0}, {2, 1.4f, 0}, {3.5f, 1.4f, 0.5f}, {4, 2, 1}},
+                                 {"C1", "C2", "C3", "C4", "O5"});
+  z5.Conn_Set = true;
+  z5.Atom_Conn = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 0, 2}};
+  const Engine_Molecule before = z5;
+  Engine_Molecule_Error e5;
+  EXPECT_FALSE(Cartesian_to_Zmatrix(z5, cell, e5));
+  EXPECT_TRUE(e5.flag);
+  EXPECT_EQ(e5.message, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: O5    ");
+  EXPECT_EQ(z5.Atom_Coord, before.Atom_Coord);
+  EXPECT_EQ(z5.Coord_Type, 'C');
+  // A set flag stays set, and makes a conversion that needs a connectivity fail.
+  Engine_Molecule fresh = cartesian({{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.5f, 0}});
+  EXPECT_FALSE(Cartesian_to_Zmatrix(fresh, cell, e5));
+  EXPECT_EQ(e5.message, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+  Engine_Molecule line = cartesian({{0, 0, 0}, {1.5f, 0, 0}, {3, 0, 0}});
+  Engine_Molecule_Error el;
+  EXPECT_FALSE(Cartesian_to_Zmatrix(line, cell, el));
 }
 
 TEST(Engine_Molecule_Listing, GoldenCartesianWithTensors) {
