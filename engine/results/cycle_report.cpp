@@ -9,6 +9,7 @@
 
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
+#include "engine/results/u_eigen_analysis.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -226,6 +227,10 @@ void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
       *sum << '\n' << std::string(8, ' ');
       for (int s = 13; s <= 18; ++s) *sum << Write_F(sigma(s) * 1.0e4, 8, 1);
       *sum << '\n';
+      // The final cycle: the principal axes of the atom's tensor in the listing.
+      std::array<float, 6> betas{};
+      for (int s = 13; s <= 18; ++s) betas[static_cast<std::size_t>(s - 13)] = static_cast<float>(value(s) * 1.0e4);
+      Write_U_Eigen_Analysis(rc, o, betas);
     }
     return;
   }
