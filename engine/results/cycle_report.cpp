@@ -3,9 +3,11 @@
 // global parameters of every pattern and the chi-square lines.  The listing
 // (channel 7) gives value, shift and deviation, the summary (channel 8)
 // value and deviation.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
@@ -197,6 +199,124 @@ void Write_Anisotropic_Header(Run_Context& rc, int o) {
       *sum << "\n =>   Anisotropic Betas*1E04\n\n"
               " Name        B11     B22     B33     B12     B13     B23  \n"
               "            sB11    sB22    sB33    sB12    sB13    sB23  \n\n";
+  }
+}
+
+void Write_Form_Factor_Header(Run_Context& rc, int) {
+  if (std::fstream* out = listing(rc))
+    *out << "\n =>\n\n\n Form-Factor Parameters and ADPs:\n\n\n"
+            " Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..\n\n"
+            " Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23\n\n";
+  if (std::fstream* sum = summary(rc))
+    *sum << "\n =>Form-Factor Parameters and ADPs:\n\n"
+            " Atom        f1        f2        f3        f4        f5        f6        f7\n"
+            "           sf1       sf2       sf3       sf4       sf5       sf6       sf7\n"
+            "            f8        f9       f10       f11       f12       f13       f14\n"
+            "           sf8       sf9      sf10      sf11      sf12      sf13      sf14\n"
+            "         bet11     bet22     bet33     bet12     bet13     bet23\n"
+            "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23\n";
+}
+
+double Sum_Sigma(Run_Context& rc, const run::Atom_Record& a, std::initializer_list<int> slots) {
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const auto& R = rc.Arrays.RJAC;
+  double var = 0.0;
+  for (int s : slots)
+    for (int t : slots) {
+      const run::Param_Slot& p = a.slot_at(s);
+      const run::Param_Slot& q = a.slot_at(t);
+      // A slot not refined, or whose shift was refused this cycle, adds nothing.
+      if (p.number <= 0 || q.number <= 0 || st.Cycle_Sigma[static_cast<std::size_t>(s)] == 0.0f ||
+          st.Cycle_Sigma[static_cast<std::size_t>(t)] == 0.0f)
+        continue;
+      const auto i = static_cast<std::size_t>(p.number), j = static_cast<std::size_t>(q.number);
+      if (i > R.rows || j > R.rows) continue;
+      var += static_cast<double>(p.code) * q.code * R(i, j);
+    }
+  return std::sqrt(std::max(var, 0.0));
+}
+
+void Write_Form_Factor_Lines(Run_Context& rc, int, int atom) {
+  const run::Atom_Record& a = rc.Model.atom(atom);
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const std::string label = padded(a.Label, 6);
+  auto value = [&](int s) { return static_cast<double>(a.P_at(s)); };
+  auto shift = [&](int s) { return static_cast<double>(st.Cycle_Shift[static_cast<std::size_t>(s)]); };
+  auto sigma = [&](int s) { return static_cast<double>(st.Cycle_Sigma[static_cast<std::size_t>(s)]); };
+  auto triple = [&](int s) { return Write_F(value(s), 12, 6) + Write_F(shift(s), 12, 6) + Write_F(sigma(s), 12, 6); };
+  // Slots first..last, two a line, the first line after the label.
+  auto pairs = [&](std::ostream& out, int first, int last, bool with_label) {
+    for (int s = first; s <= last; s += 2) {
+      out << (with_label && s == first ? " " + label : std::string(7, ' ')) << triple(s);
+      if (s + 1 <= last) out << triple(s + 1);
+      out << '\n';
+    }
+  };
+  auto row = [&](std::ostream& out, const std::string& lead, int first, int last, bool sigmas) {
+    out << lead;
+    for (int s = first; s <= last; ++s) out << ' ' << Write_F(sigmas ? sigma(s) : value(s), 9, 5);
+    out << '\n';
+  };
+  std::fstream* out = listing(rc);
+  std::fstream* sum = summary(rc);
+  if (out) {
+    pairs(*out, 13, 26, true);
+    *out << '\n';
+    pairs(*out, 27, 32, false);
+    *out << '\n';
+  }
+  if (sum) {
+    row(*sum, " " + label, 19, 25, false);
+    row(*sum, std::string(7, ' '), 19, 25, true);
+    row(*sum, std::string(7, ' '), 26, 32, false);
+    row(*sum, std::string(7, ' '), 26, 32, true);
+    *sum << '\n';
+  }
+  const std::string typ = padded(a.Typ, 4);
+  bool moment = false;
+  double mu = 0.0, smu = 0.0;
+  if (typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD") {
+    moment = true;
+    mu = value(19);
+    smu = sigma(19);
+  } else if (typ == "MULT") {
+    moment = true;
+    mu = value(19) + value(21);
+    smu = Sum_Sigma(rc, a, {19, 21});  // with the covariance of the two coefficients
+    if (out) {
+      int n = 0;
+      for (int s = 33; s <= 50; ++s)
+        for (int k = 0; k < 3; ++k) {
+          if (n % 6 == 0) *out << std::string(5, ' ');
+          *out << Write_F(k == 0 ? value(s) : k == 1 ? shift(s) : sigma(s), 12, 6);
+          if (++n % 6 == 0) *out << '\n';
+        }
+      *out << '\n';
+    }
+    if (sum) {
+      for (auto [first, last] : {std::pair{33, 39}, {40, 46}, {47, 50}}) {
+        row(*sum, std::string(5, ' '), first, last, false);
+        row(*sum, std::string(5, ' '), first, last, true);
+      }
+      *sum << '\n';
+    }
+  }
+  if (a.N_t == 5) {
+    if (out) {
+      pairs(*out, 13, 18, true);
+      *out << '\n';
+    }
+    if (sum) {
+      row(*sum, " " + label, 13, 18, false);
+      row(*sum, std::string(5, ' '), 13, 18, true);
+      *sum << '\n';
+    }
+  }
+  if (moment) {
+    const std::string line = std::string(8, ' ') + "Magnetic Moment: " + Write_F(mu, 10, 4) + " (+/- " +
+                             Write_F(smu, 10, 4) + ") Bohr magnetons\n\n";
+    if (out) *out << line;
+    if (sum) *sum << line;
   }
 }
 

@@ -413,11 +413,15 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
       }
     }
     // Form-factor parameters.
-    if (!pm && ph.Phase_Atom_Level == 3)
+    if (!pm && ph.Phase_Atom_Level == 3) {
+      Write_Form_Factor_Header(rc, o);
       for (int j = 1; j <= ph.Nat; ++j) {
         run::Atom_Record& a = m.atom(before + j);
-        if (a.N_t >= 4) apply_form_factors(rc, a);
+        if (a.N_t < 4) continue;
+        apply_form_factors(rc, a);
+        Write_Form_Factor_Lines(rc, o, before + j);
       }
+    }
     geometric_restraints(rc, o);
     for (int n = 1; n <= m.NPATT; ++n)
       if (m.pattern(n).Flag != 0 && m.phase_pattern(o, n).Contribution == 1)

@@ -2,6 +2,8 @@
 // The report writers of a cycle's results, called by Write_Cycle_Results and
 // Write_Profile_Results at their places in the order of one call.  Each
 // reads the switches and the shifts and deviations of Cycle_Results(rc).
+#include <initializer_list>
+
 #include "engine/run/run_context.h"
 
 namespace engine::results {
@@ -18,6 +20,14 @@ void Write_Atom_Lines(run::Run_Context& rc, int phase, int atom);
 // or, in a rigid-body phase, the internal coordinates, origin and Chi.
 void Write_Anisotropic_Header(run::Run_Context& rc, int phase);
 void Write_Anisotropic_Lines(run::Run_Context& rc, int phase, int atom);
+// The form-factor parameters of a phase of form-factor atoms: the headers
+// once per phase, then per atom (N_t 4 or more) its coefficients, the MULT
+// coefficients, the betas of N_t 5 and the magnetic moment its type gives.
+void Write_Form_Factor_Header(run::Run_Context& rc, int phase);
+void Write_Form_Factor_Lines(run::Run_Context& rc, int phase, int atom);
+// The standard deviation of a sum of slot values of one atom, with the
+// covariances of their parameters (the inverted normal matrix RJAC).
+double Sum_Sigma(run::Run_Context& rc, const run::Atom_Record& a, std::initializer_list<int> slots);
 // The first part of the pattern block (header, zero, wavelength, ratio);
 // the microabsorption lines; the background and shift-constant lines.
 void Write_Pattern_Head(run::Run_Context& rc, int pattern);

@@ -171,6 +171,46 @@ TEST(CycleReport, MagneticMomentLines) {
   }
 }
 
+// The form-factor group: headers once, a MULT atom's coefficients and its
+// moment slot 19 + slot 21 with the deviation from the covariance of the
+// two (not the plain sum of the deviations), a DIPO atom of N_t 5 with its
+// betas.
+TEST(CycleReport, FormFactorLinesAndMultMoment) {
+  Report_Context t(2);
+  auto& m = t.rc.Model;
+  m.pattern(1).Flag = 0;
+  m.phase(1).Phase_Atom_Level = 3;
+  const int a = refine::testing::add_atom(m, 1, "Fe1", 4);
+  m.atom(a).Typ = "MULT";
+  m.atom(a).P_at(19) = 1.0f;
+  m.atom(a).P_at(21) = 0.5f;
+  m.atom(a).slot_at(19) = {1.0f, 1.0f, 1};
+  m.atom(a).slot_at(21) = {0.5f, 1.0f, 2};
+  m.atom(a).P_at(33) = 0.125f;
+  const int b = refine::testing::add_atom(m, 1, "Co1", 5);
+  m.atom(b).Typ = "DIPO";
+  m.atom(b).P_at(19) = 2.0f;
+  m.atom(b).P_at(13) = 0.004f;
+  t.param(1, 0.0f, 0.04f);
+  t.param(2, 0.0f, 0.09f);
+  t.rc.Arrays.RJAC(1, 2) = t.rc.Arrays.RJAC(2, 1) = -0.03f;
+  Write_Cycle_Results(t.rc, 3, 0);
+  const std::string l = t.listing(), s = t.summary();
+  EXPECT_TRUE(has(l, "\n =>\n\n\n Form-Factor Parameters and ADPs:\n\n\n Atom      f1,3..     df1,3..     sf1,3..")) << l;
+  EXPECT_TRUE(has(s, "\n =>Form-Factor Parameters and ADPs:\n\n Atom        f1        f2")) << s;
+  // sqrt(0.04 + 0.09 - 2 x 0.03) = 0.2646, where the plain sum gives 0.5.
+  const std::string mult = "        Magnetic Moment:     1.5000 (+/-     0.2646) Bohr magnetons\n\n";
+  EXPECT_TRUE(has(l, mult)) << l;
+  EXPECT_TRUE(has(s, mult)) << s;
+  EXPECT_TRUE(has(s, " Fe1      1.00000   0.00000   0.50000   0.00000   0.00000   0.00000   0.00000\n"
+                     "          0.20000   0.00000   0.30000   0.00000   0.00000   0.00000   0.00000\n"))
+      << s;
+  EXPECT_TRUE(has(s, "\n        0.12500   0.00000")) << s;  // the MULT coefficients from slot 33
+  EXPECT_TRUE(has(l, "        Magnetic Moment:     2.0000 (+/-     0.0000) Bohr magnetons\n\n")) << l;
+  EXPECT_TRUE(has(s, " Co1      0.00400   0.00000   0.00000   0.00000   0.00000   0.00000\n")) << s;
+  EXPECT_TRUE(has(l, " Co1       0.004000    0.000000    0.000000")) << l;
+}
+
 // The profile block of the listing shows the cell's change as its shift;
 // a phase with Str not 0 has no strain lines; Rpa writes CELL and SIGM.
 TEST(CycleReport, ProfileBlockAndCell) {
