@@ -3,6 +3,7 @@
 // writes its settings.
 #include <memory>
 
+#include "editor/dialogs/general_dialog.h"
 #include "editor/editor_main.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/system.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   guikit::Use_Qt_Backend(argc, argv);
   guikit::Set_Command_Line(argc, argv);
   auto ed = std::make_unique<editor::Editor>();
+  ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
   editor::Editor_Main(*ed);
   return 0;
 }
