@@ -59,6 +59,10 @@ struct Editor_Commands {
       IRF_Editor_Dialog;
   // kind "cif", "shelx" or "" (no structure).
   std::function<void(Editor&, const std::string& kind)> Simple_Calculation_Dialog;
+  // The pages of one pattern, opened from the Patterns dialog with the
+  // pattern's number.
+  std::function<void(Editor&, int& pattern)> Pattern_Data_File_Dialog, Background_Type_Dialog,
+      Excluded_Regions_Dialog, Pattern_Geometry_Dialog, Scattering_Sets_Dialog;
 };
 
 struct Editor {

@@ -18,8 +18,12 @@ namespace editor::testing {
 
 namespace fs = std::filesystem;
 
+// The source tree: the first folder above the test's own that holds the
+// examples.
 inline fs::path Source_Root() {
-  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path();
+  fs::path p = fs::path(QUORVANE_TESTDATA).parent_path();
+  while (!p.empty() && p != p.root_path() && !fs::exists(p / "examples" / "pbso4")) p = p.parent_path();
+  return p;
 }
 inline fs::path Example(const std::string& name) { return Source_Root() / "examples" / name; }
 inline fs::path Engine_Fixture(const std::string& name) {

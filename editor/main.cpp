@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editor/dialogs/general_dialog.h"
+#include "editor/dialogs/patterns_dialog.h"
 #include "editor/editor_main.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/system.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   guikit::Set_Command_Line(argc, argv);
   auto ed = std::make_unique<editor::Editor>();
   ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
+  ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
   editor::Editor_Main(*ed);
   return 0;
 }
