@@ -3,6 +3,7 @@
 // writes its settings.
 #include <memory>
 
+#include "editor/dialogs/data_file_dialog.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/editor_main.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   auto ed = std::make_unique<editor::Editor>();
   ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
   ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
+  ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
   editor::Editor_Main(*ed);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics_types.h"
@@ -44,25 +45,13 @@ const char* const Percentage_Label = "Percentage of accepted configurations for 
 const char* const Step_Label = "Lowest admissible average step for convergence:";
 
 guikit::Control_Spec Spec(int id, Control kind, std::string label, int container = 0) {
-  guikit::Control_Spec c;
-  c.id = id;
-  c.kind = kind;
-  c.label = std::move(label);
-  c.container = container;
-  return c;
+  return Control_Of(id, kind, std::move(label), container);
 }
-
 guikit::Control_Spec Spin(int id, std::string label, double lo, double hi, int container) {
-  guikit::Control_Spec c = Spec(id, Control::Spin, std::move(label), container);
-  c.minimum = lo;
-  c.maximum = hi;
-  return c;
+  return Spin_Of(id, std::move(label), lo, hi, container);
 }
-
 guikit::Control_Spec Real(int id, std::string label, int container) {
-  guikit::Control_Spec c = Spec(id, Control::Real, std::move(label), container);
-  c.format = "(f8.3)";
-  return c;
+  return Real_Of(id, std::move(label), "(f8.3)", -guikit::No_Limit, guikit::No_Limit, container);
 }
 
 void Define_Dialogs() {
@@ -80,14 +69,9 @@ void Define_Dialogs() {
       Spec(Button_Options, Control::Push_Button, "S.A. Options", 1051),
       Spec(Check_Opt, Control::Check,
            "Optimize calculations according to the particular options used in this Job"),
-      Spec(1, Control::Push_Button, "OK"),
-      Spec(2, Control::Push_Button, "Cancel"),
-      Spec(9, Control::Push_Button, "Help"),
   };
-  for (int id : {Radio_Crystal, Radio_Annealing}) {
-    for (auto& c : g.controls)
-      if (c.id == id) c.radio_group = Radio_Powder;
-  }
+  Add_Dialog_Buttons(g);
+  Group_Radios(g, {Radio_Powder, Radio_Crystal, Radio_Annealing});
   guikit::Define_Dialog(g);
 
   guikit::Dialog_Spec a;
@@ -128,16 +112,12 @@ void Define_Dialogs() {
       Spec(1061, Control::Group, "Magnetic Structures"),
       switches,
       grid,
-      Spec(1, Control::Push_Button, "OK"),
-      Spec(2, Control::Push_Button, "Cancel"),
-      Spec(9, Control::Push_Button, "Help"),
   };
+  Add_Dialog_Buttons(a);
   guikit::Define_Dialog(a);
 }
 
-void Set_State(int field, bool on) {
-  guikit::Set_Field_State(field, on ? guikit::Field_State::Enabled : guikit::Field_State::Disabled);
-}
+void Set_State(int field, bool on) { Enable({field}, on); }
 
 // Algorithm list entry 1..3 and NAlgor.
 int Entry_Of_Algorithm(int nalgor) {

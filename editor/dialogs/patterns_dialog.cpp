@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
 #include "engine/control/model_edit.h"
 #include "engine/run/table_schema.h"
@@ -67,15 +68,10 @@ void Define() {
   add(Button_Excluded, Control::Push_Button, "Excluded Regions");
   add(Button_Geometry, Control::Push_Button, "Geometry/IRF");
   add(Button_Scattering, Control::Push_Button, "User Scatt. Factors");
-  add(1, Control::Push_Button, "OK");
-  add(2, Control::Push_Button, "Cancel");
-  add(9, Control::Push_Button, "Help");
+  Add_Dialog_Buttons(d);
   guikit::Define_Dialog(d);
 }
 
-void Enable(std::initializer_list<int> fields, bool on) {
-  for (int f : fields) guikit::Set_Field_State(f, on ? guikit::Field_State::Enabled : guikit::Field_State::Disabled);
-}
 
 void Show_Label(int current, int npatt) {
   guikit::Put_Text(Label_Pattern, "Pattern: " + std::to_string(current) + "/" + std::to_string(npatt));
@@ -87,10 +83,8 @@ void Show_Weight(const engine::run::PCR_Model& m, int current) {
 
 void Store_Weight(engine::run::PCR_Model& m, int current) {
   if (current < 1 || current > m.NPATT) return;
-  if (guikit::Get_Field_State(Field_Weight) != guikit::Field_State::Enabled) return;
-  guikit::Info_Error();
-  const double w = guikit::Get_Real(Field_Weight);
-  if (guikit::Info_Error() == guikit::Error_None) m.pattern(current).W_PAT = static_cast<float>(w);
+  if (!Enabled(Field_Weight)) return;
+  if (const auto w = Read_Real(Field_Weight)) m.pattern(current).W_PAT = static_cast<float>(*w);
 }
 
 void Page_Buttons_State(const Editor& ed, bool on) {
