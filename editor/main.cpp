@@ -3,6 +3,7 @@
 // writes its settings.
 #include <memory>
 
+#include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/data_file_dialog.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
   ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
+  ed->Commands.Background_Type_Dialog = editor::dialogs::Background_Type_Dialog;
+  ed->Commands.Excluded_Regions_Dialog = editor::dialogs::Excluded_Regions_Dialog;
   editor::Editor_Main(*ed);
   return 0;
 }
