@@ -6,6 +6,7 @@
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/data_file_dialog.h"
 #include "editor/dialogs/general_dialog.h"
+#include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/editor_main.h"
 #include "guikit/qt/qt_backend.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
   ed->Commands.Background_Type_Dialog = editor::dialogs::Background_Type_Dialog;
   ed->Commands.Excluded_Regions_Dialog = editor::dialogs::Excluded_Regions_Dialog;
+  ed->Commands.Pattern_Geometry_Dialog = editor::dialogs::Pattern_Geometry_Dialog;
   editor::Editor_Main(*ed);
   return 0;
 }
