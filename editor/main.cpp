@@ -8,6 +8,7 @@
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/scattering_dialog.h"
 #include "editor/editor_main.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/system.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   ed->Commands.Background_Type_Dialog = editor::dialogs::Background_Type_Dialog;
   ed->Commands.Excluded_Regions_Dialog = editor::dialogs::Excluded_Regions_Dialog;
   ed->Commands.Pattern_Geometry_Dialog = editor::dialogs::Pattern_Geometry_Dialog;
+  ed->Commands.Scattering_Sets_Dialog = editor::dialogs::Scattering_Sets_Dialog;
   editor::Editor_Main(*ed);
   return 0;
 }
