@@ -63,6 +63,10 @@ struct Editor_Commands {
   // pattern's number.
   std::function<void(Editor&, int& pattern)> Pattern_Data_File_Dialog, Background_Type_Dialog,
       Excluded_Regions_Dialog, Pattern_Geometry_Dialog, Scattering_Sets_Dialog;
+  // The pages of one phase, opened from the Phases dialog: its contribution
+  // to the patterns, and its symmetry for the kind of calculation chosen.
+  std::function<void(Editor&, int& phase)> Pattern_Contribution_Dialog;
+  std::function<void(Editor&, int& phase, int jbt)> Phase_Symmetry_Dialog;
 };
 
 struct Editor {

@@ -8,6 +8,7 @@
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/phase_dialog.h"
 #include "editor/dialogs/scattering_dialog.h"
 #include "editor/editor_main.h"
 #include "guikit/qt/qt_backend.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   auto ed = std::make_unique<editor::Editor>();
   ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
   ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
+  ed->Commands.Phase_Dialog = editor::dialogs::Phase_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
   ed->Commands.Background_Type_Dialog = editor::dialogs::Background_Type_Dialog;
   ed->Commands.Excluded_Regions_Dialog = editor::dialogs::Excluded_Regions_Dialog;
