@@ -25,11 +25,18 @@ float Erfc_Sp(float x);
 double Erfc_Deriv_Dp(double x);
 float Erfc_Deriv_Sp(float x);
 
-// exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.  The series
-// serves |z| <= 6, and Re z <= 0 with |z| < 50 and |Im z| < 10;
-// the continued fraction the rest.  Relative error below 1e-8 in both parts
-// over the plane, the imaginary part near the negative real axis included.
+// exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.  In the upper
+// half-plane with 2^-7 <= max(|Re z|, Im z) < 256 (where the time-of-flight
+// shapes need it) a short Taylor series about the nearest node of a table
+// built on first use; elsewhere the series serves |z| <= 6, and Re z <= 0
+// with |z| < 50 and |Im z| < 10, the continued fraction the rest.  Relative
+// error below 1e-8 in both parts over the plane, the imaginary part near the
+// negative real axis included.
 std::complex<double> Exp_E1_Complex(std::complex<double> z);
+// exp(a)·E1(a) and exp(b)·E1(b) at once (two lanes of one evaluation where
+// both lie in the tables), equal to two calls of Exp_E1_Complex.
+void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
+                         std::complex<double>& wb);
 
 // Normalised Gaussian of FWHM H, zero beyond 6 H from x0.
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G);

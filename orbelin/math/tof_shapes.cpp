@@ -98,8 +98,10 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
   double L = 0.0;
   double value = G;
   if (lorentzian) {
-    Pp = kMinusTwoOverPi * Exp_E1_Complex({alpha * delta, 0.5 * alpha * H});
-    Pq = kMinusTwoOverPi * Exp_E1_Complex({-beta * delta, 0.5 * beta * H});
+    std::complex<double> Wp, Wq;
+    Exp_E1_Complex_Pair({alpha * delta, 0.5 * alpha * H}, {-beta * delta, 0.5 * beta * H}, Wp, Wq);
+    Pp = kMinusTwoOverPi * Wp;
+    Pq = kMinusTwoOverPi * Wq;
     L = N * (Pp.imag() + Pq.imag());
     value = (1.0 - eta) * G + eta * L;
   }
