@@ -362,7 +362,7 @@ double Exp_Erfc_Product(double x, double s, double gauss) {
   return std::exp(gauss) * Erfcx_Asymptotic(s);
 }
 
-Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2) {
+Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {
   Btb_Gauss_Terms t{};
   t.N = alpha * beta / (2.0 * (alpha + beta));
   t.w = std::sqrt(2.0 * sigma2);
@@ -375,7 +375,7 @@ Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double s
   const double gauss = -delta * delta / (2.0 * sigma2);
   t.E = Exp_Erfc_Product(u, t.y, gauss);
   t.M = Exp_Erfc_Product(v, t.z, gauss);
-  t.R = -1.128379167096 * std::exp(gauss);
+  t.R = slopes ? -1.128379167096 * std::exp(gauss) : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
   return t;
@@ -383,7 +383,7 @@ Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double s
 
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,
                         std::array<double, 5>* deriv) {
-  const Btb_Gauss_Terms t = Btb_Gauss_Part(delta, alpha, beta, sigma2);
+  const Btb_Gauss_Terms t = Btb_Gauss_Part(delta, alpha, beta, sigma2, deriv != nullptr);
   const double P = t.G;
   if (deriv == nullptr) return P;
   std::array<double, 5>& d = *deriv;

@@ -132,11 +132,12 @@ double Exp_Erfc_Product(double x, double s, double gauss);
 // E = exp(u)·erfc(y) of the rising side, M = exp(v)·erfc(z) of the decaying
 // side, R and S the slopes -(2/sqrt(pi))·exp(-y²)·exp(u) and
 // -(2/sqrt(pi))·exp(-z²)·exp(v) (both equal -(2/sqrt(pi))·exp(-delta²/(2 sigma2))),
-// N the normalisation and G = N·(E + M).
+// N the normalisation and G = N·(E + M).  Without slopes (a value alone) R
+// and S are left 0, saving an exponential.
 struct Btb_Gauss_Terms {
   double N, w, y, z, E, M, R, S, G;
 };
-Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2);
+Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes = true);
 
 // Prof_TOF_Btb_Gauss in double precision throughout; deriv as there.
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,

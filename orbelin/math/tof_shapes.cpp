@@ -92,7 +92,7 @@ namespace detail {
 double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,
                   std::array<double, 6>* deriv) {
   const double var = H * H * kVarPerH2;
-  const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var);
+  const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var, deriv != nullptr);
   const double N = g.N;
   const double G = g.G;
 
