@@ -33,8 +33,10 @@ constexpr double kPi = 3.141592653589793;
 // nint with halves away from zero, limited to the range where the count of
 // the exponential split is meaningful; a NaN gives 1.
 int split_count(double x) {
-  const double n = std::round(0.003 * x);
-  if (!(n > 1.0)) return 1;
+  // round(v) > 1 exactly when v >= 1.5: most calls need no rounding.
+  const double v = 0.003 * x;
+  if (!(v >= 1.5)) return 1;
+  const double n = std::round(v);
   return n < 1.0e6 ? static_cast<int>(n) : 1000000;
 }
 
@@ -178,9 +180,9 @@ std::complex<double> exp_e1_direct(std::complex<double> z) {
 // at least 15.5 steps from the origin, W's only singularity, so the series
 // converges by a factor 0.046 a term at worst.  Its terms follow from
 // W' = W - 1/z: with h = z - z0 and q = -h/z0, t(0) = W(z0) and
-// t(n) = (t(n-1)·h + q^n)/n.  Nine of them leave a truncation error below
-// 1e-14 of W; the nodes carry the error of the series and the continued
-// fraction (2e-11 at worst).  One evaluation costs a few dozen
+// t(n) = (t(n-1)·h + q^n)/n, of the size of q^n·W.  Eight of them leave a
+// truncation error below 1e-12 of W, under the error the nodes carry from
+// the series and the continued fraction (2e-11 at worst).  One evaluation costs a few dozen
 // multiplications in place of up to hundreds of terms of the series with its
 // exp, cos, sin, log and atan2.
 constexpr int kFirstExponent = -6;  // the first band is [2^-7, 2^-6)
@@ -190,7 +192,7 @@ constexpr int kHalfNodes = 1 << kStepsLog2;  // steps from the axis to the band'
 constexpr int kRowNodes = 2 * kHalfNodes + 1;
 constexpr int kGridNodes = kRowNodes * (kHalfNodes + 1);
 constexpr int kInnerEdge = kHalfNodes / 2 - 1;  // nodes nearer the origin serve no point
-constexpr int kTaylorTerms = 9;
+constexpr int kTaylorTerms = 8;
 constexpr auto kInverse = [] {
   std::array<double, kTaylorTerms + 1> a{};
   for (int n = 1; n <= kTaylorTerms; ++n) a[static_cast<std::size_t>(n)] = 1.0 / n;
@@ -337,6 +339,7 @@ namespace detail {
 
 double Split_Exp_Product(double x, double factor) {
   const int n = split_count(x);
+  if (n == 1) return factor * std::exp(x);  // x / 1 is x
   const double e = std::exp(x / n);
   double p = factor * e;
   // Once the product is 0 or no longer finite, further factors change nothing.
