@@ -9,19 +9,25 @@ namespace orbelin::math {
 
 namespace {
 
+// The rational Chebyshev approximation of erfc(z) for z >= 0 is
+// t·exp(-z² - 1.26551223 + p(t)) with t = 1/(1 + z/2); p(t) in the precision T.
+template <class T>
+T erfc_chebyshev_polynomial(T t) {
+  return t * (T(1.00002368) +
+              t * (T(0.37409196) +
+                   t * (T(0.09678418) +
+                        t * (T(-0.18628806) +
+                             t * (T(0.27886807) +
+                                  t * (T(-1.13520398) +
+                                       t * (T(1.48851587) + t * (T(-0.82215223) + t * T(0.17087277)))))))));
+}
+
 // The rational Chebyshev approximation of erfc, in the precision T.
 template <class T>
 T erfc_chebyshev(T x) {
   const T z = std::abs(x);
   const T t = T(1) / (T(1) + T(0.5) * z);
-  const T p =
-      t * (T(1.00002368) +
-           t * (T(0.37409196) +
-                t * (T(0.09678418) +
-                     t * (T(-0.18628806) +
-                          t * (T(0.27886807) +
-                               t * (T(-1.13520398) +
-                                    t * (T(1.48851587) + t * (T(-0.82215223) + t * T(0.17087277)))))))));
+  const T p = erfc_chebyshev_polynomial(t);
   const T y = t * std::exp(-z * z - T(1.26551223) + p);
   return x < T(0) ? T(2) - y : y;
 }
@@ -361,7 +367,13 @@ double Erfcx_Asymptotic(double s) {
 }
 
 double Exp_Erfc_Product(double x, double s, double gauss) {
-  if (s < kScaledErfcFrom) return Split_Exp_Product(x, Erfc_Dp(s));
+  if (!(s >= 0.0)) return Split_Exp_Product(x, Erfc_Dp(s));
+  if (s < kScaledErfcFrom) {
+    // exp(x)·t·exp(-s² - 1.26551223 + p(t)) with x - s² = gauss: one
+    // exponential, and no overflow of exp(x) to split.
+    const double t = 1.0 / (1.0 + 0.5 * s);
+    return t * std::exp(gauss - 1.26551223 + erfc_chebyshev_polynomial(t));
+  }
   return std::exp(gauss) * Erfcx_Asymptotic(s);
 }
 

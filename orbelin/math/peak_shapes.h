@@ -123,9 +123,11 @@ inline constexpr double kScaledErfcFrom = 10.0;
 double Erfcx_Asymptotic(double s);
 
 // exp(x)·erfc(s), where gauss = x - s² is passed as formed by the caller
-// without cancellation: below kScaledErfcFrom as the split product of erfc(s),
-// from there on as exp(gauss)·erfcx(s), which neither underflows nor loses
-// the derivatives' digits.
+// without cancellation: for s < 0 as the split product of erfc(s); from 0 to
+// kScaledErfcFrom as t·exp(gauss - 1.26551223 + p(t)), the approximation of
+// erfc with its exponent and exp(x) in one exponential; from there on as
+// exp(gauss)·erfcx(s), which neither underflows nor loses the derivatives'
+// digits.
 double Exp_Erfc_Product(double x, double s, double gauss);
 
 // Gaussian part of the back-to-back exponentials (w = sqrt(2·sigma2)):
