@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editor/dialogs/background_dialogs.h"
+#include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/data_file_dialog.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
   ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
   ed->Commands.Phase_Dialog = editor::dialogs::Phase_Dialog;
+  ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
   ed->Commands.Background_Type_Dialog = editor::dialogs::Background_Type_Dialog;
   ed->Commands.Excluded_Regions_Dialog = editor::dialogs::Excluded_Regions_Dialog;
