@@ -10,6 +10,7 @@
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
+#include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/scattering_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/editor_main.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
   ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
   ed->Commands.Phase_Dialog = editor::dialogs::Phase_Dialog;
+  ed->Commands.Refinement_Dialog = editor::dialogs::Refinement_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
