@@ -3,6 +3,7 @@
 // writes its settings.
 #include <memory>
 
+#include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/data_file_dialog.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
   ed->Commands.Phase_Dialog = editor::dialogs::Phase_Dialog;
   ed->Commands.Refinement_Dialog = editor::dialogs::Refinement_Dialog;
+  ed->Commands.Atoms_Pages[0] = editor::dialogs::Atoms_Page;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
