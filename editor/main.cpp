@@ -12,6 +12,7 @@
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
+#include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/scattering_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   ed->Commands.Atoms_Pages[0] = editor::dialogs::Atoms_Page;
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
+  ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
