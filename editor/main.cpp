@@ -6,6 +6,7 @@
 #include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/background_pages.h"
+#include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/data_file_dialog.h"
 #include "editor/dialogs/general_dialog.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
+  ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
