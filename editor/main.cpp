@@ -18,6 +18,7 @@
 #include "editor/dialogs/scattering_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/editor_main.h"
+#include "editor/structure_imports.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/system.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   guikit::Set_Command_Line(argc, argv);
   auto ed = std::make_unique<editor::Editor>();
   ed->Commands.General_Dialog = editor::dialogs::General_Dialog;
+  ed->Commands.Select_Cif_Structure_File = editor::Select_Cif_Structure_File;
+  ed->Commands.Select_Shelx_Structure_File = editor::Select_Shelx_Structure_File;
   ed->Commands.Patterns_Dialog = editor::dialogs::Patterns_Dialog;
   ed->Commands.Phase_Dialog = editor::dialogs::Phase_Dialog;
   ed->Commands.Refinement_Dialog = editor::dialogs::Refinement_Dialog;
