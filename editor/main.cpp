@@ -11,6 +11,7 @@
 #include "editor/dialogs/data_file_dialog.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
+#include "editor/dialogs/instrumental_page.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
 #include "editor/dialogs/profile_page.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
+  ed->Commands.Instrumental_Page = editor::dialogs::Instrumental_Page;
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
