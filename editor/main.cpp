@@ -14,6 +14,7 @@
 #include "editor/dialogs/instrumental_page.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
+#include "editor/dialogs/phase_pages.h"
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/scattering_dialog.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
   ed->Commands.Instrumental_Page = editor::dialogs::Instrumental_Page;
+  ed->Commands.Further_Parameters_Page = editor::dialogs::Further_Params_Page;
+  ed->Commands.Intensities_Page = editor::dialogs::Intensities_Page;
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
