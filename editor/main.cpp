@@ -17,6 +17,7 @@
 #include "editor/dialogs/phase_pages.h"
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/restraints_dialog.h"
 #include "editor/dialogs/scattering_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/editor_main.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   ed->Commands.Further_Parameters_Page = editor::dialogs::Further_Params_Page;
   ed->Commands.Intensities_Page = editor::dialogs::Intensities_Page;
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
+  ed->Commands.Restraints_Dialog = editor::dialogs::Restraints_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
