@@ -12,6 +12,7 @@
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/instrumental_page.h"
+#include "editor/dialogs/output_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
 #include "editor/dialogs/phase_pages.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   ed->Commands.Intensities_Page = editor::dialogs::Intensities_Page;
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Restraints_Dialog = editor::dialogs::Restraints_Dialog;
+  ed->Commands.Output_Dialog = editor::dialogs::Output_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
