@@ -12,6 +12,7 @@
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/instrumental_page.h"
+#include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/output_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   ed->Commands.Phase_Dialog = editor::dialogs::Phase_Dialog;
   ed->Commands.Refinement_Dialog = editor::dialogs::Refinement_Dialog;
   ed->Commands.Atoms_Pages[0] = editor::dialogs::Atoms_Page;
+  ed->Commands.Atoms_Pages[1] = editor::dialogs::Magnetic_Atoms_Page;
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
