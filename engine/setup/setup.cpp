@@ -175,6 +175,13 @@ void Refuse_Unsupported(Run_Context& rc) {
           typ == "QUAD" || typ == "HXAP" || typ == "DISP" || typ == "MPOL")
         refuse("atom " + at.Label + " of phase " + std::to_string(k) +
                " with a form-factor or density model (N_t = " + std::to_string(at.N_t) + ")");
+      // The rigid-body kernel sums point atoms only.
+      if ((at.N_t == 4 || at.N_t == 5) && object && jbt == 4)
+        refuse("object atom " + at.Label + " (" + at.Typ + ") in the rigid-body phase " + std::to_string(k));
+      // A harmonic shell needs its harmonic description.
+      if ((at.N_t == 4 || at.N_t == 5) && typ == "SASH" && structure_factors::Harmonic_Description(m, at) == nullptr)
+        refuse("atom " + at.Label + " of phase " + std::to_string(k) +
+               " of type SASH without its table of harmonics (Spc = " + std::to_string(at.Spc) + ")");
     }
   }
   for (int n = 1; n <= m.NPATT; ++n) {

@@ -216,8 +216,9 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
         w.dS[J][3 + n] += hh * fr * s;
         w.dSI[J][3 + n] += hh * fi * s;
       }
-      // The object factors have derivatives by FF1..FF13 only.
-      for (std::size_t p = 0; p < 13; ++p) {
+      // The object factors have derivatives by FF1..FF14 only (the
+      // radius, weight and twelve coefficients of a harmonic shell).
+      for (std::size_t p = 0; p < 14; ++p) {
         ot.dCR[p] += T * c * dfr[18 + p];
         ot.dSR[p] += T * s * dfr[18 + p];
         ot.dCI[p] += T * c * dfi[18 + p];
