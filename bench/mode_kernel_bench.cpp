@@ -5,10 +5,13 @@
 //                  the amplitude derivatives; jbt0_x = t(mode kernel) /
 //                  t(nuclear kernel on the displaced atoms with x, y, z
 //                  refined), the goal at most 1.2;
-//   ModePrepare    the displaced positions and (atom, mode) pairs of 830
-//                  atoms and 1000 modes (two vectors per mode) formed
-//                  again; zero_x = t(preparation) / t(zeroing an 830 x 1800
-//                  x 3 table of reals, 18 MB), the goal at most 0.1;
+//   ModePrepare    the displaced positions of 830 atoms and 1000 modes
+//                  (two vectors per mode) formed again after an amplitude
+//                  changed, as after every cycle's shifts; zero_x =
+//                  t(preparation) / t(zeroing an 830 x 1800 x 3 table of
+//                  reals, 18 MB), the goal at most 0.1; codes_zero_x the
+//                  same when a multiplier changed, which forms the (atom,
+//                  mode) pairs again as well;
 //   ObjectKernel   20 ELLI objects against 20 point atoms at the same
 //                  places, every reflection to d = 0.7 Angstrom with the
 //                  derivatives; points_x = t(objects) / t(points), the goal
@@ -191,13 +194,22 @@ void BM_ModePrepare(benchmark::State& state) {
     b.rc.Model.phase_pattern(1, 1).slot(er::Phase_Slot::Further).value = toggle;
     benchmark::DoNotOptimize(sf::Mode_Positions(b.rc, 1).X.data());
   };
+  // A new multiplier of an amplitude: the pairs are formed again too.
+  float code = 1.0f;
+  auto prepare_codes = [&] {
+    code = code == 1.0f ? 2.0f : 1.0f;
+    b.rc.Model.phase_pattern(1, 1).slot(er::Phase_Slot::Further).code = code;
+    benchmark::DoNotOptimize(sf::Mode_Positions(b.rc, 1).X.data());
+  };
   for (auto _ : state) prepare();
   static std::vector<float> table(830u * 1800u * 3u, 1.0f);
-  state.counters["zero_x"] = Median_Ratio(prepare, [&] {
+  auto zero = [&] {
     std::fill(table.begin(), table.end(), 0.0f);
     benchmark::DoNotOptimize(table.data());
     benchmark::ClobberMemory();
-  });
+  };
+  state.counters["zero_x"] = Median_Ratio(prepare, zero);
+  state.counters["codes_zero_x"] = Median_Ratio(prepare_codes, zero);
 }
 
 void BM_ObjectKernel(benchmark::State& state) {

@@ -352,7 +352,7 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
         add(a, run::Atom_Column::X + k, dx);
         continue;
       }
-      for (const Mode_Displacement::Pair& p : modes->Pairs[J])
+      for (const Mode_Displacement::Pair& p : modes->Pairs(J))
         arr.DERIV(p.Number) += static_cast<float>(p.Ce[K] * dx * f2mult * p.Mult);
     }
     add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
