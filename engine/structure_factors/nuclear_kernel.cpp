@@ -19,6 +19,10 @@ constexpr double two_pi = 6.283185307179586;
 // The work areas of one call, kept for the run: the atoms of one operator
 // group in columns, their sums, and per atom of the phase its weights and
 // sums.
+// The object factors have derivatives by FF1..FF14 only (the radius,
+// weight and twelve coefficients of a harmonic shell).
+constexpr std::size_t kObjectColumns = 14;
+
 template <class Real>
 struct Work {
   std::vector<Real> x, y, z;
@@ -36,7 +40,7 @@ struct Work {
   std::vector<double> CI, SI;
   std::vector<std::array<double, 9>> dCI, dSI;
   struct Object_Terms {
-    std::array<double, 46> dCR{}, dCI{}, dSR{}, dSI{};
+    std::array<double, kObjectColumns> dCR{}, dCI{}, dSR{}, dSI{};
   };
   std::vector<int> object_of;  // entry in objects of each atom, -1 none
   std::vector<Object_Terms> objects;
@@ -216,9 +220,7 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
         w.dS[J][3 + n] += hh * fr * s;
         w.dSI[J][3 + n] += hh * fi * s;
       }
-      // The object factors have derivatives by FF1..FF14 only (the
-      // radius, weight and twelve coefficients of a harmonic shell).
-      for (std::size_t p = 0; p < 14; ++p) {
+      for (std::size_t p = 0; p < kObjectColumns; ++p) {
         ot.dCR[p] += T * c * dfr[18 + p];
         ot.dSR[p] += T * s * dfr[18 + p];
         ot.dCI[p] += T * c * dfi[18 + p];
@@ -366,8 +368,9 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
       }
       if (w.object_of[J] >= 0) {
         const auto& ot = w.objects[static_cast<std::size_t>(w.object_of[J])];
-        for (std::size_t p = 0; p < 46; ++p)
-          add(a, run::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
+        for (std::size_t p = 0; p < kObjectColumns; ++p)
+          if (a.slot(run::Atom_Column::FF + static_cast<int>(p)).number != 0)
+            add(a, run::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
       }
     }
   }
