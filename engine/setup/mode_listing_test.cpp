@@ -128,11 +128,23 @@ TEST(ObjectSetup, ScatteringAndCompositionLinesOfObjects) {
 }
 
 // A harmonic shell (SASH) is set up: its form-factor lines and harmonic
-// description in the atom table, its species from the label; without its
-// table of harmonics it is refused, naming the atom.
-TEST(ObjectSetup, HarmonicShellIsListedOrRefusedWithoutItsTable) {
-  for (const bool table : {true, false}) {
-    SCOPED_TRACE(table ? "with its table" : "without");
+// description in the atom table, its species from the label.  Refused,
+// naming the atom: a shell without its table of harmonics, and one with a
+// harmonic of odd degree in a centrosymmetric phase (P n m a).
+TEST(ObjectSetup, HarmonicShellIsListedOrRefused) {
+  struct Case {
+    const char* name;
+    bool table;
+    int odd_l;  // 0: none
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"listed", true, 0, nullptr},
+      {"without its table", false, 0, "atom S of phase 1 of type SASH without its table of harmonics (Spc = 0)"},
+      {"odd degree", true, 3, "atom S of type SASH with harmonics of odd degree in the centrosymmetric phase 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Setup_Run t(fixture("pbso4.pcr"));
     run::PCR_Model& m = t.rc.Model;
     run::Atom_Record& s = m.atom(2);
@@ -143,31 +155,31 @@ TEST(ObjectSetup, HarmonicShellIsListedOrRefusedWithoutItsTable) {
     s.P_at(21) = 1.0f;
     s.P_at(22) = -0.25f;
     s.Spc = 0;
-    if (table) {
+    if (c.table) {
       run::Form_Factor_Table_Record r;
       r.Key = "klj";
       r.N = 3;
       r.Index[0] = {0, 1, 0};
-      r.Index[1] = {4, 1, 0};
+      r.Index[1] = {c.odd_l != 0 ? c.odd_l : 4, 1, 0};
       r.Index[2] = {6, 2, 0};
       r.Matrix = {0, 1, 0, -1, 0, 0, 0, 0, 1};
       m.Form_Factor_Tables.push_back(r);
       s.Spc = 1;
-      t.setup();
-      testing::expect_in_order(
-          t.file(".out"),
-          {" S      SASH", "                 Formf:    1.50000   4.00000   1.00000  -0.25000",
-           "  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   3",
-           "  Transformation matrix to local cartesian axes: ", "                  0.0000    1.0000    0.0000",
-           "                 -1.0000    0.0000    0.0000", "  Indices of Klj (l,j):   0  1    4  1    6  2  ",
-           "      -> Atom: SASH,  Chemical element: S   Atomic Mass:   128.2640",
-           " SASH   Form-factor of an user-supplied object"});
-      EXPECT_LT(m.pattern(1).Atom_Species[1][0], 0);
-    } else {
-      EXPECT_NE(t.stops().find("atom S of phase 1 of type SASH without its table of harmonics (Spc = 0)"),
-                std::string::npos)
-          << t.out.str();
     }
+    if (c.refusal != nullptr) {
+      EXPECT_NE(t.stops().find(c.refusal), std::string::npos) << t.out.str();
+      continue;
+    }
+    t.setup();
+    testing::expect_in_order(
+        t.file(".out"),
+        {" S      SASH", "                 Formf:    1.50000   4.00000   1.00000  -0.25000",
+         "  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   3",
+         "  Transformation matrix to local cartesian axes: ", "                  0.0000    1.0000    0.0000",
+         "                 -1.0000    0.0000    0.0000", "  Indices of Klj (l,j):   0  1    4  1    6  2  ",
+         "      -> Atom: SASH,  Chemical element: S   Atomic Mass:   128.2640",
+         " SASH   Form-factor of an user-supplied object"});
+    EXPECT_LT(m.pattern(1).Atom_Species[1][0], 0);
   }
 }
 

@@ -201,17 +201,21 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
       double fr = 1.0, fi = 0.0;
       Object_Form_Factor(rc, ipat, iph, sp, iat, ss, {hr[0], hr[1], hr[2]}, fr, fi, deriv ? &dfr : nullptr,
                          deriv ? &dfi : nullptr);
-      const double c = std::cos(phi), s = sine ? std::sin(phi) : 0.0;
+      // Without the sine sums (a centre the operators leave out) the
+      // cosine sums still change with the position: their derivatives
+      // take the sine of the phase.
+      const double c = std::cos(phi), sn = sine || deriv ? std::sin(phi) : 0.0, s = sine ? sn : 0.0;
       w.CR[J] += T * fr * c;
       w.CI[J] += T * fi * c;
       w.SR[J] += T * fr * s;
       w.SI[J] += T * fi * s;
       if (!deriv) return;
+      const double cs = sine ? c : 0.0;
       for (std::size_t e = 0; e < 3; ++e) {
-        w.dC[J][e] += hr[e] * T * fr * s;
-        w.dCI[J][e] += hr[e] * T * fi * s;
-        w.dS[J][e] += hr[e] * T * fr * c;
-        w.dSI[J][e] += hr[e] * T * fi * c;
+        w.dC[J][e] += hr[e] * T * fr * sn;
+        w.dCI[J][e] += hr[e] * T * fi * sn;
+        w.dS[J][e] += hr[e] * T * fr * cs;
+        w.dSI[J][e] += hr[e] * T * fi * cs;
       }
       for (std::size_t n = 0; n < 6; ++n) {
         const double hh = hr[ij[n][0]] * hr[ij[n][1]] * T;

@@ -310,13 +310,14 @@ using testing::Fixture_Structure;
 using testing::Read_Structures;
 using testing::Structure_Context;
 
-const Fixture_Structure& p212121() {
+const Fixture_Structure& structure(const std::string& name) {
   static const std::vector<Fixture_Structure> all = Read_Structures();
   for (const auto& s : all)
-    if (s.name == "p212121") return s;
-  ADD_FAILURE() << "no structure p212121";
+    if (s.name == name) return s;
+  ADD_FAILURE() << "no structure " << name;
   return all.front();
 }
+const Fixture_Structure& p212121() { return structure("p212121"); }
 
 float fc2(Structure_Context& s, const testing::Fixture_Reflection& r) {
   const run::Phase_Record& ph = s.m().phase(1);
@@ -379,10 +380,14 @@ TEST(ObjectFormFactor, ObjectsInTheNuclearKernel) {
 
 // Derivatives of |F|^2 by an ELLI object's position, sizes, axial ratio,
 // angles and weights, and by an ANOM object's dispersion terms, against
-// central differences, in the Friedel and the exact case.
+// central differences, in the Friedel and the exact case, without and with
+// a centre of symmetry left out of the operators (P n m a), where the
+// position derivatives come from the cosine sums alone.
 TEST(ObjectFormFactor, KernelDerivativesMatchCentralDifferences) {
-  const Fixture_Structure& f = p212121();
+  for (const char* name : {"p212121", "pbso4"})
   for (const bool exact : {false, true}) {
+    SCOPED_TRACE(name);
+    const Fixture_Structure& f = structure(name);
     Structure_Context s(f);
     run::PCR_Model& m = s.m();
     if (exact) m.phase_pattern(1, 1).Irf = 4;
@@ -421,13 +426,18 @@ TEST(ObjectFormFactor, KernelDerivativesMatchCentralDifferences) {
       for (std::size_t i = 0; i < items.size(); ++i) {
         float& v = m.atom(items[i].atom).P_at(items[i].column);
         const float v0 = v;
+        // Central differences at steps h and h/2, extrapolated (the
+        // sizes' amplitudes oscillate fast at the high reflections).
+        auto central = [&](float step) {
+          v = v0 + step;
+          const double up = fc2(s, refl);
+          v = v0 - step;
+          const double down = fc2(s, refl);
+          v = v0;
+          return (up - down) / (2.0 * static_cast<double>(step));
+        };
         const float step = items[i].column <= 3 ? 2.0e-4f : 1.0e-2f;
-        v = v0 + step;
-        const double up = fc2(s, refl);
-        v = v0 - step;
-        const double down = fc2(s, refl);
-        v = v0;
-        const double numeric = (up - down) / (2.0 * step);
+        const double numeric = (4.0 * central(0.5f * step) - central(step)) / 3.0;
         EXPECT_NEAR(d[i], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-2 + 1.0e-5 * refl.friedel)
             << (exact ? "exact" : "friedel") << " atom " << items[i].atom << " column " << items[i].column
             << " hkl " << refl.h << refl.k << refl.l;
