@@ -22,6 +22,7 @@
 #include "editor/dialogs/restraints_dialog.h"
 #include "editor/dialogs/scattering_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
+#include "editor/dialogs/template_dialog.h"
 #include "editor/editor_main.h"
 #include "editor/structure_imports.h"
 #include "guikit/qt/qt_backend.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Restraints_Dialog = editor::dialogs::Restraints_Dialog;
   ed->Commands.Output_Dialog = editor::dialogs::Output_Dialog;
+  ed->Commands.Simple_Calculation_Dialog = editor::dialogs::Simple_Calculation_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;
