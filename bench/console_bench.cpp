@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,61 +24,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/console/engine_services.h"
-#include "engine/control/read_pcr.h"
+#include "bench/example_run.h"
 #include "engine/job/cycle.h"
-#include "engine/refine/symmetry_constraints.h"
-#include "engine/setup/setup.h"
-#include "engine/run/run_context.h"
-#include "engine/run/run_files.h"
-#include "orbelin/text/free_format.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The thread's processor seconds (the peers' times are processor times too).
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-struct Example_Run {
-  fs::path dir;
-  std::ostringstream out;
-  engine::run::Run_Context rc;
-  // The cycles are timed without their results, so that every round
-  // calculates the same model.
-  engine::job::Cycle_Calls no_results;
-  bool ok = false;
-
-  explicit Example_Run(const std::string& name) {
-    no_results.Write_Cycle_Results = [](engine::run::Run_Context&, int, int) {};
-    const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "examples" / name;
-    std::string tmpl = (fs::temp_directory_path() / "console_bench_XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return;
-    dir = tmpl;
-    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir / e.path().filename());
-    rc.Console_Out = &out;
-    rc.Work_Folder = dir.string() + "/";
-    rc.Code = name;
-    engine::console::Install_Engine_Services(rc);
-    engine::run::Open_Run_File(rc, 1, 0, 0);
-    engine::run::Open_Run_File(rc, 2, 0, 0);
-    engine::control::Read_PCR_File(rc, std::nullopt);
-    if (rc.Engine_Error.flag || orbelin::text::FreeFormat_Error.error_code != 0) return;
-    engine::refine::Set_Phase_Symmetry_Constraints(rc);
-    engine::setup::Setup_Run_Conditions(rc);
-    rc.Model.NCY = 1;
-    ok = orbelin::text::FreeFormat_Error.error_code == 0;
-  }
-  ~Example_Run() {
-    rc.Channels.clear();
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-};
+using bench_support::cpu_seconds;
+using bench_support::Example_Run;
 
 // peer: the environment variable holding a peer's processor seconds for one
 // cycle of the same model (none: no peer).
@@ -111,17 +64,16 @@ void refinement_cycle(benchmark::State& state, const std::string& name, double g
   }
 }
 
-// One calculated pattern of the PbSO4 example: the example set up as for a
-// refinement, then run as a calculation (Job 2: one pass, the structure
-// factors and the profiles without derivatives).  When scripts/bench ran the
-// ObjCryst++ peer (tools/gen/objcryst_pattern_peer.py: the same structure,
-// abscissae, doublet and widths) and passed its processor seconds in
-// QUORVANE_OBJCRYST_PEER: ratio_to_objcryst, our time over the peer's
-// (goal 0.5 or less).
-void BM_PbSO4_Calculated_Pattern(benchmark::State& state) {
-  Example_Run run("pbso4");
+// One calculated pattern: the example set up as for a refinement, then run
+// as a calculation (Job 2: one pass, the structure factors and the profiles
+// without derivatives).  When scripts/bench ran the ObjCryst++ peer
+// (tools/gen/objcryst_pattern_peer.py: the same structure, abscissae,
+// doublet and widths) and passed its processor seconds in peer_variable
+// (QUORVANE_OBJCRYST_PEER for PbSO4): ratio_to_objcryst, our time over the
+// peer's (goal 0.5 or less).
+void calculated_pattern(benchmark::State& state, Example_Run& run, const char* peer_variable) {
   if (!run.ok) {
-    state.SkipWithError("the pbso4 example could not be set up");
+    state.SkipWithError("the example could not be set up");
     return;
   }
   run.rc.Model.pattern(1).Job = 2;
@@ -139,12 +91,71 @@ void BM_PbSO4_Calculated_Pattern(benchmark::State& state) {
   }
   const double per_pattern = patterns > 0 ? seconds / static_cast<double>(patterns) : 0.0;
   state.counters["cpu_s_per_pattern"] = per_pattern;
-  if (const char* peer = std::getenv("QUORVANE_OBJCRYST_PEER"); peer != nullptr && std::atof(peer) > 0.0) {
+  if (const char* peer = std::getenv(peer_variable); peer != nullptr && std::atof(peer) > 0.0) {
     state.counters["objcryst_s"] = std::atof(peer);
     state.counters["ratio_to_objcryst"] = per_pattern / std::atof(peer);
   }
 }
+
+void BM_PbSO4_Calculated_Pattern(benchmark::State& state) {
+  Example_Run run("pbso4");
+  calculated_pattern(state, run, "QUORVANE_OBJCRYST_PEER");
+}
 BENCHMARK(BM_PbSO4_Calculated_Pattern)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The PbSO4 example's pattern, widths and background with a crystal of 100
+// atoms in P 21 21 21 (a = 12, b = 14, c = 16 A): atom i (0 to 99) is S when
+// i is a multiple of 5, else O, at x, y, z = frac(0.1 + i c1), frac(0.2 + i c2),
+// frac(0.3 + i c3) with the c of the three-dimensional golden sequence
+// (rounded to five decimals as written), Biso 1 + 0.5 (i mod 3), occupancy 1;
+// nothing refined but the example's profile, cell and background codes.
+// The ObjCryst++ peer (tools/gen/objcryst_pattern_peer.py p212121) builds
+// the same crystal; its seconds come in QUORVANE_OBJCRYST_P212121_PEER.
+void p212121_control_file(std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream out;
+  std::string line;
+  int skip = 0;
+  while (std::getline(in, line)) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    if (line.find("!Number of refined parameters") != std::string::npos) {
+      out << "      13    !Number of refined parameters\n";
+    } else if (line.rfind("   5   0   0   0", 0) == 0) {
+      out << " 100" << line.substr(4) << "\n";
+    } else if (line.find("<--Space group symbol") != std::string::npos) {
+      out << "P 21 21 21               <--Space group symbol\n";
+    } else if (line.rfind("   8.486784", 0) == 0) {
+      out << "  12.000000  14.000000  16.000000  90.000000  90.000000  90.000000\n";
+    } else if (line.rfind("!Atom", 0) == 0) {
+      out << line << "\n";
+      const double c[3] = {0.7548776662466927, 0.5698402909980532, 0.4301597090019468};
+      for (int i = 0; i < 100; ++i) {
+        double x[3];
+        for (int k = 0; k < 3; ++k) {
+          const double v = 0.1 * (k + 1) + i * c[k];
+          x[k] = v - std::floor(v);
+        }
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "A%-4d  %-2s   %8.5f %8.5f %8.5f %8.5f   1.00000   0   0   0    0\n", i + 1,
+                      i % 5 == 0 ? "S" : "O", x[0], x[1], x[2], 1.0 + 0.5 * (i % 3));
+        out << buf << "                   0.00     0.00     0.00     0.00      0.00\n";
+      }
+      skip = 10;  // the example's five atoms and their codes
+    } else {
+      out << line << "\n";
+    }
+  }
+  text = out.str();
+}
+
+void BM_P212121_100_Atoms_Calculated_Pattern(benchmark::State& state) {
+  Example_Run run("pbso4", p212121_control_file);
+  calculated_pattern(state, run, "QUORVANE_OBJCRYST_P212121_PEER");
+}
+BENCHMARK(BM_P212121_100_Atoms_Calculated_Pattern)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // With the scipy peer (tools/gen/refine_cycle_peer.py: the same model in
 // numpy, one least_squares step), timed by scripts/bench in the same run and

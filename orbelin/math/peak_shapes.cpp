@@ -1,24 +1,33 @@
 #include "orbelin/math/peak_shapes.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace orbelin::math {
 
 namespace {
+
+// The rational Chebyshev approximation of erfc(z) for z >= 0 is
+// t·exp(-z² - 1.26551223 + p(t)) with t = 1/(1 + z/2); p(t) in the precision T.
+template <class T>
+T erfc_chebyshev_polynomial(T t) {
+  return t * (T(1.00002368) +
+              t * (T(0.37409196) +
+                   t * (T(0.09678418) +
+                        t * (T(-0.18628806) +
+                             t * (T(0.27886807) +
+                                  t * (T(-1.13520398) +
+                                       t * (T(1.48851587) + t * (T(-0.82215223) + t * T(0.17087277)))))))));
+}
 
 // The rational Chebyshev approximation of erfc, in the precision T.
 template <class T>
 T erfc_chebyshev(T x) {
   const T z = std::abs(x);
   const T t = T(1) / (T(1) + T(0.5) * z);
-  const T p =
-      t * (T(1.00002368) +
-           t * (T(0.37409196) +
-                t * (T(0.09678418) +
-                     t * (T(-0.18628806) +
-                          t * (T(0.27886807) +
-                               t * (T(-1.13520398) +
-                                    t * (T(1.48851587) + t * (T(-0.82215223) + t * T(0.17087277)))))))));
+  const T p = erfc_chebyshev_polynomial(t);
   const T y = t * std::exp(-z * z - T(1.26551223) + p);
   return x < T(0) ? T(2) - y : y;
 }
@@ -30,8 +39,10 @@ constexpr double kPi = 3.141592653589793;
 // nint with halves away from zero, limited to the range where the count of
 // the exponential split is meaningful; a NaN gives 1.
 int split_count(double x) {
-  const double n = std::round(0.003 * x);
-  if (!(n > 1.0)) return 1;
+  // round(v) > 1 exactly when v >= 1.5: most calls need no rounding.
+  const double v = 0.003 * x;
+  if (!(v >= 1.5)) return 1;
+  const double n = std::round(v);
   return n < 1.0e6 ? static_cast<int>(n) : 1000000;
 }
 
@@ -140,7 +151,10 @@ bool exp_e1_fraction(double x, double y, int max_steps, std::complex<double>& w)
 
 }  // namespace
 
-std::complex<double> Exp_E1_Complex(std::complex<double> z) {
+namespace {
+
+// exp(z)·E1(z) by the series or the continued fraction.
+std::complex<double> exp_e1_direct(std::complex<double> z) {
   const double x = z.real(), y = z.imag();
   const double r2 = x * x + y * y;
   if (r2 == 0.0) return {1.0e300, 0.0};
@@ -163,6 +177,144 @@ std::complex<double> Exp_E1_Complex(std::complex<double> z) {
     w -= std::complex<double>(-e * kPi * std::sin(y), e * kPi * std::cos(y));
   }
   return w;
+}
+
+// W(z) = exp(z)·E1(z) in the closed upper half-plane from tables of W at the
+// nodes of fifteen square grids and the Taylor series about the nearest node.
+// Each grid serves a band R/2 <= max(|x|, y) < R, R = 2^-6 to 256, with the
+// step R/32: the point is within 0.71 steps of its node and the node
+// at least 15.5 steps from the origin, W's only singularity, so the series
+// converges by a factor 0.046 a term at worst.  Its terms follow from
+// W' = W - 1/z: with h = z - z0 and q = -h/z0, t(0) = W(z0) and
+// t(n) = (t(n-1)·h + q^n)/n, of the size of q^n·W.  Eight of them leave a
+// truncation error below 1e-12 of W, under the error the nodes carry from
+// the series and the continued fraction (2e-11 at worst).  One evaluation costs a few dozen
+// multiplications in place of up to hundreds of terms of the series with its
+// exp, cos, sin, log and atan2.
+constexpr int kFirstExponent = -6;  // the first band is [2^-7, 2^-6)
+constexpr int kGrids = 15;         // the last [128, 256)
+constexpr int kStepsLog2 = 5;
+constexpr int kHalfNodes = 1 << kStepsLog2;  // steps from the axis to the band's outer edge
+constexpr int kRowNodes = 2 * kHalfNodes + 1;
+constexpr int kGridNodes = kRowNodes * (kHalfNodes + 1);
+constexpr int kInnerEdge = kHalfNodes / 2 - 1;  // nodes nearer the origin serve no point
+constexpr int kTaylorTerms = 8;
+constexpr auto kInverse = [] {
+  std::array<double, kTaylorTerms + 1> a{};
+  for (int n = 1; n <= kTaylorTerms; ++n) a[static_cast<std::size_t>(n)] = 1.0 / n;
+  return a;
+}();
+
+struct Exp_E1_Node {
+  double wr, wi;  // W(z0)
+  double ur, ui;  // -1/z0
+};
+
+struct Exp_E1_Grids {
+  std::vector<Exp_E1_Node> nodes;  // grid k, row j (y = j·step), column i + kHalfNodes
+  Exp_E1_Grids() : nodes(static_cast<std::size_t>(kGrids * kGridNodes)) {
+    for (int k = 0; k < kGrids; ++k) {
+      const double step = std::ldexp(1.0, k + kFirstExponent - kStepsLog2);
+      for (int j = 0; j <= kHalfNodes; ++j)
+        for (int i = -kHalfNodes; i <= kHalfNodes; ++i) {
+          if (std::max(std::abs(i), j) < kInnerEdge) continue;
+          const double x0 = i * step, y0 = j * step, n0 = x0 * x0 + y0 * y0;
+          // y = +0 on the negative real axis: the limit from above.
+          const std::complex<double> w = exp_e1_direct({x0, y0});
+          nodes[static_cast<std::size_t>(k * kGridNodes + j * kRowNodes + i + kHalfNodes)] = {
+              w.real(), w.imag(), -x0 / n0, y0 / n0};
+        }
+    }
+  }
+};
+
+const Exp_E1_Grids& exp_e1_grids() {
+  static const Exp_E1_Grids grids;
+  return grids;
+}
+
+// A point's node and its offset h = z - z0.
+struct Grid_Point {
+  const Exp_E1_Node* node = nullptr;
+  double hr = 0.0, hi = 0.0;
+};
+
+// False where no grid serves z (Im z < 0, max(|x|, y) outside [2^-7, 256),
+// not finite).
+bool exp_e1_locate(double x, double y, Grid_Point& g) {
+  if (std::signbit(y)) return false;
+  const double m = std::max(std::abs(x), y);
+  // m in [2^(e-1), 2^e) is served by grid k = e - kFirstExponent, whose step
+  // is 2^(e - kStepsLog2).
+  const int e = static_cast<int>(std::bit_cast<std::uint64_t>(m) >> 52) - 1022;
+  const int k = e - kFirstExponent;
+  if (k < 0 || k >= kGrids) return false;
+  const double inv_step = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + kStepsLog2 - e) << 52);
+  const double step = std::bit_cast<double>(static_cast<std::uint64_t>(1023 - kStepsLog2 + e) << 52);
+  // Nearest integers of values below 2^51 in size, by the rounding of the addition.
+  constexpr double kRound = 6755399441055744.0;
+  const double fi = (x * inv_step + kRound) - kRound, fj = (y * inv_step + kRound) - kRound;
+  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
+  g.node = &exp_e1_grids().nodes[static_cast<std::size_t>(k * kGridNodes + j * kRowNodes + i + kHalfNodes)];
+  g.hr = x - fi * step;
+  g.hi = y - fj * step;
+  return true;
+}
+
+// The Taylor sums of two located points at once, one in each lane.
+typedef double Lanes __attribute__((vector_size(16)));
+
+void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, std::complex<double>& wa,
+                   std::complex<double>& wb) {
+  const Lanes hr = {a.hr, b.hr}, hi = {a.hi, b.hi};
+  const Lanes ur = {a.node->ur, b.node->ur}, ui = {a.node->ui, b.node->ui};
+  const Lanes qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;  // q = -h/z0
+  // t(n) = t(n-1)·(h/n) + q^n/n: the chain of t waits on a product and an
+  // addition a term, the powers of q form beside it.
+  Lanes tr = {a.node->wr, b.node->wr}, ti = {a.node->wi, b.node->wi};
+  Lanes sr = tr, si = ti, pr = qr, pi = qi;
+  for (int n = 1; n <= kTaylorTerms; ++n) {
+    if (n > 1) {
+      const Lanes npr = pr * qr - pi * qi;
+      pi = pr * qi + pi * qr;
+      pr = npr;
+    }
+    const double fn = kInverse[static_cast<std::size_t>(n)];
+    const Lanes f = {fn, fn};
+    const Lanes ar = hr * f, ai = hi * f;
+    const Lanes ntr = tr * ar - ti * ai + pr * f;
+    ti = tr * ai + ti * ar + pi * f;
+    tr = ntr;
+    sr += tr;
+    si += ti;
+  }
+  wa = {sr[0], si[0]};
+  wb = {sr[1], si[1]};
+}
+
+}  // namespace
+
+std::complex<double> Exp_E1_Complex(std::complex<double> z) {
+  Grid_Point g;
+  if (!exp_e1_locate(z.real(), z.imag(), g)) return exp_e1_direct(z);
+  std::complex<double> w, unused;
+  exp_e1_taylor(g, g, w, unused);
+  return w;
+}
+
+void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
+                         std::complex<double>& wb) {
+  Grid_Point ga, gb;
+  const bool ta = exp_e1_locate(a.real(), a.imag(), ga), tb = exp_e1_locate(b.real(), b.imag(), gb);
+  if (ta && tb) {
+    exp_e1_taylor(ga, gb, wa, wb);
+    return;
+  }
+  std::complex<double> unused;
+  if (ta) exp_e1_taylor(ga, ga, wa, unused);
+  else wa = exp_e1_direct(a);
+  if (tb) exp_e1_taylor(gb, gb, wb, unused);
+  else wb = exp_e1_direct(b);
 }
 
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G) {
@@ -193,6 +345,7 @@ namespace detail {
 
 double Split_Exp_Product(double x, double factor) {
   const int n = split_count(x);
+  if (n == 1) return factor * std::exp(x);  // x / 1 is x
   const double e = std::exp(x / n);
   double p = factor * e;
   // Once the product is 0 or no longer finite, further factors change nothing.
@@ -214,11 +367,17 @@ double Erfcx_Asymptotic(double s) {
 }
 
 double Exp_Erfc_Product(double x, double s, double gauss) {
-  if (s < kScaledErfcFrom) return Split_Exp_Product(x, Erfc_Dp(s));
+  if (!(s >= 0.0)) return Split_Exp_Product(x, Erfc_Dp(s));
+  if (s < kScaledErfcFrom) {
+    // exp(x)·t·exp(-s² - 1.26551223 + p(t)) with x - s² = gauss: one
+    // exponential, and no overflow of exp(x) to split.
+    const double t = 1.0 / (1.0 + 0.5 * s);
+    return t * std::exp(gauss - 1.26551223 + erfc_chebyshev_polynomial(t));
+  }
   return std::exp(gauss) * Erfcx_Asymptotic(s);
 }
 
-Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2) {
+Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {
   Btb_Gauss_Terms t{};
   t.N = alpha * beta / (2.0 * (alpha + beta));
   t.w = std::sqrt(2.0 * sigma2);
@@ -231,7 +390,7 @@ Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double s
   const double gauss = -delta * delta / (2.0 * sigma2);
   t.E = Exp_Erfc_Product(u, t.y, gauss);
   t.M = Exp_Erfc_Product(v, t.z, gauss);
-  t.R = -1.128379167096 * std::exp(gauss);
+  t.R = slopes ? -1.128379167096 * std::exp(gauss) : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
   return t;
@@ -239,7 +398,7 @@ Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double s
 
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,
                         std::array<double, 5>* deriv) {
-  const Btb_Gauss_Terms t = Btb_Gauss_Part(delta, alpha, beta, sigma2);
+  const Btb_Gauss_Terms t = Btb_Gauss_Part(delta, alpha, beta, sigma2, deriv != nullptr);
   const double P = t.G;
   if (deriv == nullptr) return P;
   std::array<double, 5>& d = *deriv;

@@ -25,11 +25,18 @@ float Erfc_Sp(float x);
 double Erfc_Deriv_Dp(double x);
 float Erfc_Deriv_Sp(float x);
 
-// exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.  The series
-// serves |z| <= 6, and Re z <= 0 with |z| < 50 and |Im z| < 10;
-// the continued fraction the rest.  Relative error below 1e-8 in both parts
-// over the plane, the imaginary part near the negative real axis included.
+// exp(z)·E1(z) with the principal branch; (1e300, 0) at z = 0.  In the upper
+// half-plane with 2^-7 <= max(|Re z|, Im z) < 256 (where the time-of-flight
+// shapes need it) a short Taylor series about the nearest node of a table
+// built on first use; elsewhere the series serves |z| <= 6, and Re z <= 0
+// with |z| < 50 and |Im z| < 10, the continued fraction the rest.  Relative
+// error below 1e-8 in both parts over the plane, the imaginary part near the
+// negative real axis included.
 std::complex<double> Exp_E1_Complex(std::complex<double> z);
+// exp(a)·E1(a) and exp(b)·E1(b) at once (two lanes of one evaluation where
+// both lie in the tables), equal to two calls of Exp_E1_Complex.
+void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
+                         std::complex<double>& wb);
 
 // Normalised Gaussian of FWHM H, zero beyond 6 H from x0.
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G);
@@ -116,20 +123,23 @@ inline constexpr double kScaledErfcFrom = 10.0;
 double Erfcx_Asymptotic(double s);
 
 // exp(x)·erfc(s), where gauss = x - s² is passed as formed by the caller
-// without cancellation: below kScaledErfcFrom as the split product of erfc(s),
-// from there on as exp(gauss)·erfcx(s), which neither underflows nor loses
-// the derivatives' digits.
+// without cancellation: for s < 0 as the split product of erfc(s); from 0 to
+// kScaledErfcFrom as t·exp(gauss - 1.26551223 + p(t)), the approximation of
+// erfc with its exponent and exp(x) in one exponential; from there on as
+// exp(gauss)·erfcx(s), which neither underflows nor loses the derivatives'
+// digits.
 double Exp_Erfc_Product(double x, double s, double gauss);
 
 // Gaussian part of the back-to-back exponentials (w = sqrt(2·sigma2)):
 // E = exp(u)·erfc(y) of the rising side, M = exp(v)·erfc(z) of the decaying
 // side, R and S the slopes -(2/sqrt(pi))·exp(-y²)·exp(u) and
 // -(2/sqrt(pi))·exp(-z²)·exp(v) (both equal -(2/sqrt(pi))·exp(-delta²/(2 sigma2))),
-// N the normalisation and G = N·(E + M).
+// N the normalisation and G = N·(E + M).  Without slopes (a value alone) R
+// and S are left 0, saving an exponential.
 struct Btb_Gauss_Terms {
   double N, w, y, z, E, M, R, S, G;
 };
-Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2);
+Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes = true);
 
 // Prof_TOF_Btb_Gauss in double precision throughout; deriv as there.
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,

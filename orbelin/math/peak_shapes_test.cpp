@@ -97,6 +97,31 @@ TEST(ExpE1ComplexTest, WideRangeAndNearTheNegativeRealAxis) {
   }
 }
 
+TEST(ExpE1ComplexTest, TabulatedRegionEdgesCornersAndPairs) {
+  // Where the tables serve: both edges of every band, the cell corners
+  // farthest from their nodes, the negative real axis from above and seeded
+  // points; each part on its own scale as well.  A pair equals two calls.
+  const auto rows = read_table("exp_e1_grids.tsv");
+  ASSERT_GT(rows.size(), 150u);
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const auto& r = rows[n];
+    const std::complex<double> z(r[0], r[1]), ref(r[2], r[3]);
+    const std::complex<double> w = Exp_E1_Complex(z);
+    EXPECT_LE(std::abs(w - ref), 1e-10 * std::abs(ref)) << "z = " << z;
+    EXPECT_NEAR(w.imag(), ref.imag(), 1e-9 * std::abs(ref.imag())) << "z = " << z;
+    const auto& o = rows[(n + 7) % rows.size()];
+    std::complex<double> wa, wb;
+    Exp_E1_Complex_Pair(z, {o[0], o[1]}, wa, wb);
+    EXPECT_EQ(wa, w) << "z = " << z;
+    EXPECT_EQ(wb, Exp_E1_Complex({o[0], o[1]})) << "z = " << z;
+  }
+  // Below the real axis and outside the bands a pair falls back to single calls.
+  std::complex<double> wa, wb;
+  Exp_E1_Complex_Pair({3.0, -2.0}, {40.0, 1.0}, wa, wb);
+  EXPECT_EQ(wa, Exp_E1_Complex({3.0, -2.0}));
+  EXPECT_EQ(wb, Exp_E1_Complex({40.0, 1.0}));
+}
+
 struct ProfileCase {
   double d, H, eta;
 };

@@ -45,9 +45,11 @@ struct Lorentz {
   double L, dk, ddelta, dH;
 };
 
-Lorentz lorentz_term(double k, double delta, double H) {
-  const std::complex<double> p(-k * delta, 0.5 * k * H);
-  const std::complex<double> W = Exp_E1_Complex(p);
+std::complex<double> lorentz_argument(double k, double delta, double H) { return {-k * delta, 0.5 * k * H}; }
+
+// W = exp(p)·E1(p) at p = lorentz_argument(k, delta, H).
+Lorentz lorentz_term(double k, double delta, double H, std::complex<double> W) {
+  const std::complex<double> p = lorentz_argument(k, delta, H);
   const std::complex<double> dP = kMinusTwoOverPi * (W - 1.0 / p);
   Lorentz t{};
   t.L = kMinusTwoOverPi * W.imag();
@@ -90,7 +92,7 @@ namespace detail {
 double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,
                   std::array<double, 6>* deriv) {
   const double var = H * H * kVarPerH2;
-  const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var);
+  const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var, deriv != nullptr);
   const double N = g.N;
   const double G = g.G;
 
@@ -98,8 +100,10 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
   double L = 0.0;
   double value = G;
   if (lorentzian) {
-    Pp = kMinusTwoOverPi * Exp_E1_Complex({alpha * delta, 0.5 * alpha * H});
-    Pq = kMinusTwoOverPi * Exp_E1_Complex({-beta * delta, 0.5 * beta * H});
+    std::complex<double> Wp, Wq;
+    Exp_E1_Complex_Pair({alpha * delta, 0.5 * alpha * H}, {-beta * delta, 0.5 * beta * H}, Wp, Wq);
+    Pp = kMinusTwoOverPi * Wp;
+    Pq = kMinusTwoOverPi * Wq;
     L = N * (Pp.imag() + Pq.imag());
     value = (1.0 - eta) * G + eta * L;
   }
@@ -161,8 +165,11 @@ double Tof_Moderator_Dp(double delta, double lambda, double alpha, double beta, 
   std::array<Lorentz, 4> Lt{};
   double Lm = 0.0;
   if (lorentzian) {
+    std::array<std::complex<double>, 4> W;
+    for (std::size_t i = 0; i < 4; i += 2)
+      Exp_E1_Complex_Pair(lorentz_argument(k[i], delta, H), lorentz_argument(k[i + 1], delta, H), W[i], W[i + 1]);
     for (std::size_t i = 0; i < 4; ++i) {
-      Lt[i] = lorentz_term(k[i], delta, H);
+      Lt[i] = lorentz_term(k[i], delta, H, W[i]);
       Lm += c[i] * Lt[i].L;
     }
   }

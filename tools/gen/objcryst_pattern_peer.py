@@ -7,6 +7,14 @@ the five atoms and their Biso, the cell) on the example's abscissae (10 to
 (ratio 0.5) and the example's Caglioti widths U, V, W; pseudo-Voigt of
 constant eta 0.5 (ObjCryst++ has no Thompson-Cox-Hastings mixing).
 
+With the argument p212121 the crystal is instead the one of
+BM_P212121_100_Atoms_Calculated_Pattern: 100 atoms in P 21 21 21
+(a = 12, b = 14, c = 16 A), atom i (0 to 99) S when i is a multiple of 5,
+else O, at frac(0.1 + i c1), frac(0.2 + i c2), frac(0.3 + i c3) with the c
+of the three-dimensional golden sequence, rounded to five decimals as the
+bench writes them, Biso 1 + 0.5 (i mod 3); one scattering power for each
+element and Biso.
+
 One calculated pattern is timed after a change of the cell edge a, so that
 the structure factors, the positions and the profiles are all formed again,
 as in one calculation of the engine.  Prints the median processor time of
@@ -36,13 +44,33 @@ ATOMS = [("Pb", "Pb", 0.19190, 0.25000, 0.16320, 1.83),
 U, V, W = 0.014300, -0.012000, 0.012000  # degrees squared
 
 
-def pattern():
-    crystal = Crystal(*CELL, "Pnma")
-    for name, element, x, y, z, biso in ATOMS:
-        sp = ScatteringPowerAtom(name + "_sp", element)
-        sp.SetBiso(biso)
-        crystal.AddScatteringPower(sp)
-        crystal.AddScatterer(Atom(x, y, z, name, sp, 1.0))
+P212121_CELL = (12.0, 14.0, 16.0)
+
+
+def p212121_atoms():
+    c = (0.7548776662466927, 0.5698402909980532, 0.4301597090019468)
+    atoms = []
+    for i in range(100):
+        x = []
+        for k in range(3):
+            v = 0.1 * (k + 1) + i * c[k]
+            x.append(float(f"{v - math.floor(v):.5f}"))
+        atoms.append((f"A{i + 1}", "S" if i % 5 == 0 else "O", *x, 1.0 + 0.5 * (i % 3)))
+    return atoms
+
+
+def pattern(p212121=False):
+    cell = P212121_CELL if p212121 else CELL
+    crystal = Crystal(*cell, "P212121" if p212121 else "Pnma")
+    powers = {}
+    for name, element, x, y, z, biso in (p212121_atoms() if p212121 else ATOMS):
+        key = (element, biso) if p212121 else name
+        if key not in powers:
+            sp = ScatteringPowerAtom(f"{element}_{biso}" if p212121 else name + "_sp", element)
+            sp.SetBiso(biso)
+            crystal.AddScatteringPower(sp)
+            powers[key] = sp
+        crystal.AddScatterer(Atom(x, y, z, name, powers[key], 1.0))
     pp = PowderPattern()
     pp.SetWavelength("Cu")  # K-alpha1 and K-alpha2, ratio 0.5
     tth = np.radians(np.arange(5501) * 0.02 + 10.0)
@@ -57,12 +85,14 @@ def pattern():
 
 
 def main():
-    crystal, pp = pattern()
+    p212121 = sys.argv[1:] == ["p212121"]
+    crystal, pp = pattern(p212121)
     pp.GetPowderPatternCalc()
     a = crystal.GetPar("a")
+    a0 = (P212121_CELL if p212121 else CELL)[0]
     times = []
     for i in range(15):
-        a.SetValue(CELL[0] + (1.0e-4 if i % 2 == 0 else 0.0))
+        a.SetValue(a0 + (1.0e-4 if i % 2 == 0 else 0.0))
         t = time.process_time()
         pp.GetPowderPatternCalc()
         times.append(time.process_time() - t)
