@@ -261,6 +261,77 @@ TEST(Setup, ListedScatteringFactorsReachTheAtoms) {
   EXPECT_EQ(p.Atom_Species[2][0], 3);
 }
 
+// The control file with the listed species block in place of Nsc 0.
+std::string with_species(int nsc, const std::string& block) {
+  std::string pcr = fixture("pbso4.pcr");
+  const std::string flags = "   0   5   1   0   0   0   1";
+  pcr.replace(pcr.find(flags), flags.size(), "   0   5   1   0   0" + orbelin::text::Write_Formatted("(I4)", {nsc}) + "   1");
+  const std::string refined = "      11    !Number of refined parameters";
+  pcr.insert(pcr.find(refined), "! Additional scattering factors for Pattern#  1\n" + block + "!\n");
+  return pcr;
+}
+
+// Factors given as tables are listed point by point in place of the
+// coefficients; an electron pattern explains the Mott formula and lists (and
+// uses) no dispersion; with tables it lists the tables only.
+TEST(Setup, TabulatedFactorsAndElectronLines) {
+  const std::string tables =
+      "PB     -4.00000    8.50000   0\n"
+      "   100.0   80.0\n   200.0   60.5\n   350.0   41.25\n  -100.0    0.0\n"
+      "S       0.10000    0.20000   0\n"
+      "  -100.0    0.0\n";
+  const std::string coefficients =
+      "S       0.10000    0.20000   0\n"
+      "     6.90000      1.40000      5.20000     22.20000      1.40000      0.25000      1.60000     56.20000      0.90000\n";
+  const std::string mott =
+      " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2\n"
+      "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  \n";
+  const std::string table_list =
+      " => Scattering factors ==>\n"
+      "\n"
+      "     *(Tables for Linear Interpolation)*\n"
+      "\n"
+      " => For pb Dfp= -4.000000 Dfpp=  8.500000\n"
+      " =>  R*=1000/d       F(R*)   \n"
+      "\n"
+      "     100.00000      80.00000\n"
+      "     200.00000      60.50000\n"
+      "     350.00000      41.25000\n"
+      " \n"
+      " => For s Dfp=  0.100000 Dfpp=  0.200000\n"
+      " =>  R*=1000/d       F(R*)   \n"
+      "\n"
+      " \n";
+  struct Case {
+    const char* name;
+    int nsc;
+    const std::string& block;
+    bool electron;
+    std::string listed;
+    bool mott_lines;
+    float dfp;
+  };
+  const std::vector<Case> cases = {
+      {"tables", -2, tables, false, table_list, false, 0.1f},
+      {"electron with coefficients", 1, coefficients, true,
+       mott + " -> For s Dfp=  0.000000 Dfpp=  0.000000\n", true, 0.0f},
+      {"electron with tables", -2, tables, true, table_list, false, 0.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(with_species(c.nsc, c.block));
+    if (c.electron) t.rc.Model.pattern(1).Job = 4;
+    t.setup();
+    const std::string out = t.file(".out");
+    EXPECT_NE(out.find(c.listed), std::string::npos) << out.substr(out.find(" => Scattering factors"), 900);
+    EXPECT_EQ(out.find(" => Electron diffraction, scattering") != std::string::npos, c.mott_lines);
+    const run::Pattern_Record& p = t.rc.Model.pattern(1);
+    const int s = std::abs(c.nsc) - 1;
+    EXPECT_FLOAT_EQ(p.Species[static_cast<std::size_t>(s)].Dfp, c.dfp);
+    EXPECT_FLOAT_EQ(p.Scatt[static_cast<std::size_t>(s)].Value1, c.dfp);
+  }
+}
+
 TEST(Setup, AtzBelowTwoIsReplacedByTheCellContent) {
   std::string pcr = fixture("pbso4.pcr");
   pcr.replace(pcr.find("1212.888"), 8, "   0.000");
