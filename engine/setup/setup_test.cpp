@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -329,6 +330,69 @@ TEST(Setup, TabulatedFactorsAndElectronLines) {
     const int s = std::abs(c.nsc) - 1;
     EXPECT_FLOAT_EQ(p.Species[static_cast<std::size_t>(s)].Dfp, c.dfp);
     EXPECT_FLOAT_EQ(p.Scatt[static_cast<std::size_t>(s)].Value1, c.dfp);
+  }
+}
+
+// The symmetry file (Sym 1) holds, for every atom, its site group with the
+// symmetry element of each operator, the codewords the automatic
+// constraints gave (Aut on) and its orbit.
+TEST(Setup, SiteInformationOfTheAtoms) {
+  const std::string pb_mirror =
+      "  -> Information on Atom: Pb     at position:    0.18770   0.25000   0.16700  Multiplicity:   4\n"
+      "     List of symmetry operators and symmetry elements of the site point group:\n"
+      "     Operator  2:  x,-y+1/2,z                    m x,1/4,z \n";
+  const std::string pb_codes =
+      "     Codes for atom coordinates  (Automatic Constraints):   71.0000    0.0000    0.0000\n"
+      "     Codes for anisotropic betas (Automatic Constraints):    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n";
+  const std::string pb_orbit =
+      "\n"
+      "     --> Complete orbit of the atom: Pb    \n"
+      "\n"
+      "         Pb(  1)     0.18770  0.25000  0.16700    x,y,z\n"
+      "         Pb(  2)     0.68770  0.25000  0.33300    x+1/2,-y+1/2,-z+1/2\n"
+      "         Pb(  3)     0.81230  0.75000  0.83300    -x,y+1/2,-z\n"
+      "         Pb(  4)     0.31230  0.75000  0.66700    -x+1/2,-y,z+1/2\n"
+      "\n"
+      "  -> Information on Atom: S ";
+  const std::string pb_general =
+      "  -> Information on Atom: Pb     at position:    0.18770   0.25000   0.16700  Multiplicity:   2\n"
+      "     The above atom is in a general position (no constraints in atom positions)\n"
+      "\n"
+      "     --> Complete orbit of the atom: Pb    \n"
+      "\n"
+      "         Pb(  1)     0.18770  0.25000  0.16700    x,y,z\n"
+      "         Pb(  2)     0.81230  0.75000  0.83300    -x,-y,-z\n";
+  struct Case {
+    const char* name;
+    int sym;
+    bool aut;
+    const char* group;
+    std::string listed;  // empty: no symmetry file
+  };
+  const std::vector<Case> cases = {
+      {"mirror, automatic constraints", 1, true, "P n m a", pb_mirror + pb_codes + pb_orbit},
+      {"mirror, no automatic constraints", 1, false, "P n m a", pb_mirror + pb_orbit},
+      {"general position", 1, true, "P -1", pb_general},
+      {"no symmetry file", 0, true, "P n m a", ""},
+      {"symmetry file of the other kind", 2, true, "P n m a", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pcr = fixture("pbso4.pcr");
+    pcr.replace(pcr.find("P n m a"), 7, c.group);
+    // Without the automatic constraints Pb's z is refined on its own.
+    if (!c.aut) pcr.replace(pcr.find("71.00     0.00     0.00"), 23, "71.00     0.00    61.00");
+    Setup_Run t(pcr);
+    t.rc.Model.Sym = c.sym;
+    t.rc.Model.Aut = c.aut;
+    t.setup();
+    if (c.listed.empty()) {
+      const std::string path = t.dir.folder() + t.rc.Code + ".sym";
+      EXPECT_TRUE(!std::filesystem::exists(path) || t.file(".sym").find("Information on Atom") == std::string::npos);
+      continue;
+    }
+    const std::string sym = t.file(".sym");
+    EXPECT_NE(sym.find(c.listed), std::string::npos) << sym.substr(sym.find("  -> Information"), 1200);
   }
 }
 
