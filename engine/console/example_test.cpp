@@ -88,7 +88,7 @@ struct Example_Copy {
 };
 
 TEST(Examples, TrueModelGivesTheSimulatedPattern) {
-  for (const char* name : {"pbso4", "corundum", "mnf2", "helix", "tof"}) {
+  for (const char* name : {"pbso4", "corundum", "mnf2", "helix", "tof", "eds"}) {
     SCOPED_TRACE(name);
     Example_Copy ex(name);
     const fs::path& src = ex.src;
@@ -188,6 +188,8 @@ TEST(Examples, RefinementReachesTheTrueValues) {
 }
 
 TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back("tof"); }
+
+TEST(Examples, EnergyDispersiveRefinementReachesTheTrueValues) { expect_refined_back("eds"); }
 
 // The PbSO4 example with the sulphate as a rigid tetrahedron
 // (examples/pbso4/pbso4_rigid.pcr, tools/gen/pbso4_rigid_example.py): every

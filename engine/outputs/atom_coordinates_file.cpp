@@ -2,16 +2,21 @@
 // operators generate from each atom of its asymmetric unit, one named
 // position per line, in the setting of the phase's transformation, for
 // |Jdi| 2 completed by the inversion and centring images.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/outputs/cell_metric.h"
 #include "engine/outputs/outputs.h"
+#include "engine/structure_factors/modulated_kernel.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/math/algebra3d.h"
+#include "orbelin/math/trig_bessel.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -80,22 +85,129 @@ std::string Atom_Position_Name(std::string_view label, int n) {
   return name;
 }
 
-bool Atom_Coordinates_Written(const run::Phase_Record& ph) {
-  const int j = std::abs(ph.Jbt);
-  return ph.Jdi != 0 && j != 1 && j != 5 && j != 10 && j != 15;
+namespace {
+
+using Mat3 = std::array<std::array<float, 3>, 3>;
+
+Mat3 rotation_of(int code) {
+  Mat3 d{};
+  if (code == 0 || std::abs(code) > static_cast<int>(orbelin::symmetry::Reference_Rotations.size())) return d;
+  const auto& r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) d[i][j] = static_cast<float>((code < 0 ? -1 : 1) * r[i][j]);
+  return d;
+}
+
+Vec3F times(const Mat3& M, const Vec3F& v) {
+  Vec3F r{};
+  for (std::size_t i = 0; i < 3; ++i) r[i] = M[i][0] * v[0] + M[i][1] * v[1] + M[i][2] * v[2];
+  return r;
+}
+
+float dot(const Vec3F& a, const Vec3F& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// One operator of the file: rotation, translation and, for a magnetic
+// phase, the matrix code and phase of each magnetic and displacive set.
+struct File_Operator {
+  Mat3 R{};
+  Vec3F t{};
+  std::vector<int> mag_codes, dep_codes;
+  std::vector<float> mag_phases, dep_phases;
+};
+
+// Reduced into the cell as `reduced` does, with the whole cells moved.
+Vec3F reduced_with(Vec3F x, Vec3F& n) {
+  n = {0.0f, 0.0f, 0.0f};
+  for (std::size_t c = 0; c < 3; ++c) {
+    for (int guard = 0; guard < 1000; ++guard) {
+      if (x[c] < 0.0f) {
+        x[c] += 1.0f;
+        n[c] += 1.0f;
+      } else if (x[c] >= 0.99999f) {
+        x[c] -= 1.0f;
+        n[c] -= 1.0f;
+      } else {
+        break;
+      }
+    }
+  }
+  return x;
+}
+
+std::string f(float v, int w, int d) { return Write_F(v, w, d); }
+std::string fields(const Vec3F& v, int w, int d) { return f(v[0], w, d) + f(v[1], w, d) + f(v[2], w, d); }
+std::string padded(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+}  // namespace
+
+Vec3F Displacive_Modulation_Shift(const Run_Context& rc, int p, int i, int s, int l1, int l2, int l3) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(p);
+  const run::Atom_Record& a = m.atom(i);
+  Vec3F u{0.0f, 0.0f, 0.0f};
+  if (a.Nki <= 0 || s < 1 || s > static_cast<int>(ph.Operators.size())) return u;
+  const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(s - 1)];
+  const std::array<float, 6>& cell = m.phase_pattern(p, 1).Phase_Cell;
+  constexpr float two_pi = 6.2831855f;
+  for (int w = 1; w <= std::min(a.Nki, 6); ++w) {
+    const int set = a.Dep[static_cast<std::size_t>(w - 1)], kv = a.Dvek[static_cast<std::size_t>(w - 1)];
+    if (set < 1 || static_cast<std::size_t>(set) > op.Dep_Codes.size()) continue;
+    const Mat3 M = rotation_of(op.Dep_Codes[static_cast<std::size_t>(set - 1)]);
+    const float shift = static_cast<std::size_t>(set) <= op.Dep_Phases.size() ? op.Dep_Phases[static_cast<std::size_t>(set - 1)] : 0.0f;
+    const Vec3F k = kv >= 1 && static_cast<std::size_t>(kv) <= ph.Vectors.size() ? ph.Vectors[static_cast<std::size_t>(kv - 1)].K
+                                                                                 : Vec3F{0.0f, 0.0f, 0.0f};
+    const int first = run::Slot_Number(run::Atom_Column::Mphas) + 7 * w;
+    Vec3F C{}, S{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const float len = cell[c] != 0.0f ? cell[c] : 1.0f;
+      C[c] = a.P_at(first + static_cast<int>(c)) / len;
+      S[c] = a.P_at(first + 3 + static_cast<int>(c)) / len;
+    }
+    const float theta = two_pi * (k[0] * static_cast<float>(l1) + k[1] * static_cast<float>(l2) +
+                                  k[2] * static_cast<float>(l3) + shift + a.P_at(first + 6));
+    const Vec3F rc_ = times(M, C), rs = times(M, S);
+    for (std::size_t c = 0; c < 3; ++c) u[c] += rc_[c] * std::cos(theta) + rs[c] * std::sin(theta);
+  }
+  return u;
 }
 
 void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int offset) {
+  using run::Atom_Column;
   const run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(p);
+  const int ajbt = std::abs(ph.Jbt), irf = m.phase_pattern(p, 1).Irf;
+  const bool j15 = ajbt == 15, helix = ajbt == 5;
+  const bool mag = ajbt == 1 || ajbt == 5 || ajbt == 10 || (j15 && ph.Jdi != 2);
   const std::array<float, 6> cell = m.phase_pattern(p, 1).Phase_Cell;
   out << "TITLE  Atom coordinates of phase no:" << Write_I(p, 3) << '\n';
   out << "CELL ";
   for (float v : cell) out << Write_F(v, 11, 6);
   out << '\n';
-  std::string symbol = ph.Symbol;
-  symbol.resize(20, ' ');
-  out << "SPGR " << symbol << '\n';
+  out << "SPGR " << padded(ph.Symbol, 20) << '\n';
+  // The propagation vectors, each labelled by what its atoms do with it.
+  int nk = std::abs(ph.Nvk);
+  if (ph.Minus_K == 'Y') nk /= 2;
+  nk = std::min(nk, static_cast<int>(ph.Vectors.size()));
+  auto used = [](const std::vector<int>& v, int j) { return j < static_cast<int>(v.size()) && v[static_cast<std::size_t>(j)] != 0; };
+  if (mag || j15) {
+    out << "JBTV   1\n";
+    if (helix && irf == 0) {
+      out << "VECK " << Write_I(nk + 1, 3) << '\n';
+      out << "Vk_1 " << fields({0.0f, 0.0f, 0.0f}, 9, 5) << '\n';
+      out << "Vk_2 " << fields(nk > 0 ? ph.Vectors[0].K : Vec3F{}, 9, 5) << '\n';
+    } else {
+      out << "VECK " << Write_I(nk, 3) << '\n';
+      for (int j = 1; j <= nk; ++j) {
+        const bool dep = used(ph.Dvek_Used, j), mg = used(ph.Vek_Used, j);
+        const char* label = dep ? (mg ? "DEP MAG" : "  DEP") : (mg ? "  MAG" : " MAG");
+        out << "Vk_" << Write_I(j, 1) << ' ' << fields(ph.Vectors[static_cast<std::size_t>(j - 1)].K, 9, 5) << "   "
+            << padded(label, 16) << '\n';
+      }
+    }
+  }
   // The setting: M (transposed for Jdi -2), A its inverse; positions go to
   // A^T (q - o).
   Mat3F M = ph.Cell_Transform;
@@ -113,19 +225,104 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
       for (std::size_t j = 0; j < 3; ++j) r[i] += A[j][i] * d[j];
     return r;
   };
-  // The operators of a local copy: the phase's record is left as it is.
-  std::vector<orbelin::symmetry::Sym_Operator> ops(ph.Spg.Sym_Op.begin(),
-                                                   ph.Spg.Sym_Op.begin() +
-                                                       std::min<std::ptrdiff_t>(ph.Spg.Num_Ops, ph.Spg.Sym_Op.size()));
-  if (ops.empty()) ops.push_back({{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.0f}});
+  std::array<int, 3> cells{1, 1, 1};
+  if (j15) {
+    cells = structure_factors::Modulation_Supercell(ph);
+    out << "M_CEL" << Write_I(cells[0], 4) << Write_I(cells[1], 4) << Write_I(cells[2], 4) << '\n';
+    for (std::size_t i = 0; i < 3; ++i)
+      out << "CELL_T" << f(M[i][0], 6, 1) << f(M[i][1], 6, 1) << f(M[i][2], 6, 1) << f(ph.Origin_Shift[i], 8, 3) << '\n';
+  }
+  // The operators, on a local copy: those of the group record, or for the
+  // magnetic and supercell forms those read with their magnetic and
+  // displacive matrices; a centrosymmetric magnetic phase adds the inverted
+  // operators with the same magnetic matrices.
+  std::vector<File_Operator> ops;
+  if ((mag || j15) && !ph.Operators.empty()) {
+    for (const run::Phase_Operator& o : ph.Operators) {
+      File_Operator x;
+      x.R = rotation_of(o.Rot_Code == 0 ? 1 : o.Rot_Code);
+      x.t = o.Tr;
+      x.mag_codes = o.Mag_Codes;
+      x.mag_phases = o.Mag_Phases;
+      x.dep_codes = o.Dep_Codes;
+      x.dep_phases = o.Dep_Phases;
+      ops.push_back(x);
+    }
+  } else {
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(ph.Spg.Num_Ops, 0)), ph.Spg.Sym_Op.size());
+    for (std::size_t k = 0; k < n; ++k) {
+      File_Operator x;
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) x.R[i][j] = static_cast<float>(ph.Spg.Sym_Op[k].Rot[i][j]);
+      x.t = ph.Spg.Sym_Op[k].Tr;
+      ops.push_back(x);
+    }
+  }
+  if (mag && ph.Cen == 2) {
+    const std::size_t n = ops.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      File_Operator x = ops[k];
+      for (auto& row : x.R)
+        for (float& v : row) v = -v;
+      for (float& v : x.t) v = -v;
+      std::fill(x.mag_phases.begin(), x.mag_phases.end(), 0.0f);
+      ops.push_back(x);
+    }
+  }
+  if (ph.Jbt == 5 || ops.empty()) {
+    if (ops.empty()) ops.push_back({});
+    ops.resize(1);
+    ops[0].R = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+    ops[0].t = {0.0f, 0.0f, 0.0f};
+  }
   const int nops = static_cast<int>(ops.size());
   std::vector<Vec3F> centring = ph.Spg.Centring_Vectors;
   if (centring.empty()) centring.push_back({0.0f, 0.0f, 0.0f});
+  const std::vector<Vec3F> no_centring{{0.0f, 0.0f, 0.0f}};
+  const Vec3F lengths{cell[0], cell[1], cell[2]};
+  const Mat3F& to_crystal = ph.Cell.Orth_Cr_cel;
+  Vec3F hu{}, hv{}, hw{};  // the helix frame, from the phase's first atom
+  const bool spherical = ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15;
   for (int k = 1; k <= ph.Nat; ++k) {
-    const run::Atom_Record& a = m.atom(offset + k);
-    const Vec3F x0{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    const int i = offset + k;
+    const run::Atom_Record& a = m.atom(i);
+    if ((ajbt == 10 || j15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
+    const Vec3F x0{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
+    Vec3F R{}, I{}, K0{};
+    if (helix) {
+      const float mom = a.P_at(6), phic = a.P_at(7);
+      if (k == 1) {
+        const float phi = a.P_at(9), theta = a.P_at(10);
+        using orbelin::math::Cos_Deg;
+        using orbelin::math::Sin_Deg;
+        hu = {cell[0] * Cos_Deg(phi) * Cos_Deg(theta), cell[1] * Sin_Deg(phi) * Cos_Deg(theta), -cell[2] * Sin_Deg(theta)};
+        hv = {-cell[0] * Sin_Deg(phi), cell[1] * Cos_Deg(phi), 0.0f};
+        hw = {cell[0] * Cos_Deg(phi) * Sin_Deg(theta), cell[1] * Sin_Deg(phi) * Sin_Deg(theta), cell[2] * Cos_Deg(theta)};
+      }
+      auto crystal = [&](const Vec3F& v, float factor) {
+        Vec3F r{};
+        for (std::size_t q = 0; q < 3; ++q)
+          r[q] = factor * (to_crystal[q][0] * v[0] + to_crystal[q][1] * v[1] + to_crystal[q][2] * v[2]);
+        return r;
+      };
+      R = crystal(hu, mom * orbelin::math::Sin_Deg(phic));
+      I = crystal(hv, mom * orbelin::math::Sin_Deg(phic));
+      if (irf == 0) K0 = crystal(hw, mom * orbelin::math::Cos_Deg(phic));
+    } else if (mag) {
+      R = {a.P_at(6), a.P_at(7), a.P_at(8)};
+      I = {a.P_at(9), a.P_at(10), a.P_at(11)};
+      if (spherical) {
+        R = Cell_Metric_B(R[0], R[1], R[2], to_crystal, lengths);
+        I = Cell_Metric_B(I[0], I[1], I[2], to_crystal, lengths);
+      }
+    }
+    int iv = a.Vek > 0 ? a.Vek : a.Vek == 0 ? 1 : ph.Minus_K == 'Y' ? nk + std::abs(a.Vek) : std::abs(a.Vek) + 1;
+    if (helix) iv = 1;
+    if (iv > 384) iv = 1;
+    const Vec3F kv = iv >= 1 && static_cast<std::size_t>(iv) <= ph.Vectors.size() ? ph.Vectors[static_cast<std::size_t>(iv - 1)].K
+                                                                                   : Vec3F{0.0f, 0.0f, 0.0f};
     std::vector<int> sequence;
-    if (a.In != 0 && a.Fin != 0) {
+    if (!mag && a.In != 0 && a.Fin != 0) {
       if (a.Fin >= a.In) {
         sequence.push_back(1);
         for (int s = std::max(a.In, 2); s <= a.Fin; ++s) sequence.push_back(s);
@@ -133,21 +330,96 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
     } else {
       for (int s = 1; s <= nops; ++s) sequence.push_back(s);
     }
+    const float B = a.P(Atom_Column::Biso);
+    const int vprime = std::max(std::abs(a.Vek), 1);
     std::vector<Vec3F> list;
     for (int s : sequence) {
       if (s < 1 || s > nops) continue;
-      const auto& op = ops[static_cast<std::size_t>(s - 1)];
-      Vec3F image{};
-      for (std::size_t i = 0; i < 3; ++i) {
-        image[i] = op.Tr[i];
-        for (std::size_t j = 0; j < 3; ++j) image[i] += static_cast<float>(op.Rot[i][j]) * x0[j];
-      }
-      const Vec3F q = reduced(setting(image));
-      if (s > 1 && duplicate(list, q, centring)) continue;
-      list.push_back(q);
-      out << position_line(Atom_Position_Name(a.Label, static_cast<int>(list.size())), q) << '\n';
+      const File_Operator& op = ops[static_cast<std::size_t>(s - 1)];
+      bool abandoned = false;
+      for (int c1 = 0; c1 < cells[0] && !abandoned; ++c1)
+        for (int c2 = 0; c2 < cells[1] && !abandoned; ++c2)
+          for (int c3 = 0; c3 < cells[2] && !abandoned; ++c3) {
+            Vec3F image = x0;
+            if (!helix) {
+              image = times(op.R, x0);
+              for (std::size_t c = 0; c < 3; ++c) image[c] += op.t[c];
+            }
+            Vec3F n{};
+            const Vec3F r = reduced_with(image, n);
+            Vec3F q = image, shift{0.0f, 0.0f, 0.0f};
+            if (j15) {
+              shift = Displacive_Modulation_Shift(rc, p, i, s, c1, c2, c3);
+              q[0] += static_cast<float>(c1) + shift[0];
+              q[1] += static_cast<float>(c2) + shift[1];
+              q[2] += static_cast<float>(c3) + shift[2];
+            }
+            q = reduced(setting(q));
+            if (s > 1 && duplicate(list, q, mag ? no_centring : centring)) {
+              abandoned = true;
+              break;
+            }
+            list.push_back(q);
+            const int N = static_cast<int>(list.size());
+            // The moment the operator gives this position.
+            Vec3F Rp{}, Ip{};
+            float phase = 0.0f;
+            if (mag) {
+              phase = (nk > 0 ? dot(kv, n) : 0.0f) + a.P(Atom_Column::Mphas);
+              if (helix) {
+                phase += a.P_at(8) - dot(kv, r);
+                Rp = R;
+                Ip = I;
+              } else if (a.Mag == 0) {
+                Rp = R;
+                Ip = I;
+              } else {
+                const auto set = static_cast<std::size_t>(a.Mag - 1);
+                const Mat3 rot = set < op.mag_codes.size() ? rotation_of(op.mag_codes[set]) : Mat3{};
+                if (set < op.mag_phases.size()) phase += op.mag_phases[set];
+                Rp = times(rot, R);
+                Ip = times(rot, I);
+              }
+            }
+            const std::string atom_line = "ATOM " + padded(a.Label, 6) + " " + fields(r, 9, 5) + f(B, 9, 5) +
+                                          f(1.0f, 9, 5) + "     " + padded(a.Typ, 4);
+            auto mk_p = [&](int v, const Vec3F& re, const Vec3F& im, float ph_) {
+              return "MK_P " + Write_I(v, 3) + " " + fields(re, 9, 3) + fields(im, 9, 3) + f(ph_, 9, 5);
+            };
+            if (ph.Jdi == -1 && helix) {
+              out << atom_line << '\n';
+              if (irf != 0) {
+                out << mk_p(vprime, Rp, Ip, phase) << '\n';
+              } else {
+                out << mk_p(1, K0, {0.0f, 0.0f, 0.0f}, 0.0f) << '\n' << mk_p(2, Rp, Ip, phase) << '\n';
+              }
+            } else if (ph.Jdi == -1 && std::abs(a.Vek) <= 1) {
+              out << atom_line << '\n' << mk_p(vprime, Rp, Ip, phase) << '\n';
+            } else if (ph.Jdi == -1) {
+              out << mk_p(vprime, Rp, Ip, phase) << '\n';
+            } else if (mag) {
+              out << padded(a.Label, 6) << ' ' << padded(a.Typ, 4) << Write_I(a.Mag, 3) << ' ' << Write_I(a.Vek, 2) << ' '
+                  << fields(r, 8, 5) << f(B, 8, 5) << f(1.0f, 8, 5) << fields(Rp, 8, 3) << '\n';
+              out << std::string(16, ' ');
+              for (int c : {1, 2, 3, 4, 5, 6, 7, 8}) out << f(a.C_at(c), 8, 2);
+              out << '\n' << fields(Ip, 8, 3) << f(a.P_at(13), 8, 3) << f(a.P_at(14), 8, 3) << f(a.P_at(15), 8, 3)
+                  << f(phase, 8, 5) << '\n';
+              for (int c : {9, 10, 11, 13, 14, 15, 12}) out << f(a.C_at(c), 8, 2);
+              out << '\n';
+            } else if (j15) {
+              out << padded(a.Label, 6) << ' ' << padded(a.Typ, 4) << Write_I(a.Mag, 3) << ' ' << Write_I(a.Vek, 2) << ' '
+                  << fields(q, 8, 5) << f(B, 8, 5) << f(1.0f, 8, 5) << Write_I(0, 5) << Write_I(0, 5) << "   "
+                  << fields(r, 10, 5) << f(static_cast<float>(c1), 4, 1) << f(static_cast<float>(c2), 4, 1)
+                  << f(static_cast<float>(c3), 4, 1) << '\n';
+              out << std::string(16, ' ');
+              for (int c : {1, 2, 3, 4, 5}) out << f(a.C_at(c), 8, 2);
+              out << std::string(13, ' ') << fields(shift, 10, 5) << '\n';
+            } else {
+              out << position_line(Atom_Position_Name(a.Label, N), q) << '\n';
+            }
+          }
     }
-    if (std::abs(ph.Jdi) != 2) continue;
+    if (std::abs(ph.Jdi) != 2 || mag) continue;
     // The inversion and centring images.
     auto once = [](Vec3F q) {
       for (float& c : q) {
@@ -174,13 +446,6 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
 }
 
 void Write_Atom_Coordinates_File(Run_Context& rc, int p, int offset) {
-  const run::Phase_Record& ph = rc.Model.phase(p);
-  if (!Atom_Coordinates_Written(ph)) {
-    if (ph.Jdi != 0)
-      if (std::fstream* s = run::Channel_Stream(rc, 7))
-        *s << " => The atom-coordinate file of the magnetic phase" << Write_I(p, 3) << " is not written\n";
-    return;
-  }
   run::Open_Run_File(rc, 18, 0, p);
   if (rc.Engine_Error.flag) {
     run::Write_Msg(rc, rc.Engine_Error.message);

@@ -89,13 +89,137 @@ TEST(AtomCoordinatesFile, ImagesOnOnePlaceCentringAndSetting) {
   EXPECT_EQ(written(r).size(), 3u + 2u);
 }
 
-TEST(AtomCoordinatesFile, FileAndMagneticPhases) {
+TEST(AtomCoordinatesFile, FileOfThePhase) {
   Output_Run r;
   phase(r, 1, 1, {Identity}, {}, {{"Fe1", {0.1f, 0.2f, 0.3f}}});
   Write_Atom_Coordinates_File(r.rc, 1, 0);
   EXPECT_EQ(lines_of(r.dir.read("run1.atm")).back(), "Fe1_1     0.10000 0.20000 0.30000");
-  r.rc.Model.phase(1).Jbt = 1;
-  EXPECT_FALSE(Atom_Coordinates_Written(r.rc.Model.phase(1)));
+}
+
+// A magnetic or supercell phase of one atom Fe at (0.1, 0.2, 0.3) in a cell
+// 5 x 6 x 7: operators by reference-rotation code, translation and magnetic
+// (or displacive) matrix code, one propagation vector.
+struct Magnetic_Op {
+  int rot;
+  orbelin::Vec3F t;
+  int code;
+};
+void magnetic_phase(Output_Run& r, int jbt, int jdi, int cen, const std::vector<Magnetic_Op>& ops, orbelin::Vec3F k) {
+  run::PCR_Model& m = r.rc.Model;
+  phase(r, jdi, cen, {Identity}, {}, {{"Fe", {0.1f, 0.2f, 0.3f}}});
+  run::Phase_Record& ph = m.phase(1);
+  ph.Jbt = jbt;
+  ph.Symbol = "P 1 1 21";
+  ph.Nvk = 1;
+  ph.Vectors.assign(1, run::Propagation_Vector{k, {}, {}});
+  ph.Vek_Used.assign(2, 0);
+  ph.Dvek_Used.assign(2, 0);
+  ph.Operators.clear();
+  for (const Magnetic_Op& o : ops) {
+    run::Phase_Operator op;
+    op.Rot_Code = o.rot;
+    op.Tr = o.t;
+    op.Mag_Codes = {o.code};
+    op.Mag_Phases = {0.0f};
+    op.Dep_Codes = {o.code};
+    op.Dep_Phases = {0.0f};
+    ph.Operators.push_back(op);
+  }
+  run::Atom_Record& a = m.atom(1);
+  a.Typ = "Fe";
+  a.Mag = 1;
+  a.Vek = 1;
+  a.P(run::Atom_Column::Biso) = 0.5f;
+}
+
+// A magnetic phase: each position with the moment its operator gives (a
+// time-reversed twofold axis turns and reverses it) and the phase k.n of the
+// cell it was brought back from; a centrosymmetric phase adds the inverted
+// operators with the same matrices; Jdi -1 writes ATOM and MK_P records.
+TEST(AtomCoordinatesFile, MagneticPhaseMoments) {
+  Output_Run r;
+  magnetic_phase(r, 1, 1, 1, {{1, {0.0f, 0.0f, 0.0f}, 1}, {2, {0.0f, 0.0f, 0.5f}, -2}}, {0.5f, 0.0f, 0.0f});
+  run::Phase_Record& ph = r.rc.Model.phase(1);
+  ph.Vek_Used[1] = 1;
+  run::Atom_Record& a = r.rc.Model.atom(1);
+  a.P_at(6) = 1.0f;
+  a.P_at(7) = 2.0f;
+  a.P_at(8) = 3.0f;
+  a.C_at(6) = 21.0f;
+  const std::vector<std::string> want = {
+      "TITLE  Atom coordinates of phase no:  1",
+      "CELL    5.000000   6.000000   7.000000  90.000000 100.000000  90.000000",
+      "SPGR P 1 1 21            ",
+      "JBTV   1",
+      "VECK   1",
+      "Vk_1   0.50000  0.00000  0.00000     MAG           ",
+      "Fe     Fe    1  1  0.10000 0.20000 0.30000 0.50000 1.00000   1.000   2.000   3.000",
+      "                    0.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
+      "   0.000   0.000   0.000   0.000   0.000   0.000 0.00000",
+      "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
+      "Fe     Fe    1  1  0.90000 0.80000 0.80000 0.50000 1.00000   1.000   2.000  -3.000",
+      "                    0.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
+      "   0.000   0.000   0.000   0.000   0.000   0.000 0.50000",
+      "    0.00    0.00    0.00    0.00    0.00    0.00    0.00"};
+  EXPECT_EQ(written(r), want);
+  // Centrosymmetric: two more positions, the inverted identity keeping the
+  // moment, the operators of the phase unchanged.
+  ph.Cen = 2;
+  auto centric = written(r);
+  ASSERT_EQ(centric.size(), want.size() + 8);
+  EXPECT_EQ(centric[14], "Fe     Fe    1  1  0.90000 0.80000 0.70000 0.50000 1.00000   1.000   2.000   3.000");
+  EXPECT_EQ(centric[16], "   0.000   0.000   0.000   0.000   0.000   0.000 0.50000");
+  EXPECT_EQ(ph.Operators.size(), 2u);
+  // Jdi -1: the ATOM and MK_P records.
+  ph.Cen = 1;
+  ph.Jdi = -1;
+  const auto records = written(r);
+  ASSERT_EQ(records.size(), 6u + 4u);
+  EXPECT_EQ(records[6], "ATOM Fe       0.10000  0.20000  0.30000  0.50000  1.00000     Fe  ");
+  EXPECT_EQ(records[7], "MK_P   1     1.000    2.000    3.000    0.000    0.000    0.000  0.00000");
+  EXPECT_EQ(records[9], "MK_P   1     1.000    2.000   -3.000    0.000    0.000    0.000  0.50000");
+}
+
+// A displacive supercell phase (|Jbt| 15, Jdi 2): k = (1/2, 0, 0) doubles a;
+// each cell of the supercell gets the atom moved by its wave, 0.05 A along a
+// with the sign of cos(2 pi k.l), in the setting of the supercell matrix.
+TEST(AtomCoordinatesFile, DisplaciveSupercell) {
+  Output_Run r;
+  magnetic_phase(r, 15, 2, 1, {{1, {0.0f, 0.0f, 0.0f}, 1}}, {0.5f, 0.0f, 0.0f});
+  run::Phase_Record& ph = r.rc.Model.phase(1);
+  ph.Dvek_Used[1] = 1;
+  ph.Cell_Transform = {{{2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  run::Atom_Record& a = r.rc.Model.atom(1);
+  a.Mag = 0;
+  a.Nki = 1;
+  a.Dep[0] = 1;
+  a.Dvek[0] = 1;
+  a.P_at(19) = 0.05f;  // cosine amplitude along a
+  const std::vector<std::string> want = {
+      "JBTV   1",
+      "VECK   1",
+      "Vk_1   0.50000  0.00000  0.00000     DEP           ",
+      "M_CEL   2   1   1",
+      "CELL_T   2.0   0.0   0.0   0.000",
+      "CELL_T   0.0   1.0   0.0   0.000",
+      "CELL_T   0.0   0.0   1.0   0.000",
+      "Fe     Fe    0  1  0.05500 0.20000 0.30000 0.50000 1.00000    0    0      0.10000   0.20000   0.30000 0.0 0.0 0.0",
+      "                    0.00    0.00    0.00    0.00    0.00                0.01000   0.00000   0.00000",
+      "Fe     Fe    0  1  0.54500 0.20000 0.30000 0.50000 1.00000    0    0      0.10000   0.20000   0.30000 1.0 0.0 0.0",
+      "                    0.00    0.00    0.00    0.00    0.00               -0.01000   0.00000   0.00000"};
+  const auto lines = written(r);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), want);
+}
+
+// A helix with Irf 0 lists the null vector before its own.
+TEST(AtomCoordinatesFile, HelixVectors) {
+  Output_Run r;
+  magnetic_phase(r, 5, 1, 1, {{1, {0.0f, 0.0f, 0.0f}, 1}}, {0.0f, 0.0f, 0.25f});
+  const auto lines = written(r);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[4], "VECK   2");
+  EXPECT_EQ(lines[5], "Vk_1   0.00000  0.00000  0.00000");
+  EXPECT_EQ(lines[6], "Vk_2   0.00000  0.00000  0.25000");
 }
 
 // Every site of the PbSO4 example in P1, as cctbx expands the structure

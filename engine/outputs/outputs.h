@@ -274,18 +274,23 @@ void Write_Polyhedra_File(Run_Context& rc, int p);
 // label "_" n, in a field of eight characters that a longer name widens (so
 // that the names of one atom never collide).
 std::string Atom_Position_Name(std::string_view label, int n);
-// Whether phase p gets the file: Jdi not 0 and a phase without magnetic
-// moments (the magnetic and supercell forms are not written).
-bool Atom_Coordinates_Written(const run::Phase_Record& ph);
-// Title, cell and group, then per atom (offset + 1 .. offset + Nat) the
-// positions its operators give (In..Fin when both are set), reduced into the
-// cell in the setting of the phase's transformation, images within 2e-4 of
-// an earlier one (or of one moved by a centring vector) left out; |Jdi| 2
-// adds the inversion images (Cen 2) and the centring images.  The phase's
-// operators are not changed.
+// Title, cell and group; for the magnetic and supercell forms (|Jbt| 1, 5,
+// 10, 15) the propagation vectors, and for |Jbt| 15 the supercell and the
+// transformation; then per atom (offset + 1 .. offset + Nat) the positions
+// its operators give (In..Fin when both are set, ordinary phases only),
+// reduced into the cell in the setting of the phase's transformation,
+// images within 2e-4 of an earlier one (or, ordinary phases, of one moved by
+// a centring vector) left out.  Ordinary phases: one named position per
+// line, |Jdi| 2 adding the inversion images (Cen 2) and the centring images;
+// magnetic phases: each position with the moment the operator gives it
+// (ATOM and MK_P records for Jdi -1); |Jbt| 15: every cell of the supercell
+// with the displacive modulation.  The phase's operators are not changed.
 void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int offset);
-// The same into code p ".atm"; a phase that gets no file has a listing line.
+// The same into code p ".atm".
 void Write_Atom_Coordinates_File(Run_Context& rc, int p, int offset);
+// The displacement (fractions of the cell) of atom i by its displacive waves
+// under operator s in the cell (l1, l2, l3) of the supercell.
+orbelin::Vec3F Displacive_Modulation_Shift(const Run_Context& rc, int p, int i, int s, int l1, int l2, int l3);
 
 // ---- Powder-profile CIF ----------------------------------------------------
 

@@ -314,6 +314,7 @@ void Write_Profile_Results(Run_Context& rc, int pattern, int phase, int& count, 
   sh.propagation_vectors();
   sh.cell();
   Write_Profile_Report(rc, pattern, phase, listing, summary);
+  Write_Profile_Sections(rc, pattern, phase, listing, summary, sh.sw.before);
 }
 
 }  // namespace engine::results

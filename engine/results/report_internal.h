@@ -3,6 +3,7 @@
 // Write_Profile_Results at their places in the order of one call.  Each
 // reads the switches and the shifts and deviations of Cycle_Results(rc).
 #include <initializer_list>
+#include <vector>
 
 #include "engine/run/run_context.h"
 
@@ -40,5 +41,10 @@ void Write_Chi2_Lines(run::Run_Context& rc, float chi2);
 // overall block, the propagation vectors and the cell.
 void Write_Profile_Header(run::Run_Context& rc, int pattern, int phase, bool listing, bool summary);
 void Write_Profile_Report(run::Run_Context& rc, int pattern, int phase, bool listing, bool summary);
+// The sections after it: peak shifts, multi-axial preferred orientation
+// (repaired against `before`, the slot values before the cycle's shifts),
+// strain and size models, special reflections.
+void Write_Profile_Sections(run::Run_Context& rc, int pattern, int phase, bool listing, bool summary,
+                            const std::vector<float>& before);
 
 }  // namespace engine::results

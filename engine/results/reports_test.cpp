@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iostream>
 #include <string>
 
 #include "engine/refine/cycle_state.h"
@@ -471,6 +473,275 @@ TEST(CycleReport, RestraintReports) {
   EXPECT_TRUE(has(l, "    Indentifier: sum10            1.00000   0.90000     1.00000\n" + eq)) << l;
   EXPECT_FALSE(has(s, "GENERAL LINEAR RESTRAINTS"));
   EXPECT_TRUE(has(s, " => Sum Restraints(linear):\n         Sum{W(Vobs-Vcal)**2}/  1 =    1.00    "));
+}
+
+// A profile phase after the last cycle with the model changed by `change`:
+// the listing, summary and .rpa text.
+struct Section_Texts {
+  std::string listing, summary, rpa;
+};
+Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Phase_Pattern_Record&)>& change) {
+  Report_Context t(1);
+  auto& m = t.rc.Model;
+  m.Rpa = 1;
+  t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+                                                    std::ios::in | std::ios::out | std::ios::trunc);
+  auto& pp = m.phase_pattern(1, 1);
+  pp.Contribution = 1;
+  pp.Npr = 5;
+  pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 0.0f, 0};
+  pp.slot(run::Phase_Slot::Scale).value = 0.5f;
+  change(m, pp);
+  Write_Cycle_Results(t.rc, 3, 0);
+  std::fstream& r = *t.rc.Channels[2];
+  r.flush();
+  r.seekg(0);
+  std::stringstream rt;
+  rt << r.rdbuf();
+  return {t.listing(), t.summary(), rt.str()};
+}
+
+// The sections after the overall block, one model at a time: the lines
+// each writes to the listing, summary and .rpa file, and what it must not
+// write.
+TEST(CycleReport, ProfileSections) {
+  using Change = std::function<void(run::PCR_Model&, run::Phase_Pattern_Record&)>;
+  struct Case {
+    const char* name;
+    Change change;
+    std::vector<std::string> listing, summary, rpa, not_listed;
+  };
+  auto phase = [](run::PCR_Model& m) -> run::Phase_Record& { return m.phase(1); };
+  const std::vector<Case> cases = {
+      {"phase shifts, cubic shift model, cubic S_HKL strain, quadratic-form size",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         pp.Ph_Shift = 1;
+         pp.slot_at(95).value = 0.01f;
+         phase(m).Sol = 1;
+         phase(m).ModS = 113;
+         phase(m).Str = 1;
+         phase(m).Strain_Model = 13;
+         phase(m).Size_Model = 30;
+         pp.slot_at(18).value = 0.5f;
+         pp.slot_at(19).value = 0.25f;
+         pp.slot_at(64).value = 0.125f;
+         pp.slot_at(57).value = 0.75f;
+       },
+       {"\n\n =>  Phase-dependent shift parameters \n       Zero_Ph:       0.010000      0.000000      0.000000\n"
+        "      SyCos_Ph:       0.000000      0.000000      0.000000\n",
+        "\n\n => Additional Shift Parameters\n\n =>        D2_200\n   0.1250  0.0000  0.0000\n"
+        " =>        D4_400                   D4_220\n   0.0000  0.0000  0.0000   0.0000  0.0000  0.0000\n\n\n\n",
+        "\n => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl\n\n",
+        "\n       0.750000      0.000000      0.000000       0.000000",
+        "\n => Generalized S_HKL strain parameters:\n\n =>             S_400                        S_220\n"
+        "     0.500000    0.000000    0.000000     0.250000    0.000000    0.000000\n"},
+       {"       Zero_Ph:       0.010000      0.000000\n", "\n => Additional Shift Parameters\n\n\n => Quadratic",
+        "\n     0.75000    0.00000     0.00000    0.00000",
+        " => Generalized S_HKL strain parameters ==>\n\n =>    S_400       S_220\n    0.500000    0.250000\n"
+        "    0.000000    0.000000\n"},
+       {"GSTR     0.500000    0.250000\nSIGM     0.000000    0.000000\n"},
+       {"Spherical Harmonics", "Additional strain"}},
+      {"shifts of hkl conditions",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Sol = 1;
+         phase(m).ModS = -3;
+         phase(m).Shift_Conditions = {{{1, 0, 0, 2, 0}}, {{0, 1, 0, 2, 1}}, {{0, 0, 1, 3, -1}}};
+         for (int i = 0; i < 3; ++i) pp.slot_at(64 + i).value = 0.1f * static_cast<float>(i + 1);
+       },
+       {"   1H +   0K +   0L =   2n +/-   0   Shift-param:     0.10000     0.00000     0.00000\n"
+        "     0H +   1K +   0L =   2n +/-   1   Shift-param:     0.20000     0.00000     0.00000\n"
+        "     0H +   0K +   1L =   3n +/-  -1   Shift-param:     0.30000     0.00000     0.00000\n\n\n\n"},
+       {"\n     1H +   0K +   0L =   2n +/-   0   Shift-param:     0.10000     0.00000\n",
+        "\n     0H +   0K +   1L =   3n +/-  -1   Shift-param:     0.30000     0.00000\n"},
+       {},
+       {"Phase-dependent"}},
+      {"shift model without lines", [&](run::PCR_Model& m, run::Phase_Pattern_Record&) { phase(m).Sol = 1; },
+       {" => Additional Shift Parameters\n\n\n\n\n"}, {" => Additional Shift Parameters\n\n"}, {}, {"Shift-param", "D2_"}},
+      {"no shift model",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record&) { phase(m).ModS = 113; },
+       {}, {}, {}, {"Additional Shift", "D2_"}},
+      {"uniaxial shifts",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Sol = 1;
+         phase(m).ModS = 1;
+         pp.slot_at(39).value = 0.02f;
+       },
+       {"    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma \n"
+        "   0.0000  0.0000  0.0000   0.0200  0.0000  0.0000   0.0000  0.0000  0.0000\n"},
+       {"                       Shift1    Shift2    Shift3\n                         0.00000   0.02000   0.00000\n"},
+       {}, {}},
+      {"generalized strain and size",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Str = 3;
+         pp.slot_at(27).value = 2.5f;
+         pp.slot_at(56).value = 0.125f;
+       },
+       {"\n\n => Generalized strain parameters:\n\n\n", "    2.50    0.00    0.00\n\n\n => Generalized size parameters ==>\n\n\n",
+        "\n        0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.1250      0.0000      0.0000\n"},
+       {"\n => Generalized strain parameters ==>\n\n", "\n => Generalized size parameters ==>\n\n",
+        "    0.000000    0.000000    0.125000\n"},
+       {"GSTR    0.00000   0.00000   0.00000   0.00000   2.50000\nSIGM ",
+        "    0.000000    0.000000    0.125000\n"},
+       {"S_HKL"}},
+      {"spherical-harmonics strain",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Str = 4;
+         pp.slot_at(18).value = 0.125f;
+       },
+       {"\n\n => Spherical harmonics strain parameters:\n\n\n     0.125000    0.000000    0.000000     0.000000"},
+       {"\n => Spherical harmonics strain parameters ==>\n\n    0.125000    0.000000"},
+       {}, {"GSTR"}},
+      {"additional strain of a strain model above 8",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Strain_Model = 9;
+         pp.slot_at(25).value = 1.5f;
+       },
+       {"\n\n => Additional strain parameters:\n\n\n", "    1.50    0.00    0.00\n\n\n\n"},
+       {"\n => Additional strain parameters ==>\n\n   0.00000   0.00000   0.00000   0.00000   1.50000\n"},
+       {}, {}},
+      {"strain model 9 with Str 1: S_HKL only",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record&) {
+         phase(m).Strain_Model = 9;
+         phase(m).Str = 1;
+       },
+       {" =>             S_400                        S_004                        S_112\n"}, {}, {"GSTR "},
+       {"Additional strain"}},
+      {"size of hkl conditions",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Size_Model = -2;
+         run::Size_Condition c;
+         c.R = {1.0f, 1.0f, 0.0f, 2.0f, 0.0f};
+         phase(m).Size_Conditions = {c, c};
+         pp.slot_at(52).value = 3.5f;
+       },
+       {"\n => Size-broadening parameters + hkl-conditions:\n"
+        "     1.00 H +   1.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:     0.00000     0.00000     0.00000\n"
+        "     1.00 H +   1.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:     3.50000     0.00000     0.00000\n"},
+       {"   0.00   Size-param:     3.50000     0.00000\n"}, {}, {}},
+      {"size model 15",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Size_Model = 15;
+         pp.slot_at(59).value = 0.5f;
+       },
+       {"\n => Spherical Harmonics coeff.(size):\n\n", "      0.000000      0.000000       0.500000      0.000000      0.000000\n"},
+       {"\n => Spherical Harmonics coeff.(size):\n\n", "    0.00000     0.50000    0.00000\n"}, {}, {}},
+      {"size model 22 lists the same nine",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Size_Model = 22;
+         pp.slot_at(59).value = 0.5f;
+       },
+       {"      0.000000      0.000000       0.500000      0.000000      0.000000\n"}, {"    0.00000     0.50000    0.00000\n"}, {}, {}},
+      {"Lorentzian strain mixing",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Strain_Model = 1;
+         phase(m).Str = 1;
+         pp.Npr = 7;
+         pp.slot_at(33).value = 0.25f;
+       },
+       {"\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n         0.250000    0.000000    0.000000\n"},
+       {"\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n         0.250000    0.000000\n"}, {}, {}},
+      {"special reflections",
+       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+         phase(m).Further_Slot_End = 97;
+         pp.Nsp_Ref = 2;
+         pp.Special = {{1, 1, 0, 0}, {2, 0, 0, 1}};
+         pp.slot_at(98).value = 0.5f;   // first reflection, D-HG^2
+         pp.slot_at(107).value = 0.25f;  // second reflection, Del_Y/gam2
+       },
+       {"\n\n => Parameters of special reflections selected by the user:\n"
+        "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma     Del_U/sig1    Sigma     Del_Y/gam2    Sigma\n"
+        "   1   1   0    0     0.50000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+        "   2   0   0    1     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.25000     0.00000\n"},
+       {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Section_Texts x = profile_sections(c.change);
+    for (const std::string& p : c.listing) EXPECT_TRUE(has(x.listing, p)) << "listing: " << p;
+    for (const std::string& p : c.summary) EXPECT_TRUE(has(x.summary, p)) << "summary: " << p;
+    for (const std::string& p : c.rpa) EXPECT_TRUE(has(x.rpa, p)) << "rpa: " << p;
+    for (const std::string& p : c.not_listed) EXPECT_FALSE(has(x.listing, p)) << "listed: " << p;
+    if (std::string(c.name) == "special reflections") {
+      EXPECT_FALSE(has(x.summary, "special reflections"));
+    }
+  }
+}
+
+// The multi-axial March-Dollase model after a cycle: a diverged ratio or
+// fraction goes back to its value before the cycle with its multiplier
+// halved, the last fraction is one less the others as repaired, fractions
+// that no longer add up become 1/n; the table shows the values the cycle
+// gave.
+TEST(CycleReport, MultiAxialPreferredOrientation) {
+  struct Case {
+    const char* name;
+    int nor;
+    std::vector<float> r, f;  // before the cycle
+    int shifted;              // the slot refined as parameter 1 (0: none)
+    float vx;
+    std::vector<float> r_after, f_after;
+    std::vector<std::string> listed, warnings;
+  };
+  const std::string heading = "\n\n =>  March-Dollase multi-axial model for preferred orientation \n";
+  const std::string columns = "     Pref-hkl         March-Dollase(r)          Fraction  \n";
+  const std::vector<Case> cases = {
+      {"a ratio above 3 goes back", 2, {1.0f, 2.7f}, {0.4f, 0.6f}, 87, 0.5f, {1.0f, 2.7f}, {0.4f, 0.6f},
+       {heading + "     Number of Preferred Orientation Directions:     2\n" + columns +
+            "  1.00  0.00  0.00      1.0000   0.0000      0.4000   0.0000\n"
+            "  0.00  1.00  0.00      3.2000   0.5000      0.6000   0.0000\n"},
+       {" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2"}},
+      {"fractions that no longer add up", 3, {1.0f, 1.0f, 1.0f}, {0.7f, 0.6f, 0.0f}, 0, 0.0f,
+       {1.0f, 1.0f, 1.0f}, {1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f},
+       {"     Number of Steps for Integration of cones around (hkl):    12\n" + columns,
+        "      0.7000   0.0000\n", "      0.6000   0.0000\n", "     -0.3000   0.0000\n"},
+       {" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"}},
+      {"a diverged fraction is restored before the last is derived", 2, {1.0f, 1.0f}, {0.3f, 0.7f}, 86, 0.9f,
+       {1.0f, 1.0f}, {0.3f, 0.7f}, {"      1.2000   0.5000\n", "      0.7000   0.0000\n"},
+       {" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2"}},
+      {"one direction has the whole volume", 2, {1.2f}, {0.3f}, 0, 0.0f, {1.2f}, {1.0f},
+       {"     Number of Preferred Orientation Directions:     1\n" + columns}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report_Context t(c.shifted != 0 ? 1 : 0);
+    auto& m = t.rc.Model;
+    m.pattern(1).Nor = c.nor;
+    auto& pp = m.phase_pattern(1, 1);
+    pp.Contribution = 1;
+    pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+    for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 0.0f, 0};
+    pp.naxes = static_cast<int>(c.r.size());
+    pp.N_Int_steps = 12;
+    pp.PO_Axes.assign(c.r.size(), run::PO_Axis{});
+    for (std::size_t i = 0; i < c.r.size(); ++i) {
+      pp.PO_Axes[i].Hkl_Q[i % 3] = 1.0f;
+      pp.slot_at(85 + 2 * static_cast<int>(i)).value = c.r[i];
+      pp.slot_at(86 + 2 * static_cast<int>(i)).value = c.f[i];
+    }
+    if (c.shifted != 0) {
+      pp.slot_at(c.shifted) = {pp.slot_at(c.shifted).value, 1.0f, 1};
+      t.param(1, c.vx, 0.25f);
+    }
+    Write_Cycle_Results(t.rc, 3, 0);
+    for (std::size_t i = 0; i < c.r.size(); ++i) {
+      EXPECT_NEAR(pp.slot_at(85 + 2 * static_cast<int>(i)).value, c.r_after[i], 1e-6f) << i;
+      EXPECT_NEAR(pp.slot_at(86 + 2 * static_cast<int>(i)).value, c.f_after[i], 1e-6f) << i;
+    }
+    if (c.shifted != 0) {
+      EXPECT_FLOAT_EQ(pp.slot_at(c.shifted).code, 0.5f);
+    }
+    const std::string l = t.listing(), s = t.summary();
+    for (const std::string& p : c.listed) {
+      EXPECT_TRUE(has(l, p)) << p << l.substr(l.find("March-Dollase multi") - 5, 600);
+      EXPECT_TRUE(has(s, p)) << p;
+    }
+    for (const std::string& w : c.warnings) {
+      EXPECT_TRUE(has(l, w + "\n")) << w;
+      EXPECT_TRUE(has(t.out.str(), w)) << w;
+    }
+    EXPECT_EQ(has(l, "Number of Steps for Integration"), c.nor == 3);
+  }
 }
 
 }  // namespace

@@ -220,6 +220,34 @@ void radiation_banner(Run_Context& rc, const Pattern_Record& p) {
   }
 }
 
+// The species of a pattern whose factors are tables for linear
+// interpolation: each table listed in place of the coefficient list.
+void Write_Tabulated_Scattering_Factors(Run_Context& rc, int n) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  put(rc, listing, "");
+  put(rc, listing, "     *(Tables for Linear Interpolation)*");
+  put(rc, listing, "");
+  const int ns = std::min(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
+  for (int k = 0; k < ns; ++k) {
+    const run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k)];
+    putf(rc, listing, "(A,A,A,F10.6,A,F10.6)", {" => For ", e.Name, " Dfp=", e.Value1, " Dfpp=", e.Value2});
+    put(rc, listing, " =>  R*=1000/d       F(R*)   ");
+    put(rc, listing, "");
+    for (const auto& point : e.Table) putf(rc, listing, "(4X,F10.5,4X,F10.5)", {point[0], point[1]});
+    put(rc, listing, " ");
+  }
+}
+
+// An electron-diffraction pattern: the factors come from the Mott formula,
+// so the species carry no anomalous dispersion for the rest of the run.
+void Clear_Electron_Dispersion(Run_Context& rc, int n) {
+  Pattern_Record& p = rc.Model.pattern(n);
+  put(rc, listing, " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
+  put(rc, listing, "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+  for (run::Scattering_Factor_Entry& e : p.Scatt) e.Value1 = e.Value2 = 0.0f;
+  for (run::Species_Record& s : p.Species) s.Dfp = s.Dfpp = 0.0f;
+}
+
 }  // namespace
 
 // The pattern's .cor file: point pairs (Cor 1) or the coefficients of a
@@ -666,9 +694,11 @@ void Cycles_And_Scattering(Run_Context& rc) {
     }
     if (p.Job == 0 || p.Job == 2 || type_sum != 0 || job == 4) {
       put(rc, listing, " => Scattering factors ==>");
-      // Tabulated factors (Nsc < 0) and the electron-diffraction lines are
-      // listed by their own report.
-      if (p.Nsc < 0) continue;
+      if (p.Nsc < 0) {
+        Write_Tabulated_Scattering_Factors(rc, i);
+        continue;
+      }
+      if (job == 4) Clear_Electron_Dispersion(rc, i);
       for (int k = 1; k <= ns; ++k) {
         const run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
         const auto& c = e.Coeff;

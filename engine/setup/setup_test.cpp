@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -259,6 +260,140 @@ TEST(Setup, ListedScatteringFactorsReachTheAtoms) {
   EXPECT_EQ(p.Atom_Species[0][0], 1);
   EXPECT_EQ(p.Atom_Species[1][0], 2);
   EXPECT_EQ(p.Atom_Species[2][0], 3);
+}
+
+// The control file with the listed species block in place of Nsc 0.
+std::string with_species(int nsc, const std::string& block) {
+  std::string pcr = fixture("pbso4.pcr");
+  const std::string flags = "   0   5   1   0   0   0   1";
+  pcr.replace(pcr.find(flags), flags.size(), "   0   5   1   0   0" + orbelin::text::Write_Formatted("(I4)", {nsc}) + "   1");
+  const std::string refined = "      11    !Number of refined parameters";
+  pcr.insert(pcr.find(refined), "! Additional scattering factors for Pattern#  1\n" + block + "!\n");
+  return pcr;
+}
+
+// Factors given as tables are listed point by point in place of the
+// coefficients; an electron pattern explains the Mott formula and lists (and
+// uses) no dispersion; with tables it lists the tables only.
+TEST(Setup, TabulatedFactorsAndElectronLines) {
+  const std::string tables =
+      "PB     -4.00000    8.50000   0\n"
+      "   100.0   80.0\n   200.0   60.5\n   350.0   41.25\n  -100.0    0.0\n"
+      "S       0.10000    0.20000   0\n"
+      "  -100.0    0.0\n";
+  const std::string coefficients =
+      "S       0.10000    0.20000   0\n"
+      "     6.90000      1.40000      5.20000     22.20000      1.40000      0.25000      1.60000     56.20000      0.90000\n";
+  const std::string mott =
+      " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2\n"
+      "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  \n";
+  const std::string table_list =
+      " => Scattering factors ==>\n"
+      "\n"
+      "     *(Tables for Linear Interpolation)*\n"
+      "\n"
+      " => For pb Dfp= -4.000000 Dfpp=  8.500000\n"
+      " =>  R*=1000/d       F(R*)   \n"
+      "\n"
+      "     100.00000      80.00000\n"
+      "     200.00000      60.50000\n"
+      "     350.00000      41.25000\n"
+      " \n"
+      " => For s Dfp=  0.100000 Dfpp=  0.200000\n"
+      " =>  R*=1000/d       F(R*)   \n"
+      "\n"
+      " \n";
+  struct Case {
+    const char* name;
+    int nsc;
+    const std::string& block;
+    bool electron;
+    std::string listed;
+    bool mott_lines;
+    float dfp;
+  };
+  const std::vector<Case> cases = {
+      {"tables", -2, tables, false, table_list, false, 0.1f},
+      {"electron with coefficients", 1, coefficients, true,
+       mott + " -> For s Dfp=  0.000000 Dfpp=  0.000000\n", true, 0.0f},
+      {"electron with tables", -2, tables, true, table_list, false, 0.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setup_Run t(with_species(c.nsc, c.block));
+    if (c.electron) t.rc.Model.pattern(1).Job = 4;
+    t.setup();
+    const std::string out = t.file(".out");
+    EXPECT_NE(out.find(c.listed), std::string::npos) << out.substr(out.find(" => Scattering factors"), 900);
+    EXPECT_EQ(out.find(" => Electron diffraction, scattering") != std::string::npos, c.mott_lines);
+    const run::Pattern_Record& p = t.rc.Model.pattern(1);
+    const int s = std::abs(c.nsc) - 1;
+    EXPECT_FLOAT_EQ(p.Species[static_cast<std::size_t>(s)].Dfp, c.dfp);
+    EXPECT_FLOAT_EQ(p.Scatt[static_cast<std::size_t>(s)].Value1, c.dfp);
+  }
+}
+
+// The symmetry file (Sym 1) holds, for every atom, its site group with the
+// symmetry element of each operator, the codewords the automatic
+// constraints gave (Aut on) and its orbit.
+TEST(Setup, SiteInformationOfTheAtoms) {
+  const std::string pb_mirror =
+      "  -> Information on Atom: Pb     at position:    0.18770   0.25000   0.16700  Multiplicity:   4\n"
+      "     List of symmetry operators and symmetry elements of the site point group:\n"
+      "     Operator  2:  x,-y+1/2,z                    m x,1/4,z \n";
+  const std::string pb_codes =
+      "     Codes for atom coordinates  (Automatic Constraints):   71.0000    0.0000    0.0000\n"
+      "     Codes for anisotropic betas (Automatic Constraints):    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n";
+  const std::string pb_orbit =
+      "\n"
+      "     --> Complete orbit of the atom: Pb    \n"
+      "\n"
+      "         Pb(  1)     0.18770  0.25000  0.16700    x,y,z\n"
+      "         Pb(  2)     0.68770  0.25000  0.33300    x+1/2,-y+1/2,-z+1/2\n"
+      "         Pb(  3)     0.81230  0.75000  0.83300    -x,y+1/2,-z\n"
+      "         Pb(  4)     0.31230  0.75000  0.66700    -x+1/2,-y,z+1/2\n"
+      "\n"
+      "  -> Information on Atom: S ";
+  const std::string pb_general =
+      "  -> Information on Atom: Pb     at position:    0.18770   0.25000   0.16700  Multiplicity:   2\n"
+      "     The above atom is in a general position (no constraints in atom positions)\n"
+      "\n"
+      "     --> Complete orbit of the atom: Pb    \n"
+      "\n"
+      "         Pb(  1)     0.18770  0.25000  0.16700    x,y,z\n"
+      "         Pb(  2)     0.81230  0.75000  0.83300    -x,-y,-z\n";
+  struct Case {
+    const char* name;
+    int sym;
+    bool aut;
+    const char* group;
+    std::string listed;  // empty: no symmetry file
+  };
+  const std::vector<Case> cases = {
+      {"mirror, automatic constraints", 1, true, "P n m a", pb_mirror + pb_codes + pb_orbit},
+      {"mirror, no automatic constraints", 1, false, "P n m a", pb_mirror + pb_orbit},
+      {"general position", 1, true, "P -1", pb_general},
+      {"no symmetry file", 0, true, "P n m a", ""},
+      {"symmetry file of the other kind", 2, true, "P n m a", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pcr = fixture("pbso4.pcr");
+    pcr.replace(pcr.find("P n m a"), 7, c.group);
+    // Without the automatic constraints Pb's z is refined on its own.
+    if (!c.aut) pcr.replace(pcr.find("71.00     0.00     0.00"), 23, "71.00     0.00    61.00");
+    Setup_Run t(pcr);
+    t.rc.Model.Sym = c.sym;
+    t.rc.Model.Aut = c.aut;
+    t.setup();
+    if (c.listed.empty()) {
+      const std::string path = t.dir.folder() + t.rc.Code + ".sym";
+      EXPECT_TRUE(!std::filesystem::exists(path) || t.file(".sym").find("Information on Atom") == std::string::npos);
+      continue;
+    }
+    const std::string sym = t.file(".sym");
+    EXPECT_NE(sym.find(c.listed), std::string::npos) << sym.substr(sym.find("  -> Information"), 1200);
+  }
 }
 
 TEST(Setup, AtzBelowTwoIsReplacedByTheCellContent) {
