@@ -9,6 +9,7 @@
 #include "engine/structure_factors/species.h"
 #include "orbelin/reflections/spherical_bessel.h"
 #include "orbelin/reflections/spherical_harmonics.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::structure_factors {
 
@@ -472,7 +473,7 @@ std::string_view Density_Form_Factor(run::Atom_Record& atom, const Density_Model
   const std::span<float> dre = both ? dF_re : std::span<float>{}, dim = both ? dF_im : std::span<float>{};
   std::string_view fault;
   bool called = true;
-  switch (Object_Code_Number(atom.Typ.substr(0, 4))) {
+  switch (Object_Code_Number(orbelin::text::Upper_Case(atom.Typ.substr(0, 4)))) {
     case 10: fault = Orbital_Form_Factor(1, atom, in, s2, v, F_re, F_im, dre, dim); break;
     case 11: fault = Orbital_Form_Factor(2, atom, in, s2, v, F_re, F_im, dre, dim); break;
     case 12: fault = Orbital_Form_Factor(3, atom, in, s2, v, F_re, F_im, dre, dim); break;
