@@ -217,6 +217,23 @@ std::string_view Hydrogen_Radial_Integrals(int n, int l, int Lmax, double Zeff, 
   return {};
 }
 
+double Slater_Radial_Function(int N, double zeta, double r) {
+  if (zeta <= 0.0) return 0.0;
+  return std::exp((N + 1.5) * std::log(2.0 * zeta) - 0.5 * log_factorial(2 * N + 2)) * std::pow(r, N) *
+         std::exp(-zeta * r);
+}
+
+double Hydrogen_Radial_Function(int n, int l, double Z, double r) {
+  if (l >= n || l < 0 || Z <= 0.0) return 0.0;
+  const double d = 2.0 * Z / (n * Bohr_Radius), rho = d * r;
+  double norm = 0.0;
+  std::vector<double> c;
+  hydrogen_polynomial(n, l, d, norm, c);
+  double L = 0.0;
+  for (std::size_t k = c.size(); k-- > 0;) L = L * rho + c[k];
+  return norm * std::exp(-0.5 * rho) * std::pow(rho, l) * L;
+}
+
 double Orbital_Gaunt(int l, int i, int j, int L, int M, int s) {
   if (l < 1 || l > 3 || i < 0 || j < 0 || i > 2 * l || j > 2 * l || L < 0 || L > 2 * l || M < 0 ||
       M > L || (s != 1 && s != -1))

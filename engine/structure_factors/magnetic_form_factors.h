@@ -58,6 +58,13 @@ void Slater_Radial_Integrals(int N, int Lmax, double zeta, double Q, std::span<f
 std::string_view Hydrogen_Radial_Integrals(int n, int l, int Lmax, double Zeff, double Q,
                                            std::span<float> vals, std::span<float> dvals);
 
+// The radial functions themselves, normalised so that the integral of
+// R^2 r^2 dr (r in Angstrom) is 1: the Slater-type (2 zeta)^(N+3/2) /
+// sqrt((2N+2)!) r^N exp(-zeta r) and the hydrogen-like R_nl of charge Z
+// (0 for l >= n or Z <= 0).
+double Slater_Radial_Function(int N, double zeta, double r);
+double Hydrogen_Radial_Function(int n, int l, double Z, double r);
+
 // The Gaunt coefficient of real harmonics G(i, j; L, M, s): the integral
 // over the sphere of Y_i Y_j Y(L, M, s), with i and j basis functions of
 // degree l in the orbital order (ll+), (ll-), (l-1 +), (l-1 -), ..., (l0+)
