@@ -120,12 +120,20 @@ struct Multipole_Term {
   double Y = 0.0;
 };
 
-std::vector<Multipole_Term> multipole_terms(int lmax, const Vec3F& u) {
-  std::vector<Multipole_Term> terms;
+// At most 5 + 9 + 13 terms (L = 2, 4, 6), held without allocation.
+struct Multipole_Terms {
+  std::array<Multipole_Term, 27> t{};
+  int n = 0;
+  const Multipole_Term* begin() const { return t.data(); }
+  const Multipole_Term* end() const { return t.data() + n; }
+};
+
+Multipole_Terms multipole_terms(int lmax, const Vec3F& u) {
+  Multipole_Terms terms;
   for (int L = 2; L <= lmax; L += 2)
     for (int M = 0; M <= L; ++M)
       for (int s = 0; s < (M == 0 ? 1 : 2); ++s)
-        terms.push_back({L, M, s, Real_Ylm(L, M, s == 0 ? 1 : -1, u)});
+        terms.t[static_cast<std::size_t>(terms.n++)] = {L, M, s, Real_Ylm(L, M, s == 0 ? 1 : -1, u)};
   return terms;
 }
 
@@ -133,16 +141,24 @@ double sign_of_order(int L) { return (L / 2) % 2 == 0 ? 1.0 : -1.0; }
 
 // The normalisation and the coefficients of the radial polynomial of the
 // hydrogen-like function: R(r) = norm exp(-rho/2) rho^l sum_k c[k] rho^k,
-// rho = d r, the degree n - l - 1.
-void hydrogen_polynomial(int n, int l, double d, double& norm, std::vector<double>& c) {
-  norm = std::sqrt(d * d * d *
-                   std::exp(log_factorial(n - l - 1) - log_factorial(n + l)) / (2.0 * n));
-  c.assign(static_cast<std::size_t>(n - l), 0.0);
-  for (int k = 0; k <= n - l - 1; ++k)
-    c[static_cast<std::size_t>(k)] =
+// rho = d r, the degree n - l - 1 (at most 31: no principal number of an
+// atom comes near it).
+struct Hydrogen_Polynomial {
+  double norm = 0.0;
+  std::array<double, 32> c{};
+  std::size_t size = 0;
+};
+
+Hydrogen_Polynomial hydrogen_polynomial(int n, int l, double d) {
+  Hydrogen_Polynomial h;
+  h.norm = std::sqrt(d * d * d * std::exp(log_factorial(n - l - 1) - log_factorial(n + l)) / (2.0 * n));
+  h.size = static_cast<std::size_t>(std::clamp(n - l, 0, 32));
+  for (int k = 0; k < static_cast<int>(h.size); ++k)
+    h.c[static_cast<std::size_t>(k)] =
         (k % 2 == 0 ? 1.0 : -1.0) *
         std::exp(log_factorial(n + l) - log_factorial(n - l - 1 - k) - log_factorial(2 * l + 1 + k) -
                  log_factorial(k));
+  return h;
 }
 
 }  // namespace
@@ -186,10 +202,12 @@ std::string_view Hydrogen_Radial_Integrals(int n, int l, int Lmax, double Zeff, 
   if (l >= n) return Invalid_Hydrogen_N;
   const double d = 2.0 * Zeff / (n * Bohr_Radius);
   if (d <= 0.0) return Invalid_Hydrogen_Zeff;
+  if (Lmax / 2 < 0) return {};
   const int deg = n - l - 1;
   const double t = std::exp(log_factorial(n + l) + log_factorial(deg)) / (2.0 * n);
-  const int mmax = std::max(Lmax / 2, 0);
-  std::vector<double> v(static_cast<std::size_t>(mmax + 1), 0.0), dv(v);
+  // Orders up to L = 14, more than any orbital needs.
+  const int mmax = std::clamp(Lmax / 2, 0, 7);
+  std::array<double, 8> v{}, dv{};
   for (int p = 0; p <= 2 * deg; ++p) {
     double c = 0.0;
     for (int k = std::max(0, p - deg); k <= std::min(p, deg); ++k) {
@@ -202,14 +220,14 @@ std::string_view Hydrogen_Radial_Integrals(int n, int l, int Lmax, double Zeff, 
     const double dpow = std::pow(d, e + 3);
     // As for the Slater-type function, a term outside the closed form
     // contributes 0 to the value and to its derivative.
-    for (int m = 0; m <= Lmax / 2 && 2 * m <= e + 1; ++m) {
+    for (int m = 0; m <= mmax && 2 * m <= e + 1; ++m) {
       const double J0 = Radial_Bessel_Integral_Double(e, 2 * m, d, Q);
       const double J1 = Radial_Bessel_Integral_Double(e + 1, 2 * m, d, Q);
       v[static_cast<std::size_t>(m)] += c * dpow * J0;
       dv[static_cast<std::size_t>(m)] += c * ((e + 3) * dpow / d * J0 - dpow * J1);
     }
   }
-  for (int m = 0; m <= Lmax / 2; ++m) {
+  for (int m = 0; m <= mmax; ++m) {
     const auto i = static_cast<std::size_t>(m);
     if (i < vals.size()) vals[i] = static_cast<float>(t * v[i]);
     if (i < dvals.size()) dvals[i] = static_cast<float>(2.0 * t / (n * Bohr_Radius) * dv[i]);
@@ -226,12 +244,10 @@ double Slater_Radial_Function(int N, double zeta, double r) {
 double Hydrogen_Radial_Function(int n, int l, double Z, double r) {
   if (l >= n || l < 0 || Z <= 0.0) return 0.0;
   const double d = 2.0 * Z / (n * Bohr_Radius), rho = d * r;
-  double norm = 0.0;
-  std::vector<double> c;
-  hydrogen_polynomial(n, l, d, norm, c);
+  const Hydrogen_Polynomial h = hydrogen_polynomial(n, l, d);
   double L = 0.0;
-  for (std::size_t k = c.size(); k-- > 0;) L = L * rho + c[k];
-  return norm * std::exp(-0.5 * rho) * std::pow(rho, l) * L;
+  for (std::size_t k = h.size; k-- > 0;) L = L * rho + h.c[k];
+  return h.norm * std::exp(-0.5 * rho) * std::pow(rho, l) * L;
 }
 
 double Orbital_Gaunt(int l, int i, int j, int L, int M, int s) {
@@ -277,7 +293,7 @@ std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Densit
 
   const Gaunt_Table& gt = gaunt();
   const auto& G = gt.G[l - 1];
-  const std::vector<Multipole_Term> terms = multipole_terms(2 * l, u);
+  const Multipole_Terms terms = multipole_terms(2 * l, u);
   double bracket = vals[0] * Y00 * Y00, dzeff = dvals[0] * Y00 * Y00;
   for (const Multipole_Term& t : terms) {
     double P = 0.0;
@@ -356,14 +372,14 @@ std::string_view SP_Hybrid_Form_Factor(run::Atom_Record& atom, const Density_Mod
     // The s-p overlap of R_n0 (charge Zs) and R_n1 (charge Zp), n = ns.
     const int n = ns;
     const double ds = 2.0 * Zs / (n * Bohr_Radius), dp = 2.0 * Zp / (n * Bohr_Radius);
-    double n0 = 0.0, n1 = 0.0;
-    std::vector<double> c0, c1;
-    hydrogen_polynomial(n, 0, ds, n0, c0);
-    hydrogen_polynomial(n, 1, dp, n1, c1);
+    const Hydrogen_Polynomial h0 = hydrogen_polynomial(n, 0, ds), h1 = hydrogen_polynomial(n, 1, dp);
+    const double n0 = h0.norm, n1 = h1.norm;
+    const auto& c0 = h0.c;
+    const auto& c1 = h1.c;
     const double alpha = 0.5 * (ds + dp);
     double dds = 0.0, ddp = 0.0;
-    for (std::size_t k = 0; k < c0.size(); ++k)
-      for (std::size_t j = 0; j < c1.size(); ++j) {
+    for (std::size_t k = 0; k < h0.size; ++k)
+      for (std::size_t j = 0; j < h1.size; ++j) {
         const int e = static_cast<int>(k + j) + 1;
         const double w = n0 * n1 * c0[k] * c1[j] * std::pow(ds, static_cast<double>(k)) *
                          std::pow(dp, static_cast<double>(j + 1));
@@ -378,7 +394,7 @@ std::string_view SP_Hybrid_Form_Factor(run::Atom_Record& atom, const Density_Mod
   }
 
   const auto& G = gaunt().G[0];
-  const std::vector<Multipole_Term> terms = multipole_terms(2, v);
+  const Multipole_Terms terms = multipole_terms(2, v);
   const double y1[3] = {Real_Ylm(1, 1, 1, v), Real_Ylm(1, 1, -1, v), Real_Ylm(1, 0, 1, v)};
   const double pp = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
   double S2 = 0.0;
