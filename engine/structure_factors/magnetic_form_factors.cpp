@@ -105,6 +105,14 @@ struct Gaunt_Table {
             }
       }
     }
+    // Quadrature leaves rounding noise where the coefficient vanishes.
+    for (auto& a : G)
+      for (auto& b : a)
+        for (auto& c : b)
+          for (auto& d : c)
+            for (auto& e : d)
+              for (double& g : e)
+                if (std::abs(g) < 1e-12) g = 0.0;
   }
 };
 
@@ -294,11 +302,18 @@ std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Densit
   const Gaunt_Table& gt = gaunt();
   const auto& G = gt.G[l - 1];
   const Multipole_Terms terms = multipole_terms(2 * l, u);
+  double cs[7][7], sn[7][7];
+  for (int i = 0; i < nb; ++i)
+    for (int j = 0; j < nb; ++j) {
+      cs[i][j] = std::cos(phi[i] - phi[j]);
+      sn[i][j] = std::sin(phi[i] - phi[j]);
+    }
   double bracket = vals[0] * Y00 * Y00, dzeff = dvals[0] * Y00 * Y00;
   for (const Multipole_Term& t : terms) {
     double P = 0.0;
     for (int i = 0; i < nb; ++i)
-      for (int j = 0; j < nb; ++j) P += a[i] * a[j] * std::cos(phi[i] - phi[j]) * G[i][j][t.L][t.M][t.s];
+      for (int j = 0; j < nb; ++j)
+        if (const double g = G[i][j][t.L][t.M][t.s]; g != 0.0) P += a[i] * a[j] * cs[i][j] * g;
     const double sg = sign_of_order(t.L);
     bracket += sg * vals[t.L / 2] * P * t.Y;
     dzeff += sg * dvals[t.L / 2] * P * t.Y;
@@ -313,8 +328,9 @@ std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Densit
     for (int i = 0; i < nb; ++i)
       for (int j = 0; j < nb; ++j) {
         const double g = G[i][j][t.L][t.M][t.s];
-        D[i] += f * 2.0 * a[j] * std::cos(phi[i] - phi[j]) * g;
-        Dphi[i] += f * -2.0 * a[i] * a[j] * std::sin(phi[i] - phi[j]) * g;
+        if (g == 0.0) continue;
+        D[i] += f * 2.0 * a[j] * cs[i][j] * g;
+        Dphi[i] += f * -2.0 * a[i] * a[j] * sn[i][j] * g;
       }
   }
   dF_re[slot(1)] = static_cast<float>(Four_Pi * bracket);
