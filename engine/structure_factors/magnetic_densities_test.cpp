@@ -89,6 +89,63 @@ TEST(MagneticDensities, ModelDensitiesIntegrateToTheirForwardFormFactor) {
   }
 }
 
+// The density of each model is the one whose form factor the model's
+// routine gives: its Fourier transform over the grid, at a scattering vector
+// taken into the atom's local frame, equals Density_Form_Factor (over 0.2696).
+TEST(MagneticDensities, DensityTransformsToTheModelFormFactor) {
+  struct Case {
+    std::string typ;
+    std::vector<float> pars;
+    std::array<int, 6> e;
+  } cases[] = {
+      {"DIPO", {0.9f, 0.3f, -0.5f, 40.0f, 0.8f, -70.0f, 3.0f}, {0, -2, 0, 0, 0, 0}},
+      {"QUAD", {1.0f, 0.2f, 0.4f, 10.0f, -0.3f, 20.0f, 0.5f, 30.0f, 0.6f, 40.0f, 3.2f}, {0, -3, 0, 0, 0, 0}},
+      {"DISP", {1.2f, 0.3f, 0.4f, 30.0f, 0.5f, 60.0f, 0.6f, 90.0f, 3.0f, 2.4f}, {2, 1, -1, 0, 0, 0}},
+      {"DISP", {1.0f, 0.3f, 0.4f, 30.0f, 0.5f, 60.0f, 0.6f, 90.0f, 5.0f, 4.0f}, {2, 2, 2, 0, 0, 0}},
+      {"MULT", {0.7f, 4.0f, 0.3f, 3.0f, 0.2f, 0.1f, -0.1f, 3.5f, 0.1f, 0, 0.2f, 0, 0.1f, 3.5f},
+       {2, 3, 2, 2, 0, 0}},
+  };
+  // A local frame turned 30 degrees about (1, 1, 1), by columns.
+  const double c = std::cos(0.5235987755982988), s = std::sin(0.5235987755982988), u = 1.0 / std::sqrt(3.0);
+  std::array<float, 9> M{};
+  const double K[3][3] = {{0, -u, u}, {u, 0, -u}, {-u, u, 0}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      M[static_cast<std::size_t>(3 * j + i)] = static_cast<float>((i == j ? c : 0.0) + (1 - c) * u * u + s * K[i][j]);
+  for (const Case& cs : cases) {
+    Map_Context t({5.0f, 5.0f, 5.0f});
+    run::Atom_Record& a = t.add(cs.typ, {0.5f, 0.5f, 0.5f}, cs.pars, cs.e);
+    t.rc.Model.Local_Frames.back().Matrix = M;
+    Density_Grid raw(61, 61, 61);
+    Add_Model_Density(t.rc, 1, 1, raw);
+    const float s2 = 0.04f;
+    const double q = 4.0 * 3.141592653589793 * std::sqrt(s2);
+    const double qv[3] = {q * 0.36, q * -0.48, q * 0.8};
+    double fre = 0.0, fim = 0.0;
+    const double step = 5.0 / 60.0, dv = step * step * step;
+    for (int k = 0; k < 60; ++k)
+      for (int j = 0; j < 60; ++j)
+        for (int i = 0; i < 60; ++i) {
+          const double ph = qv[0] * (i * step - 2.5) + qv[1] * (j * step - 2.5) + qv[2] * (k * step - 2.5);
+          fre += raw.at(i, j, k) * std::cos(ph) * dv;
+          fim += raw.at(i, j, k) * std::sin(ph) * dv;
+        }
+    Vec3F w{};
+    for (std::size_t i = 0; i < 3; ++i)
+      w[i] = static_cast<float>(M[i] * qv[0] + M[3 + i] * qv[1] + M[6 + i] * qv[2]);
+    Density_Model_Inputs in;
+    in.Exponents = cs.e;
+    float Fr, Fi;
+    Density_Form_Factor(a, in, s2, w, Fr, Fi, {}, {});
+    EXPECT_GT(std::abs(fre), 0.05) << cs.typ;
+    if (cs.typ == "DISP") {
+      EXPECT_GT(std::abs(fim), 0.01);
+    }
+    EXPECT_NEAR(Fr / Magnetic_Scattering_Factor, fre, 0.01 * (std::abs(fre) + 0.1)) << cs.typ;
+    EXPECT_NEAR(Fi / Magnetic_Scattering_Factor, fim, 0.01 * (std::abs(fre) + 0.1)) << cs.typ;
+  }
+}
+
 TEST(MagneticDensities, RadialFunctionsAndImagesOfTheAtom) {
   // The 2p function R = Z^(3/2) rho exp(-rho/2) / (2 sqrt 6), rho = Z r / a0,
   // in bohr units; and the 3d function with its single Laguerre term.
