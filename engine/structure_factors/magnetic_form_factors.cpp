@@ -77,8 +77,24 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
 // most 3 + 3 + 6 is a polynomial of degree 12 in cos(theta) times a
 // trigonometric polynomial of degree 12 in phi, so 8 Gauss-Legendre nodes and
 // 16 equal steps in phi integrate it exactly.
+// One non-zero coefficient of an orbital of degree l: the pair of basis
+// functions and the multipole term (index in the order of multipole_terms).
+struct Gaunt_Entry {
+  int i = 0, j = 0, term = 0;
+  double g = 0.0;
+};
+
+// The index of the term (L, M, s), L even from 2, in the order L, M, s.
+int term_index(int L, int M, int s) {
+  int offset = 0;
+  for (int k = 2; k < L; k += 2) offset += 2 * k + 1;
+  return offset + (M == 0 ? 0 : 2 * M - 1 + s);
+}
+
 struct Gaunt_Table {
   double G[3][7][7][7][7][2]{};
+  // The non-zero coefficients of the terms of order 2 and above, per l.
+  std::vector<Gaunt_Entry> Sparse[3];
   Gaunt_Table() {
     std::vector<double> x, w;
     gauss_legendre(8, x, w);
@@ -113,6 +129,14 @@ struct Gaunt_Table {
             for (auto& e : d)
               for (double& g : e)
                 if (std::abs(g) < 1e-12) g = 0.0;
+    for (int l = 1; l <= 3; ++l)
+      for (int i = 0; i <= 2 * l; ++i)
+        for (int j = 0; j <= 2 * l; ++j)
+          for (int L = 2; L <= 2 * l; L += 2)
+            for (int M = 0; M <= L; ++M)
+              for (int s = 0; s < (M == 0 ? 1 : 2); ++s)
+                if (const double g = G[l - 1][i][j][L][M][s]; g != 0.0)
+                  Sparse[l - 1].push_back({i, j, term_index(L, M, s), g});
   }
 };
 
@@ -299,8 +323,7 @@ std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Densit
     return e;
   }
 
-  const Gaunt_Table& gt = gaunt();
-  const auto& G = gt.G[l - 1];
+  const std::vector<Gaunt_Entry>& sparse = gaunt().Sparse[l - 1];
   const Multipole_Terms terms = multipole_terms(2 * l, u);
   double cs[7][7], sn[7][7];
   for (int i = 0; i < nb; ++i)
@@ -308,30 +331,28 @@ std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Densit
       cs[i][j] = std::cos(phi[i] - phi[j]);
       sn[i][j] = std::sin(phi[i] - phi[j]);
     }
+  double P[27]{};
+  for (const Gaunt_Entry& e : sparse) P[e.term] += a[e.i] * a[e.j] * cs[e.i][e.j] * e.g;
   double bracket = vals[0] * Y00 * Y00, dzeff = dvals[0] * Y00 * Y00;
-  for (const Multipole_Term& t : terms) {
-    double P = 0.0;
-    for (int i = 0; i < nb; ++i)
-      for (int j = 0; j < nb; ++j)
-        if (const double g = G[i][j][t.L][t.M][t.s]; g != 0.0) P += a[i] * a[j] * cs[i][j] * g;
-    const double sg = sign_of_order(t.L);
-    bracket += sg * vals[t.L / 2] * P * t.Y;
-    dzeff += sg * dvals[t.L / 2] * P * t.Y;
+  for (int t = 0; t < terms.n; ++t) {
+    const Multipole_Term& m = terms.t[static_cast<std::size_t>(t)];
+    const double sg = sign_of_order(m.L);
+    bracket += sg * vals[m.L / 2] * P[t] * m.Y;
+    dzeff += sg * dvals[m.L / 2] * P[t] * m.Y;
   }
   const double occ = par(atom, 1), W = Four_Pi * occ;
   F_re = static_cast<float>(W * bracket);
   if (dF_re.empty()) return {};
 
+  double f[27]{};
+  for (int t = 0; t < terms.n; ++t) {
+    const Multipole_Term& m = terms.t[static_cast<std::size_t>(t)];
+    f[t] = W * sign_of_order(m.L) * vals[m.L / 2] * m.Y;
+  }
   double D[7]{}, Dphi[7]{};
-  for (const Multipole_Term& t : terms) {
-    const double f = W * sign_of_order(t.L) * vals[t.L / 2] * t.Y;
-    for (int i = 0; i < nb; ++i)
-      for (int j = 0; j < nb; ++j) {
-        const double g = G[i][j][t.L][t.M][t.s];
-        if (g == 0.0) continue;
-        D[i] += f * 2.0 * a[j] * cs[i][j] * g;
-        Dphi[i] += f * -2.0 * a[i] * a[j] * sn[i][j] * g;
-      }
+  for (const Gaunt_Entry& e : sparse) {
+    D[e.i] += f[e.term] * 2.0 * a[e.j] * cs[e.i][e.j] * e.g;
+    Dphi[e.i] += f[e.term] * -2.0 * a[e.i] * a[e.j] * sn[e.i][e.j] * e.g;
   }
   dF_re[slot(1)] = static_cast<float>(Four_Pi * bracket);
   for (int k = 0; k < nb; ++k) {
