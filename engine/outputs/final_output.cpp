@@ -19,6 +19,7 @@
 #include "engine/run/dimensions.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
+#include "engine/structure_factors/magnetic_densities.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 
@@ -162,10 +163,17 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
     run::Close_Channel(rc, 11);
   }
-  // The simulated pattern with counting noise; the density map has no
-  // writer yet.
+  // The simulated pattern with counting noise.
   if (std::abs(pat.Job) > 1 && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
     stop_on_open_error(rc);
+  // The magnetisation-density map of every phase refined against flipping
+  // ratios, with the first pattern when its Fourier option asks for it.
+  if (u == 1 && pat.Fou == 4)
+    for (int p = 1; p <= m.Nph; ++p)
+      if (m.phase_pattern(p, 1).Itypdata == 2) {
+        run::Write_Msg(rc, " => Generating binary file with calculated spin density ...");
+        structure_factors::Write_Density_Map(rc, p);
+      }
   // The atom-coordinate files, with the first pattern.
   if (!st.Exports_Done)
     for (int p = 1; p <= m.Nph; ++p)

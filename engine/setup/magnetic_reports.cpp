@@ -206,8 +206,10 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
     if (at.N_t == 0) continue;
     if (at.N_t == 1 || at.N_t == 3) group(at, "Mag Par ", 6, 7);
     if (at.N_t == 2 || at.N_t == 3 || at.N_t == 5) group(at, "Betas: ", 13, 6);
-    if (at.N_t == 4 || at.N_t == 5)
+    if (at.N_t == 4 || at.N_t == 5) {
       for (int pair = 0; pair < (typ == "MULT" ? 5 : 2); ++pair) group(at, "Formf: ", 19 + 7 * pair, 7, false);
+      Density_Description(rc, at);
+    }
   }
 }
 

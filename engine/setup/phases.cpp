@@ -614,8 +614,10 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
     column = Anode_Column(pp.Int_Lambda);
   column = std::min(column, 5);
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0))
+  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0)) {
     structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp);
+    detail::Initial_Density_Form_Factors(rc, k, p);
+  }
   // The reflections of the phase: after those of the phases before it.
   int first = 1;
   for (int j = 1; j < k; ++j) first += m.phase_pattern(j, p).Reflection_Count;

@@ -169,10 +169,24 @@ void Refuse_Unsupported(Run_Context& rc) {
       const run::Atom_Record& at = m.atom(a);
       const std::string typ = orbelin::text::Upper_Case(at.Typ);
       // Object atoms (N_t 4 or 5 with an object type) have their form
-      // factors; density models do not yet.
+      // factors.  A magnetisation-density model enters only the
+      // flipping-ratio structure factor of a combined phase: such atoms are
+      // accepted in phases of |Jbt| 10 whose patterns are all
+      // integrated-intensity data.
       const bool object = structure_factors::Is_Object_Type(at.Typ);
-      if (((at.N_t == 4 || at.N_t == 5) && !object) || typ == "MULT" || typ == "DIPO" ||
-          typ == "QUAD" || typ == "HXAP" || typ == "DISP" || typ == "MPOL")
+      const std::string key = typ.substr(0, std::min<std::size_t>(4, typ.size()));
+      const bool density = key == "MULT" || key == "DIPO" || key == "QUAD" || key == "HXAP" ||
+                           key == "DISP" || key == "MPOL";
+      if (density && jbt == 10) {
+        bool powder = false;
+        for (int n = 1; n <= m.NPATT; ++n)
+          if (m.phase_pattern(k, n).Contribution != 0 && !m.pattern(n).Int) powder = true;
+        if (powder)
+          refuse("atom " + at.Label + " of phase " + std::to_string(k) +
+                 " with a density model in a powder pattern (density models enter flipping ratios only)");
+        continue;
+      }
+      if (((at.N_t == 4 || at.N_t == 5) && !object) || density)
         refuse("atom " + at.Label + " of phase " + std::to_string(k) +
                " with a form-factor or density model (N_t = " + std::to_string(at.N_t) + ")");
       // The rigid-body kernel sums point atoms only.

@@ -135,6 +135,13 @@ void Multiple_Cell_Matrix(Run_Context& rc, int k);
 // codewords; it keeps each atom's site multiplicity and the phase's
 // occupancy ratios (occ M / m).
 void Combined_Atom_Listing(Run_Context& rc, int k);
+// Atoms with a model of their magnetisation density: the description of
+// the model (after the atom's form-factor lines), the message for an
+// orbital whose amplitudes are all zero (empty otherwise), and the starting
+// form factor of every such atom of phase k for pattern p.
+void Density_Description(Run_Context& rc, const run::Atom_Record& at);
+std::string Zero_Norm_Orbital(const run::Atom_Record& at);
+void Initial_Density_Form_Factors(Run_Context& rc, int k, int p);
 // The header of phase k's magnetic domains in the run's magnetic-domain
 // contribution file: the domains' matrices, populations and codes, and the
 // column labels of every domain (and chirality domain).

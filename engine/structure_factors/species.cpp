@@ -206,8 +206,15 @@ void magnetic_branch(Run_Context& rc, Species_List& sl, int nsc, int offset, int
     }
     const std::string key = magnetic_object_key(a.Label);
     const int code = Object_Code_Number(a.Typ);
-    if (code >= 10 && code <= 15) continue;  // density models: their own set-up
-    if (code != 9) not_found(rc, a.Typ);
+    // Density models have their own set-up; an orbital whose radial model
+    // (0..l) takes the tabulated integrals of its ion gets the ion's
+    // coefficients as a magnetic object does.
+    const bool tabulated_orbital =
+        code >= 10 && code <= 12 && a.Spc >= 1 && a.Spc <= static_cast<int>(m.Local_Frames.size()) &&
+        m.Local_Frames[static_cast<std::size_t>(a.Spc - 1)].Exponents[1] >= 0 &&
+        m.Local_Frames[static_cast<std::size_t>(a.Spc - 1)].Exponents[1] <= code - 9;
+    if (code >= 10 && code <= 15 && !tabulated_orbital) continue;
+    if (code != 9 && !tabulated_orbital) not_found(rc, a.Typ);
     if (const int s = sl.match(key)) {
       idx[1] = -s;
       listing(rc, " => Spin component of the magnetic moment <j0> :");

@@ -208,6 +208,27 @@ TEST(Species, MagneticObjectsTakeTheirRadialIntegrals) {
   EXPECT_TRUE(has(3, 1) && !has(3, 8));
 }
 
+// An orbital whose radial model (0..l) takes the tabulated integrals gets
+// its ion's coefficients; other density models get no magnetic species.
+TEST(Species, TabulatedOrbitalsTakeTheirIonsRadialIntegrals) {
+  Species_Context s(1, {{1, {"QUAD:Fe3", "QUAD:Ni2", "MULT:Co2"}}});
+  run::PCR_Model& m = s.c.rc.Model;
+  for (int model : {2, 3}) {
+    run::Local_Frame_Record f;
+    f.Exponents = {0, model, 0, 0, 0, 0};
+    m.Local_Frames.push_back(f);
+  }
+  m.atom(1).Spc = 1;  // n = 2 = l: tabulated
+  m.atom(2).Spc = 2;  // n = 3: hydrogen-like
+  m.atom(3).Spc = 1;
+  s.run_phase(1);
+  ASSERT_LT(s.mag(1), 0);
+  EXPECT_EQ(s.name(-s.mag(1)), "MFE3");
+  EXPECT_NE(s.p().Species[static_cast<std::size_t>(-s.mag(1) - 1)].Coef[7], 0.0f);
+  EXPECT_EQ(s.mag(2), 0);
+  EXPECT_EQ(s.mag(3), 0);
+}
+
 TEST(Species, FiniteObjectsTakeTheChemicalDataOfTheirLabel) {
   Species_Context s(0, {{0, {"SPHS:Fe1", "SPHS:Qx1"}}});
   s.run_phase(1);

@@ -125,27 +125,30 @@ void Spherical_Bessel(int n, double x, int& nm, std::vector<double>& sj, std::ve
     sj[static_cast<std::size_t>(k)] = dj[static_cast<std::size_t>(k)] = 0.0;
 }
 
-float Radial_Bessel_Integral(int n, int l, float a, float b) {
-  if (n < -1 || l > n + 1 || l < 0) return 0.0f;
-  // In double precision: l! and (2b/d)^l leave the single-precision range
-  // long before the recurrence does.
-  const double da = a, db = b;
-  const double d = da * da + db * db;
-  const double t = 2.0 * db / d;
+double Radial_Bessel_Integral_Double(int n, int l, double a, double b) {
+  if (n < -1 || l > n + 1 || l < 0) return 0.0;
+  // l! and (2b/d)^l leave the single-precision range long before the
+  // recurrence does.
+  const double d = a * a + b * b;
+  const double t = 2.0 * b / d;
   double f = 1.0;
   for (int i = 2; i <= l; ++i) f *= i;
   const double q = std::pow(t, l);
   double fkm2 = f * q / d;  // F(l - 1)
-  if (l == n + 1) return static_cast<float>(fkm2);
-  double fkm1 = (2.0 * l + 2.0) * f * q * da / d / d;  // F(l)
-  if (l == n) return static_cast<float>(fkm1);
+  if (l == n + 1) return fkm2;
+  double fkm1 = (2.0 * l + 2.0) * f * q * a / d / d;  // F(l)
+  if (l == n) return fkm1;
   for (int k = l + 1; k <= n; ++k) {
     const double fk =
-        (2.0 * da * (k + 1) * fkm1 - static_cast<double>(k + l + 1) * (k - l) * fkm2) / d;
+        (2.0 * a * (k + 1) * fkm1 - static_cast<double>(k + l + 1) * (k - l) * fkm2) / d;
     fkm2 = fkm1;
     fkm1 = fk;
   }
-  return static_cast<float>(fkm1);
+  return fkm1;
+}
+
+float Radial_Bessel_Integral(int n, int l, float a, float b) {
+  return static_cast<float>(Radial_Bessel_Integral_Double(n, l, a, b));
 }
 
 }  // namespace orbelin::reflections

@@ -25,5 +25,7 @@ int Bessel_Start_Order_Digits(double x, int n, int mp);
 // Integral over r from 0 to infinity of r^(n+2) exp(-a r) j_l(b r); 0 for
 // n < -1, l < 0 or l > n + 1.  a > 0 is expected.
 float Radial_Bessel_Integral(int n, int l, float a, float b);
+// The same in double precision, for callers that scale it by large powers.
+double Radial_Bessel_Integral_Double(int n, int l, double a, double b);
 
 }  // namespace orbelin::reflections
