@@ -74,7 +74,7 @@ bool magdom_command(Reader& r, int phase, const std::string& stored, const std::
   } else {
     float fourth = 0.0f;
     orbelin::symmetry::Read_SymOp_Checked(op, d.Rot, fourth);
-    if (fourth > 0.001f) set.Pairs = true;
+    if (fourth > 0.001f) set.Pairs = set.Chirality = true;
   }
   if (orbelin::symmetry::Symm_Error) {
     r.fail(100, {" Error reading the operator of a magnetic domain. Phase: " + phase_no(phase),

@@ -177,14 +177,6 @@ void Refuse_Unsupported(Run_Context& rc) {
                " with a form-factor or density model (N_t = " + std::to_string(at.N_t) + ")");
     }
   }
-  for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& p = m.pattern(n);
-    if (p.Hkl == 10)
-      for (int k = 1; k <= m.Nph; ++k)
-        if (m.phase(k).Domain_Set != 0)
-          refuse("pattern " + std::to_string(n) +
-                 " with a magnetic-domain contribution file (Hkl = 10)");
-  }
   // What the pattern calculation cannot calculate.
   const std::string fault = profile::Profile_Setup_Fault(rc);
   if (!fault.empty()) {

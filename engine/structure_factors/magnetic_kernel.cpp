@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/algebra3d.h"
@@ -1006,17 +1007,7 @@ Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph,
 
 float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
                         float s2, bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
-  Magnetic_Call_Options opt;
-  opt.Vector = vector;
-  if (ph.Hel == 2)
-    return StrFac_Jbt1_C(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
-                         derivatives, opt);
-  if (ph.Isy == -2)
-    return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
-                         derivatives, opt);
-  return StrFac_Jbt1(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
-                     derivatives, opt);
+  return Magnetic_Value(rc, ipat, iref, iph, h, vector, s2, derivatives, true);
 }
 
 }  // namespace engine::structure_factors
