@@ -306,27 +306,6 @@ void Refuse_Missing_Calculations(Run_Context& rc) {
   }
 }
 
-// What the data read by the phase loop ask for and this version cannot
-// calculate: flipping ratios with an extinction model (the polarised
-// extinction of the two beam states).
-void Refuse_Unsupported_Data(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
-  for (int n = 1; n <= m.NPATT; ++n) {
-    if (!m.pattern(n).Int) continue;
-    for (int k = 1; k <= m.Nph; ++k) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || pp.Itypdata != 2 || std::abs(m.phase(k).Jbt) != 10) continue;
-      if (m.phase(k).Ext_Model != 0) {
-        const std::string item = "flipping ratios of phase " + std::to_string(k) + " in pattern " +
-                                 std::to_string(n) + " with an extinction model (Ext-Model " +
-                                 std::to_string(m.phase(k).Ext_Model) + ")";
-        run::Write_Msg(rc, " => This version cannot set up: " + item);
-        stop(rc, " Not available: " + item);
-      }
-    }
-  }
-}
-
 }  // namespace detail
 
 void Setup_Run_Conditions(Run_Context& rc) {
@@ -359,7 +338,6 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Refuse_Bad_Wavelengths(rc);
   // The phases.
   Phase_Loop(rc);
-  Refuse_Unsupported_Data(rc);
   // End of the phase loop: the second decoding.
   if (!End_Of_Phase_Loop(rc)) return;
   // Final sequence.
