@@ -130,13 +130,16 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   const Flip_Terms T = Flipping_Ratio_Terms(FN, FM, G, Pp, Pm, factors(FM));
   const double R = T.R;
 
-  A.GGI(I, N) = static_cast<float>(FN.real());
-  A.CCI(I, N) = static_cast<float>(FN.imag());
-  A.ASFA(I, N) = static_cast<float>(FM.real());
-  A.BSFA(I, N) = static_cast<float>(FM.imag());
+  // A centric phase's sums run over half the atoms (cosines only): the
+  // listed amplitudes and the magnetic part are those of the whole cell.
+  const double icent = ph.Cen == 2 ? 2.0 : 1.0;
+  A.GGI(I, N) = static_cast<float>(icent * FN.real());
+  A.CCI(I, N) = static_cast<float>(icent * FN.imag());
+  A.ASFA(I, N) = static_cast<float>(icent * FM.real());
+  A.BSFA(I, N) = static_cast<float>(icent * FM.imag());
   const long b = i + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
   if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
-    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(G * std::norm(FM));
+    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(icent * icent * std::norm(FM));
   if (m.pattern(n).Fou != 0 || m.Rpa == -1) {
     double phase = 0.0;
     if (ph.Cen == 2) {

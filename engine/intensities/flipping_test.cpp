@@ -195,6 +195,45 @@ TEST(FlippingRatios, DerivativesByScaleAndMoment) {
   EXPECT_FLOAT_EQ(m.atom(1).P(Atom_Column::Rz), 2.0f);  // the model is left as it was
 }
 
+// A centric phase (Cen 2: every atom also at -x) sums cosines only: F_N
+// and F_M are real and doubled, the phase of F_M is 0 or pi, and the ratio
+// is the closed form of those amplitudes; with full polarisation and
+// G = 1 it is |F_N + F_M|^2 / |F_N - F_M|^2.  The magnetic part |F_M|^2
+// goes to the reflection's BK entry.
+TEST(FlippingRatios, CentricPhaseAndFullPolarisation) {
+  Flipping x;
+  run::PCR_Model& m = x.m();
+  m.phase(1).Cen = 2;
+  m.pattern(1).Fou = 1;
+  auto& A = x.rc().Arrays;
+  const int top = x.rc().Dims.MaxREFLX;
+  const auto& cf = m.pattern(1).Species[1].Coef;
+  for (const bool full : {false, true}) {
+    if (full) m.Polarp = m.Polarm = 1.0f;
+    for (int i = top; i > top - x.nref; i -= 2) {
+      const auto I = static_cast<std::size_t>(i);
+      const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, 1));
+      if (full) A.GAM(I, 1) = 1.0f;
+      const double s2 = 0.25 * (c.h * c.h / 16.0 + c.k * c.k / 25.0 + c.l * c.l / 36.0);
+      const double f = cf[0] * std::exp(-cf[1] * s2) + cf[2] * std::exp(-cf[3] * s2) +
+                       cf[4] * std::exp(-cf[5] * s2) + cf[6];
+      const double FN = x.b * (2.0 + 2.0 * std::cos(2.0 * M_PI * (0.3 * c.h + 0.2 * c.k + 0.1 * c.l)));
+      const double FM = 2.0 * 0.2696 * f * 2.0;
+      const double G = A.GAM(I, 1), Pp = m.Polarp, Pm = m.Polarm;
+      const double want = full ? std::pow(FN + FM, 2) / std::pow(FN - FM, 2)
+                               : (FN * FN + G * FM * FM + 2 * Pp * G * FN * FM) / (FN * FN + G * FM * FM - 2 * Pm * G * FN * FM);
+      EXPECT_NEAR(x.ratio_of(i), want, 3.0e-5 * want) << c.h << c.k << c.l;
+      EXPECT_NEAR(A.GGI(I, 1), FN, 1.0e-4);
+      EXPECT_NEAR(A.CCI(I, 1), 0.0, 1.0e-5);
+      EXPECT_NEAR(A.ASFA(I, 1), FM, 1.0e-4);
+      EXPECT_NEAR(A.BSFA(I, 1), 0.0, 1.0e-5);
+      EXPECT_FLOAT_EQ(A.FHASEN(I, 1), 0.0f);
+      const auto b = static_cast<std::size_t>(i + x.rc().Dims.MaxPOINT - x.rc().Dims.MaxREFLX);
+      EXPECT_NEAR(A.BK(b, 1), FM * FM, 1.0e-4 * FM * FM);
+    }
+  }
+}
+
 // Polarised extinction (the isotropic and the anisotropic model): with
 // Ext1 = 0 the ratio is the closed form without extinction; otherwise it
 // moves, and its derivatives by the scale, the moment and every extinction
