@@ -1,5 +1,6 @@
 #include "engine/structure_factors/magnetic_domains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -37,15 +38,21 @@ float kernel(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::V
   return StrFac_Jbt1(rc, ipat, iref, iph, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2, derivatives, opt);
 }
 
-// One kernel call whose derivatives enter DERIV times w.
+// One kernel call whose derivatives enter DERIV times w (only the run's
+// refined parameters, DERIV(1..NPARAM), are kept and weighted).
 float weighted(run::Run_Context& rc, bool deriv, double w, std::vector<float>& before,
                const std::function<float()>& call) {
   if (!deriv) return call();
   std::vector<float>& D = rc.Arrays.DERIV.data;
-  before = D;
+  const std::size_t first = static_cast<std::size_t>(std::max(0, 1 - rc.Arrays.DERIV.lower));
+  const std::size_t count =
+      std::min(D.size() - std::min(D.size(), first), static_cast<std::size_t>(rc.Model.NPARAM));
+  before.assign(D.begin() + static_cast<std::ptrdiff_t>(first),
+                D.begin() + static_cast<std::ptrdiff_t>(first + count));
   const float v = call();
-  for (std::size_t i = 0; i < D.size(); ++i)
-    D[i] = static_cast<float>(before[i] + w * (static_cast<double>(D[i]) - before[i]));
+  for (std::size_t i = 0; i < count; ++i)
+    D[first + i] =
+        static_cast<float>(before[i] + w * (static_cast<double>(D[first + i]) - before[i]));
   return v;
 }
 
