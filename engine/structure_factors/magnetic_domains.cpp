@@ -146,7 +146,8 @@ void Write_Domain_Trace_Row(run::Run_Context& rc, int iph, const orbelin::Vec3F&
   std::vector<orbelin::text::Edit_Value> v{h[0], h[1], h[2], value};
   for (const float x : dv.M) v.emplace_back(x);
   for (const float x : dv.Mc) v.emplace_back(x);
-  *out << orbelin::text::Write_Formatted("(3F7.2,F10.4,48F10.4)", v) << '\n';
+  // Flushed row by row: the file stays open to the end of the program.
+  *out << orbelin::text::Write_Formatted("(3F7.2,F10.4,48F10.4)", v) << '\n' << std::flush;
 }
 
 }  // namespace engine::structure_factors
