@@ -134,6 +134,11 @@ float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const or
   return kernel(rc, ipat, iref, iph, h, s2, derivatives, opt, helix);
 }
 
+float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
+                        float s2, bool derivatives) {
+  return Magnetic_Value(rc, ipat, iref, iph, h, vector, s2, derivatives, true);
+}
+
 const Domain_Values& Last_Domain_Values(run::Run_Context& rc) {
   return rc.State<Domain_State>().last;
 }

@@ -28,6 +28,12 @@ namespace engine::structure_factors {
 float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
                      int vector, float s2, bool derivatives, bool helix = true);
 
+// The kernel table's entry of Jbt 1 and -1: Magnetic_Value with the
+// phase's own kernel (the helix form for Hel 2, else the basis-function
+// form for Isy -2); vector is the reflection's propagation-vector number.
+float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
+                        float s2, bool derivatives);
+
 // The per-domain values of the last domain sum of the run (M_d, then Mc_d
 // with chirality), for the domain trace.
 struct Domain_Values {

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/algebra3d.h"
@@ -1003,11 +1002,6 @@ Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph,
   const cplx along = qq > 0.0 ? (Mc[0] * q[0] + Mc[1] * q[1] + Mc[2] * q[2]) / qq : cplx{};
   for (std::size_t i = 0; i < 3; ++i) r.M_perp[i] = Mc[i] - along * q[i];
   return r;
-}
-
-float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
-                        float s2, bool derivatives) {
-  return Magnetic_Value(rc, ipat, iref, iph, h, vector, s2, derivatives, true);
 }
 
 }  // namespace engine::structure_factors
