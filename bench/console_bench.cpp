@@ -23,61 +23,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/console/engine_services.h"
-#include "engine/control/read_pcr.h"
+#include "bench/example_run.h"
 #include "engine/job/cycle.h"
-#include "engine/refine/symmetry_constraints.h"
-#include "engine/setup/setup.h"
-#include "engine/run/run_context.h"
-#include "engine/run/run_files.h"
-#include "orbelin/text/free_format.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The thread's processor seconds (the peers' times are processor times too).
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-struct Example_Run {
-  fs::path dir;
-  std::ostringstream out;
-  engine::run::Run_Context rc;
-  // The cycles are timed without their results, so that every round
-  // calculates the same model.
-  engine::job::Cycle_Calls no_results;
-  bool ok = false;
-
-  explicit Example_Run(const std::string& name) {
-    no_results.Write_Cycle_Results = [](engine::run::Run_Context&, int, int) {};
-    const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "examples" / name;
-    std::string tmpl = (fs::temp_directory_path() / "console_bench_XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return;
-    dir = tmpl;
-    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir / e.path().filename());
-    rc.Console_Out = &out;
-    rc.Work_Folder = dir.string() + "/";
-    rc.Code = name;
-    engine::console::Install_Engine_Services(rc);
-    engine::run::Open_Run_File(rc, 1, 0, 0);
-    engine::run::Open_Run_File(rc, 2, 0, 0);
-    engine::control::Read_PCR_File(rc, std::nullopt);
-    if (rc.Engine_Error.flag || orbelin::text::FreeFormat_Error.error_code != 0) return;
-    engine::refine::Set_Phase_Symmetry_Constraints(rc);
-    engine::setup::Setup_Run_Conditions(rc);
-    rc.Model.NCY = 1;
-    ok = orbelin::text::FreeFormat_Error.error_code == 0;
-  }
-  ~Example_Run() {
-    rc.Channels.clear();
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-};
+using bench_support::cpu_seconds;
+using bench_support::Example_Run;
 
 // peer: the environment variable holding a peer's processor seconds for one
 // cycle of the same model (none: no peer).

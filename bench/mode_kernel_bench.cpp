@@ -5,22 +5,33 @@
 //                  the amplitude derivatives; jbt0_x = t(mode kernel) /
 //                  t(nuclear kernel on the displaced atoms with x, y, z
 //                  refined), the goal at most 1.2;
-//   ModePrepare    the displaced positions and (atom, mode) pairs of 830
-//                  atoms and 1000 modes (two vectors per mode) formed
-//                  again; zero_x = t(preparation) / t(zeroing an 830 x 1800
-//                  x 3 table of reals, 18 MB), the goal at most 0.1;
+//   ModePrepare    the displaced positions of 830 atoms and 1000 modes
+//                  (two vectors per mode) formed again after an amplitude
+//                  changed, as after every cycle's shifts; zero_x =
+//                  t(preparation) / t(zeroing an 830 x 1800 x 3 table of
+//                  reals, 18 MB), the goal at most 0.1; codes_zero_x the
+//                  same when a multiplier changed, which forms the (atom,
+//                  mode) pairs again as well;
 //   ObjectKernel   20 ELLI objects against 20 point atoms at the same
 //                  places, every reflection to d = 0.7 Angstrom with the
-//                  derivatives; points_x = t(objects) / t(points), the goal
-//                  at most 3.
+//                  derivatives; points_x = t(objects) / t(points);
+//   ObjectCycle    the pattern pass: one least-squares cycle of the PbSO4
+//                  example (5 551 points, 29 refined parameters) with its
+//                  phase made of 20 atoms (the five and three shifted
+//                  copies of each) as ELLI objects against the same cycle
+//                  with point atoms; points_x = t(objects) / t(points), the
+//                  goal at most 3.
 // Each ratio is the median of seven rounds that run the two back to back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/example_run.h"
 #include "engine/control/model.h"
 #include "engine/run/run_context.h"
 #include "engine/structure_factors/mode_kernel.h"
@@ -191,13 +202,22 @@ void BM_ModePrepare(benchmark::State& state) {
     b.rc.Model.phase_pattern(1, 1).slot(er::Phase_Slot::Further).value = toggle;
     benchmark::DoNotOptimize(sf::Mode_Positions(b.rc, 1).X.data());
   };
+  // A new multiplier of an amplitude: the pairs are formed again too.
+  float code = 1.0f;
+  auto prepare_codes = [&] {
+    code = code == 1.0f ? 2.0f : 1.0f;
+    b.rc.Model.phase_pattern(1, 1).slot(er::Phase_Slot::Further).code = code;
+    benchmark::DoNotOptimize(sf::Mode_Positions(b.rc, 1).X.data());
+  };
   for (auto _ : state) prepare();
   static std::vector<float> table(830u * 1800u * 3u, 1.0f);
-  state.counters["zero_x"] = Median_Ratio(prepare, [&] {
+  auto zero = [&] {
     std::fill(table.begin(), table.end(), 0.0f);
     benchmark::DoNotOptimize(table.data());
     benchmark::ClobberMemory();
-  });
+  };
+  state.counters["zero_x"] = Median_Ratio(prepare, zero);
+  state.counters["codes_zero_x"] = Median_Ratio(prepare_codes, zero);
 }
 
 void BM_ObjectKernel(benchmark::State& state) {
@@ -228,8 +248,66 @@ void BM_ObjectKernel(benchmark::State& state) {
                                             [&] { benchmark::DoNotOptimize(Pass(points, false)); });
 }
 
+// The PbSO4 example with 20 atoms: after its five atom lines, three copies
+// of each shifted by 0.05, 0.10 and 0.15 along every axis, of occupancy
+// 0.001 (the cycle stays that of the example), not refined.
+void Twenty_Atoms(std::string& text) {
+  const std::size_t nat = text.find("\n   5   0   0   0");
+  const std::size_t head = text.find("!Atom   Typ");
+  if (nat == std::string::npos || head == std::string::npos) return;
+  text.replace(nat, 5, "\n  20");
+  std::size_t at = text.find('\n', text.find("!Atom   Typ")) + 1;
+  std::vector<std::string> atoms;
+  for (int a = 0; a < 5; ++a) {
+    const std::size_t end = text.find('\n', at);
+    atoms.push_back(text.substr(at, end - at));
+    at = text.find('\n', end + 1) + 1;  // past the codes line
+  }
+  std::string extra;
+  for (int c = 1; c <= 3; ++c)
+    for (const std::string& line : atoms) {
+      char label[8], typ[8];
+      float x, y, z, b;
+      if (std::sscanf(line.c_str(), "%7s %7s %f %f %f %f", label, typ, &x, &y, &z, &b) != 6) return;
+      char out[160];
+      const float d = 0.05f * static_cast<float>(c);
+      std::snprintf(out, sizeof out, "%-6s %-4s %9.5f %9.5f %9.5f %9.5f %9.5f   0   0   0    0\n", (std::string(label) + std::to_string(c)).c_str(),
+                    typ, x + d, y + d, z + d, b, 0.001f);
+      extra += out;
+      extra += "                   0.00      0.00      0.00      0.00      0.00\n";
+    }
+  text.insert(at, extra);
+}
+
+// Every atom an ELLI object of two ellipsoids, labelled by its element (an
+// object's chemical species is named by its label).
+void Ellipsoids(engine::run::PCR_Model& m) {
+  for (er::Atom_Record& a : m.Atoms) {
+    a.Label = a.Typ;
+    a.Typ = "ELLI";
+    a.N_t = 4;
+    const float ff[13] = {1.2f, 0.8f, 0.5f, 1.4f, 0, 0, 0, 0.3f, 0.9f, 0.2f, 1.0f, 0.5f, 0.2f};
+    for (int k = 0; k < 13; ++k) a.P_at(19 + k) = ff[k];
+  }
+}
+
+void BM_ObjectCycle(benchmark::State& state) {
+  bench_support::Example_Run points("pbso4", Twenty_Atoms), objects("pbso4", Twenty_Atoms, Ellipsoids);
+  if (!points.ok || !objects.ok || points.rc.Model.phase(1).Nat != 20) {
+    state.SkipWithError("the 20-atom PbSO4 example could not be set up");
+    return;
+  }
+  try {
+    for (auto _ : state) objects.cycle();
+    state.counters["points_x"] = Median_Ratio([&] { objects.cycle(); }, [&] { points.cycle(); });
+  } catch (const er::Program_Stop&) {
+    state.SkipWithError("a cycle of the 20-atom PbSO4 example stopped");
+  }
+}
+
 BENCHMARK(BM_ModeKernel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModePrepare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectKernel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectCycle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -92,12 +92,6 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-std::string Row_Label(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "Atom #%3d", i);
-  return buf;
-}
-
 bool Bond_Valence_Phase(const engine::run::Phase_Record& ph) {
   return (ph.Jdi == 3 || ph.Jdi == 4) && Trim(ph.BV_Keyword) == "BVS";
 }
@@ -165,7 +159,7 @@ void Rebuild_Parameters(const engine::run::PCR_Model& m, int s, Page_State& st) 
     const int row = static_cast<int>(k) + 1, atom_row = need[k];
     const int entry = guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind);
     (entry == 2 ? betas : factors) = true;
-    guikit::Grid_Label_Row(Grid_Params, row, Row_Label(atom_row));
+    guikit::Grid_Label_Row(Grid_Params, row, Atom_Row_Label(atom_row));
     const auto it = kept.find(atom_row);
     if (it != kept.end()) {
       for (int c = 1; c <= 28; ++c) guikit::Grid_Put_Text(Grid_Params, row, c, it->second[static_cast<std::size_t>(c - 1)]);
@@ -190,24 +184,6 @@ void B_Cell(int row) {
     guikit::Grid_Cell_State(Grid_Atoms, row, Col_B, guikit::Field_State::Enabled);
     guikit::Grid_Cell_State(Grid_Atoms, row, Col_B + 1, guikit::Field_State::Enabled);
   }
-}
-
-void Rewrite(int grid, int row, int column, bool refine) {
-  guikit::Info_Error();
-  const double v = guikit::Grid_Get_Real(grid, row, column);
-  if (guikit::Info_Error() != guikit::Error_None) return;
-  Grid_Put_Coded_Value(grid, column, row, v, refine ? "refin" : "fixed", Format);
-}
-
-// Reads a value cell and its checkbox into a slot; false when the value
-// cell holds no number.
-bool Read_Slot(int grid, int row, int column, engine::run::Param_Slot& slot) {
-  guikit::Info_Error();
-  const double v = guikit::Grid_Get_Real(grid, row, column);
-  const bool ok = guikit::Info_Error() == guikit::Error_None;
-  if (ok) slot.value = static_cast<float>(v);
-  Grid_Read_Code(grid, column + 1, row, slot.code);
-  return ok;
 }
 
 }  // namespace
@@ -258,7 +234,7 @@ void Atoms_Page(Editor& ed, int& phase) {
     guikit::Grid_Column_State(Grid_Atoms, Col_Species, guikit::Field_State::Read_Only);
     for (int i = 1; i <= st.rows; ++i) {
       const engine::run::Atom_Record& a = m.atom(s + i);
-      guikit::Grid_Label_Row(Grid_Atoms, i, Row_Label(i));
+      guikit::Grid_Label_Row(Grid_Atoms, i, Atom_Row_Label(i));
       guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
       guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
       for (int k = 0; k < 5; ++k) {
@@ -294,7 +270,7 @@ void Atoms_Page(Editor& ed, int& phase) {
           guikit::Grid_Rows(Grid_Atoms, n);
           for (int r = old + 1; r <= n; ++r) {
             for (int c = 1; c <= 12; ++c) guikit::Grid_Put_Text(Grid_Atoms, r, c, "");
-            guikit::Grid_Label_Row(Grid_Atoms, r, Row_Label(r));
+            guikit::Grid_Label_Row(Grid_Atoms, r, Atom_Row_Label(r));
             guikit::Grid_Put_Option(Grid_Atoms, r, Col_Kind, 1);
             guikit::Grid_Cell_State(Grid_Atoms, r, Col_Species,
                                     bvs ? guikit::Field_State::Enabled : guikit::Field_State::Read_Only);
@@ -315,25 +291,25 @@ void Atoms_Page(Editor& ed, int& phase) {
     switch (e.values[0]) {
       case Button_Positions:
         for (int r = 1; r <= st.rows; ++r)
-          for (int c : {3, 5, 7}) Rewrite(Grid_Atoms, r, c, true);
+          for (int c : {3, 5, 7}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
         break;
       case Button_Biso:
         for (int r = 1; r <= st.rows; ++r) {
           const int kind = guikit::Grid_Get_Option(Grid_Atoms, r, Col_Kind);
-          if (kind == 1 || kind == 4) Rewrite(Grid_Atoms, r, Col_B, true);
+          if (kind == 1 || kind == 4) Rewrite_Coded(Grid_Atoms, r, Col_B, true, Format);
         }
         break;
       case Button_Baniso:
         if (Enabled(Grid_Params))
           for (int r = 1; r <= static_cast<int>(st.param_rows.size()); ++r)
-            for (int c = 1; c <= 27; c += 2) Rewrite(Grid_Params, r, c, true);
+            for (int c = 1; c <= 27; c += 2) Rewrite_Coded(Grid_Params, r, c, true, Format);
         break;
       case Button_Fix:
         for (int r = 1; r <= st.rows; ++r)
-          for (int c : {3, 5, 7, 9, 11}) Rewrite(Grid_Atoms, r, c, false);
+          for (int c : {3, 5, 7, 9, 11}) Rewrite_Coded(Grid_Atoms, r, c, false, Format);
         if (Enabled(Grid_Params))
           for (int r = 1; r <= static_cast<int>(st.param_rows.size()); ++r)
-            for (int c = 1; c <= 27; c += 2) Rewrite(Grid_Params, r, c, false);
+            for (int c = 1; c <= 27; c += 2) Rewrite_Coded(Grid_Params, r, c, false, Format);
         break;
       case 9: Show_Help_Page(ed, "dialog_refphaatm1.htm"); break;
       case 2: open = false; break;
@@ -357,7 +333,7 @@ void Atoms_Page(Editor& ed, int& phase) {
               a.slot_at(4) = {};
               continue;
             }
-            ok = Read_Slot(Grid_Atoms, i, 3 + 2 * k, a.slot_at(k + 1)) && ok;
+            ok = Read_Coded_Slot(Grid_Atoms, i, 3 + 2 * k, a.slot_at(k + 1)) && ok;
           }
           if (bvs) a.Spc = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, Col_Species));
           a.N_t = Kind_Of_Entry(entry);
@@ -365,7 +341,7 @@ void Atoms_Page(Editor& ed, int& phase) {
             const int row = static_cast<int>(++param_row);
             const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
             if (param_row > st.param_rows.size() || st.param_rows[param_row - 1] != i) ok = false;
-            for (int k = 0; k < count && ok; ++k) ok = Read_Slot(Grid_Params, row, 2 * k + 1, a.slot_at(first + k));
+            for (int k = 0; k < count && ok; ++k) ok = Read_Coded_Slot(Grid_Params, row, 2 * k + 1, a.slot_at(first + k));
           }
         }
         if (!ok) {

@@ -1,5 +1,9 @@
 #include "editor/dialogs/dialog_support.h"
 
+#include <cstdio>
+
+#include "editor/dialogs/refinement_codes.h"
+
 namespace editor::dialogs {
 
 guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label, int container) {
@@ -58,6 +62,28 @@ std::optional<double> Read_Real(int field) {
   const double v = guikit::Get_Real(field);
   if (guikit::Info_Error() != guikit::Error_None) return std::nullopt;
   return v;
+}
+
+std::string Atom_Row_Label(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "Atom #%3d", i);
+  return buf;
+}
+
+void Rewrite_Coded(int grid, int row, int column, bool refine, std::string_view format) {
+  guikit::Info_Error();
+  const double v = guikit::Grid_Get_Real(grid, row, column);
+  if (guikit::Info_Error() != guikit::Error_None) return;
+  Grid_Put_Coded_Value(grid, column, row, v, refine ? "refin" : "fixed", format);
+}
+
+bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot) {
+  guikit::Info_Error();
+  const double v = guikit::Grid_Get_Real(grid, row, column);
+  const bool ok = guikit::Info_Error() == guikit::Error_None;
+  if (ok) slot.value = static_cast<float>(v);
+  Grid_Read_Code(grid, column + 1, row, slot.code);
+  return ok;
 }
 
 }  // namespace editor::dialogs

@@ -3,9 +3,11 @@
 // fields on and off, and reading a field that may be unreadable.
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "engine/run/pcr_model.h"
 #include "guikit/dialogs.h"
 
 namespace editor::dialogs {
@@ -26,5 +28,14 @@ bool Enabled(int field);
 // A real field read with the kit's error state cleared before and tested
 // after: nothing when the field holds no number.
 std::optional<double> Read_Real(int field);
+
+// "Atom #" and the atom's number in three columns.
+std::string Atom_Row_Label(int i);
+// Rewrites a value cell that holds a number as refined or fixed (its box
+// ticked or cleared); an empty cell is left alone.
+void Rewrite_Coded(int grid, int row, int column, bool refine, std::string_view format);
+// Reads a value cell into a slot's value and the box to its right into its
+// code; false when the value cell holds no number (the code is read anyway).
+bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot);
 
 }  // namespace editor::dialogs

@@ -411,7 +411,14 @@ void Phase_Atoms(Run_Context& rc, int k) {
                                     : at.Typ.substr(0, 2);
     std::string sym = padded(orbelin::text::Upper_Case(src), 2);
     if (sym[1] < 'A' || sym[1] > 'Z') sym[1] = ' ';
-    const float w = (at.N_t == 4 && orbelin::text::Upper_Case(at.Typ) != "MULT") ? at.P(run::Atom_Column::FF + 1) : 1.0f;
+    // The weight of an object of N atoms of the species (shells, spheres
+    // and harmonic shells keep N in their second form-factor parameter);
+    // the finite bodies, ANOM and density models count one formula unit,
+    // their second parameter being a size, a dispersion term or a
+    // coefficient.
+    const std::string utyp = orbelin::text::Upper_Case(at.Typ);
+    const bool counted = utyp == "SPHS" || utyp == "SPHE" || utyp == "SASH";
+    const float w = (at.N_t == 4 && counted) ? at.P(run::Atom_Column::FF + 1) : 1.0f;
     ratio[U(j)] /= F;
     float weight = 0.0f;
     orbelin::tables::Atomic_Weight_Of(std::string(orbelin::text::Trim_Right(sym)), weight);

@@ -175,6 +175,25 @@ void Refuse_Unsupported(Run_Context& rc) {
           typ == "QUAD" || typ == "HXAP" || typ == "DISP" || typ == "MPOL")
         refuse("atom " + at.Label + " of phase " + std::to_string(k) +
                " with a form-factor or density model (N_t = " + std::to_string(at.N_t) + ")");
+      // The rigid-body kernel sums point atoms only.
+      if ((at.N_t == 4 || at.N_t == 5) && object && jbt == 4)
+        refuse("object atom " + at.Label + " (" + at.Typ + ") in the rigid-body phase " + std::to_string(k));
+      // A harmonic shell needs its harmonic description.  Harmonics of odd
+      // degree make it differ from its inverted image, which the kernel of
+      // a phase with a centre left out of its operators takes to be equal.
+      if ((at.N_t == 4 || at.N_t == 5) && typ == "SASH") {
+        const run::Form_Factor_Table_Record* t = structure_factors::Harmonic_Description(m, at);
+        if (t == nullptr)
+          refuse("atom " + at.Label + " of phase " + std::to_string(k) +
+                 " of type SASH without its table of harmonics (Spc = " + std::to_string(at.Spc) + ")");
+        else if (ph.Cen != 1)
+          for (int c = 0; c < std::clamp(t->N, 0, 12); ++c)
+            if (t->Index[static_cast<std::size_t>(c)][0] % 2 != 0) {
+              refuse("atom " + at.Label + " of type SASH with harmonics of odd degree in the centrosymmetric phase " +
+                     std::to_string(k));
+              break;
+            }
+      }
     }
   }
   // What the pattern calculation cannot calculate.

@@ -1,6 +1,8 @@
 #include "engine/structure_factors/mode_kernel.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run/slots.h"
@@ -9,23 +11,125 @@ namespace engine::structure_factors {
 
 namespace {
 
+std::string_view label6(std::string_view s) {
+  s = s.substr(0, std::min<std::size_t>(s.size(), 6));
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 // What the positions of each phase were formed from, and the positions.
+// The positions are formed again whenever an amplitude, its code or a
+// reference position changes (checked at every call); the links of the
+// polarisation vectors to the atoms they move (by label) when the vectors
+// or the labels changed, and the pairs when the links or the codes
+// changed.
 struct Mode_State {
   struct Phase {
     bool made = false;
-    std::vector<float> amplitudes;
+    // The amplitudes' values, parameter numbers and multipliers, and the
+    // reference positions, as last used.
+    std::vector<float> amplitudes, mults;
     std::vector<int> numbers;
-    std::vector<float> mults;
     std::vector<std::array<float, 3>> base;
+    // The links: the atom labels and vector lines they were formed from;
+    // the atoms of vector v are Link_Atoms[Link_Start[v] .. Link_Start[v + 1]),
+    // Ce[v] its c e.
+    std::vector<std::string> labels;
+    std::vector<run::Mode_Vector_Record> vectors;
+    std::vector<int> link_start, link_atoms;
+    std::vector<orbelin::Vec3> ce;
+    // Work area of the pairs: (atom, pair) in vector order.
+    std::vector<std::pair<int, Mode_Displacement::Pair>> entries;
+    std::vector<int> fill;
     Mode_Displacement d;
   };
   std::vector<Phase> phases;
 };
 
-std::string label6(const std::string& s) {
-  std::string t = s.substr(0, std::min<std::size_t>(s.size(), 6));
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
+bool same_vector(const run::Mode_Vector_Record& a, const run::Mode_Vector_Record& b) {
+  return a.Nm == b.Nm && a.Coeff == b.Coeff && a.V == b.V && label6(a.Atm) == label6(b.Atm);
+}
+
+// Whether the links hold for the atoms and vectors of the phase.
+bool links_hold(const Mode_State::Phase& p, const run::PCR_Model& m, const run::Phase_Record& ph, int iat0,
+                int natm) {
+  if (static_cast<int>(p.labels.size()) != natm || p.vectors.size() != ph.Mode_Vectors.size()) return false;
+  for (int j = 0; j < natm; ++j)
+    if (label6(m.atom(iat0 + j + 1).Label) != p.labels[static_cast<std::size_t>(j)]) return false;
+  for (std::size_t v = 0; v < p.vectors.size(); ++v)
+    if (!same_vector(p.vectors[v], ph.Mode_Vectors[v])) return false;
+  return true;
+}
+
+void make_links(Mode_State::Phase& p, const run::PCR_Model& m, const run::Phase_Record& ph, int iat0, int natm) {
+  p.labels.resize(static_cast<std::size_t>(natm));
+  for (int j = 0; j < natm; ++j) p.labels[static_cast<std::size_t>(j)] = label6(m.atom(iat0 + j + 1).Label);
+  p.vectors = ph.Mode_Vectors;
+  // The atoms of each label (a label may be carried by several atoms),
+  // sorted by label for the look-up of each vector's.
+  std::vector<int> order(static_cast<std::size_t>(natm));
+  for (int j = 0; j < natm; ++j) order[static_cast<std::size_t>(j)] = j;
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    return p.labels[static_cast<std::size_t>(x)] < p.labels[static_cast<std::size_t>(y)];
+  });
+  const std::size_t nv = p.vectors.size();
+  p.link_start.assign(nv + 1, 0);
+  p.link_atoms.clear();
+  p.ce.assign(nv, {});
+  for (std::size_t v = 0; v < nv; ++v) {
+    const run::Mode_Vector_Record& r = p.vectors[v];
+    p.link_start[v] = static_cast<int>(p.link_atoms.size());
+    for (std::size_t k = 0; k < 3; ++k) p.ce[v][k] = static_cast<double>(r.Coeff) * static_cast<double>(r.V[k]);
+    const std::string_view key = label6(r.Atm);
+    auto it = std::lower_bound(order.begin(), order.end(), key, [&](int x, std::string_view k) {
+      return std::string_view(p.labels[static_cast<std::size_t>(x)]) < k;
+    });
+    for (; it != order.end() && p.labels[static_cast<std::size_t>(*it)] == key; ++it) p.link_atoms.push_back(*it);
+  }
+  p.link_start[nv] = static_cast<int>(p.link_atoms.size());
+}
+
+// The pairs of the refined modes that move each atom, summed per (number,
+// multiplier), in the order the vectors name them.
+void make_pairs(Mode_State::Phase& p, int natm) {
+  const int na = static_cast<int>(p.numbers.size());
+  p.entries.clear();
+  for (std::size_t v = 0; v < p.vectors.size(); ++v) {
+    const int nm = p.vectors[v].Nm;
+    if (nm < 1 || nm > na) continue;
+    const auto M = static_cast<std::size_t>(nm - 1);
+    if (p.numbers[M] == 0) continue;
+    for (int l = p.link_start[v]; l < p.link_start[v + 1]; ++l)
+      p.entries.push_back({p.link_atoms[static_cast<std::size_t>(l)], {p.numbers[M], p.mults[M], p.ce[v]}});
+  }
+  // Counting sort by atom, keeping the vector order within an atom.
+  Mode_Displacement& d = p.d;
+  d.Pair_Start.assign(static_cast<std::size_t>(natm) + 1, 0);
+  for (const auto& e : p.entries) ++d.Pair_Start[static_cast<std::size_t>(e.first) + 1];
+  for (int j = 0; j < natm; ++j) d.Pair_Start[static_cast<std::size_t>(j) + 1] += d.Pair_Start[static_cast<std::size_t>(j)];
+  p.fill.assign(d.Pair_Start.begin(), d.Pair_Start.end() - 1);
+  d.Pair_List.resize(p.entries.size());
+  for (const auto& e : p.entries) d.Pair_List[static_cast<std::size_t>(p.fill[static_cast<std::size_t>(e.first)]++)] = e.second;
+  // One pair per (number, multiplier) of an atom: compact each segment.
+  int out = 0;
+  for (int j = 0; j < natm; ++j) {
+    const int first = d.Pair_Start[static_cast<std::size_t>(j)], last = d.Pair_Start[static_cast<std::size_t>(j) + 1];
+    const int start = out;
+    for (int i = first; i < last; ++i) {
+      const Mode_Displacement::Pair q = d.Pair_List[static_cast<std::size_t>(i)];
+      int found = -1;
+      for (int o = start; o < out; ++o)
+        if (d.Pair_List[static_cast<std::size_t>(o)].Number == q.Number && d.Pair_List[static_cast<std::size_t>(o)].Mult == q.Mult) found = o;
+      if (found < 0) {
+        d.Pair_List[static_cast<std::size_t>(out++)] = q;
+      } else {
+        for (std::size_t k = 0; k < 3; ++k) d.Pair_List[static_cast<std::size_t>(found)].Ce[k] += q.Ce[k];
+      }
+    }
+    d.Pair_Start[static_cast<std::size_t>(j)] = start;
+  }
+  d.Pair_Start[static_cast<std::size_t>(natm)] = out;
+  d.Pair_List.resize(static_cast<std::size_t>(out));
 }
 
 }  // namespace
@@ -39,52 +143,60 @@ const Mode_Displacement& Mode_Positions(run::Run_Context& rc, int iph) {
   const int natm = std::max(ph.Nat, 0), iat0 = m.atoms_before(iph);
   const int na = static_cast<int>(ph.Amplitudes.size());
   const run::Phase_Pattern_Record& home = m.phase_pattern(iph, m.further_home(iph));
-  std::vector<float> amp(static_cast<std::size_t>(na)), mult(static_cast<std::size_t>(na));
-  std::vector<int> num(static_cast<std::size_t>(na));
+  // The check against what the positions were formed from, without
+  // allocating: it runs for every reflection.
+  bool values_same = p.made && static_cast<int>(p.amplitudes.size()) == na && static_cast<int>(p.base.size()) == natm;
+  bool codes_same = values_same;
+  for (int j = 0; values_same && j < na; ++j) {
+    const run::Param_Slot& s = home.slot(run::Phase_Slot::Further + j);
+    const auto J = static_cast<std::size_t>(j);
+    values_same = s.value == p.amplitudes[J];
+    codes_same = codes_same && s.number == p.numbers[J] && s.code == p.mults[J];
+  }
+  for (int j = 0; values_same && j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const auto& b = p.base[static_cast<std::size_t>(j)];
+    values_same = a.P(run::Atom_Column::X) == b[0] && a.P(run::Atom_Column::Y) == b[1] && a.P(run::Atom_Column::Z) == b[2];
+  }
+  if (values_same && codes_same && p.vectors.size() == ph.Mode_Vectors.size()) return p.d;
+
+  p.amplitudes.resize(static_cast<std::size_t>(na));
+  p.numbers.resize(static_cast<std::size_t>(na));
+  p.mults.resize(static_cast<std::size_t>(na));
+  codes_same = p.made;
   for (int j = 0; j < na; ++j) {
     const run::Param_Slot& s = home.slot(run::Phase_Slot::Further + j);
-    amp[static_cast<std::size_t>(j)] = s.value;
-    num[static_cast<std::size_t>(j)] = s.number;
-    mult[static_cast<std::size_t>(j)] = s.code;
+    const auto J = static_cast<std::size_t>(j);
+    codes_same = codes_same && J < p.numbers.size() && s.number == p.numbers[J] && s.code == p.mults[J];
+    p.amplitudes[J] = s.value;
+    p.numbers[J] = s.number;
+    p.mults[J] = s.code;
   }
-  std::vector<std::array<float, 3>> base(static_cast<std::size_t>(natm));
+  p.base.resize(static_cast<std::size_t>(natm));
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    base[static_cast<std::size_t>(j)] = {a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    p.base[static_cast<std::size_t>(j)] = {a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
   }
-  if (p.made && p.amplitudes == amp && p.numbers == num && p.mults == mult && p.base == base) return p.d;
+  // The labels and the vector lines come from the control file and stay
+  // as read for the run: the links are checked when the codes or the
+  // numbers of atoms and vectors change, not at every shift.
+  const bool sizes_same = static_cast<int>(p.labels.size()) == natm && p.vectors.size() == ph.Mode_Vectors.size();
+  const bool links_same = p.made && sizes_same && (codes_same || links_hold(p, m, ph, iat0, natm));
+  if (!links_same) make_links(p, m, ph, iat0, natm);
+  if (!links_same || !codes_same || p.d.Pair_Start.size() != static_cast<std::size_t>(natm) + 1) make_pairs(p, natm);
   p.made = true;
-  p.amplitudes = amp;
-  p.numbers = num;
-  p.mults = mult;
-  p.base = base;
+
   Mode_Displacement& d = p.d;
-  d.X.assign(static_cast<std::size_t>(natm), {});
-  d.Pairs.assign(static_cast<std::size_t>(natm), {});
+  d.X.resize(static_cast<std::size_t>(natm));
   for (int j = 0; j < natm; ++j)
-    for (std::size_t k = 0; k < 3; ++k) d.X[static_cast<std::size_t>(j)][k] = base[static_cast<std::size_t>(j)][k];
-  // The atoms of each label (a label may be carried by several atoms).
-  std::unordered_map<std::string, std::vector<int>> atoms_of;
-  for (int j = 0; j < natm; ++j) atoms_of[label6(m.atom(iat0 + j + 1).Label)].push_back(j);
-  for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
-    if (v.Nm < 1 || v.Nm > na) continue;
-    const auto it = atoms_of.find(label6(v.Atm));
-    if (it == atoms_of.end()) continue;
-    const auto M = static_cast<std::size_t>(v.Nm - 1);
-    orbelin::Vec3 ce{};
-    for (std::size_t k = 0; k < 3; ++k) ce[k] = static_cast<double>(v.Coeff) * static_cast<double>(v.V[k]);
-    for (const int j : it->second) {
-      const auto J = static_cast<std::size_t>(j);
-      for (std::size_t k = 0; k < 3; ++k) d.X[J][k] += static_cast<double>(amp[M]) * ce[k];
-      if (num[M] == 0) continue;
-      Mode_Displacement::Pair* pair = nullptr;
-      for (auto& q : d.Pairs[J])
-        if (q.Number == num[M] && q.Mult == mult[M]) pair = &q;
-      if (pair == nullptr) {
-        d.Pairs[J].push_back({num[M], mult[M], {}});
-        pair = &d.Pairs[J].back();
-      }
-      for (std::size_t k = 0; k < 3; ++k) pair->Ce[k] += ce[k];
+    for (std::size_t k = 0; k < 3; ++k) d.X[static_cast<std::size_t>(j)][k] = p.base[static_cast<std::size_t>(j)][k];
+  for (std::size_t v = 0; v < p.vectors.size(); ++v) {
+    const int nm = p.vectors[v].Nm;
+    if (nm < 1 || nm > na) continue;
+    const double amp = p.amplitudes[static_cast<std::size_t>(nm - 1)];
+    for (int l = p.link_start[v]; l < p.link_start[v + 1]; ++l) {
+      const auto J = static_cast<std::size_t>(p.link_atoms[static_cast<std::size_t>(l)]);
+      for (std::size_t k = 0; k < 3; ++k) d.X[J][k] += amp * p.ce[v][k];
     }
   }
   return d;

@@ -182,11 +182,11 @@ TEST(ModeKernel, PairsOfNamedAtomsAndRefinedModes) {
   Structure_Context s(f);
   make_mode_phase(s.m(), {0.7f, 0.0f, -1.1f}, {1, 0, 3}, lines);
   const Mode_Displacement& d = Mode_Positions(s.rc(), 1);
-  ASSERT_EQ(d.Pairs.size(), 3u);
-  EXPECT_EQ(d.Pairs[0].size(), 1u);  // Br1: mode 1 (mode 2 is fixed)
-  EXPECT_EQ(d.Pairs[1].size(), 2u);  // Ni1: modes 1 and 3
-  EXPECT_EQ(d.Pairs[2].size(), 0u);  // N1: mode 2 only, fixed
-  EXPECT_NEAR(d.Pairs[1][0].Ce[1], 0.015, 1.0e-7);
+  ASSERT_EQ(d.X.size(), 3u);
+  EXPECT_EQ(d.Pairs(0).size(), 1u);  // Br1: mode 1 (mode 2 is fixed)
+  EXPECT_EQ(d.Pairs(1).size(), 2u);  // Ni1: modes 1 and 3
+  EXPECT_EQ(d.Pairs(2).size(), 0u);  // N1: mode 2 only, fixed
+  EXPECT_NEAR(d.Pairs(1)[0].Ce[1], 0.015, 1.0e-7);
   EXPECT_NEAR(d.X[1][0], 0.422 - 1.1 * 0.015, 1.0e-6);
   Structure_Context without(f);
   std::vector<Vector_Line> fewer(lines.begin(), lines.end() - 1);
@@ -194,6 +194,43 @@ TEST(ModeKernel, PairsOfNamedAtomsAndRefinedModes) {
   const Mode_Displacement& e = Mode_Positions(without.rc(), 1);
   for (std::size_t j = 0; j < 3; ++j)
     for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(d.X[j][k], e.X[j][k]);
+}
+
+// What is kept between calls is formed again when it changes: a shifted
+// amplitude or reference position moves the atoms (the pairs stay), a
+// mode no longer refined drops its pairs, a changed multiplier is taken,
+// and two vectors of one mode on one atom make one pair of summed c e.
+TEST(ModeKernel, KeptPositionsAndPairsFollowTheirInputs) {
+  const Fixture_Structure& f = p212121();
+  Structure_Context s(f);
+  std::vector<Vector_Line> twice = lines;
+  twice.push_back({3, "Ni1", 2.0f, {0.0f, 0.0f, 0.01f}});
+  make_mode_phase(s.m(), {0.7f, 0.0f, -1.1f}, {1, 0, 3}, twice);
+  run::PCR_Model& m = s.m();
+  const Mode_Displacement& d = Mode_Positions(s.rc(), 1);
+  ASSERT_EQ(d.Pairs(1).size(), 2u);  // Ni1: modes 1 and 3, mode 3 from two vectors
+  EXPECT_EQ(d.Pairs(1)[1].Number, 3);
+  EXPECT_NEAR(d.Pairs(1)[1].Ce[0], 0.015, 1.0e-7);
+  EXPECT_NEAR(d.Pairs(1)[1].Ce[2], 0.02, 1.0e-7);
+  const double ni_z = m.atom(2).P(Atom_Column::Z);
+  EXPECT_NEAR(d.X[1][2], ni_z - 1.1 * 0.02, 1.0e-6);
+
+  // A shift of mode 3 and of the reference x of Br1.
+  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + 2).value = 0.5f;
+  m.atom(1).P(Atom_Column::X) += 0.01f;
+  const double br_x = m.atom(1).P(Atom_Column::X);
+  const Mode_Displacement& e = Mode_Positions(s.rc(), 1);
+  EXPECT_NEAR(e.X[1][2], ni_z + 0.5 * 0.02, 1.0e-6);
+  EXPECT_NEAR(e.X[0][0], br_x + 0.7 * 0.02, 1.0e-6);
+  EXPECT_EQ(e.Pairs(1).size(), 2u);
+
+  // Mode 1 fixed, mode 3's multiplier doubled.
+  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further).number = 0;
+  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + 2).code = 2.0f;
+  const Mode_Displacement& g = Mode_Positions(s.rc(), 1);
+  EXPECT_EQ(g.Pairs(0).size(), 0u);  // Br1: mode 1 only refined before
+  ASSERT_EQ(g.Pairs(1).size(), 1u);
+  EXPECT_EQ(g.Pairs(1)[0].Mult, 2.0f);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ constexpr double two_pi = 6.283185307179586;
 // The work areas of one call, kept for the run: the atoms of one operator
 // group in columns, their sums, and per atom of the phase its weights and
 // sums.
+// The object factors have derivatives by FF1..FF14 only (the radius,
+// weight and twelve coefficients of a harmonic shell).
+constexpr std::size_t kObjectColumns = 14;
+
 template <class Real>
 struct Work {
   std::vector<Real> x, y, z;
@@ -36,7 +40,7 @@ struct Work {
   std::vector<double> CI, SI;
   std::vector<std::array<double, 9>> dCI, dSI;
   struct Object_Terms {
-    std::array<double, 46> dCR{}, dCI{}, dSR{}, dSI{};
+    std::array<double, kObjectColumns> dCR{}, dCI{}, dSR{}, dSI{};
   };
   std::vector<int> object_of;  // entry in objects of each atom, -1 none
   std::vector<Object_Terms> objects;
@@ -197,17 +201,21 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
       double fr = 1.0, fi = 0.0;
       Object_Form_Factor(rc, ipat, iph, sp, iat, ss, {hr[0], hr[1], hr[2]}, fr, fi, deriv ? &dfr : nullptr,
                          deriv ? &dfi : nullptr);
-      const double c = std::cos(phi), s = sine ? std::sin(phi) : 0.0;
+      // Without the sine sums (a centre the operators leave out) the
+      // cosine sums still change with the position: their derivatives
+      // take the sine of the phase.
+      const double c = std::cos(phi), sn = sine || deriv ? std::sin(phi) : 0.0, s = sine ? sn : 0.0;
       w.CR[J] += T * fr * c;
       w.CI[J] += T * fi * c;
       w.SR[J] += T * fr * s;
       w.SI[J] += T * fi * s;
       if (!deriv) return;
+      const double cs = sine ? c : 0.0;
       for (std::size_t e = 0; e < 3; ++e) {
-        w.dC[J][e] += hr[e] * T * fr * s;
-        w.dCI[J][e] += hr[e] * T * fi * s;
-        w.dS[J][e] += hr[e] * T * fr * c;
-        w.dSI[J][e] += hr[e] * T * fi * c;
+        w.dC[J][e] += hr[e] * T * fr * sn;
+        w.dCI[J][e] += hr[e] * T * fi * sn;
+        w.dS[J][e] += hr[e] * T * fr * cs;
+        w.dSI[J][e] += hr[e] * T * fi * cs;
       }
       for (std::size_t n = 0; n < 6; ++n) {
         const double hh = hr[ij[n][0]] * hr[ij[n][1]] * T;
@@ -216,8 +224,7 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
         w.dS[J][3 + n] += hh * fr * s;
         w.dSI[J][3 + n] += hh * fi * s;
       }
-      // The object factors have derivatives by FF1..FF13 only.
-      for (std::size_t p = 0; p < 13; ++p) {
+      for (std::size_t p = 0; p < kObjectColumns; ++p) {
         ot.dCR[p] += T * c * dfr[18 + p];
         ot.dSR[p] += T * s * dfr[18 + p];
         ot.dCI[p] += T * c * dfi[18 + p];
@@ -351,7 +358,7 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
         add(a, run::Atom_Column::X + k, dx);
         continue;
       }
-      for (const Mode_Displacement::Pair& p : modes->Pairs[J])
+      for (const Mode_Displacement::Pair& p : modes->Pairs(J))
         arr.DERIV(p.Number) += static_cast<float>(p.Ce[K] * dx * f2mult * p.Mult);
     }
     add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
@@ -365,8 +372,9 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
       }
       if (w.object_of[J] >= 0) {
         const auto& ot = w.objects[static_cast<std::size_t>(w.object_of[J])];
-        for (std::size_t p = 0; p < 46; ++p)
-          add(a, run::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
+        for (std::size_t p = 0; p < kObjectColumns; ++p)
+          if (a.slot(run::Atom_Column::FF + static_cast<int>(p)).number != 0)
+            add(a, run::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
       }
     }
   }

@@ -26,6 +26,7 @@
 // Atoms are summed through the library's phase-sum kernel in groups that
 // share one operator range (In, Fin), four at a time.  The per-call work
 // areas live in the run's state (Nuclear_Kernel_Work), sized once.
+#include <span>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -58,7 +59,12 @@ struct Mode_Displacement {
     orbelin::Vec3 Ce{};
   };
   std::vector<orbelin::Vec3> X;
-  std::vector<std::vector<Pair>> Pairs;
+  // The pairs of atom j: Pair_List[Pair_Start[j] .. Pair_Start[j + 1]).
+  std::vector<Pair> Pair_List;
+  std::vector<int> Pair_Start;
+  std::span<const Pair> Pairs(std::size_t j) const {
+    return {Pair_List.data() + Pair_Start[j], static_cast<std::size_t>(Pair_Start[j + 1] - Pair_Start[j])};
+  }
 };
 
 // The phase of F = A + iB in [0, 2 pi), as FHASEN keeps it (0 when |F|^2 is

@@ -1,10 +1,15 @@
 #include "engine/structure_factors/objects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/run/slots.h"
+#include "orbelin/reflections/cubic_harmonics.h"
+#include "orbelin/reflections/spherical_bessel.h"
+#include "orbelin/reflections/spherical_harmonics.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::structure_factors {
 
@@ -212,7 +217,25 @@ struct Object_State {
     Mat3 K{};
   };
   std::vector<Cell_Matrix> by_phase_pattern;
+  // Work areas of the harmonic shells: j_l(x) and j_l'(x).
+  std::vector<double> sj, dj;
 };
+
+// The Cartesian matrix of the phase's cell in the pattern, formed when the
+// cell changes.
+const Mat3& cell_matrix(run::Run_Context& rc, Object_State& st, int iph, int ipat) {
+  const run::PCR_Model& m = rc.Model;
+  const std::size_t pp = static_cast<std::size_t>(iph - 1) * m.Patterns.size() + static_cast<std::size_t>(ipat - 1);
+  if (st.by_phase_pattern.size() <= pp) st.by_phase_pattern.resize(m.Phase_Patterns.size() > pp ? m.Phase_Patterns.size() : pp + 1);
+  Object_State::Cell_Matrix& cm = st.by_phase_pattern[pp];
+  const std::array<float, 6>& cell = m.phase_pattern(iph, ipat).Phase_Cell;
+  if (!cm.made || cm.cell != cell) {
+    cm.K = cartesian_matrix(cell);
+    cm.cell = cell;
+    cm.made = true;
+  }
+  return cm.K;
+}
 
 void report_object(run::Run_Context& rc, const run::Atom_Record& a) {
   std::fstream* s = run::Channel_Stream(rc, 7);
@@ -246,6 +269,19 @@ double gaussian_sum(const run::Species_Record& s, double ss) {
   return f;
 }
 
+// The atomic factor f (with Dfp; the Mott-Bethe form for electrons) and f''
+// of species s at s^2 = ss; 0 and 0 without a species.
+void atomic_factor(const run::Run_Context& rc, int ipat, int iph, const run::Species_Record* s, double ss, double& f,
+                   double& fpp) {
+  f = fpp = 0.0;
+  if (s == nullptr) return;
+  const double g = gaussian_sum(*s, ss);
+  f = std::abs(rc.Model.phase_pattern(iph, ipat).Jtyp) == 4 && ss > 0.0
+          ? 0.023934 * (static_cast<double>(s->Coef[10]) - g) / ss
+          : g + s->Dfp;
+  fpp = s->Dfpp;
+}
+
 }  // namespace
 
 void Object_Rotation(double alpha, double beta, double gamma, Mat3& m, std::array<Mat3, 3>* dm) {
@@ -277,7 +313,7 @@ double Finite_Object_Amplitude(std::string_view typ, const std::array<double, 13
 }
 
 bool Is_Object_Type(std::string_view typ) {
-  for (const char* t : {"SPHS", "ANOM", "SPHE", "CYLI", "PARA", "ELLI"})
+  for (const char* t : {"SPHS", "ANOM", "SPHE", "CYLI", "PARA", "ELLI", "SASH"})
     if (typ == t) return true;
   return false;
 }
@@ -296,13 +332,7 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
   const run::Species_Record* s = species(rc, ipat, std::abs(sp));
   if (typ == "SPHS") {
     double f = 0.0;
-    if (s != nullptr) {
-      const double g = gaussian_sum(*s, S2);
-      f = std::abs(rc.Model.phase_pattern(iph, ipat).Jtyp) == 4 && S2 > 0.0
-              ? 0.023934 * (static_cast<double>(s->Coef[10]) - g) / S2
-              : g + s->Dfp;
-      fi = s->Dfpp;
-    }
+    atomic_factor(rc, ipat, iph, s, S2, f, fi);
     const double R = ff(1), N = ff(2);
     const Sinc sx = sinc(Q, R);  // sin(Q R) / Q = R sin x / x
     const double shell = R != 0.0 ? sx.v / R : 1.0;
@@ -337,6 +367,10 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
     }
     return;
   }
+  if (typ == "SASH") {
+    Object_Form_Factor_RB(rc, ipat, iph, sp, iat, ss, h, fr, fi, dfr, dfi);
+    return;
+  }
   if (typ != "CYLI" && typ != "PARA" && typ != "ELLI") return;
 
   Object_State& st = rc.State<Object_State>();
@@ -350,16 +384,7 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
     o.made = true;
     report_object(rc, a);
   }
-  const std::size_t pp = static_cast<std::size_t>(iph - 1) * m.Patterns.size() + static_cast<std::size_t>(ipat - 1);
-  if (st.by_phase_pattern.size() <= pp) st.by_phase_pattern.resize(m.Phase_Patterns.size() > pp ? m.Phase_Patterns.size() : pp + 1);
-  Object_State::Cell_Matrix& cm = st.by_phase_pattern[pp];
-  const std::array<float, 6>& cell = m.phase_pattern(iph, ipat).Phase_Cell;
-  if (!cm.made || cm.cell != cell) {
-    cm.K = cartesian_matrix(cell);
-    cm.cell = cell;
-    cm.made = true;
-  }
-  const Vec3 v = times(cm.K, h);
+  const Vec3 v = times(cell_matrix(rc, st, iph, ipat), h);
   const Vec3 u = times(o.M, v);
   std::array<double, 13> p{};
   for (int k = 1; k <= 13; ++k) p[static_cast<std::size_t>(k - 1)] = ff(k);
@@ -374,6 +399,84 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
   for (std::size_t k = 0; k < 3; ++k) {
     const Vec3 dv = times(o.dM[k], v);
     (*dfr)[25 + k] = du[0] * dv[0] + du[1] * dv[1] + du[2] * dv[2];
+  }
+}
+
+const run::Form_Factor_Table_Record* Harmonic_Description(const run::PCR_Model& m, const run::Atom_Record& a) {
+  if (a.Spc < 1 || a.Spc > static_cast<int>(m.Form_Factor_Tables.size())) return nullptr;
+  const run::Form_Factor_Table_Record& t = m.Form_Factor_Tables[static_cast<std::size_t>(a.Spc - 1)];
+  const std::string_view key = orbelin::text::Trim_Right(t.Key);
+  if (key != "ylmp" && key != "klj") return nullptr;
+  return &t;
+}
+
+void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss, const Vec3& h,
+                           double& fr, double& fi, std::array<double, 64>* dfr, std::array<double, 64>* dfi) {
+  if (dfr != nullptr) dfr->fill(0.0);
+  if (dfi != nullptr) dfi->fill(0.0);
+  fr = 1.0;
+  fi = 0.0;
+  const run::PCR_Model& m = rc.Model;
+  const run::Atom_Record& a = m.atom(iat);
+  const run::Form_Factor_Table_Record* t = Harmonic_Description(m, a);
+  if (t == nullptr) return;
+  const int n = std::clamp(t->N, 0, 12);
+  const bool cubic = orbelin::text::Trim_Right(t->Key) == "klj";
+  const double S2 = std::max(static_cast<double>(ss), 0.0);
+  const double Q = 4.0 * pi * std::sqrt(S2);
+  const double R = a.P_at(19), N = a.P_at(20);
+  double f = 0.0, fpp = 0.0;
+  atomic_factor(rc, ipat, iph, species(rc, ipat, std::abs(sp)), S2, f, fpp);
+  constexpr double two_sqrt_pi = 3.5449077018110318;
+  const double A = two_sqrt_pi * N * f, B = two_sqrt_pi * N * fpp;
+
+  Object_State& st = rc.State<Object_State>();
+  const Vec3 v = times(cell_matrix(rc, st, iph, ipat), h);
+  orbelin::Vec3F u{};
+  for (std::size_t i = 0; i < 3; ++i)
+    u[i] = static_cast<float>(static_cast<double>(t->Matrix[3 * i]) * v[0] +
+                              static_cast<double>(t->Matrix[3 * i + 1]) * v[1] +
+                              static_cast<double>(t->Matrix[3 * i + 2]) * v[2]);
+  // Bessel functions up to the highest degree of the description (not
+  // only the last one's: the harmonics need not come in order of degree).
+  int lmax = 0;
+  for (int k = 0; k < n; ++k) lmax = std::max(lmax, t->Index[static_cast<std::size_t>(k)][0]);
+  int nm = 0;
+  orbelin::reflections::Spherical_Bessel(lmax, Q * R, nm, st.sj, st.dj);
+
+  // S = sum C_t Y_t j_l(x) i^l and S' with j_l'(x); z_t = Y_t j_l i^l.
+  double Sr = 0.0, Si = 0.0, dSr = 0.0, dSi = 0.0;
+  std::array<double, 12> zr{}, zi{};
+  for (int k = 0; k < n; ++k) {
+    const auto& ix = t->Index[static_cast<std::size_t>(k)];
+    const int l = ix[0];
+    if (l < 0) continue;
+    const double Y = cubic ? orbelin::reflections::Cubic_Harmonic(l, ix[1], u)
+                           : orbelin::reflections::Real_Ylm(l, ix[1], ix[2], u);
+    // i^l: 1, i, -1, -i.
+    const double pr = (l % 4 == 0) ? 1.0 : (l % 4 == 2) ? -1.0 : 0.0;
+    const double pim = (l % 4 == 1) ? 1.0 : (l % 4 == 3) ? -1.0 : 0.0;
+    const double j = st.sj[static_cast<std::size_t>(l)], dj = st.dj[static_cast<std::size_t>(l)];
+    const double C = a.P_at(21 + k);
+    zr[static_cast<std::size_t>(k)] = Y * j * pr;
+    zi[static_cast<std::size_t>(k)] = Y * j * pim;
+    Sr += C * Y * j * pr;
+    Si += C * Y * j * pim;
+    dSr += C * Y * dj * pr;
+    dSi += C * Y * dj * pim;
+  }
+  fr = Sr * A - Si * B;
+  fi = Sr * B + Si * A;
+  if (dfr == nullptr || dfi == nullptr) return;
+  (*dfr)[18] = Q * (dSr * A - dSi * B);
+  (*dfi)[18] = Q * (dSr * B + dSi * A);
+  // dF/dN = F/N, formed without dividing (so also at N = 0).
+  (*dfr)[19] = two_sqrt_pi * (Sr * f - Si * fpp);
+  (*dfi)[19] = two_sqrt_pi * (Sr * fpp + Si * f);
+  for (int k = 0; k < n; ++k) {
+    const std::size_t c = static_cast<std::size_t>(20 + k);
+    (*dfr)[c] = zr[static_cast<std::size_t>(k)] * A - zi[static_cast<std::size_t>(k)] * B;
+    (*dfi)[c] = zr[static_cast<std::size_t>(k)] * B + zi[static_cast<std::size_t>(k)] * A;
   }
 }
 

@@ -13,6 +13,9 @@
 //   CYLI  FF1, FF2 radii R1, R2, FF3 half-length L
 //   PARA  FF1..FF3 half-edges a1, b1, c1, FF4..FF6 a2, b2, c2
 //   ELLI  FF1..FF3 radii R1..R3, FF4 the axial ratio nu
+//   SASH  FF1 shell radius R, FF2 weight N, FF3..FF14 the coefficients of
+//         the harmonics of its description (real spherical harmonics
+//         "ylmp" or cubic harmonics "klj", in a local frame)
 //   finite bodies: FF8..FF10 the orientation angles (radians), FF11..FF13
 //         the weights w1..w3
 //
@@ -57,5 +60,19 @@ bool Is_Object_Type(std::string_view typ);
 void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss,
                         const orbelin::Vec3& h, double& fr, double& fi,
                         std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr);
+
+// The harmonic description of a SASH atom (its Spc-th form-factor table
+// with a known key), or null.
+const run::Form_Factor_Table_Record* Harmonic_Description(const run::PCR_Model& m, const run::Atom_Record& a);
+
+// The factor of a harmonic shell (SASH): atoms of species |sp| on a shell of
+// radius R with the angular density sum C_t Y_t, Y_t taken at the
+// direction L v of the scattering vector v in the description's local
+// frame: FR + i FI = 2 sqrt(pi) N (f + i f'') sum C_t Y_t j_l(Q R) i^l.
+// Arguments and derivative tables as Object_Form_Factor (which calls this
+// for SASH atoms); derivatives by R, N and the coefficients.
+void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss,
+                           const orbelin::Vec3& h, double& fr, double& fi,
+                           std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr);
 
 }  // namespace engine::structure_factors

@@ -181,18 +181,143 @@ TEST(ObjectFormFactor, OrientationIsKeptPerObject) {
   EXPECT_NEAR(fr2, 2.0 * pi * 5.0 * 3.0 * std::cyl_bessel_j(1.0, q * 3.0) / q, 1.0e-6);
 }
 
+// Harmonic shells (SASH): cases of tools/gen/harmonic_shell_fixtures.py,
+// the factor from scipy's harmonics and Bessel functions, checked there
+// against the integral of the density over the shell.
+struct Shell_Case {
+  run::Form_Factor_Table_Record table;
+  std::vector<float> coef;
+  float R = 0, N = 0;
+  std::array<int, 3> hkl{};
+  double fr = 0, fi = 0;
+};
+
+std::vector<Shell_Case> shell_cases() {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/harmonic_shells.txt");
+  EXPECT_TRUE(in.good()) << "missing harmonic_shells.txt";
+  std::vector<Shell_Case> all;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    Shell_Case c;
+    s >> c.table.Key >> c.table.N;
+    for (int t = 0; t < c.table.N; ++t)
+      for (int& i : c.table.Index[static_cast<std::size_t>(t)]) s >> i;
+    c.coef.resize(static_cast<std::size_t>(c.table.N));
+    for (float& v : c.coef) s >> v;
+    for (float& v : c.table.Matrix) s >> v;
+    s >> c.R >> c.N >> c.hkl[0] >> c.hkl[1] >> c.hkl[2] >> c.fr >> c.fi;
+    all.push_back(c);
+  }
+  return all;
+}
+
+// One phase (cell 7 8 9) and one pattern, atom 1 the shell of the case,
+// species 1 the generator's scatterer.
+struct Shell_Model {
+  run::Run_Context rc;
+  float ss = 0;
+  std::array<int, 3> hkl{};
+  explicit Shell_Model(const Shell_Case& c) : hkl(c.hkl) {
+    run::PCR_Model& m = rc.Model;
+    m.Nph = m.NPATT = 1;
+    m.Phases.resize(1);
+    m.Patterns.resize(1);
+    m.Phase_Patterns.resize(1);
+    m.Phase_Patterns[0].Phase_Cell = {7.0f, 8.0f, 9.0f, 90.0f, 90.0f, 90.0f};
+    m.Atoms.resize(1);
+    run::Atom_Record& a = m.atom(1);
+    a.Label = "C60";
+    a.Typ = "SASH";
+    a.N_t = 4;
+    m.Form_Factor_Tables.push_back(c.table);
+    a.Spc = 1;
+    a.P_at(19) = c.R;
+    a.P_at(20) = c.N;
+    for (std::size_t t = 0; t < c.coef.size(); ++t) a.P_at(21 + static_cast<int>(t)) = c.coef[t];
+    run::Species_Record& sp = m.pattern(1).Species[0];
+    const float coef[9] = {2.0f, 10.0f, 1.0f, 3.0f, 0.5f, 1.0f, 0.25f, 0.2f, 0.5f};
+    for (std::size_t k = 0; k < 9; ++k) sp.Coef[k] = coef[k];
+    sp.Dfp = 0.1f;
+    sp.Dfpp = 0.3f;
+    const double h = c.hkl[0] / 7.0, k = c.hkl[1] / 8.0, l = c.hkl[2] / 9.0;
+    ss = static_cast<float>((h * h + k * k + l * l) / 4.0);
+  }
+  void factor(double& fr, double& fi, std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr) {
+    Object_Form_Factor(rc, 1, 1, -1, 1, ss, {double(hkl[0]), double(hkl[1]), double(hkl[2])}, fr, fi, dfr, dfi);
+  }
+};
+
+// Real ("ylmp") and cubic ("klj") harmonics, odd degrees (a complex factor)
+// and a description not in order of degree; q = 0.  A single l = 0
+// harmonic of coefficient 1 has the real part of the spherical shell of the
+// same R and N (whose f'' is not scaled by N).
+TEST(HarmonicShell, FactorsMatchScipy) {
+  const auto cases = shell_cases();
+  ASSERT_EQ(cases.size(), 13u);
+  for (const Shell_Case& c : cases) {
+    Shell_Model sm(c);
+    double fr = 0, fi = 0;
+    sm.factor(fr, fi);
+    const double tol = 2.0e-5 * std::max(1.0, std::hypot(c.fr, c.fi));
+    EXPECT_NEAR(fr, c.fr, tol) << c.table.Key << " " << c.hkl[0] << c.hkl[1] << c.hkl[2];
+    EXPECT_NEAR(fi, c.fi, tol) << c.table.Key << " " << c.hkl[0] << c.hkl[1] << c.hkl[2];
+    if (c.table.N == 1) {
+      sm.rc.Model.atom(1).Typ = "SPHS";
+      double sr = 0, si = 0;
+      sm.factor(sr, si);
+      EXPECT_NEAR(fr, sr, 1.0e-6 * std::max(1.0, std::abs(sr)));
+    }
+  }
+}
+
+// dFR/dp and dFI/dp by the radius, the weight and every coefficient against
+// central differences, for the real and the cubic harmonics; the weight's
+// also at N = 0.
+TEST(HarmonicShell, DerivativesMatchCentralDifferences) {
+  const auto cases = shell_cases();
+  for (const std::size_t i : {std::size_t{5}, std::size_t{7}, std::size_t{10}, std::size_t{12}}) {
+    ASSERT_LT(i, cases.size());
+    Shell_Case c = cases[i];
+    for (const float N : {c.N, 0.0f}) {
+      c.N = N;
+      Shell_Model sm(c);
+      double fr = 0, fi = 0;
+      std::array<double, 64> dfr{}, dfi{};
+      sm.factor(fr, fi, &dfr, &dfi);
+      for (int col = 19; col <= 20 + c.table.N; ++col) {
+        float& v = sm.rc.Model.atom(1).P_at(col);
+        const float v0 = v;
+        const float step = 1.0e-2f;
+        double ur = 0, ui = 0, dr = 0, di = 0;
+        v = v0 + step;
+        sm.factor(ur, ui);
+        v = v0 - step;
+        sm.factor(dr, di);
+        v = v0;
+        const double nr = (ur - dr) / (2.0 * step), ni = (ui - di) / (2.0 * step);
+        const auto k = static_cast<std::size_t>(col - 1);
+        EXPECT_NEAR(dfr[k], nr, 1.0e-3 * std::abs(nr) + 1.0e-4) << c.table.Key << " N " << N << " column " << col;
+        EXPECT_NEAR(dfi[k], ni, 1.0e-3 * std::abs(ni) + 1.0e-4) << c.table.Key << " N " << N << " column " << col;
+      }
+    }
+  }
+}
+
 // Object atoms inside the nuclear kernel.
 using testing::Fixture_Structure;
 using testing::Read_Structures;
 using testing::Structure_Context;
 
-const Fixture_Structure& p212121() {
+const Fixture_Structure& structure(const std::string& name) {
   static const std::vector<Fixture_Structure> all = Read_Structures();
   for (const auto& s : all)
-    if (s.name == "p212121") return s;
-  ADD_FAILURE() << "no structure p212121";
+    if (s.name == name) return s;
+  ADD_FAILURE() << "no structure " << name;
   return all.front();
 }
+const Fixture_Structure& p212121() { return structure("p212121"); }
 
 float fc2(Structure_Context& s, const testing::Fixture_Reflection& r) {
   const run::Phase_Record& ph = s.m().phase(1);
@@ -255,10 +380,14 @@ TEST(ObjectFormFactor, ObjectsInTheNuclearKernel) {
 
 // Derivatives of |F|^2 by an ELLI object's position, sizes, axial ratio,
 // angles and weights, and by an ANOM object's dispersion terms, against
-// central differences, in the Friedel and the exact case.
+// central differences, in the Friedel and the exact case, without and with
+// a centre of symmetry left out of the operators (P n m a), where the
+// position derivatives come from the cosine sums alone.
 TEST(ObjectFormFactor, KernelDerivativesMatchCentralDifferences) {
-  const Fixture_Structure& f = p212121();
+  for (const char* name : {"p212121", "pbso4"})
   for (const bool exact : {false, true}) {
+    SCOPED_TRACE(name);
+    const Fixture_Structure& f = structure(name);
     Structure_Context s(f);
     run::PCR_Model& m = s.m();
     if (exact) m.phase_pattern(1, 1).Irf = 4;
@@ -297,16 +426,106 @@ TEST(ObjectFormFactor, KernelDerivativesMatchCentralDifferences) {
       for (std::size_t i = 0; i < items.size(); ++i) {
         float& v = m.atom(items[i].atom).P_at(items[i].column);
         const float v0 = v;
+        // Central differences at steps h and h/2, extrapolated (the
+        // sizes' amplitudes oscillate fast at the high reflections).
+        auto central = [&](float step) {
+          v = v0 + step;
+          const double up = fc2(s, refl);
+          v = v0 - step;
+          const double down = fc2(s, refl);
+          v = v0;
+          return (up - down) / (2.0 * static_cast<double>(step));
+        };
         const float step = items[i].column <= 3 ? 2.0e-4f : 1.0e-2f;
+        const double numeric = (4.0 * central(0.5f * step) - central(step)) / 3.0;
+        EXPECT_NEAR(d[i], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-2 + 1.0e-5 * refl.friedel)
+            << (exact ? "exact" : "friedel") << " atom " << items[i].atom << " column " << items[i].column
+            << " hkl " << refl.h << refl.k << refl.l;
+      }
+      m.NPARAM = n;
+    }
+  }
+}
+
+// Harmonic shells inside the nuclear kernel: every atom a shell of radius
+// 0 with the single harmonic l = 0 of coefficient 1 and weight 1 scatters
+// as the point atom (f + f' + i f''), in the Friedel and the exact case; a
+// shell of twelve harmonics gives derivatives of |F|^2 by its position,
+// radius, weight and first and last coefficients that match central
+// differences.
+TEST(HarmonicShell, InTheNuclearKernel) {
+  const Fixture_Structure& f = p212121();
+  run::Form_Factor_Table_Record one;
+  one.Key = "ylmp";
+  one.N = 1;
+  one.Index[0] = {0, 0, 1};
+  one.Matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (const bool exact : {false, true}) {
+    Structure_Context plain(f), shell(f);
+    if (exact) plain.m().phase_pattern(1, 1).Irf = shell.m().phase_pattern(1, 1).Irf = 4;
+    run::PCR_Model& m = shell.m();
+    m.Form_Factor_Tables = {one};
+    for (int a = 1; a <= m.phase(1).Nat; ++a) {
+      run::Atom_Record& at = m.atom(a);
+      at.Typ = "SASH";
+      at.N_t = 4;
+      at.Spc = 1;
+      at.P(Atom_Column::FF) = 0.0f;
+      at.P(Atom_Column::FF + 1) = 1.0f;
+      at.P(Atom_Column::FF + 2) = 1.0f;
+      int& sp = m.pattern(1).Atom_Species[static_cast<std::size_t>(a - 1)][0];
+      sp = -sp;
+    }
+    for (const auto& r : f.refl)
+      EXPECT_NEAR(fc2(shell, r), fc2(plain, r), 1.0e-5 * fc2(plain, r) + 1.0e-4) << r.h << r.k << r.l;
+  }
+  run::Form_Factor_Table_Record twelve;
+  twelve.Key = "ylmp";
+  twelve.N = 12;
+  const int idx[12][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}, {2, 0, 1}, {2, 1, 1},
+                          {2, 2, 0}, {3, 0, 1}, {3, 1, 0}, {3, 3, 1}, {4, 0, 1}, {4, 4, 1}};
+  for (std::size_t t = 0; t < 12; ++t) twelve.Index[t] = {idx[t][0], idx[t][1], idx[t][2]};
+  twelve.Matrix = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  for (const bool exact : {false, true}) {
+    Structure_Context s(f);
+    run::PCR_Model& m = s.m();
+    if (exact) m.phase_pattern(1, 1).Irf = 4;
+    m.Form_Factor_Tables = {twelve};
+    run::Atom_Record& e = m.atom(1);
+    e.Typ = "SASH";
+    e.N_t = 4;
+    e.Spc = 1;
+    e.P(Atom_Column::FF) = 1.4f;
+    e.P(Atom_Column::FF + 1) = 3.0f;
+    for (int t = 0; t < 12; ++t) e.P(Atom_Column::FF + 2 + t) = 0.2f + 0.1f * static_cast<float>(t % 5) - 0.15f * static_cast<float>(t % 3);
+    int& sp = m.pattern(1).Atom_Species[0][0];
+    sp = -sp;
+    const int columns[] = {1, 3, 19, 20, 21, 32};
+    int n = 0;
+    for (const int col : columns) {
+      e.slot_at(col).number = ++n;
+      e.slot_at(col).code = 1.0f;
+    }
+    m.NPARAM = n;
+    for (std::size_t r = 0; r < f.refl.size(); r += 5) {
+      const auto& refl = f.refl[r];
+      for (int k = 1; k <= n; ++k) s.rc().Arrays.DERIV(k) = 0.0f;
+      fc2(s, refl);
+      std::vector<double> d(static_cast<std::size_t>(n));
+      for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = s.rc().Arrays.DERIV(k);
+      m.NPARAM = 0;
+      for (int i = 0; i < n; ++i) {
+        float& v = e.P_at(columns[i]);
+        const float v0 = v;
+        const float step = columns[i] <= 3 ? 2.0e-4f : 1.0e-2f;
         v = v0 + step;
         const double up = fc2(s, refl);
         v = v0 - step;
         const double down = fc2(s, refl);
         v = v0;
         const double numeric = (up - down) / (2.0 * step);
-        EXPECT_NEAR(d[i], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-2 + 1.0e-5 * refl.friedel)
-            << (exact ? "exact" : "friedel") << " atom " << items[i].atom << " column " << items[i].column
-            << " hkl " << refl.h << refl.k << refl.l;
+        EXPECT_NEAR(d[static_cast<std::size_t>(i)], numeric, 3.0e-3 * std::abs(numeric) + 2.0e-2 + 1.0e-5 * refl.friedel)
+            << (exact ? "exact" : "friedel") << " column " << columns[i] << " hkl " << refl.h << refl.k << refl.l;
       }
       m.NPARAM = n;
     }

@@ -1,0 +1,235 @@
+#include "editor/dialogs/magnetic_atoms_page.h"
+
+#include "editor/dialogs/atoms_page.h"
+#include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/refinement_codes.h"
+#include "editor/editor_main.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using guikit::Column_Kind;
+using guikit::Control;
+using orbelin::text::Trim;
+
+enum : int {
+  Spin_Count = 1620,
+  Grid_Atoms = 1621,
+  Grid_Moments = 1622,
+  Grid_Other = 1623,
+  Label_Moments = 1624,
+  Label_Other = 1625,
+  Button_Positions = 1626,
+  Button_Biso = 1627,
+  Button_Fix = 1628,
+};
+const char* const Format = "(f10.5)";
+
+guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
+  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
+}
+
+void Define() {
+  if (guikit::Dialog_Description(Magnetic_Atoms_Dialog_Id)) return;
+  guikit::Dialog_Spec d;
+  d.id = Magnetic_Atoms_Dialog_Id;
+  d.title = "Atoms Information";
+  auto& c = d.controls;
+  c.push_back(Spin_Of(Spin_Count, "Number of Atoms:", 0, Max_Page_Atoms));
+  guikit::Control_Spec atoms = Control_Of(Grid_Atoms, Control::Grid, "");
+  atoms.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4),
+                   Col("Mag. Rot.", Column_Kind::Integer, 4, "(I3)"), Col("Prog. Vec.", Column_Kind::Integer, 4, "(I3)")};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+    atoms.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+    atoms.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  c.push_back(atoms);
+  c.push_back(Control_Of(Label_Moments, Control::Label, "Magnetic Parameters"));
+  guikit::Control_Spec moments = Control_Of(Grid_Moments, Control::Grid, "");
+  for (const char* h : {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}) {
+    moments.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+    moments.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  c.push_back(moments);
+  c.push_back(Control_Of(Label_Other, Control::Label, "Other Parameters"));
+  guikit::Control_Spec other = Control_Of(Grid_Other, Control::Grid, "");
+  for (int k = 0; k < 10; ++k) {
+    other.columns.push_back(Col("", Column_Kind::Real, 10, Format));
+    other.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  c.push_back(other);
+  c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
+  c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));
+  c.push_back(Control_Of(Button_Fix, Control::Push_Button, "Fix All"));
+  Add_Dialog_Buttons(d);
+  guikit::Define_Dialog(d);
+}
+
+// The slots of the value columns of the moment and other grids.
+struct Layout {
+  std::vector<std::pair<int, int>> moments;  // (column, slot)
+  std::vector<std::pair<int, int>> other;
+};
+Layout Layout_Of(bool basis) {
+  Layout l;
+  if (basis) {
+    for (int k = 0; k < 6; ++k) l.other.push_back({2 * k + 1, 6 + k});
+    for (int k = 0; k < 3; ++k) l.other.push_back({13 + 2 * k, 13 + k});
+    l.other.push_back({19, 12});
+  } else {
+    for (int k = 0; k < 7; ++k) l.moments.push_back({2 * k + 1, 6 + k});
+    for (int k = 0; k < 3; ++k) l.other.push_back({2 * k + 1, 13 + k});
+  }
+  return l;
+}
+
+void Headings(bool basis, int jbt) {
+  if (basis) {
+    const char* h[10] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"};
+    for (int k = 0; k < 10; ++k) guikit::Grid_Label_Column(Grid_Other, 2 * k + 1, h[k]);
+    guikit::Put_Text(Label_Other, "Basis Functions Coefficients");
+    guikit::Put_Text(Label_Moments, "");
+    return;
+  }
+  if (jbt < 0) {
+    const char* h[7] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]", "MPhase"};
+    for (int k = 0; k < 7; ++k) guikit::Grid_Label_Column(Grid_Moments, 2 * k + 1, h[k]);
+  }
+  const char* b[3] = {"B11", "B22", "B33"};
+  for (int k = 0; k < 3; ++k) guikit::Grid_Label_Column(Grid_Other, 2 * k + 1, b[k]);
+  for (int k = 3; k < 10; ++k) guikit::Grid_Label_Column(Grid_Other, 2 * k + 1, " ");
+  for (int c = 7; c <= 20; ++c) guikit::Grid_Column_State(Grid_Other, c, guikit::Field_State::Read_Only);
+}
+
+void Rows(int n, bool basis) {
+  for (int g : {Grid_Atoms, Grid_Moments, Grid_Other}) {
+    if (g == Grid_Moments && basis) continue;
+    Enable({g}, n > 0);
+    guikit::Grid_Rows(g, n);
+    for (int r = 1; r <= n; ++r) guikit::Grid_Label_Row(g, r, Atom_Row_Label(r));
+  }
+}
+
+}  // namespace
+
+void Magnetic_Atoms_Page(Editor& ed, int& phase) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph) return;
+  const int p = phase;
+  const engine::run::Phase_Record& ph = m.phase(p);
+  const int s = m.atoms_before(p);
+  const bool basis = ph.Isy == -2;
+  const Layout layout = Layout_Of(basis);
+  Define();
+  guikit::Dialog_Load(Magnetic_Atoms_Dialog_Id);
+  guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
+  guikit::Range_Integer(Spin_Count, 0, Max_Page_Atoms);
+  guikit::Dialog_Title("Atoms Information: Phase " + std::to_string(p));
+  const int nat = std::min(ph.Nat, Max_Page_Atoms);
+  guikit::Put_Integer(Spin_Count, nat);
+  Headings(basis, ph.Jbt);
+  if (basis) Enable({Grid_Moments}, false);
+  if (nat == 0) {
+    Enable({Grid_Atoms, Grid_Moments, Grid_Other}, false);
+  } else {
+    Rows(nat, basis);
+    for (int i = 1; i <= nat; ++i) {
+      const engine::run::Atom_Record& a = m.atom(s + i);
+      guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
+      guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
+      guikit::Grid_Put_Integer(Grid_Atoms, i, 3, a.Mag);
+      guikit::Grid_Put_Integer(Grid_Atoms, i, 4, a.Vek);
+      for (int k = 0; k < 5; ++k) {
+        const engine::run::Param_Slot& sl = a.slot_at(k + 1);
+        Grid_Put_Coded_Value(Grid_Atoms, 5 + 2 * k, i, sl.value, Codeword_State(m, sl.code), Format);
+      }
+      for (const auto& [column, slot] : layout.moments)
+        Grid_Put_Coded_Value(Grid_Moments, column, i, a.slot_at(slot).value, Codeword_State(m, a.slot_at(slot).code), Format);
+      for (const auto& [column, slot] : layout.other)
+        Grid_Put_Coded_Value(Grid_Other, column, i, a.slot_at(slot).value, Codeword_State(m, a.slot_at(slot).code), Format);
+    }
+  }
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  auto count = []() { return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})); };
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Magnetic_Atoms_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      if (e.values[0] == Spin_Count) {
+        const int n = count();
+        if (n == 0)
+          Enable({Grid_Atoms, Grid_Moments, Grid_Other}, false);
+        else
+          Rows(n, basis);
+      } else if (e.values[0] == e.values[1]) {
+        Grid_Toggle_Code(e, 2, Format);
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    const int n = count();
+    switch (e.values[0]) {
+      case Button_Positions:
+        for (int r = 1; r <= n; ++r)
+          for (int c : {5, 7, 9}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
+        break;
+      case Button_Biso:
+        for (int r = 1; r <= n; ++r) Rewrite_Coded(Grid_Atoms, r, 11, true, Format);
+        break;
+      case Button_Fix:
+        for (int r = 1; r <= n; ++r) {
+          for (int c : {5, 7, 9, 11, 13}) Rewrite_Coded(Grid_Atoms, r, c, false, Format);
+          if (Enabled(Grid_Moments))
+            for (const auto& [column, slot] : layout.moments) Rewrite_Coded(Grid_Moments, r, column, false, Format);
+          if (Enabled(Grid_Other))
+            for (const auto& [column, slot] : layout.other) Rewrite_Coded(Grid_Other, r, column, false, Format);
+        }
+        break;
+      case 9: Show_Help_Page(ed, "dialog_refphaatm2.htm"); break;
+      case 2: open = false; break;
+      case 1: {
+        // The atoms are built apart and stored together.
+        std::vector<engine::run::Atom_Record> atoms(static_cast<std::size_t>(n));
+        bool ok = true;
+        for (int i = 1; i <= n; ++i) {
+          engine::run::Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
+          if (i <= ph.Nat) a = m.atom(s + i);
+          a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 1))).substr(0, 6);
+          a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2))).substr(0, 4);
+          a.Mag = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 3));
+          a.Vek = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 4));
+          for (int k = 0; k < 5; ++k) ok = Read_Coded_Slot(Grid_Atoms, i, 5 + 2 * k, a.slot_at(k + 1)) && ok;
+          for (const auto& [column, slot] : layout.moments) ok = Read_Coded_Slot(Grid_Moments, i, column, a.slot_at(slot)) && ok;
+          for (const auto& [column, slot] : layout.other) ok = Read_Coded_Slot(Grid_Other, i, column, a.slot_at(slot)) && ok;
+        }
+        if (!ok) {
+          orbelin::messages::Error_Message_Box("Some Cells are undefined");
+          guikit::Dialog_Select(Magnetic_Atoms_Dialog_Id);
+          break;
+        }
+        if (!Resize_Phase_Atoms(m, p, n)) {
+          orbelin::messages::Error_Message_Box("The model holds at most 830 atoms in all its phases");
+          guikit::Dialog_Select(Magnetic_Atoms_Dialog_Id);
+          break;
+        }
+        for (int i = 1; i <= n; ++i) m.atom(s + i) = atoms[static_cast<std::size_t>(i - 1)];
+        open = false;
+        break;
+      }
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Magnetic_Atoms_Dialog_Id);
+}
+
+}  // namespace editor::dialogs
