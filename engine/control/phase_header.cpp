@@ -73,8 +73,11 @@ bool magdom_command(Reader& r, int phase, const std::string& stored, const std::
     set.MagdomT = true;
   } else {
     float fourth = 0.0f;
-    orbelin::symmetry::Read_SymOp_Checked(op, d.Rot, fourth);
-    if (fourth > 0.001f) set.Pairs = true;
+    // The fourth number is optional: without it the three components are
+    // the whole operator.
+    const std::string text = std::count(op.begin(), op.end(), ',') >= 3 ? op : op + ",0";
+    orbelin::symmetry::Read_SymOp_Checked(text, d.Rot, fourth);
+    if (fourth > 0.001f) set.Pairs = set.Chirality = true;
   }
   if (orbelin::symmetry::Symm_Error) {
     r.fail(100, {" Error reading the operator of a magnetic domain. Phase: " + phase_no(phase),

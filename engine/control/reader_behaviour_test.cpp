@@ -233,6 +233,7 @@ TEST(ReaderPhase, MagneticDomainsAndContent) {
   const Domain_Set& d = m.Domain_Sets[0];
   ASSERT_EQ(d.Domains.size(), 2u);
   EXPECT_TRUE(d.Pairs);
+  EXPECT_TRUE(d.Chirality);  // two populations per domain: the chirality domains enter
   EXPECT_TRUE(d.Twin);
   EXPECT_TRUE(d.MagdomT);
   EXPECT_FLOAT_EQ(d.Domains[0].Population[1], 0.4f);

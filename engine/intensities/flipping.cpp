@@ -5,6 +5,7 @@
 #include <complex>
 #include <vector>
 
+#include "engine/intensities/polarised_extinction.h"
 #include "engine/run/boxes.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
@@ -54,17 +55,6 @@ cplx nuclear_amplitude(run::Run_Context& rc, int n, int i, int p, const std::arr
   return {A.ASFA(I, N) / fmult, A.BSFA(I, N) / fmult};
 }
 
-struct Intensities {
-  double plus = 0, minus = 0;
-};
-
-Intensities intensities(cplx FN, cplx FM, double G, double Pp, double Pm) {
-  const double base = std::norm(FN) + G * std::norm(FM);
-  const double X = FN.real() * FM.real() + FN.imag() * FM.imag();
-  return {base + 2.0 * Pp * G * X, base - 2.0 * Pm * G * X};
-}
-
-double ratio(const Intensities& I) { return I.minus != 0.0 ? I.plus / I.minus : 1.0; }
 
 // The atom places that carry the magnetic model of a phase: the moment
 // (or helix, or basis-function coefficients) and its phase.
@@ -75,6 +65,41 @@ std::vector<int> magnetic_columns(const run::Phase_Record& ph) {
 }
 
 }  // namespace
+
+Flip_Terms Flipping_Ratio_Terms(std::complex<double> FN, std::complex<double> FM, double G, double Pp, double Pm,
+                                const Polarised_Extinction& e) {
+  const cplx A = FN + G * FM, B = FN - G * FM;
+  const double nA = std::norm(A), nB = std::norm(B), sf = G * (1.0 - G) * std::norm(FM);
+  // By y+, y-, y0.
+  const double p_y[3] = {0.5 * (1.0 + Pp) * nA, 0.5 * (1.0 - Pp) * nB, sf};
+  const double m_y[3] = {0.5 * (1.0 - Pm) * nA, 0.5 * (1.0 + Pm) * nB, sf};
+  const double y[3] = {e.y_plus, e.y_minus, e.y0};
+  Flip_Terms t;
+  for (int k = 0; k < 3; ++k) {
+    t.plus += y[k] * p_y[k];
+    t.minus += y[k] * m_y[k];
+  }
+  t.R = t.minus != 0.0 ? t.plus / t.minus : 1.0;
+  if (t.minus == 0.0) return t;
+  double dR_y[3];
+  for (int k = 0; k < 3; ++k) dR_y[k] = (p_y[k] - t.R * m_y[k]) / t.minus;
+  // By Re F_M and Im F_M at fixed factors, then through the factors.
+  const double dA[2] = {2.0 * G * A.real(), 2.0 * G * A.imag()};
+  const double dB[2] = {-2.0 * G * B.real(), -2.0 * G * B.imag()};
+  const double dS[2] = {2.0 * G * (1.0 - G) * FM.real(), 2.0 * G * (1.0 - G) * FM.imag()};
+  double dR[2];
+  for (int c = 0; c < 2; ++c) {
+    const double dp = y[0] * 0.5 * (1.0 + Pp) * dA[c] + y[1] * 0.5 * (1.0 - Pp) * dB[c] + y[2] * dS[c];
+    const double dm = y[0] * 0.5 * (1.0 - Pm) * dA[c] + y[1] * 0.5 * (1.0 + Pm) * dB[c] + y[2] * dS[c];
+    dR[c] = (dp - t.R * dm) / t.minus;
+    for (int k = 0; k < 3; ++k) dR[c] += dR_y[k] * e.dyF[static_cast<std::size_t>(2 * k + c)];
+  }
+  t.dR_re = dR[0];
+  t.dR_im = dR[1];
+  for (std::size_t j = 0; j < 6; ++j)
+    t.dR_ext[j] = dR_y[0] * e.dy_plus[j] + dR_y[1] * e.dy_minus[j] + dR_y[2] * e.dy0[j];
+  return t;
+}
 
 float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, int v, float s2,
                      bool derivatives) {
@@ -97,16 +122,24 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   const double G = A.GAM(I, N);
   const double Pp = m.Polarp, Pm = m.Polarm;
   const cplx FM = s * F0;
-  const Intensities In = intensities(FN, FM, G, Pp, Pm);
-  const double R = ratio(In);
+  const bool extinction = ph.Ext_Model != 0;
+  // The reflection's factors for F_M (1 without an extinction model).
+  auto factors = [&](cplx fm) {
+    return extinction ? Polarised_Extinction_Factors(rc, n, i, p, h, s2, FN, fm) : Polarised_Extinction{};
+  };
+  const Flip_Terms T = Flipping_Ratio_Terms(FN, FM, G, Pp, Pm, factors(FM));
+  const double R = T.R;
 
-  A.GGI(I, N) = static_cast<float>(FN.real());
-  A.CCI(I, N) = static_cast<float>(FN.imag());
-  A.ASFA(I, N) = static_cast<float>(FM.real());
-  A.BSFA(I, N) = static_cast<float>(FM.imag());
+  // A centric phase's sums run over half the atoms (cosines only): the
+  // listed amplitudes and the magnetic part are those of the whole cell.
+  const double icent = ph.Cen == 2 ? 2.0 : 1.0;
+  A.GGI(I, N) = static_cast<float>(icent * FN.real());
+  A.CCI(I, N) = static_cast<float>(icent * FN.imag());
+  A.ASFA(I, N) = static_cast<float>(icent * FM.real());
+  A.BSFA(I, N) = static_cast<float>(icent * FM.imag());
   const long b = i + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
   if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
-    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(G * std::norm(FM));
+    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(icent * icent * std::norm(FM));
   if (m.pattern(n).Fou != 0 || m.Rpa == -1) {
     double phase = 0.0;
     if (ph.Cen == 2) {
@@ -125,13 +158,10 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
     if (ps.number >= 1 && static_cast<std::size_t>(ps.number) <= A.DERIV.data.size())
       A.DERIV(ps.number) += static_cast<float>(d * (ps.code < 0.0f ? -1.0 : 1.0));
   };
-  if (scale != nullptr && s > 1.0e-4 && In.minus != 0.0) {
-    // dI/ds = 2 G s |F0|^2 +- 2 P G X0.
-    const double X0 = FN.real() * F0.real() + FN.imag() * F0.imag();
-    const double dplus = 2.0 * G * s * std::norm(F0) + 2.0 * Pp * G * X0;
-    const double dminus = 2.0 * G * s * std::norm(F0) - 2.0 * Pm * G * X0;
-    add(*scale, (dplus - R * dminus) / In.minus);
-  }
+  if (scale != nullptr && s > 1.0e-4)
+    add(*scale, (FM.real() * T.dR_re + FM.imag() * T.dR_im) / s);
+  if (extinction)
+    for (int j = 0; j < 6; ++j) add(pp.slot(run::Phase_Slot::Ext1 + j), T.dR_ext[static_cast<std::size_t>(j)]);
   // The moment parameters: R(p + d) - R(p - d) over 2d, the model restored.
   const int first = m.atoms_before(p) + 1;
   const std::vector<int> columns = magnetic_columns(ph);
@@ -144,10 +174,12 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
       const float d = 1.0e-3f * std::max(1.0f, std::fabs(x0));
       ps.value = x0 + d;
       const float up = ps.value;
-      const double Ru = ratio(intensities(FN, s * magnetic_amplitude(rc, n, p, h, v, s2), G, Pp, Pm));
+      const cplx FMu = s * magnetic_amplitude(rc, n, p, h, v, s2);
+      const double Ru = Flipping_Ratio_Terms(FN, FMu, G, Pp, Pm, factors(FMu)).R;
       ps.value = x0 - d;
       const float down = ps.value;
-      const double Rd = ratio(intensities(FN, s * magnetic_amplitude(rc, n, p, h, v, s2), G, Pp, Pm));
+      const cplx FMd = s * magnetic_amplitude(rc, n, p, h, v, s2);
+      const double Rd = Flipping_Ratio_Terms(FN, FMd, G, Pp, Pm, factors(FMd)).R;
       ps.value = x0;
       add(ps, (Ru - Rd) / (static_cast<double>(up) - down));
     }

@@ -10,23 +10,44 @@
 // the beam polarisations P+ and P-:
 //   I+ = |F_N|^2 + G |F_M|^2 + 2 P+ G X,  I- = |F_N|^2 + G |F_M|^2 - 2 P- G X,
 //   X = Re F_N Re F_M + Im F_N Im F_M.
+// With an extinction model (Ext-Model not 0) the non-spin-flip parts
+// |F_N +- G F_M|^2 and the spin-flip part G (1 - G) |F_M|^2 are weighted by
+// the polarised extinction factors y+, y- and y0 (polarised_extinction.h):
+//   I+ = y+ (1 + P+)/2 |F_N + G F_M|^2 + y- (1 - P+)/2 |F_N - G F_M|^2 + y0 G (1 - G) |F_M|^2,
+//   I- = y+ (1 - P-)/2 |F_N + G F_M|^2 + y- (1 + P-)/2 |F_N - G F_M|^2 + y0 G (1 - G) |F_M|^2.
 // The magnetisation is taken along the field: F_M0 is the component of the
 // moment model's magnetic structure factor M(h) along the direction of the
 // phase's net moment (M(0)); a phase without net moment has F_M0 = 0.
 //
-// Derivatives: the scale (analytic) and every refined moment parameter of
-// the phase's atoms (central differences of R; M(h) is linear in the axis
-// components).  No nuclear derivative is formed.
+// Derivatives: the scale and Ext1..Ext6 (analytic, the factors following
+// F_M) and every refined moment parameter of the phase's atoms (central
+// differences of R; M(h) is linear in the axis components).  No nuclear
+// derivative is formed.
 #include <array>
+#include <complex>
 
+#include "engine/intensities/polarised_extinction.h"
 #include "engine/run/run_context.h"
 
 namespace engine::intensities {
 
+// The two intensities of a reflection, their ratio (1 when I- is 0) and
+// the ratio's derivatives by Re F_M and Im F_M (the extinction factors
+// following F_M through their dyF) and by Ext1..Ext6, for the factors e
+// (all 1 without an extinction model).
+struct Flip_Terms {
+  double plus = 0, minus = 0, R = 1;
+  double dR_re = 0, dR_im = 0;
+  std::array<double, 6> dR_ext{};
+};
+Flip_Terms Flipping_Ratio_Terms(std::complex<double> FN, std::complex<double> FM, double G, double Pp, double Pm,
+                                const Polarised_Extinction& e);
+
 // The flipping ratio of slot i of pattern n for phase p (h the real
 // indices, v the vector number, s2 = (sin(theta)/lambda)^2).  Writes GGI,
 // CCI (F_N), ASFA, BSFA (F_M), FHASEN (the phase of F_M) and the magnetic
-// part G |F_M|^2 in the reflection's BK entry; adds the derivatives to
+// part |F_M|^2 in the reflection's BK entry (the amplitudes of the whole
+// cell: a centric phase's cosine sums doubled); adds the derivatives to
 // DERIV when asked and the run refines parameters (|Cry| < 2).
 float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, int v,
                      float s2, bool derivatives);

@@ -195,6 +195,100 @@ TEST(FlippingRatios, DerivativesByScaleAndMoment) {
   EXPECT_FLOAT_EQ(m.atom(1).P(Atom_Column::Rz), 2.0f);  // the model is left as it was
 }
 
+// A centric phase (Cen 2: every atom also at -x) sums cosines only: F_N
+// and F_M are real and doubled, the phase of F_M is 0 or pi, and the ratio
+// is the closed form of those amplitudes; with full polarisation and
+// G = 1 it is |F_N + F_M|^2 / |F_N - F_M|^2.  The magnetic part |F_M|^2
+// goes to the reflection's BK entry.
+TEST(FlippingRatios, CentricPhaseAndFullPolarisation) {
+  Flipping x;
+  run::PCR_Model& m = x.m();
+  m.phase(1).Cen = 2;
+  m.pattern(1).Fou = 1;
+  auto& A = x.rc().Arrays;
+  const int top = x.rc().Dims.MaxREFLX;
+  const auto& cf = m.pattern(1).Species[1].Coef;
+  for (const bool full : {false, true}) {
+    if (full) m.Polarp = m.Polarm = 1.0f;
+    for (int i = top; i > top - x.nref; i -= 2) {
+      const auto I = static_cast<std::size_t>(i);
+      const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, 1));
+      if (full) A.GAM(I, 1) = 1.0f;
+      const double s2 = 0.25 * (c.h * c.h / 16.0 + c.k * c.k / 25.0 + c.l * c.l / 36.0);
+      const double f = cf[0] * std::exp(-cf[1] * s2) + cf[2] * std::exp(-cf[3] * s2) +
+                       cf[4] * std::exp(-cf[5] * s2) + cf[6];
+      const double FN = x.b * (2.0 + 2.0 * std::cos(2.0 * M_PI * (0.3 * c.h + 0.2 * c.k + 0.1 * c.l)));
+      const double FM = 2.0 * 0.2696 * f * 2.0;
+      const double G = A.GAM(I, 1), Pp = m.Polarp, Pm = m.Polarm;
+      const double want = full ? std::pow(FN + FM, 2) / std::pow(FN - FM, 2)
+                               : (FN * FN + G * FM * FM + 2 * Pp * G * FN * FM) / (FN * FN + G * FM * FM - 2 * Pm * G * FN * FM);
+      EXPECT_NEAR(x.ratio_of(i), want, 3.0e-5 * want) << c.h << c.k << c.l;
+      EXPECT_NEAR(A.GGI(I, 1), FN, 1.0e-4);
+      EXPECT_NEAR(A.CCI(I, 1), 0.0, 1.0e-5);
+      EXPECT_NEAR(A.ASFA(I, 1), FM, 1.0e-4);
+      EXPECT_NEAR(A.BSFA(I, 1), 0.0, 1.0e-5);
+      EXPECT_FLOAT_EQ(A.FHASEN(I, 1), 0.0f);
+      const auto b = static_cast<std::size_t>(i + x.rc().Dims.MaxPOINT - x.rc().Dims.MaxREFLX);
+      EXPECT_NEAR(A.BK(b, 1), FM * FM, 1.0e-4 * FM * FM);
+    }
+  }
+}
+
+// Polarised extinction (the isotropic and the anisotropic model): with
+// Ext1 = 0 the ratio is the closed form without extinction; otherwise it
+// moves, and its derivatives by the scale, the moment and every extinction
+// parameter match central differences of the ratio.
+TEST(FlippingRatios, PolarisedExtinctionAndItsDerivatives) {
+  Flipping x;
+  run::PCR_Model& m = x.m();
+  x.refine_places();
+  auto& A = x.rc().Arrays;
+  const int top = x.rc().Dims.MaxREFLX;
+  m.phase(1).Ext_Model = 1;
+  x.pp().slot(Phase_Slot::Ext1).value = 0.0f;
+  {
+    const auto I = static_cast<std::size_t>(top);
+    const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, 1));
+    EXPECT_NEAR(x.ratio_of(top), x.expected(c.h, c.k, c.l, A.GAM(I, 1), 1.0, 2.0), 1.0e-5);
+  }
+  for (const int model : {1, 4}) {
+    m.phase(1).Ext_Model = model;
+    const float ext[6] = {40.0f, 25.0f, 30.0f, 5.0f, -4.0f, 6.0f};
+    const int n_ext = model == 1 ? 1 : 6;
+    for (int j = 0; j < n_ext; ++j) {
+      run::Param_Slot& e = x.pp().slot(Phase_Slot::Ext1 + j);
+      e.value = ext[j];
+      e.number = 3 + j;
+      e.code = 1.0f;
+    }
+    m.NPARAM = 2 + n_ext;
+    std::vector<float*> values{&x.pp().slot(Phase_Slot::Scale).value, &m.atom(1).P_at(8)};
+    for (int j = 0; j < n_ext; ++j) values.push_back(&x.pp().slot(Phase_Slot::Ext1 + j).value);
+    double moved = 0.0;
+    for (int i = top; i > top - x.nref; i -= 4) {
+      const auto I = static_cast<std::size_t>(i);
+      const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, 1));
+      for (int k = 1; k <= m.NPARAM; ++k) A.DERIV(k) = 0.0f;
+      const double R = x.ratio_of(i, true);
+      moved = std::max(moved, std::fabs(R - x.expected(c.h, c.k, c.l, A.GAM(I, 1), 1.0, 2.0)));
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        float& v = *values[k];
+        const float v0 = v, d = 1.0e-3f * std::max(1.0f, std::fabs(v0));
+        v = v0 + d;
+        const double up = x.ratio_of(i);
+        v = v0 - d;
+        const double down = x.ratio_of(i);
+        v = v0;
+        const double numeric = (up - down) / (2.0 * d);
+        // The ratio is single precision: its rounding over the step.
+        EXPECT_NEAR(A.DERIV(static_cast<int>(k) + 1), numeric, 3.0e-3 * std::fabs(numeric) + 5.0e-7 * R / d)
+            << "model " << model << " parameter " << k + 1 << " h " << c.h << c.k << c.l;
+      }
+    }
+    EXPECT_GT(moved, 1.0e-3) << "model " << model;
+  }
+}
+
 // Simulated flipping ratios (the calculation mode replaces the observed
 // ones: the ratio of observed to calculated is then 1) refine back: a moment
 // started at 1.6 returns to 2; the fit's flipping-ratio factors vanish and

@@ -5,6 +5,8 @@
 #include "engine/intensities/flipping.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/structure_factors/kernels.h"
+#include "engine/refine/cycle_state.h"
+#include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 
@@ -42,7 +44,7 @@ float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, con
     N2 = structure_factors::StrFac_Jbt0_Phase(rc, n, i, p, H, s2, derivatives);
   float M = 0.0f;
   if (ph.MagMat >= 1 && ph.Nvk == 0) {
-    M = structure_factors::StrFac_Jbt1_Phase(rc, n, i, p, H, 0, s2, derivatives);
+    M = structure_factors::Magnetic_Value(rc, n, i, p, H, 0, s2, derivatives, false);
     store_magnetic(rc, n, i, M);
   }
   return N2 + M;
@@ -53,14 +55,21 @@ float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, con
 float Calc_Reflection_F2(run::Run_Context& rc, int n, int i, int p, const std::array<int, 3>& hkl,
                          int v, const std::array<float, 3>& h, float s2, bool derivatives) {
   const int jbt = rc.Model.phase(p).Jbt;
+  float value = 0.0f;
   if (std::abs(jbt) == 10) {
     if (rc.Model.phase_pattern(p, n).Itypdata == 2) return Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
-    return nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives);
+    value = nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives);
+  } else {
+    const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
+    if (k == nullptr) return 0.0f;
+    value = k(rc, n, i, p, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v}, s2,
+              derivatives);
   }
-  const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
-  if (k == nullptr) return 0.0f;
-  return k(rc, n, i, p, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v},
-           s2, derivatives);
+  // The domain trace of the first cycle.
+  if (rc.Model.phase(p).Domain_Set != 0 && rc.Model.pattern(n).Hkl == 10 &&
+      rc.State<refine::Cycle_State>().Cycle <= 1)
+    structure_factors::Write_Domain_Trace_Row(rc, p, run::Vec3F{h[0], h[1], h[2]}, value);
+  return value;
 }
 
 }  // namespace engine::intensities

@@ -522,5 +522,200 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
   EXPECT_NE(dir.read("flip.hkl").find("(I+/I-)obs"), std::string::npos);
 }
 
+// Magnetic domains in a whole job: intensities (F^2) of a ferromagnet
+// whose moment 2 along a is seen in two domains, the second turned onto b
+// (MAGDOM v,u,w), with populations 0.7 and 0.3: the first population,
+// started at 0.5, refines back, and the domain trace (Hkl 10) holds one
+// row per reflection of the first cycle.
+TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
+  const double b = el.Fermi_Length;
+  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  std::string data = "Intensities of two iron atoms\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  int count = 0;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -1; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l) {
+        if (h == 0 && k <= 0 && l == 0) continue;
+        const double s2 = 0.25 * (h * h / 16.0 + k * k / 16.0 + l * l / 36.0);
+        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
+        // |M_perp|^2 of the moment along a (domain 1) and along b (domain 2).
+        const double q2 = h * h / 16.0 + k * k / 16.0 + l * l / 36.0;
+        const double M2 = std::pow(0.2696 * f * 2.0, 2);
+        const double F2 = std::norm(FN) + 0.7 * M2 * (1.0 - h * h / 16.0 / q2) + 0.3 * M2 * (1.0 - k * k / 16.0 / q2);
+        char line[120];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d\n", h, k, l, F2, 0.005 * F2, 1);
+        data += line;
+        ++count;
+      }
+  const std::string pcr =
+      "Magnetic domains of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nflip.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0  10   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       1    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Two iron atoms\nCOMMANDS\nMAGDOM u,v,w : 0.5 11.0\nMAGDOM v,u,w : 0.5 0.0\nEND COMMANDS\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   2   0   0  10   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
+      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    2.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   4.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n";
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "flip";
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
+  ASSERT_EQ(rc.Model.phase(1).Domain_Set, 1);
+  const run::Domain_Set& ds = rc.Model.Domain_Sets[0];
+  ASSERT_EQ(ds.Domains.size(), 2u);
+  // "u,v,w" without the optional fourth number is the identity.
+  EXPECT_EQ(ds.Domains[0].Rot, (orbelin::Mat3I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(ds.Domains[1].Rot, (orbelin::Mat3I{{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}));
+  EXPECT_NEAR(ds.Domains[0].Population[0], 0.7f, 2.0e-3f) << out.str();
+  EXPECT_NEAR(ds.Domains[1].Population[0], 0.3f, 2.0e-3f);  // the compensating population
+  EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
+  std::istringstream trace(dir.read("flip_mdom.hkl"));
+  int rows = 0;
+  for (std::string l; std::getline(trace, l);)
+    if (l.size() == 51 && l.find('=') == std::string::npos && l.find(':') == std::string::npos) ++rows;
+  EXPECT_EQ(rows, count);
+}
+
+// The same job with isotropic polarised extinction (Ext-Model 1): ratios
+// made with Ext1 = 60 by the closed form (each part I+, I-, I0 of the
+// intensity corrected by (1 + Ext1 V I)^(-1/2), V = lambda^3 0.001 /
+// sin(2 theta)) refine the moment and Ext1 back from 1.6 and 20.
+TEST(SingleCrystalJob, FlippingRatiosWithExtinctionRefineBack) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
+  const double b = el.Fermi_Length;
+  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  std::string data = "Flipping ratios of two iron atoms\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
+  int count = 0;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -1; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l) {
+        if (h == 0 && k <= 0 && l == 0) continue;
+        const double s2 = 0.25 * (h * h / 16.0 + k * k / 25.0 + l * l / 36.0);
+        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
+        const double FM = 0.2696 * f * 2.0, G = 0.2 + 0.8 * ((h + 2 * k + 3 * l + 9) % 5) / 4.0;
+        const double X = FN.real() * FM, lam = 0.84, g = 60.0;
+        const double sin2t = 2.0 * std::sqrt(s2 * lam * lam * (1.0 - s2 * lam * lam));
+        const double V = lam * lam * lam * 0.001 / sin2t;
+        const double Ip = std::norm(FN) + G * (FM * FM + 2.0 * X), Im = std::norm(FN) + G * (FM * FM - 2.0 * X);
+        const double I0 = G * (1.0 - G) * FM * FM;
+        const double yp = 1.0 / std::sqrt(1.0 + g * V * Ip), ym = 1.0 / std::sqrt(1.0 + g * V * Im),
+                     y0 = 1.0 / std::sqrt(1.0 + g * V * I0);
+        const double A = std::norm(FN + G * FM), B = std::norm(FN - G * FM);
+        const double R = (yp * 1.95 / 2 * A + ym * 0.05 / 2 * B + y0 * I0) /
+                         (yp * 0.10 / 2 * A + ym * 1.90 / 2 * B + y0 * I0);
+        char line[120];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n", h, k, l, R, 0.005, 1, G,
+                      0.0, 0.0, 0.0, 0.0);
+        data += line;
+        ++count;
+      }
+  const std::string pcr =
+      "Flipping ratios of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nflip.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   2   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       2    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Two iron atoms\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   2   0   0  10   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
+      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
+      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      " 20.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n"
+      "     21.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n";
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  rc.Console_Out = &out;
+  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  rc.Work_Folder = dir.folder();
+  rc.Code = "flip";
+  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
+  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
+  Install_Calculators(rc.Services);
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt);
+  } catch (const run::Program_Stop&) {
+    FAIL() << out.str();
+  }
+  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
+  EXPECT_EQ(rc.Model.phase(1).Ext_Model, 1);
+  EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rz), 2.0f, 2.0e-3f) << out.str();
+  EXPECT_NEAR(rc.Model.phase_pattern(1, 1).slot(Phase_Slot::Ext1).value, 60.0f, 1.0f) << out.str();
+  EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
+}
+
 }  // namespace
 }  // namespace engine::job

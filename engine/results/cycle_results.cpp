@@ -85,6 +85,34 @@ void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::At
   }
 }
 
+// The populations of the phase's magnetic domains with R_pr, then the
+// compensating population made dependent: with chirality Pop(n,2) = 1 -
+// sum Pop(i,1) - sum_{i<n} Pop(i,2), without Pop(n,1) = 1 - sum_{i<n} Pop(i,1).
+void apply_domain_shifts(Run_Context& rc, const run::Phase_Record& ph) {
+  run::PCR_Model& m = rc.Model;
+  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
+  run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  if (ds.Domains.empty()) return;
+  for (run::Domain_Entry& d : ds.Domains)
+    for (std::size_t k = 0; k < 2; ++k) {
+      run::Param_Slot p{d.Population[k], d.Code[k], static_cast<int>(d.Number[k])};
+      float shift = 0.0f, sigma = 0.0f;
+      Apply_Place(rc, p, m.R_pr, shift, sigma, false);
+      d.Population[k] = p.value;
+    }
+  const std::size_t n = ds.Domains.size();
+  double rest = 1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (ds.Chirality) {
+      rest -= ds.Domains[i].Population[0];
+      if (i + 1 < n) rest -= ds.Domains[i].Population[1];
+    } else if (i + 1 < n) {
+      rest -= ds.Domains[i].Population[0];
+    }
+  }
+  ds.Domains[n - 1].Population[ds.Chirality ? 1 : 0] = static_cast<float>(rest);
+}
+
 // The form-factor places of an atom: a shift above 10 in magnitude is not
 // applied (shift and deviation 0) and warned about.
 void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
@@ -383,6 +411,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     }
     // The magnetic parameters: their shifts, the helix conditions and their
     // report, atom by atom under the headers of the phase's model.
+    apply_domain_shifts(rc, ph);
     if (mag) {
       Write_Magnetic_Header(rc, o);
       const auto& cell = Magnetic_Phase_Cell(m, o);

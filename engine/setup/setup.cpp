@@ -210,14 +210,6 @@ void Refuse_Unsupported(Run_Context& rc) {
       }
     }
   }
-  for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& p = m.pattern(n);
-    if (p.Hkl == 10)
-      for (int k = 1; k <= m.Nph; ++k)
-        if (m.phase(k).Domain_Set != 0)
-          refuse("pattern " + std::to_string(n) +
-                 " with a magnetic-domain contribution file (Hkl = 10)");
-  }
   // What the pattern calculation cannot calculate.
   const std::string fault = profile::Profile_Setup_Fault(rc);
   if (!fault.empty()) {
@@ -348,8 +340,9 @@ void Refuse_Missing_Calculations(Run_Context& rc) {
 }
 
 // What the data read by the phase loop ask for and this version cannot
-// calculate: flipping ratios with an extinction model (the polarised
-// extinction of the two beam states).
+// calculate: flipping ratios of a phase with MPOL or density-model atoms
+// (their magnetic amplitudes do not enter the flipping-ratio calculation,
+// which takes the magnetisation from the phase's moments).
 void Refuse_Unsupported_Data(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
@@ -357,12 +350,17 @@ void Refuse_Unsupported_Data(Run_Context& rc) {
     for (int k = 1; k <= m.Nph; ++k) {
       const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       if (pp.Contribution == 0 || pp.Itypdata != 2 || std::abs(m.phase(k).Jbt) != 10) continue;
-      if (m.phase(k).Ext_Model != 0) {
+      const int first = m.atoms_before(k) + 1;
+      for (int a = first; a < first + m.phase(k).Nat; ++a) {
+        const std::string typ = orbelin::text::Upper_Case(m.atom(a).Typ).substr(0, 4);
+        if (typ != "MPOL" && typ != "DIPO" && typ != "QUAD" && typ != "HXAP" && typ != "OCTU" && typ != "DISP" &&
+            typ != "MULT")
+          continue;
         const std::string item = "flipping ratios of phase " + std::to_string(k) + " in pattern " +
-                                 std::to_string(n) + " with an extinction model (Ext-Model " +
-                                 std::to_string(m.phase(k).Ext_Model) + ")";
+                                 std::to_string(n) + " with the " + typ + " atom " + m.atom(a).Label;
         run::Write_Msg(rc, " => This version cannot set up: " + item);
         stop(rc, " Not available: " + item);
+        return;
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "engine/structure_factors/kernels.h"
 
+#include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/mode_kernel.h"
 #include "engine/structure_factors/modulated_kernel.h"
@@ -57,7 +58,8 @@ void store_magnetic_part(run::Work_Arrays& w, int reflection, int pattern, float
 // satellites are magnetic alone (helix, basis-function or moment kernel);
 // a reflection without a propagation vector is nuclear, plus, for a phase
 // without vectors that has magnetic matrices or representation sets, the
-// magnetic part of its moments or basis functions (never a helix).
+// magnetic part of its moments or basis functions (never a helix), summed
+// over its domains.
 float combined(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
                const std::array<int, 4>& hkl, float s2, bool derivatives) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
@@ -67,15 +69,8 @@ float combined(run::Run_Context& rc, int pattern, int reflection, int phase, con
   } else {
     nuclear = StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
     const bool has_moments = ph.Isy == -2 ? ph.Ireps != 0 : ph.MagMat > 0;
-    if (ph.Nvk == 0 && has_moments) {
-      Magnetic_Call_Options opt;
-      opt.Vector = 0;
-      const int iat0 = rc.Model.atoms_before(phase);
-      magnetic = ph.Isy == -2 ? StrFac_Jbt1_B(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h,
-                                              s2, derivatives, opt)
-                              : StrFac_Jbt1(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2,
-                                            derivatives, opt);
-    }
+    if (ph.Nvk == 0 && has_moments)
+      magnetic = Magnetic_Value(rc, pattern, reflection, phase, h, 0, s2, derivatives, false);
   }
   store_magnetic_part(rc.Arrays, reflection, pattern, magnetic);
   return nuclear + magnetic;

@@ -1004,19 +1004,4 @@ Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph,
   return r;
 }
 
-float StrFac_Jbt1_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, int vector,
-                        float s2, bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
-  Magnetic_Call_Options opt;
-  opt.Vector = vector;
-  if (ph.Hel == 2)
-    return StrFac_Jbt1_C(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
-                         derivatives, opt);
-  if (ph.Isy == -2)
-    return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
-                         derivatives, opt);
-  return StrFac_Jbt1(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, s2,
-                     derivatives, opt);
-}
-
 }  // namespace engine::structure_factors

@@ -155,13 +155,6 @@ void Write_Magnetic_Fourier_Coefs(run::Run_Context& rc, int ipat, int iph, int i
 // the listing once).
 std::ostream* Magnetic_Domain_File(run::Run_Context& rc);
 
-// The kernel for the phase's own operators, atoms and centre (the kernel
-// table's entry of Jbt 1 and -1: the helix form for Hel 2, else the
-// basis-function form for Isy -2);
-// vector is the reflection's propagation-vector number.
-float StrFac_Jbt1_Phase(run::Run_Context& rc, int ipat, int iref, int iph,
-                        const orbelin::Vec3F& h, int vector, float s2, bool derivatives);
-
 // The magnetic interaction of one reflection of a moment, helix or
 // basis-function phase (Jbt 1 or -1), for callers outside the pattern
 // calculation (flipping ratios, single-crystal work): h the real indices

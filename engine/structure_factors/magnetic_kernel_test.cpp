@@ -10,6 +10,7 @@
 #include "engine/control/fixtures_test.h"
 #include "engine/run/test_support_test.h"
 #include "engine/structure_factors/kernels.h"
+#include "engine/structure_factors/magnetic_domains.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/tables/magnetic_ff_table.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -863,6 +864,185 @@ TEST(MagneticKernel, FourierCoefficientListing) {
     if (j == 1) {
       for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(v[c], 0.0);
     }
+  }
+}
+
+
+// The cases of testdata/magnetic_domains.txt
+// (tools/gen/magnetic_domain_fixtures.py): a base case of
+// magnetic_cases.txt with a domain set, and the population-weighted sum of
+// the domains' explicit cells.
+struct Domain_Case {
+  std::string name, base;
+  bool twin = false, shifted = false, chiral = false;
+  run::Domain_Set set;
+  std::vector<Magnetic_Case::Refl> refl;
+};
+
+std::vector<Domain_Case> read_domain_cases() {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/magnetic_domains.txt");
+  EXPECT_TRUE(in.good());
+  std::vector<Domain_Case> all;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "case") {
+      Domain_Case c;
+      int t = 0, sh = 0, ch = 0;
+      s >> c.name >> c.base >> t >> sh >> ch;
+      c.twin = t != 0;
+      c.shifted = sh != 0;
+      c.chiral = ch != 0;
+      c.set.Twin = c.twin;
+      c.set.MagdomT = c.shifted;
+      c.set.Pairs = c.set.Chirality = c.chiral;
+      all.push_back(c);
+    } else if (key == "domain") {
+      run::Domain_Entry d;
+      for (auto& row : d.Rot)
+        for (int& v : row) s >> v;
+      for (float& v : d.Tr) s >> v;
+      s >> d.Population[0] >> d.Population[1];
+      all.back().set.Domains.push_back(d);
+    } else if (key == "refl") {
+      Magnetic_Case::Refl r;
+      s >> r.h[0] >> r.h[1] >> r.h[2] >> r.vector >> r.s2 >> r.value;
+      all.back().refl.push_back(r);
+    }
+  }
+  return all;
+}
+
+// The phase's entry in the kernel table (what the pattern calculation sums)
+// against the domain-weighted sum of the explicit cells; then the
+// population derivatives against central differences along the constraint
+// (the compensating population takes up the change), and the moments'
+// derivatives, which the kernels add weighted by the populations.
+TEST(MagneticDomains, PatternSumsThePopulationWeightedDomains) {
+  const std::vector<Domain_Case> cases = read_domain_cases();
+  ASSERT_EQ(cases.size(), 4u);
+  for (const Domain_Case& dc : cases) {
+    Magnetic_Context s(find_case(dc.base));
+    run::PCR_Model& m = s.m();
+    m.Domain_Sets[0] = dc.set;
+    m.phase(1).Domain_Set = 1;
+    for (const auto& r : dc.refl)
+      EXPECT_NEAR(s.value(r), r.value, 2.0e-4 * r.value + 2.0e-5)
+          << dc.name << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+
+    // Numbers 1.. for the populations (the compensating one stays fixed)
+    // and the first atom's moment components.
+    run::Domain_Set& ds = m.Domain_Sets[0];
+    const std::size_t nd = ds.Domains.size();
+    struct Item {
+      float* value;
+      int number;
+      float* partner;  // the compensating population, or null
+    };
+    std::vector<Item> items;
+    int n = 0;
+    for (std::size_t d = 0; d < nd; ++d)
+      for (std::size_t k = 0; k < (dc.chiral ? 2u : 1u); ++k) {
+        const bool compensating = k == (dc.chiral ? 1u : 0u) && d + 1 == nd;
+        if (compensating) continue;
+        ds.Domains[d].Number[k] = static_cast<float>(++n);
+        ds.Domains[d].Code[k] = 1.0f;
+        items.push_back({&ds.Domains[d].Population[k], n, &ds.Domains[nd - 1].Population[dc.chiral ? 1 : 0]});
+      }
+    for (int col = 6; col <= 8; ++col) {
+      m.atom(1).slot_at(col).number = ++n;
+      m.atom(1).slot_at(col).code = 1.0f;
+      items.push_back({&m.atom(1).P_at(col), n, nullptr});
+    }
+    m.NPARAM = n;
+    for (const auto& r : dc.refl) {
+      for (int k = 1; k <= n; ++k) s.rc().Arrays.DERIV(k) = 0.0f;
+      const double v0 = s.value(r, true);
+      std::vector<float> d(static_cast<std::size_t>(n));
+      for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = s.rc().Arrays.DERIV(k);
+      for (const Item& it : items) {
+        const float step = it.partner != nullptr ? 0.01f : 1.0e-3f;
+        const float x0 = *it.value, p0 = it.partner != nullptr ? *it.partner : 0.0f;
+        auto at = [&](float sgn) {
+          *it.value = x0 + sgn * step;
+          if (it.partner != nullptr) *it.partner = p0 - sgn * step;
+          const double v = s.value(r);
+          *it.value = x0;
+          if (it.partner != nullptr) *it.partner = p0;
+          return v;
+        };
+        const double numeric = (at(1.0f) - at(-1.0f)) / (2.0 * step);
+        EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric,
+                    3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01) + 1.0e-6 * (v0 + 0.01) / step)
+            << dc.name << " parameter " << it.number << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+      }
+    }
+  }
+}
+
+// Without domains, a phase whose k is not equivalent to -k mixes the two
+// chiralities by its chiral fraction c: (1 - c) M1 + c M2, dM/dc = M2 - M1.
+TEST(MagneticDomains, ChiralFractionMixesTheTwoChiralities) {
+  const Magnetic_Case& mc = find_case("Incommensurate");
+  Magnetic_Context s(mc);
+  run::PCR_Model& m = s.m();
+  const auto& r = mc.refl[4];
+  const double M1 = s.value(r);
+  // The opposite chirality alone: a one-domain set of chirality population 1.
+  run::Domain_Set ds;
+  ds.Pairs = ds.Chirality = true;
+  run::Domain_Entry e;
+  e.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  e.Population = {0.0f, 1.0f};
+  ds.Domains.push_back(e);
+  m.Domain_Sets[0] = ds;
+  m.phase(1).Domain_Set = 1;
+  const double M2 = s.value(r);
+  ASSERT_GT(std::abs(M2 - M1), 1.0e-3 * M1) << "the two chiralities differ at this reflection";
+  m.phase(1).Domain_Set = 0;
+  m.phase(1).Chiral_Flag = -1;
+  run::Param_Slot& c = m.phase_pattern(1, 1).slot(run::Phase_Slot::Shift2);
+  c.value = 0.3f;
+  c.number = 1;
+  c.code = 1.0f;
+  m.NPARAM = 1;
+  s.rc().Arrays.DERIV(1) = 0.0f;
+  EXPECT_NEAR(s.value(r, true), 0.7 * M1 + 0.3 * M2, 1.0e-5 * M1);
+  EXPECT_NEAR(s.rc().Arrays.DERIV(1), M2 - M1, 1.0e-4 * M1);
+}
+
+// A row of the domain trace: the real indices (F7.2), the value and each
+// domain's value, then each chirality domain's (F10.4); the populations
+// weight the domains' values to the value.
+TEST(MagneticDomains, TraceRowHoldsEveryDomainsValue) {
+  const std::vector<Domain_Case> cases = read_domain_cases();
+  for (const std::size_t which : {0u, 3u}) {
+    const Domain_Case& dc = cases[which];
+    Magnetic_Context s(find_case(dc.base));
+    s.m().Domain_Sets[0] = dc.set;
+    s.m().phase(1).Domain_Set = 1;
+    const auto& r = dc.refl[1];
+    const float v = s.value(r);
+    Write_Domain_Trace_Row(s.rc(), 1, r.h, v);
+    Write_Domain_Trace_Row(s.rc(), 2, r.h, v);  // another phase: no row
+    Magnetic_Domain_File(s.rc())->flush();
+    std::istringstream in(s.dir.read("magnetic_mdom.hkl"));
+    std::string row, extra;
+    ASSERT_TRUE(std::getline(in, row)) << dc.name;
+    EXPECT_FALSE(std::getline(in, extra)) << dc.name;
+    const std::size_t nd = dc.set.Domains.size(), nv = dc.chiral ? 2 * nd : nd;
+    ASSERT_EQ(row.size(), 21 + 10 * (nv + 1)) << row;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(std::stod(row.substr(7 * i, 7)), r.h[i], 0.005) << row;
+    EXPECT_NEAR(std::stod(row.substr(21, 10)), r.value, 1.0e-4) << row;
+    double sum = 0.0;
+    for (std::size_t d = 0; d < nd; ++d) {
+      sum += dc.set.Domains[d].Population[0] * std::stod(row.substr(31 + 10 * d, 10));
+      if (dc.chiral) sum += dc.set.Domains[d].Population[1] * std::stod(row.substr(31 + 10 * (nd + d), 10));
+    }
+    EXPECT_NEAR(sum, r.value, 2.0e-4) << row;
   }
 }
 
