@@ -30,6 +30,13 @@ std::string read_text(const fs::path& p) {
   return s.str();
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream s(text);
+  for (std::string l; std::getline(s, l);) v.push_back(l);
+  return v;
+}
+
 void replace_once(std::string& text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos) << from;
@@ -334,6 +341,46 @@ TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
   const auto truth = search(pbso4_at_truth(sa));
   ASSERT_GT(truth->R(), 0.0f);
   EXPECT_LT(job->R(), 1.05f * truth->R()) << job->out.str() << truth->out.str();
+}
+
+// The logs of a search of three temperature steps: one .anl line per step
+// and one .cfg line per Monte Carlo cycle, each the step (or cycle) number
+// and its values in columns of 10; with Ls2 6 the .snl file holds its
+// header and one frame of the four positions of each atom per cycle, the
+// first frame naming the atoms.
+TEST(AnnealingJob, WritesItsLogs) {
+  std::string pcr = search_control(7);
+  replace_once(pcr, "      80        2        0 ", "       3        2        0 ");
+  replace_once(pcr, "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+               "   0   0   0   0   6   0   0   0   0   0   0  !-> Patt#: 1");
+  Search_Job job(pcr);
+  const auto anl = lines_of(job.dir.read("sx_sa.anl"));
+  const auto cfg = lines_of(job.dir.read("sx_sa.cfg"));
+  const auto snl = lines_of(job.dir.read("sx_sa.snl"));
+  // The names as the parameter list holds them, eight characters each.
+  const std::string names = "      X_Fe      Y_Fe      Z_Fe      X_O1      Y_O1      Z_O1      X_O2      Y_O2      Z_O2";
+  ASSERT_EQ(anl.size(), 6u);
+  EXPECT_EQ(anl[0], "! Simulated Anneling Run from Quorvane");
+  EXPECT_EQ(anl[1], "! Simulated monoclinic phase");
+  EXPECT_EQ(anl[2], "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
+  for (std::size_t k = 3; k < 6; ++k) {
+    EXPECT_EQ(anl[k].size(), 4u + 14u * 10u) << anl[k];
+    EXPECT_EQ(anl[k].substr(0, 4), "   " + std::to_string(k - 2));
+  }
+  ASSERT_EQ(cfg.size(), 2u + 3u * 20u);
+  EXPECT_EQ(cfg[1], "! NT    Temp   R-optimum" + names);
+  EXPECT_EQ(cfg[2].size(), 4u + 11u * 10u);
+  EXPECT_EQ(cfg.back().substr(0, 4), "   3");
+  ASSERT_EQ(snl.size(), 5u + 60u * 13u);
+  EXPECT_EQ(snl[0], "   Quorvane Simulated Annealing for: Refinement of simulated neutron single-crystal intensities");
+  EXPECT_EQ(snl[1], "NFRAMES   60");
+  EXPECT_EQ(snl[2].substr(0, 5 + 12 - 5), "CELL    5.42");  // 5.43 in single precision
+  EXPECT_EQ(snl[3], "LATT P");
+  EXPECT_EQ(snl[4], "Crystal Structure ");
+  EXPECT_EQ(snl[5], "   ");
+  EXPECT_EQ(snl[6].size(), 3u * 14u + 10u + 16u);
+  EXPECT_EQ(snl[6].substr(52), "FE    Fe        ") << snl[6];
+  EXPECT_EQ(snl[5 + 13 + 1].substr(52), std::string(16, ' '));
 }
 
 // The Monte Carlo search (Cry 2) of the same crystal: the kept solutions

@@ -116,10 +116,7 @@ def ours(qvrn):
         text = pcr.replace("  20.000   0.900   0.100      100        2        0     1",
                            "  20.000   0.900   0.100      100        2        0 %5d" % seed)
         r, dt, out, _ = run(text)
-        rows = re.findall(r"^ =>\s+((?:\s*-?[0-9]+\.[0-9]{5}){1,8})\s*$", out, re.M)
-        v = [float(x) for row in rows[:2] for x in row.split()]
-        sites = [(v[0], .25, v[1]), (v[2], .25, v[3]), (v[4], .25, v[5]), (v[6], .25, v[7]), (v[8], v[9], v[10])]
-        ok = r <= 1.05 * r_true and worst_distance(sites) < 0.1
+        ok = r <= 1.05 * r_true and worst_distance(solution_sites(out)) < 0.1
         results.append((ok, dt))
     return r_true, results
 
@@ -236,7 +233,9 @@ def with_seed(pcr, seed):
 
 
 def solution_sites(out):
-    rows = re.findall(r"^ =>\s+((?:\s*-?[0-9]+\.[0-9]{5}){1,8})\s*$", out, re.M)
+    """The sites of solution 1 from the rows of values after its line."""
+    out = out[out.rindex("Sol#: 1"):]
+    rows = re.findall(r"^ =>\s+((?:\s*-?[0-9]+\.[0-9]{4}){1,8})\s*$", out, re.M)
     v = [float(x) for row in rows[:2] for x in row.split()]
     return [(v[0], .25, v[1]), (v[2], .25, v[3]), (v[4], .25, v[5]), (v[6], .25, v[7]), (v[8], v[9], v[10])]
 
