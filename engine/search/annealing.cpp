@@ -7,6 +7,7 @@
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/search/cost.h"
+#include "engine/search/current_structure.h"
 #include "engine/search/links.h"
 #include "engine/search/solution_files.h"
 #include "engine/search/solutions.h"
@@ -127,6 +128,19 @@ struct Anneal_Logs {
     return l;
   }
 };
+
+// The current-structure file of the viewer (Ls2 4 and 5), rewritten after
+// every cycle; a file that cannot be opened is skipped for the cycle.
+void current_structure_file(Run_Context& rc, const Phase_Frame& f, int jbt) {
+  const bool viewer = jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10;
+  if (jbt != 6 && !(viewer && rc.Services.Write_Viewer_File)) return;
+  std::ofstream out(run::Run_Path(rc, "simann.jqz"), std::ios::out | std::ios::trunc);
+  if (!out) return;
+  if (jbt == 6)
+    Write_Current_Structure(rc, f, out);
+  else
+    rc.Services.Write_Viewer_File(rc, f.phase, f.first, out, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
+}
 
 }  // namespace
 
@@ -290,6 +304,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
             sx2[i] += x[i] * x[i];
           }
         logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
+        if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) current_structure_file(rc, f, jbt);
         if (logs.frames && (jbt == 0 || jbt == 4)) {
           Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
           logs.first_frame = false;

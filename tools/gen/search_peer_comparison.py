@@ -16,7 +16,8 @@ and from the PbSO4 example's powder pattern, examples/pbso4/pbso4.dat:
          file with Jbt 2, the zero, background, profile and cell at the values
          the pattern was made with) that writes the points file and the
          regrouped intensities, then engine/job/testdata/pbso4_points_sa.pcr
-         (annealing against the profile points), seeds 1 .. 10;
+         (annealing against the profile points, 100 temperatures of 50
+         cycles), seeds 1 .. 10;
   peer:  pyobjcryst (Crystal, PowderPattern with its Cu K-alpha1/K-alpha2
          radiation, the background of our points file interpolated, a
          pseudo-Voigt profile of the same widths, MonteCarlo), ten runs in
@@ -223,6 +224,19 @@ def at_truth(pcr):
     return "\n".join(lines)
 
 
+def schedule(pcr, num_temps, cycles):
+    lines = pcr.split("\n")
+    i = next(k for k, l in enumerate(lines) if l.startswith("! T_ini")) + 1
+    v = lines[i].split()
+    v[3] = str(num_temps)
+    lines[i] = " ".join(v)
+    i = next(k for k, l in enumerate(lines) if l.startswith("! NCyclM")) + 1
+    v = lines[i].split()
+    v[0] = str(cycles)
+    lines[i] = " ".join(v)
+    return "\n".join(lines)
+
+
 def with_seed(pcr, seed):
     lines = pcr.split("\n")
     i = next(k for k, l in enumerate(lines) if l.startswith("! T_ini")) + 1
@@ -248,7 +262,10 @@ def ours_powder(qvrn):
         t0 = time.perf_counter()
         subprocess.run([qvrn, "pbso4"], cwd=work, capture_output=True, text=True)
         t_matching = time.perf_counter() - t0
-        sa = open(os.path.join(TESTDATA, "pbso4_points_sa.pcr")).read()
+        # The CTest case runs the short schedule of the file (50 temperatures
+        # of 30 cycles); the comparison runs 100 of 50, which the file's
+        # schedule solves 8 of 10 seeds without.
+        sa = schedule(open(os.path.join(TESTDATA, "pbso4_points_sa.pcr")).read(), 100, 50)
 
         def run(text):
             open(os.path.join(work, "pbso4_sa.pcr"), "w").write(text)
