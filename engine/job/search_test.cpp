@@ -381,6 +381,14 @@ TEST(AnnealingJob, WritesItsLogs) {
   EXPECT_EQ(snl[6].size(), 3u * 14u + 10u + 16u);
   EXPECT_EQ(snl[6].substr(52), "FE    Fe        ") << snl[6];
   EXPECT_EQ(snl[5 + 13 + 1].substr(52), std::string(16, ' '));
+  // Ls2 5: the viewer file of the current configuration instead.
+  std::string viewer = search_control(7);
+  replace_once(viewer, "      80        2        0 ", "       1        2        0 ");
+  replace_once(viewer, "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+               "   0   0   0   0   5   0   0   0   0   0   0  !-> Patt#: 1");
+  Search_Job current(viewer);
+  EXPECT_NE(current.dir.read("simann.jqz").find("SPACEG "), std::string::npos);
+  EXPECT_FALSE(fs::exists(current.dir.path / "sx_sa.snl"));
 }
 
 // The Monte Carlo search (Cry 2) of the same crystal: the kept solutions
