@@ -5,10 +5,11 @@
 #include <cmath>
 #include <fstream>
 
-#include "engine/run/dimension_file.h"
 #include "engine/control/reader_internal.h"
+#include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
@@ -171,8 +172,7 @@ struct SPR_Reading {
 void Read_SPR_File(Reader& r, int pattern) {
   PCR_Model& m = r.m;
   const int max_reflx = r.rc.Dims.MaxREFLX;
-  std::string name(Trim_Right(m.pattern(pattern).SPR_File));
-  if (name.find('.') == std::string::npos) name += ".spr";
+  const std::string name = run::Points_File_Name(r.rc, pattern);
   const std::string head = " Error reading the profile intensity file: " + name;
   std::ifstream in(Run_Path(r.rc, name));
   if (!in.is_open()) {

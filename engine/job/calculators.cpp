@@ -42,6 +42,7 @@ void Install_Calculators(run::Run_Services& services) {
   // The global searches.
   services.Simulated_Annealing_Run = search::Simulated_Annealing_Run;
   services.MonteCarlo_Search = search::MonteCarlo_Search;
+  services.Write_Viewer_File = outputs::Write_Viewer_File;
 }
 
 }  // namespace engine::job

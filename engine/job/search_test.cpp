@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -27,6 +28,13 @@ std::string read_text(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream s(text);
+  for (std::string l; std::getline(s, l);) v.push_back(l);
+  return v;
 }
 
 void replace_once(std::string& text, const std::string& from, const std::string& to) {
@@ -134,17 +142,26 @@ struct Search_Job {
   run::Run_Context rc;
   std::ostringstream out;
   bool stopped = false;
-  explicit Search_Job(const std::string& pcr, bool expect_stop = false, const char* code = "sx_sa",
-                      const char* data = "sx_sim.int") {
+  Search_Job() {
     rc.Console_Out = &out;
     rc.Stop = [](int status) { throw run::Program_Stop{status}; };
     rc.Work_Folder = dir.folder();
-    rc.Code = code;
-    dir.write(std::string(code) + ".pcr", pcr);
-    fs::copy_file(fs::path(QUORVANE_TESTDATA) / data, dir.path / data);
     rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
     rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
     Install_Calculators(rc.Services);
+  }
+  explicit Search_Job(const std::string& pcr, bool expect_stop = false, const char* code = "sx_sa",
+                      const char* data = "sx_sim.int")
+      : Search_Job() {
+    dir.write(std::string(code) + ".pcr", pcr);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / data, dir.path / data);
+    run(code, expect_stop);
+  }
+  // One job of the control file code.pcr in the folder.
+  void run(const char* code, bool expect_stop = false) {
+    rc.Code = code;
+    out.str("");
+    stopped = false;
     try {
       Run_PCR_Job(rc, 0, std::nullopt);
     } catch (const run::Program_Stop&) {
@@ -218,14 +235,9 @@ TEST(AnnealingJob, SolutionFilesReadBackIntoThePhase) {
   EXPECT_EQ(back.Model.atom(1).Label, "Fe");
 }
 
-// PbSO4 from the cctbx intensities of tools/gen/pbso4_intensities_fixture.py:
-// the eleven free coordinates in P n m a from a random start (seed 1), scale
-// renormalised, to the true structure (at one of the group's origins) and
-// a cost within 5 % of the true structure's (O1, O2 and O3 may trade
-// places).
-TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
-  const std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_sa.pcr");
-  Search_Job job(pcr, false, "pbso4_sa", "pbso4_sim.int");
+// The PbSO4 example's distance to the true structure: the worst atom at the
+// best of P n m a's origins, O1, O2 and O3 free to trade places.
+double pbso4_distance(const run::PCR_Model& m) {
   const std::vector<Operation> ops = {
       [](const Site& x) { return x; },
       [](const Site& x) { return Site{-x[0] + 0.5, -x[1], x[2] + 0.5}; },
@@ -238,21 +250,145 @@ TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
   };
   const std::vector<Site> truth = {{0.1879, 0.25, 0.1672}, {0.0654, 0.25, 0.6837}, {0.9080, 0.25, 0.5955},
                                    {0.1935, 0.25, 0.5433}, {0.0812, 0.0273, 0.8088}};
-  EXPECT_LT(worst_distance(job.rc.Model, truth, ops, 8.4868, 5.4013, 6.9646, 90.0), 0.1) << job.out.str();
-  // The cost at the true structure: the same run started there, without
-  // temperature steps.
-  std::string at_truth = pcr;
+  return worst_distance(m, truth, ops, 8.4868, 5.4013, 6.9646, 90.0);
+}
+
+// A PbSO4 search control file started at the true structure without
+// temperature steps: the run that gives the cost of the truth.
+std::string pbso4_at_truth(std::string pcr) {
   const char* lines[][2] = {
       {"Pb     PB     0.50000  0.25000  0.50000", "Pb     PB     0.18790  0.25000  0.16720"},
       {"S      S      0.50000  0.25000  0.50000", "S      S      0.06540  0.25000  0.68370"},
       {"O1     O      0.50000  0.25000  0.50000", "O1     O      0.90800  0.25000  0.59550"},
       {"O2     O      0.50000  0.25000  0.50000", "O2     O      0.19350  0.25000  0.54330"},
-      {"O3     O      0.50000  0.50000  0.50000", "O3     O      0.08120  0.02730  0.80880"},
-      {"  20.000   0.900   0.100      100        2        0", "  20.000   0.900   0.100        0        2        1"}};
-  for (const auto& l : lines) replace_once(at_truth, l[0], l[1]);
-  Search_Job truth_job(at_truth, false, "pbso4_sa", "pbso4_sim.int");
+      {"O3     O      0.50000  0.50000  0.50000", "O3     O      0.08120  0.02730  0.80880"}};
+  for (const auto& l : lines) replace_once(pcr, l[0], l[1]);
+  // No temperature steps (NumTemps 0), the configuration as given (InitConf 1).
+  const std::size_t head = pcr.find("! T_ini");
+  const std::size_t from = pcr.find('\n', head) + 1, to = pcr.find('\n', from);
+  std::istringstream in(pcr.substr(from, to - from));
+  std::string t_ini, anneal, accept, temps, cycles, init, seed;
+  in >> t_ini >> anneal >> accept >> temps >> cycles >> init >> seed;
+  pcr.replace(from, to - from, t_ini + " " + anneal + " " + accept + " 0 " + cycles + " 1 " + seed);
+  return pcr;
+}
+
+// PbSO4 from the cctbx intensities of tools/gen/pbso4_intensities_fixture.py:
+// the eleven free coordinates in P n m a from a random start (seed 1), scale
+// renormalised, to the true structure (at one of the group's origins) and
+// a cost within 5 % of the true structure's (O1, O2 and O3 may trade
+// places).
+TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
+  const std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_sa.pcr");
+  Search_Job job(pcr, false, "pbso4_sa", "pbso4_sim.int");
+  EXPECT_LT(pbso4_distance(job.rc.Model), 0.1) << job.out.str();
+  Search_Job truth_job(pbso4_at_truth(pcr), false, "pbso4_sa", "pbso4_sim.int");
   ASSERT_GT(truth_job.R(), 0.0f);
   EXPECT_LT(job.R(), 1.05f * truth_job.R()) << job.out.str();
+}
+
+// The PbSO4 example's powder pattern: a profile-matching fit (Jbt 2) that
+// extracts the intensities alone (the profile and background as the
+// pattern was made) writes the points file (Ipr -1) and the regrouped
+// intensities of the phase (Jvi 11); the search reads both, the points
+// file for its cost.
+std::string pbso4_matching_control(const fs::path& example) {
+  std::string pcr = read_text(example / "pbso4.pcr");
+  replace_once(pcr, "   0   0   1   0   0   0   1  10   0   0   0", "  -1   0   1   0   0   0   0  10   0   0   0");
+  // The zero, background, profile and cell fixed at the values the pattern
+  // was made with (examples/pbso4/true_values.txt).
+  replace_once(pcr, "      29    !Number", "       0    !Number");
+  replace_once(pcr, "\n  20  0.10  1.00", "\n   8  0.10  1.00");
+  replace_once(pcr, "  0.00000   11.00  0.00000", " -0.02500    0.00  0.00000");
+  replace_once(pcr, "     135.000       0.000       0.000", "     150.000     -40.000      60.000");
+  replace_once(pcr, "       21.00       31.00       41.00", "        0.00        0.00        0.00");
+  replace_once(pcr, "\n       51.00      0.000", "\n        0.00      0.000");
+  replace_once(pcr, "   0.014300  -0.012000   0.012000   0.021000   0.026000",
+               "   0.011000  -0.015000   0.010000   0.030000   0.020000");
+  replace_once(pcr, "     61.000     71.000     81.000     91.000    101.000",
+               "      0.000      0.000      0.000      0.000      0.000");
+  replace_once(pcr, "   8.486784   5.401318   6.964567", "   8.480000   5.397000   6.959000");
+  replace_once(pcr, "  111.00000  121.00000  131.00000", "    0.00000    0.00000    0.00000");
+  for (const char* codes : {"141.00     0.00   151.00   161.00", "171.00     0.00   181.00   191.00",
+                            "201.00     0.00   211.00   221.00", "231.00     0.00   241.00   251.00",
+                            "261.00   271.00   281.00   291.00"})
+    replace_once(pcr, codes, "  0.00     0.00     0.00     0.00");
+  replace_once(pcr, "   5   0   0   0   0   0   0           0.0000   0   0\n",
+               "   5   0   0   2   0   0   0           0.0000   0   1\n"
+               "!Jvi Jdi Hel Sol Mom Ter N_Domains\n  11   0   0   0   0   0   0\n");
+  return pcr;
+}
+
+TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
+  const fs::path example = fs::path(QUORVANE_TESTDATA) / ".." / ".." / ".." / "examples" / "pbso4";
+  Search_Job matching;
+  fs::copy_file(example / "pbso4.dat", matching.dir.path / "pbso4.dat");
+  matching.dir.write("pbso4.pcr", pbso4_matching_control(example));
+  matching.run("pbso4");
+  ASSERT_FALSE(matching.stopped);
+  const std::string sa = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_points_sa.pcr");
+  auto search = [&](const std::string& pcr) {
+    auto job = std::make_unique<Search_Job>();
+    for (const char* f : {"pbso4.spr", "pbso41_cltr.int"}) fs::copy_file(matching.dir.path / f, job->dir.path / f);
+    job->dir.write("pbso4_sa.pcr", pcr);
+    job->run("pbso4_sa");
+    return job;
+  };
+  const auto job = search(sa);
+  ASSERT_FALSE(job->stopped);
+  EXPECT_NE(job->out.str().find("<Rp-Factor(y)>"), std::string::npos);
+  EXPECT_LT(pbso4_distance(job->rc.Model), 0.1) << job->out.str();
+  const auto truth = search(pbso4_at_truth(sa));
+  ASSERT_GT(truth->R(), 0.0f);
+  EXPECT_LT(job->R(), 1.05f * truth->R()) << job->out.str() << truth->out.str();
+}
+
+// The logs of a search of three temperature steps: one .anl line per step
+// and one .cfg line per Monte Carlo cycle, each the step (or cycle) number
+// and its values in columns of 10; with Ls2 6 the .snl file holds its
+// header and one frame of the four positions of each atom per cycle, the
+// first frame naming the atoms.
+TEST(AnnealingJob, WritesItsLogs) {
+  std::string pcr = search_control(7);
+  replace_once(pcr, "      80        2        0 ", "       3        2        0 ");
+  replace_once(pcr, "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+               "   0   0   0   0   6   0   0   0   0   0   0  !-> Patt#: 1");
+  Search_Job job(pcr);
+  const auto anl = lines_of(job.dir.read("sx_sa.anl"));
+  const auto cfg = lines_of(job.dir.read("sx_sa.cfg"));
+  const auto snl = lines_of(job.dir.read("sx_sa.snl"));
+  // The names as the parameter list holds them, eight characters each.
+  const std::string names = "      X_Fe      Y_Fe      Z_Fe      X_O1      Y_O1      Z_O1      X_O2      Y_O2      Z_O2";
+  ASSERT_EQ(anl.size(), 6u);
+  EXPECT_EQ(anl[0], "! Simulated Anneling Run from Quorvane");
+  EXPECT_EQ(anl[1], "! Simulated monoclinic phase");
+  EXPECT_EQ(anl[2], "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
+  for (std::size_t k = 3; k < 6; ++k) {
+    EXPECT_EQ(anl[k].size(), 4u + 14u * 10u) << anl[k];
+    EXPECT_EQ(anl[k].substr(0, 4), "   " + std::to_string(k - 2));
+  }
+  ASSERT_EQ(cfg.size(), 2u + 3u * 20u);
+  EXPECT_EQ(cfg[1], "! NT    Temp   R-optimum" + names);
+  EXPECT_EQ(cfg[2].size(), 4u + 11u * 10u);
+  EXPECT_EQ(cfg.back().substr(0, 4), "   3");
+  ASSERT_EQ(snl.size(), 5u + 60u * 13u);
+  EXPECT_EQ(snl[0], "   Quorvane Simulated Annealing for: Refinement of simulated neutron single-crystal intensities");
+  EXPECT_EQ(snl[1], "NFRAMES   60");
+  EXPECT_EQ(snl[2].substr(0, 5 + 12 - 5), "CELL    5.42");  // 5.43 in single precision
+  EXPECT_EQ(snl[3], "LATT P");
+  EXPECT_EQ(snl[4], "Crystal Structure ");
+  EXPECT_EQ(snl[5], "   ");
+  EXPECT_EQ(snl[6].size(), 3u * 14u + 10u + 16u);
+  EXPECT_EQ(snl[6].substr(52), "FE    Fe        ") << snl[6];
+  EXPECT_EQ(snl[5 + 13 + 1].substr(52), std::string(16, ' '));
+  // Ls2 5: the viewer file of the current configuration instead.
+  std::string viewer = search_control(7);
+  replace_once(viewer, "      80        2        0 ", "       1        2        0 ");
+  replace_once(viewer, "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+               "   0   0   0   0   5   0   0   0   0   0   0  !-> Patt#: 1");
+  Search_Job current(viewer);
+  EXPECT_NE(current.dir.read("simann.jqz").find("SPACEG "), std::string::npos);
+  EXPECT_FALSE(fs::exists(current.dir.path / "sx_sa.snl"));
 }
 
 // The Monte Carlo search (Cry 2) of the same crystal: the kept solutions

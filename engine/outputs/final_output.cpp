@@ -231,7 +231,10 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   }
   // The correlations.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);
-  // The background joins the calculated profiles.
+  // The profile-points files of a refinement, then the background joins the
+  // calculated profiles.
+  for (int u = 1; u <= m.NPATT; ++u)
+    if (m.pattern(u).Flag == 1 && m.pattern(u).Ipr == -1 && m.Cry == 0) Write_SPR_File(rc, u, m.pattern(u).NPTS);
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1) add_background(rc, st, u);
   // Patterns that get a time-of-flight resolution table, and its file.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/profile/pattern_pass.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/work_directory.h"
 
@@ -119,6 +120,20 @@ std::string Calc_File_Name(const Run_Context& rc, int p);
 // Writes the calculated profile of pattern p over the plot range of the
 // control file; false (with a message line) when the file cannot be written.
 bool Write_Calc_File(Run_Context& rc, int p, float ymax);
+
+// ---- Profile-points file (.spr) --------------------------------------------
+
+// The points of pattern n (its first n_points) that lie on reflections of
+// the phases refined by profile matching, each with its observed and
+// calculated values and the contribution of every reflection of the last
+// such phase there, for a search against the profile points.  Written at
+// the end of a refinement (Cry 0) for a pattern whose Ipr is -1, before the
+// background joins the calculated profile; the name is
+// run::Points_File_Name's, which the set-up has checked.  The profile of a
+// reflection at a point is `profile`'s.  False, with a message, when the
+// file cannot be written.
+bool Write_SPR_File(Run_Context& rc, int n, int n_points,
+                    const profile::Reflection_Profile& profile = profile::Reflection_Profile_At);
 
 // ---- Structure-viewer file (.jqz) -----------------------------------------
 

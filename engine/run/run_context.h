@@ -110,6 +110,10 @@ struct Run_Services {
   // Global optimisation: simulated annealing (Nre) and the Monte Carlo search.
   std::function<void(Run_Context&, int nre)> Simulated_Annealing_Run;
   std::function<void(Run_Context&)> MonteCarlo_Search;
+  // The structure-viewer lines of phase n (atoms after atom_offset) of the
+  // kind `mode` (0 a crystal, -1 magnetic, -10 combined), for the search's
+  // current-structure file.
+  std::function<void(Run_Context&, int n, int atom_offset, std::ostream& out, int mode)> Write_Viewer_File;
 };
 
 // Thrown by the stop hooks that tests install; the engine never catches it.

@@ -373,3 +373,40 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
 }
 
 }  // namespace engine::run
+
+namespace engine::run {
+
+std::string Points_File_Name(const Run_Context& rc, int n) {
+  std::string name(orbelin::text::Trim_Right(rc.Model.pattern(n).SPR_File));
+  if (name.find('.') == std::string::npos) name += ".spr";
+  return name;
+}
+
+std::string Points_File_Name_Fault(const Run_Context& rc, int n) {
+  namespace fs = std::filesystem;
+  const std::string name = Points_File_Name(rc, n);
+  const fs::path given(name);
+  const fs::path relative = given.lexically_normal();
+  if (given.is_absolute() || given.has_root_name() || name.find('\\') != std::string::npos ||
+      (!relative.empty() && *relative.begin() == ".."))
+    return "the points file " + name + " of pattern " + std::to_string(n) + " leaves the working folder";
+  // The same file as one of the run's inputs, by its path in the folder.
+  const fs::path target = fs::path(Run_Path(rc, name)).lexically_normal();
+  auto same = [&](const std::string& other) {
+    if (Trim_Right(other).empty()) return false;
+    const fs::path p = fs::path(Run_Path(rc, Trim_Right(other))).lexically_normal();
+    std::error_code ec;
+    return p == target || fs::equivalent(p, target, ec);
+  };
+  if (same(code(rc) + ".pcr"))
+    return "the points file " + name + " of pattern " + std::to_string(n) + " is the control file of the run";
+  for (int k = 1; k <= rc.Model.NPATT && k <= NPATT_Max; ++k) {
+    const std::string data(Trim_Right(rc.Data_File[static_cast<std::size_t>(k - 1)]));
+    if (same(data) || same(data + std::string(Trim_Right(rc.Data_Ext[static_cast<std::size_t>(k - 1)]))))
+      return "the points file " + name + " of pattern " + std::to_string(n) + " is the data file of pattern " +
+             std::to_string(k);
+  }
+  return "";
+}
+
+}  // namespace engine::run

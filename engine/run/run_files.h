@@ -21,3 +21,17 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k);
 std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name);
 
 }  // namespace engine::run
+
+namespace engine::run {
+
+// The profile-points file (.spr) of pattern n: its name from the control
+// file (the code of the run by default), unchanged when it holds a ".",
+// else followed by ".spr".
+std::string Points_File_Name(const Run_Context& rc, int n);
+
+// Why the profile-points file of pattern n cannot be written: its name is
+// the run's control file or a data file of the run, or leaves the working
+// folder; "" when it can.
+std::string Points_File_Name_Fault(const Run_Context& rc, int n);
+
+}  // namespace engine::run

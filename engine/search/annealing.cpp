@@ -7,11 +7,13 @@
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/search/cost.h"
+#include "engine/search/current_structure.h"
 #include "engine/search/links.h"
 #include "engine/search/solution_files.h"
 #include "engine/search/solutions.h"
 #include "engine/search/trial_sums.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::search {
 
@@ -57,23 +59,87 @@ std::array<std::array<float, 3>, 3> metric_of(const run::Phase_Pattern_Record& p
 bool searched_phase(const Run_Context& rc, int p) { return std::abs(rc.Model.phase_pattern(p, 1).Irf) == 4; }
 
 // Rows of 8: names, numbers and values of the parameters of the lines.
-void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::vector<float>& values,
+// Rows of 8, each starting with 2 blanks: names (a blank and A8), numbers
+// (I9), then each set of values (F9.4).
+void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::vector<const std::vector<float>*>& sets,
                     bool message) {
   const auto& A = rc.Arrays;
   for (std::size_t i0 = 0; i0 < lines.size(); i0 += 8) {
-    std::string names, numbers, vals;
+    std::vector<std::string> rows(2 + sets.size(), "  ");
     for (std::size_t i = i0; i < std::min(lines.size(), i0 + 8); ++i) {
       const int n = A.ILI(lines[i]);
-      std::string name = A.NAMPAR(n).substr(0, 9);
-      names += std::string(10 - name.size(), ' ') + name;
-      numbers += Write_Formatted("(I10)", {n});
-      vals += Write_Formatted("(F10.5)", {values[i]});
+      rows[0] += " " + (A.NAMPAR(n) + std::string(8, ' ')).substr(0, 8);
+      rows[1] += Write_Formatted("(I9)", {n});
+      for (std::size_t k = 0; k < sets.size(); ++k) rows[2 + k] += Write_Formatted("(F9.4)", {(*sets[k])[i]});
     }
-    for (const std::string* l : {&names, &numbers, &vals}) {
-      if (message) run::Write_Msg(rc, *l);
-      to_files(rc, *l);
+    for (const std::string& l : rows) {
+      if (message) run::Write_Msg(rc, l);
+      to_files(rc, l);
     }
   }
+}
+
+void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::vector<float>& values,
+                    bool message) {
+  parameter_rows(rc, lines, std::vector<const std::vector<float>*>{&values}, message);
+}
+
+// The logs of the run: the temperature steps (.anl), the Monte Carlo
+// cycles (.cfg) and, with Ls2 6, the configuration after every cycle
+// (.snl), opened for the whole run.
+struct Anneal_Logs {
+  std::ofstream anl, cfg, snl;
+  bool frames = false, first_frame = true;
+  explicit Anneal_Logs(Run_Context& rc) {
+    const std::string code(orbelin::text::Trim_Right(rc.Code));
+    anl.open(run::Run_Path(rc, code + ".anl"), std::ios::out | std::ios::trunc);
+    cfg.open(run::Run_Path(rc, code + ".cfg"), std::ios::out | std::ios::trunc);
+    frames = rc.Model.pattern(1).Ls2 == 6;
+    if (frames) snl.open(run::Run_Path(rc, code + ".snl"), std::ios::out | std::ios::trunc);
+    anl << "! Simulated Anneling Run from Quorvane\n";
+    cfg << "! Simulated Anneling Run from Quorvane\n";
+  }
+  // The headers of phase p, whose search moves the parameters `numbers`.
+  void phase_header(const Run_Context& rc, int p, const std::vector<int>& numbers) {
+    const run::PCR_Model& m = rc.Model;
+    std::string names;
+    for (std::size_t i = 0; i < std::min<std::size_t>(numbers.size(), 46); ++i)
+      names += "  " + (rc.Arrays.NAMPAR(numbers[i]) + std::string(8, ' ')).substr(0, 8);
+    anl << "! " << m.phase(p).Name.substr(0, 30) << '\n'
+        << "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " << names << '\n';
+    cfg << "! NT    Temp   R-optimum" << names << '\n';
+    if (!frames) return;
+    const run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
+    const std::string title(orbelin::text::Trim_Right(m.Title));
+    snl << "   Quorvane Simulated Annealing for: " << title << '\n'
+        << "NFRAMES " << Write_Formatted("(I4)", {static_cast<int>(std::min<long long>(
+                                                     static_cast<long long>(m.NumTemps) * m.NCyclM, 9999))})
+        << "\nCELL ";
+    for (float v : pp.Phase_Cell) snl << Write_Formatted("(F12.7)", {v});
+    snl << "\nLATT " << m.phase(p).Spg.Lattice_Letter.substr(0, 1) << '\n';
+    const int jbt = std::abs(m.phase(p).Jbt);
+    if (jbt == 0 || jbt == 4) snl << "Crystal Structure \n";
+  }
+  // A line of values: NT (I4), then F10.4 each, the parameters cut at 46.
+  static std::string line(int NT, std::initializer_list<float> head, const std::vector<float>& x) {
+    std::string l = Write_Formatted("(I4)", {NT});
+    for (float v : head) l += Write_Formatted("(F10.4)", {v});
+    for (std::size_t i = 0; i < std::min<std::size_t>(x.size(), 46); ++i) l += Write_Formatted("(F10.4)", {x[i]});
+    return l;
+  }
+};
+
+// The current-structure file of the viewer (Ls2 4 and 5), rewritten after
+// every cycle; a file that cannot be opened is skipped for the cycle.
+void current_structure_file(Run_Context& rc, const Phase_Frame& f, int jbt) {
+  const bool viewer = jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10;
+  if (jbt != 6 && !(viewer && rc.Services.Write_Viewer_File)) return;
+  std::ofstream out(run::Run_Path(rc, "simann.jqz"), std::ios::out | std::ios::trunc);
+  if (!out) return;
+  if (jbt == 6)
+    Write_Current_Structure(rc, f, out);
+  else
+    rc.Services.Write_Viewer_File(rc, f.phase, f.first, out, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
 }
 
 }  // namespace
@@ -124,6 +190,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
   run::Init_Random_Seed(rc, std::span<const int>(m.Seeds));
   Set_Cost_Label(rc, 0);
   Cost_State& cs = Search_Cost(rc);
+  Anneal_Logs logs(rc);
   const int kept = Kept_Solutions(rc);
   const int ncyc = m.NCyclM, nthc = std::clamp(m.NumThCyc, 0, std::max(m.NCyclM - 1, 0));
   const int counted = std::max(ncyc - nthc, 1);
@@ -172,10 +239,20 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       for (std::size_t i = 0; i < n; ++i) Set_Param_Value(rc, f, numbers[i], x[i]);
     }
     const std::vector<Param_Links> links = Build_Param_Links(rc, f, numbers);
+    logs.phase_header(rc, p, numbers);
+    const int jbt = std::abs(m.phase(p).Jbt);
     float E = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
     float E_best = E;
     Insert_Solution(rc, f, 1, E);
     everywhere(rc, Write_Formatted("(A,A,A,F10.4)", {" => Initial configuration, ", cs.Label, ":", E}));
+    run::Write_Msg(rc, "");
+    to_files(rc, "");
+    everywhere(rc, " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+    run::Write_Msg(rc, "");
+    to_files(rc, "");
+    everywhere(rc, Write_Formatted("(A,F8.2)", {" => Initial configuration cost: ", E}));
+    everywhere(rc, " => Initial configuration state vector: ");
+    parameter_rows(rc, lines, x, true);
     long long trials = 0;
     float T = m.Anneal != 0.0f ? m.T_ini / m.Anneal : m.T_ini;
     for (int NT = 1; NT <= m.NumTemps; ++NT) {
@@ -226,6 +303,12 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
             sx[i] += x[i];
             sx2[i] += x[i] * x[i];
           }
+        logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
+        if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) current_structure_file(rc, f, jbt);
+        if (logs.frames && (jbt == 0 || jbt == 4)) {
+          Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
+          logs.first_frame = false;
+        }
       }
       // The statistics of the temperature step.
       const double M = static_cast<double>(counted) * static_cast<double>(std::max<std::size_t>(n, 1));
@@ -264,6 +347,12 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       to_files(rc, Write_Formatted("(A,F10.4,A,G14.5,A,I10)", {"   Abs|R-F|:", static_cast<float>(meanAbs), "     Cp:",
                                                                static_cast<float>(Cp), "     Num-RF-Evaluations: ",
                                                                static_cast<int>(std::min<long long>(trials, 2000000000))}));
+      to_files(rc, " => Average value of parameters, sigmas and steps:");
+      parameter_rows(rc, lines, std::vector<const std::vector<float>*>{&mean, &sigma, &s}, false);
+      logs.anl << Anneal_Logs::line(NT, {T, static_cast<float>(meanE), pacc, static_cast<float>(step_percent),
+                                         static_cast<float>(Cp)},
+                                    mean)
+               << '\n';
       if (rc.Model.pattern(1).Ls2 == 4 && rc.Services.Plot_Refresh) {
         Anneal_Cost(rc, 1, p, f.first, last, lower, D, true);
         rc.Services.Plot_Refresh(rc, NT);
@@ -307,6 +396,18 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       for (std::size_t i = 0; i < n; ++i)
         values[i] = A.SOLUC(static_cast<std::size_t>(numbers[i]), static_cast<std::size_t>(k));
       parameter_rows(rc, lines, values, true);
+    }
+  }
+  // The profile of the last evaluation against the profile points.
+  const int ipr = m.pattern(1).Ipr;
+  if (std::fstream* out = run::Channel_Stream(rc, listing); out != nullptr && (ipr == -1 || ipr == -2)) {
+    *out << "\n\n" << std::string(92, '-') << '\n'
+         << "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---\n"
+         << std::string(92, '-') << "\n\n\n";
+    const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
+    for (int i = 0; i < npts; ++i) {
+      const run::SPR_Point& q = m.SPR_Points[static_cast<std::size_t>(i)];
+      *out << Write_Formatted("(4F14.5)", {q.Position, q.yobs + q.backg, q.ycal + q.backg, q.backg}) << '\n';
     }
   }
   for (int j = 1; j <= nre; ++j)

@@ -1,6 +1,10 @@
 #include "engine/search/links.h"
 
 #include <cmath>
+#include <ostream>
+
+#include "orbelin/symmetry/positions.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::search {
 
@@ -111,6 +115,28 @@ void Set_Param_Value(run::Run_Context& rc, const Phase_Frame& f, int n, float x)
       *s.value += s.multiplier * shift;
     }
   });
+}
+
+void Write_Equivalent_Positions(const run::Run_Context& rc, const Phase_Frame& f, std::ostream& out,
+                                bool labels) {
+  const run::PCR_Model& m = rc.Model;
+  const orbelin::symmetry::Spg_Record& spg = m.phase(f.phase).Spg;
+  out << "   \n";
+  std::vector<orbelin::Vec3F> xx;
+  for (int a = f.first + 1; a <= f.first + f.n_at && a <= static_cast<int>(m.Atoms.size()); ++a) {
+    const run::Atom_Record& at = m.atom(a);
+    const orbelin::Vec3F x{at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y),
+                                     at.P(run::Atom_Column::Z)};
+    int n = 0;
+    orbelin::symmetry::Equivalent_Positions(x, spg, n, xx);
+    std::string name(16, ' ');
+    if (labels) name = (at.Typ + "    ").substr(0, 4) + "  " + (at.Label + "      ").substr(0, 6) + "    ";
+    for (int k = 0; k < n && k < static_cast<int>(xx.size()); ++k) {
+      const auto& y = xx[static_cast<std::size_t>(k)];
+      out << orbelin::text::Write_F(y[0], 14, 8) << orbelin::text::Write_F(y[1], 14, 8)
+          << orbelin::text::Write_F(y[2], 14, 8) << std::string(10, ' ') << name << '\n';
+    }
+  }
 }
 
 }  // namespace engine::search

@@ -10,6 +10,7 @@
 // visit that carries n (its leading slot) takes the value and the others
 // move by their multiplier times the leading slot's shift.
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -64,5 +65,13 @@ void Collect_Param_Values(run::Run_Context& rc, const Phase_Frame& f, std::vecto
 
 // Sets parameter n to x by the propagation rule.
 void Set_Param_Value(run::Run_Context& rc, const Phase_Frame& f, int n, float x);
+
+// One frame of the configuration: a line of three blanks, then every
+// distinct position (reduced into the cell) of every atom of the phase
+// under its space group, x, y, z as 3F14.8, 10 blanks and a 16-character
+// name field: the atom's type (4 characters), two blanks and its label (6)
+// with `labels`, blanks without.
+void Write_Equivalent_Positions(const run::Run_Context& rc, const Phase_Frame& f, std::ostream& out,
+                                bool labels);
 
 }  // namespace engine::search

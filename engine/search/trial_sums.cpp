@@ -185,18 +185,7 @@ const std::vector<std::array<float, 3>>& mode_positions(Run_Context& rc, int pha
   if (mp.Built[static_cast<std::size_t>(phase)]) return mp.X;
   const run::Phase_Record& ph = m.phase(phase);
   for (int j = 1; j <= n_at; ++j) {
-    const run::Atom_Record& a = m.atom(first + j);
-    auto& X = mp.X[static_cast<std::size_t>(first + j - 1)];
-    for (int i = 0; i < 3; ++i) X[static_cast<std::size_t>(i)] = a.P_at(i + 1);
-    for (int i = 0; i < 3; ++i)
-      for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
-        if (v.Atm != a.Label) continue;
-        const int nm = v.Nm;
-        const float amp = nm >= 1 && nm <= static_cast<int>(ph.Amplitudes.size())
-                              ? ph.Amplitudes[static_cast<std::size_t>(nm - 1)].Amplitude.value
-                              : 0.0f;
-        X[static_cast<std::size_t>(i)] += v.Coeff * v.V[static_cast<std::size_t>(i)] * amp;
-      }
+    mp.X[static_cast<std::size_t>(first + j - 1)] = Mode_Displaced_Position(ph, m.atom(first + j));
   }
   mp.Built[static_cast<std::size_t>(phase)] = 1;
   return mp.X;
@@ -384,6 +373,20 @@ void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
     rc.Arrays.FF(static_cast<std::size_t>(r), static_cast<std::size_t>(pattern_)) =
         finish(rc, pattern_, phase_, r, A, A2, B, B2);
   }
+}
+
+std::array<float, 3> Mode_Displaced_Position(const run::Phase_Record& ph, const run::Atom_Record& a) {
+  std::array<float, 3> X{a.P_at(1), a.P_at(2), a.P_at(3)};
+  for (int i = 0; i < 3; ++i)
+    for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+      if (v.Atm != a.Label) continue;
+      const int nm = v.Nm;
+      const float amp = nm >= 1 && nm <= static_cast<int>(ph.Amplitudes.size())
+                            ? ph.Amplitudes[static_cast<std::size_t>(nm - 1)].Amplitude.value
+                            : 0.0f;
+      X[static_cast<std::size_t>(i)] += v.Coeff * v.V[static_cast<std::size_t>(i)] * amp;
+    }
+  return X;
 }
 
 }  // namespace engine::search

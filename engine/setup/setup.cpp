@@ -12,6 +12,7 @@
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
 #include "engine/refine/places.h"
+#include "engine/run/run_files.h"
 #include "engine/search/annealing.h"
 #include "engine/setup/setup_internal.h"
 #include "engine/structure_factors/objects.h"
@@ -339,6 +340,21 @@ void Refuse_Missing_Calculations(Run_Context& rc) {
   }
 }
 
+// The profile-points file that a refinement writes (Ipr -1) replaces what
+// its name names: a name that is the run's control file or a data file, or
+// that leaves the working folder, is refused before anything is written.
+void Refuse_Unsafe_Output_Names(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  if (m.Cry != 0) return;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    if (m.pattern(n).Ipr != -1 || m.pattern(n).Flag != 1) continue;
+    const std::string fault = run::Points_File_Name_Fault(rc, n);
+    if (fault.empty()) continue;
+    run::Write_Msg(rc, " => This run cannot write its points file: " + fault);
+    stop(rc, " => Refused: " + fault);
+  }
+}
+
 // What the data read by the phase loop ask for and this version cannot
 // calculate: flipping ratios of a phase with MPOL or density-model atoms
 // (their magnetic amplitudes do not enter the flipping-ratio calculation,
@@ -384,6 +400,7 @@ void Setup_Run_Conditions(Run_Context& rc) {
   refine::Encode_Codewords(rc);
   // Data files, title, conditions of every pattern.
   Pattern_Conditions(rc);
+  Refuse_Unsafe_Output_Names(rc);
   // Run-mode counts and global linear restraints.
   Run_Mode_Counts(rc, false);
   Linear_Restraints(rc);

@@ -87,6 +87,7 @@ void Refuse_Unsupported_Data(Run_Context& rc);  // after the phase loop
 void Refuse_Bad_Values(Run_Context& rc);
 void Refuse_Bad_Wavelengths(Run_Context& rc);
 void Refuse_Missing_Calculations(Run_Context& rc);
+void Refuse_Unsafe_Output_Names(Run_Context& rc);  // after the data files
 void Pattern_Conditions(Run_Context& rc);  // data files, title, conditions
 void Run_Mode_Counts(Run_Context& rc, bool after_restraints);
 void Linear_Restraints(Run_Context& rc);
