@@ -10,6 +10,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/axis_titles.h"
+#include "plotter/buffer_files.h"
 #include "plotter/fault.h"
 #include "plotter/graph2d.h"
 #include "plotter/last_files.h"
@@ -306,6 +307,13 @@ bool command(Plotter_State& st, int c) {
       Plot_ReMake(st);
       break;
     }
+    case Open_Buffer:
+      Load_Buffer_File(st, "");
+      Plot_ReMake(st);
+      break;
+    case Save_Buffer:
+      Save_Buffer_File(st);
+      break;
     case Reset:
       Clear_All_Profiles(st);
       Enter_Mode_None(st);

@@ -11,6 +11,7 @@
 #include "orbelin/patterns/read_pattern_file.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/axis_titles.h"
+#include "plotter/buffer_files.h"
 #include "plotter/fault.h"
 #include "plotter/last_files.h"
 #include "plotter/plot_modes.h"
@@ -51,17 +52,6 @@ int format_of_extension(std::string_view ext) {
   if (ext == ".UXD") return 8;
   if (ext == ".SIM") return 1;
   return 0;
-}
-
-// Asks for the format; 0 when cancelled.
-int ask_format(Plotter_State& st) {
-  guikit::Dialog_Load(Format_Dialog);
-  guikit::Put_Radio(Format_First_Button + std::clamp(st.Data_Format, 1, 14) - 1);
-  const int button = guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
-  const int chosen = guikit::Get_Radio(Format_First_Button);
-  guikit::Dialog_Unload(Format_Dialog);
-  if (button != 1 || chosen < 1) return 0;
-  return chosen;
 }
 
 // The checks of a pattern that was read; empty when it passes.
@@ -121,6 +111,16 @@ bool single_name(std::string& name) {
 
 }  // namespace
 
+int Ask_Data_Format(Plotter_State& st) {
+  guikit::Dialog_Load(Format_Dialog);
+  guikit::Put_Radio(Format_First_Button + std::clamp(st.Data_Format, 1, 14) - 1);
+  const int button = guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+  const int chosen = guikit::Get_Radio(Format_First_Button);
+  guikit::Dialog_Unload(Format_Dialog);
+  if (button != 1 || chosen < 1) return 0;
+  return chosen;
+}
+
 void Define_Format_Dialog() {
   guikit::Dialog_Spec d{Format_Dialog, "Format of the data file", 0, 0, {}};
   d.controls.push_back({1001, guikit::Control::Group, "Format of data file:"});
@@ -143,9 +143,7 @@ void Open_File_By_Extension(Plotter_State& st, std::string_view name) {
   const std::string ext = n.substr(dot, 10);
   static const char* const data_ext[] = {".dat", ".DAT", ".xy", ".xys", ".XY",
                                          ".XYS", ".bac", ".BAC", ".gss", ".GSS"};
-  if (ext == ".buf" || ext == ".BUF") {
-    return Error_Message_Box("Buffer files (.buf) cannot be opened by this version of Drevant");
-  }
+  if (ext == ".buf" || ext == ".BUF") return Load_Buffer_File(st, n);
   if (std::find(std::begin(data_ext), std::end(data_ext), ext) != std::end(data_ext))
     return Open_Data_Files(st, n);
   if (ext == ".prf" || ext == ".PRF") return Open_Prf_File(st, n);
@@ -172,7 +170,7 @@ void Open_Prf_File(Plotter_State& st, std::string_view name) {
     const std::string question = std::string("The main window contain a PRF profile:") + "\r\r" +
                                  std::string(Trim_Right(st.record(st.ProfilePRFactive).file_name)) +
                                  "\r\r" + "Do you want overwrite this profile?";
-    guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Question, 1, question, "Warning");
+    guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Exclamation, 2, question, "Warning");
     if (guikit::Last_Button() == guikit::Button_Yes) {
       Copy_Diffraction_Pattern(st.pattern(slot), st.pattern(st.ProfilePRFactive));
       Copy_Profile_File_Record(st.record(slot), st.record(st.ProfilePRFactive));
@@ -232,7 +230,7 @@ void Open_Data_Files(Plotter_State& st, std::string_view names) {
     if (const std::size_t z = ext.find(Nul); z != std::string::npos) ext.resize(z);
   }
   int format = format_of_extension(ext);
-  if (format == 0) format = ask_format(st);
+  if (format == 0) format = Ask_Data_Format(st);
   if (format == 0) return;
   st.Data_Format = format;
   const char* const format_name = Data_Formats[static_cast<std::size_t>(format - 1)].name;

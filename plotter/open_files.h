@@ -23,6 +23,9 @@ inline constexpr int Format_Dialog = 104, Format_First_Button = 1002;
 
 // Declares the format dialog once.
 void Define_Format_Dialog();
+// Asks for the data format in the format dialog, the last one chosen
+// preselected; 0 when the user cancels.
+int Ask_Data_Format(Plotter_State& st);
 
 // Opens one named file by its extension (.buf, .dat, .xy, .xys, .bac, .gss
 // and .prf, each in lower or upper case).
