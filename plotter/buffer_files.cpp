@@ -13,7 +13,7 @@
 #include "orbelin/patterns/read_pattern_file.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/last_files.h"
-#include "plotter/open_files.h"
+#include "plotter/data_formats.h"
 #include "plotter/plot_modes.h"
 #include "plotter/xspace.h"
 

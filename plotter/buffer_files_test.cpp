@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "plotter/data_formats.h"
 #include "plotter/open_files.h"
 #include "plotter/shell_test_support_test.h"
 

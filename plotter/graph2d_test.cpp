@@ -8,6 +8,7 @@
 #include "plotter/fault.h"
 #include "plotter/open_files.h"
 #include "plotter/plot_modes.h"
+#include "plotter/redraw.h"
 #include "plotter/shell_test_support_test.h"
 
 namespace plotter {

@@ -11,11 +11,13 @@
 #include "orbelin/text/string_utilities.h"
 #include "plotter/axis_titles.h"
 #include "plotter/buffer_files.h"
+#include "plotter/data_formats.h"
 #include "plotter/fault.h"
 #include "plotter/graph2d.h"
 #include "plotter/last_files.h"
 #include "plotter/open_files.h"
 #include "plotter/plot_modes.h"
+#include "plotter/redraw.h"
 
 namespace plotter {
 

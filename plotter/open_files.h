@@ -4,28 +4,12 @@
 // or several files, the format by extension or asked for) and the
 // engine's profile files.  Every load that succeeds records the file in
 // the last-files list; redrawing is the caller's.
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "plotter/state.h"
 
 namespace plotter {
-
-// The data formats of the format dialog, 1 to 14: button texts and the
-// names passed to the pattern library.
-struct Data_Format_Entry {
-  const char* button;
-  const char* name;
-};
-extern const std::array<Data_Format_Entry, 14> Data_Formats;
-inline constexpr int Format_Dialog = 104, Format_First_Button = 1002;
-
-// Declares the format dialog once.
-void Define_Format_Dialog();
-// Asks for the data format in the format dialog, the last one chosen
-// preselected; 0 when the user cancels.
-int Ask_Data_Format(Plotter_State& st);
 
 // Opens one named file by its extension (.buf, .dat, .xy, .xys, .bac, .gss
 // and .prf, each in lower or upper case).

@@ -1,3 +1,4 @@
+#include "plotter/data_formats.h"
 #include "plotter/open_files.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,8 @@
 #pragma once
-// The plot modes of the main window and the two redraw operations every
-// other module calls: Plot_by_Mode draws the present mode's graph anew into
-// the off-screen bitmap, Refresh_by_Mode only puts the bitmaps back and
-// draws the calculation tool's overlay again.  The mode switches set the
-// menus, toolbars, mouse reports and status bar and draw nothing.  Also the
-// title screen, the clearing of all profiles and the last-files items.
+// The plot modes of the main window: the mode switches set the menus,
+// toolbars, mouse reports and status bar and draw nothing.  Also the title
+// screen, the overlays of the calculation tools, the clearing of all
+// profiles and the last-files items.
 #include "plotter/state.h"
 
 namespace plotter {
@@ -42,8 +40,6 @@ inline constexpr int Nav_All_Left = 40133, Nav_Left = 40106, Nav_Right = 40109,
 inline constexpr int Last_File[5] = {40038, 40067, 40068, 40069, 40070};
 }  // namespace cmd
 
-void Plot_by_Mode(Plotter_State& st);
-void Refresh_by_Mode(Plotter_State& st);
 void Draw_Title_Screen(Plotter_State& st);
 void Draw_Program_Signature(const Plotter_State& st);
 

@@ -1,4 +1,5 @@
 #include "plotter/plot_modes.h"
+#include "plotter/redraw.h"
 
 #include <gtest/gtest.h>
 
