@@ -20,8 +20,10 @@ inline constexpr int Max_Profile_Phases = 16;
 // records keep what was filled before the failure.  dir_sep is the
 // plotter's folder separator, at which the name is split into folder and
 // file name.  The first line is the title, the second chooses the layout:
-// "3111" the engine's fixed-column layout read here; the other layouts are
-// refused with "ERROR: Unknown PRF Format".
+// "3111" the engine's fixed-column layout, " Sin" and "# R " the layouts of
+// integrated intensities and pair distances (refused with "ERROR: Unknown
+// PRF Format"), anything else the engine's tab-separated listing (Prf=+3,
+// Prf=-3) whose line 2 holds the counts and wavelengths.
 void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
                        Profile_File_Record& record, int& status, std::string& message,
                        char dir_sep = '/');

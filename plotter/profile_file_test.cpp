@@ -141,7 +141,8 @@ TEST(ProfileFile, ReportsEachFailureWithItsMessage) {
       {"IGOR\n", "ERROR: file type IGOR"},
       {"", "ERROR: Reading line 1"},
       {"title only\n", "ERROR: Reading line 2"},
-      {"t\n  1.0 2.0 3.0\n", "ERROR: Unknown PRF Format"},
+      {"t\n  1.0 2.0 3.0\n", "Error in number of columns"},
+      {"t\n Sin(theta)/lambda\n", "ERROR: Unknown PRF Format"},
       {"t\n3111\n  2x.000\n", "ERROR: thmax,thmin,ste,ivers"},
       {head + "  1      0   1.54056\n", "ERROR: npts <= 0"},
       {head + " 17      3\n", "ERROR: the number of phases must lie between 0 and 16"},
@@ -155,7 +156,7 @@ TEST(ProfileFile, ReportsEachFailureWithItsMessage) {
   for (const Case& c : cases) {
     const Read_Result r = Read(t.file("bad.prf", c.text));
     EXPECT_EQ(r.status, -1) << c.message;
-    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(r.message, c.message) << c.text;
   }
   const Read_Result missing = Read(t.path() + "/none.prf");
   EXPECT_EQ(missing.status, -1);
