@@ -1,0 +1,247 @@
+#include "editor/dialogs/background_dialogs.h"
+
+#include <algorithm>
+
+#include "editor/dialogs/dialog_support.h"
+#include "editor/editor_main.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using guikit::Control;
+
+enum : int {
+  Field_Origin = 1180,
+  Spin_Window = 1112,
+  Field_File = 1178,
+  Button_Browse = 1105,
+  Spin_Count = 1181,
+  Grid_Regions = 1182,
+};
+constexpr int Max_Shown_Regions = 25;
+
+struct Mode {
+  int control;
+  const char* label;
+};
+constexpr Mode Modes[8] = {
+    {1171, " 6-Coefficients polynomial function"},
+    {1176, "12-Coefficients polynomial function"},
+    {1177, "Debye-like (12-coeff.)+ polynomial functions (6-coeff)"},
+    {1181, "12-Coefficients Fourier-cosine series"},
+    {1174, "Fourier Filtering"},
+    {1172, "Background File transformed by 4-coefficients expression"},
+    {1173, "Linear Interpolation between a set background points with refinable heights"},
+    {1175, "Interpolation by cubic splines"},
+};
+
+void Define() {
+  if (guikit::Dialog_Description(Background_Dialog_Id)) return;
+  guikit::Dialog_Spec b;
+  b.id = Background_Dialog_Id;
+  b.title = "Background Information";
+  b.controls.push_back(Control_Of(1190, Control::Group, "Background Mode"));
+  for (const Mode& m : Modes) b.controls.push_back(Control_Of(m.control, Control::Radio, m.label, 1190));
+  Group_Radios(b, {1171, 1176, 1177, 1181, 1174, 1172, 1173, 1175});
+  b.controls.push_back(Real_Of(Field_Origin, "Origin of the polynomial:", "(f10.3)", -guikit::No_Limit,
+                               guikit::No_Limit));
+  guikit::Control_Spec window = Control_Of(Spin_Window, Control::Real_Spin, "Number of points taken for Fourier Filter:");
+  window.format = "(f10.2)";
+  window.minimum = 0;
+  window.maximum = 100000;
+  window.step = 0.5;
+  b.controls.push_back(window);
+  b.controls.push_back(Control_Of(Field_File, Control::Text, ""));
+  b.controls.push_back(Control_Of(Button_Browse, Control::Push_Button, "Browse..."));
+  Add_Dialog_Buttons(b);
+  guikit::Define_Dialog(b);
+
+  guikit::Dialog_Spec x;
+  x.id = Excluded_Dialog_Id;
+  x.title = "Pattern_Exclude Regions";
+  x.controls.push_back(Spin_Of(Spin_Count, "Number of excluded Regions:", 0, Max_Shown_Regions));
+  guikit::Control_Spec grid = Control_Of(Grid_Regions, Control::Grid, "");
+  grid.columns = {guikit::Grid_Column{"Low", guikit::Column_Kind::Real, 12, "(f12.2)", {}},
+                  guikit::Grid_Column{"High", guikit::Column_Kind::Real, 12, "(f12.2)", {}}};
+  grid.rows = Max_Shown_Regions;
+  x.controls.push_back(grid);
+  Add_Dialog_Buttons(x);
+  guikit::Define_Dialog(x);
+}
+
+void Mode_Fields(int row) {
+  Enable({Spin_Window}, row == 5);
+  Enable({Field_File, Button_Browse}, row == 6);
+}
+
+void Region_Rows(int count) {
+  guikit::Grid_Rows(Grid_Regions, count);
+  for (int k = 1; k <= count; ++k) guikit::Grid_Label_Row(Grid_Regions, k, "Region " + std::to_string(k));
+}
+
+}  // namespace
+
+int Background_Row(int nba) {
+  switch (nba) {
+    case 0: return 1;
+    case -3: return 2;
+    case -1: return 3;
+    case -4: return 4;
+    case -2: return 5;
+    case 1: return 6;
+    default: break;
+  }
+  if (nba >= 2) return 7;
+  if (nba <= -5) return 8;
+  return 1;
+}
+
+int Background_Nba(int row, int nba) {
+  switch (row) {
+    case 2: return -3;
+    case 3: return -1;
+    case 4: return -4;
+    case 5: return -2;
+    case 6: return 1;
+    case 7: return nba >= 2 ? nba : 10;
+    case 8: return nba <= -5 ? nba : -10;
+    default: return 0;
+  }
+}
+
+void Background_Type_Dialog(Editor& ed, int& pattern) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (pattern < 1 || pattern > m.NPATT) return;
+  engine::run::Pattern_Record& p = m.pattern(pattern);
+  Define();
+  guikit::Dialog_Load(Background_Dialog_Id);
+  Enable({Spin_Window, Field_File, Button_Browse}, false);
+  guikit::Put_Real(Field_Origin, p.Bkpos, "(f10.3)");
+  const int row = Background_Row(p.Nba);
+  guikit::Put_Radio(Modes[row - 1].control);
+  Mode_Fields(row);
+  if (row == 5) guikit::Put_Real(Spin_Window, p.FWINDOW, "(f10.2)");
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Background_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      Mode_Fields(guikit::Get_Radio(Modes[0].control));
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    switch (e.values[0]) {
+      case Button_Browse: {
+        guikit::File_Request req;
+        req.mode = guikit::File_Mode::Open;
+        req.filter = "Name of Background Data File|*.bac|";
+        req.title = "Quorvane Input Files";
+        const guikit::File_Choice choice = guikit::Select_File(req);
+        std::string name = choice.ok ? choice.path : std::string();
+        const std::size_t slash = name.find_last_of("/\\");
+        if (!name.empty() && name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+          name += ".bac";
+        guikit::Put_Text(Field_File, name);
+        break;
+      }
+      case 9: Show_Help_Page(ed, "dialog_patbackground.htm"); break;
+      case 1: {
+        if (const auto v = Read_Real(Field_Origin)) p.Bkpos = static_cast<float>(*v);
+        const int chosen = guikit::Get_Radio(Modes[0].control);
+        p.Nba = Background_Nba(chosen, p.Nba);
+        if (chosen == 5)
+          if (const auto v = Read_Real(Spin_Window)) p.FWINDOW = static_cast<decltype(p.FWINDOW)>(*v);
+        open = false;
+        break;
+      }
+      case 2: open = false; break;
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Background_Dialog_Id);
+}
+
+void Excluded_Regions_Dialog(Editor& ed, int& pattern) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (pattern < 1 || pattern > m.NPATT) return;
+  engine::run::Pattern_Record& p = m.pattern(pattern);
+  Define();
+  guikit::Dialog_Load(Excluded_Dialog_Id);
+  guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
+  guikit::Range_Integer(Spin_Count, 0, Max_Shown_Regions);
+  guikit::Dialog_Title("Exclude Regions: Pattern " + std::to_string(pattern));
+  guikit::Put_Integer(Spin_Count, p.Nex);
+  const int shown = std::min(p.Nex, Max_Shown_Regions);
+  if (shown <= 0) {
+    Enable({Grid_Regions}, false);
+  } else {
+    Region_Rows(shown);
+    for (int k = 1; k <= shown && k <= static_cast<int>(p.Excluded.size()); ++k) {
+      guikit::Grid_Put_Real(Grid_Regions, k, 1, p.Excluded[static_cast<std::size_t>(k - 1)][0], "(f12.2)");
+      guikit::Grid_Put_Real(Grid_Regions, k, 2, p.Excluded[static_cast<std::size_t>(k - 1)][1], "(f12.2)");
+    }
+  }
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Excluded_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      if (e.values[0] == Spin_Count) {
+        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Shown_Regions}));
+        Enable({Grid_Regions}, n != 0);
+        if (n != 0) Region_Rows(n);
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    switch (e.values[0]) {
+      case 9: Show_Help_Page(ed, "dialog_patexcludereg.htm"); break;
+      case 1: {
+        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Shown_Regions}));
+        // Every limit is read before any is stored: a region with an
+        // unreadable limit changes nothing.
+        std::vector<std::array<float, 2>> limits(static_cast<std::size_t>(n));
+        bool readable = true;
+        guikit::Info_Error();
+        for (int c = 1; c <= 2 && readable; ++c)
+          for (int k = 1; k <= n; ++k) {
+            limits[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)] =
+                static_cast<float>(guikit::Grid_Get_Real(Grid_Regions, k, c));
+            if (guikit::Info_Error() != guikit::Error_None) {
+              readable = false;
+              break;
+            }
+          }
+        if (!readable) {
+          orbelin::messages::Error_Message_Box("Cells are undefined. Please check it!");
+          guikit::Dialog_Select(Excluded_Dialog_Id);
+          break;
+        }
+        p.Nex = n;
+        if (p.Excluded.size() < limits.size()) p.Excluded.resize(limits.size());
+        std::copy(limits.begin(), limits.end(), p.Excluded.begin());
+        open = false;
+        break;
+      }
+      case 2: open = false; break;
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Excluded_Dialog_Id);
+}
+
+}  // namespace editor::dialogs

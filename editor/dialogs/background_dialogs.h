@@ -1,0 +1,20 @@
+#pragma once
+// Two small dialogs of one pattern: the background model (dialog 118, the
+// mode with the polynomial origin and the Fourier-filter window) and the
+// excluded regions (dialog 119, their count and limits).
+#include "editor/editor_state.h"
+
+namespace editor::dialogs {
+
+inline constexpr int Background_Dialog_Id = 118;
+inline constexpr int Excluded_Dialog_Id = 119;
+
+void Background_Type_Dialog(Editor& ed, int& pattern);
+void Excluded_Regions_Dialog(Editor& ed, int& pattern);
+
+// The background mode (1..8, the rows of the dialog) an Nba is shown as, and
+// the Nba a row stores given the model's value.
+int Background_Row(int nba);
+int Background_Nba(int row, int nba);
+
+}  // namespace editor::dialogs

@@ -1,0 +1,28 @@
+#pragma once
+// The measured-data side of one pattern (dialog 300): the data file and its
+// format, the radiation and whether the pattern is refined or calculated,
+// the wavelengths (with the anodes of the laboratory tubes), the scattering
+// variable with the range, and the peak-shape function.
+#include "editor/editor_state.h"
+
+namespace editor::dialogs {
+
+inline constexpr int Data_File_Dialog_Id = 300;
+
+void Pattern_Data_File_Dialog(Editor& ed, int& pattern);
+
+struct Anode {
+  const char* name;
+  double k_alpha1, k_alpha2, k_beta;
+};
+// List entries 2..8 of the wavelength list.
+inline constexpr Anode Anode_Table[7] = {
+    {"Cr", 2.28988, 2.29428, 2.08480}, {"Fe", 1.93631, 1.94043, 1.75650}, {"Cu", 1.54059, 1.54431, 1.39220},
+    {"Mo", 0.70932, 0.71360, 0.63225}, {"Ag", 0.55942, 0.56380, 0.49708}, {"Co", 1.78919, 1.79321, 1.62083},
+    {"Ni", 1.65805, 1.66199, 1.50017}};
+
+// The list entry of a first wavelength: the anode whose K-alpha1 lies within
+// 0.0001 of it, else 1 ("User Defined").
+int Anode_Entry(double lambda1);
+
+}  // namespace editor::dialogs

@@ -1,0 +1,63 @@
+#include "editor/dialogs/dialog_support.h"
+
+namespace editor::dialogs {
+
+guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label, int container) {
+  guikit::Control_Spec c;
+  c.id = id;
+  c.kind = kind;
+  c.label = std::move(label);
+  c.container = container;
+  return c;
+}
+
+guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
+                             int container) {
+  guikit::Control_Spec c = Control_Of(id, guikit::Control::Real, std::move(label), container);
+  c.format = std::move(format);
+  c.minimum = low;
+  c.maximum = high;
+  return c;
+}
+
+guikit::Control_Spec Spin_Of(int id, std::string label, double low, double high, int container) {
+  guikit::Control_Spec c = Control_Of(id, guikit::Control::Spin, std::move(label), container);
+  c.minimum = low;
+  c.maximum = high;
+  return c;
+}
+
+guikit::Control_Spec List_Of(int id, std::string label, std::vector<std::string> items, int container) {
+  guikit::Control_Spec c = Control_Of(id, guikit::Control::Drop_Down, std::move(label), container);
+  c.items = std::move(items);
+  return c;
+}
+
+void Group_Radios(guikit::Dialog_Spec& d, std::initializer_list<int> radios) {
+  if (radios.size() == 0) return;
+  const int first = *radios.begin();
+  for (int id : radios)
+    for (guikit::Control_Spec& c : d.controls)
+      if (c.id == id && id != first) c.radio_group = first;
+}
+
+void Add_Dialog_Buttons(guikit::Dialog_Spec& d) {
+  d.controls.push_back(Control_Of(1, guikit::Control::Push_Button, "OK"));
+  d.controls.push_back(Control_Of(2, guikit::Control::Push_Button, "Cancel"));
+  d.controls.push_back(Control_Of(9, guikit::Control::Push_Button, "Help"));
+}
+
+void Enable(std::initializer_list<int> fields, bool on) {
+  for (int f : fields) guikit::Set_Field_State(f, on ? guikit::Field_State::Enabled : guikit::Field_State::Disabled);
+}
+
+bool Enabled(int field) { return guikit::Get_Field_State(field) == guikit::Field_State::Enabled; }
+
+std::optional<double> Read_Real(int field) {
+  guikit::Info_Error();
+  const double v = guikit::Get_Real(field);
+  if (guikit::Info_Error() != guikit::Error_None) return std::nullopt;
+  return v;
+}
+
+}  // namespace editor::dialogs

@@ -1,0 +1,72 @@
+#include "editor/dialogs/geometry_dialog.h"
+
+#include "editor/dialogs/patterns_dialog.h"
+#include "editor/document.h"
+#include "editor/editor_test_support_test.h"
+#include "guikit/dialogs.h"
+
+namespace editor::dialogs {
+namespace {
+
+using editor::testing::Editor_Test;
+using S = engine::run::Phase_Slot;
+
+class Geometry : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    New_Document(*ed);
+    ASSERT_TRUE(Add_Pattern(*ed));
+    ed->rc.Model.Nph = 1;
+    std::ofstream(root / "lab.irf") << "A laboratory diffractometer\n0.004 -0.006 0.005 0.01 0.02 0.0\n";
+  }
+  float U() { return ed->rc.Model.phase_pattern(1, 1).slot(S::U).value; }
+  int pattern = 1;
+};
+
+TEST_F(Geometry, AResolutionFunctionNeedsItsFile) {
+  script->Field_Change(Geometry_Dialog_Id, 1295, {{1295, "1"}});
+  script->Button(Geometry_Dialog_Id, 1, {{1114, "4"}});
+  script->Button(Geometry_Dialog_Id, 2);
+  Pattern_Geometry_Dialog(*ed, pattern);
+  EXPECT_EQ(Boxes().back(), "Filename for IRF is neccessary");
+  EXPECT_EQ(ed->rc.Model.pattern(1).Res, 0);
+  EXPECT_EQ(ed->rc.Model.pattern(1).Ilo, 0);
+}
+
+TEST_F(Geometry, ANewModelReadsTheFileAndClearsTheWidthsItGives) {
+  ASSERT_NE(U(), 0.0f);
+  script->Field_Change(Geometry_Dialog_Id, 1295, {{1295, "1"}});
+  script->Button(Geometry_Dialog_Id, 1, {{1185, "lab.irf"}});
+  Pattern_Geometry_Dialog(*ed, pattern);
+  EXPECT_EQ(ed->rc.Model.pattern(1).Res, 1);
+  EXPECT_EQ(ed->rc.Model.pattern(1).Resolution_File, "lab.irf");
+  EXPECT_EQ(U(), 0.0f);
+  EXPECT_EQ(ed->rc.Model.phase_pattern(1, 1).slot(S::X).value, 0.0f);
+
+  // A model that came from a file keeps its widths.
+  ed->Doc.New_Model_Flag = false;
+  ed->rc.Model.phase_pattern(1, 1).slot(S::U).value = 0.01f;
+  script->Button(Geometry_Dialog_Id, 1, {{1185, "lab.irf"}});
+  Pattern_Geometry_Dialog(*ed, pattern);
+  EXPECT_FLOAT_EQ(U(), 0.01f);
+}
+
+TEST_F(Geometry, TheGeometryListChangesTheCorrectionAtOnce) {
+  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  p.Ilo = 2;
+  p.Rpolarz = 0.25f;
+  p.Iabscor = 3;
+  script->Field_Change(Geometry_Dialog_Id, 1114, {{1114, "5"}});
+  script->Button(Geometry_Dialog_Id, 2, {{1109, "1"}});
+  Pattern_Geometry_Dialog(*ed, pattern);
+  EXPECT_EQ(p.Ilo, 3);  // stored by the list, kept by Cancel
+  // A 2theta pattern keeps its time-of-flight absorption code.
+  script->Button(Geometry_Dialog_Id, 1, {{1109, "1"}, {1095, "0.5"}});
+  Pattern_Geometry_Dialog(*ed, pattern);
+  EXPECT_EQ(p.Iabscor, 3);
+  EXPECT_FLOAT_EQ(p.Rpolarz, 0.5f);
+}
+
+}  // namespace
+}  // namespace editor::dialogs

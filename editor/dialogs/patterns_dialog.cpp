@@ -1,0 +1,251 @@
+#include "editor/dialogs/patterns_dialog.h"
+
+#include <cstdio>
+
+#include "editor/dialogs/dialog_support.h"
+#include "editor/editor_main.h"
+#include "engine/control/model_edit.h"
+#include "engine/run/table_schema.h"
+#include "guikit/dialogs.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using guikit::Control;
+
+enum : int {
+  Label_Pattern = 1035,
+  Field_Weight = 1132,
+  Button_First = 1136,
+  Button_Previous = 1137,
+  Button_Add = 1138,
+  Button_Delete = 1139,
+  Button_Next = 1140,
+  Button_Last = 1141,
+  Button_Data = 1022,
+  Button_Background = 1133,
+  Button_Excluded = 1134,
+  Button_Geometry = 1039,
+  Button_Scattering = 1129,
+};
+constexpr int Page_Buttons[] = {Button_Data, Button_Background, Button_Excluded, Button_Geometry,
+                                Button_Scattering};
+
+void Define() {
+  if (guikit::Dialog_Description(Patterns_Dialog_Id)) return;
+  guikit::Dialog_Spec d;
+  d.id = Patterns_Dialog_Id;
+  d.title = "Patterns Information";
+  auto add = [&d](int id, Control kind, std::string label) {
+    guikit::Control_Spec c;
+    c.id = id;
+    c.kind = kind;
+    c.label = std::move(label);
+    d.controls.push_back(c);
+    return &d.controls.back();
+  };
+  add(Label_Pattern, Control::Label, "Pattern:");
+  guikit::Control_Spec* w = add(Field_Weight, Control::Real, "Weight:");
+  w->format = "(f6.4)";
+  w->minimum = 0.0;
+  w->maximum = 1.0;
+  const struct {
+    int id, caption;
+    const char* tip;
+    const char* text;
+  } nav[] = {{Button_First, 1142, "First Pattern", "Initial"},  {Button_Previous, 1143, "Previous Pattern", "Previous"},
+             {Button_Add, 1144, "Add Pattern", "Add"},          {Button_Delete, 1145, "Delete Pattern", "Del"},
+             {Button_Next, 1146, "Next Pattern", "Next"},       {Button_Last, 1147, "Last Pattern", "Last"}};
+  for (const auto& b : nav) {
+    add(b.id, Control::Push_Button, b.tip);
+    add(b.caption, Control::Label, b.text);
+  }
+  add(Button_Data, Control::Push_Button, "Data file/Peak shape");
+  add(Button_Background, Control::Push_Button, "Background Type");
+  add(Button_Excluded, Control::Push_Button, "Excluded Regions");
+  add(Button_Geometry, Control::Push_Button, "Geometry/IRF");
+  add(Button_Scattering, Control::Push_Button, "User Scatt. Factors");
+  Add_Dialog_Buttons(d);
+  guikit::Define_Dialog(d);
+}
+
+
+void Show_Label(int current, int npatt) {
+  guikit::Put_Text(Label_Pattern, "Pattern: " + std::to_string(current) + "/" + std::to_string(npatt));
+}
+
+void Show_Weight(const engine::run::PCR_Model& m, int current) {
+  if (current >= 1 && current <= m.NPATT) guikit::Put_Real(Field_Weight, m.pattern(current).W_PAT, "(f6.4)");
+}
+
+void Store_Weight(engine::run::PCR_Model& m, int current) {
+  if (current < 1 || current > m.NPATT) return;
+  if (!Enabled(Field_Weight)) return;
+  if (const auto w = Read_Real(Field_Weight)) m.pattern(current).W_PAT = static_cast<float>(*w);
+}
+
+void Page_Buttons_State(const Editor& ed, bool on) {
+  for (int b : Page_Buttons) Enable({b}, on);
+  if (on && ed.rc.Model.Cry != 0) Enable({Button_Background}, false);
+}
+
+// The defaults of a pattern slot of a reset model.
+void Reset_Pattern_Slot(engine::run::Pattern_Record& p) {
+  p.Ioc = 1;
+  p.Job = 2;
+  p.Npr = 7;
+  p.Prf = 1;
+  p.Iabscor = 2;
+  p.Thmin = 1.0f;
+  p.Step = 0.02f;
+  p.Thmax = 150.0f;
+  p.Cthm = 0.91f;
+  p.Bkpos = 40.0f;
+  p.Wdt = 8.0f;
+  p.Cnorm = 1.0f;
+}
+
+}  // namespace
+
+bool Add_Pattern(Editor& ed) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (m.NPATT >= Editor_Max_Patterns) return false;
+  if (static_cast<int>(m.Patterns.size()) <= m.NPATT) {
+    const engine::run::Slot_Edit e{engine::run::Slot_Edit::Kind::Append, m.NPATT, 0, 1};
+    if (!engine::run::Apply_Slot_Edit(ed.rc, engine::run::Table_Axis::Pattern, e,
+                                      ed.Arrays_Allocated ? engine::run::Edit_Scope::Both
+                                                          : engine::run::Edit_Scope::Model_Tables))
+      return false;
+    engine::run::Pattern_Record& p = m.pattern(m.NPATT + 1);
+    Reset_Pattern_Slot(p);
+    // A pattern the user adds is one to refine.
+    p.Flag = 1;
+  }
+  ++m.NPATT;
+  m.pattern(m.NPATT).W_PAT = 1.0f;
+  return true;
+}
+
+void Remove_Pattern(Editor& ed, int p) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (p < 1 || p > m.NPATT) return;
+  if (m.NPATT == 1) {
+    m.NPATT = 0;
+    return;
+  }
+  if (engine::control::Delete_Pattern(ed.rc, p)) --m.NPATT;
+}
+
+void Patterns_Dialog(Editor& ed) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  Define();
+  guikit::Dialog_Load(Patterns_Dialog_Id);
+  for (int caption = 1142; caption <= 1147; ++caption) guikit::Field_Colour(caption, guikit::Rgb(0, 0, 128), -1);
+  int current = m.NPATT >= 1 ? 1 : 0;
+  Show_Label(current, m.NPATT);
+  if (m.NPATT == 1) {
+    if (m.Single_Pattern_Form)
+      Enable({Field_Weight}, false);
+    else
+      Show_Weight(m, 1);
+    Enable({Button_First, Button_Previous, Button_Next, Button_Last}, false);
+  } else if (m.NPATT >= 2) {
+    Show_Weight(m, 1);
+    Enable({Button_First, Button_Previous}, false);
+  } else {
+    Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
+    Page_Buttons_State(ed, false);
+  }
+  if (m.Cry != 0) Enable({Button_Background}, false);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Patterns_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    const int b = e.values[0];
+    auto page = [&](const std::function<void(Editor&, int&)>& f) {
+      if (f && current >= 1) f(ed, current);
+      guikit::Dialog_Select(Patterns_Dialog_Id);
+    };
+    switch (b) {
+      case Button_First:
+      case Button_Previous:
+      case Button_Next:
+      case Button_Last:
+        Store_Weight(m, current);
+        if (b == Button_First) current = 1;
+        if (b == Button_Previous) current = std::max(1, current - 1);
+        if (b == Button_Next) current = std::min(m.NPATT, current + 1);
+        if (b == Button_Last) current = m.NPATT;
+        Enable({Button_First, Button_Previous}, current > 1);
+        Enable({Button_Next, Button_Last}, current < m.NPATT);
+        Enable({Button_Delete}, true);
+        Show_Label(current, m.NPATT);
+        Show_Weight(m, current);
+        break;
+      case Button_Add: {
+        Store_Weight(m, current);
+        const bool first = m.NPATT == 0;
+        if (!Add_Pattern(ed)) break;
+        current = m.NPATT;
+        Enable({Field_Weight}, true);
+        Show_Label(current, m.NPATT);
+        Show_Weight(m, current);
+        Enable({Button_First, Button_Previous}, m.NPATT > 1);
+        Enable({Button_Delete}, true);
+        Enable({Button_Next, Button_Last}, false);
+        if (first) Page_Buttons_State(ed, true);
+        break;
+      }
+      case Button_Delete: {
+        if (current < 1) break;
+        Store_Weight(m, current);
+        if (current == m.NPATT) {
+          Remove_Pattern(ed, current);
+          current = m.NPATT;
+        } else {
+          Remove_Pattern(ed, current);
+        }
+        Show_Label(current, m.NPATT);
+        if (m.NPATT == 0) {
+          Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
+          Page_Buttons_State(ed, false);
+          break;
+        }
+        Show_Weight(m, current);
+        if (m.NPATT == 1) {
+          Enable({Button_First, Button_Previous, Button_Next, Button_Last}, false);
+          Enable({Button_Delete}, true);
+        } else if (current == m.NPATT) {
+          Enable({Button_First, Button_Previous, Button_Delete}, true);
+          Enable({Button_Next, Button_Last}, false);
+        } else if (current > 1) {
+          Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last}, true);
+        }
+        break;
+      }
+      case Button_Data: page(ed.Commands.Pattern_Data_File_Dialog); break;
+      case Button_Background: page(ed.Commands.Background_Type_Dialog); break;
+      case Button_Excluded: page(ed.Commands.Excluded_Regions_Dialog); break;
+      case Button_Geometry: page(ed.Commands.Pattern_Geometry_Dialog); break;
+      case Button_Scattering: page(ed.Commands.Scattering_Sets_Dialog); break;
+      case 9: Show_Help_Page(ed, "dialog_patterns.htm"); break;
+      case 1:
+        Store_Weight(m, current);
+        if (m.NPATT != 1) m.Single_Pattern_Form = false;
+        open = false;
+        break;
+      case 2: open = false; break;
+      default: break;
+    }
+  }
+  guikit::Dialog_Unload(Patterns_Dialog_Id);
+}
+
+}  // namespace editor::dialogs

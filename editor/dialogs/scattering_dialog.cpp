@@ -1,0 +1,233 @@
+#include "editor/dialogs/scattering_dialog.h"
+
+#include <cmath>
+
+#include "editor/dialogs/dialog_support.h"
+#include "editor/editor_main.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using engine::run::Scattering_Factor_Entry;
+using guikit::Control;
+
+enum : int {
+  Field_Total = 1188,
+  Check_Analytical = 1189,
+  Spin_Analytical = 1186,
+  Grid_Analytical = 1193,
+  Check_Tabulated = 1192,
+  Spin_Tabulated = 1297,
+  Grid_Tabulated = 1194,
+};
+constexpr int Analytical_Rows = 60, Tabulated_Rows = 600;
+
+void Define() {
+  if (guikit::Dialog_Description(Scattering_Dialog_Id)) return;
+  guikit::Dialog_Spec d;
+  d.id = Scattering_Dialog_Id;
+  d.title = "User given Scattering Sets";
+  auto& c = d.controls;
+  guikit::Control_Spec total = Control_Of(Field_Total, Control::Integer, "Total Number of Scattering Sets:");
+  total.format = "(I5)";
+  c.push_back(total);
+  c.push_back(Control_Of(Check_Analytical, Control::Check,
+                         "Analytical Function / Df',Df'' + internal exponential expansion coefficients"));
+  c.push_back(Spin_Of(Spin_Analytical, "", 0, 60));
+  guikit::Control_Spec a = Control_Of(Grid_Analytical, Control::Grid, "");
+  a.columns.push_back(guikit::Grid_Column{"Label", guikit::Column_Kind::Text, 4, "", {}});
+  for (int k = 2; k <= 12; ++k)
+    a.columns.push_back(guikit::Grid_Column{"", guikit::Column_Kind::Real, 12, "(f12.5)", {}});
+  a.rows = Analytical_Rows;
+  c.push_back(a);
+  c.push_back(Control_Of(Check_Tabulated, Control::Check, "Tabulated Form Factors"));
+  c.push_back(Spin_Of(Spin_Tabulated, "", 0, 60));
+  guikit::Control_Spec t = Control_Of(Grid_Tabulated, Control::Grid, "");
+  t.columns.push_back(guikit::Grid_Column{"Label", guikit::Column_Kind::Text, 4, "", {}});
+  for (int k = 2; k <= 5; ++k)
+    t.columns.push_back(guikit::Grid_Column{"", guikit::Column_Kind::Real, 12, "(f12.5)", {}});
+  t.rows = Tabulated_Rows;
+  c.push_back(t);
+  Add_Dialog_Buttons(d);
+  guikit::Define_Dialog(d);
+}
+
+bool Tabulated(const Scattering_Factor_Entry& s, int job) {
+  if (s.Kind != 0) return false;
+  if (std::abs(job) == 1 || std::abs(job) == 3) return false;
+  return std::fabs(s.Coeff[2]) <= 0.001f;
+}
+
+void Put(int grid, int row, int column, double v) { guikit::Grid_Put_Real(grid, row, column, v, "(f12.5)"); }
+
+// The cells of an analytical row filled from column 1 up to the first empty.
+int Filled_Cells(int row) {
+  int n = 0;
+  while (n < 12 && !orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Analytical, row, n + 1)).empty()) ++n;
+  for (int k = n + 2; k <= 12; ++k)
+    if (!orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Analytical, row, k)).empty()) return -1;
+  return n;
+}
+
+bool Cell_Empty(int grid, int row, int column) {
+  return orbelin::text::Trim(guikit::Grid_Get_Text(grid, row, column)).empty();
+}
+
+void Spinner_Follows(int check, int spin, int grid) {
+  const bool on = guikit::Get_Check(check);
+  Enable({spin}, on);
+  Enable({grid}, on && guikit::Get_Integer(spin) != 0);
+}
+
+}  // namespace
+
+void Scattering_Sets_Dialog(Editor& ed, int& pattern) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (pattern < 1 || pattern > m.NPATT) return;
+  engine::run::Pattern_Record& p = m.pattern(pattern);
+  Define();
+  guikit::Dialog_Load(Scattering_Dialog_Id);
+  for (int f : {Spin_Analytical, Spin_Tabulated}) {
+    guikit::Field_Colour(f, -1, guikit::Rgb(255, 255, 0));
+    guikit::Range_Integer(f, 0, 60);
+  }
+  guikit::Dialog_Title("User given Scattering Sets: Pattern " + std::to_string(pattern));
+  const int total = std::min<int>(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
+  guikit::Put_Integer(Field_Total, std::abs(p.Nsc));
+  int analytical = 0, tabulated = 0, table_row = 1;
+  if (total == 0) {
+    Enable({Spin_Analytical, Spin_Tabulated, Grid_Analytical, Grid_Tabulated}, false);
+  } else {
+    for (int k = 0; k < total; ++k) {
+      const Scattering_Factor_Entry& s = p.Scatt[static_cast<std::size_t>(k)];
+      if (Tabulated(s, p.Job)) {
+        ++tabulated;
+        guikit::Grid_Put_Text(Grid_Tabulated, table_row, 1, s.Name);
+        Put(Grid_Tabulated, table_row, 2, s.Value1);
+        Put(Grid_Tabulated, table_row, 3, s.Value2);
+        for (const auto& pt : s.Table) {
+          Put(Grid_Tabulated, table_row, 4, pt[0]);
+          Put(Grid_Tabulated, table_row, 5, pt[1]);
+          ++table_row;
+        }
+        ++table_row;  // the separator row
+        continue;
+      }
+      const int row = ++analytical;
+      guikit::Grid_Put_Text(Grid_Analytical, row, 1, s.Name);
+      Put(Grid_Analytical, row, 2, s.Value1);
+      int coefficients = 0;
+      if (s.Kind == 1) coefficients = 7;
+      if (s.Kind == 0 && !(std::abs(p.Job) == 1 || std::abs(p.Job) == 3)) coefficients = 9;
+      if (s.Kind != 0 || coefficients > 0) Put(Grid_Analytical, row, 3, s.Value2);
+      for (int c = 0; c < coefficients; ++c) Put(Grid_Analytical, row, 4 + c, s.Coeff[static_cast<std::size_t>(c)]);
+    }
+    if (analytical > 0)
+      guikit::Put_Check(Check_Analytical, true);
+    else
+      Enable({Spin_Analytical, Grid_Analytical}, false);
+    if (tabulated > 0)
+      guikit::Put_Check(Check_Tabulated, true);
+    else
+      Enable({Spin_Tabulated, Grid_Tabulated}, false);
+  }
+  guikit::Put_Integer(Spin_Analytical, analytical);
+  guikit::Put_Integer(Spin_Tabulated, tabulated);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Scattering_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      switch (e.values[0]) {
+        case Spin_Analytical: Enable({Grid_Analytical}, guikit::Get_Integer(Spin_Analytical) != 0); break;
+        case Spin_Tabulated: Enable({Grid_Tabulated}, guikit::Get_Integer(Spin_Tabulated) != 0); break;
+        case Check_Analytical: Spinner_Follows(Check_Analytical, Spin_Analytical, Grid_Analytical); break;
+        case Check_Tabulated: Spinner_Follows(Check_Tabulated, Spin_Tabulated, Grid_Tabulated); break;
+        default: break;
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    if (e.values[0] == 9) {
+      Show_Help_Page(ed, "dialog_patscatterform.htm");
+      continue;
+    }
+    if (e.values[0] == 2) break;
+    if (e.values[0] != 1) continue;
+    const int m_rows = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Analytical), 0L, 60L));
+    const int n_sets = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Tabulated), 0L, 60L));
+    // The sets are built apart and stored together: analytical ones first,
+    // the tabulated ones after them.
+    std::vector<Scattering_Factor_Entry> sets = p.Scatt;
+    if (m_rows + n_sets > Max_Scattering_Sets) {
+      orbelin::messages::Error_Message_Box("A pattern holds at most 16 scattering sets");
+      guikit::Dialog_Select(Scattering_Dialog_Id);
+      continue;
+    }
+    if (sets.size() < static_cast<std::size_t>(m_rows + n_sets)) sets.resize(static_cast<std::size_t>(m_rows + n_sets));
+    for (int r = 1; r <= m_rows; ++r) {
+      const int cells = Filled_Cells(r);
+      if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
+        orbelin::messages::Error_Message_Box("Format is incompatible");
+        continue;
+      }
+      Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(r - 1)];
+      s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Analytical, r, 1))).substr(0, 4);
+      s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 2));
+      if (cells >= 3) s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 3));
+      s.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
+      for (int c = 0; c + 4 <= cells; ++c)
+        s.Coeff[static_cast<std::size_t>(c)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 4 + c));
+      s.Table.clear();
+    }
+    bool points_ok = true;
+    int row = 1;
+    for (int k = 0; k < n_sets && points_ok; ++k) {
+      while (row <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, row, 1)) ++row;
+      Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(m_rows + k)];
+      s = Scattering_Factor_Entry{};
+      if (row > Tabulated_Rows) {
+        points_ok = false;
+        break;
+      }
+      s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Tabulated, row, 1))).substr(0, 4);
+      s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 2));
+      s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 3));
+      // The set's points: its rows up to the first without a point or the
+      // next label.
+      int r = row;
+      do {
+        if (Cell_Empty(Grid_Tabulated, r, 4) || Cell_Empty(Grid_Tabulated, r, 5)) break;
+        if (static_cast<int>(s.Table.size()) >= Max_Table_Points) break;
+        s.Table.push_back({static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 4)),
+                           static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 5))});
+        ++r;
+      } while (r <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, r, 1));
+      if (s.Table.empty()) points_ok = false;
+      row = r + 1;
+    }
+    if (!points_ok) {
+      orbelin::messages::Error_Message_Box("Input values are incorrect");
+      guikit::Dialog_Select(Scattering_Dialog_Id);
+      continue;
+    }
+    sets.resize(static_cast<std::size_t>(m_rows + n_sets));
+    p.Scatt = std::move(sets);
+    p.Nsc = n_sets == 0 ? m_rows : -(m_rows + n_sets);
+    p.Scatt_Count = std::abs(p.Nsc);
+    break;
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Scattering_Dialog_Id);
+}
+
+}  // namespace editor::dialogs

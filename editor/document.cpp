@@ -1,0 +1,408 @@
+#include "editor/document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/control/model.h"
+#include "engine/control/read_pcr.h"
+#include "engine/control/write_pcr.h"
+#include "engine/refine/codewords.h"
+#include "engine/refine/symmetry_constraints.h"
+#include "engine/run/allocation.h"
+#include "engine/run/dimension_file.h"
+#include "engine/run/run_files.h"
+#include "guikit/dialogs.h"
+#include "guikit/guikit.h"
+#include "guikit/system.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace editor {
+
+namespace {
+
+using orbelin::text::Trim;
+using orbelin::text::Trim_Right;
+
+const std::string_view PCR_Filter = "Quorvane Input File|*.pcr|";
+const std::string_view PCR_Title = "Quorvane Files (PCR)";
+
+constexpr int Document_Items[] = {cmd::Close,       cmd::Save,     cmd::Save_As,
+                                  cmd::Reload,      cmd::Print,    cmd::Editor_Popup,
+                                  cmd::View_Pcr,    cmd::View_Out, cmd::Run_Engine};
+constexpr int Main_Buttons[] = {cmd::General,     cmd::Patterns,   cmd::Phases, cmd::Refinement,
+                                cmd::Constraints, cmd::Restraints, cmd::Output};
+
+File_Stamp Stamp_Of(std::string_view path) {
+  return File_Stamp{guikit::File_Size(path), guikit::File_Time(path)};
+}
+
+// The path up to, not including, its last "." (the whole path without one).
+std::string Without_Extension(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t sep = path.find_last_of("/\\");
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep))
+    return std::string(path);
+  return std::string(path.substr(0, dot));
+}
+
+std::string Folder_Of(std::string_view path, char sep) {
+  const std::size_t at = path.rfind(sep);
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at));
+}
+
+// The pictures the engine or the user keeps beside the control file.
+std::string Picture_File(const Editor& ed) {
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  if (code.empty()) return {};
+  for (const char* ext : {".png", ".bmp"})
+    if (guikit::File_Exists(code + ext)) return code + ext;
+  return {};
+}
+
+void Set_Post_Read(Editor& ed) { ed.Post_Read = true; }
+
+// The model as a read leaves it, before the dialogs see it.
+void After_Read(Editor& ed) {
+  Restore_Nba_Signs(ed);
+  engine::refine::Decode_Codewords(ed.rc);
+  engine::refine::Encode_Codewords(ed.rc);
+  Set_Post_Read(ed);
+}
+
+// Reads the control file of the current code; false, after its box, when the
+// reader refused it (the model then holds what was read up to the error).
+bool Read_Control_File(Editor& ed, bool report) {
+  engine::run::Run_Context& rc = ed.rc;
+  orbelin::text::FreeFormat_Error = orbelin::text::Free_Format_State{};
+  rc.Code = std::string(Trim_Right(ed.Doc.Current_Code));
+  rc.Work_Folder.clear();
+  try {
+    Reset_Control_Model(ed);
+    engine::run::Open_Run_File(rc, 1, 1, 1);
+    if (!rc.Engine_Error.flag) {
+      rc.Data_File[0].clear();
+      rc.Data_Ext[0].clear();
+      engine::control::Read_PCR_File(rc);
+      ed.Arrays_Allocated = true;
+    }
+  } catch (const Engine_Stop_Request&) {
+    engine::run::Close_Channel(rc, 1);
+    if (report)
+      orbelin::messages::Error_Message_Box(
+          "The work arrays of this control file cannot be allocated: not enough memory");
+    return false;
+  }
+  engine::run::Close_Channel(rc, 1);
+  if (rc.Engine_Error.flag) {
+    if (report) orbelin::messages::Error_Message_Box(rc.Engine_Error.message);
+    return false;
+  }
+  const auto& ff = orbelin::text::FreeFormat_Error;
+  if (ff.error_code != 0) {
+    if (report) {
+      std::string text;
+      for (int i = 0; i < ff.report_count; ++i) {
+        if (i > 0) text += '\r';
+        text += Trim(ff.report[static_cast<std::size_t>(i)]);
+      }
+      if (text.size() > 800) text.resize(800);
+      orbelin::messages::Error_Message_Box(text);
+    }
+    return false;
+  }
+  // The model has room for seven patterns; a larger file is not taken.
+  if (rc.Model.NPATT > Editor_Pattern_Slots) {
+    if (report)
+      orbelin::messages::Error_Message_Box(
+          "The control file " + rc.Code + ".pcr has " + std::to_string(rc.Model.NPATT) +
+          " patterns: the editor holds at most " + std::to_string(Editor_Pattern_Slots));
+    rc.Model.NPATT = 1;
+    Reset_Control_Model(ed);
+    return false;
+  }
+  return true;
+}
+
+// Allocates the engine's work arrays for a model that is not read from a file.
+bool Ensure_Arrays(Editor& ed) {
+  if (ed.Arrays_Allocated) return true;
+  try {
+    engine::run::Read_Dim_File(ed.rc);
+    engine::run::Allocate_Refinement_Arrays(ed.rc);
+  } catch (const Engine_Stop_Request&) {
+    orbelin::messages::Error_Message_Box(
+        "The work arrays of the editor cannot be allocated: not enough memory");
+    return false;
+  }
+  ed.Arrays_Allocated = true;
+  return true;
+}
+
+void Empty_Model(Editor& ed) {
+  Reset_Control_Model(ed);
+  ed.rc.Data_File[0].clear();
+  ed.rc.Data_Ext[0].clear();
+  ed.rc.Model.NPATT = 0;
+  ed.rc.Model.Nph = 0;
+  ed.rc.Model.Pcr = 1;
+  Set_Post_Read(ed);
+}
+
+std::string Field(int value, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*d", width, value);
+  return buf;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+}  // namespace
+
+void Reset_Control_Model(Editor& ed) {
+  engine::control::Reset_PCR_Model(ed.rc);
+  ed.Post_Read = false;
+}
+
+void Take_Command_Line(Editor& ed) {
+  ed.Doc.Current_Code.clear();
+  const std::vector<std::string> args = guikit::Command_Arguments();
+  if (args.empty()) return;
+  std::string arg = args.front().substr(0, 250);
+  const std::size_t at = arg.rfind(guikit::Path_Separator());
+  if (at != std::string::npos) arg.erase(0, at + 1);
+  const std::size_t dot = arg.find('.');
+  if (dot != std::string::npos) arg.erase(dot);
+  ed.Doc.Current_Code = std::string(Trim(arg));
+}
+
+void Open_Document(Editor& ed) {
+  guikit::File_Request req;
+  req.mode = guikit::File_Mode::Open;
+  req.filter = std::string(PCR_Filter);
+  req.title = std::string(PCR_Title);
+  req.initial = ed.Doc.Last_Directory + ed.Settings.Separator + "*.pcr";
+  const guikit::File_Choice choice = guikit::Select_File(req);
+  if (!choice.ok || choice.path.empty()) return;
+  ed.Doc.Last_Directory = Folder_Of(choice.path, ed.Settings.Separator);
+  ed.Doc.Current_Code = Without_Extension(choice.path);
+  Open_Current_Code(ed);
+}
+
+void Open_Current_Code(Editor& ed) {
+  ed.Doc.Saved_Flag = false;
+  ed.Doc.New_Model_Flag = false;
+  ed.Doc.Known_File_Stamp = File_Stamp{};
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  if (code.empty()) return;
+  const std::string file = code + ".pcr";
+  if (!guikit::File_Exists(file)) {
+    orbelin::messages::Error_Message_Box("The required input file wasn't found");
+    ed.Doc.Current_Code.clear();
+    return;
+  }
+  ed.Doc.Known_File_Stamp = Stamp_Of(file);
+  if (!Read_Control_File(ed, true)) return;
+  After_Read(ed);
+  Set_Main_Buttons_State(true);
+  Set_Document_Menu_State(true);
+  Refresh_View_Menu(ed);
+  Update_Status_Line(ed);
+  Show_Code_Picture(ed);
+}
+
+void Reload_Document(Editor& ed) {
+  ed.Doc.Saved_Flag = false;
+  if (Trim_Right(ed.Doc.Current_Code).empty()) return;
+  Read_Control_File(ed, false);
+  After_Read(ed);
+  Set_Document_Menu_State(true);
+  Refresh_View_Menu(ed);
+  Update_Status_Line(ed);
+}
+
+void New_Document(Editor& ed) {
+  ed.Doc.Saved_Flag = false;
+  ed.Doc.New_Model_Flag = true;
+  ed.Doc.Current_Code.clear();
+  if (!Ensure_Arrays(ed)) return;
+  ed.rc.Model.Single_Pattern_Form = true;
+  Empty_Model(ed);
+  ed.rc.Model.Title = Padded("COMM ", 150);
+  Set_Main_Buttons_State(true);
+  Set_Document_Menu_State(true);
+  Update_Status_Line(ed);
+  Show_Editor_Picture();
+}
+
+void Close_Document(Editor& ed) {
+  if (!ed.Doc.Saved_Flag) Save_Document(ed);
+  ed.Doc.Saved_Flag = false;
+  ed.Doc.Current_Code.clear();
+  Empty_Model(ed);
+  Set_Main_Buttons_State(false);
+  Set_Document_Menu_State(false);
+  Update_Status_Line(ed);
+  Show_Editor_Picture();
+}
+
+void Save_Document(Editor& ed) {
+  if (Trim_Right(ed.Doc.Current_Code).empty()) {
+    guikit::File_Request req;
+    req.mode = guikit::File_Mode::Save;
+    req.filter = std::string(PCR_Filter);
+    req.title = std::string(PCR_Title);
+    if (!ed.Doc.Last_Directory.empty()) req.initial = ed.Doc.Last_Directory + ed.Settings.Separator;
+    const guikit::File_Choice choice = guikit::Select_File(req);
+    if (!choice.ok || choice.path.empty()) return;
+    ed.Doc.Current_Code = Without_Extension(choice.path);
+  }
+  Write_Model_File(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true);
+}
+
+void Save_Document_As(Editor& ed) {
+  guikit::File_Request req;
+  req.mode = guikit::File_Mode::Save;
+  req.filter = std::string(PCR_Filter);
+  req.title = std::string(PCR_Title);
+  req.initial = ed.Doc.Last_Directory + ed.Settings.Separator;
+  const guikit::File_Choice choice = guikit::Select_File(req);
+  if (!choice.ok || choice.path.empty()) return;
+  ed.Doc.Last_Directory = Folder_Of(choice.path, ed.Settings.Separator);
+  ed.Doc.Current_Code = Without_Extension(choice.path);
+  Write_Model_File(ed, ed.Doc.Current_Code + ".pcr", false);
+  Update_Status_Line(ed);
+}
+
+void Restore_Nba_Signs(Editor& ed) {
+  for (engine::run::Pattern_Record& p : ed.rc.Model.Patterns)
+    if (p.Nba_Sign < 0 && p.Nba > 0) p.Nba = -p.Nba;
+}
+
+void Remove_Nba_Signs(Editor& ed) {
+  // The sign the user sees is the one written: a negative count marks its
+  // model, whatever the file held before.
+  for (engine::run::Pattern_Record& p : ed.rc.Model.Patterns) {
+    p.Nba_Sign = p.Nba < 0 ? -1 : 1;
+    p.Nba = std::abs(p.Nba);
+  }
+}
+
+bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
+  engine::run::Run_Context& rc = ed.rc;
+  engine::run::PCR_Model& m = rc.Model;
+  m.Pcr = 1;
+  Remove_Nba_Signs(ed);
+  for (int k = 1; k <= std::min<int>(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
+    engine::run::Phase_Record& ph = m.phase(k);
+    if (ph.Minus_K == 'Y' && ph.Nvk_Doubled) {
+      ph.Nvk /= 2;
+      ph.Vectors.resize(static_cast<std::size_t>(std::max(ph.Nvk, 0)));
+      ph.Nvk_Doubled = false;
+    }
+  }
+  orbelin::text::FreeFormat_Error = orbelin::text::Free_Format_State{};
+  bool ok = true;
+  try {
+    engine::refine::Set_Phase_Symmetry_Constraints(rc);
+    engine::refine::Decode_Codewords(rc);
+    ok = engine::control::Write_PCR_File(rc, file);
+    engine::refine::Encode_Codewords(rc);
+  } catch (const Engine_Stop_Request&) {
+    ok = false;
+  }
+  Restore_Nba_Signs(ed);
+  if (!ok) {
+    const auto& ff = orbelin::text::FreeFormat_Error;
+    std::string text = "The control file " + std::string(file) + " could not be written";
+    for (int i = 0; i < ff.report_count; ++i) text += "\r" + std::string(Trim(ff.report[static_cast<std::size_t>(i)]));
+    orbelin::messages::Error_Message_Box(text);
+    return false;
+  }
+  if (mark_saved) ed.Doc.Saved_Flag = true;
+  const std::string current = std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr";
+  if (!ed.Doc.Current_Code.empty() && current == file) ed.Doc.Known_File_Stamp = Stamp_Of(file);
+  return true;
+}
+
+void Update_Status_Line(Editor& ed) {
+  guikit::Select_Window(guikit::Main_Window);
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  guikit::Status_Bar_Text(guikit::Main_Window, 1, code.empty() ? " " : code);
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, Padded("Profiles: " + Field(ed.rc.Model.NPATT, 2), 15));
+  guikit::Status_Bar_Text(guikit::Main_Window, 3, Padded("Phases: " + Field(ed.rc.Model.Nph, 2), 15));
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  guikit::Status_Bar_Text(guikit::Main_Window, 4,
+                          Padded(Field(t.tm_mday, 2) + "/" + Field(t.tm_mon + 1, 2) + "/" +
+                                     Field(t.tm_year + 1900, 4),
+                                 15));
+  guikit::Status_Bar_Text(
+      guikit::Main_Window, 5,
+      Padded(Field(t.tm_hour, 2) + ":" + Field(t.tm_min, 2) + ":" + Field(t.tm_sec, 2), 15));
+}
+
+void Check_External_Change(Editor& ed) {
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  if (code.empty()) return;
+  const File_Stamp found = Stamp_Of(code + ".pcr");
+  if (found.size <= 0 || ed.Doc.Known_File_Stamp.size <= 0) return;
+  const File_Stamp& known = ed.Doc.Known_File_Stamp;
+  if (found.time < known.time) return;
+  if (found.time == known.time && found.size == known.size) return;
+  std::string question = "The PCR File was modified by external program";
+  question += "\r\n";
+  question += "Re-load PCR File?";
+  orbelin::messages::Question_Box(question);
+  const bool yes = guikit::Last_Button() == guikit::Button_Yes;
+  if (yes) Open_Current_Code(ed);
+  ed.Doc.Known_File_Stamp = found;
+}
+
+void Refresh_View_Menu(Editor& ed) {
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  for (const View_Item& item : View_Items) {
+    const std::string pattern = code + "*." + item.extension;
+    guikit::Menu_Set_Enabled(item.command, !guikit::List_Files(pattern).empty());
+  }
+}
+
+void Set_Document_Menu_State(bool on) {
+  for (int c : Document_Items) guikit::Menu_Set_Enabled(c, on);
+}
+
+void Set_Main_Buttons_State(bool on) {
+  if (!guikit::Dialog_Loaded(cmd::Main_Dialog)) return;
+  const int current = guikit::Current_Dialog();
+  guikit::Dialog_Select(cmd::Main_Dialog);
+  for (int b : Main_Buttons)
+    guikit::Set_Field_State(b, on ? guikit::Field_State::Enabled : guikit::Field_State::Disabled);
+  if (current != 0 && current != cmd::Main_Dialog && guikit::Dialog_Loaded(current))
+    guikit::Dialog_Select(current);
+}
+
+void Show_Editor_Picture() {
+  if (!guikit::Dialog_Loaded(cmd::Main_Dialog)) return;
+  std::string image;
+  if (const guikit::Dialog_Spec* spec = guikit::Dialog_Description(cmd::Main_Dialog))
+    for (const guikit::Control_Spec& c : spec->controls)
+      if (c.id == cmd::Picture) image = c.image;
+  guikit::Dialog_Select(cmd::Main_Dialog);
+  guikit::Put_Image(cmd::Picture, image);
+}
+
+void Show_Code_Picture(Editor& ed) {
+  const std::string file = Picture_File(ed);
+  if (file.empty() || !guikit::Dialog_Loaded(cmd::Main_Dialog)) return;
+  guikit::Select_Window(guikit::Main_Window);
+  guikit::Dialog_Select(cmd::Main_Dialog);
+  guikit::Put_Image(cmd::Picture, file);
+}
+
+}  // namespace editor

@@ -1,0 +1,90 @@
+#pragma once
+// The document of the editor: the control model read from and written to
+// one control file through the engine's reader and writer, the commands of
+// the File menu, the status line, the view items of the run's files and the
+// check, after every event, that no other program changed the file.
+#include <string>
+#include <string_view>
+
+#include "editor/editor_state.h"
+
+namespace editor {
+
+// The patterns the editor's model holds; a control file with more is
+// refused.
+inline constexpr int Editor_Pattern_Slots = 7;
+
+// Command numbers of the main window's menu and toolbar, and of the main
+// dialog's buttons.
+namespace cmd {
+inline constexpr int File_Popup = 40001, Editor_Popup = 40002, Tools_Popup = 40003,
+                     Help_Popup = 40004, Exit_Bar = 40005, New = 40006, Open = 40007, Save = 40008,
+                     Save_As = 40009, View_Irf = 40010, View_Shp = 40011, Exit = 40012,
+                     Run_Engine = 40013, Conversions_Popup = 40014, Cif_To_Pcr = 40015,
+                     Templates_Popup = 40016, Shelx_To_Pcr = 40017, Simple_Template = 40018,
+                     View_Cor = 40019, Manual = 40020, About = 40021, Print = 40022,
+                     View_Pcr = 40023, View_Sum = 40024, View_Out = 40025, View_Bac = 40026,
+                     View_Sub = 40027, View_Hkl = 40028, View_Dat = 40029, View_Mic = 40030,
+                     View_Int = 40031, View_Sym = 40032, View_Atm = 40033, View_Dis = 40034,
+                     View_Inp = 40035, Reload = 40036, Edit_Unsaved = 40037, Pelgrax = 40038,
+                     Somneth = 40039, Tessivar = 40040, Close = 40041, User_Popup = 40042,
+                     First_Tool = 40043, Irf_Template = 40045, Gombrix = 40102;
+inline constexpr int Main_Dialog = 181, General = 1002, Patterns = 1004, Phases = 1005,
+                     Refinement = 1030, Constraints = 1457, Restraints = 1006, Output = 1008,
+                     Picture = 1287, Credit = 1389;
+}  // namespace cmd
+
+// The view items of the Editor menu with the extension each shows.
+struct View_Item {
+  int command;
+  const char* extension;
+};
+inline constexpr View_Item View_Items[16] = {
+    {cmd::View_Pcr, "pcr"}, {cmd::View_Dat, "dat"}, {cmd::View_Irf, "irf"}, {cmd::View_Shp, "shp"},
+    {cmd::View_Cor, "cor"}, {cmd::View_Mic, "mic"}, {cmd::View_Out, "out"}, {cmd::View_Sym, "sym"},
+    {cmd::View_Bac, "bac"}, {cmd::View_Sum, "sum"}, {cmd::View_Sub, "sub"}, {cmd::View_Hkl, "hkl"},
+    {cmd::View_Int, "int"}, {cmd::View_Atm, "atm"}, {cmd::View_Dis, "dis"}, {cmd::View_Inp, "inp"}};
+
+// The model back to its defaults (title, pattern count, pattern flags and
+// weights and the layout kept): every slot empty but the defaults of a new
+// model (one phase, Pcr 1, NCY 1, Eps 0.1, relaxation factors 1, pattern
+// 1 with the copper doublet, phase 1 in pattern 1 with a small scale and a
+// laboratory instrument's widths).
+void Reset_Control_Model(Editor& ed);
+
+// The code of the first command-line argument: its folder and everything
+// from its first "." dropped (run.2.pcr gives run); blank without one.
+void Take_Command_Line(Editor& ed);
+
+void Open_Document(Editor& ed);
+void Open_Current_Code(Editor& ed);
+void Reload_Document(Editor& ed);
+void New_Document(Editor& ed);
+void Close_Document(Editor& ed);
+void Save_Document(Editor& ed);
+void Save_Document_As(Editor& ed);
+// Writes the model to `file` as the engine would read it back; with
+// mark_saved the document counts as saved.  False when the file could not
+// be written (an error box names it; the file, when it existed, is kept).
+bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved);
+
+void Update_Status_Line(Editor& ed);
+// After every event: asks once whether to read the control file again when
+// another program changed it since the editor last read or wrote it.
+void Check_External_Change(Editor& ed);
+void Refresh_View_Menu(Editor& ed);
+void Set_Document_Menu_State(bool on);
+void Set_Main_Buttons_State(bool on);
+
+// The signs of Nba as the dialogs show them (after a read) and as the
+// writer wants them (before a write); the vector count of phases with -k
+// vectors halved before the symmetry constraints double it again.
+void Restore_Nba_Signs(Editor& ed);
+void Remove_Nba_Signs(Editor& ed);
+
+// The editor's own picture back into the picture area.
+void Show_Editor_Picture();
+// The picture of the current code (code.png or code.bmp) when one exists.
+void Show_Code_Picture(Editor& ed);
+
+}  // namespace editor

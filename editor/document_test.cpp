@@ -1,0 +1,215 @@
+#include "editor/document.h"
+
+#include <utime.h>
+
+#include "editor/editor_main.h"
+#include "editor/editor_test_support_test.h"
+#include "engine/control/model.h"
+#include "engine/control/model_edit.h"
+#include "engine/control/read_pcr.h"
+#include "engine/control/write_pcr.h"
+#include "engine/refine/codewords.h"
+#include "engine/refine/symmetry_constraints.h"
+#include "guikit/dialogs.h"
+#include "guikit/guikit.h"
+
+namespace editor {
+namespace {
+
+using testing::Editor_Test;
+using testing::Engine_Fixture;
+using testing::Example;
+namespace fs = std::filesystem;
+
+// What the engine itself writes back for a control file it reads: the
+// editor must write the same file.
+std::string Engine_Writes(const fs::path& pcr) {
+  engine::run::Run_Context rc;
+  std::ostream dropped(nullptr);
+  rc.Console_Out = &dropped;
+  engine::control::Read_PCR_Text(rc, testing::Read_Text(pcr));
+  engine::refine::Set_Phase_Symmetry_Constraints(rc);
+  engine::refine::Decode_Codewords(rc);
+  return engine::control::Write_PCR_Text(rc);
+}
+
+void Set_Time(const fs::path& p, long long seconds) {
+  struct utimbuf t;
+  t.actime = t.modtime = static_cast<time_t>(seconds);
+  utime(p.c_str(), &t);
+}
+
+class Document : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Open_Main_Window(*ed);
+  }
+  bool Items_On() const { return guikit::Menu_Enabled(cmd::Save) && guikit::Menu_Enabled(cmd::Run_Engine); }
+  bool Buttons_On() const {
+    guikit::Dialog_Select(cmd::Main_Dialog);
+    return guikit::Get_Field_State(cmd::Refinement) == guikit::Field_State::Enabled;
+  }
+};
+
+TEST_F(Document, OpenShowsTheCountsAndSaveWritesWhatTheEngineWrites) {
+  Place(Example("pbso4/pbso4.pcr"), "pbso4", {"pbso4.dat"});
+  Set_Document_Menu_State(false);
+  Set_Main_Buttons_State(false);
+  ed->Doc.Current_Code = "pbso4";
+  Open_Current_Code(*ed);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(Items_On());
+  EXPECT_TRUE(Buttons_On());
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 1), "pbso4");
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 2), "Profiles:  1   ");
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 3), "Phases:  1     ");
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::View_Pcr));
+  EXPECT_FALSE(guikit::Menu_Enabled(cmd::View_Out));
+  const std::string before = engine::control::Dump_Model(ed->rc);
+
+  Save_Document(*ed);
+  EXPECT_TRUE(ed->Doc.Saved_Flag);
+  EXPECT_EQ(script->Calls("select_file").size(), 0u);
+  EXPECT_EQ(testing::Read_Text(root / "pbso4.pcr"), Engine_Writes(Example("pbso4/pbso4.pcr")));
+  EXPECT_EQ(engine::control::Dump_Model(ed->rc), before);
+  // The write is the file's own stamp: no question at the next event.
+  Check_External_Change(*ed);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(Document, NegativeBackgroundCountsAreShownSignedAndWrittenSigned) {
+  Place(Engine_Fixture("tof_chebychev.pcr"), "tof", {"ni_tof.dat"});
+  ed->Doc.Current_Code = "tof";
+  Open_Current_Code(*ed);
+  ASSERT_TRUE(Boxes().empty());
+  EXPECT_EQ(ed->rc.Model.pattern(1).Nba, -5);
+  ASSERT_TRUE(Write_Model_File(*ed, (root / "copy.pcr").string(), false));
+  EXPECT_FALSE(ed->Doc.Saved_Flag);
+  EXPECT_EQ(ed->rc.Model.pattern(1).Nba, -5);
+  EXPECT_EQ(testing::Read_Text(root / "copy.pcr"), Engine_Writes(root / "tof.pcr"));
+  EXPECT_NE(testing::Read_Text(root / "copy.pcr").find("  -1  10  -5"), std::string::npos);
+}
+
+TEST_F(Document, ReadFailuresAreShownAndLeaveTheDocumentAsItWas) {
+  ed->Doc.Current_Code = "absent";
+  Open_Current_Code(*ed);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "The required input file wasn't found");
+  EXPECT_EQ(ed->Doc.Current_Code, "");
+
+  {
+    std::ofstream bad(root / "bad.pcr");
+    bad << "A title\n!Nph Dum Ias Nre Cry Opt Aut\n   x   0   0\n";
+  }
+  Set_Document_Menu_State(false);
+  ed->Doc.Current_Code = "bad";
+  Open_Current_Code(*ed);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_FALSE(Boxes()[1].empty());
+  EXPECT_EQ(ed->Doc.Current_Code, "bad");
+  EXPECT_FALSE(Items_On());
+}
+
+TEST_F(Document, MoreThanSevenPatternsAreRefused) {
+  Place(Example("pbso4/pbso4.pcr"), "one", {"pbso4.dat"});
+  ed->Doc.Current_Code = "one";
+  Open_Current_Code(*ed);
+  engine::run::Run_Context& rc = ed->rc;
+  for (int n = 1; n < 8; ++n) {
+    ASSERT_TRUE(engine::control::Copy_Pattern(rc, 1));
+    ++rc.Model.NPATT;
+  }
+  rc.Model.Single_Pattern_Form = false;
+  { std::ofstream(root / "eight.pcr") << engine::control::Write_PCR_Text(rc); }
+  ed->Doc.Current_Code = "eight";
+  Open_Current_Code(*ed);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("has 8 patterns: the editor holds at most 7"), std::string::npos)
+      << Boxes().back();
+}
+
+TEST_F(Document, AnotherProgramsChangeIsOfferedOnceForANewerFile) {
+  Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
+  const fs::path file = root / "run.pcr";
+  Set_Time(file, 1700000000);
+  ed->Doc.Current_Code = "run";
+  Open_Current_Code(*ed);
+  const std::size_t shown = Boxes().size();
+
+  struct Case {
+    long long time;
+    bool grow;
+    bool asks;
+  };
+  // Older copy; same second and size; same second, other size; newer.
+  const Case cases[] = {{1699999000, false, false}, {1700000000, false, false},
+                        {1700000000, true, true}, {1700000500, false, true}};
+  std::size_t expected = shown;
+  for (const Case& c : cases) {
+    ed->Doc.Known_File_Stamp = File_Stamp{static_cast<long long>(fs::file_size(file)), 1700000000};
+    if (c.grow) std::ofstream(file, std::ios::app) << "! a comment\n";
+    Set_Time(file, c.time);
+    script->buttons.push_back(guikit::Button_No);
+    Check_External_Change(*ed);
+    if (c.asks) ++expected;
+    ASSERT_EQ(Boxes().size(), expected) << c.time;
+    if (c.asks) {
+      EXPECT_EQ(Boxes().back(),
+                "The PCR File was modified by external program\r\nRe-load PCR File?");
+      // Answered no: the same change is not asked again.
+      Check_External_Change(*ed);
+      EXPECT_EQ(Boxes().size(), expected);
+    }
+    script->buttons.clear();
+  }
+}
+
+TEST_F(Document, NamesFromTheCommandLineAndTheFileDialogs) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string code;
+  };
+  for (const Case& c : {Case{{"/work/data/run.2.pcr"}, "run"}, Case{{"run"}, "run"}, Case{{}, ""}}) {
+    std::vector<const char*> argv{"tolvex"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    guikit::Set_Command_Line(static_cast<int>(argv.size()), argv.data());
+    Take_Command_Line(*ed);
+    EXPECT_EQ(ed->Doc.Current_Code, c.code);
+  }
+
+  fs::create_directories(root / "work");
+  Place(Example("pbso4/pbso4.pcr"), "work/run", {"pbso4.dat"});
+  script->File((root / "work" / "run.pcr").string());
+  Open_Document(*ed);
+  EXPECT_EQ(ed->Doc.Current_Code, (root / "work" / "run").string());
+  EXPECT_EQ(ed->Doc.Last_Directory, (root / "work").string());
+
+  // A new document asks for a name at the first save only.
+  New_Document(*ed);
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 2), "Profiles:  0   ");
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 3), "Phases:  0     ");
+  script->File((root / "x.pcr").string());
+  Save_Document(*ed);
+  EXPECT_EQ(ed->Doc.Current_Code, (root / "x").string());
+  const std::size_t dialogs = script->Calls("select_file").size();
+  Save_Document(*ed);
+  EXPECT_EQ(script->Calls("select_file").size(), dialogs);
+  EXPECT_TRUE(fs::exists(root / "x.pcr"));
+}
+
+TEST_F(Document, CloseSavesAndEmptiesTheModel) {
+  Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
+  ed->Doc.Current_Code = "run";
+  Open_Current_Code(*ed);
+  fs::remove(root / "run.pcr");
+  Close_Document(*ed);
+  EXPECT_TRUE(fs::exists(root / "run.pcr"));  // the unsaved model was written
+  EXPECT_EQ(ed->Doc.Current_Code, "");
+  EXPECT_EQ(ed->rc.Model.NPATT, 0);
+  EXPECT_FALSE(Items_On());
+  EXPECT_FALSE(Buttons_On());
+}
+
+}  // namespace
+}  // namespace editor

@@ -1,0 +1,103 @@
+#include "editor/editor_main.h"
+
+#include "editor/document.h"
+#include "editor/editor_test_support_test.h"
+#include "guikit/dialogs.h"
+
+namespace editor {
+namespace {
+
+using testing::Editor_Test;
+using testing::Example;
+namespace fs = std::filesystem;
+
+class Main_Program : public Editor_Test {
+ protected:
+  void Args(std::vector<std::string> args) {
+    argv_text = std::move(args);
+    std::vector<const char*> argv{"tolvex"};
+    for (const std::string& a : argv_text) argv.push_back(a.c_str());
+    guikit::Set_Command_Line(static_cast<int>(argv.size()), argv.data());
+  }
+  bool Button_On(int b) const {
+    guikit::Dialog_Select(cmd::Main_Dialog);
+    return guikit::Get_Field_State(b) == guikit::Field_State::Enabled;
+  }
+  std::vector<std::string> argv_text;
+};
+
+TEST_F(Main_Program, WithoutAControlFileOnlyTheDocumentlessCommandsAreOn) {
+  Args({});
+  Start_Editor(*ed);
+  EXPECT_FALSE(guikit::Menu_Enabled(cmd::Save));
+  EXPECT_FALSE(guikit::Menu_Enabled(cmd::Editor_Popup));
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::New));
+  EXPECT_FALSE(Button_On(cmd::Refinement));
+  guikit::Event menu;
+  menu.kind = guikit::Event_Kind::Menu_Select;
+  menu.values[0] = cmd::Pelgrax;
+  EXPECT_TRUE(Handle_Event(*ed, menu));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Sorry! This option is under construction!");
+  menu.values[0] = cmd::New;
+  EXPECT_TRUE(Handle_Event(*ed, menu));
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::Save));
+  EXPECT_TRUE(Button_On(cmd::Refinement));
+  menu.values[0] = cmd::Exit;
+  EXPECT_FALSE(Handle_Event(*ed, menu));
+}
+
+TEST_F(Main_Program, TheExitWritesTheSettingsFile) {
+  Args({});
+  script->Menu(cmd::Exit);
+  Editor_Main(*ed);
+  EXPECT_TRUE(fs::exists(root / "home" / ".zxq" / "tolvex.set"));
+}
+
+TEST_F(Main_Program, AControlFileOnTheCommandLineIsOpenedAndTheButtonsOpenTheirDialogs) {
+  Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
+  Args({"/elsewhere/run.pcr"});
+  int patterns_opened = 0;
+  ed->Commands.Patterns_Dialog = [&patterns_opened](Editor& e) {
+    ++patterns_opened;
+    e.rc.Model.NPATT = 1;
+  };
+  Start_Editor(*ed);
+  EXPECT_EQ(ed->Doc.Current_Code, "run");
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::Save));
+  EXPECT_TRUE(Button_On(cmd::Refinement));
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 1), "run");
+
+  guikit::Event press;
+  press.kind = guikit::Event_Kind::Push_Button;
+  press.window = cmd::Main_Dialog;
+  press.values[0] = cmd::Patterns;
+  EXPECT_TRUE(Handle_Event(*ed, press));
+  EXPECT_EQ(patterns_opened, 1);
+  // A button without its dialog does nothing.
+  press.values[0] = cmd::Constraints;
+  EXPECT_TRUE(Handle_Event(*ed, press));
+
+  guikit::Event close;
+  close.kind = guikit::Event_Kind::Close_Request;
+  EXPECT_FALSE(Handle_Event(*ed, close));
+}
+
+TEST_F(Main_Program, UserToolsRunWithoutWaiting) {
+  fs::create_directories(root / "home" / ".zxq");
+  std::ofstream(root / "home" / ".zxq" / "tolvex.set")
+      << "  Tools Defined = viewer -x Text= Viewer\n  Tools Defined = second\n";
+  Args({});
+  script->Menu(40145);
+  script->Menu(40043);
+  script->Menu(cmd::Exit_Bar);
+  Editor_Main(*ed);
+  ASSERT_EQ(script->started.size(), 2u);
+  EXPECT_EQ(script->started[0].program, "second");
+  EXPECT_EQ(script->started[1].program, "viewer");
+  EXPECT_EQ(script->started[1].args, std::vector<std::string>{"-x"});
+  EXPECT_FALSE(script->started[1].wait);
+}
+
+}  // namespace
+}  // namespace editor

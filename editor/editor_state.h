@@ -1,0 +1,88 @@
+#pragma once
+// The state of the control-file editor: one control model (the engine's own,
+// read and written by the engine's reader and writer), the document that
+// holds it, the settings kept from one session to the next, and the calls
+// of the dialogs that edit the model.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace editor {
+
+// The size and modification time (seconds since 1970) of the control file
+// as the editor last read or wrote it; size 0 and time 0: none.
+struct File_Stamp {
+  long long size = 0;
+  long long time = 0;
+};
+
+// The document: the code of the control file (its path without ".pcr"), the
+// folder of the last file dialog, whether the model was saved since the
+// last change of document, whether it was made by New.
+struct Document_State {
+  std::string Current_Code;
+  std::string Last_Directory;
+  bool Saved_Flag = false;
+  bool New_Model_Flag = false;
+  File_Stamp Known_File_Stamp;
+};
+
+// A program of the user's own in the Tools menu.
+struct User_Tool {
+  int command = 0;
+  std::string text;          // the menu text, at most 20 characters
+  std::string command_line;  // at most 80 characters
+};
+
+// The settings of tolvex.set with what the start finds out about the system.
+struct Editor_Settings {
+  std::string OS_Kind = "UNIX";  // "WIND" or "UNIX"
+  char Separator = '/';
+  std::string Suite_Folder;  // QUORVANE
+  std::string Editor;        // blank: the kit's own text window
+  std::string Engine;        // the engine executable
+  std::string Browser;
+  std::vector<User_Tool> Tools;  // at most 10
+  std::string Help_Folder;       // ends with the separator
+};
+
+struct Editor;
+
+// The dialogs and tools that the main window opens.  A call that is empty
+// has no action: the command does nothing.
+struct Editor_Commands {
+  std::function<void(Editor&)> General_Dialog, Patterns_Dialog, Phase_Dialog, Refinement_Dialog,
+      Constraints_Dialog, Restraints_Dialog, Output_Dialog;
+  std::function<void(Editor&)> Select_Cif_Structure_File, Select_Shelx_Structure_File,
+      IRF_Editor_Dialog;
+  // kind "cif", "shelx" or "" (no structure).
+  std::function<void(Editor&, const std::string& kind)> Simple_Calculation_Dialog;
+  // The pages of one pattern, opened from the Patterns dialog with the
+  // pattern's number.
+  std::function<void(Editor&, int& pattern)> Pattern_Data_File_Dialog, Background_Type_Dialog,
+      Excluded_Regions_Dialog, Pattern_Geometry_Dialog, Scattering_Sets_Dialog;
+};
+
+struct Editor {
+  Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  engine::run::Run_Context rc;  // the control model and the engine's work arrays
+  bool Arrays_Allocated = false;
+  bool Post_Read = false;  // the model is complete: read, new or closed
+  Document_State Doc;
+  Editor_Settings Settings;
+  Editor_Commands Commands;
+};
+
+// What the engine code asks for when it wants the program to end (an
+// allocation failure of the work arrays): the editor catches it and keeps
+// running.
+struct Engine_Stop_Request {
+  int status = 1;
+};
+
+}  // namespace editor

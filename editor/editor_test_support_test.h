@@ -1,0 +1,83 @@
+#pragma once
+// What the editor's tests share: a scripted kit, a scratch folder made the
+// current folder (with HOME inside it, so the settings file stays there), and
+// the control files of the source tree.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "editor/editor_state.h"
+#include "guikit/scripted_backend.h"
+
+namespace editor::testing {
+
+namespace fs = std::filesystem;
+
+// The source tree: the first folder above the test's own that holds the
+// examples.
+inline fs::path Source_Root() {
+  fs::path p = fs::path(QUORVANE_TESTDATA).parent_path();
+  while (!p.empty() && p != p.root_path() && !fs::exists(p / "examples" / "pbso4")) p = p.parent_path();
+  return p;
+}
+inline fs::path Example(const std::string& name) { return Source_Root() / "examples" / name; }
+inline fs::path Engine_Fixture(const std::string& name) {
+  return Source_Root() / "engine" / "control" / "testdata" / name;
+}
+
+inline std::string Read_Text(const fs::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Editor_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script = &guikit::Use_Scripted_Backend();
+    root = fs::temp_directory_path() /
+           ("tolvex_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    fs::create_directories(root / "home");
+    const char* home = std::getenv("HOME");
+    old_home = home ? home : "";
+    setenv("HOME", (root / "home").c_str(), 1);
+    old_folder = fs::current_path();
+    fs::current_path(root);
+    ed = std::make_unique<Editor>();
+  }
+  void TearDown() override {
+    ed.reset();
+    fs::current_path(old_folder);
+    setenv("HOME", old_home.c_str(), 1);
+    fs::remove_all(root);
+  }
+  // Copies a control file into the scratch folder under the name
+  // `code`.pcr, with the data files it names (the reader wants them there).
+  void Place(const fs::path& pcr, const std::string& code, const std::vector<std::string>& data = {}) {
+    const fs::path target = root / (code + ".pcr");
+    fs::copy_file(pcr, target, fs::copy_options::overwrite_existing);
+    for (const std::string& d : data)
+      fs::copy_file(pcr.parent_path() / d, target.parent_path() / d, fs::copy_options::overwrite_existing);
+  }
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const guikit::Recorded_Call& c : script->Calls("message_box"))
+      if (!c.texts.empty()) texts.push_back(c.texts.front());
+    return texts;
+  }
+
+  guikit::Script* script = nullptr;
+  fs::path root, old_folder;
+  std::string old_home;
+  std::unique_ptr<Editor> ed;
+};
+
+}  // namespace editor::testing

@@ -1,0 +1,101 @@
+#include "editor/engine_run.h"
+
+#include "editor/document.h"
+#include "editor/editor_main.h"
+#include "editor/editor_test_support_test.h"
+
+namespace editor {
+namespace {
+
+using testing::Editor_Test;
+using testing::Example;
+namespace fs = std::filesystem;
+
+class Engine_Run : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Open_Main_Window(*ed);
+    ed->Settings.Engine = "qvrn";
+  }
+  void Open(const std::string& code) {
+    ed->Doc.Current_Code = code;
+    Open_Current_Code(*ed);
+    ASSERT_TRUE(Boxes().empty());
+  }
+};
+
+TEST_F(Engine_Run, TheEngineGetsTheNamesAsArgumentsAndTheReloadIsOffered) {
+  Place(Example("pbso4/pbso4.pcr"), "my run", {"pbso4.dat"});
+  Open("my run");
+  script->buttons.push_back(guikit::Button_No);
+  Run_Engine(*ed);
+  ASSERT_EQ(script->started.size(), 1u);
+  EXPECT_EQ(script->started[0].program, "qvrn");
+  // A name with a blank is one argument: no shell sees it.
+  EXPECT_EQ(script->started[0].args, std::vector<std::string>{"my run"});
+  EXPECT_TRUE(script->started[0].wait);
+  EXPECT_TRUE(ed->Doc.Saved_Flag);  // saved before the run
+  EXPECT_EQ(Boxes().back(), "Re-load PCR File?");
+}
+
+TEST_F(Engine_Run, ADataFileIsAskedForOnlyForASinglePatternProfileWithoutOne) {
+  // pbso4.pcr names its data file in the multi-pattern layout: no dialog.
+  Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
+  Open("run");
+  Run_Engine(*ed);
+  EXPECT_TRUE(script->Calls("select_file").empty());
+
+  ed->rc.Model.Single_Pattern_Form = true;
+  ed->rc.Model.pattern(1).Job = 0;
+  script->File((root / "pbso4.dat").string());
+  Run_Engine(*ed);
+  ASSERT_EQ(script->Calls("select_file").size(), 1u);
+  EXPECT_EQ(script->started.back().args, (std::vector<std::string>{"run", "pbso4"}));
+
+  // With run.dat beside it, no dialog.
+  std::ofstream(root / "run.dat") << "\n";
+  Run_Engine(*ed);
+  EXPECT_EQ(script->Calls("select_file").size(), 1u);
+  EXPECT_EQ(script->started.back().args, std::vector<std::string>{"run"});
+}
+
+TEST_F(Engine_Run, CommandLinesAreSplitIntoWords) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {{"myprog -v", {"myprog", "-v"}},
+                        {"\"/opt/my tools/view\" a.pcr", {"/opt/my tools/view", "a.pcr"}},
+                        {"  spaced   out ", {"spaced", "out"}},
+                        {"x \"\"", {"x", ""}},
+                        {"", {}}};
+  for (const Case& c : cases) EXPECT_EQ(Split_Command_Line(c.line), c.words) << c.line;
+  Start_Program(*ed, "GOmbrix");
+  ASSERT_EQ(script->started.size(), 1u);
+  EXPECT_FALSE(script->started[0].wait);
+}
+
+TEST_F(Engine_Run, ViewersShowTheFirstFileOfTheCodeAndTheUnsavedModelIsRemoved) {
+  Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
+  Open("run");
+  std::ofstream(root / "run.out") << "listing\n";
+  std::ofstream(root / "run2.out") << "other\n";
+  ed->Settings.Editor = "myedit";
+  View_Run_File(*ed, "out");
+  ASSERT_EQ(script->started.size(), 1u);
+  EXPECT_EQ(script->started[0].program, "myedit");
+  EXPECT_EQ(script->started[0].args, std::vector<std::string>{"run.out"});
+
+  std::ofstream(root / "Unsaved.pcr") << "old\n";
+  const File_Stamp stamp = ed->Doc.Known_File_Stamp;
+  Edit_Unsaved_Model(*ed);
+  ASSERT_EQ(script->started.size(), 2u);
+  EXPECT_EQ(script->started[1].args, std::vector<std::string>{(root / "Unsaved.pcr").string()});
+  EXPECT_FALSE(fs::exists(root / "Unsaved.pcr"));
+  EXPECT_FALSE(ed->Doc.Saved_Flag);
+  EXPECT_EQ(ed->Doc.Known_File_Stamp.time, stamp.time);
+}
+
+}  // namespace
+}  // namespace editor
