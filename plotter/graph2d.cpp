@@ -243,7 +243,7 @@ void Plot_ReMake(Plotter_State& st) {
     const Diffraction_Pattern& p = st.pattern(i);
     if (p.x.empty()) continue;
     xlo = std::min(xlo, p.x.front());
-    xhi = std::max(xhi, p.x[static_cast<std::size_t>(std::max(1, p.n_points) - 1)]);
+    xhi = std::max(xhi, p.x[std::min(p.x.size(), static_cast<std::size_t>(std::max(1, p.n_points))) - 1]);
   }
   st.Data_XMin = xlo;
   st.Data_XMax = xhi;
@@ -376,7 +376,8 @@ void plot_graph2d(Plotter_State& st, int n, float xmin, float xmax, float ymin, 
       draw_line(curve(p.x, p.n_points, [&](int k) { return pick(p.ycalc, k); }, f, true),
                 pr.ycalc_style.line_style, pr.ycalc_style.line_width, pr.ycalc_style.colour);
     if (pr.show_excluded && !p.x.empty()) {
-      const float first = p.x.front(), last = p.x[static_cast<std::size_t>(p.n_points - 1)];
+      const float first = p.x.front();
+      const float last = p.x[std::min(p.x.size(), static_cast<std::size_t>(std::max(1, p.n_points))) - 1];
       for (int k = 0; k < r.nexcl; ++k) {
         const float lo = r.excl_min[static_cast<std::size_t>(k)], hi = r.excl_max[static_cast<std::size_t>(k)];
         if (!(lo <= hi && lo < xmax && hi > xmin && lo <= last && hi >= first)) continue;

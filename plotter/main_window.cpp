@@ -17,6 +17,7 @@
 #include "plotter/last_files.h"
 #include "plotter/open_files.h"
 #include "plotter/plot_modes.h"
+#include "plotter/preferences_file.h"
 #include "plotter/redraw.h"
 
 namespace plotter {
@@ -422,9 +423,17 @@ void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
   st.prefs.suite_folder = st.config.suite_dir;
   Set_Default_Plot_Preferences(st.prefs);
   st.Preferences_Path = find_preferences(st);
-  // This version keeps its preferences at their defaults: a preferences
-  // file found is reported as not read.
   const bool found = !st.Preferences_Path.empty();
+  int status = -1;
+  std::string reason;
+  if (found) {
+    Read_Preferences_File(st.Preferences_Path, st.prefs, status, reason);
+    if (status == 0) {
+      width = st.prefs.default_window_width;
+      height = st.prefs.default_window_height;
+    }
+  }
+  if (status != 0) Set_Default_Plot_Preferences(st.prefs);
   const std::string title = std::string(Trim_Right(st.config.program_title)) + " " +
                             std::string(Trim_Right(st.config.version_text)) + "-2026";
   guikit::Window_Spec spec;
@@ -444,10 +453,10 @@ void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
                         "Go to <Options> menu, click on <Preferences>\r"
                         "and then on <Save global preferences>",
                         "Loading preferences file");
-  } else {
+  } else if (status != 0) {
     guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Information, 1,
-                        "ERROR: loading preferences file.\rThis version of Drevant does not read "
-                        "preferences files\rDefault preferences will be used",
+                        "ERROR: loading preferences file.\r" + std::string(Trim_Right(reason)) +
+                            "\rDefault preferences will be used",
                         "Loading preferences file");
   }
   Draw_Title_Screen(st);
