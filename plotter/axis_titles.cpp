@@ -135,6 +135,9 @@ void Define_Conversion_Dialogs() {
   guikit::Define_Dialog(d);
 }
 
+int Run_Wavelength_Grid(Plotter_State& st) { return Edit_Wavelengths(st); }
+int Run_Dtt_Grid(Plotter_State& st) { return Edit_Dtt_Values(st); }
+
 int Edit_Wavelengths(Plotter_State& st) {
   return run_conversion_dialog(st, {Wavelength_Dialog, Wavelength_Grid, Wavelength_Field, 0});
 }

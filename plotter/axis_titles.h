@@ -20,5 +20,8 @@ void Define_Conversion_Dialogs();
 // profiles), -1 after "Cancel" (nothing changed).
 int Edit_Wavelengths(Plotter_State& st);
 int Edit_Dtt_Values(Plotter_State& st);
+// The same dialogs as the checks before a conversion use them.
+int Run_Wavelength_Grid(Plotter_State& st);
+int Run_Dtt_Grid(Plotter_State& st);
 
 }  // namespace plotter

@@ -116,7 +116,7 @@ void Load_Buffer_File(Plotter_State& st, std::string_view name) {
     r.refl_pos = std::vector<float>{};
     r.refl_label = std::vector<std::string>{};
     std::string message;
-    if (Setup_XSpace(st, p, message) != 0) {
+    if (Setup_XSpace(st, p, r, message) != 0) {
       Error_Message_Box(message.substr(0, 200));
       --st.nperfiles;
     }

@@ -19,6 +19,7 @@
 #include "plotter/plot_modes.h"
 #include "plotter/preferences_file.h"
 #include "plotter/redraw.h"
+#include "plotter/xspace.h"
 
 namespace plotter {
 
@@ -352,6 +353,25 @@ bool command(Plotter_State& st, int c) {
       guikit::Menu_Set_Enabled(Shift_Graphically, false);
       st.MoveMode = 1;
       break;
+    case X_2Theta:
+    case X_TOF:
+      if (st.Mixed_Scattering_Variables) {
+        orbelin::messages::Error_Message_Box(
+            "Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin.");
+        break;
+      }
+      [[fallthrough]];
+    case X_D:
+    case X_Q:
+    case X_S: {
+      const char* target = c == X_2Theta ? "2theta" : c == X_TOF ? "TOF" : c == X_D ? "d-space"
+                           : c == X_Q    ? "q-space" : "s-space";
+      std::string message;
+      if (Convert_XSpace(st, target, message) != 0)
+        orbelin::messages::Error_Message_Box(message.substr(0, 500));
+      Plot_ReMake(st);
+      break;
+    }
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
@@ -390,6 +410,7 @@ void Define_Plotter_Resources() {
   define_clipboard_dialog();
   Define_Format_Dialog();
   Define_Conversion_Dialogs();
+  Define_XSpace_Dialogs();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {

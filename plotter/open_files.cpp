@@ -70,7 +70,7 @@ bool accept(Plotter_State& st, int n, const std::string& folder, const std::stri
   r.refl_pos = std::vector<float>{};
   r.refl_label = std::vector<std::string>{};
   std::string message;
-  if (Setup_XSpace(st, p, message) != 0) {
+  if (Setup_XSpace(st, p, r, message) != 0) {
     Error_Message_Box(message);
     st.Profile_Has_Calc[static_cast<std::size_t>(n - 1)] = false;
     --st.nperfiles;

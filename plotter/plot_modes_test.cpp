@@ -153,6 +153,7 @@ TEST_F(Modes, AxisTitlesAndTheXSpaceMenuFollowTheScatteringVariable) {
 TEST_F(Modes, XSpaceRefusesWhatCannotJoinThePresentOne) {
   Plotter_State& st = Start();
   Diffraction_Pattern p;
+  Profile_File_Record r;
   std::string message;
   struct Case {
     const char* present;
@@ -173,7 +174,7 @@ TEST_F(Modes, XSpaceRefusesWhatCannotJoinThePresentOne) {
   for (const Case& c : cases) {
     st.Present_XSpace = c.present;
     p.scat_var = c.file;
-    EXPECT_EQ(Setup_XSpace(st, p, message), c.status) << c.present << " " << c.file;
+    EXPECT_EQ(Setup_XSpace(st, p, r, message), c.status) << c.present << " " << c.file;
     EXPECT_EQ(message, c.message);
   }
 }
