@@ -501,6 +501,7 @@ void plot_graph2d(Plotter_State& st, int n, float xmin, float xmax, float ymin, 
     }
   }
   guikit::Select_Target(guikit::Main_Window);
+  set_whole_window(st);  // mouse positions arrive in window units
   guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
 }
 

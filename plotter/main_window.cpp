@@ -15,6 +15,7 @@
 #include "plotter/fault.h"
 #include "plotter/graph2d.h"
 #include "plotter/last_files.h"
+#include "plotter/mouse.h"
 #include "plotter/open_files.h"
 #include "plotter/plot_modes.h"
 #include "plotter/preferences_file.h"
@@ -505,6 +506,19 @@ bool Ihand_WinRoot(Plotter_State& st) {
   switch (e.kind) {
     case Event_Kind::Menu_Select:
       return command(st, e.values[0]);
+    case Event_Kind::Mouse_Down:
+    case Event_Kind::Mouse_Up:
+    case Event_Kind::Mouse_Move: {
+      const std::string_view mode = Trim_Right(st.Plot_Mode);
+      if (mode == "calculation" || ((mode == "single" || mode == "multi") && st.MoveMode == 0)) {
+        MouseMovement_Zoom(st);
+      } else if ((mode == "single" || mode == "multi") && st.MoveMode == 1) {
+        MouseMovement_DragPlot(st);
+      } else if ((mode == "single" || mode == "multi") && (st.MoveMode < 0 || st.MoveMode > 5)) {
+        Fault("Fault: /dvr_win_root/Ihand_WinRoot/17 Unknown MoveMode");
+      }
+      return true;
+    }
     case Event_Kind::Expose:
       Refresh_by_Mode(st);
       return true;

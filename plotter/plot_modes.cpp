@@ -208,6 +208,7 @@ void Draw_Title_Screen(Plotter_State& st) {
   guikit::Draw_Text(0.5 * X, 0.2 * Y, c.version_text + "  " + c.version_date);
   guikit::Set_Font("Courier", guikit::Font_Style::Normal, 0.01, 0.02);
   guikit::Select_Target(guikit::Main_Window);
+  whole_window(st);
   guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
 }
 

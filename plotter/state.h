@@ -105,6 +105,13 @@ struct Plotter_State {
   guikit::Rect Graph_Area{0.15, 0.15, 0.85, 0.85};
   guikit::Rect Window_Units{0, 0, 1200, 800};
 
+  // The mouse: the zoom rectangle (window units) and the pan.
+  int Zoom_Held = 0;
+  guikit::Point Zoom_Start{}, Zoom_Current{};
+  bool Pointer_In_Plot = false;
+  bool Drag_Held = false;
+  guikit::Point Drag_Last{};
+
   // Overlays of the calculation tools.
   std::array<Fit_Point, 2> Fit_Range{};
   std::vector<Fit_Peak> Fit_Peaks = std::vector<Fit_Peak>(100);
