@@ -84,7 +84,7 @@ Series curve(const std::vector<float>& x, int n, Y&& y_of, const Frame& f, bool 
   const int m = std::min<int>(n, static_cast<int>(x.size()));
   for (int i = 0; i < m; ++i) {
     const double xi = x[static_cast<std::size_t>(i)];
-    if (xi < f.xmin || xi > f.xmax) continue;
+    if (!std::isfinite(xi) || xi < f.xmin || xi > f.xmax) continue;
     double yi = y_of(i);
     if (!std::isfinite(yi)) continue;
     if (yi < f.ymin || yi > f.ymax) {

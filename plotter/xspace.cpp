@@ -125,7 +125,9 @@ double tof_to_d(double tof, double t1, double t2) {
   const double a = t2 / (t1 * t1);
   if (std::fabs(a) <= 1e-6) return tof / t1;
   const double c = -tof;
-  const double w = std::sqrt(1 - 4 * a * c);
+  // Beyond the largest time of flight a negative dtt2 can give, the d of
+  // that largest time is taken.
+  const double w = std::sqrt(std::max(0.0, 1 - 4 * a * c));
   double r1 = (w - 1) / (2 * a), r2 = (-1 - w) / (2 * a);
   if (std::fabs(r1) > std::fabs(r2)) {
     r2 = c / a / r1;
