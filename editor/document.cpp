@@ -1,6 +1,7 @@
 #include "editor/document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -293,6 +294,34 @@ void Remove_Nba_Signs(Editor& ed) {
   }
 }
 
+void Number_New_Codes(Editor& ed) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (m.Aut) return;
+  int next = engine::refine::Highest_Param_Number(m);
+  auto number = [&next](float& c) {
+    const float a = std::fabs(c);
+    if (a <= 0.001f || static_cast<int>(a / 10.0f) != 0) return;
+    const float multiplier = a > 1.001f ? a - 1.0f : 1.0f;
+    const float coded = 10.0f * static_cast<float>(++next) + multiplier;
+    c = c < 0.0f ? -coded : coded;
+  };
+  const int nph = std::min<int>(m.Nph, static_cast<int>(m.Phases.size()));
+  const int npatt = std::min<int>(m.NPATT, static_cast<int>(m.Patterns.size()));
+  int atom = 0;
+  for (int k = 1; k <= nph; ++k) {
+    for (int i = 1; i <= m.phase(k).Nat && atom < static_cast<int>(m.Atoms.size()); ++i)
+      for (auto& s : m.atom(++atom).Par) number(s.code);
+    auto& vectors = m.phase(k).Vectors;
+    for (int v = 0; v < std::min<int>(m.phase(k).Nvk, static_cast<int>(vectors.size())); ++v)
+      for (float& c : vectors[static_cast<std::size_t>(v)].Code) number(c);
+  }
+  for (int n = 1; n <= npatt; ++n) {
+    for (int k = 1; k <= nph; ++k)
+      for (auto& s : m.phase_pattern(k, n).Profile) number(s.code);
+    for (auto& s : m.pattern(n).Global) number(s.code);
+  }
+}
+
 bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
   engine::run::Run_Context& rc = ed.rc;
   engine::run::PCR_Model& m = rc.Model;
@@ -309,6 +338,7 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
   orbelin::text::FreeFormat_Error = orbelin::text::Free_Format_State{};
   bool ok = true;
   try {
+    Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
     engine::refine::Decode_Codewords(rc);
     ok = engine::control::Write_PCR_File(rc, file);

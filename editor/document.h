@@ -82,6 +82,12 @@ void Set_Main_Buttons_State(bool on);
 void Restore_Nba_Signs(Editor& ed);
 void Remove_Nba_Signs(Editor& ed);
 
+// Gives every refined code that carries no parameter number yet (a box
+// ticked on a fixed value stores the code 1) the next free number, as the
+// engine does itself only for a model with automatic numbering.  A code of
+// magnitude above 1.001 keeps the rest as its multiplier.
+void Number_New_Codes(Editor& ed);
+
 // The editor's own picture back into the picture area.
 void Show_Editor_Picture();
 // The picture of the current code (code.png or code.bmp) when one exists.

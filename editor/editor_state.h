@@ -4,6 +4,7 @@
 // holds it, the settings kept from one session to the next, and the calls
 // of the dialogs that edit the model.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,17 @@ struct Editor_Commands {
   // pattern's number.
   std::function<void(Editor&, int& pattern)> Pattern_Data_File_Dialog, Background_Type_Dialog,
       Excluded_Regions_Dialog, Pattern_Geometry_Dialog, Scattering_Sets_Dialog;
+  // The pages of one phase, opened from the Phases dialog: its contribution
+  // to the patterns, and its symmetry for the kind of calculation chosen.
+  std::function<void(Editor&, int& phase)> Pattern_Contribution_Dialog;
+  std::function<void(Editor&, int& phase, int jbt)> Phase_Symmetry_Dialog;
+  // The refinement pages opened from the Refinement dialog: of a pattern,
+  // of a phase (the atoms page by |Jbt|: 0 and 2 share one), and of a phase
+  // in a pattern.
+  std::function<void(Editor&, int& pattern)> Background_Points_Page, Background_Models_Page, Instrumental_Page;
+  std::map<int, std::function<void(Editor&, int& phase)>> Atoms_Pages;
+  std::function<void(Editor&, int& phase, int& pattern)> Profile_Page, Intensities_Page, Size_Strain_Page,
+      HKL_Shifts_Page, Further_Parameters_Page;
 };
 
 struct Editor {

@@ -1,0 +1,392 @@
+#include "editor/dialogs/atoms_page.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/refinement_codes.h"
+#include "editor/editor_main.h"
+#include "engine/run/dimensions.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using guikit::Column_Kind;
+using guikit::Control;
+using orbelin::text::Trim;
+
+enum : int {
+  Spin_Count = 1600,
+  Grid_Atoms = 1601,
+  Grid_Params = 1602,
+  Grid_Blocks = 1603,
+  Button_Positions = 1604,
+  Button_Biso = 1605,
+  Button_Baniso = 1606,
+  Button_Fix = 1607,
+};
+constexpr int Col_Kind = 13, Col_Species = 14, Col_B = 9;
+const char* const Kinds[4] = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"};
+const char* const Format = "(f10.5)";
+
+int Entry_Of_Kind(int nt) {
+  switch (nt) {
+    case 0: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case -2: return 4;
+    default: return 0;
+  }
+}
+int Kind_Of_Entry(int entry) {
+  switch (entry) {
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return -2;
+    default: return 0;
+  }
+}
+
+guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
+                        std::vector<std::string> items = {}) {
+  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
+}
+
+void Define() {
+  if (guikit::Dialog_Description(Atoms_Dialog_Id)) return;
+  guikit::Dialog_Spec d;
+  d.id = Atoms_Dialog_Id;
+  d.title = "Atoms Information";
+  auto& c = d.controls;
+  c.push_back(Control_Of(1610, Control::Group, "List of Atoms"));
+  c.push_back(Spin_Of(Spin_Count, "Number of Atoms:", 0, Max_Page_Atoms, 1610));
+  guikit::Control_Spec atoms = Control_Of(Grid_Atoms, Control::Grid, "", 1610);
+  atoms.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4)};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+    atoms.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+    atoms.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  atoms.columns.push_back(Col("Therm. Fact.", Column_Kind::Drop_Down, 14, {}, {Kinds, Kinds + 4}));
+  atoms.columns.push_back(Col("Species", Column_Kind::Integer, 5, "(I3)"));
+  c.push_back(atoms);
+  guikit::Control_Spec params = Control_Of(Grid_Params, Control::Grid, "Anisotropic Thermal Factors / Form Factors", 1610);
+  for (int k = 1; k <= 14; ++k) {
+    params.columns.push_back(Col("F" + std::to_string(k), Column_Kind::Real, 10, Format));
+    params.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  c.push_back(params);
+  guikit::Control_Spec blocks = Control_Of(Grid_Blocks, Control::Grid, "Special Form Factor", 1610);
+  for (int k = 1; k <= 19; ++k) blocks.columns.push_back(Col("", Column_Kind::Text, 6));
+  c.push_back(blocks);
+  c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
+  c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));
+  c.push_back(Control_Of(Button_Baniso, Control::Push_Button, "Refine B_aniso"));
+  c.push_back(Control_Of(Button_Fix, Control::Push_Button, "Fix All"));
+  Add_Dialog_Buttons(d);
+  guikit::Define_Dialog(d);
+}
+
+std::string Row_Label(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "Atom #%3d", i);
+  return buf;
+}
+
+bool Bond_Valence_Phase(const engine::run::Phase_Record& ph) {
+  return (ph.Jdi == 3 || ph.Jdi == 4) && Trim(ph.BV_Keyword) == "BVS";
+}
+
+// The atom rows that need a parameter-grid row, in atom order: entry 2 or 3.
+std::vector<int> Parameter_Rows(int rows) {
+  std::vector<int> need;
+  for (int r = 1; r <= rows; ++r) {
+    const int e = guikit::Grid_Get_Option(Grid_Atoms, r, Col_Kind);
+    if (e == 2 || e == 3) need.push_back(r);
+  }
+  return need;
+}
+
+void Parameter_Headers(bool betas, bool factors) {
+  const char* b[6] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+  for (int k = 1; k <= 14; ++k) {
+    std::string h = "F" + std::to_string(k);
+    if (k <= 6 && betas) h = factors ? std::string(b[k - 1]) + "/F" + std::to_string(k) : b[k - 1];
+    if (k > 6 && betas && !factors) h = "";
+    guikit::Grid_Label_Column(Grid_Params, 2 * k - 1, h);
+  }
+}
+
+// Puts the betas (entry 2) or form-factor parameters (entry 3) of an atom
+// into parameter-grid row `row`.
+void Put_Parameters(const engine::run::PCR_Model& m, const engine::run::Atom_Record& a, int row, int entry) {
+  const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
+  for (int k = 0; k < count; ++k) {
+    const engine::run::Param_Slot& s = a.slot_at(first + k);
+    Grid_Put_Coded_Value(Grid_Params, 2 * k + 1, row, s.value, Codeword_State(m, s.code), Format);
+  }
+  for (int c = 2 * count + 1; c <= 28; ++c) guikit::Grid_Cell_State(Grid_Params, row, c, guikit::Field_State::Read_Only);
+}
+
+struct Page_State {
+  int nat = 0;                  // atoms of the phase in the model
+  int rows = 0;                 // rows of the atom grid
+  std::vector<int> param_rows;  // atom rows of the parameter-grid rows, in order
+};
+
+// The parameter grid for the atom rows that need it now.  A row of an atom
+// that already had one keeps what the user typed in it; an atom new to the
+// grid takes its values from the model (nothing when it has no atom yet).
+void Rebuild_Parameters(const engine::run::PCR_Model& m, int s, Page_State& st) {
+  const std::vector<int> need = Parameter_Rows(st.rows);
+  if (need == st.param_rows) return;
+  std::map<int, std::vector<std::string>> kept;
+  for (std::size_t k = 0; k < st.param_rows.size(); ++k) {
+    std::vector<std::string> cells;
+    for (int c = 1; c <= 28; ++c) cells.push_back(guikit::Grid_Get_Text(Grid_Params, static_cast<int>(k) + 1, c));
+    kept[st.param_rows[k]] = std::move(cells);
+  }
+  bool betas = false, factors = false;
+  if (need.empty()) {
+    Enable({Grid_Params}, false);
+    guikit::Grid_Rows(Grid_Params, 0);
+    st.param_rows = need;
+    return;
+  }
+  Enable({Grid_Params}, true);
+  guikit::Grid_Rows(Grid_Params, 0);
+  guikit::Grid_Rows(Grid_Params, static_cast<int>(need.size()));
+  for (std::size_t k = 0; k < need.size(); ++k) {
+    const int row = static_cast<int>(k) + 1, atom_row = need[k];
+    const int entry = guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind);
+    (entry == 2 ? betas : factors) = true;
+    guikit::Grid_Label_Row(Grid_Params, row, Row_Label(atom_row));
+    const auto it = kept.find(atom_row);
+    if (it != kept.end()) {
+      for (int c = 1; c <= 28; ++c) guikit::Grid_Put_Text(Grid_Params, row, c, it->second[static_cast<std::size_t>(c - 1)]);
+    } else if (atom_row <= st.nat && s + atom_row <= static_cast<int>(m.Atoms.size())) {
+      Put_Parameters(m, m.atom(s + atom_row), row, entry);
+    }
+    const int used = entry == 2 ? 12 : 28;
+    for (int c = used + 1; c <= 28; ++c) guikit::Grid_Cell_State(Grid_Params, row, c, guikit::Field_State::Read_Only);
+  }
+  Parameter_Headers(betas, factors);
+  st.param_rows = need;
+}
+
+// The B cell of a row follows its kind.
+void B_Cell(int row) {
+  if (guikit::Grid_Get_Option(Grid_Atoms, row, Col_Kind) == 2) {
+    guikit::Grid_Put_Real(Grid_Atoms, row, Col_B, 0.0, Format);
+    guikit::Grid_Put_Check(Grid_Atoms, row, Col_B + 1, false);
+    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B, guikit::Field_State::Read_Only);
+    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B + 1, guikit::Field_State::Read_Only);
+  } else {
+    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B, guikit::Field_State::Enabled);
+    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B + 1, guikit::Field_State::Enabled);
+  }
+}
+
+void Rewrite(int grid, int row, int column, bool refine) {
+  guikit::Info_Error();
+  const double v = guikit::Grid_Get_Real(grid, row, column);
+  if (guikit::Info_Error() != guikit::Error_None) return;
+  Grid_Put_Coded_Value(grid, column, row, v, refine ? "refin" : "fixed", Format);
+}
+
+// Reads a value cell and its checkbox into a slot; false when the value
+// cell holds no number.
+bool Read_Slot(int grid, int row, int column, engine::run::Param_Slot& slot) {
+  guikit::Info_Error();
+  const double v = guikit::Grid_Get_Real(grid, row, column);
+  const bool ok = guikit::Info_Error() == guikit::Error_None;
+  if (ok) slot.value = static_cast<float>(v);
+  Grid_Read_Code(grid, column + 1, row, slot.code);
+  return ok;
+}
+
+}  // namespace
+
+bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n) {
+  if (p < 1 || p > static_cast<int>(m.Phases.size()) || n < 0) return false;
+  const int s = m.atoms_before(p), nat = std::max(m.phase(p).Nat, 0);
+  const int total = static_cast<int>(m.Atoms.size());
+  if (s + nat > total) return false;
+  if (total - nat + n > engine::run::NATS) return false;
+  const auto at = static_cast<std::ptrdiff_t>(s + std::min(n, nat));
+  if (n > nat) {
+    m.Atoms.insert(m.Atoms.begin() + at, static_cast<std::size_t>(n - nat), engine::run::Atom_Record{});
+    for (engine::run::Pattern_Record& pr : m.Patterns)
+      if (static_cast<int>(pr.Atom_Species.size()) >= at)
+        pr.Atom_Species.insert(pr.Atom_Species.begin() + at, static_cast<std::size_t>(n - nat), std::array<int, 2>{});
+  } else if (n < nat) {
+    m.Atoms.erase(m.Atoms.begin() + at, m.Atoms.begin() + s + nat);
+    for (engine::run::Pattern_Record& pr : m.Patterns)
+      if (static_cast<int>(pr.Atom_Species.size()) >= s + nat)
+        pr.Atom_Species.erase(pr.Atom_Species.begin() + at, pr.Atom_Species.begin() + s + nat);
+  }
+  m.phase(p).Nat = n;
+  return true;
+}
+
+void Atoms_Page(Editor& ed, int& phase) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph) return;
+  const int p = phase;
+  const engine::run::Phase_Record& ph = m.phase(p);
+  const int s = m.atoms_before(p);
+  const bool bvs = Bond_Valence_Phase(ph);
+  Define();
+  guikit::Dialog_Load(Atoms_Dialog_Id);
+  guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
+  guikit::Range_Integer(Spin_Count, 0, Max_Page_Atoms);
+  guikit::Dialog_Title("Atoms Information: Phase " + std::to_string(p));
+  Page_State st;
+  st.nat = ph.Nat;
+  st.rows = std::min(ph.Nat, Max_Page_Atoms);
+  guikit::Put_Integer(Spin_Count, st.rows);
+  Enable({Grid_Blocks}, false);
+  if (st.rows == 0) {
+    Enable({Grid_Atoms, Grid_Params}, false);
+  } else {
+    guikit::Grid_Rows(Grid_Atoms, st.rows);
+    guikit::Grid_Column_State(Grid_Atoms, Col_Species, guikit::Field_State::Read_Only);
+    for (int i = 1; i <= st.rows; ++i) {
+      const engine::run::Atom_Record& a = m.atom(s + i);
+      guikit::Grid_Label_Row(Grid_Atoms, i, Row_Label(i));
+      guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
+      guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
+      for (int k = 0; k < 5; ++k) {
+        const engine::run::Param_Slot& sl = a.slot_at(k + 1);
+        Grid_Put_Coded_Value(Grid_Atoms, 3 + 2 * k, i, sl.value, Codeword_State(m, sl.code), Format);
+      }
+      if (const int e = Entry_Of_Kind(a.N_t); e > 0) guikit::Grid_Put_Option(Grid_Atoms, i, Col_Kind, e);
+      if (a.N_t == 2) B_Cell(i);
+      if (bvs) {
+        guikit::Grid_Cell_State(Grid_Atoms, i, Col_Species, guikit::Field_State::Enabled);
+        guikit::Grid_Put_Integer(Grid_Atoms, i, Col_Species, a.Spc);
+      }
+    }
+    Enable({Grid_Params}, false);
+    Rebuild_Parameters(m, s, st);
+  }
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Atoms_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      if (e.values[0] == Spin_Count) {
+        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms}));
+        if (n == 0) {
+          Enable({Grid_Atoms, Grid_Params, Grid_Blocks}, false);
+        } else {
+          Enable({Grid_Atoms}, true);
+          const int old = st.rows;
+          guikit::Grid_Rows(Grid_Atoms, n);
+          for (int r = old + 1; r <= n; ++r) {
+            for (int c = 1; c <= 12; ++c) guikit::Grid_Put_Text(Grid_Atoms, r, c, "");
+            guikit::Grid_Label_Row(Grid_Atoms, r, Row_Label(r));
+            guikit::Grid_Put_Option(Grid_Atoms, r, Col_Kind, 1);
+            guikit::Grid_Cell_State(Grid_Atoms, r, Col_Species,
+                                    bvs ? guikit::Field_State::Enabled : guikit::Field_State::Read_Only);
+          }
+        }
+        st.rows = n;
+        Rebuild_Parameters(m, s, st);
+      } else if (e.values[0] == Grid_Atoms && e.values[0] == e.values[1]) {
+        Grid_Toggle_Code(e, 2, Format);
+        for (int r = 1; r <= st.rows; ++r) B_Cell(r);
+        Rebuild_Parameters(m, s, st);
+      } else if (e.values[0] == Grid_Params && e.values[0] == e.values[1]) {
+        Grid_Toggle_Code(e, 2, Format);
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    switch (e.values[0]) {
+      case Button_Positions:
+        for (int r = 1; r <= st.rows; ++r)
+          for (int c : {3, 5, 7}) Rewrite(Grid_Atoms, r, c, true);
+        break;
+      case Button_Biso:
+        for (int r = 1; r <= st.rows; ++r) {
+          const int kind = guikit::Grid_Get_Option(Grid_Atoms, r, Col_Kind);
+          if (kind == 1 || kind == 4) Rewrite(Grid_Atoms, r, Col_B, true);
+        }
+        break;
+      case Button_Baniso:
+        if (Enabled(Grid_Params))
+          for (int r = 1; r <= static_cast<int>(st.param_rows.size()); ++r)
+            for (int c = 1; c <= 27; c += 2) Rewrite(Grid_Params, r, c, true);
+        break;
+      case Button_Fix:
+        for (int r = 1; r <= st.rows; ++r)
+          for (int c : {3, 5, 7, 9, 11}) Rewrite(Grid_Atoms, r, c, false);
+        if (Enabled(Grid_Params))
+          for (int r = 1; r <= static_cast<int>(st.param_rows.size()); ++r)
+            for (int c = 1; c <= 27; c += 2) Rewrite(Grid_Params, r, c, false);
+        break;
+      case 9: Show_Help_Page(ed, "dialog_refphaatm1.htm"); break;
+      case 2: open = false; break;
+      case 1: {
+        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms}));
+        st.rows = n;
+        Rebuild_Parameters(m, s, st);
+        // The atoms are built apart from the model and stored together, so
+        // an unreadable cell changes nothing and the page stays open.
+        std::vector<engine::run::Atom_Record> atoms(static_cast<std::size_t>(n));
+        bool ok = true;
+        std::size_t param_row = 0;
+        for (int i = 1; i <= n && ok; ++i) {
+          engine::run::Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
+          if (i <= ph.Nat) a = m.atom(s + i);
+          a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 1))).substr(0, 6);
+          a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2))).substr(0, 4);
+          const int entry = guikit::Grid_Get_Option(Grid_Atoms, i, Col_Kind);
+          for (int k = 0; k < 5; ++k) {
+            if (k == 3 && entry == 2) {
+              a.slot_at(4) = {};
+              continue;
+            }
+            ok = Read_Slot(Grid_Atoms, i, 3 + 2 * k, a.slot_at(k + 1)) && ok;
+          }
+          if (bvs) a.Spc = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, Col_Species));
+          a.N_t = Kind_Of_Entry(entry);
+          if (entry == 2 || entry == 3) {
+            const int row = static_cast<int>(++param_row);
+            const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
+            if (param_row > st.param_rows.size() || st.param_rows[param_row - 1] != i) ok = false;
+            for (int k = 0; k < count && ok; ++k) ok = Read_Slot(Grid_Params, row, 2 * k + 1, a.slot_at(first + k));
+          }
+        }
+        if (!ok) {
+          orbelin::messages::Error_Message_Box("Some cells are undefined (II)");
+          guikit::Dialog_Select(Atoms_Dialog_Id);
+          break;
+        }
+        if (!Resize_Phase_Atoms(m, p, n)) {
+          orbelin::messages::Error_Message_Box("The model holds at most 830 atoms in all its phases");
+          guikit::Dialog_Select(Atoms_Dialog_Id);
+          break;
+        }
+        for (int i = 1; i <= n; ++i) m.atom(s + i) = atoms[static_cast<std::size_t>(i - 1)];
+        open = false;
+        break;
+      }
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Atoms_Dialog_Id);
+}
+
+}  // namespace editor::dialogs

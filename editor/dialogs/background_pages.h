@@ -1,0 +1,25 @@
+#pragma once
+// The refinement pages of a pattern's background: the points of a linear or
+// cubic-spline background with their import from a .bgr file (dialog 127),
+// and the coefficients of the analytical models (dialog 128).
+#include <array>
+#include <string>
+#include <vector>
+
+#include "editor/editor_state.h"
+
+namespace editor::dialogs {
+
+inline constexpr int Background_Points_Dialog_Id = 127;
+inline constexpr int Background_Models_Dialog_Id = 128;
+inline constexpr int Max_Background_Points = 277;
+
+void Background_Points_Page(Editor& ed, int& pattern);
+void Background_Models_Page(Editor& ed, int& pattern);
+
+// The points of a background-points file: (position, intensity, code) for
+// every line of two or three numbers; comments ("!") and other lines
+// skipped.  A file that cannot be opened gives none.
+std::vector<std::array<float, 3>> Read_Background_Points_File(const std::string& path);
+
+}  // namespace editor::dialogs

@@ -1,0 +1,46 @@
+#pragma once
+// The constraints between refinable parameters (dialog 129): the groups of
+// codes that share a parameter number, shown as relations with their
+// members and factors in one tree per kind of code (global, atomic,
+// profile, propagation vectors), and the operations that make a relation,
+// add a member, change a factor and delete a member or relation.  The
+// operations change the codes of the model at once.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/dialogs/refinement_codes.h"
+#include "editor/editor_state.h"
+
+namespace editor::dialogs {
+
+inline constexpr int Constraints_Dialog_Id = 129;
+inline constexpr int Parameter_Dialog_Id = 246;
+inline constexpr int Max_Relation_Members = 50;
+inline constexpr int Max_Relations = 999;  // member items are numbered 1000 r + j
+
+struct Constraint_Relation {
+  int id = 0;
+  std::string root;                  // 50 characters
+  std::vector<int> member_ids;       // 1000 id + j
+  std::vector<std::string> members;  // 50 characters each
+};
+
+// The relation texts: a name in columns 1-20 and "Factor:" with the factor
+// in (f12.4) from column 30 (a relation) or 28 (a member).
+std::string Relation_Text(std::string_view name, float factor, bool member, bool with_blank = false);
+
+// Renumbers the codes of the model: the -k vectors halved, the symmetry
+// constraints, the codewords decoded and encoded again; with names, the
+// names of the parameters are built.  The result is the highest parameter
+// number the codes then carry.
+int Refresh_Parameter_Numbers(Editor& ed, bool names);
+
+// The relations of one kind: every parameter number that a code of the kind
+// carries and that two or more codes of the model share.
+std::vector<Constraint_Relation> Build_Constraint_Relations(Editor& ed, Code_Kind kind);
+
+void Constraints_Dialog(Editor& ed);
+
+}  // namespace editor::dialogs

@@ -1,0 +1,305 @@
+#include "editor/dialogs/contribution_dialog.h"
+
+#include <cstdio>
+#include <set>
+
+#include "editor/dialogs/dialog_support.h"
+#include "editor/editor_main.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using guikit::Control;
+
+enum : int {
+  Check_Contributes = 1300,
+  Radio_First_Type = 1301,
+  List_Shape = 1307,
+  Radio_Code_Shp = 1286,
+  Radio_Global_Shp = 1288,
+  List_Reflections = 1308,
+  Check_More = 1568,
+  Field_Brind = 1309,
+  Field_Rmua = 1313,
+  Field_Rmub = 1314,
+  Field_Rmuc = 1315,
+  Label_Rmub = 1317,
+  Label_Rmuc = 1318,
+};
+constexpr int Type_Jtyp[6] = {0, 1, -1, 2, 3, -3};
+constexpr int Shape_Npr[14] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
+const char* const Shape_Text[14] = {"Cauchy (Lorentzian)",
+                                    "Gaussian",
+                                    "Modified 1 Lorentzian",
+                                    "Modified 2 Lorentzian",
+                                    "Numerical profile",
+                                    "Pearson VII",
+                                    "Pseudo-Voigt",
+                                    "Pseudo-Voigt * Axial divergence asymmetry",
+                                    "Split pseudo-Voigt",
+                                    "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry",
+                                    "Tripled pseudo-Voigt",
+                                    "T.O.F. p-Voigt * B-t-B exponentials",
+                                    "T.O.F. p-Voigt * B-t-B exponentials (TOF versus d-spacing)",
+                                    "T.O.F. Ikeda-Carpenter * p-Voigt"};
+const char* const Cluster_1 = " Reflections on same cluster: Condition I";
+const char* const Cluster_2 = " Reflections on same cluster: Condition II";
+const char* const Factor_Label = "Factor for excluding reflections [ < Factor * Sigma(I)]: ";
+const char* const Weights_Label = "Weights are divide by reduced Chi**2 of precedent cycle: ";
+
+const std::initializer_list<int> Page_Fields = {1301, 1302, 1303, 1304, 1305, 1306, List_Shape, List_Reflections,
+                                                Radio_Code_Shp, Radio_Global_Shp, Field_Brind, Field_Rmua,
+                                                Field_Rmub, Field_Rmuc};
+
+void Define() {
+  if (guikit::Dialog_Description(Contribution_Dialog_Id)) return;
+  guikit::Dialog_Spec d;
+  d.id = Contribution_Dialog_Id;
+  d.title = "Pattern Contribution Information";
+  auto& c = d.controls;
+  c.push_back(Control_Of(Contribution_Tabs, Control::Tab, ""));
+  for (int j = 1; j <= 7; ++j)
+    c.push_back(Control_Of(215 + j, Control::Page, "Pattern " + std::to_string(j), Contribution_Tabs));
+  c.push_back(Control_Of(Check_Contributes, Control::Check, "Current Phase contributes to the pattern"));
+  c.push_back(Control_Of(1320, Control::Group, "Type of Pattern"));
+  const char* types[6] = {"X-Ray", "Neutron (Constant Wavelength)", "Neutron (T.O.F)", "Pattern Calculation (X-Ray)",
+                          "Pattern Calculation (Neutron - Constant Wavelength)",
+                          "Pattern Calculation (Neutron - T.O.F.)"};
+  for (int k = 0; k < 6; ++k) c.push_back(Control_Of(1301 + k, Control::Radio, types[k], 1320));
+  c.push_back(Control_Of(1321, Control::Label, "Nuclear and Magnetic", 1320));
+  c.push_back(Control_Of(1322, Control::Label, "Nuclear and Magnetic", 1320));
+  c.push_back(Control_Of(1323, Control::Group, "Peak Shape"));
+  c.push_back(List_Of(List_Shape, "", std::vector<std::string>(Shape_Text, Shape_Text + 14), 1323));
+  c.push_back(Control_Of(Radio_Code_Shp, Control::Radio, "Codefil.shp", 1323));
+  c.push_back(Control_Of(Radio_Global_Shp, Control::Radio, "Global.shp", 1323));
+  c.push_back(Control_Of(1324, Control::Group, "Intensities"));
+  c.push_back(List_Of(List_Reflections, "Reflection list:",
+                      {"Automatically generated from the Space Group symbol",
+                       "Satellite reflections are generated automatically from Space group symbol",
+                       "H,K,L,Mult (read from CODFILn.HKL)", "H,K,L,Mult,Intensity (read from CODFILn.HKL)",
+                       "H,K,L,Mult, Freal, Fimag (read from CODFILn.HKL)", "Integrated Intensities"},
+                      1324));
+  c.push_back(Control_Of(Check_More, Control::Check,
+                         "Use special control of parameters for peak overlap, rejected reflections for current phase",
+                         1324));
+  c.push_back(Real_Of(Field_Brind, "Brindley coefficient:", "(f7.3)", -guikit::No_Limit, guikit::No_Limit, 1324));
+  c.push_back(Real_Of(Field_Rmua, "Global weight of the integrated intensity data vs profile data:", "(f7.3)",
+                      -guikit::No_Limit, guikit::No_Limit, 1324));
+  c.push_back(Control_Of(Label_Rmub, Control::Label, "Factor for excluding reflections [  I < Factor * Sigma(I) ]:", 1324));
+  c.push_back(Real_Of(Field_Rmub, "", "(f7.3)", -guikit::No_Limit, guikit::No_Limit, 1324));
+  c.push_back(Control_Of(Label_Rmuc, Control::Label, "Weights are divided by reduced Chi**2 of precedent cycle:", 1324));
+  c.push_back(Real_Of(Field_Rmuc, "", "(f7.3)", -guikit::No_Limit, guikit::No_Limit, 1324));
+  Add_Dialog_Buttons(d);
+  Group_Radios(d, {1301, 1302, 1303, 1304, 1305, 1306});
+  Group_Radios(d, {Radio_Code_Shp, Radio_Global_Shp});
+  guikit::Define_Dialog(d);
+}
+
+bool Cluster_Labels(const engine::run::Phase_Record& ph) { return ph.Jvi == 11 && std::abs(ph.Jbt) == 2; }
+
+// The page as the resource starts it.
+void Clear_Page() {
+  guikit::Put_Check(Check_Contributes, false);
+  guikit::Put_Radio(Radio_First_Type);
+  guikit::Put_Radio(Radio_Code_Shp);
+  guikit::Put_Check(Check_More, false);
+  guikit::Put_Option(List_Shape, 1);
+  guikit::Put_Option(List_Reflections, 1);
+  for (int f : {Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}) guikit::Clear_Field(f);
+  Enable(Page_Fields, true);
+  Enable({Radio_Code_Shp, Radio_Global_Shp, Field_Rmua}, false);
+}
+
+void Fill_Contribution_Page(const engine::run::PCR_Model& m, int p, int j) {
+  const engine::run::Phase_Record& ph = m.phase(p);
+  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(p, j);
+  Clear_Page();
+  if (pp.Contribution == 0) {
+    Enable(Page_Fields, false);
+    return;
+  }
+  guikit::Put_Check(Check_Contributes, true);
+  for (int k = 0; k < 6; ++k)
+    if (Type_Jtyp[k] == pp.Jtyp) guikit::Put_Radio(1301 + k);
+  Enable({Radio_Code_Shp, Radio_Global_Shp}, false);
+  for (int k = 0; k < 14; ++k)
+    if (Shape_Npr[k] == pp.Npr) guikit::Put_Option(List_Shape, k + 1);
+  if (pp.Npr == 8) Enable({Radio_Code_Shp, Radio_Global_Shp}, true);
+  if (const int pos = Reflection_List_Position(pp.Irf); pos > 0) guikit::Put_Option(List_Reflections, pos);
+  if (ph.More == 0) {
+    guikit::Put_Check(Check_More, false);
+    Enable({Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}, false);
+    return;
+  }
+  guikit::Put_Check(Check_More, true);
+  guikit::Put_Real(Field_Brind, pp.Brind, "(f7.3)");
+  if (pp.Irf == 4 || pp.Irf == -4) {
+    Enable({Field_Rmua}, true);
+    guikit::Put_Real(Field_Rmua, pp.Rmua, "(f7.3)");
+  } else {
+    Enable({Field_Rmua}, false);
+    if (Cluster_Labels(ph)) {
+      guikit::Put_Text(Label_Rmub, Cluster_1);
+      guikit::Put_Text(Label_Rmuc, Cluster_2);
+    }
+  }
+  guikit::Put_Real(Field_Rmub, pp.Rmub, "(f7.3)");
+  guikit::Put_Real(Field_Rmuc, pp.Rmuc, "(f7.3)");
+}
+
+void Store_Contribution_Page(engine::run::PCR_Model& m, int p, int j) {
+  engine::run::Phase_Record& ph = m.phase(p);
+  engine::run::Phase_Pattern_Record& pp = m.phase_pattern(p, j);
+  if (!guikit::Get_Check(Check_Contributes)) {
+    pp.Contribution = 0;
+    return;
+  }
+  pp.Contribution = 1;
+  const int type = guikit::Get_Radio(Radio_First_Type);
+  if (type >= 1 && type <= 6) pp.Jtyp = Type_Jtyp[type - 1];
+  const int shape = guikit::Get_Option(List_Shape);
+  if (shape >= 1 && shape <= 14) pp.Npr = Shape_Npr[shape - 1];
+  const int list = guikit::Get_Option(List_Reflections);
+  if (list >= 1 && list <= 6) pp.Irf = Reflection_List_Irf(list, pp.Irf);
+  if (guikit::Get_Check(Check_More)) {
+    ph.More = 1;
+    if (const auto v = Read_Real(Field_Brind)) pp.Brind = static_cast<float>(*v);
+    if (pp.Irf == 4 || pp.Irf == -4)
+      if (const auto v = Read_Real(Field_Rmua)) pp.Rmua = static_cast<float>(*v);
+    if (const auto v = Read_Real(Field_Rmub)) pp.Rmub = static_cast<float>(*v);
+    if (const auto v = Read_Real(Field_Rmuc)) pp.Rmuc = static_cast<float>(*v);
+  } else {
+    ph.More = 0;
+  }
+}
+
+void Reflection_List_Changed(const engine::run::Phase_Record& ph) {
+  if (guikit::Get_Option(List_Reflections) == 6) {
+    Enable({Field_Rmua}, guikit::Get_Check(Check_More));
+    guikit::Put_Text(Label_Rmub, Factor_Label);
+    guikit::Put_Text(Label_Rmuc, Weights_Label);
+  } else {
+    Enable({Field_Rmua}, false);
+    if (Cluster_Labels(ph)) {
+      guikit::Put_Text(Label_Rmub, Cluster_1);
+      guikit::Put_Text(Label_Rmuc, Cluster_2);
+    }
+  }
+}
+
+}  // namespace
+
+int Reflection_List_Position(int irf) {
+  switch (irf) {
+    case 0: return 1;
+    case -1: return 2;
+    case 1: return 3;
+    case 2: return 4;
+    case 3: return 5;
+    case 4:
+    case -4: return 6;
+    default: return 0;
+  }
+}
+
+int Reflection_List_Irf(int position, int irf) {
+  switch (position) {
+    case 1: return 0;
+    case 2: return -1;
+    case 3: return 1;
+    case 4: return 2;
+    case 5: return 3;
+    // Integrated intensities keep the sign the phase had.
+    case 6: return irf == -4 ? -4 : 4;
+    default: return irf;
+  }
+}
+
+void Pattern_Contribution_Dialog(Editor& ed, int& phase) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph || m.NPATT < 1) return;
+  const int p = phase;
+  Define();
+  guikit::Dialog_Load(Contribution_Dialog_Id);
+  char title[64];
+  std::snprintf(title, sizeof title, "Pattern Contribution Information for Phase %3d", p);
+  guikit::Dialog_Title(title);
+  const int shown_patterns = std::min(m.NPATT, 7);
+  for (int j = shown_patterns + 1; j <= 7; ++j)
+    guikit::Tab_State(Contribution_Tabs, 215 + j, guikit::Field_State::Disabled);
+  int current = 1;
+  for (int j = shown_patterns; j >= 1; --j)
+    if (m.phase_pattern(p, j).Contribution != 0) current = j;
+  guikit::Put_Tab(Contribution_Tabs, 215 + current);
+  Fill_Contribution_Page(m, p, current);
+  std::set<int> filled{current};
+  // The pages the user left are stored when left; the model of the other
+  // filled pages is what OK stores for them.
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Tab_Changed, true);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Contribution_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Tab_Changed) {
+      const int j = e.values[1] - 215;
+      if (j < 1 || j > shown_patterns || j == current) continue;
+      Store_Contribution_Page(m, p, current);
+      current = j;
+      Fill_Contribution_Page(m, p, current);
+      filled.insert(current);
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      switch (e.values[0]) {
+        case Check_Contributes: {
+          const bool on = guikit::Get_Check(Check_Contributes);
+          Enable(Page_Fields, on);
+          if (on) {
+            Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5);
+            Reflection_List_Changed(m.phase(p));
+          }
+          break;
+        }
+        case List_Shape: Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5); break;
+        case List_Reflections: Reflection_List_Changed(m.phase(p)); break;
+        case Check_More:
+          if (guikit::Get_Check(Check_More)) {
+            Enable({Field_Brind, Field_Rmub, Field_Rmuc}, true);
+            Enable({Field_Rmua}, guikit::Get_Option(List_Reflections) == 6);
+          } else {
+            orbelin::messages::Info_Message_Box(
+                "Disabling this option could be affect other options. See the manual");
+            guikit::Dialog_Select(Contribution_Dialog_Id);
+            Enable({Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}, false);
+          }
+          break;
+        default: break;
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    switch (e.values[0]) {
+      case 9: Show_Help_Page(ed, "dialog_phapatcontrib.htm"); break;
+      case 1:
+        // The page shown is stored; the other filled pages were stored when
+        // they were left.
+        Store_Contribution_Page(m, p, current);
+        open = false;
+        break;
+      case 2: open = false; break;
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Tab_Changed, false);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Contribution_Dialog_Id);
+}
+
+}  // namespace editor::dialogs

@@ -1,0 +1,29 @@
+#pragma once
+// The list of phases of the control model (dialog 101): one phase shown at a
+// time with its name, kind of calculation (Jbt) and weight coefficient
+// (ATZ), moving through them, adding one at the end, deleting the one shown,
+// and the contribution and symmetry pages of the phase shown.
+#include "editor/editor_state.h"
+
+namespace editor::dialogs {
+
+inline constexpr int Phase_Dialog_Id = 101;
+inline constexpr int Editor_Max_Phases = 16;
+
+void Phase_Dialog(Editor& ed);
+
+// The list position of a Jbt (1..14; 0 for a Jbt the list does not hold)
+// and the Jbt of a position.
+int Calculation_Position(int jbt);
+int Calculation_Jbt(int position);
+
+// Adds a phase after the last (at most 16): a phase slot the model still
+// holds past its phases is taken as it is, otherwise a new slot with the
+// defaults of a reset model.  False at sixteen phases.
+bool Add_Phase(Editor& ed);
+// Removes phase p (its atoms with it); the later phases move down and the
+// model keeps no slot past its phases; the only phase only lowers the count
+// (its slot stays for a later Add, as after New).
+void Remove_Phase(Editor& ed, int p);
+
+}  // namespace editor::dialogs

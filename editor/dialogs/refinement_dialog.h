@@ -1,0 +1,25 @@
+#pragma once
+// The refinement settings of the control model and the hub of every
+// refinement page (dialog 104): cycles, convergence test, relaxation
+// factors, reflection ordering and the R-factor option; one tab per pattern
+// (weighting, data-point reduction and its pages) and per phase (its pages,
+// with the pattern chosen for the per-pattern ones).  The micro-absorption
+// page of a pattern (dialog 132) and the propagation-vector page of a phase
+// (dialog 170) belong to it.
+#include "editor/editor_state.h"
+
+namespace editor::dialogs {
+
+inline constexpr int Refinement_Dialog_Id = 104;
+inline constexpr int Micro_Absorption_Dialog_Id = 132;
+inline constexpr int Vectors_Dialog_Id = 170;
+inline constexpr int Pattern_Tabs = 1400, Phase_Tabs = 1420;  // pages Pattern_Tabs + n, Phase_Tabs + n
+
+void Refinement_Dialog(Editor& ed);
+void Micro_Absorption_Page(Editor& ed, int& pattern);
+void Propagation_Vectors_Page(Editor& ed, int& phase);
+
+// The background page a pattern's Nba opens: 1 points, 2 models, 0 none.
+int Background_Page_Kind(int nba);
+
+}  // namespace editor::dialogs

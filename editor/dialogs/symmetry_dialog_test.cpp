@@ -1,0 +1,92 @@
+#include "editor/dialogs/symmetry_dialog.h"
+
+#include "editor/dialogs/patterns_dialog.h"
+#include "editor/document.h"
+#include "editor/editor_test_support_test.h"
+#include "guikit/dialogs.h"
+
+namespace editor::dialogs {
+namespace {
+
+using editor::testing::Editor_Test;
+
+class Symmetry : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    New_Document(*ed);
+    ASSERT_TRUE(Add_Pattern(*ed));
+    ed->rc.Model.Nph = 1;
+    Ph().Symbol = "P 21/c";
+  }
+  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
+  int phase = 1;
+};
+
+TEST_F(Symmetry, RotationLinesAreWrittenAndReadBack) {
+  EXPECT_EQ(Rotation_Line("MSYM", "  u,v,w ", 0.5), "MSYM u,v,w, 0.500");
+  EXPECT_EQ(Rotation_Line("MSYM", "-u,-v,w", 0.0), "MSYM -u,-v,w, 0.000");
+  std::string rotation;
+  double phase_value = 1.0;
+  Split_Rotation("u,v,-w,0.5", rotation, phase_value);
+  EXPECT_EQ(rotation, "u,v,-w");
+  EXPECT_DOUBLE_EQ(phase_value, 0.5);
+}
+
+TEST_F(Symmetry, TheSymbolGivesTheOperatorCountAndCentre) {
+  script->Button(Symmetry_Dialog_Id, 1);
+  Phase_Symmetry_Dialog(*ed, phase, 0);
+  EXPECT_EQ(Ph().Isy, 0);
+  EXPECT_EQ(Ph().Nsym, 2);
+  EXPECT_EQ(Ph().Cen, 2);
+}
+
+TEST_F(Symmetry, UserOperatorsWithMagneticMatricesGoToLinesAndBack) {
+  using guikit::Field_Set;
+  script->Field_Change(Symmetry_Dialog_Id, 1236, {{1236, "2"}});
+  script->Field_Change(Symmetry_Dialog_Id, 1234, {{1234, "2"}});
+  script->Field_Change(Symmetry_Dialog_Id, 1240, {{1240, "1"}});
+  script->Button(Symmetry_Dialog_Id, 1,
+                 {{1237, "x,y,z", 1, 2},
+                  {1237, "-x,y+1/2,-z+1/2", 1, 5},
+                  {1241, "u,v,w", 1, 2},
+                  {1241, "0", 1, 3},
+                  {1241, "-u,v,-w", 2, 2},
+                  {1241, "0.5", 2, 3},
+                  {1235, "2"}});
+  Phase_Symmetry_Dialog(*ed, phase, 1);
+  const std::vector<std::string> expected{"SYMM x,y,z", "MSYM u,v,w, 0.000", "SYMM -x,y+1/2,-z+1/2",
+                                          "MSYM -u,v,-w, 0.500"};
+  EXPECT_EQ(Ph().Symmetry_Lines, expected);
+  EXPECT_EQ(Ph().Isy, -1);
+  EXPECT_EQ(Ph().Nsym, 2);
+  EXPECT_EQ(Ph().MagMat, 1);
+  EXPECT_EQ(Ph().Laue, 2);
+  EXPECT_EQ(Ph().Cen, 1);
+
+  // Opened again and left with OK: the grids give the same lines.
+  script->Button(Symmetry_Dialog_Id, 1);
+  Phase_Symmetry_Dialog(*ed, phase, 1);
+  EXPECT_EQ(Ph().Symmetry_Lines, expected);
+
+  // A phase cell that holds no number: the message, nothing stored.
+  script->Button(Symmetry_Dialog_Id, 1, {{1241, "half", 2, 3}, {1240, "1"}});
+  script->Button(Symmetry_Dialog_Id, 2);
+  Phase_Symmetry_Dialog(*ed, phase, 1);
+  EXPECT_EQ(Boxes().back(), "Symmetry Operators undefined");
+  EXPECT_EQ(Ph().Symmetry_Lines, expected);
+}
+
+TEST_F(Symmetry, ANewSymbolOfAProfileMatchingPhaseResetsItsReflectionList) {
+  ed->rc.Model.phase_pattern(1, 1).Irf = 1;
+  script->Button(Symmetry_Dialog_Id, 1, {{1233, "p 21/c"}});
+  Phase_Symmetry_Dialog(*ed, phase, 2);
+  EXPECT_EQ(ed->rc.Model.phase_pattern(1, 1).Irf, 1);  // a change of case alone
+  script->Button(Symmetry_Dialog_Id, 1, {{1233, "P 1 21 1"}});
+  Phase_Symmetry_Dialog(*ed, phase, -2);
+  EXPECT_EQ(ed->rc.Model.phase_pattern(1, 1).Irf, 0);
+  EXPECT_EQ(Ph().Symbol, "P 1 21 1");
+}
+
+}  // namespace
+}  // namespace editor::dialogs

@@ -1,0 +1,103 @@
+#include "editor/structure_imports.h"
+
+#include <cmath>
+
+#include "editor/document.h"
+#include "editor/editor_main.h"
+#include "editor/editor_test_support_test.h"
+
+namespace editor {
+namespace {
+
+using testing::Editor_Test;
+
+class Imports : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Open_Main_Window(*ed);
+  }
+  engine::run::PCR_Model& M() { return ed->rc.Model; }
+};
+
+TEST_F(Imports, ShelxStructureWithItsOperatorsAndDisplacements) {
+  std::ofstream(root / "ps.ins") << "TITL lead sulphate test\n"
+                                    "CELL 0.71073 8.48 5.40 6.96 90 90 90\n"
+                                    "ZERR 4 0.001 0.001 0.001 0 0 0\n"
+                                    "LATT 1\n"
+                                    "SYMM -X,1/2+Y,1/2-Z\n"
+                                    "SFAC PB O\n"
+                                    "UNIT 4 16\n"
+                                    "FVAR 1.0\n"
+                                    "PB1 1 0.18 0.25 0.16 11.0 0.02\n"
+                                    "O1 2 0.9 0.25 0.6 11.0 0.01 0.02 0.03 0.0 0.0 0.0\n"
+                                    "HKLF 4\nEND\n";
+  ASSERT_TRUE(Import_Shelx_Structure(*ed, (root / "ps.ins").string()));
+  EXPECT_EQ(M().NPATT, 1);
+  EXPECT_EQ(M().Nph, 1);
+  EXPECT_TRUE(M().Aut);
+  EXPECT_EQ(M().Title.substr(0, 28), "COMM lead sulphate test");
+  EXPECT_EQ(M().phase(1).Name, "lead sulphate test");
+  EXPECT_NE(M().phase(1).Symbol.find("21/c"), std::string::npos) << M().phase(1).Symbol;
+  EXPECT_FLOAT_EQ(M().pattern(1).Lambda1, 0.71073f);
+  EXPECT_FLOAT_EQ(M().pattern(1).Lambda2, 0.71073f);
+  EXPECT_FLOAT_EQ(M().phase_pattern(1, 1).Phase_Cell[1], 5.40f);
+  ASSERT_EQ(M().phase(1).Nat, 2);
+  const engine::run::Atom_Record& pb = M().atom(1);
+  EXPECT_EQ(pb.Label, "PB1");
+  EXPECT_EQ(pb.N_t, 0);
+  EXPECT_NEAR(pb.P_at(4), 78.956825 * 0.02, 1e-4);
+  const engine::run::Atom_Record& o = M().atom(2);
+  EXPECT_EQ(o.N_t, 2);
+  // beta11 = 2 pi^2 a*^2 U11 for an orthogonal cell.
+  EXPECT_NEAR(o.P_at(13), 2 * M_PI * M_PI * 0.01 / (8.48 * 8.48), 1e-6);
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::Save));
+}
+
+TEST_F(Imports, CifOccupanciesAreSiteFractionsAndChargesLeaveTheType) {
+  std::ofstream(root / "cubic.cif") << "data_test\n"
+                                       "_publ_section_title 'A cubic oxide'\n"
+                                       "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+                                       "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                       "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+                                       "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                       "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                       "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+                                       "Ti_long_label Ti4+ 0 0 0 1 0.005\n"
+                                       "O1 O2- 0.5 0 0 1 0.01\n";
+  ASSERT_TRUE(Import_Cif_Structure(*ed, (root / "cubic.cif").string()));
+  EXPECT_EQ(M().Title, "COMM A cubic oxide");
+  EXPECT_EQ(M().phase(1).Symbol.substr(0, 8), "P m -3 m");
+  ASSERT_EQ(M().phase(1).Nat, 2);
+  EXPECT_EQ(M().atom(1).Label, "Ti_lon");
+  EXPECT_EQ(M().atom(1).Typ, "Ti");
+  EXPECT_EQ(M().atom(2).Typ, "O");
+  EXPECT_NEAR(M().atom(1).P_at(5), 1.0 / 48.0, 1e-6);
+  EXPECT_NEAR(M().atom(2).P_at(5), 3.0 / 48.0, 1e-6);
+  EXPECT_NEAR(M().atom(2).P_at(4), 78.956825 * 0.01, 1e-4);
+}
+
+TEST_F(Imports, KeywordFilesAndACellThatCannotBeRead) {
+  std::ofstream(root / "bad.txt") << "title keep me\ncell 4 4 4 90 90\natom A B 0 0 0\n";
+  M().Title = "COMM the model before";
+  EXPECT_FALSE(Import_Keyword_Structure(*ed, (root / "bad.txt").string()));
+  EXPECT_EQ(M().Title, "COMM the model before");  // nothing was replaced
+  EXPECT_NE(Boxes().back().find("Cannot read Cell parameters!"), std::string::npos);
+
+  std::ofstream(root / "good.txt") << "! a comment\nTitle  spinel\ncell 8.08 8.08 8.08 90 90 90\nspgr F d -3 m\n"
+                                      "atom Mg1 Mg 0.125 0.125 0.125\n"
+                                      "atom Al1 Al 0.5 0.5 0.5 0.4\n"
+                                      "atom O1 O 0.26 0.26 0.26 0.6 0.9\n"
+                                      "atom X1 Xx 0.1 0.2\n";
+  ASSERT_TRUE(Import_Keyword_Structure(*ed, (root / "good.txt").string()));
+  EXPECT_EQ(M().Title, "COMM spinel");
+  EXPECT_EQ(M().phase(1).Symbol, "F d -3 m");
+  ASSERT_EQ(M().phase(1).Nat, 3);
+  EXPECT_FLOAT_EQ(M().atom(1).P_at(4), 1.0f);
+  EXPECT_FLOAT_EQ(M().atom(2).P_at(4), 0.4f);
+  EXPECT_FLOAT_EQ(M().atom(2).P_at(5), 1.0f);
+  EXPECT_FLOAT_EQ(M().atom(3).P_at(5), 0.9f);
+}
+
+}  // namespace
+}  // namespace editor
