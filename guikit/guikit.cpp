@@ -427,6 +427,19 @@ void Status_Bar_Parts(int window, const std::vector<int>& percents) {
   if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Status);
 }
 
+void Set_Toolbar(int window, int toolbar) {
+  Window_Model* w = Window_Of(window);
+  if (!w || w->toolbar == toolbar) return;
+  w->toolbar = toolbar;
+  Record("toolbar", {window, toolbar});
+  if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Toolbar);
+}
+
+int Window_Toolbar(int window) {
+  const Window_Model* w = Window_Of(window);
+  return w ? w->toolbar : 0;
+}
+
 void Set_Second_Toolbar(int window, int toolbar) {
   Window_Model* w = Window_Of(window);
   if (!w || w->second_toolbar == toolbar) return;

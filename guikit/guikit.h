@@ -120,6 +120,11 @@ void Menu_Remove(int command);
 void Define_Toolbar(int toolbar, std::string_view image_strip,
                     const std::vector<Toolbar_Button>& buttons);
 
+// Exchanges a window's own toolbar (the first position) for another
+// declared one (0 shows none); the button states follow as for the second.
+void Set_Toolbar(int window, int toolbar);
+int Window_Toolbar(int window);
+
 // The toolbar shown in the second position of a window, after its own (the
 // bar of the current display of a program that has several); 0 shows none.
 void Set_Second_Toolbar(int window, int toolbar);

@@ -163,6 +163,13 @@ TEST(Windows, StatusBarPanesAndTitles) {
   EXPECT_EQ(Second_Toolbar(Main_Window), 30102);
   EXPECT_EQ(Current_Script().Calls("second_toolbar").size(), 1u);
   EXPECT_EQ(Second_Toolbar(77), 0);
+  // The own toolbar is exchanged the same way.
+  const int own = Window_Toolbar(Main_Window);
+  Set_Toolbar(Main_Window, 30104);
+  Set_Toolbar(Main_Window, 30104);
+  EXPECT_EQ(Window_Toolbar(Main_Window), 30104);
+  EXPECT_EQ(Current_Script().Calls("toolbar").size(), 1u);
+  Set_Toolbar(Main_Window, own);
   // A command of toolbar buttons alone keeps its states.
   Define_Toolbar(30103, "", {{40119, "Zoom"}});
   EXPECT_FALSE(Menu_Checked(40119));

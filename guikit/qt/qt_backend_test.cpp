@@ -83,6 +83,11 @@ TEST_F(QtWindows, SecondToolbarIsExchangedAndItsButtonsFollowTheMenu) {
   EXPECT_EQ(e.values[0], 40119);
   Set_Second_Toolbar(0, 0);
   EXPECT_EQ(bars().size(), 1);
+  // The window's own bar is exchanged in its place.
+  Set_Toolbar(0, 30113);
+  EXPECT_EQ(bar_texts(), (std::vector<std::string>{"Rotate", "Zoom"}));
+  Set_Toolbar(0, 0);
+  EXPECT_EQ(bars().size(), 0);
 }
 
 TEST_F(QtWindows, MenuItemsFollowTheKitAndTheirTriggersBecomeEvents) {
