@@ -17,7 +17,11 @@
 namespace engine::job {
 namespace {
 
-TEST(DensityMapJob, FlippingRatioRunWritesTheDensityMap) {
+// Flipping ratios take the magnetic amplitude of the moment model; a phase
+// whose atoms carry a density model would get ratios without their share,
+// so the run is refused at set-up, naming the atom.  (The map files
+// themselves are tested with the densities.)
+TEST(DensityMapJob, FlippingRatiosWithADensityAtomAreRefusedNamingIt) {
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
   std::string data = "Flipping ratios\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
@@ -83,17 +87,16 @@ TEST(DensityMapJob, FlippingRatioRunWritesTheDensityMap) {
   rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
   rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
   Install_Calculators(rc.Services);
+  bool stopped = false;
   try {
     Run_PCR_Job(rc, 0, std::nullopt);
   } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
+    stopped = true;
   }
-  const std::string listing = dir.read("flip.out");
-  EXPECT_NE(listing.find("   Scattering density from a p-orbital (l=1) \n"), std::string::npos) << listing;
-  EXPECT_NE(listing.find(" => Initial magnetic form-factor for atom: O1      DIPO\n"), std::string::npos);
-  EXPECT_NE(out.str().find(" => Generating binary file with calculated spin density ..."), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir.path / "flip_dens_1.bin"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path / "flip_dens_1.vts"));
+  EXPECT_TRUE(stopped);
+  EXPECT_NE(out.str().find("flipping ratios of phase 1 in pattern 1 with the DIPO atom O1"), std::string::npos)
+      << out.str();
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "flip_dens_1.bin"));
 }
 
 }  // namespace

@@ -217,6 +217,17 @@ TEST(CountingConditions, VariancesFromMonitorsOrDeviations) {
   Line_Source cut = source_of(head + "4 10.0 11.0 0 1 1\n1 1 4\n5 6 7\n");
   Read_Pattern_Lx03(cut, p);
   EXPECT_EQ(Pattern_Error_Where.field, "intensity 4");
+  // A monitor ratio that would make a variance infinite is refused at the
+  // conditions line, under both rule sets.
+  for (auto rules : {Pattern_Rules::library, Pattern_Rules::engine}) {
+    Line_Source huge = source_of("Title line\ntext\ntext\n2 10.0 11.0 0 1e38 2\n1 1 2\n 1e30 5\n");
+    Read_Options o;
+    o.rules = rules;
+    Read_Pattern_Lx03(huge, p, o);
+    ASSERT_TRUE(Pattern_Error.flag);
+    EXPECT_EQ(Pattern_Error_Where.field, "normalisation monitor / monitor");
+    EXPECT_EQ(Pattern_Error_Where.line, 4);
+  }
 }
 
 TEST(CountingConditions, WriterReadsBack) {

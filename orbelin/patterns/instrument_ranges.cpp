@@ -98,6 +98,8 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
       return;
     }
   }
+  const int conditions_line = source.line_number();
+  const std::string conditions_text(line);
   p.n_points = n;
   p.t_sample = c[1];
   p.t_setting = c[2];
@@ -127,7 +129,13 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
       const float v = s[static_cast<std::size_t>(i)] * s[static_cast<std::size_t>(i)];
       p.sigma[i] = engine ? Variance_Floor(v) : (v < 1e-6f ? 1.0f : v);
     } else {
-      p.sigma[i] = Variance_Floor(h * std::fabs(p.y[i]));
+      // A monitor ratio that makes a variance overflow names the monitors.
+      const double v = static_cast<double>(h) * std::fabs(static_cast<double>(p.y[i]));
+      if (!std::isfinite(static_cast<float>(v))) {
+        Fail(message, source, conditions_line, "normalisation monitor / monitor", conditions_text);
+        return;
+      }
+      p.sigma[i] = Variance_Floor(static_cast<float>(v));
     }
   }
   Set_Y_Limits(p);
