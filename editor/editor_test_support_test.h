@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "editor/document.h"
 #include "editor/editor_state.h"
 #include "guikit/scripted_backend.h"
 
@@ -65,6 +66,13 @@ class Editor_Test : public ::testing::Test {
     fs::copy_file(pcr, target, fs::copy_options::overwrite_existing);
     for (const std::string& d : data)
       fs::copy_file(pcr.parent_path() / d, target.parent_path() / d, fs::copy_options::overwrite_existing);
+  }
+  // Places an example with its data file as `code`.pcr and opens it.
+  void Open_Example(const std::string& pcr, const std::string& data, const std::string& code = "run") {
+    Place(Example(pcr), code, {data});
+    ed->Doc.Current_Code = code;
+    Open_Current_Code(*ed);
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front();
   }
   // The texts of the message boxes shown so far.
   std::vector<std::string> Boxes() const {

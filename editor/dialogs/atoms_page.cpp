@@ -210,6 +210,19 @@ bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n) {
   return true;
 }
 
+bool Store_Phase_Atoms(engine::run::PCR_Model& m, int p, std::vector<engine::run::Atom_Record> atoms,
+                       bool readable, const char* message, int dialog) {
+  const int n = static_cast<int>(atoms.size());
+  if (!readable || !Resize_Phase_Atoms(m, p, n)) {
+    orbelin::messages::Error_Message_Box(readable ? "The model holds at most 830 atoms in all its phases" : message);
+    guikit::Dialog_Select(dialog);
+    return false;
+  }
+  const int s = m.atoms_before(p);
+  for (int i = 1; i <= n; ++i) m.atom(s + i) = std::move(atoms[static_cast<std::size_t>(i - 1)]);
+  return true;
+}
+
 void Atoms_Page(Editor& ed, int& phase) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
@@ -344,18 +357,7 @@ void Atoms_Page(Editor& ed, int& phase) {
             for (int k = 0; k < count && ok; ++k) ok = Read_Coded_Slot(Grid_Params, row, 2 * k + 1, a.slot_at(first + k));
           }
         }
-        if (!ok) {
-          orbelin::messages::Error_Message_Box("Some cells are undefined (II)");
-          guikit::Dialog_Select(Atoms_Dialog_Id);
-          break;
-        }
-        if (!Resize_Phase_Atoms(m, p, n)) {
-          orbelin::messages::Error_Message_Box("The model holds at most 830 atoms in all its phases");
-          guikit::Dialog_Select(Atoms_Dialog_Id);
-          break;
-        }
-        for (int i = 1; i <= n; ++i) m.atom(s + i) = atoms[static_cast<std::size_t>(i - 1)];
-        open = false;
+        open = !Store_Phase_Atoms(m, p, std::move(atoms), ok, "Some cells are undefined (II)", Atoms_Dialog_Id);
         break;
       }
       default: break;

@@ -4,6 +4,8 @@
 // the kind (isotropic, anisotropic, form-factor parameters, B to betas) and
 // the bond-valence species; the betas or form-factor parameters of the
 // atoms that have them in a second grid.
+#include <vector>
+
 #include "editor/editor_state.h"
 
 namespace editor::dialogs {
@@ -18,5 +20,12 @@ void Atoms_Page(Editor& ed, int& phase);
 // ones; the atoms of the later phases keep their data.  False, with nothing
 // changed, when the list would pass its 830 atoms.
 bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n);
+
+// The OK of an atoms page: with every cell read (`readable`), the phase's
+// atoms become `atoms`; otherwise, or when the atom list would pass its
+// limit, the page's message (or the limit's) is shown, the dialog made
+// current again and nothing stored.  True when stored.
+bool Store_Phase_Atoms(engine::run::PCR_Model& m, int p, std::vector<engine::run::Atom_Record> atoms,
+                       bool readable, const char* message, int dialog);
 
 }  // namespace editor::dialogs

@@ -15,10 +15,7 @@ class Atoms : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
-    Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
-    ed->Doc.Current_Code = "run";
-    Open_Current_Code(*ed);
-    ASSERT_TRUE(Boxes().empty());
+    Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
   engine::run::PCR_Model& M() { return ed->rc.Model; }
   // A grid-changed event of the atom grid (the kind of a row changed).

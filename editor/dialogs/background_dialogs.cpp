@@ -140,16 +140,7 @@ void Background_Type_Dialog(Editor& ed, int& pattern) {
     if (e.kind != guikit::Event_Kind::Push_Button) continue;
     switch (e.values[0]) {
       case Button_Browse: {
-        guikit::File_Request req;
-        req.mode = guikit::File_Mode::Open;
-        req.filter = "Name of Background Data File|*.bac|";
-        req.title = "Quorvane Input Files";
-        const guikit::File_Choice choice = guikit::Select_File(req);
-        std::string name = choice.ok ? choice.path : std::string();
-        const std::size_t slash = name.find_last_of("/\\");
-        if (!name.empty() && name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-          name += ".bac";
-        guikit::Put_Text(Field_File, name);
+        guikit::Put_Text(Field_File, Browse_File("Name of Background Data File|*.bac|", "Quorvane Input Files", ".bac"));
         break;
       }
       case 9: Show_Help_Page(ed, "dialog_patbackground.htm"); break;

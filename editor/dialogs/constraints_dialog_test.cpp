@@ -26,10 +26,7 @@ class Constraints : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
-    Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
-    ed->Doc.Current_Code = "run";
-    Open_Current_Code(*ed);
-    ASSERT_TRUE(Boxes().empty());
+    Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
     // The x of Pb refined; the y of S follows it with the factor -0.5.
     engine::run::PCR_Model& m = ed->rc.Model;
     m.atom(1).C_at(1) = 1.0f;

@@ -255,17 +255,9 @@ void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
     if (e.kind != guikit::Event_Kind::Push_Button) continue;
     switch (e.values[0]) {
       case Button_Browse: {
-        guikit::File_Request req;
-        req.mode = guikit::File_Mode::Open;
-        req.filter = "Name of Profile Data|*.dat;*.csv;*.xrdml|";
-        req.title = "Quorvane Input Files";
-        req.initial = name;
-        const guikit::File_Choice choice = guikit::Select_File(req);
-        if (choice.ok && !choice.path.empty()) {
-          name = choice.path;
-          const std::size_t slash = name.find_last_of("/\\");
-          if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += detected;
-        }
+        const std::string chosen =
+            Browse_File("Name of Profile Data|*.dat;*.csv;*.xrdml|", "Quorvane Input Files", detected, name);
+        if (!chosen.empty()) name = chosen;
         guikit::Put_Text(Field_Name, name);
         break;
       }

@@ -21,10 +21,7 @@ class Data_File_Page : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
-    Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
-    ed->Doc.Current_Code = "run";
-    Open_Current_Code(*ed);
-    ASSERT_TRUE(Boxes().empty());
+    Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
   engine::run::Pattern_Record& P() { return ed->rc.Model.pattern(1); }
   int pattern = 1;

@@ -64,6 +64,20 @@ std::optional<double> Read_Real(int field) {
   return v;
 }
 
+std::string Browse_File(const std::string& filter, const std::string& title, const std::string& extension,
+                        const std::string& initial) {
+  guikit::File_Request req;
+  req.mode = guikit::File_Mode::Open;
+  req.filter = filter;
+  req.title = title;
+  req.initial = initial;
+  const guikit::File_Choice choice = guikit::Select_File(req);
+  std::string name = choice.ok ? choice.path : std::string();
+  const std::size_t slash = name.find_last_of("/\\");
+  if (!name.empty() && name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += extension;
+  return name;
+}
+
 std::string Atom_Row_Label(int i) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "Atom #%3d", i);

@@ -29,6 +29,11 @@ bool Enabled(int field);
 // after: nothing when the field holds no number.
 std::optional<double> Read_Real(int field);
 
+// The kit's file dialog for an existing file: the chosen path, with
+// `extension` appended when its name holds no "."; blank when cancelled.
+std::string Browse_File(const std::string& filter, const std::string& title, const std::string& extension,
+                        const std::string& initial = {});
+
 // "Atom #" and the atom's number in three columns.
 std::string Atom_Row_Label(int i);
 // Rewrites a value cell that holds a number as refined or fixed (its box

@@ -186,16 +186,7 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
     if (e.kind != guikit::Event_Kind::Push_Button) continue;
     switch (e.values[0]) {
       case Button_Browse: {
-        guikit::File_Request req;
-        req.mode = guikit::File_Mode::Open;
-        req.filter = "Instrumental Resolution File|*.irf|";
-        req.title = "Quorvane Input Files";
-        const guikit::File_Choice choice = guikit::Select_File(req);
-        std::string name = choice.ok ? choice.path : std::string();
-        const std::size_t slash = name.find_last_of("/\\");
-        if (!name.empty() && name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-          name += ".irf";
-        guikit::Put_Text(Field_Irf, name);
+        guikit::Put_Text(Field_Irf, Browse_File("Instrumental Resolution File|*.irf|", "Quorvane Input Files", ".irf"));
         break;
       }
       case 9: Show_Help_Page(ed, "dialog_patgeometry.htm"); break;

@@ -211,18 +211,7 @@ void Magnetic_Atoms_Page(Editor& ed, int& phase) {
           for (const auto& [column, slot] : layout.moments) ok = Read_Coded_Slot(Grid_Moments, i, column, a.slot_at(slot)) && ok;
           for (const auto& [column, slot] : layout.other) ok = Read_Coded_Slot(Grid_Other, i, column, a.slot_at(slot)) && ok;
         }
-        if (!ok) {
-          orbelin::messages::Error_Message_Box("Some Cells are undefined");
-          guikit::Dialog_Select(Magnetic_Atoms_Dialog_Id);
-          break;
-        }
-        if (!Resize_Phase_Atoms(m, p, n)) {
-          orbelin::messages::Error_Message_Box("The model holds at most 830 atoms in all its phases");
-          guikit::Dialog_Select(Magnetic_Atoms_Dialog_Id);
-          break;
-        }
-        for (int i = 1; i <= n; ++i) m.atom(s + i) = atoms[static_cast<std::size_t>(i - 1)];
-        open = false;
+        open = !Store_Phase_Atoms(m, p, std::move(atoms), ok, "Some Cells are undefined", Magnetic_Atoms_Dialog_Id);
         break;
       }
       default: break;

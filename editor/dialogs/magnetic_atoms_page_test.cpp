@@ -14,10 +14,7 @@ class Magnetic_Atoms : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
-    Place(Example("mnf2/mnf2.pcr"), "run", {"mnf2.dat"});
-    ed->Doc.Current_Code = "run";
-    Open_Current_Code(*ed);
-    ASSERT_TRUE(Boxes().empty());
+    Open_Example("mnf2/mnf2.pcr", "mnf2.dat");
     ASSERT_EQ(std::abs(ed->rc.Model.phase(2).Jbt), 1);
   }
   engine::run::Atom_Record& Mn() { return ed->rc.Model.atom(ed->rc.Model.atoms_before(2) + 1); }

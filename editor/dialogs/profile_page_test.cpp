@@ -23,10 +23,7 @@ class Profile : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
-    Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
-    ed->Doc.Current_Code = "run";
-    Open_Current_Code(*ed);
-    ASSERT_TRUE(Boxes().empty());
+    Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
   engine::run::Phase_Pattern_Record& PP() { return ed->rc.Model.phase_pattern(1, 1); }
   int phase = 1, pattern = 1;

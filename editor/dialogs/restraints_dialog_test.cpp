@@ -23,10 +23,7 @@ class Restraints : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
-    Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
-    ed->Doc.Current_Code = "run";
-    Open_Current_Code(*ed);
-    ASSERT_TRUE(Boxes().empty());
+    Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
     ed->rc.Model.atom(1).C_at(1) = 1.0f;
     Refresh_Parameter_Numbers(*ed, true);
     p = static_cast<int>(std::fabs(ed->rc.Model.atom(1).C_at(1)) / 10.0f);

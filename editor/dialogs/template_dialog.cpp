@@ -187,16 +187,7 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
         supplied = true;
         break;
       case Button_Browse: {
-        guikit::File_Request req;
-        req.mode = guikit::File_Mode::Open;
-        req.filter = "Name of Intrumental Resolution File|*.irf|";
-        req.title = "IRF Files";
-        const guikit::File_Choice choice = guikit::Select_File(req);
-        std::string name = choice.ok ? choice.path : std::string();
-        const std::size_t slash = name.find_last_of("/\\");
-        if (!name.empty() && name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-          name += ".irf";
-        guikit::Put_Text(Field_Irf, name);
+        guikit::Put_Text(Field_Irf, Browse_File("Name of Intrumental Resolution File|*.irf|", "IRF Files", ".irf"));
         break;
       }
       case 9: Show_Help_Page(ed, "dialog_template.htm"); break;
