@@ -7,6 +7,7 @@
 
 #include "engine/intensities/polarised_extinction.h"
 #include "engine/run/boxes.h"
+#include "engine/structure_factors/magnetic_form_factors.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
@@ -109,7 +110,12 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
   const cplx FN = nuclear_amplitude(rc, n, i, p, h, s2);
-  const cplx F0 = magnetic_amplitude(rc, n, p, h, v, s2);
+  const bool refining = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2;
+  // The density-model and MPOL atoms' share, with its derivatives by their
+  // refined form-factor parameters.
+  structure_factors::Density_Magnetic_Amplitude& dens = rc.State<structure_factors::Density_Magnetic_Amplitude>();
+  structure_factors::Density_Magnetic_Structure_Factor(rc, n, p, {h[0], h[1], h[2]}, s2, refining, dens);
+  const cplx F0 = magnetic_amplitude(rc, n, p, h, v, s2) + dens.F;
   const int code = std::abs(A.ICOD(I, N));
   const run::Param_Slot* scale = nullptr;
   if (code >= 1 && code <= 6) {
@@ -153,7 +159,7 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
     A.FHASEN(I, N) = static_cast<float>(phase);
   }
 
-  if (!derivatives || m.NPARAM == 0 || std::abs(m.Cry) >= 2) return static_cast<float>(R);
+  if (!refining) return static_cast<float>(R);
   auto add = [&](const run::Param_Slot& ps, double d) {
     if (ps.number >= 1 && static_cast<std::size_t>(ps.number) <= A.DERIV.data.size())
       A.DERIV(ps.number) += static_cast<float>(d * (ps.code < 0.0f ? -1.0 : 1.0));
@@ -162,6 +168,10 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
     add(*scale, (FM.real() * T.dR_re + FM.imag() * T.dR_im) / s);
   if (extinction)
     for (int j = 0; j < 6; ++j) add(pp.slot(run::Phase_Slot::Ext1 + j), T.dR_ext[static_cast<std::size_t>(j)]);
+  for (const auto& term : dens.Terms) {
+    const cplx dF = s * term.dF;
+    add(*term.Slot, T.dR_re * dF.real() + T.dR_im * dF.imag());
+  }
   // The moment parameters: R(p + d) - R(p - d) over 2d, the model restored.
   const int first = m.atoms_before(p) + 1;
   const std::vector<int> columns = magnetic_columns(ph);
@@ -174,11 +184,11 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
       const float d = 1.0e-3f * std::max(1.0f, std::fabs(x0));
       ps.value = x0 + d;
       const float up = ps.value;
-      const cplx FMu = s * magnetic_amplitude(rc, n, p, h, v, s2);
+      const cplx FMu = s * (magnetic_amplitude(rc, n, p, h, v, s2) + dens.F);
       const double Ru = Flipping_Ratio_Terms(FN, FMu, G, Pp, Pm, factors(FMu)).R;
       ps.value = x0 - d;
       const float down = ps.value;
-      const cplx FMd = s * magnetic_amplitude(rc, n, p, h, v, s2);
+      const cplx FMd = s * (magnetic_amplitude(rc, n, p, h, v, s2) + dens.F);
       const double Rd = Flipping_Ratio_Terms(FN, FMd, G, Pp, Pm, factors(FMd)).R;
       ps.value = x0;
       add(ps, (Ru - Rd) / (static_cast<double>(up) - down));

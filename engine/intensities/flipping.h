@@ -15,14 +15,17 @@
 // the polarised extinction factors y+, y- and y0 (polarised_extinction.h):
 //   I+ = y+ (1 + P+)/2 |F_N + G F_M|^2 + y- (1 - P+)/2 |F_N - G F_M|^2 + y0 G (1 - G) |F_M|^2,
 //   I- = y+ (1 - P-)/2 |F_N + G F_M|^2 + y- (1 + P-)/2 |F_N - G F_M|^2 + y0 G (1 - G) |F_M|^2.
-// The magnetisation is taken along the field: F_M0 is the component of the
-// moment model's magnetic structure factor M(h) along the direction of the
-// phase's net moment (M(0)); a phase without net moment has F_M0 = 0.
+// The magnetisation is taken along the field: F_M0 is the magnetic
+// structure factor of the phase's density-model and MPOL atoms
+// (Density_Magnetic_Structure_Factor) plus, for the atoms with moments, the
+// component of the moment model's M(h) along the direction of the phase's
+// net moment (M(0); none without a net moment).
 //
 // Derivatives: the scale and Ext1..Ext6 (analytic, the factors following
-// F_M) and every refined moment parameter of the phase's atoms (central
-// differences of R; M(h) is linear in the axis components).  No nuclear
-// derivative is formed.
+// F_M), the refined form-factor parameters of the density-model and MPOL
+// atoms (analytic) and every refined moment parameter of the phase's atoms
+// (central differences of R; M(h) is linear in the axis components).  No
+// nuclear derivative is formed.
 #include <array>
 #include <complex>
 

@@ -15,6 +15,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/test_support_test.h"
+#include "orbelin/crystal/cell.h"
 #include "orbelin/tables/magnetic_ff_table.h"
 
 namespace engine::intensities {
@@ -22,6 +23,28 @@ namespace {
 
 using run::Atom_Column;
 using run::Phase_Slot;
+
+// A control file of one flipping-ratio pattern (integrated intensities,
+// Irf 4) and the context that reads it, in the folder.
+std::unique_ptr<control::testing::Reader_Context> flipping_reader(run::testing::Scratch_Folder& dir,
+                                                                   control::testing::Control_File& cf) {
+  dir.write("phase.dat", "10 0.02 120\n");
+  auto c = std::make_unique<control::testing::Reader_Context>(dir.folder());
+  c->rc.Code = "flip";
+  c->rc.Data_File[0] = "phase";
+  c->rc.Data_Ext[0] = ".dat";
+  cf.pattern = "   1   5   0   0   0   0   0   0   0   0   0   0   0   0";
+  cf.phase_pattern = "   4   5    1      0      0";
+  return c;
+}
+
+// Species k (0-based) of the pattern: a name and its scattering length.
+run::Species_Record& set_species(run::Pattern_Record& p, std::size_t k, const char* name, float b = 0.0f) {
+  p.Species[k] = run::Species_Record{};
+  p.Species[k].Name = name;
+  p.Species[k].Dfp = b;
+  return p.Species[k];
+}
 
 // Flipping ratios of a P1 phase of two iron atoms in an orthorhombic cell
 // (4 x 5 x 6): Fe1 at the origin with a moment of 2 along c, Fe2 at
@@ -38,14 +61,8 @@ struct Flipping {
   double b = 0.945;  // the nuclear length of Fe
 
   Flipping() {
-    dir.write("phase.dat", "10 0.02 120\n");
-    c = std::make_unique<control::testing::Reader_Context>(dir.folder());
-    c->rc.Code = "flip";
-    c->rc.Data_File[0] = "phase";
-    c->rc.Data_Ext[0] = ".dat";
     control::testing::Control_File cf;
-    cf.pattern = "   1   5   0   0   0   0   0   0   0   0   0   0   0   0";
-    cf.phase_pattern = "   4   5    1      0      0";
+    c = flipping_reader(dir, cf);
     cf.phase_header = "   2   0   0   1  -1   0   0           0.0000   0   0";
     cf.space_group = "P 1                      <--Space group symbol for hkl generation";
     cf.symmetry = "!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM x,y,z\nMSYM u,v,w,0.0000";
@@ -71,14 +88,11 @@ struct Flipping {
     // Nuclear species 1 (Fe), magnetic species 2 (Fe3+ <j0>).
     orbelin::tables::Build_Magnetic_FF_Table();
     run::Pattern_Record& p = M.pattern(1);
-    p.Species[0] = run::Species_Record{};
-    p.Species[0].Name = "FE";
-    p.Species[0].Dfp = static_cast<float>(b);
+    set_species(p, 0, "FE", static_cast<float>(b));
     const int r = orbelin::tables::Magnetic_FF_Row_Of("MFE3");
     EXPECT_GT(r, 0);
     const auto& row = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(r - 1)];
-    p.Species[1] = run::Species_Record{};
-    p.Species[1].Name = "MFE3";
+    set_species(p, 1, "MFE3");
     const float cf7[7] = {row.A, row.a, row.B, row.b, row.C, row.c, row.D};
     for (int j = 0; j < 7; ++j) p.Species[1].Coef[static_cast<std::size_t>(j)] = cf7[j];
     p.Species_Count = 2;
@@ -342,6 +356,172 @@ TEST(FlippingRatios, SimulatedRatiosRefineBack) {
   int rows = 0;
   while (std::getline(list, line)) ++rows;
   EXPECT_EQ(rows, x.nref);
+}
+
+// Flipping ratios of a P4 phase (a 5, c 7) whose magnetisation is given by
+// form-factor models: Fe1 an MPOL atom with anisotropic betas (C0 1.8,
+// C2 0.4), O1 one electron in a p orbital (A(11+) 0.6, A(10+) 0.8, Slater
+// N 2, zeta 3) whose local frame is turned by 40 degrees about x; scale
+// 1.2.  The reference values come from a numpy model of the textbook sums
+// (tools/gen/flipping_density_fixtures.py).
+struct Density_Flipping {
+  run::testing::Scratch_Folder dir;
+  std::unique_ptr<control::testing::Reader_Context> c;
+  run::Run_Context& rc() { return c->rc; }
+  run::PCR_Model& m() { return c->rc.Model; }
+  struct Row {
+    int h, k, l;
+    double G;
+    std::complex<double> FN, FM;
+    double R;
+  };
+  std::vector<Row> rows;
+
+  Density_Flipping() {
+    control::testing::Control_File cf;
+    c = flipping_reader(dir, cf);
+    cf.phase_header = "   2   0   0  10   0   0   0           0.0000   0   0";
+    cf.space_group = "P 4                  Magnetic symmetry below";
+    cf.symmetry = "! Time Reversal Operations on Crystal Space Group\n  1  1  1  1";
+    const std::string zeros7 = "      0.00      0.00      0.00      0.00      0.00      0.00      0.00";
+    cf.atoms =
+        "Fe1  MPOL    1  0   0.10000   0.20000   0.30000   0.30000   1.00000    5    0\n"
+        "                      0.00      0.00      0.00      0.00      0.00\n"
+        "   1.80000   0.40000   0.00000   0.00000   0.00000   0.00000   0.00000\n" + zeros7 + "\n"
+        "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n" + zeros7 + "\n"
+        "   0.00400   0.00600   0.00200   0.00100   0.00050  -0.00080\n"
+        "      0.00      0.00      0.00      0.00      0.00      0.00\n"
+        "O1   DIPO    1  0   0.30000   0.10000   0.25000   0.50000   0.50000    4    0\n"
+        "                      0.00      0.00      0.00      0.00      0.00\n"
+        "   0.80000   0.60000   0.00000   0.00000   0.80000   0.00000   3.00000\n" + zeros7 + "\n"
+        "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n" + zeros7 + "\n"
+        "  0 -2  0  0  0  0\n"
+        "  0.0000    0.0000  0.0000  1.0000";
+    cf.cell = "   5.000000   5.000000   7.000000  90.000000  90.000000  90.000000\n"
+              "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+    control::Read_PCR_Text(c->rc, cf.text());
+    EXPECT_EQ(c->code(), 0) << c->messages();
+    run::PCR_Model& M = m();
+    run::Phase_Record& ph = M.phase(1);
+    EXPECT_EQ(ph.Nsym, 4);
+    orbelin::crystal::Build_Crystal_Cell({5.0f, 5.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, ph.Cell, 'A');
+    run::Phase_Pattern_Record& pp = M.phase_pattern(1, 1);
+    pp.Itypdata = 2;
+    pp.slot(Phase_Slot::Scale).value = 1.2f;
+    M.Polarp = 0.95f;
+    M.Polarm = 0.90f;
+    // The local frame of O1: turned by 40 degrees about x, by columns.
+    const double t = 40.0 * M_PI / 180.0;
+    const double L[3][3] = {{1, 0, 0}, {0, std::cos(t), -std::sin(t)}, {0, std::sin(t), std::cos(t)}};
+    run::Local_Frame_Record& f = M.Local_Frames.at(static_cast<std::size_t>(M.atom(2).Spc - 1));
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < 3; ++i) f.Matrix[3 * j + i] = static_cast<float>(L[i][j]);
+
+    std::ifstream in(std::string(QUORVANE_TESTDATA) + "/flipping_density.txt");
+    EXPECT_TRUE(in.good());
+    // Species: 1 Fe, 2 O, 3 the magnetic coefficients of the MPOL atom.
+    run::Pattern_Record& p = M.pattern(1);
+    set_species(p, 0, "FE", 0.945f);
+    set_species(p, 1, "O", 0.5803f);
+    set_species(p, 2, "MFE3");
+    p.Species_Count = 3;
+    p.Atom_Species = {{-1, -3}, {-2, 0}};  // as the set-up marks atoms with a form-factor model
+    auto& A = rc().Arrays;
+    const int top = rc().Dims.MaxREFLX;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream ls(line);
+      if (line.rfind("coef", 0) == 0) {
+        std::string key;
+        ls >> key;
+        for (std::size_t j = 0; j < 14; ++j) ls >> p.Species[2].Coef[j];
+        continue;
+      }
+      Row r{};
+      double a, b, cr, ci;
+      ls >> r.h >> r.k >> r.l >> r.G >> a >> b >> cr >> ci >> r.R;
+      r.FN = {a, b};
+      r.FM = {cr, ci};
+      const auto i = static_cast<std::size_t>(top - static_cast<int>(rows.size()));
+      A.IREFS(i, 1) = run::Reflection_Code{1, 1, r.h, r.k, r.l}.Encode();
+      A.ICOD(i, 1) = 1;
+      A.IHKL(i, 1) = 0;
+      A.GAM(i, 1) = static_cast<float>(r.G);
+      rows.push_back(r);
+    }
+    pp.Nrefl_Int = static_cast<int>(rows.size());
+  }
+
+  int slot(std::size_t r) const { return rc_top() - static_cast<int>(r); }
+  int rc_top() const { return c->rc.Dims.MaxREFLX; }
+  float ratio(std::size_t r, bool deriv = false) {
+    const Row& x = rows[r];
+    const std::array<float, 3> h{static_cast<float>(x.h), static_cast<float>(x.k), static_cast<float>(x.l)};
+    const float s2 = 0.25f * (h[0] * h[0] / 25.0f + h[1] * h[1] / 25.0f + h[2] * h[2] / 49.0f);
+    return Flipping_Ratio(rc(), 1, slot(r), 1, h, 0, s2, deriv);
+  }
+};
+
+// Every reflection's F_N, F_M and ratio against the numpy sums: the MPOL
+// amplitude, the orbital's form factor at the scattering vector each image
+// sees in its turned frame (an image under the fourfold carries its density
+// turned with it), the betas at h R.
+TEST(FlippingRatios, DensityModelAtomsAgainstTheReference) {
+  Density_Flipping x;
+  ASSERT_EQ(x.rows.size(), 12u);
+  auto& A = x.rc().Arrays;
+  for (std::size_t r = 0; r < x.rows.size(); ++r) {
+    const auto& w = x.rows[r];
+    const float R = x.ratio(r);
+    const auto I = static_cast<std::size_t>(x.slot(r));
+    EXPECT_NEAR(R, w.R, 2e-4 * w.R) << w.h << " " << w.k << " " << w.l;
+    EXPECT_NEAR(A.GGI(I, 1), w.FN.real(), 2e-5) << w.h << " " << w.k << " " << w.l;
+    EXPECT_NEAR(A.CCI(I, 1), w.FN.imag(), 2e-5);
+    EXPECT_NEAR(A.ASFA(I, 1), w.FM.real(), 2e-5) << w.h << " " << w.k << " " << w.l;
+    EXPECT_NEAR(A.BSFA(I, 1), w.FM.imag(), 2e-5) << w.h << " " << w.k << " " << w.l;
+  }
+}
+
+// The derivatives by the refined form-factor parameters (C0 and C2 of the
+// MPOL atom, the orbital's Occ, amplitudes, phase and Zeff) against central
+// differences of the ratio; a coefficient started at 0 keeps its
+// derivative.  OCTU adds nothing to F_M.
+TEST(FlippingRatios, DensityModelDerivatives) {
+  Density_Flipping x;
+  run::PCR_Model& m = x.m();
+  m.atom(1).P_at(20) = 0.0f;  // C2 = 0
+  const std::pair<int, int> places[] = {{1, 19}, {1, 20}, {2, 19}, {2, 20}, {2, 22}, {2, 23}, {2, 25}};
+  int number = 0;
+  for (const auto& [a, c] : places) {
+    run::Param_Slot& ps = m.atom(a).slot_at(c);
+    ps.number = ++number;
+    ps.code = number == 3 ? -1.0f : 1.0f;  // a negative multiplier turns the sign
+  }
+  m.NPARAM = number;
+  auto& A = x.rc().Arrays;
+  for (std::size_t r = 0; r < x.rows.size(); r += 3) {
+    for (int k = 1; k <= number; ++k) A.DERIV(k) = 0.0f;
+    x.ratio(r, true);
+    int k = 0;
+    for (const auto& [a, c] : places) {
+      ++k;
+      run::Param_Slot& ps = m.atom(a).slot_at(c);
+      const float x0 = ps.value, d = 1e-3f * std::max(1.0f, std::fabs(x0));
+      ps.value = x0 + d;
+      const double up = x.ratio(r);
+      ps.value = x0 - d;
+      const double down = x.ratio(r);
+      ps.value = x0;
+      const double want = (up - down) / (2.0 * d) * (ps.code < 0.0f ? -1.0 : 1.0);
+      EXPECT_NEAR(A.DERIV(k), want, 2e-3 * std::fabs(want) + 2e-4) << "row " << r << " atom " << a << " place " << c;
+    }
+  }
+  const float R = x.ratio(0);
+  m.atom(2).Typ = "OCTU";
+  m.atom(1).P_at(19) = 0.0f;
+  EXPECT_NE(x.ratio(0), R);
+  EXPECT_NEAR(x.ratio(0), 1.0f, 1e-6f);  // no magnetic amplitude left
 }
 
 }  // namespace

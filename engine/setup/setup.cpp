@@ -355,33 +355,6 @@ void Refuse_Unsafe_Output_Names(Run_Context& rc) {
   }
 }
 
-// What the data read by the phase loop ask for and this version cannot
-// calculate: flipping ratios of a phase with MPOL or density-model atoms
-// (their magnetic amplitudes do not enter the flipping-ratio calculation,
-// which takes the magnetisation from the phase's moments).
-void Refuse_Unsupported_Data(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
-  for (int n = 1; n <= m.NPATT; ++n) {
-    if (!m.pattern(n).Int) continue;
-    for (int k = 1; k <= m.Nph; ++k) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || pp.Itypdata != 2 || std::abs(m.phase(k).Jbt) != 10) continue;
-      const int first = m.atoms_before(k) + 1;
-      for (int a = first; a < first + m.phase(k).Nat; ++a) {
-        const std::string typ = orbelin::text::Upper_Case(m.atom(a).Typ).substr(0, 4);
-        if (typ != "MPOL" && typ != "DIPO" && typ != "QUAD" && typ != "HXAP" && typ != "OCTU" && typ != "DISP" &&
-            typ != "MULT")
-          continue;
-        const std::string item = "flipping ratios of phase " + std::to_string(k) + " in pattern " +
-                                 std::to_string(n) + " with the " + typ + " atom " + m.atom(a).Label;
-        run::Write_Msg(rc, " => This version cannot set up: " + item);
-        stop(rc, " Not available: " + item);
-        return;
-      }
-    }
-  }
-}
-
 }  // namespace detail
 
 void Setup_Run_Conditions(Run_Context& rc) {
@@ -415,7 +388,6 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Refuse_Bad_Wavelengths(rc);
   // The phases.
   Phase_Loop(rc);
-  Refuse_Unsupported_Data(rc);
   // End of the phase loop: the second decoding.
   if (!End_Of_Phase_Loop(rc)) return;
   // Final sequence.

@@ -83,7 +83,6 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n);
 
 // The steps, in the order of the set-up.
 void Refuse_Unsupported(Run_Context& rc);
-void Refuse_Unsupported_Data(Run_Context& rc);  // after the phase loop
 void Refuse_Bad_Values(Run_Context& rc);
 void Refuse_Bad_Wavelengths(Run_Context& rc);
 void Refuse_Missing_Calculations(Run_Context& rc);

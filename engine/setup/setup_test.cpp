@@ -1004,25 +1004,6 @@ namespace {
 // The magnetic-domain contribution file: one file for the run, each call
 // adding its header (matrices with their translations, populations, codes)
 // and a label line that names every domain, 24 with chirality included.
-// Flipping ratios take the magnetisation from the phase's moments: a phase
-// of flipping-ratio data with an MPOL or density-model atom is refused,
-// naming the phase, the pattern and the atom; other atom types pass.
-TEST(Setup, FlippingRatiosOfDensityAtomsAreRefused) {
-  testing::Setup_Run t(testing::fixture("pbso4.pcr"));
-  run::PCR_Model& m = t.rc.Model;
-  m.pattern(1).Int = true;
-  m.phase(1).Jbt = 10;
-  m.phase_pattern(1, 1).Itypdata = 2;
-  EXPECT_NO_THROW(detail::Refuse_Unsupported_Data(t.rc));
-  for (const char* typ : {"MPOL", "dipo", "OCTU"}) {
-    m.atom(2).Typ = typ;
-    EXPECT_THROW(detail::Refuse_Unsupported_Data(t.rc), run::Program_Stop) << typ;
-  }
-  EXPECT_NE(t.out.str().find("flipping ratios of phase 1 in pattern 1 with the MPOL atom " + m.atom(2).Label),
-            std::string::npos)
-      << t.out.str();
-}
-
 TEST(Setup, MagneticDomainContributionHeader) {
   testing::Setup_Run t(testing::fixture("pbso4.pcr"));
   run::PCR_Model& m = t.rc.Model;

@@ -39,6 +39,12 @@ struct Density_Grid {
 // MULT, MPOL); only the first five of them and MULT have a density.
 bool Is_Density_Map_Type(const std::string& typ);
 
+// The local frame of a density atom, by columns (Matrix[3 j + i] = R(i, j)):
+// the matrix of its density-species record (Spc), the unit matrix when it
+// has none or it is all zero.  A Cartesian vector v of the cell has local
+// components R v.
+std::array<float, 9> Local_Frame_Matrix(const run::PCR_Model& m, const run::Atom_Record& at);
+
 // Adds the density of atom (global number) of the phase to the points
 // i < nx - 1, j < ny - 1, k < nz - 1 of the grid (the last plane of each axis
 // is the periodic copy of the first), from the nearest image of the atom.
