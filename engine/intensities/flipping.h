@@ -21,11 +21,24 @@
 // component of the moment model's M(h) along the direction of the phase's
 // net moment (M(0); none without a net moment).
 //
+// Magnetic domains add their intensities: with the phase's domain set
+// (rotation, translation, twin mode, and each domain again with the
+// opposite chirality when the set asks for it), or the two chiralities
+// mixed by the chiral fraction c when k is not equivalent to -k,
+//   R = sum_d w_d I+_d / sum_d w_d I-_d,
+// w_d the populations ((1 - c) and c for the chiralities), I+-_d the
+// intensities above with the moment model's M(h) of domain d (and its
+// extinction factors); the density-model share is that of every domain.
+// The listed F_M and the magnetic part are the population means of F_M and
+// |F_M|^2, and each domain's own ratio is kept for the domain trace.
+//
 // Derivatives: the scale and Ext1..Ext6 (analytic, the factors following
 // F_M), the refined form-factor parameters of the density-model and MPOL
 // atoms (analytic) and every refined moment parameter of the phase's atoms
-// (central differences of R; M(h) is linear in the axis components).  No
-// nuclear derivative is formed.
+// (central differences of R; M(h) is linear in the axis components), the
+// refined populations (each against the compensating one: the last domain,
+// the last chirality domain, or the first chirality of the chiral
+// fraction).  No nuclear derivative is formed.
 #include <array>
 #include <complex>
 
@@ -42,6 +55,9 @@ struct Flip_Terms {
   double plus = 0, minus = 0, R = 1;
   double dR_re = 0, dR_im = 0;
   std::array<double, 6> dR_ext{};
+  // The intensities' own derivatives by Re F_M, Im F_M and Ext1..Ext6.
+  std::array<double, 2> dplus_F{}, dminus_F{};
+  std::array<double, 6> dplus_ext{}, dminus_ext{};
 };
 Flip_Terms Flipping_Ratio_Terms(std::complex<double> FN, std::complex<double> FM, double G, double Pp, double Pm,
                                 const Polarised_Extinction& e);

@@ -15,6 +15,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/test_support_test.h"
+#include "engine/structure_factors/magnetic_domains.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/tables/magnetic_ff_table.h"
 
@@ -300,6 +301,83 @@ TEST(FlippingRatios, PolarisedExtinctionAndItsDerivatives) {
       }
     }
     EXPECT_GT(moved, 1.0e-3) << "model " << model;
+  }
+}
+
+// Magnetic domains add their intensities, weighted by their populations:
+// R = sum_d p_d I+_d / sum_d p_d I-_d, with the field along the moment of
+// the phase as given.  Two domains of the iron moment at the origin: a
+// twofold about a turns it against the field (F_M of the second domain
+// -F_M), a translation by a/2 moves it (F_M times (-1)^h).  The ratios of
+// each domain are kept for the domain trace; the derivatives by the first
+// population (the last one compensating), the scale and the moment match
+// central differences.
+TEST(FlippingRatios, MagneticDomainsAddTheirIntensities) {
+  struct Case {
+    const char* name;
+    run::Mat3I rot;
+    run::Vec3F shift;
+    bool translations;
+  } cases[] = {{"twofold about a", {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0, 0, 0}, false},
+               {"translation a/2", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}, true}};
+  for (const Case& c : cases) {
+    Flipping x;
+    run::PCR_Model& m = x.m();
+    x.refine_places();
+    run::Domain_Set& ds = m.Domain_Sets[0];
+    ds.MagdomT = c.translations;
+    ds.Domains.assign(2, {});
+    ds.Domains[0].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    ds.Domains[1].Rot = c.rot;
+    ds.Domains[1].Tr = c.shift;
+    ds.Domains[0].Population[0] = 0.7f;
+    ds.Domains[1].Population[0] = 0.3f;
+    ds.Domains[0].Number[0] = 3;
+    ds.Domains[0].Code[0] = 1.0f;
+    m.NPARAM = 3;
+    m.phase(1).Domain_Set = 1;
+    auto& A = x.rc().Arrays;
+    const int top = x.rc().Dims.MaxREFLX;
+    const auto& cf = m.pattern(1).Species[1].Coef;
+    auto closed = [&](int h, int k, int l, double G, double scale, double moment, double p1) {
+      const double s2 = 0.25 * (h * h / 16.0 + k * k / 25.0 + l * l / 36.0);
+      const double f = cf[0] * std::exp(-cf[1] * s2) + cf[2] * std::exp(-cf[3] * s2) +
+                       cf[4] * std::exp(-cf[5] * s2) + cf[6];
+      const std::complex<double> FN = x.FN(h, k, l), F1 = scale * 0.2696 * f * moment;
+      const std::complex<double> F2 = c.translations ? (h % 2 == 0 ? F1 : -F1) : -F1;
+      auto I = [&](std::complex<double> F, double P, double sign) {
+        return std::norm(FN) + G * std::norm(F) + sign * 2.0 * P * G * (FN.real() * F.real() + FN.imag() * F.imag());
+      };
+      struct Out {
+        double R, R1, R2;
+      };
+      return Out{(p1 * I(F1, 0.95, 1) + (1 - p1) * I(F2, 0.95, 1)) / (p1 * I(F1, 0.90, -1) + (1 - p1) * I(F2, 0.90, -1)),
+                 I(F1, 0.95, 1) / I(F1, 0.90, -1), I(F2, 0.95, 1) / I(F2, 0.90, -1)};
+    };
+    double spread = 0.0;
+    for (int i = top; i > top - x.nref; i -= 2) {
+      const auto I = static_cast<std::size_t>(i);
+      const run::Reflection_Code r = run::Reflection_Code::Decode(A.IREFS(I, 1));
+      const double G = A.GAM(I, 1);
+      for (int k = 1; k <= 3; ++k) A.DERIV(k) = 0.0f;
+      const double R = x.ratio_of(i, true);
+      const auto want = closed(r.h, r.k, r.l, G, 1.0, 2.0, 0.7);
+      EXPECT_NEAR(R, want.R, 3e-5 * want.R) << c.name << " " << r.h << r.k << r.l;
+      const structure_factors::Domain_Values& dv = structure_factors::Last_Domain_Values(x.rc());
+      ASSERT_EQ(dv.M.size(), 2u);
+      EXPECT_NEAR(dv.M[0], want.R1, 3e-5 * want.R1);
+      EXPECT_NEAR(dv.M[1], want.R2, 3e-5 * want.R2);
+      spread = std::max(spread, std::fabs(want.R1 - want.R2));
+      const double d = 1e-4;
+      auto slope = [&](auto&& at) { return (at(d) - at(-d)) / (2 * d); };
+      const double by_scale = slope([&](double e) { return closed(r.h, r.k, r.l, G, 1.0 + e, 2.0, 0.7).R; });
+      const double by_moment = slope([&](double e) { return closed(r.h, r.k, r.l, G, 1.0, 2.0 + e, 0.7).R; });
+      const double by_population = slope([&](double e) { return closed(r.h, r.k, r.l, G, 1.0, 2.0, 0.7 + e).R; });
+      EXPECT_NEAR(A.DERIV(1), by_scale, 1e-3 * std::fabs(by_scale) + 1e-5) << c.name;
+      EXPECT_NEAR(A.DERIV(2), by_moment, 2e-3 * std::fabs(by_moment) + 1e-5) << c.name;
+      EXPECT_NEAR(A.DERIV(3), by_population, 1e-3 * std::fabs(by_population) + 1e-5) << c.name;
+    }
+    EXPECT_GT(spread, 0.3) << c.name;  // the domains differ
   }
 }
 

@@ -57,8 +57,10 @@ float Calc_Reflection_F2(run::Run_Context& rc, int n, int i, int p, const std::a
   const int jbt = rc.Model.phase(p).Jbt;
   float value = 0.0f;
   if (std::abs(jbt) == 10) {
-    if (rc.Model.phase_pattern(p, n).Itypdata == 2) return Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
-    value = nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives);
+    if (rc.Model.phase_pattern(p, n).Itypdata == 2)
+      value = Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
+    else
+      value = nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives);
   } else {
     const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
     if (k == nullptr) return 0.0f;

@@ -970,12 +970,14 @@ float StrFac_Config_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, in
 }
 
 Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
-                                             int vector, float s2) {
+                                             int vector, float s2, const Magnetic_Call_Options& domain) {
   const run::Phase_Record& ph = rc.Model.phase(iph);
   Magnetic_Interaction r;
-  Magnetic_Call_Options opt;
+  Magnetic_Call_Options opt = domain;
   opt.Vector = std::max(vector, 0);
   opt.Vector_Out = &r.M;
+  opt.Form_Factors = {};
+  if (ph.Hel == 2 || ph.Isy == -2) opt.Shift = nullptr;
   const int nat = ph.Nat, iat0 = rc.Model.atoms_before(iph);
   if (ph.Hel == 2)
     r.M_perp2 = StrFac_Jbt1_C(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
