@@ -525,8 +525,9 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
 // Magnetic domains in a whole job: intensities (F^2) of a ferromagnet
 // whose moment 2 along a is seen in two domains, the second turned onto b
 // (MAGDOM v,u,w), with populations 0.7 and 0.3: the first population,
-// started at 0.5, refines back, and the domain trace (Hkl 10) holds one
-// row per reflection of the first cycle.
+// started at 0.5, refines back, the domain trace (Hkl 10) holds one row
+// per reflection of the first cycle, and the cycle report lists the
+// populations.
 TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
@@ -619,6 +620,38 @@ TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
   for (std::string l; std::getline(trace, l);)
     if (l.size() == 51 && l.find('=') == std::string::npos && l.find(':') == std::string::npos) ++rows;
   EXPECT_EQ(rows, count);
+  // The populations in the last cycle's report: value, shift and deviation
+  // in the listing, value and deviation in the summary; the compensating
+  // population has the deviation of the refined one.
+  auto last_block = [](const std::string& text, const std::string& head) {
+    const std::size_t at = text.rfind(head);
+    EXPECT_NE(at, std::string::npos) << head;
+    std::istringstream in(text.substr(at == std::string::npos ? 0 : at));
+    std::vector<std::string> lines(5);
+    for (std::string& l : lines) std::getline(in, l);
+    return lines;
+  };
+  const std::string listing = dir.read("flip.out");
+  const auto l = last_block(listing, " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
+  EXPECT_EQ(l[1], "");
+  EXPECT_EQ(l[4], " ");
+  float v1 = 0, d1 = 0, s1 = 0, v2 = 0, d2 = 0, s2 = 0;
+  ASSERT_EQ(std::sscanf(l[2].c_str(), "      Domain # 1 Pop:%f%f%f", &v1, &d1, &s1), 3) << l[2];
+  ASSERT_EQ(std::sscanf(l[3].c_str(), "      Domain # 2 Pop:%f%f%f", &v2, &d2, &s2), 3) << l[3];
+  EXPECT_NEAR(v1, 0.7f, 2e-3f);
+  EXPECT_NEAR(v2, 0.3f, 2e-3f);
+  EXPECT_NEAR(d1, -d2, 1e-5f);
+  EXPECT_GT(s1, 0.0f);
+  EXPECT_NEAR(s2, s1, 1e-5f);
+  EXPECT_EQ(l[2].size(), 57u);  // (A,I2,A,3F12.5)
+  EXPECT_NE(listing.find("\n\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): \n\n"), std::string::npos);
+  const auto s = last_block(dir.read("flip.sum"), " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
+  char expect[2][64];
+  std::snprintf(expect[0], sizeof expect[0], "      Domain # 1 Pop:%12.5f%12.5f", v1, s1);
+  std::snprintf(expect[1], sizeof expect[1], "      Domain # 2 Pop:%12.5f%12.5f", v2, s2);
+  EXPECT_EQ(s[2], expect[0]);
+  EXPECT_EQ(s[3], expect[1]);
+  EXPECT_EQ(s[4], " ");
 }
 
 // The same job with isotropic polarised extinction (Ext-Model 1): ratios

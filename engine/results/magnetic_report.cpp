@@ -144,6 +144,29 @@ const std::array<float, 6>& Magnetic_Phase_Cell(const run::PCR_Model& m, int pha
   return m.phase_pattern(phase, 1).Phase_Cell;
 }
 
+void Write_Domain_Populations(Run_Context& rc, int phase, const std::vector<std::array<Population_Change, 2>>& changes) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(phase);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
+  const run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  if (ds.Domains.empty()) return;
+  std::fstream* lst = listing_of(rc);
+  std::fstream* sum = summary_of(rc);
+  const char* names[2] = {"      Domain #", " Chir-Domain #"};
+  put(lst, Write_Formatted("(/,/,A,/)", {" ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): "}));
+  put(sum, Write_Formatted("(/,/,A,/)", {" ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): "}));
+  for (std::size_t d = 0; d < ds.Domains.size(); ++d)
+    for (std::size_t k = 0; k < (ds.Chirality ? 2u : 1u); ++k) {
+      const Population_Change c = d < changes.size() ? changes[d][k] : Population_Change{};
+      const int number = static_cast<int>(d) + 1;
+      const float value = ds.Domains[d].Population[k];
+      put(lst, Write_Formatted("(A,I2,A,3F12.5)", {names[k], number, " Pop:", value, c.Shift, c.Sigma}));
+      put(sum, Write_Formatted("(A,I2,A,2F12.5)", {names[k], number, " Pop:", value, c.Sigma}));
+    }
+  put(lst, " ");
+  put(sum, " ");
+}
+
 void Write_Magnetic_Header(Run_Context& rc, int phase) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
   std::fstream* lst = listing_of(rc);

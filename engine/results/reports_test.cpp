@@ -173,6 +173,45 @@ TEST(CycleReport, MagneticMomentLines) {
   }
 }
 
+// The magnetic-domain populations of a set with chirality domains: each
+// refined population with its shift and deviation, the compensating one
+// (the last chirality domain) with its change and the deviation of the sum
+// of the refined ones, 1 - sum, covariances included.
+TEST(CycleReport, MagneticDomainPopulations) {
+  Report_Context t(3);
+  auto& m = t.rc.Model;
+  m.pattern(1).Flag = 0;
+  m.phase(1).Jbt = 1;
+  m.phase(1).Domain_Set = 1;
+  run::Domain_Set& ds = m.Domain_Sets[0];
+  ds.Chirality = true;
+  ds.Domains.assign(2, {});
+  ds.Domains[0].Population = {0.4f, 0.2f};
+  ds.Domains[1].Population = {0.3f, 0.1f};
+  ds.Domains[0].Number = {1, 2};
+  ds.Domains[0].Code = {1.0f, 1.0f};
+  ds.Domains[1].Number = {3, 0};
+  ds.Domains[1].Code = {1.0f, 0.0f};
+  t.param(1, 0.01f, 0.0004f);
+  t.param(2, -0.02f, 0.0009f);
+  t.param(3, 0.005f, 0.0001f);
+  t.rc.Arrays.RJAC(1, 2) = t.rc.Arrays.RJAC(2, 1) = -0.0002f;
+  Write_Cycle_Results(t.rc, 3, 0);
+  const std::string l = t.listing(), s = t.summary();
+  EXPECT_TRUE(has(l, "\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): \n\n"
+                     "      Domain # 1 Pop:     0.41000     0.01000     0.02000\n"
+                     " Chir-Domain # 1 Pop:     0.18000    -0.02000     0.03000\n"
+                     "      Domain # 2 Pop:     0.30500     0.00500     0.01000\n"
+                     " Chir-Domain # 2 Pop:     0.10500     0.00500     0.03162\n \n"))
+      << l;
+  EXPECT_TRUE(has(s, "\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): \n\n"
+                     "      Domain # 1 Pop:     0.41000     0.02000\n"
+                     " Chir-Domain # 1 Pop:     0.18000     0.03000\n"
+                     "      Domain # 2 Pop:     0.30500     0.01000\n"
+                     " Chir-Domain # 2 Pop:     0.10500     0.03162\n \n"))
+      << s;
+}
+
 // The form-factor group: headers once, a MULT atom's coefficients and its
 // moment slot 19 + slot 21 with the deviation from the covariance of the
 // two (not the plain sum of the deviations), a DIPO atom of N_t 5 with its
