@@ -32,6 +32,23 @@ std::array<cplx, 3> cartesian(const run::Run_Context& rc, int n, int p, const st
   return c;
 }
 
+// An I- below this (in (10^-12 cm)^2, far below any intensity a structure
+// gives) counts as 0: the ratio of two vanishing intensities (a reflection
+// without nuclear and magnetic scattering) is undefined.
+constexpr double Zero_Intensity = 1.0e-10;
+
+// The reflections of each pattern whose I- is 0 (slot i of pattern n at
+// [n - 1][i]).
+struct Undefined_Marks {
+  std::vector<std::vector<char>> slots;
+  char& at(int n, int i) {
+    const auto N = static_cast<std::size_t>(std::max(n, 1) - 1), I = static_cast<std::size_t>(std::max(i, 0));
+    if (slots.size() <= N) slots.resize(N + 1);
+    if (slots[N].size() <= I) slots[N].resize(I + 1, 0);
+    return slots[N][I];
+  }
+};
+
 // The direction of the field in the Cartesian frame of the cell: that of
 // the net moment of the phase as given (M(0), no domain); zero without one.
 std::array<double, 3> field_direction(run::Run_Context& rc, int n, int p) {
@@ -229,11 +246,13 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
       t.plus += term.weight * term.values.plus;
       t.minus += term.weight * term.values.minus;
     }
-    t.R = t.minus != 0.0 ? t.plus / t.minus : 1.0;
+    t.R = t.minus > Zero_Intensity ? t.plus / t.minus : 1.0;
     return t;
   };
   const Sums T = evaluate();
   const double R = T.R;
+  const bool undefined = !(T.minus > Zero_Intensity);
+  rc.State<Undefined_Marks>().at(n, i) = undefined ? 1 : 0;
   if (ph.Domain_Set != 0) {
     // Each domain's own ratio, for the domain trace.
     structure_factors::Domain_Values& dv = structure_factors::Domain_Values_Of(rc);
@@ -284,7 +303,7 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
     A.FHASEN(I, N) = static_cast<float>(phase);
   }
 
-  if (!refining || T.minus == 0.0) return static_cast<float>(R);
+  if (!refining || undefined) return static_cast<float>(R);
   auto add = [&](const run::Param_Slot& ps, double d) {
     if (ps.number >= 1 && static_cast<std::size_t>(ps.number) <= A.DERIV.data.size())
       A.DERIV(ps.number) += static_cast<float>(d * (ps.code < 0.0f ? -1.0 : 1.0));
@@ -340,6 +359,16 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   // the model as it is (the terms' values are those of the model too).
   evaluate();
   return static_cast<float>(R);
+}
+
+bool Flipping_Ratio_Undefined(run::Run_Context& rc, int n, int i) {
+  return rc.State<Undefined_Marks>().at(n, i) != 0;
+}
+
+int Undefined_Flipping_Ratios(run::Run_Context& rc, int n, int first, int last) {
+  int count = 0;
+  for (int i = first; i <= last; ++i) count += Flipping_Ratio_Undefined(rc, n, i) ? 1 : 0;
+  return count;
 }
 
 }  // namespace engine::intensities

@@ -71,4 +71,13 @@ Flip_Terms Flipping_Ratio_Terms(std::complex<double> FN, std::complex<double> FM
 float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, int v,
                      float s2, bool derivatives);
 
+// Reflections whose I- is 0 (below 1e-10; I+ / I- undefined, the ratio
+// returned is 1):
+// each call of Flipping_Ratio marks or clears slot i of pattern n.  The
+// least squares give a marked reflection weight 0, the agreement factors
+// pass it over and the fit listing counts the marked reflections of a phase
+// (slots first..last).
+bool Flipping_Ratio_Undefined(run::Run_Context& rc, int n, int i);
+int Undefined_Flipping_Ratios(run::Run_Context& rc, int n, int first, int last);
+
 }  // namespace engine::intensities

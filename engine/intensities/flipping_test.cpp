@@ -381,6 +381,57 @@ TEST(FlippingRatios, MagneticDomainsAddTheirIntensities) {
   }
 }
 
+// A reflection without nuclear or magnetic scattering (F_N of (1 1 0)
+// vanishes, q = 0 leaves no magnetic part) has I+ = I- = 0: its ratio is
+// calculated as 1 and marked, the least squares give it weight 0 (its
+// observation changes nothing), the agreement factors leave it out of N and
+// the listing counts it.
+TEST(FlippingRatios, ZeroMinusIntensityHasWeightZero) {
+  Flipping x;
+  x.refine_places();
+  run::PCR_Model& m = x.m();
+  auto& A = x.rc().Arrays;
+  const int top = x.rc().Dims.MaxREFLX;
+  int zero = 0;
+  run::Intensity_Statistics& st = x.pp().Int_Stats;
+  for (int i = top; i > top - x.nref; --i) {
+    const auto I = static_cast<std::size_t>(i);
+    const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, 1));
+    if (c.h == 1 && c.k == 1 && c.l == 0) zero = i;
+    ++st.Nobserv;
+    st.SumR += A.FOBS(I, 1);
+    st.MeanVariance += A.SIGM(I, 1) * A.SIGM(I, 1);
+  }
+  ASSERT_NE(zero, 0);
+  const auto Z = static_cast<std::size_t>(zero);
+  A.GAM(Z, 1) = 0.0f;
+  EXPECT_FLOAT_EQ(x.ratio_of(zero), 1.0f);
+  EXPECT_TRUE(Flipping_Ratio_Undefined(x.rc(), 1, zero));
+  EXPECT_FALSE(Flipping_Ratio_Undefined(x.rc(), 1, top));
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+  std::vector<double> sums;
+  for (const float obs : {1.0f, 50.0f}) {
+    A.FOBS(Z, 1) = obs;
+    eq.Reset(2);
+    Calc_Integrated_LSQ(x.rc(), 1, 2);
+    eq.Flush();
+    sums.push_back(eq.Residual_Sum());
+  }
+  EXPECT_EQ(sums[0], sums[1]);
+  m.NPARAM = 0;
+  const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
+  EXPECT_EQ(a.Undefined, 1);
+  EXPECT_EQ(a.N, x.nref - 1);
+  EXPECT_LT(a.RF, 60.0f);  // the observation 50 is not in R(Flip)
+  x.rc().Channels[7] = std::make_shared<std::fstream>((x.dir.path / "flip.out").string(),
+                                                      std::ios::in | std::ios::out | std::ios::trunc);
+  Write_Integrated_Fit_Listing(x.rc(), 1, 1, 0, 1);
+  x.rc().Channels[7]->flush();
+  EXPECT_NE(x.dir.read("flip.out").find(" =>    Flipping ratios with I- = 0 (calculated as 1, weight 0):      1\n"),
+            std::string::npos)
+      << x.dir.read("flip.out");
+}
+
 // Simulated flipping ratios (the calculation mode replaces the observed
 // ones: the ratio of observed to calculated is then 1) refine back: a moment
 // started at 1.6 returns to 2; the fit's flipping-ratio factors vanish and

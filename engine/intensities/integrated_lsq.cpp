@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/intensities/extinction.h"
+#include "engine/intensities/flipping.h"
 #include "engine/intensities/reflection_f2.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
@@ -275,7 +276,8 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
       const float Iobs = A.FOBS(I, N), sigma = A.SIGM(I, N);
       const Group_Step step = Group_Rule(pp, Iobs, sigma, icod != 0, laue);
       if (step == Group_Step::Member) continue;
-      if (step == Group_Step::Closed) {
+      // A flipping ratio whose I- is 0 has weight 0.
+      if (step == Group_Step::Closed && !(calculated && flipping && Flipping_Ratio_Undefined(rc, n, i))) {
         const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(S_calc),
                                                   A.REFS(I, run::Refs_Column::Spacing, N));
         const double V = std::max(var.v * chi_factor, 1.0e-10);
