@@ -441,6 +441,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
           refine::Apply_Helix_Conditions(rc, ph, a, cosines);
         Write_Magnetic_Atom(rc, o, before + j);
       }
+      Write_Magnetic_Restraints(rc, o);
     }
     // Anisotropic displacements (or rigid-body placement).
     bool aniso = !pm && ph.Phase_Atom_Level == 1;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/refine/cycle_state.h"
+#include "engine/refine/restraints.h"
 #include "engine/results/magnetic_report.h"
 #include "engine/results/shifts.h"
 #include "engine/run/messages.h"
@@ -355,6 +357,29 @@ void Write_Magnetic_Atom(Run_Context& rc, int phase, int atom) {
       return;
     }
   }
+}
+
+void Write_Magnetic_Restraints(Run_Context& rc, int phase) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  if (ph.Mom == 0) return;
+  const auto& rs = rc.State<refine::Restraint_State>();
+  const refine::Restraint_Statistics st = phase <= static_cast<int>(rs.Phases.size())
+                                              ? rs.Phases[static_cast<std::size_t>(phase - 1)].Moments
+                                              : refine::Restraint_Statistics{};
+  const refine::Cycle_State& cs = rc.State<refine::Cycle_State>();
+  // The restraints' weights carry Chi2: W is the mean of (r / sigma)^2.
+  const double chi2 = cs.Chi2, S2 = cs.Weighted_Sum;
+  const double W = chi2 != 0.0 ? st.Mean_wr2 / chi2 : 0.0;
+  const double SM = st.Count * chi2 * W;
+  const std::string text =
+      Write_Formatted("(/,A,/,A,I2,A,G12.3,4X,A,F12.5,/,A,G12.3,/,A,G12.3)",
+                      {" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", st.Count, " =",
+                       static_cast<float>(W), " SM/S2 =", static_cast<float>(S2 != 0.0 ? SM / S2 : 0.0),
+                       "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", static_cast<float>(SM),
+                       "    S2=     Sum{w(yobs-ycal)**2} =", static_cast<float>(S2)}) +
+      "\n" + Write_Formatted("(A,I2,A,F10.4)", {"   Rms=Sqrt{Sum[Mobs-Mcal]**2/", st.Count, "}=", st.Rms});
+  put(listing_of(rc), text);
+  put(summary_of(rc), text);
 }
 
 }  // namespace engine::results

@@ -459,6 +459,32 @@ TEST(CycleReport, RefinedParameterRecords) {
 namespace engine::results {
 namespace {
 
+// The moment restraints of a magnetic phase after its atoms: the count, the
+// mean of (r / sigma)^2 (the restraints' weights carry Chi2), SM against S2
+// and the rms, in the listing and the summary.
+TEST(CycleReport, MagneticRestraintStatistics) {
+  Report_Context t(1);
+  auto& m = t.rc.Model;
+  m.pattern(1).Flag = 0;
+  m.phase(1).Jbt = 1;
+  m.phase(1).Mom = 2;
+  auto& rs = t.rc.State<refine::Restraint_State>();
+  rs.Phases.resize(1);
+  rs.Phases[0].Moments = {2, 8.0f, 0.125f};
+  t.rc.State<refine::Cycle_State>().Chi2 = 2.0f;
+  t.rc.State<refine::Cycle_State>().Weighted_Sum = 400.0;
+  Write_Cycle_Results(t.rc, 3, 0);
+  const std::string block =
+      "\n => Restraints(mag):\n"
+      "         Sum{W(Mobs-Mcal)**2}/ 2 =    4.00         SM/S2 =     0.04000\n"
+      "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =    16.0    \n"
+      "    S2=     Sum{w(yobs-ycal)**2} =    400.    \n"
+      "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 2}=    0.1250\n";
+  const std::string l = t.listing(), s = t.summary();
+  EXPECT_TRUE(has(l, block)) << l;
+  EXPECT_TRUE(has(s, block)) << s;
+}
+
 // A distance restraint with its statistics in both files, and a linear
 // restraint of ten terms written whole on its line.
 TEST(CycleReport, RestraintReports) {
@@ -503,6 +529,7 @@ TEST(CycleReport, RestraintReports) {
       "   Rms=Sqrt{Sum[Dobs-Dcal]**2/  1}=    0.0500\n";
   EXPECT_TRUE(has(l, dist)) << l;
   EXPECT_TRUE(has(s, dist)) << s;
+  EXPECT_FALSE(has(l, "Restraints(mag)"));  // a phase without moment restraints
   std::string term = "   0.10000*   0.00000+";
   std::string eq = "    - Equation# 1 -> ";
   for (int k = 0; k < 10; ++k) eq += term;
