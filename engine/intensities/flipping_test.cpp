@@ -653,5 +653,51 @@ TEST(FlippingRatios, DensityModelDerivatives) {
   EXPECT_NEAR(x.ratio(0), 1.0f, 1e-6f);  // no magnetic amplitude left
 }
 
+// A centric phase (Cen 2) sums half the pairs of an atom and its inverted
+// image: an sp hybrid, whose form factor is complex (the odd part of its
+// density), gives the same F_N, F_M (the listed whole-cell amplitudes) and
+// ratio as the same structure summed over all eight operators of P4/m.
+TEST(FlippingRatios, CentricPhaseOfAnSpHybrid) {
+  auto ratios = [](bool centric) {
+    Density_Flipping x;
+    run::PCR_Model& m = x.m();
+    run::Atom_Record& o = m.atom(2);
+    o.Typ = "DISP";
+    const float par[10] = {0.8f, 0.6f, 0.0f, 0.0f, 0.5f, 0.0f, 0.6f, 0.0f, 3.0f, 2.5f};
+    for (int k = 0; k < 10; ++k) o.P_at(19 + k) = par[k];
+    m.Local_Frames.at(static_cast<std::size_t>(o.Spc - 1)).Exponents = {2, 1, -1, 0, 0, 0};
+    run::Phase_Record& ph = m.phase(1);
+    if (centric) {
+      ph.Cen = 2;
+    } else {
+      for (int s = 0; s < 4; ++s) {
+        run::Phase_Operator op = ph.Operators[static_cast<std::size_t>(s)];
+        op.Rot_Code = -op.Rot_Code;
+        for (float& t : op.Tr) t = -t;
+        ph.Operators.push_back(op);
+      }
+      ph.Nsym = 8;
+    }
+    std::vector<std::array<double, 4>> out;
+    for (std::size_t r = 0; r < x.rows.size(); ++r) {
+      const float R = x.ratio(r);
+      const auto I = static_cast<std::size_t>(x.slot(r));
+      auto& A = x.rc().Arrays;
+      out.push_back(std::array<double, 4>{R, A.GGI(I, 1), A.ASFA(I, 1), A.BSFA(I, 1)});
+    }
+    return out;
+  };
+  const auto half = ratios(true), full = ratios(false);
+  double moved = 0.0;
+  for (std::size_t r = 0; r < half.size(); ++r) {
+    EXPECT_NEAR(half[r][0], full[r][0], 1e-4 * full[r][0]) << "row " << r;
+    EXPECT_NEAR(half[r][1], full[r][1], 2e-5) << "row " << r;
+    EXPECT_NEAR(half[r][2], full[r][2], 2e-5) << "row " << r;
+    EXPECT_NEAR(full[r][3], 0.0, 2e-5) << "row " << r;
+    moved = std::max(moved, std::fabs(full[r][0] - 1.0));
+  }
+  EXPECT_GT(moved, 0.05);
+}
+
 }  // namespace
 }  // namespace engine::intensities
