@@ -7,6 +7,7 @@
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/background_pages.h"
 #include "editor/dialogs/constraints_dialog.h"
+#include "editor/dialogs/cone_atoms_page.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/data_file_dialog.h"
 #include "editor/dialogs/general_dialog.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   ed->Commands.Refinement_Dialog = editor::dialogs::Refinement_Dialog;
   ed->Commands.Atoms_Pages[0] = editor::dialogs::Atoms_Page;
   ed->Commands.Atoms_Pages[1] = editor::dialogs::Magnetic_Atoms_Page;
+  ed->Commands.Atoms_Pages[5] = editor::dialogs::Cone_Atoms_Page;
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
