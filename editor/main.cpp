@@ -10,6 +10,7 @@
 #include "editor/dialogs/cone_atoms_page.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/data_file_dialog.h"
+#include "editor/dialogs/fourier_atoms_pages.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/instrumental_page.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   ed->Commands.Atoms_Pages[0] = editor::dialogs::Atoms_Page;
   ed->Commands.Atoms_Pages[1] = editor::dialogs::Magnetic_Atoms_Page;
   ed->Commands.Atoms_Pages[5] = editor::dialogs::Cone_Atoms_Page;
+  ed->Commands.Atoms_Pages[10] = editor::dialogs::Fourier_Atoms_Page;
+  ed->Commands.Atoms_Pages[15] = editor::dialogs::Modulated_Atoms_Page;
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
