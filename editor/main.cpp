@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   ed->Commands.Atoms_Pages[1] = editor::dialogs::Magnetic_Atoms_Page;
   ed->Commands.Atoms_Pages[4] = editor::dialogs::Rigid_Atoms_Page;
   ed->Commands.Atoms_Pages[5] = editor::dialogs::Cone_Atoms_Page;
+  ed->Commands.Atoms_Pages[6] = editor::dialogs::Symmetry_Modes_Page;
   ed->Commands.Atoms_Pages[10] = editor::dialogs::Fourier_Atoms_Page;
   ed->Commands.Atoms_Pages[15] = editor::dialogs::Modulated_Atoms_Page;
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
