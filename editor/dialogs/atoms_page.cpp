@@ -5,6 +5,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
+#include "editor/dialogs/sash_blocks.h"
 #include "editor/editor_main.h"
 #include "engine/run/dimensions.h"
 #include "guikit/graphics_types.h"
@@ -92,7 +93,12 @@ void Define(int id, bool modes) {
   c.push_back(params);
   if (!modes) {
     guikit::Control_Spec blocks = Control_Of(Grid_Blocks, Control::Grid, "Special Form Factor", 1610);
-    for (int k = 1; k <= 19; ++k) blocks.columns.push_back(Col("", Column_Kind::Text, 6));
+    blocks.columns = {Col("SASH-Type", Column_Kind::Drop_Down, 10, {}, {"Spherical", "Cubic"}),
+                      Col("Matrix", Column_Kind::Text, 6)};
+    for (const char* h : {"j=1", "j=2", "j=3"}) blocks.columns.push_back(Col(h, Column_Kind::Real, 8, "(f8.4)"));
+    blocks.columns.push_back(Col("N. Coeff.", Column_Kind::Integer, 3, "(I3)"));
+    blocks.columns.push_back(Col("Indices", Column_Kind::Text, 3));
+    for (int k = 1; k <= 12; ++k) blocks.columns.push_back(Col("#" + std::to_string(k), Column_Kind::Integer, 3, "(I3)"));
     c.push_back(blocks);
   }
   c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
@@ -248,7 +254,22 @@ struct Page_State {
   int nat = 0;                  // atoms of the phase in the model
   int rows = 0;                 // rows of the atom grid
   std::vector<int> param_rows;  // atom rows of the parameter-grid rows, in order
+  std::vector<int> sash_keys;   // owners of the rows of the SASH blocks
 };
+
+// The atom rows of form-factor kind whose type is SASH, in order.
+std::vector<int> Sash_Rows(int rows) {
+  std::vector<int> r;
+  for (int i = 1; i <= rows; ++i)
+    if (guikit::Grid_Get_Option(Grid_Atoms, i, Col_Kind) == 3 && Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2)) == "SASH")
+      r.push_back(i);
+  return r;
+}
+std::vector<int> Block_Atom_Rows(const std::vector<int>& keys) {
+  std::vector<int> r;
+  for (std::size_t k = 0; k < keys.size(); k += 3) r.push_back(keys[k] / 10);
+  return r;
+}
 
 // The parameter grid for the atom rows that need it now.  A row of an atom
 // that already had one keeps what the user typed in it; an atom new to the
@@ -351,6 +372,9 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
   } else {
     Enable({Grid_Blocks}, false);
   }
+  auto rebuild_blocks = [&]() {
+    if (!modes) Rebuild_Sash_Blocks(Grid_Blocks, m, p, st.nat, Sash_Rows(st.rows), st.sash_keys);
+  };
   if (st.rows == 0) {
     Enable({Grid_Atoms, Grid_Params}, false);
   } else {
@@ -374,6 +398,7 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
     }
     Enable({Grid_Params}, false);
     Rebuild_Parameters(m, s, st);
+    rebuild_blocks();
   }
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
@@ -404,10 +429,14 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
         }
         st.rows = n;
         Rebuild_Parameters(m, s, st);
+        if (n > 0) rebuild_blocks();
       } else if (e.values[0] == Grid_Atoms && e.values[0] == e.values[1]) {
-        Grid_Toggle_Code(e, 2, Format);
+        if (e.values[3] <= 12) Grid_Toggle_Code(e, 2, Format);
         for (int r = 1; r <= st.rows; ++r) B_Cell(r);
         Rebuild_Parameters(m, s, st);
+        rebuild_blocks();
+      } else if (!modes && e.values[0] == Grid_Blocks) {
+        Sash_Block_States(Grid_Blocks, st.sash_keys);
       } else if (e.values[0] == Grid_Params && e.values[0] == e.values[1]) {
         Grid_Toggle_Code(e, 2, Format);
       } else if (modes && e.values[0] == Grid_Amplitudes) {
@@ -452,6 +481,7 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
         const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms}));
         st.rows = n;
         Rebuild_Parameters(m, s, st);
+        rebuild_blocks();
         // The atoms are built apart from the model and stored together, so
         // an unreadable cell changes nothing and the page stays open.
         std::vector<engine::run::Atom_Record> atoms(static_cast<std::size_t>(n));
@@ -471,7 +501,8 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
             ok = Read_Coded_Slot(Grid_Atoms, i, 3 + 2 * k, a.slot_at(k + 1)) && ok;
           }
           if (bvs) a.Spc = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, Col_Species));
-          a.N_t = Kind_Of_Entry(entry);
+          // A kind the menu cannot show (no entry) stays as it was.
+          if (entry > 0) a.N_t = Kind_Of_Entry(entry);
           if (entry == 2 || entry == 3) {
             const int row = static_cast<int>(++param_row);
             const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
@@ -495,7 +526,19 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
           open = false;
           break;
         }
-        open = !Store_Phase_Atoms(m, p, std::move(atoms), ok, "Some cells are undefined (II)", id);
+        std::vector<engine::run::Form_Factor_Table_Record> records;
+        const bool blocks_ok = Read_Sash_Blocks(Grid_Blocks, m, p, st.nat, st.sash_keys, records);
+        if (!ok || !blocks_ok) {
+          if (!ok) orbelin::messages::Error_Message_Box("Some cells are undefined (II)");
+          if (!blocks_ok) orbelin::messages::Error_Message_Box("Some cells are undefined (III)");
+          guikit::Dialog_Select(id);
+          break;
+        }
+        const auto old_end = m.Atoms.begin() + std::min(s + ph.Nat, static_cast<int>(m.Atoms.size()));
+        const std::vector<engine::run::Atom_Record> old_atoms(m.Atoms.begin() + std::min(s, static_cast<int>(m.Atoms.size())), old_end);
+        if (!Store_Phase_Atoms(m, p, std::move(atoms), true, "", id)) break;
+        Store_Sash_Records(m, p, old_atoms, Block_Atom_Rows(st.sash_keys), std::move(records));
+        open = false;
         break;
       }
       default: break;
