@@ -13,6 +13,7 @@
 #include "editor/dialogs/fourier_atoms_pages.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
+#include "editor/dialogs/hkl_shifts_page.h"
 #include "editor/dialogs/instrumental_page.h"
 #include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/output_dialog.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
   ed->Commands.Instrumental_Page = editor::dialogs::Instrumental_Page;
   ed->Commands.Further_Parameters_Page = editor::dialogs::Further_Params_Page;
+  ed->Commands.HKL_Shifts_Page = editor::dialogs::Hkl_Shifts_Page;
   ed->Commands.Intensities_Page = editor::dialogs::Intensities_Page;
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Restraints_Dialog = editor::dialogs::Restraints_Dialog;
