@@ -25,6 +25,7 @@
 #include "editor/dialogs/restraints_dialog.h"
 #include "editor/dialogs/rigid_atoms_page.h"
 #include "editor/dialogs/scattering_dialog.h"
+#include "editor/dialogs/size_strain_page.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/dialogs/template_dialog.h"
 #include "editor/editor_main.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   ed->Commands.Instrumental_Page = editor::dialogs::Instrumental_Page;
   ed->Commands.Further_Parameters_Page = editor::dialogs::Further_Params_Page;
   ed->Commands.HKL_Shifts_Page = editor::dialogs::Hkl_Shifts_Page;
+  ed->Commands.Size_Strain_Page = editor::dialogs::Size_Strain_Page;
   ed->Commands.Intensities_Page = editor::dialogs::Intensities_Page;
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Restraints_Dialog = editor::dialogs::Restraints_Dialog;
