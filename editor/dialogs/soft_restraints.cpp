@@ -193,7 +193,7 @@ void Fill_Soft_Restraint_Pages(const engine::run::PCR_Model& m, int tabs) {
   }
   if (Magnetic(ph)) {
     guikit::Tab_State(tabs, Page_Angles, guikit::Field_State::Disabled);
-    const int nm = std::min<int>({ph.Mom, static_cast<int>(ph.Moments.size()), Max_Count});
+    const int nm = std::min<int>({ph.Moment_Count, static_cast<int>(ph.Moments.size()), Max_Count});
     guikit::Put_Integer(Spin_Moments, std::max(nm, 0));
     Rows(Grid_Moments, nm);
     for (int r = 1; r <= nm; ++r) {
@@ -284,7 +284,7 @@ bool Read_Soft_Restraints(const engine::run::PCR_Model& m, engine::run::Phase_Re
   ph.Distances = std::move(distances);
   ph.Ang = static_cast<int>(angles.size());
   ph.Angles = std::move(angles);
-  ph.Mom = static_cast<int>(moments.size());
+  ph.Moment_Count = static_cast<int>(moments.size());
   ph.Moments = std::move(moments);
   return true;
 }

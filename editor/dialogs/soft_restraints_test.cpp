@@ -67,7 +67,7 @@ TEST_F(Soft_Restraints, DistancesAndAnglesOfPhaseOneGoBack) {
   EXPECT_EQ(a.Translation1, (engine::run::Vec3F{0, 0, 0}));
   EXPECT_FLOAT_EQ(a.Translation2[2], 1.0f);
   EXPECT_FLOAT_EQ(a.Angle, 109.5f);
-  EXPECT_EQ(Ph().Mom, 0);
+  EXPECT_EQ(Ph().Moment_Count, 0);
 }
 
 TEST_F(Soft_Restraints, BadCellsKeepTheDialogOpenAndStoreNothing) {
@@ -100,7 +100,7 @@ TEST_F(Soft_Restraints, AMagneticPhaseHasMomentsInsteadOfAngles) {
   script->Button(Restraints_Dialog_Id, 1, {{Moments, "0.1", 1, 3}});
   Restraints_Dialog(*ed);
   EXPECT_EQ(Boxes().back(), "Fields undefined");
-  ASSERT_EQ(Ph().Mom, 1);
+  ASSERT_EQ(Ph().Moment_Count, 1);
   EXPECT_EQ(Ph().Moments[0].Label, "Mn");
   EXPECT_FLOAT_EQ(Ph().Moments[0].Moment, 4.6f);
   EXPECT_EQ(Ph().Ang, 0);
