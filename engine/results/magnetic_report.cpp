@@ -361,7 +361,7 @@ void Write_Magnetic_Atom(Run_Context& rc, int phase, int atom) {
 
 void Write_Magnetic_Restraints(Run_Context& rc, int phase) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
-  if (ph.Mom == 0) return;
+  if (ph.Moment_Count == 0) return;  // no moment restraints
   const auto& rs = rc.State<refine::Restraint_State>();
   const refine::Restraint_Statistics st = phase <= static_cast<int>(rs.Phases.size())
                                               ? rs.Phases[static_cast<std::size_t>(phase - 1)].Moments

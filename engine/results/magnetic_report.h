@@ -31,7 +31,7 @@ void Write_Magnetic_Header(run::Run_Context& rc, int phase);
 const std::array<float, 6>& Magnetic_Phase_Cell(const run::PCR_Model& m, int phase);
 void Write_Magnetic_Atom(run::Run_Context& rc, int phase, int atom);
 // The statistics of the phase's moment restraints in the cycle (a phase
-// with Mom not 0), after its atoms: the count K, W = sum(r / sigma)^2 / K,
+// with moment restraints), after its atoms: the count K, W = sum(r / sigma)^2 / K,
 // SM = K Chi2 W against S2 = sum w (yobs - ycal)^2, and the rms of r.
 void Write_Magnetic_Restraints(run::Run_Context& rc, int phase);
 

@@ -467,7 +467,7 @@ TEST(CycleReport, MagneticRestraintStatistics) {
   auto& m = t.rc.Model;
   m.pattern(1).Flag = 0;
   m.phase(1).Jbt = 1;
-  m.phase(1).Mom = 2;
+  m.phase(1).Moment_Count = 2;
   auto& rs = t.rc.State<refine::Restraint_State>();
   rs.Phases.resize(1);
   rs.Phases[0].Moments = {2, 8.0f, 0.125f};
