@@ -1,5 +1,6 @@
 #include "engine/intensities/flipping.h"
 #include "engine/intensities/ratios.h"
+#include "engine/intensities/reflection_f2.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,40 @@ TEST(FlippingRatios, PolarisedExtinctionAndItsDerivatives) {
     }
     EXPECT_GT(moved, 1.0e-3) << "model " << model;
   }
+}
+
+// The two entries of the calculated value for the combined phase as
+// integrated intensities: an observed slot that is neither fitted nor a
+// half-wavelength source (ICOD 0, IWW 0) gets only the magnetic part from
+// Calc_Reflection_F2, a Laue row always the nuclear part too; neither gives
+// a flipping ratio to the Laue entry, and a modulated phase has no Laue
+// value.
+TEST(FlippingRatios, LaueEntryOfCombinedPhases) {
+  Flipping x;
+  auto& A = x.rc().Arrays;
+  const int i = x.rc().Dims.MaxREFLX;
+  const auto I = static_cast<std::size_t>(i);
+  const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, 1));
+  const std::array<int, 3> hkl{c.h, c.k, c.l};
+  const std::array<float, 3> h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+  const float s2 = 0.25f * (h[0] * h[0] / 16.0f + h[1] * h[1] / 25.0f + h[2] * h[2] / 36.0f);
+  const float ratio = Calc_Reflection_F2(x.rc(), 1, i, 1, hkl, 0, h, s2, false);
+  const float laue_flip = Squared_Structure_Factor(x.rc(), 1, i, 1, hkl, 0, h, s2, false);
+  x.pp().Itypdata = 0;
+  const float fitted = Calc_Reflection_F2(x.rc(), 1, i, 1, hkl, 0, h, s2, false);
+  EXPECT_FLOAT_EQ(laue_flip, fitted);  // no flipping ratio in the Laue entry
+  EXPECT_NE(ratio, fitted);
+  A.ICOD(I, 1) = 0;
+  A.IWW(I, 1) = 0;
+  const float magnetic = Calc_Reflection_F2(x.rc(), 1, i, 1, hkl, 0, h, s2, false);
+  const float laue = Squared_Structure_Factor(x.rc(), 1, i, 1, hkl, 0, h, s2, false);
+  EXPECT_FLOAT_EQ(laue, fitted);
+  EXPECT_GT(magnetic, 0.0f);
+  EXPECT_LT(magnetic, 0.5f * fitted);
+  const double FN2 = std::norm(x.FN(c.h, c.k, c.l));
+  EXPECT_NEAR(fitted - magnetic, FN2, 1e-4 * FN2);
+  x.m().phase(1).Jbt = 15;
+  EXPECT_EQ(Squared_Structure_Factor(x.rc(), 1, i, 1, hkl, 0, h, s2, false), 0.0f);
 }
 
 // Magnetic domains add their intensities, weighted by their populations:

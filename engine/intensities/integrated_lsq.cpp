@@ -241,7 +241,8 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
         for (int j = 0; j < P; ++j) acc[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)];
         calculated = true;
       } else {
-        const float F2 = Calc_Reflection_F2(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0);
+        const float F2 = laue ? Squared_Structure_Factor(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0)
+                              : Calc_Reflection_F2(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0);
         A.FF(I, N) = F2;
         s = scales.scale(d);
         lambda_i = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
@@ -315,7 +316,7 @@ void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>
         A.CORR(I, N) = 1.0f;
       } else {
         const Reflection_Geometry g = Reflection_Of(rc, f, n, i);
-        A.FF(I, N) = Calc_Reflection_F2(rc, n, i, f.phase, g.hkl, g.v, g.h, g.s2, false);
+        A.FF(I, N) = Squared_Structure_Factor(rc, n, i, f.phase, g.hkl, g.v, g.h, g.s2, false);
         Extinction_Factor(rc, n, i, f.phase, g.h, g.s2, A.REFS(I, run::Refs_Column::Alpha, N));
         u += static_cast<double>(pp.slot(Scale_Place(std::abs(icod))).value) * A.FF(I, N) * A.CORR(I, N);
       }

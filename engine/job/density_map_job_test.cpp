@@ -10,8 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/job/calculators.h"
-#include "engine/job/run_driver.h"
+#include "engine/job/job_test_support_test.h"
 #include "engine/refine/test_support_test.h"
 #include "orbelin/tables/element_table.h"
 #include "orbelin/tables/magnetic_ff_table.h"
@@ -78,18 +77,8 @@ TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
   dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "flip";
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
-  }
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   const std::string listing = dir.read("flip.out");
   EXPECT_NE(listing.find("   Scattering density from a p-orbital (l=1) \n"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" => Initial magnetic form-factor for atom: O1      DIPO\n"), std::string::npos);

@@ -152,13 +152,12 @@ void Refuse_Unsupported(Run_Context& rc) {
     const int jbt = std::abs(ph.Jbt);
     if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt));
-    // Nuclear and magnetic scatterers in one phase are not matched to Laue
-    // data.
-    if (jbt == 10 || jbt == 15)
+    // The Laue calculations have no value for modulated phases.
+    if (jbt == 15)
       for (int n = 1; n <= m.NPATT; ++n)
         if (m.phase_pattern(k, n).Contribution != 0 && m.pattern(n).Int && m.pattern(n).Uni == 10)
           refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) + " in the Laue pattern " +
-                 std::to_string(n) + " (combined models)");
+                 std::to_string(n) + " (modulated phases)");
     if (jbt == 6) {
       const std::string limit = detail::Mode_File_Limit_Fault(m, k);
       if (!limit.empty()) refuse(limit);

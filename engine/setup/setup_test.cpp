@@ -471,6 +471,13 @@ TEST(Setup, ChecksThatStopTheRun) {
        " Invalid range or step of a calculated pattern"},
       {"model no kernel calculates", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 7; },
        " Not available: phase 1 with Jbt = 7"},
+      {"modulated phase in Laue data",
+       [](Setup_Run& t) {
+         t.rc.Model.phase(1).Jbt = 15;
+         t.rc.Model.pattern(1).Int = true;
+         t.rc.Model.pattern(1).Uni = 10;
+       },
+       " Not available: phase 1 with Jbt = 15 in the Laue pattern 1 (modulated phases)"},
       {"object atom in a rigid-body phase",
        [](Setup_Run& t) {
          t.rc.Model.phase(1).Jbt = 4;
