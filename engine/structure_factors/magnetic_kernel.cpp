@@ -77,7 +77,14 @@ struct Magnetic_Work {
   std::vector<cplx> E, dE;            // per atom and operator: the phase terms
   std::vector<double> turn, expo;     // per operator: the turns and anisotropic exponents
   std::vector<CVec> basis;            // per set, operator and basis function: V_bk
+  std::vector<CVec> acc;              // per set and operator: sum over atoms
 };
+
+// a b written out: std::complex's own product checks for infinities and
+// NaNs on every call, which the kernels' loops cannot afford.
+inline cplx times(const cplx& a, const cplx& b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
 
 DMat to_double(const orbelin::Mat3I& r, int sign) {
   DMat d{};
@@ -453,37 +460,47 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   auto contributes = [&](const run::Atom_Record& a) {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   };
+  auto set_of = [&](const run::Atom_Record& a) { return std::clamp(a.Mag, 1, nset) - 1; };
+
   // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
-  // dE_g/dtheta_g.
-  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
-  // dE_g/dtheta_g, for every operator of atom j (at E[j nsym ..]): the
+  // dE_g/dtheta_g, for every atom j and operator g (at E[j nsym + g]): the
   // turns formed and reduced in double, their sines, cosines and the
-  // anisotropic factors four operators at a time in single precision.
-  w.E.resize(static_cast<std::size_t>(natm * nsym));
-  w.dE.resize(static_cast<std::size_t>(natm * nsym));
-  auto fill_terms = [&](int j, const run::Atom_Record& a, const std::array<double, 3>& x, int s) {
+  // anisotropic factors of all atoms in one pass, four at a time in single
+  // precision.  Atoms that do not contribute keep turn 0.
+  const std::size_t nterms = static_cast<std::size_t>(natm * nsym);
+  w.E.resize(nterms);
+  w.dE.resize(nterms);
+  w.turn.assign(nterms, 0.0);
+  w.expo.assign(nterms, 0.0);
+  bool any_aniso = false;
+  for (int j = 0; j < natm; ++j) {
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    if (!contributes(a)) continue;
+    const std::array<double, 3> x = position(a);
+    const int s = set_of(a);
     const double b11 = a.P(Atom_Column::Beta11), b22 = a.P(Atom_Column::Beta22), b33 = a.P(Atom_Column::Beta33),
                  b12 = a.P(Atom_Column::Beta12), b13 = a.P(Atom_Column::Beta13), b23 = a.P(Atom_Column::Beta23);
     const bool aniso = b11 != 0.0 || b22 != 0.0 || b33 != 0.0 || b12 != 0.0 || b13 != 0.0 || b23 != 0.0;
-    w.turn.resize(static_cast<std::size_t>(nsym));
-    w.expo.resize(static_cast<std::size_t>(nsym));
+    any_aniso = any_aniso || aniso;
+    double* turn = w.turn.data() + static_cast<std::size_t>(j * nsym);
+    double* expo = w.expo.data() + static_cast<std::size_t>(j * nsym);
     for (int g = 0; g < nsym; ++g) {
       const auto& q = w.hr[static_cast<std::size_t>(g)];
-      w.turn[static_cast<std::size_t>(g)] = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign +
-                                            w.ht[static_cast<std::size_t>(g)] + q[0] * x[0] + q[1] * x[1] +
-                                            q[2] * x[2];
+      turn[g] = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign + w.ht[static_cast<std::size_t>(g)] +
+                q[0] * x[0] + q[1] * x[1] + q[2] * x[2];
       if (aniso)
-        w.expo[static_cast<std::size_t>(g)] = -(b11 * q[0] * q[0] + b22 * q[1] * q[1] + b33 * q[2] * q[2] +
-                                                2.0 * (b12 * q[0] * q[1] + b13 * q[0] * q[2] + b23 * q[1] * q[2]));
+        expo[g] = -(b11 * q[0] * q[0] + b22 * q[1] * q[1] + b33 * q[2] * q[2] +
+                    2.0 * (b12 * q[0] * q[1] + b13 * q[0] * q[2] + b23 * q[1] * q[2]));
     }
-    phase_terms(w.turn.data(), aniso ? w.expo.data() : nullptr, nsym, sine,
-                w.E.data() + static_cast<std::size_t>(j * nsym), w.dE.data() + static_cast<std::size_t>(j * nsym));
-  };
-  auto set_of = [&](const run::Atom_Record& a) { return std::clamp(a.Mag, 1, nset) - 1; };
+  }
+  phase_terms(w.turn.data(), any_aniso ? w.expo.data() : nullptr, static_cast<int>(nterms), sine, w.E.data(),
+              w.dE.data());
 
+  // M = sum_j w_j sum_g M_g m_j E_jg = sum_g M_g A_g with A_g = sum_j w_j m_j
+  // E_jg summed per magnetic-matrix set: the matrices leave the atom loop.
   std::vector<double>& weight_no_occ = w.weight;
   weight_no_occ.assign(static_cast<std::size_t>(natm), 0.0);
-  CVec M{};
+  w.acc.assign(static_cast<std::size_t>(nsym * nset), CVec{});
   Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
@@ -493,18 +510,22 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
     const double wa = wno * a.P(Atom_Column::Occ);
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
-    CVec mc{};
-    for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
-    const std::array<double, 3> x = position(a);
+    CVec u{};
+    for (std::size_t i = 0; i < 3; ++i)
+      u[i] = wa * (sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0));
     const int s = set_of(a);
-    fill_terms(j, a, x, s);
     const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
-    for (int g = 0; g < nsym; ++g) {
-      const cplx E = Ej[g];
-      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
-      for (std::size_t i = 0; i < 3; ++i) M[i] += wa * (Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2]) * E;
-    }
+    CVec* A = w.acc.data() + static_cast<std::size_t>(s * nsym);
+    for (int g = 0; g < nsym; ++g)
+      for (std::size_t i = 0; i < 3; ++i) A[g][i] += times(u[i], Ej[g]);
   }
+  CVec M{};
+  for (int s = 0; s < nset; ++s)
+    for (int g = 0; g < nsym; ++g) {
+      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      const CVec& A = w.acc[static_cast<std::size_t>(s * nsym + g)];
+      for (std::size_t i = 0; i < 3; ++i) M[i] += Mg[i][0] * A[0] + Mg[i][1] * A[1] + Mg[i][2] * A[2];
+    }
 
   const Perpendicular_Square perp = perpendicular_square(M, h, pp.Phase_Cell, s2);
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
@@ -516,63 +537,76 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
 
+  // d(result) = 2 mult Re(sum_i conj(W_i) dM_i) with dM = sum over atoms and
+  // operators of M_g dm E_g-like terms: contracting W with each magnetic
+  // matrix first, WM_g[c] = sum_i conj(W_i) M_g[i][c], leaves per atom and
+  // operator the scalar z_g = WM_g . m and the three WM_g[c].
   const CVec& W = perp.W;
-  auto dres = [&](const CVec& dM) {
-    double s = 0.0;
-    for (std::size_t i = 0; i < 3; ++i) s += (std::conj(W[i]) * dM[i]).real();
-    return 2.0 * s * mult;
-  };
+  w.acc.assign(static_cast<std::size_t>(nsym * nset), CVec{});
+  for (int g = 0; g < nsym; ++g)
+    for (int s = 0; s < nset; ++s) {
+      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      CVec& wm = w.acc[static_cast<std::size_t>(s * nsym + g)];
+      for (std::size_t c = 0; c < 3; ++c)
+        wm[c] = std::conj(W[0]) * Mg[0][c] + std::conj(W[1]) * Mg[1][c] + std::conj(W[2]) * Mg[2][c];
+    }
   auto add = [&](const run::Atom_Record& a, int column, double d) {
     const run::Param_Slot& ps = a.slot_at(column);
     if (ps.number == 0) return;
     arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
   };
+  const double two_mult = 2.0 * mult;
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     if (!contributes(a)) continue;
-    // The sums with the weight without the occupancy: Mo (the atom's M / Occ),
-    // its derivatives by theta through x and MagPh, and the column sums
-    // Cs[i][c] = sum_g M_g[i][c] E_g of the moment derivatives.
     const double wno = weight_no_occ[static_cast<std::size_t>(j)];
     const double occ = a.P(Atom_Column::Occ);
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
     CVec mc{};
     for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
     const int s = set_of(a);
-    CVec Mo{}, dMx[3]{}, dMph{};
-    std::array<std::array<cplx, 3>, 3> Cs{};
     const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
     const cplx* dEj = w.dE.data() + static_cast<std::size_t>(j * nsym);
+    const CVec* WM = w.acc.data() + static_cast<std::size_t>(s * nsym);
+    // Sums over the operators: Re(z E) (the atom's M / Occ), Re(z dE) q_c
+    // and Re(z dE) (position and MagPh), and sum E WM[c] (the moments).
+    double so = 0.0, sph = 0.0;
+    std::array<double, 3> sx{};
+    CVec sm{};
     for (int g = 0; g < nsym; ++g) {
       const cplx E = Ej[g], dE = dEj[g];
-      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      const CVec& wm = WM[g];
+      const cplx z = times(wm[0], mc[0]) + times(wm[1], mc[1]) + times(wm[2], mc[2]);
+      so += z.real() * E.real() - z.imag() * E.imag();
+      const double zd = z.real() * dE.real() - z.imag() * dE.imag();
       const auto& q = w.hr[static_cast<std::size_t>(g)];
-      for (std::size_t i = 0; i < 3; ++i) {
-        const cplx v = Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2];
-        Mo[i] += wno * v * E;
-        const cplx vd = wno * occ * v * dE;
-        for (std::size_t c = 0; c < 3; ++c) dMx[c][i] += vd * (two_pi * q[c]);
-        dMph[i] += vd * (two_pi * vf.ksign);
-        for (std::size_t c = 0; c < 3; ++c) Cs[i][c] += wno * occ * Mg[i][c] * E;
+      for (std::size_t c = 0; c < 3; ++c) {
+        sx[c] += zd * q[c];
+        sm[c] += times(wm[c], E);
       }
+      sph += zd;
     }
-    turn_by_record(opt, dMx);
-    for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dMx[c]));
-    CVec dB{};
-    for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Mo[i];
-    add(a, 4, dres(dB));
-    add(a, 5, dres(Mo));
-    // Moments: d M / d Mr_c = Cs[.][c]; d M / d Mi_c = -i sigma Cs[.][c]
-    // (ICENT 1; Mi does not enter at ICENT 2).
-    auto column = [&](std::size_t c, cplx factor) {
-      CVec d{};
-      for (std::size_t i = 0; i < 3; ++i) d[i] = factor * Cs[i][c];
-      return dres(d);
-    };
+    const double wo = wno * occ, wt = two_pi * wo;
+    // Positions, turned back by a record with a shift (d/dx = X^T d/dx').
+    std::array<double, 3> dx{};
+    for (std::size_t c = 0; c < 3; ++c) dx[c] = two_mult * wt * sx[c];
+    if (opt.Record != nullptr && opt.Shift != nullptr) {
+      const auto& X = *opt.Record;
+      std::array<double, 3> t{};
+      for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t r = 0; r < 3; ++r) t[c] += static_cast<double>(X[r][c]) * dx[r];
+      dx = t;
+    }
+    for (int c = 0; c < 3; ++c) add(a, 1 + c, dx[static_cast<std::size_t>(c)]);
+    const double d_occ = two_mult * wno * so;
+    add(a, 4, -static_cast<double>(s2) * occ * d_occ);
+    add(a, 5, d_occ);
+    // Moments: d M / d Mr_c = sum_g M_g[.][c] E_g wo; d M / d Mi_c the same
+    // times -i sigma (ICENT 1; Mi does not enter at ICENT 2).
     std::array<double, 3> dr{}, di{};
     for (std::size_t c = 0; c < 3; ++c) {
-      dr[c] = column(c, 1.0);
-      di[c] = sine ? column(c, cplx(0.0, -sigma)) : 0.0;
+      dr[c] = two_mult * wo * sm[c].real();
+      di[c] = sine ? two_mult * wo * sigma * sm[c].imag() : 0.0;
     }
     if (model == Moment_Model::Axis) {
       for (int c = 0; c < 3; ++c) {
@@ -591,7 +625,7 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
         if (slots.im[q] != 0) add(a, slots.im[q], si);
       }
     }
-    add(a, 12, dres(dMph));
+    add(a, 12, two_mult * wt * vf.ksign * sph);
   }
   return static_cast<float>(result);
 }
