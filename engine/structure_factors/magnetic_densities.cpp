@@ -173,19 +173,6 @@ void put_text(std::ostream& out, std::string text, std::size_t n) {
 
 }  // namespace
 
-bool Is_Density_Map_Type(const std::string& typ) {
-  const std::string t = upper4(typ);
-  return t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "OCTU" || t == "DISP" || t == "MULT" || t == "MPOL";
-}
-
-std::array<float, 9> Local_Frame_Matrix(const run::PCR_Model& m, const run::Atom_Record& at) {
-  if (at.Spc >= 1 && at.Spc <= static_cast<int>(m.Local_Frames.size())) {
-    const run::Local_Frame_Record& f = m.Local_Frames[static_cast<std::size_t>(at.Spc - 1)];
-    if (std::any_of(f.Matrix.begin(), f.Matrix.end(), [](float v) { return v != 0.0f; })) return f.Matrix;
-  }
-  return {1, 0, 0, 0, 1, 0, 0, 0, 1};
-}
-
 void Add_Model_Density(run::Run_Context& rc, int phase, int atom, Density_Grid& raw) {
   const run::PCR_Model& m = rc.Model;
   const run::Atom_Record& at = m.atom(atom);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/run/boxes.h"
-#include "engine/structure_factors/magnetic_densities.h"
+#include "engine/structure_factors/density_atoms.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/reflections/reflection_records.h"

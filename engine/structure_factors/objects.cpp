@@ -1,12 +1,11 @@
 #include "engine/structure_factors/objects.h"
 
-#include "engine/structure_factors/magnetic_densities.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/run/slots.h"
+#include "engine/structure_factors/density_atoms.h"
 #include "orbelin/reflections/cubic_harmonics.h"
 #include "orbelin/reflections/spherical_bessel.h"
 #include "orbelin/reflections/spherical_harmonics.h"
