@@ -322,11 +322,7 @@ bool Is_Oriented_Object_Type(std::string_view typ) {
   return typ == "CYLI" || typ == "PARA" || typ == "ELLI" || typ == "SASH";
 }
 
-bool Is_Object_Type(std::string_view typ) {
-  for (const char* t : {"SPHS", "ANOM", "SPHE", "CYLI", "PARA", "ELLI", "SASH"})
-    if (typ == t) return true;
-  return false;
-}
+bool Is_Object_Type(std::string_view typ) { return run::Is_Object_Typ(typ); }
 
 void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss, const Vec3& h,
                         double& fr, double& fi, std::array<double, 64>* dfr, std::array<double, 64>* dfi,
