@@ -293,8 +293,7 @@ struct Object_Body {
   std::vector<Frame_Link> links;
 };
 struct Phase_Object_Bodies {
-  long generation = -1;
-  std::vector<Object_Body> atoms;
+  std::vector<Object_Body> atoms;  // formed with the placement
 };
 struct Object_Bodies {
   std::vector<Phase_Object_Bodies> phases;  // phase k at k - 1
