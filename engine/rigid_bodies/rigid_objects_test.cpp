@@ -70,13 +70,15 @@ std::vector<Op> operators_of(const std::string& group) {
 
 // One atom of the rigid phase: label, type (an object type or a species),
 // internal coordinates (group atoms) or place (free atoms), the object's
-// columns FF1.. from column 19.
+// columns FF1.. from column 19, the Z-matrix references of a member of a
+// molecule group.
 struct Atom_Def {
   std::string label, type;
   std::array<float, 3> xyz{};
   float b = 0.5f, occ = 1.0f;
   std::vector<float> ff;
   std::array<double, 6> beta{};
+  std::array<int, 3> zref{};
 };
 // The first atom of a group: P6, Theta, Phi, Chi, origin, slot 16.
 struct Group_Def {
@@ -98,8 +100,9 @@ struct Model_Def {
 // Ellipsoids, a cylinder, a harmonic shell and a spherical shell in a
 // main group, a box on a satellite hanging on one reference atom, an
 // ellipsoid on a satellite turned by the direction between two reference
-// atoms, a free ellipsoid and a free anisotropic point atom; with tls a
-// TLS group holding a cylinder.
+// atoms, an ellipsoid and a cylinder in a Z-matrix group, a free ellipsoid
+// and a free anisotropic point atom; with tls a TLS group holding a
+// cylinder.
 Model_Def model(const std::string& group, bool tls) {
   Model_Def d;
   d.group = group;
@@ -121,10 +124,15 @@ Model_Def model(const std::string& group, bool tls) {
       {"W2", "PARA", {1.6f, 2.2f, 1.1f}, 0.8f, 0.9f, para, {}},
       {"V1", "O", {1.2f, 1.1f, 0.5f}, 0.9f, 1.0f, {}, {}},
       {"V2", "ELLI", {1.5f, 0.4f, 2.5f}, 0.8f, 0.85f, elli, {}},
+      {"Z1", "O", {0.0f, 0.0f, 0.0f}, 0.7f, 1.0f, {}, {}},
+      {"Z2", "O", {1.45f, 0.0f, 0.0f}, 0.8f, 1.0f, {}, {}, {1, 0, 0}},
+      {"Z3", "ELLI", {1.5f, 1.9f, 0.0f}, 0.6f, 0.9f, elli, {}, {2, 1, 0}},
+      {"Z4", "CYLI", {1.4f, 1.8f, 1.1f}, 0.7f, 0.8f, cyli, {}, {3, 2, 1}},
   };
   d.groups = {{"Q1", 1.0f, 0.7f, 1.1f, -0.4f, {0.45f, 0.52f, 0.61f}, 0.0f},
               {"W1", 2.01f, 0.0f, 0.0f, 0.35f, {}, 4.0f},
-              {"V1", 2.01f, 0.0f, 0.0f, -0.6f, {}, 5.04f}};
+              {"V1", 2.01f, 0.0f, 0.0f, -0.6f, {}, 5.04f},
+              {"Z1", 4.0f, 0.9f, -0.7f, 0.4f, {0.3f, 0.7f, 0.15f}, 0.0f}};
   if (tls) {
     d.atoms.push_back({"T1", "O", {0.0f, 0.0f, 0.0f}, 0.7f, 1.0f, {}, {}});
     d.atoms.push_back({"T2", "CYLI", {1.6f, 0.9f, 1.7f}, 0.6f, 0.9f, cyli, {}});
@@ -220,6 +228,7 @@ struct Rigid_Model {
         at.N_t = 0;
         at.KIND() = 1;
         for (int k = 0; k < 3; ++k) at.P_at(9 + k) = a.xyz[static_cast<std::size_t>(k)];
+        for (int k = 0; k < 3; ++k) at.P_at(6 + k) = static_cast<float>(a.zref[static_cast<std::size_t>(k)]);
       }
       if (!a.ff.empty()) make_object(m, f, n, a.type, a.ff);
       if (a.type == "SASH") at.Spc = 1;
@@ -403,6 +412,9 @@ TEST(RigidObjects, DerivativesMatchCentralDifferences) {
       {"W2", {10, 19, 23, 26, 27, 28, 29, 30}},
       {"V1", {15}},
       {"V2", {10, 19, 26, 27, 28}},
+      {"Z1", {7, 8, 15, 12, 13, 14}},
+      {"Z3", {9, 10, 19, 26, 27, 28}},
+      {"Z4", {9, 10, 11, 19, 21, 29}},
       {"T1", {7, 8, 15, 12}},
       {"T2", {9, 19, 26, 29}},
   };
