@@ -97,8 +97,9 @@ struct Model_Def {
   std::vector<float> tls;
 };
 
-// Ellipsoids, a cylinder, a harmonic shell and a spherical shell in a
-// main group, a box on a satellite hanging on one reference atom, an
+// Ellipsoids, a cylinder, a harmonic shell, a spherical shell and
+// dispersion terms (a large f'') in a main group, a box and a sphere on a
+// satellite hanging on one reference atom, an
 // ellipsoid on a satellite turned by the direction between two reference
 // atoms, an ellipsoid and a cylinder in a Z-matrix group, a free ellipsoid
 // and a free anisotropic point atom; with tls a TLS group holding a
@@ -120,8 +121,10 @@ Model_Def model(const std::string& group, bool tls) {
       {"Q4", "CYLI", {2.1f, 1.2f, 2.3f}, 0.6f, 0.8f, cyli, {}},
       {"Q5", "SASH", {1.9f, 2.6f, -1.4f}, 0.5f, 0.7f, sash, {}},
       {"Q6", "SPHS", {1.2f, 0.6f, 3.9f}, 0.4f, 0.6f, {1.1f, 3.0f}, {}},
+      {"Q7", "ANOM", {-1.3f, 0.9f, 1.7f}, 0.6f, 0.9f, {0.8f, 3.5f}, {}},
       {"W1", "O", {1.3f, 0.8f, 0.4f}, 0.9f, 1.0f, {}, {}},
       {"W2", "PARA", {1.6f, 2.2f, 1.1f}, 0.8f, 0.9f, para, {}},
+      {"W3", "SPHE", {-0.9f, 1.4f, 0.6f}, 0.7f, 0.8f, {1.3f, 6.0f, 1.0f}, {}},
       {"V1", "O", {1.2f, 1.1f, 0.5f}, 0.9f, 1.0f, {}, {}},
       {"V2", "ELLI", {1.5f, 0.4f, 2.5f}, 0.8f, 0.85f, elli, {}},
       {"Z1", "O", {0.0f, 0.0f, 0.0f}, 0.7f, 1.0f, {}, {}},
@@ -408,8 +411,10 @@ TEST(RigidObjects, DerivativesMatchCentralDifferences) {
       {"Q4", {19, 20, 21, 26, 27, 28, 29}},
       {"Q5", {9, 19, 20, 21, 23, 25}},
       {"Q6", {9, 19, 20}},
+      {"Q7", {9, 19, 20}},
       {"W1", {15}},
       {"W2", {10, 19, 23, 26, 27, 28, 29, 30}},
+      {"W3", {10, 19, 20}},
       {"V1", {15}},
       {"V2", {10, 19, 26, 27, 28}},
       {"Z1", {7, 8, 15, 12, 13, 14}},
