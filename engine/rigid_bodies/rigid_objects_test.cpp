@@ -397,7 +397,7 @@ TEST(RigidObjects, EqualTheExpandedStructureWithEveryOperatorByHand) {
 // central difference of the kernel's value, acentric and with the centre
 // left out, in the Friedel and the exact case; the single-precision
 // kernel's derivatives are the same.
-TEST(RigidObjects, DerivativesMatchCentralDifferences) {
+void Expect_Derivatives_Match_Central_Differences(const std::string& group) {
   struct Item {
     std::string label;
     std::vector<int> slots;
@@ -423,67 +423,76 @@ TEST(RigidObjects, DerivativesMatchCentralDifferences) {
       {"T1", {7, 8, 15, 12}},
       {"T2", {9, 19, 26, 29}},
   };
-  for (const std::string group : {"P 1 21 1", "P 1 21/c 1"})
-    for (const bool exact : {false, true}) {
-      SCOPED_TRACE(group + (exact ? " exact" : " friedel"));
-      Rigid_Model rig(model(group, true));
-      run::PCR_Model& m = rig.sc->m();
-      m.phase_pattern(1, 1).Irf = exact ? 4 : 0;
-      struct Place {
-        int atom, slot;  // atom 0: a phase slot
-      };
-      std::vector<Place> places;
-      for (const Item& it : items)
-        for (int slot : it.slots) places.push_back({rig.atom(it.label), slot});
-      for (int k : {1, 4, 7, 12, 14, 18, 20}) places.push_back({0, TLS_Slot_Base + k});
-      auto slot_of = [&](const Place& p) -> run::Param_Slot& {
-        return p.atom != 0 ? m.atom(p.atom).slot_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot);
-      };
-      auto value_of = [&](const Place& p) -> float& {
-        return p.atom != 0 ? m.atom(p.atom).P_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot).value;
-      };
-      int n = 0;
-      for (const Place& p : places) {
-        slot_of(p).number = ++n;
-        slot_of(p).code = 1.0f;
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(group + (exact ? " exact" : " friedel"));
+    Rigid_Model rig(model(group, true));
+    run::PCR_Model& m = rig.sc->m();
+    m.phase_pattern(1, 1).Irf = exact ? 4 : 0;
+    struct Place {
+      int atom, slot;  // atom 0: a phase slot
+    };
+    std::vector<Place> places;
+    for (const Item& it : items)
+      for (int slot : it.slots) places.push_back({rig.atom(it.label), slot});
+    for (int k : {1, 4, 7, 12, 14, 18, 20}) places.push_back({0, TLS_Slot_Base + k});
+    auto slot_of = [&](const Place& p) -> run::Param_Slot& {
+      return p.atom != 0 ? m.atom(p.atom).slot_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot);
+    };
+    auto value_of = [&](const Place& p) -> float& {
+      return p.atom != 0 ? m.atom(p.atom).P_at(p.slot)
+                         : m.phase_pattern(1, 1).slot_at(p.slot).value;
+    };
+    int n = 0;
+    for (const Place& p : places) {
+      slot_of(p).number = ++n;
+      slot_of(p).code = 1.0f;
+    }
+    m.NPARAM = n;
+    auto& deriv = rig.sc->rc().Arrays;
+    for (std::size_t r = 1; r < reflections.size(); r += 3) {
+      const auto& h = reflections[r];
+      const float s2 = s2_of(rig.f.cell, h);
+      for (int k = 1; k <= n; ++k) deriv.DERIV(k) = 0.0f;
+      rig.value(h, s2, false);
+      std::vector<double> single(static_cast<std::size_t>(n));
+      for (int k = 1; k <= n; ++k) single[static_cast<std::size_t>(k - 1)] = deriv.DERIV(k);
+      for (int k = 1; k <= n; ++k) deriv.DERIV(k) = 0.0f;
+      const double f = rig.value(h, s2);
+      std::vector<double> d(static_cast<std::size_t>(n));
+      for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = deriv.DERIV(k);
+      m.NPARAM = 0;
+      for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& p = places[i];
+        float& v = value_of(p);
+        const float v0 = v;
+        const float step = p.atom == 0                                   ? 4e-3f
+                           : p.slot >= 13 && p.slot <= 18 && p.atom == 1 ? 1e-3f
+                                                                         : 8e-3f;
+        auto central = [&](float hstep) {
+          v = v0 + hstep;
+          const double up = rig.value(h, s2);
+          v = v0 - hstep;
+          const double down = rig.value(h, s2);
+          v = v0;
+          return (up - down) / (2.0 * static_cast<double>(hstep));
+        };
+        const double numeric = (4.0 * central(0.5f * step) - central(step)) / 3.0;
+        const std::string what = (p.atom != 0 ? m.atom(p.atom).Label : std::string("TLS")) +
+                                 " slot " + std::to_string(p.slot) + " hkl " +
+                                 std::to_string(h[0]) + std::to_string(h[1]) + std::to_string(h[2]);
+        EXPECT_NEAR(d[i], numeric, 3e-3 * std::abs(numeric) + 3e-5 * f + 2e-2) << what;
+        EXPECT_NEAR(single[i], d[i], 1e-3 * std::abs(d[i]) + 1e-5 * f + 2e-2) << what;
       }
       m.NPARAM = n;
-      auto& deriv = rig.sc->rc().Arrays;
-      for (std::size_t r = 1; r < reflections.size(); r += 3) {
-        const auto& h = reflections[r];
-        const float s2 = s2_of(rig.f.cell, h);
-        for (int k = 1; k <= n; ++k) deriv.DERIV(k) = 0.0f;
-        rig.value(h, s2, false);
-        std::vector<double> single(static_cast<std::size_t>(n));
-        for (int k = 1; k <= n; ++k) single[static_cast<std::size_t>(k - 1)] = deriv.DERIV(k);
-        for (int k = 1; k <= n; ++k) deriv.DERIV(k) = 0.0f;
-        const double f = rig.value(h, s2);
-        std::vector<double> d(static_cast<std::size_t>(n));
-        for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = deriv.DERIV(k);
-        m.NPARAM = 0;
-        for (std::size_t i = 0; i < places.size(); ++i) {
-          const Place& p = places[i];
-          float& v = value_of(p);
-          const float v0 = v;
-          const float step = p.atom == 0 ? 4e-3f : p.slot >= 13 && p.slot <= 18 && p.atom == 1 ? 1e-3f : 8e-3f;
-          auto central = [&](float hstep) {
-            v = v0 + hstep;
-            const double up = rig.value(h, s2);
-            v = v0 - hstep;
-            const double down = rig.value(h, s2);
-            v = v0;
-            return (up - down) / (2.0 * static_cast<double>(hstep));
-          };
-          const double numeric = (4.0 * central(0.5f * step) - central(step)) / 3.0;
-          const std::string what = (p.atom != 0 ? m.atom(p.atom).Label : std::string("TLS")) + " slot " +
-                                   std::to_string(p.slot) + " hkl " + std::to_string(h[0]) + std::to_string(h[1]) +
-                                   std::to_string(h[2]);
-          EXPECT_NEAR(d[i], numeric, 3e-3 * std::abs(numeric) + 3e-5 * f + 2e-2) << what;
-          EXPECT_NEAR(single[i], d[i], 1e-3 * std::abs(d[i]) + 1e-5 * f + 2e-2) << what;
-        }
-        m.NPARAM = n;
-      }
     }
+  }
+}
+
+TEST(RigidObjects, DerivativesMatchCentralDifferencesAcentric) {
+  Expect_Derivatives_Match_Central_Differences("P 1 21 1");
+}
+TEST(RigidObjects, DerivativesMatchCentralDifferencesWithTheCentreLeftOut) {
+  Expect_Derivatives_Match_Central_Differences("P 1 21/c 1");
 }
 
 }  // namespace
