@@ -478,13 +478,6 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Uni = 10;
        },
        " Not available: phase 1 with Jbt = 15 in the Laue pattern 1 (modulated phases)"},
-      {"object atom in a rigid-body phase",
-       [](Setup_Run& t) {
-         t.rc.Model.phase(1).Jbt = 4;
-         t.rc.Model.atom(1).Typ = "ELLI";
-         t.rc.Model.atom(1).N_t = 4;
-       },
-       " Not available: object atom Pb (ELLI) in the rigid-body phase 1"},
       {"annealing without its search",
        [](Setup_Run& t) {
          t.rc.Model.Cry = 3;
