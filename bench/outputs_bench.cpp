@@ -7,8 +7,10 @@
 //   QUORVANE_FILTER_PEER); goal at most 1.
 // - The powder-profile CIF of a 20000-point pattern with 2000 reflections.
 //   ratio_over_one_write: its time over writing the same bytes to the same
-//   file with one stream write (each side opens, writes and closes the
-//   file); goal at most 3.  cpu_ratio: the same with the thread's CPU time
+//   file with one stream write (each side creates, writes and closes the
+//   file; the file is removed, untimed, before each side, so that neither
+//   waits on the file system's write-out of the other's file); goal at most
+//   3.  cpu_ratio: the same with the thread's CPU time
 //   (less moved by other work on the machine and by the disk); text_ms: the
 //   text alone, to a stream that drops it.
 #include <benchmark/benchmark.h>
@@ -116,6 +118,9 @@ void BM_ProfileCIF(benchmark::State& state) {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
   };
   for (auto _ : state) {
+    // Each side writes a new file: the truncation of the other side's file,
+    // whose pages the file system may still be writing out, is not timed.
+    std::filesystem::remove(file);
     auto t0 = Clock::now();
     double c0 = thread_cpu();
     {
@@ -124,6 +129,7 @@ void BM_ProfileCIF(benchmark::State& state) {
     }
     cpu_write = std::min(cpu_write, thread_cpu() - c0);
     best_write = std::min(best_write, std::chrono::duration<double>(Clock::now() - t0).count());
+    std::filesystem::remove(file);
     t0 = Clock::now();
     c0 = thread_cpu();
     outputs::Write_Profile_CIF(rc, file, 1);

@@ -272,13 +272,17 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   const float zero_i = pat.Uni == 1 ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
   const float dtt1 = pat.Eff_Dtt1;
   int written = 0;
-  // The rest of the file is made in place in blocks of about 750 lines,
-  // each written with one call: a point line has at most 6 + 3 + 8 + 3
-  // columns of the abscissa, 30 of the observation, 1 + 18 + 18 and the
-  // line end; a reflection line at most 3 x 7 + 3 + 3 + 5 + 14 + 14 + 8 + 10
-  // and the line end; the other lines fewer than 2048 characters.
-  constexpr std::size_t max_line = 128, block_lines = 750;
+  // The rest of the file is made in place and written with one call per
+  // block of at most 32768 lines (the whole of it for most patterns; a write
+  // per block of a few hundred lines took an eighth longer): a point line
+  // has at most 6 + 3 + 8 + 3 columns of the abscissa, 30 of the
+  // observation, 1 + 18 + 18 and the line end; a reflection line at most
+  // 3 x 7 + 3 + 3 + 5 + 14 + 14 + 8 + 10 and the line end; the other lines
+  // fewer than 2048 characters.
   const int nref = results::Pattern_Reflection_Count(rc, p);
+  constexpr std::size_t max_line = 128;
+  const std::size_t block_lines =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(pat.NPTS, 0) + std::max(nref, 0)) + 32, 64, 32768);
   const std::unique_ptr<char[]> text(new char[block_lines * max_line + 2048]);
   char* at = text.get();
   char* const refill = text.get() + (block_lines - 1) * max_line;

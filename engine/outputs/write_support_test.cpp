@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -84,6 +86,36 @@ TEST(WriteSupport, ValueSigmaFieldIsTheLibraryText) {
         const std::string got(buf, Put_Value_Sigma(buf, v, s, length));
         EXPECT_EQ(got, std::string(orbelin::text::Trim_Right(t))) << v << " +- " << s << " in " << length;
       }
+}
+
+
+// The fast paths of the fields against the library's texts over values of
+// every size the loops meet (single precision, 10^-6 to 10^12, both signs),
+// counts and uncertainties from one part in 10^7 to ten times the value.
+TEST(WriteSupport, FieldsAgreeWithTheLibraryOverASweep) {
+  std::mt19937 gen(20260417);
+  std::uniform_real_distribution<double> exponent(-6.0, 12.0), unit(0.0, 1.0), su_exponent(-7.0, 1.0);
+  for (int k = 0; k < 4000; ++k) {
+    const float v = static_cast<float>((unit(gen) < 0.3 ? -1.0 : 1.0) * std::pow(10.0, exponent(gen)));
+    char buf[64];
+    auto check = [&](char* end, int w, int d) {
+      EXPECT_EQ(std::string(buf, end), orbelin::text::Write_F(v, w, d)) << v << " F" << w << "." << d;
+    };
+    check(Put_Fixed<8, 4>(buf, v), 8, 4);
+    check(Put_Fixed<18, 4>(buf, v), 18, 4);
+    check(Put_Fixed<12, 4>(buf, v), 12, 4);
+    check(Put_Fixed<7, 2>(buf, v), 7, 2);
+    check(Put_Fixed<14, 4>(buf, v), 14, 4);
+    check(Put_Fixed<10, 5>(buf, v), 10, 5);
+    const auto i = static_cast<long long>(v);
+    EXPECT_EQ(std::string(buf, Put_Int<6>(buf, i)), orbelin::text::Write_I(i, 6)) << i;
+    const float s = static_cast<float>(std::fabs(v) * std::pow(10.0, su_exponent(gen)));
+    for (std::size_t length : {30u, 12u}) {
+      const std::string t = orbelin::text::Value_Sigma_Text(v, s, length);
+      EXPECT_EQ(std::string(buf, Put_Value_Sigma(buf, v, s, length)), std::string(orbelin::text::Trim_Right(t)))
+          << v << " +- " << s << " in " << length;
+    }
+  }
 }
 
 }  // namespace
