@@ -385,10 +385,12 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
 }
 
 bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p) {
-  // A point loop of many short lines goes to the file in large blocks.
-  std::vector<char> block(std::size_t{1} << 18);
+  // The heading's lines gather in the stream's buffer; the loops go to the
+  // file in blocks of their own, each with the buffer in one call.
+  constexpr std::size_t buffer_size = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   std::ofstream out;
-  out.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
+  out.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(buffer_size));
   out.open(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
     run::Write_Msg(rc, " => Error opening file: " + file);

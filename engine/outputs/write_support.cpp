@@ -56,6 +56,51 @@ char* Put_Value_Sigma_Text(char* at, float value, float sigma, std::size_t lengt
   return std::copy_n(trimmed.data(), std::min(trimmed.size(), length), at);
 }
 
+char* Put_Value_Sigma_General(char* at, float value, float sigma, std::size_t length) {
+  // The common case (a finite value, an uncertainty of at most 9 decimals)
+  // as Value_Sigma_Text builds it: the uncertainty scaled by 10^nd up to at
+  // least 2, a blank or the sign, the value's digits with nd decimals (no
+  // point when nd is 0), and the rounded uncertainty in brackets when it
+  // fits, "(*)" when not; cut to the length.
+  static constexpr float Float_Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+  const float s = std::fabs(sigma);
+  int nd = 0;
+  float scaled = s;
+  while (scaled < 2.0f && nd < 10) {
+    ++nd;
+    if (nd <= 9) scaled = s * Float_Powers[nd];
+  }
+  unsigned long long r = 0;
+  if (!(s >= 1.0e-7f && nd <= 9 && scaled < 1.0e15f && detail::Exact_Scaled(static_cast<double>(value), nd, r)))
+    return Put_Value_Sigma_Text(at, value, sigma, length);
+  const int whole = r < detail::Integer_Powers[nd] ? 1 : detail::Digit_Count(r) - nd;
+  // llround of a positive float: exact in double with the half added.
+  auto u = static_cast<unsigned long long>(static_cast<double>(scaled) + 0.5);
+  const std::size_t nv = 1 + static_cast<std::size_t>(whole + (nd > 0 ? 1 + nd : 0));
+  const std::size_t nu = static_cast<std::size_t>(detail::Digit_Count(u));
+  const bool fits = nv + 1 + nu + 1 <= length;
+  const std::size_t n = nv + (fits ? nu + 2 : 3);
+  char t[48];
+  char* const full = n <= length ? at : t;  // in place unless cut
+  char* q = full + n;
+  *--q = ')';
+  if (fits) {
+    q = detail::Digits_Back(q, u, static_cast<int>(nu));
+  } else {
+    *--q = '*';
+  }
+  *--q = '(';
+  if (nd > 0) {
+    q = detail::Digits_Back(q, r, nd);
+    *--q = '.';
+  }
+  q = detail::Digits_Back(q, r, whole);
+  *--q = value < 0 ? '-' : ' ';
+  if (full == at) return at + n;
+  std::memcpy(at, t, length);
+  return at + length;
+}
+
 void Append_F(std::string& line, double value, int width, int decimals) {
   if (width < 1) return;
   const std::size_t old = line.size();

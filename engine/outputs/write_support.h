@@ -1,8 +1,10 @@
 #pragma once
 // Small pieces shared by the writers of this group: integer fields in a row,
 // values written a fixed number per line, and a read of the reflection table.
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -29,10 +31,15 @@ void Append_I(std::string& line, long long value, int width);
 char* Put_F(char* at, double value, int width, int decimals);
 char* Put_I(char* at, long long value, int width);
 // The text of orbelin::text::Value_Sigma_Text(value, sigma, length) written
-// at `at` without trailing blanks, returning the end (inline below).
+// at `at` without trailing blanks, returning the end (inline below).  It
+// may store up to 32 characters from `at`, or `length` if more, whatever
+// the length of the text: the caller gives that room.
 inline char* Put_Value_Sigma(char* at, float value, float sigma, std::size_t length);
 // Put_Value_Sigma by the library's text.
 char* Put_Value_Sigma_Text(char* at, float value, float sigma, std::size_t length);
+// Put_Value_Sigma for any value and uncertainty (what its inline part does
+// not take).
+char* Put_Value_Sigma_General(char* at, float value, float sigma, std::size_t length);
 
 // The pieces of the fields, inlined into the loops that write them so that
 // a field fixed at compile time gets code of its own.
@@ -173,63 +180,142 @@ inline constexpr char Digit_Pairs[] =
   return e;
 }
 
+// The four characters of every number below 10^4, the first in the first
+// byte of each word: with leading zeros (whole groups of a longer number)
+// and with leading blanks (its first group).
+struct Digit_Quads {
+  std::uint32_t zeros[10000];
+  std::uint32_t blanks[10000];
+};
+inline constexpr Digit_Quads Quads = [] {
+  Digit_Quads t{};
+  for (std::uint32_t i = 0; i < 10000; ++i) {
+    std::uint32_t z[4] = {'0' + i / 1000, '0' + i / 100 % 10, '0' + i / 10 % 10, '0' + i % 10};
+    std::uint32_t b[4] = {z[0], z[1], z[2], z[3]};
+    for (std::uint32_t k = 0, lead = 1000; k < 3 && i < lead; ++k, lead /= 10) b[k] = ' ';
+    auto word = [](const std::uint32_t* c) {
+      return std::endian::native == std::endian::little ? c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24
+                                                         : c[0] << 24 | c[1] << 16 | c[2] << 8 | c[3];
+    };
+    t.zeros[i] = word(z);
+    t.blanks[i] = word(b);
+  }
+  return t;
+}();
+
+// The eight digits of v < 10^8 with leading zeros, the first in the first
+// byte.
+[[gnu::always_inline]] inline std::uint64_t Eight_Digits(std::uint32_t v) {
+  const std::uint32_t hi = v / 10000, lo = v - hi * 10000;
+  if constexpr (std::endian::native == std::endian::little)
+    return Quads.zeros[hi] | static_cast<std::uint64_t>(Quads.zeros[lo]) << 32;
+  return static_cast<std::uint64_t>(Quads.zeros[hi]) << 32 | Quads.zeros[lo];
+}
+
+// v right-adjusted in the N columns that end at e, blanks before it, four
+// digits to a store; v has at most N digits.
+template <int N>
+[[gnu::always_inline]] inline void Put_Right(char* e, unsigned long long v) {
+  Blank_Fill(e - N, N);
+  int room = N;
+  while (v >= 10000 && room >= 4) {
+    const unsigned long long q = v / 10000;
+    e -= 4;
+    std::memcpy(e, &Quads.zeros[v - q * 10000], 4);
+    v = q;
+    room -= 4;
+  }
+  const std::uint32_t top = Quads.blanks[v];
+  if (room >= 4) {
+    std::memcpy(e - 4, &top, 4);
+  } else if (room > 0) {
+    // The last `room` characters of the group.
+    const std::uint32_t tail = std::endian::native == std::endian::little ? top >> (8 * (4 - room)) : top << (8 * (4 - room));
+    std::memcpy(e - room, &tail, static_cast<std::size_t>(room));
+  }
+}
+
 }  // namespace detail
 
 // Put_F and Put_I with the field fixed at compile time, for the point loops
 // that inline them.
 template <int Width, int Decimals>
 [[gnu::always_inline]] inline char* Put_Fixed(char* at, double value) {
+  // The whole part in the columns before the point and the decimals after
+  // it, by groups of four digits (the decimals' stores, made first, run on
+  // to the left over columns written after them); a value whose whole part
+  // or sign does not fit the columns, or that needs more decimals, takes the
+  // general path.
+  constexpr int before_point = Width - Decimals - 1;
+  if constexpr (Decimals <= 8 && before_point >= 1 && Width >= (Decimals > 4 ? 8 : Decimals > 0 ? 4 : 1) &&
+                Width <= 40) {
+    unsigned long long r = 0;
+    constexpr unsigned long long limit = detail::Integer_Powers[std::min(before_point, 9)];
+    if (detail::Exact_Scaled(value, Decimals, r)) {
+      const unsigned long long ip = r / detail::Integer_Powers[Decimals];
+      const bool negative = value < 0;
+      // A sign needs a column of its own (a lone "-.5" is the general path's).
+      if (negative ? before_point >= 2 && ip < limit / 10 : before_point > 9 ? ip < 1000000000ULL : ip < limit) {
+        char* const e = at + Width;
+        if constexpr (Decimals > 0) {
+          const auto fraction = static_cast<std::uint32_t>(r - ip * detail::Integer_Powers[Decimals]);
+          if constexpr (Decimals > 4) {
+            std::memcpy(e - 4, &detail::Quads.zeros[fraction % 10000], 4);
+            std::memcpy(e - 8, &detail::Quads.zeros[fraction / 10000], 4);
+          } else {
+            std::memcpy(e - 4, &detail::Quads.zeros[fraction], 4);
+          }
+        }
+        e[-Decimals - 1] = '.';
+        detail::Put_Right<before_point>(e - Decimals - 1, ip);
+        if (negative) e[-Decimals - 2 - detail::Digit_Count(ip)] = '-';
+        return e;
+      }
+    }
+  }
   if (char* e = detail::Put_Exact_F(at, value, Width, Decimals)) return e;
   return Put_F(at, value, Width, Decimals);
 }
 template <int Width>
 [[gnu::always_inline]] inline char* Put_Int(char* at, long long value) {
+  if constexpr (Width >= 1 && Width <= 40) {
+    constexpr unsigned long long limit = detail::Integer_Powers[std::min(Width, 9)];
+    const unsigned long long mag = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    if (Width <= 9 ? mag < (value < 0 ? limit / 10 : limit) : mag < 1000000000ULL) {
+      detail::Put_Right<Width>(at + Width, mag);
+      if (value < 0) at[Width - 1 - detail::Digit_Count(mag)] = '-';
+      return at + Width;
+    }
+  }
   return detail::Put_Exact_I(at, value, Width);
 }
 
-inline char* Put_Value_Sigma(char* at, float value, float sigma, std::size_t length) {
-  // The common case (a finite value, an uncertainty of at most 9 decimals)
-  // as Value_Sigma_Text builds it: the uncertainty scaled by 10^nd up to at
-  // least 2, a blank or the sign, the value's digits with nd decimals (no
-  // point when nd is 0), and the rounded uncertainty in brackets when it
-  // fits, "(*)" when not; cut to the length.
-  static constexpr float Float_Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+
+[[gnu::always_inline]] inline char* Put_Value_Sigma(char* at, float value, float sigma, std::size_t length) {
+  // Counts (an uncertainty of 2 or more: no decimals) below 10^8: the
+  // value's digits and the uncertainty's, each the last digits of an
+  // eight-digit word stored whole.  Any other case as the general form.
   const float s = std::fabs(sigma);
-  int nd = 0;
-  float scaled = s;
-  while (scaled < 2.0f && nd < 10) {
-    ++nd;
-    if (nd <= 9) scaled = s * Float_Powers[nd];
-  }
   unsigned long long r = 0;
-  if (!(s >= 1.0e-7f && nd <= 9 && scaled < 1.0e15f && detail::Exact_Scaled(static_cast<double>(value), nd, r)))
-    return Put_Value_Sigma_Text(at, value, sigma, length);
-  const int whole = r < detail::Integer_Powers[nd] ? 1 : detail::Digit_Count(r) - nd;
-  // llround of a positive float: exact in double with the half added.
-  auto u = static_cast<unsigned long long>(static_cast<double>(scaled) + 0.5);
-  const std::size_t nv = 1 + static_cast<std::size_t>(whole + (nd > 0 ? 1 + nd : 0));
-  const std::size_t nu = static_cast<std::size_t>(detail::Digit_Count(u));
-  const bool fits = nv + 1 + nu + 1 <= length;
-  const std::size_t n = nv + (fits ? nu + 2 : 3);
-  char t[48];
-  char* const full = n <= length ? at : t;  // in place unless cut
-  char* q = full + n;
-  *--q = ')';
-  if (fits) {
-    q = detail::Digits_Back(q, u, static_cast<int>(nu));
-  } else {
-    *--q = '*';
+  if (std::endian::native == std::endian::little && s >= 2.0f && s < 1.0e8f &&
+      detail::Exact_Scaled(static_cast<double>(value), 0, r) && r < 100000000ULL) {
+    // llround of a positive float: exact in double with the half added.
+    const auto u = static_cast<unsigned long long>(static_cast<double>(s) + 0.5);
+    const int whole = detail::Digit_Count(r), nu = detail::Digit_Count(u);
+    const auto nv = static_cast<std::size_t>(1 + whole), n = nv + static_cast<std::size_t>(nu) + 2;
+    if (n <= length) {
+      const std::uint64_t v = detail::Eight_Digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - whole));
+      const std::uint64_t w = detail::Eight_Digits(static_cast<std::uint32_t>(u)) >> (8 * (8 - nu));
+      at[0] = value < 0 ? '-' : ' ';
+      std::memcpy(at + 1, &v, 8);
+      at[nv] = '(';
+      std::memcpy(at + nv + 1, &w, 8);
+      at[n - 1] = ')';
+      return at + n;
+    }
   }
-  *--q = '(';
-  if (nd > 0) {
-    q = detail::Digits_Back(q, r, nd);
-    *--q = '.';
-  }
-  q = detail::Digits_Back(q, r, whole);
-  *--q = value < 0 ? '-' : ' ';
-  if (full == at) return at + n;
-  std::memcpy(at, t, length);
-  return at + length;
+  return Put_Value_Sigma_General(at, value, sigma, length);
 }
 
 // REFS(r, c, n) of the work arrays, read without changing them.
