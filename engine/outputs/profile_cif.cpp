@@ -297,31 +297,36 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
     *at++ = '\n';
     flush();
   };
-  for (int i = 1; i <= pat.NPTS; ++i) {
-    const auto I = static_cast<std::size_t>(i);
-    const float x = a.TXV(I, P);
-    if (excluded(x)) continue;
+  // The columns and settings in locals: the text's stores could be stores
+  // to any of them, so that the loop would read them again for every line.
+  const int npts = pat.NPTS, uni = pat.Uni;
+  const bool any_excluded = pat.Nex > 0;
+  const float *const txv = &a.TXV(1, P), *const yobs = &a.Y(1, P), *const var = &a.VAR(1, P),
+                    *const ycalc = &a.YC(1, P), *const bkg = &a.BK(1, P);
+  for (int i = 1; i <= npts; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const float x = txv[k];
+    if (any_excluded && excluded(x)) continue;
     at = Put_Int<6>(at, i);
-    if (pat.Uni == 0) {
+    if (uni == 0) {
       at = std::fill_n(at, 3, ' ');
       at = Put_Fixed<8, 4>(at, x - zero);
       at = std::fill_n(at, 3, ' ');
-    } else if (pat.Uni == 1) {
+    } else if (uni == 1) {
       at = std::fill_n(at, 3, ' ');
       at = Put_Fixed<8, 4>(at, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f);
       at = std::fill_n(at, 3, ' ');
-    } else if (pat.Uni == 2) {
+    } else if (uni == 2) {
       // The energy in eV, in columns 7 to 18; the intensities from column 21.
       at = Put_Fixed<12, 4>(at, (x - zero) * 1000.0f);
       at = std::fill_n(at, 2, ' ');
     } else {
       at = std::fill_n(at, 14, ' ');
     }
-    const float var = a.VAR(I, P);
-    at = Put_Value_Sigma(at, a.Y(I, P), var > 0.0f ? std::sqrt(var) : 0.0f, 30);
+    at = Put_Value_Sigma(at, yobs[k], var[k] > 0.0f ? std::sqrt(var[k]) : 0.0f, 30);
     *at++ = ' ';
-    at = Put_Fixed<18, 4>(at, a.YC(I, P));
-    at = Put_Fixed<18, 4>(at, a.BK(I, P));
+    at = Put_Fixed<18, 4>(at, ycalc[k]);
+    at = Put_Fixed<18, 4>(at, bkg[k]);
     *at++ = '\n';
     ++written;
     flush();
