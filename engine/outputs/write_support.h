@@ -302,11 +302,23 @@ template <int Width>
       detail::Exact_Scaled(static_cast<double>(value), 0, r) && r < 100000000ULL) {
     // llround of a positive float: exact in double with the half added.
     const auto u = static_cast<unsigned long long>(static_cast<double>(s) + 0.5);
-    const int whole = detail::Digit_Count(r), nu = detail::Digit_Count(u);
+    const int whole = detail::Digit_Count(r);
+    int nu = 0;
+    std::uint64_t w = 0;
+    if (u < 10000) {
+      // Below 10^4 (most uncertainties of counts): one group, its leading
+      // blanks the bytes without the 0x10 bit that every digit has.
+      const std::uint32_t group = detail::Quads.blanks[u];
+      const int blanks = std::countr_zero(group & 0x10101010U) >> 3;
+      nu = 4 - blanks;
+      w = group >> (8 * blanks);
+    } else {
+      nu = detail::Digit_Count(u);
+      w = detail::Eight_Digits(static_cast<std::uint32_t>(u)) >> (8 * (8 - nu));
+    }
     const auto nv = static_cast<std::size_t>(1 + whole), n = nv + static_cast<std::size_t>(nu) + 2;
     if (n <= length) {
       const std::uint64_t v = detail::Eight_Digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - whole));
-      const std::uint64_t w = detail::Eight_Digits(static_cast<std::uint32_t>(u)) >> (8 * (8 - nu));
       at[0] = value < 0 ? '-' : ' ';
       std::memcpy(at + 1, &v, 8);
       at[nv] = '(';
