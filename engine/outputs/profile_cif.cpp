@@ -281,8 +281,8 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   // fewer than 2048 characters.
   const int nref = results::Pattern_Reflection_Count(rc, p);
   constexpr std::size_t max_line = 128;
-  const std::size_t block_lines =
-      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(pat.NPTS, 0) + std::max(nref, 0)) + 32, 64, 32768);
+  const auto loop_lines = static_cast<std::size_t>(std::max(pat.NPTS, 0) + std::max(nref, 0));
+  const std::size_t block_lines = std::clamp<std::size_t>(loop_lines + 32, 64, 32768);
   const std::unique_ptr<char[]> text(new char[block_lines * max_line + 2048]);
   char* at = text.get();
   char* const refill = text.get() + (block_lines - 1) * max_line;

@@ -230,7 +230,8 @@ template <int N>
     std::memcpy(e - 4, &top, 4);
   } else if (room > 0) {
     // The last `room` characters of the group.
-    const std::uint32_t tail = std::endian::native == std::endian::little ? top >> (8 * (4 - room)) : top << (8 * (4 - room));
+    const int cut = 8 * (4 - room);
+    const std::uint32_t tail = std::endian::native == std::endian::little ? top >> cut : top << cut;
     std::memcpy(e - room, &tail, static_cast<std::size_t>(room));
   }
 }
@@ -247,18 +248,21 @@ template <int Width, int Decimals>
   // or sign does not fit the columns, or that needs more decimals, takes the
   // general path.
   constexpr int before_point = Width - Decimals - 1;
-  if constexpr (Decimals <= 8 && before_point >= 1 && Width >= (Decimals > 4 ? 8 : Decimals > 0 ? 4 : 1) &&
-                Width <= 40) {
+  constexpr int decimal_stores = Decimals > 4 ? 8 : Decimals > 0 ? 4 : 1;  // the columns they span
+  if constexpr (Decimals <= 8 && before_point >= 1 && Width >= decimal_stores && Width <= 40) {
     unsigned long long r = 0;
     constexpr unsigned long long limit = detail::Integer_Powers[std::min(before_point, 9)];
     if (detail::Exact_Scaled(value, Decimals, r)) {
       const unsigned long long ip = r / detail::Integer_Powers[Decimals];
       const bool negative = value < 0;
       // A sign needs a column of its own (a lone "-.5" is the general path's).
-      if (negative ? before_point >= 2 && ip < limit / 10 : before_point > 9 ? ip < 1000000000ULL : ip < limit) {
+      const bool fits = negative ? before_point >= 2 && ip < limit / 10
+                                 : ip < (before_point > 9 ? 1000000000ULL : limit);
+      if (fits) {
         char* const e = at + Width;
         if constexpr (Decimals > 0) {
-          const auto fraction = static_cast<std::uint32_t>(r - ip * detail::Integer_Powers[Decimals]);
+          const auto fraction =
+              static_cast<std::uint32_t>(r - ip * detail::Integer_Powers[Decimals]);
           if constexpr (Decimals > 4) {
             std::memcpy(e - 4, &detail::Quads.zeros[fraction % 10000], 4);
             std::memcpy(e - 8, &detail::Quads.zeros[fraction / 10000], 4);
@@ -291,7 +295,6 @@ template <int Width>
   return detail::Put_Exact_I(at, value, Width);
 }
 
-
 [[gnu::always_inline]] inline char* Put_Value_Sigma(char* at, float value, float sigma, std::size_t length) {
   // Counts (an uncertainty of 2 or more: no decimals) below 10^8: the
   // value's digits and the uncertainty's, each the last digits of an
@@ -318,7 +321,8 @@ template <int Width>
     }
     const auto nv = static_cast<std::size_t>(1 + whole), n = nv + static_cast<std::size_t>(nu) + 2;
     if (n <= length) {
-      const std::uint64_t v = detail::Eight_Digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - whole));
+      const std::uint64_t v =
+          detail::Eight_Digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - whole));
       at[0] = value < 0 ? '-' : ' ';
       std::memcpy(at + 1, &v, 8);
       at[nv] = '(';

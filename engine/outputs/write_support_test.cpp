@@ -112,7 +112,8 @@ TEST(WriteSupport, FieldsAgreeWithTheLibraryOverASweep) {
     const float s = static_cast<float>(std::fabs(v) * std::pow(10.0, su_exponent(gen)));
     for (std::size_t length : {30u, 12u}) {
       const std::string t = orbelin::text::Value_Sigma_Text(v, s, length);
-      EXPECT_EQ(std::string(buf, Put_Value_Sigma(buf, v, s, length)), std::string(orbelin::text::Trim_Right(t)))
+      EXPECT_EQ(std::string(buf, Put_Value_Sigma(buf, v, s, length)),
+                std::string(orbelin::text::Trim_Right(t)))
           << v << " +- " << s << " in " << length;
     }
   }
