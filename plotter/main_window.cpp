@@ -12,10 +12,12 @@
 #include "plotter/axis_titles.h"
 #include "plotter/buffer_files.h"
 #include "plotter/data_formats.h"
+#include "plotter/excluded_regions.h"
 #include "plotter/fault.h"
 #include "plotter/graph2d.h"
 #include "plotter/last_files.h"
 #include "plotter/mouse.h"
+#include "plotter/mouse_edit.h"
 #include "plotter/open_files.h"
 #include "plotter/plot_modes.h"
 #include "plotter/preferences_file.h"
@@ -263,6 +265,12 @@ void open_command_line_file(Plotter_State& st, const std::string& start_folder) 
   }
 }
 
+// The outcome of a dialog routine: its message unless the user cancelled.
+void show_unless_cancelled(const std::string& message) {
+  const std::string_view m = Trim_Right(message.substr(0, std::min<std::size_t>(message.size(), 500)));
+  if (m != "Cancelled") orbelin::messages::Error_Message_Box(m);
+}
+
 // The navigation commands of the second toolbar.
 bool navigate(Plotter_State& st, int command) {
   using namespace cmd;
@@ -376,6 +384,22 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case Select_Excluded:
+      st.MoveMode = 2;
+      guikit::Select_Window(guikit::Main_Window);
+      guikit::Menu_Set_Enabled(Select_Excluded, false);
+      break;
+    case Insert_Excluded: {
+      std::string message;
+      if (Add_Excluded_Region(st, 0, 0, message) != 0) {
+        show_unless_cancelled(message);
+      } else if (st.prefs.ignore_excluded_sides) {
+        Plot_ReMake(st);
+      } else {
+        Plot_by_Mode(st);
+      }
+      break;
+    }
     case Change_Dtt:
       Edit_Dtt_Values(st);
       break;
@@ -412,6 +436,7 @@ void Define_Plotter_Resources() {
   Define_Format_Dialog();
   Define_Conversion_Dialogs();
   Define_XSpace_Dialogs();
+  Define_Excluded_Region_Dialog();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
@@ -514,8 +539,14 @@ bool Ihand_WinRoot(Plotter_State& st) {
         MouseMovement_Zoom(st);
       } else if ((mode == "single" || mode == "multi") && st.MoveMode == 1) {
         MouseMovement_DragPlot(st);
-      } else if ((mode == "single" || mode == "multi") && (st.MoveMode < 0 || st.MoveMode > 5)) {
-        Fault("Fault: /dvr_win_root/Ihand_WinRoot/17 Unknown MoveMode");
+      } else if (mode == "single" || mode == "multi") {
+        switch (st.MoveMode) {
+          case 2: MouseMovement_SelExclReg(st); break;
+          case 3: MouseMovement_OffsetAlign(st, st.Selection_List); break;
+          case 4: MouseMovement_ScaleY(st, st.Selection_List); break;
+          case 5: MouseMovement_ScaleX(st, st.Selection_List); break;
+          default: Fault("Fault: /dvr_win_root/Ihand_WinRoot/17 Unknown MoveMode");
+        }
       }
       return true;
     }

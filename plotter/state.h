@@ -133,6 +133,16 @@ struct Plotter_State {
   std::string XAxis_Title{}, YAxis_Title{};
   bool Mixed_Scattering_Variables = false;
 
+  // The mouse tools that change profiles (excluded-region band, offset,
+  // scaling in x and y): each keeps its own drag, in window units.
+  struct Edit_Drag {
+    bool held = false;
+    bool reference_chosen = false;  // the scaling tools' pivot line
+    bool reference_positive = true;
+    guikit::Point start{}, end{};
+  };
+  Edit_Drag Excluded_Drag{}, Offset_Drag{}, ScaleX_Drag{}, ScaleY_Drag{};
+
   // Opening pattern files.
   int Data_Format = 1;
   bool Uniform_Profiles = false;
