@@ -19,6 +19,7 @@
 #include "plotter/mouse.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/open_files.h"
+#include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
 #include "plotter/preferences_file.h"
 #include "plotter/redraw.h"
@@ -207,7 +208,42 @@ std::vector<Menu_Item> main_menu() {
       {2, 40218, "K-beta"},
       {2, 40219, "L-alpha1 (W)"},
       {2, 40222, "Settings"},
+      {0, 0, "E&xt. Applications"},
+      {1, 40128, "Open Cmd window"},
+      {1, 40132, "Explorer"},
+      {1, 40107, "Text editor"},
+      {1, 0, ""},
+      {1, 40135, "Run Quorvane"},
+      {1, 40117, "Run Tolvex"},
+      {1, 40129, "Run GBravik"},
+      {1, 40142, "Run Somneth"},
+      {1, 40134, "Run GOmbrix"},
+      {1, 40108, "Run Vellmar"},
+      {1, 0, ""},
+      {1, 40188, "Run Ondrel"},
+      {1, 40192, "Run Ito"},
+      {1, 40178, "Run Trovik"},
+      {1, 40193, "Run Treor"},
+      {1, 40197, "Run Praxet"},
+      {1, 0, ""},
+      {1, 40213, "Prepare a QRL file for Sarnoth"},
+      {1, 40207, "Run Sarnoth"},
       {0, 0, "&Help"},
+      {1, 40082, "Quorvane user's guide (ASCII)"},
+      {1, 0, "Quorvane Manual"},
+      {2, 40085, "PDF file"},
+      {2, 40084, "HTML format"},
+      {1, 40086, "Vellmar user's guide"},
+      {1, 0, ""},
+      {1, 40076, "Drevant news?"},
+      {1, 0, "Quorvane news?"},
+      {2, 40121, "Text version"},
+      {2, 40156, "HTML version"},
+      {1, 0, ""},
+      {1, 40130, "Drevant/Quorvane Web Site"},
+      {1, 40080, "Download Drevant"},
+      {1, 40079, "Download Quorvane Suite"},
+      {1, 0, ""},
       {1, 40018, "About"},
   };
 }
@@ -406,6 +442,7 @@ bool command(Plotter_State& st, int c) {
     case Exit:
       return Exit_Plotter(st) ? false : true;
     default:
+      Outside_Program_Command(st, c);
       break;
   }
   return true;

@@ -6,6 +6,7 @@
 // that the redraw routines read and write.  One Plotter_State lives for the
 // whole run and is passed by reference; a test makes its own.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ struct Detected_Peak {
 struct HKLGen_Reflection {
   float position = 0, height = 0;
   std::string label{};
+};
+
+struct Plotter_State;
+
+// The file side's routines that run a program and load the profile it
+// wrote into slot 1 (0 when loaded), the dialog that writes a QRL file and
+// may ask to run it, and the dialog of a sequential job (0 and its argument
+// text, or -1 and a message).  Empty ones do nothing.
+struct Profile_Runners {
+  std::function<int(Plotter_State&)> engine{};
+  std::function<int(Plotter_State&, const std::string& qrl)> pair_distribution{};
+  std::function<int(Plotter_State&, std::string& qrl, bool& run)> qrl_dialog{};
+  std::function<int(Plotter_State&, std::string& args, std::string& message)> sequential{};
 };
 
 struct Plotter_State {
@@ -142,6 +156,8 @@ struct Plotter_State {
     guikit::Point start{}, end{};
   };
   Edit_Drag Excluded_Drag{}, Offset_Drag{}, ScaleX_Drag{}, ScaleY_Drag{};
+
+  Profile_Runners Runners{};
 
   // Opening pattern files.
   int Data_Format = 1;
