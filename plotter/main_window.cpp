@@ -248,6 +248,17 @@ std::vector<Menu_Item> main_menu() {
   };
 }
 
+constexpr int About_Dialog = 103;
+
+void define_about_dialog() {
+  guikit::Dialog_Spec d{About_Dialog, "About...", 0, 0, {}};
+  d.controls = {{1288, guikit::Control::Picture, ""},
+                {1230, guikit::Control::Label, ""},
+                {1231, guikit::Control::Label, ""},
+                {1, guikit::Control::Push_Button, "OK"}};
+  guikit::Define_Dialog(d);
+}
+
 void define_clipboard_dialog() {
   guikit::Dialog_Spec d{Clipboard_Dialog, "Drevant ClipBoard", 0, 0, {}};
   d.controls = {{Clipboard_Text, guikit::Control::Text_Block, ""},
@@ -299,6 +310,48 @@ void open_command_line_file(Plotter_State& st, const std::string& start_folder) 
     Open_Data_Files(st, name);
     Plot_ReMake(st);
   }
+}
+
+void status1(std::string_view text) { guikit::Status_Bar_Text(guikit::Main_Window, 1, text); }
+
+// Profile 1 copied into a new last profile titled after its file.
+void Copy_First_Profile(Plotter_State& st) {
+  if (st.nperfiles < 1 || st.nperfiles >= Max_Profiles) return;
+  const int n = st.nperfiles + 1;
+  Init_Diffraction_Pattern(st.pattern(n));
+  Init_Profile_File_Record(st.record(n));
+  Copy_Diffraction_Pattern(st.pattern(1), st.pattern(n));
+  Copy_Profile_File_Record(st.record(1), st.record(n));
+  st.pattern(n).title =
+      ("Copy of " + std::string(Trim_Right(st.record(1).file_name))).substr(0, 180);
+  st.record(n).file_name = "<copy>";
+  Set_Profile_Kind(st.record(n), "COPY");
+  st.nperfiles = n;
+}
+
+void Show_About(const Plotter_State& st) {
+  guikit::Dialog_Load(About_Dialog);
+  guikit::Put_Text(1230, st.config.program_title);
+  std::string version = st.config.version_text;
+  version.resize(30, ' ');
+  guikit::Put_Text(1231, version + st.config.version_date);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+  guikit::Dialog_Unload(About_Dialog);
+}
+
+// The Spectral Lines submenu switched on or off.
+void Switch_Spectral_Lines(Plotter_State& st, bool on) {
+  using namespace cmd;
+  guikit::Select_Window(guikit::Main_Window);
+  st.Spectral_Lines_On = on;
+  guikit::Menu_Set_Enabled(Spectral_On, !on);
+  guikit::Menu_Set_Enabled(Spectral_Off, on);
+  for (int k = Spectral_K_Alpha1; k <= Spectral_L_Alpha1; ++k) {
+    guikit::Menu_Set_Enabled(k, on);
+    if (!on) guikit::Menu_Set_Checked(k, false);
+  }
+  guikit::Menu_Set_Checked(Spectral_Lines, on);
+  if (!on) st.Spectral_Line_Shown.fill(0);
 }
 
 // The outcome of a dialog routine: its message unless the user cancelled.
@@ -388,12 +441,14 @@ bool command(Plotter_State& st, int c) {
       break;
     case Zoom_Mode:
       guikit::Select_Window(guikit::Main_Window);
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Arrow);
       guikit::Menu_Set_Enabled(Zoom_Mode, false);
       guikit::Menu_Set_Enabled(Shift_Graphically, true);
       st.MoveMode = 0;
       break;
     case Shift_Graphically:
       guikit::Select_Window(guikit::Main_Window);
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Move);
       guikit::Menu_Set_Enabled(Zoom_Mode, true);
       guikit::Menu_Set_Enabled(Shift_Graphically, false);
       st.MoveMode = 1;
@@ -420,6 +475,84 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case Copy_Profile:
+      Copy_First_Profile(st);
+      Plot_ReMake(st);
+      break;
+    case About:
+      Show_About(st);
+      break;
+    case Fit_Enable:
+      Reset_Fit_Peaks(st);
+      Enter_Mode_Calculation(st, 1);
+      status1("Select the range for fitting procedure on two Background points");
+      Plot_by_Mode(st);
+      break;
+    case Fit_Disable:
+    case Peaks_Disable:
+    case Background_Disable:
+      Enter_Mode_Calculation(st, 0);
+      Enter_Mode_Single(st);
+      if (c != Fit_Disable) guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Arrow);
+      status1(" ");
+      Plot_by_Mode(st);
+      break;
+    case Fit_Clear:
+      guikit::Select_Window(guikit::Main_Window);
+      if (guikit::Menu_Checked(Fit_Auto)) guikit::Menu_Set_Checked(Fit_Auto, false);
+      Reset_Fit_Peaks(st);
+      status1("Select the range for fitting procedure on two Background points");
+      Plot_by_Mode(st);
+      break;
+    case Peaks_Enable:
+      st.Peak_Insert_On = st.Peak_Delete_On = false;
+      Enter_Mode_Calculation(st, 2);
+      status1("Peaks allocation: ");
+      Plot_by_Mode(st);
+      break;
+    case Peaks_Clear:
+      st.Detected_Peaks.clear();
+      Plot_by_Mode(st);
+      break;
+    case Peaks_Insert:
+    case Peaks_Delete:
+      st.Peak_Insert_On = c == Peaks_Insert;
+      st.Peak_Delete_On = c == Peaks_Delete;
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Cross_Hair);
+      status1(c == Peaks_Insert ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
+      break;
+    case Background_Enable:
+      st.Background_Insert_On = st.Background_Delete_On = false;
+      Enter_Mode_Calculation(st, 3);
+      status1("Background allocation: ");
+      Plot_by_Mode(st);
+      break;
+    case Background_Clear:
+      st.Background_Points.clear();
+      Plot_by_Mode(st);
+      break;
+    case Background_Insert:
+    case Background_Delete:
+      st.Background_Insert_On = c == Background_Insert;
+      st.Background_Delete_On = c == Background_Delete;
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Cross_Hair);
+      status1(c == Background_Insert ? "Background allocation: Insert point"
+                                     : "Background allocation: Delete point");
+      break;
+    case Spectral_On:
+    case Spectral_Off:
+      Switch_Spectral_Lines(st, c == Spectral_On);
+      break;
+    case Spectral_K_Alpha1:
+    case Spectral_K_Alpha2:
+    case Spectral_K_Beta:
+    case Spectral_L_Alpha1: {
+      guikit::Select_Window(guikit::Main_Window);
+      const bool on = !guikit::Menu_Checked(c);
+      guikit::Menu_Set_Checked(c, on);
+      st.Spectral_Line_Shown[static_cast<std::size_t>(c - Spectral_K_Alpha1)] = on ? 1 : 0;
+      break;
+    }
     case Select_Excluded:
       st.MoveMode = 2;
       guikit::Select_Window(guikit::Main_Window);
@@ -470,6 +603,7 @@ void Define_Plotter_Resources() {
                          buttons({40133, 40106, 40109, 40116, 0, 40118, 40119, 0, 40136, 40137,
                                   0, 40113, 40105, 0, 40021}));
   define_clipboard_dialog();
+  define_about_dialog();
   Define_Format_Dialog();
   Define_Conversion_Dialogs();
   Define_XSpace_Dialogs();

@@ -34,6 +34,9 @@ inline constexpr int Background_Enable = 40138, Background_Disable = 40139,
                      Background_Auto = 40159, Background_Clear = 40148,
                      Background_Insert = 40144, Background_Delete = 40145,
                      Background_Save = 40002;
+inline constexpr int Spectral_On = 40220, Spectral_Off = 40221, Spectral_K_Alpha1 = 40216,
+                     Spectral_K_Alpha2 = 40217, Spectral_K_Beta = 40218,
+                     Spectral_L_Alpha1 = 40219, Spectral_Settings = 40222;
 inline constexpr int Nav_All_Left = 40133, Nav_Left = 40106, Nav_Right = 40109,
                      Nav_All_Right = 40116, Nav_Up = 40118, Nav_Down = 40119,
                      Nav_Contract = 40136, Nav_Expand = 40137;
