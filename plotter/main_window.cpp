@@ -18,6 +18,7 @@
 #include "plotter/last_files.h"
 #include "plotter/mouse.h"
 #include "plotter/mouse_edit.h"
+#include "plotter/multi_graphs.h"
 #include "plotter/open_files.h"
 #include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
@@ -439,6 +440,36 @@ bool command(Plotter_State& st, int c) {
       Enter_Mode_Multi(st);
       plot_graph2d(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Plot_YMin, st.Plot_YMax);
       break;
+    case Graph_3D:
+      Enter_Mode_Graph3D(st);
+      st.View_Rotation = 0;
+      st.View_Elevation = 22.0f;
+      Plot_Graph3D(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Data_YMin, st.Data_YMax,
+                   st.View_Rotation, st.View_Elevation);
+      Show_View_Angles(st);
+      break;
+    case Graph_2D_Contour:
+    case Graph_3D_Surface: {
+      const bool contour = c == Graph_2D_Contour;
+      std::string message;
+      if (Build_Multi_Grid(st, st.Plot_XMin, st.Plot_XMax, contour ? st.First_Pattern : 1,
+                           contour ? st.Last_Pattern : st.nperfiles, message) != 0) {
+        orbelin::messages::Error_Message_Box("ERROR: " + message.substr(0, 500));
+        break;
+      }
+      if (contour) {
+        Enter_Mode_Graph2DContour(st);
+        Plot_Graph2D_Contour(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.First_Pattern,
+                             st.Last_Pattern);
+      } else {
+        Enter_Mode_Graph3DSurf(st);
+        st.View_Rotation = 0;
+        st.View_Elevation = 22.0f;
+        Plot_Graph3D_Surface(st, st.View_Rotation, st.View_Elevation);
+        Show_View_Angles(st);
+      }
+      break;
+    }
     case Zoom_Mode:
       guikit::Select_Window(guikit::Main_Window);
       guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Arrow);
@@ -710,6 +741,10 @@ bool Ihand_WinRoot(Plotter_State& st) {
         MouseMovement_Zoom(st);
       } else if ((mode == "single" || mode == "multi") && st.MoveMode == 1) {
         MouseMovement_DragPlot(st);
+      } else if (mode == "graph2dcontour") {
+        MouseMovement_graph2dcontour(st);
+      } else if (mode == "graph3d" || mode == "graph3dsurf") {
+        MouseMovement_View3D(st);
       } else if (mode == "single" || mode == "multi") {
         switch (st.MoveMode) {
           case 2: MouseMovement_SelExclReg(st); break;

@@ -159,6 +159,19 @@ struct Plotter_State {
 
   Profile_Runners Runners{};
 
+  // The grid of several patterns at their common abscissae, shared by the
+  // contour map, the 3-D surface and the 3-D model: intensity (j, k) of
+  // abscissa j and pattern k (0-based) at Grid_Intensity[k * Grid_X.size() + j].
+  std::vector<float> Grid_X{}, Grid_Pattern_Values{}, Grid_Intensity{};
+  std::string Grid_Pattern_Title{};
+  std::array<int, 2> Drawn_Pattern_Range{};  // the patterns of the contour on screen
+  // The mouse in the contour map (a zoom rectangle, window units) and the
+  // drag that turns the 3-D views.
+  bool Contour_Drag_Held = false;
+  guikit::Point Contour_Start{}, Contour_End{};
+  bool View3D_Drag_Held = false;
+  guikit::Point View3D_Last{};
+
   // Opening pattern files.
   int Data_Format = 1;
   bool Uniform_Profiles = false;
