@@ -15,6 +15,7 @@
 #include "plotter/excluded_regions.h"
 #include "plotter/fault.h"
 #include "plotter/graph2d.h"
+#include "plotter/hkl_gen.h"
 #include "plotter/last_files.h"
 #include "plotter/mouse.h"
 #include "plotter/mouse_edit.h"
@@ -506,6 +507,9 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case HKL_Gen:
+      Start_HKL_Gen(st);
+      break;
     case Copy_Profile:
       Copy_First_Profile(st);
       Plot_ReMake(st);
@@ -639,6 +643,7 @@ void Define_Plotter_Resources() {
   Define_Conversion_Dialogs();
   Define_XSpace_Dialogs();
   Define_Excluded_Region_Dialog();
+  Define_HKL_Gen_Dialogs();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
@@ -724,6 +729,7 @@ void Plotter_Event_Loop(Plotter_State& st) {
     if (w == guikit::Main_Window && !Ihand_WinRoot(st)) return;
     if (w == st.Editor_Window) Ihand_Editor_Window(st);
     if (w == Clipboard_Dialog) Ihand_Clipboard_Dialog(st);
+    if (w == HKL_Gen_Dialog) Cell_Dialog_Markers(st);
   }
 }
 

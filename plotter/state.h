@@ -135,6 +135,13 @@ struct Plotter_State {
   std::vector<guikit::Point> Background_Points{};
   std::vector<HKLGen_Reflection> HKLGen_Reflections{};
   int HKLGen_Count = 0;
+  // The HKL Gen tool: its group, the group's crystal system, the cell
+  // (a, b, c, alpha, beta, gamma) and each cell parameter's slider base and
+  // divisor.
+  std::string HKLGen_Spg_Symbol = "P b m n";
+  std::string HKLGen_Crystal_System{};
+  std::array<float, 6> HKLGen_Cell{5, 5, 5, 90, 90, 90};
+  std::array<float, 6> Slider_Base{}, Slider_Step{200, 200, 200, 200, 200, 200};
 
   // The main graph.
   bool Show_Ycalc = true, Show_Ydiff = true, Show_Reflections = true;
