@@ -11,6 +11,7 @@
 #include "plotter/graph2d.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/redraw.h"
+#include "plotter/reflection_labels.h"
 
 namespace plotter {
 
@@ -157,8 +158,12 @@ void MouseMovement_Zoom(Plotter_State& st) {
       Plot_ReMake(st);
     }
   } else if (e.kind == Event_Kind::Mouse_Move) {
-    read_out(st, to_plot(st, here.x, here.y));
-    if (st.Zoom_Held != 1) return;
+    const guikit::Point p = to_plot(st, here.x, here.y);
+    read_out(st, p);
+    if (st.Zoom_Held != 1) {
+      Hover_Reflections(st, static_cast<float>(p.x), static_cast<float>(p.y));
+      return;
+    }
     guikit::Set_Xor(true);
     if (st.Spectral_Lines_On) {
       const float x = static_cast<float>(to_plot(st, here.x, 0).x);
@@ -204,10 +209,14 @@ void MouseMovement_Zoom(Plotter_State& st) {
       return;
     }
     if (st.Plot_Mode == "single" || st.Plot_Mode == "multi") {
-      // The live display of reflections is not part of this version: a
-      // click puts the graph back.
-      guikit::Select_Target(guikit::Main_Window);
-      guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
+      if (!st.prefs.live_reflections) {
+        guikit::Select_Target(guikit::Main_Window);
+        guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
+      } else if (st.PRF_Loaded && st.Show_Reflections) {
+        Log_Reflection_Labels(st, st.Hover_PRF.found);
+      } else {
+        plot_graph2d(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Plot_YMin, st.Plot_YMax);
+      }
       if (st.Plot_Mode == "multi")
         guikit::Status_Bar_Text(guikit::Main_Window, 2,
                                 "Pointed Pattern " + orbelin::text::Write_I(

@@ -154,6 +154,16 @@ struct Plotter_State {
   std::string XAxis_Title{}, YAxis_Title{};
   bool Mixed_Scattering_Variables = false;
 
+  // The reflections under the pointer: for each kind (the profile file's
+  // ticks, the HKL Gen lines) the found list (1-based numbers, at most 28)
+  // and the list of the move before.
+  struct Hover_List {
+    std::vector<int> found{}, previous{};
+    bool previous_set = false;
+    bool is_new = false, cleared = false;
+  };
+  Hover_List Hover_PRF{}, Hover_HKLGen{};
+
   // The mouse tools that change profiles (excluded-region band, offset,
   // scaling in x and y): each keeps its own drag, in window units.
   struct Edit_Drag {
