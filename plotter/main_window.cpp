@@ -23,6 +23,7 @@
 #include "plotter/open_files.h"
 #include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
+#include "plotter/preferences_dialog.h"
 #include "plotter/preferences_file.h"
 #include "plotter/redraw.h"
 #include "plotter/xspace.h"
@@ -507,6 +508,9 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case Preferences:
+      Show_Preferences(st);
+      break;
     case HKL_Gen:
       Start_HKL_Gen(st);
       break;
@@ -644,6 +648,7 @@ void Define_Plotter_Resources() {
   Define_XSpace_Dialogs();
   Define_Excluded_Region_Dialog();
   Define_HKL_Gen_Dialogs();
+  Define_Preferences_Dialog();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
