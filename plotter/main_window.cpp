@@ -25,6 +25,7 @@
 #include "plotter/plot_modes.h"
 #include "plotter/preferences_dialog.h"
 #include "plotter/preferences_file.h"
+#include "plotter/quick_view.h"
 #include "plotter/redraw.h"
 #include "plotter/xspace.h"
 
@@ -120,6 +121,7 @@ std::vector<Menu_Item> main_menu() {
       {1, 40016, "Open Rietveld/Profile file (*.prf)"},
       {1, 40015, "Open Buffer file (*.buf)"},
       {1, 40157, "Open Raw Data file (ZQJ: lx01, lx05)"},
+      {1, 40030, "Quick View PRF"},
       {1, 0, ""},
       {1, 40009, "Save Buffer file..."},
       {1, 40044, "Save Graphic into file..."},
@@ -508,6 +510,12 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case Quick_View:
+      guikit::Select_Window(guikit::Main_Window);
+      guikit::Menu_Set_Enabled(Quick_View, false);
+      Open_QuickView(st);
+      st.QuickView_Open = true;
+      break;
     case Preferences:
       Show_Preferences(st);
       break;
@@ -649,6 +657,7 @@ void Define_Plotter_Resources() {
   Define_Excluded_Region_Dialog();
   Define_HKL_Gen_Dialogs();
   Define_Preferences_Dialog();
+  Define_QuickView_Resources();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
@@ -735,6 +744,7 @@ void Plotter_Event_Loop(Plotter_State& st) {
     if (w == st.Editor_Window) Ihand_Editor_Window(st);
     if (w == Clipboard_Dialog) Ihand_Clipboard_Dialog(st);
     if (w == HKL_Gen_Dialog) Cell_Dialog_Markers(st);
+    if (st.QuickView_Open && w == st.QuickView_Window) ihand_winqvprf(st);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "plotter/fault.h"
 #include "plotter/multi_graphs.h"
 #include "plotter/preferences_file.h"
+#include "plotter/quick_view.h"
 #include "plotter/redraw.h"
 
 namespace plotter {
@@ -527,6 +528,10 @@ void Apply_Preferences(Plotter_State& st) {
   p.suite_folder = guikit::Get_Text(Suite_Text);
   for (const Program_Field& f : Programs) p.*(f.value) = guikit::Get_Text(f.text);
   p.console_prefix = guikit::Get_Text(Prefix_Text);
+  if (st.QuickView_Open) {
+    const auto& h = st.QuickView_Home_Limits;
+    QuickView_Draw(st, h[0], h[1], h[2], h[3]);
+  }
   if (Trim_Right(st.Plot_Mode) != "graph_2dcontour") {
     Prepare_Contour_Data(st);
     Plot_by_Mode(st);

@@ -176,6 +176,17 @@ struct Plotter_State {
 
   Profile_Runners Runners{};
 
+  // The quick view: the folder, the profile files read from it, the one
+  // shown with its own pattern and record, its limits and rubber band.
+  std::string QuickView_Folder{};
+  std::vector<std::string> QuickView_Files{};
+  int QuickView_Index = 0;
+  Diffraction_Pattern QuickView_Pattern{};
+  Profile_File_Record QuickView_Profile_File{};
+  std::array<float, 4> QuickView_Home_Limits{}, QuickView_View_Limits{}, QuickView_Drawn_Limits{};
+  bool QuickView_Band = false;
+  guikit::Point QuickView_Band_Start{}, QuickView_Band_End{};
+
   // The grid of several patterns at their common abscissae, shared by the
   // contour map, the 3-D surface and the 3-D model: intensity (j, k) of
   // abscissa j and pattern k (0-based) at Grid_Intensity[k * Grid_X.size() + j].
