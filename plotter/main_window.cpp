@@ -15,6 +15,7 @@
 #include "plotter/excluded_regions.h"
 #include "plotter/fault.h"
 #include "plotter/graph2d.h"
+#include "plotter/graphics_export.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/last_files.h"
 #include "plotter/mouse.h"
@@ -510,6 +511,12 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case Save_Graphic:
+      Export_Graphics(st);
+      break;
+    case Print:
+      Print_Graph_PS(st);
+      break;
     case Quick_View:
       guikit::Select_Window(guikit::Main_Window);
       guikit::Menu_Set_Enabled(Quick_View, false);
@@ -658,6 +665,7 @@ void Define_Plotter_Resources() {
   Define_HKL_Gen_Dialogs();
   Define_Preferences_Dialog();
   Define_QuickView_Resources();
+  Define_Export_Dialog();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
