@@ -14,6 +14,7 @@
 #include "plotter/data_formats.h"
 #include "plotter/excluded_regions.h"
 #include "plotter/fault.h"
+#include "plotter/generic_graphics.h"
 #include "plotter/graph2d.h"
 #include "plotter/graphics_export.h"
 #include "plotter/hkl_gen.h"
@@ -123,6 +124,7 @@ std::vector<Menu_Item> main_menu() {
       {1, 40015, "Open Buffer file (*.buf)"},
       {1, 40157, "Open Raw Data file (ZQJ: lx01, lx05)"},
       {1, 40030, "Quick View PRF"},
+      {1, 40179, "Drevant Generic Graphs"},
       {1, 0, ""},
       {1, 40009, "Save Buffer file..."},
       {1, 40044, "Save Graphic into file..."},
@@ -511,6 +513,22 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case Generic_Graphs:
+    case Sequential_Results: {
+      Generic_Graphics_State generic;
+      Generic_Graphics_Mode(st, generic, c == Generic_Graphs ? 0 : -1);
+      if (c == Generic_Graphs) {
+        guikit::Select_Window(guikit::Main_Window);
+        // The remake belongs to the modes it can remake; the calculation
+        // and multi-pattern views are redrawn as they are.
+        const std::string_view mode = Trim_Right(st.Plot_Mode);
+        if (mode == "none" || mode == "single" || mode == "multi")
+          Plot_ReMake(st);
+        else
+          Plot_by_Mode(st);
+      }
+      break;
+    }
     case Save_Graphic:
       Export_Graphics(st);
       break;
@@ -666,6 +684,7 @@ void Define_Plotter_Resources() {
   Define_Preferences_Dialog();
   Define_QuickView_Resources();
   Define_Export_Dialog();
+  Define_Generic_Resources();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
