@@ -374,11 +374,12 @@ void Generic_Graphics_Mode(Plotter_State& st, Generic_Graphics_State& g, int loa
     g.file_name = choice.path;
     return -2;  // read below
   };
+  bool reread = true;
   const auto read = [&]() {
     const std::size_t dot = g.file_name.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : orbelin::text::Lower_Case(g.file_name.substr(dot, 4));
     if (ext == ".gdf") return Read_Generic_Data_File(g, g.file_name);
-    if (ext == ".seq") return fail("Sequential-refinement files are not drawn by this version");
+    if (ext == ".seq") return Read_Sequential_File(g, g.file_name, reread);
     return fail("Incompatible format for Graphics representation!");
   };
   const auto open_and_read = [&]() { return open() == 1 ? 1 : read(); };
@@ -417,9 +418,12 @@ void Generic_Graphics_Mode(Plotter_State& st, Generic_Graphics_State& g, int loa
     if (c == Open || (c == Reload && Trim(g.file_name).empty())) {
       if (open_and_read() == 0) draw(st, g);
     } else if (c == Reload) {
-      if (read() == 0) draw(st, g);
+      reread = false;
+      const int status = read();
+      reread = true;
+      if (status == 0) draw(st, g);
     } else if (c == Close) {
-      reset(g);
+      reset(g);  // the file lines and the sequential tables go with it
       draw(st, g);
     } else if (c == Print) {
       guikit::Hardcopy h;

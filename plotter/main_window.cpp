@@ -685,6 +685,7 @@ void Define_Plotter_Resources() {
   Define_QuickView_Resources();
   Define_Export_Dialog();
   Define_Generic_Resources();
+  Define_Sequential_Dialog();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
