@@ -1,6 +1,7 @@
 #pragma once
 // What the editor's dialogs share: building their control tables, switching
 // fields on and off, and reading a field that may be unreadable.
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,10 @@
 namespace editor::dialogs {
 
 guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label, int container = 0);
+// A grid column: its header, kind, width in characters, display format and
+// the items of a drop-down column.
+guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, std::string format = {},
+                        std::vector<std::string> items = {});
 guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
                              int container = 0);
 guikit::Control_Spec Spin_Of(int id, std::string label, double low, double high, int container = 0);
@@ -42,5 +47,14 @@ void Rewrite_Coded(int grid, int row, int column, bool refine, std::string_view 
 // Reads a value cell into a slot's value and the box to its right into its
 // code; false when the value cell holds no number (the code is read anyway).
 bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot);
+
+// A grid whose rows belong to owners (atoms, or the waves of atoms) that
+// come and go as the user edits another grid.  The grid gets one row per key
+// of `now`, in order; a row whose key it held before keeps what the user
+// typed in it, a new key is filled by `fill` (row, key); `label` names a
+// row by its key.  An empty `now` disables the grid.  Returns `now`.
+std::vector<int> Follow_Owner_Rows(int grid, int columns, const std::vector<int>& before, const std::vector<int>& now,
+                                   const std::function<void(int row, int key)>& fill,
+                                   const std::function<std::string(int key)>& label);
 
 }  // namespace editor::dialogs
