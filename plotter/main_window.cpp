@@ -16,6 +16,7 @@
 #include "plotter/fault.h"
 #include "plotter/generic_graphics.h"
 #include "plotter/graph2d.h"
+#include "plotter/model3d.h"
 #include "plotter/graphics_export.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/last_files.h"
@@ -455,6 +456,16 @@ bool command(Plotter_State& st, int c) {
                    st.View_Rotation, st.View_Elevation);
       Show_View_Angles(st);
       break;
+    case Model_3D: {
+      std::string message;
+      if (Build_Multi_Grid(st, st.Plot_XMin, st.Plot_XMax, st.First_Pattern, st.Last_Pattern,
+                           message) != 0) {
+        orbelin::messages::Error_Message_Box("ERROR: " + message.substr(0, 500));
+        break;
+      }
+      Model3D_Main(st, st.Model3D);
+      break;
+    }
     case Graph_2D_Contour:
     case Graph_3D_Surface: {
       const bool contour = c == Graph_2D_Contour;
@@ -686,6 +697,7 @@ void Define_Plotter_Resources() {
   Define_Export_Dialog();
   Define_Generic_Resources();
   Define_Sequential_Dialog();
+  Define_Model3D_Resources();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {

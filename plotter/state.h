@@ -13,6 +13,7 @@
 #include "guikit/graphics_types.h"
 #include "guikit/guikit_types.h"
 #include "plotter/config.h"
+#include "plotter/model3d_settings.h"
 #include "plotter/preferences.h"
 #include "plotter/profile_record.h"
 
@@ -175,6 +176,7 @@ struct Plotter_State {
   Edit_Drag Excluded_Drag{}, Offset_Drag{}, ScaleX_Drag{}, ScaleY_Drag{};
 
   Profile_Runners Runners{};
+  Model3D_Settings Model3D{};
 
   // The quick view: the folder, the profile files read from it, the one
   // shown with its own pattern and record, its limits and rubber band.
