@@ -338,16 +338,6 @@ void Copy_First_Profile(Plotter_State& st) {
   st.nperfiles = n;
 }
 
-void Show_About(const Plotter_State& st) {
-  guikit::Dialog_Load(About_Dialog);
-  guikit::Put_Text(1230, st.config.program_title);
-  std::string version = st.config.version_text;
-  version.resize(30, ' ');
-  guikit::Put_Text(1231, version + st.config.version_date);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
-  guikit::Dialog_Unload(About_Dialog);
-}
-
 // The Spectral Lines submenu switched on or off.
 void Switch_Spectral_Lines(Plotter_State& st, bool on) {
   using namespace cmd;
@@ -665,6 +655,16 @@ bool command(Plotter_State& st, int c) {
 }
 
 }  // namespace
+
+void Show_About(const Plotter_State& st, int parent) {
+  guikit::Dialog_Load(About_Dialog, parent);
+  guikit::Put_Text(1230, st.config.program_title);
+  std::string version = st.config.version_text;
+  version.resize(30, ' ');
+  guikit::Put_Text(1231, version + st.config.version_date);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+  guikit::Dialog_Unload(About_Dialog);
+}
 
 void Define_Plotter_Resources() {
   guikit::Define_Menu(Main_Menu, main_menu());

@@ -13,6 +13,7 @@
 #include "orbelin/text/string_utilities.h"
 #include "plotter/fault.h"
 #include "plotter/graphics_export.h"
+#include "plotter/main_window.h"
 #include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
 #include "plotter/redraw.h"
@@ -25,7 +26,12 @@ using guikit::Event_Kind;
 using orbelin::text::Trim_Right;
 
 constexpr double Degree = 0.017453292;
-constexpr int Scale_Dialog = 131, Info_Dialog = 132;
+constexpr int Scale_Dialog = 131, Info_Dialog = 132, Light_Dialog = 130, View_Dialog = 123;
+// Fields of the light and view dialogs.
+constexpr int Light_Elevation = 1258, Light_Rotation = 1259, Light_Picture = 1045,
+              View_Elevation = 1263, View_Rotation = 1265, View_Distance = 1262,
+              View_Picture = 1311, Close_Control = 1257;
+constexpr int Light_Fields[3] = {1271, 1272, 1293}, Eye_Fields[3] = {1268, 1269, 1270};
 constexpr int Save_As = 40032, Print = 40039, Empty = 40036, Exit = 40041, Render_First = 40050,
               Light = 40046, View = 40047, Scale = 40062, Low_Pass = 40061, Material = 40063,
               Edges = 40048, High = 40040, Medium = 40060, Low = 40071, Clockwise = 40073,
@@ -118,6 +124,126 @@ void scale_dialog(const Plotter_State& st, Model3D_Settings& m) {
     orbelin::messages::Error_Message_Box("Invalid value. Try again.");
   }
   guikit::Dialog_Unload(Scale_Dialog);
+}
+
+// The picture of a light or view dialog: a top view (left half, the marker
+// at the rotation) and a side view (right half, the marker at the
+// elevation) of the model's box, drawn into the bitmap in units of 300 by
+// 100, then the window's units selected again.
+void preview(const Plotter_State& st, const Model3D_Settings& m, int bitmap, int background,
+             int marker, double rotation, double elevation) {
+  guikit::Select_Target(bitmap);
+  guikit::Set_Area(0, 0, 1, 1);
+  guikit::Set_Units(0, 0, 300, 100);
+  guikit::Set_Background(background);
+  guikit::Clear_Area();
+  guikit::Set_Line_Style(guikit::Line_Style::Solid);
+  guikit::Set_Line_Width(1);
+  guikit::Set_Colour(guikit::Black);
+  guikit::Set_Fill(guikit::Fill::Outline);
+  guikit::Draw_Rectangle(0, 0, 150, 100);
+  guikit::Draw_Rectangle(150, 0, 300, 100);
+  guikit::Draw_Line(20, 50, 130, 50);
+  guikit::Draw_Line(75, 5, 75, 95);
+  guikit::Set_Font("Arial", guikit::Font_Style::Normal, 0.03, 0.12);
+  guikit::Set_Justify(guikit::Justify::Left);
+  guikit::Draw_Text(132, 46, "+X");
+  guikit::Draw_Text(78, 4, "+Z");
+  guikit::Draw_Text(228, 88, "+Y");
+  guikit::Draw_Text(228, 4, "-Y");
+  guikit::Draw_Circle(75, 50, 40);
+  guikit::Draw_Arc(225, 50, 40, -90, 180);
+  for (const double x0 : {69.0, 219.0}) {
+    guikit::Set_Fill(guikit::Fill::Solid);
+    guikit::Set_Colour(m.material_colour);
+    guikit::Draw_Rectangle(x0, 46, x0 + 12, 54);
+    guikit::Set_Fill(guikit::Fill::Outline);
+    guikit::Set_Colour(guikit::Rgb(0, 0, 255));
+    guikit::Draw_Rectangle(x0, 46, x0 + 12, 54);
+  }
+  const double r = rotation * Degree, e = elevation * Degree;
+  const double points[2][2] = {{75 + 40 * std::sin(r), 50 - 40 * std::cos(r)},
+                               {225 + 40 * std::cos(e), 50 + 40 * std::sin(e)}};
+  for (const auto& p : points) {
+    guikit::Set_Fill(guikit::Fill::Solid);
+    guikit::Set_Colour(marker);
+    guikit::Draw_Circle(p[0], p[1], 5);
+    guikit::Set_Fill(guikit::Fill::Outline);
+    guikit::Set_Colour(guikit::Rgb(0, 0, 255));
+    guikit::Draw_Circle(p[0], p[1], 5);
+  }
+  guikit::Select_Target(m.window);
+  guikit::Set_Units(st.Window_Units.x1, st.Window_Units.y1, st.Window_Units.x2, st.Window_Units.y2);
+}
+
+void put_position(const int (&fields)[3], const std::array<double, 3>& p) {
+  for (int k = 0; k < 3; ++k) guikit::Put_Real(fields[k], p[static_cast<std::size_t>(k)], "(F8.2)");
+}
+
+void light_preview(const Plotter_State& st, const Model3D_Settings& m, int bitmap) {
+  preview(st, m, bitmap, guikit::Rgb(100, 162, 80), guikit::Rgb(220, 220, 220), m.light_rotation,
+          m.light_elevation);
+  guikit::Dialog_Select(Light_Dialog);
+  put_position(Light_Fields, Model3D_Light_Position(m));
+  guikit::Put_Bitmap(Light_Picture, bitmap);
+}
+
+void view_preview(const Plotter_State& st, const Model3D_Settings& m, int bitmap) {
+  preview(st, m, bitmap, guikit::Rgb(194, 162, 156), guikit::Rgb(255, 50, 50), m.view_rotation,
+          m.view_elevation);
+  guikit::Status_Bar_Text(m.window, 3, " Rotation : " + orbelin::text::Write_F(m.view_rotation, 8, 2));
+  guikit::Status_Bar_Text(m.window, 4, " Elevation : " + orbelin::text::Write_F(m.view_elevation, 8, 2));
+  guikit::Dialog_Select(View_Dialog);
+  put_position(Eye_Fields, Model3D_Eye_Position(m));
+  guikit::Put_Bitmap(View_Picture, bitmap);
+}
+
+// The light or view dialog, semi-modeless over the window: its trackbars
+// move the light or the eye until one of its close buttons (or its close
+// box) ends it.
+void position_dialog(const Plotter_State& st, Model3D_Settings& m, bool light) {
+  const int dialog = light ? Light_Dialog : View_Dialog;
+  const int bitmap = guikit::Bitmap_Create(300, 100);
+  guikit::Dialog_Load(dialog, m.window);
+  if (light) {
+    guikit::Put_Trackbar(Light_Elevation, static_cast<int>(m.light_elevation));
+    guikit::Put_Trackbar(Light_Rotation, static_cast<int>(m.light_rotation));
+    light_preview(st, m, bitmap);
+  } else {
+    guikit::Put_Trackbar(View_Elevation, static_cast<int>(m.view_elevation));
+    guikit::Put_Trackbar(View_Rotation, static_cast<int>(m.view_rotation));
+    guikit::Put_Trackbar(View_Distance, static_cast<int>(m.view_distance));
+    view_preview(st, m, bitmap);
+  }
+  guikit::Dialog_Select(dialog);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(Event_Kind::Field_Changed, true);
+  for (;;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != dialog) continue;
+    if (e.kind == Event_Kind::Close_Request) break;
+    if (e.kind == Event_Kind::Push_Button && (e.values[0] == 2 || e.values[0] == Close_Control)) break;
+    if (e.kind != Event_Kind::Field_Changed || e.values[0] != e.values[1]) continue;
+    const int field = e.values[0];
+    guikit::Dialog_Select(dialog);
+    if (light && (field == Light_Elevation || field == Light_Rotation)) {
+      (field == Light_Elevation ? m.light_elevation : m.light_rotation) = guikit::Get_Trackbar(field);
+      light_preview(st, m, bitmap);
+    } else if (!light && (field == View_Elevation || field == View_Rotation || field == View_Distance)) {
+      const double v = guikit::Get_Trackbar(field);
+      if (field == View_Elevation) m.view_elevation = std::clamp(v, -89.9, 89.9);
+      if (field == View_Rotation) m.view_rotation = v;
+      if (field == View_Distance) m.view_distance = v;
+      view_preview(st, m, bitmap);
+    } else {
+      continue;
+    }
+    redraw(st, m);
+  }
+  guikit::Dialog_Unload(dialog);
+  guikit::Report_Events(Event_Kind::Field_Changed, false);
+  guikit::Bitmap_Destroy(bitmap);
+  guikit::Select_Target(m.window);
 }
 
 void info_dialog(const Model3D_Settings& m) {
@@ -242,6 +368,25 @@ void Define_Model3D_Resources() {
                 {1313, Control::Integer, "Max. Facets :"},
                 {1, Control::Push_Button, "OK"}};
   guikit::Define_Dialog(i);
+  guikit::Dialog_Spec l{Light_Dialog, "Light position", 0, 0, {}};
+  l.controls = {{Light_Elevation, Control::Trackbar, "Ang. Elevation", 0, 0, 0, 0, 0, "", -90, 90},
+                {Light_Rotation, Control::Trackbar, "Ang. Rotation", 0, 0, 0, 0, 0, "", -180, 180},
+                {Light_Fields[0], Control::Real, "X", 0, 0, 0, 0, 0, "(F8.2)"},
+                {Light_Fields[1], Control::Real, "Y", 0, 0, 0, 0, 0, "(F8.2)"},
+                {Light_Fields[2], Control::Real, "Z", 0, 0, 0, 0, 0, "(F8.2)"},
+                {Light_Picture, Control::Picture, ""},
+                {Close_Control, Control::Push_Button, "Close Light Control"}};
+  guikit::Define_Dialog(l);
+  guikit::Dialog_Spec v{View_Dialog, "View position", 0, 0, {}};
+  v.controls = {{View_Elevation, Control::Trackbar, "Ang. Elevation", 0, 0, 0, 0, 0, "", -90, 90},
+                {View_Rotation, Control::Trackbar, "Ang. Rotation", 0, 0, 0, 0, 0, "", -180, 180},
+                {View_Distance, Control::Trackbar, "Distance", 0, 0, 0, 0, 0, "", 2, 30},
+                {Eye_Fields[0], Control::Real, "X", 0, 0, 0, 0, 0, "(F8.2)"},
+                {Eye_Fields[1], Control::Real, "Y", 0, 0, 0, 0, 0, "(F8.2)"},
+                {Eye_Fields[2], Control::Real, "Z", 0, 0, 0, 0, 0, "(F8.2)"},
+                {View_Picture, Control::Picture, ""},
+                {Close_Control, Control::Push_Button, "Close Obs. Control"}};
+  guikit::Define_Dialog(v);
 }
 
 void Model3D_Smooth_Grid(Plotter_State& st) {
@@ -423,11 +568,14 @@ bool Model3D_Event(Plotter_State& st, Model3D_Settings& m, const guikit::Event& 
     case Clockwise: m.step = std::fabs(m.step); break;
     case Anti_Clockwise: m.step = -std::fabs(m.step); break;
     case Stop: guikit::Stop_Timer(Spin_Timer); break;
+    case Light: position_dialog(st, m, true); break;
+    case View: position_dialog(st, m, false); break;
     case Info: info_dialog(m); break;
+    case About: Show_About(st, m.window); break;
     case Web:
       Start_Call(Outside_Command_Call(st, 40130, {}));
       break;
-    default: break;  // Empty, and the light and view dialogs
+    default: break;  // Empty
   }
   return true;
 }
@@ -445,9 +593,6 @@ void Model3D_Main(Plotter_State& st, Model3D_Settings& m) {
   guikit::Select_Window(m.window);
   guikit::Menu_Set_Enabled(40051, false);
   guikit::Menu_Set_Enabled(40055, false);
-  // The light and view dialogs of the window are not offered by this build.
-  guikit::Menu_Set_Enabled(Light, false);
-  guikit::Menu_Set_Enabled(View, false);
   guikit::Status_Bar_Text(m.window, 5, "Model 3D");
   m.render = guikit::Render::Lit_Gouraud;
   check_render(m);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "guikit/backend.h"
 #include "guikit/guikit.h"
 #include "guikit/scene3d.h"
@@ -119,6 +122,65 @@ TEST_F(Model3D, ScaleFactorsOutsideTheirRangeAreRefused) {
   Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {40062}});
   EXPECT_EQ(Boxes().back(), "Invalid value. Try again.");
   EXPECT_EQ(m.scale_x, 0.2);
+}
+
+
+// The drawing log from the first line that starts with `from` on.
+std::vector<std::string> Log_From(const std::vector<std::string>& log, const std::string& from) {
+  auto it = std::find_if(log.rbegin(), log.rend(), [&](const std::string& l) { return l.rfind(from, 0) == 0; });
+  return it == log.rend() ? std::vector<std::string>{} : std::vector<std::string>(it.base() - 1, log.end());
+}
+
+bool Has(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST_F(Model3D, TheLightAndViewDialogsMoveTheLightAndTheEye) {
+  Plotter_State& st = Start();
+  Grid(st, 10, 4, [](int i, int j) { return static_cast<float>(i * j); });
+  Model3D_Settings m;
+  guikit::Window_Spec spec;
+  spec.status_parts = {45, 15, 15, 15, 10};
+  m.window = guikit::Open_Child(spec);
+  // Light: elevation 30 from its trackbar; a change reported while the
+  // focus is elsewhere is dropped; "Close Light Control" ends the dialog.
+  script().Field_Change(130, 1258, {{1258, "30"}});
+  script().events.push_back({guikit::Event{Event_Kind::Field_Changed, 130, {1259, 1258}}, {{1259, "90"}}});
+  script().Button(130, 1257);
+  script().drawing.clear();
+  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {40046}});
+  EXPECT_EQ(m.light_elevation, 30);
+  EXPECT_EQ(m.light_rotation, 0);
+  const auto light = Model3D_Light_Position(m);
+  EXPECT_NEAR(light[1], 6, 1e-6);
+  EXPECT_NEAR(light[2], 12 * std::cos(30 * 0.017453292), 1e-6);
+  // The preview after the change: the light's discs in light grey at the
+  // top of the top view (rotation 0) and 30 degrees up in the side view.
+  const auto preview = Log_From(script().drawing, "clear 100 162 80");
+  EXPECT_TRUE(Has(preview, "colour 220 220 220"));
+  EXPECT_TRUE(Has(preview, "circle 75 10 5"));
+  EXPECT_TRUE(Has(preview, "circle 259.6 70 5"));
+  EXPECT_TRUE(Has(preview, "arc 225 50 40 -90 180"));
+  EXPECT_FALSE(guikit::Dialog_Loaded(130));
+
+  // View: an elevation of 90 stops at 89.9, the distance follows its
+  // trackbar, the status bar shows the angles; push button 2 ends it.
+  script().Field_Change(123, 1263, {{1263, "90"}});
+  script().Field_Change(123, 1262, {{1262, "5"}});
+  script().Field_Change(123, 1265, {{1265, "90"}});
+  script().Button(123, 2);
+  script().drawing.clear();
+  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {40047}});
+  EXPECT_NEAR(m.view_elevation, 89.9, 1e-9);
+  EXPECT_EQ(m.view_distance, 5);
+  EXPECT_EQ(m.view_rotation, 90);
+  EXPECT_EQ(guikit::Status_Text(m.window, 3), " Rotation :    90.00");
+  EXPECT_EQ(guikit::Status_Text(m.window, 4), " Elevation :    89.90");
+  const auto view = Log_From(script().drawing, "clear 194 162 156");
+  EXPECT_TRUE(Has(view, "colour 255 50 50"));
+  EXPECT_TRUE(Has(view, "circle 115 50 5"));  // rotation 90: to +X
+  EXPECT_FALSE(guikit::Dialog_Loaded(123));
+  EXPECT_TRUE(script().problems.empty());
 }
 
 }  // namespace
