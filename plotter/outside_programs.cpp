@@ -64,7 +64,7 @@ void drop_empty(std::vector<std::string>& args) {
 
 // The setting's words, then the arguments.
 Outside_Call with_setting(std::string_view setting, std::vector<std::string> args, bool wait = false) {
-  std::vector<std::string> words = Command_Words(setting);
+  std::vector<std::string> words = Setting_Words(setting);
   Outside_Call call;
   if (!words.empty()) {
     call.program = words.front();
@@ -115,7 +115,7 @@ void show_unless_cancelled(std::string_view message) {
 
 }  // namespace
 
-std::vector<std::string> Command_Words(std::string_view setting) {
+std::vector<std::string> Setting_Words(std::string_view setting) {
   const std::string whole(Trim(setting));
   if (whole.empty()) return {};
   if (whole.find(' ') == std::string::npos || guikit::File_Exists(whole) ||

@@ -33,7 +33,7 @@ struct Outside_Call {
 // The words of a program setting ("xterm -e", "open -a firefox"): the whole
 // setting when it names a file or a program on the search path (a Windows
 // path may hold blanks), else its blank-separated words.
-std::vector<std::string> Command_Words(std::string_view setting);
+std::vector<std::string> Setting_Words(std::string_view setting);
 
 // The suite program of a place: the suite folder, the separator and its name.
 std::string Suite_Program(const Plotter_State& st, int program);
