@@ -22,10 +22,10 @@ void tick_all(const Plotter_State& st, bool on) {
 
 }  // namespace
 
-void Define_Excluded_Region_Dialog() {
+void Define_Excluded_Region_Dialogs() {
   using guikit::Column_Kind;
   using guikit::Control;
-  guikit::Dialog_Spec d{Add_Excluded_Dialog, "Add exclude region", 0, 0, {}};
+  guikit::Dialog_Spec d{Add_Region_Dialog, "Add exclude region", 0, 0, {}};
   d.controls = {{1008, Control::Label, "New excluded region:  from"},
                 {Lower_Field, Control::Real, "", 0, 0, 0, 0, 0, "(F10.2)"},
                 {1031, Control::Label, "to"},
@@ -45,7 +45,7 @@ void Define_Excluded_Region_Dialog() {
 int Add_Excluded_Region(Plotter_State& st, float x1, float x2, std::string& message) {
   using orbelin::text::Trim_Right;
   message.clear();
-  guikit::Dialog_Load(Add_Excluded_Dialog);
+  guikit::Dialog_Load(Add_Region_Dialog);
   guikit::Put_Real(Lower_Field, std::min(x1, x2));
   guikit::Put_Real(Upper_Field, std::max(x1, x2));
   guikit::Grid_Rows(Profile_Grid, st.nperfiles);
@@ -62,8 +62,8 @@ int Add_Excluded_Region(Plotter_State& st, float x1, float x2, std::string& mess
       Refresh_by_Mode(st);
       continue;
     }
-    if (e.kind != guikit::Event_Kind::Push_Button || e.window != Add_Excluded_Dialog) continue;
-    guikit::Dialog_Select(Add_Excluded_Dialog);
+    if (e.kind != guikit::Event_Kind::Push_Button || e.window != Add_Region_Dialog) continue;
+    guikit::Dialog_Select(Add_Region_Dialog);
     const int button = e.values[0];
     if (button == Select_All || button == Deselect_All) {
       tick_all(st, button == Select_All);
@@ -98,7 +98,7 @@ int Add_Excluded_Region(Plotter_State& st, float x1, float x2, std::string& mess
         result = 0;
       }
     }
-    guikit::Dialog_Unload(Add_Excluded_Dialog);
+    guikit::Dialog_Unload(Add_Region_Dialog);
     return result;
   }
 }

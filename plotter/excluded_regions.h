@@ -7,9 +7,9 @@
 
 namespace plotter {
 
-inline constexpr int Add_Excluded_Dialog = 121;
+inline constexpr int Add_Region_Dialog = 121;
 
-void Define_Excluded_Region_Dialog();
+void Define_Excluded_Region_Dialogs();
 
 // Opens the dialog with the bounds min(x1, x2) and max(x1, x2) and one
 // unticked row per loaded profile.  0 when OK added the region to at least

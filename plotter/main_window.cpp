@@ -690,7 +690,7 @@ void Define_Plotter_Resources() {
   Define_Format_Dialog();
   Define_Conversion_Dialogs();
   Define_XSpace_Dialogs();
-  Define_Excluded_Region_Dialog();
+  Define_Excluded_Region_Dialogs();
   Define_HKL_Gen_Dialogs();
   Define_Preferences_Dialog();
   Define_QuickView_Resources();

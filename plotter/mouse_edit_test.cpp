@@ -237,7 +237,7 @@ TEST_F(Mouse_Edit, WithSeveralProfilesTheBandGoesToTheTickedOnes) {
   Add_Profile(st, 200, "b.dat");
   Plot_ReMake(st);
   Menu(st, 40110);
-  script().Button(Add_Excluded_Dialog, 1, {{1228, "1", 2, 3}});
+  script().Button(Add_Region_Dialog, 1, {{1228, "1", 2, 3}});
   Pointer{st}.drag(13, 50, 17, 50);
   EXPECT_EQ(st.record(1).nexcl, 0);
   ASSERT_EQ(st.record(2).nexcl, 1);
@@ -246,22 +246,22 @@ TEST_F(Mouse_Edit, WithSeveralProfilesTheBandGoesToTheTickedOnes) {
   // Reversed bounds and no ticked profile are refused with their messages;
   // a cancel says nothing.
   std::string message;
-  script().Button(Add_Excluded_Dialog, 1, {{1225, "5"}, {1224, "4"}, {1228, "1", 1, 3}});
+  script().Button(Add_Region_Dialog, 1, {{1225, "5"}, {1224, "4"}, {1228, "1", 1, 3}});
   EXPECT_EQ(Add_Excluded_Region(st, 0, 0, message), -1);
   EXPECT_EQ(message, "ERROR: minimal X value >= maximal X value");
-  script().Button(Add_Excluded_Dialog, 1332);
-  script().Button(Add_Excluded_Dialog, 1333);
-  script().Button(Add_Excluded_Dialog, 1, {{1225, "1"}, {1224, "4"}});
+  script().Button(Add_Region_Dialog, 1332);
+  script().Button(Add_Region_Dialog, 1333);
+  script().Button(Add_Region_Dialog, 1, {{1225, "1"}, {1224, "4"}});
   EXPECT_EQ(Add_Excluded_Region(st, 0, 0, message), -1);
   EXPECT_EQ(message, "ERROR: No profile selected to add excluded region");
-  script().Button(Add_Excluded_Dialog, 1332);
-  script().Button(Add_Excluded_Dialog, 1, {{1225, "1"}, {1224, "4"}});
+  script().Button(Add_Region_Dialog, 1332);
+  script().Button(Add_Region_Dialog, 1, {{1225, "1"}, {1224, "4"}});
   EXPECT_EQ(Add_Excluded_Region(st, 0, 0, message), 0);
   EXPECT_EQ(st.record(1).nexcl, 1);
   EXPECT_EQ(st.record(2).nexcl, 2);
   const std::size_t boxes = Boxes().size();
   Menu(st, 40110);
-  script().Button(Add_Excluded_Dialog, 2);
+  script().Button(Add_Region_Dialog, 2);
   Pointer{st}.drag(13, 50, 17, 50);
   EXPECT_EQ(Boxes().size(), boxes);
 }
