@@ -580,7 +580,7 @@ bool Model3D_Event(Plotter_State& st, Model3D_Settings& m, const guikit::Event& 
   return true;
 }
 
-void Model3D_Main(Plotter_State& st, Model3D_Settings& m) {
+void Model3D_Open(Plotter_State& st, Model3D_Settings& m) {
   guikit::Window_Spec spec;
   spec.title = std::string(Trim_Right(st.config.program_title)) + " " +
                std::string(Trim_Right(st.config.version_text));
@@ -591,6 +591,12 @@ void Model3D_Main(Plotter_State& st, Model3D_Settings& m) {
   spec.content = guikit::Content::Canvas_3D;
   m.window = guikit::Open_Child(spec);
   guikit::Select_Window(m.window);
+  // The pointer comes in the plotter's window units: a drag across the
+  // whole window turns the model by 180 degrees.
+  guikit::Select_Target(m.window);
+  guikit::Set_Area(0, 0, 1, 1);
+  guikit::Set_Units(st.Window_Units.x1, st.Window_Units.y1, st.Window_Units.x2, st.Window_Units.y2);
+  guikit::Set_Background(guikit::Rgb(192, 192, 192));
   guikit::Menu_Set_Enabled(40051, false);
   guikit::Menu_Set_Enabled(40055, false);
   guikit::Status_Bar_Text(m.window, 5, "Model 3D");
@@ -606,6 +612,10 @@ void Model3D_Main(Plotter_State& st, Model3D_Settings& m) {
   m.dragging = false;
   Model3D_Smooth_Grid(st);
   rebuild(st, m);
+}
+
+void Model3D_Main(Plotter_State& st, Model3D_Settings& m) {
+  Model3D_Open(st, m);
   for (;;) {
     guikit::Select_Target(m.window);
     const guikit::Event e = guikit::Next_Event(true);

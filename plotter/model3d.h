@@ -18,6 +18,9 @@ void Model3D_Smooth_Grid(Plotter_State& st);
 void Model3D_Build(const Plotter_State& st, const Model3D_Settings& m);
 std::array<double, 3> Model3D_Eye_Position(const Model3D_Settings& m);
 std::array<double, 3> Model3D_Light_Position(const Model3D_Settings& m);
+// Opens the window with the settings of an opening and shows the smoothed
+// grid.
+void Model3D_Open(Plotter_State& st, Model3D_Settings& m);
 // The window with its own loop; returns when it is closed.
 void Model3D_Main(Plotter_State& st, Model3D_Settings& m);
 // One event of the window; false when the window is to close.

@@ -109,6 +109,23 @@ TEST_F(Model3D, TheMouseTurnsZoomsAndSpinsWithinBounds) {
   EXPECT_EQ(m.step, 5);
 }
 
+TEST_F(Model3D, TheWindowOpensInTheWindowUnitsWithTheSettingsOfAnOpening) {
+  Plotter_State& st = Start();
+  Grid(st, 10, 4, [](int i, int j) { return static_cast<float>(i * j); });
+  Model3D_Settings m;
+  m.view_distance = 5;
+  m.step = -2;  // kept from the last opening
+  Model3D_Open(st, m);
+  EXPECT_EQ(m.view_distance, 20);
+  EXPECT_EQ(m.step, -2);
+  EXPECT_EQ(guikit::Status_Text(m.window, 5), "Model 3D");
+  // The pointer reaches the handler in window units, as the drag expects.
+  guikit::Select_Target(m.window);
+  const guikit::Rect u = guikit::Units();
+  EXPECT_EQ(u.x2, st.Window_Units.x2);
+  EXPECT_EQ(u.y2, st.Window_Units.y2);
+}
+
 TEST_F(Model3D, ScaleFactorsOutsideTheirRangeAreRefused) {
   Plotter_State& st = Start();
   Grid(st, 10, 4, [](int i, int j) { return static_cast<float>(i * j); });
