@@ -46,6 +46,17 @@ TEST_F(Graphics_Export, ExportAsksTheFormatThenTheFile) {
   script().File(ps);
   Export_Graphics(st);
   EXPECT_NE(Read(ps).find("Drevant Version: 0.50"), std::string::npos);
+  // The AutoCAD choice writes a DXF drawing of the same picture.
+  const std::string dxf = folder_.path() + "/export.dxf";
+  script().Answer(Export_Format_Dialog, 1, {{1023, "1"}});
+  script().File(dxf);
+  script().File(dxf);
+  Export_Graphics(st);
+  const std::string drawing = Read(dxf);
+  EXPECT_EQ(drawing.rfind("  0\nSECTION\n", 0), 0u);
+  EXPECT_NE(drawing.find("TEXT\n"), std::string::npos);
+  EXPECT_NE(drawing.find("Drevant Version: 0.50"), std::string::npos);
+  EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace
