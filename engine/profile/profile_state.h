@@ -24,6 +24,7 @@
 
 #include "engine/run/run_context.h"
 #include "orbelin/math/axial_asymmetry.h"
+#include "orbelin/math/tof_shapes.h"
 
 namespace engine::profile {
 
@@ -78,6 +79,9 @@ struct Sum_Cache {
   // the width is at most 0.001 (pure Gaussian): the sums then form the
   // derivative of the shape at zero width, which exists.
   bool lorentz_from_zero = false;
+  // Time of flight, codes 9 and 10: the back-to-back shape's constants of
+  // the reflection.
+  orbelin::math::detail::Btb_Reflection btb;
 };
 
 // What a pass without derivatives needs of a symmetric pseudo-Voigt

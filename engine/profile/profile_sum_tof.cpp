@@ -58,6 +58,7 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
     if (c != 10) k.Pr += pat.slot(run::Pattern_Slot::Zero).value + res.Zero_i + pat.Eff_Dtt2 * k.d * k.d;
     k.kappa = pp.slot(run::Phase_Slot::Beta1).value + res.Beta1_i;
     k.lambda = k.d * pat.slot(run::Pattern_Slot::TOF_2Theta).value;
+    if (c == 9 || c == 10) k.btb = orbelin::math::detail::Tof_Btb_Setup(k.alpha, k.beta, k.H, k.eta_l);
   } else {
     const float es = w.REFS(R, run::Refs_Column::Position, P);
     k.t = es;
@@ -100,7 +101,7 @@ bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
       // At zero Lorentzian width (eta 0) the value is the Gaussian part's;
       // the Lorentzian part gives only the derivative by eta.
       const bool lorentz = k.lorentz || (want && k.lorentz_from_zero);
-      omega = Tof_Btb_Dp(delta, k.alpha, k.beta, k.H, k.eta_l, lorentz, want ? &d6 : nullptr);
+      omega = Tof_Btb_At(k.btb, delta, lorentz, want ? &d6 : nullptr);
       dal = d6[0], dbe = d6[1], dpos = -d6[2], dH = d6[4], deta = d6[5];
       break;
     }

@@ -377,23 +377,42 @@ double Exp_Erfc_Product(double x, double s, double gauss) {
   return std::exp(gauss) * Erfcx_Asymptotic(s);
 }
 
-Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {
+Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
+  Btb_Gauss_Constants c;
+  c.alpha = alpha;
+  c.beta = beta;
+  c.sigma2 = sigma2;
+  c.N = alpha * beta / (2.0 * (alpha + beta));
+  c.w = std::sqrt(2.0 * sigma2);
+  c.two_sigma2 = 2.0 * sigma2;
+  c.alpha_sigma2 = alpha * sigma2;
+  c.beta_sigma2 = beta * sigma2;
+  c.half_alpha = 0.5 * alpha;
+  c.half_beta = 0.5 * beta;
+  return c;
+}
+
+Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
   Btb_Gauss_Terms t{};
-  t.N = alpha * beta / (2.0 * (alpha + beta));
-  t.w = std::sqrt(2.0 * sigma2);
-  const double u = 0.5 * alpha * (alpha * sigma2 + 2.0 * delta);
-  t.y = (delta + alpha * sigma2) / t.w;
-  const double v = 0.5 * beta * (beta * sigma2 - 2.0 * delta);
-  t.z = (beta * sigma2 - delta) / t.w;
+  t.N = c.N;
+  t.w = c.w;
+  const double u = c.half_alpha * (c.alpha_sigma2 + 2.0 * delta);
+  t.y = (delta + c.alpha_sigma2) / t.w;
+  const double v = c.half_beta * (c.beta_sigma2 - 2.0 * delta);
+  t.z = (c.beta_sigma2 - delta) / t.w;
   // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
   // without the cancellation of the two large terms.
-  const double gauss = -delta * delta / (2.0 * sigma2);
+  const double gauss = -delta * delta / c.two_sigma2;
   t.E = Exp_Erfc_Product(u, t.y, gauss);
   t.M = Exp_Erfc_Product(v, t.z, gauss);
   t.R = slopes ? -1.128379167096 * std::exp(gauss) : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
   return t;
+}
+
+Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {
+  return Btb_Gauss_Part(Btb_Gauss_Setup(alpha, beta, sigma2), delta, slopes);
 }
 
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,

@@ -141,6 +141,20 @@ struct Btb_Gauss_Terms {
 };
 Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes = true);
 
+// What the Gaussian part takes of one reflection whatever the point: formed
+// once per reflection, the terms at each point then need only delta, and
+// are the same numbers as Btb_Gauss_Part's (the same products, rounded as
+// there).
+struct Btb_Gauss_Constants {
+  double alpha = 0, beta = 0, sigma2 = 0;
+  double N = 0, w = 0;              // the normalisation, sqrt(2 sigma2)
+  double two_sigma2 = 0;            // 2 sigma2
+  double alpha_sigma2 = 0, beta_sigma2 = 0;  // alpha sigma2, beta sigma2
+  double half_alpha = 0, half_beta = 0;      // alpha / 2, beta / 2
+};
+Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2);
+Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes = true);
+
 // Prof_TOF_Btb_Gauss in double precision throughout; deriv as there.
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,
                         std::array<double, 5>* deriv);

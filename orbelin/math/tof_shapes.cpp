@@ -89,10 +89,25 @@ void Prof_TOF_Moderator(float delta, float lambda1, float alpha, float beta, flo
 
 namespace detail {
 
-double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,
-                  std::array<double, 6>* deriv) {
-  const double var = H * H * kVarPerH2;
-  const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var, deriv != nullptr);
+Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta) {
+  Btb_Reflection c;
+  c.g = Btb_Gauss_Setup(alpha, beta, H * H * kVarPerH2);
+  c.H = H;
+  c.eta = eta;
+  c.half_H = 0.5 * H;
+  c.half_alpha_H = 0.5 * alpha * H;
+  c.half_beta_H = 0.5 * beta * H;
+  c.alpha2 = alpha * alpha;
+  c.beta2 = beta * beta;
+  c.w3 = c.g.w * c.g.w * c.g.w;
+  c.var_H = kVarPerH2 * H;
+  c.dvar_dH = kDVarDH * H;
+  return c;
+}
+
+double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::array<double, 6>* deriv) {
+  const double alpha = c.g.alpha, beta = c.g.beta, eta = c.eta;
+  const Btb_Gauss_Terms g = Btb_Gauss_Part(c.g, delta, deriv != nullptr);
   const double N = g.N;
   const double G = g.G;
 
@@ -101,7 +116,7 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
   double value = G;
   if (lorentzian) {
     std::complex<double> Wp, Wq;
-    Exp_E1_Complex_Pair({alpha * delta, 0.5 * alpha * H}, {-beta * delta, 0.5 * beta * H}, Wp, Wq);
+    Exp_E1_Complex_Pair({alpha * delta, c.half_alpha_H}, {-beta * delta, c.half_beta_H}, Wp, Wq);
     Pp = kMinusTwoOverPi * Wp;
     Pq = kMinusTwoOverPi * Wq;
     L = N * (Pp.imag() + Pq.imag());
@@ -111,20 +126,21 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
 
   double gA = 0, gB = 0, gD = 0, gH = 0;
   if (G > static_cast<double>(1.0e-30f)) {
-    const double w3 = g.w * g.w * g.w;
-    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + 2.0 * G / (alpha * alpha));
-    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + 2.0 * G / (beta * beta));
-    gD = N * (alpha * g.E - beta * g.M + (g.R - g.S) / g.w);
-    gH = kVarPerH2 * H * N *
-         (alpha * alpha * g.E + beta * beta * g.M +
-          2.0 * ((alpha * var - delta) * g.R + (delta + beta * var) * g.S) / w3);
+    // The two slopes are one number (R = S), so the slope term of the
+    // derivative by delta, (R - S)/w, is 0.
+    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + 2.0 * G / c.alpha2);
+    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + 2.0 * G / c.beta2);
+    gD = N * (alpha * g.E - beta * g.M);
+    gH = c.var_H * N *
+         (c.alpha2 * g.E + c.beta2 * g.M +
+          2.0 * ((c.g.alpha_sigma2 - delta) * g.R + (delta + c.g.beta_sigma2) * g.S) / c.w3);
   }
   std::array<double, 6>& d = *deriv;
   if (lorentzian) {
     // The 1/p parts of dW/dp vanish for alpha and beta and cancel between
     // p and q for delta and H.
-    const double lA = N * (delta * Pp.imag() + 0.5 * H * Pp.real() + 2.0 * L / (alpha * alpha));
-    const double lB = N * (-delta * Pq.imag() + 0.5 * H * Pq.real() + 2.0 * L / (beta * beta));
+    const double lA = N * (delta * Pp.imag() + c.half_H * Pp.real() + 2.0 * L / c.alpha2);
+    const double lB = N * (-delta * Pq.imag() + c.half_H * Pq.real() + 2.0 * L / c.beta2);
     const double lD = N * (alpha * Pp.imag() - beta * Pq.imag());
     const double lH = 0.5 * N * (alpha * Pp.real() + beta * Pq.real());
     d[0] = (1.0 - eta) * gA + eta * lA;
@@ -139,8 +155,13 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
     d[4] = gH;
     d[5] = 0.0;
   }
-  d[3] = d[4] / (kDVarDH * H);
+  d[3] = d[4] / c.dvar_dH;
   return value;
+}
+
+double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,
+                  std::array<double, 6>* deriv) {
+  return Tof_Btb_At(Tof_Btb_Setup(alpha, beta, H, eta), delta, lorentzian, deriv);
 }
 
 double Tof_Moderator_Dp(double delta, double lambda, double alpha, double beta, double H,
