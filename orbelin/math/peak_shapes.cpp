@@ -403,9 +403,13 @@ Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool 
   // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
   // without the cancellation of the two large terms.
   const double gauss = -delta * delta / c.two_sigma2;
-  t.E = Exp_Erfc_Product(u, t.y, gauss);
-  t.M = Exp_Erfc_Product(v, t.z, gauss);
-  t.R = slopes ? -1.128379167096 * std::exp(gauss) : 0.0;
+  // Far in a tail a term is exp(gauss)·erfcx(s), and the slopes take
+  // exp(gauss) too: formed once for both.
+  const bool far_y = t.y >= kScaledErfcFrom, far_z = t.z >= kScaledErfcFrom;
+  const double eg = slopes || far_y || far_z ? std::exp(gauss) : 0.0;
+  t.E = far_y ? eg * Erfcx_Asymptotic(t.y) : Exp_Erfc_Product(u, t.y, gauss);
+  t.M = far_z ? eg * Erfcx_Asymptotic(t.z) : Exp_Erfc_Product(v, t.z, gauss);
+  t.R = slopes ? -1.128379167096 * eg : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
   return t;
