@@ -86,14 +86,21 @@ struct Sum_Cache {
 
 // What a pass without derivatives needs of a symmetric pseudo-Voigt
 // reflection (codes 7 and 12 without axial divergence or asymmetry) at each
-// point, kept together at the head of its slot: the displaced position, the
-// squared window (Wdt^2 H^2), eta, H, 1/H, the scale times the intensity
-// factor, and F^2 times the corrections in double precision (the product of
-// two floats is exact there, so the sum is the same as with the two factors
-// taken one after the other).  `on` false: the general evaluation.
+// point, kept in a table beside the ring of slots (a point's reflections
+// read their terms one after the other): the displaced position, the
+// squared window (Wdt^2 H^2), the scale times the intensity factor, the
+// shape's terms, and F^2 times the corrections in double precision (the
+// product of two floats is exact there, so the sum is the same as with the
+// two factors taken one after the other).
 struct Value_Terms {
-  bool on = false;
-  float Pr = 0.0f, window2 = 0.0f, eta = 0.0f, H = 0.0f, inv_H = 0.0f, factor = 0.0f;
+  // Key(r, p) of the reflection whose terms these are; 0: none (the
+  // general evaluation).
+  std::uint64_t key = 0;
+  static std::uint64_t Key(int r, int p) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p)) << 32) | static_cast<std::uint32_t>(r);
+  }
+  float Pr = 0.0f, window2 = 0.0f, factor = 0.0f;
+  orbelin::math::detail::PV_Value_Terms shape{};
   double amplitude = 0.0;
 };
 
@@ -101,7 +108,6 @@ struct Value_Terms {
 struct Reflection_Slot {
   int reflection = 0;  // the reflection held (0: none)
   int pattern = 0;     // its pattern: reflection numbers repeat from pattern to pattern
-  Value_Terms value;   // formed with the cache, cleared with it
   int code = 0;        // the profile code its quantities were formed for
   float tan_t = 0.0f, tan_2t = 0.0f, hss = 0.0f;
   bool asym = false;  // the asymmetry correction applies (position not above AsyLim)
@@ -145,6 +151,13 @@ struct Profile_State {
   std::vector<Reflection_Slot> slots;
   Reflection_Slot& slot(int r) {
     return slots[static_cast<std::size_t>(r % static_cast<int>(slots.size()))];
+  }
+  // The value terms of each slot, beside the slots so that a point's
+  // reflections read them one after the other; formed with the slot's
+  // cache, cleared with it.
+  std::vector<Value_Terms> values;
+  Value_Terms& value_terms(int r) {
+    return values[static_cast<std::size_t>(r % static_cast<int>(values.size()))];
   }
   std::vector<Background_Cursor> cursors;  // per pattern
   Background_Cursor& cursor(int p) {

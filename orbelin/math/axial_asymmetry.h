@@ -91,18 +91,30 @@ inline PV_Terms PseudoVoigt_Inv(float d, float eta, float H, float inv_H) {
   return {eta * l + (1.0f - eta) * g, eta * l_x0 + (1.0f - eta) * g_x0,
           eta * l_H + (1.0f - eta) * g_H, l - g};
 }
-// The value alone, by the same expressions.
-inline float PseudoVoigt_Value_Inv(float d, float eta, float H, float inv_H) {
-  const float u = d * inv_H;
+// The value alone, by the same expressions, from the terms of the peak that
+// do not depend on d (formed once for the points of a peak: the same
+// products, so the same value).
+struct PV_Value_Terms {
+  float eta, one_minus_eta, inv_H, H2, cH;  // eta, 1 - eta, 1/H, H², (2/pi) H
+};
+inline PV_Value_Terms PseudoVoigt_Value_Terms(float eta, float H, float inv_H) {
+  return {eta, 1.0f - eta, inv_H, H * H, 0.63661975f * H};
+}
+inline float PseudoVoigt_Value_Inv(float d, const PV_Value_Terms& t) {
+  // The Lorentzian first: less to keep across the exponential's call.
+  const float dd = 4.0f * d * d;
+  const float iq = 1.0f / (t.H2 + dd);
+  const float l = t.eta * (t.cH * iq);
+  const float u = d * t.inv_H;
   float g = 0.0f;
   if (std::abs(u) <= 6.0f) {
     const float b = 2.7725887f * u * u;
-    g = 0.93943727f * std::exp(-b) * inv_H;
+    g = 0.93943727f * std::exp(-b) * t.inv_H;
   }
-  const float dd = 4.0f * d * d;
-  const float iq = 1.0f / (H * H + dd);
-  const float l = 0.63661975f * H * iq;
-  return eta * l + (1.0f - eta) * g;
+  return l + t.one_minus_eta * g;
+}
+inline float PseudoVoigt_Value_Inv(float d, float eta, float H, float inv_H) {
+  return PseudoVoigt_Value_Inv(d, PseudoVoigt_Value_Terms(eta, H, inv_H));
 }
 }  // namespace detail
 
