@@ -212,7 +212,9 @@ struct Exp_E1_Node {
 
 struct Exp_E1_Grids {
   std::vector<Exp_E1_Node> nodes;  // grid k, row j (y = j·step), column i + kHalfNodes
-  Exp_E1_Grids() : nodes(static_cast<std::size_t>(kGrids * kGridNodes)) {
+  // Out of line: built once, it keeps its registers and stack out of the
+  // lookups that reach it.
+  [[gnu::noinline, gnu::cold]] Exp_E1_Grids() : nodes(static_cast<std::size_t>(kGrids * kGridNodes)) {
     for (int k = 0; k < kGrids; ++k) {
       const double step = std::ldexp(1.0, k + kFirstExponent - kStepsLog2);
       for (int j = 0; j <= kHalfNodes; ++j)
@@ -241,7 +243,7 @@ struct Grid_Point {
 
 // False where no grid serves z (Im z < 0, max(|x|, y) outside [2^-7, 256),
 // not finite).
-bool exp_e1_locate(double x, double y, Grid_Point& g) {
+inline bool exp_e1_locate(double x, double y, Grid_Point& g) {
   if (std::signbit(y)) return false;
   const double m = std::max(std::abs(x), y);
   // m in [2^(e-1), 2^e) is served by grid k = e - kFirstExponent, whose step
@@ -273,6 +275,7 @@ void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, std::complex<double
   // addition a term, the powers of q form beside it.
   Lanes tr = {a.node->wr, b.node->wr}, ti = {a.node->wi, b.node->wi};
   Lanes sr = tr, si = ti, pr = qr, pi = qi;
+#pragma GCC unroll 8
   for (int n = 1; n <= kTaylorTerms; ++n) {
     if (n > 1) {
       const Lanes npr = pr * qr - pi * qi;
