@@ -17,6 +17,7 @@
 // (scale, structure, corrections) carry dI/dp with the factor 1; only the
 // parameters that a reflection depends on have entries.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -53,8 +54,30 @@ inline constexpr std::size_t Chain_Class_Count = static_cast<std::size_t>(Chain_
 struct Chain_Entry {
   int j = 0;  // DERIV index - 1
   Chain_Class kind = Chain_Class::intensity;
-  float value = 0.0f;
+  double value = 0.0;  // a single-precision number, held in double for the sums
 };
+
+// The classes the entries use, one bit each.
+inline std::uint32_t Entry_Classes(const std::vector<Chain_Entry>& entries) {
+  std::uint32_t m = 0;
+  for (const Chain_Entry& e : entries) m |= 1u << static_cast<unsigned>(e.kind);
+  return m;
+}
+
+// Adds M phi[kind] value of each entry to its place of the point's row:
+// M phi once for each class of `classes` (Entry_Classes of the entries),
+// then one product and one sum an entry, rounded as (M phi) value is: the
+// same numbers as the product formed entry by entry.
+inline void Add_Chain_Entries(std::vector<double>& row, const std::vector<Chain_Entry>& entries, double M,
+                              const std::array<float, Chain_Class_Count>& phi, std::uint32_t classes) {
+  std::array<double, Chain_Class_Count> f;
+  for (std::uint32_t m = classes; m != 0; m &= m - 1) {
+    const auto c = static_cast<std::size_t>(std::countr_zero(m));
+    f[c] = M * static_cast<double>(phi[c]);
+  }
+  double* const r = row.data();
+  for (const Chain_Entry& e : entries) r[e.j] += f[static_cast<std::size_t>(e.kind)] * e.value;
+}
 
 // What the sum keeps of a reflection for the points of one pass.
 struct Sum_Cache {
@@ -79,6 +102,7 @@ struct Sum_Cache {
   // the width is at most 0.001 (pure Gaussian): the sums then form the
   // derivative of the shape at zero width, which exists.
   bool lorentz_from_zero = false;
+  std::uint32_t classes = 0;  // Entry_Classes of the slot's entries
   // Time of flight, codes 9 and 10: the back-to-back shape's constants of
   // the reflection.
   orbelin::math::detail::Btb_Reflection btb;

@@ -287,7 +287,10 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
+  if (!holds || !k.ready) {
+    prepare<K>(rc, p, r, held, k);
+    k.classes = Entry_Classes(held.entries);
+  }
   if (!k.valid) return false;
   const int c = k.code;
   const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
@@ -558,9 +561,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
     if (!ok) continue;
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives) continue;
-    const double M = s.M;
-    for (const Chain_Entry& e : slot.entries)
-      row[static_cast<std::size_t>(e.j)] += M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
+    Add_Chain_Entries(row, slot.entries, s.M, s.phi, slot.holds(r, p) ? slot.cache.classes : st.scratch_cache.classes);
   }
   if (want) Background_Derivatives(rc, i, p, x, row);
   w.YC(I, P) = static_cast<float>(ycal);

@@ -207,6 +207,7 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) {
     prepare(rc, p, r, k);
+    k.classes = Entry_Classes(held.entries);
     if (holds && k.valid && rc.Model.pattern(p).Uni == 1) lorentz_at_zero(held, k);
   }
   used = holds ? &held : nullptr;
@@ -233,8 +234,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
     const auto R = static_cast<std::size_t>(r);
     ycal += s.M * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives || slot == nullptr) continue;
-    for (const Chain_Entry& e : slot->entries)
-      row[static_cast<std::size_t>(e.j)] += s.M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
+    Add_Chain_Entries(row, slot->entries, s.M, s.phi, slot->cache.classes);
   }
   if (want) Background_Derivatives(rc, i, p, x, row);
   w.YC(I, P) = static_cast<float>(ycal);
