@@ -199,10 +199,9 @@ bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, fl
   return true;
 }
 
-// The group states are fetched once by the caller.
-bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, float x, bool want,
-                   Point_Shape& out, Reflection_Slot*& used) {
-  Reflection_Slot& held = st.slot(r);
+// The group states are fetched once by the caller; held is st.slot(r).
+bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p, int r,
+                   float x, bool want, Point_Shape& out, Reflection_Slot*& used) {
   const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) {
@@ -228,9 +227,12 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   if (want) std::fill(row.begin(), row.end(), 0.0);
   double ycal = 0.0;
   Point_Shape s;
-  for (int r = first; first > 0 && r <= last; ++r) {
+  // The slots of first..last follow one another round the ring.
+  const std::size_t ring = st.slots.size();
+  std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
+  for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot* slot = nullptr;
-    if (!reflection_at(rc, st, ps, p, r, x, want, s, slot)) continue;
+    if (!reflection_at(rc, st, ps, st.slots[at], p, r, x, want, s, slot)) continue;
     const auto R = static_cast<std::size_t>(r);
     ycal += s.M * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives || slot == nullptr) continue;
@@ -260,7 +262,7 @@ void Profile_Sum_EDS(Run_Context& rc, int i, int p, float x, int first, int last
 float Reflection_Profile_TOF_EDS(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
   Reflection_Slot* slot = nullptr;
-  if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), p, r, x, false, s, slot)) return 0.0f;
+  if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), Profile(rc).slot(r), p, r, x, false, s, slot)) return 0.0f;
   const Sum_Cache& k = Profile(rc).slot(r).holds(r, p) ? Profile(rc).slot(r).cache : Profile(rc).scratch_cache;
   return k.factor != 0.0f ? static_cast<float>(s.M / k.factor) : 0.0f;
 }
