@@ -480,7 +480,7 @@ void keep_value_terms(Run_Context& rc, int p, int r, float wdt2, const Reflectio
   v.key = on ? Value_Terms::Key(r, p) : 0;
   v.Pr = k.Pr;
   v.window2 = wdt2 * (k.H * k.H);
-  v.shape = orbelin::math::detail::PseudoVoigt_Value_Terms(k.eta_l, k.H, k.inv_H);
+  v.shape = orbelin::math::detail::PseudoVoigt_Window_Terms(k.eta_l, k.H, k.inv_H, rc.Model.pattern(p).Wdt);
   v.factor = k.factor;
   v.amplitude = static_cast<double>(rc.Arrays.FF(R, P)) * static_cast<double>(rc.Arrays.CORR(R, P));
 }
