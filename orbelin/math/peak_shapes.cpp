@@ -243,7 +243,7 @@ struct Grid_Point {
 
 // False where no grid serves z (Im z < 0, max(|x|, y) outside [2^-7, 256),
 // not finite).
-inline bool exp_e1_locate(double x, double y, Grid_Point& g) {
+inline bool exp_e1_locate(const Exp_E1_Node* table, double x, double y, Grid_Point& g) {
   if (std::signbit(y)) return false;
   const double m = std::max(std::abs(x), y);
   // m in [2^(e-1), 2^e) is served by grid k = e - kFirstExponent, whose step
@@ -257,7 +257,7 @@ inline bool exp_e1_locate(double x, double y, Grid_Point& g) {
   constexpr double kRound = 6755399441055744.0;
   const double fi = (x * inv_step + kRound) - kRound, fj = (y * inv_step + kRound) - kRound;
   const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  g.node = &exp_e1_grids().nodes[static_cast<std::size_t>(k * kGridNodes + j * kRowNodes + i + kHalfNodes)];
+  g.node = table + (k * kGridNodes + j * kRowNodes + i + kHalfNodes);
   g.hr = x - fi * step;
   g.hi = y - fj * step;
   return true;
@@ -266,8 +266,8 @@ inline bool exp_e1_locate(double x, double y, Grid_Point& g) {
 // The Taylor sums of two located points at once, one in each lane.
 typedef double Lanes __attribute__((vector_size(16)));
 
-void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, std::complex<double>& wa,
-                   std::complex<double>& wb) {
+// w = {Re wa, Im wa, Re wb, Im wb}.
+void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, double (&w)[4]) {
   const Lanes hr = {a.hr, b.hr}, hi = {a.hi, b.hi};
   const Lanes ur = {a.node->ur, b.node->ur}, ui = {a.node->ui, b.node->ui};
   const Lanes qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;  // q = -h/z0
@@ -291,33 +291,51 @@ void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, std::complex<double
     sr += tr;
     si += ti;
   }
-  wa = {sr[0], si[0]};
-  wb = {sr[1], si[1]};
+  w[0] = sr[0];
+  w[1] = si[0];
+  w[2] = sr[1];
+  w[3] = si[1];
 }
 
 }  // namespace
 
 std::complex<double> Exp_E1_Complex(std::complex<double> z) {
   Grid_Point g;
-  if (!exp_e1_locate(z.real(), z.imag(), g)) return exp_e1_direct(z);
-  std::complex<double> w, unused;
-  exp_e1_taylor(g, g, w, unused);
-  return w;
+  if (!exp_e1_locate(exp_e1_grids().nodes.data(), z.real(), z.imag(), g)) return exp_e1_direct(z);
+  double w[4];
+  exp_e1_taylor(g, g, w);
+  return {w[0], w[1]};
 }
 
-void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
-                         std::complex<double>& wb) {
+void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4]) {
+  // The table fetched once, before the points' numbers are formed: its
+  // first-use check is a call the lookups would keep their registers across.
+  const Exp_E1_Node* const table = exp_e1_grids().nodes.data();
   Grid_Point ga, gb;
-  const bool ta = exp_e1_locate(a.real(), a.imag(), ga), tb = exp_e1_locate(b.real(), b.imag(), gb);
+  const bool ta = exp_e1_locate(table, ax, ay, ga), tb = exp_e1_locate(table, bx, by, gb);
   if (ta && tb) {
-    exp_e1_taylor(ga, gb, wa, wb);
+    exp_e1_taylor(ga, gb, w);
     return;
   }
-  std::complex<double> unused;
-  if (ta) exp_e1_taylor(ga, ga, wa, unused);
-  else wa = exp_e1_direct(a);
-  if (tb) exp_e1_taylor(gb, gb, wb, unused);
-  else wb = exp_e1_direct(b);
+  double u[4];
+  if (ta) {
+    exp_e1_taylor(ga, ga, u);
+  } else {
+    const std::complex<double> v = exp_e1_direct({ax, ay});
+    u[0] = v.real();
+    u[1] = v.imag();
+  }
+  if (tb) {
+    exp_e1_taylor(gb, gb, w);
+    w[2] = w[0];
+    w[3] = w[1];
+  } else {
+    const std::complex<double> v = exp_e1_direct({bx, by});
+    w[2] = v.real();
+    w[3] = v.imag();
+  }
+  w[0] = u[0];
+  w[1] = u[1];
 }
 
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G) {
@@ -370,7 +388,10 @@ double Erfcx_Asymptotic(double s) {
 }
 
 double Exp_Erfc_Product(double x, double s, double gauss) {
-  if (!(s >= 0.0)) return Split_Exp_Product(x, Erfc_Dp(s));
+  // From s = -6 down erfc(s) = 2 - t exp(-s² - 1.26551223 + p(t)) with
+  // t <= 1/4 and p(t) < 0.28: the subtrahend is below 2.2e-17, under half a
+  // unit in the last place below 2, so the difference rounds to 2.
+  if (!(s >= 0.0)) return Split_Exp_Product(x, s <= kErfcTwoBelow ? 2.0 : Erfc_Dp(s));
   if (s < kScaledErfcFrom) {
     // exp(x)·t·exp(-s² - 1.26551223 + p(t)) with x - s² = gauss: one
     // exponential, and no overflow of exp(x) to split.

@@ -35,8 +35,16 @@ float Erfc_Deriv_Sp(float x);
 std::complex<double> Exp_E1_Complex(std::complex<double> z);
 // exp(a)·E1(a) and exp(b)·E1(b) at once (two lanes of one evaluation where
 // both lie in the tables), equal to two calls of Exp_E1_Complex.
-void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
-                         std::complex<double>& wb);
+// The same from the parts, a = ax + i ay and b = bx + i by, into
+// w = {Re wa, Im wa, Re wb, Im wb}: no complex number crosses the call.
+void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4]);
+inline void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
+                                std::complex<double>& wb) {
+  double w[4];
+  Exp_E1_Pair_Parts(a.real(), a.imag(), b.real(), b.imag(), w);
+  wa = {w[0], w[1]};
+  wb = {w[2], w[3]};
+}
 
 // Normalised Gaussian of FWHM H, zero beyond 6 H from x0.
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G);
@@ -117,6 +125,9 @@ double Split_Exp_Product(double x, double factor);
 // erfc(s) underflows soon (s = 26.6) and its 1.2e-7 error is multiplied by
 // about 2s² in the derivatives, where s·erfc(s) nearly cancels exp(-s²)/sqrt(pi).
 inline constexpr double kScaledErfcFrom = 10.0;
+
+// At and below this argument Erfc_Dp gives 2 exactly.
+inline constexpr double kErfcTwoBelow = -6.0;
 
 // erfc(s)·exp(s²) by its asymptotic series, accurate to double precision for
 // s >= kScaledErfcFrom.

@@ -45,6 +45,15 @@ TEST(ErfcTest, ReflectionUnderflowAndDerivative) {
   EXPECT_EQ(Erfc_Dp(40.0), 0.0);
   EXPECT_EQ(Erfc_Sp(12.0f), 0.0f);
   EXPECT_EQ(Erfc_Dp(-40.0), 2.0);
+  // From kErfcTwoBelow down the double form is 2 exactly, which the
+  // exponential products take without forming it; just above it is not.
+  EXPECT_LT(Erfc_Dp(-5.5), 2.0);
+  double s = detail::kErfcTwoBelow;
+  for (int i = 0; i < 100000; ++i, s = std::nextafter(s, 0.0)) ASSERT_EQ(Erfc_Dp(s), 2.0) << s;
+  for (s = detail::kErfcTwoBelow; s > -40.0; s -= 1.0e-3) {
+    ASSERT_EQ(Erfc_Dp(s), 2.0) << s;
+    ASSERT_EQ(detail::Exp_Erfc_Product(-3.0, s, -3.0 - s * s), 2.0 * std::exp(-3.0)) << s;
+  }
   for (double x : {-2.0, -0.3, 0.0, 0.5, 1.5, 3.0}) {
     const double exact = -2.0 / std::sqrt(std::numbers::pi) * std::exp(-x * x);
     EXPECT_NEAR(Erfc_Deriv_Dp(x), exact, 1e-12);

@@ -115,10 +115,10 @@ double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::a
   double L = 0.0;
   double value = G;
   if (lorentzian) {
-    std::complex<double> Wp, Wq;
-    Exp_E1_Complex_Pair({alpha * delta, c.half_alpha_H}, {-beta * delta, c.half_beta_H}, Wp, Wq);
-    Pp = kMinusTwoOverPi * Wp;
-    Pq = kMinusTwoOverPi * Wq;
+    double W[4];
+    Exp_E1_Pair_Parts(alpha * delta, c.half_alpha_H, -beta * delta, c.half_beta_H, W);
+    Pp = kMinusTwoOverPi * std::complex<double>(W[0], W[1]);
+    Pq = kMinusTwoOverPi * std::complex<double>(W[2], W[3]);
     L = N * (Pp.imag() + Pq.imag());
     value = (1.0 - eta) * G + eta * L;
   }
