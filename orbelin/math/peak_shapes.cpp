@@ -267,7 +267,7 @@ inline bool exp_e1_locate(const Exp_E1_Node* table, double x, double y, Grid_Poi
 typedef double Lanes __attribute__((vector_size(16)));
 
 // w = {Re wa, Im wa, Re wb, Im wb}.
-void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, double (&w)[4]) {
+[[gnu::always_inline]] inline void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, double (&w)[4]) {
   const Lanes hr = {a.hr, b.hr}, hi = {a.hi, b.hi};
   const Lanes ur = {a.node->ur, b.node->ur}, ui = {a.node->ui, b.node->ui};
   const Lanes qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;  // q = -h/z0
@@ -295,6 +295,50 @@ void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, double (&w)[4]) {
   w[1] = si[0];
   w[2] = sr[1];
   w[3] = si[1];
+}
+
+// The same for four points in the four lanes of a 256-bit register, where
+// the processor has them: the same operations lane by lane (no fused
+// multiply-add), so the same numbers.
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 hr = {g[0].hr, g[1].hr, g[2].hr, g[3].hr}, hi = {g[0].hi, g[1].hi, g[2].hi, g[3].hi};
+  const Lanes4 ur = {g[0].node->ur, g[1].node->ur, g[2].node->ur, g[3].node->ur};
+  const Lanes4 ui = {g[0].node->ui, g[1].node->ui, g[2].node->ui, g[3].node->ui};
+  const Lanes4 qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;
+  Lanes4 tr = {g[0].node->wr, g[1].node->wr, g[2].node->wr, g[3].node->wr};
+  Lanes4 ti = {g[0].node->wi, g[1].node->wi, g[2].node->wi, g[3].node->wi};
+  Lanes4 sr = tr, si = ti, pr = qr, pi = qi;
+#pragma GCC unroll 8
+  for (int n = 1; n <= kTaylorTerms; ++n) {
+    if (n > 1) {
+      const Lanes4 npr = pr * qr - pi * qi;
+      pi = pr * qi + pi * qr;
+      pr = npr;
+    }
+    const double fn = kInverse[static_cast<std::size_t>(n)];
+    const Lanes4 f = {fn, fn, fn, fn};
+    const Lanes4 ar = hr * f, ai = hi * f;
+    const Lanes4 ntr = tr * ar - ti * ai + pr * f;
+    ti = tr * ai + ti * ar + pi * f;
+    tr = ntr;
+    sr += tr;
+    si += ti;
+  }
+  w1[0] = sr[0];
+  w1[1] = si[0];
+  w1[2] = sr[1];
+  w1[3] = si[1];
+  w2[0] = sr[2];
+  w2[1] = si[2];
+  w2[2] = sr[3];
+  w2[3] = si[3];
+}
+
+bool has_avx() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
 }
 
 }  // namespace
@@ -336,6 +380,25 @@ void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4
   }
   w[0] = u[0];
   w[1] = u[1];
+}
+
+void Exp_E1_Quad_Parts(const double (&z)[8], double (&w1)[4], double (&w2)[4]) {
+  const Exp_E1_Node* const table = exp_e1_grids().nodes.data();
+  Grid_Point g[4];
+  bool all = true;
+  for (int k = 0; k < 4; ++k) all = exp_e1_locate(table, z[2 * k], z[2 * k + 1], g[k]) && all;
+  if (!all) {
+    Exp_E1_Pair_Parts(z[0], z[1], z[2], z[3], w1);
+    Exp_E1_Pair_Parts(z[4], z[5], z[6], z[7], w2);
+    return;
+  }
+  if (has_avx()) {
+    exp_e1_taylor4(g, w1, w2);
+    return;
+  }
+  // Two independent chains in one stretch of code: the processor overlaps them.
+  exp_e1_taylor(g[0], g[1], w1);
+  exp_e1_taylor(g[2], g[3], w2);
 }
 
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G) {

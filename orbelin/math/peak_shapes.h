@@ -38,6 +38,10 @@ std::complex<double> Exp_E1_Complex(std::complex<double> z);
 // The same from the parts, a = ax + i ay and b = bx + i by, into
 // w = {Re wa, Im wa, Re wb, Im wb}: no complex number crosses the call.
 void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4]);
+// Two pairs at once, z = {a1, b1, a2, b2} in parts (real, imaginary), into
+// w1 and w2 as Exp_E1_Pair_Parts gives them: the two pairs' series run side
+// by side.
+void Exp_E1_Quad_Parts(const double (&z)[8], double (&w1)[4], double (&w2)[4]);
 inline void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
                                 std::complex<double>& wb) {
   double w[4];

@@ -105,9 +105,13 @@ Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta) {
   return c;
 }
 
-double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::array<double, 6>* deriv) {
+namespace {
+
+// The back-to-back shape at delta from its Gaussian part g and, with the
+// Lorentzian part, W = {exp(p) E1(p), exp(q) E1(q)} in parts.
+double btb_finish(const Btb_Reflection& c, double delta, const Btb_Gauss_Terms& g, bool lorentzian,
+                  const double (&W)[4], std::array<double, 6>* deriv) {
   const double alpha = c.g.alpha, beta = c.g.beta, eta = c.eta;
-  const Btb_Gauss_Terms g = Btb_Gauss_Part(c.g, delta, deriv != nullptr);
   const double N = g.N;
   const double G = g.G;
 
@@ -115,8 +119,6 @@ double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::a
   double L = 0.0;
   double value = G;
   if (lorentzian) {
-    double W[4];
-    Exp_E1_Pair_Parts(alpha * delta, c.half_alpha_H, -beta * delta, c.half_beta_H, W);
     Pp = kMinusTwoOverPi * std::complex<double>(W[0], W[1]);
     Pq = kMinusTwoOverPi * std::complex<double>(W[2], W[3]);
     L = N * (Pp.imag() + Pq.imag());
@@ -157,6 +159,33 @@ double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::a
   }
   d[3] = d[4] / c.dvar_dH;
   return value;
+}
+
+}  // namespace
+
+double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::array<double, 6>* deriv) {
+  const Btb_Gauss_Terms g = Btb_Gauss_Part(c.g, delta, deriv != nullptr);
+  double W[4] = {0.0, 0.0, 0.0, 0.0};
+  if (lorentzian) Exp_E1_Pair_Parts(c.g.alpha * delta, c.half_alpha_H, -c.g.beta * delta, c.half_beta_H, W);
+  return btb_finish(c, delta, g, lorentzian, W, deriv);
+}
+
+void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, std::array<double, 6>* deriv1,
+                    const Btb_Reflection& c2, double delta2, bool lorentzian2, std::array<double, 6>* deriv2,
+                    double (&value)[2]) {
+  const Btb_Gauss_Terms g1 = Btb_Gauss_Part(c1.g, delta1, deriv1 != nullptr);
+  const Btb_Gauss_Terms g2 = Btb_Gauss_Part(c2.g, delta2, deriv2 != nullptr);
+  double W1[4] = {0.0, 0.0, 0.0, 0.0}, W2[4] = {0.0, 0.0, 0.0, 0.0};
+  if (lorentzian1 && lorentzian2) {
+    Exp_E1_Quad_Parts({c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H,
+                       c2.g.alpha * delta2, c2.half_alpha_H, -c2.g.beta * delta2, c2.half_beta_H},
+                      W1, W2);
+  } else {
+    if (lorentzian1) Exp_E1_Pair_Parts(c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H, W1);
+    if (lorentzian2) Exp_E1_Pair_Parts(c2.g.alpha * delta2, c2.half_alpha_H, -c2.g.beta * delta2, c2.half_beta_H, W2);
+  }
+  value[0] = btb_finish(c1, delta1, g1, lorentzian1, W1, deriv1);
+  value[1] = btb_finish(c2, delta2, g2, lorentzian2, W2, deriv2);
 }
 
 double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,

@@ -59,6 +59,12 @@ struct Btb_Reflection {
 };
 Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta);
 double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::array<double, 6>* deriv);
+// Two evaluations at once (two reflections at a point): the same numbers as
+// two calls of Tof_Btb_At, the Lorentzian parts' four E1 series run side by
+// side.
+void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, std::array<double, 6>* deriv1,
+                    const Btb_Reflection& c2, double delta2, bool lorentzian2, std::array<double, 6>* deriv2,
+                    double (&value)[2]);
 double Tof_Moderator_Dp(double delta, double lambda, double alpha, double beta, double H,
                         double eta, double kappa, bool lorentzian, std::array<double, 7>* deriv);
 
