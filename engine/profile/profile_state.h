@@ -106,6 +106,8 @@ struct Sum_Cache {
   // Time of flight, codes 9 and 10: the back-to-back shape's constants of
   // the reflection.
   orbelin::math::detail::Btb_Reflection btb;
+  // Energy, code 7: the pseudo-Voigt's terms for the points of its window.
+  orbelin::math::detail::PV_Value_Terms pv{};
 };
 
 // What a pass without derivatives needs of a symmetric pseudo-Voigt

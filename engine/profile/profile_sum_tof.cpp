@@ -66,7 +66,10 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
     k.HG = w.HALFG(R, P);
     k.HL = w.HALFL(R, P);
     k.lorentz = c == 7;
-    if (c == 7) k.eta_l = w.GAM(R, P);
+    if (c == 7) {
+      k.eta_l = w.GAM(R, P);
+      k.pv = orbelin::math::detail::PseudoVoigt_Window_Terms(k.eta_l, k.H, k.inv_H, pat.Wdt);
+    }
     if (c == 5) k.eta_l = pp.slot(run::Phase_Slot::Xt).value * es + pp.slot(run::Phase_Slot::Extinc).value;
   }
   k.dh_dhg = 1.0f;
@@ -172,7 +175,7 @@ bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, fl
   float lpos = 0.0f, lH = 0.0f, le = 0.0f;
   if (k.code == 7 && !want) {
     // The value alone, by the same expressions.
-    omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.eta_l, H, k.inv_H);
+    omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.pv);
   } else if (k.code == 7) {
     const orbelin::math::detail::PV_Terms v = orbelin::math::detail::PseudoVoigt_Inv(delta, k.eta_l, H, k.inv_H);
     omega = v.value;
@@ -211,7 +214,7 @@ bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, fl
 
 // The cache of reflection r, formed when not yet: held's, or the scratch
 // record when held is another reflection's slot.
-Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflection_Slot& held, int p, int r) {
+inline Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflection_Slot& held, int p, int r) {
   const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) {
@@ -286,6 +289,36 @@ double tof_reflections(Run_Context& rc, Profile_State& st, int p, float x, int f
   return ycal;
 }
 
+// The calculated intensity at x of an energy-dispersive value pass (no
+// derivatives): the pseudo-Voigts of code 7 from their kept window terms,
+// without the general evaluation's context, the other codes by it; the
+// same numbers in the same order.
+double eds_values(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first, int last) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  const float wdt = rc.Model.pattern(p).Wdt;
+  double ycal = 0.0;
+  Point_Shape s;
+  const std::size_t ring = st.slots.size();
+  std::size_t at = static_cast<std::size_t>(first) % ring;
+  for (int r = first; r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
+    const Sum_Cache& k = reflection_cache(rc, st, st.slots[at], p, r);
+    if (!k.valid) continue;
+    const auto R = static_cast<std::size_t>(r);
+    if (k.code != 7) {
+      if (eds_at(rc, ps, p, k, x, false, s)) ycal += s.M * w.FF(R, P) * w.CORR(R, P);
+      continue;
+    }
+    const float delta = x - k.Pr, H = k.H;
+    if (!(H > 0.0f)) continue;
+    const float t = delta * delta / (H * H);
+    if (t > wdt * wdt) continue;
+    const double M = static_cast<double>(orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.pv)) * k.factor;
+    ycal += M * w.FF(R, P) * w.CORR(R, P);
+  }
+  return ycal;
+}
+
 void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   auto& w = rc.Arrays;
   run::Pattern_Record& pat = rc.Model.pattern(p);
@@ -305,6 +338,9 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   if (pat.Uni == 1 && first > 0) {
     ycal = tof_reflections(rc, st, p, x, first, last, want, row);
     first = 0;  // the loop below is the energy-dispersive one
+  } else if (!want && first > 0) {
+    ycal = eds_values(rc, st, ps, p, x, first, last);
+    first = 0;  // the loop below is the derivative pass's
   }
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot* slot = nullptr;
