@@ -137,6 +137,12 @@ void Setup_Rigid_Body_Groups(run::Run_Context& rc, int pattern, int phase, int n
 // that has such groups.
 void Setup_RGB_Molecules(run::Run_Context& rc, int phase);
 
+// Places the Z-matrix group of entry p of Molecule_Group_List (its atoms'
+// places into slots 1-3 and Rel_Cart), listing it to listing when given.
+// The set-up places a group early when a satellite hangs on one of its
+// atoms, so that the satellite starts from the atom's current place.
+void Place_Zmatrix_Group(run::Run_Context& rc, int phase, std::size_t p, std::ostream* listing);
+
 // The molecule-frame positions of the Z-matrix group of the given entry from
 // its atoms' slots, and their derivatives by every atom's slots 9-11:
 // d[k][q][c] is the derivative of atom k's position by slot 9 + c of the

@@ -91,13 +91,18 @@ Vec3 mulv(const Mat3F& a, const Vec3& v) {
 }
 
 // The internal vector s of a group atom and the Jacobian K of s by its
-// slots 9-11, read by KIND.
+// slots 9-11, read by KIND.  The placement does not read the slots of a
+// KIND 3 atom outside a Z-matrix group (it keeps its internal coordinates),
+// so they move nothing.
 void internal_jacobian(const run::Atom_Record& at, const RB_Atom& ra, Vec3& s, std::array<Vec3, 3>& K) {
   const double r = ra.Int_R, t = ra.Int_Theta, p = ra.Int_Phi;
   s = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
   switch (const_cast<run::Atom_Record&>(at).KIND()) {
     case 1:
       K = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+      break;
+    case 3:
+      K = {};
       break;
     case 2: {
       const double rho = at.P(Atom_Column::Ix), ph = at.P(Atom_Column::Iy);
