@@ -351,21 +351,28 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     const double g = w.wg[J], e = w.we[J];
     // A coordinate without a parameter of its own passes its derivative to
-    // the modes that move the atom: one sum over the three per mode.
+    // the modes that move the atom: per pair its three terms in coordinate
+    // order, one entry of DERIV at a time (where the atom's pairs name
+    // distinct parameters, the same sums as coordinate by coordinate).
     std::array<double, 3> to_modes{};
+    std::array<bool, 3> passed{};
     for (int k = 0; k < 3; ++k) {
       const auto K = static_cast<std::size_t>(k);
       const double dx =
           D(-two_pi * w.dC[J][K], two_pi * w.dS[J][K], g, e, -two_pi * w.dCI[J][K], two_pi * w.dSI[J][K]);
-      if (modes == nullptr || a.slot(run::Atom_Column::X + k).number != 0)
+      if (modes == nullptr || a.slot(run::Atom_Column::X + k).number != 0) {
         add(a, run::Atom_Column::X + k, dx);
-      else
-        to_modes[K] = dx * f2mult;
+      } else {
+        to_modes[K] = dx;
+        passed[K] = true;
+      }
     }
-    if (modes != nullptr && (to_modes[0] != 0.0 || to_modes[1] != 0.0 || to_modes[2] != 0.0))
-      for (const Mode_Displacement::Pair& p : modes->Pairs(J))
-        arr.DERIV(p.Number) +=
-            static_cast<float>((p.Ce[0] * to_modes[0] + p.Ce[1] * to_modes[1] + p.Ce[2] * to_modes[2]) * p.Mult);
+    if (modes != nullptr && (passed[0] || passed[1] || passed[2]))
+      for (const Mode_Displacement::Pair& p : modes->Pairs(J)) {
+        float& out = arr.DERIV(p.Number);
+        for (std::size_t k = 0; k < 3; ++k)
+          if (passed[k]) out += static_cast<float>(p.Ce[k] * to_modes[k] * f2mult * p.Mult);
+      }
     add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
     add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J], w.CI[J], w.SI[J]));
     if (a.N_t > 1) {
