@@ -7,8 +7,10 @@
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/background_pages.h"
 #include "editor/dialogs/constraints_dialog.h"
+#include "editor/dialogs/cone_atoms_page.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/data_file_dialog.h"
+#include "editor/dialogs/fourier_atoms_pages.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/instrumental_page.h"
@@ -20,6 +22,7 @@
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/restraints_dialog.h"
+#include "editor/dialogs/rigid_atoms_page.h"
 #include "editor/dialogs/scattering_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/dialogs/template_dialog.h"
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
   ed->Commands.Refinement_Dialog = editor::dialogs::Refinement_Dialog;
   ed->Commands.Atoms_Pages[0] = editor::dialogs::Atoms_Page;
   ed->Commands.Atoms_Pages[1] = editor::dialogs::Magnetic_Atoms_Page;
+  ed->Commands.Atoms_Pages[4] = editor::dialogs::Rigid_Atoms_Page;
+  ed->Commands.Atoms_Pages[5] = editor::dialogs::Cone_Atoms_Page;
+  ed->Commands.Atoms_Pages[10] = editor::dialogs::Fourier_Atoms_Page;
+  ed->Commands.Atoms_Pages[15] = editor::dialogs::Modulated_Atoms_Page;
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
@@ -139,38 +138,23 @@ struct Page_State {
 void Rebuild_Parameters(const engine::run::PCR_Model& m, int s, Page_State& st) {
   const std::vector<int> need = Parameter_Rows(st.rows);
   if (need == st.param_rows) return;
-  std::map<int, std::vector<std::string>> kept;
-  for (std::size_t k = 0; k < st.param_rows.size(); ++k) {
-    std::vector<std::string> cells;
-    for (int c = 1; c <= 28; ++c) cells.push_back(guikit::Grid_Get_Text(Grid_Params, static_cast<int>(k) + 1, c));
-    kept[st.param_rows[k]] = std::move(cells);
-  }
+  auto entry = [](int atom_row) { return guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind); };
+  st.param_rows = Follow_Owner_Rows(
+      Grid_Params, 28, st.param_rows, need,
+      [&](int row, int atom_row) {
+        if (atom_row <= st.nat && s + atom_row <= static_cast<int>(m.Atoms.size()))
+          Put_Parameters(m, m.atom(s + atom_row), row, entry(atom_row));
+      },
+      Atom_Row_Label);
+  if (need.empty()) return;
   bool betas = false, factors = false;
-  if (need.empty()) {
-    Enable({Grid_Params}, false);
-    guikit::Grid_Rows(Grid_Params, 0);
-    st.param_rows = need;
-    return;
-  }
-  Enable({Grid_Params}, true);
-  guikit::Grid_Rows(Grid_Params, 0);
-  guikit::Grid_Rows(Grid_Params, static_cast<int>(need.size()));
   for (std::size_t k = 0; k < need.size(); ++k) {
-    const int row = static_cast<int>(k) + 1, atom_row = need[k];
-    const int entry = guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind);
-    (entry == 2 ? betas : factors) = true;
-    guikit::Grid_Label_Row(Grid_Params, row, Atom_Row_Label(atom_row));
-    const auto it = kept.find(atom_row);
-    if (it != kept.end()) {
-      for (int c = 1; c <= 28; ++c) guikit::Grid_Put_Text(Grid_Params, row, c, it->second[static_cast<std::size_t>(c - 1)]);
-    } else if (atom_row <= st.nat && s + atom_row <= static_cast<int>(m.Atoms.size())) {
-      Put_Parameters(m, m.atom(s + atom_row), row, entry);
-    }
-    const int used = entry == 2 ? 12 : 28;
-    for (int c = used + 1; c <= 28; ++c) guikit::Grid_Cell_State(Grid_Params, row, c, guikit::Field_State::Read_Only);
+    const int e = entry(need[k]);
+    (e == 2 ? betas : factors) = true;
+    for (int c = (e == 2 ? 12 : 28) + 1; c <= 28; ++c)
+      guikit::Grid_Cell_State(Grid_Params, static_cast<int>(k) + 1, c, guikit::Field_State::Read_Only);
   }
   Parameter_Headers(betas, factors);
-  st.param_rows = need;
 }
 
 // The B cell of a row follows its kind.
