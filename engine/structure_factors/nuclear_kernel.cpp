@@ -370,6 +370,13 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
     if (modes != nullptr && (passed[0] || passed[1] || passed[2]))
       for (const Mode_Displacement::Pair& p : modes->Pairs(J)) {
         float& out = arr.DERIV(p.Number);
+        // Multiplications by 1 are exact: skipped, the same terms.
+        if (f2mult == 1.0 && p.Mult == 1.0f && passed[0] && passed[1] && passed[2]) {
+          out += static_cast<float>(p.Ce[0] * to_modes[0]);
+          out += static_cast<float>(p.Ce[1] * to_modes[1]);
+          out += static_cast<float>(p.Ce[2] * to_modes[2]);
+          continue;
+        }
         for (std::size_t k = 0; k < 3; ++k)
           if (passed[k]) out += static_cast<float>(p.Ce[k] * to_modes[k] * f2mult * p.Mult);
       }
