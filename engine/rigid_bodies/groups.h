@@ -165,6 +165,10 @@ void Write_TL_Eigen_Report(std::string_view code, const std::array<float, 6>& T,
 // group's Theta, Phi, Chi (rows 0-2) and by the atom's internal
 // coordinates in slots 9, 10, 11 read by its KIND (rows 3-5; 0 spherical,
 // 1 Cartesian, 2 cylindrical): out[p][c] is the derivative of component c.
+// An atom of a Z-matrix group gets the rows of its own distance, bond angle
+// and torsion (the atoms it is built on move it too: see
+// Zmatrix_Group_Positions); a KIND 3 atom of another group keeps its
+// internal coordinates, so its rows 3-5 are zero.
 std::array<std::array<double, 3>, 6> Group_Atom_Derivatives(run::Run_Context& rc, int group, int atom);
 
 // The TLS displacement (Cartesian U, as xx yy zz xy xz yz) of an atom at r
