@@ -147,9 +147,12 @@ void Place_Zmatrix_Group(run::Run_Context& rc, int phase, std::size_t p, std::os
 // its atoms' slots, and their derivatives by every atom's slots 9-11:
 // d[k][q][c] is the derivative of atom k's position by slot 9 + c of the
 // group's atom q (0-based within the group; angles in radians).
+// steps, when given, gets the same derivatives one placement step at a time
+// (Zmatrix_Step_Derivatives).
 void Zmatrix_Group_Positions(const run::Run_Context& rc, const Molecule_Group_Entry& e,
                              std::vector<orbelin::Vec3>& s,
-                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d = nullptr);
+                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d = nullptr,
+                             std::vector<Zmatrix_Step>* steps = nullptr);
 
 // The principal axes of a group's T (as 100 T, A^2) and L (in degrees^2)
 // tensors, each given as 11 22 33 12 13 23 (T in A^2, L in rad^2): titles

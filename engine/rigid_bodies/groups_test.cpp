@@ -144,6 +144,21 @@ TEST(Rigid_Setup, StopsNameTheAtom) {
        "Put Main Group before its satellites", "atom O1 (atom 2) of phase 1"},
       {{{"O1", "OW"}}, [](Rigid_Phase& p) { p.atom(1).P(Atom_Column::Rx) = 1.01f; }, "Problem with IPG=1 option",
        "atom O1 (atom 1) of phase 1"},
+      {{{"C1", "C"}, {"C2", "C"}, {"C3", "C"}, {"C4", "C"}},
+       [](Rigid_Phase& p) {
+         p.atom(1).P(Atom_Column::Rx) = 4.0f;
+         const float refs[3] = {3, 2, 4};  // C4 on itself
+         for (int q = 0; q < 3; ++q) p.atom(4).P_at(6 + q) = refs[q];
+       },
+       "Wrong Z-matrix reference atoms", "atom C4 (atom 4) of phase 1"},
+      {{{"C1", "C"}, {"C2", "C"}, {"C3", "C"}, {"C4", "C"}, {"C5", "C"}},
+       [](Rigid_Phase& p) {
+         p.atom(1).P(Atom_Column::Rx) = 4.0f;
+         for (int a = 4; a <= 5; ++a)
+           for (int q = 0; q < 3; ++q) p.atom(a).P_at(6 + q) = static_cast<float>(a - 1 - q);
+         p.atom(5).P_at(8) = 4.0f;  // C5 on C4, C3 and C4 again
+       },
+       "Wrong Z-matrix reference atoms", "atom C5 (atom 5) of phase 1"},
   };
   for (const Row& r : rows) {
     Rigid_Phase p(r.atoms);

@@ -119,36 +119,39 @@ Tangent signed_abs_sin_deg(const Tangent& tau) {
 template <class Real>
 V3<Real> place_atom(const V3<Real>& z, const V3<Real>& A, const V3<Real>& B, const V3<Real>& C);
 
-// The Z-matrix placement of n atoms in place.  smooth takes the out-of-plane
-// component as d sin(theta) sin(tau), the function the placement follows for
-// torsions inside (-180, 180), differentiable at +-180 too.
+// Atom i of a Z-matrix placement from its row z and the atoms placed
+// before it, x[0..i-1]; c is its row of references, set as the placement
+// takes it for the first three atoms.  A row whose references fall outside
+// 1..n keeps its values.
+template <class Real>
+V3<Real> place_row(int i, int n, const V3<Real>& z, const V3<Real>* x, std::array<int, 3>& c) {
+  if (i == 0) {
+    c = {0, 0, 0};
+    return {Real(0), Real(0), Real(0)};
+  }
+  if (i == 1) {
+    c = {1, 0, 0};
+    return {z[0], Real(0), Real(0)};
+  }
+  if (i == 2) {
+    const Real d3 = z[0], t3 = z[1];
+    if (c[0] == 1) {
+      c = {1, 2, 0};
+      return {d3 * cos_deg(t3), d3 * sin_deg(t3), Real(0)};
+    }
+    c = {2, 1, 0};
+    return {x[1][0] + d3 * cos_deg(Real(180) - t3), d3 * sin_deg(Real(180) - t3), Real(0)};
+  }
+  const int n1 = c[0], n2 = c[1], n3 = c[2];
+  const auto in_range = [n](int k) { return k >= 1 && k <= n; };
+  if (!in_range(n1) || !in_range(n2) || !in_range(n3)) return z;
+  return place_atom<Real>(z, x[n1 - 1], x[n2 - 1], x[n3 - 1]);
+}
+
+// The Z-matrix placement of n atoms in place.
 template <class Real>
 void zmatrix_to_cartesian(int n, V3<Real>* x, std::array<int, 3>* c) {
-  if (n >= 1) {
-    x[0] = {0, 0, 0};
-    c[0] = {0, 0, 0};
-  }
-  if (n >= 2) {
-    x[1][1] = 0;
-    x[1][2] = 0;
-    c[1] = {1, 0, 0};
-  }
-  if (n >= 3) {
-    const Real d3 = x[2][0], t3 = x[2][1];
-    if (c[2][0] == 1) {
-      c[2] = {1, 2, 0};
-      x[2] = {d3 * cos_deg(t3), d3 * sin_deg(t3), Real(0)};
-    } else {
-      c[2] = {2, 1, 0};
-      x[2] = {x[1][0] + d3 * cos_deg(Real(180) - t3), d3 * sin_deg(Real(180) - t3), Real(0)};
-    }
-  }
-  for (int i = 3; i < n; ++i) {
-    const int n1 = c[i][0], n2 = c[i][1], n3 = c[i][2];
-    const auto in_range = [n](int k) { return k >= 1 && k <= n; };
-    if (!in_range(n1) || !in_range(n2) || !in_range(n3)) continue;
-    x[i] = place_atom<Real>(x[i], x[n1 - 1], x[n2 - 1], x[n3 - 1]);
-  }
+  for (int i = 0; i < n; ++i) x[i] = place_row<Real>(i, n, x[i], x, c[i]);
 }
 
 }  // namespace
@@ -210,6 +213,51 @@ std::vector<std::vector<std::array<orbelin::Vec3, 3>>> Zmatrix_Position_Derivati
         for (std::size_t i = 0; i < 3; ++i) d[k][q][v][i] = x[k][i].d;
     }
   return d;
+}
+
+std::vector<Zmatrix_Step> Zmatrix_Step_Derivatives(const std::vector<orbelin::Vec3>& z,
+                                                   const std::vector<std::array<int, 3>>& conn) {
+  const std::size_t n = std::min(z.size(), conn.size());
+  std::vector<Zmatrix_Step> steps(n);
+  std::vector<orbelin::Vec3> x(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(n));
+  std::vector<std::array<int, 3>> c(conn.begin(), conn.begin() + static_cast<std::ptrdiff_t>(n));
+  std::vector<V3<Tangent>> xt(n);
+  const int N = static_cast<int>(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int K = static_cast<int>(k);
+    // The references as the placement takes them (set for the first rows).
+    std::array<int, 3> ck = c[k];
+    const orbelin::Vec3 zk = x[k];
+    x[k] = place_row<double>(K, N, zk, x.data(), ck);
+    Zmatrix_Step& st = steps[k];
+    // One tangent pass per input: a value of the row (per radian for the
+    // angles) or a coordinate of an atom it is built on.
+    auto pass = [&](int atom, std::size_t comp, double seed) {
+      for (std::size_t q = 0; q < k; ++q)
+        for (std::size_t i = 0; i < 3; ++i) xt[q][i] = Tangent(x[q][i], static_cast<int>(q) == atom && i == comp ? seed : 0.0);
+      V3<Tangent> zt;
+      for (std::size_t i = 0; i < 3; ++i) zt[i] = Tangent(zk[i], atom < 0 && i == comp ? seed : 0.0);
+      std::array<int, 3> cc = c[k];
+      const V3<Tangent> r = place_row<Tangent>(K, N, zt, xt.data(), cc);
+      return orbelin::Vec3{r[0].d, r[1].d, r[2].d};
+    };
+    for (std::size_t v = 0; v < 3; ++v) st.By_Value[v] = pass(-1, v, v == 0 ? 1.0 : 1.0 / degree);
+    for (int r : ck) {
+      const int q = r - 1;
+      if (q < 0 || q >= K) continue;
+      bool seen = false;
+      for (const auto& e : st.By_Reference) seen = seen || e.first == q;
+      if (seen) continue;
+      orbelin::Mat3 J{};
+      for (std::size_t j = 0; j < 3; ++j) {
+        const orbelin::Vec3 col = pass(q, j, 1.0);
+        for (std::size_t i = 0; i < 3; ++i) J[i][j] = col[i];
+      }
+      st.By_Reference.push_back({q, J});
+    }
+    c[k] = ck;
+  }
+  return steps;
 }
 
 void Engine_Cartesian_to_Fractional(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell) {

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orbelin/crystal/cell.h"
@@ -66,6 +67,18 @@ std::vector<orbelin::Vec3> Zmatrix_Positions(std::vector<orbelin::Vec3> z, std::
 // or +-180) the derivative is the one from inside (-180, 180) or (0, 180).
 std::vector<std::vector<std::array<orbelin::Vec3, 3>>> Zmatrix_Position_Derivatives(
     const std::vector<orbelin::Vec3>& z, const std::vector<std::array<int, 3>>& conn);
+// The same derivatives one placement step at a time: per atom k the
+// derivatives of its position by its own three values (distance in A,
+// angles per radian) and by the position of each distinct atom it is built
+// on (By_Reference: the atom, 0-based, and d x_k[i] / d x_q[j] at [i][j]).
+// Chained from the last atom back, they give the derivatives of a sum over
+// the atoms by every value in one pass.
+struct Zmatrix_Step {
+  std::array<orbelin::Vec3, 3> By_Value{};
+  std::vector<std::pair<int, orbelin::Mat3>> By_Reference;
+};
+std::vector<Zmatrix_Step> Zmatrix_Step_Derivatives(const std::vector<orbelin::Vec3>& z,
+                                                   const std::vector<std::array<int, 3>>& conn);
 // Turns every atom by Euler_Matrix, converts it to fractional coordinates
 // with the cell and adds Centre.  Coord_Type becomes "F", In_Crystal true.
 void Engine_Cartesian_to_Fractional(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell);

@@ -371,39 +371,42 @@ TEST_F(Rigid_Kernel, DerivativesFollowTheZmatrixPlacementAsBuilt) {
 
 // A satellite hung on an atom of a Z-matrix group starts from that atom's
 // place of the same set-up, and its derivatives by the Z-matrix values
-// follow it.
+// follow it: turned with the main group (reference M3 alone) or along the
+// direction from a second reference atom of the chain (M2 to M3).
 TEST_F(Rigid_Kernel, SatelliteOnZmatrixAtomFollowsItsCurrentPlace) {
-  Case c = Named_Case(cases(), "p21c_zmatrix");
-  // Q1, Q2: a satellite of the Z-matrix group (group 1 of the phase) on M3.
-  for (const char* label : {"Q1", "Q2"}) {
-    sft::Fixture_Atom a;
-    a.label = label;
-    a.type = "O";
-    a.b = 1.1;
-    a.occ = 1.0;
-    c.s.atoms.push_back(a);
-    c.zref.push_back({});
+  for (const float slot16 : {4.0f, 4.03f}) {
+    Case c = Named_Case(cases(), "p21c_zmatrix");
+    // Q1, Q2: a satellite of the Z-matrix group (group 1 of the phase) on M3.
+    for (const char* label : {"Q1", "Q2"}) {
+      sft::Fixture_Atom a;
+      a.label = label;
+      a.type = "O";
+      a.b = 1.1;
+      a.occ = 1.0;
+      c.s.atoms.push_back(a);
+      c.zref.push_back({});
+    }
+    c.internal.push_back({1.25f, 1.1f, 0.4f});
+    c.internal.push_back({1.4f, 2.0f, -1.2f});
+    Group_Def sat;
+    sat.first = 8;
+    sat.p6 = 2.01f;
+    sat.chi = 0.3f;
+    sat.slot16 = slot16;
+    c.groups.push_back(sat);
+    sft::Structure_Context rig(c.s);
+    Make_Rigid(rig, c);
+    run::PCR_Model& m = rig.m();
+    Jbt4(rig, c, 0, true, true);
+    // Move M3: its distance from M2 and the torsion of M4 around it.
+    m.atom(4).P_at(9) += 0.05f;
+    m.atom(3).P_at(10) += 0.04f;
+    Jbt4(rig, c, 0, true, true);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.atom(8).P_at(12 + k), m.atom(4).P_at(1 + k), 1e-6) << "axis " << k;
+    std::vector<Place> places = Zmatrix_Places(rig);
+    places.push_back({8, 15, "satellite Chi"});
+    Expect_Central_Differences(rig, c, places, "satellite on M3, slot 16 " + std::to_string(slot16));
   }
-  c.internal.push_back({1.25f, 1.1f, 0.4f});
-  c.internal.push_back({1.4f, 2.0f, -1.2f});
-  Group_Def sat;
-  sat.first = 8;
-  sat.p6 = 2.01f;
-  sat.chi = 0.3f;
-  sat.slot16 = 4.0f;
-  c.groups.push_back(sat);
-  sft::Structure_Context rig(c.s);
-  Make_Rigid(rig, c);
-  run::PCR_Model& m = rig.m();
-  Jbt4(rig, c, 0, true, true);
-  // Move M3: its distance from M2 and the torsion of M4 around it.
-  m.atom(4).P_at(9) += 0.05f;
-  m.atom(3).P_at(10) += 0.04f;
-  Jbt4(rig, c, 0, true, true);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.atom(8).P_at(12 + k), m.atom(4).P_at(1 + k), 1e-6) << "axis " << k;
-  std::vector<Place> places = Zmatrix_Places(rig);
-  places.push_back({8, 15, "satellite Chi"});
-  Expect_Central_Differences(rig, c, places, "satellite on M3");
 }
 
 // Every derivative of F^2 by a rigid-body parameter against the central

@@ -105,12 +105,14 @@ void Setup_RGB_Molecules(Run_Context& rc, int phase) {
 }
 
 void Zmatrix_Group_Positions(const Run_Context& rc, const Molecule_Group_Entry& e, std::vector<orbelin::Vec3>& s,
-                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d) {
+                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d,
+                             std::vector<Zmatrix_Step>* steps) {
   std::vector<orbelin::Vec3> z;
   std::vector<std::array<int, 3>> conn;
   zmatrix_rows(rc.Model, e, z, conn);
   s = Zmatrix_Positions(z, conn);
   if (d) *d = Zmatrix_Position_Derivatives(z, conn);
+  if (steps) *steps = Zmatrix_Step_Derivatives(z, conn);
 }
 
 }  // namespace engine::rigid_bodies
