@@ -242,18 +242,19 @@ std::vector<Zmatrix_Step> Zmatrix_Step_Derivatives(const std::vector<orbelin::Ve
       return orbelin::Vec3{r[0].d, r[1].d, r[2].d};
     };
     for (std::size_t v = 0; v < 3; ++v) st.By_Value[v] = pass(-1, v, v == 0 ? 1.0 : 1.0 / degree);
+    std::size_t used = 0;
     for (int r : ck) {
       const int q = r - 1;
       if (q < 0 || q >= K) continue;
       bool seen = false;
-      for (const auto& e : st.By_Reference) seen = seen || e.first == q;
+      for (std::size_t e = 0; e < used; ++e) seen = seen || st.Reference[e] == q;
       if (seen) continue;
-      orbelin::Mat3 J{};
+      orbelin::Mat3& J = st.By_Reference[used];
+      st.Reference[used++] = q;
       for (std::size_t j = 0; j < 3; ++j) {
         const orbelin::Vec3 col = pass(q, j, 1.0);
         for (std::size_t i = 0; i < 3; ++i) J[i][j] = col[i];
       }
-      st.By_Reference.push_back({q, J});
     }
     c[k] = ck;
   }

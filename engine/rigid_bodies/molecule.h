@@ -12,7 +12,6 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "orbelin/crystal/cell.h"
@@ -70,12 +69,13 @@ std::vector<std::vector<std::array<orbelin::Vec3, 3>>> Zmatrix_Position_Derivati
 // The same derivatives one placement step at a time: per atom k the
 // derivatives of its position by its own three values (distance in A,
 // angles per radian) and by the position of each distinct atom it is built
-// on (By_Reference: the atom, 0-based, and d x_k[i] / d x_q[j] at [i][j]).
-// Chained from the last atom back, they give the derivatives of a sum over
-// the atoms by every value in one pass.
+// on (Reference[r], 0-based, -1 for none, and d x_k[i] / d x_q[j] at
+// By_Reference[r][i][j]).  Chained from the last atom back, they give the
+// derivatives of a sum over the atoms by every value in one pass.
 struct Zmatrix_Step {
   std::array<orbelin::Vec3, 3> By_Value{};
-  std::vector<std::pair<int, orbelin::Mat3>> By_Reference;
+  std::array<int, 3> Reference{-1, -1, -1};
+  std::array<orbelin::Mat3, 3> By_Reference{};
 };
 std::vector<Zmatrix_Step> Zmatrix_Step_Derivatives(const std::vector<orbelin::Vec3>& z,
                                                    const std::vector<std::array<int, 3>>& conn);

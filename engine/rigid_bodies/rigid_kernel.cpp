@@ -108,9 +108,10 @@ struct Work {
 };
 
 // The work area of the Z-matrix derivatives: per atom of the phase the
-// gradient its dependants pass to it.
+// gradient its dependants pass to it, and per atom of a chain its gradient
+// in the group's frame.
 struct Zmatrix_Seeds {
-  std::vector<Vec3> value;
+  std::vector<Vec3> value, frame;
 };
 
 // The set-up count of the state, bumped by every placement (kept with the
@@ -362,9 +363,11 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
 // (the gradient of an atom's place passed to the atoms it is built on).
 // add(atom, slot, d) takes each derivative.
 template <class Add>
-void zmatrix_value_derivatives(const Phase_Placement& pl, const std::vector<Vec3>& cart, std::vector<Vec3>& seed,
+void zmatrix_value_derivatives(const Phase_Placement& pl, const std::vector<Vec3>& cart, Zmatrix_Seeds& work,
                                Add&& add) {
   if (pl.chains.empty()) return;
+  std::vector<Vec3>& seed = work.value;
+  std::vector<Vec3>& G = work.frame;
   seed.assign(cart.size(), Vec3{});
   for (auto it = pl.seeds.rbegin(); it != pl.seeds.rend(); ++it) {
     const auto f = static_cast<std::size_t>(it->from), t = static_cast<std::size_t>(it->to);
@@ -373,7 +376,6 @@ void zmatrix_value_derivatives(const Phase_Placement& pl, const std::vector<Vec3
     for (std::size_t k = 0; k < 3; ++k)
       for (std::size_t i = 0; i < 3; ++i) seed[t][k] += it->M[i][k] * g[i];
   }
-  std::vector<Vec3> G;
   for (const Zmatrix_Chain& c : pl.chains) {
     const std::size_t n = c.steps.size();
     const int j0 = c.first_atom - pl.iat0 - 1;
@@ -391,9 +393,11 @@ void zmatrix_value_derivatives(const Phase_Placement& pl, const std::vector<Vec3
         const Vec3& b = st.By_Value[static_cast<std::size_t>(v)];
         add(c.first_atom + static_cast<int>(k), 9 + v, G[k][0] * b[0] + G[k][1] * b[1] + G[k][2] * b[2]);
       }
-      for (const auto& [q, J] : st.By_Reference)
-        for (std::size_t jj = 0; jj < 3; ++jj)
-          for (std::size_t i = 0; i < 3; ++i) G[static_cast<std::size_t>(q)][jj] += J[i][jj] * G[k][i];
+      for (std::size_t r = 0; r < 3 && st.Reference[r] >= 0; ++r) {
+        const orbelin::Mat3& J = st.By_Reference[r];
+        Vec3& Gq = G[static_cast<std::size_t>(st.Reference[r])];
+        for (std::size_t jj = 0; jj < 3; ++jj) Gq[jj] += J[0][jj] * G[k][0] + J[1][jj] * G[k][1] + J[2][jj] * G[k][2];
+      }
     }
   }
 }
@@ -646,8 +650,9 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
       add(m.atom(l.atom).slot_at(l.slot), d);
     }
   }
-  zmatrix_value_derivatives(pl, w.cart, rc.State<Zmatrix_Seeds>().value,
-                            [&](int atom, int slot, double d) { add(m.atom(atom).slot_at(slot), d); });
+  if (!pl.chains.empty())
+    zmatrix_value_derivatives(pl, w.cart, rc.State<Zmatrix_Seeds>(),
+                              [&](int atom, int slot, double d) { add(m.atom(atom).slot_at(slot), d); });
   return static_cast<float>(Q * f2mult);
 }
 
