@@ -441,8 +441,11 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
         Write_Anisotropic_Lines(rc, o, before + j);
       }
     }
-    // Form-factor parameters.
-    if (!pm && ph.Phase_Atom_Level == 3) {
+    // Form-factor parameters (in a rigid-body phase, of its objects).
+    bool objects = ph.Phase_Atom_Level == 3;
+    if (std::abs(ph.Jbt) == 4)
+      for (int j = 1; j <= ph.Nat; ++j) objects = objects || m.atom(before + j).N_t >= 4;
+    if (!pm && objects) {
       Write_Form_Factor_Header(rc, o);
       for (int j = 1; j <= ph.Nat; ++j) {
         run::Atom_Record& a = m.atom(before + j);
