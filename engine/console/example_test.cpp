@@ -192,6 +192,61 @@ TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back
 
 TEST(Examples, EnergyDispersiveRefinementReachesTheTrueValues) { expect_refined_back("eds"); }
 
+// The PbSO4 example with a Fourier-filtered background (window 200) from a
+// flat start of 130 and the values its polynomial refinement reaches
+// (testdata/pbso4_fourier.pcr, tools/gen/fourier_background_example.py):
+// the chi-square falls at every cycle to 0.9-1.1, the cell and the atom
+// positions stay within 4 sigma of the simulated values, and the background
+// comes back to the simulated one within 3 % on average away from the ends
+// (the smooth sum of the peaks' tails is shared between the two, so the
+// Lorentzian part and the scale do not).
+TEST(Examples, FourierFilteredBackgroundRefines) {
+  Example_Copy ex("pbso4", "pbso4_fourier");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_fourier.pcr", ex.dir.path / "pbso4_fourier.pcr");
+  const Curve sim = noiseless(ex.src / "calculated.xy");
+  const std::size_t npts = sim.x.size();
+  std::string bac = "flat starting background\n";
+  for (std::size_t i = 0; i < npts; ++i) bac += (i % 10 == 9 || i + 1 == npts) ? "130.0\n" : "130.0 ";
+  ex.dir.write("pbso4_fourier.bac", bac);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+
+  std::vector<double> chi2;
+  const std::string out = ex.dir.read("pbso4_fourier.out");
+  const std::string head = "WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1\n => R-Factors:";
+  for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    std::istringstream line(out.substr(at + head.size(), 60));
+    double rp = 0, rwp = 0, v = 0;
+    std::string label;
+    line >> rp >> rwp >> label >> v;
+    chi2.push_back(v);
+  }
+  ASSERT_GE(chi2.size(), 3u);
+  for (std::size_t c = 1; c < chi2.size(); ++c) EXPECT_LE(chi2[c], chi2[c - 1]) << "cycle " << c + 1;
+  EXPECT_GE(chi2.back(), 0.9);
+  EXPECT_LE(chi2.back(), 1.1);
+
+  // The true values are numbered with the three background coefficients
+  // 2-4 of the polynomial form.
+  const std::map<int, double> truth = True_Values(ex.src / "true_values.txt");
+  ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()) - 3);
+  for (int k = 1; k <= rc.Model.NPARAM; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    const std::string name(orbelin::text::Trim_Right(rc.Arrays.NAMPAR(K)));
+    if (name.rfind("Cell_", 0) != 0 && name.rfind("X_", 0) != 0 && name.rfind("Y_", 0) != 0 &&
+        name.rfind("Z_", 0) != 0)
+      continue;
+    const double value = truth.at(k + 3), refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
+        << name << ": refined " << refined << " +- " << sigma << ", true " << value;
+  }
+  double sum = 0;
+  int count = 0;
+  for (std::size_t i = 200; i + 200 < npts; ++i, ++count)
+    sum += std::fabs(rc.Arrays.BK(i + 1, 1) - sim.background[i]) / sim.background[i];
+  EXPECT_LT(sum / count, 0.03);
+}
+
 // The PbSO4 example with the sulphate as a rigid tetrahedron
 // (examples/pbso4/pbso4_rigid.pcr, tools/gen/pbso4_rigid_example.py): every
 // refined parameter within 4 sigma of the simulated value, the placed atoms
