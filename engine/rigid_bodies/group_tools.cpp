@@ -1,7 +1,9 @@
 // The TL eigen report and the derivative matrix of one group atom.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
+#include <vector>
 
 #include "engine/rigid_bodies/groups.h"
 #include "orbelin/math/algebra3d.h"
@@ -38,22 +40,56 @@ void Write_TL_Eigen_Report(std::string_view code, const std::array<float, 6>& T,
   if (copy) *copy << " \n";
 }
 
+namespace {
+
+// The rows of a Z-matrix group atom: its place x in the molecule frame
+// (Rel_Cart = Rot x) turned by the angles, and moved by its own distance,
+// bond angle and torsion as the placement builds it.  Returns false when
+// the group is not a listed Z-matrix group.
+bool zmatrix_atom_rows(run::Run_Context& rc, const RB_Group& g, int atom,
+                       std::array<std::array<double, 3>, 6>& out) {
+  const Rigid_Body_State& st = State(rc);
+  for (const Molecule_Group_Entry& e : st.Molecule_Group_List) {
+    if (e.First_Atom != g.First_Atom) continue;
+    const auto k = static_cast<std::size_t>(atom - e.First_Atom);
+    std::vector<orbelin::Vec3> x;
+    std::vector<std::vector<std::array<orbelin::Vec3, 3>>> d;
+    Zmatrix_Group_Positions(rc, e, x, &d);
+    if (k >= x.size()) return false;
+    const Mat3F* dR[3] = {&g.dRot_dTheta, &g.dRot_dPhi, &g.dRot_dChi};
+    for (std::size_t q = 0; q < 3; ++q)
+      for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t i = 0; i < 3; ++i) {
+          out[q][c] += static_cast<double>((*dR[q])[c][i]) * x[k][i];
+          out[3 + q][c] += static_cast<double>(g.Rot[c][i]) * d[k][k][q][i];
+        }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::array<std::array<double, 3>, 6> Group_Atom_Derivatives(run::Run_Context& rc, int group, int atom) {
   const Rigid_Body_State& st = State(rc);
   const RB_Group& g = st.group(group);
   const RB_Atom& ra = st.atom(atom);
+  std::array<std::array<double, 3>, 6> out{};
+  const run::Atom_Record& at = rc.Model.atom(atom);
+  const int kind = const_cast<run::Atom_Record&>(at).KIND();
+  if (std::abs(g.Kind) == 4 && zmatrix_atom_rows(rc, g, atom, out)) return out;
   const double r = ra.Int_R, t = ra.Int_Theta, p = ra.Int_Phi;
   const double v[3] = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
-  std::array<std::array<double, 3>, 6> out{};
   const Mat3F* dR[3] = {&g.dRot_dTheta, &g.dRot_dPhi, &g.dRot_dChi};
   for (std::size_t q = 0; q < 3; ++q)
     for (std::size_t c = 0; c < 3; ++c)
       for (std::size_t k = 0; k < 3; ++k) out[q][c] += static_cast<double>((*dR[q])[c][k]) * v[k];
+  // The placement keeps the internal coordinates of a KIND 3 atom outside
+  // a Z-matrix group: its slots 9-11 move nothing.
+  if (kind == 3) return out;
   // J[j][k]: the derivative of component k of the internal vector by
   // internal coordinate j.
   double J[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const run::Atom_Record& at = rc.Model.atom(atom);
-  const int kind = const_cast<run::Atom_Record&>(at).KIND();
   if (kind == 0) {
     const double rows[3][3] = {{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)},
                                {r * std::cos(t) * std::cos(p), r * std::cos(t) * std::sin(p), -r * std::sin(t)},

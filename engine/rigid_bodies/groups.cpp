@@ -490,6 +490,15 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
                 "   or the reference group is not correct", " => Satellite group of " + atom_name(m, i, phase)},
                " Satellite group without ref. group");
         if (count >= gn) stop(rc, {" => Satellite group of " + atom_name(m, i, phase)}, "Put Main Group before its satellites");
+        // A reference atom of a Z-matrix group of this set-up: place that
+        // group now (its atoms are all read), not at the end of the phase.
+        for (const int ref : {g.Ref_Atom1, g.Ref_Atom2}) {
+          if (ref <= o || ref >= i || st.atom(ref).Group <= phase_group_start) continue;
+          const int rg = st.atom(ref).Group;
+          if (std::abs(st.group(rg).Kind) != 4) continue;
+          for (std::size_t q = static_cast<std::size_t>(molecule_group_start); q < st.Molecule_Group_List.size(); ++q)
+            if (st.Molecule_Group_List[q].First_Atom == st.group(rg).First_Atom) Place_Zmatrix_Group(rc, phase, q, nullptr);
+        }
         g.Ref_Point1 = slots(m.atom(g.Ref_Atom1), 1);
         put_slots(at, 12, g.Ref_Point1);
         origin = g.Ref_Point1;
@@ -542,7 +551,19 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
                 " => The " + atom_name(m, i, phase)},
            "  Atoms in a group must have the same label");
     if (std::abs(g.Kind) == 4) {
-      // Placed with its whole Z-matrix afterwards; no mass.
+      // Placed with its whole Z-matrix afterwards; no mass.  From the
+      // fourth atom on, an atom is built on three distinct atoms before it.
+      const int k = st.Molecule_Group_List.back().Count;
+      if (k >= 3) {
+        int r[3];
+        for (int q = 0; q < 3; ++q) r[q] = orbelin::math::Nint(at.P_at(6 + q));
+        const bool earlier = r[0] >= 1 && r[0] <= k && r[1] >= 1 && r[1] <= k && r[2] >= 1 && r[2] <= k;
+        if (!earlier || r[0] == r[1] || r[0] == r[2] || r[1] == r[2])
+          stop(rc, {" => The " + atom_name(m, i, phase) + " is built on atoms " + std::to_string(r[0]) + " " +
+                        std::to_string(r[1]) + " " + std::to_string(r[2]) + " of its Z-matrix group",
+                    "    they must be three distinct atoms before it (1 to " + std::to_string(k) + ")"},
+               " Wrong Z-matrix reference atoms");
+      }
       ++st.Molecule_Group_List.back().Count;
       continue;
     }

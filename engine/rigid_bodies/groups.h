@@ -137,13 +137,22 @@ void Setup_Rigid_Body_Groups(run::Run_Context& rc, int pattern, int phase, int n
 // that has such groups.
 void Setup_RGB_Molecules(run::Run_Context& rc, int phase);
 
+// Places the Z-matrix group of entry p of Molecule_Group_List (its atoms'
+// places into slots 1-3 and Rel_Cart), listing it to listing when given.
+// The set-up places a group early when a satellite hangs on one of its
+// atoms, so that the satellite starts from the atom's current place.
+void Place_Zmatrix_Group(run::Run_Context& rc, int phase, std::size_t p, std::ostream* listing);
+
 // The molecule-frame positions of the Z-matrix group of the given entry from
 // its atoms' slots, and their derivatives by every atom's slots 9-11:
 // d[k][q][c] is the derivative of atom k's position by slot 9 + c of the
 // group's atom q (0-based within the group; angles in radians).
+// steps, when given, gets the same derivatives one placement step at a time
+// (Zmatrix_Step_Derivatives).
 void Zmatrix_Group_Positions(const run::Run_Context& rc, const Molecule_Group_Entry& e,
                              std::vector<orbelin::Vec3>& s,
-                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d = nullptr);
+                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d = nullptr,
+                             std::vector<Zmatrix_Step>* steps = nullptr);
 
 // The principal axes of a group's T (as 100 T, A^2) and L (in degrees^2)
 // tensors, each given as 11 22 33 12 13 23 (T in A^2, L in rad^2): titles
@@ -159,6 +168,10 @@ void Write_TL_Eigen_Report(std::string_view code, const std::array<float, 6>& T,
 // group's Theta, Phi, Chi (rows 0-2) and by the atom's internal
 // coordinates in slots 9, 10, 11 read by its KIND (rows 3-5; 0 spherical,
 // 1 Cartesian, 2 cylindrical): out[p][c] is the derivative of component c.
+// An atom of a Z-matrix group gets the rows of its own distance, bond angle
+// and torsion (the atoms it is built on move it too: see
+// Zmatrix_Group_Positions); a KIND 3 atom of another group keeps its
+// internal coordinates, so its rows 3-5 are zero.
 std::array<std::array<double, 3>, 6> Group_Atom_Derivatives(run::Run_Context& rc, int group, int atom);
 
 // The TLS displacement (Cartesian U, as xx yy zz xy xz yz) of an atom at r

@@ -144,6 +144,21 @@ TEST(Rigid_Setup, StopsNameTheAtom) {
        "Put Main Group before its satellites", "atom O1 (atom 2) of phase 1"},
       {{{"O1", "OW"}}, [](Rigid_Phase& p) { p.atom(1).P(Atom_Column::Rx) = 1.01f; }, "Problem with IPG=1 option",
        "atom O1 (atom 1) of phase 1"},
+      {{{"C1", "C"}, {"C2", "C"}, {"C3", "C"}, {"C4", "C"}},
+       [](Rigid_Phase& p) {
+         p.atom(1).P(Atom_Column::Rx) = 4.0f;
+         const float refs[3] = {3, 2, 4};  // C4 on itself
+         for (int q = 0; q < 3; ++q) p.atom(4).P_at(6 + q) = refs[q];
+       },
+       "Wrong Z-matrix reference atoms", "atom C4 (atom 4) of phase 1"},
+      {{{"C1", "C"}, {"C2", "C"}, {"C3", "C"}, {"C4", "C"}, {"C5", "C"}},
+       [](Rigid_Phase& p) {
+         p.atom(1).P(Atom_Column::Rx) = 4.0f;
+         for (int a = 4; a <= 5; ++a)
+           for (int q = 0; q < 3; ++q) p.atom(a).P_at(6 + q) = static_cast<float>(a - 1 - q);
+         p.atom(5).P_at(8) = 4.0f;  // C5 on C4, C3 and C4 again
+       },
+       "Wrong Z-matrix reference atoms", "atom C5 (atom 5) of phase 1"},
   };
   for (const Row& r : rows) {
     Rigid_Phase p(r.atoms);
@@ -393,35 +408,65 @@ TEST(Rigid_Setup, TlEigenReport) {
 }
 
 // The derivative matrix of a group atom against central differences of
-// its placed Cartesian vector, for the three KINDs.
+// its placed Cartesian vector, for the three KINDs, a KIND 3 atom of a
+// standard group (the placement keeps its internal coordinates) and the
+// last atom of a Z-matrix group (its own distance, bond angle and torsion).
 TEST(Rigid_Setup, GroupAtomDerivativesMatchDifferences) {
-  for (int kind : {0, 1, 2}) {
-    Rigid_Phase p({{"C1", "C"}, {"C2", "O"}});
+  struct Row {
+    int kind;
+    bool zmatrix;
+    float internal[3];
+  } rows[] = {{0, false, {1.4f, 1.2f, 0.8f}},
+              {1, false, {0.9f, -0.6f, 1.1f}},
+              {2, false, {1.3f, 0.9f, -0.5f}},
+              {3, false, {1.3f, 0.9f, -0.5f}},
+              {3, true, {1.1f, 1.9f, -2.2f}}};
+  for (const Row& r : rows) {
+    const int n = r.zmatrix ? 4 : 2;
+    std::vector<std::pair<std::string, std::string>> atoms;
+    for (int a = 1; a <= n; ++a) atoms.push_back({"C" + std::to_string(a), a == 2 ? "O" : "C"});
+    Rigid_Phase p(atoms);
     run::Atom_Record& c1 = p.atom(1);
-    c1.P(Atom_Column::Rx) = 1.0f;
+    c1.P(Atom_Column::Rx) = r.zmatrix ? 4.0f : 1.0f;
     c1.P(Atom_Column::ThRGB) = 0.7f;
     c1.P(Atom_Column::PhRGB) = -1.1f;
     c1.P(Atom_Column::ChRGB) = 0.4f;
     for (int k = 0; k < 3; ++k) c1.P_at(12 + k) = 0.5f;
-    run::Atom_Record& c2 = p.atom(2);
-    for (int a = 1; a <= 2; ++a) p.atom(a).KIND() = kind;
-    const float internal[3][3] = {{1.4f, 1.2f, 0.8f}, {0.9f, -0.6f, 1.1f}, {1.3f, 0.9f, -0.5f}};
-    for (int k = 0; k < 3; ++k) c2.P_at(9 + k) = internal[kind][k];
-    p.setup();
-    const auto d = Group_Atom_Derivatives(p.sc->rc(), 1, 2);
-    const int slots[6][2] = {{1, 7}, {1, 8}, {1, 15}, {2, 9}, {2, 10}, {2, 11}};
+    for (int a = 1; a <= n; ++a) p.atom(a).KIND() = r.kind;
+    if (r.zmatrix) {
+      // C2 1.5 A from C1, C3 1.4 A from C2 at 110 degrees to C1.
+      const float refs[2][3] = {{1, 0, 0}, {2, 1, 0}}, values[2][3] = {{1.5f, 0, 0}, {1.4f, 1.92f, 0}};
+      for (int a = 2; a <= 3; ++a)
+        for (int k = 0; k < 3; ++k) {
+          p.atom(a).P_at(6 + k) = refs[a - 2][k];
+          p.atom(a).P_at(9 + k) = values[a - 2][k];
+        }
+      const float last[3] = {3, 2, 1};
+      for (int k = 0; k < 3; ++k) p.atom(n).P_at(6 + k) = last[k];
+    }
+    for (int k = 0; k < 3; ++k) p.atom(n).P_at(9 + k) = r.internal[k];
+    auto place = [&] {
+      p.setup();
+      if (r.zmatrix) Setup_RGB_Molecules(p.sc->rc(), 1);
+      return State(p.sc->rc()).atom(n).Rel_Cart;
+    };
+    place();
+    const auto d = Group_Atom_Derivatives(p.sc->rc(), 1, n);
+    const int slots[6][2] = {{1, 7}, {1, 8}, {1, 15}, {n, 9}, {n, 10}, {n, 11}};
     for (int q = 0; q < 6; ++q) {
       float& v = p.atom(slots[q][0]).P_at(slots[q][1]);
       const float v0 = v, h = 1e-3f;
       v = v0 + h;
-      p.setup();
-      const Vec3F up = State(p.sc->rc()).atom(2).Rel_Cart;
+      const Vec3F up = place();
       v = v0 - h;
-      p.setup();
-      const Vec3F down = State(p.sc->rc()).atom(2).Rel_Cart;
+      const Vec3F down = place();
       v = v0;
       for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(d[q][c], (up[c] - down[c]) / (2 * h), 2e-3) << "KIND " << kind << " row " << q << " c " << c;
+        EXPECT_NEAR(d[q][c], (up[c] - down[c]) / (2 * h), 2e-3)
+            << "KIND " << r.kind << (r.zmatrix ? " Z-matrix" : "") << " row " << q << " c " << c;
+    }
+    if (r.kind == 3 && !r.zmatrix) {
+      for (int q = 3; q < 6; ++q) EXPECT_EQ(d[q], (std::array<double, 3>{})) << "row " << q;
     }
   }
 }

@@ -58,11 +58,27 @@ void Allocate_Engine_Molecule(Engine_Molecule& mol, int n);
 // as it is, like a zero one.  Coord_Type becomes "C".
 void Engine_Zmatrix_to_Cartesian(Engine_Molecule& mol);
 // The same placement in double precision on (distance, bond angle, torsion)
-// rows in degrees and their references; smooth_torsion takes the
-// out-of-plane part as d sin(theta) sin(tau), the placement's own form for
-// torsions inside (-180, 180), so that it can be differentiated at +-180.
-std::vector<orbelin::Vec3> Zmatrix_Positions(std::vector<orbelin::Vec3> z, std::vector<std::array<int, 3>> conn,
-                                             bool smooth_torsion = false);
+// rows in degrees and their references.
+std::vector<orbelin::Vec3> Zmatrix_Positions(std::vector<orbelin::Vec3> z, std::vector<std::array<int, 3>> conn);
+// The exact derivatives of that placement: d[k][q][c] is the derivative of
+// atom k's position by value c of row q (distance in A, angles per
+// radian).  Where the placement has a kink (a torsion or bond angle of 0
+// or +-180) the derivative is the one from inside (-180, 180) or (0, 180).
+std::vector<std::vector<std::array<orbelin::Vec3, 3>>> Zmatrix_Position_Derivatives(
+    const std::vector<orbelin::Vec3>& z, const std::vector<std::array<int, 3>>& conn);
+// The same derivatives one placement step at a time: per atom k the
+// derivatives of its position by its own three values (distance in A,
+// angles per radian) and by the position of each distinct atom it is built
+// on (Reference[r], 0-based, -1 for none, and d x_k[i] / d x_q[j] at
+// By_Reference[r][i][j]).  Chained from the last atom back, they give the
+// derivatives of a sum over the atoms by every value in one pass.
+struct Zmatrix_Step {
+  std::array<orbelin::Vec3, 3> By_Value{};
+  std::array<int, 3> Reference{-1, -1, -1};
+  std::array<orbelin::Mat3, 3> By_Reference{};
+};
+std::vector<Zmatrix_Step> Zmatrix_Step_Derivatives(const std::vector<orbelin::Vec3>& z,
+                                                   const std::vector<std::array<int, 3>>& conn);
 // Turns every atom by Euler_Matrix, converts it to fractional coordinates
 // with the cell and adds Centre.  Coord_Type becomes "F", In_Crystal true.
 void Engine_Cartesian_to_Fractional(Engine_Molecule& mol, const orbelin::crystal::Cell_Type& cell);

@@ -50,6 +50,25 @@ struct Placed_Atom {
   double centre_weight = 0.0;                      // its share of that group's centre of mass
   std::array<std::array<double, 6>, 3> dbeta_dr{};  // d beta / d r (Cartesian)
   std::vector<Link> links;
+  // The links the derivatives sum: links[0 .. summed), the Z-matrix values'
+  // links after them (their derivatives come from the chains).
+  std::size_t summed = 0;
+};
+
+// A Z-matrix group of the phase: its first atom, its rotation and the
+// derivatives of its placement step by step.
+struct Zmatrix_Chain {
+  int first_atom = 0;
+  Mat3F Rot{};
+  std::vector<Zmatrix_Step> steps;
+};
+
+// A satellite atom (from, within the phase) whose place follows its
+// reference atom (to) by the Cartesian Jacobian M: it passes M' times its
+// gradient to that atom's Z-matrix values.
+struct Zmatrix_Seed {
+  int from = 0, to = 0;
+  orbelin::Mat3 M{};
 };
 
 // The placed atoms of one phase and the placement they belong to.
@@ -57,6 +76,17 @@ struct Phase_Placement {
   int iat0 = -1, natm = -1;
   long generation = -1;
   std::vector<Placed_Atom> atoms;
+  // The Z-matrix values (slots 9-11 of the atoms marked in z_atom) are
+  // differentiated by the chains, from the last atom back, not by their
+  // links.
+  std::vector<Zmatrix_Chain> chains;
+  std::vector<char> z_atom;
+  std::vector<Zmatrix_Seed> seeds;
+  bool zmatrix_link(const Link& l) const {
+    const int j = l.atom - iat0 - 1;
+    return l.slot >= 9 && l.slot <= 11 && j >= 0 && j < static_cast<int>(z_atom.size()) &&
+           z_atom[static_cast<std::size_t>(j)] != 0;
+  }
 };
 
 struct Placements {
@@ -82,6 +112,13 @@ struct Work {
   std::vector<Vec3> tls_r;  // per group: the summed gradients by the TLS atoms' vectors
 };
 
+// The work area of the Z-matrix derivatives: per atom of the phase the
+// gradient its dependants pass to it, and per atom of a chain its gradient
+// in the group's frame.
+struct Zmatrix_Seeds {
+  std::vector<Vec3> value, frame;
+};
+
 // The set-up count of the state, bumped by every placement (kept with the
 // kernel's work so that it follows the state of the same job).
 struct Placement_Count {
@@ -96,13 +133,18 @@ Vec3 mulv(const Mat3F& a, const Vec3& v) {
 }
 
 // The internal vector s of a group atom and the Jacobian K of s by its
-// slots 9-11, read by KIND.
+// slots 9-11, read by KIND.  The placement does not read the slots of a
+// KIND 3 atom outside a Z-matrix group (it keeps its internal coordinates),
+// so they move nothing.
 void internal_jacobian(const run::Atom_Record& at, const RB_Atom& ra, Vec3& s, std::array<Vec3, 3>& K) {
   const double r = ra.Int_R, t = ra.Int_Theta, p = ra.Int_Phi;
   s = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
   switch (const_cast<run::Atom_Record&>(at).KIND()) {
     case 1:
       K = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+      break;
+    case 3:
+      K = {};
       break;
     case 2: {
       const double rho = at.P(Atom_Column::Ix), ph = at.P(Atom_Column::Iy);
@@ -138,6 +180,10 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   const Rigid_Body_State& st = State(rc);
   const Mat3F A = m.phase(iph).Cell.Orth_Cr_cel, P = m.phase(iph).Cell.Cr_Orth_cel;
   w.atoms.assign(static_cast<std::size_t>(natm), Placed_Atom{});
+  w.iat0 = iat0;
+  w.chains.clear();
+  w.z_atom.assign(static_cast<std::size_t>(natm), 0);
+  w.seeds.clear();
   struct {
     const Molecule_Group_Entry* entry = nullptr;
     std::vector<Vec3> s;
@@ -198,7 +244,17 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
         zgroup.entry = nullptr;
         for (const Molecule_Group_Entry& e : st.Molecule_Group_List)
           if (e.First_Atom == g.First_Atom) zgroup.entry = &e;
-        if (zgroup.entry) Zmatrix_Group_Positions(rc, *zgroup.entry, zgroup.s, &zgroup.d);
+        if (zgroup.entry) {
+          Zmatrix_Chain chain;
+          chain.first_atom = g.First_Atom;
+          chain.Rot = g.Rot;
+          Zmatrix_Group_Positions(rc, *zgroup.entry, zgroup.s, &zgroup.d, &chain.steps);
+          for (std::size_t q = 0; q < chain.steps.size(); ++q) {
+            const int jq = g.First_Atom + static_cast<int>(q) - iat0 - 1;
+            if (jq >= 0 && jq < natm) w.z_atom[static_cast<std::size_t>(jq)] = 1;
+          }
+          w.chains.push_back(std::move(chain));
+        }
       }
       const auto k = static_cast<std::size_t>(a - g.First_Atom);
       if (!zgroup.entry || k >= zgroup.s.size()) continue;
@@ -244,6 +300,10 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
         return &w.atoms[static_cast<std::size_t>(atom - iat0 - 1)].links;
       };
       if (const auto* l1 = links_of(R1)) pa.links.insert(pa.links.end(), l1->begin(), l1->end());
+      // The Cartesian Jacobians of this atom's place by its reference
+      // atoms' places, for the Z-matrix values they carry.
+      orbelin::Mat3 by_r1{}, by_r2{};
+      for (std::size_t i = 0; i < 3; ++i) by_r1[i][i] = 1.0;
       angle_links(g, g.First_Atom, s, false, true);
       if (R2 == 0) {
         angle_links(g, M.First_Atom, s, true, false);
@@ -257,6 +317,12 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
           const Vec3 g_theta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
           const Vec3 g_phi{-d[1] / rho2, d[0] / rho2, 0.0};
           const Vec3 u_theta = mulv(g.dRot_dTheta, s), u_phi = mulv(g.dRot_dPhi, s);
+          for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t k = 0; k < 3; ++k) {
+              const double t = u_theta[i] * g_theta[k] + u_phi[i] * g_phi[k];
+              by_r1[i][k] += t;
+              by_r2[i][k] = -t;
+            }
           auto turn = [&](const Link& l, double sign) {
             if (l.axis >= 0) return;  // a translation moves both reference atoms alike
             const double t = sign * (g_theta[0] * l.column[0] + g_theta[1] * l.column[1] + g_theta[2] * l.column[2]);
@@ -275,6 +341,67 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
             for (const Link& l : *l2) turn(l, -1.0);
           }
         }
+      }
+      auto seed = [&](int atom, const orbelin::Mat3& M) {
+        const auto* l = links_of(atom);
+        if (l == nullptr) return;
+        for (const Link& x : *l)
+          if (w.zmatrix_link(x)) {
+            w.seeds.push_back({j, atom - iat0 - 1, M});
+            return;
+          }
+      };
+      seed(R1, by_r1);
+      if (R2 != 0) seed(R2, by_r2);
+    }
+  }
+  for (Placed_Atom& pa : w.atoms) {
+    const auto end = std::stable_partition(pa.links.begin(), pa.links.end(),
+                                           [&](const Link& l) { return !w.zmatrix_link(l); });
+    pa.summed = static_cast<std::size_t>(end - pa.links.begin());
+  }
+}
+
+// The derivatives by the Z-matrix values of the phase's chains, from the
+// Cartesian gradients of the atoms' places (cart): the satellites' shares
+// passed to their reference atoms, then each chain from its last atom back
+// (the gradient of an atom's place passed to the atoms it is built on).
+// add(atom, slot, d) takes each derivative.
+template <class Add>
+void zmatrix_value_derivatives(const Phase_Placement& pl, const std::vector<Vec3>& cart, Zmatrix_Seeds& work,
+                               Add&& add) {
+  if (pl.chains.empty()) return;
+  std::vector<Vec3>& seed = work.value;
+  std::vector<Vec3>& G = work.frame;
+  seed.assign(cart.size(), Vec3{});
+  for (auto it = pl.seeds.rbegin(); it != pl.seeds.rend(); ++it) {
+    const auto f = static_cast<std::size_t>(it->from), t = static_cast<std::size_t>(it->to);
+    Vec3 g{};
+    for (std::size_t k = 0; k < 3; ++k) g[k] = cart[f][k] + seed[f][k];
+    for (std::size_t k = 0; k < 3; ++k)
+      for (std::size_t i = 0; i < 3; ++i) seed[t][k] += it->M[i][k] * g[i];
+  }
+  for (const Zmatrix_Chain& c : pl.chains) {
+    const std::size_t n = c.steps.size();
+    const int j0 = c.first_atom - pl.iat0 - 1;
+    if (j0 < 0 || j0 + static_cast<int>(n) > static_cast<int>(cart.size())) continue;
+    // In the group's frame: Rot' times the Cartesian gradient.
+    G.assign(n, Vec3{});
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t j = static_cast<std::size_t>(j0) + k;
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t q = 0; q < 3; ++q) G[k][i] += static_cast<double>(c.Rot[q][i]) * (cart[j][q] + seed[j][q]);
+    }
+    for (std::size_t k = n; k-- > 1;) {
+      const Zmatrix_Step& st = c.steps[k];
+      for (int v = 0; v < 3; ++v) {
+        const Vec3& b = st.By_Value[static_cast<std::size_t>(v)];
+        add(c.first_atom + static_cast<int>(k), 9 + v, G[k][0] * b[0] + G[k][1] * b[1] + G[k][2] * b[2]);
+      }
+      for (std::size_t r = 0; r < 3 && st.Reference[r] >= 0; ++r) {
+        const orbelin::Mat3& J = st.By_Reference[r];
+        Vec3& Gq = G[static_cast<std::size_t>(st.Reference[r])];
+        for (std::size_t jj = 0; jj < 3; ++jj) Gq[jj] += J[0][jj] * G[k][0] + J[1][jj] * G[k][1] + J[2][jj] * G[k][2];
       }
     }
   }
@@ -688,12 +815,17 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     Vec3 gc = w.cart[j];
     if (pa.tls && pa.centre_weight != 0.0)
       for (std::size_t c = 0; c < 3; ++c) gc[c] -= pa.centre_weight * w.tls_r[static_cast<std::size_t>(pa.tls_group)][c];
-    for (const Link& l : pa.links) {
+    w.cart[j] = gc;
+    for (std::size_t i = 0; i < pa.summed; ++i) {
+      const Link& l = pa.links[i];
       const double d = l.axis >= 0 ? w.grad[j][static_cast<std::size_t>(l.axis)]
                                    : gc[0] * l.column[0] + gc[1] * l.column[1] + gc[2] * l.column[2];
       add(m.atom(l.atom).slot_at(l.slot), d);
     }
   }
+  if (!pl.chains.empty())
+    zmatrix_value_derivatives(pl, w.cart, rc.State<Zmatrix_Seeds>(),
+                              [&](int atom, int slot, double d) { add(m.atom(atom).slot_at(slot), d); });
   object_turn_derivatives(rc, iph, w, D, add);
   return static_cast<float>(Q * f2mult);
 }

@@ -278,6 +278,137 @@ std::vector<Place> Parameters(const sft::Structure_Context& sc, const Case& c) {
   return all;
 }
 
+// The derivatives of the double-precision kernel by the given places
+// against central differences of its value (Richardson's extrapolation),
+// on every third reflection of the case.
+void Expect_Central_Differences(sft::Structure_Context& rig, const Case& c, const std::vector<Place>& places,
+                                const std::string& what) {
+  run::PCR_Model& m = rig.m();
+  int n = 0;
+  for (const Place& p : places) {
+    Slot(m, p).number = ++n;
+    Slot(m, p).code = 1.0f;
+  }
+  for (std::size_t r = 0; r < c.refl.size(); r += 3) {
+    m.NPARAM = n;
+    for (int k = 1; k <= n; ++k) rig.rc().Arrays.DERIV(k) = 0.0f;
+    const double f = Jbt4(rig, c, r, true, true);
+    std::vector<double> d(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) d[static_cast<std::size_t>(k - 1)] = rig.rc().Arrays.DERIV(k);
+    m.NPARAM = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      float& v = Value(m, places[i]);
+      const float v0 = v;
+      auto central = [&](float h) {
+        v = v0 + h;
+        const double up = Jbt4(rig, c, r, true, true);
+        v = v0 - h;
+        const double down = Jbt4(rig, c, r, true, true);
+        v = v0;
+        return (up - down) / (2.0 * static_cast<double>(h));
+      };
+      const double numeric = (4.0 * central(8e-3f) - central(1.6e-2f)) / 3.0;
+      EXPECT_NEAR(d[i], numeric, 3e-3 * std::abs(numeric) + 3e-5 * f + 2e-2)
+          << what << ": " << places[i].what << " refl " << r;
+    }
+  }
+  Jbt4(rig, c, 0, true, true);
+}
+
+const Case& Named_Case(const std::vector<Case>& all, const std::string& name) {
+  for (const Case& c : all)
+    if (c.s.name == name) return c;
+  ADD_FAILURE() << "no case " << name;
+  return all.front();
+}
+
+// The internal coordinates of the Z-matrix group's atoms (slots 9-11 of
+// atoms 2..7 of the Z-matrix case), and its origin and angles.
+std::vector<Place> Zmatrix_Places(const sft::Structure_Context& sc) {
+  std::vector<Place> all;
+  const run::PCR_Model& m = sc.c->rc.Model;
+  for (int a = 2; a <= 7; ++a)
+    for (int k = 9; k <= 11; ++k) all.push_back({a, k, m.atom(a).Label + " slot " + std::to_string(k)});
+  for (int k : {7, 8, 15, 12, 13, 14}) all.push_back({2, k, "origin/angle slot " + std::to_string(k)});
+  return all;
+}
+
+// The derivatives follow the placement as it is built: a Z-matrix torsion
+// beyond +-180 degrees keeps the side of its sign (250 places an atom as
+// 110 does) and a bond angle beyond 180 that of its cosine; an atom of
+// another group whose KIND is 3 keeps its internal coordinates, so its
+// slots 9-11 move nothing.
+TEST_F(Rigid_Kernel, DerivativesFollowTheZmatrixPlacementAsBuilt) {
+  constexpr double rad = 0.017453292519943295;
+  struct Change {
+    int atom, slot;
+    double degrees;
+  };
+  const std::vector<std::pair<std::string, std::vector<Change>>> table = {
+      {"torsions 250 and -200", {{6, 11, 250.0}, {5, 11, -200.0}}},
+      {"torsion -300 and bond angle 200", {{7, 11, -300.0}, {6, 10, 200.0}}},
+  };
+  for (const auto& [name, changes] : table) {
+    const Case& c = Named_Case(cases(), "p21c_zmatrix");
+    sft::Structure_Context rig(c.s);
+    Make_Rigid(rig, c);
+    for (const Change& ch : changes) rig.m().atom(ch.atom).P_at(ch.slot) = static_cast<float>(ch.degrees * rad);
+    Expect_Central_Differences(rig, c, Zmatrix_Places(rig), name);
+  }
+  {
+    const Case& c = Named_Case(cases(), "p1_triclinic");
+    sft::Structure_Context rig(c.s);
+    Make_Rigid(rig, c);
+    std::vector<Place> places;
+    for (int a = c.groups[0].first; a < c.groups[1].first; ++a) {
+      rig.m().atom(a).KIND() = 3;
+      for (int k = 9; k <= 11; ++k) places.push_back({a, k, rig.m().atom(a).Label + " slot " + std::to_string(k)});
+    }
+    for (int k : {7, 8, 15, 12, 13, 14}) places.push_back({c.groups[0].first, k, "slot " + std::to_string(k)});
+    Expect_Central_Differences(rig, c, places, "KIND 3 in a standard group");
+  }
+}
+
+// A satellite hung on an atom of a Z-matrix group starts from that atom's
+// place of the same set-up, and its derivatives by the Z-matrix values
+// follow it: turned with the main group (reference M3 alone) or along the
+// direction from a second reference atom of the chain (M2 to M3).
+TEST_F(Rigid_Kernel, SatelliteOnZmatrixAtomFollowsItsCurrentPlace) {
+  for (const float slot16 : {4.0f, 4.03f}) {
+    Case c = Named_Case(cases(), "p21c_zmatrix");
+    // Q1, Q2: a satellite of the Z-matrix group (group 1 of the phase) on M3.
+    for (const char* label : {"Q1", "Q2"}) {
+      sft::Fixture_Atom a;
+      a.label = label;
+      a.type = "O";
+      a.b = 1.1;
+      a.occ = 1.0;
+      c.s.atoms.push_back(a);
+      c.zref.push_back({});
+    }
+    c.internal.push_back({1.25f, 1.1f, 0.4f});
+    c.internal.push_back({1.4f, 2.0f, -1.2f});
+    Group_Def sat;
+    sat.first = 8;
+    sat.p6 = 2.01f;
+    sat.chi = 0.3f;
+    sat.slot16 = slot16;
+    c.groups.push_back(sat);
+    sft::Structure_Context rig(c.s);
+    Make_Rigid(rig, c);
+    run::PCR_Model& m = rig.m();
+    Jbt4(rig, c, 0, true, true);
+    // Move M3: its distance from M2 and the torsion of M4 around it.
+    m.atom(4).P_at(9) += 0.05f;
+    m.atom(3).P_at(10) += 0.04f;
+    Jbt4(rig, c, 0, true, true);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.atom(8).P_at(12 + k), m.atom(4).P_at(1 + k), 1e-6) << "axis " << k;
+    std::vector<Place> places = Zmatrix_Places(rig);
+    places.push_back({8, 15, "satellite Chi"});
+    Expect_Central_Differences(rig, c, places, "satellite on M3, slot 16 " + std::to_string(slot16));
+  }
+}
+
 // Every derivative of F^2 by a rigid-body parameter against the central
 // difference of the kernel's value (both in double precision), for the
 // Friedel average and for single reflections; the single-precision kernel's

@@ -37,92 +37,82 @@ void zmatrix_rows(const run::PCR_Model& m, const Molecule_Group_Entry& e, std::v
 
 }  // namespace
 
-void Setup_RGB_Molecules(Run_Context& rc, int phase) {
+void Place_Zmatrix_Group(Run_Context& rc, int phase, std::size_t p, std::ostream* listing) {
   Rigid_Body_State& st = State(rc);
   run::PCR_Model& m = rc.Model;
+  if (p >= st.Molecule_Group_List.size()) return;
+  if (st.Molecules.size() < st.Molecule_Group_List.size()) st.Molecules.resize(st.Molecule_Group_List.size());
+  const orbelin::crystal::Cell_Type& cell = m.phase(phase).Cell;
+  const Molecule_Group_Entry& e = st.Molecule_Group_List[p];
+  const int f = e.First_Atom, n = e.Count;
+  Engine_Molecule& mol = st.Molecules[p];
+  // A record follows its group's atom count (another control file in the
+  // same program run may give the entry another group).
+  if (!mol.allocated() || mol.N_Atoms != n) Allocate_Engine_Molecule(mol, n);
+  const run::Atom_Record& first = m.atom(f);
+  const RB_Group& g = st.group(st.atom(f).Group);
+  mol.Mol_Name = "RGB_" + st.atom(f).Label_Symbol;
+  mol.Coord_Type = 'Z';
+  mol.Conn_Set = true;
+  mol.Tensor_Flags = "ISO";
+  mol.Centre = {first.P_at(12), first.P_at(13), first.P_at(14)};
+  mol.Orient_Angles = {static_cast<float>(first.P_at(8) * to_degrees), static_cast<float>(first.P_at(7) * to_degrees),
+                       static_cast<float>(first.P_at(15) * to_degrees)};
+  mol.Euler_Matrix = g.Rot;  // Rz(Phi) Ry(Theta) Rz(Chi) from the same slots
+  mol.In_Crystal = true;
+  std::vector<orbelin::Vec3> z;
+  std::vector<std::array<int, 3>> conn;
+  zmatrix_rows(m, e, z, conn);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+    const run::Atom_Record& at = m.atom(f + static_cast<int>(k));
+    mol.Atom_Label[k] = padded(at.Label, 6);
+    mol.Atom_Type[k] = padded(at.Typ, 4);
+    mol.Atom_Coord[k] = {static_cast<float>(z[k][0]), static_cast<float>(z[k][1]), static_cast<float>(z[k][2])};
+    mol.Atom_Biso[k] = at.P_at(4);
+    mol.Atom_Occ[k] = at.P_at(5);
+    mol.Atom_Conn[k] = conn[k];
+  }
+  Engine_Molecule work = mol;
+  if (listing) Write_Engine_Molecule(work, *listing);
+  Engine_Zmatrix_to_Cartesian(work);
+  if (listing) Write_Engine_Molecule(work, *listing);
+  for (int k = 0; k < n; ++k) {
+    RB_Atom& ra = st.atom(f + k);
+    const orbelin::Vec3F& x = work.Atom_Coord[static_cast<std::size_t>(k)];
+    orbelin::Vec3F w{};
+    for (int i = 0; i < 3; ++i)
+      w[static_cast<std::size_t>(i)] = g.Rot[i][0] * x[0] + g.Rot[i][1] * x[1] + g.Rot[i][2] * x[2];
+    ra.Rel_Cart = w;
+    orbelin::math::Vector_To_Spherical(w, ra.Int_R, ra.Int_Theta, ra.Int_Phi);
+  }
+  Engine_Cartesian_to_Fractional(work, cell);
+  for (int k = 0; k < n; ++k) {
+    run::Atom_Record& at = m.atom(f + k);
+    for (int c = 0; c < 3; ++c) at.P_at(1 + c) = work.Atom_Coord[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+  }
+  if (listing) Write_Engine_Molecule(work, *listing);
+}
+
+void Setup_RGB_Molecules(Run_Context& rc, int phase) {
+  Rigid_Body_State& st = State(rc);
   const auto H = static_cast<std::size_t>(phase - 1);
   if (H >= st.Phase_Molecule_Groups.size() || st.Phase_Molecule_Groups[H] <= 0) return;
   std::size_t p = 0;
   for (std::size_t q = 0; q < H; ++q) p += static_cast<std::size_t>(st.Phase_Molecule_Groups[q]);
-  if (st.Molecules.size() < st.Molecule_Group_List.size()) st.Molecules.resize(st.Molecule_Group_List.size());
-  const orbelin::crystal::Cell_Type& cell = m.phase(phase).Cell;
   std::fstream* listing = st.Last_Setup_Count == 1 ? run::Channel_Stream(rc, 7) : nullptr;
   const std::size_t end = std::min(st.Molecule_Group_List.size(), p + static_cast<std::size_t>(st.Phase_Molecule_Groups[H]));
-  for (; p < end; ++p) {
-    const Molecule_Group_Entry& e = st.Molecule_Group_List[p];
-    const int f = e.First_Atom, n = e.Count;
-    Engine_Molecule& mol = st.Molecules[p];
-    // A record follows its group's atom count (another control file in the
-    // same program run may give the entry another group).
-    if (!mol.allocated() || mol.N_Atoms != n) Allocate_Engine_Molecule(mol, n);
-    const run::Atom_Record& first = m.atom(f);
-    const RB_Group& g = st.group(st.atom(f).Group);
-    mol.Mol_Name = "RGB_" + st.atom(f).Label_Symbol;
-    mol.Coord_Type = 'Z';
-    mol.Conn_Set = true;
-    mol.Tensor_Flags = "ISO";
-    mol.Centre = {first.P_at(12), first.P_at(13), first.P_at(14)};
-    mol.Orient_Angles = {static_cast<float>(first.P_at(8) * to_degrees), static_cast<float>(first.P_at(7) * to_degrees),
-                         static_cast<float>(first.P_at(15) * to_degrees)};
-    mol.Euler_Matrix = g.Rot;  // Rz(Phi) Ry(Theta) Rz(Chi) from the same slots
-    mol.In_Crystal = true;
-    std::vector<orbelin::Vec3> z;
-    std::vector<std::array<int, 3>> conn;
-    zmatrix_rows(m, e, z, conn);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-      const run::Atom_Record& at = m.atom(f + static_cast<int>(k));
-      mol.Atom_Label[k] = padded(at.Label, 6);
-      mol.Atom_Type[k] = padded(at.Typ, 4);
-      mol.Atom_Coord[k] = {static_cast<float>(z[k][0]), static_cast<float>(z[k][1]), static_cast<float>(z[k][2])};
-      mol.Atom_Biso[k] = at.P_at(4);
-      mol.Atom_Occ[k] = at.P_at(5);
-      mol.Atom_Conn[k] = conn[k];
-    }
-    Engine_Molecule work = mol;
-    if (listing) Write_Engine_Molecule(work, *listing);
-    Engine_Zmatrix_to_Cartesian(work);
-    if (listing) Write_Engine_Molecule(work, *listing);
-    for (int k = 0; k < n; ++k) {
-      RB_Atom& ra = st.atom(f + k);
-      const orbelin::Vec3F& x = work.Atom_Coord[static_cast<std::size_t>(k)];
-      orbelin::Vec3F w{};
-      for (int i = 0; i < 3; ++i)
-        w[static_cast<std::size_t>(i)] = g.Rot[i][0] * x[0] + g.Rot[i][1] * x[1] + g.Rot[i][2] * x[2];
-      ra.Rel_Cart = w;
-      orbelin::math::Vector_To_Spherical(w, ra.Int_R, ra.Int_Theta, ra.Int_Phi);
-    }
-    Engine_Cartesian_to_Fractional(work, cell);
-    for (int k = 0; k < n; ++k) {
-      run::Atom_Record& at = m.atom(f + k);
-      for (int c = 0; c < 3; ++c) at.P_at(1 + c) = work.Atom_Coord[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
-    }
-    if (listing) Write_Engine_Molecule(work, *listing);
-  }
+  for (; p < end; ++p) Place_Zmatrix_Group(rc, phase, p, listing);
 }
 
 void Zmatrix_Group_Positions(const Run_Context& rc, const Molecule_Group_Entry& e, std::vector<orbelin::Vec3>& s,
-                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d) {
+                             std::vector<std::vector<std::array<orbelin::Vec3, 3>>>* d,
+                             std::vector<Zmatrix_Step>* steps) {
   std::vector<orbelin::Vec3> z;
   std::vector<std::array<int, 3>> conn;
   zmatrix_rows(rc.Model, e, z, conn);
   s = Zmatrix_Positions(z, conn);
-  if (!d) return;
-  const std::size_t n = z.size();
-  d->assign(n, std::vector<std::array<orbelin::Vec3, 3>>(n));
-  // Central differences of the placement (exact to rounding for its
-  // smooth form): a step of 1e-5 A in a distance and 1e-5 rad in an angle.
-  constexpr double h = 1e-5;
-  for (std::size_t q = 1; q < n; ++q)
-    for (std::size_t c = 0; c < 3; ++c) {
-      if ((q == 1 && c > 0) || (q == 2 && c > 1)) continue;  // values the placement does not use
-      const double step = c == 0 ? h : h * to_degrees;
-      std::vector<orbelin::Vec3> up = z, down = z;
-      up[q][c] += step;
-      down[q][c] -= step;
-      const auto pu = Zmatrix_Positions(up, conn, true), pd = Zmatrix_Positions(down, conn, true);
-      for (std::size_t k = 0; k < n; ++k)
-        for (std::size_t i = 0; i < 3; ++i) (*d)[k][q][c][i] = (pu[k][i] - pd[k][i]) / (2.0 * h);
-    }
+  if (d) *d = Zmatrix_Position_Derivatives(z, conn);
+  if (steps) *steps = Zmatrix_Step_Derivatives(z, conn);
 }
 
 }  // namespace engine::rigid_bodies

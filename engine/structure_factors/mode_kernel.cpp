@@ -1,6 +1,8 @@
 #include "engine/structure_factors/mode_kernel.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,8 @@ struct Mode_State {
     std::vector<float> amplitudes, mults;
     std::vector<int> numbers;
     std::vector<std::array<float, 3>> base;
+    // The amplitudes' slots as last used, for the kernel's check.
+    std::vector<run::Param_Slot> slots;
     // The links: the atom labels and vector lines they were formed from;
     // the atoms of vector v are Link_Atoms[Link_Start[v] .. Link_Start[v + 1]),
     // Ce[v] its c e.
@@ -172,6 +176,8 @@ const Mode_Displacement& Mode_Positions(run::Run_Context& rc, int iph) {
     p.numbers[J] = s.number;
     p.mults[J] = s.code;
   }
+  p.slots.assign(na > 0 ? &home.slot(run::Phase_Slot::Further) : nullptr,
+                 na > 0 ? &home.slot(run::Phase_Slot::Further) + na : nullptr);
   p.base.resize(static_cast<std::size_t>(natm));
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
@@ -187,36 +193,64 @@ const Mode_Displacement& Mode_Positions(run::Run_Context& rc, int iph) {
   p.made = true;
 
   Mode_Displacement& d = p.d;
-  d.X.resize(static_cast<std::size_t>(natm));
-  for (int j = 0; j < natm; ++j)
-    for (std::size_t k = 0; k < 3; ++k) d.X[static_cast<std::size_t>(j)][k] = p.base[static_cast<std::size_t>(j)][k];
+  d.Disp.assign(static_cast<std::size_t>(natm), orbelin::Vec3{});
   for (std::size_t v = 0; v < p.vectors.size(); ++v) {
     const int nm = p.vectors[v].Nm;
     if (nm < 1 || nm > na) continue;
     const double amp = p.amplitudes[static_cast<std::size_t>(nm - 1)];
     for (int l = p.link_start[v]; l < p.link_start[v + 1]; ++l) {
       const auto J = static_cast<std::size_t>(p.link_atoms[static_cast<std::size_t>(l)]);
-      for (std::size_t k = 0; k < 3; ++k) d.X[J][k] += amp * p.ce[v][k];
+      for (std::size_t k = 0; k < 3; ++k) d.Disp[J][k] += amp * p.ce[v][k];
     }
   }
+  d.X.resize(static_cast<std::size_t>(natm));
+  for (std::size_t j = 0; j < static_cast<std::size_t>(natm); ++j)
+    for (std::size_t k = 0; k < 3; ++k) d.X[j][k] = static_cast<double>(p.base[j][k]) + d.Disp[j][k];
   return d;
 }
 
+namespace {
+
+// What the kernel needs of the positions at every reflection: the
+// displacements and the pairs, which change only with the amplitudes, their
+// codes and the vectors (the reference positions the kernel reads from the
+// atoms itself).  The check is one pass over the amplitudes' slots.
+const Mode_Displacement& kernel_modes(run::Run_Context& rc, int iph) {
+  Mode_State& st = rc.State<Mode_State>();
+  if (static_cast<int>(st.phases.size()) >= iph) {
+    const Mode_State::Phase& p = st.phases[static_cast<std::size_t>(iph - 1)];
+    const run::PCR_Model& m = rc.Model;
+    const run::Phase_Record& ph = m.phase(iph);
+    const std::size_t na = ph.Amplitudes.size();
+    if (p.made && p.amplitudes.size() == na && p.vectors.size() == ph.Mode_Vectors.size() &&
+        p.d.Disp.size() == static_cast<std::size_t>(std::max(ph.Nat, 0)) && na > 0) {
+      // Bit for bit: a slot that compares equal but differs in its bits
+      // (0 and -0) only forms the positions once more.
+      static_assert(std::is_trivially_copyable_v<run::Param_Slot> && sizeof(run::Param_Slot) == 12);
+      const run::Param_Slot* s = &m.phase_pattern(iph, m.further_home(iph)).slot(run::Phase_Slot::Further);
+      if (p.slots.size() == na && std::memcmp(s, p.slots.data(), na * sizeof(run::Param_Slot)) == 0) return p.d;
+    }
+  }
+  return Mode_Positions(rc, iph);
+}
+
+}  // namespace
+
 float StrFac_Jbt6(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                   const orbelin::Vec3F& h, float ss) {
-  return StrFac_Displaced<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, Mode_Positions(rc, iph));
+  return StrFac_Displaced<float>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, kernel_modes(rc, iph));
 }
 
 float StrFac_Jbt6_Double(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
                          int icent, const orbelin::Vec3F& h, float ss) {
-  return StrFac_Displaced<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, Mode_Positions(rc, iph));
+  return StrFac_Displaced<double>(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, ss, kernel_modes(rc, iph));
 }
 
 float StrFac_Jbt6_Phase(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
                         bool derivatives) {
   const run::Phase_Record& ph = rc.Model.phase(iph);
   return StrFac_Displaced<float>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, ss,
-                                 Mode_Positions(rc, iph), derivatives);
+                                 kernel_modes(rc, iph), derivatives);
 }
 
 }  // namespace engine::structure_factors

@@ -167,9 +167,11 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
       last = nsym;
     }
     if (last < first || nsym < 1) continue;
-    const orbelin::Vec3 x = modes != nullptr ? modes->X[J]
-                                             : orbelin::Vec3{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y),
-                                                             a.P(run::Atom_Column::Z)};
+    // The atom's reference position plus its displacement, as the point
+    // atoms take it.
+    orbelin::Vec3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    if (modes != nullptr)
+      for (std::size_t k = 0; k < 3; ++k) x[k] += modes->Disp[J][k];
     std::array<double, 6> beta{};
     for (int b = 0; b < 6; ++b) beta[static_cast<std::size_t>(b)] = a.P(run::Atom_Column::Beta11 + b);
     Object_Operator_Sums(rc, ipat, iph, sp, iat, w.phase_ops, first, last, x, beta, h, ss, sine, deriv, nullptr, o);
@@ -220,10 +222,10 @@ void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbe
     for (std::size_t i = 0; i < n; ++i) {
       const run::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
       if (modes != nullptr) {
-        const orbelin::Vec3& x = modes->X[static_cast<std::size_t>(w.members[i])];
-        w.x[i] = static_cast<Real>(x[0]);
-        w.y[i] = static_cast<Real>(x[1]);
-        w.z[i] = static_cast<Real>(x[2]);
+        const orbelin::Vec3& d = modes->Disp[static_cast<std::size_t>(w.members[i])];
+        w.x[i] = static_cast<Real>(static_cast<double>(a.P(run::Atom_Column::X)) + d[0]);
+        w.y[i] = static_cast<Real>(static_cast<double>(a.P(run::Atom_Column::Y)) + d[1]);
+        w.z[i] = static_cast<Real>(static_cast<double>(a.P(run::Atom_Column::Z)) + d[2]);
       } else {
         w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
         w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
@@ -300,17 +302,36 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
     const auto J = static_cast<std::size_t>(j);
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     const double g = w.wg[J], e = w.we[J];
+    // A coordinate without a parameter of its own passes its derivative to
+    // the modes that move the atom: per pair its three terms in coordinate
+    // order, one entry of DERIV at a time (where the atom's pairs name
+    // distinct parameters, the same sums as coordinate by coordinate).
+    std::array<double, 3> to_modes{};
+    std::array<bool, 3> passed{};
     for (int k = 0; k < 3; ++k) {
       const auto K = static_cast<std::size_t>(k);
       const double dx =
           D(-two_pi * w.dC[J][K], two_pi * w.dS[J][K], g, e, -two_pi * w.dCI[J][K], two_pi * w.dSI[J][K]);
       if (modes == nullptr || a.slot(run::Atom_Column::X + k).number != 0) {
         add(a, run::Atom_Column::X + k, dx);
-        continue;
+      } else {
+        to_modes[K] = dx;
+        passed[K] = true;
       }
-      for (const Mode_Displacement::Pair& p : modes->Pairs(J))
-        arr.DERIV(p.Number) += static_cast<float>(p.Ce[K] * dx * f2mult * p.Mult);
     }
+    if (modes != nullptr && (passed[0] || passed[1] || passed[2]))
+      for (const Mode_Displacement::Pair& p : modes->Pairs(J)) {
+        float& out = arr.DERIV(p.Number);
+        // Multiplications by 1 are exact: skipped, the same terms.
+        if (f2mult == 1.0 && p.Mult == 1.0f && passed[0] && passed[1] && passed[2]) {
+          out += static_cast<float>(p.Ce[0] * to_modes[0]);
+          out += static_cast<float>(p.Ce[1] * to_modes[1]);
+          out += static_cast<float>(p.Ce[2] * to_modes[2]);
+          continue;
+        }
+        for (std::size_t k = 0; k < 3; ++k)
+          if (passed[k]) out += static_cast<float>(p.Ce[k] * to_modes[k] * f2mult * p.Mult);
+      }
     add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
     add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J], w.CI[J], w.SI[J]));
     if (a.N_t > 1) {

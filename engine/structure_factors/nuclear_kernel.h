@@ -59,6 +59,10 @@ struct Mode_Displacement {
     orbelin::Vec3 Ce{};
   };
   std::vector<orbelin::Vec3> X;
+  // Per atom: its displacement from its reference position (X = the atom
+  // line's x, y, z + Disp).  The kernel adds it to the atom's reference
+  // position as it reads the atom.
+  std::vector<orbelin::Vec3> Disp;
   // The pairs of atom j: Pair_List[Pair_Start[j] .. Pair_Start[j + 1]).
   std::vector<Pair> Pair_List;
   std::vector<int> Pair_Start;
@@ -84,7 +88,7 @@ float StrFac_Jbt0(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, i
 float StrFac_Jbt0_Double(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm,
                          int iat0, int icent, const orbelin::Vec3F& h, float ss);
 
-// The kernel with the atoms at the displaced positions: a coordinate with
+// The kernel with the atoms at the displaced positions (reference + Disp): a coordinate with
 // a parameter of its own takes its derivative; one without passes it to the
 // modes that move it (d|F|^2/dA = sum over the atom's coordinates of
 // c e_k d|F|^2/dx_k, times the mode's multiplier).
