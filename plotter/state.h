@@ -61,6 +61,9 @@ struct Plotter_State {
   bool PRF_Loaded = false;
   std::vector<bool> Profile_Shown = std::vector<bool>(Max_Profiles, true);
   std::vector<bool> Profile_Has_Calc = std::vector<bool>(Max_Profiles, false);
+  // Profiles chosen for the list operations and the exports (entry i - 1
+  // for profile i).
+  std::vector<bool> Profile_Selected = std::vector<bool>(Max_Profiles, false);
   // Profile i (1-based) of the table.
   Diffraction_Pattern& pattern(int i) { return patterns[static_cast<std::size_t>(i - 1)]; }
   Profile_File_Record& record(int i) { return records[static_cast<std::size_t>(i - 1)]; }
