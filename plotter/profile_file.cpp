@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "orbelin/text/edit_descriptors.h"
+#include "plotter/profile_layouts.h"
 #include "orbelin/text/string_utilities.h"
+#include "plotter/profile_layouts.h"
 
 namespace plotter {
 
@@ -552,8 +554,12 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
     message = "ERROR: Reading line 2";
     return;
   }
-  if (line.compare(0, 4, " Sin") == 0 || line.compare(0, 4, "# R ") == 0) {
-    message = "ERROR: Unknown PRF Format";
+  if (line.compare(0, 4, " Sin") == 0) {
+    status = Read_Integrated_Intensity_Layout(in, pattern, record, message);
+    return;
+  }
+  if (line.compare(0, 4, "# R ") == 0) {
+    status = Read_Pair_Distance_Layout(in, record.file_path, pattern, record, message);
     return;
   }
   message = line.compare(0, 4, "3111") == 0 ? read_fixed_columns(lines, pattern, record)

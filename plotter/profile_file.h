@@ -21,8 +21,8 @@ inline constexpr int Max_Profile_Phases = 16;
 // plotter's folder separator, at which the name is split into folder and
 // file name.  The first line is the title, the second chooses the layout:
 // "3111" the engine's fixed-column layout, " Sin" and "# R " the layouts of
-// integrated intensities and pair distances (refused with "ERROR: Unknown
-// PRF Format"), anything else the engine's tab-separated listing (Prf=+3,
+// integrated intensities and pair distances (profile_layouts.h), anything
+// else the engine's tab-separated listing (Prf=+3,
 // Prf=-3) whose line 2 holds the counts and wavelengths.
 void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
                        Profile_File_Record& record, int& status, std::string& message,
