@@ -17,6 +17,7 @@
 #include "plotter/last_files.h"
 #include "plotter/plot_modes.h"
 #include "plotter/profile_file.h"
+#include "plotter/raw_data.h"
 #include "plotter/xspace.h"
 
 namespace plotter {
@@ -140,6 +141,34 @@ void Open_Prf_File(Plotter_State& st, std::string_view name) {
   Add_To_Last_Files(st, n);
   Update_Last_Files_Menu(st);
   st.PRF_Loaded = true;
+}
+
+void Open_Raw_Data_File(Plotter_State& st, std::string_view name) {
+  std::string n(name.substr(0, 250));
+  if (!single_name(n)) return;
+  if (guikit::Dialog_Description(Raw_Data_Dialog) == nullptr) Define_Raw_Data_Dialog();
+  guikit::Dialog_Load(Raw_Data_Dialog);
+  guikit::Put_Radio(1526);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+  if (guikit::Get_Radio(1525) == 1) st.Efficiency_Correction = true;
+  guikit::Dialog_Unload(Raw_Data_Dialog);
+  const int old_count = st.nperfiles;
+  bool failed = true;
+  std::string message;
+  Read_Raw_Data_File(st, n, Raw_Detector_Count(n), failed, message);
+  if (failed) {
+    Error_Message_Box(message.substr(0, 200));
+    st.nperfiles = old_count;
+    return;
+  }
+  for (int i = old_count + 1; i <= st.nperfiles; ++i) {
+    std::string problem;
+    if (Setup_XSpace(st, st.pattern(i), st.record(i), problem) != 0) {
+      Error_Message_Box(problem.substr(0, 200));
+      st.nperfiles = old_count;
+      return;
+    }
+  }
 }
 
 void Open_Data_Files(Plotter_State& st, std::string_view names) {

@@ -22,5 +22,9 @@ void Open_Data_Files(Plotter_State& st, std::string_view names);
 // Opens an engine profile file as a new profile, or over the profile file
 // already loaded when the user agrees.
 void Open_Prf_File(Plotter_State& st, std::string_view name);
+// Opens a raw data file of the multi-detector instruments, one profile per
+// detector, after asking whether the counts are corrected for the
+// detectors' efficiencies.
+void Open_Raw_Data_File(Plotter_State& st, std::string_view name);
 
 }  // namespace plotter
