@@ -120,7 +120,8 @@ struct Plotter_State {
   std::vector<Fit_Peak> Fit_Peaks = std::vector<Fit_Peak>(100);
   int Fit_Peak_Count = 0;
   int Fit_Cycles = 30;
-  std::vector<Detected_Peak> Detected_Peaks{};
+  std::vector<Detected_Peak> Detected_Peaks{};  // the selected peaks
+  int Peak_Type = 1;  // of the last automatic peak search: 1 single, 2 Cu, 3 Mo, 4 Co doublets
   std::vector<guikit::Point> Background_Points{};
   std::vector<HKLGen_Reflection> HKLGen_Reflections{};
   int HKLGen_Count = 0;
