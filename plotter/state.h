@@ -6,6 +6,7 @@
 // that the redraw routines read and write.  One Plotter_State lives for the
 // whole run and is passed by reference; a test makes its own.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 namespace plotter {
 
 inline constexpr int Max_Profiles = 2000;
+
+struct PDF_Input_State;  // pdf_input.h
 
 // Numbers of the plotter's windows and dialogs.
 inline constexpr int Main_Menu = 30001;
@@ -136,6 +139,9 @@ struct Plotter_State {
   std::string Present_XSpace = "----";
   std::string XAxis_Title{}, YAxis_Title{};
   bool Mixed_Scattering_Variables = false;
+
+  // What the pair-distribution input dialog shows, kept for the whole run.
+  std::shared_ptr<PDF_Input_State> PDF_Input{};
 
   // Opening pattern files.
   int Data_Format = 1;
