@@ -140,6 +140,11 @@ struct Plotter_State {
   std::string XAxis_Title{}, YAxis_Title{};
   bool Mixed_Scattering_Variables = false;
 
+  // The shifts and multipliers applied to each profile position through the
+  // Multiply Y / Shift X dialog since the start.
+  std::vector<float> Profile_X_Shifts = std::vector<float>(Max_Profiles, 0.0f);
+  std::vector<float> Profile_Y_Multipliers = std::vector<float>(Max_Profiles, 1.0f);
+
   // What the pair-distribution input dialog shows, kept for the whole run.
   std::shared_ptr<PDF_Input_State> PDF_Input{};
 
