@@ -13,6 +13,7 @@
 #include "guikit/graphics_types.h"
 #include "guikit/guikit_types.h"
 #include "plotter/config.h"
+#include "plotter/peak_search.h"
 #include "plotter/preferences.h"
 #include "plotter/profile_record.h"
 
@@ -125,6 +126,7 @@ struct Plotter_State {
   int Fit_Cycles = 30;
   std::vector<Detected_Peak> Detected_Peaks{};  // the selected peaks
   int Peak_Type = 1;  // of the last automatic peak search: 1 single, 2 Cu, 3 Mo, 4 Co doublets
+  Search_Module Search{};  // the settings, error state and lists of the automatic search
   std::vector<guikit::Point> Background_Points{};
   std::vector<HKLGen_Reflection> HKLGen_Reflections{};
   int HKLGen_Count = 0;

@@ -1,0 +1,22 @@
+#pragma once
+// The settings dialogs of the automatic search: peaks, satellites (peaks
+// of the residual of a refinement) and background points, each run over
+// the plot's window on the first profile, the result stored in the
+// plotter's table of detected peaks or of background points.
+#include <string>
+
+#include "plotter/state.h"
+
+namespace plotter {
+
+inline constexpr int Peak_Search_Dialog = 122, Background_Search_Dialog = 123;
+
+void Define_Search_Dialogs();
+
+// 0 when the table was filled; -1 with "Cancelled", the search's message
+// or the table's limit otherwise (the table then as it was).
+int Auto_Search_Dialog(Plotter_State& st, std::string& message);
+int Satellites_Dialog(Plotter_State& st, std::string& message);
+int Background_Points_Dialog(Plotter_State& st, std::string& message);
+
+}  // namespace plotter
