@@ -63,11 +63,6 @@ int Kind_Of_Entry(int entry) {
   }
 }
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
-                        std::vector<std::string> items = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
-}
-
 void Define(int id, bool modes) {
   if (guikit::Dialog_Description(id)) return;
   guikit::Dialog_Spec d;

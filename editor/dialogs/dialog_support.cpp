@@ -16,6 +16,11 @@ guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label,
   return c;
 }
 
+guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, std::string format,
+                        std::vector<std::string> items) {
+  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
+}
+
 guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
                              int container) {
   guikit::Control_Spec c = Control_Of(id, guikit::Control::Real, std::move(label), container);

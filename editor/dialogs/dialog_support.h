@@ -14,6 +14,10 @@
 namespace editor::dialogs {
 
 guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label, int container = 0);
+// A grid column: its header, kind, width in characters, display format and
+// the items of a drop-down column.
+guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, std::string format = {},
+                        std::vector<std::string> items = {});
 guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
                              int container = 0);
 guikit::Control_Spec Spin_Of(int id, std::string label, double low, double high, int container = 0);

@@ -38,11 +38,6 @@ constexpr int Max_Waves = 6;  // an atom's 64 slots hold six waves after its bet
 const char* const Kinds[6] = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
 const char* const Format = "(f10.5)";
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
-                        std::vector<std::string> items = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
-}
-
 // The kind menu holds N_t + 1; any other N_t shows no entry.
 int Entry_Of_Kind(int nt) { return nt >= 0 && nt <= 5 ? nt + 1 : 0; }
 bool Moment_Entry(int e) { return e == 2 || e == 4; }

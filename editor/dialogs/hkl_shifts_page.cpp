@@ -83,10 +83,6 @@ int Slot_Of(const Laue_Class& c, int j) {
 bool Cubic(const Laue_Class& c) { return c.code == 113 || c.code == 114; }
 int Columns_Of(const Laue_Class& c) { return Cubic(c) ? 8 : 2 * Parameters(c); }
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Hkl_Shifts_Dialog_Id)) return;
   guikit::Dialog_Spec d;

@@ -131,9 +131,6 @@ std::string First_Word(std::string_view text) {
 }
 
 // The dialog's pieces.
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
 guikit::Control_Spec Real_Grid(int id, int page, std::initializer_list<const char*> headers, int rows = 1) {
   guikit::Control_Spec g = Control_Of(id, Control::Grid, "", page);
   for (const char* h : headers) g.columns.push_back(Col(h, Column_Kind::Real, 12, "(f12.4)"));

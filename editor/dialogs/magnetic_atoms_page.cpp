@@ -30,10 +30,6 @@ enum : int {
 };
 const char* const Format = "(f10.5)";
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Magnetic_Atoms_Dialog_Id)) return;
   guikit::Dialog_Spec d;

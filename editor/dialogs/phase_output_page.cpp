@@ -37,10 +37,6 @@ Geometry_Columns& Columns() {
   return c;
 }
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 guikit::Control_Spec Phase_Grid(int id, int page, int rows) {
   guikit::Control_Spec g = Control_Of(id, Control::Grid, "", page);
   for (int p = 1; p <= Max_Phases; ++p) g.columns.push_back(Col(std::to_string(p), Column_Kind::Check, 3));

@@ -45,9 +45,6 @@ constexpr std::array<int, 6> Block_Slots{12, 13, 14, 7, 8, 15};
 // Slots of the internal-coordinate grid's columns 2, 4, 6, 8, 10.
 constexpr std::array<int, 5> Internal_Slots{9, 10, 11, 4, 5};
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
 void Coded(guikit::Control_Spec& grid, std::initializer_list<const char*> headers) {
   for (const char* h : headers) {
     grid.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
