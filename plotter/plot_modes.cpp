@@ -295,6 +295,7 @@ void Reset_Fit_Peaks(Plotter_State& st) {
   st.Fit_Cycles = 30;
   st.Fit_Peak_Count = 0;
   st.Fit_Range = {};
+  st.Peak_Fit = {};
   for (Fit_Peak& p : st.Fit_Peaks) p = Fit_Peak{};
 }
 

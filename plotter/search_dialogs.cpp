@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "guikit/dialogs.h"
+#include "orbelin/math/integer_vector.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/patterns/pattern_operations.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/peak_search.h"
 
@@ -48,7 +51,10 @@ int run(Plotter_State& st, Search kind, std::string& message) {
     message = "Cancelled";
     return -1;
   }
-  if (kind == Search::Peaks) st.Peak_Type = m.params.peak_type;
+  if (kind == Search::Peaks) {
+    st.Peak_Type = m.params.peak_type;
+    Set_Fit_Wavelengths(st, m.params.peak_type);
+  }
   if (st.nperfiles < 1) {
     message = "No profile is loaded";
     return -1;
@@ -112,6 +118,87 @@ void Define_Search_Dialogs() {
                 {1, Control::Push_Button, "OK"},
                 {2, Control::Push_Button, "Cancel"}};
   guikit::Define_Dialog(d);
+}
+
+void Set_Fit_Wavelengths(Plotter_State& st, int peak_type) {
+  Peak_Fit_Globals& g = st.Peak_Fit;
+  switch (peak_type) {
+    case 1: {
+      const float l = st.nperfiles >= 1 ? st.pattern(1).conversion[0] : 0.0f;
+      g.lambda1 = g.lambda2 = l;
+      g.ratio = 1.0f;
+      break;
+    }
+    case 2: g.lambda1 = 1.540599f, g.lambda2 = 1.54439f, g.ratio = 0.5f; break;
+    case 3: g.lambda1 = 0.70926f, g.lambda2 = 0.71354f, g.ratio = 0.5f; break;
+    case 4: g.lambda1 = 1.78892f, g.lambda2 = 1.79285f, g.ratio = 0.5f; break;
+    default: g.lambda1 = g.lambda2 = 1.540599f, g.ratio = 1.0f; break;
+  }
+}
+
+void Peaks_to_Fit(Plotter_State& st) {
+  using orbelin::messages::Error_Message_Box;
+  if (st.nperfiles < 1) {
+    Error_Message_Box("No profile is loaded");
+    return;
+  }
+  const Diffraction_Pattern& pat = st.pattern(1);
+  // The fitting range: the window's limits with the intensities of the
+  // points located there (the first and last points beyond the data).
+  const int n = std::min(pat.n_points, static_cast<int>(std::min(pat.x.size(), pat.y.size())));
+  auto height_at = [&](float x) {
+    if (n < 1) return 0.0f;
+    const int j = std::clamp(orbelin::math::Locate_Sorted(pat.x, n, x), 0, n - 1);
+    return pat.y[static_cast<std::size_t>(j)];
+  };
+  st.Fit_Range[0] = {st.Plot_XMin, height_at(st.Plot_XMin), true};
+  st.Fit_Range[1] = {st.Plot_XMax, height_at(st.Plot_XMax), true};
+
+  Search_Module& m = st.Search;
+  if (!ask_settings(m.params, true)) return;
+  st.Peak_Type = m.params.peak_type;
+  Set_Fit_Wavelengths(st, m.params.peak_type);
+  Search_Result r;
+  Auto_Search_Profile(m, pat, st.Plot_XMin, st.Plot_XMax, " ", r);
+  if (m.error) {
+    Error_Message_Box(std::string(orbelin::text::Trim_Right(m.message)).substr(0, 80));
+    return;
+  }
+  if (r.count > 200) {
+    Error_Message_Box("Maximum number of peaks reached!");
+    return;
+  }
+  st.Detected_Peaks.clear();
+  for (int k = 0; k < r.count; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    st.Detected_Peaks.push_back({r.x[i], r.y[i], r.bgr[i]});
+  }
+  if (st.Detected_Peaks.size() > 100) {
+    orbelin::messages::Info_Message_Box("The maximum number of peaks to fit was reached!");
+    st.Detected_Peaks.resize(100);
+  }
+  const int count = static_cast<int>(st.Detected_Peaks.size());
+  if (count == 0) return;
+  if (st.Fit_Peaks.size() < 100) st.Fit_Peaks.resize(100);
+  const std::string var = orbelin::text::Lower_Case(orbelin::text::Trim(pat.scat_var));
+  for (int j = 0; j < count; ++j) {
+    const Detected_Peak& d = st.Detected_Peaks[static_cast<std::size_t>(j)];
+    Fit_Peak& p = st.Fit_Peaks[static_cast<std::size_t>(j)];
+    p.position = d.position;
+    p.height = d.intensity;
+    p.set = true;
+    if (var == "2theta") {
+      const float w = orbelin::patterns::Peak_FWHM(pat, d.position, d.intensity, d.background);
+      p.fwhm = w;
+      p.half_set = true;
+      p.half_x = d.position - w / 2;
+      p.half_y = (d.intensity - d.background) / 2 + d.background;
+    } else if (var == "tof") {
+      p.half_x = p.half_y = p.fwhm = 0;
+      p.half_set = false;
+    }
+  }
+  st.Fit_Peak_Count = count;
 }
 
 int Auto_Search_Dialog(Plotter_State& st, std::string& message) { return run(st, Search::Peaks, message); }

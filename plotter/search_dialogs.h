@@ -19,4 +19,14 @@ int Auto_Search_Dialog(Plotter_State& st, std::string& message);
 int Satellites_Dialog(Plotter_State& st, std::string& message);
 int Background_Points_Dialog(Plotter_State& st, std::string& message);
 
+// The peak fit's first step: the plot's window becomes the fitting range
+// with its two background points on profile 1, the peak search runs there
+// and its peaks (at most 100) become the peaks to fit, each with a first
+// FWHM on a 2theta profile.  It shows its own messages.
+void Peaks_to_Fit(Plotter_State& st);
+
+// The fit's wavelengths and Kα2/Kα1 ratio for a peak type (1 single peaks
+// at profile 1's wavelength, 2 Cu, 3 Mo, 4 Co doublets).
+void Set_Fit_Wavelengths(Plotter_State& st, int peak_type);
+
 }  // namespace plotter

@@ -13,6 +13,7 @@
 #include "guikit/graphics_types.h"
 #include "guikit/guikit_types.h"
 #include "plotter/config.h"
+#include "plotter/nalfit_model.h"
 #include "plotter/peak_search.h"
 #include "plotter/preferences.h"
 #include "plotter/profile_record.h"
@@ -124,6 +125,7 @@ struct Plotter_State {
   std::vector<Fit_Peak> Fit_Peaks = std::vector<Fit_Peak>(100);
   int Fit_Peak_Count = 0;
   int Fit_Cycles = 30;
+  Peak_Fit_Globals Peak_Fit{};  // the flags and global values of the peak fits
   std::vector<Detected_Peak> Detected_Peaks{};  // the selected peaks
   int Peak_Type = 1;  // of the last automatic peak search: 1 single, 2 Cu, 3 Mo, 4 Co doublets
   Search_Module Search{};  // the settings, error state and lists of the automatic search
