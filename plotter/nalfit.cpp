@@ -79,25 +79,8 @@ void fill_peaks(const Plotter_State& st) {
 
 // Reads the resolution file chosen by the button into the settings.
 void load_irf(Plotter_State& st) {
-  guikit::File_Request request;
-  request.filter = "Instrumental Resolution Files|*.irf|";
-  request.title = "Instrumental resolution file";
-  const guikit::File_Choice choice = guikit::Select_File(request);
-  guikit::Dialog_Select(Nalfit_Dialog_Id);
-  if (!choice.ok) {
-    guikit::Put_Text(IRF_Name, " ");
-    return;
-  }
-  guikit::Put_Text(IRF_Name, choice.path);
-  std::string name(orbelin::text::Trim(choice.path));
-  if (name.empty()) return;
-  if (name.size() > 4 && orbelin::text::Lower_Case(name.substr(name.size() - 4)) == ".irf")
-    name.resize(name.size() - 4);
   IRF_Record irf;
-  int error = 0;
-  Read_IRF_File(name, irf, error);
-  guikit::Dialog_Select(Nalfit_Dialog_Id);
-  if (error != 0) return;
+  if (!Choose_IRF_File(Nalfit_Dialog_Id, IRF_Name, "Drevant: CWL Fitting Procedure", irf)) return;
   Peak_Fit_Globals& g = st.Peak_Fit;
   if (irf.present[IRF_Record::Wave]) {
     g.lambda1 = irf.wavelengths[0];
@@ -118,7 +101,7 @@ void load_irf(Plotter_State& st) {
 
 // Reads the grids into the settings and the record; false after the error
 // box of the first group in error.
-bool read_back(Plotter_State& st, Nalfit_Setup& s) {
+bool read_back(Plotter_State& st, Peak_Fit_Setup& s) {
   Peak_Fit_Globals& g = st.Peak_Fit;
   auto& rec = s.record;
   st.Fit_Cycles = static_cast<int>(guikit::Get_Integer(Cycles));
@@ -229,6 +212,108 @@ bool read_back(Plotter_State& st, Nalfit_Setup& s) {
 
 }  // namespace
 
+bool Choose_IRF_File(int dialog, int name_field, std::string_view title, IRF_Record& irf) {
+  guikit::File_Request request;
+  request.filter = "Instrumental Resolution Files|*.irf|";
+  request.title = std::string(title);
+  const guikit::File_Choice choice = guikit::Select_File(request);
+  guikit::Dialog_Select(dialog);
+  if (!choice.ok) {
+    guikit::Put_Text(name_field, " ");
+    return false;
+  }
+  guikit::Put_Text(name_field, choice.path);
+  std::string name(orbelin::text::Trim(choice.path));
+  if (name.empty()) return false;
+  if (name.size() > 4 && orbelin::text::Lower_Case(name.substr(name.size() - 4)) == ".irf")
+    name.resize(name.size() - 4);
+  int error = 0;
+  Read_IRF_File(name, irf, error);
+  guikit::Dialog_Select(dialog);
+  return error == 0;
+}
+
+bool Collect_Fit_Points(const Diffraction_Pattern& pat, float from, float to, Fit_Observations& obs) {
+  const std::size_t npts =
+      std::min({static_cast<std::size_t>(std::max(0, pat.n_points)), pat.x.size(), pat.y.size()});
+  obs = {};
+  try {
+    for (std::size_t i = 0; i < npts; ++i) {
+      if (!(pat.x[i] > from && pat.x[i] < to)) continue;
+      obs.x.push_back(pat.x[i]);
+      obs.y.push_back(pat.y[i]);
+      const float v = i < pat.sigma.size() ? pat.sigma[i] : 0.0f;
+      obs.w.push_back(v > 0 ? 1.0f / v : 1.0f);
+    }
+    obs.yc.assign(obs.x.size(), 0.0f);
+  } catch (const std::bad_alloc&) {
+    obs = {};
+    return false;
+  }
+  return true;
+}
+
+void Run_Peak_Fit(const orbelin::fitting::Marquardt_Model& model, Fit_Observations& obs, Peak_Fit_Setup& s,
+                  std::ostream& out) {
+  orbelin::fitting::Fit_Data data;
+  data.n_obs = static_cast<int>(obs.x.size());
+  std::vector<std::string> messages;
+  float chi2 = 0;
+  auto fit = [&] {
+    orbelin::fitting::Marquardt_Fit(model, obs.x, obs.y, obs.w, obs.yc, data, s.conditions, s.record, out, chi2,
+                                    &messages);
+  };
+  fit();
+  while (!s.conditions.converged) {
+    orbelin::messages::Question_Box("Convergence not reached!. Do you want continue?");
+    if (guikit::Last_Button() != 1) break;
+    fit();
+  }
+}
+
+void Show_Fitted_Profile(Plotter_State& st, const Fit_Observations& obs, float from, float to,
+                         const std::vector<float>& positions) {
+  Diffraction_Pattern& pat = st.pattern(1);
+  const std::size_t npts =
+      std::min({static_cast<std::size_t>(std::max(0, pat.n_points)), pat.x.size(), pat.y.size()});
+  pat.ycalc.assign(npts, 0.0f);
+  for (std::size_t i = 0, k = 0; i < npts; ++i)
+    pat.ycalc[i] = pat.x[i] > from && pat.x[i] < to && k < obs.yc.size() ? obs.yc[k++] : pat.y[i];
+  pat.ycalc_present = pat.ycalc_allocated = true;
+  st.Profile_Has_Calc[0] = true;
+
+  float ymin = std::numeric_limits<float>::max(), ymax = -ymin;
+  for (std::size_t i = 0; i < obs.x.size(); ++i) {
+    ymin = std::min({ymin, obs.y[i], obs.yc[i]});
+    ymax = std::max({ymax, obs.y[i], obs.yc[i]});
+  }
+  if (obs.x.empty()) ymin = ymax = 0;
+  const float R = ymax - ymin;
+  const float D = 0.14f * R;
+  st.Diff_Baseline = ymin - D;
+  st.Tick_Bottom[0] = D - 17 * D / 28;
+  st.Tick_Top[0] = D - 10 * D / 28;
+  st.Show_Ycalc = st.Show_Ydiff = st.Show_Reflections = true;
+  st.ProfilePRFactive = 1;
+  Profile_File_Record& r = st.record(1);
+  const std::size_t np = positions.size();
+  r.nphases = 1;
+  r.nrefl = static_cast<int>(np);
+  r.refl_pos = positions;
+  r.refl_phase = std::vector<int>(np, 1);
+  r.refl_code = std::vector<int>(np, 0);
+  r.refl_vk = std::vector<int>(np, 0);
+  r.refl_label = std::vector<std::string>(np);
+  st.Plot_XMin = from;
+  st.Plot_XMax = to;
+  st.Plot_YMin = ymin - 0.3f * R;
+  st.Plot_YMax = ymax + 0.05f * R;
+  const bool loaded = st.PRF_Loaded;
+  st.PRF_Loaded = true;
+  plot_graph2d(st, 1, from, to, st.Plot_YMin, st.Plot_YMax);
+  st.PRF_Loaded = loaded;
+}
+
 void Define_Nalfit_Dialog() {
   using guikit::Column_Kind;
   using guikit::Control;
@@ -282,7 +367,7 @@ void Define_Nalfit_Dialog() {
   guikit::Define_Dialog(d);
 }
 
-bool Nalfit_Dialog(Plotter_State& st, Nalfit_Setup& setup) {
+bool Nalfit_Dialog(Plotter_State& st, Peak_Fit_Setup& setup) {
   if (!st.Fit_Range[0].set || !st.Fit_Range[1].set) {
     Error_Message_Box("ERROR: The background line is not yet selected!");
     return true;
@@ -412,9 +497,8 @@ bool open_resolution_list(std::ofstream& out, const std::string& path, int np) {
 
 }  // namespace
 
-int Run_Nalfit(Plotter_State& st, Nalfit_Setup& s, std::string_view file_name) {
+int Run_Nalfit(Plotter_State& st, Peak_Fit_Setup& s, std::string_view file_name) {
   using orbelin::fitting::Count_Free_Parameters;
-  float chi2 = 0;
   s.conditions.converged = false;
   s.conditions.corr_limit = 50;
   auto& rec = s.record;
@@ -481,50 +565,25 @@ int Run_Nalfit(Plotter_State& st, Nalfit_Setup& s, std::string_view file_name) {
   }
   out << "\n => Total number of refined parameters: " << Write_I(s.conditions.n_free, 4) << "\n\n";
 
-  // The observations strictly inside the range.
-  const std::size_t npts =
-      std::min({static_cast<std::size_t>(std::max(0, pat.n_points)), pat.x.size(), pat.y.size()});
-  std::vector<float> x, y, w, yc;
-  try {
-    for (std::size_t i = 0; i < npts; ++i) {
-      if (!(pat.x[i] > x_start && pat.x[i] < x_end)) continue;
-      x.push_back(pat.x[i]);
-      y.push_back(pat.y[i]);
-      const float v = i < pat.sigma.size() ? pat.sigma[i] : 0.0f;
-      w.push_back(v > 0 ? 1.0f / v : 1.0f);
-    }
-    yc.assign(x.size(), 0.0f);
-  } catch (const std::bad_alloc&) {
+  Fit_Observations obs;
+  if (!Collect_Fit_Points(pat, x_start, x_end, obs)) {
     Error_Message_Box("Error allocating Space for Fitting Procedure!");
     return 1;
   }
-  const int n = static_cast<int>(x.size());
-
   Nalfit_Model model(rec, bx, s.lambda_ratio, asymmetry, zero_DL);
-  const orbelin::fitting::Marquardt_Model call = [&model](int i, float xi, float& yi, std::span<const float> a,
-                                                          std::span<float> d) { model(i, xi, yi, a, d); };
-  orbelin::fitting::Fit_Data data;
-  data.n_obs = n;
-  std::vector<std::string> messages;
-  auto fit = [&] {
-    orbelin::fitting::Marquardt_Fit(call, x, y, w, yc, data, s.conditions, rec, out, chi2, &messages);
-  };
-  fit();
-  while (!s.conditions.converged) {
-    orbelin::messages::Question_Box("Convergence not reached!. Do you want continue?");
-    if (guikit::Last_Button() != 1) break;
-    fit();
-  }
+  Run_Peak_Fit([&model](int i, float xi, float& yi, std::span<const float> a,
+                        std::span<float> d) { model(i, xi, yi, a, d); },
+               obs, s, out);
   out.close();
 
   // The widths and mixing of every peak as the model computed them last,
   // for the fitted values.
-  if (n > 0) {
+  if (!obs.x.empty()) {
     std::vector<float> a;
     for (int k = 0; k < rec.n_par; ++k)
       if (rec.code[static_cast<std::size_t>(k)] != 0) a.push_back(rec.value[static_cast<std::size_t>(k)]);
     float y0 = 0;
-    model(0, x[0], y0, a, {});
+    model(0, obs.x[0], y0, a, {});
   }
   if (irf.is_open()) {
     for (int j = 0; j < np && j < model.Peak_Count(); ++j) {
@@ -540,45 +599,9 @@ int Run_Nalfit(Plotter_State& st, Nalfit_Setup& s, std::string_view file_name) {
     irf.close();
   }
 
-  // The calculated profile: the fitted values inside the range, the
-  // observed ones outside.
-  pat.ycalc.assign(npts, 0.0f);
-  for (std::size_t i = 0, k = 0; i < npts; ++i)
-    pat.ycalc[i] = pat.x[i] > x_start && pat.x[i] < x_end && k < yc.size() ? yc[k++] : pat.y[i];
-  pat.ycalc_present = pat.ycalc_allocated = true;
-  st.Profile_Has_Calc[0] = true;
-
-  float ymin = std::numeric_limits<float>::max(), ymax = -ymin;
-  for (int i = 0; i < n; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    ymin = std::min({ymin, y[u], yc[u]});
-    ymax = std::max({ymax, y[u], yc[u]});
-  }
-  if (n == 0) ymin = ymax = 0;
-  const float R = ymax - ymin;
-  const float D = 0.14f * R;
-  st.Diff_Baseline = ymin - D;
-  st.Tick_Bottom[0] = D - 17 * D / 28;
-  st.Tick_Top[0] = D - 10 * D / 28;
-  st.Show_Ycalc = st.Show_Ydiff = st.Show_Reflections = true;
-  st.ProfilePRFactive = 1;
-  Profile_File_Record& r = st.record(1);
-  r.nphases = 1;
-  r.nrefl = np;
-  r.refl_pos.emplace();
-  for (int j = 0; j < np; ++j) r.refl_pos->push_back(rec.value[static_cast<std::size_t>(s.nb + 9 + 4 * j)]);
-  r.refl_phase = std::vector<int>(static_cast<std::size_t>(np), 1);
-  r.refl_code = std::vector<int>(static_cast<std::size_t>(np), 0);
-  r.refl_vk = std::vector<int>(static_cast<std::size_t>(np), 0);
-  r.refl_label = std::vector<std::string>(static_cast<std::size_t>(np));
-  st.Plot_XMin = x_start;
-  st.Plot_XMax = x_end;
-  st.Plot_YMin = ymin - 0.3f * R;
-  st.Plot_YMax = ymax + 0.05f * R;
-  const bool loaded = st.PRF_Loaded;
-  st.PRF_Loaded = true;
-  plot_graph2d(st, 1, x_start, x_end, st.Plot_YMin, st.Plot_YMax);
-  st.PRF_Loaded = loaded;
+  std::vector<float> positions;
+  for (int j = 0; j < np; ++j) positions.push_back(rec.value[static_cast<std::size_t>(s.nb + 9 + 4 * j)]);
+  Show_Fitted_Profile(st, obs, x_start, x_end, positions);
 
   // The fitted values back into the settings and the list.
   Peak_Fit_Globals& gw = st.Peak_Fit;

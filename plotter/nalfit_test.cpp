@@ -40,7 +40,7 @@ void Peaks(Plotter_State& st) {
 
 TEST_F(Nalfit_Run, DialogRefusesWithoutBackgroundOrPeaks) {
   Plotter_State& st = Start();
-  Nalfit_Setup s;
+  Peak_Fit_Setup s;
   EXPECT_TRUE(Nalfit_Dialog(st, s));
   Peaks(st);
   st.Fit_Peak_Count = 0;
@@ -55,7 +55,7 @@ TEST_F(Nalfit_Run, DialogBuildsTheVectorOfTheSelectedPeaks) {
   st.Fit_Peak_Count = 3;
   st.Fit_Peaks[2] = st.Fit_Peaks[1];
   st.Fit_Peaks[2].position = 31.5f;
-  Nalfit_Setup s;
+  Peak_Fit_Setup s;
   // The first peak's row holds no number: it is dropped, the rows after it
   // are still read; the second is deselected; U refined.
   script().Button(Nalfit_Dialog_Id, 1,
@@ -84,7 +84,7 @@ TEST_F(Nalfit_Run, DialogBuildsTheVectorOfTheSelectedPeaks) {
 TEST_F(Nalfit_Run, DialogGroupErrorsAndTheResolutionFileImport) {
   Plotter_State& st = Start();
   Peaks(st);
-  Nalfit_Setup s;
+  Peak_Fit_Setup s;
   // A bad wavelength stops the reading after the background group.
   script().Button(Nalfit_Dialog_Id, 1, {{1624, "28.5", 1, 1}, {1614, "?", 1, 2}});
   EXPECT_TRUE(Nalfit_Dialog(st, s));
@@ -167,7 +167,7 @@ TEST_F(Nalfit_Run, FitsADoubletAndPutsTheResultsBack) {
   st.Peak_Fit.profile = {0, 0, 0.012f, 0, 0.5f, 0};
   // W refined with the peak's position and intensity (typed in the grid),
   // its FWHM shift fixed at 0; the IRF list asked.
-  Nalfit_Setup s;
+  Peak_Fit_Setup s;
   script().Button(Nalfit_Dialog_Id, 1,
                   {{1615, "1", 1, 6}, {1625, "90", 1, 4}, {1625, "0", 1, 7}, {1622, "1"}, {1612, "30"}});
   ASSERT_FALSE(Nalfit_Dialog(st, s));
