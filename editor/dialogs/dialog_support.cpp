@@ -97,6 +97,16 @@ void Rewrite_Coded(int grid, int row, int column, bool refine, std::string_view 
   Grid_Put_Coded_Value(grid, column, row, v, refine ? "refin" : "fixed", format);
 }
 
+void Rewrite_Columns(int grid, int rows, std::initializer_list<int> columns, bool refine, std::string_view format) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c : columns) Rewrite_Coded(grid, r, c, refine, format);
+}
+
+void Rewrite_Value_Pairs(int grid, int rows, int values, bool refine, std::string_view format) {
+  for (int r = 1; r <= rows; ++r)
+    for (int k = 0; k < values; ++k) Rewrite_Coded(grid, r, 2 * k + 1, refine, format);
+}
+
 bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot) {
   guikit::Info_Error();
   const double v = guikit::Grid_Get_Real(grid, row, column);

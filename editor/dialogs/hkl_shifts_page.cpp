@@ -238,13 +238,13 @@ void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
       case Button_Fix_All: {
         const bool refine = e.values[0] == Button_Refine_All;
         if (Enabled(Grid_Shifts))
-          for (int c : {1, 3, 5}) Rewrite_Coded(Grid_Shifts, 1, c, refine, Value_Format);
+          Rewrite_Value_Pairs(Grid_Shifts, 1, 3, refine, Value_Format);
         if (!guikit::Get_Check(Check_In_Use)) break;
         const int tab = guikit::Get_Tab(Tabs);
         if (tab == Page_Rules)
-          for (int r = 1; r <= Max_Relations; ++r) Rewrite_Coded(Grid_Rules, r, 6, refine, Value_Format);
+          Rewrite_Columns(Grid_Rules, Max_Relations, {6}, refine, Value_Format);
         if (tab == Page_Laue)
-          for (int c = 1; c <= guikit::Grid_Column_Count(Grid_Laue); c += 2) Rewrite_Coded(Grid_Laue, 1, c, refine, Value_Format);
+          Rewrite_Value_Pairs(Grid_Laue, 1, (guikit::Grid_Column_Count(Grid_Laue) + 1) / 2, refine, Value_Format);
         break;
       }
       case 9: Show_Help_Page(ed, "dialog_refphapatshifts.htm"); break;

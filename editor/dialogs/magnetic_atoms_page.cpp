@@ -175,11 +175,10 @@ void Magnetic_Atoms_Page(Editor& ed, int& phase) {
     const int n = count();
     switch (e.values[0]) {
       case Button_Positions:
-        for (int r = 1; r <= n; ++r)
-          for (int c : {5, 7, 9}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
+        Rewrite_Columns(Grid_Atoms, n, {5, 7, 9}, true, Format);
         break;
       case Button_Biso:
-        for (int r = 1; r <= n; ++r) Rewrite_Coded(Grid_Atoms, r, 11, true, Format);
+        Rewrite_Columns(Grid_Atoms, n, {11}, true, Format);
         break;
       case Button_Fix:
         for (int r = 1; r <= n; ++r) {

@@ -348,8 +348,7 @@ void Rigid_Atoms_Page(Editor& ed, int& phase) {
     const int nblocks = pg.Block_Count();
     const int ninternal = Enabled(Grid_Internal) ? static_cast<int>(pg.internal_rows.size()) : 0;
     auto rewrite = [](int grid, int rows, std::initializer_list<int> columns, bool refine) {
-      for (int r = 1; r <= rows; ++r)
-        for (int c : columns) Rewrite_Coded(grid, r, c, refine, Format);
+      Rewrite_Columns(grid, rows, columns, refine, Format);
     };
     switch (e.values[0]) {
       case Button_Positions:

@@ -231,7 +231,7 @@ void General_Strain_Grid() {
 // Every value column of a one-row grid of value and box pairs rewritten as
 // refined or fixed.
 void Rewrite_Values(int grid, bool refine) {
-  for (int c = 1; c <= guikit::Grid_Column_Count(grid); c += 2) Rewrite_Coded(grid, 1, c, refine, "(f10.5)");
+  Rewrite_Value_Pairs(grid, 1, (guikit::Grid_Column_Count(grid) + 1) / 2, refine, "(f10.5)");
 }
 
 }  // namespace
@@ -437,7 +437,7 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
           if (tab == Page_Harmonics) Rewrite_Values(Grid_Harmonics, refine);
           if (tab == Page_General_Size) Rewrite_Values(Grid_General_Size, refine);
           if (tab == Page_Rules)
-            for (int r = 1; r <= Max_Rules; ++r) Rewrite_Coded(Grid_Rules, r, 6, refine, "(f10.5)");
+            Rewrite_Columns(Grid_Rules, Max_Rules, {6}, refine, "(f10.5)");
         }
         break;
       }
