@@ -18,6 +18,7 @@
 #include "plotter/mouse.h"
 #include "plotter/open_files.h"
 #include "plotter/plot_modes.h"
+#include "plotter/profile_commands.h"
 #include "plotter/preferences_file.h"
 #include "plotter/redraw.h"
 #include "plotter/xspace.h"
@@ -382,6 +383,7 @@ bool command(Plotter_State& st, int c) {
     case Exit:
       return Exit_Plotter(st) ? false : true;
     default:
+      Profile_Command(st, c);
       break;
   }
   return true;
