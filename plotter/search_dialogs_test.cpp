@@ -45,11 +45,15 @@ TEST_F(SearchDialogs, SettingsCarryOverAndResultsFillTheTables) {
   EXPECT_GE(st.Background_Points.size(), 2u);
   EXPECT_EQ(st.Search.params.iterations, 2);
 
-  // A failed satellite search (no calculated profile) keeps the tables.
+  // A failed satellite search (no calculated profile) keeps the tables;
+  // neither it nor the background search touches the fit's wavelengths,
+  // which the peak search set for Mo doublets.
+  EXPECT_EQ(st.Peak_Fit.lambda1, 0.70926f);
   const auto kept = st.Detected_Peaks.size();
-  script().Answer(Peak_Search_Dialog, 1);
+  script().Answer(Peak_Search_Dialog, 1, {{1021, "1"}});
   EXPECT_EQ(Satellites_Dialog(st, message), -1);
   EXPECT_EQ(st.Detected_Peaks.size(), kept);
+  EXPECT_EQ(st.Peak_Fit.lambda1, 0.70926f);
   script().Answer(Peak_Search_Dialog, 2);
   EXPECT_EQ(Auto_Search_Dialog(st, message), -1);
   EXPECT_EQ(message, "Cancelled");
