@@ -9,7 +9,6 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
-#include "plotter/profile_file.h"
 
 namespace plotter {
 
