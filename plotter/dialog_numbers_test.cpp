@@ -10,6 +10,20 @@
 #include "guikit/dialogs.h"
 #include "guikit/scripted_backend.h"
 #include "plotter/axis_titles.h"
+#include "plotter/combine.h"
+#include "plotter/efficiency.h"
+#include "plotter/engine_runs.h"
+#include "plotter/exports.h"
+#include "plotter/nalfit.h"
+#include "plotter/numor_import.h"
+#include "plotter/pdf_input.h"
+#include "plotter/peak_lists.h"
+#include "plotter/profile_table.h"
+#include "plotter/profile_transforms.h"
+#include "plotter/raw_data.h"
+#include "plotter/search_dialogs.h"
+#include "plotter/smoothing.h"
+#include "plotter/tof_fit.h"
 #include "plotter/data_formats.h"
 #include "plotter/excluded_regions.h"
 #include "plotter/generic_graphics.h"
@@ -52,6 +66,20 @@ TEST(DialogNumbers, NoModuleReplacesTheDialogOfAnother) {
       {"generic graphics", Define_Generic_Resources},
       {"sequential curves", Define_Sequential_Dialog},
       {"3-D model", Define_Model3D_Resources},
+      {"sum and difference", Define_Combine_Dialogs},
+      {"efficiency", Define_Efficiency_Dialog},
+      {"engine runs", Define_Engine_Run_Dialogs},
+      {"exports", Define_Export_Dialogs},
+      {"profile fit", Define_Nalfit_Dialog},
+      {"numor import", Define_Numor_Dialogs},
+      {"pair distribution", Define_PDF_Dialog},
+      {"peak lists", Define_Peak_List_Dialogs},
+      {"profile table", Define_Profile_Table_Dialogs},
+      {"profile transforms", Define_Profile_Transform_Dialogs},
+      {"raw data", Define_Raw_Data_Dialog},
+      {"searches", Define_Search_Dialogs},
+      {"smoothing", Define_Smoothing_Dialog},
+      {"time-of-flight fit", Define_TOF_Fit_Dialog},
       {"main window", Define_Plotter_Resources},  // last: it declares all of them again
   };
   std::map<int, std::string> owner;

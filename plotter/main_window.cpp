@@ -27,6 +27,8 @@
 #include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
 #include "plotter/preferences_dialog.h"
+#include "plotter/profile_commands.h"
+#include "plotter/profile_transforms.h"
 #include "plotter/preferences_file.h"
 #include "plotter/quick_view.h"
 #include "plotter/redraw.h"
@@ -613,9 +615,13 @@ bool command(Plotter_State& st, int c) {
                                      : "Background allocation: Delete point");
       break;
     case Spectral_On:
-    case Spectral_Off:
+    case Spectral_Off: {
       Switch_Spectral_Lines(st, c == Spectral_On);
+      // Profile 1 without its three wavelengths: the table opens at once.
+      const auto& w = st.pattern(1).conversion;
+      if (c == Spectral_On && (w[0] < 0.1f || w[1] < 0.1f || w[3] < 0.1f)) Edit_Spectral_Lines(st);
       break;
+    }
     case Spectral_K_Alpha1:
     case Spectral_K_Alpha2:
     case Spectral_K_Beta:
@@ -648,7 +654,7 @@ bool command(Plotter_State& st, int c) {
     case Exit:
       return Exit_Plotter(st) ? false : true;
     default:
-      Outside_Program_Command(st, c);
+      if (!Profile_Command(st, c)) Outside_Program_Command(st, c);
       break;
   }
   return true;
@@ -709,6 +715,7 @@ void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
     st.Command_Line_File = std::string(orbelin::text::Trim(f));
   }
   Define_Plotter_Resources();
+  Install_Profile_Runners(st);
   init_configure(st.config);
   st.prefs.default_window_width = st.config.window_width;
   st.prefs.default_window_height = st.config.window_height;

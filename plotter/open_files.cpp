@@ -17,6 +17,7 @@
 #include "plotter/last_files.h"
 #include "plotter/plot_modes.h"
 #include "plotter/profile_file.h"
+#include "plotter/raw_data.h"
 #include "plotter/xspace.h"
 
 namespace plotter {
@@ -36,16 +37,6 @@ int format_of_extension(std::string_view ext) {
   if (ext == ".UXD") return 8;
   if (ext == ".SIM") return 1;
   return 0;
-}
-
-// The checks of a pattern that was read; empty when it passes.
-std::string check_pattern(const Diffraction_Pattern& p, std::string_view name, bool bank) {
-  const std::string head = "ERROR Opening file: " + std::string(name) + '\r';
-  if (!(p.x_min < p.x_max)) return head + "xmin value >= xmax value";
-  if (p.n_points < 1 || p.x.size() < static_cast<std::size_t>(p.n_points))
-    return (bank ? "ERROR in file: " + std::string(name) + '\r' : head) + "npts<1";
-  if (!(p.x.front() < p.x[static_cast<std::size_t>(p.n_points - 1)])) return head + "x(1)>=x(npts)";
-  return {};
 }
 
 // Accepts the newest profile n; false (and the profile dropped) when its
@@ -95,6 +86,29 @@ bool single_name(std::string& name) {
 
 }  // namespace
 
+std::string Check_Loaded_Pattern(const Diffraction_Pattern& p, std::string_view name, bool bank) {
+  const std::string head = "ERROR Opening file: " + std::string(name) + '\r';
+  if (!(p.x_min < p.x_max)) return head + "xmin value >= xmax value";
+  if (p.n_points < 1 || p.x.size() < static_cast<std::size_t>(p.n_points))
+    return (bank ? "ERROR in file: " + std::string(name) + '\r' : head) + "npts<1";
+  if (!(p.x.front() < p.x[static_cast<std::size_t>(p.n_points - 1)])) return head + "x(1)>=x(npts)";
+  return {};
+}
+
+std::string Selection_Text(const guikit::File_Choice& choice) {
+  if (choice.paths.size() <= 1) return choice.path;
+  std::string folder, name;
+  orbelin::patterns::Split_File_Name(choice.paths.front(), folder, name);
+  if (!folder.empty()) folder.pop_back();
+  std::string list = folder;
+  for (const std::string& p : choice.paths) {
+    std::string f, nm;
+    orbelin::patterns::Split_File_Name(p, f, nm);
+    list += Nul + nm;
+  }
+  return list;
+}
+
 void Open_File_By_Extension(Plotter_State& st, std::string_view name) {
   const std::string n(Trim_Right(name));
   if (n.empty()) return Error_Message_Box("Bad name: len_trim=0");
@@ -142,6 +156,36 @@ void Open_Prf_File(Plotter_State& st, std::string_view name) {
   st.PRF_Loaded = true;
 }
 
+void Open_Raw_Data_File(Plotter_State& st, std::string_view name) {
+  std::string n(name.substr(0, 250));
+  if (!single_name(n)) return;
+  if (guikit::Dialog_Description(Raw_Data_Dialog) == nullptr) Define_Raw_Data_Dialog();
+  guikit::Dialog_Load(Raw_Data_Dialog);
+  guikit::Put_Radio(1526);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+  if (guikit::Get_Radio(1525) == 1) st.Efficiency_Correction = true;
+  guikit::Dialog_Unload(Raw_Data_Dialog);
+  const int old_count = st.nperfiles;
+  bool failed = true;
+  std::string message;
+  Read_Raw_Data_File(st, n, Raw_Detector_Count(n), failed, message);
+  if (failed) {
+    Error_Message_Box(message.substr(0, 200));
+    st.nperfiles = old_count;
+    return;
+  }
+  for (int i = old_count + 1; i <= st.nperfiles; ++i) {
+    std::string problem;
+    if (Setup_XSpace(st, st.pattern(i), st.record(i), problem) != 0) {
+      Error_Message_Box(problem.substr(0, 200));
+      st.nperfiles = old_count;
+      return;
+    }
+  }
+  Add_To_Last_Files(st, n);
+  Update_Last_Files_Menu(st);
+}
+
 void Open_Data_Files(Plotter_State& st, std::string_view names) {
   std::string list(names.substr(0, 600));
   if (Trim_Right(list).empty()) {
@@ -152,21 +196,7 @@ void Open_Data_Files(Plotter_State& st, std::string_view names) {
         "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim|";
     const guikit::File_Choice choice = guikit::Select_File(request);
     if (!choice.ok) return;
-    // The kit gives full names: as a multiple selection, the folder of the
-    // first and every name after a NUL.
-    if (choice.paths.size() > 1) {
-      std::string folder, name;
-      orbelin::patterns::Split_File_Name(choice.paths.front(), folder, name);
-      if (!folder.empty()) folder.pop_back();
-      list = folder;
-      for (const std::string& p : choice.paths) {
-        std::string f, nm;
-        orbelin::patterns::Split_File_Name(p, f, nm);
-        list += Nul + nm;
-      }
-    } else {
-      list = choice.path;
-    }
+    list = Selection_Text(choice);
   }
   const int old_count = st.nperfiles;
   const char sep = st.config.dir_sep;
@@ -215,7 +245,7 @@ void Open_Data_Files(Plotter_State& st, std::string_view names) {
       if (Pattern_Error.flag)
         problem = "ERROR in file: " + name + '\r' + std::string(Trim_Right(Pattern_Error.message));
       else
-        problem = check_pattern(p, name, false);
+        problem = Check_Loaded_Pattern(p, name, false);
       if (!problem.empty()) {
         Error_Message_Box(problem);
         --st.nperfiles;
@@ -239,7 +269,7 @@ void Open_Data_Files(Plotter_State& st, std::string_view names) {
         }
         ++st.nperfiles;
         st.pattern(st.nperfiles) = banks[static_cast<std::size_t>(b)];
-        const std::string problem = check_pattern(st.pattern(st.nperfiles), name, true);
+        const std::string problem = Check_Loaded_Pattern(st.pattern(st.nperfiles), name, true);
         if (!problem.empty()) {
           Error_Message_Box(problem);
           --st.nperfiles;

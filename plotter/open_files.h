@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "guikit/guikit.h"
 #include "plotter/state.h"
 
 namespace plotter {
@@ -22,5 +23,18 @@ void Open_Data_Files(Plotter_State& st, std::string_view names);
 // Opens an engine profile file as a new profile, or over the profile file
 // already loaded when the user agrees.
 void Open_Prf_File(Plotter_State& st, std::string_view name);
+// Opens a raw data file of the multi-detector instruments, one profile per
+// detector, after asking whether the counts are corrected for the
+// detectors' efficiencies.
+void Open_Raw_Data_File(Plotter_State& st, std::string_view name);
+
+// The checks of a newly read pattern, empty when it passes: "ERROR Opening
+// file: " + name + CR + "xmin value >= xmax value" or "x(1)>=x(npts)", and
+// for no points "npts<1" after the same head ("ERROR in file: " for a bank
+// of a multi-pattern file, bank true).
+std::string Check_Loaded_Pattern(const Diffraction_Pattern& p, std::string_view name, bool bank);
+// The answer of a file dialog as text: a full path, or for several files
+// their folder followed by each name after a NUL.
+std::string Selection_Text(const guikit::File_Choice& choice);
 
 }  // namespace plotter

@@ -295,6 +295,7 @@ void Reset_Fit_Peaks(Plotter_State& st) {
   st.Fit_Cycles = 30;
   st.Fit_Peak_Count = 0;
   st.Fit_Range = {};
+  st.Peak_Fit = {};
   for (Fit_Peak& p : st.Fit_Peaks) p = Fit_Peak{};
 }
 
@@ -310,6 +311,7 @@ void Clear_All_Profiles(Plotter_State& st) {
   st.Show_Ycalc = st.Show_Ydiff = st.Show_Reflections = true;
   st.Profile_Has_Calc.assign(Max_Profiles, false);
   st.Efficiency_Correction = false;
+  st.Shift_Step_X = st.Shift_Step_Y = 0;
   guikit::Select_Window(guikit::Main_Window);
   guikit::Menu_Set_Checked(cmd::View_Target, false);
   st.Centre_Target = false;

@@ -11,6 +11,7 @@
 
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "plotter/profile_layouts.h"
 
 namespace plotter {
 
@@ -482,27 +483,6 @@ float Position_Shift(float x, float zero, float c_cos, float c_sin, bool tof) {
   return static_cast<float>(zero + c_cos * cos_deg(x / 2.0) + c_sin * sin_deg(x / 2.0));
 }
 
-Reflection_Indices Decode_Reflection(int code) {
-  Reflection_Indices r;
-  const int q = code / (1 << 27);
-  r.phase = q >= 0 ? q : 8 - q;
-  const long long a = code < 0 ? -static_cast<long long>(code) : code;
-  r.h = static_cast<int>((a / 65536) % 256) - 128;
-  r.k = static_cast<int>((a / 256) % 256) - 128;
-  r.l = static_cast<int>(a % 256) - 128;
-  return r;
-}
-
-std::string Reflection_Label(int h, int k, int l, int phase, const float* vector) {
-  using orbelin::text::Write_F;
-  using orbelin::text::Write_I;
-  std::string label = " (" + Write_I(h, 3) + Write_I(k, 3) + Write_I(l, 3) + ") ph:" + Write_I(phase, 2);
-  if (vector != nullptr)
-    label += ", nvk[" + Write_F(vector[0], 7, 4) + Write_F(vector[1], 7, 4) + Write_F(vector[2], 7, 4) + "]";
-  if (label.size() > Label_Length) label.resize(Label_Length);
-  return label;
-}
-
 void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
                        Profile_File_Record& record, int& status, std::string& message,
                        char dir_sep) {
@@ -552,8 +532,12 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
     message = "ERROR: Reading line 2";
     return;
   }
-  if (line.compare(0, 4, " Sin") == 0 || line.compare(0, 4, "# R ") == 0) {
-    message = "ERROR: Unknown PRF Format";
+  if (line.compare(0, 4, " Sin") == 0) {
+    status = Read_Integrated_Intensity_Layout(in, pattern, record, message);
+    return;
+  }
+  if (line.compare(0, 4, "# R ") == 0) {
+    status = Read_Pair_Distance_Layout(in, record.file_path, pattern, record, message);
     return;
   }
   message = line.compare(0, 4, "3111") == 0 ? read_fixed_columns(lines, pattern, record)

@@ -21,8 +21,8 @@ inline constexpr int Max_Profile_Phases = 16;
 // plotter's folder separator, at which the name is split into folder and
 // file name.  The first line is the title, the second chooses the layout:
 // "3111" the engine's fixed-column layout, " Sin" and "# R " the layouts of
-// integrated intensities and pair distances (refused with "ERROR: Unknown
-// PRF Format"), anything else the engine's tab-separated listing (Prf=+3,
+// integrated intensities and pair distances (profile_layouts.h), anything
+// else the engine's tab-separated listing (Prf=+3,
 // Prf=-3) whose line 2 holds the counts and wavelengths.
 void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
                        Profile_File_Record& record, int& status, std::string& message,
@@ -32,18 +32,5 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
 // degrees): zero + c_cos cos(x/2) + c_sin sin(x/2); just zero for time of
 // flight.
 float Position_Shift(float x, float zero, float c_cos, float c_sin, bool tof = false);
-
-// The packed reflection code of the fixed-column layout: l + 128 in bits
-// 0-7, k + 128 in bits 8-15, h + 128 in bits 16-23, a sub-code in bits
-// 24-26, the phase from bit 27 (phases 9 to 16 as negative codes carrying
-// phase - 8).
-struct Reflection_Indices {
-  int phase = 0, h = 0, k = 0, l = 0;
-};
-Reflection_Indices Decode_Reflection(int code);
-
-// " (" h k l as I3 ") ph:" phase as I2, and ", nvk[" three F7.4 "]" when
-// the reflection has a propagation vector.
-std::string Reflection_Label(int h, int k, int l, int phase, const float* vector = nullptr);
 
 }  // namespace plotter

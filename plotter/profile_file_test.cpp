@@ -142,7 +142,7 @@ TEST(ProfileFile, ReportsEachFailureWithItsMessage) {
       {"", "ERROR: Reading line 1"},
       {"title only\n", "ERROR: Reading line 2"},
       {"t\n  1.0 2.0 3.0\n", "Error in number of columns"},
-      {"t\n Sin(theta)/lambda\n", "ERROR: Unknown PRF Format"},
+      {"t\n Sin(theta)/lambda\n 0.1 1 2\n", "ERROR: Reading reflection line 3"},
       {"t\n3111\n  2x.000\n", "ERROR: thmax,thmin,ste,ivers"},
       {head + "  1      0   1.54056\n", "ERROR: npts <= 0"},
       {head + " 17      3\n", "ERROR: the number of phases must lie between 0 and 16"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace plotter {
@@ -80,6 +81,27 @@ void Sort_Profiles_by_Value(int order, std::span<float> values,
       Swap_Profile_File_Records(records[j], records[j + 1]);
       std::swap(values[j], values[j + 1]);
     }
+}
+
+Reflection_Indices Decode_Reflection(int code) {
+  Reflection_Indices r;
+  const int q = code / (1 << 27);
+  r.phase = q >= 0 ? q : 8 - q;
+  const long long a = code < 0 ? -static_cast<long long>(code) : code;
+  r.h = static_cast<int>((a / 65536) % 256) - 128;
+  r.k = static_cast<int>((a / 256) % 256) - 128;
+  r.l = static_cast<int>(a % 256) - 128;
+  return r;
+}
+
+std::string Reflection_Label(int h, int k, int l, int phase, const float* vector) {
+  using orbelin::text::Write_F;
+  using orbelin::text::Write_I;
+  std::string label = " (" + Write_I(h, 3) + Write_I(k, 3) + Write_I(l, 3) + ") ph:" + Write_I(phase, 2);
+  if (vector != nullptr)
+    label += ", nvk[" + Write_F(vector[0], 7, 4) + Write_F(vector[1], 7, 4) + Write_F(vector[2], 7, 4) + "]";
+  if (label.size() > Label_Length) label.resize(Label_Length);
+  return label;
 }
 
 }  // namespace plotter

@@ -99,4 +99,17 @@ void Sort_Profiles_by_Value(int order, std::span<float> values,
                             std::span<Diffraction_Pattern> patterns,
                             std::span<Profile_File_Record> records);
 
+// The packed reflection code of the fixed-column layout: l + 128 in bits
+// 0-7, k + 128 in bits 8-15, h + 128 in bits 16-23, a sub-code in bits
+// 24-26, the phase from bit 27 (phases 9 to 16 as negative codes carrying
+// phase - 8).
+struct Reflection_Indices {
+  int phase = 0, h = 0, k = 0, l = 0;
+};
+Reflection_Indices Decode_Reflection(int code);
+
+// " (" h k l as I3 ") ph:" phase as I2, and ", nvk[" three F7.4 "]" when
+// the reflection has a propagation vector.
+std::string Reflection_Label(int h, int k, int l, int phase, const float* vector = nullptr);
+
 }  // namespace plotter

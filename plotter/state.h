@@ -7,6 +7,7 @@
 // whole run and is passed by reference; a test makes its own.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,16 @@
 #include "guikit/guikit_types.h"
 #include "plotter/config.h"
 #include "plotter/model3d_settings.h"
+#include "plotter/nalfit_model.h"
+#include "plotter/peak_search.h"
 #include "plotter/preferences.h"
 #include "plotter/profile_record.h"
 
 namespace plotter {
 
 inline constexpr int Max_Profiles = 2000;
+
+struct PDF_Input_State;  // pdf_input.h
 
 // Numbers of the plotter's windows and dialogs.
 inline constexpr int Main_Menu = 30001;
@@ -76,6 +81,9 @@ struct Plotter_State {
   bool PRF_Loaded = false;
   std::vector<bool> Profile_Shown = std::vector<bool>(Max_Profiles, true);
   std::vector<bool> Profile_Has_Calc = std::vector<bool>(Max_Profiles, false);
+  // Profiles chosen for the list operations and the exports (entry i - 1
+  // for profile i).
+  std::vector<bool> Profile_Selected = std::vector<bool>(Max_Profiles, false);
   // Profile i (1-based) of the table.
   Diffraction_Pattern& pattern(int i) { return patterns[static_cast<std::size_t>(i - 1)]; }
   Profile_File_Record& record(int i) { return records[static_cast<std::size_t>(i - 1)]; }
@@ -132,7 +140,10 @@ struct Plotter_State {
   std::vector<Fit_Peak> Fit_Peaks = std::vector<Fit_Peak>(100);
   int Fit_Peak_Count = 0;
   int Fit_Cycles = 30;
-  std::vector<Detected_Peak> Detected_Peaks{};
+  Peak_Fit_Globals Peak_Fit{};  // the flags and global values of the peak fits
+  std::vector<Detected_Peak> Detected_Peaks{};  // the selected peaks
+  int Peak_Type = 1;  // of the last automatic peak search: 1 single, 2 Cu, 3 Mo, 4 Co doublets
+  Search_Module Search{};  // the settings, error state and lists of the automatic search
   std::vector<guikit::Point> Background_Points{};
   std::vector<HKLGen_Reflection> HKLGen_Reflections{};
   int HKLGen_Count = 0;
@@ -201,6 +212,13 @@ struct Plotter_State {
   guikit::Point Contour_Start{}, Contour_End{};
   bool View3D_Drag_Held = false;
   guikit::Point View3D_Last{};
+  // The shifts and multipliers applied to each profile position through the
+  // Multiply Y / Shift X dialog since the start.
+  std::vector<float> Profile_X_Shifts = std::vector<float>(Max_Profiles, 0.0f);
+  std::vector<float> Profile_Y_Multipliers = std::vector<float>(Max_Profiles, 1.0f);
+
+  // What the pair-distribution input dialog shows, kept for the whole run.
+  std::shared_ptr<PDF_Input_State> PDF_Input{};
 
   // Opening pattern files.
   int Data_Format = 1;

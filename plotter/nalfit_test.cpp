@@ -1,0 +1,230 @@
+#include "plotter/nalfit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "plotter/shell_test_support_test.h"
+
+namespace plotter {
+namespace {
+
+using testing::Shell;
+using Nalfit_Run = Shell;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Two peaks to fit on a background line from 29 to 32 degrees.
+void Peaks(Plotter_State& st) {
+  st.Fit_Range[0] = {29.0f, 100.0f, true};
+  st.Fit_Range[1] = {32.0f, 80.0f, true};
+  st.Fit_Peak_Count = 2;
+  st.Fit_Peaks[0].position = 30.0f;
+  st.Fit_Peaks[0].height = 1000.0f;
+  st.Fit_Peaks[0].fwhm = 0.1f;
+  st.Fit_Peaks[1].position = 31.0f;
+  st.Fit_Peaks[1].height = 500.0f;
+  st.Fit_Peaks[1].fwhm = 0.12f;
+  st.Peak_Fit.lambda1 = 1.540599f;
+  st.Peak_Fit.lambda2 = 1.54439f;
+  st.Peak_Fit.ratio = 0.5f;
+}
+
+TEST_F(Nalfit_Run, DialogRefusesWithoutBackgroundOrPeaks) {
+  Plotter_State& st = Start();
+  Peak_Fit_Setup s;
+  EXPECT_TRUE(Nalfit_Dialog(st, s));
+  Peaks(st);
+  st.Fit_Peak_Count = 0;
+  EXPECT_TRUE(Nalfit_Dialog(st, s));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"ERROR: The background line is not yet selected!",
+                                               "ERROR: No peak has been selected!"}));
+}
+
+TEST_F(Nalfit_Run, DialogBuildsTheVectorOfTheSelectedPeaks) {
+  Plotter_State& st = Start();
+  Peaks(st);
+  st.Fit_Peak_Count = 3;
+  st.Fit_Peaks[2] = st.Fit_Peaks[1];
+  st.Fit_Peaks[2].position = 31.5f;
+  Peak_Fit_Setup s;
+  // The first peak's row holds no number: it is dropped, the rows after it
+  // are still read; the second is deselected; U refined.
+  script().Button(Nalfit_Dialog_Id, 1,
+                  {{1625, "x1", 1, 2}, {1625, "0", 2, 1}, {1615, "0.02", 1, 1}, {1615, "1", 1, 2},
+                   {1612, "12"}, {1622, "1"}});
+  ASSERT_FALSE(Nalfit_Dialog(st, s));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{" Error in the Peak parameters on line:  1!"});
+  EXPECT_EQ(st.Fit_Peaks[0].refine[0], 0);
+  EXPECT_EQ(s.record.n_par, 2 + 4 + 9);
+  EXPECT_EQ(s.conditions.n_cycles, 12);
+  EXPECT_TRUE(s.write_resolution_file);
+  EXPECT_FLOAT_EQ(s.lambda_ratio, 1.54439f / 1.540599f);
+  EXPECT_FLOAT_EQ(s.record.value[0], 0.5f);
+  EXPECT_FLOAT_EQ(s.record.value[3], 0.02f);
+  EXPECT_EQ(s.record.code[3], 1);
+  EXPECT_FLOAT_EQ(s.record.value[9], 100.0f);
+  // The third entry is the one peak of the vector; its intensity is the
+  // height times 1.6064467 times the FWHM, as the grid showed it.
+  EXPECT_FLOAT_EQ(s.record.value[11], 31.5f);
+  EXPECT_NEAR(s.record.value[12], 500 * 1.6064467f * 0.12f, 0.01f);
+  EXPECT_EQ(s.record.code[11], 1);
+  EXPECT_EQ(s.record.name[11], "Bragg_Pos_1");
+  EXPECT_EQ(s.record.name[15], "");
+}
+
+TEST_F(Nalfit_Run, DialogGroupErrorsAndTheResolutionFileImport) {
+  Plotter_State& st = Start();
+  Peaks(st);
+  Peak_Fit_Setup s;
+  // A bad wavelength stops the reading after the background group.
+  script().Button(Nalfit_Dialog_Id, 1, {{1624, "28.5", 1, 1}, {1614, "?", 1, 2}});
+  EXPECT_TRUE(Nalfit_Dialog(st, s));
+  EXPECT_EQ(st.Fit_Range[0].x, 28.5f);
+  EXPECT_EQ(st.Peak_Fit.lambda2, 1.54439f);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{" Error in the wavelength fields!"});
+
+  // The import writes the settings at once, also when the dialog is then
+  // cancelled; flags are not touched.
+  const std::string irf = folder_.file("inst.irf", "title\nWAVE 1.5406 1.5444 0.48\nASYM 0.02 0.01\n1 2 3 4 5 6\n");
+  st.Peak_Fit.profile_flags[3] = 1;
+  script().Button(Nalfit_Dialog_Id, 1050);
+  script().File(irf);
+  script().Button(Nalfit_Dialog_Id, 2);
+  EXPECT_TRUE(Nalfit_Dialog(st, s));
+  EXPECT_EQ(st.Peak_Fit.lambda1, 1.5406f);
+  EXPECT_EQ(st.Peak_Fit.ratio, 0.48f);
+  EXPECT_EQ(st.Peak_Fit.D_L, 0.01f);
+  EXPECT_EQ(st.Peak_Fit.profile, (std::array<float, 6>{1, 2, 3, 6, 5, 4}));
+  EXPECT_EQ(st.Peak_Fit.profile_flags[3], 1);
+}
+
+TEST(Nalfit, PseudoVoigtWidths) {
+  float HG = 0, HL = 0;
+  ASSERT_TRUE(Pseudo_Voigt_Widths(0.1f, 0.5f, HG, HL));
+  EXPECT_NEAR(HL, 0.042216f, 2e-6f);
+  EXPECT_NEAR(HG, 0.075334f, 2e-6f);
+  ASSERT_TRUE(Pseudo_Voigt_Widths(0.1f, 1.0f, HG, HL));
+  EXPECT_NEAR(HL, 0.1f, 1e-6f);
+  EXPECT_NEAR(HG, 0.0f, 1e-5f);
+  for (auto [H, eta] : {std::pair{0.1f, 1.01f}, {0.1f, 0.0f}, {1e-7f, 0.5f}})
+    EXPECT_FALSE(Pseudo_Voigt_Widths(H, eta, HG, HL)) << H << " " << eta;
+  bool bracketed = true;
+  Brent_Root([](float x) { return x * x + 1; }, 0, 1, 1e-6f, bracketed);
+  EXPECT_FALSE(bracketed);
+  EXPECT_NEAR(Brent_Root([](float x) { return std::cos(x) - x; }, 0, 1, 1e-7f, bracketed), 0.7390851f, 1e-6f);
+  EXPECT_TRUE(bracketed);
+}
+
+TEST(Nalfit, ReportNames) {
+  for (auto [name, code] : {std::pair{"run.dat", "run"}, {" a.b.xy ", "a.b"}, {"plain  ", "plain"}, {".xy", ".xy"}})
+    EXPECT_EQ(Nalfit_Code(name), code) << name;
+}
+
+// A Cu doublet at 30 degrees on a flat background, generated by the model
+// itself, fitted from shifted starting values.
+TEST_F(Nalfit_Run, FitsADoubletAndPutsTheResultsBack) {
+  Plotter_State& st = Start();
+  st.nperfiles = 1;
+  Diffraction_Pattern& p = st.pattern(1);
+  p.title = "doublet";
+  p.scat_var = "2theta";
+  {
+    orbelin::fitting::Fit_Parameters truth(Nalfit_Parameter_Count(2, 1));
+    const float v[] = {0.5f, 0, 0, 0, 0, 0.01f, 0, 0.5f, 0, 50, 50, 30.0f, 100, 0, 0};
+    for (int k = 0; k < truth.n_par; ++k) truth.value[static_cast<std::size_t>(k)] = v[k];
+    Nalfit_Model m(truth, {29.0f, 31.0f}, 1.54439f / 1.540599f, false, true);
+    for (int i = 0; i <= 200; ++i) {
+      const float x = 29.0f + 0.01f * static_cast<float>(i);
+      float y = 0;
+      m(i, x, y, {}, {});
+      // A fixed scatter of a third of a standard deviation.
+      y += 0.3f * std::sqrt(y) * std::sin(7.3f * static_cast<float>(i));
+      p.x.push_back(x);
+      p.y.push_back(y);
+      p.sigma.push_back(std::max(1.0f, y));
+    }
+    p.n_points = static_cast<int>(p.x.size());
+  }
+  st.Fit_Range[0] = {29.0f, 50.0f, true};
+  st.Fit_Range[1] = {31.0f, 50.0f, true};
+  st.Fit_Peak_Count = 1;
+  Fit_Peak& peak = st.Fit_Peaks[0];
+  peak.position = 30.02f;
+  peak.height = 60;
+  peak.fwhm = 0;
+  st.Peak_Fit.lambda1 = 1.540599f;
+  st.Peak_Fit.lambda2 = 1.54439f;
+  st.Peak_Fit.ratio = 0.5f;
+  st.Peak_Fit.profile = {0, 0, 0.012f, 0, 0.5f, 0};
+  // W refined with the peak's position and intensity (typed in the grid),
+  // its FWHM shift fixed at 0; the IRF list asked.
+  Peak_Fit_Setup s;
+  script().Button(Nalfit_Dialog_Id, 1,
+                  {{1615, "1", 1, 6}, {1625, "90", 1, 4}, {1625, "0", 1, 7}, {1622, "1"}, {1612, "30"}});
+  ASSERT_FALSE(Nalfit_Dialog(st, s));
+  script().buttons.push_back(2);  // No to going on, should the fit not converge
+  ASSERT_EQ(Run_Nalfit(st, s, "doublet.dat"), 0);
+  EXPECT_TRUE(s.conditions.converged) << Read("doublet_pf.out");
+  EXPECT_NEAR(st.Peak_Fit.profile[2], 0.01f, 2e-4f);
+  EXPECT_NEAR(peak.position, 30.0f, 1e-3f);
+  // With no FWHM shift the height comes back from the intensity and the
+  // peak's own FWHM: 100 / (1.6064467 0.1).
+  EXPECT_NEAR(peak.height, 100 / (0.1f * 1.6064467f), 10.0f);
+  EXPECT_EQ(peak.fwhm, 0.0f);
+
+  // Points at the range ends keep their observed values.
+  EXPECT_EQ(p.ycalc.front(), p.y.front());
+  EXPECT_EQ(p.ycalc.back(), p.y.back());
+  EXPECT_NEAR(p.ycalc[100], p.y[100], 0.5f * std::sqrt(p.y[100]));
+  const Profile_File_Record& r = st.record(1);
+  EXPECT_EQ(r.nphases, 1);
+  ASSERT_EQ(r.nrefl, 1);
+  EXPECT_EQ((*r.refl_pos)[0], peak.position);
+  EXPECT_EQ(r.refl_label->size(), 1u);
+  EXPECT_EQ(st.ProfilePRFactive, 1);
+
+  const std::string report = Read("doublet_pf.out");
+  EXPECT_NE(report.find("                  --- PROGRAM: Nalfit ---\n"), std::string::npos);
+  EXPECT_NE(report.find(" => TITLE: doublet\n"), std::string::npos);
+  EXPECT_NE(report.find(" => 2Theta(init)    :    29.000000\n"), std::string::npos);
+  EXPECT_NE(report.find(" => Parameter  W           :      0.012000  1\n"), std::string::npos);
+  EXPECT_NE(report.find("\n     30.020000         90.00      0.000000      0.000000       1  1  0  0\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find(" => Total number of refined parameters:    3\n"), std::string::npos);
+
+  // A second run replaces the report and appends to the resolution list,
+  // whose header stays the first run's.
+  script().Button(Nalfit_Dialog_Id, 1, {{1622, "1"}});
+  ASSERT_FALSE(Nalfit_Dialog(st, s));
+  script().buttons.push_back(2);
+  ASSERT_EQ(Run_Nalfit(st, s, "doublet.dat"), 0);
+  EXPECT_EQ(Read("doublet_pf.out").find("PROGRAM: Nalfit"), Read("doublet_pf.out").rfind("PROGRAM: Nalfit"));
+  const std::string list = Read("doublet_pf.IRF");
+  EXPECT_EQ(list.rfind("! Resolution function", 0), 0u);
+  EXPECT_NE(list.find("\n       1    <<<< Include number of points in the following list\n"), std::string::npos);
+  // Two lines of the fitted peak; FWHM 0.1 and eta 0.5 give HG 0.0753 and
+  // HL 0.0422.
+  std::istringstream lines(list.substr(list.find("list\n") + 5));
+  for (int k = 0; k < 2; ++k) {
+    float pos = 0, hg = 0, hl = 0, sl = 1, dl = 1;
+    ASSERT_TRUE(lines >> pos >> hg >> hl >> sl >> dl) << list;
+    EXPECT_NEAR(pos, peak.position, 1e-4f);
+    EXPECT_NEAR(hg, 0.0753f, 2e-3f);
+    EXPECT_NEAR(hl, 0.0422f, 2e-3f);
+    EXPECT_EQ(sl, 0.0f);
+  }
+  EXPECT_FALSE(lines >> std::ws && !lines.eof());
+}
+
+}  // namespace
+}  // namespace plotter
