@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -16,6 +18,8 @@
 #include "engine/job/run_driver.h"
 #include "engine/search/solutions.h"
 #include "engine/refine/test_support_test.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/magnetic_ff_table.h"
 
 namespace engine::job {
 namespace {
@@ -420,6 +424,153 @@ TEST(MonteCarloJob, KeepsTheBestTrialsInOrder) {
                                        "     The best   4 solutions will be printed\n"
                                        "     The scale factor will be calculated automatically\n") != std::string::npos;
     EXPECT_EQ(reported, cry > 0) << cry;
+  }
+}
+
+// A ferromagnet of two iron atoms in P 1 (nuclear and magnetic scatterers,
+// Jbt 10), Fe1 with the moment m (Bohr magnetons along a, b, c of the
+// orthorhombic cell 4 x 5 x 6), Fe2 without one, seen in two domains (the
+// second turned by MAGDOM v,u,w) with populations pop and 1 - pop, or in one
+// when pop is 1.  The intensities are the closed form
+//   F^2 = |F_N|^2 + sum_d pop_d (0.2696 f)^2 (|m_d|^2 - (q.m_d)^2 / q^2),
+// f the <j0> form factor of Fe3+.  The search moves the searched items of
+// `lines` ("Rx", "Ry", "Rz" of Fe1 and "Pop" of domain 1) from a random
+// start (or, at_truth, starts at the truth without temperature steps).
+struct Magnetic_Search {
+  std::array<double, 3> m{};
+  double pop = 1.0;
+  std::vector<std::string> items;
+};
+
+std::string magnetic_data(const Magnetic_Search& c) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
+  const double b = el.Fermi_Length;
+  const auto& j0 =
+      orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  std::string data = "Intensities of two iron atoms\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -1; l <= 2; ++l) {
+        if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
+        const double q[3] = {h / 4.0, k / 5.0, l / 6.0};
+        const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2], s2 = 0.25 * q2;
+        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
+        auto perp2 = [&](const std::array<double, 3>& v) {
+          const double qm = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
+          return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - qm * qm / q2;
+        };
+        const double p2 = 0.2696 * f * 0.2696 * f;
+        const double F2 = std::norm(FN) + p2 * (c.pop * perp2(c.m) + (1.0 - c.pop) * perp2({c.m[1], c.m[0], c.m[2]}));
+        char line[120];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d\n", h, k, l, F2, 0.005 * F2 + 0.001, 1);
+        data += line;
+      }
+  return data;
+}
+
+std::string magnetic_control(const Magnetic_Search& c, int seed, bool at_truth = false) {
+  auto number = [&](const char* item) {
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      if (c.items[i] == item) return 10.0 * static_cast<double>(i + 1) + 1.0;
+    return 0.0;
+  };
+  auto start = [&](const char* item, double truth, double random) { return number(item) != 0.0 && !at_truth ? random : truth; };
+  char mag[200], codes[200], domains[200];
+  std::snprintf(mag, sizeof mag, "  %9.5f %9.5f %9.5f   0.00000   0.00000   0.00000   0.00000 <-MagPar\n",
+                start("Rx", c.m[0], 0.1), start("Ry", c.m[1], 0.1), start("Rz", c.m[2], 0.1));
+  std::snprintf(codes, sizeof codes, "   %8.2f  %8.2f  %8.2f      0.00      0.00      0.00      0.00\n", number("Rx"),
+                number("Ry"), number("Rz"));
+  std::snprintf(domains, sizeof domains, "COMMANDS\nMAGDOM u,v,w : %.4f %.1f\nMAGDOM v,u,w : %.4f 0.0\nEND COMMANDS\n",
+                start("Pop", c.pop, 0.5), number("Pop"), 1.0 - start("Pop", c.pop, 0.5));
+  const int n = static_cast<int>(c.items.size());
+  std::string pcr =
+      "Magnetic search of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   " + std::to_string(n) + "   3   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nmag.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       " + std::to_string(n) + "    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Two iron atoms\n" + (c.pop < 1.0 ? std::string(domains) : std::string()) +
+      "!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   2   0   0  10   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
+      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n" + mag + codes +
+      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n"
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  for (int j = 1; j <= n; ++j) {
+    const bool p = c.items[static_cast<std::size_t>(j - 1)] == "Pop";
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d %11.4f %11.4f %11.4f   0  %s\n", j, p ? 0.0 : -3.0, p ? 1.0 : 3.0, p ? 0.1 : 0.5,
+                  c.items[static_cast<std::size_t>(j - 1)].c_str());
+    pcr += line;
+  }
+  pcr += "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  pcr += std::string("   2.000   0.850   0.100 ") + (at_truth ? "       0        2        1 " : "      30        2        0 ") +
+         std::to_string(seed) + "\n";
+  pcr += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      10       2       0       0       0\n";
+  pcr += "! ISwap     Var-Real/Imag\n       0       0\n";
+  return pcr;
+}
+
+std::unique_ptr<Search_Job> magnetic_job(const Magnetic_Search& c, int seed, bool at_truth = false) {
+  auto job = std::make_unique<Search_Job>();
+  job->dir.write("mag.int", magnetic_data(c));
+  job->dir.write("mag.pcr", magnetic_control(c, seed, at_truth));
+  job->run("mag");
+  return job;
+}
+
+// Seeded searches of magnetic configurations from random starts: a
+// moment of general direction (found up to its sign, which unpolarised
+// intensities cannot tell), and a moment along a with the population of
+// its first domain.  Each ends at the truth, at the cost of the truth.
+TEST(AnnealingJob, FindsAKnownMagneticConfiguration) {
+  const Magnetic_Search cases[] = {
+      {{1.2, -0.8, 1.5}, 1.0, {"Rx", "Ry", "Rz"}},
+      {{2.0, 0.0, 0.0}, 0.7, {"Rx", "Pop"}},
+  };
+  for (const Magnetic_Search& c : cases) {
+    const auto truth = magnetic_job(c, 1, true);
+    ASSERT_FALSE(truth->stopped) << truth->out.str();
+    const auto job = magnetic_job(c, 4711);
+    ASSERT_FALSE(job->stopped) << job->out.str();
+    const run::Atom_Record& fe = job->rc.Model.atom(1);
+    const double sign = fe.P(Atom_Column::Rx) * c.m[0] + fe.P(Atom_Column::Ry) * c.m[1] + fe.P(Atom_Column::Rz) * c.m[2] < 0 ? -1.0 : 1.0;
+    EXPECT_NEAR(fe.P(Atom_Column::Rx), sign * c.m[0], 0.05) << job->out.str();
+    EXPECT_NEAR(fe.P(Atom_Column::Ry), sign * c.m[1], 0.05);
+    EXPECT_NEAR(fe.P(Atom_Column::Rz), sign * c.m[2], 0.05);
+    if (c.pop < 1.0) {
+      const run::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
+      EXPECT_NEAR(ds.Domains[0].Population[0], c.pop, 0.02);
+      EXPECT_NEAR(ds.Domains[0].Population[0] + ds.Domains[1].Population[0], 1.0, 1.0e-4);
+    }
+    EXPECT_LT(truth->R(), 0.5f);
+    EXPECT_LT(job->R(), 1.05f * truth->R() + 0.05f) << job->out.str();
   }
 }
 

@@ -142,6 +142,43 @@ void current_structure_file(Run_Context& rc, const Phase_Frame& f, int jbt) {
     rc.Services.Write_Viewer_File(rc, f.phase, f.first, out, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
 }
 
+// The magnetic-domain record of phase p (null without one or with no
+// domains).
+run::Domain_Set* domain_set(Run_Context& rc, int p) {
+  const int set = rc.Model.phase(p).Domain_Set;
+  if (set < 1 || set > static_cast<int>(rc.Model.Domain_Sets.size())) return nullptr;
+  run::Domain_Set& ds = rc.Model.Domain_Sets[static_cast<std::size_t>(set - 1)];
+  return ds.Domains.empty() ? nullptr : &ds;
+}
+
+// The compensating population of the record: the chiral one of the last
+// domain with chirality, else its first.
+float& compensating(run::Domain_Set& ds) { return ds.Domains.back().Population[ds.Chirality ? 1 : 0]; }
+
+// All 2D populations of the phase's record divided by their sum; the
+// searched values of the lines that drive a population follow (their
+// leading slot's value), so the configuration and the model stay one.
+void normalise_domains(Run_Context& rc, const Phase_Frame& f, const std::vector<int>& numbers,
+                       std::vector<float>& x) {
+  run::Domain_Set* ds = domain_set(rc, f.phase);
+  if (ds == nullptr) return;
+  double sum = 0.0;
+  for (const run::Domain_Entry& d : ds->Domains) sum += static_cast<double>(d.Population[0]) + d.Population[1];
+  if (!(sum > 0.0)) return;
+  for (run::Domain_Entry& d : ds->Domains)
+    for (float& v : d.Population) v = static_cast<float>(v / sum);
+  std::vector<float> values(static_cast<std::size_t>(rc.Dims.MaxPARAM) + 1, 0.0f);
+  Collect_Param_Values(rc, f, values);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const auto n = static_cast<std::size_t>(numbers[i]);
+    if (n >= values.size()) continue;
+    bool population = false;
+    for (const run::Domain_Entry& d : ds->Domains)
+      population = population || static_cast<std::size_t>(d.Number[0]) == n || static_cast<std::size_t>(d.Number[1]) == n;
+    if (population) x[i] = values[n];
+  }
+}
+
 }  // namespace
 
 bool Metropolis_Accept(Run_Context& rc, float dE, float T) {
@@ -167,19 +204,25 @@ std::string Check_Search_Setup(const Run_Context& rc, bool annealing) {
       return item + ": the box " + std::to_string(A.VLIM1(n)) + " .. " + std::to_string(A.VLIM2(n)) +
              " has no width";
     if (annealing && m.NAlgor != 0 && !(A.DVX(j) > 0.0f)) return item + ": the step is zero";
-    if (annealing && A.VX(j) != 0.0f)
-      return item + ": a magnetic-domain population drawn as a fraction (negative step) is not searched "
-                    "by this version";
+    if (annealing && A.VX(j) != 0.0f) {
+      bool population = false;
+      for (int p = 1; p <= m.Nph && !population; ++p) {
+        const run::Domain_Set* ds = domain_set(crc, p);
+        if (ds != nullptr && searched_phase(rc, p))
+          for (const run::Domain_Entry& d : ds->Domains)
+            population = population || static_cast<int>(d.Number[0]) == n || static_cast<int>(d.Number[1]) == n;
+      }
+      if (!population)
+        return item + ": a value drawn as a fraction (negative step) must be a magnetic-domain population "
+                      "of a searched phase";
+    }
   }
   for (int p = 1; p <= m.Nph; ++p) {
     if (!searched_phase(rc, p)) continue;
     const int jbt = m.phase(p).Jbt;
-    if (jbt != 0 && std::abs(jbt) != 6)
+    if (!Has_Search_Model(jbt))
       return "phase " + std::to_string(p) + " with Jbt = " + std::to_string(jbt) +
-             ": this version searches phases of free atoms (Jbt 0) and symmetry modes (Jbt 6) only; "
-             "magnetic and rigid-body phases are not searched yet";
-    if (m.phase(p).Domain_Set != 0)
-      return "phase " + std::to_string(p) + ": a search of magnetic-domain populations is not built yet";
+             ": the search has no structure-factor model for it";
   }
   return {};
 }
@@ -227,7 +270,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       L[i] = A.VLIM1(numbers[i]);
       U[i] = A.VLIM2(numbers[i]);
       W[i] = U[i] - L[i];
-      s[i] = m.NAlgor == 0 ? W[i] : A.DVX(j);
+      s[i] = m.NAlgor == 0 && A.VX(j) == 0.0f ? W[i] : A.DVX(j);
     }
     // The starting configuration.
     if (m.InitConf == 1) {
@@ -235,8 +278,27 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       Collect_Param_Values(rc, f, values);
       for (std::size_t i = 0; i < n; ++i) x[i] = values[static_cast<std::size_t>(numbers[i])];
     } else {
-      for (std::size_t i = 0; i < n; ++i) x[i] = L[i] + Uniform_Open(rc) * W[i];
+      // Domain populations drawn as fractions: one value per flagged line
+      // and one more (the compensating population's) with the limits of
+      // the last flagged line, all divided by their sum.
+      run::Domain_Set* ds = domain_set(rc, p);
+      std::vector<std::size_t> flagged;
+      for (std::size_t i = 0; i < n; ++i)
+        if (ds != nullptr && A.VX(lines[i]) != 0.0f) flagged.push_back(i);
+      if (!flagged.empty()) {
+        double sum = 0.0;
+        for (std::size_t i : flagged) sum += x[i] = L[i] + Uniform_Open(rc) * W[i];
+        const std::size_t last_flag = flagged.back();
+        const float rest = L[last_flag] + Uniform_Open(rc) * W[last_flag];
+        sum += rest;
+        for (std::size_t i : flagged) x[i] = static_cast<float>(x[i] / sum);
+        compensating(*ds) = static_cast<float>(rest / sum);
+      }
+      for (std::size_t i = 0; i < n; ++i)
+        if (ds == nullptr || A.VX(lines[i]) == 0.0f) x[i] = L[i] + Uniform_Open(rc) * W[i];
       for (std::size_t i = 0; i < n; ++i) Set_Param_Value(rc, f, numbers[i], x[i]);
+      // Populations drawn from their boxes: the record made to sum to 1.
+      if (flagged.empty()) normalise_domains(rc, f, numbers, x);
     }
     const std::vector<Param_Links> links = Build_Param_Links(rc, f, numbers);
     logs.phase_header(rc, p, numbers);
@@ -368,10 +430,18 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
           if (rho < 0.4f) s[i] /= 1.0f + c[i] * (0.4f - rho) / 0.4f;
           s[i] = std::min(s[i], W[i]);
         }
+      normalise_domains(rc, f, numbers, x);
     }
     // The end of the phase: the best configuration, its cost over every
     // reflection of the phase as the phase's Bragg R.
     Apply_Best_Solution(rc, f);
+    // The compensating population is no searched parameter: it takes what
+    // the best configuration's other populations leave.
+    if (run::Domain_Set* ds = domain_set(rc, p)) {
+      double rest = 1.0;
+      for (const run::Domain_Entry& d : ds->Domains) rest -= static_cast<double>(d.Population[0]) + d.Population[1];
+      compensating(*ds) = static_cast<float>(rest + compensating(*ds));
+    }
     const float D_all = Observed_Sum(rc, 1, p, last, lowest);
     pp.Current_RBragg = Anneal_Cost(rc, 1, p, f.first, last, lowest, D_all);
     for (std::size_t i = 0; i < n; ++i) {

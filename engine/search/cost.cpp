@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/intensities/flipping.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/rigid_bodies/groups.h"
+#include "engine/rigid_bodies/rigid_kernel.h"
 
 namespace engine::search {
 
@@ -43,12 +46,69 @@ float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper
   return static_cast<float>(sum);
 }
 
+bool Has_Search_Model(int jbt) {
+  return jbt == 0 || std::abs(jbt) == 6 || rigid_bodies::Kernel_For(jbt) != nullptr;
+}
+
+namespace {
+
+// The magnetic part of slot r in its BK entry (the top MaxREFLX points of
+// the pattern's BK serve as a per-reflection store).
+void store_magnetic(run::Run_Context& rc, int pattern, int r, float value) {
+  run::Work_Arrays& A = rc.Arrays;
+  const long b = r + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
+  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && static_cast<std::size_t>(pattern) <= A.BK.cols)
+    A.BK(static_cast<std::size_t>(b), static_cast<std::size_t>(pattern)) = value;
+}
+
+// The models without atom sums of their own (moments, rigid groups, cones,
+// nuclear and magnetic scatterers, modulated phases): the phase's kernel
+// without derivatives on every slot of the cached block down to lower.
+// The magnetic kernels sum the phase's magnetic domains at their current
+// populations; the rigid groups are placed again at every evaluation.
+void kernel_f2(run::Run_Context& rc, int phase, int lower) {
+  const Atom_FF_Cache& c = rc.State<Atom_FF_Cache>();
+  if (!c.valid || c.phase != phase) return;
+  const int jbt = rc.Model.phase(phase).Jbt, n = c.pattern;
+  const auto N = static_cast<std::size_t>(n);
+  auto& A = rc.Arrays;
+  if (std::abs(jbt) == 4) {
+    rigid_bodies::Rigid_Body_State& st = rigid_bodies::State(rc);
+    st.fit(rc.Model.Nph, static_cast<int>(rc.Model.Atoms.size()));
+    st.Setup_Done[static_cast<std::size_t>(phase - 1)] = 0;
+  }
+  const bool flipping = std::abs(jbt) == 10 && rc.Model.phase_pattern(phase, n).Itypdata == 2;
+  const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
+  if (k == nullptr && !flipping) return;
+  for (int r = c.upper; r >= std::max(lower, c.lower); --r) {
+    const auto R = static_cast<std::size_t>(r);
+    const auto e = static_cast<std::size_t>(c.upper - r);
+    const std::array<float, 3>& h = c.H[e];
+    const int v = A.IHKL(R, N);
+    if (flipping) {
+      A.FF(R, N) = intensities::Flipping_Ratio(rc, n, r, phase, h, v, c.s2[e], false);
+      continue;
+    }
+    const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(R, N));
+    const float F2 =
+        k(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{code.h, code.k, code.l, v}, c.s2[e], false);
+    A.FF(R, N) = F2;
+    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) store_magnetic(rc, n, r, F2);
+    if (std::abs(jbt) == 10 && A.MAG_F2.allocated && R <= A.MAG_F2.rows && N <= A.MAG_F2.cols)
+      store_magnetic(rc, n, r, A.MAG_F2(R, N));
+  }
+}
+
+}  // namespace
+
 void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
   Cost_State& s = Search_Cost(rc);
   if (std::abs(ph.Jbt) == 6) rc.State<Mode_Positions>().Clear(phase);
-  if (ph.Jbt == 0 || std::abs(ph.Jbt) == 6) s.Sums.Evaluate(rc, lower);
-  // Other models are refused by the search's set-up checks.
+  if (ph.Jbt == 0 || std::abs(ph.Jbt) == 6)
+    s.Sums.Evaluate(rc, lower);
+  else
+    kernel_f2(rc, phase, lower);
 }
 
 namespace {
