@@ -574,6 +574,145 @@ TEST(AnnealingJob, FindsAKnownMagneticConfiguration) {
   }
 }
 
+// A rigid SO4 tetrahedron (S-O 1.48 A, internal coordinates r, theta, phi
+// in radians, KIND 0) beside a fixed free Pb atom in P -1, the triclinic
+// cell of the rigid-body kernel's fixture.  The search moves the group's
+// origin (x, y, z of the group) and its three orientation angles.
+std::string rigid_control(const std::array<float, 6>& start, bool search, int seed) {
+  char group[400];
+  std::snprintf(group, sizeof group,
+                "Q1     S      0.00000  0.00000  0.00000  0.80000  1.00000  1.01000 %8.5f %8.5f   0\n"
+                "                  0.00     0.00     0.00     0.00     0.00     0.00    51.00    61.00\n"
+                "    0.00000  0.00000  0.00000 %8.5f %8.5f %8.5f %8.5f  0.00000     0     0\n"
+                "                  0.00     0.00     0.00    11.00    21.00    31.00    41.00\n",
+                start[3], start[4], start[0], start[1], start[2], start[5]);
+  std::string atoms;
+  const char* internal[] = {"1.48000  0.00000  0.00000", "1.48000  1.91063  0.00000", "1.48000  1.91063  2.09440",
+                            "1.48000  1.91063  4.18879"};
+  for (int j = 0; j < 4; ++j)
+    atoms += "Q" + std::to_string(j + 2) + "     O      0.00000  0.00000  0.00000  1.00000  1.00000        0       0       0      0\n"
+             "                  0.00     0.00     0.00     0.00     0.00\n    " + internal[j] +
+             "\n       0.00     0.00     0.00\n";
+  std::string pcr =
+      "Rigid-body search of a sulphate\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   6   3   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nrb.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       6    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Lead sulphate groups\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   6   0   0   4   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P -1                 <--Space group symbol\n"
+      "Pb     PB     0.11000  0.23000  0.37000  1.10000  1.00000  1.00000  0.00000  0.00000   0\n"
+      "                  0.00     0.00     0.00     0.00     0.00\n" +
+      std::string(group) + atoms +
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   7.100000   8.300000   9.200000  85.000000 100.000000  95.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n"
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1      0.0000      1.0000      0.1000   1  X0_Q1\n"
+      "   2      0.0000      1.0000      0.1000   1  Y0_Q1\n"
+      "   3      0.0000      1.0000      0.1000   1  Z0_Q1\n"
+      "   4      0.0000      6.2832      0.5000   1  Chi_Q1\n"
+      "   5      0.0000      3.1416      0.5000   1  Theta_Q1\n"
+      "   6      0.0000      6.2832      0.5000   1  Phi_Q1\n"
+      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  pcr += std::string("  20.000   0.920   0.100 ") + (search ? "      60        2        0 " : "       0        2        1 ") +
+         std::to_string(seed) + "\n";
+  pcr += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      15       2       0       0       0\n";
+  pcr += "! ISwap     Var-Real/Imag\n       0       0\n";
+  return pcr;
+}
+
+// The intensities of the phase as the truth's evaluation left them in FF.
+std::string intensities_of(const run::Run_Context& rc) {
+  std::string data = "Calculated intensities\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  const int top = rc.Dims.MaxREFLX, count = rc.Model.phase_pattern(1, 1).Nrefl_Int;
+  for (int r = top; r > top - count; --r) {
+    const auto R = static_cast<std::size_t>(r);
+    const run::Reflection_Code c = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, 1));
+    const float F2 = rc.Arrays.FF(R, 1);
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", c.h, c.k, c.l, F2, 0.01 * F2 + 0.01, 1);
+    data += line;
+  }
+  return data;
+}
+
+// A seeded search places the rigid group from a random origin and
+// orientation: every placed atom within 0.1 A of a true site of its element
+// (at the truth's origin, fixed by the free Pb atom; the group may sit at
+// its inversion image), at a cost near the truth's (0 for these exact
+// intensities; the false minima lie above 40 %).
+TEST(AnnealingJob, PlacesARigidGroup) {
+  const std::array<float, 6> truth_values{0.45f, 0.52f, 0.61f, 0.7f, 1.1f, -0.4f + 6.2832f};
+  std::string hkl = "Reflections\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = -3; h <= 3; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = 0; l <= 3; ++l) {
+        if (l == 0 && (k < 0 || (k == 0 && h <= 0))) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", h, k, l, 1.0, 0.1, 1);
+        hkl += line;
+      }
+  auto job_of = [](const std::string& pcr, const std::string& data) {
+    auto job = std::make_unique<Search_Job>();
+    job->dir.write("rb.int", data);
+    job->dir.write("rb.pcr", pcr);
+    job->run("rb");
+    return job;
+  };
+  const auto calc = job_of(rigid_control(truth_values, false, 1), hkl);
+  ASSERT_FALSE(calc->stopped);
+  const std::string data = intensities_of(calc->rc);
+  const auto truth = job_of(rigid_control(truth_values, false, 1), data);
+  const auto job = job_of(rigid_control({0.1f, 0.1f, 0.1f, 0.5f, 0.5f, 0.5f}, true, 4711), data);
+  ASSERT_FALSE(job->stopped);
+  // Metric of the cell, for distances of fractional differences.
+  const double a = 7.1, b = 8.3, c = 9.2, d2r = M_PI / 180.0;
+  const double ca = std::cos(85.0 * d2r), cb = std::cos(100.0 * d2r), cg = std::cos(95.0 * d2r);
+  const double G[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+  double worst = 0.0;
+  for (int at = 2; at <= 6; ++at) {
+    const run::Atom_Record& x = job->rc.Model.atom(at);
+    double nearest = 1e9;
+    for (int t = 2; t <= 6; ++t) {
+      const run::Atom_Record& y = truth->rc.Model.atom(t);
+      if (x.Typ != y.Typ) continue;
+      for (double sign : {1.0, -1.0}) {
+        double d[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+          d[i] = sign * x.P_at(static_cast<int>(i) + 1) - y.P_at(static_cast<int>(i) + 1);
+          d[i] -= std::round(d[i]);
+        }
+        double q = 0.0;
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j) q += d[i] * G[i][j] * d[j];
+        nearest = std::min(nearest, std::sqrt(q));
+      }
+    }
+    worst = std::max(worst, nearest);
+  }
+  EXPECT_LT(truth->R(), 0.1f);
+  EXPECT_LT(worst, 0.1) << job->out.str();
+  EXPECT_LT(job->R(), 1.0f) << job->out.str();
+}
+
 // Limit lines the search cannot use are refused before the search, naming
 // the control file, the line and the parameter.
 TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {
