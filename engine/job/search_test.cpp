@@ -713,6 +713,100 @@ TEST(AnnealingJob, PlacesARigidGroup) {
   EXPECT_LT(job->R(), 1.0f) << job->out.str();
 }
 
+// A moment given by the coefficients C1, C2 of two basis functions (along a
+// and b) of the identity in P 1 (Jbt 1, Isy -2, no propagation vector): an
+// imaginary C2 puts the b component out of phase with the a component.
+// The search moves C1 and C2 and switches C2 between real and imaginary.
+std::string switch_control(float c1, float c2, int imaginary, bool search, int seed) {
+  char atom[512];
+  std::snprintf(atom, sizeof atom,
+                "Fe1    MFE3   1   0  0.00000  0.00000  0.00000  0.50000  1.00000 %8.4f %8.4f  0.00000\n"
+                "                0.00     0.00     0.00     0.00     0.00    11.00    21.00     0.00\n"
+                "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+                c1, c2);
+  std::string pcr =
+      "Real and imaginary coefficients\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   2   3   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nsw.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       2    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Basis functions\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   1   0   0   1  -2   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  <--Space group symbol\n"
+      "! Nsym   Cen  Laue Ireps N_Bas\n     1     1     1     1     2\n"
+      "! Real(0)-Imaginary(1) indicator for Ci\n  0 " + std::to_string(imaginary) + "\n"
+      "SYMM x,y,z\nBASR  1 0 0  0 1 0\n" +
+      std::string(atom) +
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n"
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1      0.0000      4.0000      0.5000   0  C1_Fe1\n"
+      "   2      0.0000      4.0000      0.5000   0  C2_Fe1\n"
+      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  pcr += std::string("   5.000   0.850   0.100 ") + (search ? "      40        2        1 " : "       0        2        1 ") +
+         std::to_string(seed) + "\n";
+  pcr += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      10       2       0       0       0\n";
+  pcr += "! ISwap     Var-Real/Imag\n       0       1\n! Coefficients for Real/Imag switch\n   2\n";
+  return pcr;
+}
+
+// The switches: intensities of a real C2 searched from an imaginary one
+// end with C2 real and both coefficients at the truth; the indicator is
+// kept with the solutions, so the solution file holds it too.
+TEST(AnnealingJob, SwitchesCoefficientsBetweenRealAndImaginary) {
+  std::string hkl = "Reflections\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -1; l <= 2; ++l) {
+        if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", h, k, l, 1.0, 0.1, 1);
+        hkl += line;
+      }
+  auto job_of = [](const std::string& pcr, const std::string& data) {
+    auto job = std::make_unique<Search_Job>();
+    job->dir.write("sw.int", data);
+    job->dir.write("sw.pcr", pcr);
+    job->run("sw");
+    return job;
+  };
+  const auto calc = job_of(switch_control(2.0f, 1.2f, 0, false, 1), hkl);
+  ASSERT_FALSE(calc->stopped) << calc->out.str();
+  const std::string data = intensities_of(calc->rc);
+  const auto job = job_of(switch_control(0.5f, 0.5f, 1, true, 4711), data);
+  ASSERT_FALSE(job->stopped);
+  EXPECT_EQ(job->rc.Model.phase(1).Basis_Imag_Flags, (std::vector<int>{0, 0})) << job->out.str();
+  EXPECT_NEAR(job->rc.Model.atom(1).P_at(6), 2.0f, 0.02f);
+  EXPECT_NEAR(job->rc.Model.atom(1).P_at(7), 1.2f, 0.02f);
+  EXPECT_LT(job->R(), 0.5f);
+  EXPECT_NE(job->dir.read("sw.so1").find("! Real(0)-Imaginary(1) indicator for Ci\n  0  0\n"), std::string::npos)
+      << job->dir.read("sw.so1");
+  // Without the switch the imaginary C2 stays and no coefficients fit.
+  std::string fixed = switch_control(0.5f, 0.5f, 1, true, 4711);
+  replace_once(fixed, "       0       1\n! Coefficients for Real/Imag switch\n   2\n", "       0       0\n");
+  const auto kept = job_of(fixed, data);
+  EXPECT_EQ(kept->rc.Model.phase(1).Basis_Imag_Flags, (std::vector<int>{0, 1}));
+  EXPECT_GT(kept->R(), 10.0f);
+}
+
 // Limit lines the search cannot use are refused before the search, naming
 // the control file, the line and the parameter.
 TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {

@@ -240,6 +240,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
   std::vector<float> final_steps(static_cast<std::size_t>(std::max(nre, 0)) + 1, 0.0f);
   std::vector<char> stepped(final_steps.size(), 0);
   int last_searched = 0;
+  bool switching_disabled = false;  // for the rest of the run once set
   for (int p = 1; p <= m.Nph; ++p) {
     Set_Cost_Label(rc, p);
     if (!searched_phase(rc, p)) continue;
@@ -323,7 +324,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       std::fill(sx.begin(), sx.end(), 0.0f);
       std::fill(sx2.begin(), sx2.end(), 0.0f);
       double sE = 0.0, sdE = 0.0, sadE = 0.0, sdE2 = 0.0;
-      long long Nacc = 0;
+      long long Nacc = 0, Nsw = 0;
       float last_dE = 0.0f;
       for (int cyc = 1; cyc <= ncyc; ++cyc) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -365,6 +366,37 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
             sx[i] += x[i];
             sx2[i] += x[i] * x[i];
           }
+        // The real/imaginary switches: each listed coefficient's indicator
+        // drawn anew, kept by the Metropolis rule.
+        std::vector<int>& flags = m.phase(p).Basis_Imag_Flags;
+        if (m.Var_Real_Imag > 0 && !switching_disabled)
+          for (int item : m.Real_Imag_Switch) {
+            if (item < 1 || item > static_cast<int>(flags.size())) continue;
+            int& flag = flags[static_cast<std::size_t>(item - 1)];
+            const int kept_flag = flag;
+            flag = Uniform_Open(rc) < 0.5f ? 0 : 1;
+            ++trials;
+            const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
+            const float dE = Et - E;
+            last_dE = dE;
+            if (!Metropolis_Accept(rc, dE, T)) {
+              flag = kept_flag;
+              continue;
+            }
+            E = Et;
+            if (Et < E_best) {
+              E_best = Et;
+              Insert_Solution(rc, f, 1, Et);
+            }
+            if (cyc > nthc) {
+              ++Nacc;
+              ++Nsw;
+              sdE += dE;
+              sadE += std::abs(dE);
+              sE += Et;
+              sdE2 += static_cast<double>(dE) * dE;
+            }
+          }
         logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
         if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) current_structure_file(rc, f, jbt);
         if (logs.frames && (jbt == 0 || jbt == 4)) {
@@ -375,6 +407,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       // The statistics of the temperature step.
       const double M = static_cast<double>(counted) * static_cast<double>(std::max<std::size_t>(n, 1));
       const float pacc = static_cast<float>(100.0 * static_cast<double>(Nacc) / M);
+      if (m.Var_Real_Imag > 0 && 100.0 * static_cast<double>(Nsw) / M < 5.0) switching_disabled = true;
       double N = static_cast<double>(Nacc), meanE = 0.0, meanAbs = 0.0, Cp = 0.0;
       if (Nacc == 0) {
         N = 1.0;
