@@ -802,9 +802,20 @@ TEST(AnnealingJob, SwitchesCoefficientsBetweenRealAndImaginary) {
   // Without the switch the imaginary C2 stays and no coefficients fit.
   std::string fixed = switch_control(0.5f, 0.5f, 1, true, 4711);
   replace_once(fixed, "       0       1\n! Coefficients for Real/Imag switch\n   2\n", "       0       0\n");
+  // With Ls2 6: the magnetic frames, the header once, one frame per cycle.
+  replace_once(fixed, "   0   0   0   0   0   0   0   0   0   0   0\n!\n!NCY", "   0   0   0   0   6   0   0   0   0   0   0\n!\n!NCY");
   const auto kept = job_of(fixed, data);
   EXPECT_EQ(kept->rc.Model.phase(1).Basis_Imag_Flags, (std::vector<int>{0, 1}));
   EXPECT_GT(kept->R(), 10.0f);
+  const std::string snl = kept->dir.read("sw.snl");
+  EXPECT_NE(snl.find("LATT P\nMagnetic Structure \nVECK   0\nMULT   1  1\nSYMM "), std::string::npos) << snl.substr(0, 400);
+  std::size_t frames = 0, atoms = 0;
+  for (const std::string& l : lines_of(snl)) {
+    frames += l == "     1";
+    atoms += l.rfind("ATOM Fe1 ", 0) == 0;
+  }
+  EXPECT_GE(frames, 10u);
+  EXPECT_EQ(atoms, frames);
 }
 
 // Limit lines the search cannot use are refused before the search, naming

@@ -9,6 +9,7 @@
 #include "engine/search/cost.h"
 #include "engine/search/current_structure.h"
 #include "engine/search/links.h"
+#include "engine/search/magnetic_frames.h"
 #include "engine/search/solution_files.h"
 #include "engine/search/solutions.h"
 #include "engine/search/trial_sums.h"
@@ -117,8 +118,25 @@ struct Anneal_Logs {
         << "\nCELL ";
     for (float v : pp.Phase_Cell) snl << Write_Formatted("(F12.7)", {v});
     snl << "\nLATT " << m.phase(p).Spg.Lattice_Letter.substr(0, 1) << '\n';
-    const int jbt = std::abs(m.phase(p).Jbt);
+    const run::Phase_Record& ph = m.phase(p);
+    const int jbt = std::abs(ph.Jbt);
     if (jbt == 0 || jbt == 4) snl << "Crystal Structure \n";
+    if (jbt != 1 && jbt != 5) return;
+    snl << "Magnetic Structure \n";
+    const int nk = std::min<int>(ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk, static_cast<int>(ph.Vectors.size()));
+    auto vector_line = [&](int i, const std::array<float, 3>& k) {
+      snl << "Vk_" << i % 10 << ' ' << Write_Formatted("(3F9.5)", {k[0], k[1], k[2]}) << '\n';
+    };
+    if (jbt == 5 && pp.Irf == 0) {
+      snl << "VECK " << Write_Formatted("(I3)", {nk + 1}) << '\n' << "Vk_1    0.00000  0.00000  0.00000\n";
+      if (!ph.Vectors.empty()) vector_line(2, {ph.Vectors[0].K[0], ph.Vectors[0].K[1], ph.Vectors[0].K[2]});
+      return;
+    }
+    snl << "VECK " << Write_Formatted("(I3)", {nk}) << '\n';
+    for (int i = 1; i <= nk; ++i) {
+      const auto& K = ph.Vectors[static_cast<std::size_t>(i - 1)].K;
+      vector_line(i, {K[0], K[1], K[2]});
+    }
   }
   // A line of values: NT (I4), then F10.4 each, the parameters cut at 46.
   static std::string line(int NT, std::initializer_list<float> head, const std::vector<float>& x) {
@@ -403,6 +421,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
           Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
           logs.first_frame = false;
         }
+        if (logs.frames && (jbt == 1 || jbt == 5 || jbt == 10)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
       }
       // The statistics of the temperature step.
       const double M = static_cast<double>(counted) * static_cast<double>(std::max<std::size_t>(n, 1));
