@@ -440,6 +440,7 @@ struct Magnetic_Search {
   std::array<double, 3> m{};
   double pop = 1.0;
   std::vector<std::string> items;
+  bool fraction = false;  // the population drawn as a fraction (negative step)
 };
 
 std::string magnetic_data(const Magnetic_Search& c) {
@@ -525,7 +526,8 @@ std::string magnetic_control(const Magnetic_Search& c, int seed, bool at_truth =
   for (int j = 1; j <= n; ++j) {
     const bool p = c.items[static_cast<std::size_t>(j - 1)] == "Pop";
     char line[96];
-    std::snprintf(line, sizeof line, "%4d %11.4f %11.4f %11.4f   0  %s\n", j, p ? 0.0 : -3.0, p ? 1.0 : 3.0, p ? 0.1 : 0.5,
+    std::snprintf(line, sizeof line, "%4d %11.4f %11.4f %11.4f   0  %s\n", j, p ? 0.0 : -3.0, p ? 1.0 : 3.0,
+                  p ? (c.fraction ? -0.1 : 0.1) : 0.5,
                   c.items[static_cast<std::size_t>(j - 1)].c_str());
     pcr += line;
   }
@@ -548,11 +550,13 @@ std::unique_ptr<Search_Job> magnetic_job(const Magnetic_Search& c, int seed, boo
 // Seeded searches of magnetic configurations from random starts: a
 // moment of general direction (found up to its sign, which unpolarised
 // intensities cannot tell), and a moment along a with the population of
-// its first domain.  Each ends at the truth, at the cost of the truth.
+// its first domain, drawn from its box or as a fraction.  Each ends at the
+// truth, at the cost of the truth, the populations summing to 1.
 TEST(AnnealingJob, FindsAKnownMagneticConfiguration) {
   const Magnetic_Search cases[] = {
       {{1.2, -0.8, 1.5}, 1.0, {"Rx", "Ry", "Rz"}},
       {{2.0, 0.0, 0.0}, 0.7, {"Rx", "Pop"}},
+      {{2.0, 0.0, 0.0}, 0.3, {"Rx", "Pop"}, true},
   };
   for (const Magnetic_Search& c : cases) {
     const auto truth = magnetic_job(c, 1, true);
@@ -831,6 +835,9 @@ TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {
        "sx_sa.pcr: limits line 9 (parameter 12 Z_O2) names no parameter of the model"},
       {"   4      0.0000      1.0000      0.1000   1  X_O1", "   4      0.5000      0.5000      0.1000   1  X_O1",
        "sx_sa.pcr: limits line 4 (parameter 4 X_O1): the box 0.500000 .. 0.500000 has no width"},
+      {"   5      0.0000      1.0000      0.1000   1  Y_O1", "   5      0.0000      1.0000     -0.1000   1  Y_O1",
+       "sx_sa.pcr: limits line 5 (parameter 5 Y_O1): a value drawn as a fraction (negative step) must be a "
+       "magnetic-domain population of a searched phase"},
   };
   for (const Case& c : cases) {
     std::string pcr = search_control(1);

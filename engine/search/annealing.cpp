@@ -13,6 +13,7 @@
 #include "engine/search/solution_files.h"
 #include "engine/search/solutions.h"
 #include "engine/search/trial_sums.h"
+#include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -496,6 +497,9 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
     }
     const float D_all = Observed_Sum(rc, 1, p, last, lowest);
     pp.Current_RBragg = Anneal_Cost(rc, 1, p, f.first, last, lowest, D_all);
+    // Moments searched in spherical form, listed as the axis components a
+    // phase with Jbt > 0 reads.
+    if (m.phase(p).Jbt < 0) structure_factors::Write_Magnetic_Fourier_Coefs(rc, 1, p, f.first);
     for (std::size_t i = 0; i < n; ++i) {
       final_steps[static_cast<std::size_t>(lines[i])] = s[i];
       stepped[static_cast<std::size_t>(lines[i])] = 1;
