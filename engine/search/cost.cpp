@@ -7,6 +7,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
+#include "engine/structure_factors/magnetic_domains.h"
 
 namespace engine::search {
 
@@ -62,8 +63,9 @@ void store_magnetic(run::Run_Context& rc, int pattern, int r, float value) {
 }
 
 // The models without atom sums of their own (moments, rigid groups, cones,
-// nuclear and magnetic scatterers, modulated phases): the phase's kernel
-// without derivatives on every slot of the cached block down to lower.
+// modulated phases): the phase's kernel without derivatives on every slot
+// of the cached block down to lower; nuclear and magnetic scatterers add
+// their magnetic part to the atom sums.
 // The magnetic kernels sum the phase's magnetic domains at their current
 // populations; the rigid groups are placed again at every evaluation.
 void kernel_f2(run::Run_Context& rc, int phase, int lower) {
@@ -77,7 +79,14 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
     st.fit(rc.Model.Nph, static_cast<int>(rc.Model.Atoms.size()));
     st.Setup_Done[static_cast<std::size_t>(phase - 1)] = 0;
   }
+  const run::Phase_Record& ph = rc.Model.phase(phase);
   const bool flipping = std::abs(jbt) == 10 && rc.Model.phase_pattern(phase, n).Itypdata == 2;
+  // Nuclear and magnetic scatterers: the nuclear part from the atom sums,
+  // a satellite magnetic only, a fundamental reflection of a phase without
+  // vectors plus the magnetic part of its moments (never a helix).
+  const bool combined = std::abs(jbt) == 10 && !flipping;
+  if (combined) Search_Cost(rc).Sums.Evaluate(rc, lower);
+  const bool k0_moments = ph.Nvk == 0 && (ph.Isy == -2 ? ph.Ireps != 0 : ph.MagMat > 0);
   const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
   if (k == nullptr && !flipping) return;
   for (int r = c.upper; r >= std::max(lower, c.lower); --r) {
@@ -89,13 +98,24 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
       A.FF(R, N) = intensities::Flipping_Ratio(rc, n, r, phase, h, v, c.s2[e], false);
       continue;
     }
+    if (combined) {
+      const run::Vec3F H{h[0], h[1], h[2]};
+      float M = 0.0f;
+      if (v != 0) {
+        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, v, c.s2[e], false, true);
+        A.FF(R, N) = M;
+      } else if (k0_moments) {
+        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, 0, c.s2[e], false, false);
+        A.FF(R, N) += M;
+      }
+      store_magnetic(rc, n, r, M);
+      continue;
+    }
     const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(R, N));
     const float F2 =
         k(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{code.h, code.k, code.l, v}, c.s2[e], false);
     A.FF(R, N) = F2;
     if (std::abs(jbt) == 1 || std::abs(jbt) == 5) store_magnetic(rc, n, r, F2);
-    if (std::abs(jbt) == 10 && A.MAG_F2.allocated && R <= A.MAG_F2.rows && N <= A.MAG_F2.cols)
-      store_magnetic(rc, n, r, A.MAG_F2(R, N));
   }
 }
 
