@@ -7,10 +7,13 @@
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/background_pages.h"
 #include "editor/dialogs/constraints_dialog.h"
+#include "editor/dialogs/cone_atoms_page.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/data_file_dialog.h"
+#include "editor/dialogs/fourier_atoms_pages.h"
 #include "editor/dialogs/general_dialog.h"
 #include "editor/dialogs/geometry_dialog.h"
+#include "editor/dialogs/hkl_shifts_page.h"
 #include "editor/dialogs/instrumental_page.h"
 #include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/output_dialog.h"
@@ -20,7 +23,9 @@
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/restraints_dialog.h"
+#include "editor/dialogs/rigid_atoms_page.h"
 #include "editor/dialogs/scattering_dialog.h"
+#include "editor/dialogs/size_strain_page.h"
 #include "editor/dialogs/symmetry_dialog.h"
 #include "editor/dialogs/template_dialog.h"
 #include "editor/editor_main.h"
@@ -40,11 +45,18 @@ int main(int argc, char** argv) {
   ed->Commands.Refinement_Dialog = editor::dialogs::Refinement_Dialog;
   ed->Commands.Atoms_Pages[0] = editor::dialogs::Atoms_Page;
   ed->Commands.Atoms_Pages[1] = editor::dialogs::Magnetic_Atoms_Page;
+  ed->Commands.Atoms_Pages[4] = editor::dialogs::Rigid_Atoms_Page;
+  ed->Commands.Atoms_Pages[5] = editor::dialogs::Cone_Atoms_Page;
+  ed->Commands.Atoms_Pages[6] = editor::dialogs::Symmetry_Modes_Page;
+  ed->Commands.Atoms_Pages[10] = editor::dialogs::Fourier_Atoms_Page;
+  ed->Commands.Atoms_Pages[15] = editor::dialogs::Modulated_Atoms_Page;
   ed->Commands.Background_Points_Page = editor::dialogs::Background_Points_Page;
   ed->Commands.Background_Models_Page = editor::dialogs::Background_Models_Page;
   ed->Commands.Profile_Page = editor::dialogs::Profile_Page;
   ed->Commands.Instrumental_Page = editor::dialogs::Instrumental_Page;
   ed->Commands.Further_Parameters_Page = editor::dialogs::Further_Params_Page;
+  ed->Commands.HKL_Shifts_Page = editor::dialogs::Hkl_Shifts_Page;
+  ed->Commands.Size_Strain_Page = editor::dialogs::Size_Strain_Page;
   ed->Commands.Intensities_Page = editor::dialogs::Intensities_Page;
   ed->Commands.Constraints_Dialog = editor::dialogs::Constraints_Dialog;
   ed->Commands.Restraints_Dialog = editor::dialogs::Restraints_Dialog;

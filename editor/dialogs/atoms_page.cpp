@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
+#include "editor/dialogs/sash_blocks.h"
 #include "editor/editor_main.h"
 #include "engine/run/dimensions.h"
 #include "guikit/graphics_types.h"
@@ -30,7 +30,17 @@ enum : int {
   Button_Biso = 1605,
   Button_Baniso = 1606,
   Button_Fix = 1607,
+  // The symmetry-modes page adds the polarisation vectors and amplitudes.
+  Group_Modes = 1690,
+  Spin_Vectors = 1691,
+  Grid_Vectors = 1692,
+  Spin_Modes = 1693,
+  Grid_Amplitudes = 1694,
+  Button_Refine_Amplitudes = 1695,
+  Button_Fix_Amplitudes = 1696,
 };
+constexpr int Max_Mode_Rows = 500;
+const char* const Mode_Format = "(f11.6)";
 constexpr int Col_Kind = 13, Col_Species = 14, Col_B = 9;
 const char* const Kinds[4] = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"};
 const char* const Format = "(f10.5)";
@@ -58,11 +68,11 @@ guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::str
   return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
 }
 
-void Define() {
-  if (guikit::Dialog_Description(Atoms_Dialog_Id)) return;
+void Define(int id, bool modes) {
+  if (guikit::Dialog_Description(id)) return;
   guikit::Dialog_Spec d;
-  d.id = Atoms_Dialog_Id;
-  d.title = "Atoms Information";
+  d.id = id;
+  d.title = modes ? "Atoms information (Symmetry Modes)" : "Atoms Information";
   auto& c = d.controls;
   c.push_back(Control_Of(1610, Control::Group, "List of Atoms"));
   c.push_back(Spin_Of(Spin_Count, "Number of Atoms:", 0, Max_Page_Atoms, 1610));
@@ -81,15 +91,128 @@ void Define() {
     params.columns.push_back(Col("", Column_Kind::Check, 3));
   }
   c.push_back(params);
-  guikit::Control_Spec blocks = Control_Of(Grid_Blocks, Control::Grid, "Special Form Factor", 1610);
-  for (int k = 1; k <= 19; ++k) blocks.columns.push_back(Col("", Column_Kind::Text, 6));
-  c.push_back(blocks);
+  if (!modes) {
+    guikit::Control_Spec blocks = Control_Of(Grid_Blocks, Control::Grid, "Special Form Factor", 1610);
+    blocks.columns = {Col("SASH-Type", Column_Kind::Drop_Down, 10, {}, {"Spherical", "Cubic"}),
+                      Col("Matrix", Column_Kind::Text, 6)};
+    for (const char* h : {"j=1", "j=2", "j=3"}) blocks.columns.push_back(Col(h, Column_Kind::Real, 8, "(f8.4)"));
+    blocks.columns.push_back(Col("N. Coeff.", Column_Kind::Integer, 3, "(I3)"));
+    blocks.columns.push_back(Col("Indices", Column_Kind::Text, 3));
+    for (int k = 1; k <= 12; ++k) blocks.columns.push_back(Col("#" + std::to_string(k), Column_Kind::Integer, 3, "(I3)"));
+    c.push_back(blocks);
+  }
   c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
   c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));
   c.push_back(Control_Of(Button_Baniso, Control::Push_Button, "Refine B_aniso"));
   c.push_back(Control_Of(Button_Fix, Control::Push_Button, "Fix All"));
+  if (modes) {
+    c.push_back(Control_Of(Group_Modes, Control::Group, "Symmetry Modes Information"));
+    c.push_back(Spin_Of(Spin_Vectors, "Number of Polarisation Vectors", 0, Max_Mode_Rows, Group_Modes));
+    guikit::Control_Spec vectors = Control_Of(Grid_Vectors, Control::Grid, "", Group_Modes);
+    vectors.columns = {Col("Mode Number", Column_Kind::Integer, 5, "(I4)"), Col("Atom Label", Column_Kind::Text, 6),
+                       Col("Irrep Label", Column_Kind::Text, 12)};
+    for (const char* h : {"Vx", "Vy", "Vz", "Coefficient"}) vectors.columns.push_back(Col(h, Column_Kind::Real, 11, Mode_Format));
+    c.push_back(vectors);
+    c.push_back(Spin_Of(Spin_Modes, "Number of Symmetry Modes", 0, Max_Mode_Rows, Group_Modes));
+    guikit::Control_Spec amplitudes = Control_Of(Grid_Amplitudes, Control::Grid, "", Group_Modes);
+    amplitudes.columns = {Col("Label Amplitude", Column_Kind::Text, 14), Col("Amplitude", Column_Kind::Real, 11, Mode_Format),
+                          Col("", Column_Kind::Check, 3), Col("FST Output", Column_Kind::Integer, 3, "(I2)")};
+    c.push_back(amplitudes);
+    c.push_back(Control_Of(Button_Refine_Amplitudes, Control::Push_Button, "Refine Mode Amplitudes", Group_Modes));
+    c.push_back(Control_Of(Button_Fix_Amplitudes, Control::Push_Button, "Fix All", Group_Modes));
+  }
   Add_Dialog_Buttons(d);
   guikit::Define_Dialog(d);
+}
+
+// The polarisation vectors and mode amplitudes of a symmetry-modes phase:
+// the two grids keep their 500 rows, the count fields say how many count.
+void Fill_Modes(const engine::run::PCR_Model& m, const engine::run::Phase_Record& ph) {
+  guikit::Grid_Rows(Grid_Vectors, Max_Mode_Rows);
+  guikit::Grid_Rows(Grid_Amplitudes, Max_Mode_Rows);
+  char label[32];
+  for (int r = 1; r <= Max_Mode_Rows; ++r) {
+    std::snprintf(label, sizeof label, "Vector #%3d", r);
+    guikit::Grid_Label_Row(Grid_Vectors, r, label);
+    std::snprintf(label, sizeof label, "Mode #%3d", r);
+    guikit::Grid_Label_Row(Grid_Amplitudes, r, label);
+  }
+  const int nv = std::clamp(ph.NV, 0, Max_Mode_Rows), na = std::clamp(ph.NA, 0, Max_Mode_Rows);
+  guikit::Put_Integer(Spin_Vectors, nv);
+  guikit::Put_Integer(Spin_Modes, na);
+  for (int r = 1; r <= nv && r <= static_cast<int>(ph.Mode_Vectors.size()); ++r) {
+    const engine::run::Mode_Vector_Record& v = ph.Mode_Vectors[static_cast<std::size_t>(r - 1)];
+    guikit::Grid_Put_Integer(Grid_Vectors, r, 1, v.Nm);
+    guikit::Grid_Put_Text(Grid_Vectors, r, 2, Trim(v.Atm));
+    guikit::Grid_Put_Text(Grid_Vectors, r, 3, Trim(v.Irrep));
+    for (int k = 0; k < 3; ++k) guikit::Grid_Put_Real(Grid_Vectors, r, 4 + k, v.V[static_cast<std::size_t>(k)], Mode_Format);
+    guikit::Grid_Put_Real(Grid_Vectors, r, 7, v.Coeff, Mode_Format);
+  }
+  for (int r = 1; r <= na && r <= static_cast<int>(ph.Amplitudes.size()); ++r) {
+    const engine::run::Mode_Amplitude& a = ph.Amplitudes[static_cast<std::size_t>(r - 1)];
+    guikit::Grid_Put_Text(Grid_Amplitudes, r, 1, Trim(a.Name));
+    Grid_Put_Coded_Value(Grid_Amplitudes, 2, r, a.Amplitude.value, Codeword_State(m, a.Amplitude.code), Mode_Format);
+    const std::size_t j = static_cast<std::size_t>(r - 1);
+    guikit::Grid_Put_Integer(Grid_Amplitudes, r, 4, j < ph.Amplitude_Flags.size() ? ph.Amplitude_Flags[j] : 0);
+  }
+}
+
+int Mode_Count(int spin) { return static_cast<int>(std::clamp(guikit::Get_Integer(spin), 0L, long{Max_Mode_Rows})); }
+
+// Reads the vectors and amplitudes the count fields name; false, with a
+// message for each list that holds an unreadable cell.
+bool Read_Modes(engine::run::Phase_Record& ph) {
+  const int nv = Mode_Count(Spin_Vectors), na = Mode_Count(Spin_Modes);
+  bool vectors_ok = true, amplitudes_ok = true;
+  std::vector<engine::run::Mode_Vector_Record> vectors(static_cast<std::size_t>(nv));
+  for (int r = 1; r <= nv; ++r) {
+    engine::run::Mode_Vector_Record& v = vectors[static_cast<std::size_t>(r - 1)];
+    guikit::Info_Error();
+    v.Nm = static_cast<int>(guikit::Grid_Get_Integer(Grid_Vectors, r, 1));
+    v.Atm = std::string(Trim(guikit::Grid_Get_Text(Grid_Vectors, r, 2))).substr(0, 6);
+    v.Irrep = std::string(Trim(guikit::Grid_Get_Text(Grid_Vectors, r, 3))).substr(0, 12);
+    for (int k = 0; k < 3; ++k) v.V[static_cast<std::size_t>(k)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Vectors, r, 4 + k));
+    v.Coeff = static_cast<float>(guikit::Grid_Get_Real(Grid_Vectors, r, 7));
+    if (guikit::Info_Error() != guikit::Error_None) vectors_ok = false;
+  }
+  std::vector<engine::run::Mode_Amplitude> amplitudes(static_cast<std::size_t>(na));
+  std::vector<int> flags = ph.Amplitude_Flags;
+  flags.resize(std::max(flags.size(), static_cast<std::size_t>(na)), 0);
+  for (int r = 1; r <= na; ++r) {
+    engine::run::Mode_Amplitude& a = amplitudes[static_cast<std::size_t>(r - 1)];
+    if (r <= static_cast<int>(ph.Amplitudes.size())) a = ph.Amplitudes[static_cast<std::size_t>(r - 1)];
+    a.Name = std::string(Trim(guikit::Grid_Get_Text(Grid_Amplitudes, r, 1))).substr(0, 14);
+    amplitudes_ok = Read_Coded_Slot(Grid_Amplitudes, r, 2, a.Amplitude) && amplitudes_ok;
+    guikit::Info_Error();
+    const long flag = guikit::Grid_Get_Integer(Grid_Amplitudes, r, 4);
+    if (guikit::Info_Error() != guikit::Error_None || flag < 0 || flag > 2)
+      amplitudes_ok = false;
+    else
+      flags[static_cast<std::size_t>(r - 1)] = static_cast<int>(flag);
+  }
+  if (!vectors_ok) orbelin::messages::Error_Message_Box("Some cells are undefined (III)");
+  if (!amplitudes_ok) orbelin::messages::Error_Message_Box("Some cells are undefined (IV)");
+  if (!vectors_ok || !amplitudes_ok) return false;
+  ph.NV = nv;
+  ph.Mode_Vectors = std::move(vectors);
+  ph.NA = na;
+  ph.Amplitudes = std::move(amplitudes);
+  ph.Amplitude_Flags = std::move(flags);
+  ph.Furth = na;
+  ph.Further_Base = 97 + na;
+  ph.Further_Slot_End = 97 + ph.Furth;
+  return true;
+}
+
+// Puts each amplitude shown back as refined or fixed by its checkbox.
+void Recolour_Amplitudes() {
+  for (int r = 1; r <= Mode_Count(Spin_Modes); ++r) {
+    guikit::Info_Error();
+    const double v = guikit::Grid_Get_Real(Grid_Amplitudes, r, 2);
+    if (guikit::Info_Error() != guikit::Error_None) continue;
+    Grid_Put_Coded_Value(Grid_Amplitudes, 2, r, v, guikit::Grid_Get_Check(Grid_Amplitudes, r, 3) ? "refin" : "fixed",
+                         Mode_Format);
+  }
 }
 
 bool Bond_Valence_Phase(const engine::run::Phase_Record& ph) {
@@ -131,7 +254,22 @@ struct Page_State {
   int nat = 0;                  // atoms of the phase in the model
   int rows = 0;                 // rows of the atom grid
   std::vector<int> param_rows;  // atom rows of the parameter-grid rows, in order
+  std::vector<int> sash_keys;   // owners of the rows of the SASH blocks
 };
+
+// The atom rows of form-factor kind whose type is SASH, in order.
+std::vector<int> Sash_Rows(int rows) {
+  std::vector<int> r;
+  for (int i = 1; i <= rows; ++i)
+    if (guikit::Grid_Get_Option(Grid_Atoms, i, Col_Kind) == 3 && Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2)) == "SASH")
+      r.push_back(i);
+  return r;
+}
+std::vector<int> Block_Atom_Rows(const std::vector<int>& keys) {
+  std::vector<int> r;
+  for (std::size_t k = 0; k < keys.size(); k += 3) r.push_back(keys[k] / 10);
+  return r;
+}
 
 // The parameter grid for the atom rows that need it now.  A row of an atom
 // that already had one keeps what the user typed in it; an atom new to the
@@ -139,38 +277,23 @@ struct Page_State {
 void Rebuild_Parameters(const engine::run::PCR_Model& m, int s, Page_State& st) {
   const std::vector<int> need = Parameter_Rows(st.rows);
   if (need == st.param_rows) return;
-  std::map<int, std::vector<std::string>> kept;
-  for (std::size_t k = 0; k < st.param_rows.size(); ++k) {
-    std::vector<std::string> cells;
-    for (int c = 1; c <= 28; ++c) cells.push_back(guikit::Grid_Get_Text(Grid_Params, static_cast<int>(k) + 1, c));
-    kept[st.param_rows[k]] = std::move(cells);
-  }
+  auto entry = [](int atom_row) { return guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind); };
+  st.param_rows = Follow_Owner_Rows(
+      Grid_Params, 28, st.param_rows, need,
+      [&](int row, int atom_row) {
+        if (atom_row <= st.nat && s + atom_row <= static_cast<int>(m.Atoms.size()))
+          Put_Parameters(m, m.atom(s + atom_row), row, entry(atom_row));
+      },
+      Atom_Row_Label);
+  if (need.empty()) return;
   bool betas = false, factors = false;
-  if (need.empty()) {
-    Enable({Grid_Params}, false);
-    guikit::Grid_Rows(Grid_Params, 0);
-    st.param_rows = need;
-    return;
-  }
-  Enable({Grid_Params}, true);
-  guikit::Grid_Rows(Grid_Params, 0);
-  guikit::Grid_Rows(Grid_Params, static_cast<int>(need.size()));
   for (std::size_t k = 0; k < need.size(); ++k) {
-    const int row = static_cast<int>(k) + 1, atom_row = need[k];
-    const int entry = guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind);
-    (entry == 2 ? betas : factors) = true;
-    guikit::Grid_Label_Row(Grid_Params, row, Atom_Row_Label(atom_row));
-    const auto it = kept.find(atom_row);
-    if (it != kept.end()) {
-      for (int c = 1; c <= 28; ++c) guikit::Grid_Put_Text(Grid_Params, row, c, it->second[static_cast<std::size_t>(c - 1)]);
-    } else if (atom_row <= st.nat && s + atom_row <= static_cast<int>(m.Atoms.size())) {
-      Put_Parameters(m, m.atom(s + atom_row), row, entry);
-    }
-    const int used = entry == 2 ? 12 : 28;
-    for (int c = used + 1; c <= 28; ++c) guikit::Grid_Cell_State(Grid_Params, row, c, guikit::Field_State::Read_Only);
+    const int e = entry(need[k]);
+    (e == 2 ? betas : factors) = true;
+    for (int c = (e == 2 ? 12 : 28) + 1; c <= 28; ++c)
+      guikit::Grid_Cell_State(Grid_Params, static_cast<int>(k) + 1, c, guikit::Field_State::Read_Only);
   }
   Parameter_Headers(betas, factors);
-  st.param_rows = need;
 }
 
 // The B cell of a row follows its kind.
@@ -223,23 +346,35 @@ bool Store_Phase_Atoms(engine::run::PCR_Model& m, int p, std::vector<engine::run
   return true;
 }
 
-void Atoms_Page(Editor& ed, int& phase) {
+namespace {
+
+void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
+  const int id = modes ? Modes_Atoms_Dialog_Id : Atoms_Dialog_Id;
   const int p = phase;
   const engine::run::Phase_Record& ph = m.phase(p);
   const int s = m.atoms_before(p);
   const bool bvs = Bond_Valence_Phase(ph);
-  Define();
-  guikit::Dialog_Load(Atoms_Dialog_Id);
+  Define(id, modes);
+  guikit::Dialog_Load(id);
   guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
   guikit::Range_Integer(Spin_Count, 0, Max_Page_Atoms);
-  guikit::Dialog_Title("Atoms Information: Phase " + std::to_string(p));
+  guikit::Dialog_Title((modes ? "Atoms Information (Symmetry Modes): Phase " : "Atoms Information: Phase ") +
+                       std::to_string(p));
   Page_State st;
   st.nat = ph.Nat;
   st.rows = std::min(ph.Nat, Max_Page_Atoms);
   guikit::Put_Integer(Spin_Count, st.rows);
-  Enable({Grid_Blocks}, false);
+  if (modes) {
+    for (int f : {Spin_Vectors, Spin_Modes}) guikit::Range_Integer(f, 0, Max_Mode_Rows);
+    Fill_Modes(m, ph);
+  } else {
+    Enable({Grid_Blocks}, false);
+  }
+  auto rebuild_blocks = [&]() {
+    if (!modes) Rebuild_Sash_Blocks(Grid_Blocks, m, p, st.nat, Sash_Rows(st.rows), st.sash_keys);
+  };
   if (st.rows == 0) {
     Enable({Grid_Atoms, Grid_Params}, false);
   } else {
@@ -263,20 +398,23 @@ void Atoms_Page(Editor& ed, int& phase) {
     }
     Enable({Grid_Params}, false);
     Rebuild_Parameters(m, s, st);
+    rebuild_blocks();
   }
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Atoms_Dialog_Id) {
+    if (e.window != id) {
       if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed) {
       if (e.values[0] == Spin_Count) {
         const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms}));
+        if (modes) Enable({Grid_Vectors}, false);
         if (n == 0) {
-          Enable({Grid_Atoms, Grid_Params, Grid_Blocks}, false);
+          Enable({Grid_Atoms, Grid_Params}, false);
+          Enable({modes ? Grid_Amplitudes : Grid_Blocks}, false);
         } else {
           Enable({Grid_Atoms}, true);
           const int old = st.rows;
@@ -291,12 +429,18 @@ void Atoms_Page(Editor& ed, int& phase) {
         }
         st.rows = n;
         Rebuild_Parameters(m, s, st);
+        if (n > 0) rebuild_blocks();
       } else if (e.values[0] == Grid_Atoms && e.values[0] == e.values[1]) {
-        Grid_Toggle_Code(e, 2, Format);
+        if (e.values[3] <= 12) Grid_Toggle_Code(e, 2, Format);
         for (int r = 1; r <= st.rows; ++r) B_Cell(r);
         Rebuild_Parameters(m, s, st);
+        rebuild_blocks();
+      } else if (!modes && e.values[0] == Grid_Blocks) {
+        Sash_Block_States(Grid_Blocks, st.sash_keys);
       } else if (e.values[0] == Grid_Params && e.values[0] == e.values[1]) {
         Grid_Toggle_Code(e, 2, Format);
+      } else if (modes && e.values[0] == Grid_Amplitudes) {
+        Recolour_Amplitudes();
       }
       continue;
     }
@@ -324,12 +468,20 @@ void Atoms_Page(Editor& ed, int& phase) {
           for (int r = 1; r <= static_cast<int>(st.param_rows.size()); ++r)
             for (int c = 1; c <= 27; c += 2) Rewrite_Coded(Grid_Params, r, c, false, Format);
         break;
-      case 9: Show_Help_Page(ed, "dialog_refphaatm1.htm"); break;
+      case Button_Refine_Amplitudes:
+      case Button_Fix_Amplitudes:
+        for (int r = 1; r <= Mode_Count(Spin_Modes); ++r)
+          Rewrite_Coded(Grid_Amplitudes, r, 2, e.values[0] == Button_Refine_Amplitudes, Mode_Format);
+        break;
+      case 9:
+        if (!modes) Show_Help_Page(ed, "dialog_refphaatm1.htm");
+        break;
       case 2: open = false; break;
       case 1: {
         const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms}));
         st.rows = n;
         Rebuild_Parameters(m, s, st);
+        rebuild_blocks();
         // The atoms are built apart from the model and stored together, so
         // an unreadable cell changes nothing and the page stays open.
         std::vector<engine::run::Atom_Record> atoms(static_cast<std::size_t>(n));
@@ -349,7 +501,8 @@ void Atoms_Page(Editor& ed, int& phase) {
             ok = Read_Coded_Slot(Grid_Atoms, i, 3 + 2 * k, a.slot_at(k + 1)) && ok;
           }
           if (bvs) a.Spc = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, Col_Species));
-          a.N_t = Kind_Of_Entry(entry);
+          // A kind the menu cannot show (no entry) stays as it was.
+          if (entry > 0) a.N_t = Kind_Of_Entry(entry);
           if (entry == 2 || entry == 3) {
             const int row = static_cast<int>(++param_row);
             const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
@@ -357,14 +510,47 @@ void Atoms_Page(Editor& ed, int& phase) {
             for (int k = 0; k < count && ok; ++k) ok = Read_Coded_Slot(Grid_Params, row, 2 * k + 1, a.slot_at(first + k));
           }
         }
-        open = !Store_Phase_Atoms(m, p, std::move(atoms), ok, "Some cells are undefined (II)", Atoms_Dialog_Id);
+        if (modes) {
+          // The three lists are read before any is stored.
+          engine::run::Phase_Record lists = m.phase(p);
+          if (!ok) orbelin::messages::Error_Message_Box("Some cells are undefined (II)");
+          if (!Read_Modes(lists) || !ok) {
+            guikit::Dialog_Select(id);
+            break;
+          }
+          if (!Store_Phase_Atoms(m, p, std::move(atoms), true, "", id)) break;
+          engine::run::Phase_Record& stored = m.phase(p);
+          const int nat = stored.Nat;
+          lists.Nat = nat;
+          stored = std::move(lists);
+          open = false;
+          break;
+        }
+        std::vector<engine::run::Form_Factor_Table_Record> records;
+        const bool blocks_ok = Read_Sash_Blocks(Grid_Blocks, m, p, st.nat, st.sash_keys, records);
+        if (!ok || !blocks_ok) {
+          if (!ok) orbelin::messages::Error_Message_Box("Some cells are undefined (II)");
+          if (!blocks_ok) orbelin::messages::Error_Message_Box("Some cells are undefined (III)");
+          guikit::Dialog_Select(id);
+          break;
+        }
+        const auto old_end = m.Atoms.begin() + std::min(s + ph.Nat, static_cast<int>(m.Atoms.size()));
+        const std::vector<engine::run::Atom_Record> old_atoms(m.Atoms.begin() + std::min(s, static_cast<int>(m.Atoms.size())), old_end);
+        if (!Store_Phase_Atoms(m, p, std::move(atoms), true, "", id)) break;
+        Store_Sash_Records(m, p, old_atoms, Block_Atom_Rows(st.sash_keys), std::move(records));
+        open = false;
         break;
       }
       default: break;
     }
   }
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Atoms_Dialog_Id);
+  guikit::Dialog_Unload(id);
 }
+
+}  // namespace
+
+void Atoms_Page(Editor& ed, int& phase) { Run_Atoms_Page(ed, phase, false); }
+void Symmetry_Modes_Page(Editor& ed, int& phase) { Run_Atoms_Page(ed, phase, true); }
 
 }  // namespace editor::dialogs

@@ -11,9 +11,13 @@
 namespace editor::dialogs {
 
 inline constexpr int Atoms_Dialog_Id = 137;
+inline constexpr int Modes_Atoms_Dialog_Id = 115;
 inline constexpr int Max_Page_Atoms = 500;
 
 void Atoms_Page(Editor& ed, int& phase);
+// The same page for a phase described by symmetry modes (|Jbt| 6), with its
+// polarisation vectors and mode amplitudes (the phase's further parameters).
+void Symmetry_Modes_Page(Editor& ed, int& phase);
 
 // Gives phase p n atoms in the one atom list of the model: new atoms are
 // empty and put after the phase's last atom, removed atoms are its last

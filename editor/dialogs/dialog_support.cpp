@@ -1,6 +1,7 @@
 #include "editor/dialogs/dialog_support.h"
 
 #include <cstdio>
+#include <map>
 
 #include "editor/dialogs/refinement_codes.h"
 
@@ -98,6 +99,32 @@ bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slo
   if (ok) slot.value = static_cast<float>(v);
   Grid_Read_Code(grid, column + 1, row, slot.code);
   return ok;
+}
+
+std::vector<int> Follow_Owner_Rows(int grid, int columns, const std::vector<int>& before, const std::vector<int>& now,
+                                   const std::function<void(int row, int key)>& fill,
+                                   const std::function<std::string(int key)>& label) {
+  if (now == before) return now;
+  std::map<int, std::vector<std::string>> kept;
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    std::vector<std::string> cells;
+    for (int c = 1; c <= columns; ++c) cells.push_back(guikit::Grid_Get_Text(grid, static_cast<int>(k) + 1, c));
+    kept[before[k]] = std::move(cells);
+  }
+  guikit::Grid_Rows(grid, 0);
+  Enable({grid}, !now.empty());
+  if (now.empty()) return now;
+  guikit::Grid_Rows(grid, static_cast<int>(now.size()));
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    const int row = static_cast<int>(k) + 1;
+    guikit::Grid_Label_Row(grid, row, label(now[k]));
+    if (const auto it = kept.find(now[k]); it != kept.end()) {
+      for (int c = 1; c <= columns; ++c) guikit::Grid_Put_Text(grid, row, c, it->second[static_cast<std::size_t>(c - 1)]);
+    } else {
+      fill(row, now[k]);
+    }
+  }
+  return now;
 }
 
 }  // namespace editor::dialogs

@@ -1,6 +1,7 @@
 #pragma once
 // What the editor's dialogs share: building their control tables, switching
 // fields on and off, and reading a field that may be unreadable.
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -42,5 +43,14 @@ void Rewrite_Coded(int grid, int row, int column, bool refine, std::string_view 
 // Reads a value cell into a slot's value and the box to its right into its
 // code; false when the value cell holds no number (the code is read anyway).
 bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot);
+
+// A grid whose rows belong to owners (atoms, or the waves of atoms) that
+// come and go as the user edits another grid.  The grid gets one row per key
+// of `now`, in order; a row whose key it held before keeps what the user
+// typed in it, a new key is filled by `fill` (row, key); `label` names a
+// row by its key.  An empty `now` disables the grid.  Returns `now`.
+std::vector<int> Follow_Owner_Rows(int grid, int columns, const std::vector<int>& before, const std::vector<int>& now,
+                                   const std::function<void(int row, int key)>& fill,
+                                   const std::function<std::string(int key)>& label);
 
 }  // namespace editor::dialogs

@@ -124,11 +124,11 @@ void Grid_Read_Code(int grid, int column, int row, float& code) {
     code = 1.0f;
 }
 
-void Grid_Toggle_Code(const guikit::Event& event, int g, std::string_view format) {
+void Grid_Toggle_Code(const guikit::Event& event, int g, std::string_view format, int offset) {
   if (event.kind != guikit::Event_Kind::Field_Changed || event.values[0] != event.values[1]) return;
   const int grid = event.values[0];
   const int row = event.values[2], column = event.values[3];
-  if (row < 1 || column < 1 || g < 1 || column % g != 0) return;
+  if (row < 1 || column < 2 || g < 1 || (column - offset) % g != 0) return;
   Refinement_Codes_Module_State& s = Refinement_Codes_Module;
   if (!guikit::Grid_Get_Check(grid, row, column))
     s.Cell_Code = 0.0f;

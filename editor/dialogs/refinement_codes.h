@@ -44,8 +44,9 @@ void Grid_Read_Code(int grid, int column, int row, float& code);
 // The handler of a field-changed event in a grid of column groups of width
 // g: a checkbox column toggled recolours the value left of it.  Acts only
 // when the field left and the field entered are one grid and the changed
-// cell's column is a multiple of g.
-void Grid_Toggle_Code(const guikit::Event& event, int g, std::string_view format);
+// cell's column less `offset` is a multiple of g (offset 1 for grids whose
+// checkboxes sit in the odd columns).
+void Grid_Toggle_Code(const guikit::Event& event, int g, std::string_view format, int offset = 0);
 void Grid_Put_Value_By_Code(int grid, int column, int row, double value, float code,
                             std::string_view format);
 void Grid_Put_Value_With_State(int grid, int column, int row, double value, std::string_view state,

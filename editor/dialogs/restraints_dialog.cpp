@@ -6,6 +6,7 @@
 #include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
+#include "editor/dialogs/soft_restraints.h"
 #include "editor/editor_main.h"
 #include "engine/refine/param_names.h"
 #include "guikit/graphics_types.h"
@@ -61,6 +62,7 @@ void Define(const std::vector<std::string>& variables) {
     linear.columns.push_back(Col("Variable " + std::to_string(k), Column_Kind::Drop_Down, 20, {}, variables));
   }
   d.controls.push_back(linear);
+  Define_Soft_Restraint_Pages(d, Tabs);
   d.controls.push_back(Control_Of(1, Control::Push_Button, "OK"));
   d.controls.push_back(Control_Of(2, Control::Push_Button, "Cancel"));
   d.controls.push_back(Control_Of(9, Control::Push_Button, "Help"));
@@ -178,6 +180,7 @@ void Restraints_Dialog(Editor& ed) {
   } else {
     Enable({Grid_Linear}, false);
   }
+  Fill_Soft_Restraint_Pages(m, Tabs);
   guikit::Dialog_Select(Restraints_Dialog_Id);
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
@@ -188,7 +191,7 @@ void Restraints_Dialog(Editor& ed) {
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed && e.values[0] == e.values[1]) {
-      if (e.values[0] == Spin_Limits || e.values[0] == Spin_Linear) {
+      if (!Soft_Restraint_Count_Changed(e.values[0]) && (e.values[0] == Spin_Limits || e.values[0] == Spin_Linear)) {
         const bool limits = e.values[0] == Spin_Limits;
         const int grid = limits ? Grid_Limits : Grid_Linear;
         const int c = static_cast<int>(guikit::Get_Integer(e.values[0]));
@@ -256,11 +259,17 @@ void Restraints_Dialog(Editor& ed) {
       if (guikit::Info_Error() != guikit::Error_None) failure = "There are some fields undefined";
     }
     if (nre > 0 && !limits_ok() && failure.empty()) failure = "The engine's work arrays hold no limits";
-    if (!failure.empty()) {
-      orbelin::messages::Info_Message_Box(failure);
+    // The distance, angle and moment pages of phase 1; an unreadable
+    // distance or angle cell keeps the dialog open without a message.
+    engine::run::Phase_Record first = m.Nph >= 1 ? m.phase(1) : engine::run::Phase_Record{};
+    bool soft_ok = true;
+    if (failure.empty()) soft_ok = Read_Soft_Restraints(m, first, failure);
+    if (!failure.empty() || !soft_ok) {
+      if (!failure.empty()) orbelin::messages::Info_Message_Box(failure);
       guikit::Dialog_Select(Restraints_Dialog_Id);
       continue;
     }
+    if (m.Nph >= 1) m.phase(1) = std::move(first);
     m.Nre = nre;
     for (int i = 1; i <= nre; ++i) {
       const Limit& l = new_limits[static_cast<std::size_t>(i - 1)];

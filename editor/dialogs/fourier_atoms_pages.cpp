@@ -1,0 +1,378 @@
+#include "editor/dialogs/fourier_atoms_pages.h"
+
+#include <cstdio>
+
+#include "editor/dialogs/atoms_page.h"
+#include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/refinement_codes.h"
+#include "editor/editor_main.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using engine::run::Atom_Record;
+using engine::run::PCR_Model;
+using guikit::Column_Kind;
+using guikit::Control;
+using orbelin::text::Trim;
+
+enum : int {
+  Group_List = 1650,
+  Spin_Count = 1651,
+  Grid_Atoms = 1652,
+  Grid_Moments = 1653,
+  Grid_Params = 1654,
+  Grid_Waves = 1655,
+  Button_Positions = 1656,
+  Button_Biso = 1657,
+  Button_Baniso = 1658,
+  Button_Fix = 1659,
+};
+constexpr int Col_Kind = 15, Col_Last = 16, Col_B = 11;
+constexpr int Max_Waves = 6;  // an atom's 64 slots hold six waves after its betas
+const char* const Kinds[6] = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
+const char* const Format = "(f10.5)";
+
+guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
+                        std::vector<std::string> items = {}) {
+  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
+}
+
+// The kind menu holds N_t + 1; any other N_t shows no entry.
+int Entry_Of_Kind(int nt) { return nt >= 0 && nt <= 5 ? nt + 1 : 0; }
+bool Moment_Entry(int e) { return e == 2 || e == 4; }
+
+// The |Jbt| 15 page has the wave grid, and its last atom column holds the
+// number of waves instead of the species.
+void Define(int id, bool modulated) {
+  if (guikit::Dialog_Description(id)) return;
+  guikit::Dialog_Spec d;
+  d.id = id;
+  d.title = "Atoms Information";
+  auto& c = d.controls;
+  c.push_back(Control_Of(Group_List, Control::Group, "List of Atoms"));
+  c.push_back(Spin_Of(Spin_Count, "Number of Atoms:", 0, Max_Page_Atoms, Group_List));
+  guikit::Control_Spec atoms = Control_Of(Grid_Atoms, Control::Grid, "", Group_List);
+  atoms.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4),
+                   Col("Mag. Rot.", Column_Kind::Integer, 4, "(I3)"), Col("Prog. Vec.", Column_Kind::Integer, 4, "(I3)")};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+    atoms.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+    atoms.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  atoms.columns.push_back(Col("Therm. Fact.", Column_Kind::Drop_Down, 14, {}, {Kinds, Kinds + 6}));
+  atoms.columns.push_back(Col(modulated ? "Ndvk" : "Species", Column_Kind::Integer, 5, "(I3)"));
+  c.push_back(atoms);
+  guikit::Control_Spec moments = Control_Of(Grid_Moments, Control::Grid, "", Group_List);
+  for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
+    moments.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+    moments.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  c.push_back(moments);
+  guikit::Control_Spec params = Control_Of(Grid_Params, Control::Grid, "", Group_List);
+  for (int k = 1; k <= 14; ++k) {
+    params.columns.push_back(Col("F" + std::to_string(k), Column_Kind::Real, 10, Format));
+    params.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  c.push_back(params);
+  guikit::Control_Spec waves = Control_Of(Grid_Waves, Control::Grid, "", Group_List);
+  for (const char* h : {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}) {
+    waves.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+    waves.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  waves.columns.push_back(Col("Dep", Column_Kind::Integer, 4, "(I3)"));
+  waves.columns.push_back(Col("Dvek", Column_Kind::Integer, 4, "(I3)"));
+  if (modulated) c.push_back(waves);
+  c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
+  c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));
+  c.push_back(Control_Of(Button_Baniso, Control::Push_Button, "Refine B_aniso"));
+  c.push_back(Control_Of(Button_Fix, Control::Push_Button, "Fix All"));
+  Add_Dialog_Buttons(d);
+  guikit::Define_Dialog(d);
+}
+
+// "Atom #" and the atom's number left-aligned in three columns.
+std::string Left_Label(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "Atom #%-3d", i);
+  return buf;
+}
+
+int Wave_Key(int atom, int wave) { return atom * 100 + wave; }
+
+struct Page {
+  PCR_Model& m;
+  int p = 0, s = 0;
+  bool modulated = false;  // |Jbt| 15
+  int nat = 0;             // the phase's atoms in the model at opening
+  int rows = 0;            // rows of the atom grid
+  std::vector<int> moment_rows{}, param_rows{}, wave_rows{};  // owners of the rows of each grid
+
+  bool From_Model(int atom) const { return atom <= nat && s + atom <= static_cast<int>(m.Atoms.size()); }
+  int Entry(int row) const { return guikit::Grid_Get_Option(Grid_Atoms, row, Col_Kind); }
+  // The parameter-grid rows: betas of entries 3 and 4, and on the |Jbt| 10
+  // page the form factors of entry 5 and the betas of entry 6 (an atom whose
+  // B becomes betas: the control file gets its betas line).
+  bool Param_Entry(int e) const { return e == 3 || e == 4 || (!modulated && (e == 5 || e == 6)); }
+  int Waves_Of(int row) const {
+    guikit::Info_Error();
+    const long n = guikit::Grid_Get_Integer(Grid_Atoms, row, Col_Last);
+    if (guikit::Info_Error() != guikit::Error_None) return 0;
+    return static_cast<int>(std::clamp(n, 0L, long{Max_Waves}));
+  }
+
+  void Put_Slots(int grid, int row, const Atom_Record& a, int first, int count, int column = 1) const {
+    for (int k = 0; k < count; ++k) {
+      const engine::run::Param_Slot& sl = a.slot_at(first + k);
+      Grid_Put_Coded_Value(grid, column + 2 * k, row, sl.value, Codeword_State(m, sl.code), Format);
+    }
+  }
+
+  void Parameter_Layout() const {
+    bool betas = false, factors = false;
+    for (int a : param_rows) (Entry(a) == 5 ? factors : betas) = true;
+    const char* b[6] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+    for (int k = 1; k <= 14; ++k) {
+      std::string h = "F" + std::to_string(k);
+      if (k <= 6 && betas) h = factors ? std::string(b[k - 1]) + "/F" + std::to_string(k) : b[k - 1];
+      if (k > 6 && betas && !factors) h = k == 7 ? " " : "";
+      guikit::Grid_Label_Column(Grid_Params, 2 * k - 1, h);
+    }
+    for (std::size_t r = 0; r < param_rows.size(); ++r) {
+      const int used = Entry(param_rows[r]) == 5 ? 28 : 12;
+      for (int c = used + 1; c <= 28; ++c)
+        guikit::Grid_Cell_State(Grid_Params, static_cast<int>(r) + 1, c, guikit::Field_State::Read_Only);
+    }
+  }
+
+  // The moment, parameter and wave grids for the kinds and wave numbers the
+  // atom grid holds now: rows of owners that stay keep their cells.
+  void Rebuild() {
+    std::vector<int> mom, par, wav;
+    for (int r = 1; r <= rows; ++r) {
+      const int e = Entry(r);
+      if (Moment_Entry(e)) mom.push_back(r);
+      if (Param_Entry(e)) par.push_back(r);
+      if (modulated)
+        for (int k = 1; k <= Waves_Of(r); ++k) wav.push_back(Wave_Key(r, k));
+    }
+    moment_rows = Follow_Owner_Rows(
+        Grid_Moments, 14, moment_rows, mom,
+        [&](int row, int atom) {
+          if (From_Model(atom)) Put_Slots(Grid_Moments, row, m.atom(s + atom), 6, 7);
+        },
+        Left_Label);
+    param_rows = Follow_Owner_Rows(
+        Grid_Params, 28, param_rows, par,
+        [&](int row, int atom) {
+          if (!From_Model(atom)) return;
+          const bool ff = Entry(atom) == 5;
+          Put_Slots(Grid_Params, row, m.atom(s + atom), ff ? 19 : 13, ff ? 14 : 6);
+        },
+        Left_Label);
+    if (!param_rows.empty()) Parameter_Layout();
+    if (!modulated) return;
+    wave_rows = Follow_Owner_Rows(
+        Grid_Waves, 16, wave_rows, wav,
+        [&](int row, int key) {
+          const int atom = key / 100, k = key % 100;
+          if (!From_Model(atom) || k > m.atom(s + atom).Nki) return;
+          const Atom_Record& a = m.atom(s + atom);
+          Put_Slots(Grid_Waves, row, a, 12 + 7 * k, 7);
+          guikit::Grid_Put_Integer(Grid_Waves, row, 15, a.Dep[static_cast<std::size_t>(k - 1)]);
+          guikit::Grid_Put_Integer(Grid_Waves, row, 16, a.Dvek[static_cast<std::size_t>(k - 1)]);
+        },
+        [](int key) { return Atom_Row_Label(key / 100); });
+  }
+
+  void Moment_Headers() const {
+    const int jbt = m.phase(p).Jbt;
+    const char* cart[6] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
+    const char* basis[6] = {"C1", "C2", "C3", "C4", "C5", "C6"};
+    const char* sph[6] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
+    const char* const* h = jbt > 0 ? cart : (!modulated && m.phase(p).Isy == -2 ? basis : sph);
+    for (int k = 0; k < 6; ++k) guikit::Grid_Label_Column(Grid_Moments, 2 * k + 1, h[k]);
+    guikit::Grid_Label_Column(Grid_Moments, 13, "MPhase");
+  }
+
+  void Fill_Atom_Row(int i) const {
+    const Atom_Record& a = m.atom(s + i);
+    guikit::Grid_Label_Row(Grid_Atoms, i, Atom_Row_Label(i));
+    guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
+    guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
+    guikit::Grid_Put_Integer(Grid_Atoms, i, 3, a.Mag);
+    guikit::Grid_Put_Integer(Grid_Atoms, i, 4, a.Vek);
+    Put_Slots(Grid_Atoms, i, a, 1, 5, 5);
+    if (const int e = Entry_Of_Kind(a.N_t); e > 0) guikit::Grid_Put_Option(Grid_Atoms, i, Col_Kind, e);
+    guikit::Grid_Put_Integer(Grid_Atoms, i, Col_Last, modulated ? a.Nki : a.Spc);
+  }
+
+  void Set_Count(int n) {
+    if (n == 0) {
+      Enable({Grid_Atoms, Grid_Moments, Grid_Params}, false);
+      if (modulated) Enable({Grid_Waves}, false);
+    } else {
+      Enable({Grid_Atoms}, true);
+      guikit::Grid_Rows(Grid_Atoms, n);
+      for (int r = rows + 1; r <= n; ++r) {
+        for (int c = 1; c <= Col_Last; ++c) guikit::Grid_Put_Text(Grid_Atoms, r, c, "");
+        guikit::Grid_Label_Row(Grid_Atoms, r, Atom_Row_Label(r));
+        guikit::Grid_Put_Option(Grid_Atoms, r, Col_Kind, 1);
+      }
+    }
+    rows = n;
+    Rebuild();
+  }
+
+  bool Too_Many_Waves() const {
+    if (!modulated) return false;
+    for (int r = 1; r <= rows; ++r)
+      if (guikit::Grid_Get_Integer(Grid_Atoms, r, Col_Last) > Max_Waves) return true;
+    return false;
+  }
+
+  void Rewrite_Grid(int grid, const std::vector<int>& owners, int values, bool refine) const {
+    if (!Enabled(grid)) return;
+    for (int r = 1; r <= static_cast<int>(owners.size()); ++r)
+      for (int k = 0; k < values; ++k) Rewrite_Coded(grid, r, 2 * k + 1, refine, Format);
+  }
+
+  // The atoms as the grids hold them; false when a cell holds no number.
+  bool Read(std::vector<Atom_Record>& atoms) const {
+    atoms.assign(static_cast<std::size_t>(rows), Atom_Record{});
+    bool ok = true;
+    std::size_t mom = 0, par = 0, wav = 0;
+    for (int i = 1; i <= rows; ++i) {
+      Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
+      if (From_Model(i)) a = m.atom(s + i);
+      a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 1))).substr(0, 6);
+      a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2))).substr(0, 4);
+      a.Mag = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 3));
+      a.Vek = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 4));
+      for (int k = 0; k < 5; ++k) ok = Read_Coded_Slot(Grid_Atoms, i, 5 + 2 * k, a.slot_at(k + 1)) && ok;
+      const int e = Entry(i);
+      if (e > 0) a.N_t = e - 1;
+      if (modulated)
+        a.Nki = Waves_Of(i);
+      else
+        a.Spc = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, Col_Last));
+      if (Moment_Entry(e)) {
+        const int row = static_cast<int>(++mom);
+        for (int k = 0; k < 7; ++k) ok = Read_Coded_Slot(Grid_Moments, row, 2 * k + 1, a.slot_at(6 + k)) && ok;
+      }
+      if (Param_Entry(e)) {
+        const int row = static_cast<int>(++par);
+        const bool ff = e == 5;
+        for (int k = 0; k < (ff ? 14 : 6); ++k)
+          ok = Read_Coded_Slot(Grid_Params, row, 2 * k + 1, a.slot_at((ff ? 19 : 13) + k)) && ok;
+      }
+      if (modulated)
+        for (int k = 1; k <= a.Nki; ++k) {
+          const int row = static_cast<int>(++wav);
+          for (int j = 0; j < 7; ++j) ok = Read_Coded_Slot(Grid_Waves, row, 2 * j + 1, a.slot_at(12 + 7 * k + j)) && ok;
+          a.Dep[static_cast<std::size_t>(k - 1)] = static_cast<int>(guikit::Grid_Get_Integer(Grid_Waves, row, 15));
+          a.Dvek[static_cast<std::size_t>(k - 1)] = static_cast<int>(guikit::Grid_Get_Integer(Grid_Waves, row, 16));
+        }
+    }
+    return ok;
+  }
+};
+
+void Run_Page(Editor& ed, int phase, bool modulated) {
+  PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph) return;
+  Page pg{m};
+  pg.p = phase;
+  pg.s = m.atoms_before(phase);
+  pg.modulated = modulated;
+  pg.nat = std::min(m.phase(phase).Nat, Max_Page_Atoms);
+  const int id = modulated ? Modulated_Atoms_Dialog_Id : Fourier_Atoms_Dialog_Id;
+  Define(id, modulated);
+  guikit::Dialog_Load(id);
+  guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
+  guikit::Range_Integer(Spin_Count, 0, Max_Page_Atoms);
+  guikit::Dialog_Title("Atoms Information: Phase " + std::to_string(phase));
+  pg.Moment_Headers();
+  guikit::Put_Integer(Spin_Count, pg.nat);
+  Enable({Grid_Moments, Grid_Params}, false);
+  if (modulated) Enable({Grid_Waves}, false);
+  if (pg.nat == 0) {
+    Enable({Grid_Atoms}, false);
+  } else {
+    guikit::Grid_Rows(Grid_Atoms, pg.nat);
+    pg.rows = pg.nat;
+    for (int i = 1; i <= pg.nat; ++i) pg.Fill_Atom_Row(i);
+    pg.Rebuild();
+  }
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      if (e.values[0] == Spin_Count) {
+        pg.Set_Count(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})));
+      } else if (e.values[0] == e.values[1]) {
+        const int column = e.values[3];
+        const bool code_cell = e.values[0] == Grid_Atoms   ? column >= 6 && column <= 14
+                               : e.values[0] == Grid_Waves ? column <= 14
+                                                           : true;
+        if (code_cell) Grid_Toggle_Code(e, 2, Format);
+        if (e.values[0] == Grid_Atoms) pg.Rebuild();
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    switch (e.values[0]) {
+      case Button_Positions:
+        for (int r = 1; r <= pg.rows; ++r)
+          for (int c : {5, 7, 9}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
+        break;
+      case Button_Biso:
+        for (int r = 1; r <= pg.rows; ++r) Rewrite_Coded(Grid_Atoms, r, Col_B, true, Format);
+        break;
+      case Button_Baniso: pg.Rewrite_Grid(Grid_Params, pg.param_rows, 14, true); break;
+      case Button_Fix:
+        for (int r = 1; r <= pg.rows; ++r)
+          for (int c : {5, 7, 9, 11, 13}) Rewrite_Coded(Grid_Atoms, r, c, false, Format);
+        pg.Rewrite_Grid(Grid_Moments, pg.moment_rows, 7, false);
+        pg.Rewrite_Grid(Grid_Params, pg.param_rows, 14, false);
+        if (modulated) pg.Rewrite_Grid(Grid_Waves, pg.wave_rows, 7, false);
+        break;
+      case 9: Show_Help_Page(ed, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm"); break;
+      case 2: open = false; break;
+      case 1: {
+        pg.Set_Count(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})));
+        // Read in atom order from every grid, then stored together: one
+        // atom's values never go to another, and an unreadable cell stores
+        // nothing and leaves the page open.
+        if (pg.Too_Many_Waves()) {
+          orbelin::messages::Error_Message_Box("An atom holds at most 6 displacement waves");
+          guikit::Dialog_Select(id);
+          break;
+        }
+        std::vector<Atom_Record> atoms;
+        const bool ok = pg.Read(atoms);
+        open = !Store_Phase_Atoms(m, pg.p, std::move(atoms), ok, "Some Cells are undefined", id);
+        break;
+      }
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(id);
+}
+
+}  // namespace
+
+void Fourier_Atoms_Page(Editor& ed, int& phase) { Run_Page(ed, phase, false); }
+void Modulated_Atoms_Page(Editor& ed, int& phase) { Run_Page(ed, phase, true); }
+
+}  // namespace editor::dialogs

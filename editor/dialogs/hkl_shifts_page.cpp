@@ -1,0 +1,320 @@
+#include "editor/dialogs/hkl_shifts_page.h"
+
+#include <array>
+#include <vector>
+
+#include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/profile_page.h"
+#include "editor/dialogs/refinement_codes.h"
+#include "editor/editor_main.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using guikit::Column_Kind;
+using guikit::Control;
+
+enum : int {
+  Check_In_Use = 1386,
+  Group_Shifts = 1387,
+  Grid_Shifts = 1259,
+  Tabs = 1204,
+  Page_Axis = 130,
+  Page_Rules = 207,
+  Page_Laue = 261,
+  Grid_Axis = 1260,
+  Grid_Rules = 1277,
+  Label_Rules = 1278,
+  Label_Laue = 1283,
+  List_Laue = 1284,
+  Grid_Laue = 1412,
+  Button_Refine_All = 1342,
+  Button_Fix_All = 1343,
+};
+constexpr int Max_Relations = 10;
+const char* const Value_Format = "(f12.5)";
+
+// The Laue classes of the general shift formulation: the shift-model code,
+// the list text, and the names of the second- and fourth-order parameters
+// in the order of their slots (D2 from slot 64, D4 from slot 70).
+struct Laue_Class {
+  int code;
+  const char* text;
+  std::vector<const char*> d2, d4;
+};
+const std::array<Laue_Class, 15>& Classes() {
+  static const std::array<Laue_Class, 15> t{{
+      {101, "-1", {"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"},
+       {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202", "D4_022", "D4_211", "D4_121", "D4_112", "D4_310", "D4_301",
+        "D4_130", "D4_103", "D4_013", "D4_031"}},
+      {102, "1 2/m 1", {"D2_200", "D2_020", "D2_002", "D2_101"},
+       {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202", "D4_022", "D4_121", "D4_301", "D4_103"}},
+      {-102, "1 1 2/m", {"D2_200", "D2_020", "D2_002", "D2_110"},
+       {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202", "D4_022", "D4_112", "D4_310", "D4_130"}},
+      {103, "mmm", {"D2_200", "D2_020", "D2_002"}, {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202", "D4_022"}},
+      {104, "4/m", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_220", "D4_202"}},
+      {105, "4/mmm", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_220", "D4_202"}},
+      {106, "-3R", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_112", "D4_211"}},
+      {107, "-3mR", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_112", "D4_211"}},
+      {108, "-3H", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_112"}},
+      {109, "-3m1", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_112"}},
+      {110, "-31m", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_112"}},
+      {111, "6/m", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_112"}},
+      {112, "6/mmm", {"D2_200", "D2_002"}, {"D4_400", "D4_004", "D4_112"}},
+      {113, "m3", {"D2_200"}, {"D4_400", "D4_220"}},
+      {114, "m3m", {"D2_200"}, {"D4_400", "D4_220"}},
+  }};
+  return t;
+}
+// The list entry (1..15) of a class code, 0 for none.
+int Entry_Of_Class(int code) {
+  for (std::size_t i = 0; i < Classes().size(); ++i)
+    if (Classes()[i].code == code) return static_cast<int>(i) + 1;
+  return 0;
+}
+int Parameters(const Laue_Class& c) { return static_cast<int>(c.d2.size() + c.d4.size()); }
+int Slot_Of(const Laue_Class& c, int j) {
+  const int d = static_cast<int>(c.d2.size());
+  return j <= d ? 63 + j : 69 + (j - d);
+}
+bool Cubic(const Laue_Class& c) { return c.code == 113 || c.code == 114; }
+int Columns_Of(const Laue_Class& c) { return Cubic(c) ? 8 : 2 * Parameters(c); }
+
+guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
+  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
+}
+
+void Define() {
+  if (guikit::Dialog_Description(Hkl_Shifts_Dialog_Id)) return;
+  guikit::Dialog_Spec d;
+  d.id = Hkl_Shifts_Dialog_Id;
+  d.title = "Shift Parameters";
+  auto& c = d.controls;
+  c.push_back(Control_Of(Check_In_Use, Control::Check, "Shift Parameters in use"));
+  c.push_back(Control_Of(Group_Shifts, Control::Group, "hkl-dependent shift parameters"));
+  guikit::Control_Spec shifts = Control_Of(Grid_Shifts, Control::Grid, "", Group_Shifts);
+  for (const char* h : {"Shf1", "Shf2", "Shf3"}) {
+    shifts.columns.push_back(Col(h, Column_Kind::Real, 12, Value_Format));
+    shifts.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  shifts.rows = 1;
+  c.push_back(shifts);
+  c.push_back(Control_Of(Tabs, Control::Tab, ""));
+  c.push_back(Control_Of(Page_Axis, Control::Page, "Shift Axis Vector", Tabs));
+  c.push_back(Control_Of(Page_Rules, Control::Page, "Rules for Shifts on Bragg Pos.", Tabs));
+  c.push_back(Control_Of(Page_Laue, Control::Page, "General Shift Formulation", Tabs));
+  guikit::Control_Spec axis = Control_Of(Grid_Axis, Control::Grid, "", Page_Axis);
+  for (const char* h : {"Sh1", "Sh2", "Sh3"}) axis.columns.push_back(Col(h, Column_Kind::Real, 8, "(f8.4)"));
+  axis.rows = 1;
+  c.push_back(axis);
+  guikit::Control_Spec rules = Control_Of(Grid_Rules, Control::Grid, "", Page_Rules);
+  for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.columns.push_back(Col(h, Column_Kind::Integer, 4, "(I4)"));
+  rules.columns.push_back(Col("Shift", Column_Kind::Real, 12, Value_Format));
+  rules.columns.push_back(Col("", Column_Kind::Check, 3));
+  rules.rows = Max_Relations;
+  c.push_back(rules);
+  c.push_back(Control_Of(Label_Rules, Control::Label, "n1 H+ n2 K+ n3 L=n4 N + n5", Page_Rules));
+  c.push_back(Control_Of(Label_Laue, Control::Label, "Laue Class:", Page_Laue));
+  std::vector<std::string> texts;
+  for (const Laue_Class& k : Classes()) texts.emplace_back(k.text);
+  c.push_back(List_Of(List_Laue, "", texts, Page_Laue));
+  guikit::Control_Spec laue = Control_Of(Grid_Laue, Control::Grid, "", Page_Laue);
+  for (const char* h : {"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"}) {
+    laue.columns.push_back(Col(h, Column_Kind::Real, 12, Value_Format));
+    laue.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+  laue.rows = 1;
+  c.push_back(laue);
+  c.push_back(Control_Of(Button_Refine_All, Control::Push_Button, "Refine All"));
+  c.push_back(Control_Of(Button_Fix_All, Control::Push_Button, "Fix All"));
+  Add_Dialog_Buttons(d);
+  guikit::Define_Dialog(d);
+}
+
+// Lays the class grid out for a class: a value and a box column for each
+// parameter; the cubic classes get a fourth, locked pair with a blank title.
+void Set_Bragg_Shift_Columns(const Laue_Class& k) {
+  const int want = Columns_Of(k);
+  int have = guikit::Grid_Column_Count(Grid_Laue);
+  if (have > want) guikit::Grid_Columns(Grid_Laue, want);
+  for (; have < want; ++have) guikit::Grid_Columns(Grid_Laue, have + 1, have % 2 == 0 ? 1 : 2);
+  for (int j = 1; j <= Parameters(k); ++j) {
+    const std::size_t d = k.d2.size();
+    const char* name = static_cast<std::size_t>(j) <= d ? k.d2[static_cast<std::size_t>(j - 1)] : k.d4[static_cast<std::size_t>(j) - d - 1];
+    guikit::Grid_Label_Column(Grid_Laue, 2 * j - 1, name);
+    guikit::Grid_Column_State(Grid_Laue, 2 * j - 1, guikit::Field_State::Enabled);
+    guikit::Grid_Column_State(Grid_Laue, 2 * j, guikit::Field_State::Enabled);
+  }
+  if (Cubic(k)) {
+    guikit::Grid_Label_Column(Grid_Laue, 7, " ");
+    guikit::Grid_Column_State(Grid_Laue, 7, guikit::Field_State::Read_Only);
+    guikit::Grid_Column_State(Grid_Laue, 8, guikit::Field_State::Read_Only);
+  }
+}
+
+// The class a list entry lays out: entries that share a layout use one.
+const Laue_Class& Layout_Of_Entry(int entry) {
+  static const int layout[15] = {1, 2, 3, 4, 5, 6, 7, 7, 9, 9, 9, 9, 9, 14, 14};
+  return Classes()[static_cast<std::size_t>(layout[std::clamp(entry, 1, 15) - 1] - 1)];
+}
+
+void Show_Tab(int page) { guikit::Put_Tab(Tabs, page); }
+
+void Enable_Below(bool on) {
+  Enable({Grid_Shifts, Tabs, Grid_Axis, Grid_Rules, List_Laue, Grid_Laue}, on);
+  for (int page : {Page_Axis, Page_Rules, Page_Laue})
+    guikit::Tab_State(Tabs, page, on ? guikit::Field_State::Enabled : guikit::Field_State::Disabled);
+}
+
+}  // namespace
+
+void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
+  engine::run::Phase_Record& ph = m.phase(phase);
+  engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  Define();
+  guikit::Dialog_Load(Hkl_Shifts_Dialog_Id);
+  guikit::Dialog_Title(Refinement_Page_Title("HKL Shifts: ", phase, pattern));
+  guikit::Grid_Label_Row(Grid_Shifts, 1, "Coefficents");
+  guikit::Grid_Label_Row(Grid_Axis, 1, "Parameters");
+  guikit::Grid_Label_Row(Grid_Laue, 1, "Coefficients");
+  for (int r = 1; r <= Max_Relations; ++r) guikit::Grid_Label_Row(Grid_Rules, r, "#" + std::to_string(r));
+  auto put = [&](int grid, int row, int column, int slot, const char* format) {
+    const engine::run::Param_Slot& s = pp.slot_at(slot);
+    Grid_Put_Coded_Value(grid, column, row, s.value, Codeword_State(m, s.code), format);
+  };
+  const int mods = ph.ModS;
+  if (ph.Sol == 0) {
+    Enable_Below(false);
+    Show_Tab(Page_Axis);
+  } else {
+    guikit::Put_Check(Check_In_Use, true);
+    for (int i = 1; i <= 3; ++i) put(Grid_Shifts, 1, 2 * i - 1, 37 + i, "(f10.5)");
+    if (std::abs(mods) == 1) {
+      Show_Tab(Page_Axis);
+      for (int k = 0; k < 3; ++k) guikit::Grid_Put_Real(Grid_Axis, 1, k + 1, ph.Shift_Axis[static_cast<std::size_t>(k)], "(f8.4)");
+    } else if (mods <= -2 && mods >= -Max_Relations) {
+      Show_Tab(Page_Rules);
+      for (int r = 1; r <= -mods; ++r) {
+        if (r <= static_cast<int>(ph.Shift_Conditions.size()))
+          for (int k = 0; k < 5; ++k)
+            guikit::Grid_Put_Integer(Grid_Rules, r, k + 1, ph.Shift_Conditions[static_cast<std::size_t>(r - 1)].N[static_cast<std::size_t>(k)]);
+        put(Grid_Rules, r, 6, 63 + r, Value_Format);
+      }
+    } else if (const int entry = Entry_Of_Class(mods); entry > 0) {
+      Show_Tab(Page_Laue);
+      const Laue_Class& k = Classes()[static_cast<std::size_t>(entry - 1)];
+      guikit::Put_Option(List_Laue, entry);
+      Set_Bragg_Shift_Columns(k);
+      for (int j = 1; j <= Parameters(k); ++j) put(Grid_Laue, 1, 2 * j - 1, Slot_Of(k, j), Value_Format);
+    } else {
+      Enable({Tabs, Grid_Axis}, false);
+      Show_Tab(Page_Axis);
+    }
+  }
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Hkl_Shifts_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      if (e.values[0] != e.values[1]) continue;
+      switch (e.values[0]) {
+        case Check_In_Use: Enable_Below(guikit::Get_Check(Check_In_Use)); break;
+        case Grid_Shifts:
+        case Grid_Laue: Grid_Toggle_Code(e, 2, Value_Format); break;
+        case Grid_Rules: Grid_Toggle_Code(e, 7, Value_Format); break;
+        case List_Laue: Set_Bragg_Shift_Columns(Layout_Of_Entry(guikit::Get_Option(List_Laue))); break;
+        default: break;
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    switch (e.values[0]) {
+      case Button_Refine_All:
+      case Button_Fix_All: {
+        const bool refine = e.values[0] == Button_Refine_All;
+        if (Enabled(Grid_Shifts))
+          for (int c : {1, 3, 5}) Rewrite_Coded(Grid_Shifts, 1, c, refine, Value_Format);
+        if (!guikit::Get_Check(Check_In_Use)) break;
+        const int tab = guikit::Get_Tab(Tabs);
+        if (tab == Page_Rules)
+          for (int r = 1; r <= Max_Relations; ++r) Rewrite_Coded(Grid_Rules, r, 6, refine, Value_Format);
+        if (tab == Page_Laue)
+          for (int c = 1; c <= guikit::Grid_Column_Count(Grid_Laue); c += 2) Rewrite_Coded(Grid_Laue, 1, c, refine, Value_Format);
+        break;
+      }
+      case 9: Show_Help_Page(ed, "dialog_refphapatshifts.htm"); break;
+      case 2: open = false; break;
+      case 1: {
+        // Read into copies, stored together when every cell read.
+        if (!guikit::Get_Check(Check_In_Use)) {
+          ph.Sol = 0;
+          open = false;
+          break;
+        }
+        engine::run::Phase_Record nph = ph;
+        engine::run::Phase_Pattern_Record npp = pp;
+        nph.Sol = 1;
+        const char* message = nullptr;
+        for (int i = 1; i <= 3 && !message; ++i)
+          if (!Read_Coded_Slot(Grid_Shifts, 1, 2 * i - 1, npp.slot_at(37 + i))) message = "Some cells are undefined";
+        const int tab = guikit::Get_Tab(Tabs);
+        if (!message && tab == Page_Axis) {
+          nph.ModS = -1;
+          guikit::Info_Error();
+          for (int k = 0; k < 3; ++k) nph.Shift_Axis[static_cast<std::size_t>(k)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Axis, 1, k + 1));
+          if (guikit::Info_Error() != guikit::Error_None) message = "Some cells are undefined in axis vector";
+        } else if (!message && tab == Page_Rules) {
+          // The complete rows from the first down to the first incomplete one.
+          std::vector<engine::run::Shift_Condition> relations;
+          for (int r = 1; r <= Max_Relations; ++r) {
+            guikit::Info_Error();
+            engine::run::Shift_Condition c;
+            for (int k = 0; k < 5; ++k) c.N[static_cast<std::size_t>(k)] = static_cast<int>(guikit::Grid_Get_Integer(Grid_Rules, r, k + 1));
+            engine::run::Param_Slot s = npp.slot_at(63 + r);
+            const bool value = Read_Coded_Slot(Grid_Rules, r, 6, s);
+            if (!value || guikit::Info_Error() != guikit::Error_None) break;
+            relations.push_back(c);
+            npp.slot_at(63 + r) = s;
+          }
+          if (relations.size() < 2) {
+            message = "Insufficient number of relations";
+          } else {
+            nph.ModS = -static_cast<int>(relations.size());
+            nph.Shift_Conditions = std::move(relations);
+          }
+        } else if (!message && tab == Page_Laue) {
+          const int entry = guikit::Get_Option(List_Laue);
+          if (entry >= 1 && entry <= 15) {
+            const Laue_Class& k = Classes()[static_cast<std::size_t>(entry - 1)];
+            nph.ModS = k.code;
+            for (int j = 1; j <= Parameters(k) && !message; ++j)
+              if (!Read_Coded_Slot(Grid_Laue, 1, 2 * j - 1, npp.slot_at(Slot_Of(k, j)))) message = "Some Cells are undefined";
+          }
+        }
+        if (message) {
+          orbelin::messages::Error_Message_Box(message);
+          guikit::Dialog_Select(Hkl_Shifts_Dialog_Id);
+          break;
+        }
+        ph = std::move(nph);
+        pp = std::move(npp);
+        open = false;
+        break;
+      }
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Hkl_Shifts_Dialog_Id);
+}
+
+}  // namespace editor::dialogs

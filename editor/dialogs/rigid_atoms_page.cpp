@@ -1,0 +1,401 @@
+#include "editor/dialogs/rigid_atoms_page.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+
+#include "editor/dialogs/atoms_page.h"
+#include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/refinement_codes.h"
+#include "editor/editor_main.h"
+#include "engine/control/label_tests.h"
+#include "guikit/graphics_types.h"
+#include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace editor::dialogs {
+
+namespace {
+
+using engine::run::Atom_Record;
+using engine::run::PCR_Model;
+using guikit::Column_Kind;
+using guikit::Control;
+using orbelin::text::Trim;
+
+enum : int {
+  Group_Free = 1670,
+  Spin_Free = 1671,
+  Grid_Free = 1672,
+  Group_Blocks = 1673,
+  Spin_Blocks = 1674,
+  Grid_Blocks = 1675,
+  Check_Zmatrix = 1676,
+  Label_Internal = 1677,
+  Grid_Internal = 1678,
+  Button_Positions = 1679,
+  Button_Biso = 1680,
+  Button_Fix = 1681,
+};
+const char* const Format = "(f10.5)";
+// Slots of the block values in the block grid's columns 3, 5, ..., 13:
+// X0, Y0, Z0, THETA, PHI, CHI.
+constexpr std::array<int, 6> Block_Slots{12, 13, 14, 7, 8, 15};
+// Slots of the internal-coordinate grid's columns 2, 4, 6, 8, 10.
+constexpr std::array<int, 5> Internal_Slots{9, 10, 11, 4, 5};
+
+guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
+  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
+}
+void Coded(guikit::Control_Spec& grid, std::initializer_list<const char*> headers) {
+  for (const char* h : headers) {
+    grid.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+    grid.columns.push_back(Col("", Column_Kind::Check, 3));
+  }
+}
+
+void Define() {
+  if (guikit::Dialog_Description(Rigid_Atoms_Dialog_Id)) return;
+  guikit::Dialog_Spec d;
+  d.id = Rigid_Atoms_Dialog_Id;
+  d.title = "Atoms Information";
+  auto& c = d.controls;
+  c.push_back(Control_Of(Group_Free, Control::Group, "Free Atoms"));
+  c.push_back(Spin_Of(Spin_Free, "Number of free Atoms:", 0, Max_Page_Atoms, Group_Free));
+  guikit::Control_Spec free = Control_Of(Grid_Free, Control::Grid, "", Group_Free);
+  free.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4)};
+  Coded(free, {"X", "Y", "Z", "B", "Occ"});
+  c.push_back(free);
+  c.push_back(Control_Of(Group_Blocks, Control::Group, "Rigid Block Definition"));
+  c.push_back(Spin_Of(Spin_Blocks, "Number of rigid blocks:", 0, Max_Page_Atoms, Group_Blocks));
+  guikit::Control_Spec blocks = Control_Of(Grid_Blocks, Control::Grid, "", Group_Blocks);
+  blocks.columns = {Col("Name", Column_Kind::Text, 6), Col("N. Atoms", Column_Kind::Integer, 4, "(I3)")};
+  Coded(blocks, {"X", "Y", "Z", "Theta", "Phi", "Chi"});
+  c.push_back(blocks);
+  guikit::Control_Spec z = Control_Of(Check_Zmatrix, Control::Check, "Z Matrix Representation", Group_Blocks);
+  c.push_back(z);
+  c.push_back(Control_Of(Label_Internal, Control::Label, "Internal Coordinates", Group_Blocks));
+  guikit::Control_Spec internal = Control_Of(Grid_Internal, Control::Grid, "", Group_Blocks);
+  internal.columns = {Col("Type", Column_Kind::Text, 4)};
+  Coded(internal, {"R", "Theta", "Phi", "B", "Occ"});
+  c.push_back(internal);
+  c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
+  c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));
+  c.push_back(Control_Of(Button_Fix, Control::Push_Button, "Fix All"));
+  Add_Dialog_Buttons(d);
+  guikit::Define_Dialog(d);
+}
+
+std::string Hash_Label(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%3d", i);
+  return buf;
+}
+
+// The phase's atoms sorted by their labels: free atoms, and blocks that each
+// start at an atom numbered 1 and take the atoms numbered 2 or more after it.
+struct Block {
+  std::string name;
+  std::vector<int> atoms;  // positions in the phase, 1-based
+};
+struct Grouping {
+  std::vector<int> free;
+  std::vector<Block> blocks;
+  bool broken = false;  // an atom numbered 2 or more before any block start
+};
+
+Grouping Group_Atoms(const PCR_Model& m, int s, int nat) {
+  Grouping g;
+  for (int i = 1; i <= nat; ++i) {
+    const std::string label(Trim(m.atom(s + i).Label));
+    if (engine::control::Has_No_Digit(label)) {
+      g.free.push_back(i);
+    } else if (engine::control::Label_Number_Is_One(label)) {
+      g.blocks.push_back({label.substr(0, label.find('1')), {i}});
+    } else if (g.blocks.empty()) {
+      g.broken = true;
+      g.free.push_back(i);
+    } else {
+      g.blocks.back().atoms.push_back(i);
+    }
+  }
+  return g;
+}
+
+int Internal_Key(int block, int atom) { return block * 1000 + atom; }
+
+struct Page {
+  PCR_Model& m;
+  int p = 0, s = 0;
+  Grouping g{};
+  std::vector<int> internal_rows{};                  // keys of the internal-coordinate rows
+  bool zmatrix = false;                              // the Z-matrix layout is shown
+  std::map<int, std::array<std::string, 4>> hidden{};  // B and Occ cells while it is
+
+  const Atom_Record* Original(int key) const {
+    const int b = key / 1000, i = key % 1000;
+    if (b < 1 || b > static_cast<int>(g.blocks.size())) return nullptr;
+    const std::vector<int>& atoms = g.blocks[static_cast<std::size_t>(b - 1)].atoms;
+    if (i < 1 || i > static_cast<int>(atoms.size())) return nullptr;
+    return &m.atom(s + atoms[static_cast<std::size_t>(i - 1)]);
+  }
+  void Put(int grid, int row, int column, const engine::run::Param_Slot& sl) const {
+    Grid_Put_Coded_Value(grid, column, row, sl.value, Codeword_State(m, sl.code), Format);
+  }
+  void Fill_Internal(int row, int key) const {
+    const Atom_Record* a = Original(key);
+    if (!a) return;
+    guikit::Grid_Put_Text(Grid_Internal, row, 1, Trim(a->Typ));
+    for (std::size_t k = 0; k < Internal_Slots.size(); ++k) {
+      if (zmatrix && k >= 3) continue;
+      Put(Grid_Internal, row, 2 + 2 * static_cast<int>(k), a->slot_at(Internal_Slots[k]));
+    }
+  }
+  int Block_Count() const {
+    return Enabled(Spin_Blocks) ? static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Blocks), 0L, long{Max_Page_Atoms}))
+                                : 0;
+  }
+  int Atoms_Of_Block(int b) const {
+    guikit::Info_Error();
+    const long n = guikit::Grid_Get_Integer(Grid_Blocks, b, 2);
+    if (guikit::Info_Error() != guikit::Error_None) return 0;
+    return static_cast<int>(std::clamp(n, 0L, long{Max_Page_Atoms}));
+  }
+  // The internal-coordinate rows for the blocks and atom counts shown now.
+  void Recount() {
+    std::vector<int> keys;
+    for (int b = 1; b <= Block_Count(); ++b)
+      for (int i = 1; i <= Atoms_Of_Block(b); ++i) keys.push_back(Internal_Key(b, i));
+    if (static_cast<int>(keys.size()) > Max_Page_Atoms) keys.resize(static_cast<std::size_t>(Max_Page_Atoms));
+    internal_rows = Follow_Owner_Rows(
+        Grid_Internal, 11, internal_rows, keys, [&](int row, int key) { Fill_Internal(row, key); },
+        [](int key) { return Hash_Label(key / 1000); });
+  }
+  // Switches the internal-coordinate grid between the plain layout (B and
+  // Occ) and the Z-matrix layout (N1 to N3, not kept by the model): B and Occ
+  // are kept aside while the Z-matrix layout is shown.
+  void Layout(bool z) {
+    if (z == zmatrix) return;
+    const char* plain[5] = {"R", "Theta", "Phi", "B", "Occ"};
+    const char* zm[5] = {"Distance", "Angle", "Torsion", nullptr, nullptr};
+    for (int k = 0; k < 3; ++k) guikit::Grid_Label_Column(Grid_Internal, 2 + 2 * k, z ? zm[k] : plain[k]);
+    const char* tail_plain[4] = {"B", "", "Occ", ""};
+    const char* tail_z[4] = {"N1", "N2", "N3", ""};
+    for (int k = 0; k < 4; ++k) {
+      guikit::Grid_Label_Column(Grid_Internal, 8 + k, z ? tail_z[k] : tail_plain[k]);
+      guikit::Grid_Column_State(Grid_Internal, 8 + k, z ? guikit::Field_State::Read_Only : guikit::Field_State::Enabled);
+    }
+    for (std::size_t r = 0; r < internal_rows.size(); ++r) {
+      const int row = static_cast<int>(r) + 1, key = internal_rows[r];
+      if (z) {
+        std::array<std::string, 4>& kept = hidden[key];
+        for (int k = 0; k < 4; ++k) {
+          kept[static_cast<std::size_t>(k)] = guikit::Grid_Get_Text(Grid_Internal, row, 8 + k);
+          guikit::Grid_Put_Text(Grid_Internal, row, 8 + k, "");
+        }
+      } else if (const auto it = hidden.find(key); it != hidden.end()) {
+        for (int k = 0; k < 4; ++k) guikit::Grid_Put_Text(Grid_Internal, row, 8 + k, it->second[static_cast<std::size_t>(k)]);
+      } else if (const Atom_Record* a = Original(key)) {
+        Put(Grid_Internal, row, 8, a->slot_at(4));
+        Put(Grid_Internal, row, 10, a->slot_at(5));
+      }
+    }
+    if (!z) hidden.clear();
+    zmatrix = z;
+  }
+
+  void Open(int nat) {
+    g = Group_Atoms(m, s, nat);
+    if (g.broken) orbelin::messages::Error_Message_Box("Bad Format for Rigid Body");
+    const int nfree = static_cast<int>(g.free.size()), nblocks = static_cast<int>(g.blocks.size());
+    guikit::Put_Integer(Spin_Free, nfree);
+    guikit::Put_Integer(Spin_Blocks, nblocks);
+    Enable({Grid_Free}, nfree > 0);
+    if (nfree > 0) guikit::Grid_Rows(Grid_Free, nfree);
+    for (int r = 1; r <= nfree; ++r) {
+      const Atom_Record& a = m.atom(s + g.free[static_cast<std::size_t>(r - 1)]);
+      guikit::Grid_Label_Row(Grid_Free, r, Atom_Row_Label(r));
+      guikit::Grid_Put_Text(Grid_Free, r, 1, Trim(a.Label));
+      guikit::Grid_Put_Text(Grid_Free, r, 2, Trim(a.Typ));
+      for (int k = 0; k < 5; ++k) Put(Grid_Free, r, 3 + 2 * k, a.slot_at(k + 1));
+    }
+    Enable({Grid_Blocks, Check_Zmatrix, Grid_Internal, Spin_Blocks}, nblocks > 0);
+    if (nblocks > 0) guikit::Grid_Rows(Grid_Blocks, nblocks);
+    for (int b = 1; b <= nblocks; ++b) {
+      const Block& bl = g.blocks[static_cast<std::size_t>(b - 1)];
+      const Atom_Record& first = m.atom(s + bl.atoms.front());
+      guikit::Grid_Label_Row(Grid_Blocks, b, Hash_Label(b));
+      guikit::Grid_Put_Text(Grid_Blocks, b, 1, bl.name);
+      guikit::Grid_Put_Integer(Grid_Blocks, b, 2, static_cast<long>(bl.atoms.size()));
+      for (std::size_t k = 0; k < Block_Slots.size(); ++k)
+        Put(Grid_Blocks, b, 3 + 2 * static_cast<int>(k), first.slot_at(Block_Slots[k]));
+    }
+    guikit::Put_Check(Check_Zmatrix, false);
+    if (nblocks > 0) Recount();
+  }
+
+  void Set_Blocks(int n) {
+    if (n == 0) {
+      Enable({Grid_Blocks, Grid_Internal}, false);
+      return;
+    }
+    Enable({Grid_Blocks, Check_Zmatrix, Grid_Internal, Spin_Blocks}, true);
+    guikit::Grid_Rows(Grid_Blocks, n);
+    for (int b = 1; b <= n; ++b) guikit::Grid_Label_Row(Grid_Blocks, b, Hash_Label(b));
+    Recount();
+  }
+
+  // The phase's atoms as the grids hold them: the free atoms, then block
+  // after block.  Each atom starts from the one it was read from, so what
+  // the page does not show (P6, species, DEG, KIND, ...) stays with it.
+  bool Read(std::vector<Atom_Record>& atoms, bool& free_ok, bool& blocks_ok) {
+    Layout(false);
+    Recount();
+    free_ok = blocks_ok = true;
+    const int nfree = Enabled(Grid_Free) ? static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Free), 0L, long{Max_Page_Atoms})) : 0;
+    for (int r = 1; r <= nfree; ++r) {
+      Atom_Record a = r <= static_cast<int>(g.free.size()) ? m.atom(s + g.free[static_cast<std::size_t>(r - 1)]) : Atom_Record{};
+      a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Free, r, 1))).substr(0, 6);
+      a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Free, r, 2))).substr(0, 4);
+      for (int k = 0; k < 5; ++k) free_ok = Read_Coded_Slot(Grid_Free, r, 3 + 2 * k, a.slot_at(k + 1)) && free_ok;
+      atoms.push_back(std::move(a));
+    }
+    std::size_t row = 0;
+    for (int b = 1; b <= Block_Count(); ++b) {
+      std::string name(Trim(guikit::Grid_Get_Text(Grid_Blocks, b, 1)));
+      name = std::string(Trim(name.substr(0, 3)));
+      std::array<engine::run::Param_Slot, 6> block{};
+      const Atom_Record* first = Original(Internal_Key(b, 1));
+      for (std::size_t k = 0; k < Block_Slots.size(); ++k) {
+        if (first) block[k] = first->slot_at(Block_Slots[k]);
+        blocks_ok = Read_Coded_Slot(Grid_Blocks, b, 3 + 2 * static_cast<int>(k), block[k]) && blocks_ok;
+      }
+      for (int i = 1; i <= Atoms_Of_Block(b) && row < internal_rows.size(); ++i) {
+        const int r = static_cast<int>(++row);
+        const Atom_Record* was = Original(Internal_Key(b, i));
+        Atom_Record a = was ? *was : Atom_Record{};
+        a.Label = (name + std::to_string(i)).substr(0, 6);
+        a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Internal, r, 1))).substr(0, 4);
+        for (std::size_t k = 0; k < Internal_Slots.size(); ++k)
+          blocks_ok = Read_Coded_Slot(Grid_Internal, r, 2 + 2 * static_cast<int>(k), a.slot_at(Internal_Slots[k])) && blocks_ok;
+        for (std::size_t k = 0; k < Block_Slots.size(); ++k) a.slot_at(Block_Slots[k]) = block[k];
+        atoms.push_back(std::move(a));
+      }
+    }
+    return free_ok && blocks_ok;
+  }
+};
+
+}  // namespace
+
+void Rigid_Atoms_Page(Editor& ed, int& phase) {
+  PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph) return;
+  Page pg{m};
+  pg.p = phase;
+  pg.s = m.atoms_before(phase);
+  const int nat = std::min(m.phase(phase).Nat, Max_Page_Atoms);
+  Define();
+  guikit::Dialog_Load(Rigid_Atoms_Dialog_Id);
+  for (int f : {Spin_Free, Spin_Blocks}) {
+    guikit::Field_Colour(f, -1, guikit::Rgb(255, 255, 0));
+    guikit::Range_Integer(f, 0, Max_Page_Atoms);
+  }
+  guikit::Dialog_Title("Atoms Information: Phase " + std::to_string(phase));
+  if (nat == 0) {
+    guikit::Put_Integer(Spin_Free, 0);
+    guikit::Put_Integer(Spin_Blocks, 0);
+    Enable({Grid_Free, Grid_Blocks, Grid_Internal, Check_Zmatrix}, false);
+  } else {
+    pg.Open(nat);
+  }
+  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  for (bool open = true; open;) {
+    const guikit::Event e = guikit::Next_Event(true);
+    if (e.window != Rigid_Atoms_Dialog_Id) {
+      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      continue;
+    }
+    if (e.kind == guikit::Event_Kind::Field_Changed) {
+      switch (e.values[0]) {
+        case Spin_Free: {
+          const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Free), 0L, long{Max_Page_Atoms}));
+          Enable({Grid_Free}, n > 0);
+          if (n > 0) {
+            guikit::Grid_Rows(Grid_Free, n);
+            for (int r = 1; r <= n; ++r) guikit::Grid_Label_Row(Grid_Free, r, Atom_Row_Label(r));
+          }
+          break;
+        }
+        case Spin_Blocks: pg.Set_Blocks(pg.Block_Count()); break;
+        case Check_Zmatrix:
+          pg.Recount();
+          pg.Layout(guikit::Get_Check(Check_Zmatrix));
+          break;
+        case Grid_Free:
+        case Grid_Blocks:
+          if (e.values[0] == e.values[1]) Grid_Toggle_Code(e, 2, Format);
+          if (e.values[0] == Grid_Blocks) pg.Recount();
+          break;
+        case Grid_Internal:
+          if (e.values[0] == e.values[1] && !(pg.zmatrix && e.values[3] > 7)) Grid_Toggle_Code(e, 2, Format, 1);
+          break;
+        default: break;
+      }
+      continue;
+    }
+    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+    const int nfree = Enabled(Grid_Free) ? static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Free), 0L, long{Max_Page_Atoms})) : 0;
+    const int nblocks = pg.Block_Count();
+    const int ninternal = Enabled(Grid_Internal) ? static_cast<int>(pg.internal_rows.size()) : 0;
+    auto rewrite = [](int grid, int rows, std::initializer_list<int> columns, bool refine) {
+      for (int r = 1; r <= rows; ++r)
+        for (int c : columns) Rewrite_Coded(grid, r, c, refine, Format);
+    };
+    switch (e.values[0]) {
+      case Button_Positions:
+        rewrite(Grid_Free, nfree, {3, 5, 7}, true);
+        rewrite(Grid_Blocks, nblocks, {3, 5, 7, 9, 11, 13}, true);
+        rewrite(Grid_Internal, ninternal, {2, 4, 6}, true);
+        break;
+      case Button_Biso:
+        rewrite(Grid_Free, nfree, {9}, true);
+        if (!pg.zmatrix) rewrite(Grid_Internal, ninternal, {8}, true);
+        break;
+      case Button_Fix:
+        rewrite(Grid_Free, nfree, {3, 5, 7, 9, 11}, false);
+        rewrite(Grid_Blocks, nblocks, {3, 5, 7, 9, 11, 13}, false);
+        if (pg.zmatrix)
+          rewrite(Grid_Internal, ninternal, {2, 4, 6}, false);
+        else
+          rewrite(Grid_Internal, ninternal, {2, 4, 6, 8, 10}, false);
+        break;
+      case 9: Show_Help_Page(ed, "dialog_refphaatm3.htm"); break;
+      case 2: open = false; break;
+      case 1: {
+        // Everything is read before anything is stored: an unreadable cell
+        // names its area and the page stays open with the model unchanged.
+        const bool was_z = pg.zmatrix;
+        std::vector<Atom_Record> atoms;
+        bool free_ok = true, blocks_ok = true;
+        const bool ok = pg.Read(atoms, free_ok, blocks_ok);
+        if (!ok) {
+          if (!free_ok) orbelin::messages::Error_Message_Box("Some Cells are undefined in free atoms area");
+          if (!blocks_ok) orbelin::messages::Error_Message_Box("Some Cells are undefined in ridig blocks area");
+          pg.Layout(was_z);
+          guikit::Dialog_Select(Rigid_Atoms_Dialog_Id);
+          break;
+        }
+        open = !Store_Phase_Atoms(m, pg.p, std::move(atoms), true, "", Rigid_Atoms_Dialog_Id);
+        break;
+      }
+      default: break;
+    }
+  }
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Dialog_Unload(Rigid_Atoms_Dialog_Id);
+}
+
+}  // namespace editor::dialogs
