@@ -15,6 +15,7 @@
 #include "editor/dialogs/geometry_dialog.h"
 #include "editor/dialogs/hkl_shifts_page.h"
 #include "editor/dialogs/instrumental_page.h"
+#include "editor/dialogs/irf_editor.h"
 #include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/output_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   ed->Commands.Restraints_Dialog = editor::dialogs::Restraints_Dialog;
   ed->Commands.Output_Dialog = editor::dialogs::Output_Dialog;
   ed->Commands.Simple_Calculation_Dialog = editor::dialogs::Simple_Calculation_Dialog;
+  ed->Commands.IRF_Editor_Dialog = editor::dialogs::IRF_Editor_Dialog;
   ed->Commands.Pattern_Contribution_Dialog = editor::dialogs::Pattern_Contribution_Dialog;
   ed->Commands.Phase_Symmetry_Dialog = editor::dialogs::Phase_Symmetry_Dialog;
   ed->Commands.Pattern_Data_File_Dialog = editor::dialogs::Pattern_Data_File_Dialog;

@@ -684,6 +684,24 @@ void Grid_Columns(int id, int columns, int template_column) {
   changed(id);
 }
 
+void Grid_Layout_Columns(int id, const std::vector<int>& layout) {
+  Field_Model* f = field(id);
+  if (!f || f->spec.kind != Control::Grid || f->spec.columns.empty()) return;
+  std::vector<Grid_Column> cols;
+  for (int t : layout)
+    cols.push_back(f->spec.columns[static_cast<std::size_t>(std::clamp(t, 1, static_cast<int>(f->spec.columns.size())) - 1)]);
+  const std::size_t old_columns = f->columns.size();
+  std::vector<Grid_Cell> old = f->cells;
+  f->cells.assign(static_cast<std::size_t>(f->rows) * cols.size(), Grid_Cell{});
+  for (int r = 0; r < f->rows; ++r)
+    for (std::size_t c = 0; c < std::min(cols.size(), old_columns); ++c)
+      if (f->columns[c].kind == cols[c].kind)
+        f->cells[static_cast<std::size_t>(r) * cols.size() + c] = old[static_cast<std::size_t>(r) * old_columns + c];
+  f->columns = std::move(cols);
+  f->column_states.assign(f->columns.size(), Field_State::Enabled);
+  changed(id);
+}
+
 int Grid_Column_Count(int id) {
   Field_Model* f = field(id);
   return f ? static_cast<int>(f->columns.size()) : 0;

@@ -110,6 +110,10 @@ void Grid_Rows(int field, int rows);
 int Grid_Row_Count(int field);
 // Sets the column count; new columns copy the template column (1 when 0).
 void Grid_Columns(int field, int columns, int template_column = 0);
+// Lays the columns out from the grid's row template (the columns it was
+// defined with): column i copies template column layout[i - 1].  Cells of
+// the columns that keep their place keep their contents.
+void Grid_Layout_Columns(int field, const std::vector<int>& layout);
 int Grid_Column_Count(int field);
 void Grid_Label_Row(int field, int row, std::string_view label);
 void Grid_Label_Column(int field, int column, std::string_view label);

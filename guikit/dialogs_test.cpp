@@ -197,6 +197,15 @@ TEST(Dialogs, GridsHoldTypedCellsRowsAndStates) {
   Grid_Put_Real(5, 1, 7, 1.0);
   EXPECT_EQ(Grid_Get_Text(5, 1, 7), "1.00000");
   EXPECT_EQ(Grid_Get_Integer(5, 1, 3), 8);
+  // A layout from the row template: columns 1, 3, 3; a cell keeps its
+  // contents where its column keeps place and kind.
+  Grid_Layout_Columns(5, {1, 3, 3});
+  EXPECT_EQ(Grid_Column_Count(5), 3);
+  EXPECT_EQ(Grid_Get_Text(5, 2, 1), "Pb3");
+  EXPECT_EQ(Grid_Get_Integer(5, 1, 3), 8);
+  Grid_Put_Integer(5, 1, 2, 5);
+  EXPECT_EQ(Grid_Get_Integer(5, 1, 2), 5);
+  Grid_Columns(5, 7, 2);
   // A column state wins over the cell's own.
   Grid_Cell_State(5, 1, 2, Field_State::Disabled);
   EXPECT_EQ(Grid_Get_Cell_State(5, 1, 2), Field_State::Disabled);

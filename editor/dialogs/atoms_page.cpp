@@ -63,11 +63,6 @@ int Kind_Of_Entry(int entry) {
   }
 }
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
-                        std::vector<std::string> items = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
-}
-
 void Define(int id, bool modes) {
   if (guikit::Dialog_Description(id)) return;
   guikit::Dialog_Spec d;
@@ -447,8 +442,7 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
     if (e.kind != guikit::Event_Kind::Push_Button) continue;
     switch (e.values[0]) {
       case Button_Positions:
-        for (int r = 1; r <= st.rows; ++r)
-          for (int c : {3, 5, 7}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
+        Rewrite_Columns(Grid_Atoms, st.rows, {3, 5, 7}, true, Format);
         break;
       case Button_Biso:
         for (int r = 1; r <= st.rows; ++r) {
@@ -457,16 +451,11 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
         }
         break;
       case Button_Baniso:
-        if (Enabled(Grid_Params))
-          for (int r = 1; r <= static_cast<int>(st.param_rows.size()); ++r)
-            for (int c = 1; c <= 27; c += 2) Rewrite_Coded(Grid_Params, r, c, true, Format);
+        if (Enabled(Grid_Params)) Rewrite_Value_Pairs(Grid_Params, static_cast<int>(st.param_rows.size()), 14, true, Format);
         break;
       case Button_Fix:
-        for (int r = 1; r <= st.rows; ++r)
-          for (int c : {3, 5, 7, 9, 11}) Rewrite_Coded(Grid_Atoms, r, c, false, Format);
-        if (Enabled(Grid_Params))
-          for (int r = 1; r <= static_cast<int>(st.param_rows.size()); ++r)
-            for (int c = 1; c <= 27; c += 2) Rewrite_Coded(Grid_Params, r, c, false, Format);
+        Rewrite_Columns(Grid_Atoms, st.rows, {3, 5, 7, 9, 11}, false, Format);
+        if (Enabled(Grid_Params)) Rewrite_Value_Pairs(Grid_Params, static_cast<int>(st.param_rows.size()), 14, false, Format);
         break;
       case Button_Refine_Amplitudes:
       case Button_Fix_Amplitudes:

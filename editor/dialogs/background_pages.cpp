@@ -38,10 +38,6 @@ enum : int {
 const char* const Point_Format = "(f12.3)";
 const char* const Coef_Format = "(g12.5)";
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Background_Points_Dialog_Id)) return;
   guikit::Dialog_Spec d;

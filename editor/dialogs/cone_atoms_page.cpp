@@ -28,10 +28,6 @@ enum : int {
 };
 const char* const Format = "(f10.5)";
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Cone_Atoms_Dialog_Id)) return;
   guikit::Dialog_Spec d;
@@ -116,18 +112,14 @@ void Cone_Atoms_Page(Editor& ed, int& phase) {
     const int n = count();
     switch (e.values[0]) {
       case Button_Positions:
-        for (int r = 1; r <= n; ++r)
-          for (int c : {3, 5, 7}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
+        Rewrite_Columns(Grid_Atoms, n, {3, 5, 7}, true, Format);
         break;
       case Button_Biso:
-        for (int r = 1; r <= n; ++r) Rewrite_Coded(Grid_Atoms, r, 9, true, Format);
+        Rewrite_Columns(Grid_Atoms, n, {9}, true, Format);
         break;
       case Button_Fix:
-        for (int r = 1; r <= n; ++r)
-          for (int k = 0; k < 5; ++k) {
-            Rewrite_Coded(Grid_Atoms, r, 3 + 2 * k, false, Format);
-            Rewrite_Coded(Grid_Cone, r, 1 + 2 * k, false, Format);
-          }
+        Rewrite_Columns(Grid_Atoms, n, {3, 5, 7, 9, 11}, false, Format);
+        Rewrite_Value_Pairs(Grid_Cone, n, 5, false, Format);
         break;
       case 9: Show_Help_Page(ed, "dialog_refphaatm4.htm"); break;
       case 2: open = false; break;

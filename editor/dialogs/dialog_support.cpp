@@ -16,6 +16,11 @@ guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label,
   return c;
 }
 
+guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, std::string format,
+                        std::vector<std::string> items) {
+  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
+}
+
 guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
                              int container) {
   guikit::Control_Spec c = Control_Of(id, guikit::Control::Real, std::move(label), container);
@@ -90,6 +95,16 @@ void Rewrite_Coded(int grid, int row, int column, bool refine, std::string_view 
   const double v = guikit::Grid_Get_Real(grid, row, column);
   if (guikit::Info_Error() != guikit::Error_None) return;
   Grid_Put_Coded_Value(grid, column, row, v, refine ? "refin" : "fixed", format);
+}
+
+void Rewrite_Columns(int grid, int rows, std::initializer_list<int> columns, bool refine, std::string_view format) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c : columns) Rewrite_Coded(grid, r, c, refine, format);
+}
+
+void Rewrite_Value_Pairs(int grid, int rows, int values, bool refine, std::string_view format) {
+  for (int r = 1; r <= rows; ++r)
+    for (int k = 0; k < values; ++k) Rewrite_Coded(grid, r, 2 * k + 1, refine, format);
 }
 
 bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot) {

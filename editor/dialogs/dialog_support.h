@@ -14,6 +14,10 @@
 namespace editor::dialogs {
 
 guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label, int container = 0);
+// A grid column: its header, kind, width in characters, display format and
+// the items of a drop-down column.
+guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, std::string format = {},
+                        std::vector<std::string> items = {});
 guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
                              int container = 0);
 guikit::Control_Spec Spin_Of(int id, std::string label, double low, double high, int container = 0);
@@ -40,6 +44,11 @@ std::string Atom_Row_Label(int i);
 // Rewrites a value cell that holds a number as refined or fixed (its box
 // ticked or cleared); an empty cell is left alone.
 void Rewrite_Coded(int grid, int row, int column, bool refine, std::string_view format);
+// Rewrites the value cells of `columns` in rows 1..rows (the Refine and Fix
+// buttons of the pages).
+void Rewrite_Columns(int grid, int rows, std::initializer_list<int> columns, bool refine, std::string_view format);
+// The same for a grid of `values` (value, code) pairs: columns 1, 3, 5, ...
+void Rewrite_Value_Pairs(int grid, int rows, int values, bool refine, std::string_view format);
 // Reads a value cell into a slot's value and the box to its right into its
 // code; false when the value cell holds no number (the code is read anyway).
 bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot);

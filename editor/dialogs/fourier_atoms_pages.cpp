@@ -38,11 +38,6 @@ constexpr int Max_Waves = 6;  // an atom's 64 slots hold six waves after its bet
 const char* const Kinds[6] = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
 const char* const Format = "(f10.5)";
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
-                        std::vector<std::string> items = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
-}
-
 // The kind menu holds N_t + 1; any other N_t shows no entry.
 int Entry_Of_Kind(int nt) { return nt >= 0 && nt <= 5 ? nt + 1 : 0; }
 bool Moment_Entry(int e) { return e == 2 || e == 4; }
@@ -237,8 +232,7 @@ struct Page {
 
   void Rewrite_Grid(int grid, const std::vector<int>& owners, int values, bool refine) const {
     if (!Enabled(grid)) return;
-    for (int r = 1; r <= static_cast<int>(owners.size()); ++r)
-      for (int k = 0; k < values; ++k) Rewrite_Coded(grid, r, 2 * k + 1, refine, Format);
+    Rewrite_Value_Pairs(grid, static_cast<int>(owners.size()), values, refine, Format);
   }
 
   // The atoms as the grids hold them; false when a cell holds no number.
@@ -332,16 +326,14 @@ void Run_Page(Editor& ed, int phase, bool modulated) {
     if (e.kind != guikit::Event_Kind::Push_Button) continue;
     switch (e.values[0]) {
       case Button_Positions:
-        for (int r = 1; r <= pg.rows; ++r)
-          for (int c : {5, 7, 9}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
+        Rewrite_Columns(Grid_Atoms, pg.rows, {5, 7, 9}, true, Format);
         break;
       case Button_Biso:
-        for (int r = 1; r <= pg.rows; ++r) Rewrite_Coded(Grid_Atoms, r, Col_B, true, Format);
+        Rewrite_Columns(Grid_Atoms, pg.rows, {Col_B}, true, Format);
         break;
       case Button_Baniso: pg.Rewrite_Grid(Grid_Params, pg.param_rows, 14, true); break;
       case Button_Fix:
-        for (int r = 1; r <= pg.rows; ++r)
-          for (int c : {5, 7, 9, 11, 13}) Rewrite_Coded(Grid_Atoms, r, c, false, Format);
+        Rewrite_Columns(Grid_Atoms, pg.rows, {5, 7, 9, 11, 13}, false, Format);
         pg.Rewrite_Grid(Grid_Moments, pg.moment_rows, 7, false);
         pg.Rewrite_Grid(Grid_Params, pg.param_rows, 14, false);
         if (modulated) pg.Rewrite_Grid(Grid_Waves, pg.wave_rows, 7, false);

@@ -83,10 +83,6 @@ int Slot_Of(const Laue_Class& c, int j) {
 bool Cubic(const Laue_Class& c) { return c.code == 113 || c.code == 114; }
 int Columns_Of(const Laue_Class& c) { return Cubic(c) ? 8 : 2 * Parameters(c); }
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Hkl_Shifts_Dialog_Id)) return;
   guikit::Dialog_Spec d;
@@ -242,13 +238,13 @@ void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
       case Button_Fix_All: {
         const bool refine = e.values[0] == Button_Refine_All;
         if (Enabled(Grid_Shifts))
-          for (int c : {1, 3, 5}) Rewrite_Coded(Grid_Shifts, 1, c, refine, Value_Format);
+          Rewrite_Value_Pairs(Grid_Shifts, 1, 3, refine, Value_Format);
         if (!guikit::Get_Check(Check_In_Use)) break;
         const int tab = guikit::Get_Tab(Tabs);
         if (tab == Page_Rules)
-          for (int r = 1; r <= Max_Relations; ++r) Rewrite_Coded(Grid_Rules, r, 6, refine, Value_Format);
+          Rewrite_Columns(Grid_Rules, Max_Relations, {6}, refine, Value_Format);
         if (tab == Page_Laue)
-          for (int c = 1; c <= guikit::Grid_Column_Count(Grid_Laue); c += 2) Rewrite_Coded(Grid_Laue, 1, c, refine, Value_Format);
+          Rewrite_Value_Pairs(Grid_Laue, 1, (guikit::Grid_Column_Count(Grid_Laue) + 1) / 2, refine, Value_Format);
         break;
       }
       case 9: Show_Help_Page(ed, "dialog_refphapatshifts.htm"); break;

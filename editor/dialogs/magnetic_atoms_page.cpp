@@ -30,10 +30,6 @@ enum : int {
 };
 const char* const Format = "(f10.5)";
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Magnetic_Atoms_Dialog_Id)) return;
   guikit::Dialog_Spec d;
@@ -179,11 +175,10 @@ void Magnetic_Atoms_Page(Editor& ed, int& phase) {
     const int n = count();
     switch (e.values[0]) {
       case Button_Positions:
-        for (int r = 1; r <= n; ++r)
-          for (int c : {5, 7, 9}) Rewrite_Coded(Grid_Atoms, r, c, true, Format);
+        Rewrite_Columns(Grid_Atoms, n, {5, 7, 9}, true, Format);
         break;
       case Button_Biso:
-        for (int r = 1; r <= n; ++r) Rewrite_Coded(Grid_Atoms, r, 11, true, Format);
+        Rewrite_Columns(Grid_Atoms, n, {11}, true, Format);
         break;
       case Button_Fix:
         for (int r = 1; r <= n; ++r) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/phase_output_page.h"
 #include "editor/editor_main.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/string_utilities.h"
@@ -113,6 +114,7 @@ void Define() {
     g.rows = 4;
     c.push_back(g);
   }
+  Define_Phase_Output_Pages(d, Tabs_Phases);
   Add_Dialog_Buttons(d);
   guikit::Define_Dialog(d);
 }
@@ -378,9 +380,15 @@ void Output_Dialog(Editor& ed) {
   General_Output_Page(ed, 'F');
   if (std::abs(m.Rpa) == 1) guikit::Tab_State(Tabs_Patterns, 315, guikit::Field_State::Disabled);
   Pattern_Output_Page(ed, 'F');
-  // The phase output page (plot, overlap, distance and atom files of each
-  // phase) is not offered yet.
-  guikit::Tab_State(Tabs, Page_Phases, guikit::Field_State::Disabled);
+  Phase_Output_Page(ed, 'F');
+  bool atoms = false, integrated = false;
+  for (int p = 1; p <= m.Nph; ++p) {
+    atoms = atoms || m.phase(p).Nat != 0;
+    integrated = integrated || m.phase(p).Jbt == 2;
+  }
+  if (!atoms)
+    for (int page : {318, 317}) guikit::Tab_State(Tabs_Phases, page, guikit::Field_State::Disabled);
+  if (!integrated) guikit::Tab_State(Tabs_Phases, 250, guikit::Field_State::Disabled);
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
   for (bool open = true; open;) {
@@ -399,6 +407,7 @@ void Output_Dialog(Editor& ed) {
       }
       if (f == Grid_Out || f == Grid_Sim) General_Output_Page(ed, 'M', &e);
       if ((f >= Grid_Bac && f <= Grid_Sub) || f == Grid_Sav || f == Grid_Plot) Pattern_Output_Page(ed, 'M', &e);
+      if (Phase_Output_Grid(f)) Phase_Output_Page(ed, 'M', &e);
       continue;
     }
     if (e.kind != guikit::Event_Kind::Push_Button) continue;
@@ -416,6 +425,7 @@ void Output_Dialog(Editor& ed) {
         m.Rpa = 0;
         General_Output_Page(ed, 'S');
         Pattern_Output_Page(ed, 'S');
+        Phase_Output_Page(ed, 'S');
         const int pcr_item = guikit::Get_Option(Combo_Pcr);
         // Pcr 0 (the file is not rewritten) is shown as the second item and
         // kept while that item stays chosen.

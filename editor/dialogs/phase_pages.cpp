@@ -31,10 +31,6 @@ constexpr int Max_Further = 100, First_Further_Slot = 98;
 // Twelve columns: a small negative value does not fit ten ("-.76180E-02").
 const char* const Coefficient_Format = "(g12.5)";
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Further_Dialog_Id)) return;
   guikit::Dialog_Spec f;

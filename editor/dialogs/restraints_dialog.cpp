@@ -32,11 +32,6 @@ enum : int {
   Grid_Linear = 1427,
 };
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
-                        std::vector<std::string> items = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
-}
-
 // The dialog with the variable list of this opening in its list columns.
 void Define(const std::vector<std::string>& variables) {
   guikit::Dialog_Spec d;

@@ -45,9 +45,6 @@ constexpr std::array<int, 6> Block_Slots{12, 13, 14, 7, 8, 15};
 // Slots of the internal-coordinate grid's columns 2, 4, 6, 8, 10.
 constexpr std::array<int, 5> Internal_Slots{9, 10, 11, 4, 5};
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
 void Coded(guikit::Control_Spec& grid, std::initializer_list<const char*> headers) {
   for (const char* h : headers) {
     grid.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
@@ -351,8 +348,7 @@ void Rigid_Atoms_Page(Editor& ed, int& phase) {
     const int nblocks = pg.Block_Count();
     const int ninternal = Enabled(Grid_Internal) ? static_cast<int>(pg.internal_rows.size()) : 0;
     auto rewrite = [](int grid, int rows, std::initializer_list<int> columns, bool refine) {
-      for (int r = 1; r <= rows; ++r)
-        for (int c : columns) Rewrite_Coded(grid, r, c, refine, Format);
+      Rewrite_Columns(grid, rows, columns, refine, Format);
     };
     switch (e.values[0]) {
       case Button_Positions:

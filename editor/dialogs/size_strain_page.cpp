@@ -142,9 +142,6 @@ void Label_Ylm_Grid(int code) {
   for (std::size_t k = 0; k < c->headers.size(); ++k) guikit::Grid_Label_Column(Grid_Harmonics, 2 * static_cast<int>(k) + 1, c->headers[k]);
 }
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
 guikit::Control_Spec Coded_Grid(int id, int container, const std::vector<std::string>& headers, const char* format) {
   guikit::Control_Spec g = Control_Of(id, Control::Grid, "", container);
   for (const std::string& h : headers) {
@@ -234,7 +231,7 @@ void General_Strain_Grid() {
 // Every value column of a one-row grid of value and box pairs rewritten as
 // refined or fixed.
 void Rewrite_Values(int grid, bool refine) {
-  for (int c = 1; c <= guikit::Grid_Column_Count(grid); c += 2) Rewrite_Coded(grid, 1, c, refine, "(f10.5)");
+  Rewrite_Value_Pairs(grid, 1, (guikit::Grid_Column_Count(grid) + 1) / 2, refine, "(f10.5)");
 }
 
 }  // namespace
@@ -440,7 +437,7 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
           if (tab == Page_Harmonics) Rewrite_Values(Grid_Harmonics, refine);
           if (tab == Page_General_Size) Rewrite_Values(Grid_General_Size, refine);
           if (tab == Page_Rules)
-            for (int r = 1; r <= Max_Rules; ++r) Rewrite_Coded(Grid_Rules, r, 6, refine, "(f10.5)");
+            Rewrite_Columns(Grid_Rules, Max_Rules, {6}, refine, "(f10.5)");
         }
         break;
       }

@@ -52,11 +52,6 @@ std::vector<std::string> Rotation_Entries() {
   return e;
 }
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {},
-                        std::vector<std::string> items = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
-}
-
 std::string Translation_Text(const engine::run::Vec3F& t, int width, int decimals) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%*.*f%*.*f%*.*f", width, decimals, static_cast<double>(t[0]), width, decimals,

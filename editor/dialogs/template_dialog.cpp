@@ -45,10 +45,6 @@ enum : int {
   Grid_Moments = 1619,
 };
 
-guikit::Grid_Column Col(std::string label, Column_Kind kind, int width, std::string format = {}) {
-  return guikit::Grid_Column{std::move(label), kind, width, std::move(format), {}};
-}
-
 void Define() {
   if (guikit::Dialog_Description(Template_Dialog_Id)) return;
   guikit::Dialog_Spec d;

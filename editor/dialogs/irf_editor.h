@@ -1,0 +1,47 @@
+#pragma once
+// The instrumental resolution-file editor: a dialog that creates, shows and
+// changes a resolution file (.irf) for constant-wavelength, time-of-flight
+// or tabulated widths, and the file layout it writes and reads.
+#include <array>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "editor/editor_state.h"
+
+namespace editor::dialogs {
+
+inline constexpr int Irf_Dialog_Id = 136;
+
+// What the editor keeps of a resolution file: a value of each keyword and
+// whether the file had (or the dialog ticked) it.
+struct Irf_File {
+  std::string title;
+  int ireso = 0;
+  int job = 0;       // 1..6: XR, XRC, NEUT, NEUC, TOF, TOFC; 0 none
+  int profile = 0;   // the code after PROF
+  int geometry = 0;  // 1..6: BRAG, DEBY, SYNC, PSD, TRMB, TRMF; 0 none
+  std::array<float, 3> shapes{}, wave{}, range{}, sigma{}, gamma{};
+  float geometry_value = 0, cthm = 0, rkk = 0, twoth = 0;
+  std::array<float, 2> asym{}, d2tof{};
+  std::array<float, 4> d2tot{}, alfbe{}, alfbt{};
+  std::vector<std::array<float, 6>> uvw;    // one or two rows
+  std::vector<std::array<float, 3>> points;  // 2-Theta, Gaussian-HW, Lorentzian-HW
+  int point_count = 0;
+  // The keywords present or ticked.
+  bool has_job = false, has_prof = false, has_wave = false, has_geom = false, has_thrg = false, has_cthm = false,
+       has_rkk = false, has_asym = false, has_uvw = false, has_twoth = false, has_tofrg = false, has_d2tof = false,
+       has_sigma = false, has_gamma = false, has_d2tot = false, has_alfbe = false, has_alfbt = false;
+};
+
+// The file's text as the editor writes it.
+std::string Irf_Text(const Irf_File& f);
+// Reads a file; `ireso` decides how many values D2TOF has.  False when the
+// first line cannot be read.
+bool Read_Irf(std::istream& in, int ireso, Irf_File& f);
+// The number after the word "ireso" of a first line, 0 when none.
+int Ireso_Of_Title(const std::string& line);
+
+void IRF_Editor_Dialog(Editor& ed);
+
+}  // namespace editor::dialogs
