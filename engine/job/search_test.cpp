@@ -822,6 +822,83 @@ TEST(AnnealingJob, SwitchesCoefficientsBetweenRealAndImaginary) {
   EXPECT_EQ(atoms, frames);
 }
 
+// An annealing control file made into a Monte Carlo search (Cry 2) of
+// trials random configurations, scored over all reflections with the scale
+// fixed.
+std::string monte_carlo_control(std::string pcr, int trials) {
+  const std::string head = "!Nph Dum Ias Nre Cry Opt Aut\n";
+  const std::size_t at = pcr.find(head);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return pcr;
+  // The fifth field of the line (Cry), right-aligned in four columns.
+  pcr.replace(at + head.size() + 16, 4, "   2");
+  const std::size_t tail = pcr.find("! T_ini");
+  EXPECT_NE(tail, std::string::npos);
+  char line[64];
+  std::snprintf(line, sizeof line, "%7d       3       0       0\n", trials);
+  return pcr.substr(0, tail) + "! Nconfg  Nsolu Num_Ref Nscalef\n" + line;
+}
+
+// Monte Carlo searches of the magnetic and rigid-body phases end at their
+// best trial: the model holds solution 1 and its cost over all
+// reflections, evaluated again after the trials, is the kept value (a
+// moment conversion or group placement left from the last trial would give
+// the last trial's cost instead); the populations, which the search does
+// not draw, keep their start.
+TEST(MonteCarloJob, EndsAtTheBestTrialOfMagneticAndRigidPhases) {
+  std::string hkl = "Reflections\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = -3; h <= 3; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = 0; l <= 3; ++l) {
+        if (l == 0 && (k < 0 || (k == 0 && h <= 0))) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", h, k, l, 1.0, 0.1, 1);
+        hkl += line;
+      }
+  const std::array<float, 6> truth_values{0.45f, 0.52f, 0.61f, 0.7f, 1.1f, -0.4f + 6.2832f};
+  auto rigid_job = [](const std::string& pcr, const std::string& data) {
+    auto job = std::make_unique<Search_Job>();
+    job->dir.write("rb.int", data);
+    job->dir.write("rb.pcr", pcr);
+    job->run("rb");
+    return job;
+  };
+  const auto calc = rigid_job(rigid_control(truth_values, false, 1), hkl);
+  ASSERT_FALSE(calc->stopped);
+  const std::string rigid_data = intensities_of(calc->rc);
+
+  const Magnetic_Search moment{{1.2, -0.8, 1.5}, 1.0, {"Rx", "Ry", "Rz"}};
+  const Magnetic_Search domains{{2.0, 0.0, 0.0}, 0.7, {"Rx", "Pop"}};
+  for (int which = 0; which < 3; ++which) {
+    std::unique_ptr<Search_Job> job;
+    if (which < 2) {
+      const Magnetic_Search& c = which == 0 ? moment : domains;
+      job = std::make_unique<Search_Job>();
+      job->dir.write("mag.int", magnetic_data(c));
+      job->dir.write("mag.pcr", monte_carlo_control(magnetic_control(c, 7), 200));
+      job->run("mag");
+    } else {
+      job = rigid_job(monte_carlo_control(rigid_control({0.1f, 0.1f, 0.1f, 0.5f, 0.5f, 0.5f}, true, 7), 200),
+                      rigid_data);
+    }
+    ASSERT_FALSE(job->stopped) << which;
+    const auto& list = rc_solutions(job->rc);
+    EXPECT_LE(list[0], list[1]) << which;
+    EXPECT_LE(list[1], list[2]) << which;
+    EXPECT_LT(list[2], 1.0e30f) << which;
+    EXPECT_NEAR(job->R(), list[0], 1.0e-3f * list[0]) << which << job->out.str();
+    if (which == 0) {
+      for (int n = 1; n <= 3; ++n)
+        EXPECT_FLOAT_EQ(job->rc.Model.atom(1).P_at(5 + n), job->rc.Arrays.SOLUC(static_cast<std::size_t>(n), 1)) << n;
+    }
+    if (which == 1) {
+      const run::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
+      EXPECT_FLOAT_EQ(ds.Domains[0].Population[0], 0.5f);
+      EXPECT_FLOAT_EQ(ds.Domains[1].Population[0], 0.5f);
+    }
+  }
+}
+
 // Limit lines the search cannot use are refused before the search, naming
 // the control file, the line and the parameter.
 TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {
