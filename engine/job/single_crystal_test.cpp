@@ -14,6 +14,7 @@
 #include "engine/job/calculators.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/test_support_test.h"
+#include "engine/search/solutions.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/tables/element_table.h"
@@ -436,7 +437,12 @@ namespace {
 // interaction factor q of each reflection); the observed ratios are the
 // closed form of the true moment 2.  Started at 1.6 the moment refines back,
 // and the flipping-ratio factors of the listing vanish.
-TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
+struct Flipping_Files {
+  std::string data, pcr;
+  int count = 0;
+};
+
+Flipping_Files flipping_files() {
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
   const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
@@ -460,7 +466,10 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
         data += line;
         ++count;
       }
-  const std::string pcr =
+  Flipping_Files files;
+  files.data = data;
+  files.count = count;
+  files.pcr =
       "Flipping ratios of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
       "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
       "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
@@ -496,11 +505,11 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
       "! x-Lambda/2  +          Not yet used parameters\n"
       "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
       "        0.00        0.00        0.00        0.00        0.00\n";
-  refine::testing::Scratch_Folder dir;
-  dir.write("flip.int", data);
-  dir.write("flip.pcr", pcr);
-  run::Run_Context rc;
-  std::ostringstream out;
+  return files;
+}
+
+// The job of control file flip.pcr in the folder.
+void run_flipping_job(run::Run_Context& rc, std::ostringstream& out, const refine::testing::Scratch_Folder& dir) {
   rc.Console_Out = &out;
   rc.Stop = [](int status) { throw run::Program_Stop{status}; };
   rc.Work_Folder = dir.folder();
@@ -511,15 +520,56 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
   try {
     Run_PCR_Job(rc, 0, std::nullopt);
   } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
+    ADD_FAILURE() << out.str();
   }
-  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
+}
+
+TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
+  const Flipping_Files files = flipping_files();
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", files.data);
+  dir.write("flip.pcr", files.pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  run_flipping_job(rc, out, dir);
+  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, files.count);
   EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rz), 2.0f, 2.0e-3f) << out.str();
   EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
   const std::string listing = dir.read("flip.out");
   EXPECT_NE(listing.find(" => Flipping Ratios (I+/I-):"), std::string::npos);
   EXPECT_NE(listing.find(" =>    RFlip-factor      = 100 x"), std::string::npos);
   EXPECT_NE(dir.read("flip.hkl").find("(I+/I-)obs"), std::string::npos);
+}
+
+// The annealing search (Cry 3) against the same flipping ratios: the
+// moment along c drawn in its box from a random start is found (up to its
+// sign: the field that polarises the beam aligns the moments, so a moment
+// and its reverse give the same ratios), at the cost of the truth; the
+// cost is the flipping-ratio R factor, so labelled.
+TEST(SingleCrystalJob, FlippingRatiosGuideTheAnnealingSearch) {
+  Flipping_Files files = flipping_files();
+  auto swap = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = files.pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    files.pcr.replace(at, from.size(), to);
+  };
+  swap("   1   0   0   0   0   0   0\n!Job", "   1   0   0   1   3   0   0\n!Job");
+  files.pcr +=
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1     -3.0000      3.0000      0.5000   0  Rz_Fe1\n"
+      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n"
+      "   1.000   0.700   0.100       30        2        0   4711\n"
+      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      15       2       0       0       1\n"
+      "! ISwap     Var-Real/Imag\n       0       0\n";
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", files.data);
+  dir.write("flip.pcr", files.pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  run_flipping_job(rc, out, dir);
+  EXPECT_NEAR(std::abs(rc.Model.atom(1).P(Atom_Column::Rz)), 2.0f, 0.02f) << out.str();
+  EXPECT_LT(search::Solutions(rc).Best_RF2_List[0], 0.1f) << out.str();
+  EXPECT_NE(out.str().find(" => Initial configuration, <R-factor(Flip):"), std::string::npos) << out.str();
 }
 
 // Magnetic domains in a whole job: intensities (F^2) of a ferromagnet
