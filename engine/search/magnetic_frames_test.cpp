@@ -108,5 +108,52 @@ TEST(MagneticFrames, CentricPhaseDoublesTheCopies) {
   EXPECT_EQ(sk, 6u);
 }
 
+// The numbers of a line after its keyword.
+std::vector<double> numbers_of(const std::string& line) {
+  std::istringstream s(line.substr(5));
+  std::vector<double> v;
+  for (double x; s >> x;) v.push_back(x);
+  return v;
+}
+
+// A moment on a cone (Jbt 5): one copy whatever the operators, the atom at
+// its own place; the cone axis (Phi 30, Theta 45, slots 9 and 10 of the
+// first atom) and the moment M = 2 give R = M(Phi + 180, 90 - Theta) and
+// I = M(Phi - 90, 90) along the axes of the orthogonal cell, the phase
+// slot 8 + MagPh - k.r; with Irf 0 first the axial component
+// cos(60) M (Phi, Theta), with zeros.
+TEST(MagneticFrames, ConeWritesOneCopyWithItsAxialPart) {
+  for (int irf : {0, 4}) {
+    Frame_Job j(1);
+    run::Phase_Record& ph = j.m.phase(1);
+    ph.Jbt = 5;
+    ph.Nvk = 1;
+    ph.Vectors = {{{0.0f, 0.0f, 0.25f}}};
+    ph.Cell.Angles = {90.0f, 90.0f, 90.0f};
+    j.m.phase_pattern(1, 1).Irf = irf;
+    j.atom(1, "Fe1", 1, 1, {0.1f, 0.2f, 0.3f}, {2.0f, 60.0f, 0.15f}, 0.05f);
+    j.m.atom(1).P_at(9) = 30.0f;
+    j.m.atom(1).P_at(10) = 45.0f;
+    j.m.atom(2).Mag = 0;
+    std::ostringstream out;
+    Write_Magnetic_Structure(j.job.rc, 1, 0, out);
+    const auto l = lines_of(out.str());
+    ASSERT_EQ(l.size(), irf == 0 ? 7u : 6u) << out.str();
+    EXPECT_EQ(l[0], "MULT   1  2");
+    EXPECT_EQ(l[3], "     1");
+    EXPECT_EQ(l[4], "ATOM Fe1         0.10000     0.20000     0.30000     MFE3");
+    std::vector<std::vector<double>> expected;
+    if (irf == 0) expected.push_back({0.61237, 0.35355, 0.70711, 0.0, 0.0, 0.0, 0.0});
+    expected.push_back({-1.22474, -0.70711, 1.41421, 1.0, -1.73205, 0.0, 0.125});
+    for (std::size_t e = 0; e < expected.size(); ++e) {
+      const std::string& line = l[5 + e];
+      ASSERT_EQ(line.rfind("Sk_j ", 0), 0u) << line;
+      const std::vector<double> v = numbers_of(line);
+      ASSERT_EQ(v.size(), 7u) << line;
+      for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(v[i], expected[e][i], 2.0e-5) << irf << " " << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::search
