@@ -345,6 +345,24 @@ TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
   const auto truth = search(pbso4_at_truth(sa));
   ASSERT_GT(truth->R(), 0.0f);
   EXPECT_LT(job->R(), 1.05f * truth->R()) << job->out.str() << truth->out.str();
+  // The same search on the regrouped intensities alone (Ipr 0): the cost is
+  // the integrated R of the groups of overlapped reflections.
+  std::string integrated = sa;
+  replace_once(integrated,
+               "  -2   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n"
+               "!  File name of the *.spr file containing profile points information\npbso4.spr\n",
+               "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n");
+  // A faster schedule: 25 temperatures of 20 cycles cooling by 0.8.
+  replace_once(integrated, "   5.000   0.900   0.100       50        2        0     1\n",
+               "   5.000   0.800   0.100       25        2        0     1\n");
+  replace_once(integrated, "      30       3       0       1       1\n", "      20       3       0       1       1\n");
+  const auto by_intensities = search(integrated);
+  ASSERT_FALSE(by_intensities->stopped);
+  EXPECT_NE(by_intensities->out.str().find("<R-factor(F2)>"), std::string::npos);
+  EXPECT_LT(pbso4_distance(by_intensities->rc.Model), 0.1) << by_intensities->out.str();
+  const auto integrated_truth = search(pbso4_at_truth(integrated));
+  ASSERT_GT(integrated_truth->R(), 0.0f);
+  EXPECT_LT(by_intensities->R(), 1.05f * integrated_truth->R()) << by_intensities->out.str();
 }
 
 // The logs of a search of three temperature steps: one .anl line per step
