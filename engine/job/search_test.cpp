@@ -459,6 +459,14 @@ struct Magnetic_Search {
   double pop = 1.0;
   std::vector<std::string> items;
   bool fraction = false;  // the population drawn as a fraction (negative step)
+  // The moment given in spherical form (Jbt -10): "Rx", "Ry", "Rz" then
+  // name its modulus and its angles phi and theta (degrees).
+  bool spherical = false;
+  std::array<double, 3> moment_fields() const {
+    if (!spherical) return m;
+    const double r = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    return {r, std::atan2(m[1], m[0]) * 180.0 / M_PI, std::acos(m[2] / r) * 180.0 / M_PI};
+  }
 };
 
 std::string magnetic_data(const Magnetic_Search& c) {
@@ -498,8 +506,9 @@ std::string magnetic_control(const Magnetic_Search& c, int seed, bool at_truth =
   };
   auto start = [&](const char* item, double truth, double random) { return number(item) != 0.0 && !at_truth ? random : truth; };
   char mag[200], codes[200], domains[200];
+  const std::array<double, 3> fields = c.moment_fields();
   std::snprintf(mag, sizeof mag, "  %9.5f %9.5f %9.5f   0.00000   0.00000   0.00000   0.00000 <-MagPar\n",
-                start("Rx", c.m[0], 0.1), start("Ry", c.m[1], 0.1), start("Rz", c.m[2], 0.1));
+                start("Rx", fields[0], 0.1), start("Ry", fields[1], 0.1), start("Rz", fields[2], 0.1));
   std::snprintf(codes, sizeof codes, "   %8.2f  %8.2f  %8.2f      0.00      0.00      0.00      0.00\n", number("Rx"),
                 number("Ry"), number("Rz"));
   std::snprintf(domains, sizeof domains, "COMMANDS\nMAGDOM u,v,w : %.4f %.1f\nMAGDOM v,u,w : %.4f 0.0\nEND COMMANDS\n",
@@ -517,7 +526,7 @@ std::string magnetic_control(const Magnetic_Search& c, int seed, bool at_truth =
       "!-------------------------------------------------------------------------------\n"
       "Two iron atoms\n" + (c.pop < 1.0 ? std::string(domains) : std::string()) +
       "!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
-      "   2   0   0  10   0   0   0           0.0000   0   0\n"
+      "   2   0   0 " + (c.spherical ? "-10" : " 10") + "   0   0   0           0.0000   0   0\n"
       "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
       "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
       "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
@@ -593,6 +602,29 @@ TEST(AnnealingJob, FindsAKnownMagneticConfiguration) {
     }
     EXPECT_LT(truth->R(), 0.5f);
     EXPECT_LT(job->R(), 1.05f * truth->R() + 0.05f) << job->out.str();
+  }
+}
+
+// The moment of the first case in spherical form (Jbt -10): the search
+// moves its modulus, the angles fixed at the truth's, and ends at the
+// truth's modulus (up to its sign); the listing then gives the moment as
+// the axis components a phase with Jbt 10 reads.
+TEST(AnnealingJob, SearchesASphericalMoment) {
+  Magnetic_Search c{{1.2, -0.8, 1.5}, 1.0, {"Rx"}};
+  c.spherical = true;
+  const auto job = magnetic_job(c, 4711);
+  ASSERT_FALSE(job->stopped) << job->out.str();
+  const float r = job->rc.Model.atom(1).P(Atom_Column::Rx);
+  EXPECT_NEAR(std::abs(r), c.moment_fields()[0], 0.02) << job->out.str();
+  const std::string listing = job->dir.read("mag.out");
+  const std::size_t at = listing.find("\n     Fe1   ", listing.find(" => Crystallographic components of Fourier Coefficients"));
+  ASSERT_NE(at, std::string::npos) << listing;
+  std::istringstream row(listing.substr(at + 10, 70));
+  std::array<double, 6> v{};
+  for (double& x : v) row >> x;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(v[i], (r < 0.0f ? -1.0 : 1.0) * c.m[i], 0.02) << listing.substr(at, 90);
+    EXPECT_NEAR(v[i + 3], 0.0, 1.0e-4);
   }
 }
 
