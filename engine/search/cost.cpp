@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/intensities/flipping.h"
 #include "engine/intensities/integrated_lsq.h"
@@ -67,7 +68,9 @@ void store_magnetic(run::Run_Context& rc, int pattern, int r, float value) {
 // of the cached block down to lower; nuclear and magnetic scatterers add
 // their magnetic part to the atom sums.
 // The magnetic kernels sum the phase's magnetic domains at their current
-// populations; the rigid groups are placed again at every evaluation.
+// populations and read the atoms' magnetic form factors from the cache
+// (the helix kernel forms its own); the rigid groups are placed again at
+// every evaluation.
 void kernel_f2(run::Run_Context& rc, int phase, int lower) {
   const Atom_FF_Cache& c = rc.State<Atom_FF_Cache>();
   if (!c.valid || c.phase != phase) return;
@@ -94,6 +97,10 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
     const auto e = static_cast<std::size_t>(c.upper - r);
     const std::array<float, 3>& h = c.H[e];
     const int v = A.IHKL(R, N);
+    // The magnetic form factors of the phase's atoms for this reflection,
+    // from the cache.
+    const std::span<const float> fm(c.fm.data() + e * static_cast<std::size_t>(c.n_at),
+                                    static_cast<std::size_t>(c.n_at));
     if (flipping) {
       A.FF(R, N) = intensities::Flipping_Ratio(rc, n, r, phase, h, v, c.s2[e], false);
       continue;
@@ -102,18 +109,23 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
       const run::Vec3F H{h[0], h[1], h[2]};
       float M = 0.0f;
       if (v != 0) {
-        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, v, c.s2[e], false, true);
+        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, v, c.s2[e], false, true, fm);
         A.FF(R, N) = M;
       } else if (k0_moments) {
-        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, 0, c.s2[e], false, false);
+        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, 0, c.s2[e], false, false, fm);
         A.FF(R, N) += M;
       }
       store_magnetic(rc, n, r, M);
       continue;
     }
-    const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(R, N));
-    const float F2 =
-        k(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{code.h, code.k, code.l, v}, c.s2[e], false);
+    float F2 = 0.0f;
+    if (std::abs(jbt) == 1) {
+      F2 = structure_factors::Magnetic_Value(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, v, c.s2[e], false, true, fm);
+    } else {
+      const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(R, N));
+      F2 = k(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{code.h, code.k, code.l, v}, c.s2[e],
+             false);
+    }
     A.FF(R, N) = F2;
     if (std::abs(jbt) == 1 || std::abs(jbt) == 5) store_magnetic(rc, n, r, F2);
   }
