@@ -9,7 +9,10 @@
 // (the same places, TLS atoms with their betas; with derivatives: every x,
 // y, z, B, Occ, and the betas of TLS atoms) in the same run and reports
 // jbt0_ratio = t(Jbt 4) / t(Jbt 0), the median of seven rounds run back to
-// back (below 1: faster than the expanded atoms).
+// back (below 1: faster than the expanded atoms).  The object variant puts an
+// ellipsoid (ELLI, tilted in the group's frame) in place of each group's
+// last oxygen; its expanded twin has the ellipsoid turned by the group's
+// rotation (with derivatives, also its radius, weight and three angles).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/run/run_context.h"
 #include "engine/structure_factors/nuclear_kernel.h"
+#include "engine/structure_factors/objects.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/reflections/reflection_generation.h"
 #include "orbelin/structurefactors/module_state.h"
@@ -47,9 +51,14 @@ struct Rigid_Bench {
   int rigid_params = 0, expanded_params = 0;
 };
 
-// One phase of 100 atoms (C, O, O, O, O per group) in P 21 21 21 with its
-// X-ray species; labels T1..T5 per group.
-void Make_Model(engine::run::Run_Context& rc, const Rigid_Bench& b) {
+// The ellipsoid of the object variant: radii 1.1 and 0.7 A, weights, its
+// angles in the group's frame.
+constexpr float ellipsoid[13] = {1.1f, 0.7f, 0.0f, 1.5f, 0, 0, 0, 0.4f, 1.1f, -0.7f, 0.6f, 0.8f, 0.0f};
+
+// One phase of 100 atoms (C, O, O, O, O per group; with objects the last O
+// an ellipsoid scattering as O) in P 21 21 21 with its X-ray species;
+// labels T1..T5 per group.
+void Make_Model(engine::run::Run_Context& rc, const Rigid_Bench& b, bool objects) {
   engine::run::PCR_Model& m = rc.Model;
   m.NPATT = 1;
   m.Patterns.resize(1);
@@ -91,7 +100,13 @@ void Make_Model(engine::run::Run_Context& rc, const Rigid_Bench& b) {
       r.Typ = k == 0 ? "C" : "O";
       r.P(Atom_Column::Biso) = 1.0f + 0.1f * static_cast<float>(k);
       r.P(Atom_Column::Occ) = 1.0f;
-      pat.Atom_Species.push_back({k == 0 ? 1 : 2, 0});
+      const bool object = objects && k == per_group - 1;
+      if (object) {
+        r.Typ = "ELLI";
+        r.N_t = 4;
+        for (int q = 0; q < 13; ++q) r.P_at(19 + q) = ellipsoid[q];
+      }
+      pat.Atom_Species.push_back({k == 0 ? 1 : object ? -2 : 2, 0});
       m.Atoms.push_back(r);
     }
   auto& arr = rc.Arrays;
@@ -103,7 +118,12 @@ void Make_Model(engine::run::Run_Context& rc, const Rigid_Bench& b) {
   arr.DERIV.data.assign(static_cast<std::size_t>(groups * per_group * 30 + 1000), 0.0f);
 }
 
-Rigid_Bench& Build(bool tls) {
+// The angles of an object rotation matrix (Object_Rotation inverted).
+std::array<double, 3> Object_Angles(const Mat3& m) {
+  return {std::atan2(m[2][1], m[2][0]), std::acos(std::clamp(m[2][2], -1.0, 1.0)), std::atan2(m[1][2], -m[0][2])};
+}
+
+Rigid_Bench& Build(bool tls, bool objects = false) {
   Rigid_Bench* b = new Rigid_Bench;
   symmetry::Set_SpaceGroup("P 2ac 2ab", b->spg);
   crystal::Build_Crystal_Cell({13.8f, 15.2f, 16.7f}, {90.0f, 90.0f, 90.0f}, b->cell, 'A');
@@ -111,8 +131,8 @@ Rigid_Bench& Build(bool tls) {
   int n = reflections::Estimate_Reflection_Count(smax, b->cell.Volume) + 1000;
   reflections::Generate_Refl_Set_Sorted(b->cell, b->spg, true, 0.0f, smax, "s", n, b->refl);
   tables::Build_Xray_FF_Table();
-  Make_Model(b->rigid, *b);
-  Make_Model(b->expanded, *b);
+  Make_Model(b->rigid, *b, objects);
+  Make_Model(b->expanded, *b, objects);
   // The groups: random origins and angles, a tetrahedron of internal
   // spherical coordinates; TLS groups with a centre of mass.
   engine::run::PCR_Model& m = b->rigid.Model;
@@ -138,6 +158,8 @@ Rigid_Bench& Build(bool tls) {
       engine::run::Atom_Record& a = m.atom(g * per_group + k + 1);
       for (int q = 0; q < 3; ++q) a.P_at(9 + q) = internal[k][q];
       for (int slot : {4, 5, 9, 10, 11}) refine(a.slot_at(slot));
+      if (a.N_t == 4)
+        for (int slot : {19, 22, 26, 27, 28}) refine(a.slot_at(slot));
     }
   }
   if (tls) {
@@ -167,6 +189,23 @@ Rigid_Bench& Build(bool tls) {
       x.slot_at(k).number = ++number;
       x.slot_at(k).code = 1.0f;
     }
+    if (x.N_t == 4) {
+      // The ellipsoid turned by its group: its frame in the phase's
+      // Cartesian one is its own times the group's rotation transposed.
+      Mat3 own{};
+      engine::structure_factors::Object_Rotation(ellipsoid[7], ellipsoid[8], ellipsoid[9], own);
+      const Mat3F& R = st.group(st.atom(a).Group).Rot;
+      Mat3 turned{};
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+          for (std::size_t k = 0; k < 3; ++k) turned[i][j] += own[i][k] * static_cast<double>(R[j][k]);
+      const auto ang = Object_Angles(turned);
+      for (std::size_t k = 0; k < 3; ++k) x.P_at(26 + static_cast<int>(k)) = static_cast<float>(ang[k]);
+      for (int slot : {19, 22, 26, 27, 28}) {
+        x.slot_at(slot).number = ++number;
+        x.slot_at(slot).code = 1.0f;
+      }
+    }
     Vec3 r{};
     const int G = engine::rigid_bodies::TLS_Group_Of(st, a, r);
     if (G == 0) continue;
@@ -194,6 +233,10 @@ Rigid_Bench& Plain() {
 }
 Rigid_Bench& With_Tls() {
   static Rigid_Bench& b = Build(true);
+  return b;
+}
+Rigid_Bench& With_Objects() {
+  static Rigid_Bench& b = Build(false, true);
   return b;
 }
 
@@ -242,10 +285,16 @@ void BM_RigidBodyKernel_20Groups(benchmark::State& state) { Run(state, Plain(), 
 void BM_RigidBodyKernel_20Groups_Derivatives(benchmark::State& state) { Run(state, Plain(), true); }
 void BM_RigidBodyKernel_20TlsGroups(benchmark::State& state) { Run(state, With_Tls(), false); }
 void BM_RigidBodyKernel_20TlsGroups_Derivatives(benchmark::State& state) { Run(state, With_Tls(), true); }
+void BM_RigidBodyKernel_20GroupsWithObjects(benchmark::State& state) { Run(state, With_Objects(), false); }
+void BM_RigidBodyKernel_20GroupsWithObjects_Derivatives(benchmark::State& state) {
+  Run(state, With_Objects(), true);
+}
 
 BENCHMARK(BM_RigidBodyKernel_20Groups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RigidBodyKernel_20Groups_Derivatives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RigidBodyKernel_20TlsGroups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RigidBodyKernel_20TlsGroups_Derivatives)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RigidBodyKernel_20GroupsWithObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RigidBodyKernel_20GroupsWithObjects_Derivatives)->Unit(benchmark::kMillisecond);
 
 }  // namespace

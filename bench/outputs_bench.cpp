@@ -7,8 +7,12 @@
 //   QUORVANE_FILTER_PEER); goal at most 1.
 // - The powder-profile CIF of a 20000-point pattern with 2000 reflections.
 //   ratio_over_one_write: its time over writing the same bytes to the same
-//   file with one stream write (each side opens, writes and closes the
-//   file); goal at most 3.
+//   file with one stream write (each side creates, writes and closes the
+//   file; the file is removed, untimed, before each side, so that neither
+//   waits on the file system's write-out of the other's file); goal at most
+//   3.  cpu_ratio: the same with the thread's CPU time
+//   (less moved by other work on the machine and by the disk); text_ms: the
+//   text alone, to a stream that drops it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/control/model.h"
@@ -106,19 +111,46 @@ void BM_ProfileCIF(benchmark::State& state) {
   // Both sides open, write and close the same file.
   const std::string file =
       (std::filesystem::temp_directory_path() / ("profile_cif_bench_" + std::to_string(::getpid()) + ".cif")).string();
-  double best = 1e30, best_write = 1e30;
+  double best = 1e30, best_write = 1e30, cpu = 1e30, cpu_write = 1e30;
+  auto thread_cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
   for (auto _ : state) {
+    // Each side writes a new file: the truncation of the other side's file,
+    // whose pages the file system may still be writing out, is not timed.
+    std::filesystem::remove(file);
     auto t0 = Clock::now();
-    outputs::Write_Profile_CIF(rc, file, 1);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    t0 = Clock::now();
+    double c0 = thread_cpu();
     {
       std::ofstream out(file, std::ios::out | std::ios::trunc);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
+    cpu_write = std::min(cpu_write, thread_cpu() - c0);
     best_write = std::min(best_write, std::chrono::duration<double>(Clock::now() - t0).count());
+    std::filesystem::remove(file);
+    t0 = Clock::now();
+    c0 = thread_cpu();
+    outputs::Write_Profile_CIF(rc, file, 1);
+    cpu = std::min(cpu, thread_cpu() - c0);
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
   }
+  state.counters["cpu_ratio"] = cpu / cpu_write;
   std::filesystem::remove(file);
+  // The text alone, to a stream that drops it.
+  struct Drop : std::streambuf {
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    int overflow(int c) override { return c; }
+  } drop;
+  std::ostream dropped(&drop);
+  double best_text = 1e30;
+  for (int k = 0; k < 50; ++k) {
+    const auto t0 = Clock::now();
+    outputs::Write_Profile_CIF(rc, dropped, 1);
+    best_text = std::min(best_text, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  state.counters["text_ms"] = best_text * 1e3;
   state.counters["bytes"] = static_cast<double>(bytes.size());
   state.counters["best_ms"] = best * 1e3;
   state.counters["one_write_ms"] = best_write * 1e3;

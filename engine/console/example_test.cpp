@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -191,6 +192,61 @@ TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back
 
 TEST(Examples, EnergyDispersiveRefinementReachesTheTrueValues) { expect_refined_back("eds"); }
 
+// The PbSO4 example with a Fourier-filtered background (window 200) from a
+// flat start of 130 and the values its polynomial refinement reaches
+// (testdata/pbso4_fourier.pcr, tools/gen/fourier_background_example.py):
+// the chi-square falls at every cycle to 0.9-1.1, the cell and the atom
+// positions stay within 4 sigma of the simulated values, and the background
+// comes back to the simulated one within 3 % on average away from the ends
+// (the smooth sum of the peaks' tails is shared between the two, so the
+// Lorentzian part and the scale do not).
+TEST(Examples, FourierFilteredBackgroundRefines) {
+  Example_Copy ex("pbso4", "pbso4_fourier");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_fourier.pcr", ex.dir.path / "pbso4_fourier.pcr");
+  const Curve sim = noiseless(ex.src / "calculated.xy");
+  const std::size_t npts = sim.x.size();
+  std::string bac = "flat starting background\n";
+  for (std::size_t i = 0; i < npts; ++i) bac += (i % 10 == 9 || i + 1 == npts) ? "130.0\n" : "130.0 ";
+  ex.dir.write("pbso4_fourier.bac", bac);
+  run::Run_Context& rc = ex.c.rc;
+  job::Run_PCR_Job(rc, 0);
+
+  std::vector<double> chi2;
+  const std::string out = ex.dir.read("pbso4_fourier.out");
+  const std::string head = "WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1\n => R-Factors:";
+  for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    std::istringstream line(out.substr(at + head.size(), 60));
+    double rp = 0, rwp = 0, v = 0;
+    std::string label;
+    line >> rp >> rwp >> label >> v;
+    chi2.push_back(v);
+  }
+  ASSERT_GE(chi2.size(), 3u);
+  for (std::size_t c = 1; c < chi2.size(); ++c) EXPECT_LE(chi2[c], chi2[c - 1]) << "cycle " << c + 1;
+  EXPECT_GE(chi2.back(), 0.9);
+  EXPECT_LE(chi2.back(), 1.1);
+
+  // The true values are numbered with the three background coefficients
+  // 2-4 of the polynomial form.
+  const std::map<int, double> truth = True_Values(ex.src / "true_values.txt");
+  ASSERT_EQ(rc.Model.NPARAM, static_cast<int>(truth.size()) - 3);
+  for (int k = 1; k <= rc.Model.NPARAM; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    const std::string name(orbelin::text::Trim_Right(rc.Arrays.NAMPAR(K)));
+    if (name.rfind("Cell_", 0) != 0 && name.rfind("X_", 0) != 0 && name.rfind("Y_", 0) != 0 &&
+        name.rfind("Z_", 0) != 0)
+      continue;
+    const double value = truth.at(k + 3), refined = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_LE(std::fabs(refined - value), 4.0 * sigma)
+        << name << ": refined " << refined << " +- " << sigma << ", true " << value;
+  }
+  double sum = 0;
+  int count = 0;
+  for (std::size_t i = 200; i + 200 < npts; ++i, ++count)
+    sum += std::fabs(rc.Arrays.BK(i + 1, 1) - sim.background[i]) / sim.background[i];
+  EXPECT_LT(sum / count, 0.03);
+}
+
 // The PbSO4 example with the sulphate as a rigid tetrahedron
 // (examples/pbso4/pbso4_rigid.pcr, tools/gen/pbso4_rigid_example.py): every
 // refined parameter within 4 sigma of the simulated value, the placed atoms
@@ -317,6 +373,103 @@ TEST(Examples, RigidBodyAngleLimitsFollowTheirAngle) {
   // The limit line keeps its step too: the shifts of the cycles are kept
   // apart from the steps of the limit lines.
   EXPECT_NE(written.find("\n  19     -0.5000      0.5000      0.1000"), std::string::npos) << written;
+}
+
+// A rigid body holding an object: the rigid sulphate of
+// examples/pbso4/pbso4_rigid.pcr with a fifth member, an ellipsoid of
+// revolution (ELLI) tilted in the group's frame.  The pattern of that model
+// (as the control file gives it) with Gaussian noise of the counting
+// statistics is refined from a wrong group angle Theta (which turns the
+// ellipsoid too), ellipsoid radius and tilt: every refined parameter comes
+// back within 4 sigma, chi^2 0.9 to 1.1, and the rewritten control file
+// keeps the object's form-factor lines.
+TEST(Examples, RigidBodyHoldingAnObjectRefinesBack) {
+  Example_Copy ex("pbso4", "robj");
+  const std::string base = ex.dir.read("pbso4_rigid.pcr");
+  auto control = [&](const char* theta, const char* radius, const char* tilt, const char* data) {
+    std::string t = base;
+    auto swap = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = t.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      t.replace(at, from.size(), to);
+    };
+    swap("      23    !Number of refined parameters", "      25    !Number of refined parameters");
+    swap("   5   0   0   4   0   0   0           0.0000   0   0", "   6   0   0   4   0   0   0           0.0000   0   0");
+    swap("pbso4.dat\n", std::string(data) + "\n");
+    swap("  0.50000  1.00000  1.00000  0.00000    0", std::string("  0.50000  1.00000  ") + theta + "  0.00000    0");
+    const std::string last = "                 0.13398 -1.20191  0.87057\n                   0.00     0.00     0.00\n";
+    swap(last, last +
+                   "SO5    ELLI   0.00000  0.00000  0.00000  1.00000  1.00000        0       0       0      0\n"
+                   "                   0.00     0.00     0.00     0.00     0.00\n"
+                   "                 0.90000  1.10000 -0.50000\n"
+                   "                   0.00     0.00     0.00\n"
+                   "! Form-factor refinable parameters\n"
+                   "    " + std::string(radius) + "    0.7000    0.0000    1.5000    0.0000    0.0000    0.0000\n"
+                   "    241.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                   "    0.4000    " + tilt + "   -0.7000    0.6000    0.0000    0.0000    0.0000\n"
+                   "      0.00    251.00      0.00      0.00      0.00      0.00      0.00\n");
+    return t;
+  };
+  // The pattern of the model: one cycle of the control file's values, whose
+  // calculated profile is taken before any shift.
+  std::map<int, double> truth;
+  {
+    ex.dir.write("robj.pcr", control("1.00000", "1.1000", "1.1000", "pbso4.dat"));
+    run::Run_Context& rc = ex.c.rc;
+    run::Open_Run_File(rc, 1, 0, 0);
+    run::Open_Run_File(rc, 2, 0, 0);
+    control::Read_PCR_File(rc, std::nullopt);
+    ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << ex.c.text();
+    rc.Model.NCY = 1;
+    setup::Setup_Run_Conditions(rc);
+    for (int k = 1; k <= rc.Model.NPARAM; ++k) truth[k] = rc.Arrays.VALX(static_cast<std::size_t>(k));
+    ASSERT_EQ(truth.size(), 25u);
+    // Theta is given in degrees (DEG 1) and refined in radians.
+    ASSERT_EQ(rc.Arrays.NAMPAR(19), "ThRGB_SO1_ph1");
+    truth[19] *= 0.017453292519943295;
+    int abnormal = 0;
+    job::Cycle_Calls no_results;
+    no_results.Write_Cycle_Results = [](run::Run_Context&, int, int) {};
+    job::Refinement_Cycles(rc, abnormal, rc.Model.NPARAM, no_results);
+    ASSERT_EQ(abnormal, 0);
+    std::ifstream in(ex.dir.path / "pbso4.dat");
+    std::ostringstream data;
+    std::string line;
+    for (int k = 0; k < 6 && std::getline(in, line); ++k) data << line << '\n';
+    // Normal deviates by Box and Muller from the standard generator.
+    std::mt19937 gen(20261228);
+    auto uniform = [&] { return (static_cast<double>(gen()) + 0.5) / 4294967296.0; };
+    for (int i = 1; i <= rc.Model.pattern(1).NPTS && std::getline(in, line); ++i) {
+      std::istringstream s(line);
+      double x = 0;
+      s >> x;
+      const double y = rc.Arrays.YC(static_cast<std::size_t>(i), 1) + refine::Background_At_Point(rc, i, 1);
+      const double e = std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+      const double sigma = std::sqrt(std::max(y, 1.0));
+      data << orbelin::text::Write_F(x, 10, 4) << orbelin::text::Write_F(y + sigma * e, 13, 1)
+           << orbelin::text::Write_F(sigma, 11, 3) << '\n';
+    }
+    ex.dir.write("robj.dat", data.str());
+  }
+  Example_Copy fit("pbso4", "robj_fit");
+  fs::copy_file(ex.dir.path / "robj.dat", fit.dir.path / "robj.dat");
+  fit.dir.write("robj_fit.pcr", control("3.00000", "1.2500", "1.3500", "robj.dat"));
+  run::Run_Context& rc = fit.c.rc;
+  job::Run_PCR_Job(rc, 0);
+  ASSERT_EQ(rc.Model.NPARAM, 25);
+  for (const auto& [k, value] : truth) {
+    const auto K = static_cast<std::size_t>(k);
+    const double v = rc.Arrays.VALX(K), sigma = rc.Arrays.SVALX(K);
+    EXPECT_GT(sigma, 0.0) << rc.Arrays.NAMPAR(K);
+    EXPECT_LE(std::fabs(v - value), 4.0 * sigma)
+        << rc.Arrays.NAMPAR(K) << ": refined " << v << " +- " << sigma << ", true " << value;
+  }
+  const float chi2 = rc.State<refine::Agreement_State>().of(1).all.Chi2;
+  EXPECT_GE(chi2, 0.9f);
+  EXPECT_LE(chi2, 1.1f);
+  const std::string written = fit.dir.read("robj_fit.pcr");
+  EXPECT_NE(written.find("SO5    ELLI"), std::string::npos);
+  EXPECT_NE(written.find("! Form-factor refinable parameters"), std::string::npos);
 }
 
 // The MnF2 model as one combined nuclear and magnetic phase (Jbt 10) refines

@@ -330,6 +330,12 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     at.DEG() = 0;
     at.KIND() = 0;
   } else if (Label_Number_Is_One(key)) {
+    if (run::Is_Object_Typ(at.Typ)) {
+      a.r.fail(100, {" The object " + at.Label + " (" + at.Typ + ") cannot be the first atom of a rigid group "
+                     "(it carries the group's parameters) in phase " + std::to_string(a.phase) + " -> line " +
+                     std::to_string(a.r.line())});
+      return;
+    }
     if (!codes(a, "ffffffff", Atom_Column::X, 8)) return;
     if (!a.r.data("ffffffffii", v)) return;
     for (int i = 0; i < 8; ++i) at.P(Atom_Column::Ix + i) = v[static_cast<std::size_t>(i)].f;
@@ -350,6 +356,11 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     if (!codes(a, "ffffffff", Atom_Column::X, 5)) return;
     if (!values(a, "ffffffff", Atom_Column::Ix, 3)) return;
     if (!codes(a, "fffffff", Atom_Column::Ix, 3)) return;
+    // An object carried by the group: its form-factor lines follow.
+    if (run::Is_Object_Typ(at.Typ)) {
+      at.N_t = 4;
+      if (!form_factor_lines(a, 2, true)) return;
+    }
   }
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);

@@ -475,6 +475,12 @@ const Check refusals[] = {
        f.atoms = "C2     C      0.00000  0.00000  0.00000  1.00000  1.00000        0       0       0      0";
      },
      100, "C2     C", {" The atom C2 of a rigid group comes before the first atom of a group*"}},
+    {"ObjectStartingARigidGroup",
+     [](Control_File& f) {
+       f.phase_header = "   1   0   0   4   0   0   0           0.0000   0   0";
+       f.atoms = "C1     ELLI   0.00000  0.00000  0.00000  1.00000  1.00000  1.00000  0.00000  0.00000   0";
+     },
+     100, "C1     ELLI", {" The object C1 (ELLI) cannot be the first atom of a rigid group*"}},
     {"SpecialReflectionsBeyond1800Slots",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   0   0   0   0           0.0000   0   1";

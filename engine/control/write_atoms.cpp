@@ -422,6 +422,13 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
       return converted ? angle(k) : aw.value(a, k);
     };
     const std::string comment(Trim_Right(a.Comment));
+    // The form-factor lines of an object (and its table of harmonics).
+    auto form_factor_block = [&](const Atom_Record& o) {
+      w.line("! Form-factor refinable parameters");
+      aw.pair("(7F10.4/7F10.2)", o, Atom_Column::FF, 7);
+      aw.pair("(7F10.4/7F10.2)", o, Atom_Column::FF + 7, 7);
+      if (o.Typ == "SASH") aw.table_lines(o);
+    };
     if (free_atom) {
       std::vector<Out_Value> v = aw.head(a);
       v.insert(v.end(), {a.N_t, 0, 0, a.Spc, comment});
@@ -431,10 +438,7 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
       if (a.N_t == 2) {
         aw.pair("(4X,6F9.5/4X,6F9.2)", a, Atom_Column::Beta11, 6);
       } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
-        w.line("! Form-factor refinable parameters");
-        aw.pair("(7F10.4/7F10.2)", a, Atom_Column::FF, 7);
-        aw.pair("(7F10.4/7F10.2)", a, Atom_Column::FF + 7, 7);
-        if (a.Typ == "SASH") aw.table_lines(a);
+        form_factor_block(a);
         if (a.N_t == 5) {
           std::vector<Out_Value> b = aw.values(a, Atom_Column::Beta11, 6);
           b.emplace_back(" <- Betas 11,22,33,12,13,21");
@@ -489,6 +493,8 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
       for (int k = 0; k < 3; ++k) v.push_back(aw.code(a, Atom_Column::Dm_In + k));
       w.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A/13X,5F9.2/4X," + std::string(middle) + "/4X,3F9.2)",
             aw.of(a), "label Typ X Y Z B Occ P6 P7 P8 Spc comment", v);
+      // An object carried by the group.
+      if (run::Is_Object_Typ(a.Typ)) form_factor_block(a);
     }
   }
 }

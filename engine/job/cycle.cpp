@@ -49,6 +49,10 @@ void listing(Run_Context& rc, const std::string& line) {
 
 bool active(const PCR_Model& m, int n) { return m.pattern(n).Flag != 0; }
 
+// The share of the filtered residual that a cycle adds to a Fourier-filtered
+// background.
+constexpr float Fourier_Background_Relaxation = 0.75f;
+
 // Rows of the normal matrix and vector, as the Mat listings write them.
 void list_matrix(Run_Context& rc, const std::string& title, int cycle, int nparam) {
   listing(rc, title + Write_I(cycle, 4));
@@ -124,8 +128,38 @@ struct Cycles {
 
   bool profile(int n) const { return active(m, n) && !m.pattern(n).Int; }
 
-  // The pattern pass of every active profile pattern.
-  void profiles(int c) {
+  // The Fourier-filtered backgrounds (control-file Nba -2), before the
+  // least-squares pass: a pass without derivatives gives the calculated
+  // profile of the cycle's own parameters, and three quarters of its
+  // filtered residual join the background; the least-squares pass then
+  // works on the residual that is left.  Filtering after the cycle the
+  // residual that its shifts came from corrects the broad part twice (by the
+  // shifts and by the background) and the fit oscillates; adding the whole
+  // filtered residual lets a background that took Bragg intensity while the
+  // peaks were wrong keep it (the widths grow, the scale falls).  Each form
+  // stops where the filtered residual vanishes.
+  void fourier_backgrounds() {
+    Normal_Accumulator& acc = Normal_Equations(rc);
+    const int size = acc.Size();
+    bool any = false;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const run::Pattern_Record& p = m.pattern(n);
+      if (!profile(n) || !(p.Nba == 2 && p.Nba_Sign < 0) || (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)) continue;
+      if (!any) acc.Reset(0);
+      any = true;
+      bool gauss = false, lorentz = false;  // said by the least-squares pass
+      calls.Pattern_Pass(rc, n, gauss, lorentz);
+      Background_Fourier_Filter(rc, n, 4 * (static_cast<int>(std::lround(p.FWINDOW)) + p.NPTS),
+                                Fourier_Background_Relaxation);
+      Pattern_Cycle& pc = st.pattern(n);
+      pc.Points_Used_Count = pc.Bragg_Points_Count = 0;
+    }
+    if (any) acc.Reset(size);
+  }
+
+  // The pattern pass of every active profile pattern (lsq: the cycle goes
+  // on to the least-squares solution).
+  void profiles(int c, bool lsq) {
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
       if (m.Ias == 1 || c == 1) calls.Order_Reflections(rc, n, m.pattern(n).NPTS);
@@ -146,6 +180,7 @@ struct Cycles {
         if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
       }
     }
+    if (lsq) fourier_backgrounds();
     run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
@@ -332,8 +367,9 @@ struct Cycles {
       Normal_Accumulator& acc = Normal_Equations(rc);
       // A calculation-only run stops after this pass: no derivatives.
       const run::Pattern_Record& first = m.pattern(1);
-      acc.Reset(std::abs(first.Job) > 1 && first.Job != 4 ? 0 : nparam);
-      if (m.Cry == 0) profiles(c);
+      const bool lsq = !(std::abs(first.Job) > 1 && first.Job != 4);
+      acc.Reset(lsq ? nparam : 0);
+      if (m.Cry == 0) profiles(c, lsq);
       if (m.Integrated_Present) integrated();
       acc.Store(w);
       const run::Pattern_Record& p1 = m.pattern(1);

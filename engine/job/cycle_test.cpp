@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/job/calculators.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
@@ -31,8 +32,8 @@ struct Fit_Case : Test_Context {
   int cycles_written = 0;
   std::vector<int> options;
   Cycle_Calls calls;
-  Fit_Case(const refine::testing::Fixture_Matrix& pts, int nparam, Model_Function model)
-      : Test_Context(1, 1, 20, 500), f(std::move(model)) {
+  Fit_Case(const refine::testing::Fixture_Matrix& pts, int nparam, Model_Function model, int max_point = 500)
+      : Test_Context(1, 1, 20, max_point), f(std::move(model)) {
     auto& p = m.pattern(1);
     p.NPTS = pts.cols;
     p.Const_Step = 0;
@@ -62,7 +63,7 @@ struct Fit_Case : Test_Context {
         const double yc = f(w, w.TXV(I, 1), d);
         w.YC(I, 1) = float(yc);
         w.KR(I, 1) = {1, 1, false};
-        Normal_Equations(c).Add_Row(std::span<const double>(d), 1.0 / w.VAR(I, 1), w.Y(I, 1) - yc);
+        Normal_Equations(c).Add_Row(std::span<const double>(d), 1.0 / w.VAR(I, 1), w.Y(I, 1) - yc - w.BK(I, 1));
       }
     };
     calls.Write_Cycle_Results = [this](run::Run_Context& c, int, int option) {
@@ -289,6 +290,92 @@ TEST(RefinementCycles, ListingsAndViewerFiles) {
   const std::string out = t.listing();
   EXPECT_NE(out.find(" => LSQ matrix and vector before applying restraints and inversion at cycle:   1"), std::string::npos);
   EXPECT_NE(out.find(" => LSQ matrix and vector before inversion at cycle:   1"), std::string::npos);
+}
+
+// Fourier-filtered backgrounds (Nba -2): 80 Gaussian peaks on a sloping
+// background, 3001 points, refined by the scale alone from 0.6 (true 1) and
+// a flat background of 130 (true 200 + 60 exp(-(x - 20) / 30)).  With the
+// filter applied after each cycle to the residual the scale shift came
+// from, the chi-square rose at cycle 6 (95.2, 60.0, 17.1, 7.98, 1.917,
+// 1.968, ...; on the PbSO4 example it rose every other cycle and drifted
+// away); now it falls at every cycle, and the scale and the background come
+// back.
+struct Fourier_Background_Case : Fit_Case {
+  static constexpr int n_points = 3001;
+  static double x_at(int i) { return 10.0 + 0.02 * i; }
+  static double true_background(double x) { return 200.0 + 60.0 * std::exp(-(x - 20.0) / 30.0); }
+  static double peaks(double x) {
+    double g = 0.0;
+    for (int k = 0; k < 80; ++k) {
+      const double c = 12.0 + 0.7 * k + 0.25 * std::sin(3.7 * k), a = 50.0 + 1950.0 * (0.5 + 0.5 * std::sin(1.3 * k));
+      const double h = 0.12 + 0.002 * c;  // FWHM
+      g += a * std::exp(-4.0 * std::log(2.0) * (x - c) * (x - c) / (h * h));
+    }
+    return g;
+  }
+  static const std::vector<double>& peak_table() {
+    static const std::vector<double> table = [] {
+      std::vector<double> t(n_points);
+      for (int i = 0; i < n_points; ++i) t[static_cast<std::size_t>(i)] = peaks(x_at(i));
+      return t;
+    }();
+    return table;
+  }
+  static refine::testing::Fixture_Matrix points() {
+    refine::testing::Fixture_Matrix p;
+    p.rows = 3;
+    p.cols = n_points;
+    p.v.resize(static_cast<std::size_t>(3 * n_points));
+    for (int i = 0; i < n_points; ++i) {
+      const double x = x_at(i), y = peak_table()[static_cast<std::size_t>(i)] + true_background(x);
+      p.v[static_cast<std::size_t>(i)] = x;
+      p.v[static_cast<std::size_t>(n_points + i)] = y;
+      p.v[static_cast<std::size_t>(2 * n_points + i)] = std::max(y, 1.0);
+    }
+    return p;
+  }
+  std::vector<float> chi2;
+  explicit Fourier_Background_Case(float window)
+      : Fit_Case(points(), 1, [](const run::Work_Arrays& w, double x, std::vector<double>& d) {
+          d[0] = peak_table()[static_cast<std::size_t>(std::lround((x - 10.0) / 0.02))];
+          return w.VALX(1) * d[0];
+        }, n_points) {
+    auto& p = m.pattern(1);
+    p.Nba = 2;
+    p.Nba_Sign = -1;
+    p.FWINDOW = window;
+    p.Const_Step = 1;
+    p.Step = 0.02f;
+    m.NCY = 25;
+    m.Shift_Test_Flag = 0;
+    rc.Arrays.VALX(1) = 0.6f;
+    for (int i = 1; i <= n_points; ++i) rc.Arrays.BK(static_cast<std::size_t>(i), 1) = 130.0f;
+    Install_Calculators(rc.Services);
+    calls.Write_Cycle_Results = [this](run::Run_Context& c, int, int option) {
+      if (option != 123) chi2.push_back(c.State<Cycle_State>().Chi2);
+      for (int k = 1; k <= c.Model.NPARAM; ++k) c.Arrays.VALX(k) += c.Arrays.VX(k);
+    };
+  }
+};
+
+TEST(RefinementCycles, FourierFilteredBackgroundSettles) {
+  for (const float window : {200.0f, 400.0f}) {
+    SCOPED_TRACE(window);
+    Fourier_Background_Case t(window);
+    EXPECT_EQ(t.run(), 0);
+    ASSERT_GE(t.chi2.size(), 5u);
+    for (std::size_t c = 1; c < t.chi2.size(); ++c) EXPECT_LE(t.chi2[c], t.chi2[c - 1]) << "cycle " << c + 1;
+    EXPECT_LT(t.chi2.back(), 1e-3f * t.chi2.front());
+    EXPECT_NEAR(t.rc.Arrays.VALX(1), 1.0f, 1e-3f);
+    // Away from the ends, where the filter's zero padding bends the
+    // background, within 1 % of the true one.
+    double worst = 0.0;
+    for (int i = static_cast<int>(window); i <= t.n_points - static_cast<int>(window); ++i) {
+      const double truth = t.true_background(t.x_at(i - 1));
+      worst = std::max(worst, std::abs(t.rc.Arrays.BK(static_cast<std::size_t>(i), 1) - truth) / truth);
+    }
+    EXPECT_LT(worst, 0.01);
+  }
 }
 
 }  // namespace

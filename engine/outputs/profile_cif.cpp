@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -271,56 +272,74 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   const float zero_i = pat.Uni == 1 ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
   const float dtt1 = pat.Eff_Dtt1;
   int written = 0;
-  // The loops are made in one text and written with one call.
-  std::string row;
-  // Each point line is written in place: at most 6 + 3 + 8 + 3 columns of
-  // the abscissa, 30 of the observation, 1 + 18 + 18 and the line end.
+  // The rest of the file is made in place and written with one call per
+  // block of at most 32768 lines (the whole of it for most patterns; a write
+  // per block of a few hundred lines took an eighth longer): a point line
+  // has at most 6 + 3 + 8 + 3 columns of the abscissa, 30 of the
+  // observation, 1 + 18 + 18 and the line end; a reflection line at most
+  // 3 x 7 + 3 + 3 + 5 + 14 + 14 + 8 + 10 and the line end; the other lines
+  // fewer than 2048 characters.
+  const int nref = results::Pattern_Reflection_Count(rc, p);
   constexpr std::size_t max_line = 128;
-  row.resize(static_cast<std::size_t>(std::max(pat.NPTS, 0)) * max_line);
-  char* at = row.data();
-  for (int i = 1; i <= pat.NPTS; ++i) {
-    const auto I = static_cast<std::size_t>(i);
-    const float x = a.TXV(I, P);
-    if (excluded(x)) continue;
-    at = Put_I(at, i, 6);
-    if (pat.Uni == 0) {
+  const auto loop_lines = static_cast<std::size_t>(std::max(pat.NPTS, 0) + std::max(nref, 0));
+  const std::size_t block_lines = std::clamp<std::size_t>(loop_lines + 32, 64, 32768);
+  const std::unique_ptr<char[]> text(new char[block_lines * max_line + 2048]);
+  char* at = text.get();
+  char* const refill = text.get() + (block_lines - 1) * max_line;
+  auto flush = [&] {
+    if (at > refill) {
+      out.write(text.get(), at - text.get());
+      at = text.get();
+    }
+  };
+  auto put_line = [&](std::string_view t) {
+    at = std::copy_n(t.data(), t.size(), at);
+    *at++ = '\n';
+    flush();
+  };
+  // The columns and settings in locals: the text's stores could be stores
+  // to any of them, so that the loop would read them again for every line.
+  const int npts = pat.NPTS, uni = pat.Uni;
+  const bool any_excluded = pat.Nex > 0;
+  const float *const txv = &a.TXV(1, P), *const yobs = &a.Y(1, P), *const var = &a.VAR(1, P),
+                    *const ycalc = &a.YC(1, P), *const bkg = &a.BK(1, P);
+  for (int i = 1; i <= npts; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const float x = txv[k];
+    if (any_excluded && excluded(x)) continue;
+    at = Put_Int<6>(at, i);
+    if (uni == 0) {
       at = std::fill_n(at, 3, ' ');
-      at = Put_F(at, x - zero, 8, 4);
+      at = Put_Fixed<8, 4>(at, x - zero);
       at = std::fill_n(at, 3, ' ');
-    } else if (pat.Uni == 1) {
+    } else if (uni == 1) {
       at = std::fill_n(at, 3, ' ');
-      at = Put_F(at, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f, 8, 4);
+      at = Put_Fixed<8, 4>(at, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f);
       at = std::fill_n(at, 3, ' ');
-    } else if (pat.Uni == 2) {
+    } else if (uni == 2) {
       // The energy in eV, in columns 7 to 18; the intensities from column 21.
-      at = Put_F(at, (x - zero) * 1000.0f, 12, 4);
+      at = Put_Fixed<12, 4>(at, (x - zero) * 1000.0f);
       at = std::fill_n(at, 2, ' ');
     } else {
       at = std::fill_n(at, 14, ' ');
     }
-    const float var = a.VAR(I, P);
-    const std::string vs = orbelin::text::Value_Sigma_Text(a.Y(I, P), var > 0.0f ? std::sqrt(var) : 0.0f, 30);
-    const std::string_view t = Trim_Right(vs);
-    at = std::copy_n(t.data(), std::min<std::size_t>(t.size(), 30), at);
+    at = Put_Value_Sigma(at, yobs[k], var[k] > 0.0f ? std::sqrt(var[k]) : 0.0f, 30);
     *at++ = ' ';
-    at = Put_F(at, a.YC(I, P), 18, 4);
-    at = Put_F(at, a.BK(I, P), 18, 4);
+    at = Put_Fixed<18, 4>(at, ycalc[k]);
+    at = Put_Fixed<18, 4>(at, bkg[k]);
     *at++ = '\n';
     ++written;
+    flush();
   }
-  row.resize(static_cast<std::size_t>(at - row.data()));
-  out << row;
-  row.clear();
-  line("_pd_proc_number_of_points" + Write_I(written, 7));
+  put_line("_pd_proc_number_of_points" + Write_I(written, 7));
 
   // 8. Reflection loop.
-  line(" ");
-  line(padded("loop_", 31));
+  put_line(" ");
+  put_line(padded("loop_", 31));
   for (const char* item : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",
                            "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
                            "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
-    line(padded(std::string(6, ' ') + item, 31));
-  const int nref = results::Pattern_Reflection_Count(rc, p);
+    put_line(padded(std::string(6, ' ') + item, 31));
   const float lo = pat.Thmin - zero, hi = pat.Thmax - zero;
   for (int r = 1; r <= nref; ++r) {
     const auto R = static_cast<std::size_t>(r);
@@ -342,38 +361,41 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
     const int iv = a.IHKL(R, P);
     if (ph && ph->Nvk != 0 && iv >= 1 && iv <= static_cast<int>(ph->Vectors.size())) {
       const auto& k = ph->Vectors[static_cast<std::size_t>(iv - 1)].K;
-      Append_F(row, static_cast<float>(c.h) + k[0], 7, 2);
-      Append_F(row, static_cast<float>(c.k) + k[1], 7, 2);
-      Append_F(row, static_cast<float>(c.l) + k[2], 7, 2);
+      at = Put_Fixed<7, 2>(at, static_cast<float>(c.h) + k[0]);
+      at = Put_Fixed<7, 2>(at, static_cast<float>(c.k) + k[1]);
+      at = Put_Fixed<7, 2>(at, static_cast<float>(c.l) + k[2]);
     } else {
-      Append_I(row, c.h, 4);
-      Append_I(row, c.k, 4);
-      Append_I(row, c.l, 4);
+      at = Put_Int<4>(at, c.h);
+      at = Put_Int<4>(at, c.k);
+      at = Put_Int<4>(at, c.l);
     }
-    Append_I(row, a.MLT(R, P), 3);
-    Append_I(row, q, 3);
-    row += "  o  ";
-    Append_F(row, a.FOBS(R, P), 14, 4);
-    Append_F(row, a.FF(R, P), 14, 4);
-    Append_F(row, a.FHASEN(R, P) * 57.29578f, 8, 2);
-    Append_F(row, Refs(a, R, 4, P), 10, 5);
-    row += '\n';
+    at = Put_Int<3>(at, a.MLT(R, P));
+    at = Put_Int<3>(at, q);
+    at = std::copy_n("  o  ", 5, at);
+    at = Put_Fixed<14, 4>(at, a.FOBS(R, P));
+    at = Put_Fixed<14, 4>(at, a.FF(R, P));
+    at = Put_Fixed<8, 2>(at, a.FHASEN(R, P) * 57.29578f);
+    at = Put_Fixed<10, 5>(at, Refs(a, R, 4, P));
+    *at++ = '\n';
+    flush();
   }
-  out << row;
 
   // 9. Trailer.
-  line(" ");
-  line(padded("# The following lines are used to test the character set of files sent by", 78));
-  line(padded("# network email or other means. They are not part of the CIF data set.", 78));
-  line(padded("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78));
-  line("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+  put_line(" ");
+  put_line(padded("# The following lines are used to test the character set of files sent by", 78));
+  put_line(padded("# network email or other means. They are not part of the CIF data set.", 78));
+  put_line(padded("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78));
+  put_line("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+  out.write(text.get(), at - text.get());
 }
 
 bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p) {
-  // A point loop of many short lines goes to the file in large blocks.
-  std::vector<char> block(std::size_t{1} << 18);
+  // The heading's lines gather in the stream's buffer; the loops go to the
+  // file in blocks of their own, each with the buffer in one call.
+  constexpr std::size_t buffer_size = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   std::ofstream out;
-  out.rdbuf()->pubsetbuf(block.data(), static_cast<std::streamsize>(block.size()));
+  out.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(buffer_size));
   out.open(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
     run::Write_Msg(rc, " => Error opening file: " + file);

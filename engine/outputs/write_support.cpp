@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
 
@@ -27,68 +28,19 @@ char* put_right(char* at, bool negative, const char* digits, std::size_t n, int 
 
 }  // namespace
 
-namespace {
-
-constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-
-// The digits of |value| with d decimals for a value of single precision and
-// at most 9 decimals: |value| 10^d (24 bits times at most 21 bits of 5^d)
-// is then a double exactly, and rounding it to the nearest integer, ties to
-// even, gives the correctly rounded text that printf gives.  0 for any other
-// value.
-std::size_t exact_fixed_digits(double value, int d, char* buf) {
-  if (d < 0 || d > 9) return 0;
-  const double a = std::fabs(value);
-  const double p = a * Powers_Of_Ten[d];
-  if (!(p < 9.0e15) || static_cast<double>(static_cast<float>(a)) != a) return 0;
-  auto r = static_cast<unsigned long long>(std::nearbyint(p));
-  // The digits, lowest first, two at a time.
-  static constexpr char pairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-  char tmp[24];
-  std::size_t n = 0;
-  while (r >= 100) {
-    const auto q = static_cast<std::size_t>(r % 100) * 2;
-    r /= 100;
-    tmp[n++] = pairs[q + 1];
-    tmp[n++] = pairs[q];
-  }
-  if (r >= 10) {
-    const auto q = static_cast<std::size_t>(r) * 2;
-    tmp[n++] = pairs[q + 1];
-    tmp[n++] = pairs[q];
-  } else {
-    tmp[n++] = static_cast<char>('0' + r);
-  }
-  // At least one digit before the point.
-  while (n < static_cast<std::size_t>(d) + 1) tmp[n++] = '0';
-  std::size_t k = 0;
-  for (std::size_t i = n; i-- > 0;) {
-    buf[k++] = tmp[i];
-    if (i == static_cast<std::size_t>(d) && d > 0) buf[k++] = '.';
-  }
-  return k;
-}
-
-}  // namespace
-
 char* Put_F(char* at, double value, int width, int decimals) {
   if (width < 1) return at;
-  char buf[72];
-  std::size_t n = std::isfinite(value) ? exact_fixed_digits(value, decimals, buf) : 0;
-  if (n == 0) {
-    if (!std::isfinite(value) || decimals < 0 || decimals > 20 || std::fabs(value) >= 1e40) {
-      const std::string t = orbelin::text::Write_F(value, width, decimals);
-      return std::copy_n(t.data(), std::min(t.size(), static_cast<std::size_t>(width)), at);
-    }
-    const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
-    n = static_cast<std::size_t>(r.ptr - buf);
+  if (char* e = detail::Put_Exact_F(at, value, width, decimals)) return e;
+  const bool negative = value < 0;
+  if (!std::isfinite(value) || decimals < 0 || decimals > 20 || std::fabs(value) >= 1e40) {
+    const std::string t = orbelin::text::Write_F(value, width, decimals);
+    return std::copy_n(t.data(), std::min(t.size(), static_cast<std::size_t>(width)), at);
   }
+  char buf[72];
+  const auto c = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
+  auto n = static_cast<std::size_t>(c.ptr - buf);
   if (decimals == 0) buf[n++] = '.';
   const char* digits = buf;
-  const bool negative = value < 0;
-  // The optional leading zero goes first when the field is short.
   if (n + (negative ? 1 : 0) > static_cast<std::size_t>(width) && n > 1 && buf[0] == '0' && buf[1] == '.') {
     ++digits;
     --n;
@@ -96,13 +48,57 @@ char* Put_F(char* at, double value, int width, int decimals) {
   return put_right(at, negative, digits, n, width);
 }
 
-char* Put_I(char* at, long long value, int width) {
-  if (width < 1) return at;
-  char buf[24];
-  const unsigned long long mag = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                           : static_cast<unsigned long long>(value);
-  const auto r = std::to_chars(buf, buf + sizeof buf, mag);
-  return put_right(at, value < 0, buf, static_cast<std::size_t>(r.ptr - buf), width);
+char* Put_I(char* at, long long value, int width) { return detail::Put_Exact_I(at, value, width); }
+
+char* Put_Value_Sigma_Text(char* at, float value, float sigma, std::size_t length) {
+  const std::string t = orbelin::text::Value_Sigma_Text(value, sigma, length);
+  const std::string_view trimmed = orbelin::text::Trim_Right(t);
+  return std::copy_n(trimmed.data(), std::min(trimmed.size(), length), at);
+}
+
+char* Put_Value_Sigma_General(char* at, float value, float sigma, std::size_t length) {
+  // The common case (a finite value, an uncertainty of at most 9 decimals)
+  // as Value_Sigma_Text builds it: the uncertainty scaled by 10^nd up to at
+  // least 2, a blank or the sign, the value's digits with nd decimals (no
+  // point when nd is 0), and the rounded uncertainty in brackets when it
+  // fits, "(*)" when not; cut to the length.
+  static constexpr float Float_Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+  const float s = std::fabs(sigma);
+  int nd = 0;
+  float scaled = s;
+  while (scaled < 2.0f && nd < 10) {
+    ++nd;
+    if (nd <= 9) scaled = s * Float_Powers[nd];
+  }
+  unsigned long long r = 0;
+  if (!(s >= 1.0e-7f && nd <= 9 && scaled < 1.0e15f && detail::Exact_Scaled(static_cast<double>(value), nd, r)))
+    return Put_Value_Sigma_Text(at, value, sigma, length);
+  const int whole = r < detail::Integer_Powers[nd] ? 1 : detail::Digit_Count(r) - nd;
+  // llround of a positive float: exact in double with the half added.
+  auto u = static_cast<unsigned long long>(static_cast<double>(scaled) + 0.5);
+  const std::size_t nv = 1 + static_cast<std::size_t>(whole + (nd > 0 ? 1 + nd : 0));
+  const std::size_t nu = static_cast<std::size_t>(detail::Digit_Count(u));
+  const bool fits = nv + 1 + nu + 1 <= length;
+  const std::size_t n = nv + (fits ? nu + 2 : 3);
+  char t[48];
+  char* const full = n <= length ? at : t;  // in place unless cut
+  char* q = full + n;
+  *--q = ')';
+  if (fits) {
+    q = detail::Digits_Back(q, u, static_cast<int>(nu));
+  } else {
+    *--q = '*';
+  }
+  *--q = '(';
+  if (nd > 0) {
+    q = detail::Digits_Back(q, r, nd);
+    *--q = '.';
+  }
+  q = detail::Digits_Back(q, r, whole);
+  *--q = value < 0 ? '-' : ' ';
+  if (full == at) return at + n;
+  std::memcpy(at, t, length);
+  return at + length;
 }
 
 void Append_F(std::string& line, double value, int width, int decimals) {

@@ -194,7 +194,7 @@ int Refresh_Background(Run_Context& rc, int n) {
   return above;
 }
 
-void Background_Fourier_Filter(Run_Context& rc, int n, int m) {
+void Background_Fourier_Filter(Run_Context& rc, int n, int m, float share) {
   Pattern_Record& p = rc.Model.pattern(n);
   auto& w = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
@@ -217,7 +217,7 @@ void Background_Fourier_Filter(Run_Context& rc, int n, int m) {
   const int window = static_cast<int>(std::lround(p.FWINDOW));
   if (rc.Services.Fourier_Filter)
     rc.Services.Fourier_Filter(rc, work, 2 * npts, p.FWINDOW, 4 * (window + npts), m);
-  for (int i = 1; i <= npts; ++i) w.BK(static_cast<std::size_t>(i), N) += 2.0f * work[static_cast<std::size_t>(i) - 1];
+  for (int i = 1; i <= npts; ++i) w.BK(static_cast<std::size_t>(i), N) += share * 2.0f * work[static_cast<std::size_t>(i) - 1];
 }
 
 }  // namespace engine::refine

@@ -46,9 +46,12 @@ bool Background_Refresh_Flag(const run::Pattern_Record& p);
 // number of points whose background was above that intensity.
 int Refresh_Background(run::Run_Context& rc, int n);
 
-// Adds twice the low-pass filtered residual (observed - calculated -
-// background, excluded regions blanked) to the background of pattern n,
-// with a work array of m values (4 x (round(FWINDOW) + NPTS) by the caller).
-void Background_Fourier_Filter(run::Run_Context& rc, int n, int m);
+// Adds share x twice the low-pass filtered residual (observed - calculated
+// - background, excluded regions blanked; twice the filtered value is the
+// residual's broad part) to the background of pattern n, with a work array
+// of m values (4 x (round(FWINDOW) + NPTS) by the caller).  The cycle calls
+// it before its least-squares pass, on the calculated profile of the
+// cycle's parameters.
+void Background_Fourier_Filter(run::Run_Context& rc, int n, int m, float share = 1.0f);
 
 }  // namespace engine::refine

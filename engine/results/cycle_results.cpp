@@ -441,8 +441,11 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
         Write_Anisotropic_Lines(rc, o, before + j);
       }
     }
-    // Form-factor parameters.
-    if (!pm && ph.Phase_Atom_Level == 3) {
+    // Form-factor parameters (in a rigid-body phase, of its objects).
+    bool objects = ph.Phase_Atom_Level == 3;
+    if (std::abs(ph.Jbt) == 4)
+      for (int j = 1; j <= ph.Nat; ++j) objects = objects || m.atom(before + j).N_t >= 4;
+    if (!pm && objects) {
       Write_Form_Factor_Header(rc, o);
       for (int j = 1; j <= ph.Nat; ++j) {
         run::Atom_Record& a = m.atom(before + j);
@@ -508,14 +511,6 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
   // Unless Opt is set and the last phase written is not profile-matching.
   if (!(m.Opt && any_phase && std::abs(last_jbt) != 2 && std::abs(last_jbt) != 3))
     Write_Phase_R_Factors(rc, st.Listing, cycle);
-
-  if (m.Cry == 0)
-    for (int n = 1; n <= m.NPATT; ++n) {
-      const run::Pattern_Record& p = m.pattern(n);
-      if (p.Flag == 0 || p.Int || !(p.Nba == 2 && p.Nba_Sign < 0)) continue;
-      const int window = static_cast<int>(std::lround(p.FWINDOW));
-      refine::Background_Fourier_Filter(rc, n, 4 * (window + p.NPTS));
-    }
 }
 
 }  // namespace engine::results

@@ -10,6 +10,8 @@
 #include "engine/rigid_bodies/masses.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/nuclear_kernel.h"
+#include "engine/structure_factors/object_sums.h"
+#include "engine/structure_factors/objects.h"
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -72,6 +74,9 @@ struct Work {
   std::array<std::vector<Real>, 9> g, h;
   std::vector<double> wg, we, fo, eo;
   std::vector<sf::Rotated_Index<Real>> ops;
+  std::vector<orbelin::symmetry::Sym_Operator> sym_ops;
+  std::vector<int> object_of;  // entry in objects of each atom, -1: a point atom
+  std::vector<structure_factors::Object_Atom_Sums> objects;
   std::vector<Vec3> grad;  // fractional position gradients
   std::vector<Vec3> cart;  // Cartesian gradients of the links, the TLS centre's share included
   std::vector<Vec3> tls_r;  // per group: the summed gradients by the TLS atoms' vectors
@@ -275,6 +280,94 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   }
 }
 
+// Oriented objects held by a group turn with it: per atom of the phase the
+// group's rotation (body frame to the phase's Cartesian frame) and the
+// derivatives of that rotation by the parameters that turn the group.
+struct Frame_Link {
+  int atom = 0, slot = 0;
+  orbelin::Mat3 dRot{};
+};
+struct Object_Body {
+  bool held = false;
+  orbelin::Mat3 Rot{};
+  std::vector<Frame_Link> links;
+};
+struct Phase_Object_Bodies {
+  std::vector<Object_Body> atoms;  // formed with the placement
+};
+struct Object_Bodies {
+  std::vector<Phase_Object_Bodies> phases;  // phase k at k - 1
+};
+
+orbelin::Mat3 widen(const Mat3F& a) {
+  orbelin::Mat3 r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) r[i][j] = a[i][j];
+  return r;
+}
+
+// The bodies of the phase's oriented group objects, from the placement pl
+// (whose position links carry the moves of a satellite's reference atoms).
+void object_bodies(Run_Context& rc, int iph, int natm, int iat0, const Phase_Placement& pl,
+                   Phase_Object_Bodies& out) {
+  const run::PCR_Model& m = rc.Model;
+  const Rigid_Body_State& st = State(rc);
+  const Mat3F P = m.phase(iph).Cell.Cr_Orth_cel;
+  out.atoms.assign(static_cast<std::size_t>(natm), Object_Body{});
+  for (int j = 0; j < natm; ++j) {
+    const int a = iat0 + j + 1;
+    const RB_Atom& ra = st.atom(a);
+    if (ra.Label_Number == 0 || !structure_factors::Is_Oriented_Object_Type(m.atom(a).Typ)) continue;
+    const RB_Group& g = st.group(ra.Group);
+    Object_Body& b = out.atoms[static_cast<std::size_t>(j)];
+    b.held = true;
+    b.Rot = widen(g.Rot);
+    b.links.push_back({g.First_Atom, 15, widen(g.dRot_dChi)});
+    if (g.Ref_Group == 0 || std::abs(g.Kind) == 4) {
+      b.links.push_back({g.First_Atom, 7, widen(g.dRot_dTheta)});
+      b.links.push_back({g.First_Atom, 8, widen(g.dRot_dPhi)});
+      continue;
+    }
+    // A satellite takes Theta and Phi of its main group, or of the
+    // direction d from its second reference atom to its first.
+    const int R2 = g.Ref_Atom2;
+    if (R2 == 0) {
+      const int holder = st.group(g.Ref_Group).First_Atom;
+      b.links.push_back({holder, 7, widen(g.dRot_dTheta)});
+      b.links.push_back({holder, 8, widen(g.dRot_dPhi)});
+      continue;
+    }
+    const Vec3 d = mulv(P, Vec3{g.Ref_Point1[0] - g.Ref_Point2[0], g.Ref_Point1[1] - g.Ref_Point2[1],
+                                g.Ref_Point1[2] - g.Ref_Point2[2]});
+    const double rho2 = d[0] * d[0] + d[1] * d[1], r2 = rho2 + d[2] * d[2], rho = std::sqrt(rho2);
+    if (rho <= 1e-6) continue;
+    const Vec3 g_theta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
+    const Vec3 g_phi{-d[1] / rho2, d[0] / rho2, 0.0};
+    const orbelin::Mat3 dT = widen(g.dRot_dTheta), dP = widen(g.dRot_dPhi);
+    // A parameter moving a reference atom by the Cartesian column c turns
+    // d by +-c (an origin's fractional axis taken to Cartesian).
+    auto turn = [&](int atom, int slot, const Vec3& c, double sign) {
+      const double t = sign * (g_theta[0] * c[0] + g_theta[1] * c[1] + g_theta[2] * c[2]);
+      const double f = sign * (g_phi[0] * c[0] + g_phi[1] * c[1] + g_phi[2] * c[2]);
+      Frame_Link l{atom, slot, {}};
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t k = 0; k < 3; ++k) l.dRot[i][k] = dT[i][k] * t + dP[i][k] * f;
+      b.links.push_back(l);
+    };
+    auto reference = [&](int atom, double sign) {
+      if (atom <= iat0 || atom > iat0 + natm) return;
+      if (st.atom(atom).Label_Number == 0) {
+        for (int c = 0; c < 3; ++c) turn(atom, 1 + c, {P[0][c], P[1][c], P[2][c]}, sign);
+        return;
+      }
+      for (const Link& l : pl.atoms[static_cast<std::size_t>(atom - iat0 - 1)].links)
+        turn(l.atom, l.slot, l.axis >= 0 ? Vec3{P[0][l.axis], P[1][l.axis], P[2][l.axis]} : l.column, sign);
+    };
+    reference(g.Ref_Atom1, 1.0);
+    reference(R2, -1.0);
+  }
+}
+
 // The orientation file of the first rigid-body phase of the job,
 // code + phase + ".ort": for every free atom and every TLS atom its place
 // (ATOM) and betas (BETA; 2 pi^2 A U A' for a TLS atom), in atom order.
@@ -300,6 +393,63 @@ void write_orientation_file(Run_Context& rc, int iph, int iat0, const Phase_Plac
     out << '\n';
   }
   run::Close_Written_File(rc, out, name);
+}
+
+const Phase_Object_Bodies* bodies_of(Run_Context& rc, int iph) {
+  const Object_Bodies& b = rc.State<Object_Bodies>();
+  return static_cast<int>(b.phases.size()) >= iph ? &b.phases[static_cast<std::size_t>(iph - 1)] : nullptr;
+}
+
+// The sums of the object atoms (negative species of the pattern), operator
+// by operator in double precision, an object of a group turned with it:
+// their real parts take the place of the point sums, their imaginary parts
+// are kept in w.objects.
+template <class Real>
+void object_sums(Run_Context& rc, int ipat, int iph, int natm, int iat0, const orbelin::Vec3F& hkl, float ss,
+                 bool sine, bool deriv, const Phase_Placement& pl, Work<Real>& w) {
+  const auto N = static_cast<std::size_t>(natm);
+  w.object_of.assign(N, -1);
+  w.objects.clear();
+  const auto& species = rc.Model.pattern(ipat).Atom_Species;
+  const Phase_Object_Bodies* bodies = bodies_of(rc, iph);
+  const int nsym = static_cast<int>(w.sym_ops.size());
+  const orbelin::Vec3 h{hkl[0], hkl[1], hkl[2]};
+  for (std::size_t j = 0; j < N; ++j) {
+    const std::size_t a = static_cast<std::size_t>(iat0) + j;
+    if (species.size() <= a || species[a][0] >= 0) continue;
+    const Placed_Atom& pa = pl.atoms[j];
+    const orbelin::Mat3* body = nullptr;
+    if (bodies != nullptr && j < bodies->atoms.size() && bodies->atoms[j].held) body = &bodies->atoms[j].Rot;
+    w.object_of[j] = static_cast<int>(w.objects.size());
+    structure_factors::Object_Atom_Sums& o = w.objects.emplace_back();
+    structure_factors::Object_Operator_Sums(rc, ipat, iph, species[a][0], static_cast<int>(a) + 1, w.sym_ops, 1, nsym,
+                                            pa.x, pa.beta, h, ss, sine, deriv, body, o);
+    w.c[j] = static_cast<Real>(o.CR);
+    w.s[j] = sine ? static_cast<Real>(o.SR) : Real(0);
+    if (!deriv) continue;
+    for (std::size_t b = 0; b < 9; ++b) {
+      w.g[b][j] = static_cast<Real>(o.dCR[b]);
+      w.h[b][j] = sine ? static_cast<Real>(o.dSR[b]) : Real(0);
+    }
+  }
+}
+
+// The derivatives by the parameters that turn a group holding oriented
+// objects: the objects' factors follow the group's rotation.
+template <class Real, class Dq, class Add>
+void object_turn_derivatives(Run_Context& rc, int iph, const Work<Real>& w, const Dq& D, const Add& add) {
+  const Phase_Object_Bodies* bodies = bodies_of(rc, iph);
+  if (bodies == nullptr) return;
+  for (std::size_t j = 0; j < w.object_of.size() && j < bodies->atoms.size(); ++j) {
+    if (w.object_of[j] < 0 || !bodies->atoms[j].held) continue;
+    const structure_factors::Object_Atom_Sums& o = w.objects[static_cast<std::size_t>(w.object_of[j])];
+    for (const Frame_Link& l : bodies->atoms[j].links) {
+      using structure_factors::Turn_Derivative;
+      const double d = D(Turn_Derivative(o, 0, l.dRot), Turn_Derivative(o, 1, l.dRot), w.wg[j], w.we[j],
+                         Turn_Derivative(o, 2, l.dRot), Turn_Derivative(o, 3, l.dRot));
+      add(rc.Model.atom(l.atom).slot_at(l.slot), d);
+    }
+  }
 }
 
 template <class Real>
@@ -328,6 +478,9 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   if (pl.generation != count.value || pl.iat0 != iat0 || pl.natm != natm) {
     place(rc, iph, natm, iat0, pl);
     if (!st.Ort_File_Written && !rc.Code.empty()) write_orientation_file(rc, iph, iat0, pl);
+    Object_Bodies& bodies = rc.State<Object_Bodies>();
+    if (static_cast<int>(bodies.phases.size()) < iph) bodies.phases.resize(static_cast<std::size_t>(iph));
+    object_bodies(rc, iph, natm, iat0, pl, bodies.phases[static_cast<std::size_t>(iph - 1)]);
     pl.generation = count.value;
     pl.iat0 = iat0;
     pl.natm = natm;
@@ -343,6 +496,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
 
   // Operators.
   w.ops.clear();
+  w.sym_ops.clear();
   const orbelin::Vec3T<Real> hd{hkl[0], hkl[1], hkl[2]};
   for (int k = 0; k < nsym; ++k) {
     const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
@@ -353,7 +507,8 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
         for (auto& row : r)
           for (int& v : row) v = -v;
     }
-    w.ops.push_back(sf::Rotate_Index<Real>(hd, orbelin::symmetry::Sym_Operator{r, op.Tr}));
+    w.sym_ops.push_back(orbelin::symmetry::Sym_Operator{r, op.Tr});
+    w.ops.push_back(sf::Rotate_Index<Real>(hd, w.sym_ops.back()));
   }
 
   // Weights.
@@ -412,15 +567,23 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
       }
     sf::Phase_Sums<Real>(w.ops, blk, out);
   }
+  object_sums(rc, ipat, iph, natm, iat0, hkl, ss, sine, deriv, pl, w);
 
-  double a1 = 0, a3 = 0, b1 = 0, b3 = 0;
+  // The eight phase sums; only objects feed a2, a4, b2 and b4.
+  double a1 = 0, a2 = 0, a3 = 0, a4 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
   for (std::size_t j = 0; j < N; ++j) {
     a1 += w.wg[j] * w.c[j];
     b1 += w.we[j] * w.c[j];
     a3 += w.we[j] * w.s[j];
     b3 += w.wg[j] * w.s[j];
+    if (w.object_of[j] < 0) continue;
+    const auto& o = w.objects[static_cast<std::size_t>(w.object_of[j])];
+    a2 += w.wg[j] * o.SI;
+    a4 += w.we[j] * o.CI;
+    b2 += w.we[j] * o.SI;
+    b4 += w.wg[j] * o.CI;
   }
-  double A = a1 - a3, B = b1 + b3;
+  double A = a1 - a2 - a3 - a4, B = b1 - b2 + b3 + b4;
   const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
   if (pp.Irf == 3 || pp.Irf == -4) {
@@ -434,7 +597,8 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     arr.BSFA(R, P) = static_cast<float>(B * fmult);
   }
   const bool exact = structure_factors::Exact_Case(rc, ipat, iph);
-  const double P1 = a1, P2 = a3, P3 = b1, P4 = -b3;
+  // Friedel average as four squares: (a1 - a4)^2 + (a2 + a3)^2 + (b1 + b4)^2 + (b2 - b3)^2.
+  const double P1 = a1 - a4, P2 = a2 + a3, P3 = b1 + b4, P4 = b2 - b3;
   const double Q = exact ? A * A + B * B : P1 * P1 + P2 * P2 + P3 * P3 + P4 * P4;
   const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   if (pat.Fou != 0 || m.Rpa == -1) {
@@ -448,13 +612,15 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   }
   if (!deriv) return static_cast<float>(Q * f2mult);
 
-  // dQ from the derivatives of one atom's cosine and sine sums.
-  auto D = [&](double dC, double dS, double G, double E) {
+  // dQ from the derivatives of one atom's cosine and sine sums (the
+  // imaginary parts those of an object's factor).
+  auto D = [&](double dC, double dS, double G, double E, double dCI = 0.0, double dSI = 0.0) {
     if (exact) {
-      const double dA = G * dC - E * dS, dB = E * dC + G * dS;
+      const double dA = G * (dC - dSI) - E * (dS + dCI), dB = E * (dC - dSI) + G * (dS + dCI);
       return 2.0 * (A * dA + B * dB);
     }
-    return 2.0 * (P1 * G * dC + P2 * E * dS + P3 * E * dC - P4 * G * dS);
+    const double dP1 = G * dC - E * dCI, dP2 = G * dSI + E * dS, dP3 = E * dC + G * dCI, dP4 = E * dSI - G * dS;
+    return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
   };
   auto add = [&](run::Param_Slot& ps, double d) {
     if (ps.number == 0) return;
@@ -470,18 +636,25 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     run::Atom_Record& at = m.atom(a);
     const Placed_Atom& pa = pl.atoms[j];
     const double G = w.wg[j], E = w.we[j];
+    // An object's imaginary parts: their sums and derivative sums.
+    static const structure_factors::Object_Atom_Sums point{};
+    const structure_factors::Object_Atom_Sums& o =
+        w.object_of[j] >= 0 ? w.objects[static_cast<std::size_t>(w.object_of[j])] : point;
     Vec3& gf = w.grad[j];
     for (std::size_t k = 0; k < 3; ++k) {
-      gf[k] = D(-two_pi * w.g[k][j], two_pi * w.h[k][j], G, E);
+      gf[k] = D(-two_pi * w.g[k][j], two_pi * w.h[k][j], G, E, -two_pi * o.dCI[k], two_pi * o.dSI[k]);
       add(at.slot(Atom_Column::X + static_cast<int>(k)), gf[k]);
     }
-    add(at.slot(Atom_Column::Biso), D(-ss * w.c[j], -ss * w.s[j], G, E));
-    add(at.slot(Atom_Column::Occ), D(w.c[j], w.s[j], w.fo[j], w.eo[j]));
+    add(at.slot(Atom_Column::Biso), D(-ss * w.c[j], -ss * w.s[j], G, E, -ss * o.CI, -ss * o.SI));
+    add(at.slot(Atom_Column::Occ), D(w.c[j], w.s[j], w.fo[j], w.eo[j], o.CI, o.SI));
     std::array<double, 6>& db = dbs[j];
     for (std::size_t b = 0; b < 6; ++b) {
       const double c = b < 3 ? 1.0 : 2.0;
-      db[b] = D(-c * w.g[3 + b][j], -c * w.h[3 + b][j], G, E);
+      db[b] = D(-c * w.g[3 + b][j], -c * w.h[3 + b][j], G, E, -c * o.dCI[3 + b], -c * o.dSI[3 + b]);
     }
+    if (w.object_of[j] >= 0 && at.N_t > 1)
+      for (std::size_t p = 0; p < structure_factors::Object_Columns; ++p)
+        add(at.slot(Atom_Column::FF + static_cast<int>(p)), D(o.dFF[0][p], o.dFF[1][p], G, E, o.dFF[2][p], o.dFF[3][p]));
     if (pa.links.empty()) {
       if (at.N_t > 1)
         for (int b = 0; b < 6; ++b) add(at.slot(Atom_Column::Beta11 + b), db[static_cast<std::size_t>(b)]);
@@ -521,6 +694,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
       add(m.atom(l.atom).slot_at(l.slot), d);
     }
   }
+  object_turn_derivatives(rc, iph, w, D, add);
   return static_cast<float>(Q * f2mult);
 }
 

@@ -23,6 +23,17 @@
 // phase slots (S22 is kept at -(S11 + S33), so the S11 and S33 places get
 // the derivatives along that constraint and S22's gets none).  The
 // displacement of a TLS atom is taken as fixed when its place moves.
+//
+// Object atoms (a negative species of the pattern: shells, spheres,
+// dispersion terms, finite bodies, harmonic shells) are summed operator by
+// operator with their complex factor at the rotated indices.  A free
+// object keeps its orientation in the phase's Cartesian frame; an object
+// held by a group has it in the group's frame and turns with the group, so
+// the derivatives by the angles that turn the group (a main group's Theta,
+// Phi and Chi, a satellite's Chi and whatever moves its reference atoms)
+// include the object's turn; its own columns FF1..FF14 get their
+// derivatives as a free object's do.  A Z-matrix group's objects turn with
+// the group's frame, not with their own Z-matrix values.
 #include <array>
 
 #include "engine/run/run_context.h"

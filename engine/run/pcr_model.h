@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run/dimensions.h"
@@ -472,6 +473,15 @@ struct Atom_Record {
   int& KIND() { return Mag; }
   int Site_Mult = 0;  // multiplicity of the atom's site, set by the run set-up
 };
+
+// Whether an atom type names a form-factor object: a spherical shell, a
+// sphere, refinable dispersion terms, a cylinder, boxes, ellipsoids or a
+// harmonic shell.
+inline bool Is_Object_Typ(std::string_view typ) {
+  for (const char* t : {"SPHS", "ANOM", "SPHE", "CYLI", "PARA", "ELLI", "SASH"})
+    if (typ == t) return true;
+  return false;
+}
 
 struct Form_Factor_Table_Record {
   std::string Key;  // "ylmp" or "klj"

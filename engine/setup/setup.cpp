@@ -190,9 +190,6 @@ void Refuse_Unsupported(Run_Context& rc) {
       if (((at.N_t == 4 || at.N_t == 5) && !object) || density)
         refuse("atom " + at.Label + " of phase " + std::to_string(k) +
                " with a form-factor or density model (N_t = " + std::to_string(at.N_t) + ")");
-      // The rigid-body kernel sums point atoms only.
-      if ((at.N_t == 4 || at.N_t == 5) && object && jbt == 4)
-        refuse("object atom " + at.Label + " (" + at.Typ + ") in the rigid-body phase " + std::to_string(k));
       // A harmonic shell needs its harmonic description.  Harmonics of odd
       // degree make it differ from its inverted image, which the kernel of
       // a phase with a centre left out of its operators takes to be equal.

@@ -471,13 +471,6 @@ TEST(Setup, ChecksThatStopTheRun) {
        " Invalid range or step of a calculated pattern"},
       {"model no kernel calculates", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 7; },
        " Not available: phase 1 with Jbt = 7"},
-      {"object atom in a rigid-body phase",
-       [](Setup_Run& t) {
-         t.rc.Model.phase(1).Jbt = 4;
-         t.rc.Model.atom(1).Typ = "ELLI";
-         t.rc.Model.atom(1).N_t = 4;
-       },
-       " Not available: object atom Pb (ELLI) in the rigid-body phase 1"},
       {"annealing without its search",
        [](Setup_Run& t) {
          t.rc.Model.Cry = 3;

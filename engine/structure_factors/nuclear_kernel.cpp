@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/structure_factors/object_sums.h"
 #include "engine/structure_factors/objects.h"
 #include "engine/structure_factors/species.h"
 #include "orbelin/structurefactors/phase_sums.h"
@@ -19,9 +20,7 @@ constexpr double two_pi = 6.283185307179586;
 // The work areas of one call, kept for the run: the atoms of one operator
 // group in columns, their sums, and per atom of the phase its weights and
 // sums.
-// The object factors have derivatives by FF1..FF14 only (the radius,
-// weight and twelve coefficients of a harmonic shell).
-constexpr std::size_t kObjectColumns = 14;
+constexpr std::size_t kObjectColumns = Object_Columns;
 
 template <class Real>
 struct Work {
@@ -160,9 +159,8 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
                  float ss, bool sine, bool deriv, const Mode_Displacement* modes, Work<Real>& w) {
   const run::PCR_Model& m = rc.Model;
   const auto& atom_species = m.pattern(ipat).Atom_Species;
-  static constexpr int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
   const orbelin::Vec3 h{hkl[0], hkl[1], hkl[2]};
-  std::array<double, 64> dfr{}, dfi{};
+  Object_Atom_Sums o;
   for (int j = 0; j < natm; ++j) {
     const auto J = static_cast<std::size_t>(j);
     const int iat = iat0 + j + 1;
@@ -177,62 +175,22 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
       last = nsym;
     }
     if (last < first || nsym < 1) continue;
-    w.object_of[J] = static_cast<int>(w.objects.size());
-    w.objects.emplace_back();
-    auto& ot = w.objects.back();
     const orbelin::Vec3 x = modes != nullptr ? modes->X[J]
                                              : orbelin::Vec3{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y),
                                                              a.P(run::Atom_Column::Z)};
     std::array<double, 6> beta{};
-    bool aniso = false;
-    for (int b = 0; b < 6; ++b) {
-      beta[static_cast<std::size_t>(b)] = a.P(run::Atom_Column::Beta11 + b);
-      aniso = aniso || beta[static_cast<std::size_t>(b)] != 0.0;
-    }
-    auto pass = [&](int k) {
-      const auto r = sf::Rotate_Index<double>(h, w.phase_ops[static_cast<std::size_t>(k - 1)]);
-      const double hr[3] = {r.H1, r.H2, r.H3};
-      const double phi = two_pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + r.Ht);
-      double q2 = 0.0;
-      if (aniso)
-        for (int n = 0; n < 6; ++n)
-          q2 += (n < 3 ? 1.0 : 2.0) * beta[static_cast<std::size_t>(n)] * hr[ij[n][0]] * hr[ij[n][1]];
-      const double T = std::exp(-q2);
-      double fr = 1.0, fi = 0.0;
-      Object_Form_Factor(rc, ipat, iph, sp, iat, ss, {hr[0], hr[1], hr[2]}, fr, fi, deriv ? &dfr : nullptr,
-                         deriv ? &dfi : nullptr);
-      // Without the sine sums (a centre the operators leave out) the
-      // cosine sums still change with the position: their derivatives
-      // take the sine of the phase.
-      const double c = std::cos(phi), sn = sine || deriv ? std::sin(phi) : 0.0, s = sine ? sn : 0.0;
-      w.CR[J] += T * fr * c;
-      w.CI[J] += T * fi * c;
-      w.SR[J] += T * fr * s;
-      w.SI[J] += T * fi * s;
-      if (!deriv) return;
-      const double cs = sine ? c : 0.0;
-      for (std::size_t e = 0; e < 3; ++e) {
-        w.dC[J][e] += hr[e] * T * fr * sn;
-        w.dCI[J][e] += hr[e] * T * fi * sn;
-        w.dS[J][e] += hr[e] * T * fr * cs;
-        w.dSI[J][e] += hr[e] * T * fi * cs;
-      }
-      for (std::size_t n = 0; n < 6; ++n) {
-        const double hh = hr[ij[n][0]] * hr[ij[n][1]] * T;
-        w.dC[J][3 + n] += hh * fr * c;
-        w.dCI[J][3 + n] += hh * fi * c;
-        w.dS[J][3 + n] += hh * fr * s;
-        w.dSI[J][3 + n] += hh * fi * s;
-      }
-      for (std::size_t p = 0; p < kObjectColumns; ++p) {
-        ot.dCR[p] += T * c * dfr[18 + p];
-        ot.dSR[p] += T * s * dfr[18 + p];
-        ot.dCI[p] += T * c * dfi[18 + p];
-        ot.dSI[p] += T * s * dfi[18 + p];
-      }
-    };
-    pass(1);
-    for (int k = first + 1; k <= std::min(last, nsym); ++k) pass(k);
+    for (int b = 0; b < 6; ++b) beta[static_cast<std::size_t>(b)] = a.P(run::Atom_Column::Beta11 + b);
+    Object_Operator_Sums(rc, ipat, iph, sp, iat, w.phase_ops, first, last, x, beta, h, ss, sine, deriv, nullptr, o);
+    w.CR[J] = o.CR;
+    w.CI[J] = o.CI;
+    w.SR[J] = o.SR;
+    w.SI[J] = o.SI;
+    w.dC[J] = o.dCR;
+    w.dCI[J] = o.dCI;
+    w.dS[J] = o.dSR;
+    w.dSI[J] = o.dSI;
+    w.object_of[J] = static_cast<int>(w.objects.size());
+    w.objects.push_back({o.dFF[0], o.dFF[2], o.dFF[1], o.dFF[3]});
   }
 }
 

@@ -282,6 +282,12 @@ void atomic_factor(const run::Run_Context& rc, int ipat, int iph, const run::Spe
   fpp = s->Dfpp;
 }
 
+// i^l = pr + i pim: 1, i, -1, -i.
+void i_power(int l, double& pr, double& pim) {
+  pr = (l % 4 == 0) ? 1.0 : (l % 4 == 2) ? -1.0 : 0.0;
+  pim = (l % 4 == 1) ? 1.0 : (l % 4 == 3) ? -1.0 : 0.0;
+}
+
 }  // namespace
 
 void Object_Rotation(double alpha, double beta, double gamma, Mat3& m, std::array<Mat3, 3>* dm) {
@@ -312,14 +318,16 @@ double Finite_Object_Amplitude(std::string_view typ, const std::array<double, 13
   return 1.0;
 }
 
-bool Is_Object_Type(std::string_view typ) {
-  for (const char* t : {"SPHS", "ANOM", "SPHE", "CYLI", "PARA", "ELLI", "SASH"})
-    if (typ == t) return true;
-  return false;
+bool Is_Oriented_Object_Type(std::string_view typ) {
+  return typ == "CYLI" || typ == "PARA" || typ == "ELLI" || typ == "SASH";
 }
 
+bool Is_Object_Type(std::string_view typ) { return run::Is_Object_Typ(typ); }
+
 void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss, const Vec3& h,
-                        double& fr, double& fi, std::array<double, 64>* dfr, std::array<double, 64>* dfi) {
+                        double& fr, double& fi, std::array<double, 64>* dfr, std::array<double, 64>* dfi,
+                        Object_Frame* frame) {
+  if (frame != nullptr) frame->v = frame->dfr_dw = frame->dfi_dw = Vec3{};
   if (dfr != nullptr) dfr->fill(0.0);
   if (dfi != nullptr) dfi->fill(0.0);
   fr = 1.0;
@@ -368,7 +376,7 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
     return;
   }
   if (typ == "SASH") {
-    Object_Form_Factor_RB(rc, ipat, iph, sp, iat, ss, h, fr, fi, dfr, dfi);
+    Object_Form_Factor_RB(rc, ipat, iph, sp, iat, ss, h, fr, fi, dfr, dfi, frame);
     return;
   }
   if (typ != "CYLI" && typ != "PARA" && typ != "ELLI") return;
@@ -385,7 +393,10 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
     report_object(rc, a);
   }
   const Vec3 v = times(cell_matrix(rc, st, iph, ipat), h);
-  const Vec3 u = times(o.M, v);
+  // In a rigid body the angles give the object's frame in the body's.
+  const Vec3 w = frame != nullptr ? times(frame->F, v) : v;
+  if (frame != nullptr) frame->v = v;
+  const Vec3 u = times(o.M, w);
   std::array<double, 13> p{};
   for (int k = 1; k <= 13; ++k) p[static_cast<std::size_t>(k - 1)] = ff(k);
   if (dfr == nullptr) {
@@ -397,9 +408,11 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
   fr = Finite_Object_Amplitude(typ, p, u, &du, &dp);
   for (std::size_t k = 0; k < 13; ++k) (*dfr)[18 + k] = dp[k];
   for (std::size_t k = 0; k < 3; ++k) {
-    const Vec3 dv = times(o.dM[k], v);
+    const Vec3 dv = times(o.dM[k], w);
     (*dfr)[25 + k] = du[0] * dv[0] + du[1] * dv[1] + du[2] * dv[2];
   }
+  if (frame != nullptr)
+    for (std::size_t i = 0; i < 3; ++i) frame->dfr_dw[i] = o.M[0][i] * du[0] + o.M[1][i] * du[1] + o.M[2][i] * du[2];
 }
 
 const run::Form_Factor_Table_Record* Harmonic_Description(const run::PCR_Model& m, const run::Atom_Record& a) {
@@ -411,7 +424,9 @@ const run::Form_Factor_Table_Record* Harmonic_Description(const run::PCR_Model& 
 }
 
 void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss, const Vec3& h,
-                           double& fr, double& fi, std::array<double, 64>* dfr, std::array<double, 64>* dfi) {
+                           double& fr, double& fi, std::array<double, 64>* dfr, std::array<double, 64>* dfi,
+                           Object_Frame* frame) {
+  if (frame != nullptr) frame->v = frame->dfr_dw = frame->dfi_dw = Vec3{};
   if (dfr != nullptr) dfr->fill(0.0);
   if (dfi != nullptr) dfi->fill(0.0);
   fr = 1.0;
@@ -432,11 +447,14 @@ void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int 
 
   Object_State& st = rc.State<Object_State>();
   const Vec3 v = times(cell_matrix(rc, st, iph, ipat), h);
-  orbelin::Vec3F u{};
+  // In a rigid body the local frame is given in the body's.
+  const Vec3 w = frame != nullptr ? times(frame->F, v) : v;
+  if (frame != nullptr) frame->v = v;
+  Vec3 ud{};
   for (std::size_t i = 0; i < 3; ++i)
-    u[i] = static_cast<float>(static_cast<double>(t->Matrix[3 * i]) * v[0] +
-                              static_cast<double>(t->Matrix[3 * i + 1]) * v[1] +
-                              static_cast<double>(t->Matrix[3 * i + 2]) * v[2]);
+    ud[i] = static_cast<double>(t->Matrix[3 * i]) * w[0] + static_cast<double>(t->Matrix[3 * i + 1]) * w[1] +
+            static_cast<double>(t->Matrix[3 * i + 2]) * w[2];
+  const orbelin::Vec3F u{static_cast<float>(ud[0]), static_cast<float>(ud[1]), static_cast<float>(ud[2])};
   // Bessel functions up to the highest degree of the description (not
   // only the last one's: the harmonics need not come in order of degree).
   int lmax = 0;
@@ -447,15 +465,18 @@ void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int 
   // S = sum C_t Y_t j_l(x) i^l and S' with j_l'(x); z_t = Y_t j_l i^l.
   double Sr = 0.0, Si = 0.0, dSr = 0.0, dSi = 0.0;
   std::array<double, 12> zr{}, zi{};
+  auto harmonic = [&](int k, const orbelin::Vec3F& dir) -> double {
+    const auto& ix = t->Index[static_cast<std::size_t>(k)];
+    return cubic ? orbelin::reflections::Cubic_Harmonic(ix[0], ix[1], dir)
+                 : orbelin::reflections::Real_Ylm(ix[0], ix[1], ix[2], dir);
+  };
   for (int k = 0; k < n; ++k) {
     const auto& ix = t->Index[static_cast<std::size_t>(k)];
     const int l = ix[0];
     if (l < 0) continue;
-    const double Y = cubic ? orbelin::reflections::Cubic_Harmonic(l, ix[1], u)
-                           : orbelin::reflections::Real_Ylm(l, ix[1], ix[2], u);
-    // i^l: 1, i, -1, -i.
-    const double pr = (l % 4 == 0) ? 1.0 : (l % 4 == 2) ? -1.0 : 0.0;
-    const double pim = (l % 4 == 1) ? 1.0 : (l % 4 == 3) ? -1.0 : 0.0;
+    const double Y = harmonic(k, u);
+    double pr = 0.0, pim = 0.0;
+    i_power(l, pr, pim);
     const double j = st.sj[static_cast<std::size_t>(l)], dj = st.dj[static_cast<std::size_t>(l)];
     const double C = a.P_at(21 + k);
     zr[static_cast<std::size_t>(k)] = Y * j * pr;
@@ -478,6 +499,55 @@ void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int 
     (*dfr)[c] = zr[static_cast<std::size_t>(k)] * A - zi[static_cast<std::size_t>(k)] * B;
     (*dfi)[c] = zr[static_cast<std::size_t>(k)] * B + zi[static_cast<std::size_t>(k)] * A;
   }
+  const double uu = ud[0] * ud[0] + ud[1] * ud[1] + ud[2] * ud[2];
+  if (frame == nullptr || uu <= 0.0) return;
+  // The gradients of FR and FI by the direction of u: the harmonics depend
+  // on the direction alone, so the rates r = u x grad under small turns of
+  // u about the three axes give grad = -(u x r) / |u|^2 (turns of
+  // +-eps and +-2 eps, fourth order).
+  auto factor_at = [&](const Vec3& d, double& gr, double& gi) {
+    const orbelin::Vec3F df{static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
+    double sr = 0.0, si = 0.0;
+    for (int k = 0; k < n; ++k) {
+      const std::size_t K = static_cast<std::size_t>(k);
+      if (t->Index[K][0] < 0) continue;
+      const int l = t->Index[K][0];
+      const double Y = harmonic(k, df), C = a.P_at(21 + k), j = st.sj[static_cast<std::size_t>(l)];
+      double pr = 0.0, pim = 0.0;
+      i_power(l, pr, pim);
+      sr += C * Y * j * pr;
+      si += C * Y * j * pim;
+    }
+    gr = sr * A - si * B;
+    gi = sr * B + si * A;
+  };
+  constexpr double eps = 1.0e-2;
+  Vec3 rr{}, ri{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    double vr[4], vi[4];
+    const double turns[4] = {eps, -eps, 2.0 * eps, -2.0 * eps};
+    for (int q = 0; q < 4; ++q) {
+      // u turned about axis k by the angle turns[q].
+      const double c = std::cos(turns[q]), sn = std::sin(turns[q]);
+      Vec3 d = ud;
+      const std::size_t i1 = (k + 1) % 3, i2 = (k + 2) % 3;
+      d[i1] = c * ud[i1] - sn * ud[i2];
+      d[i2] = sn * ud[i1] + c * ud[i2];
+      factor_at(d, vr[q], vi[q]);
+    }
+    rr[k] = (8.0 * (vr[0] - vr[1]) - (vr[2] - vr[3])) / (12.0 * eps);
+    ri[k] = (8.0 * (vi[0] - vi[1]) - (vi[2] - vi[3])) / (12.0 * eps);
+  }
+  auto gradient_w = [&](const Vec3& r, Vec3& out) {
+    // grad_u = -(u x r) / |u|^2, then grad_w = L' grad_u.
+    const Vec3 gu{-(ud[1] * r[2] - ud[2] * r[1]) / uu, -(ud[2] * r[0] - ud[0] * r[2]) / uu,
+                  -(ud[0] * r[1] - ud[1] * r[0]) / uu};
+    for (std::size_t i = 0; i < 3; ++i)
+      out[i] = static_cast<double>(t->Matrix[i]) * gu[0] + static_cast<double>(t->Matrix[3 + i]) * gu[1] +
+               static_cast<double>(t->Matrix[6 + i]) * gu[2];
+  };
+  gradient_w(rr, frame->dfr_dw);
+  gradient_w(ri, frame->dfi_dw);
 }
 
 }  // namespace engine::structure_factors

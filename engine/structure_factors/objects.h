@@ -50,6 +50,23 @@ double Finite_Object_Amplitude(std::string_view typ, const std::array<double, 13
 // Whether the type is one of the objects above.
 bool Is_Object_Type(std::string_view typ);
 
+// The frame of an object carried by a rigid body: its orientation angles
+// (or a harmonic shell's local frame) are given in the body's frame, so the
+// object turns with the body.  F takes the phase's Cartesian components to
+// the body's (the body's rotation transposed).  The form factor returns the
+// Cartesian scattering vector v in the phase's frame and, with the
+// derivative tables, dFR/dw and dFI/dw by the body-frame vector w = F v,
+// from which the caller forms the derivatives by the body's angles.
+struct Object_Frame {
+  orbelin::Mat3 F{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  orbelin::Vec3 v{};
+  orbelin::Vec3 dfr_dw{}, dfi_dw{};
+};
+
+// Whether the object's factor depends on the direction of the scattering
+// vector (the finite bodies and the harmonic shells).
+bool Is_Oriented_Object_Type(std::string_view typ);
+
 // The complex factor FR + i FI of object atom iat (1-based in the control
 // model, scattering species sp < 0) of phase iph in pattern ipat at
 // s^2 = ss for the rotated indices h; with dfr and dfi their derivatives by
@@ -59,7 +76,8 @@ bool Is_Object_Type(std::string_view typ);
 // the listing.
 void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss,
                         const orbelin::Vec3& h, double& fr, double& fi,
-                        std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr);
+                        std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr,
+                        Object_Frame* frame = nullptr);
 
 // The harmonic description of a SASH atom (its Spc-th form-factor table
 // with a known key), or null.
@@ -73,6 +91,7 @@ const run::Form_Factor_Table_Record* Harmonic_Description(const run::PCR_Model& 
 // for SASH atoms); derivatives by R, N and the coefficients.
 void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss,
                            const orbelin::Vec3& h, double& fr, double& fi,
-                           std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr);
+                           std::array<double, 64>* dfr = nullptr, std::array<double, 64>* dfi = nullptr,
+                           Object_Frame* frame = nullptr);
 
 }  // namespace engine::structure_factors

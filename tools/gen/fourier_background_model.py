@@ -3,9 +3,9 @@
 
 A synthetic pattern (5501 points, 250 Gaussian peaks, a sloping background,
 Poisson counts) is refined by its scale alone from a flat background of 130
-counts, with the background update of the cycle as the engine does it: after
-the scale shift, BK += 2 F(Y - YC - BK) with YC of the cycle's own (unshifted)
-parameters, F the filter with the window given (numpy rfft/irfft with the
+counts, with the background updated after the cycle from the residual its
+shift came from: after the scale shift, BK += 2 F(Y - YC - BK) with YC of the
+cycle's own (unshifted) parameters, F the filter with the window given (numpy rfft/irfft with the
 parabolic window and the half scaling of the engine's filter).  It prints the
 chi-square by cycle for windows 10 and 200, then the same with the residual
 of the shifted model (Y - YC - J ds - BK, the scale's linear prediction
@@ -16,7 +16,9 @@ the low-frequency part of one residual, so that part is corrected twice: with
 window 200 the chi-square alternates (24.5, 7.9, 8.3, 3.0, 3.3, ...) and only
 the single-parameter model damps it; with the shifted residual it falls
 monotonically (4.6, 2.1, 1.4, 1.1, ...).  Window 10 lets the background take
-the peaks.  The output is engine/outputs/testdata/fourier_background_model.txt.
+the peaks.  The engine filters the residual of the shifted model (a pass
+without derivatives before each cycle's least-squares pass, three quarters
+of the filtered residual per cycle; tools/gen/fourier_background_example.py).  The output is engine/outputs/testdata/fourier_background_model.txt.
 
     /usr/bin/python3 tools/gen/fourier_background_model.py
 """
