@@ -164,22 +164,29 @@ double timed_pass(Ready_Pass& r) {
 void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) {
   Ready_Pass r = ready_pass(asy_lim, nparam, mode);
   const long long n = r.n;
-  double ours = 0.0, fl = 0.0, pv = 0.0;
+  double ours = 0.0, fl = 0.0, pv = 0.0, best = 1e30, best_pv = 1e30;
   long long fills = 0, nodes = 0;
   for (auto _ : state) {
     auto& st = profile::Profile(*r.rc);
     const long long f0 = st.geometry_fills, e0 = st.node_evaluations;
-    ours += timed_pass(r);
+    const double t = timed_pass(r);
+    ours += t;
+    best = std::min(best, t);
     fills = st.geometry_fills - f0;
     nodes = st.node_evaluations - e0;
     fl += bench_support::exp_div_floor_seconds(n);
-    pv += bench_support::pseudo_voigt_floor_seconds(n);
+    const double f = bench_support::pseudo_voigt_floor_seconds(n);
+    pv += f;
+    best_pv = std::min(best_pv, f);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
   state.counters["ratio_to_exp_div"] = ours / fl;
   // The goal of the symmetric pass: at most twice one scalar pseudo-Voigt a pair.
   state.counters["ratio_to_pseudo_voigt"] = ours / pv;
+  // The same from the fastest pass and the fastest floor of the run: on a
+  // loaded machine the least disturbed of each.
+  state.counters["best_ratio_to_pseudo_voigt"] = best / best_pv;
   state.counters["geometry_fills_per_reflection"] = static_cast<double>(fills) / kReflections;
   if (const double peer = peer_seconds(asy_lim > 0.0f); peer > 0.0) {
     state.counters["numpy_ms"] = 1e3 * peer;
@@ -232,7 +239,7 @@ void BM_PatternPass_Scaling(benchmark::State& state) {
   state.counters["exponent_reflections"] = by_reflections;
 }
 
-BENCHMARK(BM_PatternPass_SymmetricValue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_SymmetricValue)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_PatternPass_Asymmetric)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_30Parameters_SimpleMode)->Unit(benchmark::kMillisecond)->Iterations(3);

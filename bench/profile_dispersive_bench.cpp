@@ -107,15 +107,21 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
     const auto kr = rc->Arrays.KR(static_cast<std::size_t>(i), 1);
     if (kr.First > 0) n += kr.Last - kr.First + 1;
   }
-  double ours = 0.0, fl = 0.0, btb = 0.0, cw = 0.0;
+  double ours = 0.0, fl = 0.0, btb = 0.0, cw = 0.0, best = 1e30, best_btb = 1e30, best_cw = 1e30;
   for (auto _ : state) {
     refine::Normal_Equations(*rc).Reset(nparam);
     const double a = bench_support::cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
-    ours += bench_support::cpu_seconds() - a;
+    const double t = bench_support::cpu_seconds() - a;
+    ours += t;
+    best = std::min(best, t);
     fl += bench_support::exp_div_floor_seconds(n);
-    btb += bench_support::btb_gauss_floor_seconds(n);
-    cw += bench_support::cw_seconds_per_contribution(nparam) * static_cast<double>(n);
+    const double b = bench_support::btb_gauss_floor_seconds(n);
+    btb += b;
+    best_btb = std::min(best_btb, b);
+    const double c = bench_support::cw_seconds_per_contribution(nparam) * static_cast<double>(n);
+    cw += c;
+    best_cw = std::min(best_cw, c);
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
@@ -125,6 +131,10 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
   // (the symmetric pass with as many refined parameters).
   state.counters["ratio_to_btb_gauss"] = ours / btb;
   state.counters["ratio_to_cw_pair"] = ours / cw;
+  // The same from the fastest pass of each kind in the run: on a loaded
+  // machine the least disturbed.
+  state.counters["best_ratio_to_btb_gauss"] = best / best_btb;
+  state.counters["best_ratio_to_cw_pair"] = best / best_cw;
 }
 
 // The pattern pass of an energy-dispersive pattern: 10 000 points (10 to
@@ -224,6 +234,6 @@ void BM_PatternPass_TOF_20Parameters(benchmark::State& state) { run_tof_pass(sta
 
 BENCHMARK(BM_PatternPass_TOF_Value)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPass_TOF_GaussianValue)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PatternPass_TOF_20Parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternPass_TOF_20Parameters)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

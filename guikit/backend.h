@@ -127,6 +127,7 @@ struct Window_Model {
   Split split = Split::Side_By_Side;
   std::vector<int> panes, shares{};
   bool has_editor = false;  // text content (a viewer, an editor or an attached editor)
+  Cursor_Shape cursor = Cursor_Shape::Arrow;
   std::string text{};
   // Graphics.
   Rect area, units;
@@ -217,7 +218,7 @@ const Scene_Store& Scene();
 
 // ---------------------------------------------------------------- a backend
 
-enum class Window_Change { Title, Status, Text_Set, Content, Toolbar };
+enum class Window_Change { Title, Status, Text_Set, Content, Toolbar, Cursor };
 
 struct Backend {
   // Shows a modal box and returns the button pressed.

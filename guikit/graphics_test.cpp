@@ -5,7 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "guikit/charts.h"
 #include "guikit/guikit.h"
@@ -197,17 +201,73 @@ TEST(Hardcopy, PostScriptFromTheRecordedCallsAndRefusedFormats) {
 
   // Formats nothing here writes, and a missing name, are refused with a box.
   s.calls.clear();
-  for (auto f : {Hardcopy_Format::DXF, Hardcopy_Format::CGM, Hardcopy_Format::Metafile,
-                 Hardcopy_Format::SVG}) {
+  for (auto f : {Hardcopy_Format::CGM, Hardcopy_Format::Metafile, Hardcopy_Format::SVG}) {
     EXPECT_FALSE(Hardcopy_Begin({f, temp_path("x")})) << Format_Name(f);
     EXPECT_FALSE(Hardcopy_Active());
     EXPECT_NE(Hardcopy_Error().find(Format_Name(f)), std::string::npos);
   }
   EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::PostScript, "  "}));
-  EXPECT_EQ(s.Calls("message_box").size(), 5u);
+  EXPECT_EQ(s.Calls("message_box").size(), 4u);
   EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::PostScript, "/no/such/folder/x.ps"}) &&
                Hardcopy_End());
   EXPECT_NE(Hardcopy_Error().find("/no/such/folder/x.ps"), std::string::npos);
+}
+
+TEST(Hardcopy, DXFDrawingOfTheRecordedCalls) {
+  Use_Scripted_Backend();
+  Open_Main_Window({"Plot", 800, 600});
+  const std::string dxf = temp_path("plot.dxf");
+  ASSERT_TRUE(Hardcopy_Begin({Hardcopy_Format::DXF, dxf, 400, 300}));
+  Select_Target(Main_Window);
+  Set_Units(0, 0, 100, 100);
+  Set_Colour(Red);
+  Draw_Line(0, 0, 100, 100);
+  Set_Colour(Rgb(0, 0, 250));
+  Set_Fill(Fill::Solid);
+  Draw_Rectangle(10, 10, 20, 20);
+  Set_Fill(Fill::Outline);
+  Draw_Polyline(std::vector<double>{0, 50, 100}, std::vector<double>{0, 50, 0});
+  Draw_Circle(50, 50, 10);
+  Set_Colour(Black);
+  Set_Justify(Justify::Centre);
+  Draw_Text(50, 90, "2Theta(\u00ba)");
+  ASSERT_TRUE(Hardcopy_End());
+  std::ifstream in(dxf);
+  std::vector<std::pair<int, std::string>> groups;
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);)
+    groups.emplace_back(std::stoi(code), value);
+  std::filesystem::remove(dxf);
+  ASSERT_GE(groups.size(), 4u);
+  EXPECT_EQ(groups.front(), (std::pair<int, std::string>{0, "SECTION"}));
+  EXPECT_EQ(groups.back(), (std::pair<int, std::string>{0, "EOF"}));
+  // The entities in order, each with its colour number and its points in
+  // pixels of the 400 x 300 picture, y up.
+  std::vector<std::string> entities;
+  std::map<std::string, std::vector<std::pair<int, std::string>>> first;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].first != 0 || groups[i].second == "SECTION" || groups[i].second == "ENDSEC" ||
+        groups[i].second == "EOF")
+      continue;
+    entities.push_back(groups[i].second);
+    auto& g = first[groups[i].second];
+    if (!g.empty()) continue;
+    for (std::size_t j = i + 1; j < groups.size() && groups[j].first != 0; ++j) g.push_back(groups[j]);
+  }
+  EXPECT_EQ(entities, (std::vector<std::string>{"LINE", "SOLID", "POLYLINE", "VERTEX", "VERTEX",
+                                                "VERTEX", "SEQEND", "CIRCLE", "TEXT"}));
+  using G = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(first["LINE"], (G{{8, "0"}, {62, "1"}, {10, "0.000"}, {20, "0.000"}, {11, "400.000"},
+                             {21, "300.000"}}));
+  // The solid's third and fourth corners crosswise; blue 250 is colour 5.
+  EXPECT_EQ(first["SOLID"], (G{{8, "0"}, {62, "5"}, {10, "40.000"}, {20, "30.000"}, {11, "80.000"},
+                              {21, "30.000"}, {12, "40.000"}, {22, "60.000"}, {13, "80.000"},
+                              {23, "60.000"}}));
+  EXPECT_EQ(first["CIRCLE"], (G{{8, "0"}, {62, "5"}, {10, "200.000"}, {20, "150.000"}, {40, "40.000"}}));
+  const G& text = first["TEXT"];
+  ASSERT_GE(text.size(), 7u);
+  EXPECT_EQ(text[1], (std::pair<int, std::string>{62, "7"}));  // black
+  EXPECT_EQ(text[5].second, "2Theta(\272)");
+  EXPECT_EQ(text[6], (std::pair<int, std::string>{72, "1"}));   // centred
 }
 
 TEST(Charts, TicksAreRoundAndInsideTheRange) {

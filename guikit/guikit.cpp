@@ -507,6 +507,19 @@ void Busy_Cursor(bool busy) {
   if (state().backend.busy_cursor) state().backend.busy_cursor(busy);
 }
 
+void Set_Cursor(int window, Cursor_Shape shape) {
+  Window_Model* w = Window_Of(window);
+  if (!w) return;
+  w->cursor = shape;
+  Record("set_cursor", {window, static_cast<int>(shape)});
+  if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Cursor);
+}
+
+Cursor_Shape Cursor_Of(int window) {
+  const Window_Model* w = Window_Of(window);
+  return w ? w->cursor : Cursor_Shape::Arrow;
+}
+
 void Update_Windows() {
   Record("update_windows", {});
   if (state().backend.update_windows) state().backend.update_windows();

@@ -153,6 +153,9 @@ void Stop_Timer(int id);
 
 // The pointer shape: busy while a long job runs.
 void Busy_Cursor(bool busy);
+// The pointer shape over a window (and its panes) outside busy times.
+void Set_Cursor(int window, Cursor_Shape shape);
+Cursor_Shape Cursor_Of(int window);
 // Shows what was drawn and written since the loop last ran: the pending
 // repaints are done, while the user's input stays queued for the loop (a
 // long job that services its window only this way).

@@ -170,6 +170,12 @@ TEST(Windows, StatusBarPanesAndTitles) {
   EXPECT_EQ(Window_Toolbar(Main_Window), 30104);
   EXPECT_EQ(Current_Script().Calls("toolbar").size(), 1u);
   Set_Toolbar(Main_Window, own);
+  // The pointer shape belongs to its window; an unknown window is an arrow.
+  EXPECT_EQ(Cursor_Of(Main_Window), Cursor_Shape::Arrow);
+  Set_Cursor(Main_Window, Cursor_Shape::Cross_Hair);
+  Set_Cursor(77, Cursor_Shape::Move);
+  EXPECT_EQ(Cursor_Of(Main_Window), Cursor_Shape::Cross_Hair);
+  EXPECT_EQ(Cursor_Of(77), Cursor_Shape::Arrow);
   // A command of toolbar buttons alone keeps its states.
   Define_Toolbar(30103, "", {{40119, "Zoom"}});
   EXPECT_FALSE(Menu_Checked(40119));

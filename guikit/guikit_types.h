@@ -28,6 +28,9 @@ inline constexpr int Button_No = 2;
 
 inline constexpr int Main_Window = 0;
 
+// The pointer shape over a window.
+enum class Cursor_Shape { Arrow, Cross_Hair, Move };
+
 // What fills a window or a pane.
 enum class Content { Canvas, Text_View, Text_Editor, Canvas_3D };
 

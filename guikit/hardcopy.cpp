@@ -4,6 +4,7 @@
 
 #include "guikit/guikit.h"
 #include "guikit/kit_state.h"
+#include "guikit/dxf.h"
 #include "guikit/postscript.h"
 
 namespace guikit {
@@ -53,7 +54,7 @@ bool Hardcopy_Options(Hardcopy& hardcopy) {
 }
 
 bool Hardcopy_Writable(Hardcopy_Format format) {
-  if (format == Hardcopy_Format::PostScript) return true;
+  if (format == Hardcopy_Format::PostScript || format == Hardcopy_Format::DXF) return true;
   const Backend& b = Kit().backend;
   return b.hardcopy_writable && b.hardcopy_writable(format);
 }
@@ -91,9 +92,12 @@ bool Hardcopy_End() {
   const Hardcopy& h = s.hardcopy;
   std::string error;
   bool ok = false;
-  if (h.format == Hardcopy_Format::PostScript) {
+  if (h.format == Hardcopy_Format::PostScript || h.format == Hardcopy_Format::DXF) {
     std::ofstream out(h.path, std::ios::binary);
-    if (out) Write_PostScript(out, s.hardcopy_page.commands, h.width, h.height);
+    if (out && h.format == Hardcopy_Format::PostScript)
+      Write_PostScript(out, s.hardcopy_page.commands, h.width, h.height);
+    else if (out)
+      Write_DXF(out, s.hardcopy_page.commands, h.width, h.height);
     out.close();
     ok = static_cast<bool>(out);
     if (!ok) error = "Cannot write the file " + h.path;

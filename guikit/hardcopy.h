@@ -5,8 +5,8 @@
 // the file or prints.  The picture keeps the aspect of its pixel size; vector
 // formats are written at 96 pixels to the inch.
 //
-// PostScript is written by the kit itself from the drawing calls in every
-// backend; SVG, PNG, BMP, PDF and the printer need the Qt backend.  DXF, CGM
+// PostScript and DXF are written by the kit itself from the drawing calls in
+// every backend; SVG, PNG, BMP, PDF and the printer need the Qt backend.  CGM
 // and Windows metafiles are not written here: Hardcopy_Begin refuses them
 // with a box.
 #include <string>

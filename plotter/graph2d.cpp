@@ -39,10 +39,7 @@ guikit::Font_Style font_style(int style) {
   return guikit::Font_Style::Normal;
 }
 
-void set_font(int font, int style, int size) {
-  guikit::Set_Font(Font_Family(font), font_style(style), Milli_to_Units(size),
-                   Milli_to_Units_Double(size));
-}
+void set_font(int font, int style, int size) { Set_Preference_Font(font, style, size); }
 
 // The kit's marker of a marker type 2 to 8 (1 is none).
 guikit::Marker marker_of(int type) {
@@ -228,15 +225,12 @@ void tick_rows(Plotter_State& st, float zone, int phases) {
 
 }  // namespace
 
-void Plot_ReMake(Plotter_State& st) {
-  const std::string_view mode = Trim_Right(st.Plot_Mode);
-  if (mode != "none" && mode != "single" && mode != "multi")
-    Fault("Fault /dvr_graphics/Plot_ReMake/02 mode invalid por this subroutine");
-  if (st.nperfiles == 0) {
-    Draw_Title_Screen(st);
-    return;
-  }
-  guikit::Select_Window(guikit::Main_Window);
+void Set_Preference_Font(int font, int style, int size) {
+  guikit::Set_Font(Font_Family(font), font_style(style), Milli_to_Units(size),
+                   Milli_to_Units_Double(size));
+}
+
+void Set_Data_X_Extent(Plotter_State& st) {
   const int n = st.nperfiles;
   float xlo = std::numeric_limits<float>::max(), xhi = -xlo;
   for (int i = 1; i <= n; ++i) {
@@ -268,6 +262,19 @@ void Plot_ReMake(Plotter_State& st) {
   }
   st.Plot_XMin = st.Data_XMin;
   st.Plot_XMax = st.Data_XMax;
+}
+
+void Plot_ReMake(Plotter_State& st) {
+  const std::string_view mode = Trim_Right(st.Plot_Mode);
+  if (mode != "none" && mode != "single" && mode != "multi")
+    Fault("Fault /dvr_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+  if (st.nperfiles == 0) {
+    Draw_Title_Screen(st);
+    return;
+  }
+  guikit::Select_Window(guikit::Main_Window);
+  const int n = st.nperfiles;
+  Set_Data_X_Extent(st);
 
   float ylo = std::numeric_limits<float>::max(), yhi = -ylo;
   for (int i = 1; i <= n; ++i) {

@@ -12,13 +12,23 @@
 #include "plotter/axis_titles.h"
 #include "plotter/buffer_files.h"
 #include "plotter/data_formats.h"
+#include "plotter/excluded_regions.h"
 #include "plotter/fault.h"
+#include "plotter/generic_graphics.h"
 #include "plotter/graph2d.h"
+#include "plotter/model3d.h"
+#include "plotter/graphics_export.h"
+#include "plotter/hkl_gen.h"
 #include "plotter/last_files.h"
 #include "plotter/mouse.h"
+#include "plotter/mouse_edit.h"
+#include "plotter/multi_graphs.h"
 #include "plotter/open_files.h"
+#include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
+#include "plotter/preferences_dialog.h"
 #include "plotter/preferences_file.h"
+#include "plotter/quick_view.h"
 #include "plotter/redraw.h"
 #include "plotter/xspace.h"
 
@@ -114,6 +124,8 @@ std::vector<Menu_Item> main_menu() {
       {1, 40016, "Open Rietveld/Profile file (*.prf)"},
       {1, 40015, "Open Buffer file (*.buf)"},
       {1, 40157, "Open Raw Data file (ZQJ: lx01, lx05)"},
+      {1, 40030, "Quick View PRF"},
+      {1, 40179, "Drevant Generic Graphs"},
       {1, 0, ""},
       {1, 40009, "Save Buffer file..."},
       {1, 40044, "Save Graphic into file..."},
@@ -205,9 +217,55 @@ std::vector<Menu_Item> main_menu() {
       {2, 40218, "K-beta"},
       {2, 40219, "L-alpha1 (W)"},
       {2, 40222, "Settings"},
+      {0, 0, "E&xt. Applications"},
+      {1, 40128, "Open Cmd window"},
+      {1, 40132, "Explorer"},
+      {1, 40107, "Text editor"},
+      {1, 0, ""},
+      {1, 40135, "Run Quorvane"},
+      {1, 40117, "Run Tolvex"},
+      {1, 40129, "Run GBravik"},
+      {1, 40142, "Run Somneth"},
+      {1, 40134, "Run GOmbrix"},
+      {1, 40108, "Run Vellmar"},
+      {1, 0, ""},
+      {1, 40188, "Run Ondrel"},
+      {1, 40192, "Run Ito"},
+      {1, 40178, "Run Trovik"},
+      {1, 40193, "Run Treor"},
+      {1, 40197, "Run Praxet"},
+      {1, 0, ""},
+      {1, 40213, "Prepare a QRL file for Sarnoth"},
+      {1, 40207, "Run Sarnoth"},
       {0, 0, "&Help"},
+      {1, 40082, "Quorvane user's guide (ASCII)"},
+      {1, 0, "Quorvane Manual"},
+      {2, 40085, "PDF file"},
+      {2, 40084, "HTML format"},
+      {1, 40086, "Vellmar user's guide"},
+      {1, 0, ""},
+      {1, 40076, "Drevant news?"},
+      {1, 0, "Quorvane news?"},
+      {2, 40121, "Text version"},
+      {2, 40156, "HTML version"},
+      {1, 0, ""},
+      {1, 40130, "Drevant/Quorvane Web Site"},
+      {1, 40080, "Download Drevant"},
+      {1, 40079, "Download Quorvane Suite"},
+      {1, 0, ""},
       {1, 40018, "About"},
   };
+}
+
+constexpr int About_Dialog = 103;
+
+void define_about_dialog() {
+  guikit::Dialog_Spec d{About_Dialog, "About...", 0, 0, {}};
+  d.controls = {{1288, guikit::Control::Picture, ""},
+                {1230, guikit::Control::Label, ""},
+                {1231, guikit::Control::Label, ""},
+                {1, guikit::Control::Push_Button, "OK"}};
+  guikit::Define_Dialog(d);
 }
 
 void define_clipboard_dialog() {
@@ -261,6 +319,44 @@ void open_command_line_file(Plotter_State& st, const std::string& start_folder) 
     Open_Data_Files(st, name);
     Plot_ReMake(st);
   }
+}
+
+void status1(std::string_view text) { guikit::Status_Bar_Text(guikit::Main_Window, 1, text); }
+
+// Profile 1 copied into a new last profile titled after its file.
+void Copy_First_Profile(Plotter_State& st) {
+  if (st.nperfiles < 1 || st.nperfiles >= Max_Profiles) return;
+  const int n = st.nperfiles + 1;
+  Init_Diffraction_Pattern(st.pattern(n));
+  Init_Profile_File_Record(st.record(n));
+  Copy_Diffraction_Pattern(st.pattern(1), st.pattern(n));
+  Copy_Profile_File_Record(st.record(1), st.record(n));
+  st.pattern(n).title =
+      ("Copy of " + std::string(Trim_Right(st.record(1).file_name))).substr(0, 180);
+  st.record(n).file_name = "<copy>";
+  Set_Profile_Kind(st.record(n), "COPY");
+  st.nperfiles = n;
+}
+
+// The Spectral Lines submenu switched on or off.
+void Switch_Spectral_Lines(Plotter_State& st, bool on) {
+  using namespace cmd;
+  guikit::Select_Window(guikit::Main_Window);
+  st.Spectral_Lines_On = on;
+  guikit::Menu_Set_Enabled(Spectral_On, !on);
+  guikit::Menu_Set_Enabled(Spectral_Off, on);
+  for (int k = Spectral_K_Alpha1; k <= Spectral_L_Alpha1; ++k) {
+    guikit::Menu_Set_Enabled(k, on);
+    if (!on) guikit::Menu_Set_Checked(k, false);
+  }
+  guikit::Menu_Set_Checked(Spectral_Lines, on);
+  if (!on) st.Spectral_Line_Shown.fill(0);
+}
+
+// The outcome of a dialog routine: its message unless the user cancelled.
+void show_unless_cancelled(const std::string& message) {
+  const std::string_view m = Trim_Right(message.substr(0, std::min<std::size_t>(message.size(), 500)));
+  if (m != "Cancelled") orbelin::messages::Error_Message_Box(m);
 }
 
 // The navigation commands of the second toolbar.
@@ -342,14 +438,56 @@ bool command(Plotter_State& st, int c) {
       Enter_Mode_Multi(st);
       plot_graph2d(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Plot_YMin, st.Plot_YMax);
       break;
+    case Graph_3D:
+      Enter_Mode_Graph3D(st);
+      st.View_Rotation = 0;
+      st.View_Elevation = 22.0f;
+      Plot_Graph3D(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Data_YMin, st.Data_YMax,
+                   st.View_Rotation, st.View_Elevation);
+      Show_View_Angles(st);
+      break;
+    case Model_3D: {
+      std::string message;
+      if (Build_Multi_Grid(st, st.Plot_XMin, st.Plot_XMax, st.First_Pattern, st.Last_Pattern,
+                           message) != 0) {
+        orbelin::messages::Error_Message_Box("ERROR: " + message.substr(0, 500));
+        break;
+      }
+      Model3D_Main(st, st.Model3D);
+      break;
+    }
+    case Graph_2D_Contour:
+    case Graph_3D_Surface: {
+      const bool contour = c == Graph_2D_Contour;
+      std::string message;
+      if (Build_Multi_Grid(st, st.Plot_XMin, st.Plot_XMax, contour ? st.First_Pattern : 1,
+                           contour ? st.Last_Pattern : st.nperfiles, message) != 0) {
+        orbelin::messages::Error_Message_Box("ERROR: " + message.substr(0, 500));
+        break;
+      }
+      if (contour) {
+        Enter_Mode_Graph2DContour(st);
+        Plot_Graph2D_Contour(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.First_Pattern,
+                             st.Last_Pattern);
+      } else {
+        Enter_Mode_Graph3DSurf(st);
+        st.View_Rotation = 0;
+        st.View_Elevation = 22.0f;
+        Plot_Graph3D_Surface(st, st.View_Rotation, st.View_Elevation);
+        Show_View_Angles(st);
+      }
+      break;
+    }
     case Zoom_Mode:
       guikit::Select_Window(guikit::Main_Window);
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Arrow);
       guikit::Menu_Set_Enabled(Zoom_Mode, false);
       guikit::Menu_Set_Enabled(Shift_Graphically, true);
       st.MoveMode = 0;
       break;
     case Shift_Graphically:
       guikit::Select_Window(guikit::Main_Window);
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Move);
       guikit::Menu_Set_Enabled(Zoom_Mode, true);
       guikit::Menu_Set_Enabled(Shift_Graphically, false);
       st.MoveMode = 1;
@@ -376,18 +514,157 @@ bool command(Plotter_State& st, int c) {
     case Change_Wavelength:
       Edit_Wavelengths(st);
       break;
+    case Generic_Graphs:
+    case Sequential_Results: {
+      Generic_Graphics_State generic;
+      Generic_Graphics_Mode(st, generic, c == Generic_Graphs ? 0 : -1);
+      if (c == Generic_Graphs) {
+        guikit::Select_Window(guikit::Main_Window);
+        // The remake belongs to the modes it can remake; the calculation
+        // and multi-pattern views are redrawn as they are.
+        const std::string_view mode = Trim_Right(st.Plot_Mode);
+        if (mode == "none" || mode == "single" || mode == "multi")
+          Plot_ReMake(st);
+        else
+          Plot_by_Mode(st);
+      }
+      break;
+    }
+    case Save_Graphic:
+      Export_Graphics(st);
+      break;
+    case Print:
+      Print_Graph_PS(st);
+      break;
+    case Quick_View:
+      guikit::Select_Window(guikit::Main_Window);
+      guikit::Menu_Set_Enabled(Quick_View, false);
+      Open_QuickView(st);
+      st.QuickView_Open = true;
+      break;
+    case Preferences:
+      Show_Preferences(st);
+      break;
+    case HKL_Gen:
+      Start_HKL_Gen(st);
+      break;
+    case Copy_Profile:
+      Copy_First_Profile(st);
+      Plot_ReMake(st);
+      break;
+    case About:
+      Show_About(st);
+      break;
+    case Fit_Enable:
+      Reset_Fit_Peaks(st);
+      Enter_Mode_Calculation(st, 1);
+      status1("Select the range for fitting procedure on two Background points");
+      Plot_by_Mode(st);
+      break;
+    case Fit_Disable:
+    case Peaks_Disable:
+    case Background_Disable:
+      Enter_Mode_Calculation(st, 0);
+      Enter_Mode_Single(st);
+      if (c != Fit_Disable) guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Arrow);
+      status1(" ");
+      Plot_by_Mode(st);
+      break;
+    case Fit_Clear:
+      guikit::Select_Window(guikit::Main_Window);
+      if (guikit::Menu_Checked(Fit_Auto)) guikit::Menu_Set_Checked(Fit_Auto, false);
+      Reset_Fit_Peaks(st);
+      status1("Select the range for fitting procedure on two Background points");
+      Plot_by_Mode(st);
+      break;
+    case Peaks_Enable:
+      st.Peak_Insert_On = st.Peak_Delete_On = false;
+      Enter_Mode_Calculation(st, 2);
+      status1("Peaks allocation: ");
+      Plot_by_Mode(st);
+      break;
+    case Peaks_Clear:
+      st.Detected_Peaks.clear();
+      Plot_by_Mode(st);
+      break;
+    case Peaks_Insert:
+    case Peaks_Delete:
+      st.Peak_Insert_On = c == Peaks_Insert;
+      st.Peak_Delete_On = c == Peaks_Delete;
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Cross_Hair);
+      status1(c == Peaks_Insert ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
+      break;
+    case Background_Enable:
+      st.Background_Insert_On = st.Background_Delete_On = false;
+      Enter_Mode_Calculation(st, 3);
+      status1("Background allocation: ");
+      Plot_by_Mode(st);
+      break;
+    case Background_Clear:
+      st.Background_Points.clear();
+      Plot_by_Mode(st);
+      break;
+    case Background_Insert:
+    case Background_Delete:
+      st.Background_Insert_On = c == Background_Insert;
+      st.Background_Delete_On = c == Background_Delete;
+      guikit::Set_Cursor(guikit::Main_Window, guikit::Cursor_Shape::Cross_Hair);
+      status1(c == Background_Insert ? "Background allocation: Insert point"
+                                     : "Background allocation: Delete point");
+      break;
+    case Spectral_On:
+    case Spectral_Off:
+      Switch_Spectral_Lines(st, c == Spectral_On);
+      break;
+    case Spectral_K_Alpha1:
+    case Spectral_K_Alpha2:
+    case Spectral_K_Beta:
+    case Spectral_L_Alpha1: {
+      guikit::Select_Window(guikit::Main_Window);
+      const bool on = !guikit::Menu_Checked(c);
+      guikit::Menu_Set_Checked(c, on);
+      st.Spectral_Line_Shown[static_cast<std::size_t>(c - Spectral_K_Alpha1)] = on ? 1 : 0;
+      break;
+    }
+    case Select_Excluded:
+      st.MoveMode = 2;
+      guikit::Select_Window(guikit::Main_Window);
+      guikit::Menu_Set_Enabled(Select_Excluded, false);
+      break;
+    case Insert_Excluded: {
+      std::string message;
+      if (Add_Excluded_Region(st, 0, 0, message) != 0) {
+        show_unless_cancelled(message);
+      } else if (st.prefs.ignore_excluded_sides) {
+        Plot_ReMake(st);
+      } else {
+        Plot_by_Mode(st);
+      }
+      break;
+    }
     case Change_Dtt:
       Edit_Dtt_Values(st);
       break;
     case Exit:
       return Exit_Plotter(st) ? false : true;
     default:
+      Outside_Program_Command(st, c);
       break;
   }
   return true;
 }
 
 }  // namespace
+
+void Show_About(const Plotter_State& st, int parent) {
+  guikit::Dialog_Load(About_Dialog, parent);
+  guikit::Put_Text(1230, st.config.program_title);
+  std::string version = st.config.version_text;
+  version.resize(30, ' ');
+  guikit::Put_Text(1231, version + st.config.version_date);
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+  guikit::Dialog_Unload(About_Dialog);
+}
 
 void Define_Plotter_Resources() {
   guikit::Define_Menu(Main_Menu, main_menu());
@@ -409,9 +686,18 @@ void Define_Plotter_Resources() {
                          buttons({40133, 40106, 40109, 40116, 0, 40118, 40119, 0, 40136, 40137,
                                   0, 40113, 40105, 0, 40021}));
   define_clipboard_dialog();
+  define_about_dialog();
   Define_Format_Dialog();
   Define_Conversion_Dialogs();
   Define_XSpace_Dialogs();
+  Define_Excluded_Region_Dialogs();
+  Define_HKL_Gen_Dialogs();
+  Define_Preferences_Dialog();
+  Define_QuickView_Resources();
+  Define_Export_Dialog();
+  Define_Generic_Resources();
+  Define_Sequential_Dialog();
+  Define_Model3D_Resources();
 }
 
 void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
@@ -497,6 +783,8 @@ void Plotter_Event_Loop(Plotter_State& st) {
     if (w == guikit::Main_Window && !Ihand_WinRoot(st)) return;
     if (w == st.Editor_Window) Ihand_Editor_Window(st);
     if (w == Clipboard_Dialog) Ihand_Clipboard_Dialog(st);
+    if (w == HKL_Gen_Dialog) Cell_Dialog_Markers(st);
+    if (st.QuickView_Open && w == st.QuickView_Window) ihand_winqvprf(st);
   }
 }
 
@@ -514,8 +802,18 @@ bool Ihand_WinRoot(Plotter_State& st) {
         MouseMovement_Zoom(st);
       } else if ((mode == "single" || mode == "multi") && st.MoveMode == 1) {
         MouseMovement_DragPlot(st);
-      } else if ((mode == "single" || mode == "multi") && (st.MoveMode < 0 || st.MoveMode > 5)) {
-        Fault("Fault: /dvr_win_root/Ihand_WinRoot/17 Unknown MoveMode");
+      } else if (mode == "graph2dcontour") {
+        MouseMovement_graph2dcontour(st);
+      } else if (mode == "graph3d" || mode == "graph3dsurf") {
+        MouseMovement_View3D(st);
+      } else if (mode == "single" || mode == "multi") {
+        switch (st.MoveMode) {
+          case 2: MouseMovement_SelExclReg(st); break;
+          case 3: MouseMovement_OffsetAlign(st, st.Selection_List); break;
+          case 4: MouseMovement_ScaleY(st, st.Selection_List); break;
+          case 5: MouseMovement_ScaleX(st, st.Selection_List); break;
+          default: Fault("Fault: /dvr_win_root/Ihand_WinRoot/17 Unknown MoveMode");
+        }
       }
       return true;
     }

@@ -31,4 +31,7 @@ void Ihand_Clipboard_Dialog(Plotter_State& st);
 // False when the user chose to stay.
 bool Exit_Plotter(Plotter_State& st);
 
+// The About dialog (program name, version and date) over a window.
+void Show_About(const Plotter_State& st, int parent = 0);
+
 }  // namespace plotter

@@ -9,7 +9,9 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/graph2d.h"
+#include "plotter/mouse_edit.h"
 #include "plotter/redraw.h"
+#include "plotter/reflection_labels.h"
 
 namespace plotter {
 
@@ -24,11 +26,7 @@ constexpr double Pi = 3.141592653589793;
 constexpr int Left = 1, Right = 2;
 
 guikit::Point to_plot(const Plotter_State& st, double wx, double wy) {
-  const auto& a = st.Graph_Area;
-  const auto& d = st.Drawn_Limits;
-  const double fx = (wx / st.Window_Units.x2 - a.x1) / (a.x2 - a.x1);
-  const double fy = (wy / st.Window_Units.y2 - a.y1) / (a.y2 - a.y1);
-  return {d[0] + fx * (d[1] - d[0]), d[2] + fy * (d[3] - d[2])};
+  return Window_To_Plot(st, wx, wy);
 }
 
 void window_frame(const Plotter_State& st) {
@@ -65,10 +63,7 @@ void spectral_lines(Plotter_State& st, double wx) {
   window_frame(st);
 }
 
-bool inside_drawn(const Plotter_State& st, guikit::Point p) {
-  const auto& d = st.Drawn_Limits;
-  return p.x >= d[0] && p.x <= d[1] && p.y >= d[2] && p.y <= d[3];
-}
+bool inside_drawn(const Plotter_State& st, guikit::Point p) { return Inside_Drawn_Limits(st, p); }
 
 void read_out(Plotter_State& st, guikit::Point p) {
   if (!inside_drawn(st, p)) {
@@ -89,6 +84,31 @@ void read_out(Plotter_State& st, guikit::Point p) {
 }
 
 }  // namespace
+
+guikit::Point Window_To_Plot(const Plotter_State& st, double wx, double wy) {
+  const auto& a = st.Graph_Area;
+  const auto& d = st.Drawn_Limits;
+  const double fx = (wx / st.Window_Units.x2 - a.x1) / (a.x2 - a.x1);
+  const double fy = (wy / st.Window_Units.y2 - a.y1) / (a.y2 - a.y1);
+  return {d[0] + fx * (d[1] - d[0]), d[2] + fy * (d[3] - d[2])};
+}
+
+double Plot_X_To_Window(const Plotter_State& st, double px) {
+  const auto& a = st.Graph_Area;
+  const auto& d = st.Drawn_Limits;
+  return st.Window_Units.x2 * (a.x1 + (px - d[0]) / (d[1] - d[0]) * (a.x2 - a.x1));
+}
+
+double Plot_Y_To_Window(const Plotter_State& st, double py) {
+  const auto& a = st.Graph_Area;
+  const auto& d = st.Drawn_Limits;
+  return st.Window_Units.y2 * (a.y1 + (py - d[2]) / (d[3] - d[2]) * (a.y2 - a.y1));
+}
+
+bool Inside_Drawn_Limits(const Plotter_State& st, guikit::Point p) {
+  const auto& d = st.Drawn_Limits;
+  return p.x >= d[0] && p.x <= d[1] && p.y >= d[2] && p.y <= d[3];
+}
 
 float Convert_2Theta_Wavelength(float two_theta, float lambda_ref, float lambda_new) {
   const double s = lambda_new / lambda_ref * std::sin(two_theta / 2.0 * Pi / 180.0);
@@ -138,8 +158,12 @@ void MouseMovement_Zoom(Plotter_State& st) {
       Plot_ReMake(st);
     }
   } else if (e.kind == Event_Kind::Mouse_Move) {
-    read_out(st, to_plot(st, here.x, here.y));
-    if (st.Zoom_Held != 1) return;
+    const guikit::Point p = to_plot(st, here.x, here.y);
+    read_out(st, p);
+    if (st.Zoom_Held != 1) {
+      Hover_Reflections(st, static_cast<float>(p.x), static_cast<float>(p.y));
+      return;
+    }
     guikit::Set_Xor(true);
     if (st.Spectral_Lines_On) {
       const float x = static_cast<float>(to_plot(st, here.x, 0).x);
@@ -178,11 +202,21 @@ void MouseMovement_Zoom(Plotter_State& st) {
     st.Plot_XMax = st.Drawn_Limits[1];
     st.Plot_YMin = st.Drawn_Limits[2];
     st.Plot_YMax = st.Drawn_Limits[3];
+    if (st.Plot_Mode == "calculation") {
+      if (!st.Pointer_In_Plot) return;
+      Calculation_Tool_Click(st, static_cast<float>(a.x), static_cast<float>(a.y));
+      Plot_by_Mode(st);
+      return;
+    }
     if (st.Plot_Mode == "single" || st.Plot_Mode == "multi") {
-      // The live display of reflections is not part of this version: a
-      // click puts the graph back.
-      guikit::Select_Target(guikit::Main_Window);
-      guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
+      if (!st.prefs.live_reflections) {
+        guikit::Select_Target(guikit::Main_Window);
+        guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
+      } else if (st.PRF_Loaded && st.Show_Reflections) {
+        Log_Reflection_Labels(st, st.Hover_PRF.found);
+      } else {
+        plot_graph2d(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Plot_YMin, st.Plot_YMax);
+      }
       if (st.Plot_Mode == "multi")
         guikit::Status_Bar_Text(guikit::Main_Window, 2,
                                 "Pointed Pattern " + orbelin::text::Write_I(

@@ -22,7 +22,8 @@ inline constexpr int Open_Pattern = 40014, Open_Prf = 40016, Open_Buffer = 40015
                      Smoothing = 40035, Fourier_Filtering = 40020, Profile_Fitting = 40024,
                      Peak_Detection = 40091, Background = 40120, HKL_Gen = 40154,
                      Spectral_Lines = 40215, View_Target = 40111, Reset = 40019, Exit = 40005,
-                     About = 40018;
+                     About = 40018, Preferences = 40033, Quick_View = 40030,
+                     Generic_Graphs = 40179, Sequential_Results = 40155;
 inline constexpr int X_2Theta = 40042, X_TOF = 40043, X_D = 40017, X_Q = 40089, X_S = 40081,
                      Change_Wavelength = 40087, Change_Dtt = 40088;
 inline constexpr int Fit_Enable = 40095, Fit_Disable = 40099, Fit_Auto = 40194,
@@ -34,6 +35,9 @@ inline constexpr int Background_Enable = 40138, Background_Disable = 40139,
                      Background_Auto = 40159, Background_Clear = 40148,
                      Background_Insert = 40144, Background_Delete = 40145,
                      Background_Save = 40002;
+inline constexpr int Spectral_On = 40220, Spectral_Off = 40221, Spectral_K_Alpha1 = 40216,
+                     Spectral_K_Alpha2 = 40217, Spectral_K_Beta = 40218,
+                     Spectral_L_Alpha1 = 40219, Spectral_Settings = 40222;
 inline constexpr int Nav_All_Left = 40133, Nav_Left = 40106, Nav_Right = 40109,
                      Nav_All_Right = 40116, Nav_Up = 40118, Nav_Down = 40119,
                      Nav_Contract = 40136, Nav_Expand = 40137;

@@ -1,5 +1,7 @@
 #include "plotter/redraw.h"
 
+#include "plotter/multi_graphs.h"
+
 #include <string_view>
 
 #include "guikit/graphics.h"
@@ -22,8 +24,15 @@ void Plot_by_Mode(Plotter_State& st) {
       Draw_Calculation_Overlay(st);
     }
   }
-  // The contour and 3-D views of several patterns are not drawn by this
-  // build; their modes are never entered (their commands stay disabled).
+  else if (mode == "graph2dcontour") {
+    Plot_Graph2D_Contour(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.First_Pattern,
+                         st.Last_Pattern);
+  } else if (mode == "graph3d") {
+    Plot_Graph3D(st, st.nperfiles, st.Data_XMin, st.Data_XMax, st.Data_YMin, st.Data_YMax,
+                 st.View_Rotation, st.View_Elevation);
+  } else if (mode == "graph3dsurf") {
+    Plot_Graph3D_Surface(st, st.View_Rotation, st.View_Elevation);
+  }
 }
 
 void Refresh_by_Mode(Plotter_State& st) {

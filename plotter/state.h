@@ -6,12 +6,14 @@
 // that the redraw routines read and write.  One Plotter_State lives for the
 // whole run and is passed by reference; a test makes its own.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "guikit/graphics_types.h"
 #include "guikit/guikit_types.h"
 #include "plotter/config.h"
+#include "plotter/model3d_settings.h"
 #include "plotter/preferences.h"
 #include "plotter/profile_record.h"
 
@@ -46,6 +48,19 @@ struct Detected_Peak {
 struct HKLGen_Reflection {
   float position = 0, height = 0;
   std::string label{};
+};
+
+struct Plotter_State;
+
+// The file side's routines that run a program and load the profile it
+// wrote into slot 1 (0 when loaded), the dialog that writes a QRL file and
+// may ask to run it, and the dialog of a sequential job (0 and its argument
+// text, or -1 and a message).  Empty ones do nothing.
+struct Profile_Runners {
+  std::function<int(Plotter_State&)> engine{};
+  std::function<int(Plotter_State&, const std::string& qrl)> pair_distribution{};
+  std::function<int(Plotter_State&, std::string& qrl, bool& run)> qrl_dialog{};
+  std::function<int(Plotter_State&, std::string& args, std::string& message)> sequential{};
 };
 
 struct Plotter_State {
@@ -121,6 +136,13 @@ struct Plotter_State {
   std::vector<guikit::Point> Background_Points{};
   std::vector<HKLGen_Reflection> HKLGen_Reflections{};
   int HKLGen_Count = 0;
+  // The HKL Gen tool: its group, the group's crystal system, the cell
+  // (a, b, c, alpha, beta, gamma) and each cell parameter's slider base and
+  // divisor.
+  std::string HKLGen_Spg_Symbol = "P b m n";
+  std::string HKLGen_Crystal_System{};
+  std::array<float, 6> HKLGen_Cell{5, 5, 5, 90, 90, 90};
+  std::array<float, 6> Slider_Base{}, Slider_Step{200, 200, 200, 200, 200, 200};
 
   // The main graph.
   bool Show_Ycalc = true, Show_Ydiff = true, Show_Reflections = true;
@@ -132,6 +154,53 @@ struct Plotter_State {
   std::string Present_XSpace = "----";
   std::string XAxis_Title{}, YAxis_Title{};
   bool Mixed_Scattering_Variables = false;
+
+  // The reflections under the pointer: for each kind (the profile file's
+  // ticks, the HKL Gen lines) the found list (1-based numbers, at most 28)
+  // and the list of the move before.
+  struct Hover_List {
+    std::vector<int> found{}, previous{};
+    bool previous_set = false;
+    bool is_new = false, cleared = false;
+  };
+  Hover_List Hover_PRF{}, Hover_HKLGen{};
+
+  // The mouse tools that change profiles (excluded-region band, offset,
+  // scaling in x and y): each keeps its own drag, in window units.
+  struct Edit_Drag {
+    bool held = false;
+    bool reference_chosen = false;  // the scaling tools' pivot line
+    bool reference_positive = true;
+    guikit::Point start{}, end{};
+  };
+  Edit_Drag Excluded_Drag{}, Offset_Drag{}, ScaleX_Drag{}, ScaleY_Drag{};
+
+  Profile_Runners Runners{};
+  Model3D_Settings Model3D{};
+
+  // The quick view: the folder, the profile files read from it, the one
+  // shown with its own pattern and record, its limits and rubber band.
+  std::string QuickView_Folder{};
+  std::vector<std::string> QuickView_Files{};
+  int QuickView_Index = 0;
+  Diffraction_Pattern QuickView_Pattern{};
+  Profile_File_Record QuickView_Profile_File{};
+  std::array<float, 4> QuickView_Home_Limits{}, QuickView_View_Limits{}, QuickView_Drawn_Limits{};
+  bool QuickView_Band = false;
+  guikit::Point QuickView_Band_Start{}, QuickView_Band_End{};
+
+  // The grid of several patterns at their common abscissae, shared by the
+  // contour map, the 3-D surface and the 3-D model: intensity (j, k) of
+  // abscissa j and pattern k (0-based) at Grid_Intensity[k * Grid_X.size() + j].
+  std::vector<float> Grid_X{}, Grid_Pattern_Values{}, Grid_Intensity{};
+  std::string Grid_Pattern_Title{};
+  std::array<int, 2> Drawn_Pattern_Range{};  // the patterns of the contour on screen
+  // The mouse in the contour map (a zoom rectangle, window units) and the
+  // drag that turns the 3-D views.
+  bool Contour_Drag_Held = false;
+  guikit::Point Contour_Start{}, Contour_End{};
+  bool View3D_Drag_Held = false;
+  guikit::Point View3D_Last{};
 
   // Opening pattern files.
   int Data_Format = 1;

@@ -240,8 +240,13 @@ int Check_All_Dtt(Plotter_State& st, std::string& message) { return check_all(st
 void Reverse_Pattern_Order(Diffraction_Pattern& p) {
   const std::size_t n = static_cast<std::size_t>(std::max(0, p.n_points));
   if (n < 1) return;
-  for (auto* v : {&p.x, &p.y, &p.sigma, &p.ycalc})
-    if (v->size() >= n) std::reverse(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n));
+  // Every per-point array follows its point (the background and the point
+  // counts too, so that they stay with their x after a reversal).
+  const auto reverse = [n](auto& v) {
+    if (v.size() >= n) std::reverse(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+  };
+  for (auto* v : {&p.x, &p.y, &p.sigma, &p.ycalc, &p.background}) reverse(*v);
+  for (auto* v : {&p.status, &p.n_contrib}) reverse(*v);
 }
 
 void Convert_2Theta_To_D(Diffraction_Pattern& p, Profile_File_Record& r) {

@@ -34,6 +34,8 @@ TEST(XSpacePoints, AngleToDAndBackKeepsTheAnglesAndTheOrder) {
   r.excl_min = {-1, 30};
   r.excl_max = {10, 50};
   r.refl_pos = std::vector<float>{40};
+  p.background = {10, 20, 30, 40};
+  p.status = {1, 1, 0, 1};
   Convert_2Theta_To_D(p, r);
   // 2theta 0 takes the d of the point after it; the order is reversed.
   EXPECT_NEAR(p.x[3], 1.54 / (2 * std::sin(10 * M_PI / 180)), 1e-4);
@@ -41,6 +43,8 @@ TEST(XSpacePoints, AngleToDAndBackKeepsTheAnglesAndTheOrder) {
   EXPECT_LT(p.x[0], p.x[1]);
   EXPECT_FLOAT_EQ(p.y[0], 4.0f);
   EXPECT_FLOAT_EQ(p.sigma[3], 1.0f);
+  EXPECT_EQ(p.background, (std::vector<float>{40, 30, 20, 10}));  // stays with its point
+  EXPECT_EQ(p.status, (std::vector<int>{1, 0, 1, 1}));
   EXPECT_FLOAT_EQ(p.x_min, p.x[0]);
   // The region [-1, 10] is deleted, [30, 50] becomes ordered in d.
   ASSERT_EQ(r.nexcl, 1);

@@ -1,4 +1,5 @@
 #include "engine/intensities/agreement.h"
+#include "engine/intensities/flipping.h"
 
 #include <cmath>
 #include <set>
@@ -113,7 +114,8 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
     }
     L.G = G;
     L.top = top;
-    if (step == Group_Step::Closed) {
+    // A flipping ratio whose I- is 0 takes no part (weight 0).
+    if (step == Group_Step::Closed && !(flip_phase && icod != 0 && Flipping_Ratio_Undefined(rc, n, i))) {
       const double delta = Io - G;
       const double dF = std::fabs(std::sqrt(std::max(0.0f, Io)) - std::sqrt(std::fabs(G)));
       Sums& part = A.IHKL(I, N) != 0 ? sat : fund;
@@ -155,6 +157,10 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   }
   r.RF2 = ratio(all.F2, st.SumF2);
   r.RF2w = wratio(all.w, sumF2w);
+  if (flip_phase) {
+    r.Undefined = Undefined_Flipping_Ratios(rc, n, f->first, f->last);
+    r.N -= r.Undefined;
+  }
   const int dof = r.N - r.P;
   r.Chi2 = dof > 0 ? static_cast<float>(all.w / dof) : static_cast<float>(all.w);
   if (ph.Nvk != 0) {

@@ -402,7 +402,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
   using orbelin::text::Write_I;
   std::fstream* out = run::Channel_Stream(rc, 7);
   if (pp.Itypdata == 2 && rc.Model.pattern(n).Uni != 10 && with_rf) {
-    const std::vector<std::string> flip{
+    std::vector<std::string> flip{
         " => Phase:" + Write_I(p, 3),
         " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = " +
             Write_G(a.RF, 11, 4),
@@ -414,6 +414,8 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
             Write_G(a.RF2w, 11, 4),
         " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = " +
             Write_G(a.Chi2, 11, 4)};
+    if (a.Undefined > 0)
+      flip.push_back(" =>    Flipping ratios with I- = 0 (calculated as 1, weight 0): " + Write_I(a.Undefined, 6));
     if (mode == 0) {
       run::Write_Msg_Num(rc, " => Phase:", p, 0.0f, 1);
       run::Write_Msg_Num(rc, " =>    R(Flip)   -factor : ", 0, a.RF, 2);

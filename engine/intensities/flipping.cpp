@@ -7,6 +7,8 @@
 
 #include "engine/intensities/polarised_extinction.h"
 #include "engine/run/boxes.h"
+#include "engine/structure_factors/magnetic_domains.h"
+#include "engine/structure_factors/magnetic_form_factors.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
@@ -30,18 +32,110 @@ std::array<cplx, 3> cartesian(const run::Run_Context& rc, int n, int p, const st
   return c;
 }
 
-// F_M0 of the reflection: M(h) along the phase's net moment.
-cplx magnetic_amplitude(run::Run_Context& rc, int n, int p, const std::array<float, 3>& h, int v, float s2) {
+// An I- below this (in (10^-12 cm)^2, far below any intensity a structure
+// gives) counts as 0: the ratio of two vanishing intensities (a reflection
+// without nuclear and magnetic scattering) is undefined.
+constexpr double Zero_Intensity = 1.0e-10;
+
+// The reflections of each pattern whose I- is 0 (slot i of pattern n at
+// [n - 1][i]).
+struct Undefined_Marks {
+  std::vector<std::vector<char>> slots;
+  char& at(int n, int i) {
+    const auto N = static_cast<std::size_t>(std::max(n, 1) - 1), I = static_cast<std::size_t>(std::max(i, 0));
+    if (slots.size() <= N) slots.resize(N + 1);
+    if (slots[N].size() <= I) slots[N].resize(I + 1, 0);
+    return slots[N][I];
+  }
+};
+
+// The direction of the field in the Cartesian frame of the cell: that of
+// the net moment of the phase as given (M(0), no domain); zero without one.
+std::array<double, 3> field_direction(run::Run_Context& rc, int n, int p) {
   const structure_factors::Magnetic_Interaction net =
       structure_factors::Magnetic_Interaction_Of(rc, n, p, {0.0f, 0.0f, 0.0f}, 0, 1.0e-8f);
   const std::array<cplx, 3> m0 = cartesian(rc, n, p, net.M);
   std::array<double, 3> e{m0[0].real(), m0[1].real(), m0[2].real()};
   const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
   if (!(len > 1.0e-12)) return {};
+  for (double& x : e) x /= len;
+  return e;
+}
+
+// The moment model's share of F_M0: M(h) of the domain (options) along e.
+cplx magnetic_amplitude(run::Run_Context& rc, int n, int p, const std::array<float, 3>& h, int v, float s2,
+                        const std::array<double, 3>& e, const structure_factors::Magnetic_Call_Options& domain) {
+  if (e[0] == 0.0 && e[1] == 0.0 && e[2] == 0.0) return {};
   const structure_factors::Magnetic_Interaction mi =
-      structure_factors::Magnetic_Interaction_Of(rc, n, p, {h[0], h[1], h[2]}, v, s2);
+      structure_factors::Magnetic_Interaction_Of(rc, n, p, {h[0], h[1], h[2]}, v, s2, domain);
   const std::array<cplx, 3> M = cartesian(rc, n, p, mi.M);
-  return (M[0] * e[0] + M[1] * e[1] + M[2] * e[2]) / len;
+  return M[0] * e[0] + M[1] * e[1] + M[2] * e[2];
+}
+
+// One term of the sum of intensities: a magnetic domain (with its
+// chirality) or the phase itself, its weight (population), the parameter
+// of that weight and the term's values.
+struct Term {
+  structure_factors::Magnetic_Call_Options domain;
+  double weight = 1.0;
+  const run::Param_Slot* population = nullptr;  // null: not a parameter of its own
+  cplx FM{};
+  Flip_Terms values;
+};
+
+// The terms of phase p: one per domain (and per domain with the opposite
+// chirality) of its domain set, the two chiralities mixed by the chiral
+// fraction when k and -k differ, or the phase alone.  The population
+// slots are kept as places of the model: a domain entry holds its number
+// and code, the chiral fraction is the phase place 39.
+struct Terms_State {
+  std::vector<Term> terms;
+  std::vector<run::Param_Slot> population_slots;
+  std::size_t reference = 0;  // the term whose population the others' compensate
+};
+
+void domain_terms(run::Run_Context& rc, int n, int p, Terms_State& st) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(p);
+  st.terms.clear();
+  st.population_slots.clear();
+  if (ph.Domain_Set >= 1 && ph.Domain_Set <= static_cast<int>(m.Domain_Sets.size()) &&
+      !m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)].Domains.empty()) {
+    const run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+    const int kinds = ds.Chirality ? 2 : 1;
+    st.population_slots.reserve(ds.Domains.size() * static_cast<std::size_t>(kinds));
+    for (const run::Domain_Entry& e : ds.Domains)
+      for (int c = 0; c < kinds; ++c) {
+        Term t;
+        t.domain.Record = &e.Rot;
+        t.domain.Mode = ds.Twin ? 'T' : 'N';
+        t.domain.Shift = ds.MagdomT ? &e.Tr : nullptr;
+        t.domain.Opposite = c == 1;
+        t.weight = e.Population[static_cast<std::size_t>(c)];
+        run::Param_Slot slot;
+        slot.value = e.Population[static_cast<std::size_t>(c)];
+        slot.code = e.Code[static_cast<std::size_t>(c)];
+        slot.number = static_cast<int>(e.Number[static_cast<std::size_t>(c)]);
+        st.population_slots.push_back(slot);
+        st.terms.push_back(t);
+      }
+    for (std::size_t k = 0; k < st.terms.size(); ++k) st.terms[k].population = &st.population_slots[k];
+    st.reference = st.terms.size() - 1;
+    return;
+  }
+  if (ph.Chiral_Flag != 0) {
+    const run::Param_Slot& c = m.phase_pattern(p, n).slot(run::Phase_Slot::Shift2);
+    Term one, two;
+    one.weight = 1.0 - c.value;
+    two.weight = c.value;
+    two.domain.Opposite = true;
+    two.population = &c;
+    st.terms = {one, two};
+    st.reference = 0;
+    return;
+  }
+  st.terms.assign(1, Term{});
+  st.reference = 0;
 }
 
 // The nuclear structure factor: the file's (iNuc) or the nuclear kernel's.
@@ -75,29 +169,35 @@ Flip_Terms Flipping_Ratio_Terms(std::complex<double> FN, std::complex<double> FM
   const double m_y[3] = {0.5 * (1.0 - Pm) * nA, 0.5 * (1.0 + Pm) * nB, sf};
   const double y[3] = {e.y_plus, e.y_minus, e.y0};
   Flip_Terms t;
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < 3; ++k) {
     t.plus += y[k] * p_y[k];
     t.minus += y[k] * m_y[k];
   }
   t.R = t.minus != 0.0 ? t.plus / t.minus : 1.0;
   if (t.minus == 0.0) return t;
-  double dR_y[3];
-  for (int k = 0; k < 3; ++k) dR_y[k] = (p_y[k] - t.R * m_y[k]) / t.minus;
   // By Re F_M and Im F_M at fixed factors, then through the factors.
   const double dA[2] = {2.0 * G * A.real(), 2.0 * G * A.imag()};
   const double dB[2] = {-2.0 * G * B.real(), -2.0 * G * B.imag()};
   const double dS[2] = {2.0 * G * (1.0 - G) * FM.real(), 2.0 * G * (1.0 - G) * FM.imag()};
-  double dR[2];
-  for (int c = 0; c < 2; ++c) {
-    const double dp = y[0] * 0.5 * (1.0 + Pp) * dA[c] + y[1] * 0.5 * (1.0 - Pp) * dB[c] + y[2] * dS[c];
-    const double dm = y[0] * 0.5 * (1.0 - Pm) * dA[c] + y[1] * 0.5 * (1.0 + Pm) * dB[c] + y[2] * dS[c];
-    dR[c] = (dp - t.R * dm) / t.minus;
-    for (int k = 0; k < 3; ++k) dR[c] += dR_y[k] * e.dyF[static_cast<std::size_t>(2 * k + c)];
+  const std::array<double, 6>* dy[3] = {&e.dy_plus, &e.dy_minus, &e.dy0};
+  for (std::size_t c = 0; c < 2; ++c) {
+    double dp = y[0] * 0.5 * (1.0 + Pp) * dA[c] + y[1] * 0.5 * (1.0 - Pp) * dB[c] + y[2] * dS[c];
+    double dm = y[0] * 0.5 * (1.0 - Pm) * dA[c] + y[1] * 0.5 * (1.0 + Pm) * dB[c] + y[2] * dS[c];
+    for (std::size_t k = 0; k < 3; ++k) {
+      dp += p_y[k] * e.dyF[2 * k + c];
+      dm += m_y[k] * e.dyF[2 * k + c];
+    }
+    t.dplus_F[c] = dp;
+    t.dminus_F[c] = dm;
   }
-  t.dR_re = dR[0];
-  t.dR_im = dR[1];
   for (std::size_t j = 0; j < 6; ++j)
-    t.dR_ext[j] = dR_y[0] * e.dy_plus[j] + dR_y[1] * e.dy_minus[j] + dR_y[2] * e.dy0[j];
+    for (std::size_t k = 0; k < 3; ++k) {
+      t.dplus_ext[j] += p_y[k] * (*dy[k])[j];
+      t.dminus_ext[j] += m_y[k] * (*dy[k])[j];
+    }
+  t.dR_re = (t.dplus_F[0] - t.R * t.dminus_F[0]) / t.minus;
+  t.dR_im = (t.dplus_F[1] - t.R * t.dminus_F[1]) / t.minus;
+  for (std::size_t j = 0; j < 6; ++j) t.dR_ext[j] = (t.dplus_ext[j] - t.R * t.dminus_ext[j]) / t.minus;
   return t;
 }
 
@@ -109,7 +209,11 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
   const cplx FN = nuclear_amplitude(rc, n, i, p, h, s2);
-  const cplx F0 = magnetic_amplitude(rc, n, p, h, v, s2);
+  const bool refining = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2;
+  // The density-model and MPOL atoms' share, with its derivatives by their
+  // refined form-factor parameters: the same in every domain.
+  structure_factors::Density_Magnetic_Amplitude& dens = rc.State<structure_factors::Density_Magnetic_Amplitude>();
+  structure_factors::Density_Magnetic_Structure_Factor(rc, n, p, {h[0], h[1], h[2]}, s2, refining, dens);
   const int code = std::abs(A.ICOD(I, N));
   const run::Param_Slot* scale = nullptr;
   if (code >= 1 && code <= 6) {
@@ -121,17 +225,63 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   const double s = scale != nullptr ? scale->value : 0.0;
   const double G = A.GAM(I, N);
   const double Pp = m.Polarp, Pm = m.Polarm;
-  const cplx FM = s * F0;
   const bool extinction = ph.Ext_Model != 0;
   // The reflection's factors for F_M (1 without an extinction model).
   auto factors = [&](cplx fm) {
     return extinction ? Polarised_Extinction_Factors(rc, n, i, p, h, s2, FN, fm) : Polarised_Extinction{};
   };
-  const Flip_Terms T = Flipping_Ratio_Terms(FN, FM, G, Pp, Pm, factors(FM));
+  // The intensities of every domain term, weighted by its population:
+  // R = sum_t w_t I+_t / sum_t w_t I-_t.
+  Terms_State& st = rc.State<Terms_State>();
+  domain_terms(rc, n, p, st);
+  const std::array<double, 3> e = field_direction(rc, n, p);
+  struct Sums {
+    double plus = 0, minus = 0, R = 1;
+  };
+  auto evaluate = [&]() {
+    Sums t;
+    for (Term& term : st.terms) {
+      term.FM = s * (magnetic_amplitude(rc, n, p, h, v, s2, e, term.domain) + dens.F);
+      term.values = Flipping_Ratio_Terms(FN, term.FM, G, Pp, Pm, factors(term.FM));
+      t.plus += term.weight * term.values.plus;
+      t.minus += term.weight * term.values.minus;
+    }
+    t.R = t.minus > Zero_Intensity ? t.plus / t.minus : 1.0;
+    return t;
+  };
+  const Sums T = evaluate();
   const double R = T.R;
+  const bool undefined = !(T.minus > Zero_Intensity);
+  rc.State<Undefined_Marks>().at(n, i) = undefined ? 1 : 0;
+  if (ph.Domain_Set != 0) {
+    // Each domain's own ratio, for the domain trace.
+    structure_factors::Domain_Values& dv = structure_factors::Domain_Values_Of(rc);
+    dv.Phase = p;
+    dv.M.clear();
+    dv.Mc.clear();
+    const std::size_t kinds = st.terms.size() > 0 && st.terms.back().domain.Opposite ? 2 : 1;
+    for (std::size_t k = 0; k < st.terms.size(); ++k)
+      (k % kinds == 0 ? dv.M : dv.Mc).push_back(static_cast<float>(st.terms[k].values.R));
+  }
 
-  // A centric phase's sums run over half the atoms (cosines only): the
-  // listed amplitudes and the magnetic part are those of the whole cell.
+  // The listed amplitude of F_M and the magnetic part: the population
+  // means over the terms.  A centric phase's sums run over half the atoms
+  // (cosines only): the listed amplitudes and the magnetic part are those
+  // of the whole cell.
+  double wsum = 0.0, FM2 = 0.0;
+  cplx FM{};
+  for (const Term& term : st.terms) {
+    wsum += term.weight;
+    FM += term.weight * term.FM;
+    FM2 += term.weight * std::norm(term.FM);
+  }
+  if (wsum != 0.0) {
+    FM /= wsum;
+    FM2 /= wsum;
+  } else {
+    FM = st.terms.front().FM;
+    FM2 = std::norm(FM);
+  }
   const double icent = ph.Cen == 2 ? 2.0 : 1.0;
   A.GGI(I, N) = static_cast<float>(icent * FN.real());
   A.CCI(I, N) = static_cast<float>(icent * FN.imag());
@@ -139,7 +289,7 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   A.BSFA(I, N) = static_cast<float>(icent * FM.imag());
   const long b = i + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
   if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
-    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(icent * icent * std::norm(FM));
+    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(icent * icent * FM2);
   if (m.pattern(n).Fou != 0 || m.Rpa == -1) {
     double phase = 0.0;
     if (ph.Cen == 2) {
@@ -153,15 +303,37 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
     A.FHASEN(I, N) = static_cast<float>(phase);
   }
 
-  if (!derivatives || m.NPARAM == 0 || std::abs(m.Cry) >= 2) return static_cast<float>(R);
+  if (!refining || undefined) return static_cast<float>(R);
   auto add = [&](const run::Param_Slot& ps, double d) {
     if (ps.number >= 1 && static_cast<std::size_t>(ps.number) <= A.DERIV.data.size())
       A.DERIV(ps.number) += static_cast<float>(d * (ps.code < 0.0f ? -1.0 : 1.0));
   };
-  if (scale != nullptr && s > 1.0e-4)
-    add(*scale, (FM.real() * T.dR_re + FM.imag() * T.dR_im) / s);
+  // dR/dq = sum_t w_t (dI+_t/dq - R dI-_t/dq) / sum_t w_t I-_t.
+  auto by_F = [&](auto&& dF_of) {
+    double d = 0.0;
+    for (const Term& term : st.terms) {
+      const Flip_Terms& f = term.values;
+      const cplx dF = dF_of(term);
+      d += term.weight * ((f.dplus_F[0] - R * f.dminus_F[0]) * dF.real() + (f.dplus_F[1] - R * f.dminus_F[1]) * dF.imag());
+    }
+    return d / T.minus;
+  };
+  if (scale != nullptr && s > 1.0e-4) add(*scale, by_F([&](const Term& t) { return t.FM / s; }));
   if (extinction)
-    for (int j = 0; j < 6; ++j) add(pp.slot(run::Phase_Slot::Ext1 + j), T.dR_ext[static_cast<std::size_t>(j)]);
+    for (std::size_t j = 0; j < 6; ++j) {
+      double d = 0.0;
+      for (const Term& term : st.terms)
+        d += term.weight * (term.values.dplus_ext[j] - R * term.values.dminus_ext[j]);
+      add(pp.slot(run::Phase_Slot::Ext1 + static_cast<int>(j)), d / T.minus);
+    }
+  for (const auto& term : dens.Terms) add(*term.Slot, by_F([&](const Term&) { return s * term.dF; }));
+  // The populations: each against the compensating reference term.
+  const Term& ref = st.terms[st.reference];
+  for (std::size_t k = 0; k < st.terms.size(); ++k) {
+    const Term& term = st.terms[k];
+    if (k == st.reference || term.population == nullptr) continue;
+    add(*term.population, ((term.values.plus - ref.values.plus) - R * (term.values.minus - ref.values.minus)) / T.minus);
+  }
   // The moment parameters: R(p + d) - R(p - d) over 2d, the model restored.
   const int first = m.atoms_before(p) + 1;
   const std::vector<int> columns = magnetic_columns(ph);
@@ -172,22 +344,31 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
       if (ps.number == 0) continue;
       const float x0 = ps.value;
       const float d = 1.0e-3f * std::max(1.0f, std::fabs(x0));
+      // The field stays the direction of the model at the current values.
       ps.value = x0 + d;
       const float up = ps.value;
-      const cplx FMu = s * magnetic_amplitude(rc, n, p, h, v, s2);
-      const double Ru = Flipping_Ratio_Terms(FN, FMu, G, Pp, Pm, factors(FMu)).R;
+      const double Ru = evaluate().R;
       ps.value = x0 - d;
       const float down = ps.value;
-      const cplx FMd = s * magnetic_amplitude(rc, n, p, h, v, s2);
-      const double Rd = Flipping_Ratio_Terms(FN, FMd, G, Pp, Pm, factors(FMd)).R;
+      const double Rd = evaluate().R;
       ps.value = x0;
       add(ps, (Ru - Rd) / (static_cast<double>(up) - down));
     }
   }
   // The kernel's cache of the moments keys on their values: leave it on
-  // the model as it is.
-  magnetic_amplitude(rc, n, p, h, v, s2);
+  // the model as it is (the terms' values are those of the model too).
+  evaluate();
   return static_cast<float>(R);
+}
+
+bool Flipping_Ratio_Undefined(run::Run_Context& rc, int n, int i) {
+  return rc.State<Undefined_Marks>().at(n, i) != 0;
+}
+
+int Undefined_Flipping_Ratios(run::Run_Context& rc, int n, int first, int last) {
+  int count = 0;
+  for (int i = first; i <= last; ++i) count += Flipping_Ratio_Undefined(rc, n, i) ? 1 : 0;
+  return count;
 }
 
 }  // namespace engine::intensities

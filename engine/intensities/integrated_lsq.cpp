@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/intensities/extinction.h"
+#include "engine/intensities/flipping.h"
 #include "engine/intensities/reflection_f2.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
@@ -240,7 +241,8 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
         for (int j = 0; j < P; ++j) acc[static_cast<std::size_t>(j)] += deriv[static_cast<std::size_t>(j)];
         calculated = true;
       } else {
-        const float F2 = Calc_Reflection_F2(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0);
+        const float F2 = laue ? Squared_Structure_Factor(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0)
+                              : Calc_Reflection_F2(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0);
         A.FF(I, N) = F2;
         s = scales.scale(d);
         lambda_i = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
@@ -275,7 +277,8 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
       const float Iobs = A.FOBS(I, N), sigma = A.SIGM(I, N);
       const Group_Step step = Group_Rule(pp, Iobs, sigma, icod != 0, laue);
       if (step == Group_Step::Member) continue;
-      if (step == Group_Step::Closed) {
+      // A flipping ratio whose I- is 0 has weight 0.
+      if (step == Group_Step::Closed && !(calculated && flipping && Flipping_Ratio_Undefined(rc, n, i))) {
         const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(S_calc),
                                                   A.REFS(I, run::Refs_Column::Spacing, N));
         const double V = std::max(var.v * chi_factor, 1.0e-10);
@@ -313,7 +316,7 @@ void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>
         A.CORR(I, N) = 1.0f;
       } else {
         const Reflection_Geometry g = Reflection_Of(rc, f, n, i);
-        A.FF(I, N) = Calc_Reflection_F2(rc, n, i, f.phase, g.hkl, g.v, g.h, g.s2, false);
+        A.FF(I, N) = Squared_Structure_Factor(rc, n, i, f.phase, g.hkl, g.v, g.h, g.s2, false);
         Extinction_Factor(rc, n, i, f.phase, g.h, g.s2, A.REFS(I, run::Refs_Column::Alpha, N));
         u += static_cast<double>(pp.slot(Scale_Place(std::abs(icod))).value) * A.FF(I, N) * A.CORR(I, N);
       }

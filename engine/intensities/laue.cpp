@@ -327,7 +327,7 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
       const auto& hk = L.hkl[static_cast<std::size_t>(j - 1)];
       const std::array<float, 3> h{static_cast<float>(hk[0]), static_cast<float>(hk[1]), static_cast<float>(hk[2])};
       const float s = L.s[static_cast<std::size_t>(j - 1)];
-      L.F2[static_cast<std::size_t>(j - 1)] = Calc_Reflection_F2(rc, n, g, p, hk, 0, h, s * s, P > 0);
+      L.F2[static_cast<std::size_t>(j - 1)] = Squared_Structure_Factor(rc, n, g, p, hk, 0, h, s * s, P > 0);
       std::copy(deriv.begin(), deriv.end(), dersto.begin() + static_cast<long>(j - 1) * P);
     }
     std::vector<float> D(static_cast<std::size_t>(P), 0.0f);

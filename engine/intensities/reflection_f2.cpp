@@ -25,11 +25,11 @@ void store_magnetic(run::Run_Context& rc, int n, int i, float value) {
 
 // Nuclear and magnetic scatterers in one phase (Jbt 10 and -10): a
 // satellite is magnetic only; a fundamental reflection is the nuclear F^2
-// (not calculated for a row that is neither fitted nor a half-wavelength
-// source) plus, for a phase with magnetic matrices and no propagation
-// vector, the magnetic part.
+// (not calculated for an observed slot that is neither fitted nor a
+// half-wavelength source, unless always_nuclear) plus, for a phase with
+// magnetic matrices and no propagation vector, the magnetic part.
 float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, const std::array<float, 3>& h,
-                           float s2, bool derivatives) {
+                           float s2, bool derivatives, bool always_nuclear) {
   const run::Phase_Record& ph = rc.Model.phase(p);
   const run::Vec3F H{h[0], h[1], h[2]};
   if (v != 0) {
@@ -40,7 +40,7 @@ float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, con
   const run::Work_Arrays& A = rc.Arrays;
   const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
   float N2 = 0.0f;
-  if (A.ICOD(I, N) >= 1 || A.IWW(I, N) >= 1)
+  if (always_nuclear || A.ICOD(I, N) >= 1 || A.IWW(I, N) >= 1)
     N2 = structure_factors::StrFac_Jbt0_Phase(rc, n, i, p, H, s2, derivatives);
   float M = 0.0f;
   if (ph.MagMat >= 1 && ph.Nvk == 0) {
@@ -50,16 +50,19 @@ float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, con
   return N2 + M;
 }
 
-}  // namespace
-
-float Calc_Reflection_F2(run::Run_Context& rc, int n, int i, int p, const std::array<int, 3>& hkl,
-                         int v, const std::array<float, 3>& h, float s2, bool derivatives) {
+// The two entries: observed slots (flipping ratios, Jbt 15) or the Laue
+// rows.
+float reflection_value(run::Run_Context& rc, int n, int i, int p, const std::array<int, 3>& hkl, int v,
+                       const std::array<float, 3>& h, float s2, bool derivatives, bool laue) {
   const int jbt = rc.Model.phase(p).Jbt;
   float value = 0.0f;
   if (std::abs(jbt) == 10) {
-    if (rc.Model.phase_pattern(p, n).Itypdata == 2) return Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
-    value = nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives);
+    if (!laue && rc.Model.phase_pattern(p, n).Itypdata == 2)
+      value = Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
+    else
+      value = nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives, laue);
   } else {
+    if (laue && std::abs(jbt) == 15) return 0.0f;
     const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
     if (k == nullptr) return 0.0f;
     value = k(rc, n, i, p, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v}, s2,
@@ -70,6 +73,18 @@ float Calc_Reflection_F2(run::Run_Context& rc, int n, int i, int p, const std::a
       rc.State<refine::Cycle_State>().Cycle <= 1)
     structure_factors::Write_Domain_Trace_Row(rc, p, run::Vec3F{h[0], h[1], h[2]}, value);
   return value;
+}
+
+}  // namespace
+
+float Calc_Reflection_F2(run::Run_Context& rc, int n, int i, int p, const std::array<int, 3>& hkl,
+                         int v, const std::array<float, 3>& h, float s2, bool derivatives) {
+  return reflection_value(rc, n, i, p, hkl, v, h, s2, derivatives, false);
+}
+
+float Squared_Structure_Factor(run::Run_Context& rc, int n, int r, int p, const std::array<int, 3>& hkl,
+                               int v, const std::array<float, 3>& h, float s2, bool derivatives) {
+  return reflection_value(rc, n, r, p, hkl, v, h, s2, derivatives, true);
 }
 
 }  // namespace engine::intensities

@@ -16,4 +16,11 @@ namespace engine::intensities {
 float Calc_Reflection_F2(run::Run_Context& rc, int n, int i, int p, const std::array<int, 3>& hkl,
                          int v, const std::array<float, 3>& h, float s2, bool derivatives);
 
+// The same for the Laue calculations, whose row r may be a generated
+// reflection: nuclear and magnetic scatterers in one phase (Jbt 10 and
+// -10) always take the nuclear part of a fundamental reflection and never
+// a flipping ratio; modulated phases (Jbt 15 and -15) give 0.
+float Squared_Structure_Factor(run::Run_Context& rc, int n, int r, int p, const std::array<int, 3>& hkl,
+                               int v, const std::array<float, 3>& h, float s2, bool derivatives);
+
 }  // namespace engine::intensities

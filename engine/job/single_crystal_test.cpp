@@ -11,8 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/job/calculators.h"
-#include "engine/job/run_driver.h"
+#include "engine/job/job_test_support_test.h"
 #include "engine/refine/test_support_test.h"
 #include "engine/search/solutions.h"
 #include "orbelin/crystal/cell.h"
@@ -27,24 +26,67 @@ namespace fs = std::filesystem;
 using run::Atom_Column;
 using run::Phase_Slot;
 
+// The control file of the two iron atoms of P1 in one phase of nuclear and
+// magnetic scatterers (Jbt 10, its magnetic operator) against the data
+// file <code>.int: Fe1 at the origin with its moment line and codes, Fe2 at
+// (0.3, 0.2, 0.1) without a moment, in a cell a, b, 6.
+struct Two_Iron_Job {
+  std::string title, code = "flip";
+  int uni = 0, hkl = 0, refined = 1;
+  std::string laue_block;  // the Laue lines after the output options (Uni 10)
+  std::string commands;    // phase commands, with their COMMANDS / END COMMANDS lines
+  std::string fe1_moment, fe1_codes;
+  std::string extinction = "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  std::string b = "5.000000";
+
+  std::string text() const {
+    char pattern[96], output[96], count[64];
+    std::snprintf(pattern, sizeof pattern, "   1   0   0   0   0   0   0   0   0   0%4d   0   0   1\n", uni);
+    std::snprintf(output, sizeof output, "   0   0   0   0   0   0   0   0%4d   0   0\n", hkl);
+    std::snprintf(count, sizeof count, "%8d    !Number of refined parameters\n", refined);
+    return title + "\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+           "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+           "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" + std::string(pattern) + "!\n" + code +
+           ".int\n!\n"
+           "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+           "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n" + output + "!\n" + laue_block +
+           "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n" + count +
+           "!-------------------------------------------------------------------------------\n"
+           "Two iron atoms\n" + commands + "!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+           "   2   0   0  10   0   0   0           0.0000   0   0\n"
+           "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+           "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+           "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+           "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+           "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
+           "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
+           "                      0.00      0.00      0.00      0.00      0.00\n" + fe1_moment + " <-MagPar\n" +
+           fe1_codes + "\n"
+           "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
+           "                      0.00      0.00      0.00      0.00      0.00\n"
+           "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+           "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+           "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+           "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+           "!  Extinction Parameters\n" + extinction +
+           "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+           "   4.000000   " + b + "   6.000000  90.000000  90.000000  90.000000\n"
+           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+           "! x-Lambda/2  +          Not yet used parameters\n"
+           "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+           "        0.00        0.00        0.00        0.00        0.00\n";
+  }
+};
+
 TEST(SingleCrystalJob, RefinementReturnsToTheSimulatedModel) {
   refine::testing::Scratch_Folder dir;
   run::Run_Context rc;
   std::ostringstream out;
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "sx_sim";
+  testing::Prepare_Job(rc, dir, "sx_sim", out);
   for (const char* f : {"sx_sim.pcr", "sx_sim.int"})
     fs::copy_file(fs::path(QUORVANE_TESTDATA) / f, dir.path / f);
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
-  }
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   const run::PCR_Model& m = rc.Model;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
   struct Expect {
@@ -83,22 +125,12 @@ TEST(SingleCrystalJob, CalculationModeWritesTheCalculatedIntensities) {
   refine::testing::Scratch_Folder dir;
   run::Run_Context rc;
   std::ostringstream out;
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "calc";
+  testing::Prepare_Job(rc, dir, "calc", out);
   const fs::path control = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
   fs::copy_file(control / "sx_calc.pcr", dir.path / "calc.pcr");
   fs::copy_file(control / "phase.dat", dir.path / "phase.dat");
   dir.write("calc.int", "measured\n");
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
-  }
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   EXPECT_EQ(dir.read("calc.int"), "measured\n");
   const std::string text = dir.read("calc_calc.int");
   std::istringstream in(text);
@@ -147,10 +179,7 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   refine::testing::Scratch_Folder dir;
   run::Run_Context rc;
   std::ostringstream out;
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "laue_sim";
+  testing::Prepare_Job(rc, dir, "laue_sim", out);
   // The control file: Uni 10, the Laue block, no extinction.
   std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
   const auto replace = [&](const std::string& from, const std::string& to) {
@@ -201,14 +230,7 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
     laue += l.str();
   }
   dir.write("laue_sim.hkl", laue);
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
-  }
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   const run::PCR_Model& m = rc.Model;
   EXPECT_NEAR(m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.003f) << out.str();
   EXPECT_NEAR(m.atom(1).slot(Atom_Column::Z).value, 0.3377f, 0.003f);
@@ -352,13 +374,7 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   dir.write("fen2.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "fen2";
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
+  testing::Prepare_Job(rc, dir, "fen2", out);
   // The first cycle's calculation is the published model's.
   std::vector<double> first;
   auto calc = rc.Services.Calc_Integrated_LSQ;
@@ -385,11 +401,7 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
       first.push_back(r.Arrays.FF(row, 1));
     }
   };
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
-  }
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   ASSERT_EQ(first.size(), ps.refl.size());
   double sum_file = 0, sum_model = 0, strongest = 0;
   for (std::size_t i = 0; i < first.size(); ++i) {
@@ -430,26 +442,16 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
 namespace engine::job {
 namespace {
 
-// A whole job against flipping ratios of polarised neutrons: a phase of
-// nuclear and magnetic scatterers (Jbt 10, P 1 with its magnetic operator)
-// of two iron atoms, Fe1 with a moment along c, read from a control file
-// with its flipping-ratio file (beam polarisations 0.95 and 0.90, the
-// interaction factor q of each reflection); the observed ratios are the
-// closed form of the true moment 2.  Started at 1.6 the moment refines back,
-// and the flipping-ratio factors of the listing vanish.
-struct Flipping_Files {
-  std::string data, pcr;
-  int count = 0;
-};
-
-Flipping_Files flipping_files() {
+// The observed flipping ratios of the true moment 2 along c (count: the
+// number of reflections).
+std::string flipping_ratio_data(int& count) {
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
   const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
   const double b = el.Fermi_Length;
   const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
   std::string data = "Flipping ratios of two iron atoms\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
-  int count = 0;
+  count = 0;
   for (int h = 0; h <= 2; ++h)
     for (int k = -1; k <= 2; ++k)
       for (int l = 0; l <= 2; ++l) {
@@ -466,73 +468,33 @@ Flipping_Files flipping_files() {
         data += line;
         ++count;
       }
-  Flipping_Files files;
-  files.data = data;
-  files.count = count;
-  files.pcr =
-      "Flipping ratios of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
-      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
-      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
-      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nflip.int\n!\n"
-      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
-      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   2   0   0\n!\n"
-      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
-      "       1    !Number of refined parameters\n"
-      "!-------------------------------------------------------------------------------\n"
-      "Two iron atoms\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
-      "   2   0   0  10   0   0   0           0.0000   0   0\n"
-      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
-      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
-      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
-      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
-      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
-      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-      "       0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
-      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
-      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
-      "!  Extinction Parameters\n"
-      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
-      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-      "! x-Lambda/2  +          Not yet used parameters\n"
-      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
-      "        0.00        0.00        0.00        0.00        0.00\n";
-  return files;
+  return data;
 }
 
-// The job of control file flip.pcr in the folder.
-void run_flipping_job(run::Run_Context& rc, std::ostringstream& out, const refine::testing::Scratch_Folder& dir) {
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "flip";
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    ADD_FAILURE() << out.str();
-  }
-}
-
+// A whole job against flipping ratios of polarised neutrons: a phase of
+// nuclear and magnetic scatterers (Jbt 10, P 1 with its magnetic operator)
+// of two iron atoms, Fe1 with a moment along c, read from a control file
+// with its flipping-ratio file (beam polarisations 0.95 and 0.90, the
+// interaction factor q of each reflection); the observed ratios are the
+// closed form of the true moment 2.  Started at 1.6 the moment refines back,
+// and the flipping-ratio factors of the listing vanish.
 TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
-  const Flipping_Files files = flipping_files();
+  int count = 0;
+  const std::string data = flipping_ratio_data(count);
+  Two_Iron_Job job;
+  job.title = "Flipping ratios of a ferromagnet";
+  job.hkl = 2;
+  job.fe1_moment = "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000";
+  job.fe1_codes = "       0.00      0.00     11.00      0.00      0.00      0.00      0.00";
+  const std::string pcr = job.text();
   refine::testing::Scratch_Folder dir;
-  dir.write("flip.int", files.data);
-  dir.write("flip.pcr", files.pcr);
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
-  run_flipping_job(rc, out, dir);
-  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, files.count);
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
   EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rz), 2.0f, 2.0e-3f) << out.str();
   EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
   const std::string listing = dir.read("flip.out");
@@ -547,14 +509,18 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
 // and its reverse give the same ratios), at the cost of the truth; the
 // cost is the flipping-ratio R factor, so labelled.
 TEST(SingleCrystalJob, FlippingRatiosGuideTheAnnealingSearch) {
-  Flipping_Files files = flipping_files();
-  auto swap = [&](const std::string& from, const std::string& to) {
-    const std::size_t at = files.pcr.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    files.pcr.replace(at, from.size(), to);
-  };
-  swap("   1   0   0   0   0   0   0\n!Job", "   1   0   0   1   3   0   0\n!Job");
-  files.pcr +=
+  int count = 0;
+  const std::string data = flipping_ratio_data(count);
+  Two_Iron_Job job;
+  job.title = "Flipping ratios of a ferromagnet";
+  job.fe1_moment = "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000";
+  job.fe1_codes = "       0.00      0.00     11.00      0.00      0.00      0.00      0.00";
+  std::string pcr = job.text();
+  const std::string from = "   1   0   0   0   0   0   0\n!Job";
+  const std::size_t at = pcr.find(from);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, from.size(), "   1   0   0   1   3   0   0\n!Job");
+  pcr +=
       "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
       "   1     -3.0000      3.0000      0.5000   0  Rz_Fe1\n"
       "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n"
@@ -562,11 +528,12 @@ TEST(SingleCrystalJob, FlippingRatiosGuideTheAnnealingSearch) {
       "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      15       2       0       0       1\n"
       "! ISwap     Var-Real/Imag\n       0       0\n";
   refine::testing::Scratch_Folder dir;
-  dir.write("flip.int", files.data);
-  dir.write("flip.pcr", files.pcr);
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
-  run_flipping_job(rc, out, dir);
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   EXPECT_NEAR(std::abs(rc.Model.atom(1).P(Atom_Column::Rz)), 2.0f, 0.02f) << out.str();
   EXPECT_LT(search::Solutions(rc).Best_RF2_List[0], 0.1f) << out.str();
   EXPECT_NE(out.str().find(" => Initial configuration, <R-factor(Flip):"), std::string::npos) << out.str();
@@ -575,8 +542,9 @@ TEST(SingleCrystalJob, FlippingRatiosGuideTheAnnealingSearch) {
 // Magnetic domains in a whole job: intensities (F^2) of a ferromagnet
 // whose moment 2 along a is seen in two domains, the second turned onto b
 // (MAGDOM v,u,w), with populations 0.7 and 0.3: the first population,
-// started at 0.5, refines back, and the domain trace (Hkl 10) holds one
-// row per reflection of the first cycle.
+// started at 0.5, refines back, the domain trace (Hkl 10) holds one row
+// per reflection of the first cycle, and the cycle report lists the
+// populations.
 TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
@@ -601,59 +569,21 @@ TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
         data += line;
         ++count;
       }
-  const std::string pcr =
-      "Magnetic domains of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
-      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
-      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
-      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nflip.int\n!\n"
-      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
-      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0  10   0   0\n!\n"
-      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
-      "       1    !Number of refined parameters\n"
-      "!-------------------------------------------------------------------------------\n"
-      "Two iron atoms\nCOMMANDS\nMAGDOM u,v,w : 0.5 11.0\nMAGDOM v,u,w : 0.5 0.0\nEND COMMANDS\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
-      "   2   0   0  10   0   0   0           0.0000   0   0\n"
-      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
-      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
-      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
-      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
-      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
-      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "    2.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
-      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
-      "!  Extinction Parameters\n"
-      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-      "   4.000000   4.000000   6.000000  90.000000  90.000000  90.000000\n"
-      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-      "! x-Lambda/2  +          Not yet used parameters\n"
-      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
-      "        0.00        0.00        0.00        0.00        0.00\n";
+  Two_Iron_Job job;
+  job.title = "Magnetic domains of a ferromagnet";
+  job.hkl = 10;
+  job.commands = "COMMANDS\nMAGDOM u,v,w : 0.5 11.0\nMAGDOM v,u,w : 0.5 0.0\nEND COMMANDS\n";
+  job.fe1_moment = "    2.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000";
+  job.fe1_codes = "       0.00      0.00      0.00      0.00      0.00      0.00      0.00";
+  job.b = "4.000000";
+  const std::string pcr = job.text();
   refine::testing::Scratch_Folder dir;
   dir.write("flip.int", data);
   dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "flip";
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
-  }
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
   ASSERT_EQ(rc.Model.phase(1).Domain_Set, 1);
   const run::Domain_Set& ds = rc.Model.Domain_Sets[0];
@@ -669,6 +599,38 @@ TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
   for (std::string l; std::getline(trace, l);)
     if (l.size() == 51 && l.find('=') == std::string::npos && l.find(':') == std::string::npos) ++rows;
   EXPECT_EQ(rows, count);
+  // The populations in the last cycle's report: value, shift and deviation
+  // in the listing, value and deviation in the summary; the compensating
+  // population has the deviation of the refined one.
+  auto last_block = [](const std::string& text, const std::string& head) {
+    const std::size_t at = text.rfind(head);
+    EXPECT_NE(at, std::string::npos) << head;
+    std::istringstream in(text.substr(at == std::string::npos ? 0 : at));
+    std::vector<std::string> lines(5);
+    for (std::string& l : lines) std::getline(in, l);
+    return lines;
+  };
+  const std::string listing = dir.read("flip.out");
+  const auto l = last_block(listing, " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
+  EXPECT_EQ(l[1], "");
+  EXPECT_EQ(l[4], " ");
+  float v1 = 0, d1 = 0, s1 = 0, v2 = 0, d2 = 0, s2 = 0;
+  ASSERT_EQ(std::sscanf(l[2].c_str(), "      Domain # 1 Pop:%f%f%f", &v1, &d1, &s1), 3) << l[2];
+  ASSERT_EQ(std::sscanf(l[3].c_str(), "      Domain # 2 Pop:%f%f%f", &v2, &d2, &s2), 3) << l[3];
+  EXPECT_NEAR(v1, 0.7f, 2e-3f);
+  EXPECT_NEAR(v2, 0.3f, 2e-3f);
+  EXPECT_NEAR(d1, -d2, 1e-5f);
+  EXPECT_GT(s1, 0.0f);
+  EXPECT_NEAR(s2, s1, 1e-5f);
+  EXPECT_EQ(l[2].size(), 57u);  // (A,I2,A,3F12.5)
+  EXPECT_NE(listing.find("\n\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): \n\n"), std::string::npos);
+  const auto s = last_block(dir.read("flip.sum"), " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
+  char expect[2][64];
+  std::snprintf(expect[0], sizeof expect[0], "      Domain # 1 Pop:%12.5f%12.5f", v1, s1);
+  std::snprintf(expect[1], sizeof expect[1], "      Domain # 2 Pop:%12.5f%12.5f", v2, s2);
+  EXPECT_EQ(s[2], expect[0]);
+  EXPECT_EQ(s[3], expect[1]);
+  EXPECT_EQ(s[4], " ");
 }
 
 // The same job with isotropic polarised extinction (Ext-Model 1): ratios
@@ -707,63 +669,89 @@ TEST(SingleCrystalJob, FlippingRatiosWithExtinctionRefineBack) {
         data += line;
         ++count;
       }
-  const std::string pcr =
-      "Flipping ratios of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
-      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
-      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
-      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nflip.int\n!\n"
-      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
-      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   2   0   0\n!\n"
-      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  8  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
-      "       2    !Number of refined parameters\n"
-      "!-------------------------------------------------------------------------------\n"
-      "Two iron atoms\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
-      "   2   0   0  10   0   0   0           0.0000   0   0\n"
-      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
-      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
-      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
-      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
-      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
-      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-      "       0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
-      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
-      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
-      "!  Extinction Parameters\n"
-      " 20.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n"
-      "     21.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
-      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-      "! x-Lambda/2  +          Not yet used parameters\n"
-      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
-      "        0.00        0.00        0.00        0.00        0.00\n";
+  Two_Iron_Job job;
+  job.title = "Flipping ratios of a ferromagnet";
+  job.hkl = 2;
+  job.refined = 2;
+  job.fe1_moment = "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000";
+  job.fe1_codes = "       0.00      0.00     11.00      0.00      0.00      0.00      0.00";
+  job.extinction = " 20.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     21.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string pcr = job.text();
   refine::testing::Scratch_Folder dir;
   dir.write("flip.int", data);
   dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
-  rc.Console_Out = &out;
-  rc.Stop = [](int status) { throw run::Program_Stop{status}; };
-  rc.Work_Folder = dir.folder();
-  rc.Code = "flip";
-  rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
-  rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
-  try {
-    Run_PCR_Job(rc, 0, std::nullopt);
-  } catch (const run::Program_Stop&) {
-    FAIL() << out.str();
-  }
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
   EXPECT_EQ(rc.Model.phase(1).Ext_Model, 1);
   EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rz), 2.0f, 2.0e-3f) << out.str();
   EXPECT_NEAR(rc.Model.phase_pattern(1, 1).slot(Phase_Slot::Ext1).value, 60.0f, 1.0f) << out.str();
+  EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
+}
+
+}  // namespace
+}  // namespace engine::job
+
+namespace engine::job {
+namespace {
+
+// Nuclear and magnetic scatterers in one phase measured as a Laue pattern:
+// the two iron atoms of P1 (a = b = 4, c = 6), Fe1 with a moment of 2 along
+// a, each reflection at its own wavelength (0.9..1.9) with its geometric
+// factor 1/(lambda s)^2, a flat spectrum and an efficiency of 1.  The Laue
+// rows take the nuclear and the magnetic part, F^2 = |F_N|^2 + |M_perp|^2:
+// the moment, started at 1.6, refines back.
+TEST(SingleCrystalJob, LauePatternOfACombinedPhase) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
+  const double b = el.Fermi_Length;
+  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  std::string laue = "Laue data of two iron atoms\n";
+  int k = 0;
+  for (int h = 0; h <= 2; ++h)
+    for (int kk = -1; kk <= 2; ++kk)
+      for (int l = 0; l <= 2; ++l) {
+        if (h == 0 && kk <= 0 && l == 0) continue;
+        const double q2 = h * h / 16.0 + kk * kk / 16.0 + l * l / 36.0, s2 = 0.25 * q2, s = std::sqrt(s2);
+        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * kk + 0.1 * l)));
+        const double M2 = std::pow(0.2696 * f * 2.0, 2) * (1.0 - h * h / 16.0 / q2);
+        const double F2 = std::norm(FN) + M2;
+        const double lambda = std::min(0.9 + 0.03 * (k++ % 30), 0.9 / s);
+        const double G = 1.0 / ((lambda * s) * (lambda * s));
+        char line[160];
+        std::snprintf(line, sizeof line, "%d %d %d %.6f %.6f 0 %.6f 0 0 %.6f 0 0\n", h, kk, l, F2 * G, 0.005 * F2 * G,
+                      0.5 / s, lambda);
+        laue += line;
+      }
+  std::string zeros;
+  for (int i = 0; i < 10; ++i) zeros += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
+  Two_Iron_Job job;
+  job.title = "A combined phase in Laue data";
+  job.code = "fe2";
+  job.uni = 10;
+  job.laue_block =
+      "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n"
+      "         1         1         0         2          0.00000          1.00000          0.00200\n"
+      "fe2.hkl\n"
+      "!   Lambda_min     Lambda_max    Lambda_norm\n"
+      "        0.50000        3.00000        1.00000\n" + zeros;
+  job.fe1_moment = "    1.60000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000";
+  job.fe1_codes = "      11.00       0.00      0.00      0.00      0.00      0.00      0.00";
+  job.b = "4.000000";
+  const std::string pcr = job.text();
+  refine::testing::Scratch_Folder dir;
+  dir.write("fe2.pcr", pcr);
+  dir.write("fe2.hkl", laue);
+  dir.write("fe2.int", "The pattern's data file must exist; the Laue reflections are read from fe2.hkl\n");
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "fe2", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rx), 2.0f, 2.0e-3f) << out.str();
   EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
 }
 

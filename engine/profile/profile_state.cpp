@@ -16,8 +16,8 @@ void Prepare_Profile_State(run::Run_Context& rc, int n) {
     slot.pattern = 0;
     slot.entries.clear();
     slot.cache.ready = false;
-    slot.value.on = false;
   }
+  s.values.assign(rows, Value_Terms{});
   s.n = std::max(n, 0);
   s.point_deriv.assign(static_cast<std::size_t>(s.n), 0.0);
 }

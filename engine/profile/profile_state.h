@@ -17,6 +17,7 @@
 // (scale, structure, corrections) carry dI/dp with the factor 1; only the
 // parameters that a reflection depends on have entries.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +25,7 @@
 
 #include "engine/run/run_context.h"
 #include "orbelin/math/axial_asymmetry.h"
+#include "orbelin/math/tof_shapes.h"
 
 namespace engine::profile {
 
@@ -52,8 +54,30 @@ inline constexpr std::size_t Chain_Class_Count = static_cast<std::size_t>(Chain_
 struct Chain_Entry {
   int j = 0;  // DERIV index - 1
   Chain_Class kind = Chain_Class::intensity;
-  float value = 0.0f;
+  double value = 0.0;  // a single-precision number, held in double for the sums
 };
+
+// The classes the entries use, one bit each.
+inline std::uint32_t Entry_Classes(const std::vector<Chain_Entry>& entries) {
+  std::uint32_t m = 0;
+  for (const Chain_Entry& e : entries) m |= 1u << static_cast<unsigned>(e.kind);
+  return m;
+}
+
+// Adds M phi[kind] value of each entry to its place of the point's row:
+// M phi once for each class of `classes` (Entry_Classes of the entries),
+// then one product and one sum an entry, rounded as (M phi) value is: the
+// same numbers as the product formed entry by entry.
+inline void Add_Chain_Entries(std::vector<double>& row, const std::vector<Chain_Entry>& entries, double M,
+                              const std::array<float, Chain_Class_Count>& phi, std::uint32_t classes) {
+  std::array<double, Chain_Class_Count> f;
+  for (std::uint32_t m = classes; m != 0; m &= m - 1) {
+    const auto c = static_cast<std::size_t>(std::countr_zero(m));
+    f[c] = M * static_cast<double>(phi[c]);
+  }
+  double* const r = row.data();
+  for (const Chain_Entry& e : entries) r[e.j] += f[static_cast<std::size_t>(e.kind)] * e.value;
+}
 
 // What the sum keeps of a reflection for the points of one pass.
 struct Sum_Cache {
@@ -78,18 +102,31 @@ struct Sum_Cache {
   // the width is at most 0.001 (pure Gaussian): the sums then form the
   // derivative of the shape at zero width, which exists.
   bool lorentz_from_zero = false;
+  std::uint32_t classes = 0;  // Entry_Classes of the slot's entries
+  // Time of flight, codes 9 and 10: the back-to-back shape's constants of
+  // the reflection.
+  orbelin::math::detail::Btb_Reflection btb;
+  // Energy, code 7: the pseudo-Voigt's terms for the points of its window.
+  orbelin::math::detail::PV_Value_Terms pv{};
 };
 
 // What a pass without derivatives needs of a symmetric pseudo-Voigt
 // reflection (codes 7 and 12 without axial divergence or asymmetry) at each
-// point, kept together at the head of its slot: the displaced position, the
-// squared window (Wdt^2 H^2), eta, H, 1/H, the scale times the intensity
-// factor, and F^2 times the corrections in double precision (the product of
-// two floats is exact there, so the sum is the same as with the two factors
-// taken one after the other).  `on` false: the general evaluation.
+// point, kept in a table beside the ring of slots (a point's reflections
+// read their terms one after the other): the displaced position, the
+// squared window (Wdt^2 H^2), the scale times the intensity factor, the
+// shape's terms, and F^2 times the corrections in double precision (the
+// product of two floats is exact there, so the sum is the same as with the
+// two factors taken one after the other).
 struct Value_Terms {
-  bool on = false;
-  float Pr = 0.0f, window2 = 0.0f, eta = 0.0f, H = 0.0f, inv_H = 0.0f, factor = 0.0f;
+  // Key(r, p) of the reflection whose terms these are; 0: none (the
+  // general evaluation).
+  std::uint64_t key = 0;
+  static std::uint64_t Key(int r, int p) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p)) << 32) | static_cast<std::uint32_t>(r);
+  }
+  float Pr = 0.0f, window2 = 0.0f, factor = 0.0f;
+  orbelin::math::detail::PV_Value_Terms shape{};
   double amplitude = 0.0;
 };
 
@@ -97,7 +134,6 @@ struct Value_Terms {
 struct Reflection_Slot {
   int reflection = 0;  // the reflection held (0: none)
   int pattern = 0;     // its pattern: reflection numbers repeat from pattern to pattern
-  Value_Terms value;   // formed with the cache, cleared with it
   int code = 0;        // the profile code its quantities were formed for
   float tan_t = 0.0f, tan_2t = 0.0f, hss = 0.0f;
   bool asym = false;  // the asymmetry correction applies (position not above AsyLim)
@@ -141,6 +177,13 @@ struct Profile_State {
   std::vector<Reflection_Slot> slots;
   Reflection_Slot& slot(int r) {
     return slots[static_cast<std::size_t>(r % static_cast<int>(slots.size()))];
+  }
+  // The value terms of each slot, beside the slots so that a point's
+  // reflections read them one after the other; formed with the slot's
+  // cache, cleared with it.
+  std::vector<Value_Terms> values;
+  Value_Terms& value_terms(int r) {
+    return values[static_cast<std::size_t>(r % static_cast<int>(values.size()))];
   }
   std::vector<Background_Cursor> cursors;  // per pattern
   Background_Cursor& cursor(int p) {

@@ -4,7 +4,9 @@
 // of the normal equations.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "engine/physics/widths.h"
@@ -285,7 +287,10 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) prepare<K>(rc, p, r, held, k);
+  if (!holds || !k.ready) {
+    prepare<K>(rc, p, r, held, k);
+    k.classes = Entry_Classes(held.entries);
+  }
   if (!k.valid) return false;
   const int c = k.code;
   const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
@@ -465,6 +470,66 @@ void Accumulate_Point(Run_Context& rc, int i, int p, double ycal, const std::vec
 
 namespace {
 
+// The terms of a symmetric pseudo-Voigt reflection (codes 7 and 12 without
+// axial divergence or asymmetry) for the next points of a value pass, formed
+// after its first evaluation.
+void keep_value_terms(Run_Context& rc, int p, int r, float wdt2, const Reflection_Slot& slot, Value_Terms& v) {
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const Sum_Cache& k = slot.cache;
+  const bool on = k.valid && (k.code == 7 || k.code == 12) && !k.use_nodes && !k.any_asy && k.H > 0.0f;
+  v.key = on ? Value_Terms::Key(r, p) : 0;
+  v.Pr = k.Pr;
+  v.window2 = wdt2 * (k.H * k.H);
+  v.shape = orbelin::math::detail::PseudoVoigt_Window_Terms(k.eta_l, k.H, k.inv_H, rc.Model.pattern(p).Wdt);
+  v.factor = k.factor;
+  v.amplitude = static_cast<double>(rc.Arrays.FF(R, P)) * static_cast<double>(rc.Arrays.CORR(R, P));
+}
+
+// The calculated intensity at abscissa x of a value pass (no derivatives):
+// the reflections first..last in order, each run of those with their terms
+// kept summed in one tight loop over the terms (one exponential and one
+// division a reflection), the others by the general evaluation, which then
+// keeps their terms for the next points.
+template <Pair K>
+double point_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first, int last) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  const float wdt2 = rc.Model.pattern(p).Wdt * rc.Model.pattern(p).Wdt;
+  const std::size_t ring = st.values.size();
+  Value_Terms* const values = st.values.data();
+  std::size_t at = static_cast<std::size_t>(first) % ring;
+  double ycal = 0.0;
+  Point_Shape s;
+  for (int r = first; r <= last;) {
+    // The run from slot `at` on, up to the end of the ring at most.
+    const Value_Terms* v = values + at;
+    const Value_Terms* const end = values + std::min(ring, at + static_cast<std::size_t>(last - r + 1));
+    std::uint64_t key = Value_Terms::Key(r, p);
+    for (; v != end && v->key == key; ++v, ++key) {
+      const float delta = x - v->Pr;
+      if (delta * delta > v->window2) continue;
+      const float omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, v->shape);
+      ycal += static_cast<double>(omega * 1.0f * v->factor) * v->amplitude;
+    }
+    const auto done = static_cast<std::size_t>(v - (values + at));
+    r += static_cast<int>(done);
+    at += done;
+    if (at == ring) at = 0;
+    if (r > last || v == end) continue;
+    // Reflection r without kept terms.
+    Reflection_Slot& slot = st.slots[at];
+    const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, false, s);
+    if (slot.holds(r, p) && slot.cache.ready) keep_value_terms(rc, p, r, wdt2, slot, values[at]);
+    if (ok) {
+      const auto R = static_cast<std::size_t>(r);
+      ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
+    }
+    ++r;
+    if (++at == ring) at = 0;
+  }
+  return ycal;
+}
+
 // The sum of point i with the pair's reflection terms; the background, the
 // weighting schemes and the accumulation are those of every pair, so that a
 // calculation mode does not change the fit.
@@ -485,43 +550,18 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   // The slots of first..last follow one another round the ring.
   const std::size_t ring = st.slots.size();
   std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
-  const float wdt2 = pat.Wdt * pat.Wdt;
+  if (!want && first > 0) {
+    ycal = point_value<K>(rc, st, ps, p, x, first, last);
+    first = 0;  // the loop below is the derivative pass's
+  }
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
-    if (!want) {
-      // The value of a symmetric pseudo-Voigt of codes 7 and 12 prepared
-      // for the pass, without the general evaluation: one exponential and
-      // one division (the same expressions as reflection_at).
-      const Value_Terms& v = slot.value;
-      if (v.on && slot.holds(r, p)) {
-        const float delta = x - v.Pr;
-        if (delta * delta > v.window2) continue;
-        const float omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, v.eta, v.H, v.inv_H);
-        ycal += static_cast<double>(omega * 1.0f * v.factor) * v.amplitude;
-        continue;
-      }
-    }
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
     const auto R = static_cast<std::size_t>(r);
-    if (!want && slot.holds(r, p) && slot.cache.ready) {
-      // The reflection's terms for the next points of the pass.
-      const Sum_Cache& k = slot.cache;
-      Value_Terms& v = slot.value;
-      v.on = k.valid && (k.code == 7 || k.code == 12) && !k.use_nodes && !k.any_asy && k.H > 0.0f;
-      v.Pr = k.Pr;
-      v.window2 = wdt2 * (k.H * k.H);
-      v.eta = k.eta_l;
-      v.H = k.H;
-      v.inv_H = k.inv_H;
-      v.factor = k.factor;
-      v.amplitude = static_cast<double>(w.FF(R, P)) * static_cast<double>(w.CORR(R, P));
-    }
     if (!ok) continue;
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives) continue;
-    const double M = s.M;
-    for (const Chain_Entry& e : slot.entries)
-      row[static_cast<std::size_t>(e.j)] += M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
+    Add_Chain_Entries(row, slot.entries, s.M, s.phi, slot.holds(r, p) ? slot.cache.classes : st.scratch_cache.classes);
   }
   if (want) Background_Derivatives(rc, i, p, x, row);
   w.YC(I, P) = static_cast<float>(ycal);

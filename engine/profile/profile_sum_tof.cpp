@@ -58,6 +58,7 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
     if (c != 10) k.Pr += pat.slot(run::Pattern_Slot::Zero).value + res.Zero_i + pat.Eff_Dtt2 * k.d * k.d;
     k.kappa = pp.slot(run::Phase_Slot::Beta1).value + res.Beta1_i;
     k.lambda = k.d * pat.slot(run::Pattern_Slot::TOF_2Theta).value;
+    if (c == 9 || c == 10) k.btb = orbelin::math::detail::Tof_Btb_Setup(k.alpha, k.beta, k.H, k.eta_l);
   } else {
     const float es = w.REFS(R, run::Refs_Column::Position, P);
     k.t = es;
@@ -65,7 +66,10 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
     k.HG = w.HALFG(R, P);
     k.HL = w.HALFL(R, P);
     k.lorentz = c == 7;
-    if (c == 7) k.eta_l = w.GAM(R, P);
+    if (c == 7) {
+      k.eta_l = w.GAM(R, P);
+      k.pv = orbelin::math::detail::PseudoVoigt_Window_Terms(k.eta_l, k.H, k.inv_H, pat.Wdt);
+    }
     if (c == 5) k.eta_l = pp.slot(run::Phase_Slot::Xt).value * es + pp.slot(run::Phase_Slot::Extinc).value;
   }
   k.dh_dhg = 1.0f;
@@ -87,45 +91,18 @@ void lorentz_at_zero(const Reflection_Slot& held, Sum_Cache& k) {
   k.lorentz_from_zero = true;
 }
 
-// The shape of a time-of-flight reflection at abscissa x and its factors.
-bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
-  const double delta = x - k.Pr;
-  std::array<double, 7> dv{};
-  double omega = 0.0, dH = 0.0, deta = 0.0, dpos = 0.0, dal = 0.0, dbe = 0.0, dka = 0.0;
-  using namespace orbelin::math::detail;
-  switch (k.code) {
-    case 9:
-    case 10: {
-      std::array<double, 6> d6{};
-      // At zero Lorentzian width (eta 0) the value is the Gaussian part's;
-      // the Lorentzian part gives only the derivative by eta.
-      const bool lorentz = k.lorentz || (want && k.lorentz_from_zero);
-      omega = Tof_Btb_Dp(delta, k.alpha, k.beta, k.H, k.eta_l, lorentz, want ? &d6 : nullptr);
-      dal = d6[0], dbe = d6[1], dpos = -d6[2], dH = d6[4], deta = d6[5];
-      break;
-    }
-    case 13:
-      omega = Tof_Moderator_Dp(delta, k.lambda, k.alpha, k.beta, k.H, k.eta_l, k.kappa,
-                               k.lorentz || (want && k.lorentz_from_zero), want ? &dv : nullptr);
-      dal = dv[0], dbe = dv[1], dpos = -dv[2], dH = dv[4], deta = dv[5], dka = dv[6];
-      break;
-    case 7: {
-      const PV_Terms v = PseudoVoigt_Inv(static_cast<float>(delta), k.eta_l, k.H, k.inv_H);
-      omega = v.value;
-      dpos = v.d_x0, dH = v.d_H, deta = v.d_eta;
-      break;
-    }
-    default:
-      return false;
-  }
+// The point's factors of a time-of-flight reflection from its shape omega
+// and the shape's derivatives by alpha, beta, the position, H, eta and kappa.
+void tof_factors(const Sum_Cache& k, double omega, double dal, double dbe, double dpos, double dH, double deta,
+                 double dka, bool want, Point_Shape& out) {
   out.M = omega * k.factor;
   out.derivatives = false;
-  if (!want) return true;
+  if (!want) return;
   out.phi.fill(0.0f);
   auto phi = [&](Chain_Class c) -> float& { return out.phi[static_cast<std::size_t>(c)]; };
   phi(Chain_Class::intensity) = 1.0f;
   out.derivatives = true;
-  if (!(omega > 1.0e-10)) return true;
+  if (!(omega > 1.0e-10)) return;
   const double io = 1.0 / omega;
   const double lH = dH * io, le = deta * io;
   // sigma^2 = HG^2 / (8 ln 2): dHG/dsigma^2 = 4 ln2 / HG.
@@ -135,7 +112,44 @@ bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
   phi(Chain_Class::alpha) = static_cast<float>(dal * io);
   phi(Chain_Class::beta) = static_cast<float>(dbe * io);
   phi(Chain_Class::kappa) = static_cast<float>(dka * io);
-  return true;
+}
+
+// The back-to-back shape (codes 9 and 10) of a reflection: at zero
+// Lorentzian width (eta 0) the value is the Gaussian part's; the Lorentzian
+// part gives only the derivative by eta.
+bool btb_code(const Sum_Cache& k) { return k.code == 9 || k.code == 10; }
+bool btb_lorentz(const Sum_Cache& k, bool want) { return k.lorentz || (want && k.lorentz_from_zero); }
+void btb_factors(const Sum_Cache& k, double omega, const std::array<double, 6>& d6, bool want, Point_Shape& out) {
+  tof_factors(k, omega, d6[0], d6[1], -d6[2], d6[4], d6[5], 0.0, want, out);
+}
+
+// The shape of a time-of-flight reflection at abscissa x and its factors.
+bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
+  const double delta = x - k.Pr;
+  using namespace orbelin::math::detail;
+  switch (k.code) {
+    case 9:
+    case 10: {
+      std::array<double, 6> d6{};
+      const double omega = Tof_Btb_At(k.btb, delta, btb_lorentz(k, want), want ? &d6 : nullptr);
+      btb_factors(k, omega, d6, want, out);
+      return true;
+    }
+    case 13: {
+      std::array<double, 7> dv{};
+      const double omega = Tof_Moderator_Dp(delta, k.lambda, k.alpha, k.beta, k.H, k.eta_l, k.kappa,
+                                            k.lorentz || (want && k.lorentz_from_zero), want ? &dv : nullptr);
+      tof_factors(k, omega, dv[0], dv[1], -dv[2], dv[4], dv[5], dv[6], want, out);
+      return true;
+    }
+    case 7: {
+      const PV_Terms v = PseudoVoigt_Inv(static_cast<float>(delta), k.eta_l, k.H, k.inv_H);
+      tof_factors(k, v.value, 0.0, 0.0, v.d_x0, v.d_H, v.d_eta, 0.0, want, out);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The shape of an energy-dispersive reflection at abscissa x and its
@@ -161,7 +175,7 @@ bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, fl
   float lpos = 0.0f, lH = 0.0f, le = 0.0f;
   if (k.code == 7 && !want) {
     // The value alone, by the same expressions.
-    omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.eta_l, H, k.inv_H);
+    omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.pv);
   } else if (k.code == 7) {
     const orbelin::math::detail::PV_Terms v = orbelin::math::detail::PseudoVoigt_Inv(delta, k.eta_l, H, k.inv_H);
     omega = v.value;
@@ -198,19 +212,111 @@ bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, fl
   return true;
 }
 
-// The group states are fetched once by the caller.
-bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, float x, bool want,
-                   Point_Shape& out, Reflection_Slot*& used) {
-  Reflection_Slot& held = st.slot(r);
+// The cache of reflection r, formed when not yet: held's, or the scratch
+// record when held is another reflection's slot.
+inline Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflection_Slot& held, int p, int r) {
   const bool holds = held.holds(r, p);
   Sum_Cache& k = holds ? held.cache : st.scratch_cache;
   if (!holds || !k.ready) {
     prepare(rc, p, r, k);
+    k.classes = Entry_Classes(held.entries);
     if (holds && k.valid && rc.Model.pattern(p).Uni == 1) lorentz_at_zero(held, k);
   }
-  used = holds ? &held : nullptr;
+  return k;
+}
+
+// The group states are fetched once by the caller; held is st.slot(r).
+bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p, int r,
+                   float x, bool want, Point_Shape& out, Reflection_Slot*& used) {
+  const Sum_Cache& k = reflection_cache(rc, st, held, p, r);
+  used = held.holds(r, p) ? &held : nullptr;
   if (!k.valid) return false;
   return rc.Model.pattern(p).Uni == 1 ? tof_at(k, x, want, out) : eds_at(rc, ps, p, k, x, want, out);
+}
+
+// The sums of the point's time-of-flight reflections first..last in order;
+// back-to-back reflections that follow one another are evaluated two at a
+// time (the same numbers as one by one).
+double tof_reflections(Run_Context& rc, Profile_State& st, int p, float x, int first, int last, bool want,
+                       std::vector<double>& row) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  double ycal = 0.0;
+  const auto add = [&](int r, Reflection_Slot& slot, const Point_Shape& s) {
+    const auto R = static_cast<std::size_t>(r);
+    ycal += s.M * w.FF(R, P) * w.CORR(R, P);
+    if (want && s.derivatives && slot.holds(r, p)) Add_Chain_Entries(row, slot.entries, s.M, s.phi, slot.cache.classes);
+  };
+  // A back-to-back reflection waiting for a second one.  Only slots that
+  // hold their reflection wait: the scratch record serves one at a time.
+  int waiting = 0;
+  Reflection_Slot* waiting_slot = nullptr;
+  Point_Shape s, t;
+  const auto flush = [&]() {
+    if (waiting == 0) return;
+    tof_at(waiting_slot->cache, x, want, s);
+    add(waiting, *waiting_slot, s);
+    waiting = 0;
+  };
+  const std::size_t ring = st.slots.size();
+  std::size_t at = static_cast<std::size_t>(first) % ring;
+  for (int r = first; r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
+    Reflection_Slot& slot = st.slots[at];
+    const Sum_Cache& k = reflection_cache(rc, st, slot, p, r);
+    if (!k.valid) continue;
+    if (!btb_code(k) || !slot.holds(r, p)) {
+      flush();
+      if (tof_at(k, x, want, s)) add(r, slot, s);
+      continue;
+    }
+    if (waiting == 0) {
+      waiting = r;
+      waiting_slot = &slot;
+      continue;
+    }
+    const Sum_Cache& a = waiting_slot->cache;
+    std::array<double, 6> da{}, db{};
+    double v[2];
+    orbelin::math::detail::Tof_Btb_At_Two(a.btb, x - a.Pr, btb_lorentz(a, want), want ? &da : nullptr, k.btb,
+                                          x - k.Pr, btb_lorentz(k, want), want ? &db : nullptr, v);
+    btb_factors(a, v[0], da, want, s);
+    btb_factors(k, v[1], db, want, t);
+    add(waiting, *waiting_slot, s);
+    add(r, slot, t);
+    waiting = 0;
+  }
+  flush();
+  return ycal;
+}
+
+// The calculated intensity at x of an energy-dispersive value pass (no
+// derivatives): the pseudo-Voigts of code 7 from their kept window terms,
+// without the general evaluation's context, the other codes by it; the
+// same numbers in the same order.
+double eds_values(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first, int last) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  const float wdt = rc.Model.pattern(p).Wdt;
+  double ycal = 0.0;
+  Point_Shape s;
+  const std::size_t ring = st.slots.size();
+  std::size_t at = static_cast<std::size_t>(first) % ring;
+  for (int r = first; r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
+    const Sum_Cache& k = reflection_cache(rc, st, st.slots[at], p, r);
+    if (!k.valid) continue;
+    const auto R = static_cast<std::size_t>(r);
+    if (k.code != 7) {
+      if (eds_at(rc, ps, p, k, x, false, s)) ycal += s.M * w.FF(R, P) * w.CORR(R, P);
+      continue;
+    }
+    const float delta = x - k.Pr, H = k.H;
+    if (!(H > 0.0f)) continue;
+    const float t = delta * delta / (H * H);
+    if (t > wdt * wdt) continue;
+    const double M = static_cast<double>(orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.pv)) * k.factor;
+    ycal += M * w.FF(R, P) * w.CORR(R, P);
+  }
+  return ycal;
 }
 
 void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
@@ -226,14 +332,23 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   if (want) std::fill(row.begin(), row.end(), 0.0);
   double ycal = 0.0;
   Point_Shape s;
-  for (int r = first; first > 0 && r <= last; ++r) {
+  // The slots of first..last follow one another round the ring.
+  const std::size_t ring = st.slots.size();
+  std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
+  if (pat.Uni == 1 && first > 0) {
+    ycal = tof_reflections(rc, st, p, x, first, last, want, row);
+    first = 0;  // the loop below is the energy-dispersive one
+  } else if (!want && first > 0) {
+    ycal = eds_values(rc, st, ps, p, x, first, last);
+    first = 0;  // the loop below is the derivative pass's
+  }
+  for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot* slot = nullptr;
-    if (!reflection_at(rc, st, ps, p, r, x, want, s, slot)) continue;
+    if (!reflection_at(rc, st, ps, st.slots[at], p, r, x, want, s, slot)) continue;
     const auto R = static_cast<std::size_t>(r);
     ycal += s.M * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives || slot == nullptr) continue;
-    for (const Chain_Entry& e : slot->entries)
-      row[static_cast<std::size_t>(e.j)] += s.M * s.phi[static_cast<std::size_t>(e.kind)] * e.value;
+    Add_Chain_Entries(row, slot->entries, s.M, s.phi, slot->cache.classes);
   }
   if (want) Background_Derivatives(rc, i, p, x, row);
   w.YC(I, P) = static_cast<float>(ycal);
@@ -259,7 +374,7 @@ void Profile_Sum_EDS(Run_Context& rc, int i, int p, float x, int first, int last
 float Reflection_Profile_TOF_EDS(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
   Reflection_Slot* slot = nullptr;
-  if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), p, r, x, false, s, slot)) return 0.0f;
+  if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), Profile(rc).slot(r), p, r, x, false, s, slot)) return 0.0f;
   const Sum_Cache& k = Profile(rc).slot(r).holds(r, p) ? Profile(rc).slot(r).cache : Profile(rc).scratch_cache;
   return k.factor != 0.0f ? static_cast<float>(s.M / k.factor) : 0.0f;
 }

@@ -39,7 +39,8 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
 }
 
 Reflection_Slot& Reflection_Frame::open_slot(run::Run_Context& rc, int r) const {
-  Reflection_Slot& slot = Profile(rc).slot(r);
+  Profile_State& st = Profile(rc);
+  Reflection_Slot& slot = st.slot(r);
   slot.reflection = r;
   slot.pattern = pattern;
   slot.code = pp->Npr;
@@ -47,7 +48,7 @@ Reflection_Slot& Reflection_Frame::open_slot(run::Run_Context& rc, int r) const 
   slot.asym = false;
   slot.entries.clear();
   slot.cache.ready = false;
-  slot.value.on = false;
+  st.value_terms(r).key = 0;
   return slot;
 }
 

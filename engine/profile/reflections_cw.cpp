@@ -178,7 +178,7 @@ struct CW_Reflection {
     slot->tan_2t = tan2t;
     slot->entries.clear();
     slot->cache.ready = false;
-    slot->value.on = false;
+    st.value_terms(r).key = 0;
     ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
     if (w.TANN.allocated && ring <= w.TANN.data.size()) {
       w.TANN(static_cast<int>(ring)) = tant;

@@ -499,5 +499,33 @@ TEST(Dispersive_Pass, ReflectionsOnceAndFixedWidths) {
   EXPECT_NE(f.t.listing().find(" => Square of Gaussian-FWHM <0 :"), std::string::npos);
 }
 
+// A pass without derivatives gives the same numbers, bit for bit, as one
+// with them: the energy pseudo-Voigts from their kept window terms (Wdt 6,
+// where the Gaussian part is left out towards the window's edges), the
+// back-to-back reflections evaluated two at a time.
+TEST(Dispersive_Pass, ValuePassEqualsTheDerivativePass) {
+  for (const auto& [uni, code] : {std::pair{2, 7}, {2, 5}, {1, 9}, {1, 10}, {1, 13}}) {
+    SCOPED_TRACE(::testing::Message() << "uni " << uni << " code " << code);
+    Dispersive_Pattern f(uni, code);
+    if (uni == 2) f.pat().Wdt = 6.0f;
+    f.refine('P', number(run::Phase_Slot::Scale));
+    auto& w = f.t.rc.Arrays;
+    const auto yc = [&](bool derivatives) {
+      f.run(derivatives, true);
+      std::vector<float> y;
+      for (int i = 1; i <= f.npts; ++i) y.push_back(w.YC(static_cast<std::size_t>(i), 1));
+      return y;
+    };
+    const std::vector<float> value = yc(false), general = yc(true);
+    int overlaps = 0;
+    for (int i = 1; i <= f.npts; ++i) {
+      const run::Point_Reflections kr = w.KR(static_cast<std::size_t>(i), 1);
+      overlaps += kr.First > 0 && kr.Last > kr.First;
+      ASSERT_EQ(value[static_cast<std::size_t>(i - 1)], general[static_cast<std::size_t>(i - 1)]) << "point " << i;
+    }
+    EXPECT_GT(overlaps, 20);
+  }
+}
+
 }  // namespace
 }  // namespace engine::profile

@@ -88,29 +88,46 @@ void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::At
 // The populations of the phase's magnetic domains with R_pr, then the
 // compensating population made dependent: with chirality Pop(n,2) = 1 -
 // sum Pop(i,1) - sum_{i<n} Pop(i,2), without Pop(n,1) = 1 - sum_{i<n} Pop(i,1).
-void apply_domain_shifts(Run_Context& rc, const run::Phase_Record& ph) {
+// Returns the shift and deviation of each; the dependent population's shift
+// is its change and its deviation that of the sum of the refined ones
+// (from the inverted normal matrix, their multipliers included).
+std::vector<std::array<Population_Change, 2>> apply_domain_shifts(Run_Context& rc, const run::Phase_Record& ph) {
   run::PCR_Model& m = rc.Model;
-  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
+  std::vector<std::array<Population_Change, 2>> changes;
+  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return changes;
   run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
-  if (ds.Domains.empty()) return;
-  for (run::Domain_Entry& d : ds.Domains)
+  if (ds.Domains.empty()) return changes;
+  changes.resize(ds.Domains.size());
+  std::vector<std::pair<int, float>> refined;  // parameter number and multiplier
+  for (std::size_t d = 0; d < ds.Domains.size(); ++d)
     for (std::size_t k = 0; k < 2; ++k) {
-      run::Param_Slot p{d.Population[k], d.Code[k], static_cast<int>(d.Number[k])};
-      float shift = 0.0f, sigma = 0.0f;
-      Apply_Place(rc, p, m.R_pr, shift, sigma, false);
-      d.Population[k] = p.value;
+      run::Domain_Entry& e = ds.Domains[d];
+      run::Param_Slot p{e.Population[k], e.Code[k], static_cast<int>(e.Number[k])};
+      Apply_Place(rc, p, m.R_pr, changes[d][k].Shift, changes[d][k].Sigma, false);
+      e.Population[k] = p.value;
     }
   const std::size_t n = ds.Domains.size();
+  const std::size_t last = ds.Chirality ? 1 : 0;
   double rest = 1.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (ds.Chirality) {
-      rest -= ds.Domains[i].Population[0];
-      if (i + 1 < n) rest -= ds.Domains[i].Population[1];
-    } else if (i + 1 < n) {
-      rest -= ds.Domains[i].Population[0];
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t k = 0; k <= last; ++k) {
+      if (i + 1 == n && k == last) continue;
+      const run::Domain_Entry& e = ds.Domains[i];
+      rest -= e.Population[k];
+      if (e.Number[k] >= 1.0f) refined.emplace_back(static_cast<int>(e.Number[k]), e.Code[k]);
     }
-  }
-  ds.Domains[n - 1].Population[ds.Chirality ? 1 : 0] = static_cast<float>(rest);
+  float& dependent = ds.Domains[n - 1].Population[last];
+  Population_Change& c = changes[n - 1][last];
+  c.Shift = static_cast<float>(rest) - dependent;
+  dependent = static_cast<float>(rest);
+  const auto& J = rc.Arrays.RJAC;
+  double var = 0.0;
+  for (const auto& [a, ma] : refined)
+    for (const auto& [b, mb] : refined)
+      if (static_cast<std::size_t>(std::max(a, b)) <= J.rows)
+        var += static_cast<double>(ma) * mb * J(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
+  c.Sigma = static_cast<float>(std::sqrt(std::abs(var)));
+  return changes;
 }
 
 // The form-factor places of an atom: a shift above 10 in magnitude is not
@@ -411,7 +428,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     }
     // The magnetic parameters: their shifts, the helix conditions and their
     // report, atom by atom under the headers of the phase's model.
-    apply_domain_shifts(rc, ph);
+    Write_Domain_Populations(rc, o, apply_domain_shifts(rc, ph));
     if (mag) {
       Write_Magnetic_Header(rc, o);
       const auto& cell = Magnetic_Phase_Cell(m, o);
@@ -424,6 +441,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
           refine::Apply_Helix_Conditions(rc, ph, a, cosines);
         Write_Magnetic_Atom(rc, o, before + j);
       }
+      Write_Magnetic_Restraints(rc, o);
     }
     // Anisotropic displacements (or rigid-body placement).
     bool aniso = !pm && ph.Phase_Atom_Level == 1;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/refine/cycle_state.h"
+#include "engine/refine/restraints.h"
 #include "engine/results/magnetic_report.h"
 #include "engine/results/shifts.h"
 #include "engine/run/messages.h"
@@ -142,6 +144,29 @@ const std::array<float, 6>& Magnetic_Phase_Cell(const run::PCR_Model& m, int pha
     if (m.pattern(n).Flag != 0 && m.phase_pattern(phase, n).Contribution == 1)
       return m.phase_pattern(phase, n).Phase_Cell;
   return m.phase_pattern(phase, 1).Phase_Cell;
+}
+
+void Write_Domain_Populations(Run_Context& rc, int phase, const std::vector<std::array<Population_Change, 2>>& changes) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(phase);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
+  const run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  if (ds.Domains.empty()) return;
+  std::fstream* lst = listing_of(rc);
+  std::fstream* sum = summary_of(rc);
+  const char* names[2] = {"      Domain #", " Chir-Domain #"};
+  put(lst, Write_Formatted("(/,/,A,/)", {" ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): "}));
+  put(sum, Write_Formatted("(/,/,A,/)", {" ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): "}));
+  for (std::size_t d = 0; d < ds.Domains.size(); ++d)
+    for (std::size_t k = 0; k < (ds.Chirality ? 2u : 1u); ++k) {
+      const Population_Change c = d < changes.size() ? changes[d][k] : Population_Change{};
+      const int number = static_cast<int>(d) + 1;
+      const float value = ds.Domains[d].Population[k];
+      put(lst, Write_Formatted("(A,I2,A,3F12.5)", {names[k], number, " Pop:", value, c.Shift, c.Sigma}));
+      put(sum, Write_Formatted("(A,I2,A,2F12.5)", {names[k], number, " Pop:", value, c.Sigma}));
+    }
+  put(lst, " ");
+  put(sum, " ");
 }
 
 void Write_Magnetic_Header(Run_Context& rc, int phase) {
@@ -332,6 +357,29 @@ void Write_Magnetic_Atom(Run_Context& rc, int phase, int atom) {
       return;
     }
   }
+}
+
+void Write_Magnetic_Restraints(Run_Context& rc, int phase) {
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  if (ph.Moment_Count == 0) return;  // no moment restraints
+  const auto& rs = rc.State<refine::Restraint_State>();
+  const refine::Restraint_Statistics st = phase <= static_cast<int>(rs.Phases.size())
+                                              ? rs.Phases[static_cast<std::size_t>(phase - 1)].Moments
+                                              : refine::Restraint_Statistics{};
+  const refine::Cycle_State& cs = rc.State<refine::Cycle_State>();
+  // The restraints' weights carry Chi2: W is the mean of (r / sigma)^2.
+  const double chi2 = cs.Chi2, S2 = cs.Weighted_Sum;
+  const double W = chi2 != 0.0 ? st.Mean_wr2 / chi2 : 0.0;
+  const double SM = st.Count * chi2 * W;
+  const std::string text =
+      Write_Formatted("(/,A,/,A,I2,A,G12.3,4X,A,F12.5,/,A,G12.3,/,A,G12.3)",
+                      {" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", st.Count, " =",
+                       static_cast<float>(W), " SM/S2 =", static_cast<float>(S2 != 0.0 ? SM / S2 : 0.0),
+                       "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", static_cast<float>(SM),
+                       "    S2=     Sum{w(yobs-ycal)**2} =", static_cast<float>(S2)}) +
+      "\n" + Write_Formatted("(A,I2,A,F10.4)", {"   Rms=Sqrt{Sum[Mobs-Mcal]**2/", st.Count, "}=", st.Rms});
+  put(listing_of(rc), text);
+  put(summary_of(rc), text);
 }
 
 }  // namespace engine::results

@@ -173,6 +173,45 @@ TEST(CycleReport, MagneticMomentLines) {
   }
 }
 
+// The magnetic-domain populations of a set with chirality domains: each
+// refined population with its shift and deviation, the compensating one
+// (the last chirality domain) with its change and the deviation of the sum
+// of the refined ones, 1 - sum, covariances included.
+TEST(CycleReport, MagneticDomainPopulations) {
+  Report_Context t(3);
+  auto& m = t.rc.Model;
+  m.pattern(1).Flag = 0;
+  m.phase(1).Jbt = 1;
+  m.phase(1).Domain_Set = 1;
+  run::Domain_Set& ds = m.Domain_Sets[0];
+  ds.Chirality = true;
+  ds.Domains.assign(2, {});
+  ds.Domains[0].Population = {0.4f, 0.2f};
+  ds.Domains[1].Population = {0.3f, 0.1f};
+  ds.Domains[0].Number = {1, 2};
+  ds.Domains[0].Code = {1.0f, 1.0f};
+  ds.Domains[1].Number = {3, 0};
+  ds.Domains[1].Code = {1.0f, 0.0f};
+  t.param(1, 0.01f, 0.0004f);
+  t.param(2, -0.02f, 0.0009f);
+  t.param(3, 0.005f, 0.0001f);
+  t.rc.Arrays.RJAC(1, 2) = t.rc.Arrays.RJAC(2, 1) = -0.0002f;
+  Write_Cycle_Results(t.rc, 3, 0);
+  const std::string l = t.listing(), s = t.summary();
+  EXPECT_TRUE(has(l, "\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): \n\n"
+                     "      Domain # 1 Pop:     0.41000     0.01000     0.02000\n"
+                     " Chir-Domain # 1 Pop:     0.18000    -0.02000     0.03000\n"
+                     "      Domain # 2 Pop:     0.30500     0.00500     0.01000\n"
+                     " Chir-Domain # 2 Pop:     0.10500     0.00500     0.03162\n \n"))
+      << l;
+  EXPECT_TRUE(has(s, "\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): \n\n"
+                     "      Domain # 1 Pop:     0.41000     0.02000\n"
+                     " Chir-Domain # 1 Pop:     0.18000     0.03000\n"
+                     "      Domain # 2 Pop:     0.30500     0.01000\n"
+                     " Chir-Domain # 2 Pop:     0.10500     0.03162\n \n"))
+      << s;
+}
+
 // The form-factor group: headers once, a MULT atom's coefficients and its
 // moment slot 19 + slot 21 with the deviation from the covariance of the
 // two (not the plain sum of the deviations), a DIPO atom of N_t 5 with its
@@ -420,6 +459,32 @@ TEST(CycleReport, RefinedParameterRecords) {
 namespace engine::results {
 namespace {
 
+// The moment restraints of a magnetic phase after its atoms: the count, the
+// mean of (r / sigma)^2 (the restraints' weights carry Chi2), SM against S2
+// and the rms, in the listing and the summary.
+TEST(CycleReport, MagneticRestraintStatistics) {
+  Report_Context t(1);
+  auto& m = t.rc.Model;
+  m.pattern(1).Flag = 0;
+  m.phase(1).Jbt = 1;
+  m.phase(1).Moment_Count = 2;
+  auto& rs = t.rc.State<refine::Restraint_State>();
+  rs.Phases.resize(1);
+  rs.Phases[0].Moments = {2, 8.0f, 0.125f};
+  t.rc.State<refine::Cycle_State>().Chi2 = 2.0f;
+  t.rc.State<refine::Cycle_State>().Weighted_Sum = 400.0;
+  Write_Cycle_Results(t.rc, 3, 0);
+  const std::string block =
+      "\n => Restraints(mag):\n"
+      "         Sum{W(Mobs-Mcal)**2}/ 2 =    4.00         SM/S2 =     0.04000\n"
+      "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =    16.0    \n"
+      "    S2=     Sum{w(yobs-ycal)**2} =    400.    \n"
+      "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 2}=    0.1250\n";
+  const std::string l = t.listing(), s = t.summary();
+  EXPECT_TRUE(has(l, block)) << l;
+  EXPECT_TRUE(has(s, block)) << s;
+}
+
 // A distance restraint with its statistics in both files, and a linear
 // restraint of ten terms written whole on its line.
 TEST(CycleReport, RestraintReports) {
@@ -464,6 +529,7 @@ TEST(CycleReport, RestraintReports) {
       "   Rms=Sqrt{Sum[Dobs-Dcal]**2/  1}=    0.0500\n";
   EXPECT_TRUE(has(l, dist)) << l;
   EXPECT_TRUE(has(s, dist)) << s;
+  EXPECT_FALSE(has(l, "Restraints(mag)"));  // a phase without moment restraints
   std::string term = "   0.10000*   0.00000+";
   std::string eq = "    - Equation# 1 -> ";
   for (int k = 0; k < 10; ++k) eq += term;

@@ -158,6 +158,7 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
     at.Site_Mult = mult;
     st.Occupancy_Ratio[U(j)] =
         mult > 0 ? at.P(run::Atom_Column::Occ) * static_cast<float>(general) / static_cast<float>(mult) : 0.0f;
+    if (!modulated && m.Sym == 1) Write_Site_Information(rc, ph.Spg, at, mult);
     const std::string label = padded(at.Label, 6), typ4 = padded(at.Typ, 4);
     std::vector<orbelin::text::Edit_Value> v{label, typ4, at.Mag, at.Vek};
     for (int p = 1; p <= 5; ++p) v.emplace_back(at.P_at(p));
@@ -208,6 +209,7 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
     if (at.N_t == 2 || at.N_t == 3 || at.N_t == 5) group(at, "Betas: ", 13, 6);
     if (at.N_t == 4 || at.N_t == 5) {
       for (int pair = 0; pair < (typ == "MULT" ? 5 : 2); ++pair) group(at, "Formf: ", 19 + 7 * pair, 7, false);
+      Harmonic_Shell_Lines(rc, at);
       Density_Description(rc, at);
     }
   }

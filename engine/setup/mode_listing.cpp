@@ -37,6 +37,10 @@ void Atom_Extra_Lines(Run_Context& rc, const run::Atom_Record& at) {
          {"Codes: ", at.C_at(first), at.C_at(first + 1), at.C_at(first + 2), at.C_at(first + 3),
           at.C_at(first + 4), at.C_at(first + 5), at.C_at(first + 6)});
   }
+  Harmonic_Shell_Lines(rc, at);
+}
+
+void Harmonic_Shell_Lines(Run_Context& rc, const run::Atom_Record& at) {
   const auto& tables = rc.Model.Form_Factor_Tables;
   if (at.Typ != "SASH" || at.Spc < 1 || at.Spc > static_cast<int>(tables.size())) return;
   const run::Form_Factor_Table_Record& t = tables[static_cast<std::size_t>(at.Spc - 1)];

@@ -303,65 +303,6 @@ void Rigid_Atom_Listing(Run_Context& rc, int k) {
   }
 }
 
-// The site information of an atom for the symmetry file: its position and
-// multiplicity, the operators of its site group with their symmetry
-// elements (and, with automatic constraints, the codewords they gave), and
-// its orbit with the operator producing each position.
-void Write_Site_Information(Run_Context& rc, const orbelin::symmetry::Spg_Record& spg,
-                            const Atom_Record& at, int mult) {
-  using run::Atom_Column;
-  std::ostream& s = stream_of(rc, detail::sym_file);
-  const orbelin::Vec3F x{at.P(Atom_Column::X), at.P(Atom_Column::Y), at.P(Atom_Column::Z)};
-  int n_orbit = 0, n_site = 0;
-  std::vector<orbelin::Vec3F> orbit, shifts;
-  std::vector<int> producer, site;
-  orbelin::symmetry::Equivalent_Positions(x, spg, n_orbit, orbit, &producer);
-  orbelin::symmetry::Site_Symmetry_Ops(x, spg, n_site, site, shifts);
-  const std::string label = padded(at.Label, 6);
-  s << '\n'
-    << Write_Formatted("(A,A,A,3F10.5,A,I3)", {"  -> Information on Atom: ", label, " at position: ", x[0], x[1],
-                                               x[2], "  Multiplicity: ", mult})
-    << '\n';
-  auto op_text = [&](int number) {
-    const std::size_t o = static_cast<std::size_t>(number - 1);
-    if (o < spg.Sym_Op_Text.size() && !orbelin::text::Trim_Right(spg.Sym_Op_Text[o]).empty())
-      return std::string(orbelin::text::Trim_Right(spg.Sym_Op_Text[o]));
-    return o < spg.Sym_Op.size() ? std::string(orbelin::text::Trim_Right(orbelin::symmetry::SymOp_To_Text(spg.Sym_Op[o])))
-                                 : std::string();
-  };
-  if (n_site >= 2) {
-    s << "     List of symmetry operators and symmetry elements of the site point group:\n";
-    for (int i = 2; i <= n_site; ++i) {
-      const std::size_t e = static_cast<std::size_t>(i - 1);
-      const auto& op = spg.Sym_Op[static_cast<std::size_t>(site[e] - 1)];
-      orbelin::Vec3F t = op.Tr;
-      for (int c = 0; c < 3; ++c) t[c] += shifts[e][c];
-      const std::string text = orbelin::symmetry::SymOp_To_Text(op.Rot, t);
-      const std::string symbol = orbelin::symmetry::SymOp_Text_To_Symbol(text);
-      s << Write_Formatted("(A,I2,A,T20,A,T50,A)", {"     Operator ", i, ": ", padded(text, 40),
-                                                    std::string(orbelin::text::Trim_Right(symbol))})
-        << '\n';
-    }
-    if (rc.Model.Aut) {
-      s << "     Codes for atom coordinates  (Automatic Constraints):"
-        << Write_Formatted("(3F10.4)", {at.C(Atom_Column::X), at.C(Atom_Column::Y), at.C(Atom_Column::Z)}) << '\n';
-      s << "     Codes for anisotropic betas (Automatic Constraints):"
-        << Write_Formatted("(6F10.4)", {at.C_at(13), at.C_at(14), at.C_at(15), at.C_at(16), at.C_at(17), at.C_at(18)})
-        << '\n';
-    }
-  } else {
-    s << "     The above atom is in a general position (no constraints in atom positions)\n";
-  }
-  s << "\n     --> Complete orbit of the atom: " << label << "\n\n";
-  const std::string trimmed(orbelin::text::Trim_Right(at.Label));
-  for (int j = 1; j <= n_orbit; ++j) {
-    const std::size_t o = static_cast<std::size_t>(j - 1);
-    s << Write_Formatted("(9X,A,I3,A,T20,3F9.5,4X,A)",
-                         {trimmed + "(", j, ")", orbit[o][0], orbit[o][1], orbit[o][2], op_text(producer[o])})
-      << '\n';
-  }
-}
-
 // The atom table of a phase of independent atoms; it keeps each atom's
 // site multiplicity and the occupancy ratios.
 void ordinary_atom_table(Run_Context& rc, int k, int general) {
@@ -380,7 +321,7 @@ void ordinary_atom_table(Run_Context& rc, int k, int general) {
     const int mult = orbelin::symmetry::Site_Multiplicity({at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;  // the column Mult of the cycle's summary
-    if (m.Sym == 1) Write_Site_Information(rc, ph.Spg, at, mult);
+    if (m.Sym == 1) detail::Write_Site_Information(rc, ph.Spg, at, mult);
     st.Occupancy_Ratio[U(j)] =
         mult > 0 ? at.P(run::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
     putf(rc, listing, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
@@ -757,6 +698,65 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
 }
 
 namespace detail {
+
+// The site information of an atom for the symmetry file: its position and
+// multiplicity, the operators of its site group with their symmetry
+// elements (and, with automatic constraints, the codewords they gave), and
+// its orbit with the operator producing each position.
+void Write_Site_Information(Run_Context& rc, const orbelin::symmetry::Spg_Record& spg,
+                            const Atom_Record& at, int mult) {
+  using run::Atom_Column;
+  std::ostream& s = stream_of(rc, detail::sym_file);
+  const orbelin::Vec3F x{at.P(Atom_Column::X), at.P(Atom_Column::Y), at.P(Atom_Column::Z)};
+  int n_orbit = 0, n_site = 0;
+  std::vector<orbelin::Vec3F> orbit, shifts;
+  std::vector<int> producer, site;
+  orbelin::symmetry::Equivalent_Positions(x, spg, n_orbit, orbit, &producer);
+  orbelin::symmetry::Site_Symmetry_Ops(x, spg, n_site, site, shifts);
+  const std::string label = padded(at.Label, 6);
+  s << '\n'
+    << Write_Formatted("(A,A,A,3F10.5,A,I3)", {"  -> Information on Atom: ", label, " at position: ", x[0], x[1],
+                                               x[2], "  Multiplicity: ", mult})
+    << '\n';
+  auto op_text = [&](int number) {
+    const std::size_t o = static_cast<std::size_t>(number - 1);
+    if (o < spg.Sym_Op_Text.size() && !orbelin::text::Trim_Right(spg.Sym_Op_Text[o]).empty())
+      return std::string(orbelin::text::Trim_Right(spg.Sym_Op_Text[o]));
+    return o < spg.Sym_Op.size() ? std::string(orbelin::text::Trim_Right(orbelin::symmetry::SymOp_To_Text(spg.Sym_Op[o])))
+                                 : std::string();
+  };
+  if (n_site >= 2) {
+    s << "     List of symmetry operators and symmetry elements of the site point group:\n";
+    for (int i = 2; i <= n_site; ++i) {
+      const std::size_t e = static_cast<std::size_t>(i - 1);
+      const auto& op = spg.Sym_Op[static_cast<std::size_t>(site[e] - 1)];
+      orbelin::Vec3F t = op.Tr;
+      for (int c = 0; c < 3; ++c) t[c] += shifts[e][c];
+      const std::string text = orbelin::symmetry::SymOp_To_Text(op.Rot, t);
+      const std::string symbol = orbelin::symmetry::SymOp_Text_To_Symbol(text);
+      s << Write_Formatted("(A,I2,A,T20,A,T50,A)", {"     Operator ", i, ": ", padded(text, 40),
+                                                    std::string(orbelin::text::Trim_Right(symbol))})
+        << '\n';
+    }
+    if (rc.Model.Aut) {
+      s << "     Codes for atom coordinates  (Automatic Constraints):"
+        << Write_Formatted("(3F10.4)", {at.C(Atom_Column::X), at.C(Atom_Column::Y), at.C(Atom_Column::Z)}) << '\n';
+      s << "     Codes for anisotropic betas (Automatic Constraints):"
+        << Write_Formatted("(6F10.4)", {at.C_at(13), at.C_at(14), at.C_at(15), at.C_at(16), at.C_at(17), at.C_at(18)})
+        << '\n';
+    }
+  } else {
+    s << "     The above atom is in a general position (no constraints in atom positions)\n";
+  }
+  s << "\n     --> Complete orbit of the atom: " << label << "\n\n";
+  const std::string trimmed(orbelin::text::Trim_Right(at.Label));
+  for (int j = 1; j <= n_orbit; ++j) {
+    const std::size_t o = static_cast<std::size_t>(j - 1);
+    s << Write_Formatted("(9X,A,I3,A,T20,3F9.5,4X,A)",
+                         {trimmed + "(", j, ")", orbit[o][0], orbit[o][1], orbit[o][2], op_text(producer[o])})
+      << '\n';
+  }
+}
 
 void Phase_Loop(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;

@@ -152,13 +152,12 @@ void Refuse_Unsupported(Run_Context& rc) {
     const int jbt = std::abs(ph.Jbt);
     if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt));
-    // Nuclear and magnetic scatterers in one phase are not matched to Laue
-    // data.
-    if (jbt == 10 || jbt == 15)
+    // The Laue calculations have no value for modulated phases.
+    if (jbt == 15)
       for (int n = 1; n <= m.NPATT; ++n)
         if (m.phase_pattern(k, n).Contribution != 0 && m.pattern(n).Int && m.pattern(n).Uni == 10)
           refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) + " in the Laue pattern " +
-                 std::to_string(n) + " (combined models)");
+                 std::to_string(n) + " (modulated phases)");
     if (jbt == 6) {
       const std::string limit = detail::Mode_File_Limit_Fault(m, k);
       if (!limit.empty()) refuse(limit);
@@ -352,33 +351,6 @@ void Refuse_Unsafe_Output_Names(Run_Context& rc) {
   }
 }
 
-// What the data read by the phase loop ask for and this version cannot
-// calculate: flipping ratios of a phase with MPOL or density-model atoms
-// (their magnetic amplitudes do not enter the flipping-ratio calculation,
-// which takes the magnetisation from the phase's moments).
-void Refuse_Unsupported_Data(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
-  for (int n = 1; n <= m.NPATT; ++n) {
-    if (!m.pattern(n).Int) continue;
-    for (int k = 1; k <= m.Nph; ++k) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || pp.Itypdata != 2 || std::abs(m.phase(k).Jbt) != 10) continue;
-      const int first = m.atoms_before(k) + 1;
-      for (int a = first; a < first + m.phase(k).Nat; ++a) {
-        const std::string typ = orbelin::text::Upper_Case(m.atom(a).Typ).substr(0, 4);
-        if (typ != "MPOL" && typ != "DIPO" && typ != "QUAD" && typ != "HXAP" && typ != "OCTU" && typ != "DISP" &&
-            typ != "MULT")
-          continue;
-        const std::string item = "flipping ratios of phase " + std::to_string(k) + " in pattern " +
-                                 std::to_string(n) + " with the " + typ + " atom " + m.atom(a).Label;
-        run::Write_Msg(rc, " => This version cannot set up: " + item);
-        stop(rc, " Not available: " + item);
-        return;
-      }
-    }
-  }
-}
-
 }  // namespace detail
 
 void Setup_Run_Conditions(Run_Context& rc) {
@@ -412,7 +384,6 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Refuse_Bad_Wavelengths(rc);
   // The phases.
   Phase_Loop(rc);
-  Refuse_Unsupported_Data(rc);
   // End of the phase loop: the second decoding.
   if (!End_Of_Phase_Loop(rc)) return;
   // Final sequence.

@@ -58,6 +58,13 @@ std::string Title_Text(const run::PCR_Model& m);
 // the betas (|N_t| 2 or 5) or the form-factor coefficients (|N_t| 4) with,
 // for a SASH object, its harmonic description.
 void Atom_Extra_Lines(Run_Context& rc, const run::Atom_Record& at);
+// The SASH atom's description of its harmonics table (after its form-factor
+// lines); nothing for other atoms.
+void Harmonic_Shell_Lines(Run_Context& rc, const run::Atom_Record& at);
+// The site block of an atom on the symmetry file (.sym): position,
+// multiplicity, site operators and orbit.
+void Write_Site_Information(Run_Context& rc, const orbelin::symmetry::Spg_Record& spg, const run::Atom_Record& at,
+                            int mult);
 // The polarisation vectors and amplitudes of a symmetry-mode phase, with a
 // warning for every vector whose label is none of the phase's atoms.
 void Symmetry_Mode_Listing(Run_Context& rc, int k);
@@ -83,7 +90,6 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n);
 
 // The steps, in the order of the set-up.
 void Refuse_Unsupported(Run_Context& rc);
-void Refuse_Unsupported_Data(Run_Context& rc);  // after the phase loop
 void Refuse_Bad_Values(Run_Context& rc);
 void Refuse_Bad_Wavelengths(Run_Context& rc);
 void Refuse_Missing_Calculations(Run_Context& rc);

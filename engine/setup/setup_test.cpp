@@ -471,6 +471,13 @@ TEST(Setup, ChecksThatStopTheRun) {
        " Invalid range or step of a calculated pattern"},
       {"model no kernel calculates", [](Setup_Run& t) { t.rc.Model.phase(1).Jbt = 7; },
        " Not available: phase 1 with Jbt = 7"},
+      {"modulated phase in Laue data",
+       [](Setup_Run& t) {
+         t.rc.Model.phase(1).Jbt = 15;
+         t.rc.Model.pattern(1).Int = true;
+         t.rc.Model.pattern(1).Uni = 10;
+       },
+       " Not available: phase 1 with Jbt = 15 in the Laue pattern 1 (modulated phases)"},
       {"annealing without its search",
        [](Setup_Run& t) {
          t.rc.Model.Cry = 3;
@@ -937,12 +944,15 @@ namespace {
 // the atom table with the parameter groups each N_t asks for (moments and
 // betas of N_t 3, betas of N_t 2, the displacement waves of a modulated
 // atom), the site multiplicity and occupancy ratio of a special position.
+// With Sym 1 a combined phase's atoms get their site blocks on the symmetry
+// file, as ordinary atoms do (the modulated table writes none).
 TEST(Setup, CombinedPhaseAtomTables) {
   for (const int jbt : {10, 15}) {
     SCOPED_TRACE(jbt);
     testing::Setup_Run t(testing::fixture("pbso4.pcr"));
     run::PCR_Model& m = t.rc.Model;
     m.phase(1).Jbt = jbt;
+    m.Sym = 1;
     run::Atom_Record& pb = m.atom(1);
     pb.N_t = 3;
     pb.Mag = 1;
@@ -985,7 +995,42 @@ TEST(Setup, CombinedPhaseAtomTables) {
     }
     EXPECT_EQ(Setup_Data(t.rc).Atom_Mult[0], 4);
     EXPECT_FLOAT_EQ(Setup_Data(t.rc).Occupancy_Ratio.at(0), 1.0f);
+    const std::string sym = t.file(".sym");
+    const std::string pb_site =
+        "  -> Information on Atom: Pb     at position:    0.18770   0.25000   0.16700  Multiplicity:   4\n"
+        "     List of symmetry operators and symmetry elements of the site point group:\n";
+    EXPECT_EQ(sym.find(pb_site) != std::string::npos, jbt == 10) << sym.substr(0, 1500);
   }
+}
+
+// A harmonic shell (SASH, N_t 4) in a combined phase lists its form-factor
+// pairs and then its harmonics table, as in an ordinary phase.
+TEST(Setup, CombinedPhaseListsAHarmonicShell) {
+  testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+  run::PCR_Model& m = t.rc.Model;
+  m.phase(1).Jbt = 10;
+  run::Atom_Record& s = m.atom(2);
+  s.Typ = "SASH";
+  s.N_t = 4;
+  s.P_at(19) = 1.5f;
+  s.P_at(20) = 4.0f;
+  run::Form_Factor_Table_Record r;
+  r.Key = "klj";
+  r.N = 2;
+  r.Index[0] = {0, 1, 0};
+  r.Index[1] = {4, 1, 0};
+  r.Matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  m.Form_Factor_Tables.push_back(r);
+  s.Spc = 1;
+  try {
+    t.setup();
+  } catch (const run::Program_Stop&) {
+  }
+  testing::expect_in_order(
+      t.file(".out"),
+      {" S      SASH", "                 Formf:    1.50000   4.00000   0.00000", "                 Formf: ",
+       "  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   2",
+       "  Transformation matrix to local cartesian axes: ", "  Indices of Klj (l,j):   0  1    4  1  ", " O1     O"});
 }
 
 }  // namespace
@@ -997,25 +1042,6 @@ namespace {
 // The magnetic-domain contribution file: one file for the run, each call
 // adding its header (matrices with their translations, populations, codes)
 // and a label line that names every domain, 24 with chirality included.
-// Flipping ratios take the magnetisation from the phase's moments: a phase
-// of flipping-ratio data with an MPOL or density-model atom is refused,
-// naming the phase, the pattern and the atom; other atom types pass.
-TEST(Setup, FlippingRatiosOfDensityAtomsAreRefused) {
-  testing::Setup_Run t(testing::fixture("pbso4.pcr"));
-  run::PCR_Model& m = t.rc.Model;
-  m.pattern(1).Int = true;
-  m.phase(1).Jbt = 10;
-  m.phase_pattern(1, 1).Itypdata = 2;
-  EXPECT_NO_THROW(detail::Refuse_Unsupported_Data(t.rc));
-  for (const char* typ : {"MPOL", "dipo", "OCTU"}) {
-    m.atom(2).Typ = typ;
-    EXPECT_THROW(detail::Refuse_Unsupported_Data(t.rc), run::Program_Stop) << typ;
-  }
-  EXPECT_NE(t.out.str().find("flipping ratios of phase 1 in pattern 1 with the MPOL atom " + m.atom(2).Label),
-            std::string::npos)
-      << t.out.str();
-}
-
 TEST(Setup, MagneticDomainContributionHeader) {
   testing::Setup_Run t(testing::fixture("pbso4.pcr"));
   run::PCR_Model& m = t.rc.Model;

@@ -173,24 +173,16 @@ void put_text(std::ostream& out, std::string text, std::size_t n) {
 
 }  // namespace
 
-bool Is_Density_Map_Type(const std::string& typ) {
-  const std::string t = upper4(typ);
-  return t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "OCTU" || t == "DISP" || t == "MULT" || t == "MPOL";
-}
-
 void Add_Model_Density(run::Run_Context& rc, int phase, int atom, Density_Grid& raw) {
   const run::PCR_Model& m = rc.Model;
   const run::Atom_Record& at = m.atom(atom);
   Point_Walk walk;
   walk.cart = m.phase(phase).Cell.Cr_Orth_cel;
-  walk.M = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  walk.M = Local_Frame_Matrix(m, at);
   walk.x = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
   std::array<int, 6> e{};
-  if (at.Spc >= 1 && at.Spc <= static_cast<int>(m.Local_Frames.size())) {
-    const run::Local_Frame_Record& f = m.Local_Frames[static_cast<std::size_t>(at.Spc - 1)];
-    e = f.Exponents;
-    if (std::any_of(f.Matrix.begin(), f.Matrix.end(), [](float v) { return v != 0.0f; })) walk.M = f.Matrix;
-  }
+  if (at.Spc >= 1 && at.Spc <= static_cast<int>(m.Local_Frames.size()))
+    e = m.Local_Frames[static_cast<std::size_t>(at.Spc - 1)].Exponents;
   const std::string t = upper4(at.Typ);
   if (t == "DIPO") orbital_density(rc, 1, at, walk, e[1], raw);
   else if (t == "DISP") hybrid_density(rc, at, walk, e, raw);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/run/run_context.h"
+#include "engine/structure_factors/density_atoms.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace engine::structure_factors {
@@ -34,10 +35,6 @@ struct Density_Grid {
     return static_cast<std::size_t>(i) + static_cast<std::size_t>(nx) * (static_cast<std::size_t>(j) + static_cast<std::size_t>(ny) * static_cast<std::size_t>(k));
   }
 };
-
-// True for the types that take part in the map (DIPO, QUAD, HXAP, OCTU, DISP,
-// MULT, MPOL); only the first five of them and MULT have a density.
-bool Is_Density_Map_Type(const std::string& typ);
 
 // Adds the density of atom (global number) of the phase to the points
 // i < nx - 1, j < ny - 1, k < nz - 1 of the grid (the last plane of each axis

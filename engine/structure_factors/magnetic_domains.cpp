@@ -144,6 +144,8 @@ const Domain_Values& Last_Domain_Values(run::Run_Context& rc) {
   return rc.State<Domain_State>().last;
 }
 
+Domain_Values& Domain_Values_Of(run::Run_Context& rc) { return rc.State<Domain_State>().last; }
+
 void Write_Domain_Trace_Row(run::Run_Context& rc, int iph, const orbelin::Vec3F& h, float value) {
   const Domain_Values& dv = Last_Domain_Values(rc);
   if (dv.Phase != iph) return;

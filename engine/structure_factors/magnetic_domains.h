@@ -46,6 +46,9 @@ struct Domain_Values {
   std::vector<float> M, Mc;
 };
 const Domain_Values& Last_Domain_Values(run::Run_Context& rc);
+// The same table, for a calculation that sums the domains itself (the
+// flipping ratios record each domain's ratio there).
+Domain_Values& Domain_Values_Of(run::Run_Context& rc);
 
 // One row of the magnetic-domain trace (_mdom.hkl): the real indices, the
 // value and the last domain sum's values of phase iph.  Nothing when the

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/run/boxes.h"
+#include "engine/structure_factors/density_atoms.h"
+#include "engine/structure_factors/nuclear_kernel.h"
 #include "engine/structure_factors/species.h"
+#include "orbelin/reflections/reflection_records.h"
 #include "orbelin/reflections/spherical_bessel.h"
 #include "orbelin/reflections/spherical_harmonics.h"
 #include "orbelin/text/string_utilities.h"
@@ -604,6 +607,91 @@ void MPOL_Form_Factor(run::Run_Context& rc, int pattern, int atom, float s2, flo
                       std::span<float> dF_re, std::span<float> dF_im) {
   const Density_Model_Inputs in = Density_Inputs(rc, pattern, atom);
   MPOL_Form_Factor(in.Coef, rc.Model.atom(atom), s2, F_re, F_im, dF_re, dF_im);
+}
+
+void Density_Magnetic_Structure_Factor(run::Run_Context& rc, int pattern, int phase, const Vec3F& h, float s2,
+                                       bool derivatives, Density_Magnetic_Amplitude& out) {
+  using cplx = std::complex<double>;
+  out.F = {};
+  out.Terms.clear();
+  out.Any = false;
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(phase);
+  const int first = m.atoms_before(phase) + 1;
+  const int last = std::min(first + ph.Nat, static_cast<int>(m.Atoms.size()) + 1);
+  const int nsym = std::min(ph.Nsym, static_cast<int>(ph.Operators.size()));
+  const bool centric = ph.Cen == 2;
+  constexpr int first_column = 19, last_column = 64;
+  std::array<float, 64> dre{}, dim{};
+  std::array<cplx, 64> dS{};
+  for (int a = first; a < last; ++a) {
+    run::Atom_Record& at = m.atom(a);
+    if (!Is_Density_Map_Type(at.Typ)) continue;
+    out.Any = true;
+    const std::string key = orbelin::text::Upper_Case(at.Typ.substr(0, std::min<std::size_t>(4, at.Typ.size())));
+    if (key == "OCTU") continue;  // no form factor of its own: nothing to add
+    const bool mpol = key == "MPOL";
+    bool refined = false;
+    if (derivatives)
+      for (int c = first_column; c <= last_column; ++c) refined = refined || at.slot_at(c).number != 0;
+    const std::span<float> d_re = refined ? std::span<float>(dre) : std::span<float>{};
+    const std::span<float> d_im = refined ? std::span<float>(dim) : std::span<float>{};
+    const double w = static_cast<double>(at.P(run::Atom_Column::Occ)) *
+                     std::exp(-static_cast<double>(at.P(run::Atom_Column::Biso)) * s2);
+    float fm = 1.0f, fm_im = 0.0f;
+    std::array<float, 64> dfm{};
+    if (mpol) {
+      MPOL_Form_Factor(rc, pattern, a, s2, fm, fm_im, refined ? std::span<float>(dfm) : std::span<float>{}, d_im);
+    }
+    const std::array<float, 9> frame = Local_Frame_Matrix(m, at);
+    const double x[3] = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
+    double b[6];
+    for (int k = 0; k < 6; ++k) b[k] = at.P(run::Atom_Column::Beta11 + k);
+    cplx S{};
+    if (refined) dS.fill(cplx{});
+    for (int s = 0; s < nsym; ++s) {
+      const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(s)];
+      const orbelin::Mat3I R = Operator_Rotation(op.Rot_Code);
+      Vec3F hp{};
+      for (std::size_t j = 0; j < 3; ++j)
+        hp[j] = h[0] * static_cast<float>(R[0][j]) + h[1] * static_cast<float>(R[1][j]) +
+                h[2] * static_cast<float>(R[2][j]);
+      const double phi = 2.0 * std::numbers::pi *
+                         (hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] + h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2]);
+      const double D = std::exp(-(b[0] * hp[0] * hp[0] + b[1] * hp[1] * hp[1] + b[2] * hp[2] * hp[2] +
+                                  2.0 * (b[3] * hp[0] * hp[1] + b[4] * hp[0] * hp[2] + b[5] * hp[1] * hp[2])));
+      const cplx e = D * cplx(std::cos(phi), std::sin(phi));
+      // The half of the pair of an atom and its inverted image, whose
+      // density gives the conjugate form factor at the opposite phase.
+      auto term = [&](cplx t) { return centric ? cplx(t.real(), 0.0) : t; };
+      if (mpol) {
+        S += term(e);
+        continue;
+      }
+      // The scattering vector of h R_s in the atom's local frame: the image
+      // under operator s carries the density turned by R_s.
+      Vec3F v{};
+      if (hp[0] != 0.0f || hp[1] != 0.0f || hp[2] != 0.0f) {
+        const Vec3F q = orbelin::reflections::Hkl_Reciprocal_Cart(hp, ph.Cell);
+        for (std::size_t i = 0; i < 3; ++i) v[i] = frame[i] * q[0] + frame[3 + i] * q[1] + frame[6 + i] * q[2];
+      }
+      float f_re = 0.0f, f_im = 0.0f;
+      Density_Form_Factor(rc, pattern, a, s2, v, f_re, f_im, d_re, d_im);
+      S += term(cplx(f_re, f_im) * e);
+      if (refined)
+        for (int c = first_column; c <= last_column; ++c) {
+          const auto i = static_cast<std::size_t>(c - 1);
+          if (at.slot_at(c).number != 0) dS[i] += term(cplx(dre[i], dim[i]) * e);
+        }
+    }
+    out.F += w * static_cast<double>(fm) * S;
+    if (!refined) continue;
+    for (int c = first_column; c <= last_column; ++c) {
+      const auto i = static_cast<std::size_t>(c - 1);
+      if (at.slot_at(c).number == 0) continue;
+      out.Terms.push_back({&at.slot_at(c), mpol ? w * static_cast<double>(dfm[i]) * S : w * dS[i]});
+    }
+  }
 }
 
 }  // namespace engine::structure_factors

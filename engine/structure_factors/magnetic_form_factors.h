@@ -26,8 +26,10 @@
 // non-positive charge) returns the message that names the fault; the
 // run-context forms stop the run with it.
 #include <array>
+#include <complex>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/run/run_context.h"
 #include "orbelin/math/arrays.h"
@@ -123,5 +125,31 @@ void Density_Form_Factor(run::Run_Context& rc, int pattern, int atom, float s2,
                          std::span<float> dF_re = {}, std::span<float> dF_im = {});
 void MPOL_Form_Factor(run::Run_Context& rc, int pattern, int atom, float s2, float& F_re,
                       float& F_im, std::span<float> dF_re = {}, std::span<float> dF_im = {});
+
+// The magnetic structure factor, along the field, of the atoms of a phase
+// whose magnetisation is a density model (DIPO, QUAD, HXAP, OCTU, DISP,
+// MULT) or an MPOL sum, for one reflection h of pattern n (s2 > 0):
+//   F = sum_j Occ_j exp(-Biso_j s2) a_j S_j,
+//   S_j = sum_s f_js D_js exp(i phi_js),  phi_js = 2 pi ((h R_s).x_j + h.t_s),
+// over the phase's operators 1..Nsym, D_js the anisotropic factor of the
+// atom's betas at h R_s.  An MPOL atom has a_j = MPOL_Form_Factor and
+// f_js = 1; a density atom a_j = 1 and f_js = Density_Form_Factor at the
+// scattering vector of h R_s carried into the atom's local frame (the
+// image of the atom under operator s carries its density turned by R_s).
+// A centric phase (Cen 2) sums the real parts Re(f_js D_js exp(i phi_js)),
+// the half of the pair of the atom and its inverted image.  OCTU atoms and
+// atoms of other types add nothing.  With derivatives, Terms lists dF by
+// every refined form-factor parameter (atom places 19..64) of those atoms.
+struct Density_Magnetic_Amplitude {
+  std::complex<double> F{};
+  struct Term {
+    const run::Param_Slot* Slot = nullptr;
+    std::complex<double> dF{};
+  };
+  std::vector<Term> Terms;
+  bool Any = false;  // the phase has an atom of these types
+};
+void Density_Magnetic_Structure_Factor(run::Run_Context& rc, int pattern, int phase, const orbelin::Vec3F& h,
+                                       float s2, bool derivatives, Density_Magnetic_Amplitude& out);
 
 }  // namespace engine::structure_factors

@@ -77,7 +77,18 @@ struct Magnetic_Work {
   std::vector<cplx> E, dE;            // per atom and operator: the phase terms
   std::vector<double> turn, expo;     // per operator: the turns and anisotropic exponents
   std::vector<CVec> basis;            // per set, operator and basis function: V_bk
+  std::vector<CVec> acc;              // per set and operator: sum over atoms
+  std::vector<double> offset;         // per operator and set: the turn's constant part
+  std::vector<int> atoms;             // the atoms (0-based) that contribute
+  std::vector<float> dw;              // their isotropic exponents, then factors
+  std::vector<cplx> coef;             // per set, operator and basis function: atom sums, then W.V
 };
+
+// a b written out: std::complex's own product checks for infinities and
+// NaNs on every call, which the kernels' loops cannot afford.
+inline cplx times(const cplx& a, const cplx& b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
 
 DMat to_double(const orbelin::Mat3I& r, int sign) {
   DMat d{};
@@ -304,15 +315,25 @@ void phase_terms(const double* t, const double* expo, int n, bool sine, cplx* E,
   }
 }
 
-// A record with a shift moves the atom to X x + t: d/dx = X^T d/dx'.
-void turn_by_record(const Magnetic_Call_Options& opt, CVec (&dX)[3]) {
+// exp(v) of every entry in place, four at a time in single precision.
+void isotropic_factors(std::vector<float>& v) {
+  namespace ln = orbelin::structurefactors::detail;
+  const int n = static_cast<int>(v.size());
+  for (int b = 0; b < n; b += ln::Lane_Count) {
+    const int valid = std::min(ln::Lane_Count, n - b);
+    ln::Store_Partial(v.data(), b, valid, ln::Exp(ln::Load_Partial(v.data(), b, valid)));
+  }
+}
+
+// A record with a shift moves the atom to X x + t: d/dx = X^T d/dx', for
+// derivatives by the three coordinates.
+void turn_back(const Magnetic_Call_Options& opt, std::array<double, 3>& d) {
   if (opt.Record == nullptr || opt.Shift == nullptr) return;
   const auto& X = *opt.Record;
-  CVec turned[3]{};
+  std::array<double, 3> t{};
   for (std::size_t c = 0; c < 3; ++c)
-    for (std::size_t r = 0; r < 3; ++r)
-      for (std::size_t i = 0; i < 3; ++i) turned[c][i] += static_cast<double>(X[r][c]) * dX[r][i];
-  for (std::size_t c = 0; c < 3; ++c) dX[c] = turned[c];
+    for (std::size_t r = 0; r < 3; ++r) t[c] += static_cast<double>(X[r][c]) * d[r];
+  d = t;
 }
 
 // |M_perp|^2 = |M|^2 - |h.M / len|^2 d^2 of the unit-axis components M in
@@ -453,58 +474,84 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   auto contributes = [&](const run::Atom_Record& a) {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   };
-  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
-  // dE_g/dtheta_g.
-  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
-  // dE_g/dtheta_g, for every operator of atom j (at E[j nsym ..]): the
-  // turns formed and reduced in double, their sines, cosines and the
-  // anisotropic factors four operators at a time in single precision.
-  w.E.resize(static_cast<std::size_t>(natm * nsym));
-  w.dE.resize(static_cast<std::size_t>(natm * nsym));
-  auto fill_terms = [&](int j, const run::Atom_Record& a, const std::array<double, 3>& x, int s) {
-    const double b11 = a.P(Atom_Column::Beta11), b22 = a.P(Atom_Column::Beta22), b33 = a.P(Atom_Column::Beta33),
-                 b12 = a.P(Atom_Column::Beta12), b13 = a.P(Atom_Column::Beta13), b23 = a.P(Atom_Column::Beta23);
-    const bool aniso = b11 != 0.0 || b22 != 0.0 || b33 != 0.0 || b12 != 0.0 || b13 != 0.0 || b23 != 0.0;
-    w.turn.resize(static_cast<std::size_t>(nsym));
-    w.expo.resize(static_cast<std::size_t>(nsym));
-    for (int g = 0; g < nsym; ++g) {
-      const auto& q = w.hr[static_cast<std::size_t>(g)];
-      w.turn[static_cast<std::size_t>(g)] = (phase_of(g, s) + a.P(Atom_Column::Mphas)) * vf.ksign +
-                                            w.ht[static_cast<std::size_t>(g)] + q[0] * x[0] + q[1] * x[1] +
-                                            q[2] * x[2];
-      if (aniso)
-        w.expo[static_cast<std::size_t>(g)] = -(b11 * q[0] * q[0] + b22 * q[1] * q[1] + b33 * q[2] * q[2] +
-                                                2.0 * (b12 * q[0] * q[1] + b13 * q[0] * q[2] + b23 * q[1] * q[2]));
-    }
-    phase_terms(w.turn.data(), aniso ? w.expo.data() : nullptr, nsym, sine,
-                w.E.data() + static_cast<std::size_t>(j * nsym), w.dE.data() + static_cast<std::size_t>(j * nsym));
-  };
   auto set_of = [&](const run::Atom_Record& a) { return std::clamp(a.Mag, 1, nset) - 1; };
 
-  std::vector<double>& weight_no_occ = w.weight;
-  weight_no_occ.assign(static_cast<std::size_t>(natm), 0.0);
-  CVec M{};
-  Form_Factors ff(rc, ipat, s2);
+  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
+  // dE_g/dtheta_g, for every atom j and operator g (at E[j nsym + g]): the
+  // turns formed and reduced in double, their sines, cosines and the
+  // anisotropic factors of all atoms in one pass, four at a time in single
+  // precision.  Atoms that do not contribute keep turn 0.
+  const std::size_t nterms = static_cast<std::size_t>(natm * nsym);
+  w.E.resize(nterms);
+  w.dE.resize(nterms);
+  w.turn.assign(nterms, 0.0);
+  w.expo.assign(nterms, 0.0);
+  // The constant part of each turn: the operator's translation and the
+  // magnetic phase of its matrix set.
+  w.offset.resize(static_cast<std::size_t>(nsym * nset));
+  for (int g = 0; g < nsym; ++g)
+    for (int s = 0; s < nset; ++s)
+      w.offset[static_cast<std::size_t>(g * nset + s)] = phase_of(g, s) * vf.ksign + w.ht[static_cast<std::size_t>(g)];
+  // The atoms that contribute, with their Debye-Waller exponents.
+  w.atoms.clear();
+  w.dw.clear();
+  bool any_aniso = false;
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     if (!contributes(a)) continue;
+    w.atoms.push_back(j);
+    w.dw.push_back(-a.P(Atom_Column::Biso) * s2);
+    const std::array<double, 3> x = position(a);
+    const int s = set_of(a);
+    const double b11 = a.P(Atom_Column::Beta11), b22 = a.P(Atom_Column::Beta22), b33 = a.P(Atom_Column::Beta33),
+                 b12 = a.P(Atom_Column::Beta12), b13 = a.P(Atom_Column::Beta13), b23 = a.P(Atom_Column::Beta23);
+    const bool aniso = b11 != 0.0 || b22 != 0.0 || b33 != 0.0 || b12 != 0.0 || b13 != 0.0 || b23 != 0.0;
+    any_aniso = any_aniso || aniso;
+    double* turn = w.turn.data() + static_cast<std::size_t>(j * nsym);
+    double* expo = w.expo.data() + static_cast<std::size_t>(j * nsym);
+    const double mph = a.P(Atom_Column::Mphas) * vf.ksign;
+    for (int g = 0; g < nsym; ++g) {
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      turn[g] = w.offset[static_cast<std::size_t>(g * nset + s)] + mph + q[0] * x[0] + q[1] * x[1] + q[2] * x[2];
+      if (aniso)
+        expo[g] = -(b11 * q[0] * q[0] + b22 * q[1] * q[1] + b33 * q[2] * q[2] +
+                    2.0 * (b12 * q[0] * q[1] + b13 * q[0] * q[2] + b23 * q[1] * q[2]));
+    }
+  }
+  phase_terms(w.turn.data(), any_aniso ? w.expo.data() : nullptr, static_cast<int>(nterms), sine, w.E.data(),
+              w.dE.data());
+  isotropic_factors(w.dw);
+
+  // M = sum_j w_j sum_g M_g m_j E_jg = sum_g M_g A_g with A_g = sum_j w_j m_j
+  // E_jg summed per magnetic-matrix set: the matrices leave the atom loop.
+  std::vector<double>& weight_no_occ = w.weight;
+  weight_no_occ.assign(static_cast<std::size_t>(natm), 0.0);
+  w.acc.assign(static_cast<std::size_t>(nsym * nset), CVec{});
+  Form_Factors ff(rc, ipat, s2);
+  for (std::size_t n = 0; n < w.atoms.size(); ++n) {
+    const int j = w.atoms[n];
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
     const double f = form_factor_of(ff, opt, iat0, j);
-    const double wno = p * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2) * f * half;
+    const double wno = p * w.dw[n] * f * half;
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
     const double wa = wno * a.P(Atom_Column::Occ);
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
-    CVec mc{};
-    for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
-    const std::array<double, 3> x = position(a);
+    CVec u{};
+    for (std::size_t i = 0; i < 3; ++i)
+      u[i] = wa * (sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0));
     const int s = set_of(a);
-    fill_terms(j, a, x, s);
     const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
-    for (int g = 0; g < nsym; ++g) {
-      const cplx E = Ej[g];
-      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
-      for (std::size_t i = 0; i < 3; ++i) M[i] += wa * (Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2]) * E;
-    }
+    CVec* A = w.acc.data() + static_cast<std::size_t>(s * nsym);
+    for (int g = 0; g < nsym; ++g)
+      for (std::size_t i = 0; i < 3; ++i) A[g][i] += times(u[i], Ej[g]);
   }
+  CVec M{};
+  for (int s = 0; s < nset; ++s)
+    for (int g = 0; g < nsym; ++g) {
+      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      const CVec& A = w.acc[static_cast<std::size_t>(s * nsym + g)];
+      for (std::size_t i = 0; i < 3; ++i) M[i] += Mg[i][0] * A[0] + Mg[i][1] * A[1] + Mg[i][2] * A[2];
+    }
 
   const Perpendicular_Square perp = perpendicular_square(M, h, pp.Phase_Cell, s2);
   const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
@@ -516,63 +563,70 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
 
+  // d(result) = 2 mult Re(sum_i conj(W_i) dM_i) with dM = sum over atoms and
+  // operators of M_g dm E_g-like terms: contracting W with each magnetic
+  // matrix first, WM_g[c] = sum_i conj(W_i) M_g[i][c], leaves per atom and
+  // operator the scalar z_g = WM_g . m and the three WM_g[c].
   const CVec& W = perp.W;
-  auto dres = [&](const CVec& dM) {
-    double s = 0.0;
-    for (std::size_t i = 0; i < 3; ++i) s += (std::conj(W[i]) * dM[i]).real();
-    return 2.0 * s * mult;
-  };
+  w.acc.assign(static_cast<std::size_t>(nsym * nset), CVec{});
+  for (int g = 0; g < nsym; ++g)
+    for (int s = 0; s < nset; ++s) {
+      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      CVec& wm = w.acc[static_cast<std::size_t>(s * nsym + g)];
+      for (std::size_t c = 0; c < 3; ++c)
+        wm[c] = std::conj(W[0]) * Mg[0][c] + std::conj(W[1]) * Mg[1][c] + std::conj(W[2]) * Mg[2][c];
+    }
   auto add = [&](const run::Atom_Record& a, int column, double d) {
     const run::Param_Slot& ps = a.slot_at(column);
     if (ps.number == 0) return;
     arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
   };
+  const double two_mult = 2.0 * mult;
   for (int j = 0; j < natm; ++j) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
     if (!contributes(a)) continue;
-    // The sums with the weight without the occupancy: Mo (the atom's M / Occ),
-    // its derivatives by theta through x and MagPh, and the column sums
-    // Cs[i][c] = sum_g M_g[i][c] E_g of the moment derivatives.
     const double wno = weight_no_occ[static_cast<std::size_t>(j)];
     const double occ = a.P(Atom_Column::Occ);
     const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
     CVec mc{};
     for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
     const int s = set_of(a);
-    CVec Mo{}, dMx[3]{}, dMph{};
-    std::array<std::array<cplx, 3>, 3> Cs{};
     const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
     const cplx* dEj = w.dE.data() + static_cast<std::size_t>(j * nsym);
+    const CVec* WM = w.acc.data() + static_cast<std::size_t>(s * nsym);
+    // Sums over the operators: Re(z E) (the atom's M / Occ), Re(z dE) q_c
+    // and Re(z dE) (position and MagPh), and sum E WM[c] (the moments).
+    double so = 0.0, sph = 0.0;
+    std::array<double, 3> sx{};
+    CVec sm{};
     for (int g = 0; g < nsym; ++g) {
       const cplx E = Ej[g], dE = dEj[g];
-      const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
+      const CVec& wm = WM[g];
+      const cplx z = times(wm[0], mc[0]) + times(wm[1], mc[1]) + times(wm[2], mc[2]);
+      so += z.real() * E.real() - z.imag() * E.imag();
+      const double zd = z.real() * dE.real() - z.imag() * dE.imag();
       const auto& q = w.hr[static_cast<std::size_t>(g)];
-      for (std::size_t i = 0; i < 3; ++i) {
-        const cplx v = Mg[i][0] * mc[0] + Mg[i][1] * mc[1] + Mg[i][2] * mc[2];
-        Mo[i] += wno * v * E;
-        const cplx vd = wno * occ * v * dE;
-        for (std::size_t c = 0; c < 3; ++c) dMx[c][i] += vd * (two_pi * q[c]);
-        dMph[i] += vd * (two_pi * vf.ksign);
-        for (std::size_t c = 0; c < 3; ++c) Cs[i][c] += wno * occ * Mg[i][c] * E;
+      for (std::size_t c = 0; c < 3; ++c) {
+        sx[c] += zd * q[c];
+        sm[c] += times(wm[c], E);
       }
+      sph += zd;
     }
-    turn_by_record(opt, dMx);
-    for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dMx[c]));
-    CVec dB{};
-    for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Mo[i];
-    add(a, 4, dres(dB));
-    add(a, 5, dres(Mo));
-    // Moments: d M / d Mr_c = Cs[.][c]; d M / d Mi_c = -i sigma Cs[.][c]
-    // (ICENT 1; Mi does not enter at ICENT 2).
-    auto column = [&](std::size_t c, cplx factor) {
-      CVec d{};
-      for (std::size_t i = 0; i < 3; ++i) d[i] = factor * Cs[i][c];
-      return dres(d);
-    };
+    const double wo = wno * occ, wt = two_pi * wo;
+    // Positions, turned back by a record with a shift (d/dx = X^T d/dx').
+    std::array<double, 3> dx{};
+    for (std::size_t c = 0; c < 3; ++c) dx[c] = two_mult * wt * sx[c];
+    turn_back(opt, dx);
+    for (int c = 0; c < 3; ++c) add(a, 1 + c, dx[static_cast<std::size_t>(c)]);
+    const double d_occ = two_mult * wno * so;
+    add(a, 4, -static_cast<double>(s2) * occ * d_occ);
+    add(a, 5, d_occ);
+    // Moments: d M / d Mr_c = sum_g M_g[.][c] E_g wo; d M / d Mi_c the same
+    // times -i sigma (ICENT 1; Mi does not enter at ICENT 2).
     std::array<double, 3> dr{}, di{};
     for (std::size_t c = 0; c < 3; ++c) {
-      dr[c] = column(c, 1.0);
-      di[c] = sine ? column(c, cplx(0.0, -sigma)) : 0.0;
+      dr[c] = two_mult * wo * sm[c].real();
+      di[c] = sine ? two_mult * wo * sigma * sm[c].imag() : 0.0;
     }
     if (model == Moment_Model::Axis) {
       for (int c = 0; c < 3; ++c) {
@@ -591,7 +645,7 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
         if (slots.im[q] != 0) add(a, slots.im[q], si);
       }
     }
-    add(a, 12, dres(dMph));
+    add(a, 12, two_mult * wt * vf.ksign * sph);
   }
   return static_cast<float>(result);
 }
@@ -693,47 +747,57 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   for (int s = 0; s < nsets; ++s)
     for (int g = 0; g < nsym; ++g)
       for (int b = 0; b < nb; ++b) w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)] = basis(s, g, b);
-  auto basis_of = [&](int s, int g, int b) -> const CVec& {
-    return w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)];
-  };
-  w.E.resize(static_cast<std::size_t>(natm * nsym));
-  w.dE.resize(static_cast<std::size_t>(natm * nsym));
-  w.turn.resize(static_cast<std::size_t>(nsym));
-
-  // Atom sums: M, and per atom A_j = sum_k E_k G_k and the moment without
-  // the occupancy.
-  std::vector<double>& pno = w.weight;
-  pno.assign(static_cast<std::size_t>(natm), 0.0);
-  CVec M{};
-  Form_Factors ff(rc, ipat, s2);
+  // The turns of every contributing atom and operator, their phase terms
+  // and the atoms' Debye-Waller factors in one pass each.
+  const std::size_t nterms = static_cast<std::size_t>(natm * nsym);
+  w.E.resize(nterms);
+  w.dE.resize(nterms);
+  w.turn.assign(nterms, 0.0);
+  w.atoms.clear();
+  w.dw.clear();
   for (int j = 0; j < natm; ++j) {
     run::Atom_Record& a = m.atom(iat0 + j + 1);
     run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
     if (mp.number != 0) mp.value -= std::trunc(mp.value);
-    if (!contributes(a)) continue;
-    const double f = form_factor_of(ff, opt, iat0, j);
-    pno[static_cast<std::size_t>(j)] = p0 * f * std::exp(-static_cast<double>(a.P(Atom_Column::Biso)) * s2);
-    const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
-    const int s = a.Mag - 1;
-    if (s < 0) continue;
+    if (!contributes(a) || a.Mag < 1) continue;
+    w.atoms.push_back(j);
+    w.dw.push_back(-a.P(Atom_Column::Biso) * s2);
     const std::array<double, 3> x = position(a);
+    double* turn = w.turn.data() + static_cast<std::size_t>(j * nsym);
+    const double mph = sigma * a.P(Atom_Column::Mphas);
     for (int g = 0; g < nsym; ++g) {
       const auto& q = w.hr[static_cast<std::size_t>(g)];
-      w.turn[static_cast<std::size_t>(g)] = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] +
-                                            sigma * a.P(Atom_Column::Mphas) + w.ht[static_cast<std::size_t>(g)];
+      turn[g] = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] + mph + w.ht[static_cast<std::size_t>(g)];
     }
-    cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
-    phase_terms(w.turn.data(), nullptr, nsym, true, Ej, w.dE.data() + static_cast<std::size_t>(j * nsym));
-    std::array<cplx, 9> cb{};
-    for (int b = 0; b < nb; ++b) cb[static_cast<std::size_t>(b)] = vf.half * a.P_at(coefficient_slot(b)) * unit(b);
-    for (int g = 0; g < nsym; ++g) {
-      CVec S{};
-      for (int b = 0; b < nb; ++b) {
-        const CVec& V = basis_of(s, g, b);
-        for (std::size_t i = 0; i < 3; ++i) S[i] += cb[static_cast<std::size_t>(b)] * V[i];
-      }
-      for (std::size_t i = 0; i < 3; ++i) M[i] += pj * Ej[g] * S[i];
-    }
+  }
+  phase_terms(w.turn.data(), nullptr, static_cast<int>(nterms), true, w.E.data(), w.dE.data());
+  isotropic_factors(w.dw);
+
+  // M = sum_j p_j sum_g E_jg sum_b c_jb V_gb = sum_gb A_gb V_gb with
+  // A_gb = sum_j p_j c_jb E_jg summed per set: the basis vectors leave the
+  // atom loop.  pno keeps each atom's weight without the occupancy.
+  std::vector<double>& pno = w.weight;
+  pno.assign(static_cast<std::size_t>(natm), 0.0);
+  w.coef.assign(static_cast<std::size_t>(std::max(nsets, 0) * nsym * nb), cplx{});
+  Form_Factors ff(rc, ipat, s2);
+  for (std::size_t n = 0; n < w.atoms.size(); ++n) {
+    const int j = w.atoms[n];
+    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const double f = form_factor_of(ff, opt, iat0, j);
+    pno[static_cast<std::size_t>(j)] = p0 * f * w.dw[n];
+    const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
+    const int s = a.Mag - 1;
+    std::array<cplx, 9> u{};
+    for (int b = 0; b < nb; ++b) u[static_cast<std::size_t>(b)] = pj * vf.half * a.P_at(coefficient_slot(b)) * unit(b);
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    cplx* A = w.coef.data() + static_cast<std::size_t>(s * nsym * nb);
+    for (int g = 0; g < nsym; ++g)
+      for (int b = 0; b < nb; ++b) A[g * nb + b] += times(u[static_cast<std::size_t>(b)], Ej[g]);
+  }
+  CVec M{};
+  for (std::size_t n = 0; n < w.coef.size(); ++n) {
+    const CVec& V = w.basis[n];
+    for (std::size_t i = 0; i < 3; ++i) M[i] += times(w.coef[n], V[i]);
   }
 
   auto part = [&](const cplx& z) { return sine ? z : cplx(z.real(), 0.0); };
@@ -747,58 +811,63 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
 
   const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
+  // d(result) = 2 mult Re(sum_i conj(W_i) Re_or_not(dM_i)); at ICENT 2 W
+  // is real, so taking the real part of dM changes nothing and every
+  // derivative goes through WV_gb = sum_i conj(W_i) V_gb[i].
   const CVec& W = perp.W;
-  // d(result) = 2 Re(sum_i conj(W_i) dM_i) over the parts that enter.
-  auto dres = [&](const CVec& dM) {
-    double t = 0.0;
-    for (std::size_t i = 0; i < 3; ++i) t += (std::conj(W[i]) * part(dM[i])).real();
-    return 2.0 * t * mult;
-  };
+  w.coef.assign(w.basis.size(), cplx{});
+  for (std::size_t n = 0; n < w.basis.size(); ++n) {
+    const CVec& V = w.basis[n];
+    w.coef[n] = times(std::conj(W[0]), V[0]) + times(std::conj(W[1]), V[1]) + times(std::conj(W[2]), V[2]);
+  }
   auto add = [&](const run::Atom_Record& a, int column, double d) {
     const run::Param_Slot& ps = a.slot_at(column);
     if (ps.number == 0) return;
     arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
   };
-  for (int j = 0; j < natm; ++j) {
+  const double two_mult = 2.0 * mult;
+  std::array<cplx, 9> ub{};
+  for (int b = 0; b < nb; ++b) ub[static_cast<std::size_t>(b)] = unit(b);
+  for (const int j : w.atoms) {
     const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    if (!contributes(a)) continue;
     const double po = pno[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
-    if (s < 0) continue;
-    CVec Ao{}, dX[3]{}, dMph{};
-    std::array<CVec, 9> Dc{};
+    std::array<cplx, 9> c{}, sc{};
+    for (int b = 0; b < nb; ++b)
+      c[static_cast<std::size_t>(b)] = vf.half * a.P_at(coefficient_slot(b)) * ub[static_cast<std::size_t>(b)];
     const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
-    std::array<cplx, 9> ub{};
-    for (int b = 0; b < nb; ++b) ub[static_cast<std::size_t>(b)] = unit(b);
+    const cplx* WV = w.coef.data() + static_cast<std::size_t>(s * nsym * nb);
+    // Over the operators: sum E WS (WS = sum_b c_b WV_b, the atom's M / Occ
+    // against W), the same times q_c (positions), and sum E WV_b
+    // (coefficients).
+    cplx so{};
+    std::array<cplx, 3> sx{};
     for (int g = 0; g < nsym; ++g) {
       const cplx E = Ej[g];
-      const auto& q = w.hr[static_cast<std::size_t>(g)];
-      CVec S{};
+      cplx ws{};
       for (int b = 0; b < nb; ++b) {
-        const CVec& V = basis_of(s, g, b);
-        const cplx u = ub[static_cast<std::size_t>(b)];
-        const cplx c = vf.half * a.P_at(coefficient_slot(b)) * u, d = po * occ * vf.half * u * E;
-        for (std::size_t i = 0; i < 3; ++i) {
-          S[i] += c * V[i];
-          Dc[static_cast<std::size_t>(b)][i] += d * V[i];
-        }
+        const cplx wv = WV[g * nb + b];
+        ws += times(c[static_cast<std::size_t>(b)], wv);
+        sc[static_cast<std::size_t>(b)] += times(E, wv);
       }
-      for (std::size_t i = 0; i < 3; ++i) {
-        const cplx t = E * S[i];
-        Ao[i] += po * t;
-        const cplx dt = cplx(0.0, two_pi) * po * occ * t;
-        for (std::size_t c = 0; c < 3; ++c) dX[c][i] += dt * q[c];
-        dMph[i] += dt * sigma;
-      }
+      const cplx t = times(E, ws);
+      so += t;
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      for (std::size_t k3 = 0; k3 < 3; ++k3) sx[k3] += t * q[k3];
     }
-    turn_by_record(opt, dX);
-    for (int c = 0; c < 3; ++c) add(a, 1 + c, dres(dX[c]));
-    CVec dB{};
-    for (std::size_t i = 0; i < 3; ++i) dB[i] = -static_cast<double>(s2) * occ * Ao[i];
-    add(a, 4, dres(dB));
-    add(a, 5, dres(Ao));
-    add(a, 12, dres(dMph));
-    for (int b = 0; b < nb; ++b) add(a, coefficient_slot(b), dres(Dc[static_cast<std::size_t>(b)]));
+    // d/dx: i 2 pi po occ sum t q; Re(i z) = -Im(z).
+    const double wt = two_mult * two_pi * po * occ;
+    std::array<double, 3> dx{};
+    for (std::size_t k3 = 0; k3 < 3; ++k3) dx[k3] = -wt * sx[k3].imag();
+    turn_back(opt, dx);
+    for (int k3 = 0; k3 < 3; ++k3) add(a, 1 + k3, dx[static_cast<std::size_t>(k3)]);
+    const double d_occ = two_mult * po * so.real();
+    add(a, 4, -static_cast<double>(s2) * occ * d_occ);
+    add(a, 5, d_occ);
+    add(a, 12, -wt * sigma * so.imag());
+    for (int b = 0; b < nb; ++b)
+      add(a, coefficient_slot(b),
+          two_mult * po * occ * vf.half * times(ub[static_cast<std::size_t>(b)], sc[static_cast<std::size_t>(b)]).real());
   }
   return static_cast<float>(result);
 }
@@ -970,12 +1039,14 @@ float StrFac_Config_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, in
 }
 
 Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
-                                             int vector, float s2) {
+                                             int vector, float s2, const Magnetic_Call_Options& domain) {
   const run::Phase_Record& ph = rc.Model.phase(iph);
   Magnetic_Interaction r;
-  Magnetic_Call_Options opt;
+  Magnetic_Call_Options opt = domain;
   opt.Vector = std::max(vector, 0);
   opt.Vector_Out = &r.M;
+  opt.Form_Factors = {};
+  if (ph.Hel == 2 || ph.Isy == -2) opt.Shift = nullptr;
   const int nat = ph.Nat, iat0 = rc.Model.atoms_before(iph);
   if (ph.Hel == 2)
     r.M_perp2 = StrFac_Jbt1_C(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);

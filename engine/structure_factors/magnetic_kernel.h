@@ -159,13 +159,15 @@ std::ostream* Magnetic_Domain_File(run::Run_Context& rc);
 // basis-function phase (Jbt 1 or -1), for callers outside the pattern
 // calculation (flipping ratios, single-crystal work): h the real indices
 // (the satellite's), vector its propagation-vector number, s2 > 0.  No
-// work array is written.
+// work array is written.  The options give a magnetic domain (its record,
+// mode and shift; the shift reaches only the moment kernel) and the
+// opposite chirality; their vector and output are set here.
 struct Magnetic_Interaction {
   float M_perp2 = 0.0f;  // |M_perp|^2 x Mult_Int, the kernel's value
   std::array<std::complex<double>, 3> M{};       // M(h), unit-axis components
   std::array<std::complex<double>, 3> M_perp{};  // its part perpendicular to h, Cartesian (frame of the cell)
 };
 Magnetic_Interaction Magnetic_Interaction_Of(run::Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
-                                             int vector, float s2);
+                                             int vector, float s2, const Magnetic_Call_Options& domain = {});
 
 }  // namespace engine::structure_factors

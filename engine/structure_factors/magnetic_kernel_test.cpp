@@ -382,14 +382,27 @@ TEST(MagneticKernel, CentricSumIsTwiceTheRealPart) {
 
 // Derivatives of |M_perp|^2 by every refined atom parameter against central
 // differences, for axis components and spherical moments, ICENT 1 and 2.
+// "Incommensurate -k" lists the vector with -k appended, as the set-up does:
+// its reflections then take the phase sign -1 (k among the first half).
 TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
   for (const bool by_basis : {false, true})
-  for (const std::string name : {"P21c", "Incommensurate", "Helix_monoclinic", "Cone"}) {
+  for (const std::string label : {"P21c", "Incommensurate", "Incommensurate -k", "Helix_monoclinic", "Cone"}) {
+    const bool minus_k = label == "Incommensurate -k";
+    const std::string name = minus_k ? "Incommensurate" : label;
       if (by_basis && (find_case(name).hel != 0 || find_case(name).jbt == 5)) continue;
     for (const int cen : {1, 2}) {
       const Magnetic_Case& mc = find_case(name);
       Magnetic_Context s(mc);
       run::PCR_Model& m = s.m();
+      if (minus_k) {
+        run::Phase_Record& ph = m.phase(1);
+        ASSERT_EQ(ph.Vectors.size(), 1u);
+        run::Propagation_Vector minus = ph.Vectors[0];
+        for (float& c : minus.K) c = -c;
+        ph.Vectors.push_back(minus);
+        ph.Nvk = 2;
+        ASSERT_EQ(Magnetic_Vector_Factors(ph, 1).ksign, -1);
+      }
       if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
       const bool spherical = m.phase(1).Jbt < 1 && m.phase(1).Hel != 2;
       const bool helix = m.phase(1).Hel == 2;
@@ -434,7 +447,7 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
           const double noise = 1.0e-6 * (v0 + 0.01) / step;
           EXPECT_NEAR(d[static_cast<std::size_t>(it.number - 1)], numeric,
                       3.0e-3 * std::abs(numeric) + 2.0e-4 * (v0 + 0.01) + noise)
-              << name << (by_basis ? " by basis functions" : "") << " Cen " << cen << " atom " << it.atom << " column " << it.column << " h " << r.h[0] << " "
+              << label << (by_basis ? " by basis functions" : "") << " Cen " << cen << " atom " << it.atom << " column " << it.column << " h " << r.h[0] << " "
               << r.h[1] << " " << r.h[2];
         }
       }
@@ -919,11 +932,13 @@ std::vector<Domain_Case> read_domain_cases() {
 // The phase's entry in the kernel table (what the pattern calculation sums)
 // against the domain-weighted sum of the explicit cells; then the
 // population derivatives against central differences along the constraint
-// (the compensating population takes up the change), and the moments'
-// derivatives, which the kernels add weighted by the populations.
+// (the compensating population takes up the change), and the derivatives by
+// the first atom's position, moment and magnetic phase, which the kernels add
+// weighted by the populations (a domain with a translation moves the atom
+// by its matrix: the position derivatives go back through it).
 TEST(MagneticDomains, PatternSumsThePopulationWeightedDomains) {
   const std::vector<Domain_Case> cases = read_domain_cases();
-  ASSERT_EQ(cases.size(), 4u);
+  ASSERT_EQ(cases.size(), 5u);
   for (const Domain_Case& dc : cases) {
     Magnetic_Context s(find_case(dc.base));
     run::PCR_Model& m = s.m();
@@ -952,7 +967,7 @@ TEST(MagneticDomains, PatternSumsThePopulationWeightedDomains) {
         ds.Domains[d].Code[k] = 1.0f;
         items.push_back({&ds.Domains[d].Population[k], n, &ds.Domains[nd - 1].Population[dc.chiral ? 1 : 0]});
       }
-    for (int col = 6; col <= 8; ++col) {
+    for (const int col : {1, 2, 3, 6, 7, 8, 12}) {
       m.atom(1).slot_at(col).number = ++n;
       m.atom(1).slot_at(col).code = 1.0f;
       items.push_back({&m.atom(1).P_at(col), n, nullptr});

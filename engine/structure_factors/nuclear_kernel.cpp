@@ -110,15 +110,7 @@ void phase_operators(const run::Phase_Record& ph, int nsym, Work<Real>& w) {
   w.phase_ops.resize(static_cast<std::size_t>(std::max(nsym, 0)));
   for (int k = 0; k < nsym; ++k) {
     const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
-    const int code = op.Rot_Code;
-    orbelin::Mat3I r{};
-    if (code != 0) {
-      r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
-      if (code < 0)
-        for (auto& row : r)
-          for (int& v : row) v = -v;
-    }
-    w.phase_ops[static_cast<std::size_t>(k)] = {r, op.Tr};
+    w.phase_ops[static_cast<std::size_t>(k)] = {Operator_Rotation(op.Rot_Code), op.Tr};
   }
 }
 
@@ -401,6 +393,16 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
 }
 
 }  // namespace
+
+orbelin::Mat3I Operator_Rotation(int code) {
+  orbelin::Mat3I r{};
+  if (code == 0) return r;
+  r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
+  if (code < 0)
+    for (auto& row : r)
+      for (int& v : row) v = -v;
+  return r;
+}
 
 float Structure_Factor_Phase(double A, double B) {
   const double u = A * A + B * B;

@@ -67,6 +67,10 @@ struct Mode_Displacement {
   }
 };
 
+// The rotation of a phase operator: the reference rotation of the signed
+// code (negative: the rotation negated), the zero matrix for code 0.
+orbelin::Mat3I Operator_Rotation(int rot_code);
+
 // The phase of F = A + iB in [0, 2 pi), as FHASEN keeps it (0 when |F|^2 is
 // below 1e-5).
 float Structure_Factor_Phase(double A, double B);

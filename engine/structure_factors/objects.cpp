@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/run/slots.h"
+#include "engine/structure_factors/density_atoms.h"
 #include "orbelin/reflections/cubic_harmonics.h"
 #include "orbelin/reflections/spherical_bessel.h"
 #include "orbelin/reflections/spherical_harmonics.h"
@@ -338,6 +339,12 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
   const double Q = 4.0 * pi * std::sqrt(std::max(S2, 0.0));
   auto ff = [&](int k) { return static_cast<double>(a.P_at(18 + k)); };
   const run::Species_Record* s = species(rc, ipat, std::abs(sp));
+  // A magnetisation-density model (orbitals, multipoles, MPOL) describes
+  // only the magnetic scattering: the nucleus scatters as its species.
+  if (s != nullptr && Is_Density_Map_Type(typ)) {
+    atomic_factor(rc, ipat, iph, s, S2, fr, fi);
+    return;
+  }
   if (typ == "SPHS") {
     double f = 0.0;
     atomic_factor(rc, ipat, iph, s, S2, f, fi);

@@ -341,6 +341,14 @@ void qt_window_changed(int handle, Window_Change change) {
         sync_menu_states(f, *w, 0);
       }
       break;
+    case Window_Change::Cursor:
+      if (f) {
+        const Qt::CursorShape shape = w->cursor == Cursor_Shape::Cross_Hair ? Qt::CrossCursor
+                                      : w->cursor == Cursor_Shape::Move     ? Qt::SizeAllCursor
+                                                                            : Qt::ArrowCursor;
+        if (QWidget* c = f->centralWidget()) c->setCursor(shape);
+      }
+      break;
     case Window_Change::Text_Set:
       if (auto* t = qobject_cast<QPlainTextEdit*>(qs().contents[handle].data())) {
         QSignalBlocker block(t);

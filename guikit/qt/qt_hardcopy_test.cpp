@@ -118,9 +118,9 @@ TEST_F(QtHardcopy, FormatsNothingHereWritesAreRefused) {
   QTimer::singleShot(0, [] {
     if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
   });
-  EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::DXF, path("plot.dxf")}));
-  EXPECT_NE(Hardcopy_Error().find("DXF"), std::string::npos);
-  EXPECT_FALSE(fs::exists(path("plot.dxf")));
+  EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::CGM, path("plot.cgm")}));
+  EXPECT_NE(Hardcopy_Error().find("CGM"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("plot.cgm")));
 }
 
 }  // namespace

@@ -91,18 +91,58 @@ inline PV_Terms PseudoVoigt_Inv(float d, float eta, float H, float inv_H) {
   return {eta * l + (1.0f - eta) * g, eta * l_x0 + (1.0f - eta) * g_x0,
           eta * l_H + (1.0f - eta) * g_H, l - g};
 }
-// The value alone, by the same expressions.
-inline float PseudoVoigt_Value_Inv(float d, float eta, float H, float inv_H) {
-  const float u = d * inv_H;
-  float g = 0.0f;
-  if (std::abs(u) <= 6.0f) {
-    const float b = 2.7725887f * u * u;
-    g = 0.93943727f * std::exp(-b) * inv_H;
-  }
+// The value alone, by the same expressions, from the terms of the peak that
+// do not depend on d (formed once for the points of a peak: the same
+// products, so the same value).  The Gaussian part is formed for
+// |d|/H <= gauss_within: 6 as in the elementary Gaussian, or less for the
+// points of a window (PseudoVoigt_Window_Terms) where it is too small to
+// change the single-precision sum with the Lorentzian part.
+struct PV_Value_Terms {
+  float eta, one_minus_eta, inv_H, H2, cH;  // eta, 1 - eta, 1/H, H², (2/pi) H
+  float gauss_within = 6.0f;
+};
+inline PV_Value_Terms PseudoVoigt_Value_Terms(float eta, float H, float inv_H) {
+  return {eta, 1.0f - eta, inv_H, H * H, 0.63661975f * H};
+}
+// The terms of a peak whose points lie within |d| <= wdt H.  There the
+// Lorentzian part l is at least eta (2/pi) / (H (1 + 4 wdt²)), and where the
+// Gaussian part e = (1 - eta) 0.9394 exp(-b) / H (b = 4 ln2 d²/H²) is below
+// l 2^-25, under half a unit in the last place of l, l + e rounds to l: the
+// value is the same with e left out.  gauss_within is the |d|/H beyond
+// which that holds, with margins for the roundings of every product and of
+// expf (a unit in the last place); 0 < eta < 1 only, else 6.
+inline PV_Value_Terms PseudoVoigt_Window_Terms(float eta, float H, float inv_H, float wdt) {
+  PV_Value_Terms t = PseudoVoigt_Value_Terms(eta, H, inv_H);
+  if (!(eta > 0.0f && eta < 1.0f && H > 0.0f && inv_H > 0.0f && std::isfinite(H) && std::isfinite(wdt)))
+    return t;
+  const double h = H, w2 = static_cast<double>(wdt) * wdt * 1.0001;
+  const double l_min = 0.9999 * eta * 0.63661975 / (h * (1.0 + 4.0 * w2));
+  // Subnormal products carry absolute errors: 1e-44 covers them.
+  const double room = l_min * 0x1p-25 - 1.0e-44;
+  if (!(room > 0.0)) return t;
+  const double a = static_cast<double>(t.one_minus_eta) * 0.93943727 * inv_H * (1.0 + 0x1p-20);
+  const double b_min = std::log(a / room);
+  if (!(b_min > 0.0)) return t;
+  // b = (2.7725887 u) u in single precision is at least 2.7725887 u² (1 - 2^-22).
+  const double u = std::sqrt(b_min / (2.7725887 * (1.0 - 0x1p-21))) * (1.0 + 1.0e-6);
+  if (u < 6.0) t.gauss_within = static_cast<float>(u);
+  return t;
+}
+inline float PseudoVoigt_Value_Inv(float d, const PV_Value_Terms& t) {
+  // The Lorentzian first: less to keep across the exponential's call.
   const float dd = 4.0f * d * d;
-  const float iq = 1.0f / (H * H + dd);
-  const float l = 0.63661975f * H * iq;
-  return eta * l + (1.0f - eta) * g;
+  const float iq = 1.0f / (t.H2 + dd);
+  const float l = t.eta * (t.cH * iq);
+  const float u = d * t.inv_H;
+  float g = 0.0f;
+  if (std::abs(u) <= t.gauss_within) {
+    const float b = 2.7725887f * u * u;
+    g = 0.93943727f * std::exp(-b) * t.inv_H;
+  }
+  return l + t.one_minus_eta * g;
+}
+inline float PseudoVoigt_Value_Inv(float d, float eta, float H, float inv_H) {
+  return PseudoVoigt_Value_Inv(d, PseudoVoigt_Value_Terms(eta, H, inv_H));
 }
 }  // namespace detail
 

@@ -392,3 +392,45 @@ TEST(AxialAsymmetryTest, NegativeRatiosActByTheirSize) {
 
 }  // namespace
 }  // namespace orbelin::math
+
+namespace orbelin::math {
+namespace {
+
+// The terms of a window leave out the Gaussian part only where it cannot
+// change the sum: over the whole window, and densely on both sides of the
+// cut, the value is the same number as with the Gaussian part formed out to
+// 6 widths.  A mixing of 0 or 1, or one so small that the Gaussian part
+// outweighs the Lorentzian to the last digit, keeps the elementary 6.
+TEST(AxialAsymmetryTest, WindowTermsGiveTheSameValues) {
+  struct Case {
+    float eta, H, wdt;
+    bool cut;  // the Gaussian part stops within the window, before 6 widths
+  };
+  const Case cases[] = {
+      {0.5f, 0.1f, 8.0f, true},    {0.3f, 0.05f, 8.0f, true},  {0.9f, 1.3f, 5.0f, true},
+      {0.05f, 0.2f, 30.0f, true},  {1.0e-6f, 0.1f, 8.0f, true},  {1.0e-36f, 0.1f, 8.0f, false},
+      {0.0f, 0.1f, 8.0f, false},   {1.0f, 0.1f, 8.0f, false},  {0.7f, 3.0e-3f, 4.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "eta " << c.eta << " H " << c.H << " Wdt " << c.wdt);
+    const float inv_H = 1.0f / c.H;
+    const detail::PV_Value_Terms plain = detail::PseudoVoigt_Value_Terms(c.eta, c.H, inv_H);
+    const detail::PV_Value_Terms window = detail::PseudoVoigt_Window_Terms(c.eta, c.H, inv_H, c.wdt);
+    EXPECT_EQ(window.gauss_within < std::min(6.0f, c.wdt), c.cut) << window.gauss_within;
+    const auto same_at = [&](float d) {
+      if (d * d > c.wdt * c.wdt * (c.H * c.H)) return;  // beyond the window
+      ASSERT_EQ(detail::PseudoVoigt_Value_Inv(d, window), detail::PseudoVoigt_Value_Inv(d, plain)) << "d " << d;
+    };
+    const int n = 40000;
+    for (int i = -n; i <= n; ++i) same_at(c.wdt * c.H * static_cast<float>(i) / n);
+    // Both sides of the cut, a few thousand single-precision steps.
+    for (const float side : {-1.0f, 1.0f}) {
+      float d = side * window.gauss_within * c.H;
+      for (int i = 0; i < 2000; ++i) d = std::nextafter(d, 0.0f);
+      for (int i = 0; i < 4000; ++i, d = std::nextafter(d, side * 1.0e30f)) same_at(d);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orbelin::math

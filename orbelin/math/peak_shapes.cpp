@@ -212,7 +212,9 @@ struct Exp_E1_Node {
 
 struct Exp_E1_Grids {
   std::vector<Exp_E1_Node> nodes;  // grid k, row j (y = j·step), column i + kHalfNodes
-  Exp_E1_Grids() : nodes(static_cast<std::size_t>(kGrids * kGridNodes)) {
+  // Out of line: built once, it keeps its registers and stack out of the
+  // lookups that reach it.
+  [[gnu::noinline, gnu::cold]] Exp_E1_Grids() : nodes(static_cast<std::size_t>(kGrids * kGridNodes)) {
     for (int k = 0; k < kGrids; ++k) {
       const double step = std::ldexp(1.0, k + kFirstExponent - kStepsLog2);
       for (int j = 0; j <= kHalfNodes; ++j)
@@ -241,7 +243,7 @@ struct Grid_Point {
 
 // False where no grid serves z (Im z < 0, max(|x|, y) outside [2^-7, 256),
 // not finite).
-bool exp_e1_locate(double x, double y, Grid_Point& g) {
+inline bool exp_e1_locate(const Exp_E1_Node* table, double x, double y, Grid_Point& g) {
   if (std::signbit(y)) return false;
   const double m = std::max(std::abs(x), y);
   // m in [2^(e-1), 2^e) is served by grid k = e - kFirstExponent, whose step
@@ -255,7 +257,7 @@ bool exp_e1_locate(double x, double y, Grid_Point& g) {
   constexpr double kRound = 6755399441055744.0;
   const double fi = (x * inv_step + kRound) - kRound, fj = (y * inv_step + kRound) - kRound;
   const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  g.node = &exp_e1_grids().nodes[static_cast<std::size_t>(k * kGridNodes + j * kRowNodes + i + kHalfNodes)];
+  g.node = table + (k * kGridNodes + j * kRowNodes + i + kHalfNodes);
   g.hr = x - fi * step;
   g.hi = y - fj * step;
   return true;
@@ -264,8 +266,8 @@ bool exp_e1_locate(double x, double y, Grid_Point& g) {
 // The Taylor sums of two located points at once, one in each lane.
 typedef double Lanes __attribute__((vector_size(16)));
 
-void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, std::complex<double>& wa,
-                   std::complex<double>& wb) {
+// w = {Re wa, Im wa, Re wb, Im wb}.
+[[gnu::always_inline]] inline void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, double (&w)[4]) {
   const Lanes hr = {a.hr, b.hr}, hi = {a.hi, b.hi};
   const Lanes ur = {a.node->ur, b.node->ur}, ui = {a.node->ui, b.node->ui};
   const Lanes qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;  // q = -h/z0
@@ -273,6 +275,7 @@ void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, std::complex<double
   // addition a term, the powers of q form beside it.
   Lanes tr = {a.node->wr, b.node->wr}, ti = {a.node->wi, b.node->wi};
   Lanes sr = tr, si = ti, pr = qr, pi = qi;
+#pragma GCC unroll 8
   for (int n = 1; n <= kTaylorTerms; ++n) {
     if (n > 1) {
       const Lanes npr = pr * qr - pi * qi;
@@ -288,33 +291,114 @@ void exp_e1_taylor(const Grid_Point& a, const Grid_Point& b, std::complex<double
     sr += tr;
     si += ti;
   }
-  wa = {sr[0], si[0]};
-  wb = {sr[1], si[1]};
+  w[0] = sr[0];
+  w[1] = si[0];
+  w[2] = sr[1];
+  w[3] = si[1];
+}
+
+// The same for four points in the four lanes of a 256-bit register, where
+// the processor has them: the same operations lane by lane (no fused
+// multiply-add), so the same numbers.
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 hr = {g[0].hr, g[1].hr, g[2].hr, g[3].hr}, hi = {g[0].hi, g[1].hi, g[2].hi, g[3].hi};
+  const Lanes4 ur = {g[0].node->ur, g[1].node->ur, g[2].node->ur, g[3].node->ur};
+  const Lanes4 ui = {g[0].node->ui, g[1].node->ui, g[2].node->ui, g[3].node->ui};
+  const Lanes4 qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;
+  Lanes4 tr = {g[0].node->wr, g[1].node->wr, g[2].node->wr, g[3].node->wr};
+  Lanes4 ti = {g[0].node->wi, g[1].node->wi, g[2].node->wi, g[3].node->wi};
+  Lanes4 sr = tr, si = ti, pr = qr, pi = qi;
+#pragma GCC unroll 8
+  for (int n = 1; n <= kTaylorTerms; ++n) {
+    if (n > 1) {
+      const Lanes4 npr = pr * qr - pi * qi;
+      pi = pr * qi + pi * qr;
+      pr = npr;
+    }
+    const double fn = kInverse[static_cast<std::size_t>(n)];
+    const Lanes4 f = {fn, fn, fn, fn};
+    const Lanes4 ar = hr * f, ai = hi * f;
+    const Lanes4 ntr = tr * ar - ti * ai + pr * f;
+    ti = tr * ai + ti * ar + pi * f;
+    tr = ntr;
+    sr += tr;
+    si += ti;
+  }
+  w1[0] = sr[0];
+  w1[1] = si[0];
+  w1[2] = sr[1];
+  w1[3] = si[1];
+  w2[0] = sr[2];
+  w2[1] = si[2];
+  w2[2] = sr[3];
+  w2[3] = si[3];
+}
+
+bool has_avx() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
 }
 
 }  // namespace
 
 std::complex<double> Exp_E1_Complex(std::complex<double> z) {
   Grid_Point g;
-  if (!exp_e1_locate(z.real(), z.imag(), g)) return exp_e1_direct(z);
-  std::complex<double> w, unused;
-  exp_e1_taylor(g, g, w, unused);
-  return w;
+  if (!exp_e1_locate(exp_e1_grids().nodes.data(), z.real(), z.imag(), g)) return exp_e1_direct(z);
+  double w[4];
+  exp_e1_taylor(g, g, w);
+  return {w[0], w[1]};
 }
 
-void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
-                         std::complex<double>& wb) {
+void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4]) {
+  // The table fetched once, before the points' numbers are formed: its
+  // first-use check is a call the lookups would keep their registers across.
+  const Exp_E1_Node* const table = exp_e1_grids().nodes.data();
   Grid_Point ga, gb;
-  const bool ta = exp_e1_locate(a.real(), a.imag(), ga), tb = exp_e1_locate(b.real(), b.imag(), gb);
+  const bool ta = exp_e1_locate(table, ax, ay, ga), tb = exp_e1_locate(table, bx, by, gb);
   if (ta && tb) {
-    exp_e1_taylor(ga, gb, wa, wb);
+    exp_e1_taylor(ga, gb, w);
     return;
   }
-  std::complex<double> unused;
-  if (ta) exp_e1_taylor(ga, ga, wa, unused);
-  else wa = exp_e1_direct(a);
-  if (tb) exp_e1_taylor(gb, gb, wb, unused);
-  else wb = exp_e1_direct(b);
+  double u[4];
+  if (ta) {
+    exp_e1_taylor(ga, ga, u);
+  } else {
+    const std::complex<double> v = exp_e1_direct({ax, ay});
+    u[0] = v.real();
+    u[1] = v.imag();
+  }
+  if (tb) {
+    exp_e1_taylor(gb, gb, w);
+    w[2] = w[0];
+    w[3] = w[1];
+  } else {
+    const std::complex<double> v = exp_e1_direct({bx, by});
+    w[2] = v.real();
+    w[3] = v.imag();
+  }
+  w[0] = u[0];
+  w[1] = u[1];
+}
+
+void Exp_E1_Quad_Parts(const double (&z)[8], double (&w1)[4], double (&w2)[4]) {
+  const Exp_E1_Node* const table = exp_e1_grids().nodes.data();
+  Grid_Point g[4];
+  bool all = true;
+  for (int k = 0; k < 4; ++k) all = exp_e1_locate(table, z[2 * k], z[2 * k + 1], g[k]) && all;
+  if (!all) {
+    Exp_E1_Pair_Parts(z[0], z[1], z[2], z[3], w1);
+    Exp_E1_Pair_Parts(z[4], z[5], z[6], z[7], w2);
+    return;
+  }
+  if (has_avx()) {
+    exp_e1_taylor4(g, w1, w2);
+    return;
+  }
+  // Two independent chains in one stretch of code: the processor overlaps them.
+  exp_e1_taylor(g[0], g[1], w1);
+  exp_e1_taylor(g[2], g[3], w2);
 }
 
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G) {
@@ -367,7 +451,10 @@ double Erfcx_Asymptotic(double s) {
 }
 
 double Exp_Erfc_Product(double x, double s, double gauss) {
-  if (!(s >= 0.0)) return Split_Exp_Product(x, Erfc_Dp(s));
+  // From s = -6 down erfc(s) = 2 - t exp(-s² - 1.26551223 + p(t)) with
+  // t <= 1/4 and p(t) < 0.28: the subtrahend is below 2.2e-17, under half a
+  // unit in the last place below 2, so the difference rounds to 2.
+  if (!(s >= 0.0)) return Split_Exp_Product(x, s <= kErfcTwoBelow ? 2.0 : Erfc_Dp(s));
   if (s < kScaledErfcFrom) {
     // exp(x)·t·exp(-s² - 1.26551223 + p(t)) with x - s² = gauss: one
     // exponential, and no overflow of exp(x) to split.
@@ -377,23 +464,46 @@ double Exp_Erfc_Product(double x, double s, double gauss) {
   return std::exp(gauss) * Erfcx_Asymptotic(s);
 }
 
-Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {
+Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
+  Btb_Gauss_Constants c;
+  c.alpha = alpha;
+  c.beta = beta;
+  c.sigma2 = sigma2;
+  c.N = alpha * beta / (2.0 * (alpha + beta));
+  c.w = std::sqrt(2.0 * sigma2);
+  c.two_sigma2 = 2.0 * sigma2;
+  c.alpha_sigma2 = alpha * sigma2;
+  c.beta_sigma2 = beta * sigma2;
+  c.half_alpha = 0.5 * alpha;
+  c.half_beta = 0.5 * beta;
+  return c;
+}
+
+Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
   Btb_Gauss_Terms t{};
-  t.N = alpha * beta / (2.0 * (alpha + beta));
-  t.w = std::sqrt(2.0 * sigma2);
-  const double u = 0.5 * alpha * (alpha * sigma2 + 2.0 * delta);
-  t.y = (delta + alpha * sigma2) / t.w;
-  const double v = 0.5 * beta * (beta * sigma2 - 2.0 * delta);
-  t.z = (beta * sigma2 - delta) / t.w;
+  t.N = c.N;
+  t.w = c.w;
+  const double u = c.half_alpha * (c.alpha_sigma2 + 2.0 * delta);
+  t.y = (delta + c.alpha_sigma2) / t.w;
+  const double v = c.half_beta * (c.beta_sigma2 - 2.0 * delta);
+  t.z = (c.beta_sigma2 - delta) / t.w;
   // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
   // without the cancellation of the two large terms.
-  const double gauss = -delta * delta / (2.0 * sigma2);
-  t.E = Exp_Erfc_Product(u, t.y, gauss);
-  t.M = Exp_Erfc_Product(v, t.z, gauss);
-  t.R = slopes ? -1.128379167096 * std::exp(gauss) : 0.0;
+  const double gauss = -delta * delta / c.two_sigma2;
+  // Far in a tail a term is exp(gauss)·erfcx(s), and the slopes take
+  // exp(gauss) too: formed once for both.
+  const bool far_y = t.y >= kScaledErfcFrom, far_z = t.z >= kScaledErfcFrom;
+  const double eg = slopes || far_y || far_z ? std::exp(gauss) : 0.0;
+  t.E = far_y ? eg * Erfcx_Asymptotic(t.y) : Exp_Erfc_Product(u, t.y, gauss);
+  t.M = far_z ? eg * Erfcx_Asymptotic(t.z) : Exp_Erfc_Product(v, t.z, gauss);
+  t.R = slopes ? -1.128379167096 * eg : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
   return t;
+}
+
+Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {
+  return Btb_Gauss_Part(Btb_Gauss_Setup(alpha, beta, sigma2), delta, slopes);
 }
 
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,

@@ -35,8 +35,20 @@ float Erfc_Deriv_Sp(float x);
 std::complex<double> Exp_E1_Complex(std::complex<double> z);
 // exp(a)·E1(a) and exp(b)·E1(b) at once (two lanes of one evaluation where
 // both lie in the tables), equal to two calls of Exp_E1_Complex.
-void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
-                         std::complex<double>& wb);
+// The same from the parts, a = ax + i ay and b = bx + i by, into
+// w = {Re wa, Im wa, Re wb, Im wb}: no complex number crosses the call.
+void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4]);
+// Two pairs at once, z = {a1, b1, a2, b2} in parts (real, imaginary), into
+// w1 and w2 as Exp_E1_Pair_Parts gives them: the two pairs' series run side
+// by side.
+void Exp_E1_Quad_Parts(const double (&z)[8], double (&w1)[4], double (&w2)[4]);
+inline void Exp_E1_Complex_Pair(std::complex<double> a, std::complex<double> b, std::complex<double>& wa,
+                                std::complex<double>& wb) {
+  double w[4];
+  Exp_E1_Pair_Parts(a.real(), a.imag(), b.real(), b.imag(), w);
+  wa = {w[0], w[1]};
+  wb = {w[2], w[3]};
+}
 
 // Normalised Gaussian of FWHM H, zero beyond 6 H from x0.
 void Prof_Gaussian(float x, float x0, float H, float& dG_dx0, float& dG_dH, float& G);
@@ -118,6 +130,9 @@ double Split_Exp_Product(double x, double factor);
 // about 2s² in the derivatives, where s·erfc(s) nearly cancels exp(-s²)/sqrt(pi).
 inline constexpr double kScaledErfcFrom = 10.0;
 
+// At and below this argument Erfc_Dp gives 2 exactly.
+inline constexpr double kErfcTwoBelow = -6.0;
+
 // erfc(s)·exp(s²) by its asymptotic series, accurate to double precision for
 // s >= kScaledErfcFrom.
 double Erfcx_Asymptotic(double s);
@@ -140,6 +155,20 @@ struct Btb_Gauss_Terms {
   double N, w, y, z, E, M, R, S, G;
 };
 Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes = true);
+
+// What the Gaussian part takes of one reflection whatever the point: formed
+// once per reflection, the terms at each point then need only delta, and
+// are the same numbers as Btb_Gauss_Part's (the same products, rounded as
+// there).
+struct Btb_Gauss_Constants {
+  double alpha = 0, beta = 0, sigma2 = 0;
+  double N = 0, w = 0;              // the normalisation, sqrt(2 sigma2)
+  double two_sigma2 = 0;            // 2 sigma2
+  double alpha_sigma2 = 0, beta_sigma2 = 0;  // alpha sigma2, beta sigma2
+  double half_alpha = 0, half_beta = 0;      // alpha / 2, beta / 2
+};
+Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2);
+Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes = true);
 
 // Prof_TOF_Btb_Gauss in double precision throughout; deriv as there.
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,

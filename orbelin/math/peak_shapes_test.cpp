@@ -45,6 +45,15 @@ TEST(ErfcTest, ReflectionUnderflowAndDerivative) {
   EXPECT_EQ(Erfc_Dp(40.0), 0.0);
   EXPECT_EQ(Erfc_Sp(12.0f), 0.0f);
   EXPECT_EQ(Erfc_Dp(-40.0), 2.0);
+  // From kErfcTwoBelow down the double form is 2 exactly, which the
+  // exponential products take without forming it; just above it is not.
+  EXPECT_LT(Erfc_Dp(-5.5), 2.0);
+  double s = detail::kErfcTwoBelow;
+  for (int i = 0; i < 100000; ++i, s = std::nextafter(s, 0.0)) ASSERT_EQ(Erfc_Dp(s), 2.0) << s;
+  for (s = detail::kErfcTwoBelow; s > -40.0; s -= 1.0e-3) {
+    ASSERT_EQ(Erfc_Dp(s), 2.0) << s;
+    ASSERT_EQ(detail::Exp_Erfc_Product(-3.0, s, -3.0 - s * s), 2.0 * std::exp(-3.0)) << s;
+  }
   for (double x : {-2.0, -0.3, 0.0, 0.5, 1.5, 3.0}) {
     const double exact = -2.0 / std::sqrt(std::numbers::pi) * std::exp(-x * x);
     EXPECT_NEAR(Erfc_Deriv_Dp(x), exact, 1e-12);
@@ -114,12 +123,28 @@ TEST(ExpE1ComplexTest, TabulatedRegionEdgesCornersAndPairs) {
     Exp_E1_Complex_Pair(z, {o[0], o[1]}, wa, wb);
     EXPECT_EQ(wa, w) << "z = " << z;
     EXPECT_EQ(wb, Exp_E1_Complex({o[0], o[1]})) << "z = " << z;
+    // Two pairs at once equal the two pairs.
+    const auto& o2 = rows[(n + 3) % rows.size()];
+    const auto& o3 = rows[(n + 11) % rows.size()];
+    double w1[4], w2[4], p2[4];
+    Exp_E1_Quad_Parts({r[0], r[1], o[0], o[1], o2[0], o2[1], o3[0], o3[1]}, w1, w2);
+    Exp_E1_Pair_Parts(o2[0], o2[1], o3[0], o3[1], p2);
+    EXPECT_EQ(std::complex<double>(w1[0], w1[1]), w) << "z = " << z;
+    EXPECT_EQ(std::complex<double>(w1[2], w1[3]), wb) << "z = " << z;
+    EXPECT_EQ(std::vector<double>(w2, w2 + 4), std::vector<double>(p2, p2 + 4)) << "z = " << z;
   }
-  // Below the real axis and outside the bands a pair falls back to single calls.
+  // Below the real axis and outside the bands a pair, and two pairs, fall
+  // back to single calls.
   std::complex<double> wa, wb;
   Exp_E1_Complex_Pair({3.0, -2.0}, {40.0, 1.0}, wa, wb);
   EXPECT_EQ(wa, Exp_E1_Complex({3.0, -2.0}));
   EXPECT_EQ(wb, Exp_E1_Complex({40.0, 1.0}));
+  double w1[4], w2[4];
+  Exp_E1_Quad_Parts({1.0, 0.5, 3.0, -2.0, 40.0, 1.0, 300.0, 2.0}, w1, w2);
+  EXPECT_EQ(std::complex<double>(w1[0], w1[1]), Exp_E1_Complex({1.0, 0.5}));
+  EXPECT_EQ(std::complex<double>(w1[2], w1[3]), wa);
+  EXPECT_EQ(std::complex<double>(w2[0], w2[1]), wb);
+  EXPECT_EQ(std::complex<double>(w2[2], w2[3]), Exp_E1_Complex({300.0, 2.0}));
 }
 
 struct ProfileCase {

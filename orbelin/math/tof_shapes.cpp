@@ -89,10 +89,29 @@ void Prof_TOF_Moderator(float delta, float lambda1, float alpha, float beta, flo
 
 namespace detail {
 
-double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,
-                  std::array<double, 6>* deriv) {
-  const double var = H * H * kVarPerH2;
-  const Btb_Gauss_Terms g = Btb_Gauss_Part(delta, alpha, beta, var, deriv != nullptr);
+Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta) {
+  Btb_Reflection c;
+  c.g = Btb_Gauss_Setup(alpha, beta, H * H * kVarPerH2);
+  c.H = H;
+  c.eta = eta;
+  c.half_H = 0.5 * H;
+  c.half_alpha_H = 0.5 * alpha * H;
+  c.half_beta_H = 0.5 * beta * H;
+  c.alpha2 = alpha * alpha;
+  c.beta2 = beta * beta;
+  c.w3 = c.g.w * c.g.w * c.g.w;
+  c.var_H = kVarPerH2 * H;
+  c.dvar_dH = kDVarDH * H;
+  return c;
+}
+
+namespace {
+
+// The back-to-back shape at delta from its Gaussian part g and, with the
+// Lorentzian part, W = {exp(p) E1(p), exp(q) E1(q)} in parts.
+double btb_finish(const Btb_Reflection& c, double delta, const Btb_Gauss_Terms& g, bool lorentzian,
+                  const double (&W)[4], std::array<double, 6>* deriv) {
+  const double alpha = c.g.alpha, beta = c.g.beta, eta = c.eta;
   const double N = g.N;
   const double G = g.G;
 
@@ -100,10 +119,8 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
   double L = 0.0;
   double value = G;
   if (lorentzian) {
-    std::complex<double> Wp, Wq;
-    Exp_E1_Complex_Pair({alpha * delta, 0.5 * alpha * H}, {-beta * delta, 0.5 * beta * H}, Wp, Wq);
-    Pp = kMinusTwoOverPi * Wp;
-    Pq = kMinusTwoOverPi * Wq;
+    Pp = kMinusTwoOverPi * std::complex<double>(W[0], W[1]);
+    Pq = kMinusTwoOverPi * std::complex<double>(W[2], W[3]);
     L = N * (Pp.imag() + Pq.imag());
     value = (1.0 - eta) * G + eta * L;
   }
@@ -111,20 +128,21 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
 
   double gA = 0, gB = 0, gD = 0, gH = 0;
   if (G > static_cast<double>(1.0e-30f)) {
-    const double w3 = g.w * g.w * g.w;
-    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + 2.0 * G / (alpha * alpha));
-    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + 2.0 * G / (beta * beta));
-    gD = N * (alpha * g.E - beta * g.M + (g.R - g.S) / g.w);
-    gH = kVarPerH2 * H * N *
-         (alpha * alpha * g.E + beta * beta * g.M +
-          2.0 * ((alpha * var - delta) * g.R + (delta + beta * var) * g.S) / w3);
+    // The two slopes are one number (R = S), so the slope term of the
+    // derivative by delta, (R - S)/w, is 0.
+    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + 2.0 * G / c.alpha2);
+    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + 2.0 * G / c.beta2);
+    gD = N * (alpha * g.E - beta * g.M);
+    gH = c.var_H * N *
+         (c.alpha2 * g.E + c.beta2 * g.M +
+          2.0 * ((c.g.alpha_sigma2 - delta) * g.R + (delta + c.g.beta_sigma2) * g.S) / c.w3);
   }
   std::array<double, 6>& d = *deriv;
   if (lorentzian) {
     // The 1/p parts of dW/dp vanish for alpha and beta and cancel between
     // p and q for delta and H.
-    const double lA = N * (delta * Pp.imag() + 0.5 * H * Pp.real() + 2.0 * L / (alpha * alpha));
-    const double lB = N * (-delta * Pq.imag() + 0.5 * H * Pq.real() + 2.0 * L / (beta * beta));
+    const double lA = N * (delta * Pp.imag() + c.half_H * Pp.real() + 2.0 * L / c.alpha2);
+    const double lB = N * (-delta * Pq.imag() + c.half_H * Pq.real() + 2.0 * L / c.beta2);
     const double lD = N * (alpha * Pp.imag() - beta * Pq.imag());
     const double lH = 0.5 * N * (alpha * Pp.real() + beta * Pq.real());
     d[0] = (1.0 - eta) * gA + eta * lA;
@@ -139,8 +157,40 @@ double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
     d[4] = gH;
     d[5] = 0.0;
   }
-  d[3] = d[4] / (kDVarDH * H);
+  d[3] = d[4] / c.dvar_dH;
   return value;
+}
+
+}  // namespace
+
+double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::array<double, 6>* deriv) {
+  const Btb_Gauss_Terms g = Btb_Gauss_Part(c.g, delta, deriv != nullptr);
+  double W[4] = {0.0, 0.0, 0.0, 0.0};
+  if (lorentzian) Exp_E1_Pair_Parts(c.g.alpha * delta, c.half_alpha_H, -c.g.beta * delta, c.half_beta_H, W);
+  return btb_finish(c, delta, g, lorentzian, W, deriv);
+}
+
+void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, std::array<double, 6>* deriv1,
+                    const Btb_Reflection& c2, double delta2, bool lorentzian2, std::array<double, 6>* deriv2,
+                    double (&value)[2]) {
+  const Btb_Gauss_Terms g1 = Btb_Gauss_Part(c1.g, delta1, deriv1 != nullptr);
+  const Btb_Gauss_Terms g2 = Btb_Gauss_Part(c2.g, delta2, deriv2 != nullptr);
+  double W1[4] = {0.0, 0.0, 0.0, 0.0}, W2[4] = {0.0, 0.0, 0.0, 0.0};
+  if (lorentzian1 && lorentzian2) {
+    Exp_E1_Quad_Parts({c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H,
+                       c2.g.alpha * delta2, c2.half_alpha_H, -c2.g.beta * delta2, c2.half_beta_H},
+                      W1, W2);
+  } else {
+    if (lorentzian1) Exp_E1_Pair_Parts(c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H, W1);
+    if (lorentzian2) Exp_E1_Pair_Parts(c2.g.alpha * delta2, c2.half_alpha_H, -c2.g.beta * delta2, c2.half_beta_H, W2);
+  }
+  value[0] = btb_finish(c1, delta1, g1, lorentzian1, W1, deriv1);
+  value[1] = btb_finish(c2, delta2, g2, lorentzian2, W2, deriv2);
+}
+
+double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta, bool lorentzian,
+                  std::array<double, 6>* deriv) {
+  return Tof_Btb_At(Tof_Btb_Setup(alpha, beta, H, eta), delta, lorentzian, deriv);
 }
 
 double Tof_Moderator_Dp(double delta, double lambda, double alpha, double beta, double H,

@@ -14,6 +14,8 @@
 // from alpha, 0.95·alpha and 1.05·alpha: they are divisors.
 #include <array>
 
+#include "orbelin/math/peak_shapes.h"
+
 namespace orbelin::math {
 
 // The state of the time-of-flight shape module: one instance for the program,
@@ -43,6 +45,26 @@ namespace detail {
 // given explicitly; deriv as above.
 double Tof_Btb_Dp(double delta, double alpha, double beta, double H, double eta,
                   bool lorentzian, std::array<double, 6>* deriv);
+
+// The back-to-back shape of one reflection: what it takes whatever the point,
+// formed once per reflection by Tof_Btb_Setup; Tof_Btb_At then gives at each
+// delta the same numbers as Tof_Btb_Dp with the same arguments.
+struct Btb_Reflection {
+  Btb_Gauss_Constants g;
+  double H = 0, eta = 0;
+  double half_H = 0, half_alpha_H = 0, half_beta_H = 0;  // H/2, alpha H/2, beta H/2
+  double alpha2 = 0, beta2 = 0, w3 = 0;                  // alpha², beta², w³
+  double var_H = 0;   // sigma²/H = H/(8 ln 2)
+  double dvar_dH = 0;  // dsigma²/dH
+};
+Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta);
+double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::array<double, 6>* deriv);
+// Two evaluations at once (two reflections at a point): the same numbers as
+// two calls of Tof_Btb_At, the Lorentzian parts' four E1 series run side by
+// side.
+void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, std::array<double, 6>* deriv1,
+                    const Btb_Reflection& c2, double delta2, bool lorentzian2, std::array<double, 6>* deriv2,
+                    double (&value)[2]);
 double Tof_Moderator_Dp(double delta, double lambda, double alpha, double beta, double H,
                         double eta, double kappa, bool lorentzian, std::array<double, 7>* deriv);
 

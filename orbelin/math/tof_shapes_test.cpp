@@ -315,5 +315,27 @@ TEST_F(TofShapesTest, ModeratorNegligibleGaussianPart) {
   EXPECT_GT(der[2], 0.0);  // the Lorentzian tail still rises towards the peak
 }
 
+// Two reflections evaluated at once give the numbers of two evaluations,
+// values and derivatives, whichever of them has the Lorentzian part, in the
+// peak, the tails and where a series argument leaves the tables.
+TEST_F(TofShapesTest, TwoAtOnceEqualTwoEvaluations) {
+  const detail::Btb_Reflection a = detail::Tof_Btb_Setup(0.09, 0.03, 22.0, 0.4);
+  const detail::Btb_Reflection b = detail::Tof_Btb_Setup(0.21, 0.017, 9.0, 0.7);
+  for (const double d1 : {-400.0, -60.0, -3.0, 0.0, 5.5, 80.0, 2500.0})
+    for (const double d2 : {-150.0, -1.0, 0.5, 30.0, 9000.0})
+      for (const int mask : {0, 1, 2, 3}) {
+        const bool l1 = (mask & 1) != 0, l2 = (mask & 2) != 0;
+        for (const bool deriv : {false, true}) {
+          std::array<double, 6> e1{}, e2{}, t1{}, t2{};
+          double v[2];
+          detail::Tof_Btb_At_Two(a, d1, l1, deriv ? &t1 : nullptr, b, d2, l2, deriv ? &t2 : nullptr, v);
+          EXPECT_EQ(v[0], detail::Tof_Btb_At(a, d1, l1, deriv ? &e1 : nullptr)) << d1 << " " << d2 << " " << mask;
+          EXPECT_EQ(v[1], detail::Tof_Btb_At(b, d2, l2, deriv ? &e2 : nullptr)) << d1 << " " << d2 << " " << mask;
+          EXPECT_EQ(t1, e1);
+          EXPECT_EQ(t2, e2);
+        }
+      }
+}
+
 }  // namespace
 }  // namespace orbelin::math

@@ -117,6 +117,11 @@ def main(path):
           [(I, z, 0.5, 0.0), (two_b, z, 0.3, 0.0), (swap, z, 0.2, 0.0)])
     write(lines, "P21c_shifted", p21c_base(), "P21c", (0, 1, 0),
           [(I, z, 0.6, 0.0), (two_b, (0.0, 0.5, 0.5), 0.4, 0.0)])
+    # A domain matrix that is not symmetric, with a translation: the
+    # position derivatives go back through its transpose.
+    cyclic = np.array([[0, 0, 1], [1, 0, 0], [0, 1, 0]])
+    write(lines, "P21c_turned", p21c_base(), "P21c", (0, 1, 0),
+          [(I, z, 0.55, 0.0), (cyclic, (0.25, 0.1, 0.5), 0.45, 0.0)])
     write(lines, "Incommensurate_twin", incommensurate_base(), "Incommensurate", (1, 0, 0),
           [(I, z, 0.7, 0.0), (np.diag([-1, -1, 1]), z, 0.3, 0.0)])
     write(lines, "Incommensurate_chiral", incommensurate_base(), "Incommensurate", (0, 0, 1),

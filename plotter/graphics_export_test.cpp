@@ -1,0 +1,63 @@
+#include "plotter/graphics_export.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "guikit/guikit.h"
+#include "plotter/shell_test_support_test.h"
+
+namespace plotter {
+namespace {
+
+using testing::Shell;
+using Graphics_Export = Shell;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(Graphics_Export, PrintingOnLinuxWritesPostScriptWithTheSignature) {
+  Plotter_State& st = Start();
+  ASSERT_EQ(st.config.os_kind, "LINU");
+  const std::string ps = folder_.path() + "/graph.ps";
+  script().File(ps);  // the options dialog's file name
+  Print_Graph_PS(st);
+  const std::string text = Read(ps);
+  EXPECT_NE(text.find("%!PS"), std::string::npos);
+  EXPECT_NE(text.find("Drevant Version: 0.50"), std::string::npos);
+  st.config.os_kind = "BEOS";
+  Print_Graph_PS(st);
+  EXPECT_EQ(Boxes().back(), "Error detecting the Operating System");
+}
+
+TEST_F(Graphics_Export, ExportAsksTheFormatThenTheFile) {
+  Plotter_State& st = Start();
+  const std::string ps = folder_.path() + "/export.ps";
+  script().Answer(Export_Format_Dialog, 2);  // cancelled: nothing asked further
+  Export_Graphics(st);
+  EXPECT_TRUE(script().Calls("select_file").empty());
+  script().Answer(Export_Format_Dialog, 1, {{1020, "1"}});
+  script().File(ps);
+  script().File(ps);
+  Export_Graphics(st);
+  EXPECT_NE(Read(ps).find("Drevant Version: 0.50"), std::string::npos);
+  // The AutoCAD choice writes a DXF drawing of the same picture.
+  const std::string dxf = folder_.path() + "/export.dxf";
+  script().Answer(Export_Format_Dialog, 1, {{1023, "1"}});
+  script().File(dxf);
+  script().File(dxf);
+  Export_Graphics(st);
+  const std::string drawing = Read(dxf);
+  EXPECT_EQ(drawing.rfind("  0\nSECTION\n", 0), 0u);
+  EXPECT_NE(drawing.find("TEXT\n"), std::string::npos);
+  EXPECT_NE(drawing.find("Drevant Version: 0.50"), std::string::npos);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
+}  // namespace plotter

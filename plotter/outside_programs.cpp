@@ -1,0 +1,331 @@
+#include "plotter/outside_programs.h"
+
+#include "guikit/guikit.h"
+#include "guikit/system.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
+#include "plotter/graph2d.h"
+#include "plotter/plot_modes.h"
+#include "plotter/xspace.h"
+
+namespace plotter {
+
+namespace {
+
+using orbelin::text::Trim;
+using orbelin::text::Trim_Right;
+
+// The menu and toolbar commands of this module.
+namespace oc {
+inline constexpr int Console = 40128, Explorer = 40132, Text_Editor = 40107, Sarnoth_QRL = 40213,
+                     Run_Engine = 40135, Tolvex = 40117, GBravik = 40129, Somneth = 40142,
+                     GOmbrix = 40134, Vellmar = 40108, Ondrel = 40188, Ito = 40192,
+                     Trovik = 40178, Treor = 40193, Praxet = 40197, Sarnoth = 40207;
+inline constexpr int Edit_Pcr = 40104, Sequential = 40161;
+inline constexpr int Guide = 40082, Manual_Pdf = 40085, Manual_Html = 40084, Vellmar_Guide = 40086,
+                     Drevant_News = 40076, Suite_News_Text = 40121, Suite_News_Html = 40156,
+                     Web_Site = 40130, Download_Drevant = 40080, Download_Suite = 40079;
+inline constexpr int Ondrel_Peaks = 40098, Ito_Peaks = 40160, Trovik_Peaks = 40177,
+                     Treor_Peaks = 40191;
+}  // namespace oc
+
+// A file dialog of a command: its title and filter.
+struct File_Dialog {
+  int command;
+  const char* title;
+  const char* filter;
+};
+constexpr File_Dialog File_Dialogs[] = {
+    {oc::Ondrel, "Run ONDREL06 program", "Select ONDREL06 file (*.onx)|*.onx;*.onx04;*.onx06|"},
+    {oc::Ito, "Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|"},
+    {oc::Trovik, "Run TROVIK program", "Select Trovik file (*.sat)|*.sat;*.qrl|"},
+    {oc::Treor, "Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|"},
+    {oc::Praxet, "Run Praxet program", "Select Praxet file (*.inp)|*.inp|"},
+    {oc::Sarnoth, "Run Sarnoth program", "Select a QRL file (*.qrl)|*.qrl|"},
+};
+
+std::string trimmed(std::string_view s) { return std::string(Trim_Right(s)); }
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t j = text.find(' ', i);
+    const std::size_t end = j == std::string_view::npos ? text.size() : j;
+    if (end > i) words.emplace_back(text.substr(i, end - i));
+    i = end + 1;
+  }
+  return words;
+}
+
+void drop_empty(std::vector<std::string>& args) {
+  std::erase_if(args, [](const std::string& a) { return a.empty(); });
+}
+
+// The setting's words, then the arguments.
+Outside_Call with_setting(std::string_view setting, std::vector<std::string> args, bool wait = false) {
+  std::vector<std::string> words = Setting_Words(setting);
+  Outside_Call call;
+  if (!words.empty()) {
+    call.program = words.front();
+    words.erase(words.begin());
+  }
+  call.args = std::move(words);
+  call.args.insert(call.args.end(), args.begin(), args.end());
+  drop_empty(call.args);
+  call.wait = wait;
+  return call;
+}
+
+Outside_Call program_call(std::string program, std::vector<std::string> args, bool wait = false) {
+  Outside_Call call;
+  call.program = std::move(program);
+  call.args = std::move(args);
+  drop_empty(call.args);
+  call.wait = wait;
+  return call;
+}
+
+// The companion file as the only argument when it exists, else none.
+std::vector<std::string> companion_argument(const Plotter_State& st, std::string_view ending) {
+  const std::string f = Companion_File(st, ending);
+  if (!f.empty() && guikit::File_Exists(f)) return {f};
+  return {};
+}
+
+std::string docs_path(const Plotter_State& st, std::string_view file) {
+  const char sep = st.config.dir_sep;
+  return trimmed(st.prefs.suite_folder) + sep + "docs" + sep + std::string(file);
+}
+
+std::string bare(const Plotter_State& st, int program) {
+  return trimmed(st.config.suite_programs[static_cast<std::size_t>(program)]);
+}
+
+const File_Dialog* file_dialog_of(int command) {
+  for (const File_Dialog& d : File_Dialogs)
+    if (d.command == command) return &d;
+  return nullptr;
+}
+
+void show_unless_cancelled(std::string_view message) {
+  const std::string_view m = Trim_Right(message);
+  if (m != "Cancelled") orbelin::messages::Error_Message_Box(m);
+}
+
+}  // namespace
+
+std::vector<std::string> Setting_Words(std::string_view setting) {
+  const std::string whole(Trim(setting));
+  if (whole.empty()) return {};
+  if (whole.find(' ') == std::string::npos || guikit::File_Exists(whole) ||
+      !guikit::Find_Program(whole).empty())
+    return {whole};
+  return split_words(whole);
+}
+
+std::string Suite_Program(const Plotter_State& st, int program) {
+  return trimmed(st.prefs.suite_folder) + st.config.dir_sep + bare(st, program);
+}
+
+std::string Companion_File(const Plotter_State& st, std::string_view ending) {
+  const std::string current = trimmed(st.config.engine_last_file);
+  const std::size_t dot = current.rfind('.');
+  if (current.empty() || dot == std::string::npos) return {};
+  return current.substr(0, dot) + std::string(ending);
+}
+
+Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const std::string& chosen) {
+  const Plotter_Config& c = st.config;
+  const Plotter_Preferences& p = st.prefs;
+  const std::string current = trimmed(c.engine_last_file);
+  switch (command) {
+    case oc::Console: return with_setting(c.terminal, {});
+    case oc::Explorer: return with_setting(c.file_manager, {});
+    case oc::Text_Editor: return with_setting(p.text_editor, {});
+    case oc::Edit_Pcr: return with_setting(p.text_editor, {current});
+    case oc::Tolvex: return program_call(Suite_Program(st, suite::Tolvex), {current});
+    case oc::GBravik:
+      return program_call(Suite_Program(st, suite::GBravik), companion_argument(st, ".qrl"));
+    case oc::Somneth: return program_call(Suite_Program(st, suite::GSomneth), {});
+    case oc::GOmbrix:
+      return program_call(Suite_Program(st, suite::GOmbrix), companion_argument(st, ".inp"));
+    case oc::Vellmar:
+      return program_call(Suite_Program(st, suite::Vellmar), companion_argument(st, "1.jqz"));
+    case oc::Ondrel: return program_call(Suite_Program(st, suite::Ondrel), {chosen});
+    case oc::Ito: {
+      Outside_Call call = program_call(Suite_Program(st, suite::Ito), {"ito_inp.dat"});
+      call.copy_from = chosen;
+      call.copy_to = "ito_inp.dat";
+      return call;
+    }
+    case oc::Trovik:
+      return with_setting(p.console_prefix, {Suite_Program(st, suite::Trovik), chosen});
+    case oc::Treor: return program_call(Suite_Program(st, suite::Treor), {chosen});
+    case oc::Praxet:
+      if (chosen.find(' ') != std::string::npos)
+        return with_setting(p.console_prefix, {Suite_Program(st, suite::Praxet), "-fil", chosen});
+      return program_call(Suite_Program(st, suite::Praxet), {"-fil", chosen});
+    case oc::Guide: return with_setting(p.text_editor, {docs_path(st, "quorvane.ins")});
+    case oc::Manual_Pdf: return with_setting(p.pdf_reader, {docs_path(st, "Quorvane_Manual.pdf")});
+    case oc::Manual_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_Manual.htm")});
+    case oc::Vellmar_Guide: return with_setting(p.pdf_reader, {docs_path(st, "Manual_Vellmar.pdf")});
+    case oc::Drevant_News: return with_setting(p.text_editor, {docs_path(st, "drevant_news.txt")});
+    case oc::Suite_News_Text: return with_setting(p.text_editor, {docs_path(st, "qvrn.inf")});
+    case oc::Suite_News_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_News.htm")});
+    case oc::Web_Site: return with_setting(p.web_browser, {trimmed(c.web_site)});
+    case oc::Download_Drevant:
+    case oc::Download_Suite: return with_setting(p.web_browser, {trimmed(c.download_page)});
+    default: return {};
+  }
+}
+
+Outside_Call Indexing_Call(const Plotter_State& st, int command, const std::string& peak_file) {
+  switch (command) {
+    case oc::Ondrel_Peaks: return program_call(bare(st, suite::Ondrel), {peak_file}, true);
+    case oc::Ito_Peaks: {
+      Outside_Call call = program_call(bare(st, suite::Ito), {"ito_inp.dat"}, true);
+      call.copy_from = peak_file;
+      call.copy_to = "ito_inp.dat";
+      return call;
+    }
+    case oc::Trovik_Peaks:
+      return with_setting(st.prefs.console_prefix, {bare(st, suite::Trovik), peak_file});
+    case oc::Treor_Peaks: return program_call(bare(st, suite::Treor), {peak_file}, true);
+    default: return {};
+  }
+}
+
+void Start_Call(const Outside_Call& call) {
+  if (!call.copy_from.empty() && !guikit::Copy_File(call.copy_from, call.copy_to)) {
+    orbelin::messages::Error_Message_Box("Unable to copy " + call.copy_from + " to " + call.copy_to);
+    return;
+  }
+  if (call.wait) guikit::Busy_Cursor(true);
+  const guikit::Process_Result r = guikit::Start(call.program, call.args, {}, call.wait);
+  if (call.wait) guikit::Busy_Cursor(false);
+  if (!r.started)
+    orbelin::messages::Error_Message_Box("Unable to start " + call.program +
+                                         (r.error.empty() ? std::string() : ": " + r.error));
+}
+
+void Open_Editor_Window(Plotter_State& st, const std::string& file) {
+  guikit::Window_Spec spec;
+  spec.title = "Drevant text editor";
+  spec.width = 600;
+  spec.height = 400;
+  spec.status_parts = {100};
+  spec.content = guikit::Content::Text_Editor;
+  st.Editor_Window = guikit::Open_Child(spec);
+  guikit::Select_Window(st.Editor_Window);
+  if (!file.empty() && !guikit::Load_Text_File(st.Editor_Window, file))
+    orbelin::messages::Error_Message_Box("The file: " + file + ", cannot be opened!");
+}
+
+void Run_And_Load_Profile(Plotter_State& st, const std::function<int(Plotter_State&)>& loader) {
+  Enter_Mode_None(st);
+  st.nperfiles = 0;
+  st.PRF_Loaded = false;
+  if (!loader || loader(st) != 0) {
+    orbelin::messages::Error_Message_Box("Error loading PRF file ...");
+  } else {
+    Enter_Mode_Single(st);
+    st.PRF_Loaded = true;
+    std::string message;
+    if (Setup_XSpace(st, st.pattern(st.nperfiles), st.record(st.nperfiles), message) != 0) {
+      orbelin::messages::Error_Message_Box(Trim_Right(message));
+      Enter_Mode_None(st);
+      st.PRF_Loaded = false;
+    }
+  }
+  Plot_ReMake(st);
+}
+
+void Offer_Indexing_Run(Plotter_State& st, int command, const std::string& peak_file) {
+  const char* title = command == oc::Ondrel_Peaks ? "Running ONDREL06"
+                      : command == oc::Ito_Peaks  ? "Running ITO15"
+                      : command == oc::Trovik_Peaks ? "Running Trovik"
+                                                    : "Running TREOR90";
+  const char* text = command == oc::Ondrel_Peaks ? "Do you want to run ONDREL06?"
+                     : command == oc::Ito_Peaks  ? "Do you want to run ITO15?"
+                     : command == oc::Trovik_Peaks ? "Do you want to run Trovik?"
+                                                   : "Do you want to run TREOR90?";
+  guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Question, 2, text, title);
+  if (guikit::Last_Button() == guikit::Button_Yes) Start_Call(Indexing_Call(st, command, peak_file));
+}
+
+bool Outside_Program_Command(Plotter_State& st, int command) {
+  const Profile_Runners& runners = st.Runners;
+  switch (command) {
+    case oc::Run_Engine:
+      Run_And_Load_Profile(st, runners.engine);
+      return true;
+    case oc::Sarnoth:
+    case oc::Sarnoth_QRL: {
+      std::string qrl;
+      if (command == oc::Sarnoth) {
+        guikit::File_Request request;
+        request.title = file_dialog_of(command)->title;
+        request.filter = file_dialog_of(command)->filter;
+        const guikit::File_Choice choice = guikit::Select_File(request);
+        if (!choice.ok) return true;
+        qrl = choice.path;
+      } else {
+        bool run = false;
+        if (!runners.qrl_dialog || runners.qrl_dialog(st, qrl, run) != 0 || !run) return true;
+      }
+      if (!runners.pair_distribution) return true;
+      Run_And_Load_Profile(st, [&](Plotter_State& s) { return runners.pair_distribution(s, qrl); });
+      return true;
+    }
+    case oc::Sequential: {
+      if (!runners.sequential) return true;
+      std::string args, message;
+      if (runners.sequential(st, args, message) != 0) {
+        show_unless_cancelled(message);
+        return true;
+      }
+      // The argument text holds the engine's words separated by blanks.
+      Start_Call(program_call(trimmed(st.prefs.suite_folder) + st.config.dir_sep +
+                                  trimmed(st.prefs.engine_executable),
+                              split_words(args), true));
+      return true;
+    }
+    case oc::Text_Editor:
+    case oc::Edit_Pcr:
+      if (st.prefs.internal_editor) {
+        Open_Editor_Window(st, command == oc::Edit_Pcr ? trimmed(st.config.engine_last_file) : "");
+        return true;
+      }
+      Start_Call(Outside_Command_Call(st, command, {}));
+      return true;
+    default:
+      break;
+  }
+  std::string chosen;
+  if (const File_Dialog* d = file_dialog_of(command)) {
+    guikit::File_Request request;
+    request.title = d->title;
+    request.filter = d->filter;
+    const guikit::File_Choice choice = guikit::Select_File(request);
+    if (!choice.ok) return true;
+    chosen = choice.path;
+  }
+  const Outside_Call call = Outside_Command_Call(st, command, chosen);
+  if (call.program.empty() && call.args.empty()) {
+    // A command of this module whose setting is blank (a PDF reader not
+    // set): nothing to start.
+    for (int c : {oc::Console, oc::Explorer, oc::Guide, oc::Manual_Pdf, oc::Manual_Html,
+                  oc::Vellmar_Guide, oc::Drevant_News, oc::Suite_News_Text, oc::Suite_News_Html,
+                  oc::Web_Site, oc::Download_Drevant, oc::Download_Suite})
+      if (c == command) {
+        orbelin::messages::Error_Message_Box("No program is set for this command (Options > Preferences)");
+        return true;
+      }
+    return false;
+  }
+  Start_Call(call);
+  return true;
+}
+
+}  // namespace plotter

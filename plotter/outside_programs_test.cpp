@@ -1,0 +1,167 @@
+#include "plotter/outside_programs.h"
+
+#include <gtest/gtest.h>
+
+#include "guikit/guikit.h"
+#include "plotter/open_files.h"
+#include "plotter/shell_test_support_test.h"
+
+namespace plotter {
+namespace {
+
+using testing::Shell;
+using Outside_Programs = Shell;
+
+using Args = std::vector<std::string>;
+
+// The plotter of a Linux user with the suite in "/opt/qv".
+Plotter_State& Linux_Plotter(Plotter_State& st, const std::string& current) {
+  init_configure(st.config, "UNIX", "LINUX");
+  st.prefs.suite_folder = "/opt/qv";
+  st.prefs.text_editor = "gedit";
+  st.prefs.pdf_reader = "acroread";
+  st.prefs.web_browser = "open -a firefox";
+  st.prefs.console_prefix = "xterm -e";
+  st.prefs.engine_executable = "wqvrn";
+  st.config.engine_last_file = current;
+  return st;
+}
+
+TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
+  Plotter_State& st = Linux_Plotter(Start(), folder_.path() + "/my run.pcr");
+  const std::string base = folder_.path() + "/my run";
+  struct Case {
+    int command;
+    std::string chosen;
+    std::string program;
+    Args args;
+  };
+  const Case cases[] = {
+      // A name with a blank is one argument, without quotes.
+      {40117, "", "/opt/qv/tolvex", {base + ".pcr"}},
+      {40104, "", "gedit", {base + ".pcr"}},
+      {40142, "", "/opt/qv/gsomneth", {}},
+      {40128, "", "xterm", {}},
+      {40188, "a b.onx", "/opt/qv/ondrel06", {"a b.onx"}},
+      {40193, "t.inp", "/opt/qv/treor90", {"t.inp"}},
+      {40178, "k.sat", "xterm", {"-e", "/opt/qv/trovik", "k.sat"}},
+      // The console only for a name with a blank.
+      {40197, "p.inp", "/opt/qv/Praxet", {"-fil", "p.inp"}},
+      {40197, "my p.inp", "xterm", {"-e", "/opt/qv/Praxet", "-fil", "my p.inp"}},
+      {40085, "", "acroread", {"/opt/qv/docs/Quorvane_Manual.pdf"}},
+      {40121, "", "gedit", {"/opt/qv/docs/qvrn.inf"}},
+      {40130, "", "open", {"-a", "firefox", "https://www.quorvane.org/drevant"}},
+      {40079, "", "open", {"-a", "firefox", "https://www.quorvane.org/download"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outside_Call call = Outside_Command_Call(st, c.command, c.chosen);
+    EXPECT_EQ(call.program, c.program);
+    EXPECT_EQ(call.args, c.args);
+    EXPECT_FALSE(call.wait);
+  }
+  // Ito always gets the copy.
+  const Outside_Call ito = Outside_Command_Call(st, 40192, "cell.ito");
+  EXPECT_EQ(ito.args, Args{"ito_inp.dat"});
+  EXPECT_EQ(ito.copy_from, "cell.ito");
+  EXPECT_EQ(ito.copy_to, "ito_inp.dat");
+}
+
+TEST_F(Outside_Programs, CompanionFilesArePassedOnlyWhenTheyExist) {
+  Plotter_State& st = Linux_Plotter(Start(), folder_.path() + "/job.pcr");
+  EXPECT_EQ(Outside_Command_Call(st, 40129, "").args, Args{});
+  EXPECT_EQ(Outside_Command_Call(st, 40108, "").args, Args{});
+  const std::string qrl = folder_.file("job.qrl", "x");
+  const std::string jqz = folder_.file("job1.jqz", "x");
+  EXPECT_EQ(Outside_Command_Call(st, 40129, "").args, Args{qrl});
+  EXPECT_EQ(Outside_Command_Call(st, 40108, "").args, Args{jqz});
+  EXPECT_EQ(Outside_Command_Call(st, 40134, "").args, Args{});
+  // No current file, or one without a ".": no companion.
+  st.config.engine_last_file = "";
+  EXPECT_EQ(Companion_File(st, ".qrl"), "");
+  st.config.engine_last_file = folder_.path() + "/job";
+  EXPECT_EQ(Companion_File(st, ".qrl"), "");
+}
+
+TEST_F(Outside_Programs, IndexingAfterAPeakFileUsesBareNamesAndWaits) {
+  Plotter_State& st = Linux_Plotter(Start(), "");
+  struct Case {
+    int command;
+    std::string program;
+    Args args;
+    bool wait;
+  };
+  const Case cases[] = {{40098, "ondrel06", {"pk 1.onx"}, true},
+                        {40160, "ito15", {"ito_inp.dat"}, true},
+                        {40191, "treor90", {"pk 1.onx"}, true},
+                        {40177, "xterm", {"-e", "trovik", "pk 1.onx"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outside_Call call = Indexing_Call(st, c.command, "pk 1.onx");
+    EXPECT_EQ(call.program, c.program);
+    EXPECT_EQ(call.args, c.args);
+    EXPECT_EQ(call.wait, c.wait);
+  }
+  // Asked first: No starts nothing, Yes starts the program.
+  script().buttons = {guikit::Button_No, guikit::Button_Yes};
+  Offer_Indexing_Run(st, 40191, "pk.dat");
+  EXPECT_TRUE(script().started.empty());
+  Offer_Indexing_Run(st, 40191, "pk.dat");
+  ASSERT_EQ(script().started.size(), 1u);
+  EXPECT_EQ(script().started[0].program, "treor90");
+  EXPECT_TRUE(script().started[0].wait);
+  EXPECT_EQ(Boxes().back(), "Do you want to run TREOR90?");
+}
+
+TEST_F(Outside_Programs, MenuCommandsAskForTheirFileAndStartWithoutWaiting) {
+  Plotter_State& st = Linux_Plotter(Start(), "");
+  script().files.push_back({});  // cancelled
+  script().File(folder_.file("cell.ito", "peaks"));
+  EXPECT_TRUE(Outside_Program_Command(st, 40192));
+  EXPECT_TRUE(script().started.empty());
+  EXPECT_TRUE(Outside_Program_Command(st, 40192));
+  ASSERT_EQ(script().started.size(), 1u);
+  EXPECT_EQ(script().started[0].program, "/opt/qv/ito15");
+  EXPECT_FALSE(script().started[0].wait);
+  EXPECT_TRUE(guikit::File_Exists("ito_inp.dat"));
+  EXPECT_FALSE(Outside_Program_Command(st, 40014));
+}
+
+TEST_F(Outside_Programs, TheInternalEditorOpensTheCurrentFile) {
+  Plotter_State& st = Linux_Plotter(Start(), folder_.file("job.pcr", "COMM job\n"));
+  st.prefs.internal_editor = true;
+  Outside_Program_Command(st, 40104);
+  EXPECT_TRUE(script().started.empty());
+  EXPECT_EQ(guikit::Window_Title(st.Editor_Window), "Drevant text editor");
+  EXPECT_EQ(guikit::Text_Of(st.Editor_Window), "COMM job\n");
+}
+
+TEST_F(Outside_Programs, RunningAProgramLoadsItsProfileOrLeavesTheModeNone) {
+  Plotter_State& st = Linux_Plotter(Start(), "");
+  st.Runners.engine = [](Plotter_State&) { return -1; };
+  Outside_Program_Command(st, 40135);
+  EXPECT_EQ(Boxes().back(), "Error loading PRF file ...");
+  EXPECT_EQ(st.Plot_Mode, "none");
+  EXPECT_EQ(st.nperfiles, 0);
+  st.Runners.engine = [](Plotter_State& s) {
+    Open_Prf_File(s, testing::Testdata("corundum.prf"));
+    return s.nperfiles == 1 ? 0 : -1;
+  };
+  Outside_Program_Command(st, 40135);
+  EXPECT_EQ(st.Plot_Mode, "single");
+  EXPECT_TRUE(st.PRF_Loaded);
+  EXPECT_EQ(st.nperfiles, 1);
+  // The sequential job: the dialog's words after the engine, waited for.
+  st.Runners.sequential = [](Plotter_State&, std::string& args, std::string&) {
+    args = "cyc job 1 5 Y N";
+    return 0;
+  };
+  Outside_Program_Command(st, 40161);
+  ASSERT_EQ(script().started.size(), 1u);
+  EXPECT_EQ(script().started[0].program, "/opt/qv/wqvrn");
+  EXPECT_EQ(script().started[0].args, (Args{"cyc", "job", "1", "5", "Y", "N"}));
+  EXPECT_TRUE(script().started[0].wait);
+}
+
+}  // namespace
+}  // namespace plotter

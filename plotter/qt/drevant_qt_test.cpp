@@ -1,0 +1,99 @@
+// Drevant on the Qt backend (offscreen): the engine's profile file drawn in
+// the main window, and real mouse events on it that reach the zoom through
+// the window's pixels and units.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "guikit/qt/qt_test_support.h"
+#include "plotter/graph2d.h"
+#include "plotter/main_window.h"
+#include "plotter/open_files.h"
+
+namespace plotter {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  fs::path path;
+  fs::path old = fs::current_path();
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "drevant_qt_XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+    fs::current_path(path);
+    setenv("HOME", path.c_str(), 1);
+    fs::create_directories(path / "suite");
+    setenv("QUORVANE", (path / "suite").c_str(), 1);
+  }
+  ~Scratch() {
+    fs::current_path(old);
+    unsetenv("QUORVANE");
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Presses Return on every modal box that comes up in the next five seconds
+// (the start-up's warning that no preferences file exists).
+void Answer_Boxes(int times = 100) {
+  if (times <= 0) return;
+  QTimer::singleShot(50, [times] {
+    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+    Answer_Boxes(times - 1);
+  });
+}
+
+// The events that Qt queued, handed to the main window as the event loop
+// hands them.
+void Dispatch(Plotter_State& st) {
+  QApplication::processEvents();
+  for (guikit::Event e = guikit::Next_Event(false); e.kind != guikit::Event_Kind::None;
+       e = guikit::Next_Event(false)) {
+    st.Event_Message = e;
+    st.Event_Window = e.window;
+    if (e.window == guikit::Main_Window) Ihand_WinRoot(st);
+  }
+}
+
+TEST(DrevantQt, ARealDragOverTheProfileZoomsToTheDraggedRange) {
+  Scratch scratch;
+  guikit::Fresh_Qt_Kit();
+  Answer_Boxes();
+  auto st = std::make_unique<Plotter_State>();
+  Plotter_Startup(*st, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
+  Dispatch(*st);
+  ASSERT_EQ(st->nperfiles, 1);
+  ASSERT_EQ(st->Plot_Mode.substr(0, 6), "single");
+  const float x0 = st->Plot_XMin, x1 = st->Plot_XMax;
+  ASSERT_LT(x0, x1);
+  QWidget* canvas = guikit::Qt_Content(guikit::Main_Window);
+  ASSERT_NE(canvas, nullptr);
+  const int w = canvas->width(), h = canvas->height();
+  // From 30 % to 60 % of the canvas across, inside the graph's frame
+  // (15 % to 85 % of the window): the zoom keeps that share of the range.
+  const QPoint from(w * 3 / 10, h * 4 / 10), to(w * 6 / 10, h * 6 / 10);
+  QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+  Dispatch(*st);
+  QTest::mouseMove(canvas, to);
+  Dispatch(*st);
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+  Dispatch(*st);
+  const auto expected = [&](double fraction) {
+    return x0 + (fraction - 0.15) / 0.70 * (x1 - x0);
+  };
+  const double pixel = (x1 - x0) / (0.7 * w);
+  EXPECT_NEAR(st->Plot_XMin, expected(0.3), 3 * pixel);
+  EXPECT_NEAR(st->Plot_XMax, expected(0.6), 3 * pixel);
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+}  // namespace
+}  // namespace plotter
