@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -16,6 +18,8 @@
 #include "engine/job/run_driver.h"
 #include "engine/search/solutions.h"
 #include "engine/refine/test_support_test.h"
+#include "orbelin/tables/element_table.h"
+#include "orbelin/tables/magnetic_ff_table.h"
 
 namespace engine::job {
 namespace {
@@ -341,6 +345,24 @@ TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
   const auto truth = search(pbso4_at_truth(sa));
   ASSERT_GT(truth->R(), 0.0f);
   EXPECT_LT(job->R(), 1.05f * truth->R()) << job->out.str() << truth->out.str();
+  // The same search on the regrouped intensities alone (Ipr 0): the cost is
+  // the integrated R of the groups of overlapped reflections.
+  std::string integrated = sa;
+  replace_once(integrated,
+               "  -2   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n"
+               "!  File name of the *.spr file containing profile points information\npbso4.spr\n",
+               "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n");
+  // A faster schedule: 25 temperatures of 20 cycles cooling by 0.8.
+  replace_once(integrated, "   5.000   0.900   0.100       50        2        0     1\n",
+               "   5.000   0.800   0.100       25        2        0     1\n");
+  replace_once(integrated, "      30       3       0       1       1\n", "      20       3       0       1       1\n");
+  const auto by_intensities = search(integrated);
+  ASSERT_FALSE(by_intensities->stopped);
+  EXPECT_NE(by_intensities->out.str().find("<R-factor(F2)>"), std::string::npos);
+  EXPECT_LT(pbso4_distance(by_intensities->rc.Model), 0.1) << by_intensities->out.str();
+  const auto integrated_truth = search(pbso4_at_truth(integrated));
+  ASSERT_GT(integrated_truth->R(), 0.0f);
+  EXPECT_LT(by_intensities->R(), 1.05f * integrated_truth->R()) << by_intensities->out.str();
 }
 
 // The logs of a search of three temperature steps: one .anl line per step
@@ -423,6 +445,510 @@ TEST(MonteCarloJob, KeepsTheBestTrialsInOrder) {
   }
 }
 
+// A ferromagnet of two iron atoms in P 1 (nuclear and magnetic scatterers,
+// Jbt 10), Fe1 with the moment m (Bohr magnetons along a, b, c of the
+// orthorhombic cell 4 x 5 x 6), Fe2 without one, seen in two domains (the
+// second turned by MAGDOM v,u,w) with populations pop and 1 - pop, or in one
+// when pop is 1.  The intensities are the closed form
+//   F^2 = |F_N|^2 + sum_d pop_d (0.2696 f)^2 (|m_d|^2 - (q.m_d)^2 / q^2),
+// f the <j0> form factor of Fe3+.  The search moves the searched items of
+// `lines` ("Rx", "Ry", "Rz" of Fe1 and "Pop" of domain 1) from a random
+// start (or, at_truth, starts at the truth without temperature steps).
+struct Magnetic_Search {
+  std::array<double, 3> m{};
+  double pop = 1.0;
+  std::vector<std::string> items;
+  bool fraction = false;  // the population drawn as a fraction (negative step)
+  // The moment given in spherical form (Jbt -10): "Rx", "Ry", "Rz" then
+  // name its modulus and its angles phi and theta (degrees).
+  bool spherical = false;
+  std::array<double, 3> moment_fields() const {
+    if (!spherical) return m;
+    const double r = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    return {r, std::atan2(m[1], m[0]) * 180.0 / M_PI, std::acos(m[2] / r) * 180.0 / M_PI};
+  }
+};
+
+std::string magnetic_data(const Magnetic_Search& c) {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
+  const double b = el.Fermi_Length;
+  const auto& j0 =
+      orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  std::string data = "Intensities of two iron atoms\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -1; l <= 2; ++l) {
+        if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
+        const double q[3] = {h / 4.0, k / 5.0, l / 6.0};
+        const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2], s2 = 0.25 * q2;
+        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
+        auto perp2 = [&](const std::array<double, 3>& v) {
+          const double qm = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
+          return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - qm * qm / q2;
+        };
+        const double p2 = 0.2696 * f * 0.2696 * f;
+        const double F2 = std::norm(FN) + p2 * (c.pop * perp2(c.m) + (1.0 - c.pop) * perp2({c.m[1], c.m[0], c.m[2]}));
+        char line[120];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.5f%10.5f%4d\n", h, k, l, F2, 0.005 * F2 + 0.001, 1);
+        data += line;
+      }
+  return data;
+}
+
+std::string magnetic_control(const Magnetic_Search& c, int seed, bool at_truth = false) {
+  auto number = [&](const char* item) {
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      if (c.items[i] == item) return 10.0 * static_cast<double>(i + 1) + 1.0;
+    return 0.0;
+  };
+  auto start = [&](const char* item, double truth, double random) { return number(item) != 0.0 && !at_truth ? random : truth; };
+  char mag[200], codes[200], domains[200];
+  const std::array<double, 3> fields = c.moment_fields();
+  std::snprintf(mag, sizeof mag, "  %9.5f %9.5f %9.5f   0.00000   0.00000   0.00000   0.00000 <-MagPar\n",
+                start("Rx", fields[0], 0.1), start("Ry", fields[1], 0.1), start("Rz", fields[2], 0.1));
+  std::snprintf(codes, sizeof codes, "   %8.2f  %8.2f  %8.2f      0.00      0.00      0.00      0.00\n", number("Rx"),
+                number("Ry"), number("Rz"));
+  std::snprintf(domains, sizeof domains, "COMMANDS\nMAGDOM u,v,w : %.4f %.1f\nMAGDOM v,u,w : %.4f 0.0\nEND COMMANDS\n",
+                start("Pop", c.pop, 0.5), number("Pop"), 1.0 - start("Pop", c.pop, 0.5));
+  const int n = static_cast<int>(c.items.size());
+  std::string pcr =
+      "Magnetic search of a ferromagnet\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   " + std::to_string(n) + "   3   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nmag.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       " + std::to_string(n) + "    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Two iron atoms\n" + (c.pop < 1.0 ? std::string(domains) : std::string()) +
+      "!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   2   0   0 " + (c.spherical ? "-10" : " 10") + "   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n  1\n"
+      "Fe1  MFE3    1  0   0.00000   0.00000   0.00000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n" + mag + codes +
+      "Fe2  MFE3    1  0   0.30000   0.20000   0.10000   0.00000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n"
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  for (int j = 1; j <= n; ++j) {
+    const bool p = c.items[static_cast<std::size_t>(j - 1)] == "Pop";
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d %11.4f %11.4f %11.4f   0  %s\n", j, p ? 0.0 : -3.0, p ? 1.0 : 3.0,
+                  p ? (c.fraction ? -0.1 : 0.1) : 0.5,
+                  c.items[static_cast<std::size_t>(j - 1)].c_str());
+    pcr += line;
+  }
+  pcr += "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  pcr += std::string("   2.000   0.850   0.100 ") + (at_truth ? "       0        2        1 " : "      30        2        0 ") +
+         std::to_string(seed) + "\n";
+  pcr += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      10       2       0       0       0\n";
+  pcr += "! ISwap     Var-Real/Imag\n       0       0\n";
+  return pcr;
+}
+
+std::unique_ptr<Search_Job> magnetic_job(const Magnetic_Search& c, int seed, bool at_truth = false) {
+  auto job = std::make_unique<Search_Job>();
+  job->dir.write("mag.int", magnetic_data(c));
+  job->dir.write("mag.pcr", magnetic_control(c, seed, at_truth));
+  job->run("mag");
+  return job;
+}
+
+// Seeded searches of magnetic configurations from random starts: a
+// moment of general direction (found up to its sign, which unpolarised
+// intensities cannot tell), and a moment along a with the population of
+// its first domain, drawn from its box or as a fraction.  Each ends at the
+// truth, at the cost of the truth, the populations summing to 1.
+TEST(AnnealingJob, FindsAKnownMagneticConfiguration) {
+  const Magnetic_Search cases[] = {
+      {{1.2, -0.8, 1.5}, 1.0, {"Rx", "Ry", "Rz"}},
+      {{2.0, 0.0, 0.0}, 0.7, {"Rx", "Pop"}},
+      {{2.0, 0.0, 0.0}, 0.3, {"Rx", "Pop"}, true},
+  };
+  for (const Magnetic_Search& c : cases) {
+    const auto truth = magnetic_job(c, 1, true);
+    ASSERT_FALSE(truth->stopped) << truth->out.str();
+    const auto job = magnetic_job(c, 4711);
+    ASSERT_FALSE(job->stopped) << job->out.str();
+    const run::Atom_Record& fe = job->rc.Model.atom(1);
+    const double sign = fe.P(Atom_Column::Rx) * c.m[0] + fe.P(Atom_Column::Ry) * c.m[1] + fe.P(Atom_Column::Rz) * c.m[2] < 0 ? -1.0 : 1.0;
+    EXPECT_NEAR(fe.P(Atom_Column::Rx), sign * c.m[0], 0.05) << job->out.str();
+    EXPECT_NEAR(fe.P(Atom_Column::Ry), sign * c.m[1], 0.05);
+    EXPECT_NEAR(fe.P(Atom_Column::Rz), sign * c.m[2], 0.05);
+    if (c.pop < 1.0) {
+      const run::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
+      EXPECT_NEAR(ds.Domains[0].Population[0], c.pop, 0.02);
+      EXPECT_NEAR(ds.Domains[0].Population[0] + ds.Domains[1].Population[0], 1.0, 1.0e-4);
+    }
+    EXPECT_LT(truth->R(), 0.5f);
+    EXPECT_LT(job->R(), 1.05f * truth->R() + 0.05f) << job->out.str();
+  }
+}
+
+// The moment of the first case in spherical form (Jbt -10): the search
+// moves its modulus, the angles fixed at the truth's, and ends at the
+// truth's modulus (up to its sign); the listing then gives the moment as
+// the axis components a phase with Jbt 10 reads.
+TEST(AnnealingJob, SearchesASphericalMoment) {
+  Magnetic_Search c{{1.2, -0.8, 1.5}, 1.0, {"Rx"}};
+  c.spherical = true;
+  const auto job = magnetic_job(c, 4711);
+  ASSERT_FALSE(job->stopped) << job->out.str();
+  const float r = job->rc.Model.atom(1).P(Atom_Column::Rx);
+  EXPECT_NEAR(std::abs(r), c.moment_fields()[0], 0.02) << job->out.str();
+  const std::string listing = job->dir.read("mag.out");
+  const std::size_t at = listing.find("\n     Fe1   ", listing.find(" => Crystallographic components of Fourier Coefficients"));
+  ASSERT_NE(at, std::string::npos) << listing;
+  std::istringstream row(listing.substr(at + 10, 70));
+  std::array<double, 6> v{};
+  for (double& x : v) row >> x;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(v[i], (r < 0.0f ? -1.0 : 1.0) * c.m[i], 0.02) << listing.substr(at, 90);
+    EXPECT_NEAR(v[i + 3], 0.0, 1.0e-4);
+  }
+}
+
+// A rigid SO4 tetrahedron (S-O 1.48 A, internal coordinates r, theta, phi
+// in radians, KIND 0) beside a fixed free Pb atom in P -1, the triclinic
+// cell of the rigid-body kernel's fixture.  The search moves the group's
+// origin (x, y, z of the group) and its three orientation angles.
+std::string rigid_control(const std::array<float, 6>& start, bool search, int seed) {
+  char group[400];
+  std::snprintf(group, sizeof group,
+                "Q1     S      0.00000  0.00000  0.00000  0.80000  1.00000  1.01000 %8.5f %8.5f   0\n"
+                "                  0.00     0.00     0.00     0.00     0.00     0.00    51.00    61.00\n"
+                "    0.00000  0.00000  0.00000 %8.5f %8.5f %8.5f %8.5f  0.00000     0     0\n"
+                "                  0.00     0.00     0.00    11.00    21.00    31.00    41.00\n",
+                start[3], start[4], start[0], start[1], start[2], start[5]);
+  std::string atoms;
+  const char* internal[] = {"1.48000  0.00000  0.00000", "1.48000  1.91063  0.00000", "1.48000  1.91063  2.09440",
+                            "1.48000  1.91063  4.18879"};
+  for (int j = 0; j < 4; ++j)
+    atoms += "Q" + std::to_string(j + 2) + "     O      0.00000  0.00000  0.00000  1.00000  1.00000        0       0       0      0\n"
+             "                  0.00     0.00     0.00     0.00     0.00\n    " + internal[j] +
+             "\n       0.00     0.00     0.00\n";
+  std::string pcr =
+      "Rigid-body search of a sulphate\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   6   3   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nrb.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       6    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Lead sulphate groups\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   6   0   0   4   0   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P -1                 <--Space group symbol\n"
+      "Pb     PB     0.11000  0.23000  0.37000  1.10000  1.00000  1.00000  0.00000  0.00000   0\n"
+      "                  0.00     0.00     0.00     0.00     0.00\n" +
+      std::string(group) + atoms +
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   7.100000   8.300000   9.200000  85.000000 100.000000  95.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n"
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1      0.0000      1.0000      0.1000   1  X0_Q1\n"
+      "   2      0.0000      1.0000      0.1000   1  Y0_Q1\n"
+      "   3      0.0000      1.0000      0.1000   1  Z0_Q1\n"
+      "   4      0.0000      6.2832      0.5000   1  Chi_Q1\n"
+      "   5      0.0000      3.1416      0.5000   1  Theta_Q1\n"
+      "   6      0.0000      6.2832      0.5000   1  Phi_Q1\n"
+      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  pcr += std::string("  20.000   0.920   0.100 ") + (search ? "      60        2        0 " : "       0        2        1 ") +
+         std::to_string(seed) + "\n";
+  pcr += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      15       2       0       0       0\n";
+  pcr += "! ISwap     Var-Real/Imag\n       0       0\n";
+  return pcr;
+}
+
+// The intensities of the phase as the truth's evaluation left them in FF.
+std::string intensities_of(const run::Run_Context& rc) {
+  std::string data = "Calculated intensities\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  const int top = rc.Dims.MaxREFLX, count = rc.Model.phase_pattern(1, 1).Nrefl_Int;
+  for (int r = top; r > top - count; --r) {
+    const auto R = static_cast<std::size_t>(r);
+    const run::Reflection_Code c = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, 1));
+    const float F2 = rc.Arrays.FF(R, 1);
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", c.h, c.k, c.l, F2, 0.01 * F2 + 0.01, 1);
+    data += line;
+  }
+  return data;
+}
+
+// A seeded search places the rigid group from a random origin and
+// orientation: every placed atom within 0.1 A of a true site of its element
+// (at the truth's origin, fixed by the free Pb atom; the group may sit at
+// its inversion image), at a cost near the truth's (0 for these exact
+// intensities; the false minima lie above 40 %).
+TEST(AnnealingJob, PlacesARigidGroup) {
+  const std::array<float, 6> truth_values{0.45f, 0.52f, 0.61f, 0.7f, 1.1f, -0.4f + 6.2832f};
+  std::string hkl = "Reflections\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = -3; h <= 3; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = 0; l <= 3; ++l) {
+        if (l == 0 && (k < 0 || (k == 0 && h <= 0))) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", h, k, l, 1.0, 0.1, 1);
+        hkl += line;
+      }
+  auto job_of = [](const std::string& pcr, const std::string& data) {
+    auto job = std::make_unique<Search_Job>();
+    job->dir.write("rb.int", data);
+    job->dir.write("rb.pcr", pcr);
+    job->run("rb");
+    return job;
+  };
+  const auto calc = job_of(rigid_control(truth_values, false, 1), hkl);
+  ASSERT_FALSE(calc->stopped);
+  const std::string data = intensities_of(calc->rc);
+  const auto truth = job_of(rigid_control(truth_values, false, 1), data);
+  const auto job = job_of(rigid_control({0.1f, 0.1f, 0.1f, 0.5f, 0.5f, 0.5f}, true, 4711), data);
+  ASSERT_FALSE(job->stopped);
+  // Metric of the cell, for distances of fractional differences.
+  const double a = 7.1, b = 8.3, c = 9.2, d2r = M_PI / 180.0;
+  const double ca = std::cos(85.0 * d2r), cb = std::cos(100.0 * d2r), cg = std::cos(95.0 * d2r);
+  const double G[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+  double worst = 0.0;
+  for (int at = 2; at <= 6; ++at) {
+    const run::Atom_Record& x = job->rc.Model.atom(at);
+    double nearest = 1e9;
+    for (int t = 2; t <= 6; ++t) {
+      const run::Atom_Record& y = truth->rc.Model.atom(t);
+      if (x.Typ != y.Typ) continue;
+      for (double sign : {1.0, -1.0}) {
+        double d[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+          d[i] = sign * x.P_at(static_cast<int>(i) + 1) - y.P_at(static_cast<int>(i) + 1);
+          d[i] -= std::round(d[i]);
+        }
+        double q = 0.0;
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j) q += d[i] * G[i][j] * d[j];
+        nearest = std::min(nearest, std::sqrt(q));
+      }
+    }
+    worst = std::max(worst, nearest);
+  }
+  EXPECT_LT(truth->R(), 0.1f);
+  EXPECT_LT(worst, 0.1) << job->out.str();
+  EXPECT_LT(job->R(), 1.0f) << job->out.str();
+}
+
+// A moment given by the coefficients C1, C2 of two basis functions (along a
+// and b) of the identity in P 1 (Jbt 1, Isy -2, no propagation vector): an
+// imaginary C2 puts the b component out of phase with the a component.
+// The search moves C1 and C2 and switches C2 between real and imaginary.
+std::string switch_control(float c1, float c2, int imaginary, bool search, int seed) {
+  char atom[512];
+  std::snprintf(atom, sizeof atom,
+                "Fe1    MFE3   1   0  0.00000  0.00000  0.00000  0.50000  1.00000 %8.4f %8.4f  0.00000\n"
+                "                0.00     0.00     0.00     0.00     0.00    11.00    21.00     0.00\n"
+                "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+                c1, c2);
+  std::string pcr =
+      "Real and imaginary coefficients\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   2   3   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\nsw.int\n!\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   2   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+      "       2    !Number of refined parameters\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Basis functions\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   1   0   0   1  -2   0   0           0.0000   0   0\n"
+      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+      "P 1                  <--Space group symbol\n"
+      "! Nsym   Cen  Laue Ireps N_Bas\n     1     1     1     1     2\n"
+      "! Real(0)-Imaginary(1) indicator for Ci\n  0 " + std::to_string(imaginary) + "\n"
+      "SYMM x,y,z\nBASR  1 0 0  0 1 0\n" +
+      std::string(atom) +
+      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+      "     0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Extinction Parameters\n"
+      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "! x-Lambda/2  +          Not yet used parameters\n"
+      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      "        0.00        0.00        0.00        0.00        0.00\n"
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1      0.0000      4.0000      0.5000   0  C1_Fe1\n"
+      "   2      0.0000      4.0000      0.5000   0  C2_Fe1\n"
+      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n";
+  pcr += std::string("   5.000   0.850   0.100 ") + (search ? "      40        2        1 " : "       0        2        1 ") +
+         std::to_string(seed) + "\n";
+  pcr += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      10       2       0       0       0\n";
+  pcr += "! ISwap     Var-Real/Imag\n       0       1\n! Coefficients for Real/Imag switch\n   2\n";
+  return pcr;
+}
+
+// The switches: intensities of a real C2 searched from an imaginary one
+// end with C2 real and both coefficients at the truth; the indicator is
+// kept with the solutions, so the solution file holds it too.
+TEST(AnnealingJob, SwitchesCoefficientsBetweenRealAndImaginary) {
+  std::string hkl = "Reflections\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -1; l <= 2; ++l) {
+        if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", h, k, l, 1.0, 0.1, 1);
+        hkl += line;
+      }
+  auto job_of = [](const std::string& pcr, const std::string& data) {
+    auto job = std::make_unique<Search_Job>();
+    job->dir.write("sw.int", data);
+    job->dir.write("sw.pcr", pcr);
+    job->run("sw");
+    return job;
+  };
+  const auto calc = job_of(switch_control(2.0f, 1.2f, 0, false, 1), hkl);
+  ASSERT_FALSE(calc->stopped) << calc->out.str();
+  const std::string data = intensities_of(calc->rc);
+  const auto job = job_of(switch_control(0.5f, 0.5f, 1, true, 4711), data);
+  ASSERT_FALSE(job->stopped);
+  EXPECT_EQ(job->rc.Model.phase(1).Basis_Imag_Flags, (std::vector<int>{0, 0})) << job->out.str();
+  EXPECT_NEAR(job->rc.Model.atom(1).P_at(6), 2.0f, 0.02f);
+  EXPECT_NEAR(job->rc.Model.atom(1).P_at(7), 1.2f, 0.02f);
+  EXPECT_LT(job->R(), 0.5f);
+  EXPECT_NE(job->dir.read("sw.so1").find("! Real(0)-Imaginary(1) indicator for Ci\n  0  0\n"), std::string::npos)
+      << job->dir.read("sw.so1");
+  // Without the switch the imaginary C2 stays and no coefficients fit.
+  std::string fixed = switch_control(0.5f, 0.5f, 1, true, 4711);
+  replace_once(fixed, "       0       1\n! Coefficients for Real/Imag switch\n   2\n", "       0       0\n");
+  // With Ls2 6: the magnetic frames, the header once, one frame per cycle.
+  replace_once(fixed, "   0   0   0   0   0   0   0   0   0   0   0\n!\n!NCY", "   0   0   0   0   6   0   0   0   0   0   0\n!\n!NCY");
+  const auto kept = job_of(fixed, data);
+  EXPECT_EQ(kept->rc.Model.phase(1).Basis_Imag_Flags, (std::vector<int>{0, 1}));
+  EXPECT_GT(kept->R(), 10.0f);
+  const std::string snl = kept->dir.read("sw.snl");
+  EXPECT_NE(snl.find("LATT P\nMagnetic Structure \nVECK   0\nMULT   1  1\nSYMM "), std::string::npos) << snl.substr(0, 400);
+  std::size_t frames = 0, atoms = 0;
+  for (const std::string& l : lines_of(snl)) {
+    frames += l == "     1";
+    atoms += l.rfind("ATOM Fe1 ", 0) == 0;
+  }
+  EXPECT_GE(frames, 10u);
+  EXPECT_EQ(atoms, frames);
+}
+
+// An annealing control file made into a Monte Carlo search (Cry 2) of
+// trials random configurations, scored over all reflections with the scale
+// fixed.
+std::string monte_carlo_control(std::string pcr, int trials) {
+  const std::string head = "!Nph Dum Ias Nre Cry Opt Aut\n";
+  const std::size_t at = pcr.find(head);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return pcr;
+  // The fifth field of the line (Cry), right-aligned in four columns.
+  pcr.replace(at + head.size() + 16, 4, "   2");
+  const std::size_t tail = pcr.find("! T_ini");
+  EXPECT_NE(tail, std::string::npos);
+  char line[64];
+  std::snprintf(line, sizeof line, "%7d       3       0       0\n", trials);
+  return pcr.substr(0, tail) + "! Nconfg  Nsolu Num_Ref Nscalef\n" + line;
+}
+
+// Monte Carlo searches of the magnetic and rigid-body phases end at their
+// best trial: the model holds solution 1 and its cost over all
+// reflections, evaluated again after the trials, is the kept value (a
+// moment conversion or group placement left from the last trial would give
+// the last trial's cost instead); the populations, which the search does
+// not draw, keep their start.
+TEST(MonteCarloJob, EndsAtTheBestTrialOfMagneticAndRigidPhases) {
+  std::string hkl = "Reflections\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
+  for (int h = -3; h <= 3; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = 0; l <= 3; ++l) {
+        if (l == 0 && (k < 0 || (k == 0 && h <= 0))) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d\n", h, k, l, 1.0, 0.1, 1);
+        hkl += line;
+      }
+  const std::array<float, 6> truth_values{0.45f, 0.52f, 0.61f, 0.7f, 1.1f, -0.4f + 6.2832f};
+  auto rigid_job = [](const std::string& pcr, const std::string& data) {
+    auto job = std::make_unique<Search_Job>();
+    job->dir.write("rb.int", data);
+    job->dir.write("rb.pcr", pcr);
+    job->run("rb");
+    return job;
+  };
+  const auto calc = rigid_job(rigid_control(truth_values, false, 1), hkl);
+  ASSERT_FALSE(calc->stopped);
+  const std::string rigid_data = intensities_of(calc->rc);
+
+  const Magnetic_Search moment{{1.2, -0.8, 1.5}, 1.0, {"Rx", "Ry", "Rz"}};
+  const Magnetic_Search domains{{2.0, 0.0, 0.0}, 0.7, {"Rx", "Pop"}};
+  for (int which = 0; which < 3; ++which) {
+    std::unique_ptr<Search_Job> job;
+    if (which < 2) {
+      const Magnetic_Search& c = which == 0 ? moment : domains;
+      job = std::make_unique<Search_Job>();
+      job->dir.write("mag.int", magnetic_data(c));
+      job->dir.write("mag.pcr", monte_carlo_control(magnetic_control(c, 7), 200));
+      job->run("mag");
+    } else {
+      job = rigid_job(monte_carlo_control(rigid_control({0.1f, 0.1f, 0.1f, 0.5f, 0.5f, 0.5f}, true, 7), 200),
+                      rigid_data);
+    }
+    ASSERT_FALSE(job->stopped) << which;
+    const auto& list = rc_solutions(job->rc);
+    EXPECT_LE(list[0], list[1]) << which;
+    EXPECT_LE(list[1], list[2]) << which;
+    EXPECT_LT(list[2], 1.0e30f) << which;
+    EXPECT_NEAR(job->R(), list[0], 1.0e-3f * list[0]) << which << job->out.str();
+    if (which == 0) {
+      for (int n = 1; n <= 3; ++n)
+        EXPECT_FLOAT_EQ(job->rc.Model.atom(1).P_at(5 + n), job->rc.Arrays.SOLUC(static_cast<std::size_t>(n), 1)) << n;
+    }
+    if (which == 1) {
+      const run::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
+      EXPECT_FLOAT_EQ(ds.Domains[0].Population[0], 0.5f);
+      EXPECT_FLOAT_EQ(ds.Domains[1].Population[0], 0.5f);
+    }
+  }
+}
+
 // Limit lines the search cannot use are refused before the search, naming
 // the control file, the line and the parameter.
 TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {
@@ -436,6 +962,9 @@ TEST(AnnealingJob, RefusesLimitLinesItCannotUse) {
        "sx_sa.pcr: limits line 9 (parameter 12 Z_O2) names no parameter of the model"},
       {"   4      0.0000      1.0000      0.1000   1  X_O1", "   4      0.5000      0.5000      0.1000   1  X_O1",
        "sx_sa.pcr: limits line 4 (parameter 4 X_O1): the box 0.500000 .. 0.500000 has no width"},
+      {"   5      0.0000      1.0000      0.1000   1  Y_O1", "   5      0.0000      1.0000     -0.1000   1  Y_O1",
+       "sx_sa.pcr: limits line 5 (parameter 5 Y_O1): a value drawn as a fraction (negative step) must be a "
+       "magnetic-domain population of a searched phase"},
   };
   for (const Case& c : cases) {
     std::string pcr = search_control(1);

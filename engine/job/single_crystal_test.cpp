@@ -13,6 +13,7 @@
 
 #include "engine/job/job_test_support_test.h"
 #include "engine/refine/test_support_test.h"
+#include "engine/search/solutions.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/tables/element_table.h"
@@ -441,21 +442,16 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
 namespace engine::job {
 namespace {
 
-// A whole job against flipping ratios of polarised neutrons: a phase of
-// nuclear and magnetic scatterers (Jbt 10, P 1 with its magnetic operator)
-// of two iron atoms, Fe1 with a moment along c, read from a control file
-// with its flipping-ratio file (beam polarisations 0.95 and 0.90, the
-// interaction factor q of each reflection); the observed ratios are the
-// closed form of the true moment 2.  Started at 1.6 the moment refines back,
-// and the flipping-ratio factors of the listing vanish.
-TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
+// The observed flipping ratios of the true moment 2 along c (count: the
+// number of reflections).
+std::string flipping_ratio_data(int& count) {
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
   const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
   const double b = el.Fermi_Length;
   const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
   std::string data = "Flipping ratios of two iron atoms\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
-  int count = 0;
+  count = 0;
   for (int h = 0; h <= 2; ++h)
     for (int k = -1; k <= 2; ++k)
       for (int l = 0; l <= 2; ++l) {
@@ -472,6 +468,19 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
         data += line;
         ++count;
       }
+  return data;
+}
+
+// A whole job against flipping ratios of polarised neutrons: a phase of
+// nuclear and magnetic scatterers (Jbt 10, P 1 with its magnetic operator)
+// of two iron atoms, Fe1 with a moment along c, read from a control file
+// with its flipping-ratio file (beam polarisations 0.95 and 0.90, the
+// interaction factor q of each reflection); the observed ratios are the
+// closed form of the true moment 2.  Started at 1.6 the moment refines back,
+// and the flipping-ratio factors of the listing vanish.
+TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
+  int count = 0;
+  const std::string data = flipping_ratio_data(count);
   Two_Iron_Job job;
   job.title = "Flipping ratios of a ferromagnet";
   job.hkl = 2;
@@ -492,6 +501,42 @@ TEST(SingleCrystalJob, FlippingRatiosRefineTheMoment) {
   EXPECT_NE(listing.find(" => Flipping Ratios (I+/I-):"), std::string::npos);
   EXPECT_NE(listing.find(" =>    RFlip-factor      = 100 x"), std::string::npos);
   EXPECT_NE(dir.read("flip.hkl").find("(I+/I-)obs"), std::string::npos);
+}
+
+// The annealing search (Cry 3) against the same flipping ratios: the
+// moment along c drawn in its box from a random start is found (up to its
+// sign: the field that polarises the beam aligns the moments, so a moment
+// and its reverse give the same ratios), at the cost of the truth; the
+// cost is the flipping-ratio R factor, so labelled.
+TEST(SingleCrystalJob, FlippingRatiosGuideTheAnnealingSearch) {
+  int count = 0;
+  const std::string data = flipping_ratio_data(count);
+  Two_Iron_Job job;
+  job.title = "Flipping ratios of a ferromagnet";
+  job.fe1_moment = "    0.00000   0.00000   1.60000   0.00000   0.00000   0.00000   0.00000";
+  job.fe1_codes = "       0.00      0.00     11.00      0.00      0.00      0.00      0.00";
+  std::string pcr = job.text();
+  const std::string from = "   1   0   0   0   0   0   0\n!Job";
+  const std::size_t at = pcr.find(from);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, from.size(), "   1   0   0   1   3   0   0\n!Job");
+  pcr +=
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1     -3.0000      3.0000      0.5000   0  Rz_Fe1\n"
+      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf Seed_Random\n"
+      "   1.000   0.700   0.100       30        2        0   4711\n"
+      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      15       2       0       0       1\n"
+      "! ISwap     Var-Real/Imag\n       0       0\n";
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  EXPECT_NEAR(std::abs(rc.Model.atom(1).P(Atom_Column::Rz)), 2.0f, 0.02f) << out.str();
+  EXPECT_LT(search::Solutions(rc).Best_RF2_List[0], 0.1f) << out.str();
+  EXPECT_NE(out.str().find(" => Initial configuration, <R-factor(Flip):"), std::string::npos) << out.str();
 }
 
 // Magnetic domains in a whole job: intensities (F^2) of a ferromagnet

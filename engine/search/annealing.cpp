@@ -9,9 +9,11 @@
 #include "engine/search/cost.h"
 #include "engine/search/current_structure.h"
 #include "engine/search/links.h"
+#include "engine/search/magnetic_frames.h"
 #include "engine/search/solution_files.h"
 #include "engine/search/solutions.h"
 #include "engine/search/trial_sums.h"
+#include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -117,8 +119,25 @@ struct Anneal_Logs {
         << "\nCELL ";
     for (float v : pp.Phase_Cell) snl << Write_Formatted("(F12.7)", {v});
     snl << "\nLATT " << m.phase(p).Spg.Lattice_Letter.substr(0, 1) << '\n';
-    const int jbt = std::abs(m.phase(p).Jbt);
+    const run::Phase_Record& ph = m.phase(p);
+    const int jbt = std::abs(ph.Jbt);
     if (jbt == 0 || jbt == 4) snl << "Crystal Structure \n";
+    if (jbt != 1 && jbt != 5) return;
+    snl << "Magnetic Structure \n";
+    const int nk = std::min<int>(ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk, static_cast<int>(ph.Vectors.size()));
+    auto vector_line = [&](int i, const std::array<float, 3>& k) {
+      snl << "Vk_" << i % 10 << ' ' << Write_Formatted("(3F9.5)", {k[0], k[1], k[2]}) << '\n';
+    };
+    if (jbt == 5 && pp.Irf == 0) {
+      snl << "VECK " << Write_Formatted("(I3)", {nk + 1}) << '\n' << "Vk_1    0.00000  0.00000  0.00000\n";
+      if (!ph.Vectors.empty()) vector_line(2, {ph.Vectors[0].K[0], ph.Vectors[0].K[1], ph.Vectors[0].K[2]});
+      return;
+    }
+    snl << "VECK " << Write_Formatted("(I3)", {nk}) << '\n';
+    for (int i = 1; i <= nk; ++i) {
+      const auto& K = ph.Vectors[static_cast<std::size_t>(i - 1)].K;
+      vector_line(i, {K[0], K[1], K[2]});
+    }
   }
   // A line of values: NT (I4), then F10.4 each, the parameters cut at 46.
   static std::string line(int NT, std::initializer_list<float> head, const std::vector<float>& x) {
@@ -140,6 +159,43 @@ void current_structure_file(Run_Context& rc, const Phase_Frame& f, int jbt) {
     Write_Current_Structure(rc, f, out);
   else
     rc.Services.Write_Viewer_File(rc, f.phase, f.first, out, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
+}
+
+// The magnetic-domain record of phase p (null without one or with no
+// domains).
+run::Domain_Set* domain_set(Run_Context& rc, int p) {
+  const int set = rc.Model.phase(p).Domain_Set;
+  if (set < 1 || set > static_cast<int>(rc.Model.Domain_Sets.size())) return nullptr;
+  run::Domain_Set& ds = rc.Model.Domain_Sets[static_cast<std::size_t>(set - 1)];
+  return ds.Domains.empty() ? nullptr : &ds;
+}
+
+// The compensating population of the record: the chiral one of the last
+// domain with chirality, else its first.
+float& compensating(run::Domain_Set& ds) { return ds.Domains.back().Population[ds.Chirality ? 1 : 0]; }
+
+// All 2D populations of the phase's record divided by their sum; the
+// searched values of the lines that drive a population follow (their
+// leading slot's value), so the configuration and the model stay one.
+void normalise_domains(Run_Context& rc, const Phase_Frame& f, const std::vector<int>& numbers,
+                       std::vector<float>& x) {
+  run::Domain_Set* ds = domain_set(rc, f.phase);
+  if (ds == nullptr) return;
+  double sum = 0.0;
+  for (const run::Domain_Entry& d : ds->Domains) sum += static_cast<double>(d.Population[0]) + d.Population[1];
+  if (!(sum > 0.0)) return;
+  for (run::Domain_Entry& d : ds->Domains)
+    for (float& v : d.Population) v = static_cast<float>(v / sum);
+  std::vector<float> values(static_cast<std::size_t>(rc.Dims.MaxPARAM) + 1, 0.0f);
+  Collect_Param_Values(rc, f, values);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const auto n = static_cast<std::size_t>(numbers[i]);
+    if (n >= values.size()) continue;
+    bool population = false;
+    for (const run::Domain_Entry& d : ds->Domains)
+      population = population || static_cast<std::size_t>(d.Number[0]) == n || static_cast<std::size_t>(d.Number[1]) == n;
+    if (population) x[i] = values[n];
+  }
 }
 
 }  // namespace
@@ -167,19 +223,25 @@ std::string Check_Search_Setup(const Run_Context& rc, bool annealing) {
       return item + ": the box " + std::to_string(A.VLIM1(n)) + " .. " + std::to_string(A.VLIM2(n)) +
              " has no width";
     if (annealing && m.NAlgor != 0 && !(A.DVX(j) > 0.0f)) return item + ": the step is zero";
-    if (annealing && A.VX(j) != 0.0f)
-      return item + ": a magnetic-domain population drawn as a fraction (negative step) is not searched "
-                    "by this version";
+    if (annealing && A.VX(j) != 0.0f) {
+      bool population = false;
+      for (int p = 1; p <= m.Nph && !population; ++p) {
+        const run::Domain_Set* ds = domain_set(crc, p);
+        if (ds != nullptr && searched_phase(rc, p))
+          for (const run::Domain_Entry& d : ds->Domains)
+            population = population || static_cast<int>(d.Number[0]) == n || static_cast<int>(d.Number[1]) == n;
+      }
+      if (!population)
+        return item + ": a value drawn as a fraction (negative step) must be a magnetic-domain population "
+                      "of a searched phase";
+    }
   }
   for (int p = 1; p <= m.Nph; ++p) {
     if (!searched_phase(rc, p)) continue;
     const int jbt = m.phase(p).Jbt;
-    if (jbt != 0 && std::abs(jbt) != 6)
+    if (!Has_Search_Model(jbt))
       return "phase " + std::to_string(p) + " with Jbt = " + std::to_string(jbt) +
-             ": this version searches phases of free atoms (Jbt 0) and symmetry modes (Jbt 6) only; "
-             "magnetic and rigid-body phases are not searched yet";
-    if (m.phase(p).Domain_Set != 0)
-      return "phase " + std::to_string(p) + ": a search of magnetic-domain populations is not built yet";
+             ": the search has no structure-factor model for it";
   }
   return {};
 }
@@ -197,6 +259,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
   std::vector<float> final_steps(static_cast<std::size_t>(std::max(nre, 0)) + 1, 0.0f);
   std::vector<char> stepped(final_steps.size(), 0);
   int last_searched = 0;
+  bool switching_disabled = false;  // for the rest of the run once set
   for (int p = 1; p <= m.Nph; ++p) {
     Set_Cost_Label(rc, p);
     if (!searched_phase(rc, p)) continue;
@@ -227,7 +290,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       L[i] = A.VLIM1(numbers[i]);
       U[i] = A.VLIM2(numbers[i]);
       W[i] = U[i] - L[i];
-      s[i] = m.NAlgor == 0 ? W[i] : A.DVX(j);
+      s[i] = m.NAlgor == 0 && A.VX(j) == 0.0f ? W[i] : A.DVX(j);
     }
     // The starting configuration.
     if (m.InitConf == 1) {
@@ -235,8 +298,27 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       Collect_Param_Values(rc, f, values);
       for (std::size_t i = 0; i < n; ++i) x[i] = values[static_cast<std::size_t>(numbers[i])];
     } else {
-      for (std::size_t i = 0; i < n; ++i) x[i] = L[i] + Uniform_Open(rc) * W[i];
+      // Domain populations drawn as fractions: one value per flagged line
+      // and one more (the compensating population's) with the limits of
+      // the last flagged line, all divided by their sum.
+      run::Domain_Set* ds = domain_set(rc, p);
+      std::vector<std::size_t> flagged;
+      for (std::size_t i = 0; i < n; ++i)
+        if (ds != nullptr && A.VX(lines[i]) != 0.0f) flagged.push_back(i);
+      if (!flagged.empty()) {
+        double sum = 0.0;
+        for (std::size_t i : flagged) sum += x[i] = L[i] + Uniform_Open(rc) * W[i];
+        const std::size_t last_flag = flagged.back();
+        const float rest = L[last_flag] + Uniform_Open(rc) * W[last_flag];
+        sum += rest;
+        for (std::size_t i : flagged) x[i] = static_cast<float>(x[i] / sum);
+        compensating(*ds) = static_cast<float>(rest / sum);
+      }
+      for (std::size_t i = 0; i < n; ++i)
+        if (ds == nullptr || A.VX(lines[i]) == 0.0f) x[i] = L[i] + Uniform_Open(rc) * W[i];
       for (std::size_t i = 0; i < n; ++i) Set_Param_Value(rc, f, numbers[i], x[i]);
+      // Populations drawn from their boxes: the record made to sum to 1.
+      if (flagged.empty()) normalise_domains(rc, f, numbers, x);
     }
     const std::vector<Param_Links> links = Build_Param_Links(rc, f, numbers);
     logs.phase_header(rc, p, numbers);
@@ -261,7 +343,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       std::fill(sx.begin(), sx.end(), 0.0f);
       std::fill(sx2.begin(), sx2.end(), 0.0f);
       double sE = 0.0, sdE = 0.0, sadE = 0.0, sdE2 = 0.0;
-      long long Nacc = 0;
+      long long Nacc = 0, Nsw = 0;
       float last_dE = 0.0f;
       for (int cyc = 1; cyc <= ncyc; ++cyc) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -303,16 +385,49 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
             sx[i] += x[i];
             sx2[i] += x[i] * x[i];
           }
+        // The real/imaginary switches: each listed coefficient's indicator
+        // drawn anew, kept by the Metropolis rule.
+        std::vector<int>& flags = m.phase(p).Basis_Imag_Flags;
+        if (m.Var_Real_Imag > 0 && !switching_disabled)
+          for (int item : m.Real_Imag_Switch) {
+            if (item < 1 || item > static_cast<int>(flags.size())) continue;
+            int& flag = flags[static_cast<std::size_t>(item - 1)];
+            const int kept_flag = flag;
+            flag = Uniform_Open(rc) < 0.5f ? 0 : 1;
+            ++trials;
+            const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
+            const float dE = Et - E;
+            last_dE = dE;
+            if (!Metropolis_Accept(rc, dE, T)) {
+              flag = kept_flag;
+              continue;
+            }
+            E = Et;
+            if (Et < E_best) {
+              E_best = Et;
+              Insert_Solution(rc, f, 1, Et);
+            }
+            if (cyc > nthc) {
+              ++Nacc;
+              ++Nsw;
+              sdE += dE;
+              sadE += std::abs(dE);
+              sE += Et;
+              sdE2 += static_cast<double>(dE) * dE;
+            }
+          }
         logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
         if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) current_structure_file(rc, f, jbt);
         if (logs.frames && (jbt == 0 || jbt == 4)) {
           Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
           logs.first_frame = false;
         }
+        if (logs.frames && (jbt == 1 || jbt == 5 || jbt == 10)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
       }
       // The statistics of the temperature step.
       const double M = static_cast<double>(counted) * static_cast<double>(std::max<std::size_t>(n, 1));
       const float pacc = static_cast<float>(100.0 * static_cast<double>(Nacc) / M);
+      if (m.Var_Real_Imag > 0 && 100.0 * static_cast<double>(Nsw) / M < 5.0) switching_disabled = true;
       double N = static_cast<double>(Nacc), meanE = 0.0, meanAbs = 0.0, Cp = 0.0;
       if (Nacc == 0) {
         N = 1.0;
@@ -368,12 +483,23 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
           if (rho < 0.4f) s[i] /= 1.0f + c[i] * (0.4f - rho) / 0.4f;
           s[i] = std::min(s[i], W[i]);
         }
+      normalise_domains(rc, f, numbers, x);
     }
     // The end of the phase: the best configuration, its cost over every
     // reflection of the phase as the phase's Bragg R.
     Apply_Best_Solution(rc, f);
+    // The compensating population is no searched parameter: it takes what
+    // the best configuration's other populations leave.
+    if (run::Domain_Set* ds = domain_set(rc, p)) {
+      double rest = 1.0;
+      for (const run::Domain_Entry& d : ds->Domains) rest -= static_cast<double>(d.Population[0]) + d.Population[1];
+      compensating(*ds) = static_cast<float>(rest + compensating(*ds));
+    }
     const float D_all = Observed_Sum(rc, 1, p, last, lowest);
     pp.Current_RBragg = Anneal_Cost(rc, 1, p, f.first, last, lowest, D_all);
+    // Moments searched in spherical form, listed as the axis components a
+    // phase with Jbt > 0 reads.
+    if (m.phase(p).Jbt < 0) structure_factors::Write_Magnetic_Fourier_Coefs(rc, 1, p, f.first);
     for (std::size_t i = 0; i < n; ++i) {
       final_steps[static_cast<std::size_t>(lines[i])] = s[i];
       stepped[static_cast<std::size_t>(lines[i])] = 1;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "engine/intensities/flipping.h"
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/rigid_bodies/groups.h"
+#include "engine/rigid_bodies/rigid_kernel.h"
+#include "engine/structure_factors/magnetic_domains.h"
 
 namespace engine::search {
 
@@ -43,12 +48,99 @@ float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper
   return static_cast<float>(sum);
 }
 
+bool Has_Search_Model(int jbt) {
+  return jbt == 0 || std::abs(jbt) == 6 || rigid_bodies::Kernel_For(jbt) != nullptr;
+}
+
+namespace {
+
+// The magnetic part of slot r in its BK entry (the top MaxREFLX points of
+// the pattern's BK serve as a per-reflection store).
+void store_magnetic(run::Run_Context& rc, int pattern, int r, float value) {
+  run::Work_Arrays& A = rc.Arrays;
+  const long b = r + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
+  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && static_cast<std::size_t>(pattern) <= A.BK.cols)
+    A.BK(static_cast<std::size_t>(b), static_cast<std::size_t>(pattern)) = value;
+}
+
+// The models without atom sums of their own (moments, rigid groups, cones,
+// modulated phases): the phase's kernel without derivatives on every slot
+// of the cached block down to lower; nuclear and magnetic scatterers add
+// their magnetic part to the atom sums.
+// The magnetic kernels sum the phase's magnetic domains at their current
+// populations and read the atoms' magnetic form factors from the cache
+// (the helix kernel forms its own); the rigid groups are placed again at
+// every evaluation.
+void kernel_f2(run::Run_Context& rc, int phase, int lower) {
+  const Atom_FF_Cache& c = rc.State<Atom_FF_Cache>();
+  if (!c.valid || c.phase != phase) return;
+  const int jbt = rc.Model.phase(phase).Jbt, n = c.pattern;
+  const auto N = static_cast<std::size_t>(n);
+  auto& A = rc.Arrays;
+  if (std::abs(jbt) == 4) {
+    rigid_bodies::Rigid_Body_State& st = rigid_bodies::State(rc);
+    st.fit(rc.Model.Nph, static_cast<int>(rc.Model.Atoms.size()));
+    st.Setup_Done[static_cast<std::size_t>(phase - 1)] = 0;
+  }
+  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const bool flipping = std::abs(jbt) == 10 && rc.Model.phase_pattern(phase, n).Itypdata == 2;
+  // Nuclear and magnetic scatterers: the nuclear part from the atom sums,
+  // a satellite magnetic only, a fundamental reflection of a phase without
+  // vectors plus the magnetic part of its moments (never a helix).
+  const bool combined = std::abs(jbt) == 10 && !flipping;
+  if (combined) Search_Cost(rc).Sums.Evaluate(rc, lower);
+  const bool k0_moments = ph.Nvk == 0 && (ph.Isy == -2 ? ph.Ireps != 0 : ph.MagMat > 0);
+  const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
+  if (k == nullptr && !flipping) return;
+  for (int r = c.upper; r >= std::max(lower, c.lower); --r) {
+    const auto R = static_cast<std::size_t>(r);
+    const auto e = static_cast<std::size_t>(c.upper - r);
+    const std::array<float, 3>& h = c.H[e];
+    const int v = A.IHKL(R, N);
+    // The magnetic form factors of the phase's atoms for this reflection,
+    // from the cache.
+    const std::span<const float> fm(c.fm.data() + e * static_cast<std::size_t>(c.n_at),
+                                    static_cast<std::size_t>(c.n_at));
+    if (flipping) {
+      A.FF(R, N) = intensities::Flipping_Ratio(rc, n, r, phase, h, v, c.s2[e], false);
+      continue;
+    }
+    if (combined) {
+      const run::Vec3F H{h[0], h[1], h[2]};
+      float M = 0.0f;
+      if (v != 0) {
+        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, v, c.s2[e], false, true, fm);
+        A.FF(R, N) = M;
+      } else if (k0_moments) {
+        M = structure_factors::Magnetic_Value(rc, n, r, phase, H, 0, c.s2[e], false, false, fm);
+        A.FF(R, N) += M;
+      }
+      store_magnetic(rc, n, r, M);
+      continue;
+    }
+    float F2 = 0.0f;
+    if (std::abs(jbt) == 1) {
+      F2 = structure_factors::Magnetic_Value(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, v, c.s2[e], false, true, fm);
+    } else {
+      const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(R, N));
+      F2 = k(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{code.h, code.k, code.l, v}, c.s2[e],
+             false);
+    }
+    A.FF(R, N) = F2;
+    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) store_magnetic(rc, n, r, F2);
+  }
+}
+
+}  // namespace
+
 void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
   Cost_State& s = Search_Cost(rc);
   if (std::abs(ph.Jbt) == 6) rc.State<Mode_Positions>().Clear(phase);
-  if (ph.Jbt == 0 || std::abs(ph.Jbt) == 6) s.Sums.Evaluate(rc, lower);
-  // Other models are refused by the search's set-up checks.
+  if (ph.Jbt == 0 || std::abs(ph.Jbt) == 6)
+    s.Sums.Evaluate(rc, lower);
+  else
+    kernel_f2(rc, phase, lower);
 }
 
 namespace {

@@ -49,7 +49,12 @@ float Anneal_Cost(run::Run_Context& rc, int pattern, int phase, int offset, int 
 float Integrated_R(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D, float k);
 
 // F^2 of the slots upper .. lower of the cached block by the phase's
-// structure model.
+// structure model: the atom sums for free atoms (Jbt 0) and symmetry
+// modes (Jbt 6), the phase's kernel without derivatives for the other
+// models that have one.
 void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower);
+
+// Whether the search evaluates phases of structure model jbt.
+bool Has_Search_Model(int jbt);
 
 }  // namespace engine::search

@@ -52,6 +52,7 @@ void Write_Solution_Files(run::Run_Context& rc, int pattern, int searched_phase)
   const float kept_rbragg = rbragg != nullptr ? *rbragg : 0.0f;
   for (int k = std::min(kept, 9); k >= 1; --k) {
     load_atoms(rc, k);
+    Apply_Solution_Flags(rc, k);
     if (rbragg != nullptr) *rbragg = Solutions(rc).Best_RF2_List[static_cast<std::size_t>(k - 1)];
     const std::string name = rc.Code + ".so" + std::to_string(k);
     std::ofstream out(run::Run_Path(rc, name), std::ios::trunc);

@@ -57,6 +57,10 @@ void Insert_Solution(run::Run_Context& rc, const Phase_Frame& f, int position, f
     t.Best_RF2_List[static_cast<std::size_t>(r - 1)] = t.Best_RF2_List[static_cast<std::size_t>(r - 2)];
     for (std::size_t n = 1; n <= rows; ++n) S(n, static_cast<std::size_t>(r)) = S(n, static_cast<std::size_t>(r - 1));
   }
+  for (int r = kept; r > position; --r)
+    t.Imag_Flags[static_cast<std::size_t>(r - 1)] = t.Imag_Flags[static_cast<std::size_t>(r - 2)];
+  t.Imag_Flags[static_cast<std::size_t>(position - 1)] = rc.Model.phase(f.phase).Basis_Imag_Flags;
+  t.Flags_Phase = f.phase;
   t.Best_RF2_List[static_cast<std::size_t>(position - 1)] = value;
   std::vector<char> handled(rows + 1, 0);
   Visit_Phase_Slots(rc, f, true, [&](const Slot_Ref& s) {
@@ -71,6 +75,15 @@ void Insert_Solution(run::Run_Context& rc, const Phase_Frame& f, int position, f
 void Apply_Best_Solution(run::Run_Context& rc, const Phase_Frame& f) {
   auto& S = rc.Arrays.SOLUC;
   set_leading(rc, f, true, [&](int n) { return S(static_cast<std::size_t>(n), 1); });
+  if (Solutions(rc).Flags_Phase == f.phase) Apply_Solution_Flags(rc, 1);
+}
+
+void Apply_Solution_Flags(run::Run_Context& rc, int k) {
+  const Solution_Table& t = Solutions(rc);
+  if (t.Flags_Phase < 1 || t.Flags_Phase > rc.Model.Nph || k < 1 || k > run::NSOL) return;
+  const std::vector<int>& flags = t.Imag_Flags[static_cast<std::size_t>(k - 1)];
+  std::vector<int>& into = rc.Model.phase(t.Flags_Phase).Basis_Imag_Flags;
+  if (flags.size() == into.size()) into = flags;
 }
 
 void Random_Configuration(run::Run_Context& rc, const Phase_Frame& f) {

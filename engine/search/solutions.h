@@ -4,6 +4,7 @@
 // parameters (SOLUC of the work arrays, parameter n of solution k), with the
 // operations on one phase's searched parameters.
 #include <array>
+#include <vector>
 
 #include "engine/run/dimensions.h"
 #include "engine/search/links.h"
@@ -16,9 +17,16 @@ inline constexpr float Unfilled_Solution = 9.9999e34f;
 struct Solution_Table {
   std::array<float, run::NSOL> Best_RF2_List{};
   int Insertions = 0;  // trials inserted in the current phase
+  // The real/imaginary indicators of the basis-function coefficients of
+  // phase Flags_Phase at each solution, which the real/imaginary switches
+  // of a search change with the parameters.
+  int Flags_Phase = 0;
+  std::array<std::vector<int>, run::NSOL> Imag_Flags;
   void Clear() {
     Best_RF2_List.fill(Unfilled_Solution);
     Insertions = 0;
+    Flags_Phase = 0;
+    for (auto& f : Imag_Flags) f.clear();
   }
 };
 
@@ -33,12 +41,17 @@ int Kept_Solutions(const run::Run_Context& rc);
 // last one dropped).  A position outside 1..kept changes nothing.
 void Insert_Solution(run::Run_Context& rc, const Phase_Frame& f, int position, float value);
 
-// Puts solution 1 into the phase's searched parameters.
+// Puts solution 1 into the phase's searched parameters (and its
+// real/imaginary indicators).
 void Apply_Best_Solution(run::Run_Context& rc, const Phase_Frame& f);
 
 // Sets the phase's searched parameters (atoms and phase parameters) to
 // uniform values inside their boxes, one deviate per leading slot.
 void Random_Configuration(run::Run_Context& rc, const Phase_Frame& f);
+
+// Puts the real/imaginary indicators of solution k (1-based) into their
+// phase, when the table holds them.
+void Apply_Solution_Flags(run::Run_Context& rc, int k);
 
 // A uniform deviate in [0, 1) and one in (0, 1) from the run's generator.
 float Uniform_01(run::Run_Context& rc);

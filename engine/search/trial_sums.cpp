@@ -269,7 +269,8 @@ void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int 
       int sp = 0, mp = 0;
       if (a <= static_cast<int>(pat.Atom_Species.size())) {
         sp = pat.Atom_Species[static_cast<std::size_t>(a - 1)][0];
-        mp = pat.Atom_Species[static_cast<std::size_t>(a - 1)][1];
+        // As the magnetic kernels read it (an object's entry is negative).
+        mp = std::abs(pat.Atom_Species[static_cast<std::size_t>(a - 1)][1]);
       }
       float f = 0.0f;
       if (sp >= 1 && sp <= run::N_SPE) {

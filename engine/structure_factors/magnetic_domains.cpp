@@ -65,7 +65,7 @@ void add_derivative(run::Run_Context& rc, int number, float code, double d) {
 }  // namespace
 
 float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
-                     int vector, float s2, bool derivatives, bool helix) {
+                     int vector, float s2, bool derivatives, bool helix, std::span<const float> form_factors) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
   Domain_State& st = rc.State<Domain_State>();
@@ -73,6 +73,7 @@ float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const or
       derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !rc.Arrays.DERIV.data.empty();
   Magnetic_Call_Options opt;
   opt.Vector = vector;
+  opt.Form_Factors = form_factors;
 
   if (ph.Domain_Set >= 1 && ph.Domain_Set <= static_cast<int>(m.Domain_Sets.size())) {
     const run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];

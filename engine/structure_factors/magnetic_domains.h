@@ -16,6 +16,7 @@
 // kernels' own derivatives are weighted by the population of their term.
 // Without domains but with the chiral fraction c (phase place 39):
 //   M = (1 - c) K + c K(opposite chirality),  dM/dc = K(opp.) - K.
+#include <span>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -24,9 +25,13 @@
 namespace engine::structure_factors {
 
 // helix: whether the helix kernel may be chosen (Hel 2); the k = 0 magnetic
-// part of a combined phase never takes it.
+// part of a combined phase never takes it.  form_factors, when not empty,
+// holds the magnetic form factors of the phase's atoms for this reflection
+// (the searches' cache), read by the moment and basis-function kernels in
+// place of the species'.
 float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
-                     int vector, float s2, bool derivatives, bool helix = true);
+                     int vector, float s2, bool derivatives, bool helix = true,
+                     std::span<const float> form_factors = {});
 
 // The kernel table's entry of Jbt 1 and -1: Magnetic_Value with the
 // phase's own kernel (the helix form for Hel 2, else the basis-function
