@@ -9,6 +9,7 @@
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "plotter/about.h"
 #include "plotter/axis_titles.h"
 #include "plotter/buffer_files.h"
 #include "plotter/data_formats.h"
@@ -259,16 +260,6 @@ std::vector<Menu_Item> main_menu() {
   };
 }
 
-constexpr int About_Dialog = 103;
-
-void define_about_dialog() {
-  guikit::Dialog_Spec d{About_Dialog, "About...", 0, 0, {}};
-  d.controls = {{1288, guikit::Control::Picture, ""},
-                {1230, guikit::Control::Label, ""},
-                {1231, guikit::Control::Label, ""},
-                {1, guikit::Control::Push_Button, "OK"}};
-  guikit::Define_Dialog(d);
-}
 
 void define_clipboard_dialog() {
   guikit::Dialog_Spec d{Clipboard_Dialog, "Drevant ClipBoard", 0, 0, {}};
@@ -662,16 +653,6 @@ bool command(Plotter_State& st, int c) {
 
 }  // namespace
 
-void Show_About(const Plotter_State& st, int parent) {
-  guikit::Dialog_Load(About_Dialog, parent);
-  guikit::Put_Text(1230, st.config.program_title);
-  std::string version = st.config.version_text;
-  version.resize(30, ' ');
-  guikit::Put_Text(1231, version + st.config.version_date);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
-  guikit::Dialog_Unload(About_Dialog);
-}
-
 void Define_Plotter_Resources() {
   guikit::Define_Menu(Main_Menu, main_menu());
   guikit::Define_Toolbar(Toolbar_None, "",
@@ -692,7 +673,7 @@ void Define_Plotter_Resources() {
                          buttons({40133, 40106, 40109, 40116, 0, 40118, 40119, 0, 40136, 40137,
                                   0, 40113, 40105, 0, 40021}));
   define_clipboard_dialog();
-  define_about_dialog();
+  Define_About_Dialog();
   Define_Format_Dialog();
   Define_Conversion_Dialogs();
   Define_XSpace_Dialogs();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plotter/about.h"
 #include "plotter/state.h"
 
 namespace plotter {
@@ -32,6 +33,4 @@ void Ihand_Clipboard_Dialog(Plotter_State& st);
 bool Exit_Plotter(Plotter_State& st);
 
 // The About dialog (program name, version and date) over a window.
-void Show_About(const Plotter_State& st, int parent = 0);
-
 }  // namespace plotter

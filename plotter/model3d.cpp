@@ -13,7 +13,7 @@
 #include "orbelin/text/string_utilities.h"
 #include "plotter/fault.h"
 #include "plotter/graphics_export.h"
-#include "plotter/main_window.h"
+#include "plotter/about.h"
 #include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
 #include "plotter/redraw.h"

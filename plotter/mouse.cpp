@@ -10,6 +10,7 @@
 #include "orbelin/text/string_utilities.h"
 #include "plotter/graph2d.h"
 #include "plotter/mouse_edit.h"
+#include "plotter/plot_coordinates.h"
 #include "plotter/redraw.h"
 #include "plotter/reflection_labels.h"
 
@@ -84,31 +85,6 @@ void read_out(Plotter_State& st, guikit::Point p) {
 }
 
 }  // namespace
-
-guikit::Point Window_To_Plot(const Plotter_State& st, double wx, double wy) {
-  const auto& a = st.Graph_Area;
-  const auto& d = st.Drawn_Limits;
-  const double fx = (wx / st.Window_Units.x2 - a.x1) / (a.x2 - a.x1);
-  const double fy = (wy / st.Window_Units.y2 - a.y1) / (a.y2 - a.y1);
-  return {d[0] + fx * (d[1] - d[0]), d[2] + fy * (d[3] - d[2])};
-}
-
-double Plot_X_To_Window(const Plotter_State& st, double px) {
-  const auto& a = st.Graph_Area;
-  const auto& d = st.Drawn_Limits;
-  return st.Window_Units.x2 * (a.x1 + (px - d[0]) / (d[1] - d[0]) * (a.x2 - a.x1));
-}
-
-double Plot_Y_To_Window(const Plotter_State& st, double py) {
-  const auto& a = st.Graph_Area;
-  const auto& d = st.Drawn_Limits;
-  return st.Window_Units.y2 * (a.y1 + (py - d[2]) / (d[3] - d[2]) * (a.y2 - a.y1));
-}
-
-bool Inside_Drawn_Limits(const Plotter_State& st, guikit::Point p) {
-  const auto& d = st.Drawn_Limits;
-  return p.x >= d[0] && p.x <= d[1] && p.y >= d[2] && p.y <= d[3];
-}
 
 float Convert_2Theta_Wavelength(float two_theta, float lambda_ref, float lambda_new) {
   const double s = lambda_new / lambda_ref * std::sin(two_theta / 2.0 * Pi / 180.0);

@@ -12,7 +12,7 @@
 #include "orbelin/text/string_utilities.h"
 #include "plotter/excluded_regions.h"
 #include "plotter/graph2d.h"
-#include "plotter/mouse.h"
+#include "plotter/plot_coordinates.h"
 #include "plotter/redraw.h"
 
 namespace plotter {

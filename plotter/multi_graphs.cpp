@@ -11,7 +11,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/graph2d.h"
-#include "plotter/mouse.h"
+#include "plotter/plot_coordinates.h"
 #include "plotter/plot_modes.h"
 
 namespace plotter {
