@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,9 @@ struct Choice_Case {
   const char* written;  // "pcr", "new" or ""
   bool warned;
 };
+// Printed by its name: the default byte dump holds pointers, which would
+// give the listed test names different texts from one listing to the next.
+void PrintTo(const Choice_Case& c, std::ostream* os) { *os << c.name; }
 
 class Control_File_Choice : public ::testing::TestWithParam<Choice_Case> {};
 
