@@ -442,6 +442,13 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
 namespace engine::job {
 namespace {
 
+// <j0> of Fe3+ at s^2 = (sin theta / lambda)^2, from the table's
+// coefficients (the magnetic form-factor table must be built).
+double Fe3_J0(double s2) {
+  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  return j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+}
+
 // The observed flipping ratios of the true moment 2 along c (count: the
 // number of reflections).
 std::string flipping_ratio_data(int& count) {
@@ -449,7 +456,6 @@ std::string flipping_ratio_data(int& count) {
   orbelin::tables::Build_Magnetic_FF_Table();
   const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
   const double b = el.Fermi_Length;
-  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
   std::string data = "Flipping ratios of two iron atoms\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
   count = 0;
   for (int h = 0; h <= 2; ++h)
@@ -457,7 +463,7 @@ std::string flipping_ratio_data(int& count) {
       for (int l = 0; l <= 2; ++l) {
         if (h == 0 && k <= 0 && l == 0) continue;
         const double s2 = 0.25 * (h * h / 16.0 + k * k / 25.0 + l * l / 36.0);
-        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const double f = Fe3_J0(s2);
         const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
         const double FM = 0.2696 * f * 2.0, G = 0.2 + 0.8 * ((h + 2 * k + 3 * l + 9) % 5) / 4.0;
         const double X = FN.real() * FM, base = std::norm(FN) + G * FM * FM;
@@ -550,7 +556,6 @@ TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
   orbelin::tables::Build_Magnetic_FF_Table();
   const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
   const double b = el.Fermi_Length;
-  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
   std::string data = "Intensities of two iron atoms\n(3i4,2f10.5,i4)\n   0.8400   0   0\n";
   int count = 0;
   for (int h = 0; h <= 2; ++h)
@@ -558,7 +563,7 @@ TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
       for (int l = 0; l <= 2; ++l) {
         if (h == 0 && k <= 0 && l == 0) continue;
         const double s2 = 0.25 * (h * h / 16.0 + k * k / 16.0 + l * l / 36.0);
-        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const double f = Fe3_J0(s2);
         const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
         // |M_perp|^2 of the moment along a (domain 1) and along b (domain 2).
         const double q2 = h * h / 16.0 + k * k / 16.0 + l * l / 36.0;
@@ -642,7 +647,6 @@ TEST(SingleCrystalJob, FlippingRatiosWithExtinctionRefineBack) {
   orbelin::tables::Build_Magnetic_FF_Table();
   const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
   const double b = el.Fermi_Length;
-  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
   std::string data = "Flipping ratios of two iron atoms\n(3i4,2f10.5,i4,5f8.4)\n   0.8400   2   0   0.95   0.90   0   0   0\n";
   int count = 0;
   for (int h = 0; h <= 2; ++h)
@@ -650,7 +654,7 @@ TEST(SingleCrystalJob, FlippingRatiosWithExtinctionRefineBack) {
       for (int l = 0; l <= 2; ++l) {
         if (h == 0 && k <= 0 && l == 0) continue;
         const double s2 = 0.25 * (h * h / 16.0 + k * k / 25.0 + l * l / 36.0);
-        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const double f = Fe3_J0(s2);
         const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * k + 0.1 * l)));
         const double FM = 0.2696 * f * 2.0, G = 0.2 + 0.8 * ((h + 2 * k + 3 * l + 9) % 5) / 4.0;
         const double X = FN.real() * FM, lam = 0.84, g = 60.0;
@@ -708,7 +712,6 @@ TEST(SingleCrystalJob, LauePatternOfACombinedPhase) {
   orbelin::tables::Build_Magnetic_FF_Table();
   const auto& el = orbelin::tables::Element_Table[static_cast<std::size_t>(orbelin::tables::Element_Row_Of("FE") - 1)];
   const double b = el.Fermi_Length;
-  const auto& j0 = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
   std::string laue = "Laue data of two iron atoms\n";
   int k = 0;
   for (int h = 0; h <= 2; ++h)
@@ -716,7 +719,7 @@ TEST(SingleCrystalJob, LauePatternOfACombinedPhase) {
       for (int l = 0; l <= 2; ++l) {
         if (h == 0 && kk <= 0 && l == 0) continue;
         const double q2 = h * h / 16.0 + kk * kk / 16.0 + l * l / 36.0, s2 = 0.25 * q2, s = std::sqrt(s2);
-        const double f = j0.A * std::exp(-j0.a * s2) + j0.B * std::exp(-j0.b * s2) + j0.C * std::exp(-j0.c * s2) + j0.D;
+        const double f = Fe3_J0(s2);
         const std::complex<double> FN = b * (1.0 + std::polar(1.0, 2.0 * M_PI * (0.3 * h + 0.2 * kk + 0.1 * l)));
         const double M2 = std::pow(0.2696 * f * 2.0, 2) * (1.0 - h * h / 16.0 / q2);
         const double F2 = std::norm(FN) + M2;
