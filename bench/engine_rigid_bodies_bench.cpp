@@ -21,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/phase_symmetry.h"
 #include "engine/control/model.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
@@ -67,17 +68,7 @@ void Make_Model(engine::run::Run_Context& rc, const Rigid_Bench& b, bool objects
   m.Nph = 1;
   engine::run::Phase_Record& ph = m.phase(1);
   ph.Cell = b.cell;
-  const auto ops = structurefactors::Summed_Operators(b.spg);
-  ph.Nsym = static_cast<int>(ops.size());
-  ph.Cen = structurefactors::Centric_Factor(b.spg);
-  ph.Mult_Real = static_cast<float>(ph.Cen * structurefactors::Lattice_Points(b.spg));
-  ph.Mult_Int = static_cast<int>(ph.Mult_Real * ph.Mult_Real);
-  for (const auto& op : ops) {
-    engine::run::Phase_Operator p;
-    p.Rot_Code = symmetry::Search_Reference_Rotation(op.Rot, 1, 36);
-    p.Tr = op.Tr;
-    ph.Operators.push_back(p);
-  }
+  bench_support::Set_Phase_Symmetry(ph, b.spg);
   ph.Nat = groups * per_group;
   engine::run::Pattern_Record& pat = m.pattern(1);
   const char* names[2] = {"c", "o"};

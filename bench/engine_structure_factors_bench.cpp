@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/phase_symmetry.h"
 #include "bench/profile_bench_support.h"
 #include "engine/control/model.h"
 #include "engine/run/run_context.h"
@@ -76,17 +77,7 @@ void Build(Bench_Structure& b, const char* hall, Vec3F lengths, float dmin) {
   engine::control::Size_Phase_Tables(m, 1);
   m.Nph = 1;
   engine::run::Phase_Record& ph = m.phase(1);
-  const auto ops = structurefactors::Summed_Operators(b.spg);
-  ph.Nsym = static_cast<int>(ops.size());
-  ph.Cen = structurefactors::Centric_Factor(b.spg);
-  ph.Mult_Real = static_cast<float>(ph.Cen * structurefactors::Lattice_Points(b.spg));
-  ph.Mult_Int = static_cast<int>(ph.Mult_Real * ph.Mult_Real);
-  for (const auto& op : ops) {
-    engine::run::Phase_Operator p;
-    p.Rot_Code = symmetry::Search_Reference_Rotation(op.Rot, 1, 36);
-    p.Tr = op.Tr;
-    ph.Operators.push_back(p);
-  }
+  bench_support::Set_Phase_Symmetry(ph, b.spg);
   ph.Nat = static_cast<int>(b.atoms.size());
   engine::run::Pattern_Record& pat = m.pattern(1);
   int species = 0, number = 0;

@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/phase_symmetry.h"
 #include "engine/control/model.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/run/run_context.h"
@@ -54,17 +56,7 @@ void Make_Model(engine::run::Run_Context& rc, const Chain_Bench& b, int n) {
   m.Nph = 1;
   engine::run::Phase_Record& ph = m.phase(1);
   ph.Cell = b.cell;
-  const auto ops = structurefactors::Summed_Operators(b.spg);
-  ph.Nsym = static_cast<int>(ops.size());
-  ph.Cen = structurefactors::Centric_Factor(b.spg);
-  ph.Mult_Real = static_cast<float>(ph.Cen * structurefactors::Lattice_Points(b.spg));
-  ph.Mult_Int = static_cast<int>(ph.Mult_Real * ph.Mult_Real);
-  for (const auto& op : ops) {
-    engine::run::Phase_Operator p;
-    p.Rot_Code = symmetry::Search_Reference_Rotation(op.Rot, 1, 36);
-    p.Tr = op.Tr;
-    ph.Operators.push_back(p);
-  }
+  bench_support::Set_Phase_Symmetry(ph, b.spg);
   ph.Nat = chains * n;
   engine::run::Pattern_Record& pat = m.pattern(1);
   engine::run::Species_Record& sp = pat.Species[0];
@@ -96,8 +88,8 @@ void Make_Model(engine::run::Run_Context& rc, const Chain_Bench& b, int n) {
   arr.DERIV.data.assign(static_cast<std::size_t>(chains * n * 12 + 100), 0.0f);
 }
 
-Chain_Bench& Build(int n) {
-  Chain_Bench* b = new Chain_Bench;
+std::unique_ptr<Chain_Bench> Build(int n) {
+  auto b = std::make_unique<Chain_Bench>();
   symmetry::Set_SpaceGroup("P 2ac 2ab", b->spg);
   crystal::Build_Crystal_Cell({17.8f, 19.2f, 21.7f}, {90.0f, 90.0f, 90.0f}, b->cell, 'A');
   const float smax = 0.5f / 0.8f;
@@ -151,7 +143,7 @@ Chain_Bench& Build(int n) {
       refine(e.atom(a).slot_at(k));
     }
   b->expanded_params = number;
-  return *b;
+  return b;
 }
 
 float Pass(Chain_Bench& b, bool rigid) {
@@ -178,9 +170,9 @@ double Seconds(F&& f) {
 }
 
 void BM_ZmatrixChains_Derivatives(benchmark::State& state) {
-  static std::vector<Chain_Bench*> built(64, nullptr);
+  static std::vector<std::unique_ptr<Chain_Bench>> built(64);
   const auto n = static_cast<std::size_t>(state.range(0));
-  if (!built[n]) built[n] = &Build(static_cast<int>(n));
+  if (!built[n]) built[n] = Build(static_cast<int>(n));
   Chain_Bench& b = *built[n];
   b.rigid.Model.NPARAM = b.rigid_params;
   b.expanded.Model.NPARAM = b.expanded_params;

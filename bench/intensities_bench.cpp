@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/cctbx_merge_peer.h"
+#include "bench/phase_symmetry.h"
 #include "engine/control/model.h"
 #include "engine/intensities/merging.h"
 #include "engine/intensities/integrated_lsq.h"
@@ -67,17 +68,7 @@ Crystal_Cycle& Data_Set() {
     run::Allocate_Refinement_Arrays(rc);
     run::Phase_Record& ph = m.phase(1);
     ph.Cell = cell;
-    const auto ops = structurefactors::Summed_Operators(spg);
-    ph.Nsym = static_cast<int>(ops.size());
-    ph.Cen = structurefactors::Centric_Factor(spg);
-    ph.Mult_Real = static_cast<float>(ph.Cen * structurefactors::Lattice_Points(spg));
-    ph.Mult_Int = static_cast<int>(ph.Mult_Real * ph.Mult_Real);
-    for (const auto& op : ops) {
-      run::Phase_Operator p;
-      p.Rot_Code = symmetry::Search_Reference_Rotation(op.Rot, 1, 36);
-      p.Tr = op.Tr;
-      ph.Operators.push_back(p);
-    }
+    bench_support::Set_Phase_Symmetry(ph, spg);
     ph.Nat = 40;
     run::Pattern_Record& pat = m.pattern(1);
     const float lengths[2] = {0.6646f, 0.5803f};  // C, O
