@@ -53,6 +53,11 @@ bool write_file(const std::string& name, const std::string& text, const char* fa
     return false;
   }
   out << text;
+  out.close();
+  if (!out) {
+    Error_Message_Box(failure);
+    return false;
+  }
   return true;
 }
 

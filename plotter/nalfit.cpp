@@ -575,6 +575,10 @@ int Run_Nalfit(Plotter_State& st, Peak_Fit_Setup& s, std::string_view file_name)
                         std::span<float> d) { model(i, xi, yi, a, d); },
                obs, s, out);
   out.close();
+  if (!out) {
+    Error_Message_Box("Error writing the file: " + code + "_pf.out");
+    return 1;
+  }
 
   // The widths and mixing of every peak as the model computed them last,
   // for the fitted values.
@@ -597,6 +601,7 @@ int Run_Nalfit(Plotter_State& st, Peak_Fit_Setup& s, std::string_view file_name)
       irf << Write_F(rec.value[1], 12, 6) << Write_F(rec.value[2], 12, 6) << "\n";
     }
     irf.close();
+    if (!irf) Error_Message_Box("Error writing the file: " + code + "_pf.IRF");
   }
 
   std::vector<float> positions;

@@ -90,6 +90,7 @@ bool write_text(const std::string& name, const std::string& text) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) return false;
   out << text;
+  out.close();
   return static_cast<bool>(out);
 }
 

@@ -420,6 +420,10 @@ int Run_TOF_Fit(Plotter_State& st, Peak_Fit_Setup& s, std::string_view file_name
                         std::span<float> d) { model(i, xi, yi, a, d); },
                obs, s, out);
   out.close();
+  if (!out) {
+    Error_Message_Box("Error writing the file: " + code + "_pf.out");
+    return 1;
+  }
 
   std::vector<float> positions;
   for (int j = 0; j < np; ++j) positions.push_back(rec.value[static_cast<std::size_t>(s.nb + 6 + 6 * j)]);
