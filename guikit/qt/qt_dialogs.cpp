@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -629,6 +630,31 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
   v.dialog->show();
   v.dialog->raise();
   return 0;
+}
+
+void Qt_Dialog_In_Pane(int id, int pane) {
+  Dialog_Model* d = Dialog_Of(id);
+  auto content = Qt_Kit().contents.find(pane);
+  if (!d || content == Qt_Kit().contents.end() || !content->second) return;
+  auto* split = qobject_cast<QSplitter*>(content->second->parentWidget());
+  if (!split) return;
+  Dialog_View& v = Qt_Kit().dialogs[id];
+  if (v.dialog) {
+    v.dialog->hide();
+    v.dialog->deleteLater();
+  }
+  // A dialog without a frame of its own, laid out inside the splitter.
+  v.dialog = new Kit_Dialog(id, split);
+  v.dialog->setWindowFlags(Qt::Widget);
+  v.widgets.clear();
+  v.modal = false;
+  build(*d, v);
+  QWidget* old = content->second.data();
+  split->replaceWidget(split->indexOf(old), v.dialog);
+  old->hide();
+  old->deleteLater();
+  content->second = v.dialog.data();
+  v.dialog->show();
 }
 
 void Qt_Dialog_Changed(int id, int field) {
