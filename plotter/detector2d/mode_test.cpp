@@ -337,7 +337,8 @@ TEST_F(Mode_Test, ToolBarKeepsItsGroupsConsistent) {
 
 TEST(Detector2DTools, ResetAndReadTheMarks) {
   guikit::Use_Scripted_Backend();
-  guikit::Open_Main_Window({.title = "marks"});
+  Define_Detector2D_Resources();
+  guikit::Open_Child({.title = "marks", .toolbar = Mode_Toolbar});
   Reset_Tool_States();
   Detector2D_State d;
   d.Display_Kind = 5;
