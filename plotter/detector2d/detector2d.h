@@ -110,6 +110,7 @@ struct Detector2D_State {
   std::array<Zone_Record, 3> Zones{};
   // What the mode saves of the plotter on entry.
   guikit::Rect Saved_Graph_Area{}, Saved_Window_Units{};
+  std::array<bool, 4> Saved_Reports{};  // field changes, moves, presses, releases
   // The mouse: the rubber band (graphics units) and the last (h, k, l).
   bool Band_Active = false;
   guikit::Point Band_Anchor{}, Band_Corner{};

@@ -1,6 +1,7 @@
 // The detector mode's window, its resources, its event loop and the common
 // refresh step.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 
@@ -26,6 +27,9 @@ Zone_Record& Zone(Detector2D_State& d, int n) {
 void Reset_Zone(Detector2D_State& d, int n) { Zone(d, n).Reset(); }
 
 namespace {
+
+constexpr std::array<Event_Kind, 4> Reported_Kinds{Event_Kind::Field_Changed, Event_Kind::Mouse_Move,
+                                                   Event_Kind::Mouse_Down, Event_Kind::Mouse_Up};
 
 guikit::Control_Spec label(std::string text) { return {.kind = Control::Label, .label = std::move(text)}; }
 guikit::Control_Spec button(int id, std::string text, int group = 0) {
@@ -308,9 +312,7 @@ void Detector2D_Dispatch(Plotter_State& st, Detector2D_State& d, const guikit::E
       }
       break;
     case Event_Kind::Close_Request:
-      if (e.window == d.Win2D_Main || e.window == guikit::Main_Window) {
-        // The plotter's own window closed while the mode runs: the mode
-        // ends first, the plotter's loop then sees its own close.
+      if (e.window == d.Win2D_Main) {
         d.Leave = true;
       } else if (e.window == d.Win2D_Section && d.Win2D_Section > 0) {
         close_side_window(d, d.Win2D_Section);
@@ -341,8 +343,11 @@ void Enter_Detector2D(Plotter_State& st, Detector2D_State& d) {
   guikit::Select_Window(d.Win2D_Main);
   Init_Graph2D(st, d);
   Draw_Title_Screen(st, d);
-  for (auto k : {Event_Kind::Field_Changed, Event_Kind::Mouse_Move, Event_Kind::Mouse_Up})
-    guikit::Report_Events(k, true);
+  // The reports the mode needs; the plotter's own are given back on leaving.
+  for (std::size_t k = 0; k < Reported_Kinds.size(); ++k) {
+    d.Saved_Reports[k] = guikit::Reported(Reported_Kinds[k]);
+    guikit::Report_Events(Reported_Kinds[k], true);
+  }
   d.Leave = false;
 }
 
@@ -361,8 +366,9 @@ void Leave_Detector2D(Plotter_State& st, Detector2D_State& d) {
   guikit::Close_Window(d.Win2D_Main);
   if (d.Graph_Bitmap != 0) guikit::Bitmap_Destroy(d.Graph_Bitmap);
   d.Graph_Bitmap = 0;
-  guikit::Report_Events(Event_Kind::Mouse_Move, false);
-  guikit::Report_Events(Event_Kind::Field_Changed, false);
+  for (std::size_t k = 0; k < Reported_Kinds.size(); ++k) {
+    guikit::Report_Events(Reported_Kinds[k], d.Saved_Reports[k]);
+  }
   guikit::Select_Window(guikit::Main_Window);
   guikit::Select_Target(guikit::Main_Window);
   Update_Last_Files_Menu(st);

@@ -34,13 +34,19 @@ TEST(Detector2DMode, LeavingBeforeLoadingRestoresThePlotterAndClosesTheWindows) 
   Detector2D_State d;
   d.N_Numors_Read = 2;  // what an earlier visit read stays
   int panel_pane = 0;
+  bool mouse_inside = false;
+  // The plotter's "none" mode reports no mouse: the mode switches it on.
+  guikit::Report_Events(guikit::Event_Kind::Mouse_Down, false);
   s.Key('x');  // a key press does nothing
   st.Detector2D_Mode = [&](Plotter_State& p) {
     Enter_Detector2D(p, d);
     panel_pane = guikit::Dialog_Pane(Panel_Dialog);
+    mouse_inside = guikit::Reported(guikit::Event_Kind::Mouse_Down);
     // The side windows of an earlier drawing are closed first on leaving.
     d.Win2D_Section = guikit::Open_Child({.title = "Cross Section"});
     d.Win2D_GL = guikit::Open_Child({.title = "3D View"});
+    s.Close(guikit::Main_Window);  // not the mode's window: ignored
+    s.Close(d.Win2D_Main);
     while (!d.Leave) Detector2D_Dispatch(p, d, guikit::Next_Event(true));
     Leave_Detector2D(p, d);
   };
@@ -60,6 +66,8 @@ TEST(Detector2DMode, LeavingBeforeLoadingRestoresThePlotterAndClosesTheWindows) 
   EXPECT_EQ(orbelin::text::Trim_Right(st.Plot_Mode), "none");
   EXPECT_EQ(d.N_Numors_Read, 2);
   EXPECT_TRUE(contains(s.drawing, "2D/3D Image Visualisation of 2D-detectors"));
+  EXPECT_EQ(s.exhausted, 0);
+  EXPECT_TRUE(mouse_inside);
 }
 
 TEST_F(Mode_Test, EntryLeavesOnlyTheInstrumentAndReadingChoicesUsable) {
@@ -286,10 +294,14 @@ TEST_F(Mode_Test, UBDialogShowsTheNumorMatrixAndKeepsTheRowsThatRead) {
   EXPECT_EQ(d.UB_Dialog_Matrix[1][1], 2.0f);  // the row that failed stays
   EXPECT_EQ(d.UB_Dialog_Matrix[2][0], 7.0f);
 
+  // Two lines: row 2 is an empty range, the second line is row 3.
   script->dialogs.push_back({UB_Dialog, {{f::UB_Text, "1 2 3\n4 5 6"}}, 1});
   const auto before = Boxes(*script).size();
   press(f::Read_UB);
   EXPECT_EQ(Boxes(*script).size(), before + 1);
+  EXPECT_EQ(d.UB_Dialog_Matrix[0][2], 3.0f);
+  EXPECT_EQ(d.UB_Dialog_Matrix[1][1], 2.0f);
+  EXPECT_EQ(d.UB_Dialog_Matrix[2][0], 4.0f);
 }
 
 TEST(Detector2DUB, MatrixTextHasThreeRowsOfSixDecimals) {

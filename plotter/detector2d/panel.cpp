@@ -489,7 +489,7 @@ void Read_UB_Dialog(Plotter_State&, Detector2D_State& d) {
   const std::size_t none = std::string::npos;
   const std::optional<std::array<float, 3>> rows[3] = {
       row(0, p1), row(p1 == none ? none : p1 + 1, p2 == p1 ? none : p2),
-      row(p2 == none || p2 == p1 ? none : p2 + 1, text.size())};
+      row(p2 == none ? none : p2 + 1, text.size())};
   bool all = true;
   for (int i = 0; i < 3; ++i) {
     if (rows[i])
