@@ -44,11 +44,13 @@ guikit::Control_Spec integer(int id, int group = 0) {
 
 void Define_Detector2D_Resources() {
   std::vector<guikit::Control_Spec> c;
+  int label_id = 3000;  // labels get ids of their own, above the fields'
   auto in = [&](guikit::Control_Spec s, int group) {
     s.container = group;
+    if (s.kind == Control::Label && s.id == 0) s.id = ++label_id;
     c.push_back(std::move(s));
   };
-  c.push_back({.id = 1001, .kind = Control::Group, .label = "Instrument Selection"});
+  in({.id = 1001, .kind = Control::Group, .label = "Instrument Selection"}, 0);
   in({.id = f::Instrument,
       .kind = Control::Drop_Down,
       .items = {"*** Select Instrument ***", "Nx03", "Nx07", "Nx07new", "Nx08", "Nx12", "Nx23",
@@ -57,7 +59,7 @@ void Define_Detector2D_Resources() {
   in({.id = f::Load_Settings, .kind = Control::Check, .label = "Load instrument settings"}, 1001);
   in(text(f::Instrument_File), 1001);
   in(button(f::Instrument_Browse, "..."), 1001);
-  c.push_back({.id = 1056, .kind = Control::Group, .label = "Searching by Numor (QXV)"});
+  in({.id = 1056, .kind = Control::Group, .label = "Searching by Numor (QXV)"}, 0);
   in(label("Numor:"), 1056);
   in(integer(f::Search_Numor), 1056);
   in(label("Year:"), 1056);
@@ -66,31 +68,31 @@ void Define_Detector2D_Resources() {
   in({.id = f::Cycle, .kind = Control::Drop_Down, .items = {"1", "2", "3", "4", "5", "6", "7", "---"}},
      1056);
   in(button(f::Search, "Search"), 1056);
-  c.push_back({.id = 1019, .kind = Control::Group, .label = "Data Directory"});
+  in({.id = 1019, .kind = Control::Group, .label = "Data Directory"}, 0);
   in(text(f::Data_Directory), 1019);
   in(button(f::Directory_Browse, "..."), 1019);
-  c.push_back(label("Numor initial:"));
-  c.push_back(integer(f::Numor_Initial));
-  c.push_back(label("Numor final:"));
-  c.push_back(integer(f::Numor_Final));
-  c.push_back(label("Read Numors from:"));
-  c.push_back({.id = f::Read_From, .kind = Control::Spin, .minimum = 0});
-  c.push_back(label("to:"));
-  c.push_back({.id = f::Read_To, .kind = Control::Spin, .minimum = 0});
-  c.push_back(button(f::Read, "Read", 0));
-  c.back().container = 0;
-  c.push_back({.id = f::Indicator, .kind = Control::Label, .label = " "});
-  c.push_back(label("Display Numor"));
-  c.push_back(integer(f::Display_Numor));
+  in({.id = 1020, .kind = Control::Group, .label = "Numors"}, 0);
+  in(label("Numor initial:"), 1020);
+  in(integer(f::Numor_Initial), 1020);
+  in(label("Numor final:"), 1020);
+  in(integer(f::Numor_Final), 1020);
+  in(label("Read Numors from:"), 1020);
+  in({.id = f::Read_From, .kind = Control::Spin, .minimum = 0}, 1020);
+  in(label("to:"), 1020);
+  in({.id = f::Read_To, .kind = Control::Spin, .minimum = 0}, 1020);
+  in({.id = f::Indicator, .kind = Control::Label, .label = " "}, 1020);
+  in(button(f::Read, "Read"), 1020);
+  in({.id = 1021, .kind = Control::Group, .label = "Display Numor"}, 0);
+  in(integer(f::Display_Numor), 1021);
   for (auto [id, t] : {std::pair{f::First_Numor, "|<"}, {f::Previous_Numor, "<"},
                        {f::Next_Numor, ">"}, {f::Last_Numor, ">|"}})
-    c.push_back({.id = id, .kind = Control::Picture_Button, .label = t});
-  c.push_back(label("Display Frames"));
-  c.push_back(integer(f::Display_Frame));
+    in(button(id, t), 1021);
+  in({.id = 1022, .kind = Control::Group, .label = "Display Frames"}, 0);
+  in(integer(f::Display_Frame), 1022);
   for (auto [id, t] : {std::pair{f::First_Frame, "<<"}, {f::Previous_Frame, "<"},
                        {f::Next_Frame, ">"}, {f::Last_Frame, ">>"}, {f::Max_Frame, "^"}})
-    c.push_back({.id = id, .kind = Control::Picture_Button, .label = t});
-  c.push_back({.id = 1060, .kind = Control::Group, .label = "Numor Information"});
+    in(button(id, t), 1022);
+  in({.id = 1060, .kind = Control::Group, .label = "Numor Information"}, 0);
   for (auto [id, t] : {std::pair{f::Header, "Header:"}, {f::Title, "Title:"},
                        {f::Reflection, "Reflection:"}, {f::Angles, "Angles:"}}) {
     in(label(t), 1060);
@@ -102,11 +104,11 @@ void Define_Detector2D_Resources() {
   in(text(f::Scan_Type), 1060);
   in(label("Wavelength:"), 1060);
   in({.id = f::Wavelength, .kind = Control::Real, .format = "(F10.4)"}, 1060);
-  c.push_back({.id = f::Space, .kind = Control::Drop_Down, .items = {"Detector Space", "Reciprocal Space"}});
-  c.push_back({.id = f::H_View, .kind = Control::Radio, .label = "H-View"});
-  c.push_back({.id = f::K_View, .kind = Control::Radio, .label = "K-View", .radio_group = f::H_View});
-  c.push_back({.id = f::L_View, .kind = Control::Radio, .label = "L-View", .radio_group = f::H_View});
-  c.push_back({.id = 1062, .kind = Control::Group, .label = "Views"});
+  in({.id = 1062, .kind = Control::Group, .label = "Views"}, 0);
+  in({.id = f::Space, .kind = Control::Drop_Down, .items = {"Detector Space", "Reciprocal Space"}}, 1062);
+  in({.id = f::H_View, .kind = Control::Radio, .label = "H-View"}, 1062);
+  in({.id = f::K_View, .kind = Control::Radio, .label = "K-View", .radio_group = f::H_View}, 1062);
+  in({.id = f::L_View, .kind = Control::Radio, .label = "L-View", .radio_group = f::H_View}, 1062);
   in(button(f::Accept_View, "Accept View"), 1062);
   in(button(f::Projection, "Projection"), 1062);
   in(button(f::Read_UB, "Read UB-matrix"), 1062);
@@ -170,6 +172,9 @@ void Init_Numor_Panel(Plotter_State&, Detector2D_State& d) {
   for (const auto& y : d.Year_Menu)
     if (!y.empty()) years.push_back(y);
   guikit::Put_Options(f::Year, years, 1);
+  guikit::Put_Option(f::Cycle, 8);  // "---"
+  guikit::Put_Radio(f::L_View);  // the template's choice
+  guikit::Field_Colour(f::Indicator, -1, guikit::Red);
   for (int id : {f::Search_Numor, f::Year, f::Cycle, f::Search, f::Data_Directory,
                  f::Directory_Browse, f::Read_From, f::Read_To, f::Read, f::Space, f::H_View,
                  f::K_View, f::L_View, f::Accept_View, f::Projection, f::Read_UB})
