@@ -117,10 +117,8 @@ struct Detector2D_State {
   std::array<float, 3> Last_Hkl{};
   // The plot's zoom window: x from, x to, y from, y to.
   std::array<float, 4> Zoom_Box{};
-  // The surface view: rotation, elevation and distance of the eye.
-  double View3D_Rotation = 0, View3D_Elevation = 60, View3D_Distance = 0;
-  bool View3D_Drag = false;
-  guikit::Point View3D_Last{};
+  // The surface view: the distance of the eye when it was last drawn.
+  double View3D_Distance = 0;
   std::string Plot_Title{};  // the title of the map on show
   bool Leave = false;  // the loop ends after this message
 };
@@ -166,8 +164,9 @@ void Read_UB_Dialog(Plotter_State& st, Detector2D_State& d);
 // 10 columns with 6 decimals, joined by the line end.
 std::string UB_Matrix_Text(const orbelin::Mat3F& ub, std::string_view eol);
 // The frame (from 1) holding the largest count of the current numor (1 when
-// it has none).
-int Largest_Count_Frame(const Detector2D_State& d);
+// it has none), the first one met; Max_Pixel and Max_Frame (from 1) record
+// where it is.
+int Largest_Count_Frame(Detector2D_State& d);
 
 // The reciprocal-space grid of the current numor (report to `out`).
 void Build_Reciprocal_Grid(Detector2D_State& d, std::ostream& out);

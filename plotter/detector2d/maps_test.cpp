@@ -172,6 +172,28 @@ TEST_F(Mode_Test, ReciprocalGridAveragesTheMeasuredPixels) {
   EXPECT_EQ(d.Pixels_by_Frame, 32 * 32);
 }
 
+TEST_F(Mode_Test, ViewButtonsChooseTheSlicesOfTheGrid) {
+  small_grid(d, 5, 4, 3);
+  d.Reciprocal_View = true;
+  // The largest value twice: at (h, k, l) = (4, 0, 2) and (4, 3, 1) the
+  // same; the first met with h fastest is (4, 3, 1).
+  d.Grid_Intensity[static_cast<std::size_t>((1 * 4 + 3) * 5 + 4)] = 999;
+  d.Grid_Intensity[static_cast<std::size_t>((2 * 4 + 0) * 5 + 4)] = 999;
+  guikit::User_Set_Field(Panel_Dialog, {field::K_View, "1"});
+  press(field::Accept_View);
+  EXPECT_TRUE(d.View_K);
+  EXPECT_FALSE(d.View_L);
+  EXPECT_EQ(d.N_Frames, 4);
+  EXPECT_EQ(d.Current_Frame, 1);
+  EXPECT_FALSE(enabled(field::Previous_Frame));
+  press(field::Max_Frame);
+  EXPECT_EQ(d.Current_Frame, 4);  // its k index
+  press(field::Projection);
+  EXPECT_TRUE(d.Projection_On);
+  EXPECT_EQ(d.N_Frames, 1);
+  EXPECT_EQ(d.Plot_Title, "Reciprocal Space contour plot projection along K:");
+}
+
 // ------------------------------------------------------------ sections
 
 TEST(Detector2DSection, BilinearCrossSectionAndOmegaScan) {

@@ -307,7 +307,7 @@ void Detector2D_Dispatch(Plotter_State& st, Detector2D_State& d, const guikit::E
       Repaint_Graph(st, d, false);
       break;
     case Event_Kind::Resize:
-      if (e.window == d.Win2D_Graph || e.window == d.Win2D_Main) {
+      if (e.window == d.Win2D_Graph) {
         Repaint_Graph(st, d, true);
       } else if (e.window == d.Win2D_Section && d.Win2D_Section > 0) {
         guikit::Select_Target(d.Win2D_Section);

@@ -144,6 +144,23 @@ TEST_F(Mode_Test, EmptyFolderLeavesTheReadingOff) {
   EXPECT_FALSE(enabled(f::Read));
 }
 
+TEST_F(Mode_Test, NumorSearchWantsYearAndCycleTogether) {
+  field_change(f::Instrument, "3");
+  guikit::Dialog_Select(Panel_Dialog);
+  guikit::Put_Integer(f::Search_Numor, 4711);
+  guikit::Put_Option(f::Cycle, 3);  // a cycle without a year
+  press(f::Search);
+  EXPECT_EQ(Boxes(*script).back(), "Please, Select a Year and the Reactor cycle on the respective list!!");
+  // Neither: a search without year and cycle, which finds nothing here.
+  guikit::Dialog_Select(Panel_Dialog);
+  guikit::Put_Option(f::Cycle, 8);
+  press(f::Search);
+  EXPECT_EQ(Boxes(*script).back(), "Given Numor not found! Please check it!");
+  guikit::Dialog_Select(Panel_Dialog);
+  EXPECT_EQ(guikit::Get_Integer(f::Search_Numor), 1);
+  EXPECT_EQ(guikit::Get_Option(f::Cycle), 8);
+}
+
 // ------------------------------------------------------------ reading numors
 
 TEST_F(Mode_Test, ReadingRefusesAnEmptyRangeAndAMissingDetector) {

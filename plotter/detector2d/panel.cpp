@@ -183,18 +183,19 @@ int Find_Numor_Index(Detector2D_State& d, int numor) {
   return 0;
 }
 
-int Largest_Count_Frame(const Detector2D_State& d) {
+int Largest_Count_Frame(Detector2D_State& d) {
   const auto* n = current_numor(d);
+  d.Max_Pixel = d.Max_Frame = 1;
   if (!n) return 1;
   double best = -std::numeric_limits<double>::infinity();
-  int frame = 1;
   for (int j = 0; j < n->counts.cols(); ++j)
     for (int p = 0; p < n->counts.rows(); ++p)
       if (static_cast<double>(n->counts(p, j)) > best) {
         best = n->counts(p, j);
-        frame = j + 1;
+        d.Max_Frame = j + 1;
+        d.Max_Pixel = p + 1;
       }
-  return frame;
+  return d.Max_Frame;
 }
 
 void Scan_Numor_Directory(Plotter_State&, Detector2D_State& d, bool keep_range) {
