@@ -15,7 +15,12 @@ namespace inst = orbelin::instrument;
 
 namespace {
 
-int nearest(double v) { return static_cast<int>(std::lround(v)); }
+// The nearest integer, halves away from zero (for cell indices well inside
+// the int range; others are dropped by the callers' range tests).
+int nearest(double v) {
+  if (!(std::fabs(v) < 1e9)) return v < 0 ? -1000000000 : 1000000000;
+  return v >= 0 ? static_cast<int>(v + 0.5) : -static_cast<int>(-v + 0.5);
+}
 
 std::array<float, 3> position(const inst::SXtal_Numor_Type& n, int iy, int ix, int frame) {
   orbelin::Vec3F z{};
