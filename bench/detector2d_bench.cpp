@@ -2,7 +2,7 @@
 // 128 x 128 pixels: every pixel mapped to (h, k, l) and averaged on the
 // grid.  In the same run the floor of the same work: one scattering vector
 // and one product with the inverse UB matrix per pixel, summed
-// ("ratio_floor", goal <= 3: the grid adds the cell search and two scattered
+// ("ratio_floor", goal <= 2: the grid adds the cell search and two scattered
 // accumulations per pixel).
 #include <benchmark/benchmark.h>
 

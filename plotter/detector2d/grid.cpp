@@ -102,11 +102,14 @@ void Build_Reciprocal_Grid(Detector2D_State& d, std::ostream& out) {
   };
   d.Grid_Intensity.assign(cells, 0.0f);
   std::vector<float> work(cells, 0.0f);
+  // The counts of a frame in the layout of the frame image: the horizontal
+  // position runs fastest, so that the pixel under the cursor of the map is
+  // the one gridded with the same scattering vector.
   const int rows = n.counts.rows();
   for (int f = 1; f <= F; ++f)
-    for (int ix = 1; ix <= nx; ++ix)
-      for (int iy = 1; iy <= ny; ++iy) {
-        const int p = (ix - 1) * ny + iy;
+    for (int iy = 1; iy <= ny; ++iy)
+      for (int ix = 1; ix <= nx; ++ix) {
+        const int p = (iy - 1) * nx + ix;
         if (p > rows) continue;
         const float value = std::trunc(n.counts(p - 1, f - 1));
         const auto q = position(n, iy, ix, f);

@@ -194,6 +194,31 @@ TEST_F(Mode_Test, ViewButtonsChooseTheSlicesOfTheGrid) {
   EXPECT_EQ(d.Plot_Title, "Reciprocal Space contour plot projection along K:");
 }
 
+TEST_F(Mode_Test, GridCellOfAPixelIsTheOneUnderItOnTheMap) {
+  // One bright pixel: column 12, row 20 of frame 3 (pixel 19 x 32 + 11 with
+  // the horizontal position fastest), inside the grid's nodes.
+  Synthetic_Numor a;
+  a.frames = 6;
+  a.count = [](int fr, int p) { return fr == 3 && p == 19 * 32 + 11 ? 600 : 0; };
+  load({a}, 1000, 1000);
+  std::ostringstream report;
+  Build_Reciprocal_Grid(d, report);
+  const auto top = std::max_element(d.Grid_Intensity.begin(), d.Grid_Intensity.end());
+  ASSERT_GT(*top, 0.0f);
+  const std::size_t k = static_cast<std::size_t>(top - d.Grid_Intensity.begin());
+  const std::size_t nh = static_cast<std::size_t>(d.Grid_Ndiv[0]), nk = static_cast<std::size_t>(d.Grid_Ndiv[1]);
+  const float node[3] = {d.Grid_QH[k % nh], d.Grid_QK[k / nh % nk], d.Grid_QL[k / nh / nk]};
+  orbelin::Vec3F z{};
+  int code = 0;
+  orbelin::instrument::Get_Scan_Angles(20, 12, 3, d.Numor_List[0], z, code);
+  ASSERT_EQ(code, 0);
+  const auto& u = orbelin::instrument::Current_UB.ub_inv;
+  for (int c = 0; c < 3; ++c) {
+    const float q = u[c][0] * z[0] + u[c][1] * z[1] + u[c][2] * z[2];
+    EXPECT_LE(std::fabs(q - node[c]), 0.5f * d.Hkl_Step[static_cast<std::size_t>(c)] + 1e-6f) << c;
+  }
+}
+
 // ------------------------------------------------------------ sections
 
 TEST(Detector2DSection, BilinearCrossSectionAndOmegaScan) {
