@@ -415,6 +415,24 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
     if (x.calc < 0.01 * strongest) continue;
     EXPECT_NEAR(k * first[i], x.calc, 0.01 * x.calc) << x.h << " " << x.k << " " << x.l;
   }
+  // The same model by cctbx direct summation (International Tables form
+  // factors, the CIF's f' and f''; tools/gen/published_f2_cctbx.py): the
+  // unscaled F^2 of every reflection, weak ones included.
+  std::istringstream cc(Read_Text(fs::path(QUORVANE_TESTDATA) / "published_2242624_cctbx_f2.txt"));
+  std::size_t row = 0;
+  for (std::string l; std::getline(cc, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream w(l);
+    int h = 0, kk = 0, ll = 0;
+    double f2 = 0;
+    ASSERT_TRUE(w >> h >> kk >> ll >> f2) << l;
+    ASSERT_LT(row, first.size());
+    const auto& x = ps.refl[row];
+    ASSERT_TRUE(h == x.h && kk == x.k && ll == x.l) << l;
+    EXPECT_NEAR(first[row], f2, 1.0e-3 * f2 + 2.0e-4 * strongest) << l;
+    ++row;
+  }
+  EXPECT_EQ(row, first.size());
   // R1 and wR2 of the refined model.
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(1, 1);
   const double scale = pp.value(run::Phase_Slot::Scale);
