@@ -242,6 +242,70 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   EXPECT_TRUE(dir.exists("exp_wavelength_histogram.dat"));
 }
 
+// Laue counts simulated with a Chebyshev incident spectrum
+// (testdata/laue_cheb.hkl, tools/gen/laue_simulation.py: cctbx F^2 of the
+// same crystal, two observations of every reflection at random wavelengths
+// as random symmetry images, Poisson counts, seed 38): refined from a wrong
+// spectrum and the single-crystal starting model, the three spectrum
+// coefficients and the scale come back within 4 sigma of the values the
+// counts were drawn with.
+TEST(SingleCrystalJob, LaueSpectrumAndScaleRefineBack) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "laue_cheb", out);
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  std::string coefficients = "     0.40000    -0.20000     0.10000     0.00000     0.00000     0.00000\n";
+  for (int i = 0; i < 9; ++i) coefficients += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
+  replace("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   1");
+  replace("   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
+          "   1   0   0   0   0   0   0   0   0   0  10   0   0   1  !-> Patt#: 1");
+  replace("   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n",
+          "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
+          "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n"
+          "         1         1         0         2          0.00000          1.00000          0.00200\n"
+          "laue_cheb.hkl\nVARY flux_3\n"
+          "!   Lambda_min     Lambda_max    Lambda_norm\n"
+          "        0.70000        2.20000        1.20000\n" + coefficients);
+  replace("       9    !Number of refined parameters", "      11    !Number of refined parameters");
+  replace("  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
+          "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n      0.00");
+  replace("\nsx_sim.int\n", "\nlaue_cheb.hkl\n");
+  dir.write("laue_cheb.pcr", pcr);
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "laue_cheb.hkl", dir.path / "laue_cheb.hkl");
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  const run::PCR_Model& m = rc.Model;
+  const auto& A = rc.Arrays;
+  struct Truth {
+    const run::Param_Slot& slot;
+    double value;
+    const char* name;
+  };
+  const run::Pattern_Record& pat = m.pattern(1);
+  const Truth truth[] = {
+      {m.phase_pattern(1, 1).slot(Phase_Slot::Scale), 6.0, "scale"},
+      {pat.slot(run::Pattern_Slot::Laue_Flux), 0.80, "a1"},
+      {pat.slot(run::Pattern_Slot::Laue_Flux + 1), -0.50, "a2"},
+      {pat.slot(run::Pattern_Slot::Laue_Flux + 2), 0.30, "a3"},
+  };
+  for (const Truth& t : truth) {
+    ASSERT_GE(t.slot.number, 1) << t.name;
+    const auto K = static_cast<std::size_t>(t.slot.number);
+    const double refined = A.VALX(K), sigma = A.SVALX(K);
+    EXPECT_GT(sigma, 0.0) << t.name;
+    EXPECT_LE(std::fabs(refined - t.value), 4.0 * sigma)
+        << t.name << ": refined " << refined << " +- " << sigma << ", true " << t.value;
+  }
+  EXPECT_NEAR(m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.003f);
+  EXPECT_GT(m.phase_pattern(1, 1).Chi2_Intens, 0.5f);
+  EXPECT_LT(m.phase_pattern(1, 1).Chi2_Intens, 2.0f);
+}
+
 }  // namespace
 }  // namespace engine::job
 
