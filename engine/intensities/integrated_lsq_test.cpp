@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <random>
 
@@ -401,6 +403,94 @@ TEST(IntegratedLSQ, NoisyDataRefineWithinTheirUncertainties) {
     const double sd = std::sqrt(id[static_cast<std::size_t>(j)][static_cast<std::size_t>(j)] * agr.Chi2);
     EXPECT_LT(std::fabs(s->value - Crystal::truth[j]), 4.0 * sd) << "parameter " << j + 1;
     ++j;
+  }
+}
+
+// The normal equations of three reflections (scale, Fe x and O B refined)
+// against numpy (testdata/normal_equations_sx.txt,
+// tools/gen/normal_equations_sx_fixture.py: the analytic Jacobian of the
+// same model): F^2 and I at the start, J^T W J, J^T W r and the shift of
+// lstsq of the weighted problem.
+TEST(IntegratedLSQ, ThreeReflectionNormalEquationsAgreeWithNumpy) {
+  Crystal x(0);
+  for (auto* s : x.places()) s->number = 0;
+  x.custom = {&x.pp().slot(Phase_Slot::Scale), &x.m().atom(1).slot(Atom_Column::X),
+              &x.m().atom(2).slot(Atom_Column::Biso)};
+  constexpr int n = 3;
+  int number = 0;
+  for (auto* s : x.custom) {
+    s->number = ++number;
+    s->code = 1.0f;
+  }
+  x.m().NPARAM = n;
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/normal_equations_sx.txt");
+  ASSERT_TRUE(in) << "normal_equations_sx.txt";
+  auto& A = x.rc().Arrays;
+  const int top = x.rc().Dims.MaxREFLX;
+  std::vector<double> F2, I, matrix, vector, shift;
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string key;
+    w >> key;
+    std::vector<double>* into = key == "matrix" ? &matrix : key == "vector" ? &vector : key == "shift" ? &shift : nullptr;
+    if (into) {
+      for (double v; w >> v;) into->push_back(v);
+    } else if (key == "start") {
+      for (auto* s : x.custom) w >> s->value;
+    } else if (key == "refl") {
+      int h = 0, k = 0, l = 0;
+      double obs = 0, sigma = 0, f2 = 0, i = 0;
+      ASSERT_TRUE(w >> h >> k >> l >> obs >> sigma >> f2 >> i) << line;
+      const auto r = static_cast<std::size_t>(top - rows++);
+      A.IREFS(r, 1) = run::Reflection_Code{1, 1, h, k, l}.Encode();
+      A.ICOD(r, 1) = 1;
+      A.IHKL(r, 1) = 0;
+      A.REFS(r, run::Refs_Column::Spacing, 1) =
+          0.5f * std::sqrt(h * h / (4.1f * 4.1f) + k * k / (5.2f * 5.2f) + l * l / (6.3f * 6.3f));
+      A.FOBS(r, 1) = static_cast<float>(obs);
+      A.SIGM(r, 1) = static_cast<float>(sigma);
+      F2.push_back(f2);
+      I.push_back(i);
+    }
+  }
+  ASSERT_EQ(rows, 3);
+  ASSERT_EQ(matrix.size(), 9u);
+  x.pp().Nrefl_Int = rows;
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+  eq.Reset(n);
+  Calc_Integrated_LSQ(x.rc(), 1, n);
+  eq.Flush();
+  const double scale = x.pp().value(Phase_Slot::Scale);
+  for (int j = 0; j < rows; ++j) {
+    const auto r = static_cast<std::size_t>(top - j);
+    const auto J = static_cast<std::size_t>(j);
+    EXPECT_NEAR(A.FF(r, 1), F2[J], 1.0e-5 * F2[J]) << "reflection " << j + 1;
+    EXPECT_NEAR(scale * A.FF(r, 1) * A.CORR(r, 1), I[J], 1.0e-5 * I[J]) << "reflection " << j + 1;
+  }
+  double a[n][n], b[n];
+  for (int i = 0; i < n; ++i) {
+    b[i] = eq.Vector(i + 1);
+    EXPECT_NEAR(b[i], vector[static_cast<std::size_t>(i)], 1.0e-3 * std::fabs(vector[static_cast<std::size_t>(i)]))
+        << "vector " << i + 1;
+    for (int j = 0; j < n; ++j) {
+      a[i][j] = eq.Matrix(std::min(i, j) + 1, std::max(i, j) + 1);
+      const double ref = matrix[static_cast<std::size_t>(n * i + j)];
+      EXPECT_NEAR(a[i][j], ref, 1.0e-4 * std::fabs(ref)) << "matrix " << i + 1 << "," << j + 1;
+    }
+  }
+  // The shift by Cramer's rule in double precision.
+  const auto det = [](const double m[n][n]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double D = det(a);
+  for (int k = 0; k < n; ++k) {
+    double c[n][n];
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) c[i][j] = j == k ? b[i] : a[i][j];
+    const double ref = shift[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(det(c) / D, ref, 2.0e-3 * std::fabs(ref)) << "shift " << k + 1;
   }
 }
 
