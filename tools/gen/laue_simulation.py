@@ -30,13 +30,8 @@ from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
 from cctbx.eltbx import xray_scattering
 
-CELL = (5.4300, 7.1200, 6.3100, 90.0, 104.20, 90.0)
-GROUP = "P 1 21/c 1"
-ATOMS = [
-    ("Fe", 0.945, 0.1832, 0.0921, 0.3377, 0.45),
-    ("O1", 0.5803, 0.4215, 0.3604, 0.1248, 0.70),
-    ("O2", 0.5803, 0.7630, 0.1587, 0.4702, 0.85),
-]
+from single_crystal_fixture import ATOMS, CELL, GROUP
+
 SCALE = 6.0
 LAMBDA_MIN, LAMBDA_MAX, LAMBDA_NORM = 0.70, 2.20, 1.20
 SPECTRUM = (0.80, -0.50, 0.30)  # a_1, a_2, a_3
