@@ -4,11 +4,14 @@
 // a perturbed model with the engine's own calculators.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/job/job_test_support_test.h"
@@ -363,10 +366,12 @@ Published_Structure Read_Published(const std::string& cif, const std::string& hk
 
 // The published parameters refined against the published data with the
 // published weights, w = 1 / (sigma^2 + (0.0282 P)^2 + 0.3122 P),
-// P = (Fo^2 + 2 Fc^2) / 3 (Iwg 3): the model's F^2 before refining follows
-// the file's F^2 calc (within 1 % above 1 % of the strongest, after one
-// scale), and after refining R1 (Fo > 4 sigma) is within 0.005 of the
-// reported 0.0403 and wR2 within 0.01 of 0.0813.
+// P = (Fo^2 + 2 Fc^2) / 3 (Iwg 3), with f' and f'' at 0.30996 A from
+// xraylib: the model's F^2 before refining follows the file's F^2 calc
+// (within 1 % above 1 % of the strongest, after one scale) and cctbx's
+// direct summation of the same model (within 0.1 %, unscaled), and after
+// refining R1 (Fo > 4 sigma) is within 0.005 of the reported 0.0403 and
+// wR2 within 0.01 of 0.0813.
 TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   const std::string cif = orbelin::math::testing::Shared_Ref_File("cif/2242624.cif");
   const std::string hkl = orbelin::math::testing::Shared_Ref_File("cif/2242624.hkl");
@@ -440,20 +445,43 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   std::ostringstream out;
   testing::Prepare_Job(rc, dir, "fen2", out);
   // The first cycle's calculation is the published model's.
+  // The same model by cctbx direct summation (International Tables form
+  // factors, f' and f'' at 0.30996 A from xraylib;
+  // tools/gen/published_f2_cctbx.py): the dispersion of each element and
+  // the unscaled F^2 of every reflection.
+  std::map<std::string, std::pair<float, float>> dispersion;
+  std::vector<std::array<double, 4>> cctbx_f2;
+  {
+    std::istringstream cc(Read_Text(fs::path(QUORVANE_TESTDATA) / "published_2242624_cctbx_f2.txt"));
+    for (std::string l; std::getline(cc, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream w(l);
+      if (l.rfind("dispersion", 0) == 0) {
+        std::string key, element;
+        float fp = 0, fpp = 0;
+        ASSERT_TRUE(w >> key >> element >> fp >> fpp) << l;
+        for (char& ch : element) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        dispersion[element] = {fp, fpp};
+        continue;
+      }
+      std::array<double, 4> r{};
+      ASSERT_TRUE(w >> r[0] >> r[1] >> r[2] >> r[3]) << l;
+      cctbx_f2.push_back(r);
+    }
+  }
+  ASSERT_EQ(dispersion.size(), 2u);
+  ASSERT_EQ(cctbx_f2.size(), ps.refl.size());
   std::vector<double> first;
   auto calc = rc.Services.Calc_Integrated_LSQ;
   rc.Services.Calc_Integrated_LSQ = [&](run::Run_Context& r, int n, int np) {
-    // The anomalous parts of the published DISP lines at 0.30996 A (the
-    // engine's table has none for this wavelength).
+    // The anomalous parts at 0.30996 A (the engine's table has none for
+    // this wavelength).
     for (int q = 0; q < r.Model.pattern(1).Species_Count; ++q) {
       run::Species_Record& sp = r.Model.pattern(1).Species[static_cast<std::size_t>(q)];
-      if (sp.Name == "fe") {
-        sp.Dfp = 0.1197f;
-        sp.Dfpp = 0.1747f;
-      } else if (sp.Name == "n") {
-        sp.Dfp = -0.0010f;
-        sp.Dfpp = 0.0005f;
-      }
+      const auto d = dispersion.find(sp.Name);
+      if (d == dispersion.end()) continue;
+      sp.Dfp = d->second.first;
+      sp.Dfpp = d->second.second;
     }
     calc(r, n, np);
     if (!first.empty()) return;
@@ -479,24 +507,13 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
     if (x.calc < 0.01 * strongest) continue;
     EXPECT_NEAR(k * first[i], x.calc, 0.01 * x.calc) << x.h << " " << x.k << " " << x.l;
   }
-  // The same model by cctbx direct summation (International Tables form
-  // factors, the CIF's f' and f''; tools/gen/published_f2_cctbx.py): the
-  // unscaled F^2 of every reflection, weak ones included.
-  std::istringstream cc(Read_Text(fs::path(QUORVANE_TESTDATA) / "published_2242624_cctbx_f2.txt"));
-  std::size_t row = 0;
-  for (std::string l; std::getline(cc, l);) {
-    if (l.empty() || l[0] == '#') continue;
-    std::istringstream w(l);
-    int h = 0, kk = 0, ll = 0;
-    double f2 = 0;
-    ASSERT_TRUE(w >> h >> kk >> ll >> f2) << l;
-    ASSERT_LT(row, first.size());
-    const auto& x = ps.refl[row];
-    ASSERT_TRUE(h == x.h && kk == x.k && ll == x.l) << l;
-    EXPECT_NEAR(first[row], f2, 1.0e-3 * f2 + 2.0e-4 * strongest) << l;
-    ++row;
+  // cctbx's F^2, unscaled, weak reflections included.
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const auto& c = cctbx_f2[i];
+    const auto& x = ps.refl[i];
+    ASSERT_TRUE(c[0] == x.h && c[1] == x.k && c[2] == x.l) << x.h << " " << x.k << " " << x.l;
+    EXPECT_NEAR(first[i], c[3], 1.0e-3 * c[3] + 2.0e-4 * strongest) << x.h << " " << x.k << " " << x.l;
   }
-  EXPECT_EQ(row, first.size());
   // R1 and wR2 of the refined model.
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(1, 1);
   const double scale = pp.value(run::Phase_Slot::Scale);

@@ -5,15 +5,17 @@ Reads the reference CIF and its reflection file from the shared reference
 folder (never copied into the repository): the atoms from the SHELX
 instructions the CIF carries (full precision; the SHELX occupancy 10.5 of
 the site on the centre of symmetry, its share 0.5 of the general position,
-is cctbx's occupancy 1 of the site), the cell, the
-dispersion corrections f', f'' at 0.30996 A of the CIF's _atom_type loop,
-and the reflection indices of the refln loop.  cctbx (International
-Tables 4-Gaussian form factors, it1992)
+is cctbx's occupancy 1 of the site), the cell and the reflection indices
+of the refln loop.  The dispersion corrections f', f'' of Fe and N at
+0.30996 A (40.0 keV) come from xraylib (Fi, Fii); the CIF's _atom_type
+values differ from them by less than 0.002.  cctbx (International Tables
+4-Gaussian form factors, it1992)
 
     miller_set.structure_factors_from_scatterers(xray_structure, algorithm="direct")
 
-gives F for every listed reflection; the output is one line per
-reflection "h k l F^2" in the file's order, computed numbers only.
+gives F for every listed reflection.  The output holds the lines
+"dispersion element f' f''" and one line per reflection "h k l F^2" in
+the file's order: computed numbers only.
 
 Run by hand with the system Python; the output is committed:
 
@@ -22,6 +24,8 @@ Run by hand with the system Python; the output is committed:
 """
 import os
 import sys
+
+import xraylib
 
 from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
@@ -67,8 +71,21 @@ def read_indices(hkl_path):
     return out
 
 
+WAVELENGTH = 0.30996
+KEV_ANGSTROM = 12.398419843320026  # h c in keV A
+
+
+def xraylib_dispersion(z):
+    energy = KEV_ANGSTROM / WAVELENGTH
+    # xraylib's f'' is negative in its sign convention.
+    return xraylib.Fi(z, energy), -xraylib.Fii(z, energy)
+
+
 def main(folder, path):
-    uc, atoms, disp = read_model(os.path.join(folder, "2242624.cif"))
+    uc, atoms, cif_disp = read_model(os.path.join(folder, "2242624.cif"))
+    disp = {"Fe": xraylib_dispersion(26), "N": xraylib_dispersion(7)}
+    for kind in disp:
+        assert all(abs(a - b) < 0.002 for a, b in zip(disp[kind], cif_disp[kind])), (kind, disp, cif_disp)
     indices = read_indices(os.path.join(folder, "2242624.hkl"))
     assert len(atoms) == 3 and len(indices) == 71, (len(atoms), len(indices))
     sym = crystal.symmetry(unit_cell=uc, space_group_symbol="P -1")
@@ -85,7 +102,9 @@ def main(folder, path):
     ms = miller.set(sym, flex.miller_index(indices), anomalous_flag=True)
     f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
     f2 = flex.norm(f.data())
-    out = ["# h k l F^2: cctbx direct summation of the published FeN2 model, f', f'' at 0.30996 A"]
+    out = ["# h k l F^2: cctbx direct summation of the published FeN2 model, f', f'' at 0.30996 A (xraylib)"]
+    for kind in ("Fe", "N"):
+        out.append("dispersion %s %.6f %.6f" % ((kind,) + disp[kind]))
     for (h, k, l), v in zip(indices, f2):
         out.append("%4d %4d %4d %14.6f" % (h, k, l, v))
     with open(path, "w") as fh:
