@@ -322,7 +322,7 @@ void Write_CGM(std::ostream& out, const std::vector<Draw_Command>& commands, int
   m.element(Delimiter, 3, Parameters{}.string("Quorvane"));
   m.element(Picture_Descriptor, 1, Parameters{}.i16(1).real(25.4 / 96 / k));  // metric, mm a unit
   m.element(Picture_Descriptor, 2, Parameters{}.i16(1));                      // direct colour
-  m.element(Picture_Descriptor, 3, Parameters{}.i16(1));                      // absolute line widths
+  m.element(Picture_Descriptor, 3, Parameters{}.i16(0));                      // absolute line widths
   Parameters extent;
   m.point(extent, {0, static_cast<double>(height)});
   m.point(extent, {static_cast<double>(width), 0});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -188,7 +189,7 @@ TEST(CGM, KnownDrawingReadsBackElementByElement) {
   EXPECT_NEAR(scaling->real(2), 25.4 / 960, 1e-7);
   ASSERT_NE(latest(e, body, 2, 2), nullptr);
   EXPECT_EQ(latest(e, body, 2, 2)->i16(0), 1);
-  EXPECT_EQ(latest(e, body, 2, 3)->i16(0), 1);
+  EXPECT_EQ(latest(e, body, 2, 3)->i16(0), 0);
   ASSERT_NE(latest(e, body, 2, 6), nullptr);
   EXPECT_EQ(latest(e, body, 2, 6)->i16s(), (std::vector<int>{0, 0, 4000, 3000}));
 
@@ -255,6 +256,36 @@ TEST(CGM, KnownDrawingReadsBackElementByElement) {
   EXPECT_EQ(c.rgb(20), Red);
   EXPECT_EQ(c.rgb(20 + 3), Green);
   EXPECT_EQ(c.rgb(20 + 119 * 304 + 300), Blue);
+}
+
+// Arcs are round like circles, in units of unequal scales: a quarter pie
+// of radius 20 x units on a 400 x 300 picture in units 0..100 is 80 pixels
+// in both directions.
+TEST(CGM, ArcsAndSectorsAreRound) {
+  Use_Scripted_Backend();
+  Open_Main_Window({"Plot", 800, 600});
+  const std::string cgm = temp_path("arc.cgm");
+  ASSERT_TRUE(Hardcopy_Begin({Hardcopy_Format::CGM, cgm, 400, 300}));
+  Select_Target(Main_Window);
+  Set_Units(0, 0, 100, 100);
+  Draw_Arc(50, 50, 20, 0, 90);
+  Set_Fill(Fill::Solid);
+  Draw_Arc(50, 50, 20, 180, 90);
+  ASSERT_TRUE(Hardcopy_End());
+  const std::vector<Element> e = read_back(cgm);
+  std::filesystem::remove(cgm);
+  const auto lines = where(e, 4, 1), polygons = where(e, 4, 7);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(polygons.size(), 1u);
+  const std::vector<int> arc = e[lines[0]].i16s(), pie = e[polygons[0]].i16s();
+  ASSERT_GE(arc.size(), 8u);
+  EXPECT_EQ(std::vector<int>(arc.begin(), arc.begin() + 2), (std::vector<int>{2800, 1500}));
+  EXPECT_EQ(std::vector<int>(arc.end() - 2, arc.end()), (std::vector<int>{2000, 2300}));
+  for (std::size_t i = 0; i < arc.size(); i += 2)
+    EXPECT_NEAR(std::hypot(arc[i] - 2000, arc[i + 1] - 1500), 800, 1.5) << i;
+  // The sector starts at the centre and sweeps from 180 to 270 degrees.
+  EXPECT_EQ(std::vector<int>(pie.begin(), pie.begin() + 4), (std::vector<int>{2000, 1500, 1200, 1500}));
+  EXPECT_EQ(std::vector<int>(pie.end() - 2, pie.end()), (std::vector<int>{2000, 700}));
 }
 
 TEST(CGM, LargePicturesKeepTheirExtentInSixteenBits) {
