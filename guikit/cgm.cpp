@@ -295,8 +295,18 @@ struct Metafile {
 }  // namespace
 
 void Write_CGM(std::ostream& out, const std::vector<Draw_Command>& commands, int width, int height) {
-  // Ten VDC units to the pixel, fewer where the extent would pass 32000.
-  const double k = std::min(10.0, 32000.0 / std::max(width, height));
+  // Ten VDC units to the pixel, fewer where the picture, or a figure drawn
+  // beyond it, would pass 32000 units from the origin.
+  double reach = std::max(width, height);
+  for (const Draw_Command& c : commands) {
+    const bool round = c.op == Draw_Op::Ellipse || c.op == Draw_Op::Arc;
+    const Point r = round ? Radii_Pixels(c, width, height) : Point{0, 0};
+    for (std::size_t i = 0; i < std::min(c.x.size(), c.y.size()); ++i) {
+      const Point p = To_Pixels(c, c.x[i], c.y[i], width, height);
+      reach = std::max({reach, std::abs(p.x) + r.x, std::abs(height - p.y) + r.y});
+    }
+  }
+  const double k = std::min(10.0, 32000.0 / reach);
   Metafile m{out, width, height, k, {}};
   m.element(Delimiter, 1, Parameters{}.string("Quorvane"));
   m.element(Descriptor, 1, Parameters{}.i16(1));  // version 1

@@ -3,8 +3,9 @@
 // of a version 1 Computer Graphics Metafile in the binary encoding.
 //
 // The picture is in integer VDC of 16 bits, y up, at ten units to the pixel
-// (fewer for pictures wider or taller than 3200 pixels, so that the extent
-// fits), in metric scaling at 96 pixels to the inch; colours are direct RGB
+// (fewer for pictures wider or taller than 3200 pixels, or with figures
+// reaching that far beyond them, so that every point fits), in metric
+// scaling at 96 pixels to the inch; colours are direct RGB
 // of 8 bits a component, reals 32-bit floating point, line widths absolute.
 // Lines, outlines and marker strokes are polylines in the pen's colour,
 // width and dash style; filled figures are polygons of solid or hatched

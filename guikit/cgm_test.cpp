@@ -288,14 +288,33 @@ TEST(CGM, ArcsAndSectorsAreRound) {
   EXPECT_EQ(std::vector<int>(pie.end() - 2, pie.end()), (std::vector<int>{2000, 700}));
 }
 
-TEST(CGM, LargePicturesKeepTheirExtentInSixteenBits) {
-  std::ostringstream out;
-  Write_CGM(out, {}, 6400, 800);
-  const std::vector<Element> e = decode(out.str());
-  const auto extent = where(e, 2, 6);
-  ASSERT_EQ(extent.size(), 1u);
-  EXPECT_EQ(e[extent[0]].i16s(), (std::vector<int>{0, 0, 32000, 4000}));
-  EXPECT_NEAR(e[where(e, 2, 1)[0]].real(2), 25.4 / 96 / 5, 1e-7);
+// Large pictures, and lines running far beyond a picture, keep their
+// points in 16 bits at a coarser scale instead of being cut at the limit.
+TEST(CGM, EveryPointFitsInSixteenBits) {
+  struct Case {
+    int width, height;
+    double x2;  // the line's end, in pixels
+    std::vector<int> extent, line;
+    double mm;  // per unit
+  };
+  const Case cases[] = {
+      {6400, 800, 6400, {0, 0, 32000, 4000}, {0, 2000, 32000, 2000}, 25.4 / 96 / 5},
+      {400, 300, 6400, {0, 0, 2000, 1500}, {0, 750, 32000, 750}, 25.4 / 96 / 5},
+  };
+  for (const Case& c : cases) {
+    Draw_Command line;
+    line.op = Draw_Op::Polyline;
+    line.x = {0, c.x2 / c.width};
+    line.y = {0.5, 0.5};
+    std::ostringstream out;
+    Write_CGM(out, {line}, c.width, c.height);
+    const std::vector<Element> e = decode(out.str());
+    ASSERT_EQ(where(e, 2, 6).size(), 1u);
+    EXPECT_EQ(e[where(e, 2, 6)[0]].i16s(), c.extent);
+    ASSERT_EQ(where(e, 4, 1).size(), 1u);
+    EXPECT_EQ(e[where(e, 4, 1)[0]].i16s(), c.line);
+    EXPECT_NEAR(e[where(e, 2, 1)[0]].real(2), c.mm, 1e-7);
+  }
 }
 
 }  // namespace
