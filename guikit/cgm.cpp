@@ -269,7 +269,7 @@ struct Metafile {
               polygon(p, a.colour, 1);
             } else {
               pen(c, false);
-              polyline(p, m.closed || m.round);
+              polyline(p, m.closed && !m.round);
             }
           }
         }
