@@ -161,6 +161,10 @@ bool In_Plot_Limits(const Plotter_State& st, float x, float y) {
 
 void Draw_Frame_Image(Plotter_State& st, Detector2D_State& d, float x_min, float x_max, float y_min,
                       float y_max) {
+  // A window without extent (no detector chosen yet, a single node) is
+  // given one unit, so that units and axes stay finite.
+  if (!(x_max > x_min)) x_max = x_min + 1;
+  if (!(y_max > y_min)) y_max = y_min + 1;
   st.Plot_XMin = x_min;
   st.Plot_XMax = x_max;
   st.Plot_YMin = y_min;

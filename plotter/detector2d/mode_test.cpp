@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "guikit/dialog_pane.h"
 #include "plotter/detector2d/detector2d.h"
@@ -134,10 +135,28 @@ TEST_F(Mode_Test, DirectoryScanOffersTheNumorRange) {
   EXPECT_EQ(guikit::Get_Integer(f::Read_To), 1002);
 }
 
+TEST_F(Mode_Test, SpacesBeforeAnyInstrumentOrNumorDrawAnEmptyMap) {
+  field_change(f::Space, "2");  // nothing read: the grid is not built
+  EXPECT_TRUE(d.Reciprocal_View);
+  EXPECT_TRUE(enabled(f::Accept_View));
+  EXPECT_EQ(d.N_Frames, 0);
+  field_change(f::Space, "1");
+  EXPECT_FALSE(d.Reciprocal_View);
+  EXPECT_TRUE(d.Plot_Ready);
+  EXPECT_GT(st.Plot_XMax, st.Plot_XMin);
+}
+
 TEST_F(Mode_Test, EmptyFolderLeavesTheReadingOff) {
   field_change(f::Instrument, "3");
+  // A folder with a numor first: its listing must not outlive the next scan.
+  folder.file("1000", "x");
   script->folders.push_back(folder.path());
   press(f::Directory_Browse);
+  ASSERT_EQ(d.Dir_Names.size(), 1u);
+  std::filesystem::create_directories(folder.path() + "/empty");
+  script->folders.push_back(folder.path() + "/empty");
+  press(f::Directory_Browse);
+  EXPECT_TRUE(d.Dir_Names.empty());
   guikit::Dialog_Select(Panel_Dialog);
   EXPECT_EQ(guikit::Get_Integer(f::Numor_Initial), 0);
   EXPECT_EQ(guikit::Get_Integer(f::Numor_Final), 0);

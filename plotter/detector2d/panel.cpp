@@ -208,9 +208,12 @@ void Scan_Numor_Directory(Plotter_State&, Detector2D_State& d, bool keep_range) 
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     names.push_back(it->path().filename().string().substr(0, 60));
   std::sort(names.begin(), names.end());
+  d.Dir_Names.clear();
+  d.Dir_Numbers.clear();
   if (names.empty()) {
     guikit::Put_Integer(f::Numor_Initial, 0);
     guikit::Put_Integer(f::Numor_Final, 0);
+    states({f::Read_From, f::Read_To, f::Read}, false);
     return;
   }
   d.Dir_Names = names;
@@ -227,8 +230,10 @@ void Scan_Numor_Directory(Plotter_State&, Detector2D_State& d, bool keep_range) 
   }
   guikit::Put_Integer(f::Numor_Initial, lo);
   guikit::Put_Integer(f::Numor_Final, hi);
+  // A folder without numor files leaves the reading off, whatever an
+  // earlier folder offered.
+  states({f::Read_From, f::Read_To, f::Read}, any);
   if (any) {
-    states({f::Read_From, f::Read_To, f::Read}, true);
     guikit::Range_Integer(f::Read_From, lo, hi);
     guikit::Range_Integer(f::Read_To, lo, hi);
   }
