@@ -159,17 +159,23 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
            A.FF(static_cast<std::size_t>(p.Slot_Last - k), N);
     return y;
   };
+  // Each point's sum of contributions, formed once for the scale and the
+  // cost.
+  Cost_State& cs = Search_Cost(rc);
+  std::vector<double>& y = cs.Point_Sums;
+  y.resize(static_cast<std::size_t>(std::max(npts, 0)));
+  for (int i = 0; i < npts; ++i) y[static_cast<std::size_t>(i)] = sum_of(m.SPR_Points[static_cast<std::size_t>(i)]);
   if (m.Nscalef != 0) {
     double total = 0.0;
-    for (int i = 0; i < npts; ++i) total += scale.value * sum_of(m.SPR_Points[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < npts; ++i) total += scale.value * y[static_cast<std::size_t>(i)];
     if (total > 0.0) scale.value = static_cast<float>(scale.value * m.Sum_Yobs / total);
   }
-  const bool chi2 = Search_Cost(rc).Chi2;
+  const bool chi2 = cs.Chi2;
   const int iwg = m.pattern(pattern).Iwg;
   double num = 0.0;
   for (int i = 0; i < npts; ++i) {
     run::SPR_Point& p = m.SPR_Points[static_cast<std::size_t>(i)];
-    p.ycal = static_cast<float>(scale.value * sum_of(p));
+    p.ycal = static_cast<float>(scale.value * y[static_cast<std::size_t>(i)]);
     const double d = static_cast<double>(p.yobs) - p.ycal;
     if (chi2) {
       double v = p.sigma2;

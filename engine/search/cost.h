@@ -3,7 +3,9 @@
 // pattern: an R factor in percent or a reduced chi-square, from integrated
 // intensities or from profile points whose peak contributions were
 // precomputed (the .spr points of the control model).
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/run/run_context.h"
 #include "engine/search/trial_sums.h"
@@ -16,6 +18,12 @@ struct Cost_State {
   bool Chi2 = false;                      // the control file's Accept was negative
   Trial_Sums Sums;
   long long Evaluations = 0;
+  std::vector<double> Point_Sums;  // the profile cost's scratch, one per point
+  // Called after each temperature step of an annealing run with the phase
+  // and the step's number (none by default); true ends the phase's search
+  // there, as its stop tests do.  The benchmarks time a search to its first
+  // solution with it.
+  std::function<bool(run::Run_Context&, int phase, int step)> After_Temperature;
 };
 Cost_State& Search_Cost(run::Run_Context& rc);
 

@@ -350,19 +350,25 @@ def peer_powder(points, runs=10):
     r_true = p.GetRw()
     results = []
     for run in range(runs):
+        # The time to solution: processor time from the building of the
+        # model to the end of the first chunk whose best configuration (the
+        # one MonteCarlo leaves) has every atom within 0.1 A of a true site
+        # and an Rw within 1.05 of the truth's; the whole run when none has.
+        t0 = time.process_time()
         c, p = build(False)
         mc = MonteCarlo()
         mc.AddRefinableObj(c)
         mc.AddRefinableObj(p)
-        t0 = time.perf_counter()
         ok = False
         for chunk in range(10):
             mc.Optimize(20000, True, 0.0)
             sites = [(c.GetScatterer(i).X, c.GetScatterer(i).Y, c.GetScatterer(i).Z) for i in range(5)]
             if worst_distance(sites, POWDER_CELL) < 0.1:
-                ok = True
-                break
-        results.append((ok, time.perf_counter() - t0))
+                p.FitScaleFactorForRw()
+                if p.GetRw() <= 1.05 * r_true:
+                    ok = True
+                    break
+        results.append((ok, time.process_time() - t0))
     return r_true, results
 
 
