@@ -298,7 +298,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
     block_of(rc, p, lowest, last);
     const int Rp = pp.Nrefl_Int;
     Precompute_Atom_FF(rc, 1, p, f.first, last, lowest, metric_of(pp));
-    cs.Sums.Reset();
+    cs.Reset();
     if (m.Num_Ref == 0 || m.Num_Ref > Rp) m.Num_Ref = Rp;
     const int lower = last - m.Num_Ref + 1;
     const float D = Observed_Sum(rc, 1, p, last, lower);

@@ -1,6 +1,7 @@
 #include "engine/search/cost.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -152,19 +153,34 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   run::Param_Slot& scale = pp.slot(Phase_Slot::Scale);
   const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
-  auto sum_of = [&](const run::SPR_Point& p) {
-    double y = 0.0;
-    for (int k = 0; k < p.NRef_Count; ++k)
-      y += static_cast<double>(p.jLPC_x_Omega[static_cast<std::size_t>(k)]) *
-           A.FF(static_cast<std::size_t>(p.Slot_Last - k), N);
-    return y;
-  };
+  Cost_State& cs = Search_Cost(rc);
+  if (cs.Points_Source != m.SPR_Points.data() || cs.Points_Count != npts) {
+    // Point i contributes jLPC_x_Omega[k] times FF of slot Slot_Last - k.
+    cs.Point_Start.assign(1, 0);
+    cs.Point_Slot.clear();
+    cs.Point_Weight.clear();
+    for (int i = 0; i < npts; ++i) {
+      const run::SPR_Point& p = m.SPR_Points[static_cast<std::size_t>(i)];
+      for (int k = 0; k < p.NRef_Count; ++k) {
+        cs.Point_Weight.push_back(p.jLPC_x_Omega[static_cast<std::size_t>(k)]);
+        cs.Point_Slot.push_back(static_cast<std::size_t>(p.Slot_Last - k - 1));
+      }
+      cs.Point_Start.push_back(cs.Point_Slot.size());
+    }
+    cs.Points_Source = m.SPR_Points.data();
+    cs.Points_Count = npts;
+  }
   // Each point's sum of contributions, formed once for the scale and the
   // cost.
-  Cost_State& cs = Search_Cost(rc);
+  const float* ff = A.FF.data.data() + (N - 1) * A.FF.rows;
   std::vector<double>& y = cs.Point_Sums;
   y.resize(static_cast<std::size_t>(std::max(npts, 0)));
-  for (int i = 0; i < npts; ++i) y[static_cast<std::size_t>(i)] = sum_of(m.SPR_Points[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    double sum = 0.0;
+    for (std::size_t e = cs.Point_Start[i]; e < cs.Point_Start[i + 1]; ++e)
+      sum += static_cast<double>(cs.Point_Weight[e]) * ff[cs.Point_Slot[e]];
+    y[i] = sum;
+  }
   if (m.Nscalef != 0) {
     double total = 0.0;
     for (int i = 0; i < npts; ++i) total += scale.value * y[static_cast<std::size_t>(i)];
@@ -210,19 +226,29 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
   const auto N = static_cast<std::size_t>(pattern);
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const bool powder = std::abs(pp.iPow) >= 1;
+  // k times the scale of each domain code (the codes past 24 take the
+  // first), looked up once per evaluation.
+  std::array<double, 25> ks{};
+  auto fill_ks = [&] {
+    for (int d = 0; d <= 24; ++d)
+      ks[static_cast<std::size_t>(d)] = static_cast<double>(k) * pp.slot(intensities::Scale_Place(d)).value;
+  };
+  fill_ks();
   auto g_of = [&](std::size_t R) {
     const int d = std::abs(A.ICOD(R, N));
-    return static_cast<double>(k) * pp.slot(intensities::Scale_Place(d)).value * A.CORR(R, N) * A.FF(R, N);
+    return ks[static_cast<std::size_t>(d > 24 ? 1 : d)] * A.CORR(R, N) * A.FF(R, N);
   };
   if (m.Nscalef != 0) {
     double G = 0.0;
     for (int r = upper; r >= lower; --r)
       if (A.ICOD(static_cast<std::size_t>(r), N) != 0) G += g_of(static_cast<std::size_t>(r));
-    if (G > 0.0 && D > 0.0f)
+    if (G > 0.0 && D > 0.0f) {
       for (int d = 1; d <= 24; ++d) {
         run::Param_Slot& s = pp.slot(intensities::Scale_Place(d));
         s.value = static_cast<float>(s.value * D / G);
       }
+      fill_ks();
+    }
   }
   const bool chi2 = Search_Cost(rc).Chi2;
   const int iwg = m.pattern(pattern).Iwg;

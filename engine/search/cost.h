@@ -19,6 +19,18 @@ struct Cost_State {
   Trial_Sums Sums;
   long long Evaluations = 0;
   std::vector<double> Point_Sums;  // the profile cost's scratch, one per point
+  // The contributions of the profile points in one run: point i's weights
+  // and reflection slots at Point_Start[i] .. Point_Start[i + 1] - 1, made
+  // from the points at Points_Source (Npoi of them) on first use.
+  const void* Points_Source = nullptr;
+  int Points_Count = 0;
+  std::vector<std::size_t> Point_Start, Point_Slot;
+  std::vector<float> Point_Weight;
+  // Forget the kept sums and the points' layout (a new phase or block).
+  void Reset() {
+    Sums.Reset();
+    Points_Source = nullptr;
+  }
   // Called after each temperature step of an annealing run with the phase
   // and the step's number (none by default); true ends the phase's search
   // there, as its stop tests do.  The benchmarks time a search to its first

@@ -130,6 +130,19 @@ float species_fpp(const Run_Context& rc, int pattern, int atom) {
   return pat.Species[static_cast<std::size_t>(sp - 1)].Dfpp;
 }
 
+// One atom's part of the totals of n reflections: A += f a, A2 += f'' a,
+// B += f b, B2 += f'' b.
+void add_atom(std::size_t n, const float* __restrict f, float fpp, const float* __restrict a,
+              const float* __restrict b, float* __restrict A, float* __restrict A2, float* __restrict B,
+              float* __restrict B2) {
+  for (std::size_t k = 0; k < n; ++k) {
+    A[k] += f[k] * a[k];
+    A2[k] += fpp * a[k];
+    B[k] += f[k] * b[k];
+    B2[k] += fpp * b[k];
+  }
+}
+
 // What turns the four sums of a reflection of the phase into |F|^2.
 struct Finish_Terms {
   float fmult = 1.0f;    // the intensity multiplier of ASFA and BSFA
@@ -288,6 +301,7 @@ void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int 
     }
   }
   c.valid = true;
+  ++c.generation;
 }
 
 float SF_Anneal_Atoms(Run_Context& rc, int pattern, int upper, int r, int phase, int n_op, int n_at,
@@ -346,27 +360,29 @@ void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
     ++computed_;
     std::swap(cur_[J], prev_[J]);
   }
-  const Finish_Terms terms = finish_terms(rc, pattern_, phase_);
-  rows_.resize(static_cast<std::size_t>(n_at_));
-  for (int j = 0; j < n_at_; ++j) {
-    const auto J = static_cast<std::size_t>(j);
-    rows_[J] = {cur_[J].a.data(), cur_[J].b.data()};
+  // The scattering factors by atom, each atom's reflections in a row, so
+  // that the totals run over the reflections (the same sums, in atom
+  // order, as reflection by reflection).
+  const auto N = static_cast<std::size_t>(n), NA = static_cast<std::size_t>(n_at_);
+  if (f_generation_ != c.generation || f_by_atom_.size() != N * NA) {
+    f_by_atom_.resize(N * NA);
+    for (std::size_t k = 0; k < N; ++k)
+      for (std::size_t j = 0; j < NA; ++j) f_by_atom_[j * N + k] = c.f[k * NA + j];
+    f_generation_ = c.generation;
   }
+  totals_.assign(4 * N, 0.0f);
+  float* TA = totals_.data();
+  float* TA2 = TA + N;
+  float* TB = TA2 + N;
+  float* TB2 = TB + N;
+  for (std::size_t j = 0; j < NA; ++j)
+    add_atom(N, f_by_atom_.data() + j * N, fpp_[j], cur_[j].a.data(), cur_[j].b.data(), TA, TA2, TB, TB2);
+  const Finish_Terms terms = finish_terms(rc, pattern_, phase_);
   for (int k = 0; k < n; ++k) {
-    float A = 0.0f, A2 = 0.0f, B = 0.0f, B2 = 0.0f;
     const auto K = static_cast<std::size_t>(k);
-    const float* f = c.f.data() + K * static_cast<std::size_t>(n_at_);
-    for (int j = 0; j < n_at_; ++j) {
-      const auto J = static_cast<std::size_t>(j);
-      const float a = rows_[J].first[K], b = rows_[J].second[K];
-      A += f[J] * a;
-      A2 += fpp_[J] * a;
-      B += f[J] * b;
-      B2 += fpp_[J] * b;
-    }
     const int r = upper_ - k;
     rc.Arrays.FF(static_cast<std::size_t>(r), static_cast<std::size_t>(pattern_)) =
-        finish(rc, terms, pattern_, r, A, A2, B, B2);
+        finish(rc, terms, pattern_, r, TA[K], TA2[K], TB[K], TB2[K]);
   }
 }
 

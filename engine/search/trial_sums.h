@@ -21,7 +21,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -77,6 +76,7 @@ inline float Fast_Exp(float x) {
 // and s^2; per operator and reflection the rotated indices h R and h.t.
 struct Atom_FF_Cache {
   bool valid = false;
+  long long generation = 0;  // counts the fillings
   int pattern = 0, phase = 0, first = 0, n_at = 0, upper = 0, lower = 0;
   std::vector<float> f, fm;
   std::vector<std::array<float, 3>> H;
@@ -145,7 +145,9 @@ class Trial_Sums {
   int pattern_ = 0, phase_ = 0, first_ = 0, n_at_ = 0, upper_ = 0, lower_ = 0;
   std::vector<Atom_Buffer> cur_, prev_;
   std::vector<float> fpp_;
-  std::vector<std::pair<const float*, const float*>> rows_;  // each atom's current a and b
+  std::vector<float> f_by_atom_;  // the cache's f by atom: [j * n + k]
+  long long f_generation_ = -1;   // the cache filling f_by_atom_ was made from
+  std::vector<float> totals_;     // A, A2, B, B2 of the reflections
   long long computed_ = 0;
 };
 
