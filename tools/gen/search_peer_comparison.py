@@ -27,9 +27,16 @@ A run succeeds when every atom lies within 0.1 A of a true site of its
 element (at one of the group's eight origins on the inversion centres, each
 atom at its nearest equivalent position; O1, O2 and O3 may trade places)
 and, for ours, its R factor is within 1.05 of the R factor at the true
-structure (the peer's R at the truth comes before its scale is fitted and
-is no measure).  Prints the success counts and the median wall time to
-solution of both.  Not run by CTest; run by hand:
+structure; for the peer on the powder pattern, its Rw within 1.05 of the
+Rw at the truth (its single-crystal R at the truth comes before its scale
+is fitted and is no measure).  Prints the success counts and the median
+time to solution of both: for the single-crystal intensities the wall time
+of the whole run (ours) or to the end of the solving chunk (the peer); for
+the powder pattern processor times, ours that of the whole run with the
+matching fit (qvrn cannot be stopped at its first solution from here), the
+peer's to the end of the solving chunk, or of the whole run when none
+solves.  scripts/bench times both to their first solution
+(bench/search_bench.cpp, PbSO4Search).  Not run by CTest; run by hand:
 
     /usr/bin/python3 tools/gen/search_peer_comparison.py build/release/engine/console/qvrn [powder]
 
@@ -38,6 +45,7 @@ solution of both.  Not run by CTest; run by hand:
 import math
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -254,14 +262,20 @@ def solution_sites(out):
     return [(v[0], .25, v[1]), (v[2], .25, v[3]), (v[4], .25, v[5]), (v[6], .25, v[7]), (v[8], v[9], v[10])]
 
 
+def children_cpu():
+    """The processor seconds of the finished child processes."""
+    u = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return u.ru_utime + u.ru_stime
+
+
 def ours_powder(qvrn):
     work = tempfile.mkdtemp()
     try:
         shutil.copy(os.path.join(EXAMPLE, "pbso4.dat"), work)
         open(os.path.join(work, "pbso4.pcr"), "w").write(matching_control())
-        t0 = time.perf_counter()
+        t0 = children_cpu()
         subprocess.run([qvrn, "pbso4"], cwd=work, capture_output=True, text=True)
-        t_matching = time.perf_counter() - t0
+        t_matching = children_cpu() - t0
         # The CTest case runs the short schedule of the file (50 temperatures
         # of 30 cycles); the comparison runs 100 of 50, which the file's
         # schedule solves 8 of 10 seeds without.
@@ -269,9 +283,9 @@ def ours_powder(qvrn):
 
         def run(text):
             open(os.path.join(work, "pbso4_sa.pcr"), "w").write(text)
-            t0 = time.perf_counter()
+            t0 = children_cpu()
             out = subprocess.run([qvrn, "pbso4_sa"], cwd=work, capture_output=True, text=True).stdout
-            dt = time.perf_counter() - t0
+            dt = children_cpu() - t0
             r = float(re.findall(r"Sol#: 1 <Rp-Factor\(y\)>:\s*([0-9.]+)", out)[-1])
             return r, dt, out
 
