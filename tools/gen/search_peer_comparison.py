@@ -387,10 +387,12 @@ def peer_powder(points, runs=10):
 
 
 def report(name, r_true, results):
-    times = [t for ok, t in results if ok]
-    med = float(np.median(times)) if times else float("nan")
+    """The success count and the median over all runs of the time to
+    solution (of the whole run for a run that never solved)."""
+    solved = sum(1 for ok, _ in results if ok)
+    med = float(np.median([t for _, t in results])) if results else float("nan")
     print("%-6s R(true) %.4f  solved %d of %d  median time to solution %.3f s" %
-          (name, r_true, len(times), len(results), med))
+          (name, r_true, solved, len(results), med))
 
 
 def main():
