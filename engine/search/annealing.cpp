@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/run/boxes.h"
@@ -151,14 +151,9 @@ struct Anneal_Logs {
 };
 
 // The current-structure file of the viewer (Ls2 4 and 5), rewritten after
-// every cycle: kept open for the run and written over from its start (cut
-// to the new length when that is shorter), since truncating and closing a
-// file thousands of times makes the file system flush it each time.  A file
-// that cannot be opened is skipped for the cycle.
+// every cycle.
 struct Current_Structure_File {
-  std::filesystem::path path;
-  std::fstream out;
-  std::uintmax_t size = 0;
+  std::optional<Rewritten_File> file;
   std::ostringstream text;
   void write(Run_Context& rc, const Phase_Frame& f, int jbt) {
     const bool viewer = jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10;
@@ -168,21 +163,8 @@ struct Current_Structure_File {
       Write_Current_Structure(rc, f, text);
     else
       rc.Services.Write_Viewer_File(rc, f.phase, f.first, text, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
-    if (!out.is_open()) {
-      path = run::Run_Path(rc, "simann.jqz");
-      out.open(path, std::ios::in | std::ios::out | std::ios::trunc);
-      size = 0;
-      if (!out) return;
-    }
-    const std::string t = text.str();
-    out.seekp(0);
-    out.write(t.data(), static_cast<std::streamsize>(t.size()));
-    out.flush();
-    if (t.size() < size) {
-      std::error_code ec;
-      std::filesystem::resize_file(path, t.size(), ec);
-    }
-    size = t.size();
+    if (!file) file.emplace(run::Run_Path(rc, "simann.jqz"));
+    file->Replace(text.str());
   }
 };
 
