@@ -83,6 +83,12 @@ std::array<float, 11> atom_parameters(const run::Atom_Record& a, const float* X)
 
 // The weighted cosine and sine sums w C and w S of one atom for the
 // reflections 0 .. n_ref - 1 of the operator tables (w = Occ exp(-B s^2)).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Eight reflections a step where the processor has AVX2 (the same
+// operations without fused multiply-adds, so the same results), four
+// elsewhere.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void atom_sums(int n_op, int n_ref, int stride, const float* __restrict hx, const float* __restrict hy,
                const float* __restrict hz, const float* __restrict ht, const float* __restrict s2,
                const std::array<float, 11>& p, bool acentric, float* __restrict a, float* __restrict b) {
