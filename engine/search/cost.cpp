@@ -154,32 +154,49 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
   run::Param_Slot& scale = pp.slot(Phase_Slot::Scale);
   const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
   Cost_State& cs = Search_Cost(rc);
+  constexpr std::size_t lanes = 4;
+  const auto n_points = static_cast<std::size_t>(std::max(npts, 0));
   if (cs.Points_Source != m.SPR_Points.data() || cs.Points_Count != npts) {
     // Point i contributes jLPC_x_Omega[k] times FF of slot Slot_Last - k.
-    cs.Point_Start.assign(1, 0);
-    cs.Point_Slot.clear();
-    cs.Point_Weight.clear();
-    for (int i = 0; i < npts; ++i) {
-      const run::SPR_Point& p = m.SPR_Points[static_cast<std::size_t>(i)];
-      for (int k = 0; k < p.NRef_Count; ++k) {
-        cs.Point_Weight.push_back(p.jLPC_x_Omega[static_cast<std::size_t>(k)]);
-        cs.Point_Slot.push_back(static_cast<std::size_t>(p.Slot_Last - k - 1));
-      }
-      cs.Point_Start.push_back(cs.Point_Slot.size());
+    cs.Group_Start.assign(1, 0);
+    cs.Lane_Slot.clear();
+    cs.Lane_Weight.clear();
+    for (std::size_t i0 = 0; i0 < n_points; i0 += lanes) {
+      int rows = 0;
+      for (std::size_t i = i0; i < std::min(n_points, i0 + lanes); ++i)
+        rows = std::max(rows, m.SPR_Points[i].NRef_Count);
+      for (int k = 0; k < rows; ++k)
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+          const std::size_t i = i0 + lane;
+          const bool own = i < n_points && k < m.SPR_Points[i].NRef_Count;
+          cs.Lane_Weight.push_back(own ? m.SPR_Points[i].jLPC_x_Omega[static_cast<std::size_t>(k)] : 0.0f);
+          cs.Lane_Slot.push_back(own ? static_cast<std::size_t>(m.SPR_Points[i].Slot_Last - k - 1) : 0);
+        }
+      cs.Group_Start.push_back(cs.Lane_Slot.size() / lanes);
     }
     cs.Points_Source = m.SPR_Points.data();
     cs.Points_Count = npts;
   }
   // Each point's sum of contributions, formed once for the scale and the
-  // cost.
+  // cost, in the order of its contributions (a zero weight past the end
+  // adds nothing).
   const float* ff = A.FF.data.data() + (N - 1) * A.FF.rows;
   std::vector<double>& y = cs.Point_Sums;
-  y.resize(static_cast<std::size_t>(std::max(npts, 0)));
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    double sum = 0.0;
-    for (std::size_t e = cs.Point_Start[i]; e < cs.Point_Start[i + 1]; ++e)
-      sum += static_cast<double>(cs.Point_Weight[e]) * ff[cs.Point_Slot[e]];
-    y[i] = sum;
+  y.resize(cs.Group_Start.size() * lanes);
+  for (std::size_t g = 0; g + 1 < cs.Group_Start.size(); ++g) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    const float* w = cs.Lane_Weight.data();
+    const std::size_t* slot = cs.Lane_Slot.data();
+    for (std::size_t e = lanes * cs.Group_Start[g]; e < lanes * cs.Group_Start[g + 1]; e += lanes) {
+      s0 += static_cast<double>(w[e]) * ff[slot[e]];
+      s1 += static_cast<double>(w[e + 1]) * ff[slot[e + 1]];
+      s2 += static_cast<double>(w[e + 2]) * ff[slot[e + 2]];
+      s3 += static_cast<double>(w[e + 3]) * ff[slot[e + 3]];
+    }
+    y[lanes * g] = s0;
+    y[lanes * g + 1] = s1;
+    y[lanes * g + 2] = s2;
+    y[lanes * g + 3] = s3;
   }
   if (m.Nscalef != 0) {
     double total = 0.0;

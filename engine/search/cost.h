@@ -19,13 +19,16 @@ struct Cost_State {
   Trial_Sums Sums;
   long long Evaluations = 0;
   std::vector<double> Point_Sums;  // the profile cost's scratch, one per point
-  // The contributions of the profile points in one run: point i's weights
-  // and reflection slots at Point_Start[i] .. Point_Start[i + 1] - 1, made
-  // from the points at Points_Source (Npoi of them) on first use.
+  // The contributions of the profile points in one run, made from the
+  // points at Points_Source (Npoi of them) on first use: groups of four
+  // consecutive points, group g's rows at Group_Start[g] ..
+  // Group_Start[g + 1] - 1, row e holding the e-th weight and reflection
+  // slot of each of the four (weight 0 past a point's own contributions),
+  // so that four independent sums run together.
   const void* Points_Source = nullptr;
   int Points_Count = 0;
-  std::vector<std::size_t> Point_Start, Point_Slot;
-  std::vector<float> Point_Weight;
+  std::vector<std::size_t> Group_Start, Lane_Slot;  // Lane_Slot[4 * row + lane]
+  std::vector<float> Lane_Weight;
   // Forget the kept sums and the points' layout (a new phase or block).
   void Reset() {
     Sums.Reset();
