@@ -20,7 +20,9 @@ struct Cost_State {
   long long Evaluations = 0;
   std::vector<double> Point_Sums;  // the profile cost's scratch, one per point
   // The contributions of the profile points in one run, made from the
-  // points at Points_Source (Npoi of them) on first use: groups of four
+  // points at Points_Source (Npoi of them) on first use after Reset (the
+  // points read with the control file stay as they are for the whole
+  // search; a caller that changes them calls Reset): groups of four
   // consecutive points, group g's rows at Group_Start[g] ..
   // Group_Start[g + 1] - 1, row e holding the e-th weight and reflection
   // slot of each of the four (weight 0 past a point's own contributions),
