@@ -168,19 +168,34 @@ Finish_Terms finish_terms(const Run_Context& rc, int pattern, int phase) {
   return t;
 }
 
-// The four sums of a reflection made into |F|^2, with ASFA and BSFA.
+// The four sums of n reflections made into |F|^2, with ASFA and BSFA; ff,
+// asfa and bsfa point at the first reflection's entries, the later ones
+// below it.
+void finish_block(std::size_t n, const Finish_Terms& t, const float* __restrict TA, const float* __restrict TA2,
+                  const float* __restrict TB, const float* __restrict TB2, float* __restrict ff,
+                  float* __restrict asfa, float* __restrict bsfa) {
+  for (std::size_t k = 0; k < n; ++k) {
+    float A = TA[k], B = TB[k];
+    const float A2 = TA2[k], B2 = TB2[k];
+    if (t.stored) {
+      A += *(asfa - k) / t.fmult;
+      B += *(bsfa - k) / t.fmult;
+    } else {
+      *(asfa - k) = (A - B2) * t.fmult;
+      *(bsfa - k) = (B + A2) * t.fmult;
+    }
+    float F2 = A * A + B * B + A2 * A2 + B2 * B2;
+    if (t.cross) F2 += 2.0f * (B * A2 - A * B2);
+    *(ff - k) = t.M * F2;
+  }
+}
+
+// The same for the single reflection slot r.
 float finish(Run_Context& rc, const Finish_Terms& t, int pattern, int r, float A, float A2, float B, float B2) {
   const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(pattern);
-  if (t.stored) {
-    A += rc.Arrays.ASFA(R, N) / t.fmult;
-    B += rc.Arrays.BSFA(R, N) / t.fmult;
-  } else {
-    rc.Arrays.ASFA(R, N) = (A - B2) * t.fmult;
-    rc.Arrays.BSFA(R, N) = (B + A2) * t.fmult;
-  }
-  float F2 = A * A + B * B + A2 * A2 + B2 * B2;
-  if (t.cross) F2 += 2.0f * (B * A2 - A * B2);
-  return t.M * F2;
+  float F2 = 0.0f;
+  finish_block(1, t, &A, &A2, &B, &B2, &F2, &rc.Arrays.ASFA(R, N), &rc.Arrays.BSFA(R, N));
+  return F2;
 }
 
 // The displaced positions of the phase, built when its flag is clear.
@@ -383,13 +398,13 @@ void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
   float* TB2 = TB + N;
   for (std::size_t j = 0; j < NA; ++j)
     add_atom(N, f_by_atom_.data() + j * N, fpp_[j], cur_[j].a.data(), cur_[j].b.data(), TA, TA2, TB, TB2);
-  const Finish_Terms terms = finish_terms(rc, pattern_, phase_);
-  for (int k = 0; k < n; ++k) {
-    const auto K = static_cast<std::size_t>(k);
-    const int r = upper_ - k;
-    rc.Arrays.FF(static_cast<std::size_t>(r), static_cast<std::size_t>(pattern_)) =
-        finish(rc, terms, pattern_, r, TA[K], TA2[K], TB[K], TB2[K]);
-  }
+  // |F|^2 of slots upper .. lower (column pattern of FF, ASFA and BSFA,
+  // slot r at r - 1), as finish makes it.
+  const Finish_Terms t = finish_terms(rc, pattern_, phase_);
+  auto column = [&](run::Table2<float>& T) {
+    return T.data.data() + static_cast<std::size_t>(pattern_ - 1) * T.rows + static_cast<std::size_t>(upper_ - 1);
+  };
+  finish_block(N, t, TA, TA2, TB, TB2, column(rc.Arrays.FF), column(rc.Arrays.ASFA), column(rc.Arrays.BSFA));
 }
 
 std::array<float, 3> Mode_Displaced_Position(const run::Phase_Record& ph, const run::Atom_Record& a) {
