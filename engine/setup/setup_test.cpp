@@ -687,6 +687,14 @@ TEST(Setup, LaueConditionsAndFixedHistogram) {
     EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
     EXPECT_NE(t.text().find(error), std::string::npos) << t.text();
   }
+  // More points than a pattern holds (MaxPOINT): refused at the first point
+  // beyond, naming the file and the line.
+  t.rc.Dims.MaxPOINT = 2;
+  dir.write("flux.his", "TITLE spectrum\n 0.8 10.0\n 1.0 20.0\n 1.4 15.0\n");
+  EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
+  EXPECT_NE(t.text().find(" The histogram file flux.his holds more than 2 points (line 4)"), std::string::npos)
+      << t.text();
+  EXPECT_LE(p.Histogram_Lambda.size(), 2u);
   p.Histogram_File = "missing.his";
   EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
   EXPECT_NE(t.text().find("cannot be opened: missing.his"), std::string::npos);
