@@ -1,8 +1,10 @@
 #include "orbelin/math/peak_shapes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace orbelin::math {
@@ -439,14 +441,14 @@ double Split_Exp_Product(double x, double factor) {
 
 double Erfcx_Asymptotic(double s) {
   // erfc(s)·exp(s²) = (1/(sqrt(pi)·s))·sum (-1)^n (2n-1)!!/(2s²)^n; from
-  // s = 10 on, 13 terms reach double precision.
+  // s = 10 on, 13 terms reach double precision (the 14th is below 1e-17 of
+  // the sum), summed from the smallest by Horner's rule with no test a term.
   const double x = 1.0 / (2.0 * s * s);
-  double term = 1.0, sum = 1.0;
-  for (int n = 1; n <= 40; ++n) {
-    term *= -(2.0 * n - 1.0) * x;
-    sum += term;
-    if (std::abs(term) < 1.0e-17 * std::abs(sum)) break;
-  }
+  double sum = -7905853580625.0;  // -(25)!!, the 13th coefficient
+  constexpr double kCoefficients[] = {1.0,        -1.0,        3.0,          -15.0,         105.0,
+                                      -945.0,     10395.0,     -135135.0,    2027025.0,     -34459425.0,
+                                      654729075.0, -13749310575.0, 316234143225.0};
+  for (int n = 12; n >= 0; --n) sum = sum * x + kCoefficients[n];
   return sum / (kSqrtPi * s);
 }
 
@@ -464,6 +466,60 @@ double Exp_Erfc_Product(double x, double s, double gauss) {
   return std::exp(gauss) * Erfcx_Asymptotic(s);
 }
 
+namespace {
+
+typedef double Exp_Vector __attribute__((vector_size(32)));
+typedef std::int64_t Exp_Bits __attribute__((vector_size(32)));
+
+// exp(x) in four lanes for x in [-708, 709]: x = n ln2 + r with |r| <= ln2/2
+// (ln 2 in two parts, the first with trailing zeros so that n·ln2_hi is
+// exact), exp(r) = 1 + r + r²·q(r) with q the Taylor polynomial to r^11/13!
+// (truncation 5e-18), times 2^n built in the exponent bits.
+// In place (a 256-bit vector is passed by reference: by value it would
+// change with the instruction set).
+[[gnu::always_inline]] inline void exp_vector(Exp_Vector& x) {
+  constexpr double kLog2e = 1.4426950408889634;
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  constexpr double kRound = 6755399441055744.0;  // 1.5·2^52: adding it rounds to an integer
+  const Exp_Vector k = x * kLog2e + kRound;
+  const Exp_Vector n = k - kRound;
+  const Exp_Vector r = (x - n * kLn2Hi) - n * kLn2Lo;
+  Exp_Vector q = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
+  q = q * r + 1.0 / 39916800.0;
+  q = q * r + 1.0 / 3628800.0;
+  q = q * r + 1.0 / 362880.0;
+  q = q * r + 1.0 / 40320.0;
+  q = q * r + 1.0 / 5040.0;
+  q = q * r + 1.0 / 720.0;
+  q = q * r + 1.0 / 120.0;
+  q = q * r + 1.0 / 24.0;
+  q = q * r + 1.0 / 6.0;
+  q = q * r + 0.5;
+  const Exp_Vector e = 1.0 + (r + r * r * q);
+  // The low bits of k hold n: 2^n is (n + 1023) in the exponent field.
+  const Exp_Bits scale = (reinterpret_cast<const Exp_Bits&>(k) - std::bit_cast<std::int64_t>(kRound) + 1023) << 52;
+  x = e * reinterpret_cast<const Exp_Vector&>(scale);
+}
+
+}  // namespace
+
+void Exp_Lanes(double (&x)[8]) {
+  Exp_Vector a, b;
+  std::memcpy(&a, &x[0], sizeof a);
+  std::memcpy(&b, &x[4], sizeof b);
+  bool outside = false;
+  for (const double v : x) outside = outside || !(v >= -708.0 && v <= 709.0);
+  double y[8];
+  if (outside) std::copy(std::begin(x), std::end(x), y);
+  exp_vector(a);
+  exp_vector(b);
+  std::memcpy(&x[0], &a, sizeof a);
+  std::memcpy(&x[4], &b, sizeof b);
+  if (!outside) return;
+  for (int i = 0; i < 8; ++i)
+    if (!(y[i] >= -708.0 && y[i] <= 709.0)) x[i] = std::exp(y[i]);
+}
+
 Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
   Btb_Gauss_Constants c;
   c.alpha = alpha;
@@ -471,7 +527,8 @@ Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
   c.sigma2 = sigma2;
   c.N = alpha * beta / (2.0 * (alpha + beta));
   c.w = std::sqrt(2.0 * sigma2);
-  c.two_sigma2 = 2.0 * sigma2;
+  c.inv_w = 1.0 / c.w;
+  c.minus_inv_two_sigma2 = -1.0 / (2.0 * sigma2);
   c.alpha_sigma2 = alpha * sigma2;
   c.beta_sigma2 = beta * sigma2;
   c.half_alpha = 0.5 * alpha;
@@ -479,27 +536,122 @@ Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
   return c;
 }
 
-Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
-  Btb_Gauss_Terms t{};
+namespace {
+
+// One side of the Gaussian part, exp(x)·erfc(s) as Exp_Erfc_Product forms
+// it, in two steps: the exponents it needs (into e[0] and e[1]), then the
+// product from their exponentials.
+struct Erfc_Side {
+  enum Form : unsigned char { chebyshev, negative, two, scaled, general } form;
+  double t = 0.0;  // 1 / (1 + |s|/2)
+};
+
+inline Erfc_Side erfc_side(double x, double s, double gauss, double& e0, double& e1) {
+  Erfc_Side d{};
+  if (s >= 0.0) {
+    if (s < kScaledErfcFrom) {
+      d.form = Erfc_Side::chebyshev;
+      d.t = 1.0 / (1.0 + 0.5 * s);
+      e0 = gauss - 1.26551223 + erfc_chebyshev_polynomial(d.t);
+    } else {
+      d.form = Erfc_Side::scaled;
+    }
+    return d;
+  }
+  // s < 0 (or not a number): exp(x)·erfc(s) with exp(x) not split.
+  if (!(0.003 * x < 1.5)) {
+    d.form = Erfc_Side::general;
+    return d;
+  }
+  e0 = x;
+  if (s <= kErfcTwoBelow) {
+    d.form = Erfc_Side::two;
+    return d;
+  }
+  d.form = Erfc_Side::negative;
+  const double z = -s;
+  d.t = 1.0 / (1.0 + 0.5 * z);
+  e1 = -z * z - 1.26551223 + erfc_chebyshev_polynomial(d.t);
+  return d;
+}
+
+inline double erfc_side_value(const Erfc_Side& d, double x, double s, double gauss, double eg, double e0, double e1) {
+  switch (d.form) {
+    case Erfc_Side::chebyshev: return d.t * e0;
+    case Erfc_Side::negative: return (2.0 - d.t * e1) * e0;
+    case Erfc_Side::two: return 2.0 * e0;
+    case Erfc_Side::scaled: return eg * Erfcx_Asymptotic(s);
+    case Erfc_Side::general: break;
+  }
+  return Exp_Erfc_Product(x, s, gauss);
+}
+
+// What a point needs before its exponentials: u, v and the Gaussian's
+// exponent; the four exponents go to e (the Gaussian, the rising side's
+// first, the decaying side's first, the negative side's erfc exponential).
+struct Gauss_Point {
+  double u, v, gauss;
+  Erfc_Side rise, decay;
+  bool slopes;
+};
+
+inline Gauss_Point gauss_point(const Btb_Gauss_Constants& c, double delta, bool slopes, Btb_Gauss_Terms& t,
+                               double* e) {
+  Gauss_Point g{};
+  g.slopes = slopes;
   t.N = c.N;
   t.w = c.w;
-  const double u = c.half_alpha * (c.alpha_sigma2 + 2.0 * delta);
-  t.y = (delta + c.alpha_sigma2) / t.w;
-  const double v = c.half_beta * (c.beta_sigma2 - 2.0 * delta);
-  t.z = (c.beta_sigma2 - delta) / t.w;
+  g.u = c.half_alpha * (c.alpha_sigma2 + 2.0 * delta);
+  t.y = (delta + c.alpha_sigma2) * c.inv_w;
+  g.v = c.half_beta * (c.beta_sigma2 - 2.0 * delta);
+  t.z = (c.beta_sigma2 - delta) * c.inv_w;
   // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
   // without the cancellation of the two large terms.
-  const double gauss = -delta * delta / c.two_sigma2;
+  g.gauss = delta * delta * c.minus_inv_two_sigma2;
+  e[0] = g.gauss;
+  e[1] = e[2] = e[3] = 0.0;
+  // Both sides negative (y + z <= 0, only for a non-positive alpha + beta)
+  // would need a fifth exponential: the decaying side then goes the general way.
+  double spare = 0.0;
+  g.rise = erfc_side(g.u, t.y, g.gauss, e[1], e[3]);
+  g.decay = erfc_side(g.v, t.z, g.gauss, e[2], g.rise.form == Erfc_Side::negative ? spare : e[3]);
+  if (g.rise.form == Erfc_Side::negative && g.decay.form == Erfc_Side::negative) g.decay.form = Erfc_Side::general;
+  return g;
+}
+
+inline void gauss_finish(const Gauss_Point& g, const double* e, Btb_Gauss_Terms& t) {
   // Far in a tail a term is exp(gauss)·erfcx(s), and the slopes take
-  // exp(gauss) too: formed once for both.
-  const bool far_y = t.y >= kScaledErfcFrom, far_z = t.z >= kScaledErfcFrom;
-  const double eg = slopes || far_y || far_z ? std::exp(gauss) : 0.0;
-  t.E = far_y ? eg * Erfcx_Asymptotic(t.y) : Exp_Erfc_Product(u, t.y, gauss);
-  t.M = far_z ? eg * Erfcx_Asymptotic(t.z) : Exp_Erfc_Product(v, t.z, gauss);
-  t.R = slopes ? -1.128379167096 * eg : 0.0;
+  // exp(gauss) too.
+  const double eg = e[0];
+  t.E = erfc_side_value(g.rise, g.u, t.y, g.gauss, eg, e[1], e[3]);
+  t.M = erfc_side_value(g.decay, g.v, t.z, g.gauss, eg, e[2], e[3]);
+  t.R = g.slopes ? -1.128379167096 * eg : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
+}
+
+}  // namespace
+
+Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
+  Btb_Gauss_Terms t{};
+  double e[8];
+  const Gauss_Point g = gauss_point(c, delta, slopes, t, e);
+  e[4] = e[5] = e[6] = e[7] = 0.0;
+  Exp_Lanes(e);
+  gauss_finish(g, e, t);
   return t;
+}
+
+void Btb_Gauss_Part_Two(const Btb_Gauss_Constants& c1, double delta1, bool slopes1, Btb_Gauss_Terms& t1,
+                        const Btb_Gauss_Constants& c2, double delta2, bool slopes2, Btb_Gauss_Terms& t2) {
+  t1 = Btb_Gauss_Terms{};
+  t2 = Btb_Gauss_Terms{};
+  double e[8];
+  const Gauss_Point g1 = gauss_point(c1, delta1, slopes1, t1, e);
+  const Gauss_Point g2 = gauss_point(c2, delta2, slopes2, t2, e + 4);
+  Exp_Lanes(e);
+  gauss_finish(g1, e, t1);
+  gauss_finish(g2, e + 4, t2);
 }
 
 Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {

@@ -99,9 +99,11 @@ Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta) {
   c.half_beta_H = 0.5 * beta * H;
   c.alpha2 = alpha * alpha;
   c.beta2 = beta * beta;
-  c.w3 = c.g.w * c.g.w * c.g.w;
+  c.two_over_alpha2 = 2.0 / c.alpha2;
+  c.two_over_beta2 = 2.0 / c.beta2;
+  c.two_over_w3 = 2.0 / (c.g.w * c.g.w * c.g.w);
   c.var_H = kVarPerH2 * H;
-  c.dvar_dH = kDVarDH * H;
+  c.inv_dvar_dH = 1.0 / (kDVarDH * H);
   return c;
 }
 
@@ -130,19 +132,19 @@ double btb_finish(const Btb_Reflection& c, double delta, const Btb_Gauss_Terms& 
   if (G > static_cast<double>(1.0e-30f)) {
     // The two slopes are one number (R = S), so the slope term of the
     // derivative by delta, (R - S)/w, is 0.
-    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + 2.0 * G / c.alpha2);
-    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + 2.0 * G / c.beta2);
+    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + G * c.two_over_alpha2);
+    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + G * c.two_over_beta2);
     gD = N * (alpha * g.E - beta * g.M);
     gH = c.var_H * N *
          (c.alpha2 * g.E + c.beta2 * g.M +
-          2.0 * ((c.g.alpha_sigma2 - delta) * g.R + (delta + c.g.beta_sigma2) * g.S) / c.w3);
+          ((c.g.alpha_sigma2 - delta) * g.R + (delta + c.g.beta_sigma2) * g.S) * c.two_over_w3);
   }
   std::array<double, 6>& d = *deriv;
   if (lorentzian) {
     // The 1/p parts of dW/dp vanish for alpha and beta and cancel between
     // p and q for delta and H.
-    const double lA = N * (delta * Pp.imag() + c.half_H * Pp.real() + 2.0 * L / c.alpha2);
-    const double lB = N * (-delta * Pq.imag() + c.half_H * Pq.real() + 2.0 * L / c.beta2);
+    const double lA = N * (delta * Pp.imag() + c.half_H * Pp.real() + L * c.two_over_alpha2);
+    const double lB = N * (-delta * Pq.imag() + c.half_H * Pq.real() + L * c.two_over_beta2);
     const double lD = N * (alpha * Pp.imag() - beta * Pq.imag());
     const double lH = 0.5 * N * (alpha * Pp.real() + beta * Pq.real());
     d[0] = (1.0 - eta) * gA + eta * lA;
@@ -157,7 +159,7 @@ double btb_finish(const Btb_Reflection& c, double delta, const Btb_Gauss_Terms& 
     d[4] = gH;
     d[5] = 0.0;
   }
-  d[3] = d[4] / c.dvar_dH;
+  d[3] = d[4] * c.inv_dvar_dH;
   return value;
 }
 
@@ -173,8 +175,8 @@ double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::a
 void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, std::array<double, 6>* deriv1,
                     const Btb_Reflection& c2, double delta2, bool lorentzian2, std::array<double, 6>* deriv2,
                     double (&value)[2]) {
-  const Btb_Gauss_Terms g1 = Btb_Gauss_Part(c1.g, delta1, deriv1 != nullptr);
-  const Btb_Gauss_Terms g2 = Btb_Gauss_Part(c2.g, delta2, deriv2 != nullptr);
+  Btb_Gauss_Terms g1, g2;
+  Btb_Gauss_Part_Two(c1.g, delta1, deriv1 != nullptr, g1, c2.g, delta2, deriv2 != nullptr, g2);
   double W1[4] = {0.0, 0.0, 0.0, 0.0}, W2[4] = {0.0, 0.0, 0.0, 0.0};
   if (lorentzian1 && lorentzian2) {
     Exp_E1_Quad_Parts({c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H,
