@@ -5,6 +5,8 @@
 // equations.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/data/resolution.h"
@@ -212,6 +214,21 @@ bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, fl
   return true;
 }
 
+// Add_Chain_Entries unrolled: a reflection of a time-of-flight pattern has
+// some thirty entries at every point of its window.  The same products and
+// sums in the same order.
+inline void add_entries(std::vector<double>& row, const std::vector<Chain_Entry>& entries, double M,
+                        const std::array<float, Chain_Class_Count>& phi, std::uint32_t classes) {
+  std::array<double, Chain_Class_Count> f;
+  for (std::uint32_t m = classes; m != 0; m &= m - 1) {
+    const auto c = static_cast<std::size_t>(std::countr_zero(m));
+    f[c] = M * static_cast<double>(phi[c]);
+  }
+  double* const r = row.data();
+#pragma GCC unroll 4
+  for (const Chain_Entry& e : entries) r[e.j] += f[static_cast<std::size_t>(e.kind)] * e.value;
+}
+
 // The cache of reflection r, formed when not yet: held's, or the scratch
 // record when held is another reflection's slot.
 inline Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflection_Slot& held, int p, int r) {
@@ -245,7 +262,7 @@ double tof_reflections(Run_Context& rc, Profile_State& st, int p, float x, int f
   const auto add = [&](int r, Reflection_Slot& slot, const Point_Shape& s) {
     const auto R = static_cast<std::size_t>(r);
     ycal += s.M * w.FF(R, P) * w.CORR(R, P);
-    if (want && s.derivatives && slot.holds(r, p)) Add_Chain_Entries(row, slot.entries, s.M, s.phi, slot.cache.classes);
+    if (want && s.derivatives && slot.holds(r, p)) add_entries(row, slot.entries, s.M, s.phi, slot.cache.classes);
   };
   // A back-to-back reflection waiting for a second one.  Only slots that
   // hold their reflection wait: the scratch record serves one at a time.

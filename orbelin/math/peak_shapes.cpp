@@ -441,14 +441,17 @@ double Split_Exp_Product(double x, double factor) {
 
 double Erfcx_Asymptotic(double s) {
   // erfc(s)·exp(s²) = (1/(sqrt(pi)·s))·sum (-1)^n (2n-1)!!/(2s²)^n; from
-  // s = 10 on, 13 terms reach double precision (the 14th is below 1e-17 of
-  // the sum), summed from the smallest by Horner's rule with no test a term.
+  // s = 10 on, the terms to n = 13 reach double precision (the next is below
+  // 1e-17 of the sum), summed in Estrin's scheme: pairs of terms, then pairs
+  // of pairs by x², x⁴ and x⁸, with no test a term and a short chain of
+  // dependent operations.
   const double x = 1.0 / (2.0 * s * s);
-  double sum = -7905853580625.0;  // -(25)!!, the 13th coefficient
-  constexpr double kCoefficients[] = {1.0,        -1.0,        3.0,          -15.0,         105.0,
-                                      -945.0,     10395.0,     -135135.0,    2027025.0,     -34459425.0,
-                                      654729075.0, -13749310575.0, 316234143225.0};
-  for (int n = 12; n >= 0; --n) sum = sum * x + kCoefficients[n];
+  const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+  const double p01 = 1.0 - x, p23 = 3.0 - 15.0 * x, p45 = 105.0 - 945.0 * x, p67 = 10395.0 - 135135.0 * x;
+  const double p89 = 2027025.0 - 34459425.0 * x, p1011 = 654729075.0 - 13749310575.0 * x;
+  const double p1213 = 316234143225.0 - 7905853580625.0 * x;
+  const double q0 = p01 + x2 * p23, q1 = p45 + x2 * p67, q2 = p89 + x2 * p1011;
+  const double sum = (q0 + x4 * q1) + x8 * (q2 + x4 * p1213);
   return sum / (kSqrtPi * s);
 }
 
@@ -497,18 +500,23 @@ typedef std::int64_t Exp_Bits __attribute__((vector_size(32)));
   q = q * r + 0.5;
   const Exp_Vector e = 1.0 + (r + r * r * q);
   // The low bits of k hold n: 2^n is (n + 1023) in the exponent field.
-  const Exp_Bits scale = (reinterpret_cast<const Exp_Bits&>(k) - std::bit_cast<std::int64_t>(kRound) + 1023) << 52;
-  x = e * reinterpret_cast<const Exp_Vector&>(scale);
+  // (A cast between vector types of one size keeps the bits.)
+  const Exp_Bits scale = ((Exp_Bits)k - std::bit_cast<std::int64_t>(kRound) + 1023) << 52;
+  x = e * (Exp_Vector)scale;
 }
 
 }  // namespace
 
-void Exp_Lanes(double (&x)[8]) {
+namespace {
+
+[[gnu::always_inline]] inline void exp_lanes(double (&x)[8]) {
   Exp_Vector a, b;
   std::memcpy(&a, &x[0], sizeof a);
   std::memcpy(&b, &x[4], sizeof b);
-  bool outside = false;
-  for (const double v : x) outside = outside || !(v >= -708.0 && v <= 709.0);
+  // Lanes outside [-708, 709] (or not a number) compare false.
+  typedef std::int64_t Exp_Mask __attribute__((vector_size(32)));
+  const Exp_Mask in = (a >= -708.0 && a <= 709.0) & (b >= -708.0 && b <= 709.0);
+  const bool outside = (in[0] & in[1] & in[2] & in[3]) == 0;
   double y[8];
   if (outside) std::copy(std::begin(x), std::end(x), y);
   exp_vector(a);
@@ -518,6 +526,25 @@ void Exp_Lanes(double (&x)[8]) {
   if (!outside) return;
   for (int i = 0; i < 8; ++i)
     if (!(y[i] >= -708.0 && y[i] <= 709.0)) x[i] = std::exp(y[i]);
+}
+
+// The same operations in 256-bit registers where the processor has AVX2
+// (no fused multiply-add: the same numbers).
+__attribute__((target("avx2"))) void exp_lanes_avx2(double (&x)[8]) { exp_lanes(x); }
+
+bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+}  // namespace
+
+void Exp_Lanes(double (&x)[8]) {
+  if (has_avx2()) {
+    exp_lanes_avx2(x);
+    return;
+  }
+  exp_lanes(x);
 }
 
 Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
@@ -538,6 +565,16 @@ Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
 
 namespace {
 
+// erfc_chebyshev_polynomial(t) in Estrin's scheme (pairs of terms joined by
+// t², t⁴ and t⁸): the same polynomial with a shorter chain of dependent
+// operations, equal to the Horner form but for the last bits.
+inline double erfc_polynomial_estrin(double t) {
+  const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  const double p01 = 1.00002368 + 0.37409196 * t, p23 = 0.09678418 - 0.18628806 * t;
+  const double p45 = 0.27886807 - 1.13520398 * t, p67 = 1.48851587 - 0.82215223 * t;
+  return t * ((p01 + t2 * p23) + t4 * (p45 + t2 * p67) + t8 * 0.17087277);
+}
+
 // One side of the Gaussian part, exp(x)·erfc(s) as Exp_Erfc_Product forms
 // it, in two steps: the exponents it needs (into e[0] and e[1]), then the
 // product from their exponentials.
@@ -552,7 +589,7 @@ inline Erfc_Side erfc_side(double x, double s, double gauss, double& e0, double&
     if (s < kScaledErfcFrom) {
       d.form = Erfc_Side::chebyshev;
       d.t = 1.0 / (1.0 + 0.5 * s);
-      e0 = gauss - 1.26551223 + erfc_chebyshev_polynomial(d.t);
+      e0 = gauss - 1.26551223 + erfc_polynomial_estrin(d.t);
     } else {
       d.form = Erfc_Side::scaled;
     }
@@ -571,7 +608,7 @@ inline Erfc_Side erfc_side(double x, double s, double gauss, double& e0, double&
   d.form = Erfc_Side::negative;
   const double z = -s;
   d.t = 1.0 / (1.0 + 0.5 * z);
-  e1 = -z * z - 1.26551223 + erfc_chebyshev_polynomial(d.t);
+  e1 = -z * z - 1.26551223 + erfc_polynomial_estrin(d.t);
   return d;
 }
 
