@@ -343,6 +343,41 @@ bool has_avx() {
   return avx;
 }
 
+// Four points located and summed in 256-bit lanes where the processor has
+// AVX2: exp_e1_locate's operations lane by lane (the exponent field of
+// max(|x|, y) picks the grid, the rounding of the addition the node), then
+// exp_e1_taylor4's; the same numbers.  False, with nothing written, when a
+// point lies outside the tables.
+typedef std::int64_t Lane_Bits4 __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) bool exp_e1_quad_avx2(const Exp_E1_Node* table, const double (&z)[8],
+                                                      double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 x = {z[0], z[2], z[4], z[6]}, y = {z[1], z[3], z[5], z[7]};
+  const Lane_Bits4 ybits = (Lane_Bits4)y;
+  const Lanes4 ax = (Lanes4)((Lane_Bits4)x & 0x7fffffffffffffffLL);
+  const Lanes4 m = ax < y ? y : ax;  // std::max(|x|, y)
+  const Lane_Bits4 e = ((Lane_Bits4)m >> 52) - 1022;
+  const Lane_Bits4 k = e - kFirstExponent;
+  const Lane_Bits4 ok = (ybits >= 0) & (k >= 0) & (k < kGrids);
+  if ((ok[0] & ok[1] & ok[2] & ok[3]) == 0) return false;
+  const Lanes4 inv_step = (Lanes4)((1023 + kStepsLog2 - e) << 52);
+  const Lanes4 step = (Lanes4)((1023 - kStepsLog2 + e) << 52);
+  constexpr double kRound = 6755399441055744.0;
+  const Lanes4 fi = (x * inv_step + kRound) - kRound, fj = (y * inv_step + kRound) - kRound;
+  const Lane_Bits4 at = k * kGridNodes + __builtin_convertvector(fj, Lane_Bits4) * kRowNodes +
+                        __builtin_convertvector(fi, Lane_Bits4) + kHalfNodes;
+  Grid_Point g[4];
+  const Lanes4 hr = x - fi * step, hi = y - fj * step;
+  for (int q = 0; q < 4; ++q) g[q] = {table + at[q], hr[q], hi[q]};
+  exp_e1_taylor4(g, w1, w2);
+  return true;
+}
+
+bool has_avx2_lanes() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
 }  // namespace
 
 std::complex<double> Exp_E1_Complex(std::complex<double> z) {
@@ -386,6 +421,7 @@ void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4
 
 void Exp_E1_Quad_Parts(const double (&z)[8], double (&w1)[4], double (&w2)[4]) {
   const Exp_E1_Node* const table = exp_e1_grids().nodes.data();
+  if (has_avx2_lanes() && exp_e1_quad_avx2(table, z, w1, w2)) return;
   Grid_Point g[4];
   bool all = true;
   for (int k = 0; k < 4; ++k) all = exp_e1_locate(table, z[2 * k], z[2 * k + 1], g[k]) && all;
