@@ -513,7 +513,7 @@ typedef std::int64_t Exp_Bits __attribute__((vector_size(32)));
 // exp(x) in four lanes for x in [-708, 709]: x = n ln2 + r with |r| <= ln2/2
 // (ln 2 in two parts, the first with trailing zeros so that n·ln2_hi is
 // exact), exp(r) = 1 + r + r²·q(r) with q the Taylor polynomial to r^11/13!
-// (truncation 5e-18), times 2^n built in the exponent bits.
+// (truncation 5e-18) in Estrin's scheme, times 2^n built in the exponent bits.
 // In place (a 256-bit vector is passed by reference: by value it would
 // change with the instruction set).
 [[gnu::always_inline]] inline void exp_vector(Exp_Vector& x) {
@@ -523,18 +523,15 @@ typedef std::int64_t Exp_Bits __attribute__((vector_size(32)));
   const Exp_Vector k = x * kLog2e + kRound;
   const Exp_Vector n = k - kRound;
   const Exp_Vector r = (x - n * kLn2Hi) - n * kLn2Lo;
-  Exp_Vector q = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
-  q = q * r + 1.0 / 39916800.0;
-  q = q * r + 1.0 / 3628800.0;
-  q = q * r + 1.0 / 362880.0;
-  q = q * r + 1.0 / 40320.0;
-  q = q * r + 1.0 / 5040.0;
-  q = q * r + 1.0 / 720.0;
-  q = q * r + 1.0 / 120.0;
-  q = q * r + 1.0 / 24.0;
-  q = q * r + 1.0 / 6.0;
-  q = q * r + 0.5;
-  const Exp_Vector e = 1.0 + (r + r * r * q);
+  // q(r) = sum r^k/(k+2)! for k = 0..11 in Estrin's scheme: pairs of terms
+  // joined by r², r⁴ and r⁸, a short chain of dependent operations.
+  const Exp_Vector r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  const Exp_Vector q01 = 0.5 + r * (1.0 / 6.0), q23 = 1.0 / 24.0 + r * (1.0 / 120.0);
+  const Exp_Vector q45 = 1.0 / 720.0 + r * (1.0 / 5040.0), q67 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+  const Exp_Vector q89 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+  const Exp_Vector q1011 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
+  const Exp_Vector q = ((q01 + r2 * q23) + r4 * (q45 + r2 * q67)) + r8 * (q89 + r2 * q1011);
+  const Exp_Vector e = 1.0 + (r + r2 * q);
   // The low bits of k hold n: 2^n is (n + 1023) in the exponent field.
   // (A cast between vector types of one size keeps the bits.)
   const Exp_Bits scale = ((Exp_Bits)k - std::bit_cast<std::int64_t>(kRound) + 1023) << 52;
