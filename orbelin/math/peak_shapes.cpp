@@ -350,9 +350,13 @@ bool has_avx() {
 // point lies outside the tables.
 typedef std::int64_t Lane_Bits4 __attribute__((vector_size(32)));
 
-__attribute__((target("avx2"))) bool exp_e1_quad_avx2(const Exp_E1_Node* table, const double (&z)[8],
+// The points' parts come by value, in registers: the lanes are formed from
+// them, not loaded from numbers the caller has just stored one by one (a
+// vector load of those waits for the stores).
+__attribute__((target("avx2"))) bool exp_e1_quad_avx2(const Exp_E1_Node* table, double x0, double y0, double x1,
+                                                      double y1, double x2, double y2, double x3, double y3,
                                                       double (&w1)[4], double (&w2)[4]) {
-  const Lanes4 x = {z[0], z[2], z[4], z[6]}, y = {z[1], z[3], z[5], z[7]};
+  const Lanes4 x = {x0, x1, x2, x3}, y = {y0, y1, y2, y3};
   const Lane_Bits4 ybits = (Lane_Bits4)y;
   const Lanes4 ax = (Lanes4)((Lane_Bits4)x & 0x7fffffffffffffffLL);
   const Lanes4 m = ax < y ? y : ax;  // std::max(|x|, y)
@@ -421,7 +425,7 @@ void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4
 
 void Exp_E1_Quad_Parts(const double (&z)[8], double (&w1)[4], double (&w2)[4]) {
   const Exp_E1_Node* const table = exp_e1_grids().nodes.data();
-  if (has_avx2_lanes() && exp_e1_quad_avx2(table, z, w1, w2)) return;
+  if (has_avx2_lanes() && exp_e1_quad_avx2(table, z[0], z[1], z[2], z[3], z[4], z[5], z[6], z[7], w1, w2)) return;
   Grid_Point g[4];
   bool all = true;
   for (int k = 0; k < 4; ++k) all = exp_e1_locate(table, z[2 * k], z[2 * k + 1], g[k]) && all;
@@ -609,20 +613,21 @@ inline double erfc_polynomial_estrin(double t) {
 }
 
 // One side of the Gaussian part, exp(x)·erfc(s) as Exp_Erfc_Product forms
-// it, in two steps: the exponents it needs (into e[0] and e[1]), then the
-// product from their exponentials.
+// it, in two steps: the exponents it needs (e0, and e1 of the negative
+// form), then the product from their exponentials.
 struct Erfc_Side {
   enum Form : unsigned char { chebyshev, negative, two, scaled, general } form;
   double t = 0.0;  // 1 / (1 + |s|/2)
+  double e0 = 0.0, e1 = 0.0;
 };
 
-inline Erfc_Side erfc_side(double x, double s, double gauss, double& e0, double& e1) {
+[[gnu::always_inline]] inline Erfc_Side erfc_side(double x, double s, double gauss) {
   Erfc_Side d{};
   if (s >= 0.0) {
     if (s < kScaledErfcFrom) {
       d.form = Erfc_Side::chebyshev;
       d.t = 1.0 / (1.0 + 0.5 * s);
-      e0 = gauss - 1.26551223 + erfc_polynomial_estrin(d.t);
+      d.e0 = gauss - 1.26551223 + erfc_polynomial_estrin(d.t);
     } else {
       d.form = Erfc_Side::scaled;
     }
@@ -633,7 +638,7 @@ inline Erfc_Side erfc_side(double x, double s, double gauss, double& e0, double&
     d.form = Erfc_Side::general;
     return d;
   }
-  e0 = x;
+  d.e0 = x;
   if (s <= kErfcTwoBelow) {
     d.form = Erfc_Side::two;
     return d;
@@ -641,11 +646,12 @@ inline Erfc_Side erfc_side(double x, double s, double gauss, double& e0, double&
   d.form = Erfc_Side::negative;
   const double z = -s;
   d.t = 1.0 / (1.0 + 0.5 * z);
-  e1 = -z * z - 1.26551223 + erfc_polynomial_estrin(d.t);
+  d.e1 = -z * z - 1.26551223 + erfc_polynomial_estrin(d.t);
   return d;
 }
 
-inline double erfc_side_value(const Erfc_Side& d, double x, double s, double gauss, double eg, double e0, double e1) {
+[[gnu::always_inline]] inline double erfc_side_value(const Erfc_Side& d, double x, double s, double gauss, double eg,
+                                                     double e0, double e1) {
   switch (d.form) {
     case Erfc_Side::chebyshev: return d.t * e0;
     case Erfc_Side::negative: return (2.0 - d.t * e1) * e0;
@@ -656,17 +662,19 @@ inline double erfc_side_value(const Erfc_Side& d, double x, double s, double gau
   return Exp_Erfc_Product(x, s, gauss);
 }
 
-// What a point needs before its exponentials: u, v and the Gaussian's
-// exponent; the four exponents go to e (the Gaussian, the rising side's
-// first, the decaying side's first, the negative side's erfc exponential).
+// What a point needs before its exponentials: u, v, the Gaussian's exponent
+// and the two sides' exponents.  The four exponentials of a point: the
+// Gaussian, the rising side's first, the decaying side's first and the
+// negative side's erfc exponential (lane 3).
 struct Gauss_Point {
   double u, v, gauss;
   Erfc_Side rise, decay;
   bool slopes;
+  double lane3;
 };
 
-inline Gauss_Point gauss_point(const Btb_Gauss_Constants& c, double delta, bool slopes, Btb_Gauss_Terms& t,
-                               double* e) {
+[[gnu::always_inline]] inline Gauss_Point gauss_point(const Btb_Gauss_Constants& c, double delta, bool slopes,
+                                                      Btb_Gauss_Terms& t) {
   Gauss_Point g{};
   g.slopes = slopes;
   t.N = c.N;
@@ -678,50 +686,87 @@ inline Gauss_Point gauss_point(const Btb_Gauss_Constants& c, double delta, bool 
   // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
   // without the cancellation of the two large terms.
   g.gauss = delta * delta * c.minus_inv_two_sigma2;
-  e[0] = g.gauss;
-  e[1] = e[2] = e[3] = 0.0;
+  g.rise = erfc_side(g.u, t.y, g.gauss);
+  g.decay = erfc_side(g.v, t.z, g.gauss);
   // Both sides negative (y + z <= 0, only for a non-positive alpha + beta)
   // would need a fifth exponential: the decaying side then goes the general way.
-  double spare = 0.0;
-  g.rise = erfc_side(g.u, t.y, g.gauss, e[1], e[3]);
-  g.decay = erfc_side(g.v, t.z, g.gauss, e[2], g.rise.form == Erfc_Side::negative ? spare : e[3]);
   if (g.rise.form == Erfc_Side::negative && g.decay.form == Erfc_Side::negative) g.decay.form = Erfc_Side::general;
+  g.lane3 = g.rise.form == Erfc_Side::negative ? g.rise.e1 : g.decay.form == Erfc_Side::negative ? g.decay.e1 : 0.0;
   return g;
 }
 
-inline void gauss_finish(const Gauss_Point& g, const double* e, Btb_Gauss_Terms& t) {
+// eg, e1, e2, e3: the exponentials of the point's four lanes.
+[[gnu::always_inline]] inline void gauss_finish(const Gauss_Point& g, double eg, double e1, double e2, double e3,
+                                                Btb_Gauss_Terms& t) {
   // Far in a tail a term is exp(gauss)·erfcx(s), and the slopes take
   // exp(gauss) too.
-  const double eg = e[0];
-  t.E = erfc_side_value(g.rise, g.u, t.y, g.gauss, eg, e[1], e[3]);
-  t.M = erfc_side_value(g.decay, g.v, t.z, g.gauss, eg, e[2], e[3]);
+  t.E = erfc_side_value(g.rise, g.u, t.y, g.gauss, eg, e1, e3);
+  t.M = erfc_side_value(g.decay, g.v, t.z, g.gauss, eg, e2, e3);
   t.R = g.slopes ? -1.128379167096 * eg : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
 }
 
+// The exponentials of two lanes of four in place, std::exp's for a lane
+// outside [-708, 709] (or not a number).
+[[gnu::always_inline]] inline void exp_two_vectors(Exp_Vector& a, Exp_Vector& b) {
+  typedef std::int64_t Exp_Mask __attribute__((vector_size(32)));
+  const Exp_Mask in = (a >= -708.0 && a <= 709.0) & (b >= -708.0 && b <= 709.0);
+  const bool outside = (in[0] & in[1] & in[2] & in[3]) == 0;
+  const Exp_Vector a0 = a, b0 = b;
+  exp_vector(a);
+  exp_vector(b);
+  if (!outside) return;
+  for (int i = 0; i < 4; ++i) {
+    if (!(a0[i] >= -708.0 && a0[i] <= 709.0)) a[i] = std::exp(a0[i]);
+    if (!(b0[i] >= -708.0 && b0[i] <= 709.0)) b[i] = std::exp(b0[i]);
+  }
+}
+
+// One or two points, everything in one function: the exponents go to the
+// lanes from registers (a vector load of numbers just stored one by one
+// would wait for the stores).
+[[gnu::always_inline]] inline void gauss_two(const Btb_Gauss_Constants& c1, double delta1, bool slopes1,
+                                             Btb_Gauss_Terms& t1, const Btb_Gauss_Constants* c2, double delta2,
+                                             bool slopes2, Btb_Gauss_Terms& t2) {
+  t1 = Btb_Gauss_Terms{};
+  t2 = Btb_Gauss_Terms{};
+  const Gauss_Point g1 = gauss_point(c1, delta1, slopes1, t1);
+  Gauss_Point g2{};
+  if (c2 != nullptr) g2 = gauss_point(*c2, delta2, slopes2, t2);
+  Exp_Vector a = {g1.gauss, g1.rise.e0, g1.decay.e0, g1.lane3};
+  Exp_Vector b = {g2.gauss, g2.rise.e0, g2.decay.e0, g2.lane3};
+  exp_two_vectors(a, b);
+  gauss_finish(g1, a[0], a[1], a[2], a[3], t1);
+  if (c2 != nullptr) gauss_finish(g2, b[0], b[1], b[2], b[3], t2);
+}
+
+__attribute__((target("avx2"))) void gauss_two_avx2(const Btb_Gauss_Constants& c1, double delta1, bool slopes1,
+                                                    Btb_Gauss_Terms& t1, const Btb_Gauss_Constants* c2,
+                                                    double delta2, bool slopes2, Btb_Gauss_Terms& t2) {
+  gauss_two(c1, delta1, slopes1, t1, c2, delta2, slopes2, t2);
+}
+
+void gauss_two_any(const Btb_Gauss_Constants& c1, double delta1, bool slopes1, Btb_Gauss_Terms& t1,
+                   const Btb_Gauss_Constants* c2, double delta2, bool slopes2, Btb_Gauss_Terms& t2) {
+  if (has_avx2()) {
+    gauss_two_avx2(c1, delta1, slopes1, t1, c2, delta2, slopes2, t2);
+    return;
+  }
+  gauss_two(c1, delta1, slopes1, t1, c2, delta2, slopes2, t2);
+}
+
 }  // namespace
 
 Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
-  Btb_Gauss_Terms t{};
-  double e[8];
-  const Gauss_Point g = gauss_point(c, delta, slopes, t, e);
-  e[4] = e[5] = e[6] = e[7] = 0.0;
-  Exp_Lanes(e);
-  gauss_finish(g, e, t);
+  Btb_Gauss_Terms t, unused;
+  gauss_two_any(c, delta, slopes, t, nullptr, 0.0, false, unused);
   return t;
 }
 
 void Btb_Gauss_Part_Two(const Btb_Gauss_Constants& c1, double delta1, bool slopes1, Btb_Gauss_Terms& t1,
                         const Btb_Gauss_Constants& c2, double delta2, bool slopes2, Btb_Gauss_Terms& t2) {
-  t1 = Btb_Gauss_Terms{};
-  t2 = Btb_Gauss_Terms{};
-  double e[8];
-  const Gauss_Point g1 = gauss_point(c1, delta1, slopes1, t1, e);
-  const Gauss_Point g2 = gauss_point(c2, delta2, slopes2, t2, e + 4);
-  Exp_Lanes(e);
-  gauss_finish(g1, e, t1);
-  gauss_finish(g2, e + 4, t2);
+  gauss_two_any(c1, delta1, slopes1, t1, &c2, delta2, slopes2, t2);
 }
 
 Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {
