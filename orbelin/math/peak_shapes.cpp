@@ -36,6 +36,7 @@ T erfc_chebyshev(T x) {
 
 constexpr double kEulerGamma = 0.5772156649015328;
 constexpr double kSqrtPi = 1.7724538509055159;
+constexpr double kInvSqrtPi = 0.56418958354775628;  // 1/sqrt(pi)
 constexpr double kPi = 3.141592653589793;
 
 // nint with halves away from zero, limited to the range where the count of
@@ -485,14 +486,15 @@ double Erfcx_Asymptotic(double s) {
   // 1e-17 of the sum), summed in Estrin's scheme: pairs of terms, then pairs
   // of pairs by x², x⁴ and x⁸, with no test a term and a short chain of
   // dependent operations.
-  const double x = 1.0 / (2.0 * s * s);
+  const double inv_s = 1.0 / s;
+  const double x = 0.5 * (inv_s * inv_s);
   const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
   const double p01 = 1.0 - x, p23 = 3.0 - 15.0 * x, p45 = 105.0 - 945.0 * x, p67 = 10395.0 - 135135.0 * x;
   const double p89 = 2027025.0 - 34459425.0 * x, p1011 = 654729075.0 - 13749310575.0 * x;
   const double p1213 = 316234143225.0 - 7905853580625.0 * x;
   const double q0 = p01 + x2 * p23, q1 = p45 + x2 * p67, q2 = p89 + x2 * p1011;
   const double sum = (q0 + x4 * q1) + x8 * (q2 + x4 * p1213);
-  return sum / (kSqrtPi * s);
+  return sum * (inv_s * kInvSqrtPi);
 }
 
 double Exp_Erfc_Product(double x, double s, double gauss) {
@@ -602,16 +604,6 @@ Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
 
 namespace {
 
-// erfc_chebyshev_polynomial(t) in Estrin's scheme (pairs of terms joined by
-// t², t⁴ and t⁸): the same polynomial with a shorter chain of dependent
-// operations, equal to the Horner form but for the last bits.
-inline double erfc_polynomial_estrin(double t) {
-  const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-  const double p01 = 1.00002368 + 0.37409196 * t, p23 = 0.09678418 - 0.18628806 * t;
-  const double p45 = 0.27886807 - 1.13520398 * t, p67 = 1.48851587 - 0.82215223 * t;
-  return t * ((p01 + t2 * p23) + t4 * (p45 + t2 * p67) + t8 * 0.17087277);
-}
-
 // One side of the Gaussian part, exp(x)·erfc(s) as Exp_Erfc_Product forms
 // it, in two steps: the exponents it needs (e0, and e1 of the negative
 // form), then the product from their exponentials.
@@ -621,13 +613,15 @@ struct Erfc_Side {
   double e0 = 0.0, e1 = 0.0;
 };
 
-[[gnu::always_inline]] inline Erfc_Side erfc_side(double x, double s, double gauss) {
+// t = 1/(1 + |s|/2) and P, the erfc polynomial p(t), come from the caller
+// (formed for the four sides of two points in vector lanes).
+[[gnu::always_inline]] inline Erfc_Side erfc_side(double x, double s, double gauss, double t, double P) {
   Erfc_Side d{};
   if (s >= 0.0) {
     if (s < kScaledErfcFrom) {
       d.form = Erfc_Side::chebyshev;
-      d.t = 1.0 / (1.0 + 0.5 * s);
-      d.e0 = gauss - 1.26551223 + erfc_polynomial_estrin(d.t);
+      d.t = t;
+      d.e0 = gauss - 1.26551223 + P;
     } else {
       d.form = Erfc_Side::scaled;
     }
@@ -645,8 +639,8 @@ struct Erfc_Side {
   }
   d.form = Erfc_Side::negative;
   const double z = -s;
-  d.t = 1.0 / (1.0 + 0.5 * z);
-  d.e1 = -z * z - 1.26551223 + erfc_polynomial_estrin(d.t);
+  d.t = t;
+  d.e1 = -z * z - 1.26551223 + P;
   return d;
 }
 
@@ -673,6 +667,7 @@ struct Gauss_Point {
   double lane3;
 };
 
+// The point's u, v, y, z and Gaussian exponent.
 [[gnu::always_inline]] inline Gauss_Point gauss_point(const Btb_Gauss_Constants& c, double delta, bool slopes,
                                                       Btb_Gauss_Terms& t) {
   Gauss_Point g{};
@@ -686,13 +681,18 @@ struct Gauss_Point {
   // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
   // without the cancellation of the two large terms.
   g.gauss = delta * delta * c.minus_inv_two_sigma2;
-  g.rise = erfc_side(g.u, t.y, g.gauss);
-  g.decay = erfc_side(g.v, t.z, g.gauss);
+  return g;
+}
+
+// The point's two sides from t and P of y (rise) and z (decay).
+[[gnu::always_inline]] inline void gauss_sides(Gauss_Point& g, const Btb_Gauss_Terms& t, double ty, double Py,
+                                               double tz, double Pz) {
+  g.rise = erfc_side(g.u, t.y, g.gauss, ty, Py);
+  g.decay = erfc_side(g.v, t.z, g.gauss, tz, Pz);
   // Both sides negative (y + z <= 0, only for a non-positive alpha + beta)
   // would need a fifth exponential: the decaying side then goes the general way.
   if (g.rise.form == Erfc_Side::negative && g.decay.form == Erfc_Side::negative) g.decay.form = Erfc_Side::general;
   g.lane3 = g.rise.form == Erfc_Side::negative ? g.rise.e1 : g.decay.form == Erfc_Side::negative ? g.decay.e1 : 0.0;
-  return g;
 }
 
 // eg, e1, e2, e3: the exponentials of the point's four lanes.
@@ -731,9 +731,22 @@ struct Gauss_Point {
                                              bool slopes2, Btb_Gauss_Terms& t2) {
   t1 = Btb_Gauss_Terms{};
   t2 = Btb_Gauss_Terms{};
-  const Gauss_Point g1 = gauss_point(c1, delta1, slopes1, t1);
+  Gauss_Point g1 = gauss_point(c1, delta1, slopes1, t1);
   Gauss_Point g2{};
   if (c2 != nullptr) g2 = gauss_point(*c2, delta2, slopes2, t2);
+  // t = 1/(1 + |s|/2) and the erfc polynomial p(t) of the four sides in
+  // lanes (of the sides that need neither, unused); p in Estrin's scheme,
+  // pairs of terms joined by t², t⁴ and t⁸: erfc_chebyshev_polynomial but
+  // for the last bits, with a shorter chain of dependent operations.
+  const Exp_Vector side = {t1.y, t1.z, t2.y, t2.z};
+  const Exp_Vector size = (Exp_Vector)((Exp_Bits)side & 0x7fffffffffffffffLL);  // |s|
+  const Exp_Vector tv = 1.0 / (1.0 + 0.5 * size);
+  const Exp_Vector t2v = tv * tv, t4v = t2v * t2v, t8v = t4v * t4v;
+  const Exp_Vector p01 = 1.00002368 + 0.37409196 * tv, p23 = 0.09678418 - 0.18628806 * tv;
+  const Exp_Vector p45 = 0.27886807 - 1.13520398 * tv, p67 = 1.48851587 - 0.82215223 * tv;
+  const Exp_Vector P = tv * ((p01 + t2v * p23) + t4v * (p45 + t2v * p67) + t8v * 0.17087277);
+  gauss_sides(g1, t1, tv[0], P[0], tv[1], P[1]);
+  if (c2 != nullptr) gauss_sides(g2, t2, tv[2], P[2], tv[3], P[3]);
   Exp_Vector a = {g1.gauss, g1.rise.e0, g1.decay.e0, g1.lane3};
   Exp_Vector b = {g2.gauss, g2.rise.e0, g2.decay.e0, g2.lane3};
   exp_two_vectors(a, b);
