@@ -305,13 +305,14 @@ typedef double Lanes __attribute__((vector_size(16)));
 // multiply-add), so the same numbers.
 typedef double Lanes4 __attribute__((vector_size(32)));
 
-__attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], double (&w1)[4], double (&w2)[4]) {
-  const Lanes4 hr = {g[0].hr, g[1].hr, g[2].hr, g[3].hr}, hi = {g[0].hi, g[1].hi, g[2].hi, g[3].hi};
-  const Lanes4 ur = {g[0].node->ur, g[1].node->ur, g[2].node->ur, g[3].node->ur};
-  const Lanes4 ui = {g[0].node->ui, g[1].node->ui, g[2].node->ui, g[3].node->ui};
+// The four points' nodes and offsets h = z - z0 in lanes.
+[[gnu::always_inline]] inline void exp_e1_taylor4_lanes(const Exp_E1_Node* const (&node)[4], const Lanes4& hr,
+                                                        const Lanes4& hi, double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 ur = {node[0]->ur, node[1]->ur, node[2]->ur, node[3]->ur};
+  const Lanes4 ui = {node[0]->ui, node[1]->ui, node[2]->ui, node[3]->ui};
   const Lanes4 qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;
-  Lanes4 tr = {g[0].node->wr, g[1].node->wr, g[2].node->wr, g[3].node->wr};
-  Lanes4 ti = {g[0].node->wi, g[1].node->wi, g[2].node->wi, g[3].node->wi};
+  Lanes4 tr = {node[0]->wr, node[1]->wr, node[2]->wr, node[3]->wr};
+  Lanes4 ti = {node[0]->wi, node[1]->wi, node[2]->wi, node[3]->wi};
   Lanes4 sr = tr, si = ti, pr = qr, pi = qi;
 #pragma GCC unroll 8
   for (int n = 1; n <= kTaylorTerms; ++n) {
@@ -337,6 +338,12 @@ __attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], dou
   w2[1] = si[2];
   w2[2] = sr[3];
   w2[3] = si[3];
+}
+
+__attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 hr = {g[0].hr, g[1].hr, g[2].hr, g[3].hr}, hi = {g[0].hi, g[1].hi, g[2].hi, g[3].hi};
+  const Exp_E1_Node* const node[4] = {g[0].node, g[1].node, g[2].node, g[3].node};
+  exp_e1_taylor4_lanes(node, hr, hi, w1, w2);
 }
 
 bool has_avx() {
@@ -371,10 +378,9 @@ __attribute__((target("avx2"))) bool exp_e1_quad_avx2(const Exp_E1_Node* table, 
   const Lanes4 fi = (x * inv_step + kRound) - kRound, fj = (y * inv_step + kRound) - kRound;
   const Lane_Bits4 at = k * kGridNodes + __builtin_convertvector(fj, Lane_Bits4) * kRowNodes +
                         __builtin_convertvector(fi, Lane_Bits4) + kHalfNodes;
-  Grid_Point g[4];
   const Lanes4 hr = x - fi * step, hi = y - fj * step;
-  for (int q = 0; q < 4; ++q) g[q] = {table + at[q], hr[q], hi[q]};
-  exp_e1_taylor4(g, w1, w2);
+  const Exp_E1_Node* const node[4] = {table + at[0], table + at[1], table + at[2], table + at[3]};
+  exp_e1_taylor4_lanes(node, hr, hi, w1, w2);
   return true;
 }
 
