@@ -486,21 +486,34 @@ double Split_Exp_Product(double x, double factor) {
   return p;
 }
 
+namespace {
+
+// erfc(s)·exp(s²) = (1/(sqrt(pi)·s))·sum (-1)^n (2n-1)!!/(2s²)^n; from
+// s = 10 on, the terms to n = 13 reach double precision (the next is below
+// 1e-17 of the sum), summed in Estrin's scheme: pairs of terms, then pairs
+// of pairs by x², x⁴ and x⁸, with no test a term and a short chain of
+// dependent operations.  T: double, or a vector of doubles (the same
+// operations lane by lane), into out (a 256-bit vector is not returned by
+// value: that would change with the instruction set).
+template <class T>
+[[gnu::always_inline]] inline void erfcx_asymptotic(const T& s, T& out) {
+  const T inv_s = 1.0 / s;
+  const T x = 0.5 * (inv_s * inv_s);
+  const T x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+  const T p01 = 1.0 - x, p23 = 3.0 - 15.0 * x, p45 = 105.0 - 945.0 * x, p67 = 10395.0 - 135135.0 * x;
+  const T p89 = 2027025.0 - 34459425.0 * x, p1011 = 654729075.0 - 13749310575.0 * x;
+  const T p1213 = 316234143225.0 - 7905853580625.0 * x;
+  const T q0 = p01 + x2 * p23, q1 = p45 + x2 * p67, q2 = p89 + x2 * p1011;
+  const T sum = (q0 + x4 * q1) + x8 * (q2 + x4 * p1213);
+  out = sum * (inv_s * kInvSqrtPi);
+}
+
+}  // namespace
+
 double Erfcx_Asymptotic(double s) {
-  // erfc(s)·exp(s²) = (1/(sqrt(pi)·s))·sum (-1)^n (2n-1)!!/(2s²)^n; from
-  // s = 10 on, the terms to n = 13 reach double precision (the next is below
-  // 1e-17 of the sum), summed in Estrin's scheme: pairs of terms, then pairs
-  // of pairs by x², x⁴ and x⁸, with no test a term and a short chain of
-  // dependent operations.
-  const double inv_s = 1.0 / s;
-  const double x = 0.5 * (inv_s * inv_s);
-  const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
-  const double p01 = 1.0 - x, p23 = 3.0 - 15.0 * x, p45 = 105.0 - 945.0 * x, p67 = 10395.0 - 135135.0 * x;
-  const double p89 = 2027025.0 - 34459425.0 * x, p1011 = 654729075.0 - 13749310575.0 * x;
-  const double p1213 = 316234143225.0 - 7905853580625.0 * x;
-  const double q0 = p01 + x2 * p23, q1 = p45 + x2 * p67, q2 = p89 + x2 * p1011;
-  const double sum = (q0 + x4 * q1) + x8 * (q2 + x4 * p1213);
-  return sum * (inv_s * kInvSqrtPi);
+  double e;
+  erfcx_asymptotic(s, e);
+  return e;
 }
 
 double Exp_Erfc_Product(double x, double s, double gauss) {
@@ -617,6 +630,7 @@ struct Erfc_Side {
   enum Form : unsigned char { chebyshev, negative, two, scaled, general } form;
   double t = 0.0;  // 1 / (1 + |s|/2)
   double e0 = 0.0, e1 = 0.0;
+  double erfcx = 0.0;  // the scaled form's erfcx(s), formed in lanes
 };
 
 // t = 1/(1 + |s|/2) and P, the erfc polynomial p(t), come from the caller
@@ -656,7 +670,7 @@ struct Erfc_Side {
     case Erfc_Side::chebyshev: return d.t * e0;
     case Erfc_Side::negative: return (2.0 - d.t * e1) * e0;
     case Erfc_Side::two: return 2.0 * e0;
-    case Erfc_Side::scaled: return eg * Erfcx_Asymptotic(s);
+    case Erfc_Side::scaled: return eg * d.erfcx;
     case Erfc_Side::general: break;
   }
   return Exp_Erfc_Product(x, s, gauss);
@@ -753,6 +767,20 @@ struct Gauss_Point {
   const Exp_Vector P = tv * ((p01 + t2v * p23) + t4v * (p45 + t2v * p67) + t8v * 0.17087277);
   gauss_sides(g1, t1, tv[0], P[0], tv[1], P[1]);
   if (c2 != nullptr) gauss_sides(g2, t2, tv[2], P[2], tv[3], P[3]);
+  // The scaled form's erfcx of the four sides in lanes, when a side needs
+  // it (a side that does not gets s = 10 in its lane, unused).
+  const auto scaled = [](const Gauss_Point& g) {
+    return g.rise.form == Erfc_Side::scaled || g.decay.form == Erfc_Side::scaled;
+  };
+  if (scaled(g1) || (c2 != nullptr && scaled(g2))) {
+    const Exp_Vector far = side >= kScaledErfcFrom ? side : Exp_Vector{kScaledErfcFrom, kScaledErfcFrom, kScaledErfcFrom, kScaledErfcFrom};
+    Exp_Vector x;
+    erfcx_asymptotic(far, x);
+    g1.rise.erfcx = x[0];
+    g1.decay.erfcx = x[1];
+    g2.rise.erfcx = x[2];
+    g2.decay.erfcx = x[3];
+  }
   Exp_Vector a = {g1.gauss, g1.rise.e0, g1.decay.e0, g1.lane3};
   Exp_Vector b = {g2.gauss, g2.rise.e0, g2.decay.e0, g2.lane3};
   exp_two_vectors(a, b);
