@@ -54,15 +54,6 @@ bool Has_Search_Model(int jbt) {
 
 namespace {
 
-// The magnetic part of slot r in its BK entry (the top MaxREFLX points of
-// the pattern's BK serve as a per-reflection store).
-void store_magnetic(run::Run_Context& rc, int pattern, int r, float value) {
-  run::Work_Arrays& A = rc.Arrays;
-  const long b = r + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
-  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && static_cast<std::size_t>(pattern) <= A.BK.cols)
-    A.BK(static_cast<std::size_t>(b), static_cast<std::size_t>(pattern)) = value;
-}
-
 // The models without atom sums of their own (moments, rigid groups, cones,
 // modulated phases): the phase's kernel without derivatives on every slot
 // of the cached block down to lower; nuclear and magnetic scatterers add
@@ -115,7 +106,7 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
         M = structure_factors::Magnetic_Value(rc, n, r, phase, H, 0, c.s2[e], false, false, fm);
         A.FF(R, N) += M;
       }
-      store_magnetic(rc, n, r, M);
+      rc.Arrays.Store_Magnetic_F2(r, n, M);
       continue;
     }
     float F2 = 0.0f;
@@ -127,7 +118,7 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
              false);
     }
     A.FF(R, N) = F2;
-    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) store_magnetic(rc, n, r, F2);
+    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) rc.Arrays.Store_Magnetic_F2(r, n, F2);
   }
 }
 
