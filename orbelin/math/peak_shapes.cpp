@@ -749,8 +749,7 @@ struct Gauss_Point {
 [[gnu::always_inline]] inline void gauss_two(const Btb_Gauss_Constants& c1, double delta1, bool slopes1,
                                              Btb_Gauss_Terms& t1, const Btb_Gauss_Constants* c2, double delta2,
                                              bool slopes2, Btb_Gauss_Terms& t2) {
-  t1 = Btb_Gauss_Terms{};
-  t2 = Btb_Gauss_Terms{};
+  // Every member of t1 (and of t2 with c2) is set below.
   Gauss_Point g1 = gauss_point(c1, delta1, slopes1, t1);
   Gauss_Point g2{};
   if (c2 != nullptr) g2 = gauss_point(*c2, delta2, slopes2, t2);
@@ -806,7 +805,7 @@ void gauss_two_any(const Btb_Gauss_Constants& c1, double delta1, bool slopes1, B
 }  // namespace
 
 Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
-  Btb_Gauss_Terms t, unused;
+  Btb_Gauss_Terms t, unused{};
   gauss_two_any(c, delta, slopes, t, nullptr, 0.0, false, unused);
   return t;
 }

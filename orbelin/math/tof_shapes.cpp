@@ -235,8 +235,8 @@ double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::a
 void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, std::array<double, 6>* deriv1,
                     const Btb_Reflection& c2, double delta2, bool lorentzian2, std::array<double, 6>* deriv2,
                     double (&value)[2]) {
-  Btb_Gauss_Terms g1, g2;
-  Btb_Gauss_Part_Two(c1.g, delta1, deriv1 != nullptr, g1, c2.g, delta2, deriv2 != nullptr, g2);
+  // The Lorentzian parts first: their chain of dependent operations is the
+  // longer, and the Gaussian parts' work can fill its waits.
   double W1[4] = {0.0, 0.0, 0.0, 0.0}, W2[4] = {0.0, 0.0, 0.0, 0.0};
   if (lorentzian1 && lorentzian2) {
     Exp_E1_Quad_Parts({c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H,
@@ -246,6 +246,8 @@ void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, s
     if (lorentzian1) Exp_E1_Pair_Parts(c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H, W1);
     if (lorentzian2) Exp_E1_Pair_Parts(c2.g.alpha * delta2, c2.half_alpha_H, -c2.g.beta * delta2, c2.half_beta_H, W2);
   }
+  Btb_Gauss_Terms g1, g2;
+  Btb_Gauss_Part_Two(c1.g, delta1, deriv1 != nullptr, g1, c2.g, delta2, deriv2 != nullptr, g2);
   if (deriv1 != nullptr && deriv2 != nullptr && lorentzian1 == lorentzian2) {
     btb_finish_two(c1, delta1, g1, W1, *deriv1, c2, delta2, g2, W2, *deriv2, lorentzian1, value);
     return;
