@@ -63,6 +63,29 @@ V3 turned(const orbelin::Mat3I& R, const V3& v) {
   return out;
 }
 
+// The label of every kept atom: its label without blanks, "_" and the copy
+// number of that label over the whole cell; a number whose label is taken
+// already moves on to the next free one.
+std::vector<std::string> unique_labels(const std::vector<Generated_Atom>& atoms, const std::vector<char>& keep) {
+  std::vector<std::string> labels(atoms.size());
+  std::map<std::string, int> copies_of;
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (keep[i] == 0) continue;
+    std::string base(Trim_Right(atoms[i].label));
+    base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
+    int& counter = copies_of[base];
+    for (;;) {
+      std::string l = base + "_" + std::to_string(++counter);
+      if (taken.insert(l).second) {
+        labels[i] = std::move(l);
+        break;
+      }
+    }
+  }
+  return labels;
+}
+
 void listing_note(run::Run_Context& rc, const std::string& text) {
   if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << text << '\n';
 }
@@ -195,23 +218,9 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
       if (d <= 0.001) keep[j] = 0;
     }
   }
-  // Labels: the label as read without blanks, "_" and the copy number of
-  // that label, counted over the whole cell; a number whose label is taken
-  // already (two atoms of one label, "Mn 1" and "Mn1") moves on to the next
-  // free one, so every label is unique.
-  std::vector<std::string> labels(atoms.size());
-  std::map<std::string, int> copies_of;
-  std::set<std::string> taken;
-  for (std::size_t i = 0; i < atoms.size(); ++i) {
-    if (keep[i] == 0) continue;
-    std::string base(Trim_Right(atoms[i].label));
-    base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
-    int& counter = copies_of[base];
-    std::string l;
-    do l = base + "_" + std::to_string(++counter);
-    while (!taken.insert(l).second);
-    labels[i] = l;
-  }
+  // Labels unique over the cell (two atoms of one label, "Mn 1" beside
+  // "Mn1").
+  const std::vector<std::string> labels = unique_labels(atoms, keep);
 
   std::ofstream out(run::Run_Path(rc, MCIF_P1_Name(rc, n)), std::ios::out | std::ios::trunc);
   if (!out) {
