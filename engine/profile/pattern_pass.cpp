@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,24 @@ bool background_refined(const run::Pattern_Record& pat) {
   for (int k = 0; k < 10; ++k)
     if (pat.slot(run::Pattern_Slot::Add_Bkg + k).number != 0) return true;
   return false;
+}
+
+// Paints v into out[i] for the points i of lo..hi not painted yet; next[i]
+// is the first point at or after i that may be unpainted (next[n + 1] =
+// n + 1 ends the points).
+void Paint_Unpainted(std::vector<int>& next, std::vector<int>& out, int lo, int hi, int v) {
+  // The first point at or after i that may be unpainted, halving the paths.
+  auto find = [&next](int i) {
+    while (next[static_cast<std::size_t>(i)] != i) {
+      next[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(next[static_cast<std::size_t>(i)])];
+      i = next[static_cast<std::size_t>(i)];
+    }
+    return i;
+  };
+  for (int i = find(lo); i <= hi; i = find(i + 1)) {
+    out[static_cast<std::size_t>(i)] = v;
+    next[static_cast<std::size_t>(i)] = i + 1;
+  }
 }
 
 }  // namespace
@@ -126,6 +145,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
   std::vector<char> excluded(first.size(), 0);
   if (n_points == 0) return;
+  // The points lo[r] .. hi[r] that reflection r reaches (none: 1 .. 0).
+  std::vector<int> lo(static_cast<std::size_t>(std::max(N, 0)) + 1, 1), hi(lo.size(), 0);
 
   if (pat.Ls1 != 0) List_Reflections(rc, p, N);
 
@@ -181,13 +202,16 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     }
     int ilo = point_of(xr - left + s), ihi = point_of(xr + right + s);
     if (ilo < 2) ilo = 1;
-    ilo = std::min(ilo, n_points);
-    ihi = std::min(ihi, n_points);
-    for (int i = ilo; i <= ihi; ++i) {
-      last[static_cast<std::size_t>(i)] = r;
-      if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = r;
-    }
+    lo[R] = std::min(ilo, n_points);
+    hi[R] = std::min(ihi, n_points);
   }
+  // Each point's first and last reflection: the first ones in ascending
+  // order, the last ones in descending order, each point taken once.
+  std::vector<int> next(static_cast<std::size_t>(n_points) + 2);
+  std::iota(next.begin(), next.end(), 0);
+  for (int r = 1; r <= N; ++r) Paint_Unpainted(next, first, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
+  std::iota(next.begin(), next.end(), 0);
+  for (int r = N; r >= 1; --r) Paint_Unpainted(next, last, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
   // Excluded regions.
   const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
   for (int j = 0; j < nex; ++j) {
@@ -205,7 +229,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
       break;
     }
   }
-  int any = 0;
+  // The first point with reflections, and the first beyond the overlap limit.
+  int any = 0, over = 0;
   for (int i = 1; i <= n_points; ++i) {
     run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
     const auto I = static_cast<std::size_t>(i);
@@ -213,14 +238,14 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     kr.First = kr.Excluded ? 0 : first[I];
     kr.Last = kr.Excluded ? 0 : last[I];
     if (kr.First > 0 && kr.Last > 0 && any == 0) any = i;
+    if (!kr.Excluded && kr.First != 0 && over == 0 && kr.Last - kr.First + 1 > rc.Dims.MaxOVERL) over = i;
   }
   if (pat.Ls2 == 1) List_Points(rc, p, n_points);
   // Overlap limit.
-  for (int i = 1; i <= n_points; ++i) {
+  if (over != 0) {
+    const int i = over;
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
-    if (kr.Excluded || kr.First == 0) continue;
     const int count = kr.Last - kr.First + 1;
-    if (count <= rc.Dims.MaxOVERL) continue;
     using orbelin::text::Write_I;
     run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
     run::Write_Raise_Limit(rc, "MaxOVERL", count);
@@ -297,6 +322,8 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));
   const bool bkg = background_refined(pat);
+  // Without derivatives a point's sum is its calculated intensity alone.
+  const auto value = std::abs(pat.Job) >= 2 ? pair.value : nullptr;
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -308,8 +335,11 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     if (kr.First != 0 && kr.Last != 0) {
       pc.Bragg_Points_Count += 1;
       for (; next <= kr.Last; ++next) pair.calc(rc, next, p, g, l);
-      pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
-    } else if (bkg) {
+      if (value != nullptr)
+        w.YC(I, P) = static_cast<float>(value(rc, p, w.TXV(I, P), kr.First, kr.Last));
+      else
+        pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
+    } else if (bkg && value == nullptr) {
       pair.sum(rc, i, p, w.TXV(I, P), 0, 0);
     } else {
       w.YC(I, P) = 0.0f;  // not last cycle's value
@@ -318,9 +348,9 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
 }
 
 CW_Calculators CW_Calculators_For(int mode) {
-  if (mode == 1 || mode == 5) return {Calc_Reflections_CW_B, Profile_Sum_CW_B};
-  if (mode < 10) return {Calc_Reflections_CW, Profile_Sum_CW};
-  return {Calc_Reflections_CW_C, Profile_Sum_CW_C};
+  if (mode == 1 || mode == 5) return {Calc_Reflections_CW_B, Profile_Sum_CW_B, Profile_Value_CW_B};
+  if (mode < 10) return {Calc_Reflections_CW, Profile_Sum_CW, Profile_Value_CW};
+  return {Calc_Reflections_CW_C, Profile_Sum_CW_C, Profile_Value_CW_C};
 }
 
 std::string Profile_Setup_Fault(Run_Context& rc) {

@@ -55,7 +55,16 @@ void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int las
 struct CW_Calculators {
   void (*calc)(Run_Context&, int r, int p, bool& g, bool& l);
   void (*sum)(Run_Context&, int i, int p, float x, int first, int last);
+  // The pair's calculated intensity at x of a pass without derivatives
+  // (|Job| >= 2): the YC that sum stores there; none for the time-of-flight
+  // and energy pairs.
+  double (*value)(Run_Context&, int p, float x, int first, int last) = nullptr;
 };
+
+// The values of the three constant-wavelength pairs.
+double Profile_Value_CW(Run_Context& rc, int p, float x, int first, int last);
+double Profile_Value_CW_B(Run_Context& rc, int p, float x, int first, int last);
+double Profile_Value_CW_C(Run_Context& rc, int p, float x, int first, int last);
 CW_Calculators CW_Calculators_For(int mode);
 
 // The pass over the points of pattern p in order: each reflection is

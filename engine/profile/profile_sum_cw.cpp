@@ -499,7 +499,6 @@ double point_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int
   Value_Terms* const values = st.values.data();
   std::size_t at = static_cast<std::size_t>(first) % ring;
   double ycal = 0.0;
-  Point_Shape s;
   for (int r = first; r <= last;) {
     // The run from slot `at` on, up to the end of the ring at most.
     const Value_Terms* v = values + at;
@@ -518,6 +517,7 @@ double point_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int
     if (r > last || v == end) continue;
     // Reflection r without kept terms.
     Reflection_Slot& slot = st.slots[at];
+    Point_Shape s;
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, false, s);
     if (slot.holds(r, p) && slot.cache.ready) keep_value_terms(rc, p, r, wdt2, slot, values[at]);
     if (ok) {
@@ -580,6 +580,18 @@ void Profile_Sum_CW_B(Run_Context& rc, int i, int p, float x, int first, int las
 
 void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int last) {
   profile_sum<Pair::pseudo_voigt>(rc, i, p, x, first, last);
+}
+
+double Profile_Value_CW(Run_Context& rc, int p, float x, int first, int last) {
+  return point_value<Pair::general>(rc, Profile(rc), Peak_Shapes(rc), p, x, first, last);
+}
+
+double Profile_Value_CW_B(Run_Context& rc, int p, float x, int first, int last) {
+  return point_value<Pair::simple>(rc, Profile(rc), Peak_Shapes(rc), p, x, first, last);
+}
+
+double Profile_Value_CW_C(Run_Context& rc, int p, float x, int first, int last) {
+  return point_value<Pair::pseudo_voigt>(rc, Profile(rc), Peak_Shapes(rc), p, x, first, last);
 }
 
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
