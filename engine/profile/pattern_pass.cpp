@@ -324,6 +324,7 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   const bool bkg = background_refined(pat);
   // Without derivatives a point's sum is its calculated intensity alone.
   const auto value = std::abs(pat.Job) >= 2 ? pair.value : nullptr;
+  Peak_Shape_State& ps = Peak_Shapes(rc);
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -336,7 +337,7 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
       pc.Bragg_Points_Count += 1;
       for (; next <= kr.Last; ++next) pair.calc(rc, next, p, g, l);
       if (value != nullptr)
-        w.YC(I, P) = static_cast<float>(value(rc, p, w.TXV(I, P), kr.First, kr.Last));
+        w.YC(I, P) = static_cast<float>(value(rc, st, ps, p, w.TXV(I, P), kr.First, kr.Last));
       else
         pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
     } else if (bkg && value == nullptr) {

@@ -16,6 +16,8 @@ namespace engine::profile {
 
 using run::Run_Context;
 
+struct Peak_Shape_State;  // engine/profile/peak_functions.h
+
 // Fills KR(1..n_points, p) with the first and last reflection whose window
 // of Wdt widths covers each point, marks the points of the excluded regions,
 // and stops the run on an excessive overlap, on a pattern that no reflection
@@ -58,13 +60,16 @@ struct CW_Calculators {
   // The pair's calculated intensity at x of a pass without derivatives
   // (|Job| >= 2): the YC that sum stores there; none for the time-of-flight
   // and energy pairs.
-  double (*value)(Run_Context&, int p, float x, int first, int last) = nullptr;
+  // The states are the run's Profile(rc) and Peak_Shapes(rc).
+  double (*value)(Run_Context&, Profile_State&, Peak_Shape_State&, int p, float x, int first, int last) = nullptr;
 };
 
 // The values of the three constant-wavelength pairs.
-double Profile_Value_CW(Run_Context& rc, int p, float x, int first, int last);
-double Profile_Value_CW_B(Run_Context& rc, int p, float x, int first, int last);
-double Profile_Value_CW_C(Run_Context& rc, int p, float x, int first, int last);
+double Profile_Value_CW(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first, int last);
+double Profile_Value_CW_B(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first,
+                          int last);
+double Profile_Value_CW_C(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first,
+                          int last);
 CW_Calculators CW_Calculators_For(int mode);
 
 // The pass over the points of pattern p in order: each reflection is

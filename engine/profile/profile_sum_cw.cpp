@@ -582,16 +582,19 @@ void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int las
   profile_sum<Pair::pseudo_voigt>(rc, i, p, x, first, last);
 }
 
-double Profile_Value_CW(Run_Context& rc, int p, float x, int first, int last) {
-  return point_value<Pair::general>(rc, Profile(rc), Peak_Shapes(rc), p, x, first, last);
+double Profile_Value_CW(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first,
+                          int last) {
+  return point_value<Pair::general>(rc, st, ps, p, x, first, last);
 }
 
-double Profile_Value_CW_B(Run_Context& rc, int p, float x, int first, int last) {
-  return point_value<Pair::simple>(rc, Profile(rc), Peak_Shapes(rc), p, x, first, last);
+double Profile_Value_CW_B(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first,
+                          int last) {
+  return point_value<Pair::simple>(rc, st, ps, p, x, first, last);
 }
 
-double Profile_Value_CW_C(Run_Context& rc, int p, float x, int first, int last) {
-  return point_value<Pair::pseudo_voigt>(rc, Profile(rc), Peak_Shapes(rc), p, x, first, last);
+double Profile_Value_CW_C(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, float x, int first,
+                          int last) {
+  return point_value<Pair::pseudo_voigt>(rc, st, ps, p, x, first, last);
 }
 
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
