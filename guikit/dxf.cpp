@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "guikit/postscript.h"
+
 namespace guikit {
 
 namespace {
@@ -100,24 +102,9 @@ struct Drawing {
   // UTF-8 to the Windows Western code page of the drawing (its Latin-1
   // part); other characters become "?".
   static std::string code_page_text(const std::string& text) {
-    std::string s;
-    for (std::size_t i = 0; i < text.size();) {
-      const unsigned char b = static_cast<unsigned char>(text[i]);
-      unsigned code = b;
-      std::size_t n = 1;
-      if (b >= 0xC0 && b < 0xE0 && i + 1 < text.size()) {
-        code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-        n = 2;
-      } else if (b >= 0xE0) {
-        code = '?';
-        n = b >= 0xF0 ? 4 : 3;
-      } else if (b >= 0x80) {
-        code = '?';
-      }
-      i += n;
-      if (code > 0xFF || code < 32) code = '?';
-      s += static_cast<char>(code);
-    }
+    std::string s = Latin1_Text(text);
+    for (char& ch : s)
+      if (static_cast<unsigned char>(ch) < 32) ch = '?';
     return s;
   }
   void text(const Draw_Command& c) {

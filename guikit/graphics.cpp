@@ -340,6 +340,7 @@ void Draw_Ellipse(double x, double y, double radius_x, double radius_y) {
 void Draw_Arc(double x, double y, double radius, double start, double sweep) {
   Draw_Command c = figure(Draw_Op::Arc, {x}, {y});
   c.a = radius;
+  c.b = -1;  // round, as a circle
   c.c = start;
   c.d = sweep;
   emit(std::move(c));

@@ -4,6 +4,7 @@
 
 #include "guikit/guikit.h"
 #include "guikit/kit_state.h"
+#include "guikit/cgm.h"
 #include "guikit/dxf.h"
 #include "guikit/postscript.h"
 
@@ -18,6 +19,11 @@ bool refuse(const std::string& message) {
 }
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The formats that the kit writes itself, in every backend.
+bool kit_written(Hardcopy_Format f) {
+  return f == Hardcopy_Format::PostScript || f == Hardcopy_Format::DXF || f == Hardcopy_Format::CGM;
+}
 
 }  // namespace
 
@@ -54,7 +60,7 @@ bool Hardcopy_Options(Hardcopy& hardcopy) {
 }
 
 bool Hardcopy_Writable(Hardcopy_Format format) {
-  if (format == Hardcopy_Format::PostScript || format == Hardcopy_Format::DXF) return true;
+  if (kit_written(format)) return true;
   const Backend& b = Kit().backend;
   return b.hardcopy_writable && b.hardcopy_writable(format);
 }
@@ -92,12 +98,14 @@ bool Hardcopy_End() {
   const Hardcopy& h = s.hardcopy;
   std::string error;
   bool ok = false;
-  if (h.format == Hardcopy_Format::PostScript || h.format == Hardcopy_Format::DXF) {
+  if (kit_written(h.format)) {
     std::ofstream out(h.path, std::ios::binary);
     if (out && h.format == Hardcopy_Format::PostScript)
       Write_PostScript(out, s.hardcopy_page.commands, h.width, h.height);
-    else if (out)
+    else if (out && h.format == Hardcopy_Format::DXF)
       Write_DXF(out, s.hardcopy_page.commands, h.width, h.height);
+    else if (out)
+      Write_CGM(out, s.hardcopy_page.commands, h.width, h.height);
     out.close();
     ok = static_cast<bool>(out);
     if (!ok) error = "Cannot write the file " + h.path;

@@ -5,10 +5,10 @@
 // the file or prints.  The picture keeps the aspect of its pixel size; vector
 // formats are written at 96 pixels to the inch.
 //
-// PostScript and DXF are written by the kit itself from the drawing calls in
-// every backend; SVG, PNG, BMP, PDF and the printer need the Qt backend.  CGM
-// and Windows metafiles are not written here: Hardcopy_Begin refuses them
-// with a box.
+// PostScript, DXF and CGM (binary) are written by the kit itself from the
+// drawing calls in every backend; SVG, PNG, BMP, PDF and the printer need the
+// Qt backend.  Windows metafiles are not written here: Hardcopy_Begin refuses
+// them with a box.
 #include <string>
 #include <string_view>
 

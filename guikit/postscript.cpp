@@ -97,59 +97,26 @@ struct Page {
     num(start + sweep);
     out << (sweep < 0 ? "arcn" : "arc") << (sector ? " closepath" : "") << " setmatrix\n";
   }
-  static std::string font_name(const Draw_Attributes& a) {
-    std::string f;
-    for (char ch : a.font) f += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    bool bold = a.font_style == Font_Style::Bold || a.font_style == Font_Style::Bold_Italic;
-    bool italic = a.font_style == Font_Style::Italic || a.font_style == Font_Style::Bold_Italic;
-    if (f.find("courier") != std::string::npos || f.find("mono") != std::string::npos)
-      return bold && italic ? "Courier-BoldOblique"
-             : bold         ? "Courier-Bold"
-             : italic       ? "Courier-Oblique"
-                            : "Courier";
-    if (f.find("times") != std::string::npos || f.find("serif") != std::string::npos)
-      return bold && italic ? "Times-BoldItalic"
-             : bold         ? "Times-Bold"
-             : italic       ? "Times-Italic"
-                            : "Times-Roman";
-    return bold && italic ? "Helvetica-BoldOblique"
-           : bold         ? "Helvetica-Bold"
-           : italic       ? "Helvetica-Oblique"
-                          : "Helvetica";
-  }
   // The text as a PostScript string in ISO Latin-1 (the fonts are
-  // re-encoded so): UTF-8 decoded, characters beyond Latin-1 as "?".
+  // re-encoded so), characters beyond Latin-1 as "?".
   static std::string latin1_string(const std::string& text) {
     std::string s;
-    for (std::size_t i = 0; i < text.size();) {
-      unsigned char b = static_cast<unsigned char>(text[i]);
-      unsigned code = b;
-      std::size_t n = 1;
-      if (b >= 0xC0 && b < 0xE0 && i + 1 < text.size()) {
-        code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-        n = 2;
-      } else if (b >= 0xE0) {
-        code = '?';
-        n = b >= 0xF0 ? 4 : 3;
-      } else if (b >= 0x80) {
-        code = '?';
-      }
-      i += n;
-      if (code > 0xFF) code = '?';
+    for (char ch : Latin1_Text(text)) {
+      const unsigned code = static_cast<unsigned char>(ch);
       if (code == '(' || code == ')' || code == '\\') s += '\\';
       if (code < 32 || code > 126) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "\\%03o", code);
         s += buf;
       } else {
-        s += static_cast<char>(code);
+        s += ch;
       }
     }
     return s;
   }
   void text(const Draw_Command& c) {
     std::string s = latin1_string(c.text);
-    out << "/" << font_name(c.att) << "-L1 findfont ";
+    out << "/" << PostScript_Font_Name(c.att) << "-L1 findfont ";
     num(Font_Pixels(c, h) * pt);
     out << "scalefont setfont gsave ";
     at(To_Pixels(c, c.x[0], c.y[0], w, h));
@@ -268,6 +235,49 @@ struct Page {
 
 }  // namespace
 
+std::string PostScript_Font_Name(const Draw_Attributes& a) {
+  std::string f;
+  for (char ch : a.font) f += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const bool bold = a.font_style == Font_Style::Bold || a.font_style == Font_Style::Bold_Italic;
+  const bool italic = a.font_style == Font_Style::Italic || a.font_style == Font_Style::Bold_Italic;
+  if (f.find("courier") != std::string::npos || f.find("mono") != std::string::npos)
+    return bold && italic ? "Courier-BoldOblique"
+           : bold         ? "Courier-Bold"
+           : italic       ? "Courier-Oblique"
+                          : "Courier";
+  if (f.find("times") != std::string::npos || f.find("serif") != std::string::npos)
+    return bold && italic ? "Times-BoldItalic"
+           : bold         ? "Times-Bold"
+           : italic       ? "Times-Italic"
+                          : "Times-Roman";
+  return bold && italic ? "Helvetica-BoldOblique"
+         : bold         ? "Helvetica-Bold"
+         : italic       ? "Helvetica-Oblique"
+                        : "Helvetica";
+}
+
+std::string Latin1_Text(std::string_view text) {
+  std::string s;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    unsigned code = b;
+    std::size_t n = 1;
+    if (b >= 0xC0 && b < 0xE0 && i + 1 < text.size()) {
+      code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+      n = 2;
+    } else if (b >= 0xE0) {
+      code = '?';
+      n = b >= 0xF0 ? 4 : 3;
+    } else if (b >= 0x80) {
+      code = '?';
+    }
+    i += n;
+    if (code > 0xFF) code = '?';
+    s += static_cast<char>(code);
+  }
+  return s;
+}
+
 void Write_PostScript(std::ostream& out, const std::vector<Draw_Command>& commands, int width,
                       int height) {
   int wp = static_cast<int>(std::ceil(width * pt)), hp = static_cast<int>(std::ceil(height * pt));
@@ -279,9 +289,7 @@ void Write_PostScript(std::ostream& out, const std::vector<Draw_Command>& comman
   // The twelve standard faces re-encoded to ISO Latin-1, named with "-L1".
   out << "/reencode { exch findfont dup length dict begin { 1 index /FID ne { def } { pop pop } "
          "ifelse } forall /Encoding ISOLatin1Encoding def currentdict end definefont pop } def\n";
-  for (const char* f : {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
-                        "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique",
-                        "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"})
+  for (const char* f : Standard_Font_Names)
     out << "/" << f << "-L1 /" << f << " reencode\n";
   // The page starts white, as a new picture does on the screen.
   out << "1 1 1 setrgbcolor 0 0 " << wp << ' ' << hp << " rectfill\n";

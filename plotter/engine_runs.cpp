@@ -303,22 +303,6 @@ int Run_PDF_Program(Plotter_State& st, std::string_view file) {
   return 0;
 }
 
-void Command_Sequential_Job(Plotter_State& st) {
-  std::string args, message;
-  if (Sequential_Run_Dialog(st, args, message) != 0) {
-    if (message != "Cancelled") Error_Message_Box(message);
-    return;
-  }
-  const std::string program = trimmed(st.config.suite_dir) + st.config.dir_sep +
-                              trimmed(st.config.suite_programs[0]);
-  guikit::Start(program, Command_Words(args), {}, true);
-}
-
-void Command_Run_Engine(Plotter_State& st) {
-  Clear_All_Profiles(st);
-  show_run_result(st, Run_Engine_On_Pcr(st));
-}
-
 void Command_Run_PDF(Plotter_State& st, std::string_view file) {
   std::string name(Trim_Right(file));
   if (name.empty()) {

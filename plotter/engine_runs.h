@@ -39,13 +39,9 @@ int Run_PDF_Program(Plotter_State& st, std::string_view file);
 // in double quotes kept whole without its quotes.
 std::vector<std::string> Command_Words(std::string_view command);
 
-// What the main-menu commands do around the routines above: the sequential
-// job run with the dialog's arguments (nothing read back); the single
-// engine run and the pair-distribution run (a blank file asks for a QRL
-// file) with the profile list emptied first and the new profile shown in
+// The pair-distribution run of the main menu (a blank file asks for a QRL
+// file), with the profile list emptied first and the new profile shown in
 // the single-plot mode.
-void Command_Sequential_Job(Plotter_State& st);
-void Command_Run_Engine(Plotter_State& st);
 void Command_Run_PDF(Plotter_State& st, std::string_view file = {});
 
 }  // namespace plotter

@@ -62,15 +62,6 @@ TEST_F(EngineRuns, SequentialDialogBuildsTheArgumentsAndCancelKeepsThem) {
   EXPECT_EQ(Sequential_Run_Dialog(st, args, message), -1);
   EXPECT_EQ(args, "kept");
   EXPECT_EQ(message, "Cancelled");
-
-  // The menu command runs the suite's engine on the words of the arguments.
-  script().Button(Sequential_Job_Dialog, 1, {{1326, "abc"}, {1407, "dat"}});
-  Command_Sequential_Job(st);
-  ASSERT_EQ(script().started.size(), 1u);
-  EXPECT_EQ(script().started[0].program,
-            st.config.suite_dir + "/" + st.config.suite_programs[0]);
-  EXPECT_EQ(script().started[0].args,
-            (std::vector<std::string>{"cyc", "abc", "dat", "1", "2", "N", "N", "N", "N", "N"}));
 }
 
 // Runs on a control file: the engine is not started by the scripted kit,
@@ -163,11 +154,6 @@ TEST_F(EngineRuns, AFailedRunGivesTheSlotBackAndSaysWhy) {
     EXPECT_EQ(st.nperfiles, 0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.chosen;
   }
-  // The menu command reports the failure after the reader's box.
-  script().calls.clear();
-  script().File(dir + "/gone.pcr");
-  Command_Run_Engine(st);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"PRF File not found", "Error loading PRF file ..."}));
 }
 
 TEST_F(EngineRuns, PairDistributionRunLoadsTheProfileNamedLikeItsInput) {

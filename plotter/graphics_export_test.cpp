@@ -15,7 +15,7 @@ using testing::Shell;
 using Graphics_Export = Shell;
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -46,16 +46,24 @@ TEST_F(Graphics_Export, ExportAsksTheFormatThenTheFile) {
   script().File(ps);
   Export_Graphics(st);
   EXPECT_NE(Read(ps).find("Drevant Version: 0.50"), std::string::npos);
-  // The AutoCAD choice writes a DXF drawing of the same picture.
-  const std::string dxf = folder_.path() + "/export.dxf";
-  script().Answer(Export_Format_Dialog, 1, {{1023, "1"}});
-  script().File(dxf);
-  script().File(dxf);
-  Export_Graphics(st);
-  const std::string drawing = Read(dxf);
-  EXPECT_EQ(drawing.rfind("  0\nSECTION\n", 0), 0u);
-  EXPECT_NE(drawing.find("TEXT\n"), std::string::npos);
-  EXPECT_NE(drawing.find("Drevant Version: 0.50"), std::string::npos);
+  // The AutoCAD and the metafile choices write a DXF drawing and a binary
+  // CGM of the same picture, each with the signature's text.
+  struct Case {
+    int button;
+    const char* file;
+    std::string head;
+  };
+  for (const Case& c : {Case{1023, "/export.dxf", "  0\nSECTION\n"},
+                        Case{1024, "/export.cgm", std::string("\x00\x29\x08Quorvane", 11)}}) {
+    const std::string path = folder_.path() + c.file;
+    script().Answer(Export_Format_Dialog, 1, {{c.button, "1"}});
+    script().File(path);
+    script().File(path);
+    Export_Graphics(st);
+    const std::string drawing = Read(path);
+    EXPECT_EQ(drawing.rfind(c.head, 0), 0u) << c.file;
+    EXPECT_NE(drawing.find("Drevant Version: 0.50"), std::string::npos) << c.file;
+  }
   EXPECT_TRUE(Boxes().empty());
 }
 

@@ -429,13 +429,13 @@ const Check refusals[] = {
        f.phase_header = "   2   1   0   0   0   0   0           0.0000   0   0";
        f.soft = "Fe   O1     0    0.00000    0.00000    0.00000    2.00000    0.01000";
      },
-     100, "Fe   O1     0", {" The symmetry code 0 of a soft constraint is outside +-1 to +-36*"}},
+     100, "Fe   O1     0", {" The symmetry code 0 of the soft distance constraint 1 (Fe - O1) of phase 1 is outside +-1 to +-36 -> line *"}},
     {"SoftSymmetryCode37",
      [](Control_File& f) {
        f.phase_header = "   2   0   1   0   0   0   0           0.0000   0   0";
        f.soft = "Fe   O1   Fe    37   1 0.0 0.0 0.0 0.0 0.0 0.0 90.0 0.1";
      },
-     100, "Fe   O1   Fe    37", {" The symmetry code 37 of a soft constraint*"}},
+     100, "Fe   O1   Fe    37", {" The symmetry code 37 of the soft angle constraint 1 (Fe - O1 - Fe) of phase 1 is outside +-1 to +-36*"}},
     {"MomentSigmaZero",
      [](Control_File& f) {
        magnetic(f, " 1");

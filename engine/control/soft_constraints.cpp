@@ -2,6 +2,8 @@
 // labels resolved to the run-wide atom numbers of the phase.
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 
 #include "engine/control/reader_internal.h"
 
@@ -12,12 +14,26 @@ namespace {
 // Blank-padded equality of a constraint label with an atom label.
 bool same_label(const std::string& a, const std::string& b) { return Left(a) == Left(b); }
 
-bool symmetry_code_ok(Reader& r, int code) {
+// A symmetry code (ITnum) indexes the 48 cubic or 24 hexagonal operators:
+// one outside +-1 to +-36 is refused, naming the phase and the constraint
+// (its kind, number and labels).
+bool symmetry_code_ok(Reader& r, int code, int phase, const std::string& constraint) {
   if (code >= 1 && code <= 36) return true;
   if (code <= -1 && code >= -36) return true;
-  r.fail(100, {" The symmetry code " + std::to_string(code) +
-               " of a soft constraint is outside +-1 to +-36 -> line " + std::to_string(r.line())});
+  r.fail(100, {" The symmetry code " + std::to_string(code) + " of the " + constraint + " of phase " +
+               std::to_string(phase) + " is outside +-1 to +-36 -> line " + std::to_string(r.line())});
   return false;
+}
+
+std::string constraint_text(const char* kind, int k, std::initializer_list<const std::string*> labels) {
+  std::string t = std::string("soft ") + kind + " constraint " + std::to_string(k) + " (";
+  bool first = true;
+  for (const std::string* l : labels) {
+    if (!first) t += " - ";
+    first = false;
+    t += Left(*l);
+  }
+  return t + ")";
 }
 
 }  // namespace
@@ -38,7 +54,7 @@ void Read_Soft_Constraints(Reader& r, int phase) {
     d.Translation = {v[3].f, v[4].f, v[5].f};
     d.Distance = v[6].f;
     d.Sigma = v[7].f < 1.0e-8f ? 1.0e-5f : v[7].f;
-    if (!symmetry_code_ok(r, d.Symop)) return;
+    if (!symmetry_code_ok(r, d.Symop, phase, constraint_text("distance", k + 1, {&d.Label1, &d.Label2}))) return;
     ph.Distances.push_back(d);
   }
   if (ph.Dis != 0) {
@@ -72,7 +88,8 @@ void Read_Soft_Constraints(Reader& r, int phase) {
     a.Translation2 = {v[8].f, v[9].f, v[10].f};
     a.Angle = v[11].f;
     a.Sigma = v[12].f < 1.0e-7f ? 1.0e-4f : v[12].f;
-    if (!symmetry_code_ok(r, a.Symop1) || !symmetry_code_ok(r, a.Symop2)) return;
+    const std::string which = constraint_text("angle", k + 1, {&a.Label1, &a.Label2, &a.Label3});
+    if (!symmetry_code_ok(r, a.Symop1, phase, which) || !symmetry_code_ok(r, a.Symop2, phase, which)) return;
     ph.Angles.push_back(a);
   }
   if (ph.Ang != 0) {

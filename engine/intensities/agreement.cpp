@@ -75,7 +75,6 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
   double G = 0.0;
   int c = f->companion_base, top = 0;
-  const long M = static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
   for (int i = f->last; i >= f->first; --i) {
     const auto I = static_cast<std::size_t>(i);
     if (matched && (I >= matched->size() || (*matched)[I] == 0)) continue;
@@ -95,10 +94,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
                    A.FF(static_cast<std::size_t>(j), N);
         L.Ical += L.half;
       }
-      // The magnetic part of F^2 of row i sits in BK of the pattern.
-      const long b = i + M;
-      if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
-        L.Imag = static_cast<double>(s) * A.BK(static_cast<std::size_t>(b), N) * A.CORR(I, N);
+      L.Imag = static_cast<double>(s) * A.Magnetic_F2(i, n) * A.CORR(I, N);
       if (m.Cry == 4) A.FOBS(I, N) = static_cast<float>(L.Ical);
     }
     G += L.Ical;

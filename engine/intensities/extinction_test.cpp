@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
+#include "engine/data/intensity_lists.h"
 #include "engine/intensities/test_support_test.h"
 #include "engine/refine/cycle_state.h"
 
@@ -72,6 +76,24 @@ TEST(ExtinctionFactor, DerivativesMatchCentralDifferences) {
       EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-3)
           << "model " << c.model << " c0 " << c.c0 << " Ext" << j + 1;
     }
+    // The structural derivatives take the factor 1 + (F^2 / y) dy/dF^2:
+    // d(F^2 CORR)/dF^2 by central differences in F^2.
+    {
+      float& F2 = job.rc.Arrays.FF(1, 1);
+      const float keep = F2, dF = 1.0e-3f * keep;
+      F2 = keep + dF;
+      const double up = job.intensity(0, 0.0f);
+      F2 = keep - dF;
+      const double down = job.intensity(0, 0.0f);
+      F2 = keep;
+      // A structural derivative dF^2/dq = 1 in an unrefined slot.
+      for (int q = 1; q <= 12; ++q) job.rc.Arrays.DERIV(q) = 0.0f;
+      job.rc.Arrays.DERIV(12) = 1.0f;
+      Extinction_Factor(job.rc, 1, 1, 1, job.h, job.s2, 1.2f);
+      const double numeric = (up - down) / (2.0 * dF);
+      const double analytic = static_cast<double>(job.rc.Arrays.DERIV(12)) * job.rc.Arrays.CORR(1, 1);
+      EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric)) << "model " << c.model << " c0 " << c.c0 << " F^2";
+    }
     // The correction keeps the prefactor.
     EXPECT_LT(job.rc.Arrays.CORR(1, 1), c.c0) << "model " << c.model;
   }
@@ -115,6 +137,53 @@ TEST(ExtinctionFactor, ShortCutsAndTheAngleFailure) {
               " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:     2.00   -1.00    3.00"
               "  Check cell parameters !!!");
   }
+}
+
+// The models against independent forms (testdata/extinction_models.txt,
+// tools/gen/extinction_fixtures.py): model 1 against cctbx's SHELX
+// correction, y and d(F^2 y)/dE1, up to 2theta beyond 90 degrees; models 2
+// and 3 against the Becker-Coppens closed forms in numpy, with the mosaic
+// coefficients A and B the reader stores from the signed cos(2 theta), on
+// both sides of 2theta = 90 and with either path factor.
+TEST(ExtinctionFactor, ModelsAgainstCctbxAndBeckerCoppens) {
+  std::ifstream file(std::string(QUORVANE_TESTDATA) + "/extinction_models.txt");
+  ASSERT_TRUE(file) << "extinction_models.txt";
+  int shelx = 0, mosaic = 0;
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream w(line);
+    std::string kind;
+    w >> kind;
+    Extinction_Input in;
+    if (kind == "M1") {
+      double y = 0, grad = 0;
+      ASSERT_TRUE(w >> in.h[0] >> in.h[1] >> in.h[2] >> in.lambda >> in.s2 >> in.F2 >> in.ext[0] >> y >> grad)
+          << line;
+      in.model = 1;
+      const Extinction_Result r = Extinction_Model_Factor(in);
+      EXPECT_NEAR(r.y, y, 2.0e-6) << line;
+      EXPECT_NEAR(in.F2 * r.dlny[0] * r.y, grad, 2.0e-5 * std::fabs(grad)) << line;
+      ++shelx;
+    } else if (kind == "BC") {
+      int per_lambda = 0;
+      double c = 0, A = 0, B = 0, y = 0;
+      ASSERT_TRUE(w >> in.model >> per_lambda >> in.lambda >> in.s2 >> in.refs1 >> in.F2 >> in.ext[0] >> in.ext[1] >>
+                  c >> A >> B >> y)
+          << line;
+      // cos(2 theta) as the reader forms it from the reflection's angle.
+      const float sth = std::sqrt(in.s2) * in.lambda;
+      const float cos2t = 1.0f - 2.0f * sth * sth;
+      ASSERT_NEAR(cos2t, c, 1.0e-5) << line;
+      in.A = in.model == 2 ? data::Extinction_Coef_A_Gauss(cos2t) : data::Extinction_Coef_A_Lor(cos2t);
+      in.B = in.model == 2 ? data::Extinction_Coef_B_Gauss(cos2t) : data::Extinction_Coef_B_Lor(cos2t);
+      EXPECT_NEAR(in.A, A, 1.0e-5) << line;
+      EXPECT_NEAR(in.B, B, 1.0e-5) << line;
+      in.per_reflection_lambda = per_lambda != 0;
+      EXPECT_NEAR(Extinction_Model_Factor(in).y, y, 5.0e-6) << line;
+      ++mosaic;
+    }
+  }
+  EXPECT_GT(shelx, 0);
+  EXPECT_GT(mosaic, 0);
 }
 
 // Model 4 works in 1e-6 for X-rays and 1e-3 for neutrons: the same

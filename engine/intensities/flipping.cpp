@@ -287,9 +287,7 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
   A.CCI(I, N) = static_cast<float>(icent * FN.imag());
   A.ASFA(I, N) = static_cast<float>(icent * FM.real());
   A.BSFA(I, N) = static_cast<float>(icent * FM.imag());
-  const long b = i + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
-  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && N <= A.BK.cols)
-    A.BK(static_cast<std::size_t>(b), N) = static_cast<float>(icent * icent * FM2);
+  A.Store_Magnetic_F2(i, n, static_cast<float>(icent * icent * FM2));
   if (m.pattern(n).Fou != 0 || m.Rpa == -1) {
     double phase = 0.0;
     if (ph.Cen == 2) {

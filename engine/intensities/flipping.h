@@ -65,7 +65,7 @@ Flip_Terms Flipping_Ratio_Terms(std::complex<double> FN, std::complex<double> FM
 // The flipping ratio of slot i of pattern n for phase p (h the real
 // indices, v the vector number, s2 = (sin(theta)/lambda)^2).  Writes GGI,
 // CCI (F_N), ASFA, BSFA (F_M), FHASEN (the phase of F_M) and the magnetic
-// part |F_M|^2 in the reflection's BK entry (the amplitudes of the whole
+// part |F_M|^2 in the reflection's MAG_F2 entry (the amplitudes of the whole
 // cell: a centric phase's cosine sums doubled); adds the derivatives to
 // DERIV when asked and the run refines parameters (|Cry| < 2).
 float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, int v,

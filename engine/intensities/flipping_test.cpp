@@ -12,6 +12,7 @@
 
 #include "engine/control/control_file_test.h"
 #include "engine/control/fixtures_test.h"
+#include "engine/intensities/agreement.h"
 #include "engine/intensities/fit_listing.h"
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/refine/normal_equations.h"
@@ -215,7 +216,7 @@ TEST(FlippingRatios, DerivativesByScaleAndMoment) {
 // and F_M are real and doubled, the phase of F_M is 0 or pi, and the ratio
 // is the closed form of those amplitudes; with full polarisation and
 // G = 1 it is |F_N + F_M|^2 / |F_N - F_M|^2.  The magnetic part |F_M|^2
-// goes to the reflection's BK entry.
+// goes to the reflection's magnetic part.
 TEST(FlippingRatios, CentricPhaseAndFullPolarisation) {
   Flipping x;
   run::PCR_Model& m = x.m();
@@ -244,8 +245,65 @@ TEST(FlippingRatios, CentricPhaseAndFullPolarisation) {
       EXPECT_NEAR(A.ASFA(I, 1), FM, 1.0e-4);
       EXPECT_NEAR(A.BSFA(I, 1), 0.0, 1.0e-5);
       EXPECT_FLOAT_EQ(A.FHASEN(I, 1), 0.0f);
-      const auto b = static_cast<std::size_t>(i + x.rc().Dims.MaxPOINT - x.rc().Dims.MaxREFLX);
-      EXPECT_NEAR(A.BK(b, 1), FM * FM, 1.0e-4 * FM * FM);
+      EXPECT_NEAR(A.Magnetic_F2(i, 1), FM * FM, 1.0e-4 * FM * FM);
+    }
+  }
+}
+
+// The magnetic part of every integrated-intensity path (flipping ratio,
+// single crystal, Laue) goes to the reflection's own entry, and the
+// agreement listing reads it there: the pattern's BK column, full of a
+// flux histogram or a background up to its last point, is left as it was.
+TEST(FlippingRatios, MagneticPartKeptApartFromThePatternPoints) {
+  for (const int path : {0, 1, 2}) {  // flipping ratio, single crystal, Laue
+    Flipping x;
+    run::PCR_Model& m = x.m();
+    if (path != 0) x.pp().Itypdata = 0;
+    auto& A = x.rc().Arrays;
+    for (std::size_t b = 1; b <= A.BK.rows; ++b) A.BK(b, 1) = 7.0f;
+    const int top = x.rc().Dims.MaxREFLX;
+    const auto value = [&](int i) {
+      const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(i), 1));
+      const std::array<int, 3> hkl{c.h, c.k, c.l};
+      const std::array<float, 3> h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+      const float s2 = 0.25f * (h[0] * h[0] / 16.0f + h[1] * h[1] / 25.0f + h[2] * h[2] / 36.0f);
+      return path == 2 ? Squared_Structure_Factor(x.rc(), 1, i, 1, hkl, 0, h, s2, false)
+                       : Calc_Reflection_F2(x.rc(), 1, i, 1, hkl, 0, h, s2, false);
+    };
+    std::vector<double> total, nuclear;
+    for (int i = top; i > top - x.nref; --i) total.push_back(value(i));
+    std::vector<float> stored;
+    for (int i = top; i > top - x.nref; --i) stored.push_back(A.Magnetic_F2(i, 1));
+    double largest = 0.0;
+    for (int i = top, r = 0; i > top - x.nref; --i, ++r) {
+      const auto I = static_cast<std::size_t>(i);
+      const double want = path == 0 ? std::norm(std::complex<double>(A.ASFA(I, 1), A.BSFA(I, 1))) : 0.0;
+      if (path == 0) {
+        EXPECT_NEAR(stored[static_cast<std::size_t>(r)], want, 1.0e-4 * want + 1.0e-6) << i;
+      }
+      largest = std::max(largest, static_cast<double>(stored[static_cast<std::size_t>(r)]));
+    }
+    if (path != 0) {
+      // The nuclear part alone: the same rows without the moment.
+      m.atom(1).P(Atom_Column::Rz) = 0.0f;
+      for (int i = top, r = 0; i > top - x.nref; --i, ++r) {
+        const double mag = total[static_cast<std::size_t>(r)] - value(i);
+        EXPECT_NEAR(stored[static_cast<std::size_t>(r)], mag, 1.0e-4 * std::fabs(mag) + 1.0e-4) << path << " " << i;
+      }
+    }
+    EXPECT_GT(largest, 0.1) << path;  // the rows do have a magnetic part
+    for (std::size_t b = 1; b <= A.BK.rows; ++b) ASSERT_EQ(A.BK(b, 1), 7.0f) << path << " point " << b;
+    if (path == 1) {
+      // The listing's magnetic intensity: scale x correction x the part.
+      A.CORR(static_cast<std::size_t>(top), 1) = 0.5f;
+      m.atom(1).P(Atom_Column::Rz) = 2.0f;
+      value(top);
+      std::vector<Listed_Reflection> rows;
+      Integrated_Fit_Agreement(x.rc(), 1, 1, &rows);
+      ASSERT_FALSE(rows.empty());
+      const double s = Code_Scale(x.pp(), m.phase(1).N_Domains, 1);
+      EXPECT_GT(rows.front().Imag, 0.01);
+      EXPECT_NEAR(rows.front().Imag, s * 0.5 * A.Magnetic_F2(top, 1), 1.0e-6 + 1.0e-5 * rows.front().Imag);
     }
   }
 }

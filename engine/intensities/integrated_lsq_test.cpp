@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <random>
 
@@ -24,17 +26,19 @@ using run::Phase_Slot;
 // phase read from a control file, turned into integrated intensities
 // (Irf 4) with its reflections in the rows from the top, the observations
 // calculated from the true model (isotropic extinction included), and the
-// refined places scale, Fe x, Fe B, O B and Ext1 as parameters 1..5.
+// refined places scale, Fe x, Fe B, O B and Ext1 as parameters 1..5.  With
+// two phases the second is a copy of the first whose reflections h, k, l
+// in 0..1 follow the first phase's rows.
 struct Crystal {
   run::testing::Scratch_Folder dir;
   std::unique_ptr<control::testing::Reader_Context> c;
   run::Run_Context& rc() { return c->rc; }
   run::PCR_Model& m() { return c->rc.Model; }
   run::Phase_Pattern_Record& pp() { return m().phase_pattern(1, 1); }
-  int nref = 0;
+  int nref = 0, nref2 = 0;
   static constexpr int nparam = 5;
 
-  explicit Crystal(int iwg = 0, float noise = 0.0f) {
+  explicit Crystal(int iwg = 0, float noise = 0.0f, int nph = 1) {
     dir.write("phase.dat", "10 0.02 120\n");
     c = std::make_unique<control::testing::Reader_Context>(dir.folder());
     c->rc.Code = "sx";
@@ -45,7 +49,15 @@ struct Crystal {
     cf.phase_pattern = "   4   5    1      0      0";
     cf.cell = "   4.100000   5.200000   6.300000  90.000000  90.000000  90.000000\n"
               "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
-    control::Read_PCR_Text(c->rc, cf.text());
+    std::string text;
+    if (nph == 2) {
+      cf.run = "   2   0   0   0   0   0   0";
+      text = cf.text();
+      text += text.substr(text.find("!-------\n"));
+    } else {
+      text = cf.text();
+    }
+    control::Read_PCR_Text(c->rc, text);
     EXPECT_EQ(c->code(), 0) << c->messages();
     // Neutron scattering lengths of Fe and O.
     run::Pattern_Record& p = m().pattern(1);
@@ -56,31 +68,40 @@ struct Crystal {
     p.Species[1].Name = "O";
     p.Species[1].Dfp = 0.5803f;
     p.Species_Count = 2;
-    p.Atom_Species.assign(2, {0, 0});
-    p.Atom_Species[0][0] = 1;
-    p.Atom_Species[1][0] = 2;
+    p.Atom_Species.assign(static_cast<std::size_t>(2 * nph), {0, 0});
+    for (int a = 0; a < 2 * nph; ++a) p.Atom_Species[static_cast<std::size_t>(a)][0] = a % 2 + 1;
     m().phase(1).Ext_Model = 1;
-    pp().Irf = 4;
-    pp().Int_Lambda = 1.2f;
-    pp().Rmub = 0.0f;
     const auto& G = m().phase(1).Cell.GR;
     const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
-    for (int i = 0; i < 6; ++i) pp().slot(Phase_Slot::Cell_A + i).value = metric[i];
+    for (int k = 1; k <= nph; ++k) {
+      run::Phase_Pattern_Record& q = m().phase_pattern(k, 1);
+      q.Irf = 4;
+      q.Int_Lambda = 1.2f;
+      q.Rmub = 0.0f;
+      for (int i = 0; i < 6; ++i) q.slot(Phase_Slot::Cell_A + i).value = metric[i];
+    }
     auto& A = rc().Arrays;
     const int top = rc().Dims.MaxREFLX;
-    for (int h = 0; h <= 3; ++h)
-      for (int k = 0; k <= 4; ++k)
-        for (int l = 0; l <= 5; ++l) {
-          if (h + k + l == 0) continue;
-          const auto r = static_cast<std::size_t>(top - nref);
-          ++nref;
-          A.IREFS(r, 1) = run::Reflection_Code{1, 1, h, k, l}.Encode();
-          A.ICOD(r, 1) = 1;
-          A.IHKL(r, 1) = 0;
-          const float s2 = 0.25f * (metric[0] * h * h + metric[1] * k * k + metric[2] * l * l);
-          A.REFS(r, run::Refs_Column::Spacing, 1) = std::sqrt(s2);
-        }
+    const auto add = [&](int phase, int hmax, int kmax, int lmax, int& count) {
+      for (int h = 0; h <= hmax; ++h)
+        for (int k = 0; k <= kmax; ++k)
+          for (int l = 0; l <= lmax; ++l) {
+            if (h + k + l == 0) continue;
+            const auto r = static_cast<std::size_t>(top - nref - nref2);
+            ++count;
+            A.IREFS(r, 1) = run::Reflection_Code{phase, 1, h, k, l}.Encode();
+            A.ICOD(r, 1) = 1;
+            A.IHKL(r, 1) = 0;
+            const float s2 = 0.25f * (metric[0] * h * h + metric[1] * k * k + metric[2] * l * l);
+            A.REFS(r, run::Refs_Column::Spacing, 1) = std::sqrt(s2);
+          }
+    };
+    add(1, 3, 4, 5, nref);
     pp().Nrefl_Int = nref;
+    if (nph == 2) {
+      add(2, 1, 1, 1, nref2);
+      m().phase_pattern(2, 1).Nrefl_Int = nref2;
+    }
     set_truth();
     simulate(noise);
     m().NPARAM = nparam;
@@ -117,9 +138,10 @@ struct Crystal {
     std::normal_distribution<float> z(0.0f, 1.0f);
     auto& st = pp().Int_Stats;
     st = run::Intensity_Statistics{};
-    const float scale = pp().value(Phase_Slot::Scale);
-    for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref; --i) {
+    for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref - nref2; --i) {
       const auto r = static_cast<std::size_t>(i);
+      const int phase = i > rc().Dims.MaxREFLX - nref ? 1 : 2;
+      const float scale = m().phase_pattern(phase, 1).value(Phase_Slot::Scale);
       const float I = scale * A.FF(r, 1) * A.CORR(r, 1);
       const float sigma = std::max(0.05f, (noise > 0.0f ? noise : 0.01f) * I);
       A.FOBS(r, 1) = I + (noise > 0.0f ? sigma * z(gen) : 0.0f);
@@ -404,6 +426,94 @@ TEST(IntegratedLSQ, NoisyDataRefineWithinTheirUncertainties) {
   }
 }
 
+// The normal equations of three reflections (scale, Fe x and O B refined)
+// against numpy (testdata/normal_equations_sx.txt,
+// tools/gen/normal_equations_sx_fixture.py: the analytic Jacobian of the
+// same model): F^2 and I at the start, J^T W J, J^T W r and the shift of
+// lstsq of the weighted problem.
+TEST(IntegratedLSQ, ThreeReflectionNormalEquationsAgreeWithNumpy) {
+  Crystal x(0);
+  for (auto* s : x.places()) s->number = 0;
+  x.custom = {&x.pp().slot(Phase_Slot::Scale), &x.m().atom(1).slot(Atom_Column::X),
+              &x.m().atom(2).slot(Atom_Column::Biso)};
+  constexpr int n = 3;
+  int number = 0;
+  for (auto* s : x.custom) {
+    s->number = ++number;
+    s->code = 1.0f;
+  }
+  x.m().NPARAM = n;
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/normal_equations_sx.txt");
+  ASSERT_TRUE(in) << "normal_equations_sx.txt";
+  auto& A = x.rc().Arrays;
+  const int top = x.rc().Dims.MaxREFLX;
+  std::vector<double> F2, I, matrix, vector, shift;
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string key;
+    w >> key;
+    std::vector<double>* into = key == "matrix" ? &matrix : key == "vector" ? &vector : key == "shift" ? &shift : nullptr;
+    if (into) {
+      for (double v; w >> v;) into->push_back(v);
+    } else if (key == "start") {
+      for (auto* s : x.custom) w >> s->value;
+    } else if (key == "refl") {
+      int h = 0, k = 0, l = 0;
+      double obs = 0, sigma = 0, f2 = 0, i = 0;
+      ASSERT_TRUE(w >> h >> k >> l >> obs >> sigma >> f2 >> i) << line;
+      const auto r = static_cast<std::size_t>(top - rows++);
+      A.IREFS(r, 1) = run::Reflection_Code{1, 1, h, k, l}.Encode();
+      A.ICOD(r, 1) = 1;
+      A.IHKL(r, 1) = 0;
+      A.REFS(r, run::Refs_Column::Spacing, 1) =
+          0.5f * std::sqrt(h * h / (4.1f * 4.1f) + k * k / (5.2f * 5.2f) + l * l / (6.3f * 6.3f));
+      A.FOBS(r, 1) = static_cast<float>(obs);
+      A.SIGM(r, 1) = static_cast<float>(sigma);
+      F2.push_back(f2);
+      I.push_back(i);
+    }
+  }
+  ASSERT_EQ(rows, 3);
+  ASSERT_EQ(matrix.size(), 9u);
+  x.pp().Nrefl_Int = rows;
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+  eq.Reset(n);
+  Calc_Integrated_LSQ(x.rc(), 1, n);
+  eq.Flush();
+  const double scale = x.pp().value(Phase_Slot::Scale);
+  for (int j = 0; j < rows; ++j) {
+    const auto r = static_cast<std::size_t>(top - j);
+    const auto J = static_cast<std::size_t>(j);
+    EXPECT_NEAR(A.FF(r, 1), F2[J], 1.0e-5 * F2[J]) << "reflection " << j + 1;
+    EXPECT_NEAR(scale * A.FF(r, 1) * A.CORR(r, 1), I[J], 1.0e-5 * I[J]) << "reflection " << j + 1;
+  }
+  double a[n][n], b[n];
+  for (int i = 0; i < n; ++i) {
+    b[i] = eq.Vector(i + 1);
+    EXPECT_NEAR(b[i], vector[static_cast<std::size_t>(i)], 1.0e-3 * std::fabs(vector[static_cast<std::size_t>(i)]))
+        << "vector " << i + 1;
+    for (int j = 0; j < n; ++j) {
+      a[i][j] = eq.Matrix(std::min(i, j) + 1, std::max(i, j) + 1);
+      const double ref = matrix[static_cast<std::size_t>(n * i + j)];
+      EXPECT_NEAR(a[i][j], ref, 1.0e-4 * std::fabs(ref)) << "matrix " << i + 1 << "," << j + 1;
+    }
+  }
+  // The shift by Cramer's rule in double precision.
+  const auto det = [](const double m[n][n]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double D = det(a);
+  for (int k = 0; k < n; ++k) {
+    double c[n][n];
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) c[i][j] = j == k ? b[i] : a[i][j];
+    const double ref = shift[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(det(c) / D, ref, 2.0e-3 * std::fabs(ref)) << "shift " << k + 1;
+  }
+}
+
 // Overlap groups: two negative observations above one of 250 + the
 // calculated sum of the three form one observation in powder data (iPow 1);
 // in single-crystal data (iPow 0) the negative ones are weak observations of
@@ -435,6 +545,31 @@ TEST(IntegratedLSQ, OverlapGroupsOnlyInPowderData) {
     const double expected = t.expected >= 0.0 ? t.expected * 100.0 / s2 : (I0 + I1 + 10.0) * (I0 + I1 + 10.0) / s2;
     EXPECT_NEAR(eq.Residual_Sum(), expected, 1.0e-3 * expected + 1.0e-3) << "iPow " << t.ipow << " second " << t.second;
   }
+}
+
+// A group open at the last reflection of a phase ends there: the first
+// observation of the next phase is compared with its own intensity, not
+// with the sum of the two phases' reflections.
+TEST(IntegratedLSQ, OverlapGroupsEndAtThePhaseBoundary) {
+  Crystal x(0, 0.0f, 2);
+  auto& A = x.rc().Arrays;
+  const int top = x.rc().Dims.MaxREFLX;
+  const auto last1 = static_cast<std::size_t>(top - x.nref + 1), first2 = last1 - 1;
+  ASSERT_GT(x.nref2, 0);
+  const double I_last1 = A.FOBS(last1, 1);
+  ASSERT_GT(I_last1, 1.0);
+  for (int k = 1; k <= 2; ++k) {
+    x.m().phase_pattern(k, 1).iPow = 1;
+    x.m().phase_pattern(k, 1).Rmub = 1.0f;
+  }
+  A.FOBS(last1, 1) = -1.0f;
+  A.FOBS(first2, 1) += 10.0f;
+  refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+  eq.Reset(Crystal::nparam);
+  Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+  eq.Flush();
+  const double s2 = static_cast<double>(A.SIGM(first2, 1)) * A.SIGM(first2, 1);
+  EXPECT_NEAR(eq.Residual_Sum(), 100.0 / s2, 1.0e-3 * 100.0 / s2);
 }
 
 }  // namespace

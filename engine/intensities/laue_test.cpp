@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
 #include "engine/intensities/spectrum.h"
 #include "engine/intensities/test_support_test.h"
+#include "orbelin/crystal/cell.h"
 #include "orbelin/symmetry/construction.h"
 
 namespace engine::intensities {
@@ -71,13 +73,17 @@ TEST(Incident_Spectrum, TableInterpolation) {
 
 struct Laue_Job : testing::Job {
   run::testing::Scratch_Folder dir;
-  explicit Laue_Job(int nph = 1) : Job(nph, 40, 4) {
+  explicit Laue_Job(int nph = 1, int npatt = 1) : Job(nph, 40, 4, npatt) {
     rc.Work_Folder = dir.folder();
-    auto& p = m.pattern(1);
-    p.Uni = 10;
-    p.Lambda_min = 0.8f;
-    p.Lambda_max = 3.0f;
-    p.Intensity_Files = {"a.int"};
+    for (int n = 1; n <= npatt; ++n) {
+      auto& p = m.pattern(n);
+      p.Uni = 10;
+      p.Lambda_min = 0.8f;
+      p.Lambda_max = 3.0f;
+      p.Delta_SinT_Lamb = 0.002f;
+      p.Intensity_Files = {n == 1 ? "a.int" : "b.int"};
+      for (int k = 1; k <= nph; ++k) m.phase_pattern(k, n).Irf = 4;
+    }
     for (int k = 1; k <= nph; ++k) {
       m.phase(k).Jbt = 0;
       orbelin::symmetry::Set_SpaceGroup("P 21 21 21", m.phase(k).Spg);
@@ -167,6 +173,67 @@ TEST(Laue_Reader, BadLinesStopTheRun) {
     EXPECT_THROW(Read_Laue_Data(job.rc, 1, 1), run::Program_Stop) << c.error;
     EXPECT_NE(job.cc.text().find(c.error), std::string::npos) << job.cc.text();
   }
+}
+
+// The Laue tables follow the patterns and the job: the reflections are
+// generated over the widest range of all Laue patterns, so that a second
+// pattern reaching further than the first has every observation matched,
+// and each pattern's tables hold its own rows; a later job with a larger
+// pattern gets tables of its own size.
+TEST(Laue_Tables, SizedForEveryPatternAndEveryJob) {
+  Laue_Job job(1, 2);
+  auto& m = job.m;
+  orbelin::crystal::Build_Crystal_Cell({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, m.phase(1).Cell);
+  m.phase_pattern(1, 2).Rmub = 1.0f;
+  m.phase_pattern(1, 2).Dlim = 0.8f;
+  m.phase_pattern(1, 1).Contribution = m.phase_pattern(1, 2).Contribution = 1;
+  // Observations h, k, l in 1..top (no absence in P 21 21 21) at 1 A.
+  const auto write = [&](const char* name, int top) {
+    std::string text = "title\n";
+    int rows = 0;
+    for (int h = 1; h <= top; ++h)
+      for (int k = 1; k <= top; ++k)
+        for (int l = 1; l <= top; ++l) {
+          const double d = 1.0 / std::sqrt(h * h / 25.0 + k * k / 36.0 + l * l / 49.0);
+          std::ostringstream line;
+          line << h << ' ' << k << ' ' << l << " 100.0 5.0 0 " << d << " 0 10.0 1.0 0 0\n";
+          text += line.str();
+          ++rows;
+        }
+    job.dir.write(name, text);
+    return rows;
+  };
+  const auto run_job = [&] {
+    job.rc.State<Laue_Read_State>() = Laue_Read_State{};
+    Read_Laue_Data(job.rc, 1, 1);
+    Read_Laue_Data(job.rc, 2, 1);
+    Setup_Laue_Spectrum(job.rc);
+  };
+  const auto expect_all_matched = [&](int n, int rows) {
+    const Laue_Tables& T = job.rc.State<Laue_Tables>();
+    ASSERT_EQ(job.m.phase_pattern(1, n).Nrefl_Int, rows) << "pattern " << n;
+    ASSERT_EQ(T.listing[static_cast<std::size_t>(n - 1)].size(), static_cast<std::size_t>(rows)) << "pattern " << n;
+    const std::vector<int>& match = T.match[static_cast<std::size_t>(n - 1)];
+    for (int r = job.rc.Dims.MaxREFLX - rows + 1; r <= job.rc.Dims.MaxREFLX; ++r)
+      EXPECT_NE(match[static_cast<std::size_t>(r)], 0) << "pattern " << n << " row " << r;
+  };
+  // Pattern 1 to sin(theta)/lambda 0.2 (h, k, l = 1), pattern 2 to 0.5.
+  m.pattern(1).Thmin = 0.05f;
+  m.pattern(1).Thmax = 0.2f;
+  m.pattern(2).Thmin = 0.05f;
+  m.pattern(2).Thmax = 0.5f;
+  const int small = write("a.int", 1), large = write("b.int", 3);
+  run_job();
+  expect_all_matched(1, small);
+  expect_all_matched(2, large);
+  // The next job: pattern 1 now the larger one.
+  m.pattern(1).Thmax = 0.5f;
+  m.pattern(2).Thmax = 0.2f;
+  write("a.int", 3);
+  write("b.int", 1);
+  run_job();
+  expect_all_matched(1, large);
+  expect_all_matched(2, small);
 }
 
 }  // namespace

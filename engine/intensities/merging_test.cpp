@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/symmetry/construction.h"
 
 namespace engine::intensities {
@@ -25,9 +26,10 @@ struct Data_Set {
   std::map<bool, Reference> merged;
 };
 
-std::vector<Data_Set> Read_Sets() {
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/merge_monoclinic.txt");
-  EXPECT_TRUE(in.good());
+// A file of sets; "s_of" gives the s of rows that the caller supplies.
+std::vector<Data_Set> Read_Sets(const std::string& name, std::vector<float>* s_of = nullptr) {
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/" + name);
+  EXPECT_TRUE(in.good()) << name;
   std::vector<Data_Set> sets;
   std::string line;
   Reference* ref = nullptr;
@@ -35,7 +37,9 @@ std::vector<Data_Set> Read_Sets() {
     std::istringstream s(line);
     std::string key;
     s >> key;
-    if (key == "set") {
+    if (key == "s_of" && s_of) {
+      for (float v; s >> v;) s_of->push_back(v);
+    } else if (key == "set") {
       sets.emplace_back();
       std::getline(s >> std::ws, sets.back().group);
     } else if (key == "rows") {
@@ -69,9 +73,7 @@ std::vector<Data_Set> Read_Sets() {
 
 // The groups, their means, their sigmas 1/sqrt(W) and R-internal agree with
 // cctbx's merge_equivalents, centric and acentric, Friedel's law on and off.
-TEST(MergeEquivalents, AgreesWithCctbx) {
-  const std::vector<Data_Set> sets = Read_Sets();
-  ASSERT_EQ(sets.size(), 2u);
+void Expect_Cctbx_Merge(const std::vector<Data_Set>& sets) {
   for (const Data_Set& d : sets) {
     orbelin::symmetry::Spg_Record spg;
     orbelin::symmetry::Set_SpaceGroup(d.group, spg);
@@ -92,6 +94,43 @@ TEST(MergeEquivalents, AgreesWithCctbx) {
       EXPECT_NEAR(r.R_internal, 100.0 * ref.r_int, 1.0e-3) << what;
     }
   }
+}
+
+TEST(MergeEquivalents, AgreesWithCctbx) {
+  const std::vector<Data_Set> sets = Read_Sets("merge_monoclinic.txt");
+  ASSERT_EQ(sets.size(), 2u);
+  Expect_Cctbx_Merge(sets);
+}
+
+// The published FeN2 data (shared/ref/cif/2242624.hkl, skipped when absent;
+// tools/gen/merge_published_fixture.py): every reflection h with its
+// F^2 meas and -h with its F^2 calc, merged in P -1 and P 1, Friedel's law
+// on and off, as cctbx merges them.
+TEST(MergeEquivalents, PublishedDataAgreeWithCctbx) {
+  const std::string hkl = orbelin::math::testing::Shared_Ref_File("cif/2242624.hkl");
+  if (hkl.empty()) GTEST_SKIP() << "shared/ref/cif/2242624.hkl is not there";
+  std::vector<float> s_of;
+  std::vector<Data_Set> sets = Read_Sets("merge_2242624.txt", &s_of);
+  ASSERT_EQ(sets.size(), 2u);
+  std::ifstream in(hkl);
+  std::vector<Merge_Row> meas, calc;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    Merge_Row m;
+    float F2calc = 0.0f;
+    std::string flag;
+    if (!(w >> m.h[0] >> m.h[1] >> m.h[2] >> F2calc >> m.obs >> m.sigma >> flag)) continue;
+    Merge_Row c = m;
+    c.h = {-m.h[0], -m.h[1], -m.h[2]};
+    c.obs = F2calc;
+    meas.push_back(m);
+    calc.push_back(c);
+  }
+  meas.insert(meas.end(), calc.begin(), calc.end());
+  ASSERT_EQ(meas.size(), s_of.size());
+  for (std::size_t i = 0; i < meas.size(); ++i) meas[i].s = s_of[i];
+  for (Data_Set& d : sets) d.rows = meas;
+  Expect_Cctbx_Merge(sets);
 }
 
 // Two equivalents of sigma 1 merge with sigma 1/sqrt(2); a single row keeps

@@ -14,15 +14,6 @@ namespace engine::intensities {
 
 namespace {
 
-// The magnetic part of row i in its BK entry (the top MaxREFLX points of
-// the pattern's BK serve as a per-reflection store).
-void store_magnetic(run::Run_Context& rc, int n, int i, float value) {
-  run::Work_Arrays& A = rc.Arrays;
-  const long b = i + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
-  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && static_cast<std::size_t>(n) <= A.BK.cols)
-    A.BK(static_cast<std::size_t>(b), static_cast<std::size_t>(n)) = value;
-}
-
 // Nuclear and magnetic scatterers in one phase (Jbt 10 and -10): a
 // satellite is magnetic only; a fundamental reflection is the nuclear F^2
 // (not calculated for an observed slot that is neither fitted nor a
@@ -34,7 +25,7 @@ float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, con
   const run::Vec3F H{h[0], h[1], h[2]};
   if (v != 0) {
     const float M = structure_factors::StrFac_Jbt1_Phase(rc, n, i, p, H, v, s2, derivatives);
-    store_magnetic(rc, n, i, M);
+    rc.Arrays.Store_Magnetic_F2(i, n, M);
     return M;
   }
   const run::Work_Arrays& A = rc.Arrays;
@@ -45,7 +36,7 @@ float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, con
   float M = 0.0f;
   if (ph.MagMat >= 1 && ph.Nvk == 0) {
     M = structure_factors::Magnetic_Value(rc, n, i, p, H, 0, s2, derivatives, false);
-    store_magnetic(rc, n, i, M);
+    rc.Arrays.Store_Magnetic_F2(i, n, M);
   }
   return N2 + M;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the intensities group's tests: a job context with a reset
-// model of one pattern and the wanted phases, small work arrays and a stop
+// model of one pattern (or more) and the wanted phases, small work arrays and a stop
 // hook that throws.
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ struct Job {
   run::testing::Captured_Context cc;
   run::Run_Context& rc = cc.rc;
   run::PCR_Model& m = rc.Model;
-  explicit Job(int nph = 1, int max_reflx = 200, int max_param = 12) {
-    m.NPATT = 1;
+  explicit Job(int nph = 1, int max_reflx = 200, int max_param = 12, int npatt = 1) {
+    m.NPATT = npatt;
     control::Reset_PCR_Model(rc);
     m.Nph = nph;
     control::Size_Phase_Tables(m, nph);

@@ -15,6 +15,7 @@
 #include "engine/job/calculators.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
+#include "engine/job/pbso4_search_test.h"
 #include "engine/job/run_driver.h"
 #include "engine/search/solutions.h"
 #include "engine/refine/test_support_test.h"
@@ -257,25 +258,8 @@ double pbso4_distance(const run::PCR_Model& m) {
   return worst_distance(m, truth, ops, 8.4868, 5.4013, 6.9646, 90.0);
 }
 
-// A PbSO4 search control file started at the true structure without
-// temperature steps: the run that gives the cost of the truth.
-std::string pbso4_at_truth(std::string pcr) {
-  const char* lines[][2] = {
-      {"Pb     PB     0.50000  0.25000  0.50000", "Pb     PB     0.18790  0.25000  0.16720"},
-      {"S      S      0.50000  0.25000  0.50000", "S      S      0.06540  0.25000  0.68370"},
-      {"O1     O      0.50000  0.25000  0.50000", "O1     O      0.90800  0.25000  0.59550"},
-      {"O2     O      0.50000  0.25000  0.50000", "O2     O      0.19350  0.25000  0.54330"},
-      {"O3     O      0.50000  0.50000  0.50000", "O3     O      0.08120  0.02730  0.80880"}};
-  for (const auto& l : lines) replace_once(pcr, l[0], l[1]);
-  // No temperature steps (NumTemps 0), the configuration as given (InitConf 1).
-  const std::size_t head = pcr.find("! T_ini");
-  const std::size_t from = pcr.find('\n', head) + 1, to = pcr.find('\n', from);
-  std::istringstream in(pcr.substr(from, to - from));
-  std::string t_ini, anneal, accept, temps, cycles, init, seed;
-  in >> t_ini >> anneal >> accept >> temps >> cycles >> init >> seed;
-  pcr.replace(from, to - from, t_ini + " " + anneal + " " + accept + " 0 " + cycles + " 1 " + seed);
-  return pcr;
-}
+using pbso4_search::PbSO4_At_Truth;
+using pbso4_search::PbSO4_Matching_Control;
 
 // PbSO4 from the cctbx intensities of tools/gen/pbso4_intensities_fixture.py:
 // the eleven free coordinates in P n m a from a random start (seed 1), scale
@@ -286,48 +270,19 @@ TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
   const std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_sa.pcr");
   Search_Job job(pcr, false, "pbso4_sa", "pbso4_sim.int");
   EXPECT_LT(pbso4_distance(job.rc.Model), 0.1) << job.out.str();
-  Search_Job truth_job(pbso4_at_truth(pcr), false, "pbso4_sa", "pbso4_sim.int");
+  Search_Job truth_job(PbSO4_At_Truth(pcr), false, "pbso4_sa", "pbso4_sim.int");
   ASSERT_GT(truth_job.R(), 0.0f);
   EXPECT_LT(job.R(), 1.05f * truth_job.R()) << job.out.str();
 }
 
-// The PbSO4 example's powder pattern: a profile-matching fit (Jbt 2) that
-// extracts the intensities alone (the profile and background as the
-// pattern was made) writes the points file (Ipr -1) and the regrouped
-// intensities of the phase (Jvi 11); the search reads both, the points
-// file for its cost.
-std::string pbso4_matching_control(const fs::path& example) {
-  std::string pcr = read_text(example / "pbso4.pcr");
-  replace_once(pcr, "   0   0   1   0   0   0   1  10   0   0   0", "  -1   0   1   0   0   0   0  10   0   0   0");
-  // The zero, background, profile and cell fixed at the values the pattern
-  // was made with (examples/pbso4/true_values.txt).
-  replace_once(pcr, "      29    !Number", "       0    !Number");
-  replace_once(pcr, "\n  20  0.10  1.00", "\n   8  0.10  1.00");
-  replace_once(pcr, "  0.00000   11.00  0.00000", " -0.02500    0.00  0.00000");
-  replace_once(pcr, "     135.000       0.000       0.000", "     150.000     -40.000      60.000");
-  replace_once(pcr, "       21.00       31.00       41.00", "        0.00        0.00        0.00");
-  replace_once(pcr, "\n       51.00      0.000", "\n        0.00      0.000");
-  replace_once(pcr, "   0.014300  -0.012000   0.012000   0.021000   0.026000",
-               "   0.011000  -0.015000   0.010000   0.030000   0.020000");
-  replace_once(pcr, "     61.000     71.000     81.000     91.000    101.000",
-               "      0.000      0.000      0.000      0.000      0.000");
-  replace_once(pcr, "   8.486784   5.401318   6.964567", "   8.480000   5.397000   6.959000");
-  replace_once(pcr, "  111.00000  121.00000  131.00000", "    0.00000    0.00000    0.00000");
-  for (const char* codes : {"141.00     0.00   151.00   161.00", "171.00     0.00   181.00   191.00",
-                            "201.00     0.00   211.00   221.00", "231.00     0.00   241.00   251.00",
-                            "261.00   271.00   281.00   291.00"})
-    replace_once(pcr, codes, "  0.00     0.00     0.00     0.00");
-  replace_once(pcr, "   5   0   0   0   0   0   0           0.0000   0   0\n",
-               "   5   0   0   2   0   0   0           0.0000   0   1\n"
-               "!Jvi Jdi Hel Sol Mom Ter N_Domains\n  11   0   0   0   0   0   0\n");
-  return pcr;
-}
-
+// The PbSO4 example's powder pattern: the profile-matching fit writes the
+// points file and the regrouped intensities of the phase; the search reads
+// both, the points file for its cost.
 TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
   const fs::path example = fs::path(QUORVANE_TESTDATA) / ".." / ".." / ".." / "examples" / "pbso4";
   Search_Job matching;
   fs::copy_file(example / "pbso4.dat", matching.dir.path / "pbso4.dat");
-  matching.dir.write("pbso4.pcr", pbso4_matching_control(example));
+  matching.dir.write("pbso4.pcr", PbSO4_Matching_Control(example));
   matching.run("pbso4");
   ASSERT_FALSE(matching.stopped);
   const std::string sa = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_points_sa.pcr");
@@ -342,7 +297,7 @@ TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
   ASSERT_FALSE(job->stopped);
   EXPECT_NE(job->out.str().find("<Rp-Factor(y)>"), std::string::npos);
   EXPECT_LT(pbso4_distance(job->rc.Model), 0.1) << job->out.str();
-  const auto truth = search(pbso4_at_truth(sa));
+  const auto truth = search(PbSO4_At_Truth(sa));
   ASSERT_GT(truth->R(), 0.0f);
   EXPECT_LT(job->R(), 1.05f * truth->R()) << job->out.str() << truth->out.str();
   // The same search on the regrouped intensities alone (Ipr 0): the cost is
@@ -360,7 +315,7 @@ TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
   ASSERT_FALSE(by_intensities->stopped);
   EXPECT_NE(by_intensities->out.str().find("<R-factor(F2)>"), std::string::npos);
   EXPECT_LT(pbso4_distance(by_intensities->rc.Model), 0.1) << by_intensities->out.str();
-  const auto integrated_truth = search(pbso4_at_truth(integrated));
+  const auto integrated_truth = search(PbSO4_At_Truth(integrated));
   ASSERT_GT(integrated_truth->R(), 0.0f);
   EXPECT_LT(by_intensities->R(), 1.05f * integrated_truth->R()) << by_intensities->out.str();
 }

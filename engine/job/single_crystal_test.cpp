@@ -4,11 +4,14 @@
 // a perturbed model with the engine's own calculators.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/job/job_test_support_test.h"
@@ -242,6 +245,70 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   EXPECT_TRUE(dir.exists("exp_wavelength_histogram.dat"));
 }
 
+// Laue counts simulated with a Chebyshev incident spectrum
+// (testdata/laue_cheb.hkl, tools/gen/laue_simulation.py: cctbx F^2 of the
+// same crystal, two observations of every reflection at random wavelengths
+// as random symmetry images, Poisson counts, seed 38): refined from a wrong
+// spectrum and the single-crystal starting model, the three spectrum
+// coefficients and the scale come back within 4 sigma of the values the
+// counts were drawn with.
+TEST(SingleCrystalJob, LaueSpectrumAndScaleRefineBack) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "laue_cheb", out);
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  std::string coefficients = "     0.40000    -0.20000     0.10000     0.00000     0.00000     0.00000\n";
+  for (int i = 0; i < 9; ++i) coefficients += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
+  replace("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   1");
+  replace("   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
+          "   1   0   0   0   0   0   0   0   0   0  10   0   0   1  !-> Patt#: 1");
+  replace("   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n",
+          "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
+          "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n"
+          "         1         1         0         2          0.00000          1.00000          0.00200\n"
+          "laue_cheb.hkl\nVARY flux_3\n"
+          "!   Lambda_min     Lambda_max    Lambda_norm\n"
+          "        0.70000        2.20000        1.20000\n" + coefficients);
+  replace("       9    !Number of refined parameters", "      11    !Number of refined parameters");
+  replace("  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
+          "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n      0.00");
+  replace("\nsx_sim.int\n", "\nlaue_cheb.hkl\n");
+  dir.write("laue_cheb.pcr", pcr);
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "laue_cheb.hkl", dir.path / "laue_cheb.hkl");
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  const run::PCR_Model& m = rc.Model;
+  const auto& A = rc.Arrays;
+  struct Truth {
+    const run::Param_Slot& slot;
+    double value;
+    const char* name;
+  };
+  const run::Pattern_Record& pat = m.pattern(1);
+  const Truth truth[] = {
+      {m.phase_pattern(1, 1).slot(Phase_Slot::Scale), 6.0, "scale"},
+      {pat.slot(run::Pattern_Slot::Laue_Flux), 0.80, "a1"},
+      {pat.slot(run::Pattern_Slot::Laue_Flux + 1), -0.50, "a2"},
+      {pat.slot(run::Pattern_Slot::Laue_Flux + 2), 0.30, "a3"},
+  };
+  for (const Truth& t : truth) {
+    ASSERT_GE(t.slot.number, 1) << t.name;
+    const auto K = static_cast<std::size_t>(t.slot.number);
+    const double refined = A.VALX(K), sigma = A.SVALX(K);
+    EXPECT_GT(sigma, 0.0) << t.name;
+    EXPECT_LE(std::fabs(refined - t.value), 4.0 * sigma)
+        << t.name << ": refined " << refined << " +- " << sigma << ", true " << t.value;
+  }
+  EXPECT_NEAR(m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.003f);
+  EXPECT_GT(m.phase_pattern(1, 1).Chi2_Intens, 0.5f);
+  EXPECT_LT(m.phase_pattern(1, 1).Chi2_Intens, 2.0f);
+}
+
 }  // namespace
 }  // namespace engine::job
 
@@ -299,10 +366,12 @@ Published_Structure Read_Published(const std::string& cif, const std::string& hk
 
 // The published parameters refined against the published data with the
 // published weights, w = 1 / (sigma^2 + (0.0282 P)^2 + 0.3122 P),
-// P = (Fo^2 + 2 Fc^2) / 3 (Iwg 3): the model's F^2 before refining follows
-// the file's F^2 calc (within 1 % above 1 % of the strongest, after one
-// scale), and after refining R1 (Fo > 4 sigma) is within 0.005 of the
-// reported 0.0403 and wR2 within 0.01 of 0.0813.
+// P = (Fo^2 + 2 Fc^2) / 3 (Iwg 3), with f' and f'' at 0.30996 A from
+// xraylib: the model's F^2 before refining follows the file's F^2 calc
+// (within 1 % above 1 % of the strongest, after one scale) and cctbx's
+// direct summation of the same model (within 0.1 %, unscaled), and after
+// refining R1 (Fo > 4 sigma) is within 0.005 of the reported 0.0403 and
+// wR2 within 0.01 of 0.0813.
 TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   const std::string cif = orbelin::math::testing::Shared_Ref_File("cif/2242624.cif");
   const std::string hkl = orbelin::math::testing::Shared_Ref_File("cif/2242624.hkl");
@@ -376,20 +445,43 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   std::ostringstream out;
   testing::Prepare_Job(rc, dir, "fen2", out);
   // The first cycle's calculation is the published model's.
+  // The same model by cctbx direct summation (International Tables form
+  // factors, f' and f'' at 0.30996 A from xraylib;
+  // tools/gen/published_f2_cctbx.py): the dispersion of each element and
+  // the unscaled F^2 of every reflection.
+  std::map<std::string, std::pair<float, float>> dispersion;
+  std::vector<std::array<double, 4>> cctbx_f2;
+  {
+    std::istringstream cc(Read_Text(fs::path(QUORVANE_TESTDATA) / "published_2242624_cctbx_f2.txt"));
+    for (std::string l; std::getline(cc, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream w(l);
+      if (l.rfind("dispersion", 0) == 0) {
+        std::string key, element;
+        float fp = 0, fpp = 0;
+        ASSERT_TRUE(w >> key >> element >> fp >> fpp) << l;
+        for (char& ch : element) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        dispersion[element] = {fp, fpp};
+        continue;
+      }
+      std::array<double, 4> r{};
+      ASSERT_TRUE(w >> r[0] >> r[1] >> r[2] >> r[3]) << l;
+      cctbx_f2.push_back(r);
+    }
+  }
+  ASSERT_EQ(dispersion.size(), 2u);
+  ASSERT_EQ(cctbx_f2.size(), ps.refl.size());
   std::vector<double> first;
   auto calc = rc.Services.Calc_Integrated_LSQ;
   rc.Services.Calc_Integrated_LSQ = [&](run::Run_Context& r, int n, int np) {
-    // The anomalous parts of the published DISP lines at 0.30996 A (the
-    // engine's table has none for this wavelength).
+    // The anomalous parts at 0.30996 A (the engine's table has none for
+    // this wavelength).
     for (int q = 0; q < r.Model.pattern(1).Species_Count; ++q) {
       run::Species_Record& sp = r.Model.pattern(1).Species[static_cast<std::size_t>(q)];
-      if (sp.Name == "fe") {
-        sp.Dfp = 0.1197f;
-        sp.Dfpp = 0.1747f;
-      } else if (sp.Name == "n") {
-        sp.Dfp = -0.0010f;
-        sp.Dfpp = 0.0005f;
-      }
+      const auto d = dispersion.find(sp.Name);
+      if (d == dispersion.end()) continue;
+      sp.Dfp = d->second.first;
+      sp.Dfpp = d->second.second;
     }
     calc(r, n, np);
     if (!first.empty()) return;
@@ -414,6 +506,13 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
     const auto& x = ps.refl[i];
     if (x.calc < 0.01 * strongest) continue;
     EXPECT_NEAR(k * first[i], x.calc, 0.01 * x.calc) << x.h << " " << x.k << " " << x.l;
+  }
+  // cctbx's F^2, unscaled, weak reflections included.
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const auto& c = cctbx_f2[i];
+    const auto& x = ps.refl[i];
+    ASSERT_TRUE(c[0] == x.h && c[1] == x.k && c[2] == x.l) << x.h << " " << x.k << " " << x.l;
+    EXPECT_NEAR(first[i], c[3], 1.0e-3 * c[3] + 2.0e-4 * strongest) << x.h << " " << x.k << " " << x.l;
   }
   // R1 and wR2 of the refined model.
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(1, 1);

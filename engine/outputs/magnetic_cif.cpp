@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,18 +195,21 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
       if (d <= 0.001) keep[j] = 0;
     }
   }
-  // Labels: the label as read, "_" and the copy number within its run.
+  // Labels: the label as read without blanks, "_" and the copy number of
+  // that label, counted over the whole cell; a number whose label is taken
+  // already (two atoms of one label, "Mn 1" and "Mn1") moves on to the next
+  // free one, so every label is unique.
   std::vector<std::string> labels(atoms.size());
-  int counter = 0;
-  std::string previous;
-  bool first = true;
+  std::map<std::string, int> copies_of;
+  std::set<std::string> taken;
   for (std::size_t i = 0; i < atoms.size(); ++i) {
     if (keep[i] == 0) continue;
-    if (first || atoms[i].label != previous) counter = 0;
-    first = false;
-    previous = atoms[i].label;
-    std::string l = std::string(Trim_Right(atoms[i].label)) + "_" + std::to_string(++counter);
-    l.erase(std::remove(l.begin(), l.end(), ' '), l.end());
+    std::string base(Trim_Right(atoms[i].label));
+    base.erase(std::remove(base.begin(), base.end(), ' '), base.end());
+    int& counter = copies_of[base];
+    std::string l;
+    do l = base + "_" + std::to_string(++counter);
+    while (!taken.insert(l).second);
     labels[i] = l;
   }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/test_support_test.h"
@@ -101,6 +103,41 @@ TEST(MagneticCif, CoincidencesAndRefusals) {
     r.rc.Channels[7]->flush();
     EXPECT_NE(r.dir.read("run.out").find(" => Magnetic CIF in P1 of phase 1 not written: "), std::string::npos);
   }
+}
+
+// Labels unique over the cell: two atoms of one label apart in the list,
+// and "Mn 1" beside "Mn1" (blanks are removed), each numbered on from the
+// copies before; atoms 0.0008 apart across the cell face (0.9996, 0.0004)
+// are one atom.  Every moment row names an atom row.
+TEST(MagneticCif, LabelsAreUniqueAndPositionsWrap) {
+  Output_Run r;
+  magnetic_phase(r, "P m m m", {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+  const run::Atom_Record mn = r.rc.Model.Atoms.front();
+  auto atom = [&](const char* label, orbelin::Vec3F x) {
+    run::Atom_Record a = mn;
+    a.Label = label;
+    a.P(run::Atom_Column::X) = x[0];
+    a.P(run::Atom_Column::Y) = x[1];
+    a.P(run::Atom_Column::Z) = x[2];
+    return a;
+  };
+  r.rc.Model.Atoms = {atom("Mn", {0.0f, 0.0f, 0.0f}),    atom("Mn1", {0.25f, 0.0f, 0.0f}),
+                      atom("Mn", {0.5f, 0.5f, 0.0f}),    atom("Mn 1", {0.0f, 0.5f, 0.5f}),
+                      atom("Fe", {0.9996f, 0.3f, 0.3f}), atom("Fe", {0.0004f, 0.3f, 0.3f})};
+  r.rc.Model.phase(1).Nat = 6;
+  ASSERT_TRUE(Write_MCIF_P1(r.rc, 1, 0));
+  std::istringstream in(r.dir.read("run1.mcif"));
+  std::vector<std::string> sites, moments;
+  int loop = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("_atom_site_occupancy", 0) == 0) loop = 1;
+    else if (line.rfind("_atom_site_moment_crystalaxis_z", 0) == 0) loop = 2;
+    else if (line.empty()) loop = 0;
+    else if (loop != 0) (loop == 1 ? sites : moments).push_back(line.substr(0, line.find(' ')));
+  }
+  EXPECT_EQ(sites, (std::vector<std::string>{"Mn_1", "Mn_2", "Mn1_1", "Mn1_2", "Mn_3", "Mn_4", "Mn1_3", "Mn1_4",
+                                             "Fe_1", "Fe_2"}));
+  EXPECT_EQ(moments, sites);
 }
 
 }  // namespace

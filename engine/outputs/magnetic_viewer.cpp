@@ -77,6 +77,43 @@ std::string skp_line(int vector, int site, const V3& re, const V3& im, double ph
   return s;
 }
 
+// The action of the operator R with time-reversal sign t on an axial vector:
+// (sign R) as an operator text with x, y, z read as u, v, w, the sign t for a
+// proper and -t for an improper rotation.
+std::string magop_text(const orbelin::Mat3I& R, int t) {
+  const int det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                  R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+  const int s = det >= 0 ? t : -t;
+  orbelin::Mat3I m = R;
+  for (auto& row : m)
+    for (int& v : row) v *= s;
+  std::string text(Trim_Right(orbelin::symmetry::SymOp_To_Text(m, orbelin::Vec3F{})));
+  for (char& c : text) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+  return text;
+}
+
+// The operator pairs of a phase given by its space-group symbol and a
+// time-reversal sign per operator: the reduced operators, then, for a group
+// centric at the origin, their inversion images with the sign of the
+// inversion times the operator's own.
+void time_reversal_lines(const Phase_Record& ph, std::ostream& out) {
+  const orbelin::symmetry::Spg_Record& g = ph.Spg;
+  const int N = std::min<int>(g.Num_Ops, static_cast<int>(g.Sym_Op.size()));
+  const auto sign = [&](int i) {
+    return i < static_cast<int>(ph.Time_Reversal.size()) ? ph.Time_Reversal[static_cast<std::size_t>(i)] : 1;
+  };
+  const auto pair = [&](int op, int t) {
+    const std::string text = op < static_cast<int>(g.Sym_Op_Text.size())
+                                 ? g.Sym_Op_Text[static_cast<std::size_t>(op)]
+                                 : orbelin::symmetry::SymOp_To_Text(g.Sym_Op[static_cast<std::size_t>(op)]);
+    out << "SYMM " << padded_to(text, 50) << '\n';
+    out << "MSYM " << magop_text(g.Sym_Op[static_cast<std::size_t>(op)].Rot, t) << ",0.0\n";
+  };
+  for (int s = 0; s < N; ++s) pair(s, sign(s));
+  if (g.Centre_Code == 2)
+    for (int s = 0; s < N && N + s < static_cast<int>(g.Sym_Op.size()); ++s) pair(N + s, sign(N) * sign(s));
+}
+
 }  // namespace
 
 void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode) {
@@ -108,7 +145,8 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
   }
 
   // Symmetry: the stored lines (with their inversion images for Cen 2,
-  // each operator (R, t) taken to (-R, -t)), or the identity.
+  // each operator (R, t) taken to (-R, -t)), the operators of a combined
+  // phase's group with their time-reversal signs, or the identity.
   if (!cone && !ph.Symmetry_Lines.empty() && !basis) {
     for (const std::string& line : ph.Symmetry_Lines) out << Trim_Right(line) << '\n';
     if (ph.Cen == 2 && domain == nullptr)
@@ -125,6 +163,8 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
           out << Trim_Right(line) << '\n';
         }
       }
+  } else if (!cone && mode == -10 && !ph.Time_Reversal.empty() && ph.Time_Reversal[0] == 1) {
+    time_reversal_lines(ph, out);
   } else {
     out << "SYMM  x,y,z\nMSYM  u,v,w,0.0\n";
   }

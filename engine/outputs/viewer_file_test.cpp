@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/test_support_test.h"
+#include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
 namespace engine::outputs {
@@ -125,6 +127,46 @@ TEST(ViewerFile, NuclearAndMagneticPhaseWritesGenerators) {
   EXPECT_EQ(plain[2], "SPACEG C 2/m               ");
   EXPECT_EQ(plain[5].substr(0, 17), "ATOM Fe1     MFE3");
   EXPECT_EQ(lines_of(viewer(r, 1, -1))[6], "{");  // the head, then the magnetic block
+}
+
+// A combined phase given by its symbol and a time-reversal sign per
+// operator: each reduced operator of P 21/c and its inversion image, the
+// moment turned as an axial vector (det R R, times -1 under time reversal);
+// without the signs, or in its own file, the identity stands.
+TEST(ViewerFile, CombinedPhaseWritesTimeReversedOperators) {
+  Output_Run r;
+  run::Phase_Record& ph = r.rc.Model.phase(1);
+  ph.Name = "Co combined";
+  ph.Symbol = "P 21/c";
+  ph.Jbt = 10;
+  ph.Cen = 2;
+  orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg);
+  ASSERT_EQ(ph.Spg.Num_Ops, 2);
+  ASSERT_EQ(ph.Spg.Centre_Code, 2);
+  ph.Nsym = 2;
+  ph.Time_Reversal = {1, -1, -1};
+  add_atom(r, 1, "Co1", "MCO2", {0.1f, 0.2f, 0.3f}, "", 1);
+  const auto block = [&](int mode) {
+    std::vector<std::string> lines = lines_of(viewer(r, 1, mode)), out;
+    const auto open = std::find(lines.begin(), lines.end(), "{");
+    for (auto it = open + 3; it != lines.end() && it->rfind("MATOM", 0) != 0; ++it) {
+      std::string line = *it;
+      line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+      out.push_back(line);
+    }
+    return out;
+  };
+  const auto ops = block(-10);
+  EXPECT_EQ(ops, (std::vector<std::string>{"SYMMx,y,z", "MSYMu,v,w,0.0", "SYMM-x,y+1/2,-z+1/2", "MSYMu,-v,w,0.0",
+                                           "SYMM-x,-y,-z", "MSYM-u,-v,-w,0.0", "SYMMx,-y+1/2,z+1/2",
+                                           "MSYM-u,v,-w,0.0"}));
+  const auto raw = lines_of(viewer(r, 1, -10));
+  const auto symm = std::find_if(raw.begin(), raw.end(), [](const std::string& l) { return l.rfind("SYMM", 0) == 0; });
+  ASSERT_NE(symm, raw.end());
+  EXPECT_EQ(symm->size(), 5u + 50u);  // the operator text in its 50-character field
+  EXPECT_EQ(block(-1), (std::vector<std::string>{"SYMMx,y,z", "MSYMu,v,w,0.0"}));
+  ph.Time_Reversal.clear();
+  EXPECT_EQ(block(-10), (std::vector<std::string>{"SYMMx,y,z", "MSYMu,v,w,0.0"}));
 }
 
 // The magnetic block of moments by axis components: the listed vector, the

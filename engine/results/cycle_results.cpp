@@ -1,6 +1,7 @@
 #include "engine/results/cycle_results.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
 #include "engine/run/messages.h"
+#include "engine/structure_factors/mode_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -58,6 +60,51 @@ void apply_group(Run_Context& rc, Place&& place, int first, int last, float R, b
 // MagPh to its fractional part as the model asks; the record follows the
 // reduced value.  Atoms of type 0 or 2 carry no moment.
 float reduced(float v, float period) { return std::fmod(v, period); }
+
+// The phase described by symmetry modes that gives magnetic phase p its
+// atom positions: the first earlier |Jbt| 6 phase whose name holds "magph"
+// followed by p (and no further digit); 0 when none does or no phase of
+// the control file is described by modes.
+int linked_mode_phase(const run::PCR_Model& m, int p) {
+  if (!m.Symmetry_Modes) return 0;
+  const std::string tag = "magph" + std::to_string(p);
+  for (int i = 1; i < p; ++i) {
+    if (std::abs(m.phase(i).Jbt) != 6) continue;
+    const std::string& name = m.phase(i).Name;
+    for (std::size_t at = name.find(tag); at != std::string::npos; at = name.find(tag, at + 1)) {
+      const std::size_t next = at + tag.size();
+      if (next >= name.size() || !std::isdigit(static_cast<unsigned char>(name[next]))) return i;
+    }
+  }
+  return 0;
+}
+
+// Each atom of magnetic phase p labelled (on six characters) as an atom of
+// its linked mode phase takes that atom's displaced position.
+void link_mode_positions(Run_Context& rc, int p) {
+  run::PCR_Model& m = rc.Model;
+  const int linked = linked_mode_phase(m, p);
+  if (linked == 0) return;
+  const std::vector<orbelin::Vec3> X = structure_factors::Mode_Positions(rc, linked).X;
+  const int first = m.atoms_before(linked);
+  const auto label6 = [](const std::string& s) {
+    std::string t = s.substr(0, std::min<std::size_t>(s.size(), 6));
+    t.resize(6, ' ');
+    return t;
+  };
+  const int before = m.atoms_before(p);
+  for (int j = 1; j <= m.phase(p).Nat; ++j) {
+    run::Atom_Record& a = m.atom(before + j);
+    if (a.N_t == 0 || a.N_t == 2) continue;
+    for (std::size_t l = 0; l < X.size(); ++l) {
+      if (label6(m.atom(first + static_cast<int>(l) + 1).Label) != label6(a.Label)) continue;
+      a.P(run::Atom_Column::X) = static_cast<float>(X[l][0]);
+      a.P(run::Atom_Column::Y) = static_cast<float>(X[l][1]);
+      a.P(run::Atom_Column::Z) = static_cast<float>(X[l][2]);
+      break;
+    }
+  }
+}
 
 void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::Atom_Record& a) {
   if (a.N_t == 0 || a.N_t == 2) return;
@@ -431,6 +478,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     Write_Domain_Populations(rc, o, apply_domain_shifts(rc, ph));
     if (mag) {
       Write_Magnetic_Header(rc, o);
+      link_mode_positions(rc, o);
       const auto& cell = Magnetic_Phase_Cell(m, o);
       const float cosines[3] = {std::cos(cell[3] * 0.017453292f), std::cos(cell[4] * 0.017453292f),
                                 std::cos(cell[5] * 0.017453292f)};

@@ -658,8 +658,7 @@ struct Phase_Table {
     row.beta = w.REFS(J, run::Refs_Column::Beta, U);
     if (jbt10) {
       // The magnetic part of F^2, kept by the combined phase's kernel.
-      const auto& M = w.MAG_F2;
-      const float mag = M.allocated && J >= 1 && J <= M.rows && U <= M.cols ? M(J, U) : 0.0f;
+      const float mag = w.Magnetic_F2(o.j, u);
       row.Imag = static_cast<float>((observed ? r.A : 1.0) * o.fsc * mag);
     }
     row.Icalc = r.Icalc;

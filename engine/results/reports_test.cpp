@@ -5,6 +5,8 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/restraints.h"
@@ -170,6 +172,70 @@ TEST(CycleReport, MagneticMomentLines) {
           << s;
       EXPECT_TRUE(has(rs.str(), "SPHR Fe       2.00000   0.00000  90.00000   0.00000\n")) << rs.str();
     }
+  }
+}
+
+// The atom lines of the other magnetic descriptions (helix, user model,
+// basis-function coefficients) in the listing and the summary: value,
+// shift and deviation of each place in its order, the summary's values
+// with their deviations (for coefficients in units of 1e-4).
+TEST(CycleReport, MagneticHelixConeAndBasisLines) {
+  struct Case {
+    const char* name;
+    int jbt, isy, hel, refined;
+    std::vector<std::pair<int, float>> start;  // slot, value before the shift
+    std::vector<std::string> listing, summary;
+  };
+  const std::vector<Case> cases = {
+      {"helix", -1, 0, 2, 6,
+       {{6, 2.5f}, {7, 1.5f}, {8, 30.0f}, {9, 45.0f}, {10, 60.0f}, {12, 0.25f}},
+       {" Mn      2.600000  0.100000  0.020000  1.500000  0.000000  0.000000 30.000000  0.000000  0.000000",
+        "          45.000000  0.000000  0.000000 60.000000  0.000000  0.000000  0.250000  0.000000  0.000000"},
+       {" Mn        2.6000    1.5000   30.0000   45.0000   60.0000    0.2500",
+        "             0.0200    0.0000    0.0000    0.0000    0.0000    0.0000"}},
+      {"cone", 5, 0, 1, 6,
+       {{6, 1.5f}, {7, 30.0f}, {8, 0.5f}, {9, 10.0f}, {10, 20.0f}, {11, 40.0f}, {12, 50.0f}, {13, 60.0f},
+        {14, 70.0f}, {15, 80.0f}},
+       {" Mn      1.600000  0.100000  0.020000 30.000000  0.000000  0.000000  0.500000  0.000000  0.000000",
+        "          10.000000  0.000000  0.000000 20.000000  0.000000  0.000000 40.000000  0.000000  0.000000",
+        "          50.000000  0.000000  0.000000 60.000000  0.000000  0.000000 70.000000  0.000000  0.000000",
+        "          80.000000  0.000000  0.000000"},
+       {" Mn        1.6000   30.0000    0.5000   10.0000   20.0000   40.0000",
+        "             0.0200    0.0000    0.0000    0.0000    0.0000    0.0000",
+        "            50.0000   60.0000   70.0000   80.0000", "             0.0000    0.0000    0.0000    0.0000"}},
+      {"basis", 1, -2, 1, 7,
+       {{6, 0.1f}, {7, 0.2f}, {8, 0.3f}, {9, 0.4f}, {10, 0.5f}, {11, 0.6f}, {13, 0.7f}, {14, 0.8f}, {15, 0.9f},
+        {12, 0.25f}},
+       {"   Mn      0.100000  0.000000  0.000000  0.300000  0.100000  0.020000  0.300000  0.000000  0.000000",
+        "           0.400000  0.000000  0.000000  0.500000  0.000000  0.000000  0.600000  0.000000  0.000000",
+        "           0.700000  0.000000  0.000000  0.800000  0.000000  0.000000  0.900000  0.000000  0.000000",
+        "           0.250000  0.000000  0.000000"},
+       {"   Mn     C1=   0.1000(   0) C2=   0.3000( 200) C3=   0.3000(   0)",
+        "          C4=   0.4000(   0) C5=   0.5000(   0) C6=   0.6000(   0)",
+        "          C7=   0.7000(   0) C8=   0.8000(   0) C9=   0.9000(   0)", "          Phase/2pi=   0.2500(   0)"}}};
+  const auto block = [](const std::vector<std::string>& lines) {
+    std::string b;
+    for (const std::string& l : lines) b += l + "\n";
+    return b;
+  };
+  for (const Case& c : cases) {
+    Report_Context t(1);
+    auto& m = t.rc.Model;
+    m.pattern(1).Flag = 0;
+    run::Phase_Record& ph = m.phase(1);
+    ph.Jbt = c.jbt;
+    ph.Isy = c.isy;
+    ph.Hel = c.hel;
+    ph.N_Bas = 9;
+    m.phase_pattern(1, 1).Phase_Cell = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
+    const int a = refine::testing::add_atom(m, 1, "Mn", 1);
+    for (const auto& [slot, value] : c.start) m.atom(a).P_at(slot) = value;
+    m.atom(a).slot_at(c.refined) = {m.atom(a).P_at(c.refined), 1.0f, 1};
+    t.param(1, 0.1f, 0.0004f);
+    Write_Cycle_Results(t.rc, 3, 0);
+    const std::string l = t.listing(), s = t.summary();
+    EXPECT_TRUE(has(l, "\n" + block(c.listing))) << c.name << "\n" << l;
+    EXPECT_TRUE(has(s, "\n" + block(c.summary))) << c.name << "\n" << s;
   }
 }
 

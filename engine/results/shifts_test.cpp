@@ -250,6 +250,44 @@ TEST(CycleShifts, ConvergenceCallMovesNothingAndSaysSo) {
   EXPECT_NE(l.find(" => CYCLE No.:    3"), std::string::npos);
 }
 
+// A magnetic phase linked by name ("magph2") to an earlier phase described
+// by symmetry modes: each magnetic atom labelled as a mode atom takes its
+// displaced position (reference + amplitude x coefficient x vector) at the
+// cycle's end; unlinked names, other labels and nuclear atoms keep theirs.
+TEST(CycleShifts, MagneticAtomsTakeThePositionsOfTheirModePhase) {
+  struct Case {
+    const char* mode_name;
+    bool linked;
+  };
+  for (const Case& c : {Case{"Mn modes magph2", true}, Case{"Mn modes magph2 ", true},
+                        Case{"Mn modes magph21", false}, Case{"Mn modes", false}}) {
+    Shift_Context t(0, 2);
+    auto& m = t.rc.Model;
+    m.pattern(1).Flag = 0;
+    m.Symmetry_Modes = true;
+    run::Phase_Record& modes = m.phase(1);
+    modes.Jbt = 6;
+    modes.Name = c.mode_name;
+    const int a = refine::testing::add_atom(m, 1, "Mn1");
+    m.atom(a).P(run::Atom_Column::X) = 0.1f;
+    m.atom(a).P(run::Atom_Column::Y) = 0.2f;
+    m.atom(a).P(run::Atom_Column::Z) = 0.3f;
+    modes.Amplitudes = {{"A1", run::Param_Slot{0.5f, 0.0f, 0}}};
+    m.phase_pattern(1, 1).slot(run::Phase_Slot::Further) = {0.5f, 0.0f, 0};
+    modes.Mode_Vectors = {{1, "Mn1", "GM1", 2.0f, run::Vec3F{0.02f, 0.0f, -0.01f}}};
+    m.phase(2).Jbt = 1;
+    const int mag = refine::testing::add_atom(m, 2, "Mn1", 1);
+    const int other = refine::testing::add_atom(m, 2, "Mn2", 1);
+    const int nuclear = refine::testing::add_atom(m, 2, "Mn1", 0);
+    for (const int i : {mag, other, nuclear}) m.atom(i).P(run::Atom_Column::X) = 0.7f;
+    Write_Cycle_Results(t.rc, 1, 0);
+    EXPECT_NEAR(m.atom(mag).P(run::Atom_Column::X), c.linked ? 0.12f : 0.7f, 1e-6f) << c.mode_name;
+    EXPECT_NEAR(m.atom(mag).P(run::Atom_Column::Z), c.linked ? 0.29f : 0.0f, 1e-6f) << c.mode_name;
+    EXPECT_FLOAT_EQ(m.atom(other).P(run::Atom_Column::X), 0.7f) << c.mode_name;
+    EXPECT_FLOAT_EQ(m.atom(nuclear).P(run::Atom_Column::X), 0.7f) << c.mode_name;
+  }
+}
+
 // Profile slots of a phase in a pattern.
 struct Profile_Cycle : Shift_Context {
   Profile_Cycle() : Shift_Context(6) {

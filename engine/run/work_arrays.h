@@ -130,6 +130,26 @@ struct Work_Arrays {
   float& REFS_at(std::size_t r, std::size_t c, std::size_t n) {
     return REFS_data[((n - 1) * 6 + (c - 1)) * refs_rows + (r - 1)];
   }
+  // The magnetic part of F^2 of a reflection slot (MAG_F2, sized like FF
+  // on the first store): every calculation that forms it stores it here
+  // and every listing reads it here, 0 for a slot never stored.
+  void Store_Magnetic_F2(int reflection, int pattern, float value) {
+    if (!MAG_F2.allocated || MAG_F2.rows != FF.rows || MAG_F2.cols != FF.cols) {
+      MAG_F2.rows = FF.rows;
+      MAG_F2.cols = FF.cols;
+      MAG_F2.data.assign(MAG_F2.rows * MAG_F2.cols, 0.0f);
+      MAG_F2.allocated = true;
+    }
+    if (reflection >= 1 && static_cast<std::size_t>(reflection) <= MAG_F2.rows && pattern >= 1 &&
+        static_cast<std::size_t>(pattern) <= MAG_F2.cols)
+      MAG_F2(static_cast<std::size_t>(reflection), static_cast<std::size_t>(pattern)) = value;
+  }
+  float Magnetic_F2(int reflection, int pattern) const {
+    return MAG_F2.allocated && reflection >= 1 && static_cast<std::size_t>(reflection) <= MAG_F2.rows &&
+                   pattern >= 1 && static_cast<std::size_t>(pattern) <= MAG_F2.cols
+               ? MAG_F2(static_cast<std::size_t>(reflection), static_cast<std::size_t>(pattern))
+               : 0.0f;
+  }
 };
 
 }  // namespace engine::run

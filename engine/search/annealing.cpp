@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -149,17 +151,22 @@ struct Anneal_Logs {
 };
 
 // The current-structure file of the viewer (Ls2 4 and 5), rewritten after
-// every cycle; a file that cannot be opened is skipped for the cycle.
-void current_structure_file(Run_Context& rc, const Phase_Frame& f, int jbt) {
-  const bool viewer = jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10;
-  if (jbt != 6 && !(viewer && rc.Services.Write_Viewer_File)) return;
-  std::ofstream out(run::Run_Path(rc, "simann.jqz"), std::ios::out | std::ios::trunc);
-  if (!out) return;
-  if (jbt == 6)
-    Write_Current_Structure(rc, f, out);
-  else
-    rc.Services.Write_Viewer_File(rc, f.phase, f.first, out, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
-}
+// every cycle.
+struct Current_Structure_File {
+  std::optional<Rewritten_File> file;
+  std::ostringstream text;
+  void write(Run_Context& rc, const Phase_Frame& f, int jbt) {
+    const bool viewer = jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10;
+    if (jbt != 6 && !(viewer && rc.Services.Write_Viewer_File)) return;
+    text.str("");
+    if (jbt == 6)
+      Write_Current_Structure(rc, f, text);
+    else
+      rc.Services.Write_Viewer_File(rc, f.phase, f.first, text, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
+    if (!file) file.emplace(run::Run_Path(rc, "simann.jqz"));
+    file->Replace(text.str());
+  }
+};
 
 // The magnetic-domain record of phase p (null without one or with no
 // domains).
@@ -253,6 +260,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
   Set_Cost_Label(rc, 0);
   Cost_State& cs = Search_Cost(rc);
   Anneal_Logs logs(rc);
+  Current_Structure_File current;
   const int kept = Kept_Solutions(rc);
   const int ncyc = m.NCyclM, nthc = std::clamp(m.NumThCyc, 0, std::max(m.NCyclM - 1, 0));
   const int counted = std::max(ncyc - nthc, 1);
@@ -272,7 +280,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
     block_of(rc, p, lowest, last);
     const int Rp = pp.Nrefl_Int;
     Precompute_Atom_FF(rc, 1, p, f.first, last, lowest, metric_of(pp));
-    cs.Sums.Reset();
+    cs.Reset();
     if (m.Num_Ref == 0 || m.Num_Ref > Rp) m.Num_Ref = Rp;
     const int lower = last - m.Num_Ref + 1;
     const float D = Observed_Sum(rc, 1, p, last, lower);
@@ -417,7 +425,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
             }
           }
         logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
-        if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) current_structure_file(rc, f, jbt);
+        if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) current.write(rc, f, jbt);
         if (logs.frames && (jbt == 0 || jbt == 4)) {
           Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
           logs.first_frame = false;
@@ -474,6 +482,7 @@ void Simulated_Annealing_Run(Run_Context& rc, int nre) {
       }
       // The stop tests: too few accepted moves, or (with adapted steps) a
       // mean step below Accept per cent of the boxes.
+      if (cs.After_Temperature && cs.After_Temperature(rc, p, NT)) break;
       if (pacc - m.Accept <= 0.0f) break;
       if ((m.NAlgor == 0 || m.NAlgor == 1) && step_percent < m.Accept) break;
       if (m.NAlgor == 0 || m.NAlgor == 1)

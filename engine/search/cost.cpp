@@ -1,6 +1,7 @@
 #include "engine/search/cost.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -54,15 +55,6 @@ bool Has_Search_Model(int jbt) {
 
 namespace {
 
-// The magnetic part of slot r in its BK entry (the top MaxREFLX points of
-// the pattern's BK serve as a per-reflection store).
-void store_magnetic(run::Run_Context& rc, int pattern, int r, float value) {
-  run::Work_Arrays& A = rc.Arrays;
-  const long b = r + static_cast<long>(rc.Dims.MaxPOINT) - rc.Dims.MaxREFLX;
-  if (b >= 1 && static_cast<std::size_t>(b) <= A.BK.rows && static_cast<std::size_t>(pattern) <= A.BK.cols)
-    A.BK(static_cast<std::size_t>(b), static_cast<std::size_t>(pattern)) = value;
-}
-
 // The models without atom sums of their own (moments, rigid groups, cones,
 // modulated phases): the phase's kernel without derivatives on every slot
 // of the cached block down to lower; nuclear and magnetic scatterers add
@@ -115,7 +107,7 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
         M = structure_factors::Magnetic_Value(rc, n, r, phase, H, 0, c.s2[e], false, false, fm);
         A.FF(R, N) += M;
       }
-      store_magnetic(rc, n, r, M);
+      rc.Arrays.Store_Magnetic_F2(r, n, M);
       continue;
     }
     float F2 = 0.0f;
@@ -127,7 +119,7 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
              false);
     }
     A.FF(R, N) = F2;
-    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) store_magnetic(rc, n, r, F2);
+    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) rc.Arrays.Store_Magnetic_F2(r, n, F2);
   }
 }
 
@@ -152,24 +144,62 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   run::Param_Slot& scale = pp.slot(Phase_Slot::Scale);
   const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
-  auto sum_of = [&](const run::SPR_Point& p) {
-    double y = 0.0;
-    for (int k = 0; k < p.NRef_Count; ++k)
-      y += static_cast<double>(p.jLPC_x_Omega[static_cast<std::size_t>(k)]) *
-           A.FF(static_cast<std::size_t>(p.Slot_Last - k), N);
-    return y;
-  };
+  Cost_State& cs = Search_Cost(rc);
+  constexpr std::size_t lanes = 4;
+  const auto n_points = static_cast<std::size_t>(std::max(npts, 0));
+  if (cs.Points_Source != m.SPR_Points.data() || cs.Points_Count != npts) {
+    // Point i contributes jLPC_x_Omega[k] times FF of slot Slot_Last - k.
+    cs.Group_Start.assign(1, 0);
+    cs.Lane_Slot.clear();
+    cs.Lane_Weight.clear();
+    for (std::size_t i0 = 0; i0 < n_points; i0 += lanes) {
+      int rows = 0;
+      for (std::size_t i = i0; i < std::min(n_points, i0 + lanes); ++i)
+        rows = std::max(rows, m.SPR_Points[i].NRef_Count);
+      for (int k = 0; k < rows; ++k)
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+          const std::size_t i = i0 + lane;
+          const bool own = i < n_points && k < m.SPR_Points[i].NRef_Count;
+          cs.Lane_Weight.push_back(own ? m.SPR_Points[i].jLPC_x_Omega[static_cast<std::size_t>(k)] : 0.0f);
+          cs.Lane_Slot.push_back(own ? static_cast<std::size_t>(m.SPR_Points[i].Slot_Last - k - 1) : 0);
+        }
+      cs.Group_Start.push_back(cs.Lane_Slot.size() / lanes);
+    }
+    cs.Points_Source = m.SPR_Points.data();
+    cs.Points_Count = npts;
+  }
+  // Each point's sum of contributions, formed once for the scale and the
+  // cost, in the order of its contributions (a zero weight past the end
+  // adds nothing).
+  const float* ff = A.FF.data.data() + (N - 1) * A.FF.rows;
+  std::vector<double>& y = cs.Point_Sums;
+  y.resize(cs.Group_Start.size() * lanes);
+  for (std::size_t g = 0; g + 1 < cs.Group_Start.size(); ++g) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    const float* w = cs.Lane_Weight.data();
+    const std::size_t* slot = cs.Lane_Slot.data();
+    for (std::size_t e = lanes * cs.Group_Start[g]; e < lanes * cs.Group_Start[g + 1]; e += lanes) {
+      s0 += static_cast<double>(w[e]) * ff[slot[e]];
+      s1 += static_cast<double>(w[e + 1]) * ff[slot[e + 1]];
+      s2 += static_cast<double>(w[e + 2]) * ff[slot[e + 2]];
+      s3 += static_cast<double>(w[e + 3]) * ff[slot[e + 3]];
+    }
+    y[lanes * g] = s0;
+    y[lanes * g + 1] = s1;
+    y[lanes * g + 2] = s2;
+    y[lanes * g + 3] = s3;
+  }
   if (m.Nscalef != 0) {
     double total = 0.0;
-    for (int i = 0; i < npts; ++i) total += scale.value * sum_of(m.SPR_Points[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < npts; ++i) total += scale.value * y[static_cast<std::size_t>(i)];
     if (total > 0.0) scale.value = static_cast<float>(scale.value * m.Sum_Yobs / total);
   }
-  const bool chi2 = Search_Cost(rc).Chi2;
+  const bool chi2 = cs.Chi2;
   const int iwg = m.pattern(pattern).Iwg;
   double num = 0.0;
   for (int i = 0; i < npts; ++i) {
     run::SPR_Point& p = m.SPR_Points[static_cast<std::size_t>(i)];
-    p.ycal = static_cast<float>(scale.value * sum_of(p));
+    p.ycal = static_cast<float>(scale.value * y[static_cast<std::size_t>(i)]);
     const double d = static_cast<double>(p.yobs) - p.ycal;
     if (chi2) {
       double v = p.sigma2;
@@ -204,19 +234,29 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
   const auto N = static_cast<std::size_t>(pattern);
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const bool powder = std::abs(pp.iPow) >= 1;
+  // k times the scale of each domain code (the codes past 24 take the
+  // first), looked up once per evaluation.
+  std::array<double, 25> ks{};
+  auto fill_ks = [&] {
+    for (int d = 0; d <= 24; ++d)
+      ks[static_cast<std::size_t>(d)] = static_cast<double>(k) * pp.slot(intensities::Scale_Place(d)).value;
+  };
+  fill_ks();
   auto g_of = [&](std::size_t R) {
     const int d = std::abs(A.ICOD(R, N));
-    return static_cast<double>(k) * pp.slot(intensities::Scale_Place(d)).value * A.CORR(R, N) * A.FF(R, N);
+    return ks[static_cast<std::size_t>(d > 24 ? 1 : d)] * A.CORR(R, N) * A.FF(R, N);
   };
   if (m.Nscalef != 0) {
     double G = 0.0;
     for (int r = upper; r >= lower; --r)
       if (A.ICOD(static_cast<std::size_t>(r), N) != 0) G += g_of(static_cast<std::size_t>(r));
-    if (G > 0.0 && D > 0.0f)
+    if (G > 0.0 && D > 0.0f) {
       for (int d = 1; d <= 24; ++d) {
         run::Param_Slot& s = pp.slot(intensities::Scale_Place(d));
         s.value = static_cast<float>(s.value * D / G);
       }
+      fill_ks();
+    }
   }
   const bool chi2 = Search_Cost(rc).Chi2;
   const int iwg = m.pattern(pattern).Iwg;

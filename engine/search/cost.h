@@ -3,7 +3,9 @@
 // pattern: an R factor in percent or a reduced chi-square, from integrated
 // intensities or from profile points whose peak contributions were
 // precomputed (the .spr points of the control model).
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/run/run_context.h"
 #include "engine/search/trial_sums.h"
@@ -16,6 +18,29 @@ struct Cost_State {
   bool Chi2 = false;                      // the control file's Accept was negative
   Trial_Sums Sums;
   long long Evaluations = 0;
+  std::vector<double> Point_Sums;  // the profile cost's scratch, one per point
+  // The contributions of the profile points in one run, made from the
+  // points at Points_Source (Npoi of them) on first use after Reset (the
+  // points read with the control file stay as they are for the whole
+  // search; a caller that changes them calls Reset): groups of four
+  // consecutive points, group g's rows at Group_Start[g] ..
+  // Group_Start[g + 1] - 1, row e holding the e-th weight and reflection
+  // slot of each of the four (weight 0 past a point's own contributions),
+  // so that four independent sums run together.
+  const void* Points_Source = nullptr;
+  int Points_Count = 0;
+  std::vector<std::size_t> Group_Start, Lane_Slot;  // Lane_Slot[4 * row + lane]
+  std::vector<float> Lane_Weight;
+  // Forget the kept sums and the points' layout (a new phase or block).
+  void Reset() {
+    Sums.Reset();
+    Points_Source = nullptr;
+  }
+  // Called after each temperature step of an annealing run with the phase
+  // and the step's number (none by default); true ends the phase's search
+  // there, as its stop tests do.  The benchmarks time a search to its first
+  // solution with it.
+  std::function<bool(run::Run_Context&, int phase, int step)> After_Temperature;
 };
 Cost_State& Search_Cost(run::Run_Context& rc);
 

@@ -91,4 +91,34 @@ void Write_Current_Structure(const run::Run_Context& rc, const Phase_Frame& f, s
   }
 }
 
+bool Rewritten_File::Replace(const std::string& text) {
+  if (!out_.is_open()) {
+    out_.open(path_, std::ios::in | std::ios::out | std::ios::trunc);
+    size_ = 0;
+    if (!out_) {
+      out_.close();
+      return false;
+    }
+  }
+  out_.clear();
+  out_.seekp(0);
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out_.flush();
+  if (!out_) {
+    // Opened again at the next replacement.
+    out_.close();
+    return false;
+  }
+  if (text.size() < size_) {
+    std::error_code ec;
+    std::filesystem::resize_file(path_, text.size(), ec);
+    if (ec) {
+      out_.close();
+      return false;
+    }
+  }
+  size_ = text.size();
+  return true;
+}
+
 }  // namespace engine::search

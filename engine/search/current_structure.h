@@ -1,7 +1,11 @@
 #pragma once
 // The current configuration of an annealed phase for the structure viewer:
 // the body of the file the search rewrites after every cycle.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iosfwd>
+#include <string>
 
 #include "engine/run/run_context.h"
 #include "engine/search/links.h"
@@ -14,5 +18,23 @@ namespace engine::search {
 // the BOND, CONN and POLY texts of the comments.  Nothing for a phase
 // without atoms.
 void Write_Current_Structure(const run::Run_Context& rc, const Phase_Frame& f, std::ostream& out);
+
+// A file whose whole content is replaced many times in a run (the
+// current-structure file, after every cycle): opened (emptied) at the
+// first replacement and kept open, each text written over the last from
+// the start and the file cut to its length when it is shorter, because
+// truncating and closing a file thousands of times makes the file system
+// flush it to disk each time.  A replacement that cannot be opened or
+// written is skipped (false); the next one tries again.
+class Rewritten_File {
+ public:
+  explicit Rewritten_File(std::filesystem::path path) : path_(std::move(path)) {}
+  bool Replace(const std::string& text);
+
+ private:
+  std::filesystem::path path_;
+  std::fstream out_;
+  std::uintmax_t size_ = 0;
+};
 
 }  // namespace engine::search

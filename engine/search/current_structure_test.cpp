@@ -2,7 +2,10 @@
 #include "engine/search/current_structure.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/intensities/test_support_test.h"
@@ -72,6 +75,34 @@ TEST(CurrentStructure, AtomLinesColoursBondsAndModes) {
 TEST(CurrentStructure, PhaseWithoutAtomsWritesNothing) {
   Structure_Job j(0);
   EXPECT_EQ(j.write(), "");
+}
+
+// Each replacement leaves exactly its own text, also after a longer one (no
+// tail of the old text); one that cannot be opened fails without effect on
+// the next.
+TEST(CurrentStructure, RewrittenFileHoldsTheLastTextOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("quorvane_rewritten_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "simann.jqz";
+  std::ofstream(file) << "an older file that the run empties at its first replacement\n";
+  auto read = [&] {
+    std::ifstream in(file);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  };
+  Rewritten_File f(file);
+  for (const char* text : {"Atom Pb PB 0.1 0.25 0.2\nAtom S S 0.3 0.25 0.4\n", "Atom Pb PB 0.1\n", "",
+                           "Atom O1 O 0.91 0.25 0.502 with a longer line\n"}) {
+    EXPECT_TRUE(f.Replace(text));
+    EXPECT_EQ(read(), text);
+  }
+  Rewritten_File missing(dir / "no_such_folder" / "simann.jqz");
+  EXPECT_FALSE(missing.Replace("text"));
+  fs::create_directories(dir / "no_such_folder");
+  EXPECT_TRUE(missing.Replace("text"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ void MonteCarlo_Search(Run_Context& rc) {
                 C_ = pp.value(Phase_Slot::Cell_A + 2), D_ = pp.value(Phase_Slot::Cell_A + 3),
                 E_ = pp.value(Phase_Slot::Cell_A + 4), F_ = pp.value(Phase_Slot::Cell_A + 5);
     Precompute_Atom_FF(rc, 1, p, f.first, upper, all_lower, {{{A_, F_, E_}, {F_, B_, D_}, {E_, D_, C_}}});
-    Search_Cost(rc).Sums.Reset();
+    Search_Cost(rc).Reset();
     const float sum_obs = Observed_Sum(rc, 1, p, upper, lower);
     Solutions(rc).Clear();
     int inserted = 0;

@@ -16,33 +16,6 @@ namespace engine::search {
 using run::Atom_Column;
 using run::Run_Context;
 
-void Sincos_Turns(float t, float& s, float& c) {
-  // Nearest quarter turn q and the rest r in [-1/8, 1/8] of a turn.
-  const float qf = std::floor(4.0f * t + 0.5f);
-  const int q = static_cast<int>(qf) & 3;
-  const float x = (t - 0.25f * qf) * 6.2831855f;
-  const float x2 = x * x;
-  const float sn =
-      x * (1.0f + x2 * (-1.6666667e-1f + x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
-  const float cs =
-      1.0f + x2 * (-0.5f + x2 * (4.1666667e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
-  const float s1 = (q & 1) ? cs : sn;
-  const float c1 = (q & 1) ? sn : cs;
-  s = (q & 2) ? -s1 : s1;
-  c = ((q + 1) & 2) ? -c1 : c1;
-}
-
-float Fast_Exp(float x) {
-  const bool underflow = x < -87.0f;
-  x = std::clamp(x, -87.0f, 88.0f);
-  const float n = std::floor(x * 1.44269504f + 0.5f);
-  const float r = x - n * 0.693359375f + n * 2.12194440e-4f;
-  const float p =
-      1.0f + r * (1.0f + r * (0.5f + r * (1.6666667e-1f + r * (4.1666667e-2f + r * (8.3333333e-3f + r * 1.3888889e-3f)))));
-  const std::int32_t bits = (static_cast<std::int32_t>(n) + 127) << 23;
-  return underflow ? 0.0f : p * std::bit_cast<float>(bits);
-}
-
 std::array<float, 3> Reflection_Indices(const Run_Context& rc, int pattern, int phase, int r) {
   const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(pattern);
   const run::Reflection_Code code = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, N));
@@ -110,9 +83,15 @@ std::array<float, 11> atom_parameters(const run::Atom_Record& a, const float* X)
 
 // The weighted cosine and sine sums w C and w S of one atom for the
 // reflections 0 .. n_ref - 1 of the operator tables (w = Occ exp(-B s^2)).
-void atom_sums(int n_op, int n_ref, int stride, const float* hx, const float* hy, const float* hz,
-               const float* ht, const float* s2, const std::array<float, 11>& p, bool acentric,
-               float* a, float* b) {
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Eight reflections a step where the processor has AVX2 (the same
+// operations without fused multiply-adds, so the same results), four
+// elsewhere.
+__attribute__((target_clones("avx2", "default")))
+#endif
+void atom_sums(int n_op, int n_ref, int stride, const float* __restrict hx, const float* __restrict hy,
+               const float* __restrict hz, const float* __restrict ht, const float* __restrict s2,
+               const std::array<float, 11>& p, bool acentric, float* __restrict a, float* __restrict b) {
   const float x = p[0], y = p[1], z = p[2], B = p[3], occ = p[4];
   const float b11 = p[5], b22 = p[6], b33 = p[7], b12 = 2.0f * p[8], b13 = 2.0f * p[9], b23 = 2.0f * p[10];
   const bool aniso = b11 != 0.0f || b22 != 0.0f || b33 != 0.0f || b12 != 0.0f || b13 != 0.0f || b23 != 0.0f;
@@ -120,10 +99,10 @@ void atom_sums(int n_op, int n_ref, int stride, const float* hx, const float* hy
   std::fill(b, b + n_ref, 0.0f);
   for (int o = 0; o < n_op; ++o) {
     const std::size_t e0 = static_cast<std::size_t>(o) * static_cast<std::size_t>(stride);
-    const float* HX = hx + e0;
-    const float* HY = hy + e0;
-    const float* HZ = hz + e0;
-    const float* HT = ht + e0;
+    const float* __restrict HX = hx + e0;
+    const float* __restrict HY = hy + e0;
+    const float* __restrict HZ = hz + e0;
+    const float* __restrict HT = ht + e0;
     if (aniso) {
       for (int k = 0; k < n_ref; ++k) {
         const float u = HX[k], v = HY[k], w = HZ[k];
@@ -157,23 +136,66 @@ float species_fpp(const Run_Context& rc, int pattern, int atom) {
   return pat.Species[static_cast<std::size_t>(sp - 1)].Dfpp;
 }
 
-// The four sums of a reflection made into |F|^2, with ASFA and BSFA.
-float finish(Run_Context& rc, int pattern, int phase, int r, float A, float A2, float B, float B2) {
+// One atom's part of the totals of n reflections: A += f a, A2 += f'' a,
+// B += f b, B2 += f'' b.
+void add_atom(std::size_t n, const float* __restrict f, float fpp, const float* __restrict a,
+              const float* __restrict b, float* __restrict A, float* __restrict A2, float* __restrict B,
+              float* __restrict B2) {
+  for (std::size_t k = 0; k < n; ++k) {
+    A[k] += f[k] * a[k];
+    A2[k] += fpp * a[k];
+    B[k] += f[k] * b[k];
+    B2[k] += fpp * b[k];
+  }
+}
+
+// What turns the four sums of a reflection of the phase into |F|^2.
+struct Finish_Terms {
+  float fmult = 1.0f;    // the intensity multiplier of ASFA and BSFA
+  bool stored = false;   // Irf 3 and -4: the stored contributions added
+  bool cross = false;    // |Irf| 4 and |iPow| < 2: the anomalous cross term
+  float M = 1.0f;        // the integer multiplier of |F|^2
+};
+
+Finish_Terms finish_terms(const Run_Context& rc, int pattern, int phase) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
-  const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(pattern);
-  const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
-  if (pp.Irf == 3 || pp.Irf == -4) {
-    A += rc.Arrays.ASFA(R, N) / fmult;
-    B += rc.Arrays.BSFA(R, N) / fmult;
-  } else {
-    rc.Arrays.ASFA(R, N) = (A - B2) * fmult;
-    rc.Arrays.BSFA(R, N) = (B + A2) * fmult;
+  Finish_Terms t;
+  t.fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  t.stored = pp.Irf == 3 || pp.Irf == -4;
+  t.cross = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  t.M = static_cast<float>(ph.Mult_Int != 0 ? ph.Mult_Int : 1);
+  return t;
+}
+
+// The four sums of n reflections made into |F|^2, with ASFA and BSFA; ff,
+// asfa and bsfa point at the first reflection's entries, the later ones
+// below it.
+void finish_block(std::size_t n, const Finish_Terms& t, const float* __restrict TA, const float* __restrict TA2,
+                  const float* __restrict TB, const float* __restrict TB2, float* __restrict ff,
+                  float* __restrict asfa, float* __restrict bsfa) {
+  for (std::size_t k = 0; k < n; ++k) {
+    float A = TA[k], B = TB[k];
+    const float A2 = TA2[k], B2 = TB2[k];
+    if (t.stored) {
+      A += *(asfa - k) / t.fmult;
+      B += *(bsfa - k) / t.fmult;
+    } else {
+      *(asfa - k) = (A - B2) * t.fmult;
+      *(bsfa - k) = (B + A2) * t.fmult;
+    }
+    float F2 = A * A + B * B + A2 * A2 + B2 * B2;
+    if (t.cross) F2 += 2.0f * (B * A2 - A * B2);
+    *(ff - k) = t.M * F2;
   }
-  float F2 = A * A + B * B + A2 * A2 + B2 * B2;
-  if (std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2) F2 += 2.0f * (B * A2 - A * B2);
-  const int M = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  return static_cast<float>(M) * F2;
+}
+
+// The same for the single reflection slot r.
+float finish(Run_Context& rc, const Finish_Terms& t, int pattern, int r, float A, float A2, float B, float B2) {
+  const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(pattern);
+  float F2 = 0.0f;
+  finish_block(1, t, &A, &A2, &B, &B2, &F2, &rc.Arrays.ASFA(R, N), &rc.Arrays.BSFA(R, N));
+  return F2;
 }
 
 // The displaced positions of the phase, built when its flag is clear.
@@ -213,7 +235,7 @@ float one_reflection(Run_Context& rc, int pattern, int upper, int r, int phase, 
     B += f * b;
     B2 += fpp * b;
   }
-  return finish(rc, pattern, phase, r, A, A2, B, B2);
+  return finish(rc, finish_terms(rc, pattern, phase), pattern, r, A, A2, B, B2);
 }
 
 }  // namespace
@@ -300,6 +322,7 @@ void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int 
     }
   }
   c.valid = true;
+  ++c.generation;
 }
 
 float SF_Anneal_Atoms(Run_Context& rc, int pattern, int upper, int r, int phase, int n_op, int n_at,
@@ -358,22 +381,30 @@ void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
     ++computed_;
     std::swap(cur_[J], prev_[J]);
   }
-  for (int k = 0; k < n; ++k) {
-    float A = 0.0f, A2 = 0.0f, B = 0.0f, B2 = 0.0f;
-    const std::size_t e0 = static_cast<std::size_t>(k) * static_cast<std::size_t>(n_at_);
-    for (int j = 0; j < n_at_; ++j) {
-      const auto J = static_cast<std::size_t>(j);
-      const float a = cur_[J].a[static_cast<std::size_t>(k)], b = cur_[J].b[static_cast<std::size_t>(k)];
-      const float f = c.f[e0 + J];
-      A += f * a;
-      A2 += fpp_[J] * a;
-      B += f * b;
-      B2 += fpp_[J] * b;
-    }
-    const int r = upper_ - k;
-    rc.Arrays.FF(static_cast<std::size_t>(r), static_cast<std::size_t>(pattern_)) =
-        finish(rc, pattern_, phase_, r, A, A2, B, B2);
+  // The scattering factors by atom, each atom's reflections in a row, so
+  // that the totals run over the reflections (the same sums, in atom
+  // order, as reflection by reflection).
+  const auto N = static_cast<std::size_t>(n), NA = static_cast<std::size_t>(n_at_);
+  if (f_generation_ != c.generation || f_by_atom_.size() != N * NA) {
+    f_by_atom_.resize(N * NA);
+    for (std::size_t k = 0; k < N; ++k)
+      for (std::size_t j = 0; j < NA; ++j) f_by_atom_[j * N + k] = c.f[k * NA + j];
+    f_generation_ = c.generation;
   }
+  totals_.assign(4 * N, 0.0f);
+  float* TA = totals_.data();
+  float* TA2 = TA + N;
+  float* TB = TA2 + N;
+  float* TB2 = TB + N;
+  for (std::size_t j = 0; j < NA; ++j)
+    add_atom(N, f_by_atom_.data() + j * N, fpp_[j], cur_[j].a.data(), cur_[j].b.data(), TA, TA2, TB, TB2);
+  // |F|^2 of slots upper .. lower (column pattern of FF, ASFA and BSFA,
+  // slot r at r - 1), as finish makes it.
+  const Finish_Terms t = finish_terms(rc, pattern_, phase_);
+  auto column = [&](run::Table2<float>& T) {
+    return T.data.data() + static_cast<std::size_t>(pattern_ - 1) * T.rows + static_cast<std::size_t>(upper_ - 1);
+  };
+  finish_block(N, t, TA, TA2, TB, TB2, column(rc.Arrays.FF), column(rc.Arrays.ASFA), column(rc.Arrays.BSFA));
 }
 
 std::array<float, 3> Mode_Displaced_Position(const run::Phase_Record& ph, const run::Atom_Record& a) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -183,6 +185,17 @@ TEST(AnnealSums, FastFunctionsHoldSinglePrecision) {
   }
   EXPECT_LT(worst_s, 2.0e-6);  // t up to 30 turns: the float argument's own rounding
   EXPECT_LT(worst_e, 1.0e-6);
+  // Below -87 the exponential is 0; just above, the smallest normal range.
+  for (float x : {-87.01f, -100.0f, -1.0e30f}) EXPECT_EQ(Fast_Exp(x), 0.0f) << x;
+  EXPECT_NEAR(Fast_Exp(-86.9f) / std::exp(static_cast<double>(-86.9f)), 1.0, 1.0e-6);
+  // The quarter turns exactly, signs included.
+  for (const auto& [t, s0, c0] : std::vector<std::array<float, 3>>{
+           {0.0f, 0.0f, 1.0f}, {0.25f, 1.0f, 0.0f}, {0.5f, 0.0f, -1.0f}, {-0.25f, -1.0f, 0.0f}, {-0.75f, 1.0f, 0.0f}}) {
+    float s, c;
+    Sincos_Turns(t, s, c);
+    EXPECT_NEAR(s, s0, 1.0e-6f) << t;
+    EXPECT_NEAR(c, c0, 1.0e-6f) << t;
+  }
 }
 
 // Atoms x reflections at MaxPOINT fills the cache; one reflection more stops

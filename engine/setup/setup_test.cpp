@@ -687,6 +687,14 @@ TEST(Setup, LaueConditionsAndFixedHistogram) {
     EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
     EXPECT_NE(t.text().find(error), std::string::npos) << t.text();
   }
+  // More points than a pattern holds (MaxPOINT): refused at the first point
+  // beyond, naming the file and the line.
+  t.rc.Dims.MaxPOINT = 2;
+  dir.write("flux.his", "TITLE spectrum\n 0.8 10.0\n 1.0 20.0\n 1.4 15.0\n");
+  EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
+  EXPECT_NE(t.text().find(" The histogram file flux.his holds more than 2 points (line 4)"), std::string::npos)
+      << t.text();
+  EXPECT_LE(p.Histogram_Lambda.size(), 2u);
   p.Histogram_File = "missing.his";
   EXPECT_THROW(detail::Integrated_Pattern_Conditions(t.rc, 1), run::Program_Stop);
   EXPECT_NE(t.text().find("cannot be opened: missing.his"), std::string::npos);
@@ -861,6 +869,71 @@ TEST(Setup, CalculationModesOfRoutineTasks) {
 
 namespace engine::setup {
 namespace {
+
+// The headings of a magnetic phase's atom table by its description, and
+// the multiple-cell matrix under the convention of its Jdi: no heading for
+// a Shubnikov-group phase (Isy 2, listed elsewhere), no matrix for Jdi 3.
+TEST(Setup, MagneticHeadingsAndMultipleCellMatrix) {
+  struct Case {
+    int jbt, isy, jdi;
+    std::vector<std::string> heading;  // empty: none
+    const char* convention;            // nullptr: no matrix
+  };
+  const std::string atom = " Atom    Ntyp   R-Mag          x         y         z         B      occ.   ";
+  const char* it = "    International Tables convention :   (a',b',c') = (a, b, c) . M ";
+  const char* transposed = "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ";
+  const std::vector<std::string> cone = {
+      " => Initial parameters ==>",
+      " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+      "                            THETA       PHI       P11       P13       P14       P15       P12"};
+  for (const Case& c :
+       {Case{1, -2, 2,
+             {" => Initial parameters (Ci-> Coefficients of basis vectors) ==>", atom + "    C1        C2        C3 ",
+              "                              C4        C5        C6        C7        C8       C9     MagPhase"},
+             it},
+        Case{1, 0, -2,
+             {" => Initial parameters ==>", atom + "   Mxr       Myr       Mzr",
+              "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase"},
+             transposed},
+        Case{-1, 0, 3,
+             {" => Initial parameters ==>", atom + "   Momr     Phir     Thetr",
+              "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase"},
+             nullptr},
+        Case{5, 0, 0, cone, nullptr}, Case{-5, 0, 2, cone, it}, Case{1, 2, 2, {}, it}}) {
+    SCOPED_TRACE(std::to_string(c.jbt) + " " + std::to_string(c.isy) + " " + std::to_string(c.jdi));
+    testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+    run::Phase_Record& ph = t.rc.Model.phase(1);
+    ph.Jbt = c.jbt;
+    ph.Isy = c.isy;
+    ph.Jdi = c.jdi;
+    ph.Cell_Transform = {{{1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 2.0f}}};
+    ph.Origin_Shift = {0.25f, 0.0f, 0.5f};
+    try {
+      t.setup();
+    } catch (const run::Program_Stop&) {
+    }
+    const std::string out = t.file(".out");
+    if (c.heading.empty()) {
+      EXPECT_EQ(out.find(atom), std::string::npos);
+      EXPECT_EQ(out.find(" Atom   Ntyp   R-Mag"), std::string::npos);
+    } else {
+      std::string block = "\n";
+      for (const std::string& line : c.heading) block += line + "\n";
+      EXPECT_NE(out.find(block + " Pb     PB "), std::string::npos) << out.substr(0, 4000);
+    }
+    const std::string matrix = " => Transformation Matrix for Multiple Cell coordinate calculations: \n";
+    if (c.convention == nullptr) {
+      EXPECT_EQ(out.find(matrix), std::string::npos);
+    } else {
+      EXPECT_NE(out.find(matrix + c.convention + "\n"
+                         "   1.0  -1.0   0.0 0.25000\n"
+                         "   1.0   1.0   0.0 0.00000\n"
+                         "   0.0   0.0   2.0 0.50000\n"),
+                std::string::npos)
+          << out.substr(0, 4000);
+    }
+  }
+}
 
 // A phase described by helices with propagation vectors, a multiple-cell
 // matrix and soft constraints: its headings, atom table and matrix in the

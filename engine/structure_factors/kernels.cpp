@@ -39,21 +39,6 @@ float conical(run::Run_Context& rc, int pattern, int reflection, int phase, cons
                      {hkl[0], hkl[1], hkl[2]}, h, s2, derivatives, hkl[3]);
 }
 
-// Keeps the magnetic part of F^2 of a combined phase's reflection (the
-// table sized like FF on first use).
-void store_magnetic_part(run::Work_Arrays& w, int reflection, int pattern, float value) {
-  auto& M = w.MAG_F2;
-  if (!M.allocated || M.rows != w.FF.rows || M.cols != w.FF.cols) {
-    M.rows = w.FF.rows;
-    M.cols = w.FF.cols;
-    M.data.assign(M.rows * M.cols, 0.0f);
-    M.allocated = true;
-  }
-  if (reflection >= 1 && static_cast<std::size_t>(reflection) <= M.rows && pattern >= 1 &&
-      static_cast<std::size_t>(pattern) <= M.cols)
-    M(static_cast<std::size_t>(reflection), static_cast<std::size_t>(pattern)) = value;
-}
-
 // A nuclear phase with its magnetic structure (Jbt 10 and -10): the
 // satellites are magnetic alone (helix, basis-function or moment kernel);
 // a reflection without a propagation vector is nuclear, plus, for a phase
@@ -72,7 +57,7 @@ float combined(run::Run_Context& rc, int pattern, int reflection, int phase, con
     if (ph.Nvk == 0 && has_moments)
       magnetic = Magnetic_Value(rc, pattern, reflection, phase, h, 0, s2, derivatives, false);
   }
-  store_magnetic_part(rc.Arrays, reflection, pattern, magnetic);
+  rc.Arrays.Store_Magnetic_F2(reflection, pattern, magnetic);
   return nuclear + magnetic;
 }
 
@@ -94,7 +79,7 @@ float modulated(run::Run_Context& rc, int pattern, int reflection, int phase, co
     opt.Vector = k;
     magnetic = StrFac_Jbt1(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2, derivatives, opt);
   }
-  store_magnetic_part(rc.Arrays, reflection, pattern, magnetic);
+  rc.Arrays.Store_Magnetic_F2(reflection, pattern, magnetic);
   return nuclear + magnetic;
 }
 

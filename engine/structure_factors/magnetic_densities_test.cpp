@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -308,10 +310,39 @@ TEST(MagneticDensities, DensityMapFiles) {
   EXPECT_GT(at(9, 9, 9), 0.0f);
   EXPECT_FLOAT_EQ(at(9, 9, 9), at(31 - 9, 31 - 9, 31 - 9));
   EXPECT_TRUE(std::filesystem::exists(t.dir.path / "abc_dens_1.vts"));
+}
 
-  // A folder that cannot take the file: reported, no success.
-  t.rc.Work_Folder = (t.dir.path / "missing" / "").string();
-  EXPECT_FALSE(Write_Density_Map(t.rc, 1, std::array<int, 3>{8, 8, 8}));
+// A map file that cannot be created or written is reported in the listing,
+// naming the file, and the map does not count as written: a missing folder,
+// a .bin whose writes fail (a full device), a .vts path taken by a folder.
+TEST(MagneticDensities, UnwritableMapFilesAreReported) {
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  for (const Case& c : {Case{"missing folder", " => The magnetisation-density file abc_dens_1.bin cannot be created"},
+                        Case{"full device", " => The magnetisation-density file abc_dens_1.bin could not be written"},
+                        Case{"vts taken", " => The magnetisation-density file abc_dens_1.vts: "}}) {
+    Map_Context t({6.0f, 6.0f, 6.5f}, "P -1");
+    t.add("DIPO", {0.3f, 0.3f, 0.3f}, {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 2.5f}, {0, -2, 0, 0, 0, 0});
+    const std::string listing = (t.dir.path / "abc.out").string();
+    t.rc.Channels[7] = std::make_shared<std::fstream>(listing, std::ios::out | std::ios::trunc);
+    const std::string which = c.name;
+    if (which == "missing folder") {
+      t.rc.Work_Folder = (t.dir.path / "missing" / "").string();
+    } else if (which == "full device") {
+      if (!std::filesystem::exists("/dev/full")) continue;
+      std::filesystem::create_symlink("/dev/full", t.dir.path / "abc_dens_1.bin");
+    } else {
+      std::filesystem::create_directory(t.dir.path / "abc_dens_1.vts");
+    }
+    EXPECT_FALSE(Write_Density_Map(t.rc, 1, std::array<int, 3>{8, 8, 8})) << c.name;
+    t.rc.Channels[7]->close();
+    std::ifstream in(listing);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(c.message), std::string::npos) << c.name << ": " << text.str();
+  }
 }
 
 }  // namespace

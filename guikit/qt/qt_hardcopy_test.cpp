@@ -118,9 +118,9 @@ TEST_F(QtHardcopy, FormatsNothingHereWritesAreRefused) {
   QTimer::singleShot(0, [] {
     if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
   });
-  EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::CGM, path("plot.cgm")}));
-  EXPECT_NE(Hardcopy_Error().find("CGM"), std::string::npos);
-  EXPECT_FALSE(fs::exists(path("plot.cgm")));
+  EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::Metafile, path("plot.emf")}));
+  EXPECT_NE(Hardcopy_Error().find("Windows metafile"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("plot.emf")));
 }
 
 }  // namespace

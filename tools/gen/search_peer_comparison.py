@@ -27,9 +27,16 @@ A run succeeds when every atom lies within 0.1 A of a true site of its
 element (at one of the group's eight origins on the inversion centres, each
 atom at its nearest equivalent position; O1, O2 and O3 may trade places)
 and, for ours, its R factor is within 1.05 of the R factor at the true
-structure (the peer's R at the truth comes before its scale is fitted and
-is no measure).  Prints the success counts and the median wall time to
-solution of both.  Not run by CTest; run by hand:
+structure; for the peer on the powder pattern, its Rw within 1.05 of the
+Rw at the truth (its single-crystal R at the truth comes before its scale
+is fitted and is no measure).  Prints the success counts and the median
+time to solution of both: for the single-crystal intensities the wall time
+of the whole run (ours) or to the end of the solving chunk (the peer); for
+the powder pattern processor times, ours that of the whole run with the
+matching fit (qvrn cannot be stopped at its first solution from here), the
+peer's to the end of the solving chunk, or of the whole run when none
+solves.  scripts/bench times both to their first solution
+(bench/search_bench.cpp, PbSO4Search).  Not run by CTest; run by hand:
 
     /usr/bin/python3 tools/gen/search_peer_comparison.py build/release/engine/console/qvrn [powder]
 
@@ -38,6 +45,7 @@ solution of both.  Not run by CTest; run by hand:
 import math
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -254,14 +262,20 @@ def solution_sites(out):
     return [(v[0], .25, v[1]), (v[2], .25, v[3]), (v[4], .25, v[5]), (v[6], .25, v[7]), (v[8], v[9], v[10])]
 
 
+def children_cpu():
+    """The processor seconds of the finished child processes."""
+    u = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return u.ru_utime + u.ru_stime
+
+
 def ours_powder(qvrn):
     work = tempfile.mkdtemp()
     try:
         shutil.copy(os.path.join(EXAMPLE, "pbso4.dat"), work)
         open(os.path.join(work, "pbso4.pcr"), "w").write(matching_control())
-        t0 = time.perf_counter()
+        t0 = children_cpu()
         subprocess.run([qvrn, "pbso4"], cwd=work, capture_output=True, text=True)
-        t_matching = time.perf_counter() - t0
+        t_matching = children_cpu() - t0
         # The CTest case runs the short schedule of the file (50 temperatures
         # of 30 cycles); the comparison runs 100 of 50, which the file's
         # schedule solves 8 of 10 seeds without.
@@ -269,9 +283,9 @@ def ours_powder(qvrn):
 
         def run(text):
             open(os.path.join(work, "pbso4_sa.pcr"), "w").write(text)
-            t0 = time.perf_counter()
+            t0 = children_cpu()
             out = subprocess.run([qvrn, "pbso4_sa"], cwd=work, capture_output=True, text=True).stdout
-            dt = time.perf_counter() - t0
+            dt = children_cpu() - t0
             r = float(re.findall(r"Sol#: 1 <Rp-Factor\(y\)>:\s*([0-9.]+)", out)[-1])
             return r, dt, out
 
@@ -350,27 +364,35 @@ def peer_powder(points, runs=10):
     r_true = p.GetRw()
     results = []
     for run in range(runs):
+        # The time to solution: processor time from the building of the
+        # model to the end of the first chunk whose best configuration (the
+        # one MonteCarlo leaves) has every atom within 0.1 A of a true site
+        # and an Rw within 1.05 of the truth's; the whole run when none has.
+        t0 = time.process_time()
         c, p = build(False)
         mc = MonteCarlo()
         mc.AddRefinableObj(c)
         mc.AddRefinableObj(p)
-        t0 = time.perf_counter()
         ok = False
         for chunk in range(10):
             mc.Optimize(20000, True, 0.0)
             sites = [(c.GetScatterer(i).X, c.GetScatterer(i).Y, c.GetScatterer(i).Z) for i in range(5)]
             if worst_distance(sites, POWDER_CELL) < 0.1:
-                ok = True
-                break
-        results.append((ok, time.perf_counter() - t0))
+                p.FitScaleFactorForRw()
+                if p.GetRw() <= 1.05 * r_true:
+                    ok = True
+                    break
+        results.append((ok, time.process_time() - t0))
     return r_true, results
 
 
 def report(name, r_true, results):
-    times = [t for ok, t in results if ok]
-    med = float(np.median(times)) if times else float("nan")
+    """The success count and the median over all runs of the time to
+    solution (of the whole run for a run that never solved)."""
+    solved = sum(1 for ok, _ in results if ok)
+    med = float(np.median([t for _, t in results])) if results else float("nan")
     print("%-6s R(true) %.4f  solved %d of %d  median time to solution %.3f s" %
-          (name, r_true, len(times), len(results), med))
+          (name, r_true, solved, len(results), med))
 
 
 def main():
