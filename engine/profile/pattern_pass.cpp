@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <span>
 #include <string>
@@ -68,6 +69,62 @@ void Paint_Unpainted(std::vector<int>& next, std::vector<int>& out, int lo, int 
   for (int i = find(lo); i <= hi; i = find(i + 1)) {
     out[static_cast<std::size_t>(i)] = v;
     next[static_cast<std::size_t>(i)] = i + 1;
+  }
+}
+
+// The pass without derivatives of a constant-wavelength pair: the points'
+// intensities summed reflection by reflection (each reflection calculated
+// just before its terms), so that each point takes its reflections' terms
+// in their order as the point-by-point pass does; then YC and the counts of
+// the points as there.
+void value_pass(Run_Context& rc, Profile_State& st, refine::Pattern_Cycle& pc, const CW_Calculators& pair, int p,
+                int npts, bool& g, bool& l) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  Peak_Shape_State& ps = Peak_Shapes(rc);
+  const auto n = static_cast<std::size_t>(std::max(npts, 0));
+  // Each point's reflections (none: first 0, last -1) and the last reflection reached.
+  std::vector<int>& first = st.pass_first;
+  std::vector<int>& last = st.pass_last;
+  first.resize(n + 1);
+  last.resize(n + 1);
+  int reached = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const run::Point_Reflections& kr = w.KR(i, P);
+    const bool none = kr.Excluded || kr.First == 0 || kr.Last == 0;
+    first[i] = none ? 0 : kr.First;
+    last[i] = none ? -1 : kr.Last;
+    reached = std::max(reached, last[i]);
+  }
+  // The points reflection r may belong to lie from the first point whose
+  // last reflection, or an earlier point's, is r or above, to the last point
+  // whose first reflection, or a later point's, is r or below: both move
+  // forward with r.  The lowest first reflection of the points from i on:
+  std::vector<int>& later_first = st.pass_later_first;
+  later_first.resize(n + 2);
+  later_first[n + 1] = std::numeric_limits<int>::max();
+  for (std::size_t i = n; i >= 1; --i)
+    later_first[i] = std::min(first[i] != 0 ? first[i] : std::numeric_limits<int>::max(), later_first[i + 1]);
+  std::vector<double>& y = st.pass_y;
+  y.assign(n + 1, 0.0);
+  const float* x = &w.TXV(1, P);
+  std::size_t lo = 1, hi = 0;
+  int highest_last = n >= 1 ? last[1] : -1;  // over the points 1..lo
+  for (int r = 1; r <= reached; ++r) {
+    pair.calc(rc, r, p, g, l);
+    while (lo < n && highest_last < r) highest_last = std::max(highest_last, last[++lo]);
+    while (hi < n && later_first[hi + 1] <= r) ++hi;
+    if (highest_last >= r && lo <= hi)
+      pair.values(rc, st, ps, p, r, x, first.data(), last.data(), static_cast<int>(lo), static_cast<int>(hi), y.data());
+  }
+  for (std::size_t i = 1; i <= n; ++i) {
+    const run::Point_Reflections& kr = w.KR(i, P);
+    if (kr.Excluded) continue;
+    pc.Current_First = kr.First;
+    pc.Current_Last = kr.Last;
+    pc.Points_Used_Count += 1;
+    if (kr.First != 0 && kr.Last != 0) pc.Bragg_Points_Count += 1;
+    w.YC(i, P) = first[i] != 0 ? static_cast<float>(y[i]) : 0.0f;
   }
 }
 
@@ -322,9 +379,10 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));
   const bool bkg = background_refined(pat);
-  // Without derivatives a point's sum is its calculated intensity alone.
-  const auto value = std::abs(pat.Job) >= 2 ? pair.value : nullptr;
-  Peak_Shape_State& ps = Peak_Shapes(rc);
+  if (std::abs(pat.Job) >= 2 && pair.values != nullptr) {
+    value_pass(rc, st, pc, pair, p, npts, g, l);
+    return;
+  }
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -336,11 +394,8 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     if (kr.First != 0 && kr.Last != 0) {
       pc.Bragg_Points_Count += 1;
       for (; next <= kr.Last; ++next) pair.calc(rc, next, p, g, l);
-      if (value != nullptr)
-        w.YC(I, P) = static_cast<float>(value(rc, st, ps, p, w.TXV(I, P), kr.First, kr.Last));
-      else
-        pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
-    } else if (bkg && value == nullptr) {
+      pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
+    } else if (bkg) {
       pair.sum(rc, i, p, w.TXV(I, P), 0, 0);
     } else {
       w.YC(I, P) = 0.0f;  // not last cycle's value
@@ -349,9 +404,9 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
 }
 
 CW_Calculators CW_Calculators_For(int mode) {
-  if (mode == 1 || mode == 5) return {Calc_Reflections_CW_B, Profile_Sum_CW_B, Profile_Value_CW_B};
-  if (mode < 10) return {Calc_Reflections_CW, Profile_Sum_CW, Profile_Value_CW};
-  return {Calc_Reflections_CW_C, Profile_Sum_CW_C, Profile_Value_CW_C};
+  if (mode == 1 || mode == 5) return {Calc_Reflections_CW_B, Profile_Sum_CW_B, Reflection_Values_CW_B};
+  if (mode < 10) return {Calc_Reflections_CW, Profile_Sum_CW, Reflection_Values_CW};
+  return {Calc_Reflections_CW_C, Profile_Sum_CW_C, Reflection_Values_CW_C};
 }
 
 std::string Profile_Setup_Fault(Run_Context& rc) {
