@@ -21,11 +21,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "bench/example_run.h"
 #include "engine/job/cycle.h"
+#include "orbelin/text/free_format.h"
 
 namespace {
 
@@ -168,5 +170,54 @@ BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0
 
 void BM_TOF_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "tof", 0.3); }
 BENCHMARK(BM_TOF_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The limits of a run past the defaults (70 000 points, 500 refined
+// parameters, with no quorvane.dim): the PbSO4 example with a pattern of
+// 70 001 points, and with 501 refined parameters, is refused, and the
+// refusal names quorvane.dim and the key to raise.  Printed: the defaults,
+// refused_naming_the_key (1 for each case whose message names the file and
+// the key) and the two messages as the label.
+std::string refusal_line(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find("quorvane.dim") != std::string::npos && line.find(key) != std::string::npos) return line;
+  return {};
+}
+
+void BM_Dimension_Defaults_Refusal(benchmark::State& state) {
+  std::string points, parameters;
+  int max_point = 0, max_param = 0;
+  for (auto _ : state) {
+    const auto long_pattern = [](const std::filesystem::path& dir) {
+      std::ofstream dat(dir / "pbso4.dat");
+      dat << "XYDATA\nINTER    1.0000    1.0000  2  0.0015\nTEMP   295.0\n! 70 001 points\n! 2theta, counts, sigma\n";
+      char buf[64];
+      for (int i = 0; i <= 70000; ++i) {
+        std::snprintf(buf, sizeof buf, "%10.4f %12.1f %10.3f\n", 10.0 + 0.0015 * i, 100.0, 10.0);
+        dat << buf;
+      }
+    };
+    Example_Run a("pbso4", {}, {}, long_pattern);
+    max_point = a.rc.Dims.MaxPOINT;
+    max_param = a.rc.Dims.MaxPARAM;
+    points = refusal_line(a.out.str(), "MaxPOINT");
+    Example_Run b("pbso4", [](std::string& text) {
+      const std::size_t at = text.find("!Number of refined parameters");
+      if (at != std::string::npos) text.replace(text.rfind('\n', at) + 1, at - text.rfind('\n', at) - 1, "     501    ");
+    });
+    // The control file's reader reports the refusal in its error lines.
+    const auto& e = orbelin::text::FreeFormat_Error;
+    std::string report = b.out.str();
+    for (int k = 0; k < e.report_count; ++k) report += "\n" + e.report[static_cast<std::size_t>(k)];
+    parameters = refusal_line(report, "MaxPARAM");
+  }
+  state.counters["MaxPOINT_default"] = max_point;
+  state.counters["MaxPARAM_default"] = max_param;
+  state.counters["refused_naming_the_key"] = (points.empty() ? 0 : 1) + (parameters.empty() ? 0 : 1);
+  state.SetLabel((points.empty() ? std::string("points: no refusal naming MaxPOINT") : points) + " |" +
+                 (parameters.empty() ? std::string(" parameters: no refusal naming MaxPARAM") : parameters));
+}
+BENCHMARK(BM_Dimension_Defaults_Refusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

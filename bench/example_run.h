@@ -38,8 +38,11 @@ struct Example_Run {
   engine::job::Cycle_Calls no_results;
   bool ok = false;
 
+  // edit_folder, when given, changes the scratch copy of the example's files
+  // before the control file is read.
   explicit Example_Run(const std::string& name, const std::function<void(std::string&)>& edit_text = {},
-                       const std::function<void(engine::run::PCR_Model&)>& edit_model = {}) {
+                       const std::function<void(engine::run::PCR_Model&)>& edit_model = {},
+                       const std::function<void(const std::filesystem::path&)>& edit_folder = {}) {
     namespace fs = std::filesystem;
     no_results.Write_Cycle_Results = [](engine::run::Run_Context&, int, int) {};
     const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "examples" / name;
@@ -47,6 +50,7 @@ struct Example_Run {
     if (mkdtemp(tmpl.data()) == nullptr) return;
     dir = tmpl;
     for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir / e.path().filename());
+    if (edit_folder) edit_folder(dir);
     if (edit_text) {
       const fs::path pcr = dir / (name + ".pcr");
       std::ifstream in(pcr);

@@ -107,6 +107,10 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
     const auto kr = rc->Arrays.KR(static_cast<std::size_t>(i), 1);
     if (kr.First > 0) n += kr.Last - kr.First + 1;
   }
+  // One pass before the timing: the exp(z) E1(z) tables of the Lorentzian
+  // part are built on first use, once for the program (some 7 ms), not once
+  // a pass.
+  profile::Pattern_Pass(*rc, 1, g, l);
   double ours = 0.0, fl = 0.0, btb = 0.0, cw = 0.0, best = 1e30, best_btb = 1e30, best_cw = 1e30;
   for (auto _ : state) {
     refine::Normal_Equations(*rc).Reset(nparam);

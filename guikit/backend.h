@@ -186,6 +186,7 @@ struct Dialog_Model {
   bool visible = false;
   Dialog_Mode mode = Dialog_Mode::Modal;
   int exit_button = 0;
+  int pane = 0;  // the pane of a split window that hosts the dialog (dialog_pane.h), 0 none
   Field_Model* field(int id);
 };
 
@@ -259,6 +260,9 @@ struct Backend {
   void (*grid_cell_changed)(int id, int field, int row, int column) = nullptr;
   void (*dialog_hidden)(int id) = nullptr;
   void (*dialog_unloaded)(int id) = nullptr;
+  // A loaded dialog put into a pane of a split window, in place of the
+  // pane's content (dialog_pane.h).
+  void (*dialog_in_pane)(int id, int pane) = nullptr;
   // Drawing: a command appended to a target's list (target -1: the hardcopy),
   // a bitmap created, destroyed or put into a target.
   void (*draw)(int target, const Draw_Command& command) = nullptr;

@@ -10,6 +10,7 @@
 #include "guikit/guikit.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/system.h"
+#include "plotter/detector2d/detector2d.h"
 #include "plotter/fault.h"
 #include "plotter/main_window.h"
 
@@ -21,6 +22,12 @@ int main(int argc, char** argv) {
   guikit::Use_Qt_Backend(argc, argv);
   guikit::Set_Command_Line(argc, argv);
   auto st = std::make_unique<plotter::Plotter_State>();
+  // The detector mode's state lives for the whole run: a second visit finds
+  // the numors of the first.
+  auto detector = std::make_unique<plotter::detector2d::Detector2D_State>();
+  st->Detector2D_Mode = [&detector](plotter::Plotter_State& s) {
+    plotter::detector2d::Detector2D_Mode(s, *detector);
+  };
   try {
     plotter::Plotter_Startup(*st, guikit::Command_Arguments());
     plotter::Plotter_Event_Loop(*st);

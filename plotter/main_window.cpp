@@ -128,6 +128,7 @@ std::vector<Menu_Item> main_menu() {
       {1, 40015, "Open Buffer file (*.buf)"},
       {1, 40157, "Open Raw Data file (ZQJ: lx01, lx05)"},
       {1, 40030, "Quick View PRF"},
+      {1, 40169, "Drevant 2D"},
       {1, 40179, "Drevant Generic Graphs"},
       {1, 0, ""},
       {1, 40009, "Save Buffer file..."},
@@ -528,6 +529,13 @@ bool command(Plotter_State& st, int c) {
       break;
     case Print:
       Print_Graph_PS(st);
+      break;
+    case Drevant_2D:
+      // The detector mode runs its own loop until its window is closed.
+      if (st.Detector2D_Mode) {
+        st.Detector2D_Mode(st);
+        st.Detector2D_Used = true;
+      }
       break;
     case Quick_View:
       guikit::Select_Window(guikit::Main_Window);

@@ -23,7 +23,8 @@ inline constexpr int Open_Pattern = 40014, Open_Prf = 40016, Open_Buffer = 40015
                      Peak_Detection = 40091, Background = 40120, HKL_Gen = 40154,
                      Spectral_Lines = 40215, View_Target = 40111, Reset = 40019, Exit = 40005,
                      About = 40018, Preferences = 40033, Quick_View = 40030,
-                     Generic_Graphs = 40179, Sequential_Results = 40155;
+                     Generic_Graphs = 40179, Sequential_Results = 40155,
+                     Drevant_2D = 40169;
 inline constexpr int X_2Theta = 40042, X_TOF = 40043, X_D = 40017, X_Q = 40089, X_S = 40081,
                      Change_Wavelength = 40087, Change_Dtt = 40088;
 inline constexpr int Fit_Enable = 40095, Fit_Disable = 40099, Fit_Auto = 40194,

@@ -187,6 +187,9 @@ struct Plotter_State {
   Edit_Drag Excluded_Drag{}, Offset_Drag{}, ScaleX_Drag{}, ScaleY_Drag{};
 
   Profile_Runners Runners{};
+  // The two-dimensional detector mode ("Drevant 2D"), installed by the
+  // program; empty: the command does nothing.
+  std::function<void(Plotter_State&)> Detector2D_Mode{};
   Model3D_Settings Model3D{};
 
   // The quick view: the folder, the profile files read from it, the one

@@ -5,7 +5,9 @@
 // equations.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/data/resolution.h"
 #include "engine/physics/widths.h"
@@ -123,6 +125,38 @@ void btb_factors(const Sum_Cache& k, double omega, const std::array<double, 6>& 
   tof_factors(k, omega, d6[0], d6[1], -d6[2], d6[4], d6[5], 0.0, want, out);
 }
 
+// btb_factors of two back-to-back reflections at a point, with the
+// derivatives: the divisions of both in the two lanes of one register, the
+// same operations lane by lane, so the same numbers.
+void btb_factors_two(const Sum_Cache& a, double omega_a, const std::array<double, 6>& da, const Sum_Cache& b,
+                     double omega_b, const std::array<double, 6>& db, Point_Shape& sa, Point_Shape& sb) {
+  typedef double Two __attribute__((vector_size(16)));
+  const Two omega = {omega_a, omega_b};
+  const Two io = 1.0 / omega;
+  const Two lH = Two{da[4], db[4]} * io, le = Two{da[5], db[5]} * io;
+  const Two hg2 = (lH * Two{a.dh_dhg, b.dh_dhg} + le * Two{a.de_dhg, b.de_dhg}) * 2.7725887 / Two{a.HG, b.HG};
+  const Two hl = lH * Two{a.dh_dhl, b.dh_dhl} + le * Two{a.de_dhl, b.de_dhl};
+  const Two pos = Two{-da[2], -db[2]} * io, al = Two{da[0], db[0]} * io, be = Two{da[1], db[1]} * io;
+  const Two ka = Two{0.0, 0.0} * io;
+  const Sum_Cache* k[2] = {&a, &b};
+  Point_Shape* out[2] = {&sa, &sb};
+  for (int q = 0; q < 2; ++q) {
+    Point_Shape& o = *out[q];
+    o.M = omega[q] * k[q]->factor;
+    o.phi.fill(0.0f);
+    auto phi = [&](Chain_Class c) -> float& { return o.phi[static_cast<std::size_t>(c)]; };
+    phi(Chain_Class::intensity) = 1.0f;
+    o.derivatives = true;
+    if (!(omega[q] > 1.0e-10)) continue;
+    if (k[q]->HG > 0.0f) phi(Chain_Class::hg2) = static_cast<float>(hg2[q]);
+    if (k[q]->lorentz || k[q]->lorentz_from_zero) phi(Chain_Class::hl) = static_cast<float>(hl[q]);
+    phi(Chain_Class::pos) = static_cast<float>(pos[q]);
+    phi(Chain_Class::alpha) = static_cast<float>(al[q]);
+    phi(Chain_Class::beta) = static_cast<float>(be[q]);
+    phi(Chain_Class::kappa) = static_cast<float>(ka[q]);
+  }
+}
+
 // The shape of a time-of-flight reflection at abscissa x and its factors.
 bool tof_at(const Sum_Cache& k, float x, bool want, Point_Shape& out) {
   const double delta = x - k.Pr;
@@ -212,6 +246,21 @@ bool eds_at(Run_Context& rc, Peak_Shape_State& ps, int p, const Sum_Cache& k, fl
   return true;
 }
 
+// Add_Chain_Entries unrolled: a reflection of a time-of-flight pattern has
+// some thirty entries at every point of its window.  The same products and
+// sums in the same order.
+inline void add_entries(std::vector<double>& row, const std::vector<Chain_Entry>& entries, double M,
+                        const std::array<float, Chain_Class_Count>& phi, std::uint32_t classes) {
+  std::array<double, Chain_Class_Count> f;
+  for (std::uint32_t m = classes; m != 0; m &= m - 1) {
+    const auto c = static_cast<std::size_t>(std::countr_zero(m));
+    f[c] = M * static_cast<double>(phi[c]);
+  }
+  double* const r = row.data();
+#pragma GCC unroll 4
+  for (const Chain_Entry& e : entries) r[e.j] += f[static_cast<std::size_t>(e.kind)] * e.value;
+}
+
 // The cache of reflection r, formed when not yet: held's, or the scratch
 // record when held is another reflection's slot.
 inline Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflection_Slot& held, int p, int r) {
@@ -245,7 +294,7 @@ double tof_reflections(Run_Context& rc, Profile_State& st, int p, float x, int f
   const auto add = [&](int r, Reflection_Slot& slot, const Point_Shape& s) {
     const auto R = static_cast<std::size_t>(r);
     ycal += s.M * w.FF(R, P) * w.CORR(R, P);
-    if (want && s.derivatives && slot.holds(r, p)) Add_Chain_Entries(row, slot.entries, s.M, s.phi, slot.cache.classes);
+    if (want && s.derivatives && slot.holds(r, p)) add_entries(row, slot.entries, s.M, s.phi, slot.cache.classes);
   };
   // A back-to-back reflection waiting for a second one.  Only slots that
   // hold their reflection wait: the scratch record serves one at a time.
@@ -279,8 +328,12 @@ double tof_reflections(Run_Context& rc, Profile_State& st, int p, float x, int f
     double v[2];
     orbelin::math::detail::Tof_Btb_At_Two(a.btb, x - a.Pr, btb_lorentz(a, want), want ? &da : nullptr, k.btb,
                                           x - k.Pr, btb_lorentz(k, want), want ? &db : nullptr, v);
-    btb_factors(a, v[0], da, want, s);
-    btb_factors(k, v[1], db, want, t);
+    if (want) {
+      btb_factors_two(a, v[0], da, k, v[1], db, s, t);
+    } else {
+      btb_factors(a, v[0], da, want, s);
+      btb_factors(k, v[1], db, want, t);
+    }
     add(waiting, *waiting_slot, s);
     add(r, slot, t);
     waiting = 0;

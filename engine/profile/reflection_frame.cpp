@@ -1,6 +1,8 @@
 #include "engine/profile/reflection_frame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/physics/metric.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
@@ -70,6 +72,22 @@ void Gather_Intensity_Entries(run::Run_Context& rc, Reflection_Slot& slot, int n
     const float v = rc.Arrays.DERIV(j);
     if (v != 0.0f) slot.entries.push_back({j - 1, Chain_Class::intensity, v});
   }
+}
+
+void Spread_Entries_By_Parameter(Reflection_Slot& slot) {
+  std::vector<Chain_Entry>& e = slot.entries;
+  if (e.size() < 2) return;
+  int top = 0;
+  for (const Chain_Entry& x : e) top = std::max(top, x.j);
+  // rank[k]: how many entries of the same parameter come before entry k.
+  std::vector<int> seen(static_cast<std::size_t>(top) + 1, 0), rank(e.size());
+  for (std::size_t k = 0; k < e.size(); ++k) rank[k] = seen[static_cast<std::size_t>(e[k].j)]++;
+  std::vector<std::size_t> order(e.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
+  std::vector<Chain_Entry> spread(e.size());
+  for (std::size_t k = 0; k < order.size(); ++k) spread[k] = e[order[k]];
+  e.swap(spread);
 }
 
 }  // namespace engine::profile

@@ -77,4 +77,12 @@ struct Entry_Sink {
 // scale, structure, corrections) to the slot's entries.
 void Gather_Intensity_Entries(run::Run_Context& rc, Reflection_Slot& slot, int n);
 
+// Reorders the slot's entries so that those of one parameter stand apart:
+// the first entry of every parameter, then the second of those that have
+// two or more, and so on; each parameter's entries keep their order.  A sum
+// that adds the entries to the row one after the other reaches the same
+// numbers (each place of the row gets its terms in the same order), and the
+// sum of one entry no longer waits on the store of the entry just before.
+void Spread_Entries_By_Parameter(Reflection_Slot& slot);
+
 }  // namespace engine::profile

@@ -196,6 +196,7 @@ struct EDS_Reflection {
     }
     width_entries();
     Gather_Intensity_Entries(rc, *slot, n);
+    Spread_Entries_By_Parameter(*slot);
   }
 
   // The Gaussian width, strain, mixing and Lorentzian terms.

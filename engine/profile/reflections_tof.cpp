@@ -297,6 +297,7 @@ struct TOF_Reflection {
     pulse_entries();
     width_entries();
     Gather_Intensity_Entries(rc, *slot, n);
+    Spread_Entries_By_Parameter(*slot);
   }
 
   // The instrument constants.

@@ -810,6 +810,7 @@ void Use_Qt_Backend(int& argc, char** argv) {
   b.grid_cell_changed = Qt_Grid_Cell_Changed;
   b.dialog_hidden = Qt_Dialog_Hidden;
   b.dialog_unloaded = Qt_Dialog_Unloaded;
+  b.dialog_in_pane = Qt_Dialog_In_Pane;
   b.draw = qt_draw;
   b.bitmap_created = qt_bitmap_created;
   b.bitmap_destroyed = qt_bitmap_destroyed;

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 
 #include "guikit/backend.h"
+#include "guikit/dialog_pane.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
@@ -425,6 +427,35 @@ TEST_F(QtText, PaneLinesAndEditedTextsMeetTheModel) {
   EXPECT_EQ(Text_Of(editor), "abc");
   Set_Text(editor, "replaced");
   EXPECT_EQ(edit->toPlainText(), "replaced");
+}
+
+TEST_F(QtText, DialogInAPaneSitsInTheSplitterAndSendsItsButtons) {
+  Define_Dialog({250,
+                 "Panel",
+                 0,
+                 0,
+                 {{.id = 10, .kind = Control::Integer, .format = "(I5)"},
+                  {.id = 11, .kind = Control::Push_Button, .label = "Read"}}});
+  int w = Open_Child({"Split", 700, 400});
+  auto panes = Split_Window(w, Split::Side_By_Side, {3, 7}, {Content::Canvas, Content::Canvas});
+  ASSERT_TRUE(Dialog_Load(250, w));
+  ASSERT_TRUE(Dialog_In_Pane(250, panes[0]));
+  QWidget* panel = Qt_Content(panes[0]);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_NE(qobject_cast<QSplitter*>(panel->parentWidget()), nullptr);
+  EXPECT_FALSE(panel->isWindow());
+  auto* read = qobject_cast<QPushButton*>(Qt_Field(250, 11));
+  ASSERT_NE(read, nullptr);
+  QTest::mouseClick(read, Qt::LeftButton);
+  Event e;
+  do e = Next_Event(false);
+  while (e.kind != Event_Kind::None && e.kind != Event_Kind::Push_Button);
+  EXPECT_EQ(e.kind, Event_Kind::Push_Button);
+  EXPECT_EQ(e.window, 250);
+  EXPECT_EQ(e.values[0], 11);
+  EXPECT_NE(Qt_Content(panes[1]), nullptr);  // the drawing pane stays
+  Close_Window(w);
+  Dialog_Unload(250);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -629,6 +631,50 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
   v.dialog->show();
   v.dialog->raise();
   return 0;
+}
+
+void Qt_Dialog_In_Pane(int id, int pane) {
+  Dialog_Model* d = Dialog_Of(id);
+  Window_Model* p = Window_Of(pane);
+  auto content = Qt_Kit().contents.find(pane);
+  if (!d || !p || content == Qt_Kit().contents.end() || !content->second) return;
+  auto* split = qobject_cast<QSplitter*>(content->second->parentWidget());
+  if (!split) return;
+  Dialog_View& v = Qt_Kit().dialogs[id];
+  if (v.dialog) {
+    v.dialog->hide();
+    v.dialog->deleteLater();
+  }
+  // A dialog without a frame of its own, in a scroll area that takes the
+  // pane's place in the splitter (made without a parent: a splitter takes
+  // in every child widget it is given).
+  v.dialog = new Kit_Dialog(id, nullptr);
+  v.dialog->setWindowFlags(Qt::Widget);
+  v.widgets.clear();
+  v.modal = false;
+  build(*d, v);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(v.dialog);
+  QWidget* old = content->second.data();
+  split->replaceWidget(split->indexOf(old), scroll);
+  // The window's shares again: the new content's size hint must not take them.
+  if (Window_Model* w = Window_Of(p->parent)) {
+    long total = 0;
+    for (int share : w->shares) total += std::max(share, 1);
+    const int length = split->orientation() == Qt::Horizontal ? w->width : w->height;
+    QList<int> sizes;
+    for (std::size_t i = 0; i < w->shares.size(); ++i) {
+      const int share = std::max(w->shares[i], 1);
+      split->setStretchFactor(static_cast<int>(i), share);
+      sizes << static_cast<int>(static_cast<long>(length) * share / std::max(total, 1L));
+    }
+    split->setSizes(sizes);
+  }
+  old->hide();
+  old->deleteLater();
+  content->second = scroll;
+  v.dialog->show();
 }
 
 void Qt_Dialog_Changed(int id, int field) {

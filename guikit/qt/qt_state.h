@@ -62,6 +62,7 @@ void Qt_Dialog_Changed(int id, int field);
 void Qt_Grid_Cell_Changed(int id, int field, int row, int column);
 void Qt_Dialog_Hidden(int id);
 void Qt_Dialog_Unloaded(int id);
+void Qt_Dialog_In_Pane(int id, int pane);
 
 // The 3-D view (qt_scene.cpp): a widget for Content::Canvas_3D and the
 // drawing of the store into any target.

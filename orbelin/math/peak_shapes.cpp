@@ -1,8 +1,10 @@
 #include "orbelin/math/peak_shapes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace orbelin::math {
@@ -34,6 +36,7 @@ T erfc_chebyshev(T x) {
 
 constexpr double kEulerGamma = 0.5772156649015328;
 constexpr double kSqrtPi = 1.7724538509055159;
+constexpr double kInvSqrtPi = 0.56418958354775628;  // 1/sqrt(pi)
 constexpr double kPi = 3.141592653589793;
 
 // nint with halves away from zero, limited to the range where the count of
@@ -302,13 +305,14 @@ typedef double Lanes __attribute__((vector_size(16)));
 // multiply-add), so the same numbers.
 typedef double Lanes4 __attribute__((vector_size(32)));
 
-__attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], double (&w1)[4], double (&w2)[4]) {
-  const Lanes4 hr = {g[0].hr, g[1].hr, g[2].hr, g[3].hr}, hi = {g[0].hi, g[1].hi, g[2].hi, g[3].hi};
-  const Lanes4 ur = {g[0].node->ur, g[1].node->ur, g[2].node->ur, g[3].node->ur};
-  const Lanes4 ui = {g[0].node->ui, g[1].node->ui, g[2].node->ui, g[3].node->ui};
+// The four points' nodes and offsets h = z - z0 in lanes.
+[[gnu::always_inline]] inline void exp_e1_taylor4_lanes(const Exp_E1_Node* const (&node)[4], const Lanes4& hr,
+                                                        const Lanes4& hi, double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 ur = {node[0]->ur, node[1]->ur, node[2]->ur, node[3]->ur};
+  const Lanes4 ui = {node[0]->ui, node[1]->ui, node[2]->ui, node[3]->ui};
   const Lanes4 qr = hr * ur - hi * ui, qi = hr * ui + hi * ur;
-  Lanes4 tr = {g[0].node->wr, g[1].node->wr, g[2].node->wr, g[3].node->wr};
-  Lanes4 ti = {g[0].node->wi, g[1].node->wi, g[2].node->wi, g[3].node->wi};
+  Lanes4 tr = {node[0]->wr, node[1]->wr, node[2]->wr, node[3]->wr};
+  Lanes4 ti = {node[0]->wi, node[1]->wi, node[2]->wi, node[3]->wi};
   Lanes4 sr = tr, si = ti, pr = qr, pi = qi;
 #pragma GCC unroll 8
   for (int n = 1; n <= kTaylorTerms; ++n) {
@@ -336,9 +340,53 @@ __attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], dou
   w2[3] = si[3];
 }
 
+__attribute__((target("avx"))) void exp_e1_taylor4(const Grid_Point (&g)[4], double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 hr = {g[0].hr, g[1].hr, g[2].hr, g[3].hr}, hi = {g[0].hi, g[1].hi, g[2].hi, g[3].hi};
+  const Exp_E1_Node* const node[4] = {g[0].node, g[1].node, g[2].node, g[3].node};
+  exp_e1_taylor4_lanes(node, hr, hi, w1, w2);
+}
+
 bool has_avx() {
   static const bool avx = __builtin_cpu_supports("avx");
   return avx;
+}
+
+// Four points located and summed in 256-bit lanes where the processor has
+// AVX2: exp_e1_locate's operations lane by lane (the exponent field of
+// max(|x|, y) picks the grid, the rounding of the addition the node), then
+// exp_e1_taylor4's; the same numbers.  False, with nothing written, when a
+// point lies outside the tables.
+typedef std::int64_t Lane_Bits4 __attribute__((vector_size(32)));
+
+// The points' parts come by value, in registers: the lanes are formed from
+// them, not loaded from numbers the caller has just stored one by one (a
+// vector load of those waits for the stores).
+__attribute__((target("avx2"))) bool exp_e1_quad_avx2(const Exp_E1_Node* table, double x0, double y0, double x1,
+                                                      double y1, double x2, double y2, double x3, double y3,
+                                                      double (&w1)[4], double (&w2)[4]) {
+  const Lanes4 x = {x0, x1, x2, x3}, y = {y0, y1, y2, y3};
+  const Lane_Bits4 ybits = (Lane_Bits4)y;
+  const Lanes4 ax = (Lanes4)((Lane_Bits4)x & 0x7fffffffffffffffLL);
+  const Lanes4 m = ax < y ? y : ax;  // std::max(|x|, y)
+  const Lane_Bits4 e = ((Lane_Bits4)m >> 52) - 1022;
+  const Lane_Bits4 k = e - kFirstExponent;
+  const Lane_Bits4 ok = (ybits >= 0) & (k >= 0) & (k < kGrids);
+  if ((ok[0] & ok[1] & ok[2] & ok[3]) == 0) return false;
+  const Lanes4 inv_step = (Lanes4)((1023 + kStepsLog2 - e) << 52);
+  const Lanes4 step = (Lanes4)((1023 - kStepsLog2 + e) << 52);
+  constexpr double kRound = 6755399441055744.0;
+  const Lanes4 fi = (x * inv_step + kRound) - kRound, fj = (y * inv_step + kRound) - kRound;
+  const Lane_Bits4 at = k * kGridNodes + __builtin_convertvector(fj, Lane_Bits4) * kRowNodes +
+                        __builtin_convertvector(fi, Lane_Bits4) + kHalfNodes;
+  const Lanes4 hr = x - fi * step, hi = y - fj * step;
+  const Exp_E1_Node* const node[4] = {table + at[0], table + at[1], table + at[2], table + at[3]};
+  exp_e1_taylor4_lanes(node, hr, hi, w1, w2);
+  return true;
+}
+
+bool has_avx2_lanes() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
 }
 
 }  // namespace
@@ -384,6 +432,7 @@ void Exp_E1_Pair_Parts(double ax, double ay, double bx, double by, double (&w)[4
 
 void Exp_E1_Quad_Parts(const double (&z)[8], double (&w1)[4], double (&w2)[4]) {
   const Exp_E1_Node* const table = exp_e1_grids().nodes.data();
+  if (has_avx2_lanes() && exp_e1_quad_avx2(table, z[0], z[1], z[2], z[3], z[4], z[5], z[6], z[7], w1, w2)) return;
   Grid_Point g[4];
   bool all = true;
   for (int k = 0; k < 4; ++k) all = exp_e1_locate(table, z[2 * k], z[2 * k + 1], g[k]) && all;
@@ -437,17 +486,34 @@ double Split_Exp_Product(double x, double factor) {
   return p;
 }
 
+namespace {
+
+// erfc(s)·exp(s²) = (1/(sqrt(pi)·s))·sum (-1)^n (2n-1)!!/(2s²)^n; from
+// s = 10 on, the terms to n = 13 reach double precision (the next is below
+// 1e-17 of the sum), summed in Estrin's scheme: pairs of terms, then pairs
+// of pairs by x², x⁴ and x⁸, with no test a term and a short chain of
+// dependent operations.  T: double, or a vector of doubles (the same
+// operations lane by lane), into out (a 256-bit vector is not returned by
+// value: that would change with the instruction set).
+template <class T>
+[[gnu::always_inline]] inline void erfcx_asymptotic(const T& s, T& out) {
+  const T inv_s = 1.0 / s;
+  const T x = 0.5 * (inv_s * inv_s);
+  const T x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+  const T p01 = 1.0 - x, p23 = 3.0 - 15.0 * x, p45 = 105.0 - 945.0 * x, p67 = 10395.0 - 135135.0 * x;
+  const T p89 = 2027025.0 - 34459425.0 * x, p1011 = 654729075.0 - 13749310575.0 * x;
+  const T p1213 = 316234143225.0 - 7905853580625.0 * x;
+  const T q0 = p01 + x2 * p23, q1 = p45 + x2 * p67, q2 = p89 + x2 * p1011;
+  const T sum = (q0 + x4 * q1) + x8 * (q2 + x4 * p1213);
+  out = sum * (inv_s * kInvSqrtPi);
+}
+
+}  // namespace
+
 double Erfcx_Asymptotic(double s) {
-  // erfc(s)·exp(s²) = (1/(sqrt(pi)·s))·sum (-1)^n (2n-1)!!/(2s²)^n; from
-  // s = 10 on, 13 terms reach double precision.
-  const double x = 1.0 / (2.0 * s * s);
-  double term = 1.0, sum = 1.0;
-  for (int n = 1; n <= 40; ++n) {
-    term *= -(2.0 * n - 1.0) * x;
-    sum += term;
-    if (std::abs(term) < 1.0e-17 * std::abs(sum)) break;
-  }
-  return sum / (kSqrtPi * s);
+  double e;
+  erfcx_asymptotic(s, e);
+  return e;
 }
 
 double Exp_Erfc_Product(double x, double s, double gauss) {
@@ -464,6 +530,81 @@ double Exp_Erfc_Product(double x, double s, double gauss) {
   return std::exp(gauss) * Erfcx_Asymptotic(s);
 }
 
+namespace {
+
+typedef double Exp_Vector __attribute__((vector_size(32)));
+typedef std::int64_t Exp_Bits __attribute__((vector_size(32)));
+
+// exp(x) in four lanes for x in [-708, 709]: x = n ln2 + r with |r| <= ln2/2
+// (ln 2 in two parts, the first with trailing zeros so that n·ln2_hi is
+// exact), exp(r) = 1 + r + r²·q(r) with q the Taylor polynomial to r^11/13!
+// (truncation 5e-18) in Estrin's scheme, times 2^n built in the exponent bits.
+// In place (a 256-bit vector is passed by reference: by value it would
+// change with the instruction set).
+[[gnu::always_inline]] inline void exp_vector(Exp_Vector& x) {
+  constexpr double kLog2e = 1.4426950408889634;
+  constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+  constexpr double kRound = 6755399441055744.0;  // 1.5·2^52: adding it rounds to an integer
+  const Exp_Vector k = x * kLog2e + kRound;
+  const Exp_Vector n = k - kRound;
+  const Exp_Vector r = (x - n * kLn2Hi) - n * kLn2Lo;
+  // q(r) = sum r^k/(k+2)! for k = 0..11 in Estrin's scheme: pairs of terms
+  // joined by r², r⁴ and r⁸, a short chain of dependent operations.
+  const Exp_Vector r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  const Exp_Vector q01 = 0.5 + r * (1.0 / 6.0), q23 = 1.0 / 24.0 + r * (1.0 / 120.0);
+  const Exp_Vector q45 = 1.0 / 720.0 + r * (1.0 / 5040.0), q67 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+  const Exp_Vector q89 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+  const Exp_Vector q1011 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
+  const Exp_Vector q = ((q01 + r2 * q23) + r4 * (q45 + r2 * q67)) + r8 * (q89 + r2 * q1011);
+  const Exp_Vector e = 1.0 + (r + r2 * q);
+  // The low bits of k hold n: 2^n is (n + 1023) in the exponent field.
+  // (A cast between vector types of one size keeps the bits.)
+  const Exp_Bits scale = ((Exp_Bits)k - std::bit_cast<std::int64_t>(kRound) + 1023) << 52;
+  x = e * (Exp_Vector)scale;
+}
+
+}  // namespace
+
+namespace {
+
+[[gnu::always_inline]] inline void exp_lanes(double (&x)[8]) {
+  Exp_Vector a, b;
+  std::memcpy(&a, &x[0], sizeof a);
+  std::memcpy(&b, &x[4], sizeof b);
+  // Lanes outside [-708, 709] (or not a number) compare false.
+  typedef std::int64_t Exp_Mask __attribute__((vector_size(32)));
+  const Exp_Mask in = (a >= -708.0 && a <= 709.0) & (b >= -708.0 && b <= 709.0);
+  const bool outside = (in[0] & in[1] & in[2] & in[3]) == 0;
+  double y[8];
+  if (outside) std::copy(std::begin(x), std::end(x), y);
+  exp_vector(a);
+  exp_vector(b);
+  std::memcpy(&x[0], &a, sizeof a);
+  std::memcpy(&x[4], &b, sizeof b);
+  if (!outside) return;
+  for (int i = 0; i < 8; ++i)
+    if (!(y[i] >= -708.0 && y[i] <= 709.0)) x[i] = std::exp(y[i]);
+}
+
+// The same operations in 256-bit registers where the processor has AVX2
+// (no fused multiply-add: the same numbers).
+__attribute__((target("avx2"))) void exp_lanes_avx2(double (&x)[8]) { exp_lanes(x); }
+
+bool has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+}  // namespace
+
+void Exp_Lanes(double (&x)[8]) {
+  if (has_avx2()) {
+    exp_lanes_avx2(x);
+    return;
+  }
+  exp_lanes(x);
+}
+
 Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
   Btb_Gauss_Constants c;
   c.alpha = alpha;
@@ -471,7 +612,8 @@ Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
   c.sigma2 = sigma2;
   c.N = alpha * beta / (2.0 * (alpha + beta));
   c.w = std::sqrt(2.0 * sigma2);
-  c.two_sigma2 = 2.0 * sigma2;
+  c.inv_w = 1.0 / c.w;
+  c.minus_inv_two_sigma2 = -1.0 / (2.0 * sigma2);
   c.alpha_sigma2 = alpha * sigma2;
   c.beta_sigma2 = beta * sigma2;
   c.half_alpha = 0.5 * alpha;
@@ -479,27 +621,198 @@ Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2) {
   return c;
 }
 
-Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
-  Btb_Gauss_Terms t{};
+namespace {
+
+// One side of the Gaussian part, exp(x)·erfc(s) as Exp_Erfc_Product forms
+// it, in two steps: the exponents it needs (e0, and e1 of the negative
+// form), then the product from their exponentials.
+struct Erfc_Side {
+  enum Form : unsigned char { chebyshev, negative, two, scaled, general } form;
+  double t = 0.0;  // 1 / (1 + |s|/2)
+  double e0 = 0.0, e1 = 0.0;
+  double erfcx = 0.0;  // the scaled form's erfcx(s), formed in lanes
+};
+
+// t = 1/(1 + |s|/2) and P, the erfc polynomial p(t), come from the caller
+// (formed for the four sides of two points in vector lanes).
+[[gnu::always_inline]] inline Erfc_Side erfc_side(double x, double s, double gauss, double t, double P) {
+  Erfc_Side d{};
+  if (s >= 0.0) {
+    if (s < kScaledErfcFrom) {
+      d.form = Erfc_Side::chebyshev;
+      d.t = t;
+      d.e0 = gauss - 1.26551223 + P;
+    } else {
+      d.form = Erfc_Side::scaled;
+    }
+    return d;
+  }
+  // s < 0 (or not a number): exp(x)·erfc(s) with exp(x) not split.
+  if (!(0.003 * x < 1.5)) {
+    d.form = Erfc_Side::general;
+    return d;
+  }
+  d.e0 = x;
+  if (s <= kErfcTwoBelow) {
+    d.form = Erfc_Side::two;
+    return d;
+  }
+  d.form = Erfc_Side::negative;
+  const double z = -s;
+  d.t = t;
+  d.e1 = -z * z - 1.26551223 + P;
+  return d;
+}
+
+[[gnu::always_inline]] inline double erfc_side_value(const Erfc_Side& d, double x, double s, double gauss, double eg,
+                                                     double e0, double e1) {
+  switch (d.form) {
+    case Erfc_Side::chebyshev: return d.t * e0;
+    case Erfc_Side::negative: return (2.0 - d.t * e1) * e0;
+    case Erfc_Side::two: return 2.0 * e0;
+    case Erfc_Side::scaled: return eg * d.erfcx;
+    case Erfc_Side::general: break;
+  }
+  return Exp_Erfc_Product(x, s, gauss);
+}
+
+// What a point needs before its exponentials: u, v, the Gaussian's exponent
+// and the two sides' exponents.  The four exponentials of a point: the
+// Gaussian, the rising side's first, the decaying side's first and the
+// negative side's erfc exponential (lane 3).
+struct Gauss_Point {
+  double u, v, gauss;
+  Erfc_Side rise, decay;
+  bool slopes;
+  double lane3;
+};
+
+// The point's u, v, y, z and Gaussian exponent.
+[[gnu::always_inline]] inline Gauss_Point gauss_point(const Btb_Gauss_Constants& c, double delta, bool slopes,
+                                                      Btb_Gauss_Terms& t) {
+  Gauss_Point g{};
+  g.slopes = slopes;
   t.N = c.N;
   t.w = c.w;
-  const double u = c.half_alpha * (c.alpha_sigma2 + 2.0 * delta);
-  t.y = (delta + c.alpha_sigma2) / t.w;
-  const double v = c.half_beta * (c.beta_sigma2 - 2.0 * delta);
-  t.z = (c.beta_sigma2 - delta) / t.w;
+  g.u = c.half_alpha * (c.alpha_sigma2 + 2.0 * delta);
+  t.y = (delta + c.alpha_sigma2) * c.inv_w;
+  g.v = c.half_beta * (c.beta_sigma2 - 2.0 * delta);
+  t.z = (c.beta_sigma2 - delta) * c.inv_w;
   // u - y² = v - z² = -delta²/(2 sigma2): the Gaussian itself, formed
   // without the cancellation of the two large terms.
-  const double gauss = -delta * delta / c.two_sigma2;
+  g.gauss = delta * delta * c.minus_inv_two_sigma2;
+  return g;
+}
+
+// The point's two sides from t and P of y (rise) and z (decay).
+[[gnu::always_inline]] inline void gauss_sides(Gauss_Point& g, const Btb_Gauss_Terms& t, double ty, double Py,
+                                               double tz, double Pz) {
+  g.rise = erfc_side(g.u, t.y, g.gauss, ty, Py);
+  g.decay = erfc_side(g.v, t.z, g.gauss, tz, Pz);
+  // Both sides negative (y + z <= 0, only for a non-positive alpha + beta)
+  // would need a fifth exponential: the decaying side then goes the general way.
+  if (g.rise.form == Erfc_Side::negative && g.decay.form == Erfc_Side::negative) g.decay.form = Erfc_Side::general;
+  g.lane3 = g.rise.form == Erfc_Side::negative ? g.rise.e1 : g.decay.form == Erfc_Side::negative ? g.decay.e1 : 0.0;
+}
+
+// eg, e1, e2, e3: the exponentials of the point's four lanes.
+[[gnu::always_inline]] inline void gauss_finish(const Gauss_Point& g, double eg, double e1, double e2, double e3,
+                                                Btb_Gauss_Terms& t) {
   // Far in a tail a term is exp(gauss)·erfcx(s), and the slopes take
-  // exp(gauss) too: formed once for both.
-  const bool far_y = t.y >= kScaledErfcFrom, far_z = t.z >= kScaledErfcFrom;
-  const double eg = slopes || far_y || far_z ? std::exp(gauss) : 0.0;
-  t.E = far_y ? eg * Erfcx_Asymptotic(t.y) : Exp_Erfc_Product(u, t.y, gauss);
-  t.M = far_z ? eg * Erfcx_Asymptotic(t.z) : Exp_Erfc_Product(v, t.z, gauss);
-  t.R = slopes ? -1.128379167096 * eg : 0.0;
+  // exp(gauss) too.
+  t.E = erfc_side_value(g.rise, g.u, t.y, g.gauss, eg, e1, e3);
+  t.M = erfc_side_value(g.decay, g.v, t.z, g.gauss, eg, e2, e3);
+  t.R = g.slopes ? -1.128379167096 * eg : 0.0;
   t.S = t.R;
   t.G = t.N * (t.E + t.M);
+}
+
+// The exponentials of two lanes of four in place, std::exp's for a lane
+// outside [-708, 709] (or not a number).
+[[gnu::always_inline]] inline void exp_two_vectors(Exp_Vector& a, Exp_Vector& b) {
+  typedef std::int64_t Exp_Mask __attribute__((vector_size(32)));
+  const Exp_Mask in = (a >= -708.0 && a <= 709.0) & (b >= -708.0 && b <= 709.0);
+  const bool outside = (in[0] & in[1] & in[2] & in[3]) == 0;
+  const Exp_Vector a0 = a, b0 = b;
+  exp_vector(a);
+  exp_vector(b);
+  if (!outside) return;
+  for (int i = 0; i < 4; ++i) {
+    if (!(a0[i] >= -708.0 && a0[i] <= 709.0)) a[i] = std::exp(a0[i]);
+    if (!(b0[i] >= -708.0 && b0[i] <= 709.0)) b[i] = std::exp(b0[i]);
+  }
+}
+
+// One or two points, everything in one function: the exponents go to the
+// lanes from registers (a vector load of numbers just stored one by one
+// would wait for the stores).
+[[gnu::always_inline]] inline void gauss_two(const Btb_Gauss_Constants& c1, double delta1, bool slopes1,
+                                             Btb_Gauss_Terms& t1, const Btb_Gauss_Constants* c2, double delta2,
+                                             bool slopes2, Btb_Gauss_Terms& t2) {
+  // Every member of t1 (and of t2 with c2) is set below.
+  Gauss_Point g1 = gauss_point(c1, delta1, slopes1, t1);
+  Gauss_Point g2{};
+  if (c2 != nullptr) g2 = gauss_point(*c2, delta2, slopes2, t2);
+  // t = 1/(1 + |s|/2) and the erfc polynomial p(t) of the four sides in
+  // lanes (of the sides that need neither, unused); p in Estrin's scheme,
+  // pairs of terms joined by t², t⁴ and t⁸: erfc_chebyshev_polynomial but
+  // for the last bits, with a shorter chain of dependent operations.
+  const Exp_Vector side = {t1.y, t1.z, t2.y, t2.z};
+  const Exp_Vector size = (Exp_Vector)((Exp_Bits)side & 0x7fffffffffffffffLL);  // |s|
+  const Exp_Vector tv = 1.0 / (1.0 + 0.5 * size);
+  const Exp_Vector t2v = tv * tv, t4v = t2v * t2v, t8v = t4v * t4v;
+  const Exp_Vector p01 = 1.00002368 + 0.37409196 * tv, p23 = 0.09678418 - 0.18628806 * tv;
+  const Exp_Vector p45 = 0.27886807 - 1.13520398 * tv, p67 = 1.48851587 - 0.82215223 * tv;
+  const Exp_Vector P = tv * ((p01 + t2v * p23) + t4v * (p45 + t2v * p67) + t8v * 0.17087277);
+  gauss_sides(g1, t1, tv[0], P[0], tv[1], P[1]);
+  if (c2 != nullptr) gauss_sides(g2, t2, tv[2], P[2], tv[3], P[3]);
+  // The scaled form's erfcx of the four sides in lanes, when a side needs
+  // it (a side that does not gets s = 10 in its lane, unused).
+  const auto scaled = [](const Gauss_Point& g) {
+    return g.rise.form == Erfc_Side::scaled || g.decay.form == Erfc_Side::scaled;
+  };
+  if (scaled(g1) || (c2 != nullptr && scaled(g2))) {
+    const Exp_Vector far = side >= kScaledErfcFrom ? side : Exp_Vector{kScaledErfcFrom, kScaledErfcFrom, kScaledErfcFrom, kScaledErfcFrom};
+    Exp_Vector x;
+    erfcx_asymptotic(far, x);
+    g1.rise.erfcx = x[0];
+    g1.decay.erfcx = x[1];
+    g2.rise.erfcx = x[2];
+    g2.decay.erfcx = x[3];
+  }
+  Exp_Vector a = {g1.gauss, g1.rise.e0, g1.decay.e0, g1.lane3};
+  Exp_Vector b = {g2.gauss, g2.rise.e0, g2.decay.e0, g2.lane3};
+  exp_two_vectors(a, b);
+  gauss_finish(g1, a[0], a[1], a[2], a[3], t1);
+  if (c2 != nullptr) gauss_finish(g2, b[0], b[1], b[2], b[3], t2);
+}
+
+__attribute__((target("avx2"))) void gauss_two_avx2(const Btb_Gauss_Constants& c1, double delta1, bool slopes1,
+                                                    Btb_Gauss_Terms& t1, const Btb_Gauss_Constants* c2,
+                                                    double delta2, bool slopes2, Btb_Gauss_Terms& t2) {
+  gauss_two(c1, delta1, slopes1, t1, c2, delta2, slopes2, t2);
+}
+
+void gauss_two_any(const Btb_Gauss_Constants& c1, double delta1, bool slopes1, Btb_Gauss_Terms& t1,
+                   const Btb_Gauss_Constants* c2, double delta2, bool slopes2, Btb_Gauss_Terms& t2) {
+  if (has_avx2()) {
+    gauss_two_avx2(c1, delta1, slopes1, t1, c2, delta2, slopes2, t2);
+    return;
+  }
+  gauss_two(c1, delta1, slopes1, t1, c2, delta2, slopes2, t2);
+}
+
+}  // namespace
+
+Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes) {
+  Btb_Gauss_Terms t, unused{};
+  gauss_two_any(c, delta, slopes, t, nullptr, 0.0, false, unused);
   return t;
+}
+
+void Btb_Gauss_Part_Two(const Btb_Gauss_Constants& c1, double delta1, bool slopes1, Btb_Gauss_Terms& t1,
+                        const Btb_Gauss_Constants& c2, double delta2, bool slopes2, Btb_Gauss_Terms& t2) {
+  gauss_two_any(c1, delta1, slopes1, t1, &c2, delta2, slopes2, t2);
 }
 
 Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double sigma2, bool slopes) {

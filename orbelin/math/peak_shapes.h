@@ -163,12 +163,27 @@ Btb_Gauss_Terms Btb_Gauss_Part(double delta, double alpha, double beta, double s
 struct Btb_Gauss_Constants {
   double alpha = 0, beta = 0, sigma2 = 0;
   double N = 0, w = 0;              // the normalisation, sqrt(2 sigma2)
-  double two_sigma2 = 0;            // 2 sigma2
+  double inv_w = 0;                 // 1 / w
+  double minus_inv_two_sigma2 = 0;  // -1 / (2 sigma2)
   double alpha_sigma2 = 0, beta_sigma2 = 0;  // alpha sigma2, beta sigma2
   double half_alpha = 0, half_beta = 0;      // alpha / 2, beta / 2
 };
 Btb_Gauss_Constants Btb_Gauss_Setup(double alpha, double beta, double sigma2);
+// The exponentials a point needs (the Gaussian, and those of exp(u) erfc(y)
+// and exp(v) erfc(z) with the erfc approximation's own) are formed together,
+// four lanes of one polynomial evaluation (Exp_Lanes); the numbers differ
+// from one std::exp each in the last bits only.
 Btb_Gauss_Terms Btb_Gauss_Part(const Btb_Gauss_Constants& c, double delta, bool slopes = true);
+// Two points (two reflections at a point) at once: the same numbers as two
+// calls.
+void Btb_Gauss_Part_Two(const Btb_Gauss_Constants& c1, double delta1, bool slopes1, Btb_Gauss_Terms& t1,
+                        const Btb_Gauss_Constants& c2, double delta2, bool slopes2, Btb_Gauss_Terms& t2);
+
+// exp(x) of eight numbers at once, each within two units in the last place
+// of the exact value: reduction by multiples of ln 2 and a polynomial of
+// degree 13, in vector lanes; numbers outside [-708, 709] (or not finite)
+// are passed to std::exp.
+void Exp_Lanes(double (&x)[8]);
 
 // Prof_TOF_Btb_Gauss in double precision throughout; deriv as there.
 double Tof_Btb_Gauss_Dp(double delta, double alpha, double beta, double sigma2,

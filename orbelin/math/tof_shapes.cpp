@@ -1,6 +1,7 @@
 #include "orbelin/math/tof_shapes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <complex>
 
 #include "orbelin/math/peak_shapes.h"
@@ -99,9 +100,11 @@ Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta) {
   c.half_beta_H = 0.5 * beta * H;
   c.alpha2 = alpha * alpha;
   c.beta2 = beta * beta;
-  c.w3 = c.g.w * c.g.w * c.g.w;
+  c.two_over_alpha2 = 2.0 / c.alpha2;
+  c.two_over_beta2 = 2.0 / c.beta2;
+  c.two_over_w3 = 2.0 / (c.g.w * c.g.w * c.g.w);
   c.var_H = kVarPerH2 * H;
-  c.dvar_dH = kDVarDH * H;
+  c.inv_dvar_dH = 1.0 / (kDVarDH * H);
   return c;
 }
 
@@ -130,19 +133,19 @@ double btb_finish(const Btb_Reflection& c, double delta, const Btb_Gauss_Terms& 
   if (G > static_cast<double>(1.0e-30f)) {
     // The two slopes are one number (R = S), so the slope term of the
     // derivative by delta, (R - S)/w, is 0.
-    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + 2.0 * G / c.alpha2);
-    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + 2.0 * G / c.beta2);
+    gA = N * ((g.y * g.E + 0.5 * g.R) * g.w + G * c.two_over_alpha2);
+    gB = N * ((g.z * g.M + 0.5 * g.S) * g.w + G * c.two_over_beta2);
     gD = N * (alpha * g.E - beta * g.M);
     gH = c.var_H * N *
          (c.alpha2 * g.E + c.beta2 * g.M +
-          2.0 * ((c.g.alpha_sigma2 - delta) * g.R + (delta + c.g.beta_sigma2) * g.S) / c.w3);
+          ((c.g.alpha_sigma2 - delta) * g.R + (delta + c.g.beta_sigma2) * g.S) * c.two_over_w3);
   }
   std::array<double, 6>& d = *deriv;
   if (lorentzian) {
     // The 1/p parts of dW/dp vanish for alpha and beta and cancel between
     // p and q for delta and H.
-    const double lA = N * (delta * Pp.imag() + c.half_H * Pp.real() + 2.0 * L / c.alpha2);
-    const double lB = N * (-delta * Pq.imag() + c.half_H * Pq.real() + 2.0 * L / c.beta2);
+    const double lA = N * (delta * Pp.imag() + c.half_H * Pp.real() + L * c.two_over_alpha2);
+    const double lB = N * (-delta * Pq.imag() + c.half_H * Pq.real() + L * c.two_over_beta2);
     const double lD = N * (alpha * Pp.imag() - beta * Pq.imag());
     const double lH = 0.5 * N * (alpha * Pp.real() + beta * Pq.real());
     d[0] = (1.0 - eta) * gA + eta * lA;
@@ -157,8 +160,67 @@ double btb_finish(const Btb_Reflection& c, double delta, const Btb_Gauss_Terms& 
     d[4] = gH;
     d[5] = 0.0;
   }
-  d[3] = d[4] / c.dvar_dH;
+  d[3] = d[4] * c.inv_dvar_dH;
   return value;
+}
+
+// btb_finish of two points with their derivatives and the same Lorentzian
+// switch, one in each lane of a 128-bit register: the same operations lane
+// by lane (no fused multiply-add), so the same numbers.
+typedef double Two_Lanes __attribute__((vector_size(16)));
+typedef std::int64_t Two_Mask __attribute__((vector_size(16)));
+
+void btb_finish_two(const Btb_Reflection& c1, double delta1, const Btb_Gauss_Terms& g1, const double (&W1)[4],
+                    std::array<double, 6>& d1, const Btb_Reflection& c2, double delta2, const Btb_Gauss_Terms& g2,
+                    const double (&W2)[4], std::array<double, 6>& d2, bool lorentzian, double (&value)[2]) {
+  const auto two = [](double a, double b) { return Two_Lanes{a, b}; };
+  const Two_Lanes alpha = two(c1.g.alpha, c2.g.alpha), beta = two(c1.g.beta, c2.g.beta), eta = two(c1.eta, c2.eta);
+  const Two_Lanes delta = two(delta1, delta2);
+  const Two_Lanes N = two(g1.N, g2.N), G = two(g1.G, g2.G);
+  const Two_Lanes one_eta = 1.0 - eta;
+  // The Gaussian part's derivatives where G exceeds 1e-30, else 0.
+  const Two_Mask big = G > static_cast<double>(1.0e-30f);
+  const Two_Lanes zero = {0.0, 0.0};
+  const auto keep = [&](Two_Lanes v) { return big ? v : zero; };
+  const Two_Lanes E = two(g1.E, g2.E), M = two(g1.M, g2.M), R = two(g1.R, g2.R), S = two(g1.S, g2.S);
+  const Two_Lanes w = two(g1.w, g2.w);
+  const Two_Lanes gA = keep(N * ((two(g1.y, g2.y) * E + 0.5 * R) * w + G * two(c1.two_over_alpha2, c2.two_over_alpha2)));
+  const Two_Lanes gB = keep(N * ((two(g1.z, g2.z) * M + 0.5 * S) * w + G * two(c1.two_over_beta2, c2.two_over_beta2)));
+  const Two_Lanes gD = keep(N * (alpha * E - beta * M));
+  const Two_Lanes gH =
+      keep(two(c1.var_H, c2.var_H) * N *
+           (two(c1.alpha2, c2.alpha2) * E + two(c1.beta2, c2.beta2) * M +
+            ((two(c1.g.alpha_sigma2, c2.g.alpha_sigma2) - delta) * R + (delta + two(c1.g.beta_sigma2, c2.g.beta_sigma2)) * S) *
+                two(c1.two_over_w3, c2.two_over_w3)));
+  Two_Lanes v, dA, dB, dD, dH, dE;
+  if (lorentzian) {
+    const Two_Lanes Ppr = kMinusTwoOverPi * two(W1[0], W2[0]), Ppi = kMinusTwoOverPi * two(W1[1], W2[1]);
+    const Two_Lanes Pqr = kMinusTwoOverPi * two(W1[2], W2[2]), Pqi = kMinusTwoOverPi * two(W1[3], W2[3]);
+    const Two_Lanes L = N * (Ppi + Pqi);
+    v = one_eta * G + eta * L;
+    const Two_Lanes half_H = two(c1.half_H, c2.half_H);
+    const Two_Lanes lA = N * (delta * Ppi + half_H * Ppr + L * two(c1.two_over_alpha2, c2.two_over_alpha2));
+    const Two_Lanes lB = N * (-delta * Pqi + half_H * Pqr + L * two(c1.two_over_beta2, c2.two_over_beta2));
+    const Two_Lanes lD = N * (alpha * Ppi - beta * Pqi);
+    const Two_Lanes lH = 0.5 * N * (alpha * Ppr + beta * Pqr);
+    dA = one_eta * gA + eta * lA;
+    dB = one_eta * gB + eta * lB;
+    dD = one_eta * gD + eta * lD;
+    dH = one_eta * gH + eta * lH;
+    dE = L - G;
+  } else {
+    v = G;
+    dA = gA;
+    dB = gB;
+    dD = gD;
+    dH = gH;
+    dE = zero;
+  }
+  const Two_Lanes dS = dH * two(c1.inv_dvar_dH, c2.inv_dvar_dH);
+  value[0] = v[0];
+  value[1] = v[1];
+  d1 = {dA[0], dB[0], dD[0], dS[0], dH[0], dE[0]};
+  d2 = {dA[1], dB[1], dD[1], dS[1], dH[1], dE[1]};
 }
 
 }  // namespace
@@ -173,8 +235,8 @@ double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::a
 void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, std::array<double, 6>* deriv1,
                     const Btb_Reflection& c2, double delta2, bool lorentzian2, std::array<double, 6>* deriv2,
                     double (&value)[2]) {
-  const Btb_Gauss_Terms g1 = Btb_Gauss_Part(c1.g, delta1, deriv1 != nullptr);
-  const Btb_Gauss_Terms g2 = Btb_Gauss_Part(c2.g, delta2, deriv2 != nullptr);
+  // The Lorentzian parts first: their chain of dependent operations is the
+  // longer, and the Gaussian parts' work can fill its waits.
   double W1[4] = {0.0, 0.0, 0.0, 0.0}, W2[4] = {0.0, 0.0, 0.0, 0.0};
   if (lorentzian1 && lorentzian2) {
     Exp_E1_Quad_Parts({c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H,
@@ -183,6 +245,12 @@ void Tof_Btb_At_Two(const Btb_Reflection& c1, double delta1, bool lorentzian1, s
   } else {
     if (lorentzian1) Exp_E1_Pair_Parts(c1.g.alpha * delta1, c1.half_alpha_H, -c1.g.beta * delta1, c1.half_beta_H, W1);
     if (lorentzian2) Exp_E1_Pair_Parts(c2.g.alpha * delta2, c2.half_alpha_H, -c2.g.beta * delta2, c2.half_beta_H, W2);
+  }
+  Btb_Gauss_Terms g1, g2;
+  Btb_Gauss_Part_Two(c1.g, delta1, deriv1 != nullptr, g1, c2.g, delta2, deriv2 != nullptr, g2);
+  if (deriv1 != nullptr && deriv2 != nullptr && lorentzian1 == lorentzian2) {
+    btb_finish_two(c1, delta1, g1, W1, *deriv1, c2, delta2, g2, W2, *deriv2, lorentzian1, value);
+    return;
   }
   value[0] = btb_finish(c1, delta1, g1, lorentzian1, W1, deriv1);
   value[1] = btb_finish(c2, delta2, g2, lorentzian2, W2, deriv2);

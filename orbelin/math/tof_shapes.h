@@ -53,9 +53,10 @@ struct Btb_Reflection {
   Btb_Gauss_Constants g;
   double H = 0, eta = 0;
   double half_H = 0, half_alpha_H = 0, half_beta_H = 0;  // H/2, alpha H/2, beta H/2
-  double alpha2 = 0, beta2 = 0, w3 = 0;                  // alpha², beta², w³
+  double alpha2 = 0, beta2 = 0;                          // alpha², beta²
+  double two_over_alpha2 = 0, two_over_beta2 = 0, two_over_w3 = 0;  // 2/alpha², 2/beta², 2/w³
   double var_H = 0;   // sigma²/H = H/(8 ln 2)
-  double dvar_dH = 0;  // dsigma²/dH
+  double inv_dvar_dH = 0;  // 1 / (dsigma²/dH)
 };
 Btb_Reflection Tof_Btb_Setup(double alpha, double beta, double H, double eta);
 double Tof_Btb_At(const Btb_Reflection& c, double delta, bool lorentzian, std::array<double, 6>* deriv);

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,6 +338,88 @@ TEST_F(TofShapesTest, TwoAtOnceEqualTwoEvaluations) {
           EXPECT_EQ(t2, e2);
         }
       }
+}
+
+// The back-to-back shape, with and without its Lorentzian part, and its
+// Gaussian part alone against the numbers of the earlier form of the same
+// formula (one std::exp an exponential, divisions in place of the kept
+// reciprocals; testdata/btb_reference.tsv, tools/gen/btb_shape_reference.cpp):
+// eight reflections from a narrow to a wide peak, points from -9 to 9 widths
+// (both tails past the scaled form, erfc 2 and the negative side between).
+// Only the last bits may move: each number within 1e-12 of its size, or of
+// the size of the value times the derivative's scale where a derivative
+// passes through 0.
+TEST_F(TofShapesTest, BackToBackWithinRoundingOfTheReference) {
+  const auto rows = read_table("btb_reference.tsv");
+  ASSERT_EQ(rows.size(), 456u);
+  double worst = 0.0;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 13u);
+    const int kind = static_cast<int>(r[0]);
+    const double alpha = r[1], beta = r[2], H = r[3], eta = r[4], delta = r[5];
+    std::array<double, 6> d{};
+    double v;
+    if (kind < 2) {
+      v = detail::Tof_Btb_Dp(delta, alpha, beta, H, eta, kind == 0, &d);
+    } else {
+      std::array<double, 5> g{};
+      v = detail::Tof_Btb_Gauss_Dp(delta, alpha, beta, H * H * kVarPerH2, &g);
+      std::copy(g.begin(), g.end(), d.begin());
+    }
+    const auto close = [&](double got, double want, double scale, const char* what) {
+      const double bound = 1e-12 * std::max(std::abs(want), scale);
+      worst = std::max(worst, std::abs(got - want) / std::max(std::abs(want), scale));
+      EXPECT_LE(std::abs(got - want), bound) << what << " kind " << kind << " alpha " << alpha << " H " << H
+                                             << " delta " << delta;
+    };
+    close(v, r[6], 1e-300, "value");
+    // A derivative's natural size: the value over the scale of its variable.
+    const double sigma2 = H * H * kVarPerH2;
+    const double scales[6] = {r[6] / alpha, r[6] / beta, r[6] / H, r[6] / sigma2, r[6] / H, r[6]};
+    const char* names[6] = {"by alpha", "by beta", "by delta", "by sigma2", "by H", "by eta"};
+    for (std::size_t i = 0; i < 6; ++i) close(d[i], r[7 + i], std::abs(scales[i]), names[i]);
+  }
+  std::ostringstream worst_text;
+  worst_text << worst;
+  RecordProperty("worst_relative_change", worst_text.str());
+}
+
+// Eight exponentials at once: within two units in the last place of
+// std::exp over the lanes' range, and std::exp's own numbers outside it
+// (underflow, overflow, infinities, not a number).
+TEST_F(TofShapesTest, ExponentialLanesMatchTheLibrary) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double cases[][8] = {{0.0, -0.0, 1.0, -1.0, 0.3465735902799726, -0.3465735902799727, 1e-300, -1e-17},
+                             {-707.9, 708.9, -350.25, 123.456, -88.7, 3.5e-5, -1.2655122, -36.0},
+                             {-709.0, 709.8, -745.2, -800.0, 710.0, inf, -inf, std::nan("")}};
+  for (const auto& row : cases) {
+    double x[8];
+    std::copy(std::begin(row), std::end(row), x);
+    detail::Exp_Lanes(x);
+    for (int i = 0; i < 8; ++i) {
+      const double want = std::exp(row[i]);
+      if (!(row[i] >= -708.0 && row[i] <= 709.0)) {
+        EXPECT_TRUE(x[i] == want || (std::isnan(x[i]) && std::isnan(want))) << row[i];
+        continue;
+      }
+      EXPECT_LE(std::abs(x[i] - want), 2.0 * (std::nextafter(want, inf) - want)) << row[i];
+    }
+  }
+  // Seeded points across the range.
+  std::uint64_t state = 12345;
+  for (int k = 0; k < 2000; ++k) {
+    double x[8], a[8];
+    for (double& v : a) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      v = -708.0 + 1417.0 * static_cast<double>(state >> 11) * 0x1.0p-53;
+    }
+    std::copy(std::begin(a), std::end(a), x);
+    detail::Exp_Lanes(x);
+    for (int i = 0; i < 8; ++i) {
+      const double want = std::exp(a[i]);
+      EXPECT_LE(std::abs(x[i] - want), 2.0 * (std::nextafter(want, inf) - want)) << a[i];
+    }
+  }
 }
 
 }  // namespace
