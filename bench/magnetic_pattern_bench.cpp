@@ -1,7 +1,7 @@
 // One calculated pattern of the MnF2 example (examples/mnf2/: the nuclear
 // phase in P 42/m n m and the magnetic phase by its 16 operators with their
 // magnetic matrices, constant-wavelength neutrons, 2 601 points): the
-// example set up as for a refinement, then run as a calculation (Job 2: one
+// example set up as for a refinement, then run as a calculation (Job 3: one
 // pass, the nuclear and magnetic structure factors and the profiles
 // without derivatives).  When scripts/bench ran the numpy peer
 // (tools/gen/mnf2_pattern_peer.py: the same reflections, structure

@@ -320,9 +320,11 @@ struct Cycles {
   void after_loop() {
     const run::Pattern_Record& p1 = m.pattern(1);
     if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && m.Cry != 4) {
+      // Other than a background read from a file, the background is BK.
+      const bool file = File_Background(p1);
       for (int i = 1; i <= p1.NPTS; ++i) {
         const auto I = static_cast<std::size_t>(i);
-        rc.Arrays.Y(I, 1) = Background_At_Point(rc, i, 1) + rc.Arrays.YC(I, 1);
+        rc.Arrays.Y(I, 1) = (file ? Background_At_Point(rc, i, 1) : rc.Arrays.BK(I, 1)) + rc.Arrays.YC(I, 1);
       }
       rc.Services.Plot_Refresh(rc, 1);
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +52,80 @@ bool background_refined(const run::Pattern_Record& pat) {
   for (int k = 0; k < 10; ++k)
     if (pat.slot(run::Pattern_Slot::Add_Bkg + k).number != 0) return true;
   return false;
+}
+
+// Paints v into out[i] for the points i of lo..hi not painted yet; next[i]
+// is the first point at or after i that may be unpainted (next[n + 1] =
+// n + 1 ends the points).
+void Paint_Unpainted(std::vector<int>& next, std::vector<int>& out, int lo, int hi, int v) {
+  // The first point at or after i that may be unpainted, halving the paths.
+  auto find = [&next](int i) {
+    while (next[static_cast<std::size_t>(i)] != i) {
+      next[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(next[static_cast<std::size_t>(i)])];
+      i = next[static_cast<std::size_t>(i)];
+    }
+    return i;
+  };
+  for (int i = find(lo); i <= hi; i = find(i + 1)) {
+    out[static_cast<std::size_t>(i)] = v;
+    next[static_cast<std::size_t>(i)] = i + 1;
+  }
+}
+
+// The pass without derivatives of a constant-wavelength pair: the points'
+// intensities summed reflection by reflection (each reflection calculated
+// just before its terms), so that each point takes its reflections' terms
+// in their order as the point-by-point pass does; then YC and the counts of
+// the points as there.
+void value_pass(Run_Context& rc, Profile_State& st, refine::Pattern_Cycle& pc, const CW_Calculators& pair, int p,
+                int npts, bool& g, bool& l) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  Peak_Shape_State& ps = Peak_Shapes(rc);
+  const auto n = static_cast<std::size_t>(std::max(npts, 0));
+  // Each point's reflections (none: first 0, last -1) and the last reflection reached.
+  std::vector<int>& first = st.pass_first;
+  std::vector<int>& last = st.pass_last;
+  first.resize(n + 1);
+  last.resize(n + 1);
+  int reached = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const run::Point_Reflections& kr = w.KR(i, P);
+    const bool none = kr.Excluded || kr.First == 0 || kr.Last == 0;
+    first[i] = none ? 0 : kr.First;
+    last[i] = none ? -1 : kr.Last;
+    reached = std::max(reached, last[i]);
+  }
+  // The points reflection r may belong to lie from the first point whose
+  // last reflection, or an earlier point's, is r or above, to the last point
+  // whose first reflection, or a later point's, is r or below: both move
+  // forward with r.  The lowest first reflection of the points from i on:
+  std::vector<int>& later_first = st.pass_later_first;
+  later_first.resize(n + 2);
+  later_first[n + 1] = std::numeric_limits<int>::max();
+  for (std::size_t i = n; i >= 1; --i)
+    later_first[i] = std::min(first[i] != 0 ? first[i] : std::numeric_limits<int>::max(), later_first[i + 1]);
+  std::vector<double>& y = st.pass_y;
+  y.assign(n + 1, 0.0);
+  const float* x = &w.TXV(1, P);
+  std::size_t lo = 1, hi = 0;
+  int highest_last = n >= 1 ? last[1] : -1;  // over the points 1..lo
+  for (int r = 1; r <= reached; ++r) {
+    pair.calc(rc, r, p, g, l);
+    while (lo < n && highest_last < r) highest_last = std::max(highest_last, last[++lo]);
+    while (hi < n && later_first[hi + 1] <= r) ++hi;
+    if (highest_last >= r && lo <= hi)
+      pair.values(rc, st, ps, p, r, x, first.data(), last.data(), static_cast<int>(lo), static_cast<int>(hi), y.data());
+  }
+  for (std::size_t i = 1; i <= n; ++i) {
+    const run::Point_Reflections& kr = w.KR(i, P);
+    if (kr.Excluded) continue;
+    pc.Current_First = kr.First;
+    pc.Current_Last = kr.Last;
+    pc.Points_Used_Count += 1;
+    if (kr.First != 0 && kr.Last != 0) pc.Bragg_Points_Count += 1;
+    w.YC(i, P) = first[i] != 0 ? static_cast<float>(y[i]) : 0.0f;
+  }
 }
 
 }  // namespace
@@ -126,6 +202,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
   std::vector<char> excluded(first.size(), 0);
   if (n_points == 0) return;
+  // The points lo[r] .. hi[r] that reflection r reaches (none: 1 .. 0).
+  std::vector<int> lo(static_cast<std::size_t>(std::max(N, 0)) + 1, 1), hi(lo.size(), 0);
 
   if (pat.Ls1 != 0) List_Reflections(rc, p, N);
 
@@ -181,13 +259,16 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     }
     int ilo = point_of(xr - left + s), ihi = point_of(xr + right + s);
     if (ilo < 2) ilo = 1;
-    ilo = std::min(ilo, n_points);
-    ihi = std::min(ihi, n_points);
-    for (int i = ilo; i <= ihi; ++i) {
-      last[static_cast<std::size_t>(i)] = r;
-      if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = r;
-    }
+    lo[R] = std::min(ilo, n_points);
+    hi[R] = std::min(ihi, n_points);
   }
+  // Each point's first and last reflection: the first ones in ascending
+  // order, the last ones in descending order, each point taken once.
+  std::vector<int> next(static_cast<std::size_t>(n_points) + 2);
+  std::iota(next.begin(), next.end(), 0);
+  for (int r = 1; r <= N; ++r) Paint_Unpainted(next, first, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
+  std::iota(next.begin(), next.end(), 0);
+  for (int r = N; r >= 1; --r) Paint_Unpainted(next, last, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
   // Excluded regions.
   const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
   for (int j = 0; j < nex; ++j) {
@@ -205,7 +286,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
       break;
     }
   }
-  int any = 0;
+  // The first point with reflections, and the first beyond the overlap limit.
+  int any = 0, over = 0;
   for (int i = 1; i <= n_points; ++i) {
     run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
     const auto I = static_cast<std::size_t>(i);
@@ -213,14 +295,14 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     kr.First = kr.Excluded ? 0 : first[I];
     kr.Last = kr.Excluded ? 0 : last[I];
     if (kr.First > 0 && kr.Last > 0 && any == 0) any = i;
+    if (!kr.Excluded && kr.First != 0 && over == 0 && kr.Last - kr.First + 1 > rc.Dims.MaxOVERL) over = i;
   }
   if (pat.Ls2 == 1) List_Points(rc, p, n_points);
   // Overlap limit.
-  for (int i = 1; i <= n_points; ++i) {
+  if (over != 0) {
+    const int i = over;
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
-    if (kr.Excluded || kr.First == 0) continue;
     const int count = kr.Last - kr.First + 1;
-    if (count <= rc.Dims.MaxOVERL) continue;
     using orbelin::text::Write_I;
     run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
     run::Write_Raise_Limit(rc, "MaxOVERL", count);
@@ -297,6 +379,10 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));
   const bool bkg = background_refined(pat);
+  if (std::abs(pat.Job) >= 2 && pair.values != nullptr) {
+    value_pass(rc, st, pc, pair, p, npts, g, l);
+    return;
+  }
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -318,9 +404,9 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
 }
 
 CW_Calculators CW_Calculators_For(int mode) {
-  if (mode == 1 || mode == 5) return {Calc_Reflections_CW_B, Profile_Sum_CW_B};
-  if (mode < 10) return {Calc_Reflections_CW, Profile_Sum_CW};
-  return {Calc_Reflections_CW_C, Profile_Sum_CW_C};
+  if (mode == 1 || mode == 5) return {Calc_Reflections_CW_B, Profile_Sum_CW_B, Reflection_Values_CW_B};
+  if (mode < 10) return {Calc_Reflections_CW, Profile_Sum_CW, Reflection_Values_CW};
+  return {Calc_Reflections_CW_C, Profile_Sum_CW_C, Reflection_Values_CW_C};
 }
 
 std::string Profile_Setup_Fault(Run_Context& rc) {

@@ -16,6 +16,8 @@ namespace engine::profile {
 
 using run::Run_Context;
 
+struct Peak_Shape_State;  // engine/profile/peak_functions.h
+
 // Fills KR(1..n_points, p) with the first and last reflection whose window
 // of Wdt widths covers each point, marks the points of the excluded regions,
 // and stops the run on an excessive overlap, on a pattern that no reflection
@@ -55,7 +57,24 @@ void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int las
 struct CW_Calculators {
   void (*calc)(Run_Context&, int r, int p, bool& g, bool& l);
   void (*sum)(Run_Context&, int i, int p, float x, int first, int last);
+  // A pass without derivatives (|Job| >= 2), reflection by reflection:
+  // adds the pair's intensity of reflection r at the points i of lo..hi
+  // (abscissa x[i - 1]) that it belongs to (first[i] <= r <= last[i]) to
+  // y[i], the terms that
+  // sum adds there, each point's in the order of its reflections when the
+  // reflections come in order; none for the time-of-flight and energy
+  // pairs.  The states are the run's Profile(rc) and Peak_Shapes(rc).
+  void (*values)(Run_Context&, Profile_State&, Peak_Shape_State&, int p, int r, const float* x, const int* first,
+                 const int* last, int lo, int hi, double* y) = nullptr;
 };
+
+// The reflection values of the three constant-wavelength pairs.
+void Reflection_Values_CW(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, const float* x,
+                          const int* first, const int* last, int lo, int hi, double* y);
+void Reflection_Values_CW_B(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, const float* x,
+                            const int* first, const int* last, int lo, int hi, double* y);
+void Reflection_Values_CW_C(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, const float* x,
+                            const int* first, const int* last, int lo, int hi, double* y);
 CW_Calculators CW_Calculators_For(int mode);
 
 // The pass over the points of pattern p in order: each reflection is

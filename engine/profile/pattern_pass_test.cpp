@@ -488,6 +488,27 @@ TEST(Order_Reflections, RangesOfThePoints) {
   EXPECT_EQ(f.kr(30).Last, 4);
 }
 
+// A broad reflection whose window holds narrower later ones: each point
+// takes the lowest and the highest reflection that reach it.
+TEST(Order_Reflections, BroadWindowAroundNarrowOnes) {
+  // Windows (Wdt 2): 1 at 10.6 +- 0.1 (points 6-8), 2 at 10.8 +- 1.2 (points
+  // 1-21), 3 at 11.0 +- 0.1 (points 10-12), 4 at 11.2 +- 0.1 (points 12-14).
+  Order_Fixture f({10.6f, 10.8f, 11.0f, 11.2f}, 0.05f);
+  f.t.rc.Arrays.REFS(2, run::Refs_Column::Width, 1) = 0.6f;
+  Order_Reflections(f.t.rc, 1, 30);
+  struct Case {
+    int point, first, last;
+  };
+  // Point 1 starts at reflection 1 (the first point whose range starts above it).
+  const Case cases[] = {{1, 1, 2},   {2, 2, 2},   {5, 2, 2},   {6, 1, 2},   {8, 1, 2},  {9, 2, 2},
+                        {10, 2, 3},  {12, 2, 4},  {13, 2, 4},  {14, 2, 4},  {15, 2, 2}, {21, 2, 2},
+                        {22, 0, 0},  {30, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.kr(c.point).First, c.first) << "point " << c.point;
+    EXPECT_EQ(f.kr(c.point).Last, c.last) << "point " << c.point;
+  }
+}
+
 // A split pseudo-Voigt reaches as far as its right width on the high side;
 // tabulated abscissae clip a window below the first point to point 1.
 // The two listings of the ordering: every reflection with a header before

@@ -195,7 +195,11 @@ TEST(Pattern_Values, ValuePassEqualsTheGeneralEvaluation) {
   t.rc.Model.phase_pattern(1, 1).Reflection_Count = static_cast<int>(
       std::count_if(lines.begin(), lines.end(), [](const Line& e) { return e.phase == 1; }));
   t.rc.Model.phase_pattern(2, 1).Reflection_Count = nref - t.rc.Model.phase_pattern(1, 1).Reflection_Count;
-  const auto pass = [&](int n) {
+  // An excluded region within the peaks.
+  p.Nex = 1;
+  p.Excluded = {{{30.0f, 31.0f}}};
+  const auto pass = [&](int n, int job = 0) {
+    p.Job = job;
     t.rc.Model.NPARAM = n;
     refine::Normal_Equations(t.rc).Reset(n);
     Prepare_Profile_State(t.rc, n);
@@ -215,10 +219,15 @@ TEST(Pattern_Values, ValuePassEqualsTheGeneralEvaluation) {
   scale.number = 1;
   scale.code = 1.0f;
   const std::vector<float> general = pass(1);
+  // A calculation (Job 2) sums reflection by reflection, each point's terms
+  // in the same order.
+  scale.number = 0;
+  const std::vector<float> calculation = pass(0, 2);
   double peak = 0.0;
   for (int i = 0; i < p.NPTS; ++i) {
     peak = std::max(peak, static_cast<double>(value[static_cast<std::size_t>(i)]));
     ASSERT_EQ(value[static_cast<std::size_t>(i)], general[static_cast<std::size_t>(i)]) << "point " << i + 1;
+    ASSERT_EQ(value[static_cast<std::size_t>(i)], calculation[static_cast<std::size_t>(i)]) << "point " << i + 1;
   }
   EXPECT_GT(peak, 100.0);
 }

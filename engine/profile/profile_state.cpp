@@ -17,7 +17,9 @@ void Prepare_Profile_State(run::Run_Context& rc, int n) {
     slot.entries.clear();
     slot.cache.ready = false;
   }
-  s.values.assign(rows, Value_Terms{});
+  // Only the keys say whether a slot keeps terms.
+  if (s.values.size() != rows) s.values.assign(rows, Value_Terms{});
+  for (Value_Terms& v : s.values) v.key = 0;
   s.n = std::max(n, 0);
   s.point_deriv.assign(static_cast<std::size_t>(s.n), 0.0);
 }

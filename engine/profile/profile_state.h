@@ -195,6 +195,10 @@ struct Profile_State {
   Sum_Cache scratch_cache;
   // The point's derivative row in double precision.
   std::vector<double> point_deriv;
+  // A pass without derivatives: each point's first and last reflection, the
+  // lowest first reflection from each point on, and the points' sums.
+  std::vector<int> pass_first, pass_last, pass_later_first;
+  std::vector<double> pass_y;
   // Counters: node tables filled (the axial-divergence geometry is set up
   // once per reflection and cycle), reflections calculated, nodes evaluated.
   long long geometry_fills = 0;

@@ -499,7 +499,6 @@ double point_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int
   Value_Terms* const values = st.values.data();
   std::size_t at = static_cast<std::size_t>(first) % ring;
   double ycal = 0.0;
-  Point_Shape s;
   for (int r = first; r <= last;) {
     // The run from slot `at` on, up to the end of the ring at most.
     const Value_Terms* v = values + at;
@@ -518,6 +517,7 @@ double point_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int
     if (r > last || v == end) continue;
     // Reflection r without kept terms.
     Reflection_Slot& slot = st.slots[at];
+    Point_Shape s;
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, false, s);
     if (slot.holds(r, p) && slot.cache.ready) keep_value_terms(rc, p, r, wdt2, slot, values[at]);
     if (ok) {
@@ -580,6 +580,56 @@ void Profile_Sum_CW_B(Run_Context& rc, int i, int p, float x, int first, int las
 
 void Profile_Sum_CW_C(Run_Context& rc, int i, int p, float x, int first, int last) {
   profile_sum<Pair::pseudo_voigt>(rc, i, p, x, first, last);
+}
+
+namespace {
+
+// Reflection r at the points of lo..hi that it belongs to, as point_value
+// takes it there: the general evaluation until its terms are kept (at its
+// first point, or at every point when it has none), then the kept terms.
+template <Pair K>
+void reflection_values(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, const float* x,
+                       const int* first, const int* last, int lo, int hi, double* y) {
+  auto& w = rc.Arrays;
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const float wdt2 = rc.Model.pattern(p).Wdt * rc.Model.pattern(p).Wdt;
+  const std::size_t at = static_cast<std::size_t>(r) % st.values.size();
+  const std::uint64_t key = Value_Terms::Key(r, p);
+  int i = lo;
+  for (; i <= hi && st.values[at].key != key; ++i) {
+    if (first[i] > r || last[i] < r) continue;
+    Reflection_Slot& slot = st.slots[at];
+    Point_Shape s;
+    const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x[i - 1], false, s);
+    if (slot.holds(r, p) && slot.cache.ready) keep_value_terms(rc, p, r, wdt2, slot, st.values[at]);
+    if (ok) y[i] += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
+  }
+  if (i > hi) return;
+  const Value_Terms v = st.values[at];
+  for (; i <= hi; ++i) {
+    if (first[i] > r || last[i] < r) continue;
+    const float delta = x[i - 1] - v.Pr;
+    if (delta * delta > v.window2) continue;
+    const float omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, v.shape);
+    y[i] += static_cast<double>(omega * 1.0f * v.factor) * v.amplitude;
+  }
+}
+
+}  // namespace
+
+void Reflection_Values_CW(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, const float* x,
+                          const int* first, const int* last, int lo, int hi, double* y) {
+  reflection_values<Pair::general>(rc, st, ps, p, r, x, first, last, lo, hi, y);
+}
+
+void Reflection_Values_CW_B(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, const float* x,
+                            const int* first, const int* last, int lo, int hi, double* y) {
+  reflection_values<Pair::simple>(rc, st, ps, p, r, x, first, last, lo, hi, y);
+}
+
+void Reflection_Values_CW_C(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int p, int r, const float* x,
+                            const int* first, const int* last, int lo, int hi, double* y) {
+  reflection_values<Pair::pseudo_voigt>(rc, st, ps, p, r, x, first, last, lo, hi, y);
 }
 
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {

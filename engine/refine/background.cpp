@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "orbelin/math/integer_vector.h"
@@ -24,7 +25,35 @@ std::span<const float> abscissae(const Run_Context& rc, int n) {
                                 static_cast<std::size_t>(std::max(rc.Model.pattern(n).NPTS, 0)));
 }
 
+// Four lanes of single-precision values: the arithmetic on them is that of
+// each lane alone.
+using Lanes = float __attribute__((vector_size(16)));
+
 }  // namespace
+
+void Polynomial_Background(const float* x, float* yb, int npts, const std::array<float, 12>& c, float bkpos) {
+  // Four points at a time; the last ones through a copy padded with 1s.
+  for (int i = 0; i < npts; i += 4) {
+    const int m = std::min(4, npts - i);
+    Lanes t = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (m == 4)
+      std::memcpy(&t, x + i, sizeof t);
+    else
+      for (int l = 0; l < m; ++l) t[l] = x[i + l];
+    const Lanes xc = t < 0.1f ? Lanes{0.1f, 0.1f, 0.1f, 0.1f} : t;  // std::max(x, 0.1f)
+    const Lanes u = bkpos != 0.0f ? xc / bkpos - 1.0f : Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+    Lanes s = {0.0f, 0.0f, 0.0f, 0.0f}, up = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t k = 0; k < 9; ++k) {
+      s += c[k] * up;
+      up *= u;
+    }
+    s += c[9] / xc + c[10] / (xc * xc) + c[11] / (xc * xc * xc);
+    if (m == 4)
+      std::memcpy(yb + i, &s, sizeof s);
+    else
+      for (int l = 0; l < m; ++l) yb[i + l] = s[l];
+  }
+}
 
 bool File_Background(const Pattern_Record& p) { return p.Nba == 1 && p.Nba_Sign == 1; }
 
@@ -138,17 +167,9 @@ int Refresh_Background(Run_Context& rc, int n) {
       yb(i) = s;
     }
   } else {
-    for (int i = 1; i <= npts; ++i) {
-      const float xc = std::max(x(i), 0.1f);
-      const float u = p.Bkpos != 0.0f ? xc / p.Bkpos - 1.0f : 0.0f;
-      float s = 0.0f, up = 1.0f;
-      for (int k = 1; k <= 9; ++k) {
-        s += coefficient(p, k) * up;
-        up *= u;
-      }
-      s += coefficient(p, 10) / xc + coefficient(p, 11) / (xc * xc) + coefficient(p, 12) / (xc * xc * xc);
-      yb(i) = s;
-    }
+    std::array<float, 12> c{};
+    for (int k = 1; k <= 12; ++k) c[static_cast<std::size_t>(k - 1)] = coefficient(p, k);
+    Polynomial_Background(&w.TXV(1, N), &yb(1), npts, c, p.Bkpos);
     if (file_nba == -1) {
       for (int i = 1; i <= npts; ++i) {
         float q = 0.0f;

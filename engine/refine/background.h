@@ -39,6 +39,12 @@ float Background_At_Point(const run::Run_Context& rc, int i, int n, std::array<f
 // the models given as -1, -3, -4, -5, or refined node heights.
 bool Background_Refresh_Flag(const run::Pattern_Record& p);
 
+// The polynomial background at the abscissae x[0 .. npts): with xc =
+// max(x, 0.1) and u = xc / bkpos - 1 (0 when bkpos is 0),
+// sum_k c_k u^(k-1) (k = 1..9) + c_10 / xc + c_11 / xc^2 + c_12 / xc^3,
+// into yb, in single precision.
+void Polynomial_Background(const float* x, float* yb, int npts, const std::array<float, 12>& c, float bkpos);
+
 // Evaluates the refreshed background model of pattern n at every point into
 // BK (nodes, Chebyshev, Fourier cosine or polynomial; Debye-like terms, the
 // additional profiles, and the clamp of refinement runs: a background below

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "engine/refine/test_support_test.h"
 
@@ -217,6 +220,33 @@ TEST(Background, FourierFilter) {
     EXPECT_FLOAT_EQ(t.rc.Arrays.BK(static_cast<std::size_t>(i), 1), 7.0f);
   }
   EXPECT_FLOAT_EQ(seen[20], 0.0f);
+}
+
+// The polynomial taken four points at a time is, bit for bit, the one-point
+// sum in single precision, for every remainder of the four and below the
+// 0.1 floor of the abscissa, with and without Bkpos.
+TEST(Background, PolynomialFourAtATimeAsOnePoint) {
+  const std::array<float, 12> c = {270.5f, -20.25f, 15.125f, -3.0f, 0.5f, 0.01f, 0.0f, -1e-3f, 2e-4f, 30.0f, -12.0f, 7.0f};
+  std::vector<float> x;
+  for (int i = 0; i < 9; ++i) x.push_back(i == 0 ? 0.05f : -1.0f + 17.3f * static_cast<float>(i));
+  for (float bkpos : {70.0f, 0.0f}) {
+    for (int n = 1; n <= 9; ++n) {
+      std::vector<float> yb(static_cast<std::size_t>(n) + 1, -7.0f);
+      Polynomial_Background(x.data(), yb.data(), n, c, bkpos);
+      EXPECT_EQ(yb[static_cast<std::size_t>(n)], -7.0f) << "written past the points";
+      for (int i = 0; i < n; ++i) {
+        const float xc = std::max(x[static_cast<std::size_t>(i)], 0.1f);
+        const float u = bkpos != 0.0f ? xc / bkpos - 1.0f : 0.0f;
+        float s = 0.0f, up = 1.0f;
+        for (std::size_t k = 0; k < 9; ++k) {
+          s += c[k] * up;
+          up *= u;
+        }
+        s += c[9] / xc + c[10] / (xc * xc) + c[11] / (xc * xc * xc);
+        EXPECT_EQ(yb[static_cast<std::size_t>(i)], s) << "n " << n << " point " << i << " bkpos " << bkpos;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -196,13 +196,20 @@ struct Run_Context {
   template <class T>
   T& State() {
     const std::size_t slot = State_Slot<T>();
+    if (slot < group_state_.size())
+      if (void* p = group_state_[slot].get()) return *static_cast<T*>(p);
+    return Make_State<T>(slot);
+  }
+
+ private:
+  // The first use of a state type in this context (kept out of the lookup).
+  template <class T>
+  [[gnu::noinline]] T& Make_State(std::size_t slot) {
     if (slot >= group_state_.size()) group_state_.resize(slot + 1);
     auto& p = group_state_[slot];
     if (!p) p = std::make_shared<T>();
     return *static_cast<T*>(p.get());
   }
-
- private:
   // The place of a state type: the next free number at its first use.  The
   // numbering is the same for every context of the process; what a place
   // holds belongs to the context.

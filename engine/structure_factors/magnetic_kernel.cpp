@@ -99,11 +99,19 @@ DMat to_double(const orbelin::Mat3I& r, int sign) {
   return d;
 }
 
-// The matrix of a signed reference-rotation number (0: the null matrix).
-DMat rotation_of(int code) {
-  if (code == 0 || std::abs(code) > 36) return DMat{};
-  return to_double(orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)],
-                   code < 0 ? -1 : 1);
+// The matrix of a signed reference-rotation number (0: the null matrix),
+// from the signed numbers' matrices converted once.
+const DMat& rotation_of(int code) {
+  static const std::array<DMat, 74> table = [] {
+    std::array<DMat, 74> t{};  // the last: the null matrix
+    for (int c = -36; c <= 36; ++c)
+      if (c != 0)
+        t[static_cast<std::size_t>(c + 36)] =
+            to_double(orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(c) - 1)], c < 0 ? -1 : 1);
+    return t;
+  }();
+  if (code == 0 || std::abs(code) > 36) return table[73];
+  return table[static_cast<std::size_t>(code + 36)];
 }
 
 // Axis components v_i = len_i (C v)_i of a Cartesian vector.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The numpy peer of the MnF2 pattern-pass benchmark (BM_MnF2_Calculated_Pattern
-in bench/console_bench.cpp), run by scripts/bench in the same run: the
-workload of examples/mnf2/ (tools/gen/magnetic_example.py) with numpy,
+in bench/magnetic_pattern_bench.cpp), run by scripts/bench in the same run:
+the workload of examples/mnf2/ (tools/gen/magnetic_example.py) with numpy,
 vectorised over reflections and atoms:
 
   nuclear   |F|^2 = |sum_j b_j exp(-B_j s^2) exp(2 pi i h.r_j)|^2 over the six
@@ -15,10 +15,13 @@ vectorised over reflections and atoms:
 then each reflection's Thompson-Cox-Hastings pseudo-Voigt (U, V, W, X, Y,
 Wdt 10) times multiplicity, |F|^2 and the Lorentz factor added over the
 points of its window (10 to 140 degrees in steps of 0.05), and the
-background polynomial.  The reflection lists and the cell's atoms are
-built once (the engine builds them at set-up); one pass forms the
-structure factors, positions, widths and profiles again.  Prints the
-median processor time of a few passes, in seconds.
+background polynomial by Horner's rule.  The reflections are the engine's:
+every one the wavelength reaches (the tails of those beyond the last point
+reach into the pattern), each profiled, also the magnetic ones that the
+moments' symmetry leaves at zero.  The reflection lists and the cell's
+atoms are built once (the engine builds them at set-up); one pass forms the
+structure factors, positions, widths and profiles again.  Prints the median
+processor time of a few passes, in seconds.
 """
 import math
 import os
@@ -39,7 +42,7 @@ except ImportError:
 
 def setup():
     xs = mx.nuclear_structure()
-    dmin = mx.LAMBDA / (2.0 * math.sin(math.radians(min(mx.RANGE[2] + 5.0, 179.0) / 2.0)))
+    dmin = mx.LAMBDA / (2.0 * math.sin(math.radians(179.0) / 2.0))
     nuc = miller.build_set(crystal_symmetry=xs, anomalous_flag=False, d_min=dmin)
     nuc = nuc.select(~nuc.sys_absent_flags().data())
     lat = crystal.symmetry(unit_cell=mx.CELL, space_group_symbol="P 4/m m m")
@@ -89,7 +92,7 @@ def one_pass(data):
     mult = np.concatenate([m_n, m_m])
     f2 = np.concatenate([f2n, f2m])
     st = mx.LAMBDA / (2.0 * d)
-    keep = (st < 1.0) & (f2 >= 1.0e-12)
+    keep = st < 1.0
     st, mult, f2 = st[keep], mult[keep], f2[keep]
     th = np.arcsin(st)
     t, cs = np.tan(th), np.cos(th)
@@ -111,7 +114,7 @@ def one_pass(data):
         prof[xr > mx.WDT ** 2] = 0.0
         y[lo[k]:hi[k]] += intensity[k] * prof
     uu = xx / mx.BKPOS - 1.0
-    back = sum(bk * uu ** k for k, bk in enumerate(mx.BACKGROUND))
+    back = np.polynomial.polynomial.polyval(uu, mx.BACKGROUND)
     return y + back
 
 
