@@ -10,6 +10,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "plotter/colour_key.h"
 #include "plotter/graph2d.h"
 #include "plotter/plot_coordinates.h"
 #include "plotter/plot_modes.h"
@@ -23,20 +24,6 @@ using orbelin::text::Trim_Right;
 
 constexpr int Left = 1, Right = 2;
 
-int mix(int a, int b, double t) {
-  const auto part = [&](int shift) {
-    const int ca = (a >> shift) & 255, cb = (b >> shift) & 255;
-    return static_cast<int>(std::lround(ca + t * (cb - ca))) << shift;
-  };
-  return part(0) | part(8) | part(16);
-}
-
-// n colours graded from a to b.
-std::vector<int> graded(int a, int b, int n) {
-  std::vector<int> out;
-  for (int i = 0; i < n; ++i) out.push_back(mix(a, b, n > 1 ? double(i) / (n - 1) : 0.0));
-  return out;
-}
 
 void new_bitmap(Plotter_State& st, int background) {
   guikit::Select_Window(guikit::Main_Window);
@@ -181,7 +168,7 @@ void Plot_Graph2D_Contour(Plotter_State& st, int /*n*/, float xmin, float xmax, 
     case 1:
     case 2: {
       const auto l = levels(pr.contour_type == 1 ? 10 : 5);
-      const auto colours = graded(pr.contour_min_colour, pr.contour_max_colour, static_cast<int>(l.size()));
+      const auto colours = Graded_Colours(pr.contour_min_colour, pr.contour_max_colour, static_cast<int>(l.size()));
       guikit::Chart_Contour(grid, l, colours);
       break;
     }
@@ -189,7 +176,7 @@ void Plot_Graph2D_Contour(Plotter_State& st, int /*n*/, float xmin, float xmax, 
     case 4: {
       const auto l = levels(pr.contour_type == 3 ? 10 : 30);
       guikit::Chart_Filled_Contour(
-          grid, l, graded(pr.contour_min_colour, pr.contour_max_colour, static_cast<int>(l.size()) + 1));
+          grid, l, Graded_Colours(pr.contour_min_colour, pr.contour_max_colour, static_cast<int>(l.size()) + 1));
       break;
     }
     case 5: {
@@ -205,18 +192,7 @@ void Plot_Graph2D_Contour(Plotter_State& st, int /*n*/, float xmin, float xmax, 
       guikit::Set_Units(0, 0, W, H);
       const Scale_Style& s = pr.scale_y;
       Set_Preference_Font(s.font, s.style, s.size);
-      const double x0 = (a.x2 + 0.01) * W, band = (a.y2 - a.y1) * H / g;
-      for (int k = 0; k < g; ++k) {
-        const double y = a.y1 * H + k * band;
-        guikit::Set_Fill(guikit::Fill::Solid);
-        guikit::Set_Colour(colours[static_cast<std::size_t>(k)]);
-        guikit::Draw_Rectangle(x0, y, x0 + 0.02 * W, y + band);
-        guikit::Set_Colour(s.colour);
-        const std::string label = k == 0 ? "1 Min" : k == g - 1 ? std::to_string(g) + " Max"
-                                                                : std::to_string(k + 1);
-        guikit::Draw_Text(x0 + 0.025 * W, y + 0.3 * band, label);
-      }
-      guikit::Set_Fill(guikit::Fill::Outline);
+      Draw_Colour_Key(colours, (a.x2 + 0.01) * W, a.y1 * H, (a.y2 - a.y1) * H / g, W, s.colour);
       graph_area(st, *gx0, *gy0, *gx1, *gy1);
       break;
     }
@@ -303,7 +279,7 @@ void Plot_Graph3D_Surface(Plotter_State& st, float rotation, float elevation) {
     // kinds in more bands.
     const int bands = pr.surface_type == 1 ? 32 : pr.surface_type == 3 ? 8 : 16;
     guikit::Chart_Surface(grid_of(values, st), elevation, rotation, 0.6,
-                          graded(pr.surface_min_colour, pr.surface_max_colour, bands));
+                          Graded_Colours(pr.surface_min_colour, pr.surface_max_colour, bands));
   }
   guikit::Set_Colour(guikit::Blue);
   guikit::Set_Font("Times", guikit::Font_Style::Normal, 0.02, 0.04);

@@ -12,6 +12,7 @@
 #include "guikit/guikit.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/string_utilities.h"
+#include "plotter/colour_key.h"
 #include "plotter/detector2d/detector2d.h"
 #include "plotter/graph2d.h"
 
@@ -45,18 +46,6 @@ float grid_value(const Detector2D_State& d, int h, int k, int l) {
                           static_cast<std::size_t>(h)];
 }
 
-std::vector<int> graded(int from, int to, int n) {
-  std::vector<int> out;
-  for (int k = 0; k < n; ++k) {
-    const double t = n > 1 ? static_cast<double>(k) / (n - 1) : 0.0;
-    auto mix = [&](int shift) {
-      const int a = (from >> shift) & 255, b = (to >> shift) & 255;
-      return static_cast<int>(std::lround(a + t * (b - a)));
-    };
-    out.push_back(mix(0) + 256 * mix(8) + 65536 * mix(16));
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -257,7 +246,7 @@ void Draw_Frame_Image(Plotter_State& st, Detector2D_State& d, float x_min, float
       case 4: {
         const auto l = levels(prefs.contour_type == 3 ? 10 : 30);
         guikit::Chart_Filled_Contour(
-            grid, l, graded(prefs.contour_min_colour, prefs.contour_max_colour, static_cast<int>(l.size()) + 1));
+            grid, l, Graded_Colours(prefs.contour_min_colour, prefs.contour_max_colour, static_cast<int>(l.size()) + 1));
         break;
       }
       case 5: {
@@ -273,19 +262,7 @@ void Draw_Frame_Image(Plotter_State& st, Detector2D_State& d, float x_min, float
         guikit::Set_Units(u.x1, u.y1, u.x2, u.y2);
         const Scale_Style& s = prefs.scale_y;
         Set_Preference_Font(s.font, s.style, static_cast<int>(std::lround(0.8 * s.size)));
-        const double x0 = (a.x2 + 0.01) * W, band = (a.y2 - a.y1) * H / g;
-        for (int k = 0; k < g; ++k) {
-          const double y = a.y1 * H + k * band;
-          guikit::Set_Fill(guikit::Fill::Solid);
-          guikit::Set_Colour(colours[static_cast<std::size_t>(k)]);
-          guikit::Draw_Rectangle(x0, y, x0 + 0.02 * W, y + band);
-          guikit::Set_Colour(s.colour);
-          const std::string label = k == 0       ? "1 Min"
-                                    : k == g - 1 ? std::to_string(g) + " Max"
-                                                 : std::to_string(k + 1);
-          guikit::Draw_Text(x0 + 0.025 * W, y + 0.3 * band, label);
-        }
-        guikit::Set_Fill(guikit::Fill::Outline);
+        Draw_Colour_Key(colours, (a.x2 + 0.01) * W, a.y1 * H, (a.y2 - a.y1) * H / g, W, s.colour);
         guikit::Set_Area(a.x1, a.y1, a.x2, a.y2);
         guikit::Set_Units(x_min, y_min, x_max, y_max);
         break;
