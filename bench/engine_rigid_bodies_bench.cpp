@@ -16,12 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "bench/phase_symmetry.h"
+#include "bench/rigid_pass.h"
 #include "engine/control/model.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
@@ -39,7 +39,6 @@ namespace {
 
 using namespace orbelin;
 using engine::run::Atom_Column;
-using Clock = std::chrono::steady_clock;
 
 constexpr int groups = 20, per_group = 5;
 
@@ -231,28 +230,7 @@ Rigid_Bench& With_Objects() {
   return b;
 }
 
-float Pass(Rigid_Bench& b, bool rigid) {
-  float sum = 0.0f;
-  for (int r = 0; r < b.refl.NRef; ++r) {
-    const auto& ref = b.refl.Ref[static_cast<std::size_t>(r)];
-    const Vec3F h{static_cast<float>(ref.H[0]), static_cast<float>(ref.H[1]), static_cast<float>(ref.H[2])};
-    if (rigid) {
-      sum += engine::rigid_bodies::StrFac_Jbt4_Phase(b.rigid, 1, r + 1, 1, h, ref.S * ref.S);
-    } else {
-      const auto& ph = b.expanded.Model.phase(1);
-      sum += engine::structure_factors::StrFac_Jbt0(b.expanded, 1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h,
-                                                    ref.S * ref.S);
-    }
-  }
-  return sum;
-}
-
-template <class F>
-double Seconds(F&& f) {
-  const Clock::time_point t0 = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+float Pass(Rigid_Bench& b, bool rigid) { return bench_support::Rigid_Or_Expanded_Pass(b.refl, b.rigid, b.expanded, rigid); }
 
 void Run(benchmark::State& state, Rigid_Bench& b, bool derivatives) {
   b.rigid.Model.NPARAM = derivatives ? b.rigid_params : 0;
@@ -261,14 +239,7 @@ void Run(benchmark::State& state, Rigid_Bench& b, bool derivatives) {
   state.counters["terms"] = benchmark::Counter(static_cast<double>(b.terms) * static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
   state.counters["reflections"] = b.refl.NRef;
-  std::vector<double> ratio;
-  for (int round = 0; round < 7; ++round) {
-    const double t4 = Seconds([&] { benchmark::DoNotOptimize(Pass(b, true)); });
-    const double t0 = Seconds([&] { benchmark::DoNotOptimize(Pass(b, false)); });
-    ratio.push_back(t4 / t0);
-  }
-  std::sort(ratio.begin(), ratio.end());
-  state.counters["jbt0_ratio"] = ratio[ratio.size() / 2];
+  state.counters["jbt0_ratio"] = bench_support::Median_Rigid_To_Expanded_Ratio(b.refl, b.rigid, b.expanded);
   b.rigid.Model.NPARAM = b.expanded.Model.NPARAM = 0;
 }
 

@@ -12,12 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "bench/phase_symmetry.h"
+#include "bench/rigid_pass.h"
 #include "engine/control/model.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/run/run_context.h"
@@ -33,7 +33,6 @@ namespace {
 
 using namespace orbelin;
 using engine::run::Atom_Column;
-using Clock = std::chrono::steady_clock;
 
 constexpr int chains = 4;
 
@@ -146,28 +145,7 @@ std::unique_ptr<Chain_Bench> Build(int n) {
   return b;
 }
 
-float Pass(Chain_Bench& b, bool rigid) {
-  float sum = 0.0f;
-  for (int r = 0; r < b.refl.NRef; ++r) {
-    const auto& ref = b.refl.Ref[static_cast<std::size_t>(r)];
-    const Vec3F h{static_cast<float>(ref.H[0]), static_cast<float>(ref.H[1]), static_cast<float>(ref.H[2])};
-    if (rigid) {
-      sum += engine::rigid_bodies::StrFac_Jbt4_Phase(b.rigid, 1, r + 1, 1, h, ref.S * ref.S);
-    } else {
-      const auto& ph = b.expanded.Model.phase(1);
-      sum += engine::structure_factors::StrFac_Jbt0(b.expanded, 1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h,
-                                                    ref.S * ref.S);
-    }
-  }
-  return sum;
-}
-
-template <class F>
-double Seconds(F&& f) {
-  const Clock::time_point t0 = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+float Pass(Chain_Bench& b, bool rigid) { return bench_support::Rigid_Or_Expanded_Pass(b.refl, b.rigid, b.expanded, rigid); }
 
 void BM_ZmatrixChains_Derivatives(benchmark::State& state) {
   static std::vector<std::unique_ptr<Chain_Bench>> built(64);
@@ -178,14 +156,7 @@ void BM_ZmatrixChains_Derivatives(benchmark::State& state) {
   b.expanded.Model.NPARAM = b.expanded_params;
   for (auto _ : state) benchmark::DoNotOptimize(Pass(b, true));
   state.counters["reflections"] = b.refl.NRef;
-  std::vector<double> ratio;
-  for (int round = 0; round < 7; ++round) {
-    const double t4 = Seconds([&] { benchmark::DoNotOptimize(Pass(b, true)); });
-    const double t0 = Seconds([&] { benchmark::DoNotOptimize(Pass(b, false)); });
-    ratio.push_back(t4 / t0);
-  }
-  std::sort(ratio.begin(), ratio.end());
-  state.counters["jbt0_ratio"] = ratio[ratio.size() / 2];
+  state.counters["jbt0_ratio"] = bench_support::Median_Rigid_To_Expanded_Ratio(b.refl, b.rigid, b.expanded);
 }
 
 BENCHMARK(BM_ZmatrixChains_Derivatives)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
