@@ -32,7 +32,7 @@ std::string Without_Extension(std::string_view path) {
 void Show_File(Editor& ed, const std::string& file) {
   const std::string editor(Trim(ed.Settings.Editor));
   if (!editor.empty()) {
-    std::vector<std::string> words = Split_Command_Line(editor);
+    std::vector<std::string> words = guikit::Split_Command_Line(editor);
     if (words.empty()) return;
     const std::string program = words.front();
     words.erase(words.begin());
@@ -50,27 +50,6 @@ void Show_File(Editor& ed, const std::string& file) {
 }
 
 }  // namespace
-
-std::vector<std::string> Split_Command_Line(std::string_view line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
-}
 
 std::string Run_File_Of(const Editor& ed, std::string_view extension) {
   const std::string code = Name_Part(Trim_Right(ed.Doc.Current_Code), ed.Settings.Separator);
@@ -141,7 +120,7 @@ void Print_File(Editor&) {
 }
 
 void Start_Program(Editor&, std::string_view command_line) {
-  std::vector<std::string> words = Split_Command_Line(command_line);
+  std::vector<std::string> words = guikit::Split_Command_Line(command_line);
   if (words.empty()) return;
   const std::string program = words.front();
   words.erase(words.begin());

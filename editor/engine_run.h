@@ -22,8 +22,6 @@ void Print_File(Editor& ed);
 // a word in double quotes kept whole) started without waiting.
 void Start_Program(Editor& ed, std::string_view command_line);
 
-// The words of a command line as Start_Program splits it.
-std::vector<std::string> Split_Command_Line(std::string_view command_line);
 
 // The first file of the current folder named like the code with the
 // extension (code*.ext), or blank.

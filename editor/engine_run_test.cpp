@@ -70,7 +70,7 @@ TEST_F(Engine_Run, CommandLinesAreSplitIntoWords) {
                         {"  spaced   out ", {"spaced", "out"}},
                         {"x \"\"", {"x", ""}},
                         {"", {}}};
-  for (const Case& c : cases) EXPECT_EQ(Split_Command_Line(c.line), c.words) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(guikit::Split_Command_Line(c.line), c.words) << c.line;
   Start_Program(*ed, "GOmbrix");
   ASSERT_EQ(script->started.size(), 1u);
   EXPECT_FALSE(script->started[0].wait);

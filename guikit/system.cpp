@@ -115,6 +115,27 @@ Process_Result start_process(const std::string& program, const std::vector<std::
 
 }  // namespace
 
+std::vector<std::string> Split_Command_Line(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
 Process_Result Start(std::string_view program, const std::vector<std::string>& args,
                      std::string_view folder, bool wait) {
   std::vector<int> numbers{wait ? 1 : 0};

@@ -16,6 +16,9 @@ namespace guikit {
 // program has ended, else at once.
 Process_Result Start(std::string_view program, const std::vector<std::string>& args,
                      std::string_view folder = {}, bool wait = true);
+// The argument vector of a command line: words separated by blanks, a
+// word in double quotes kept whole without its quotes.
+std::vector<std::string> Split_Command_Line(std::string_view line);
 // Opens a document (a help page, a web address, a PDF) with the desktop's
 // viewer for it, without waiting.
 Process_Result Show_Document(std::string_view path);

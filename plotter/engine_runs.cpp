@@ -91,7 +91,7 @@ int load_run_profile(Plotter_State& st, const std::string& file) {
 // Starts a program given by a command prefix (words) and its arguments,
 // waiting for it to end.
 void run_with_prefix(std::string_view prefix, std::vector<std::string> args) {
-  std::vector<std::string> words = Command_Words(prefix);
+  std::vector<std::string> words = guikit::Split_Command_Line(prefix);
   words.insert(words.end(), args.begin(), args.end());
   if (words.empty()) return;
   const std::string program = words.front();
@@ -114,27 +114,6 @@ void show_run_result(Plotter_State& st, int status) {
 }
 
 }  // namespace
-
-std::vector<std::string> Command_Words(std::string_view command) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (char c : command) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
-}
 
 void Define_Engine_Run_Dialogs() {
   using guikit::Control;

@@ -35,9 +35,6 @@ int Run_Engine_On_Pcr(Plotter_State& st);
 // file named like it with the extension .prf: status as Run_Engine_On_Pcr.
 int Run_PDF_Program(Plotter_State& st, std::string_view file);
 
-// The argument vector of a command text: words separated by blanks, a word
-// in double quotes kept whole without its quotes.
-std::vector<std::string> Command_Words(std::string_view command);
 
 // The pair-distribution run of the main menu (a blank file asks for a QRL
 // file), with the profile list emptied first and the new profile shown in
