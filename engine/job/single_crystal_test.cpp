@@ -309,6 +309,59 @@ TEST(SingleCrystalJob, LaueSpectrumAndScaleRefineBack) {
   EXPECT_LT(m.phase_pattern(1, 1).Chi2_Intens, 2.0f);
 }
 
+// The Laue counts of laue_cheb.hkl with the incident spectrum as a fixed
+// histogram of three points (Inc_Spect 3): every cycle's global parameters
+// list the wavelength, flux, shift and deviation of each point (the flux as
+// the control file gave it), the summary its wavelength, flux and deviation.
+TEST(SingleCrystalJob, LaueHistogramSpectrumInTheCycleReport) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "laue_hist", out);
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
+          "   1   0   0   0   0   0   0   0   0   0  10   0   0   1  !-> Patt#: 1");
+  replace("   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n",
+          "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
+          "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n"
+          "         1         3         0         2          0.00000          1.00000          0.00200\n"
+          "laue_cheb.hkl\n"
+          "!    Wavelength         Flux             Code\n"
+          "        0.70000        0.90000           0.00\n"
+          "        1.45000        1.00000           0.00\n"
+          "        2.20000        1.10000           0.00\n");
+  replace("       9    !Number of refined parameters", "       8    !Number of refined parameters");
+  replace("  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
+          "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n      0.00");
+  replace("\nsx_sim.int\n", "\nlaue_cheb.hkl\n");
+  dir.write("laue_hist.pcr", pcr);
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "laue_cheb.hkl", dir.path / "laue_cheb.hkl");
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  const std::string listing = dir.read("laue_hist.out"), summary = dir.read("laue_hist.sum");
+  const std::string header = " =>  Histogram coefficients for interpolating the incident spectrum \n";
+  const std::string points = "    Wavelength       Flux          Shift          Sigma \n"
+                             "        0.70000        0.90000        0.00000        0.00000\n"
+                             "        1.45000        1.00000        0.00000        0.00000\n"
+                             "        2.20000        1.10000        0.00000        0.00000\n";
+  std::size_t cycles = 0, lists = 0;
+  for (std::size_t at = listing.find(" => CYCLE No.:"); at != std::string::npos; at = listing.find(" => CYCLE No.:", at + 1))
+    ++cycles;
+  for (std::size_t at = listing.find(header + points); at != std::string::npos; at = listing.find(header + points, at + 1))
+    ++lists;
+  EXPECT_GT(cycles, 0u);
+  EXPECT_EQ(lists, cycles) << listing;
+  EXPECT_NE(summary.find(header + "        0.70000        0.90000        0.00000\n\n"
+                                  "        1.45000        1.00000        0.00000\n\n"
+                                  "        2.20000        1.10000        0.00000\n\n"),
+            std::string::npos)
+      << summary;
+}
+
 }  // namespace
 }  // namespace engine::job
 
