@@ -309,5 +309,30 @@ TEST(ReportLines, SetupLinesOfPatternsAndPhases) {
   }
 }
 
+// Size broadening by hkl conditions (Size-Model -2): every condition
+// examined for a reflection leaves its trace line on the console, with the
+// signs of the indices when the condition asks for signs and whether that
+// test failed; the first condition that matches ends the examination.
+TEST(ReportLines, SizeConditionTrace) {
+  const Console_Run r(
+      "corundum", "corundum",
+      Edits{{"   0.000000   0.104000   0.000000   0.000000    0\n", "   0.000000   0.104000   0.000000   0.000000   -2\n"},
+            {"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+             "   1   0   0   1.0   0.0   0.0   2.0   0.0   0.5   0.0\n"
+             "   0   0   0   0.0   0.0   1.0   3.0   0.0   0.2   0.0\n"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  // (0 0 6) fails the sign test of the first condition and meets the
+  // second; (3 0 0) passes the sign test, misses the first (3 odd) and meets
+  // the second.
+  EXPECT_NE(r.console.find(" hkl:   0   0   6  condit:   0   0   3  cod_hkl:   1   0   0 T\n"
+                           " hkl:   0   0   6  cod_hkl:   0   0   0 F\n hkl:"),
+            std::string::npos);
+  EXPECT_NE(r.console.find(" hkl:   3   0   0  condit:   1   0   0  cod_hkl:   1   0   0 F\n"
+                           " hkl:   3   0   0  cod_hkl:   0   0   0 F\n"),
+            std::string::npos);
+  EXPECT_EQ(r.file(".out").find(" hkl:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine::console
