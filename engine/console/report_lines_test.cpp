@@ -4,6 +4,7 @@
 // record files hold.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -58,11 +59,14 @@ struct Console_Run {
   int status = -1;
   std::string console;
 
+  // `files`: more files (name, text) written into the copy.
   Console_Run(const std::string& folder, const std::string& code_, const Edits& edits = {},
-      const std::function<void(std::string&)>& edit = {})
+              const std::function<void(std::string&)>& edit = {},
+              const std::vector<std::pair<std::string, std::string>>& files = {})
       : code(code_) {
     const fs::path src = testing::Examples_Folder() / folder;
     for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir.path / e.path().filename());
+    for (const auto& [name, text] : files) dir.write(name, text);
     std::string pcr = read_text(dir.path / (code + ".pcr"));
     for (const auto& [from, to] : edits) {
       EXPECT_NE(pcr.find(from), std::string::npos) << from;
@@ -332,6 +336,38 @@ TEST(ReportLines, SizeConditionTrace) {
                            " hkl:   3   0   0  cod_hkl:   0   0   0 F\n"),
             std::string::npos);
   EXPECT_EQ(r.file(".out").find(" hkl:"), std::string::npos);
+}
+
+// The corundum example's points as a csv file whose header announces more
+// points than it holds: the data end with the file, the run refines the
+// points read and the listing says how many were read of how many.
+TEST(ReportLines, CsvDataShorterThanItsCount) {
+  std::ifstream dat(testing::Examples_Folder() / "corundum" / "corundum.dat");
+  std::string line, points;
+  int n = 0;
+  while (std::getline(dat, line)) {
+    std::istringstream s(line);
+    double x = 0, y = 0;
+    if (line.find_first_not_of(" 0123456789.") != std::string::npos || !(s >> x >> y)) continue;
+    std::ostringstream p;
+    p << x << ',' << y << '\n';
+    points += p.str();
+    ++n;
+  }
+  ASSERT_GT(n, 1000);
+  const std::string csv = "[Measurement conditions]\nNo. of points, " + std::to_string(n + 100) +
+                          "\n[Scan points]\nAngle,Intensity\n" + points;
+  const Console_Run r("corundum", "corundum",
+                      Edits{{"\ncorundum.dat\n", "\ncorundum.csv\n"},
+                            {"   0   0   1   0   0   0   1  10   0   0   0\n", "   0   0   1   0   0   0   1  13   0   0   0\n"}},
+                      {}, {{"corundum.csv", csv}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string out = r.file(".out");
+  char said[128];
+  std::snprintf(said, sizeof said, " -> Points read: %6d of %6d\n", n, n + 100);
+  EXPECT_NE(out.find(said), std::string::npos) << out.substr(0, 3000);
+  EXPECT_NE(out.find(" -> WARNING: the data end before the announced number of points: file "), std::string::npos);
+  EXPECT_NE(out.find(" => CYCLE No.:"), std::string::npos);
 }
 
 }  // namespace
