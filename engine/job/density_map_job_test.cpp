@@ -20,6 +20,16 @@
 namespace engine::job {
 namespace {
 
+// The flipping ratios of the jobs below (with the tables they need built).
+std::string flipping_data() {
+  orbelin::tables::Build_Element_Table();
+  orbelin::tables::Build_Magnetic_FF_Table();
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/flip_dipo.int");
+  std::stringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
 // The control file of the flipping-ratio jobs below.
 std::string flipping_control() {
   return
@@ -72,15 +82,11 @@ std::string flipping_control() {
 // N 2, zeta 3), from a numpy model of the sums.  The orbital's Occ and
 // zeta, started at 0.6 and 3.5, refine back.
 TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
-  orbelin::tables::Build_Element_Table();
-  orbelin::tables::Build_Magnetic_FF_Table();
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/flip_dipo.int");
-  ASSERT_TRUE(in.good());
-  std::stringstream data;
-  data << in.rdbuf();
+  const std::string data = flipping_data();
+  ASSERT_FALSE(data.empty());
   const std::string pcr = flipping_control();
   refine::testing::Scratch_Folder dir;
-  dir.write("flip.int", data.str());
+  dir.write("flip.int", data);
   dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
@@ -102,12 +108,8 @@ TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
 // "Zero norm of an orbital, nothing is calculated" on the console, from the
 // set-up's starting form factor on, and the run goes on to its end.
 TEST(DensityMapJob, OrbitalOfZeroNormIsSaidAndTheRunGoesOn) {
-  orbelin::tables::Build_Element_Table();
-  orbelin::tables::Build_Magnetic_FF_Table();
-  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/flip_dipo.int");
-  ASSERT_TRUE(in.good());
-  std::stringstream data;
-  data << in.rdbuf();
+  const std::string data = flipping_data();
+  ASSERT_FALSE(data.empty());
   std::string pcr = flipping_control();
   for (const auto& [from, to] : {std::pair<std::string, std::string>{
                                      "   0.60000   0.00000   0.00000   0.00000   1.00000   0.00000   3.50000 <- p-orbital\n"
@@ -124,7 +126,7 @@ TEST(DensityMapJob, OrbitalOfZeroNormIsSaidAndTheRunGoesOn) {
     pcr.replace(at, from.size(), to);
   }
   refine::testing::Scratch_Folder dir;
-  dir.write("flip.int", data.str());
+  dir.write("flip.int", data);
   dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;

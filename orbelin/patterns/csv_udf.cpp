@@ -103,7 +103,8 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       if (info != nullptr && engine) {
         Read_Info::Keyword_Line kl{std::string(k.key), ok, {}, {}, source.line_number()};
         if (k.what == 0) kl.text = p.title;
-        if (k.what >= 1 && k.what <= 3) kl.values[0] = p.conversion[static_cast<std::size_t>(k.what - 1)];
+        if (k.what >= 1 && k.what <= 3)
+          kl.values[0] = p.conversion[static_cast<std::size_t>(k.what - 1)];
         if (k.what == 4) kl.values = {p.x_min, p.x_max};
         if (k.what == 5) kl.values[0] = p.step;
         if (k.what == 6) kl.values[0] = static_cast<float>(p.n_points);
@@ -196,7 +197,8 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     if (Starts_With(line, "RawScan")) break;
     if (engine && info != nullptr && Starts_With(line, "SampleIdent,")) {
       const std::string_view ident = Columns(line, 13, 132);
-      info->keywords.push_back({"SampleIdent,", true, {}, std::string(ident), source.line_number()});
+      info->keywords.push_back(
+          {"SampleIdent,", true, {}, std::string(ident), source.line_number()});
       continue;
     }
     struct Key {

@@ -31,7 +31,7 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   }
   Column_Layout data;
   data.parse("(F9.3,1X,5F11.3)");
-  std::vector<float> x, y;  // x of the first point of each data line
+  std::vector<float> x, y;               // x of the first point of each data line
   std::vector<int> line_start, line_at;  // first point and line number of each data line
   std::vector<bool> x_read;              // whether the line gave its x
   bool block = false;
@@ -46,15 +46,15 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     if (Starts_With(line, "## END=")) break;
     if (engine && Starts_With(line, "## TITLE=")) {
       Set_Text(p.title, line.substr(9), Diffraction_Pattern::title_length);
-      if (info != nullptr) info->keywords.push_back({"## TITLE=", true, {}, p.title, source.line_number()});
+      if (info != nullptr)
+        info->keywords.push_back({"## TITLE=", true, {}, p.title, source.line_number()});
       continue;
     }
     if (Starts_With(line, "## XYDATA= X++<Y..Y>")) {
       // One data block a file: a second one would put its points over the
       // first one's x.
       if (block) {
-        Fail(message, source, source.line_number(), "## XYDATA= X++<Y..Y>",
-             "a second data block");
+        Fail(message, source, source.line_number(), "## XYDATA= X++<Y..Y>", "a second data block");
         return;
       }
       if (!have_count || p.n_points <= 0) {
@@ -70,12 +70,14 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
         std::array<double, 6> v{};
         const auto wanted = static_cast<std::size_t>(1 + std::min(5, n - j));
         auto field = [&](int index) {
-          return index == 0 ? "x of point " + std::to_string(j + 1) : "intensity " + std::to_string(j + index);
+          return index == 0 ? "x of point " + std::to_string(j + 1)
+                            : "intensity " + std::to_string(j + index);
         };
         std::size_t got = wanted;
         std::string_view data_line;
         if (!source.next(data_line)) {
-          Fail(message, source, source.line_number(), "data line of point " + std::to_string(j + 1), "end of file");
+          Fail(message, source, source.line_number(), "data line of point " + std::to_string(j + 1),
+               "end of file");
           return;
         }
         if (!Read_Column_Record(data_line, data, std::span<double>(v.data(), wanted), fault)) {
@@ -94,7 +96,8 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
           }
         }
         for (std::size_t k = 0; k < got; ++k) {
-          if (!Within_Range(v[k], Single_Max, message, source, source.line_number(), field(static_cast<int>(k))))
+          if (!Within_Range(v[k], Single_Max, message, source, source.line_number(),
+                            field(static_cast<int>(k))))
             return;
         }
         line_start.push_back(j);
@@ -102,7 +105,8 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
         x_read.push_back(got > 0);
         x.push_back(static_cast<float>(v[0]));
         for (int k = 0; k < 5 && j + k < n; ++k) y.push_back(static_cast<float>(v[1 + k]));
-        if (info != nullptr) info->points_read += static_cast<int>(std::max<std::size_t>(got, 1) - 1);
+        if (info != nullptr)
+          info->points_read += static_cast<int>(std::max<std::size_t>(got, 1) - 1);
       }
       block = true;
       continue;
@@ -159,8 +163,9 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       }
       if (info != nullptr && engine) {
         Read_Info::Keyword_Line kl{std::string(k.key), ok, {}, {}, source.line_number()};
-        const float values[] = {0.0f, p.conversion[0], p.conversion[1], p.conversion[2], p.x_min, p.x_max, p.step,
-                                static_cast<float>(p.n_points)};
+        const float values[] = {
+            0.0f,    p.conversion[0], p.conversion[1], p.conversion[2],
+            p.x_min, p.x_max,         p.step,          static_cast<float>(p.n_points)};
         kl.values[0] = values[k.what];
         if (!ok) kl.text = std::string(value);
         info->keywords.push_back(kl);
