@@ -8,9 +8,11 @@
 // pseudo-Voigt, 3 301 points, 27 refined parameters; goal 0.3 s per cycle).
 // The control file is read and set up once, outside the timing.  Reported:
 // s_per_cycle, the wall time of one cycle, and goal_x = goal / s_per_cycle
-// (above 1: within the goal); for PbSO4 also the ratio to a scipy
-// least_squares cycle of the same model, and one calculated pattern against
-// ObjCryst++ (the peers timed by scripts/bench in the same run).
+// (above 1: within the goal); for PbSO4 also the ratio to a numpy
+// least-squares cycle of the same model, and one calculated pattern against
+// ObjCryst++.  A peer runs in a process of its own beside the benchmark and
+// does one repetition of its work after each of ours (bench/peer_process.h):
+// every ratio is the median of the per-repetition ratios.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -22,10 +24,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/example_run.h"
+#include "bench/peer_process.h"
 #include "engine/job/cycle.h"
 #include "orbelin/text/free_format.h"
 
@@ -34,76 +39,84 @@ namespace {
 using bench_support::cpu_seconds;
 using bench_support::Example_Run;
 
-// peer: the environment variable holding a peer's processor seconds for one
-// cycle of the same model (none: no peer).
+// peer: the script of a peer cycle of the same model (none: no peer), with
+// the goal of the ratio to it.
 void refinement_cycle(benchmark::State& state, const std::string& name, double goal,
-                      const char* peer = nullptr) {
+                      const char* peer_script = nullptr, double peer_goal = 0.0) {
   Example_Run run(name);
   if (!run.ok) {
     state.SkipWithError(("the " + name + " example could not be set up").c_str());
     return;
   }
-  double seconds = 0, cpu = 0;
-  long cycles = 0;
+  std::unique_ptr<bench_support::Peer_Process> peer;
+  if (peer_script != nullptr) peer = std::make_unique<bench_support::Peer_Process>(peer_script);
+  std::vector<double> wall, theirs, ratios;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = cpu_seconds();
     int abnormal = 0;
     engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, run.no_results);
-    cpu += cpu_seconds() - c0;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ++cycles;
+    const double cpu = cpu_seconds() - c0;
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     run.out.str("");
     benchmark::DoNotOptimize(run.rc.Arrays.YC(1, 1));
+    if (peer) {
+      if (const double p = peer->Seconds(); p > 0.0) {
+        theirs.push_back(p);
+        ratios.push_back(cpu / p);
+      }
+    }
   }
-  const double per_cycle = cycles > 0 ? seconds / static_cast<double>(cycles) : 0.0;
+  const double per_cycle = bench_support::Median(wall);
   state.counters["s_per_cycle"] = per_cycle;
   state.counters["goal_x"] = per_cycle > 0 ? goal / per_cycle : 0.0;
-  const char* text = peer != nullptr ? std::getenv(peer) : nullptr;
-  if (text != nullptr && std::atof(text) > 0.0 && cycles > 0) {
-    state.counters["scipy_s_per_cycle"] = std::atof(text);
-    state.counters["ratio_to_scipy"] = cpu / static_cast<double>(cycles) / std::atof(text);
+  if (!ratios.empty()) {
+    state.counters["numpy_s_per_cycle"] = bench_support::Median(theirs);
+    state.counters["ratio_to_numpy"] = bench_support::Median(ratios);
+    state.counters["goal"] = peer_goal;
   }
 }
 
 // One calculated pattern: the example set up as for a refinement, then run
 // as a calculation (Job 2: one pass, the structure factors and the profiles
-// without derivatives).  When scripts/bench ran the ObjCryst++ peer
-// (tools/gen/objcryst_pattern_peer.py: the same structure, abscissae,
-// doublet and widths) and passed its processor seconds in peer_variable
-// (QUORVANE_OBJCRYST_PEER for PbSO4): ratio_to_objcryst, our time over the
-// peer's (goal 0.5 or less).
-void calculated_pattern(benchmark::State& state, Example_Run& run, const char* peer_variable) {
+// without derivatives).  With the ObjCryst++ peer
+// (tools/gen/objcryst_pattern_peer.py, with peer_args: the same structure,
+// abscissae, doublet and widths, one pattern after each of ours):
+// ratio_to_objcryst, our processor time over the peer's (goal 0.5 or less).
+void calculated_pattern(benchmark::State& state, Example_Run& run, const std::vector<std::string>& peer_args) {
   if (!run.ok) {
     state.SkipWithError("the example could not be set up");
     return;
   }
   run.rc.Model.pattern(1).Job = 2;
-  double seconds = 0;
-  long patterns = 0;
+  bench_support::Peer_Process peer("objcryst_pattern_peer.py", peer_args);
+  std::vector<double> ours, theirs, ratios;
   for (auto _ : state) {
     const double t0 = cpu_seconds();
     int abnormal = 0;
     int nparam = run.rc.Model.NPARAM;
     engine::job::Refinement_Cycles(run.rc, abnormal, nparam, run.no_results);
-    seconds += cpu_seconds() - t0;
-    ++patterns;
+    ours.push_back(cpu_seconds() - t0);
     run.out.str("");
     benchmark::DoNotOptimize(run.rc.Arrays.YC(1, 1));
+    if (const double p = peer.Seconds(); p > 0.0) {
+      theirs.push_back(p);
+      ratios.push_back(ours.back() / p);
+    }
   }
-  const double per_pattern = patterns > 0 ? seconds / static_cast<double>(patterns) : 0.0;
-  state.counters["cpu_s_per_pattern"] = per_pattern;
-  if (const char* peer = std::getenv(peer_variable); peer != nullptr && std::atof(peer) > 0.0) {
-    state.counters["objcryst_s"] = std::atof(peer);
-    state.counters["ratio_to_objcryst"] = per_pattern / std::atof(peer);
+  state.counters["cpu_s_per_pattern"] = bench_support::Median(ours);
+  if (!ratios.empty()) {
+    state.counters["objcryst_s"] = bench_support::Median(theirs);
+    state.counters["ratio_to_objcryst"] = bench_support::Median(ratios);
+    state.counters["goal"] = 0.5;
   }
 }
 
 void BM_PbSO4_Calculated_Pattern(benchmark::State& state) {
   Example_Run run("pbso4");
-  calculated_pattern(state, run, "QUORVANE_OBJCRYST_PEER");
+  calculated_pattern(state, run, {});
 }
-BENCHMARK(BM_PbSO4_Calculated_Pattern)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PbSO4_Calculated_Pattern)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The PbSO4 example's pattern, widths and background with a crystal of 100
 // atoms in P 21 21 21 (a = 12, b = 14, c = 16 A): atom i (0 to 99) is S when
@@ -112,7 +125,7 @@ BENCHMARK(BM_PbSO4_Calculated_Pattern)->Unit(benchmark::kMillisecond)->MinTime(1
 // (rounded to five decimals as written), Biso 1 + 0.5 (i mod 3), occupancy 1;
 // nothing refined but the example's profile, cell and background codes.
 // The ObjCryst++ peer (tools/gen/objcryst_pattern_peer.py p212121) builds
-// the same crystal; its seconds come in QUORVANE_OBJCRYST_P212121_PEER.
+// the same crystal.
 void p212121_control_file(std::string& text) {
   std::istringstream in(text);
   std::ostringstream out;
@@ -155,18 +168,18 @@ void p212121_control_file(std::string& text) {
 
 void BM_P212121_100_Atoms_Calculated_Pattern(benchmark::State& state) {
   Example_Run run("pbso4", p212121_control_file);
-  calculated_pattern(state, run, "QUORVANE_OBJCRYST_P212121_PEER");
+  calculated_pattern(state, run, {"p212121"});
 }
-BENCHMARK(BM_P212121_100_Atoms_Calculated_Pattern)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_P212121_100_Atoms_Calculated_Pattern)->Unit(benchmark::kMillisecond)->Iterations(21);
 
-// With the scipy peer (tools/gen/refine_cycle_peer.py: the same model in
-// numpy, one least_squares step), timed by scripts/bench in the same run and
-// passed in QUORVANE_SCIPY_CYCLE_PEER: ratio_to_scipy, our processor time
+// With the numpy peer (tools/gen/refine_cycle_peer.py: the same model in
+// numpy, vectorised over points and reflections, its residuals, analytic
+// Jacobian and one Gauss-Newton step): ratio_to_numpy, our processor time
 // over the peer's (goal 0.1 or less).
 void BM_PbSO4_Refinement_Cycle(benchmark::State& state) {
-  refinement_cycle(state, "pbso4", 0.2, "QUORVANE_SCIPY_CYCLE_PEER");
+  refinement_cycle(state, "pbso4", 0.2, "refine_cycle_peer.py", 0.1);
 }
-BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_TOF_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "tof", 0.3); }
 BENCHMARK(BM_TOF_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -2,9 +2,9 @@
 // - The Fourier filter of a 20000-point pattern's background (40000 values,
 //   window 10: a padded length of 65536, 32768 values transformed).
 //   ratio_ours_over_numpy: our time over numpy's rfft, window and irfft of
-//   the same transformed length (tools/gen/outputs_bench_peer.py, timed in
-//   the same run by scripts/bench and handed over in
-//   QUORVANE_FILTER_PEER); goal at most 1.
+//   the same transformed length (tools/gen/outputs_bench_peer.py), each
+//   side the mean of a burst of 20 within every repetition, the median of
+//   the per-repetition ratios; goal at most 1.
 // - The powder-profile CIF of a 20000-point pattern with 2000 reflections.
 //   ratio_over_one_write: its time over writing the same bytes to the same
 //   file with one stream write (each side creates, writes and closes the
@@ -31,6 +31,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
+#include "bench/peer_process.h"
 
 namespace {
 
@@ -48,22 +49,29 @@ void BM_FourierFilterBackground(benchmark::State& state) {
     data[static_cast<std::size_t>(i)] = 5.0f * std::sin(0.01f * static_cast<float>(i)) +
                                         static_cast<float>((i * 7919) % 13) - 6.0f;
   std::vector<float> y(static_cast<std::size_t>(capacity));
-  double best = 1e30;
+  bench_support::Peer_Process peer("outputs_bench_peer.py");
+  std::vector<double> ours, ratios;
+  constexpr int burst = 20;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::copy(data.begin(), data.end(), y.begin());
-    state.ResumeTiming();
-    const auto t0 = Clock::now();
-    outputs::Fourier_Filter(rc, y, 2 * points, window, capacity);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    benchmark::DoNotOptimize(y.data());
+    double seconds = 0.0;
+    for (int k = 0; k < burst; ++k) {
+      std::copy(data.begin(), data.end(), y.begin());
+      const auto t0 = Clock::now();
+      outputs::Fourier_Filter(rc, y, 2 * points, window, capacity);
+      seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+      benchmark::DoNotOptimize(y.data());
+    }
+    ours.push_back(seconds / burst);
+    if (const double p = peer.Seconds(); p > 0.0) ratios.push_back(ours.back() / p);
   }
   state.counters["padded_length"] = outputs::Fourier_Filter_Length(2 * points, window);
-  state.counters["best_us"] = best * 1e6;
-  if (const char* peer = std::getenv("QUORVANE_FILTER_PEER"); peer && *peer)
-    state.counters["ratio_ours_over_numpy"] = best / std::atof(peer);
+  state.counters["median_us"] = bench_support::Median(ours) * 1e6;
+  if (!ratios.empty()) {
+    state.counters["ratio_ours_over_numpy"] = bench_support::Median(ratios);
+    state.counters["goal"] = 1.0;
+  }
 }
-BENCHMARK(BM_FourierFilterBackground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FourierFilterBackground)->Unit(benchmark::kMicrosecond)->Iterations(15);
 
 void BM_ProfileCIF(benchmark::State& state) {
   constexpr int points = 20000, reflections = 2000;

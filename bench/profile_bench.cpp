@@ -2,11 +2,11 @@
 // 5 to 125 degrees), 2 000 reflections of profile code 7 with the axial
 // divergence (S_L = D_L = 0.02, AsyLim 90), Wdt 8.  Each benchmark prints
 // its cost per unit of work as a ratio to one exp() and one division on the
-// same number of inputs, timed in the same run, and, when scripts/bench
-// ran the numpy peer (tools/gen/profile_bench_peer.py: the same pseudo-Voigt
-// and quadrature on the same workload) and passed its processor times in
-// QUORVANE_PROFILE_PEER ("symmetric asymmetric", seconds), how many times
-// faster the pass is than the peer.
+// same number of inputs, timed in the same run, and, when the numpy peer
+// can be run (tools/gen/profile_bench_peer.py: the same pseudo-Voigt and
+// quadrature on the same workload, one pass of its own after each of ours),
+// how many times faster the pass is than the peer: the median of the
+// per-repetition ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/peer_process.h"
 #include "bench/profile_bench_support.h"
 #include "engine/control/model.h"
 #include "engine/profile/pattern_pass.h"
@@ -113,16 +114,6 @@ long long contributions(run::Run_Context& rc) {
   return c;
 }
 
-// The numpy peer's seconds for the symmetric or the asymmetric pass, or 0.
-double peer_seconds(bool asymmetric) {
-  const char* text = std::getenv("QUORVANE_PROFILE_PEER");
-  if (text == nullptr) return 0.0;
-  std::istringstream in(text);
-  double sym = 0.0, asym = 0.0;
-  if (!(in >> sym >> asym)) return 0.0;
-  return asymmetric ? asym : sym;
-}
-
 // A pass made ready to run: widths formed, reflections ordered; n is the
 // number of point-reflection pairs within the windows.
 struct Ready_Pass {
@@ -161,11 +152,16 @@ double timed_pass(Ready_Pass& r) {
   return bench_support::cpu_seconds() - a;
 }
 
-void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) {
+// with_peer: the numpy peer runs a pass of the same kind after each of ours
+// (the value passes: the values alone on both sides).
+void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0, bool with_peer = false) {
   Ready_Pass r = ready_pass(asy_lim, nparam, mode);
   const long long n = r.n;
   double ours = 0.0, fl = 0.0, pv = 0.0, best = 1e30, best_pv = 1e30;
   long long fills = 0, nodes = 0;
+  std::unique_ptr<bench_support::Peer_Process> peer;
+  if (with_peer) peer = std::make_unique<bench_support::Peer_Process>("profile_bench_peer.py");
+  std::vector<double> peer_s, peer_over_ours;
   for (auto _ : state) {
     auto& st = profile::Profile(*r.rc);
     const long long f0 = st.geometry_fills, e0 = st.node_evaluations;
@@ -178,6 +174,13 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) 
     const double f = bench_support::pseudo_voigt_floor_seconds(n);
     pv += f;
     best_pv = std::min(best_pv, f);
+    if (peer && peer->ok()) {
+      const double p = peer->Seconds(asy_lim > 0.0f ? "asymmetric value" : "symmetric value");
+      if (p > 0.0) {
+        peer_s.push_back(p);
+        peer_over_ours.push_back(p / t);
+      }
+    }
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
@@ -188,9 +191,9 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) 
   // loaded machine the least disturbed of each.
   state.counters["best_ratio_to_pseudo_voigt"] = best / best_pv;
   state.counters["geometry_fills_per_reflection"] = static_cast<double>(fills) / kReflections;
-  if (const double peer = peer_seconds(asy_lim > 0.0f); peer > 0.0) {
-    state.counters["numpy_ms"] = 1e3 * peer;
-    state.counters["times_faster_than_numpy"] = peer / (ours / static_cast<double>(state.iterations()));
+  if (!peer_over_ours.empty()) {
+    state.counters["numpy_ms"] = 1e3 * bench_support::Median(peer_s);
+    state.counters["times_faster_than_numpy"] = bench_support::Median(peer_over_ours);
   }
   if (nodes > 0) {
     // Per quadrature node: the pass's time over its node evaluations, against
@@ -201,8 +204,8 @@ void run_pass(benchmark::State& state, float asy_lim, int nparam, int mode = 0) 
   }
 }
 
-void BM_PatternPass_SymmetricValue(benchmark::State& state) { run_pass(state, 0.0f, 0); }
-void BM_PatternPass_Asymmetric(benchmark::State& state) { run_pass(state, 90.0f, 0); }
+void BM_PatternPass_SymmetricValue(benchmark::State& state) { run_pass(state, 0.0f, 0, 0, true); }
+void BM_PatternPass_Asymmetric(benchmark::State& state) { run_pass(state, 90.0f, 0, 0, true); }
 void BM_PatternPass_30Parameters(benchmark::State& state) { run_pass(state, 90.0f, 30); }
 // The same pass in the optimised modes of routine patterns.
 void BM_PatternPass_30Parameters_SimpleMode(benchmark::State& state) { run_pass(state, 90.0f, 30, 5); }

@@ -1,8 +1,7 @@
 #pragma once
 // What the pattern-pass benchmarks share: the thread's processor time (the
 // machine is shared, so wall time would measure the other jobs as well), the
-// floor they are measured against (one exp() and one division per
-// contribution, timed in the same run), the context of a one-pattern,
+// floors they are measured against (timed in the same run), the context of a one-pattern,
 // one-phase benchmark and the numbering of its refined places.
 #include <cmath>
 #include <ctime>
@@ -58,20 +57,18 @@ inline double pseudo_voigt_floor_seconds(long long n) {
   return cpu_seconds() - a;
 }
 
-// Seconds of n back-to-back exponentials convolved with a Gaussian, one per
-// point-reflection pair, in closed form (two exp() and two erfc() in double
-// precision, as the time-of-flight pass forms them): the floor of the
-// time-of-flight and energy-dispersive passes.
-inline double btb_gauss_floor_seconds(long long n) {
+// Seconds of n pairs of one exp() and one erfc() in double precision, at
+// moving arguments: the least work a time-of-flight or energy-dispersive
+// pass must do per point-reflection pair in the precision it forms its
+// shapes in (the back-to-back exponentials convolved with a Gaussian are a
+// sum of exp(u) erfc(y) terms; a pass that forms even one of them per pair
+// does at least this).  The floor of those passes.
+inline double exp_erfc_floor_seconds(long long n) {
   volatile double sink = 0.0;
   const double a = cpu_seconds();
-  const double alpha = 0.08, beta = 0.03, s2 = 40.0, s = std::sqrt(s2), r2 = 1.0 / (std::sqrt(2.0) * s);
-  const double norm = 0.5 * alpha * beta / (alpha + beta);
   double x = -40.0, acc = 0.0;
   for (long long i = 0; i < n; ++i) {
-    const double u = 0.5 * alpha * (alpha * s2 + 2.0 * x), v = 0.5 * beta * (beta * s2 - 2.0 * x);
-    const double y = (alpha * s2 + x) * r2, z = (beta * s2 - x) * r2;
-    acc += norm * (std::exp(u) * std::erfc(y) + std::exp(v) * std::erfc(z));
+    acc += std::exp(0.04 * x - 1.0) * std::erfc(0.1 * x);
     x += 1.0e-5;
   }
   sink = acc;

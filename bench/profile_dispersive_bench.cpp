@@ -2,9 +2,11 @@
 // 12 000 microseconds), 1 000 reflections of profile code 9 (back-to-back
 // exponentials convolved with a pseudo-Voigt), Wdt 6: the value with and
 // without the Lorentzian part, and with 20 refined parameters.  Printed per
-// point-reflection contribution, as a ratio to one exp() and one division on
-// the same number of inputs, timed in the same run.  The same for an
-// energy-dispersive pattern below.
+// point-reflection contribution, as ratios to one exp() and one division,
+// and to the floor of the pass, one exp() and one erfc() in double (the
+// precision the pass forms its shapes in), on the same number of inputs,
+// timed in the same run: the median of the per-repetition ratios.  The same
+// for an energy-dispersive pattern below.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/peer_process.h"
 #include "bench/profile_bench_support.h"
 #include "engine/control/model.h"
 #include "engine/profile/pattern_pass.h"
@@ -111,34 +114,26 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
   // part are built on first use, once for the program (some 7 ms), not once
   // a pass.
   profile::Pattern_Pass(*rc, 1, g, l);
-  double ours = 0.0, fl = 0.0, btb = 0.0, cw = 0.0, best = 1e30, best_btb = 1e30, best_cw = 1e30;
+  double ours = 0.0;
+  std::vector<double> to_exp_div, to_floor, to_cw;
   for (auto _ : state) {
     refine::Normal_Equations(*rc).Reset(nparam);
     const double a = bench_support::cpu_seconds();
     profile::Pattern_Pass(*rc, 1, g, l);
     const double t = bench_support::cpu_seconds() - a;
     ours += t;
-    best = std::min(best, t);
-    fl += bench_support::exp_div_floor_seconds(n);
-    const double b = bench_support::btb_gauss_floor_seconds(n);
-    btb += b;
-    best_btb = std::min(best_btb, b);
-    const double c = bench_support::cw_seconds_per_contribution(nparam) * static_cast<double>(n);
-    cw += c;
-    best_cw = std::min(best_cw, c);
+    to_exp_div.push_back(t / bench_support::exp_div_floor_seconds(n));
+    to_floor.push_back(t / bench_support::exp_erfc_floor_seconds(n));
+    to_cw.push_back(t / (bench_support::cw_seconds_per_contribution(nparam) * static_cast<double>(n)));
   }
   state.counters["contributions"] = static_cast<double>(n);
   state.counters["cpu_ns_per_contribution"] = 1e9 * ours / (static_cast<double>(n) * state.iterations());
-  state.counters["ratio_to_exp_div"] = ours / fl;
-  // The goals: at most three times one back-to-back exponential convolved
-  // with a Gaussian a pair, and three times the constant-wavelength pair
-  // (the symmetric pass with as many refined parameters).
-  state.counters["ratio_to_btb_gauss"] = ours / btb;
-  state.counters["ratio_to_cw_pair"] = ours / cw;
-  // The same from the fastest pass of each kind in the run: on a loaded
-  // machine the least disturbed.
-  state.counters["best_ratio_to_btb_gauss"] = best / best_btb;
-  state.counters["best_ratio_to_cw_pair"] = best / best_cw;
+  state.counters["ratio_to_exp_div"] = bench_support::Median(to_exp_div);
+  state.counters["ratio_to_exp_erfc_floor"] = bench_support::Median(to_floor);
+  // The goal against the constant-wavelength pair (the symmetric pass with
+  // as many refined parameters): at most three times it.
+  state.counters["ratio_to_cw_pair"] = bench_support::Median(to_cw);
+  state.counters["cw_pair_goal"] = 3.0;
 }
 
 // The pattern pass of an energy-dispersive pattern: 10 000 points (10 to

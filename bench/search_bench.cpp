@@ -9,11 +9,11 @@
 //     the whole block, evaluations per second;
 //   PbSO4Search: the seeded search of the PbSO4 example's powder pattern
 //     (profile-matching fit, then annealing against the profile points) to
-//     its first solution, the median time to solution over the seeds and
-//     per_peer, that over pyobjcryst's MonteCarlo on the same pattern
-//     (tools/gen/search_bench_peer.py, QUORVANE_SEARCH_PEER, timed by
-//     scripts/bench in the same run; goal: at most 1.0), with the solved
-//     counts of both.
+//     its first solution, against pyobjcryst's MonteCarlo on the same
+//     pattern (tools/gen/search_bench_peer.py, one run of its own after
+//     each of ours): the solved counts of both, the median time to
+//     solution of each over its solved runs, and per_peer, ours over the
+//     peer's (goal: at most 1.0).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -29,6 +29,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/peer_process.h"
 #include "engine/job/calculators.h"
 #include "engine/job/pbso4_search_test.h"
 #include "engine/job/run_driver.h"
@@ -277,19 +278,21 @@ std::string With_Schedule(std::string pcr, int temps, int cycles, int seed) {
 // 0.1 A of a true site and a cost within 1.05 of the cost at the true
 // structure; its time to solution is the processor time from the start of
 // the job to there (the whole run when none is solved) plus that of the
-// matching fit.  Counters: solved (of seeds), seconds (the median time to
-// solution), per_peer (over pyobjcryst's median on the same pattern with
-// the same definitions, tools/gen/search_bench_peer.py, QUORVANE_SEARCH_PEER
-// "solved runs median", timed by scripts/bench in the same run), and the
-// peer's solved count.
+// matching fit.  After each of our runs the peer (tools/gen/search_bench_peer.py
+// on the points file of our matching fit, with the same definitions, under
+// the set-up that solves most of its runs) makes one run of its own.
+// Counters: seeds, solved and peer_solved (the runs each side solved),
+// seconds and peer_seconds (the median time to solution over each side's
+// solved runs), per_peer (the first over the second) and its goal.
 void BM_PbSO4Search(benchmark::State& state) {
   const fs::path example = fs::path(QUORVANE_SOURCE_DIR) / "examples" / "pbso4";
   const fs::path dir = fs::temp_directory_path() / "quorvane_search_bench_powder";
   fs::create_directories(dir);
   const char* seeds_env = std::getenv("QUORVANE_SEARCH_SEEDS");
   const int seeds = seeds_env != nullptr && std::atoi(seeds_env) > 0 ? std::atoi(seeds_env) : 5;
-  std::vector<double> times;
-  int solved = 0;
+  std::vector<double> times, peer_times;
+  int solved = 0, peer_solved = 0;
+  bool peer_ran = false;
   for (auto _ : state) {
     fs::copy_file(example / "pbso4.dat", dir / "pbso4.dat", fs::copy_options::overwrite_existing);
     std::ofstream(dir / "pbso4.pcr") << engine::job::pbso4_search::PbSO4_Matching_Control(example);
@@ -299,6 +302,7 @@ void BM_PbSO4Search(benchmark::State& state) {
       matching.Run();
     }
     const double t_matching = Cpu_Seconds() - t0;
+    bench_support::Peer_Process peer("search_bench_peer.py", {(dir / "pbso4.spr").string()});
     const std::string sa = With_Schedule(Read(Testdata() / "pbso4_points_sa.pcr"), 100, 50, 1);
     std::ofstream(dir / "pbso4_sa.pcr") << engine::job::pbso4_search::PbSO4_At_Truth(sa);
     float truth = 0.0f;
@@ -310,7 +314,8 @@ void BM_PbSO4Search(benchmark::State& state) {
       truth = search::Solutions(job.rc).Best_RF2_List[0];
     }
     times.clear();
-    solved = 0;
+    peer_times.clear();
+    solved = peer_solved = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
       std::ofstream(dir / "pbso4_sa.pcr") << With_Schedule(Read(Testdata() / "pbso4_points_sa.pcr"), 100, 50, seed);
       Folder_Job job(dir, "pbso4_sa");
@@ -325,26 +330,32 @@ void BM_PbSO4Search(benchmark::State& state) {
         return true;
       };
       job.Run();
-      if (t_solved >= 0.0) ++solved;
-      times.push_back(t_matching + (t_solved >= 0.0 ? t_solved : Cpu_Seconds() - t0));
+      if (t_solved >= 0.0) {
+        ++solved;
+        times.push_back(t_matching + t_solved);
+      }
+      // The peer's run: "solved seconds".
+      int ok = 0;
+      double t = 0.0;
+      if (std::sscanf(peer.Ask().c_str(), "%d %lf", &ok, &t) == 2) {
+        peer_ran = true;
+        if (ok == 1) {
+          ++peer_solved;
+          peer_times.push_back(t);
+        }
+      }
     }
   }
   fs::remove_all(dir);
-  std::sort(times.begin(), times.end());
-  const std::size_t h = times.size() / 2;
-  const double median = times.size() % 2 != 0 ? times[h] : 0.5 * (times[h - 1] + times[h]);
   state.counters["seeds"] = seeds;
   state.counters["solved"] = solved;
-  state.counters["seconds"] = median;
-  // The peer's line: its solved count, its runs and its median time.
-  if (const char* peer = std::getenv("QUORVANE_SEARCH_PEER"); peer != nullptr) {
-    int peer_solved = 0, peer_runs = 0;
-    double peer_median = 0.0;
-    if (std::sscanf(peer, "%d %d %lf", &peer_solved, &peer_runs, &peer_median) == 3 && peer_median > 0.0) {
-      state.counters["peer_solved"] = peer_solved;
-      state.counters["peer_runs"] = peer_runs;
-      state.counters["peer_seconds"] = peer_median;
-      state.counters["per_peer"] = median / peer_median;
+  if (!times.empty()) state.counters["seconds"] = bench_support::Median(times);
+  if (peer_ran) {
+    state.counters["peer_solved"] = peer_solved;
+    if (!peer_times.empty()) state.counters["peer_seconds"] = bench_support::Median(peer_times);
+    if (!times.empty() && !peer_times.empty()) {
+      state.counters["per_peer"] = bench_support::Median(times) / bench_support::Median(peer_times);
+      state.counters["goal"] = 1.0;
     }
   }
 }

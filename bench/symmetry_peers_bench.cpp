@@ -1,29 +1,39 @@
 // Cost of the space-group, reflection and reduced-cell work that every
 // structure program starts from, each timed against gemmi (gemmi-dev) on the
-// same work in the same run.  The counters "best_ms" and "gemmi_ms" are the
-// best times of one pass of ours and of gemmi's, the passes alternated, and
-// "ratio" the first over the second (the machine is shared: the best is what
-// the work costs).
+// same work in the same run.  Within every repetition both sides run once,
+// in turn (which goes first alternates); "ms" and "gemmi_ms" are the median
+// times of one pass of each, "ratio" the median of the per-repetition
+// ratios (the machine is shared: each ratio compares passes made under the
+// same load), "goal" the largest ratio aimed at.
 //   Group_From_Hall    every settings row by its Hall symbol: Set_SpaceGroup
-//                      (operators, texts, Wyckoff orbits) against
-//                      symops_from_hall with the whole sorted operator list;
+//                      (the whole operator list, in its own order, with
+//                      texts and Wyckoff orbits) against symops_from_hall
+//                      with the whole operator list in its own order (no
+//                      sorting on either side);
 //   Group_From_Symbol  the same by Hermann-Mauguin symbol (rows gemmi knows
 //                      under the same symbol) and by number (the 230 groups),
 //                      against find_spacegroup_by_name / _by_number;
-//   Unique_Reflections the unique list to d = 0.5 Angstrom with multiplicities
-//                      (Generate_Hkl_List) against make_miller_vector;
-//   Niggli             1000 seeded cells reduced to their Niggli cells
-//                      (Niggli_From_Parameters) against GruberVector::niggli_reduce;
+//   Unique_Reflections the unique list to d = 0.5 Angstrom with
+//                      multiplicities sorted by d (Generate_Hkl_Sorted, the
+//                      list programs use) against make_miller_vector with
+//                      its list sorted by d;
+//   Niggli             1000 cells scrambled by random unimodular integer
+//                      shears, reduced to their Niggli cells
+//                      (Niggli_From_Parameters) against
+//                      GruberVector::niggli_reduce; general cells, and cells
+//                      of the cubic, tetragonal and hexagonal lattices;
 //   First_Group        the first group a fresh process builds (P 21/c by
 //                      symbol, with every table it needs), against gemmi's
-//                      first find_spacegroup_by_name with its operators: this
-//                      binary starts itself again for each measurement (its
-//                      own path and an argument vector, no shell).
+//                      first find_spacegroup_by_name with its whole operator
+//                      list: this binary starts itself again for each
+//                      measurement (its own path and an argument vector, no
+//                      shell).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <gemmi/cellred.hpp>
 #include <gemmi/reciproc.hpp>
 #include <gemmi/symmetry.hpp>
@@ -37,6 +47,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "orbelin/crystal/cell.h"
@@ -54,20 +65,46 @@ double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t h = v.size() / 2;
+  return v.size() % 2 != 0 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
 template <class F, class G>
-void Report(benchmark::State& state, F ours, G peer) {
-  double best = 1e30, peer_best = 1e30;
+void Report(benchmark::State& state, double goal, F ours, G peer) {
+  std::vector<double> a, b, ratio;
+  bool ours_first = true;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    ours();
-    best = std::min(best, Ms(t0, Clock::now()));
-    t0 = Clock::now();
-    peer();
-    peer_best = std::min(peer_best, Ms(t0, Clock::now()));
+    double t_ours = 0.0, t_peer = 0.0;
+    for (int side = 0; side < 2; ++side) {
+      const auto t0 = Clock::now();
+      if ((side == 0) == ours_first) {
+        ours();
+        t_ours = Ms(t0, Clock::now());
+      } else {
+        peer();
+        t_peer = Ms(t0, Clock::now());
+      }
+    }
+    ours_first = !ours_first;
+    a.push_back(t_ours);
+    b.push_back(t_peer);
+    ratio.push_back(t_ours / t_peer);
   }
-  state.counters["best_ms"] = best;
-  state.counters["gemmi_ms"] = peer_best;
-  state.counters["ratio"] = best / peer_best;
+  state.counters["ms"] = Median(a);
+  state.counters["gemmi_ms"] = Median(b);
+  state.counters["ratio"] = Median(ratio);
+  state.counters["goal"] = goal;
+}
+
+// gemmi's whole operator list of a group, in its own order: every symmetry
+// operator with every centring vector, wrapped into the cell.
+std::size_t Gemmi_All_Ops(const gemmi::GroupOps& ops, std::vector<gemmi::Op>& out) {
+  out.clear();
+  for (gemmi::Op op : ops) out.push_back(op);
+  return out.size();
 }
 
 // gemmi's spelling of a table symbol: capitals after the lattice letter in
@@ -84,14 +121,14 @@ void BM_Group_From_Hall(benchmark::State& state) {
   std::vector<std::string> halls;
   for (const auto& row : tables::Settings_Table) halls.emplace_back(row.Hall_Symbol);
   std::size_t count = 0;
+  std::vector<gemmi::Op> ops;
   const auto peer = [&] {
-    for (const std::string& h : halls)
-      count += gemmi::symops_from_hall(h.c_str()).all_ops_sorted().size();
+    for (const std::string& h : halls) count += Gemmi_All_Ops(gemmi::symops_from_hall(h.c_str()), ops);
   };
   benchmark::DoNotOptimize(count);
   symmetry::Spg_Record spg;
   Report(
-      state,
+      state, 1.5,
       [&] {
         for (const std::string& h : halls) {
           symmetry::Set_SpaceGroup(h, spg, {}, -1, "HAL");
@@ -117,14 +154,14 @@ void BM_Group_From_Symbol(benchmark::State& state) {
     theirs.push_back(g);
   }
   std::size_t count = 0;
+  std::vector<gemmi::Op> ops;
   const auto peer = [&] {
-    for (const std::string& s : theirs)
-      count += gemmi::find_spacegroup_by_name(s)->operations().all_ops_sorted().size();
+    for (const std::string& s : theirs) count += Gemmi_All_Ops(gemmi::find_spacegroup_by_name(s)->operations(), ops);
   };
   benchmark::DoNotOptimize(count);
   symmetry::Spg_Record spg;
   Report(
-      state,
+      state, 1.5,
       [&] {
         for (const std::string& s : ours) {
           symmetry::Set_SpaceGroup(s, spg);
@@ -138,14 +175,14 @@ BENCHMARK(BM_Group_From_Symbol)->Unit(benchmark::kMillisecond);
 
 void BM_Group_From_Number(benchmark::State& state) {
   std::size_t count = 0;
+  std::vector<gemmi::Op> ops;
   const auto peer = [&] {
-    for (int n = 1; n <= 230; ++n)
-      count += gemmi::find_spacegroup_by_number(n)->operations().all_ops_sorted().size();
+    for (int n = 1; n <= 230; ++n) count += Gemmi_All_Ops(gemmi::find_spacegroup_by_number(n)->operations(), ops);
   };
   benchmark::DoNotOptimize(count);
   symmetry::Spg_Record spg;
   Report(
-      state,
+      state, 1.5,
       [&] {
         for (int n = 1; n <= 230; ++n) {
           symmetry::Set_SpaceGroup(std::to_string(n), spg);
@@ -170,15 +207,21 @@ void BM_Unique_Reflections(benchmark::State& state, const Structure& s) {
   const gemmi::UnitCell gcell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
   const gemmi::SpaceGroup* gsg = gemmi::find_spacegroup_by_name(s.symbol);
   std::size_t theirs = 0;
+  std::vector<std::pair<double, gemmi::Miller>> sorted;
   const auto peer = [&] {
-    theirs = gemmi::make_miller_vector(gcell, gsg, 0.5 * (1 - 1e-6)).size();
+    const std::vector<gemmi::Miller> hkl = gemmi::make_miller_vector(gcell, gsg, 0.5 * (1 - 1e-6));
+    sorted.clear();
+    sorted.reserve(hkl.size());
+    for (const gemmi::Miller& h : hkl) sorted.emplace_back(gcell.calculate_1_d2(h), h);
+    std::sort(sorted.begin(), sorted.end());
+    theirs = sorted.size();
   };
   std::vector<reflections::Hkl_Record> list(400000);
   int n = 0;
   Report(
-      state,
+      state, 1.5,
       [&] {
-        reflections::Generate_Hkl_List(cell, spg, true, 0.0f, 1.0f, n, list);  // s = 1 / (2 d)
+        reflections::Generate_Hkl_Sorted(cell, spg, true, 0.0f, 1.0f, "s", n, list);  // s = 1 / (2 d)
         benchmark::DoNotOptimize(list.data());
       },
       peer);
@@ -192,40 +235,88 @@ BENCHMARK_CAPTURE(BM_Unique_Reflections, Fm_3m, Cubic)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_Unique_Reflections, P_1, Triclinic)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Unique_Reflections, P21_c, Monoclinic)->Unit(benchmark::kMillisecond);
 
-void BM_Niggli(benchmark::State& state) {
-  // Seeded cells: lengths 3-20 A, angles 60-120 degrees, kept when the
-  // metric is positive definite.
-  std::mt19937 random(1000);
-  std::uniform_real_distribution<float> length(3.0f, 20.0f), angle(60.0f, 120.0f);
+// Cells whose bases are scrambled by random unimodular integer shears: a
+// cell drawn (lengths 3-20 A, angles 60-120 degrees; or of a lattice kind
+// below), its metric G taken to M G M^T by M, a product of six shears
+// (one basis vector plus or minus another, or twice another), kept when the
+// scrambled lengths stay below 200 A.
+enum class Lattice_Kind { General, Cubic, Tetragonal, Hexagonal };
+
+std::vector<std::array<float, 6>> Scrambled_Cells(Lattice_Kind kind, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> length(3.0, 20.0), angle(60.0, 120.0);
+  std::uniform_int_distribution<int> axis(0, 2), factor(-2, 2);
   std::vector<std::array<float, 6>> cells;
   while (cells.size() < 1000) {
-    const std::array<float, 6> p{length(random), length(random), length(random),
-                                 angle(random),  angle(random),  angle(random)};
-    crystal::Cell_Type c;
-    crystal::Build_Crystal_Cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, c);
-    if (c.Volume > 1.0f) cells.push_back(p);
+    std::array<double, 6> p{length(random), length(random), length(random), angle(random), angle(random),
+                            angle(random)};
+    if (kind == Lattice_Kind::Cubic) p = {p[0], p[0], p[0], 90, 90, 90};
+    if (kind == Lattice_Kind::Tetragonal) p = {p[0], p[0], p[2], 90, 90, 90};
+    if (kind == Lattice_Kind::Hexagonal) p = {p[0], p[0], p[2], 90, 90, 120};
+    const double d = 3.14159265358979323846 / 180.0;
+    const double ca = std::cos(p[3] * d), cb = std::cos(p[4] * d), cg = std::cos(p[5] * d);
+    if (1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg < 0.05) continue;
+    double g[3][3] = {{p[0] * p[0], p[0] * p[1] * cg, p[0] * p[2] * cb},
+                      {p[0] * p[1] * cg, p[1] * p[1], p[1] * p[2] * ca},
+                      {p[0] * p[2] * cb, p[1] * p[2] * ca, p[2] * p[2]}};
+    for (int k = 0; k < 6; ++k) {
+      const int i = axis(random), j = (i + 1 + axis(random) % 2) % 3, f = factor(random);
+      if (f == 0) continue;
+      // Basis vector i becomes a_i + f a_j: row and column i of G change.
+      for (int c = 0; c < 3; ++c) g[i][c] += f * g[j][c];
+      for (int r = 0; r < 3; ++r) g[r][i] += f * g[r][j];
+    }
+    const double a = std::sqrt(g[0][0]), b = std::sqrt(g[1][1]), c = std::sqrt(g[2][2]);
+    if (a > 200 || b > 200 || c > 200) continue;
+    cells.push_back({static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
+                     static_cast<float>(std::acos(g[1][2] / (b * c)) / d),
+                     static_cast<float>(std::acos(g[0][2] / (a * c)) / d),
+                     static_cast<float>(std::acos(g[0][1] / (a * b)) / d)});
   }
+  return cells;
+}
+
+void BM_Niggli(benchmark::State& state, Lattice_Kind kind) {
+  const std::vector<std::array<float, 6>> cells = Scrambled_Cells(kind, 1000);
   double sum = 0;
+  std::vector<std::array<double, 6>> theirs(cells.size());
+  std::vector<std::array<float, 6>> ours(cells.size());
   const auto peer = [&] {
-    for (const auto& p : cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const auto& p = cells[k];
       gemmi::GruberVector g(gemmi::UnitCell(p[0], p[1], p[2], p[3], p[4], p[5]), 'P');
       g.niggli_reduce();
-      sum += g.cell_parameters()[0];
+      theirs[k] = g.cell_parameters();
+      sum += theirs[k][0];
     }
   };
   benchmark::DoNotOptimize(sum);
   Report(
-      state,
+      state, 1.5,
       [&] {
-        for (const auto& p0 : cells) {
-          std::array<float, 6> p = p0;
-          crystal::Niggli_From_Parameters(p);
-          benchmark::DoNotOptimize(p);
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+          ours[k] = cells[k];
+          crystal::Niggli_From_Parameters(ours[k]);
+          benchmark::DoNotOptimize(ours[k]);
         }
       },
       peer);
+  // The cells both sides reduce to the same lengths and angles (within
+  // 0.1 %, and 0.1 degree).
+  int same = 0;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    bool agree = true;
+    for (int i = 0; i < 3; ++i)
+      agree = agree && std::fabs(ours[k][i] - theirs[k][i]) <= 1e-3 * theirs[k][i] &&
+              std::fabs(ours[k][i + 3] - theirs[k][i + 3]) <= 0.1;
+    same += agree;
+  }
+  state.counters["same_reduced_cells"] = same;
 }
-BENCHMARK(BM_Niggli)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Niggli, Scrambled, Lattice_Kind::General)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Niggli, Scrambled_Cubic, Lattice_Kind::Cubic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Niggli, Scrambled_Tetragonal, Lattice_Kind::Tetragonal)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Niggli, Scrambled_Hexagonal, Lattice_Kind::Hexagonal)->Unit(benchmark::kMillisecond);
 
 // The child of First_Group: with QUORVANE_FIRST_GROUP set to "ours" or
 // "gemmi" this binary builds its first group and writes the microseconds it
@@ -245,7 +336,8 @@ void BM_First_Group_Child(benchmark::State& state) {
     symmetry::Set_SpaceGroup(kFirstGroupSymbol, spg);
     n = static_cast<std::size_t>(spg.Multiplicity);
   } else {
-    n = gemmi::find_spacegroup_by_name(kFirstGroupSymbol)->operations().all_ops_sorted().size();
+    std::vector<gemmi::Op> ops;
+    n = Gemmi_All_Ops(gemmi::find_spacegroup_by_name(kFirstGroupSymbol)->operations(), ops);
   }
   const double us = 1000.0 * Ms(t0, Clock::now());
   const std::string text = std::to_string(n == 4 ? us : -1.0) + "\n";
@@ -301,22 +393,27 @@ double First_Group_Child_Us(const char* who) {
 }
 
 void BM_First_Group(benchmark::State& state) {
-  double ours = 1e30, theirs = 1e30;
+  std::vector<double> ours, theirs, ratio;
   for (auto _ : state) {
     // Alternated, so that both see the same machine.
-    for (int k = 0; k < 7; ++k) {
-      const double a = First_Group_Child_Us("ours"), b = First_Group_Child_Us("gemmi");
-      if (a >= 0) ours = std::min(ours, a);
-      if (b >= 0) theirs = std::min(theirs, b);
+    for (int k = 0; k < 15; ++k) {
+      const double a = First_Group_Child_Us(k % 2 == 0 ? "ours" : "gemmi");
+      const double b = First_Group_Child_Us(k % 2 == 0 ? "gemmi" : "ours");
+      const double o = k % 2 == 0 ? a : b, g = k % 2 == 0 ? b : a;
+      if (o < 0 || g <= 0) continue;
+      ours.push_back(o);
+      theirs.push_back(g);
+      ratio.push_back(o / g);
     }
   }
-  if (ours >= 1e30 || theirs >= 1e30) {
+  if (ratio.empty()) {
     state.SkipWithError("the child processes could not be run");
     return;
   }
-  state.counters["best_us"] = ours;
-  state.counters["gemmi_us"] = theirs;
-  state.counters["ratio"] = ours / theirs;
+  state.counters["us"] = Median(ours);
+  state.counters["gemmi_us"] = Median(theirs);
+  state.counters["ratio"] = Median(ratio);
+  state.counters["goal"] = 3.0;
 }
 BENCHMARK(BM_First_Group)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,9 @@
 // - Trovik's propagation-vector search over the default 201^3 grid with
 //   50000 parents for 40 satellites (tools/trovik/testdata/bench.sat).
 //   ratio_numpy_over_ours: the seconds per grid point of the numpy brute
-//   force on the same input (tools/gen/trovik_bench_peer.py, timed in the
-//   same run by scripts/bench and handed over in QUORVANE_TROVIK_PEER) over
-//   ours; goal at least 50.
+//   force on the same input (tools/gen/trovik_bench_peer.py, an evenly
+//   spaced sample of the grid timed after each of our searches) over ours,
+//   the median of the per-repetition ratios; goal at least 50.
 // - Halvorn's magnetic-group database read from the text file and from its
 //   binary cache.  ratio_text_over_cache: the text load's time over the
 //   cache load's (goal at least 10).
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_process.h"
 #include "tools/halvorn/database.h"
 #include "tools/trovik/satellites.h"
 #include "tools/trovik/search.h"
@@ -54,22 +55,24 @@ void BM_TrovikFullGrid(benchmark::State& state) {
   Null_Buffer buffer;
   std::ostream sink(&buffer);
   Search_Result result;
-  double seconds = 0;
+  bench_support::Peer_Process peer("trovik_bench_peer.py");
+  std::vector<double> per_point, ratios;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = bench_support::Thread_Seconds();
     Search_Propagation_Vector(setup, list, sink, sink, result);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    per_point.push_back((bench_support::Thread_Seconds() - t0) / static_cast<double>(result.grid_points));
     benchmark::DoNotOptimize(result.r_best);
+    if (const double p = peer.Seconds(); p > 0.0) ratios.push_back(p / per_point.back());
   }
-  const double per_point = seconds / static_cast<double>(state.iterations()) /
-                           static_cast<double>(result.grid_points);
   state.counters["parents"] = static_cast<double>(result.parents.size());
   state.counters["grid_points"] = static_cast<double>(result.grid_points);
-  state.counters["us_per_point"] = per_point * 1e6;
-  if (const char* peer = std::getenv("QUORVANE_TROVIK_PEER"); peer && *peer)
-    state.counters["ratio_numpy_over_ours"] = std::atof(peer) / per_point;
+  state.counters["us_per_point"] = bench_support::Median(per_point) * 1e6;
+  if (!ratios.empty()) {
+    state.counters["ratio_numpy_over_ours"] = bench_support::Median(ratios);
+    state.counters["goal_at_least"] = 50.0;
+  }
 }
-BENCHMARK(BM_TrovikFullGrid)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TrovikFullGrid)->Unit(benchmark::kSecond)->Iterations(3);
 
 double Halvorn_Text_Seconds = 0;
 

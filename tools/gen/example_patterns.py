@@ -49,9 +49,15 @@ import re
 import sys
 
 import numpy as np
-from cctbx import crystal, miller, xray
-from cctbx.array_family import flex
-from cctbx.eltbx import xray_scattering
+
+try:
+    from cctbx import crystal, miller, xray
+    from cctbx.array_family import flex
+    from cctbx.eltbx import xray_scattering
+except ImportError:
+    # The engine's tables and the examples' models (the benchmark peers'
+    # needs) are read without cctbx; the simulation itself needs it.
+    crystal = miller = xray = flex = xray_scattering = None
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SEED = 20261219

@@ -21,7 +21,8 @@ reach into the pattern), each profiled, also the magnetic ones that the
 moments' symmetry leaves at zero.  The reflection lists and the cell's
 atoms are built once (the engine builds them at set-up); one pass forms the
 structure factors, positions, widths and profiles again.  Prints the median
-processor time of a few passes, in seconds.
+processor time of a few passes, in seconds; with --serve
+(bench/peer_process.h) each request times one pass.
 """
 import math
 import os
@@ -32,6 +33,8 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peer_serve  # noqa: E402
+
 try:
     from cctbx import crystal, miller, uctbx  # noqa: E402
     import magnetic_example as mx  # noqa: E402
@@ -121,6 +124,12 @@ def one_pass(data):
 def main():
     data = setup()
     one_pass(data)
+    if peer_serve.serving():
+        def repetition(_words):
+            one_pass(data)
+
+        peer_serve.serve(repetition)
+        return
     times = []
     for _ in range(7):
         t = time.process_time()

@@ -18,14 +18,19 @@ element and Biso.
 One calculated pattern is timed after a change of the cell edge a, so that
 the structure factors, the positions and the profiles are all formed again,
 as in one calculation of the engine.  Prints the median processor time of
-a few patterns, in seconds.
+a few patterns, in seconds; with --serve (bench/peer_process.h) each request
+times one pattern.
 """
 import math
+import os
 import statistics
 import sys
 import time
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peer_serve  # noqa: E402
 
 try:
     from pyobjcryst.atom import Atom
@@ -85,11 +90,23 @@ def pattern(p212121=False):
 
 
 def main():
-    p212121 = sys.argv[1:] == ["p212121"]
+    p212121 = peer_serve.arguments() == ["p212121"]
     crystal, pp = pattern(p212121)
     pp.GetPowderPatternCalc()
     a = crystal.GetPar("a")
     a0 = (P212121_CELL if p212121 else CELL)[0]
+    if peer_serve.serving():
+        flip = [0]
+
+        def repetition(_words):
+            flip[0] ^= 1
+            a.SetValue(a0 + (1.0e-4 if flip[0] else 0.0))
+            t = time.process_time()
+            pp.GetPowderPatternCalc()
+            return time.process_time() - t
+
+        peer_serve.serve(repetition)
+        return
     times = []
     for i in range(15):
         a.SetValue(a0 + (1.0e-4 if i % 2 == 0 else 0.0))

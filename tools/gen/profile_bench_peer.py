@@ -13,8 +13,12 @@ at a time over the points of its window:
   millidegree of 2theta0 - 2phi_min, 6 to 1000 nodes), with the derivatives
   by S_L and D_L, below AsyLim 90 degrees.
 
-Each pass adds the values into the calculated pattern.  Prints the best
-processor time of a few runs of each, in seconds: "symmetric asymmetric".
+Each pass adds the values into the calculated pattern.  Run by hand,
+prints the best processor time of a few runs of each, in seconds:
+"symmetric asymmetric"; with --serve (bench/peer_process.h) a request
+"symmetric" or "asymmetric" runs one pass of that kind, with "value" the
+values alone, without the derivatives (the work of the benchmark's value
+passes).
 """
 import math
 import pathlib
@@ -23,6 +27,9 @@ import sys
 import time
 
 import numpy as np
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import peer_serve  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 NPTS, NREF = 20000, 2000
@@ -108,7 +115,15 @@ def axial_nodes(tth0, rule_table, s_l=0.02, d_l=0.02):
     return -u, weight / total, ws_a / total, ws_b / total
 
 
-def one_pass(x, tth, H, eta, asymmetric, rule_table):
+def pseudo_voigt_value(d, H, eta):
+    """The value alone."""
+    u = d / H
+    g = np.where(np.abs(u) <= 6, 0.93943727 * np.exp(-2.7725887 * u * u) / H, 0.0)
+    return eta * 0.63661975 * H / (H * H + 4 * d * d) + (1 - eta) * g
+
+
+def one_pass(x, tth, H, eta, asymmetric, rule_table, value_only=False):
+    """One pass; value_only: the values without the derivatives."""
     yc = np.zeros_like(x)
     step = x[1] - x[0]
     for r in range(len(tth)):
@@ -120,9 +135,14 @@ def one_pass(x, tth, H, eta, asymmetric, rule_table):
         if asymmetric and tth[r] < 90:
             off, wg, wa, wb = axial_nodes(tth[r], rule_table)
             dn = d[:, None] - off[None, :]
-            v, dp, dh, de = pseudo_voigt(dn, H[r], eta[r])
-            value = v @ wg
-            derivs = (dp @ wg, dh @ wg, de @ wg, v @ wa - value * wa.sum(), v @ wb - value * wb.sum())
+            if value_only:
+                value, derivs = pseudo_voigt_value(dn, H[r], eta[r]) @ wg, ()
+            else:
+                v, dp, dh, de = pseudo_voigt(dn, H[r], eta[r])
+                value = v @ wg
+                derivs = (dp @ wg, dh @ wg, de @ wg, v @ wa - value * wa.sum(), v @ wb - value * wb.sum())
+        elif value_only:
+            value, derivs = pseudo_voigt_value(d, H[r], eta[r]), ()
         else:
             value, dp, dh, de = pseudo_voigt(d, H[r], eta[r])
             derivs = (dp, dh, de)
@@ -144,7 +164,14 @@ def best_cpu(f, runs):
 def main():
     x, tth, H, eta = workload()
     table = rules()
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
+    if peer_serve.serving():
+        def repetition(words):
+            one_pass(x, tth, H, eta, "asymmetric" in words, table, "value" in words)
+
+        peer_serve.serve(repetition)
+        return
+    args = peer_serve.arguments()
+    runs = int(args[0]) if args else 3
     sym = best_cpu(lambda: one_pass(x, tth, H, eta, False, table), runs)
     asym = best_cpu(lambda: one_pass(x, tth, H, eta, True, table), runs)
     print(f"{sym:.6f} {asym:.6f}")

@@ -20,8 +20,11 @@ and from the PbSO4 example's powder pattern, examples/pbso4/pbso4.dat:
          cycles), seeds 1 .. 10;
   peer:  pyobjcryst (Crystal, PowderPattern with its Cu K-alpha1/K-alpha2
          radiation, the background of our points file interpolated, a
-         pseudo-Voigt profile of the same widths, MonteCarlo), ten runs in
-         chunks of 20000 trials until solved or 200 000 trials.
+         pseudo-Voigt profile of the same widths, MonteCarlo with its own
+         parallel tempering and smart schedule), ten runs, checked every
+         100 000 trials until solved or 600 000 trials (its schedule starts
+         again with every call: calls of 20 000 trials never settle, and
+         solve no run in 200 000 trials).
 
 A run succeeds when every atom lies within 0.1 A of a true site of its
 element (at one of the group's eight origins on the inversion centres, each
@@ -302,10 +305,22 @@ def ours_powder(qvrn):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def peer_powder(points, runs=10):
+# The peer's set-up on the powder pattern: trials per check of its best
+# configuration and the most checks of a run, with its own algorithm and
+# schedules (parallel tempering, the smart temperature schedule: the
+# defaults it recommends).  Under it the peer solves most runs at the first
+# or second check; its options may be set by name (the choice's number).
+POWDER_CHUNK = 100000
+POWDER_CHUNKS = 6
+POWDER_OPTIONS = {}
+
+
+def powder_model(points):
+    """The peer's model of the powder pattern: build(at_truth) makes the
+    crystal and the pattern (at the true structure or at the start), and
+    the Rw at the truth."""
     from pyobjcryst.atom import Atom
     from pyobjcryst.crystal import Crystal
-    from pyobjcryst.globaloptim import MonteCarlo
     from pyobjcryst.powderpattern import PowderPattern, ReflectionProfileType
     from pyobjcryst.scatteringpower import ScatteringPowerAtom
 
@@ -361,29 +376,39 @@ def peer_powder(points, runs=10):
     c, p = build(True)
     p.Prepare()
     p.FitScaleFactorForRw()
-    r_true = p.GetRw()
-    results = []
-    for run in range(runs):
-        # The time to solution: processor time from the building of the
-        # model to the end of the first chunk whose best configuration (the
-        # one MonteCarlo leaves) has every atom within 0.1 A of a true site
-        # and an Rw within 1.05 of the truth's; the whole run when none has.
-        t0 = time.process_time()
-        c, p = build(False)
-        mc = MonteCarlo()
-        mc.AddRefinableObj(c)
-        mc.AddRefinableObj(p)
-        ok = False
-        for chunk in range(10):
-            mc.Optimize(20000, True, 0.0)
-            sites = [(c.GetScatterer(i).X, c.GetScatterer(i).Y, c.GetScatterer(i).Z) for i in range(5)]
-            if worst_distance(sites, POWDER_CELL) < 0.1:
-                p.FitScaleFactorForRw()
-                if p.GetRw() <= 1.05 * r_true:
-                    ok = True
-                    break
-        results.append((ok, time.process_time() - t0))
-    return r_true, results
+    return build, p.GetRw()
+
+
+def powder_run(build, r_true, chunk=POWDER_CHUNK, chunks=POWDER_CHUNKS, options=None):
+    """One run of the peer: (solved, seconds).  The time to solution:
+    processor time from the building of the model to the end of the first
+    check whose best configuration (the one MonteCarlo leaves) has every
+    atom within 0.1 A of a true site and an Rw within 1.05 of the truth's;
+    the whole run when none has."""
+    from pyobjcryst.globaloptim import MonteCarlo
+
+    t0 = time.process_time()
+    c, p = build(False)
+    mc = MonteCarlo()
+    for name, choice in (POWDER_OPTIONS if options is None else options).items():
+        for i in range(mc.GetNbOption()):
+            if mc.GetOption(i).GetName() == name:
+                mc.GetOption(i).SetChoice(choice)
+    mc.AddRefinableObj(c)
+    mc.AddRefinableObj(p)
+    for _ in range(chunks):
+        mc.Optimize(chunk, True, 0.0)
+        sites = [(c.GetScatterer(i).X, c.GetScatterer(i).Y, c.GetScatterer(i).Z) for i in range(5)]
+        if worst_distance(sites, POWDER_CELL) < 0.1:
+            p.FitScaleFactorForRw()
+            if p.GetRw() <= 1.05 * r_true:
+                return True, time.process_time() - t0
+    return False, time.process_time() - t0
+
+
+def peer_powder(points, runs=10):
+    build, r_true = powder_model(points)
+    return r_true, [powder_run(build, r_true) for _ in range(runs)]
 
 
 def report(name, r_true, results):

@@ -7,8 +7,9 @@ and scores trial vectors with a vectorised brute force in double precision:
 for each trial every satellite length |H - k| at once, then the candidates
 of each observation in turn, stopping at the first observation without one.
 The full grid would take hours here, so it times an evenly spaced sample of
-the grid and prints the seconds per grid point (read by scripts/bench and
-handed to the benchmark, which prints its speed-up on the whole grid).
+the grid and prints the seconds per grid point; with --serve
+(bench/peer_process.h) each request times one such sample, between the
+benchmark's own searches of the whole grid.
 
     /usr/bin/python3 tools/gen/trovik_bench_peer.py [points]
 """
@@ -20,7 +21,11 @@ import time
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.argv = [sys.argv[0], "/tmp"] + sys.argv[1:]
+sys.path.insert(0, HERE)
+import peer_serve  # noqa: E402
+
+SERVING = peer_serve.serving()
+sys.argv = [sys.argv[0], "/tmp"] + peer_serve.arguments()
 exec(open(os.path.join(HERE, "trovik_fixtures.py")).read().split('if __name__ == "__main__":')[0])
 
 
@@ -47,12 +52,18 @@ def main():
     npoints = int(sys.argv[2]) if len(sys.argv) > 2 else 400
     grid = 201 ** 3
     step = grid // npoints
-    t0 = time.perf_counter()
-    for p in range(0, grid, step):
-        i, j, l = p // (201 * 201), (p // 201) % 201, p % 201
-        score(g, hs, (i / 200, j / 200, l / 200), 0, sobs, err)
-    t = time.perf_counter() - t0
-    print(f"{t / len(range(0, grid, step)):.6e}")
+
+    def sample(_words=None):
+        t0 = time.process_time()
+        for p in range(0, grid, step):
+            i, j, l = p // (201 * 201), (p // 201) % 201, p % 201
+            score(g, hs, (i / 200, j / 200, l / 200), 0, sobs, err)
+        return (time.process_time() - t0) / len(range(0, grid, step))
+
+    if SERVING:
+        peer_serve.serve(sample)
+    else:
+        print(f"{sample():.6e}")
 
 
 main()
