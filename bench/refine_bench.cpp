@@ -9,7 +9,8 @@
 // inverse, dgemv for the shifts); beside it the same peer summing in single
 // precision (ssyrk, sgemv), which loses digits over 20 000 rows and is shown
 // for reference.  The floor: one pass reading the Jacobian.  The ratios are
-// printed as counters.
+// printed as counters: each the median of the per-repetition ratios, the
+// ratio to OpenBLAS beside its goal (at most 1 at every size).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -188,7 +189,7 @@ void BM_Normal_Equations(benchmark::State& state) {
   std::vector<float> history(static_cast<std::size_t>(n));
   Peer peer(n);
   ours(p, c, history);  // warm-up
-  double ours_s = 0.0, peer_s = 0.0, single_s = 0.0, floor_s = 0.0;
+  std::vector<double> to_peer, to_single, to_floor;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(ours(p, c, history));
@@ -200,14 +201,18 @@ void BM_Normal_Equations(benchmark::State& state) {
     benchmark::DoNotOptimize(read_once(p));
     const auto t4 = Clock::now();
     state.SetIterationTime(seconds(t0, t1));
-    ours_s += seconds(t0, t1);
-    peer_s += seconds(t1, t2);
-    single_s += seconds(t2, t3);
-    floor_s += seconds(t3, t4);
+    to_peer.push_back(seconds(t0, t1) / seconds(t1, t2));
+    to_single.push_back(seconds(t0, t1) / seconds(t2, t3));
+    to_floor.push_back(seconds(t0, t1) / seconds(t3, t4));
   }
-  state.counters["ratio_to_openblas"] = ours_s / peer_s;
-  state.counters["ratio_to_openblas_single"] = ours_s / single_s;
-  state.counters["ratio_to_read_floor"] = ours_s / floor_s;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+  };
+  state.counters["ratio_to_openblas"] = median(to_peer);
+  state.counters["goal"] = 1.0;
+  state.counters["ratio_to_openblas_single"] = median(to_single);
+  state.counters["ratio_to_read_floor"] = median(to_floor);
 }
 BENCHMARK(BM_Normal_Equations)
     ->ArgName("parameters")

@@ -1,5 +1,7 @@
 #include "engine/refine/dense_kernels.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVANE_X86_KERNELS 1
 #include <immintrin.h>
@@ -113,20 +115,122 @@ __attribute__((target("avx2,fma"))) void scale_avx2(double* row, double f, std::
   for (; j < n; ++j) row[j] *= f;
 }
 
-__attribute__((target("avx2,fma"))) void axpy_avx2(double* row, const double* src, double f,
-                                                   std::size_t n) {
-  const __m256d v = _mm256_set1_pd(f);
-  std::size_t j = 0;
-  for (; j + 8 <= n; j += 8) {
-    _mm256_storeu_pd(row + j,
-                     _mm256_fmadd_pd(v, _mm256_loadu_pd(src + j), _mm256_loadu_pd(row + j)));
-    _mm256_storeu_pd(row + j + 4, _mm256_fmadd_pd(v, _mm256_loadu_pd(src + j + 4),
-                                                  _mm256_loadu_pd(row + j + 4)));
+// Four columns from j, the operations in turn; the four elements stay in
+// one register through them.
+__attribute__((target("avx2,fma"))) inline __m256d operations_4(__m256d x, const double* const* pivots,
+                                                                const double* f, int count, std::size_t j) {
+  for (int s = 0; s < count; ++s) x = _mm256_fmadd_pd(_mm256_set1_pd(f[s]), _mm256_loadu_pd(pivots[s] + j), x);
+  return x;
+}
+
+__attribute__((target("avx2,fma"))) void operations_avx2(double* row, const double* const* pivots, const double* f,
+                                                         int count, std::size_t lo, std::size_t hi, std::size_t n) {
+  const std::size_t fused_end = std::min(hi, n / W * W);
+  std::size_t j = lo;
+  // Sixteen columns at a time: four independent chains of multiply-adds.
+  for (; j + 16 <= fused_end; j += 16) {
+    __m256d x0 = _mm256_loadu_pd(row + j), x1 = _mm256_loadu_pd(row + j + 4);
+    __m256d x2 = _mm256_loadu_pd(row + j + 8), x3 = _mm256_loadu_pd(row + j + 12);
+    for (int s = 0; s < count; ++s) {
+      const double* p = pivots[s] + j;
+      const __m256d v = _mm256_set1_pd(f[s]);
+      x0 = _mm256_fmadd_pd(v, _mm256_loadu_pd(p), x0);
+      x1 = _mm256_fmadd_pd(v, _mm256_loadu_pd(p + 4), x1);
+      x2 = _mm256_fmadd_pd(v, _mm256_loadu_pd(p + 8), x2);
+      x3 = _mm256_fmadd_pd(v, _mm256_loadu_pd(p + 12), x3);
+    }
+    _mm256_storeu_pd(row + j, x0);
+    _mm256_storeu_pd(row + j + 4, x1);
+    _mm256_storeu_pd(row + j + 8, x2);
+    _mm256_storeu_pd(row + j + 12, x3);
   }
-  for (; j + 4 <= n; j += 4)
-    _mm256_storeu_pd(row + j,
-                     _mm256_fmadd_pd(v, _mm256_loadu_pd(src + j), _mm256_loadu_pd(row + j)));
-  for (; j < n; ++j) row[j] += f * src[j];
+  for (; j + 4 <= fused_end; j += 4) _mm256_storeu_pd(row + j, operations_4(_mm256_loadu_pd(row + j), pivots, f, count, j));
+  for (; j < fused_end; ++j) {
+    __m128d x = _mm_set_sd(row[j]);
+    for (int s = 0; s < count; ++s) x = _mm_fmadd_sd(_mm_set_sd(f[s]), _mm_set_sd(pivots[s][j]), x);
+    row[j] = _mm_cvtsd_f64(x);
+  }
+  for (; j < hi; ++j)
+    for (int s = 0; s < count; ++s) row[j] += f[s] * pivots[s][j];
+}
+
+// The row operation of one pivot on the columns [lo, hi) of every other
+// row (see Pivot_Operations).
+__attribute__((target("avx2,fma"))) void pivot_avx2(double* a, std::size_t n, std::size_t pr, std::size_t k,
+                                                    const double* prow, std::size_t lo, std::size_t hi,
+                                                    double* factors, std::size_t stride, double* b) {
+  const std::size_t fused_end = std::min(hi, n / W * W);
+  const double bp = b[pr];
+  for (std::size_t r = 0; r < n; ++r) {
+    if (r == pr) continue;
+    double* row = a + r * n;
+    const double f = row[k];
+    factors[r * stride] = -f;
+    if (f == 0.0) continue;
+    row[k] = 0.0;
+    const double g = -f;
+    const __m256d v = _mm256_set1_pd(g);
+    std::size_t j = lo;
+    for (; j + 4 <= fused_end; j += 4)
+      _mm256_storeu_pd(row + j, _mm256_fmadd_pd(v, _mm256_loadu_pd(prow + j), _mm256_loadu_pd(row + j)));
+    for (; j < fused_end; ++j)
+      row[j] = _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(g), _mm_set_sd(prow[j]), _mm_set_sd(row[j])));
+    for (; j < hi; ++j) row[j] += g * prow[j];
+    b[r] -= f * bp;
+  }
+}
+
+// Three rows with the same pivots on packed pivot columns (blocks of
+// sixteen): twelve chains of multiply-adds sharing each load of the pivots.
+__attribute__((target("avx2,fma"))) void operations3_packed_avx2(double* const* rows, const double* packed,
+                                                                 const double* const* f, int count, std::size_t lo,
+                                                                 std::size_t blocks) {
+  const double* f0 = f[0];
+  const double* f1 = f[1];
+  const double* f2 = f[2];
+  for (std::size_t c = 0; c < blocks; ++c) {
+    double* r0 = rows[0] + lo + 16 * c;
+    double* r1 = rows[1] + lo + 16 * c;
+    double* r2 = rows[2] + lo + 16 * c;
+    __m256d a0 = _mm256_loadu_pd(r0), a1 = _mm256_loadu_pd(r0 + 4);
+    __m256d a2 = _mm256_loadu_pd(r0 + 8), a3 = _mm256_loadu_pd(r0 + 12);
+    __m256d b0 = _mm256_loadu_pd(r1), b1 = _mm256_loadu_pd(r1 + 4);
+    __m256d b2 = _mm256_loadu_pd(r1 + 8), b3 = _mm256_loadu_pd(r1 + 12);
+    __m256d c0 = _mm256_loadu_pd(r2), c1 = _mm256_loadu_pd(r2 + 4);
+    __m256d c2 = _mm256_loadu_pd(r2 + 8), c3 = _mm256_loadu_pd(r2 + 12);
+    const double* p = packed + c * static_cast<std::size_t>(count) * 16;
+    for (int s = 0; s < count; ++s, p += 16) {
+      const __m256d p0 = _mm256_load_pd(p), p1 = _mm256_load_pd(p + 4);
+      const __m256d p2 = _mm256_load_pd(p + 8), p3 = _mm256_load_pd(p + 12);
+      __m256d v = _mm256_broadcast_sd(f0 + s);
+      a0 = _mm256_fmadd_pd(v, p0, a0);
+      a1 = _mm256_fmadd_pd(v, p1, a1);
+      a2 = _mm256_fmadd_pd(v, p2, a2);
+      a3 = _mm256_fmadd_pd(v, p3, a3);
+      v = _mm256_broadcast_sd(f1 + s);
+      b0 = _mm256_fmadd_pd(v, p0, b0);
+      b1 = _mm256_fmadd_pd(v, p1, b1);
+      b2 = _mm256_fmadd_pd(v, p2, b2);
+      b3 = _mm256_fmadd_pd(v, p3, b3);
+      v = _mm256_broadcast_sd(f2 + s);
+      c0 = _mm256_fmadd_pd(v, p0, c0);
+      c1 = _mm256_fmadd_pd(v, p1, c1);
+      c2 = _mm256_fmadd_pd(v, p2, c2);
+      c3 = _mm256_fmadd_pd(v, p3, c3);
+    }
+    _mm256_storeu_pd(r0, a0);
+    _mm256_storeu_pd(r0 + 4, a1);
+    _mm256_storeu_pd(r0 + 8, a2);
+    _mm256_storeu_pd(r0 + 12, a3);
+    _mm256_storeu_pd(r1, b0);
+    _mm256_storeu_pd(r1 + 4, b1);
+    _mm256_storeu_pd(r1 + 8, b2);
+    _mm256_storeu_pd(r1 + 12, b3);
+    _mm256_storeu_pd(r2, c0);
+    _mm256_storeu_pd(r2 + 4, c1);
+    _mm256_storeu_pd(r2 + 8, c2);
+    _mm256_storeu_pd(r2 + 12, c3);
+  }
 }
 #endif
 
@@ -197,11 +301,57 @@ void Scale_Row(double* row, double f, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) row[j] *= f;
 }
 
-void Axpy_Row(double* row, const double* src, double f, std::size_t n) {
+void Row_Operations(double* row, const double* const* pivots, const double* f, int count, std::size_t lo,
+                    std::size_t hi, std::size_t n) {
+  if (count <= 0 || lo >= hi) return;
 #ifdef QUORVANE_X86_KERNELS
-  if (vector_switch()) return axpy_avx2(row, src, f, n);
+  if (vector_switch()) return operations_avx2(row, pivots, f, count, lo, hi, n);
 #endif
-  for (std::size_t j = 0; j < n; ++j) row[j] += f * src[j];
+  for (std::size_t j = lo; j < hi; ++j)
+    for (int s = 0; s < count; ++s) row[j] += f[s] * pivots[s][j];
+}
+
+void Pivot_Operations(double* a, std::size_t n, std::size_t pr, std::size_t k, const double* prow, std::size_t lo,
+                      std::size_t hi, double* factors, std::size_t stride, double* b) {
+#ifdef QUORVANE_X86_KERNELS
+  if (vector_switch()) return pivot_avx2(a, n, pr, k, prow, lo, hi, factors, stride, b);
+#endif
+  for (std::size_t r = 0; r < n; ++r) {
+    if (r == pr) continue;
+    double* row = a + r * n;
+    const double f = row[k];
+    factors[r * stride] = -f;
+    if (f == 0.0) continue;
+    row[k] = 0.0;
+    const double g = -f;
+    for (std::size_t j = lo; j < hi; ++j) row[j] += g * prow[j];
+    b[r] -= f * b[pr];
+  }
+}
+
+std::size_t Packed_Blocks(std::size_t lo, std::size_t hi, std::size_t n) {
+  if (!vector_switch()) return 0;
+  const std::size_t fused_end = std::min(hi, n / W * W);
+  return fused_end > lo ? (fused_end - lo) / 16 : 0;
+}
+
+void Pack_Pivots(const double* const* pivots, int count, std::size_t lo, std::size_t blocks, double* packed) {
+  for (std::size_t c = 0; c < blocks; ++c)
+    for (int s = 0; s < count; ++s)
+      for (std::size_t i = 0; i < 16; ++i) *packed++ = pivots[s][lo + 16 * c + i];
+}
+
+void Row_Operations_3_Packed(double* const* rows, const double* packed, const double* const* f, int count,
+                             std::size_t lo, std::size_t blocks) {
+  if (count <= 0 || blocks == 0) return;
+#ifdef QUORVANE_X86_KERNELS
+  operations3_packed_avx2(rows, packed, f, count, lo, blocks);
+#else
+  (void)rows;
+  (void)packed;
+  (void)f;
+  (void)lo;
+#endif
 }
 
 }  // namespace engine::refine::detail

@@ -32,8 +32,33 @@ void Scale_Into_Strips(const double* d, int n, double f, double* row, std::size_
 
 // row[0..n) *= f
 void Scale_Row(double* row, double f, std::size_t n);
-// row[0..n) += f * src[0..n)
-void Axpy_Row(double* row, const double* src, double f, std::size_t n);
+// The row operations of `count` pivots, in turn, on the columns [lo, hi) of
+// a row of length n: row[j] += f[s] * pivot_s[j] for s = 0, 1, ..., with
+// pivot_s = pivots[s].  Each element takes them one after another, rounded
+// alike whatever the range: with the vector forms a fused multiply-add for
+// the columns below the last multiple of 4 of n, a product and a sum for
+// the others (and everywhere in the portable form).
+void Row_Operations(double* row, const double* const* pivots, const double* f, int count, std::size_t lo,
+                    std::size_t hi, std::size_t n);
+// The row operation of one pivot, row pr of the n x n matrix a (by rows;
+// prow its values, which may be a copy), on the columns [lo, hi) of every
+// other row r: with f = a(r, k), factors[r * stride] = -f; when f is not 0,
+// a(r, k) = 0, the row operation with the factor -f as Row_Operations
+// forms it, and b(r) -= f b(pr).
+void Pivot_Operations(double* a, std::size_t n, std::size_t pr, std::size_t k, const double* prow, std::size_t lo,
+                      std::size_t hi, double* factors, std::size_t stride, double* b);
+// The same for three rows with the same pivots, on the columns
+// [lo, lo + 16 blocks) of the fused range: the pivots' columns packed first
+// (Pack_Pivots: block c holds, for each pivot s in turn, its columns
+// lo + 16 c .. lo + 16 c + 15; packed aligned to 32 bytes), rows[r] taking
+// the factors f[r]: the same numbers as Row_Operations on each row.
+// Packed_Blocks gives the number of whole blocks of [lo, hi) within the
+// fused columns of a row of length n, 0 when the vector forms are not in
+// use (the packed form has no other).
+std::size_t Packed_Blocks(std::size_t lo, std::size_t hi, std::size_t n);
+void Pack_Pivots(const double* const* pivots, int count, std::size_t lo, std::size_t blocks, double* packed);
+void Row_Operations_3_Packed(double* const* rows, const double* packed, const double* const* f, int count,
+                             std::size_t lo, std::size_t blocks);
 
 // Whether the AVX2 and FMA forms are in use; tests switch them off to check
 // the portable forms (switching on is refused where the processor lacks them).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -47,9 +48,10 @@ struct Elimination {
   double norm = 0.0;  // infinity norm of the matrix before the scaling
 };
 
-bool eliminate(Elimination& e) {
-  const int n = e.n;
-  const auto N = static_cast<std::size_t>(n);
+// The scaling of the rows by their largest elements, and the identity
+// permutation.
+void scale_rows(Elimination& e) {
+  const auto N = static_cast<std::size_t>(e.n);
   e.s.assign(N, 0.0);
   e.p.resize(N);
   e.norm = 0.0;
@@ -69,34 +71,158 @@ bool eliminate(Elimination& e) {
     e.b[i] *= inv;
     e.p[i] = static_cast<int>(i);
   }
-  for (std::size_t k = 0; k < N; ++k) {
-    std::size_t best = k;
-    double big = std::abs(e.a[static_cast<std::size_t>(e.p[k]) * N + k]);
-    for (std::size_t i = k + 1; i < N; ++i) {
-      const double v = std::abs(e.a[static_cast<std::size_t>(e.p[i]) * N + k]);
-      if (v > big) {
-        big = v;
-        best = i;
-      }
+}
+
+// The pivots of one panel of columns [first, first + width): each pivot's
+// row operation reaches the panel's columns of every row at once, the other
+// columns of a row only when its turn comes (its own pivot, or the end of
+// the panel), all of the panel's operations together.  Every element takes
+// the same operations in the same order as with one pivot after another:
+// the same numbers, the matrix read once a panel instead of once a pivot.
+struct Panel {
+  static constexpr std::size_t width_max = 32;
+  std::size_t first = 0, width = 0;
+  std::vector<double> f;              // f[r * width_max + t]: row r's factor at pivot t, 0 for none
+  std::vector<const double*> pivot;   // pivot t's row after its scaling
+  std::vector<double> pivot_rows;     // their copies
+  std::vector<std::size_t> done;      // row r's other columns hold the panel's pivots before done[r]
+  // Each row's pending operations: the factors and pivot rows of the
+  // pivots with one, row r's at [r * width_max, r * width_max + count[r]).
+  std::vector<double> f_list;
+  std::vector<const double*> p_list;
+  std::vector<int> count;
+  // The pivot rows' columns outside the panel, packed (before and after it).
+  std::vector<double> packed[2];
+  static double* aligned(std::vector<double>& v) {
+    auto p = reinterpret_cast<std::uintptr_t>(v.data());
+    return reinterpret_cast<double*>((p + 31) / 32 * 32);
+  }
+};
+
+// Gathers row r's pending operations, pivots done[r] .. to - 1.
+void pending(Panel& q, std::size_t r, std::size_t to) {
+  int n = 0;
+  for (std::size_t t = q.done[r]; t < to; ++t) {
+    const double f = q.f[r * Panel::width_max + t];
+    if (f == 0.0) continue;
+    q.f_list[r * Panel::width_max + static_cast<std::size_t>(n)] = f;
+    q.p_list[r * Panel::width_max + static_cast<std::size_t>(n)] = q.pivot[t];
+    ++n;
+  }
+  q.count[r] = n;
+  q.done[r] = to;
+}
+
+// Row r's pending operations on the columns [lo, hi) outside the panel.
+void operate(Elimination& e, const Panel& q, std::size_t r, std::size_t lo, std::size_t hi) {
+  const auto N = static_cast<std::size_t>(e.n);
+  double* row = &e.a[r * N];
+  const double* f = &q.f_list[r * Panel::width_max];
+  const double* const* p = &q.p_list[r * Panel::width_max];
+  const std::size_t end = q.first + q.width;
+  detail::Row_Operations(row, p, f, q.count[r], lo, std::min(hi, q.first), N);
+  detail::Row_Operations(row, p, f, q.count[r], std::max(lo, end), hi, N);
+}
+
+// Row r's columns outside the panel take the panel's pivots done[r] .. to - 1.
+void catch_up(Elimination& e, Panel& q, std::size_t r, std::size_t to) {
+  pending(q, r, to);
+  operate(e, q, r, 0, static_cast<std::size_t>(e.n));
+}
+
+// Every row's columns outside the panel take the rest of the panel's
+// pivots.  The rows that take every pivot of the panel (most of them) go by
+// three on the pivots' columns packed in blocks of sixteen; the columns
+// beyond the last block, and the other rows, one row at a time.
+void end_of_panel(Elimination& e, Panel& q) {
+  const auto N = static_cast<std::size_t>(e.n);
+  std::vector<std::size_t> all, other;
+  for (std::size_t r = 0; r < N; ++r) {
+    const bool every = q.done[r] == 0;
+    pending(q, r, q.width);
+    (every && q.count[r] == static_cast<int>(q.width) ? all : other).push_back(r);
+  }
+  while (all.size() % 3 != 0) {
+    other.push_back(all.back());
+    all.pop_back();
+  }
+  const int count = static_cast<int>(q.width);
+  const std::size_t range[2][2] = {{0, q.first}, {q.first + q.width, N}};
+  std::size_t blocks[2];
+  for (int g = 0; g < 2; ++g) {
+    blocks[g] = detail::Packed_Blocks(range[g][0], range[g][1], N);
+    q.packed[g].resize(blocks[g] * static_cast<std::size_t>(count) * 16 + 4);
+    detail::Pack_Pivots(q.pivot.data(), count, range[g][0], blocks[g], Panel::aligned(q.packed[g]));
+  }
+  for (std::size_t i = 0; i < all.size(); i += 3) {
+    double* rows[3];
+    const double* f[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      rows[k] = &e.a[all[i + k] * N];
+      f[k] = &q.f_list[all[i + k] * Panel::width_max];
     }
-    std::swap(e.p[k], e.p[best]);
-    const auto pr = static_cast<std::size_t>(e.p[k]);
-    double* prow = &e.a[pr * N];
-    const double pivot = prow[k];
-    if (std::abs(pivot) < 1.0e-37) return false;
-    const double pinv = 1.0 / pivot;
-    prow[k] = 1.0;
-    detail::Scale_Row(prow, pinv, N);  // the pivot element becomes 1/pivot
-    e.b[pr] *= pinv;
-    for (std::size_t r = 0; r < N; ++r) {
-      if (r == pr) continue;
-      double* row = &e.a[r * N];
-      const double f = row[k];
-      if (f == 0.0) continue;
-      row[k] = 0.0;
-      detail::Axpy_Row(row, prow, -f, N);  // row(k) becomes -f / pivot
-      e.b[r] -= f * e.b[pr];
+    for (int g = 0; g < 2; ++g) {
+      detail::Row_Operations_3_Packed(rows, Panel::aligned(q.packed[g]), f, count, range[g][0], blocks[g]);
+      for (std::size_t k = 0; k < 3; ++k)
+        detail::Row_Operations(rows[k], q.pivot.data(), f[k], count, range[g][0] + 16 * blocks[g], range[g][1], N);
     }
+  }
+  for (const std::size_t r : other) operate(e, q, r, 0, N);
+}
+
+// Pivot k of the panel; false on a pivot below 1e-37.
+bool pivot_step(Elimination& e, Panel& q, std::size_t k) {
+  const auto N = static_cast<std::size_t>(e.n);
+  const std::size_t t = k - q.first;
+  std::size_t best = k;
+  double big = std::abs(e.a[static_cast<std::size_t>(e.p[k]) * N + k]);
+  for (std::size_t i = k + 1; i < N; ++i) {
+    const double v = std::abs(e.a[static_cast<std::size_t>(e.p[i]) * N + k]);
+    if (v > big) {
+      big = v;
+      best = i;
+    }
+  }
+  std::swap(e.p[k], e.p[best]);
+  const auto pr = static_cast<std::size_t>(e.p[k]);
+  double* prow = &e.a[pr * N];
+  const double pivot = prow[k];
+  if (std::abs(pivot) < 1.0e-37) return false;
+  catch_up(e, q, pr, t);
+  const double pinv = 1.0 / pivot;
+  prow[k] = 1.0;
+  detail::Scale_Row(prow, pinv, N);  // the pivot element becomes 1/pivot
+  e.b[pr] *= pinv;
+  double* kept = &q.pivot_rows[t * N];
+  std::copy(prow, prow + N, kept);
+  q.pivot[t] = kept;
+  q.f[pr * Panel::width_max + t] = 0.0;
+  q.done[pr] = t + 1;
+  // Every other row's column k becomes -f / pivot.
+  detail::Pivot_Operations(e.a.data(), N, pr, k, kept, q.first, q.first + q.width, &q.f[t], Panel::width_max,
+                           e.b.data());
+  return true;
+}
+
+// Gauss-Jordan elimination with scaled partial pivoting, by panels of
+// columns.
+bool eliminate(Elimination& e) {
+  const auto N = static_cast<std::size_t>(e.n);
+  scale_rows(e);
+  Panel q;
+  q.f.assign(N * Panel::width_max, 0.0);
+  q.pivot.assign(Panel::width_max, nullptr);
+  q.pivot_rows.assign(Panel::width_max * N, 0.0);
+  q.done.assign(N, 0);
+  q.f_list.assign(N * Panel::width_max, 0.0);
+  q.p_list.assign(N * Panel::width_max, nullptr);
+  q.count.assign(N, 0);
+  for (q.first = 0; q.first < N; q.first += Panel::width_max) {
+    q.width = std::min(Panel::width_max, N - q.first);
+    std::fill(q.done.begin(), q.done.end(), 0);
+    for (std::size_t k = q.first; k < q.first + q.width; ++k)
+      if (!pivot_step(e, q, k)) return false;
+    end_of_panel(e, q);
   }
   return true;
 }

@@ -262,5 +262,91 @@ TEST(InvertNormalMatrix, InvertsWithoutTheCycleSteps) {
   EXPECT_FLOAT_EQ(cond, 0.0f);
 }
 
+// The elimination one pivot after another, as written first: Gauss-Jordan
+// with scaled partial pivoting, each row operation row += (-f) prow over the
+// whole row (fused multiply-adds below the row's last multiple of 4 when the
+// vector kernels are in use, as their row operation, a product and a sum
+// otherwise).  The inverse (column-major n x n) and the solution.
+void Row_By_Row_Inverse(const std::vector<double>& m, std::vector<double>& inv, std::vector<double>& x, int n,
+                        bool vector) {
+  const auto N = static_cast<std::size_t>(n);
+  std::vector<double> a(N * N), b(N), s(N);
+  std::vector<std::size_t> p(N);
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = 0; j < N; ++j) a[i * N + j] = m[j * N + i];
+  for (std::size_t i = 0; i < N; ++i) b[i] = x[i];
+  for (std::size_t i = 0; i < N; ++i) {
+    double big = 0.0;
+    for (std::size_t j = 0; j < N; ++j) big = std::max(big, std::abs(a[i * N + j]));
+    s[i] = big > 0.0 ? big : 1.0;
+    const double f = big > 0.0 ? 1.0 / big : 1.0;
+    for (std::size_t j = 0; j < N; ++j) a[i * N + j] *= f;
+    b[i] *= f;
+    p[i] = i;
+  }
+  const std::size_t fused_below = vector ? N / 4 * 4 : 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    std::size_t best = k;
+    for (std::size_t i = k + 1; i < N; ++i)
+      if (std::abs(a[p[i] * N + k]) > std::abs(a[p[best] * N + k])) best = i;
+    std::swap(p[k], p[best]);
+    double* prow = &a[p[k] * N];
+    const double pinv = 1.0 / prow[k];
+    prow[k] = 1.0;
+    for (std::size_t j = 0; j < N; ++j) prow[j] *= pinv;
+    b[p[k]] *= pinv;
+    for (std::size_t r = 0; r < N; ++r) {
+      double* row = &a[r * N];
+      const double f = row[k];
+      if (r == p[k] || f == 0.0) continue;
+      row[k] = 0.0;
+      for (std::size_t j = 0; j < N; ++j) row[j] = j < fused_below ? std::fma(-f, prow[j], row[j]) : row[j] + -f * prow[j];
+      b[r] -= f * b[p[k]];
+    }
+  }
+  inv.assign(N * N, 0.0);
+  for (std::size_t k = 0; k < N; ++k) {
+    x[k] = b[p[k]];
+    for (std::size_t j = 0; j < N; ++j) inv[p[j] * N + k] = a[p[k] * N + j] / s[p[j]];
+  }
+}
+
+// The elimination works on panels of columns, the rows' other columns
+// taking a panel's row operations together; every element still takes the
+// same operations in the same order as one pivot after another: the same
+// numbers to the last bit, with either kernel, for sizes below, at and
+// across the panel width, a row that needs no operation (a zero in the
+// pivot column) included.
+TEST(InvertNormalMatrix, PanelsRoundAsOnePivotAfterAnother) {
+  Kernel_Choice keep;
+  Test_Context t;
+  for (bool vector : {false, true}) {
+    detail::Use_Vector_Kernels(vector);
+    for (int n : {2, 5, 31, 32, 33, 67, 130}) {
+      std::mt19937 gen(11u + static_cast<unsigned>(n));
+      std::uniform_real_distribution<double> u(-1.0, 1.0);
+      const auto N = static_cast<std::size_t>(n);
+      std::vector<double> m(N * N), x(N);
+      for (double& v : m) v = u(gen);
+      for (std::size_t i = 0; i < N; ++i) m[i * N + i] += 4.0;
+      // The last row zero but for its diagonal: no pivot before its own
+      // changes it.
+      for (std::size_t j = 0; j + 1 < N; ++j) m[j * N + N - 1] = 0.0;
+      for (double& v : x) v = u(gen);
+      std::vector<float> mf(N * N), xf(N);
+      for (std::size_t i = 0; i < N * N; ++i) mf[i] = static_cast<float>(m[i]);
+      for (std::size_t i = 0; i < N; ++i) xf[i] = static_cast<float>(x[i]);
+      std::vector<double> md(mf.begin(), mf.end()), xd(xf.begin(), xf.end()), inv;
+      Row_By_Row_Inverse(md, inv, xd, n, detail::Vector_Kernels_In_Use());
+      float cond = 0.0f;
+      Invert_Normal_Matrix(t.rc, mf, N, xf, n, cond);
+      int differ = 0;
+      for (std::size_t i = 0; i < N * N; ++i) differ += mf[i] != static_cast<float>(inv[i]);
+      for (std::size_t i = 0; i < N; ++i) differ += xf[i] != static_cast<float>(xd[i]);
+      EXPECT_EQ(differ, 0) << "n=" << n << " vector=" << vector;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::refine
