@@ -27,11 +27,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/example_run.h"
 #include "bench/peer_process.h"
 #include "engine/job/cycle.h"
+#include "engine/outputs/final_output.h"
 #include "orbelin/text/free_format.h"
 
 namespace {
@@ -183,6 +185,62 @@ BENCHMARK(BM_PbSO4_Refinement_Cycle)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_TOF_Refinement_Cycle(benchmark::State& state) { refinement_cycle(state, "tof", 0.3); }
 BENCHMARK(BM_TOF_Refinement_Cycle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The end of a run against one of its cycles, on a pattern of many
+// reflections: the PbSO4 example with its cell edges 3.1 times as long
+// (a = 26.3, b = 16.74, c = 21.59 A: 7 856 reflections over the 5 501
+// points, 2 024 of them held by the profile calculation's ring of slots)
+// refining its scale and background.  Within every repetition one cycle as
+// a refinement runs it (with its cycle results and listing) and then the
+// end of run (outputs::Final_Output: the listings, reflection tables,
+// R factors and every file), each timed in processor time; printed, the
+// median seconds of each and ratio, the median of the per-repetition ratios
+// of the end of run to the cycle (goal at most 1).
+void big_cell_control_file(std::string& text) {
+  const std::pair<std::string, std::string> edits[] = {
+      {"   8.486784   5.401318   6.964567", "  26.300000  16.740000  21.590000"},
+      {"      29    !Number of refined parameters", "       4    !Number of refined parameters"},
+      {" -0.02501   11.0", " -0.02501    0.0"},
+      {"       21.00       31.00       41.00", "       11.00       21.00       31.00"},
+      {"       51.00      0.000", "       41.00      0.000"},
+      {"     61.000     71.000     81.000     91.000    101.000", "      0.000      0.000      0.000      0.000      0.000"},
+      {"  111.00000  121.00000  131.00000", "    0.00000    0.00000    0.00000"},
+      {"141.00     0.00   151.00   161.00", "  0.00     0.00     0.00     0.00"},
+      {"171.00     0.00   181.00   191.00", "  0.00     0.00     0.00     0.00"},
+      {"201.00     0.00   211.00   221.00", "  0.00     0.00     0.00     0.00"},
+      {"231.00     0.00   241.00   251.00", "  0.00     0.00     0.00     0.00"},
+      {"261.00   271.00   281.00   291.00", "  0.00     0.00     0.00     0.00"}};
+  for (const auto& [from, to] : edits)
+    if (const std::size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+}
+
+void BM_End_Of_Run_Against_Cycle(benchmark::State& state) {
+  Example_Run run("pbso4", big_cell_control_file);
+  if (!run.ok) {
+    state.SkipWithError("the example could not be set up");
+    return;
+  }
+  const engine::job::Cycle_Calls cycle_calls;
+  std::vector<double> cycle, end, ratio;
+  for (auto _ : state) {
+    const double t0 = cpu_seconds();
+    int abnormal = 0;
+    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, cycle_calls);
+    const double t1 = cpu_seconds();
+    engine::outputs::Final_Output(run.rc);
+    const double t2 = cpu_seconds();
+    run.out.str("");
+    cycle.push_back(t1 - t0);
+    end.push_back(t2 - t1);
+    ratio.push_back((t2 - t1) / (t1 - t0));
+  }
+  state.counters["reflections"] = run.rc.Model.phase_pattern(1, 1).Reflection_Count;
+  state.counters["cycle_s"] = bench_support::Median(cycle);
+  state.counters["end_of_run_s"] = bench_support::Median(end);
+  state.counters["ratio"] = bench_support::Median(ratio);
+  state.counters["goal"] = 1.0;
+}
+BENCHMARK(BM_End_Of_Run_Against_Cycle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The limits of a run past the defaults (70 000 points, 500 refined
 // parameters, with no quorvane.dim): the PbSO4 example with a pattern of

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -38,6 +39,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
   const int npts = p.NPTS;
   std::vector<float> share(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
   const float scale = m.phase_pattern(k, n).slot(run::Phase_Slot::Scale).value;
+  const profile::Scratch_Memo memo(rc);
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
     const auto& kr = w.KR(I, N);

@@ -5,6 +5,7 @@
 
 #include "engine/outputs/outputs.h"
 #include "engine/profile/pattern_pass.h"
+#include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/messages.h"
@@ -111,6 +112,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
   const float scale = target > 0 ? m.phase_pattern(target, n).value(Phase_Slot::Scale) : 0.0f;
   std::vector<Listed_Point> points;
   int neff = 0;
+  const profile::Scratch_Memo memo(rc);
   for (const int i : listed) {
     const auto I = static_cast<std::size_t>(i);
     const run::Point_Reflections& kr = w.KR(I, N);

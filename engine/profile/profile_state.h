@@ -192,7 +192,23 @@ struct Profile_State {
   }
   // The node table of a reflection evaluated outside its slot.
   orbelin::math::Axial_Asym_Nodes scratch_nodes;
+  // The quantities of a reflection evaluated while its slot holds another
+  // one (after a pass, once a later reflection took the slot): formed again
+  // at every evaluation into scratch_cache, or, while a Scratch_Memo is
+  // open, formed once into the reflection's own record and kept until it
+  // closes.
   Sum_Cache scratch_cache;
+  struct Scratch_Records {
+    int open = 0;     // Scratch_Memo scopes open
+    int pattern = 0;  // the pattern the records belong to
+    std::vector<Sum_Cache> caches;  // by reflection
+  } memo;
+  // The record for reflection r of pattern p outside its slot; fresh: it is
+  // to be formed.
+  Sum_Cache& scratch(int p, int r, bool& fresh);
+  // The record the last evaluation of reflection r of pattern p used: its
+  // slot's, its kept record, or the scratch record.
+  const Sum_Cache& evaluated(int p, int r);
   // The point's derivative row in double precision.
   std::vector<double> point_deriv;
   // A pass without derivatives: each point's first and last reflection, the
@@ -212,5 +228,21 @@ Profile_State& Profile(run::Run_Context& rc);
 // Sizes the ring buffer for MaxOVERL reflections and the derivative row for
 // n parameters; the slots are marked empty.
 void Prepare_Profile_State(run::Run_Context& rc, int n);
+
+// While one is alive, a reflection evaluated outside its slot (the writers
+// that share a pattern's intensity among its reflections after the last
+// pass, Reflection_Profile_At) forms its quantities once, not at every
+// point: the same numbers, as long as the model and the reflections do not
+// change meanwhile.  Scopes nest; the records go with the last.
+class Scratch_Memo {
+ public:
+  explicit Scratch_Memo(run::Run_Context& rc);
+  ~Scratch_Memo();
+  Scratch_Memo(const Scratch_Memo&) = delete;
+  Scratch_Memo& operator=(const Scratch_Memo&) = delete;
+
+ private:
+  Profile_State& st_;
+};
 
 }  // namespace engine::profile

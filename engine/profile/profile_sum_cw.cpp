@@ -286,8 +286,9 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
                    int r, float x, bool want, Point_Shape& out) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   const bool holds = held.holds(r, p);
-  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) {
+  bool fresh = false;
+  Sum_Cache& k = holds ? held.cache : st.scratch(p, r, fresh);
+  if (fresh || !k.ready) {
     prepare<K>(rc, p, r, held, k);
     k.classes = Entry_Classes(held.entries);
   }
@@ -561,7 +562,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
     if (!ok) continue;
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives) continue;
-    Add_Chain_Entries(row, slot.entries, s.M, s.phi, slot.holds(r, p) ? slot.cache.classes : st.scratch_cache.classes);
+    Add_Chain_Entries(row, slot.entries, s.M, s.phi, st.evaluated(p, r).classes);
   }
   if (want) Background_Derivatives(rc, i, p, x, row);
   w.YC(I, P) = static_cast<float>(ycal);

@@ -265,8 +265,9 @@ inline void add_entries(std::vector<double>& row, const std::vector<Chain_Entry>
 // record when held is another reflection's slot.
 inline Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflection_Slot& held, int p, int r) {
   const bool holds = held.holds(r, p);
-  Sum_Cache& k = holds ? held.cache : st.scratch_cache;
-  if (!holds || !k.ready) {
+  bool fresh = false;
+  Sum_Cache& k = holds ? held.cache : st.scratch(p, r, fresh);
+  if (fresh || !k.ready) {
     prepare(rc, p, r, k);
     k.classes = Entry_Classes(held.entries);
     if (holds && k.valid && rc.Model.pattern(p).Uni == 1) lorentz_at_zero(held, k);
@@ -428,7 +429,7 @@ float Reflection_Profile_TOF_EDS(Run_Context& rc, int p, int r, float x) {
   Point_Shape s;
   Reflection_Slot* slot = nullptr;
   if (!reflection_at(rc, Profile(rc), Peak_Shapes(rc), Profile(rc).slot(r), p, r, x, false, s, slot)) return 0.0f;
-  const Sum_Cache& k = Profile(rc).slot(r).holds(r, p) ? Profile(rc).slot(r).cache : Profile(rc).scratch_cache;
+  const Sum_Cache& k = Profile(rc).evaluated(p, r);
   return k.factor != 0.0f ? static_cast<float>(s.M / k.factor) : 0.0f;
 }
 

@@ -101,6 +101,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
     bool shared = false;
     auto share = [&] {
       shared = true;
+      const profile::Scratch_Memo memo(rc);
       const float small = 1.0e-6f * pat.Ymax;
       for (int i = 1; i <= npts; ++i) {
         const auto I = static_cast<std::size_t>(i);

@@ -70,8 +70,7 @@ Peak peak_of(Run_Context& rc, int u, int j) {
   // Evaluating the profile once at the tabulated position fills the
   // reflection's quantities (in its ring-buffer slot or the scratch record).
   (void)profile::Reflection_Profile_At(rc, u, j, x);
-  profile::Reflection_Slot& held = ps.slot(j);
-  const profile::Sum_Cache& k = held.holds(j, u) ? held.cache : ps.scratch_cache;
+  const profile::Sum_Cache& k = ps.evaluated(u, j);
   Peak pk;
   pk.valid = k.valid;
   pk.x_k = k.Pr;
@@ -770,6 +769,8 @@ void Write_Phase_Reflections(Run_Context& rc, int u, int p) {
   Phase_Table t(rc, u, p);
   if (!t.open()) return;
   const int nslots = std::min(slots_of_pattern(t.m, u), static_cast<int>(t.w.IREFS.rows));
+  // Each reflection's profile is read at every point of its window.
+  const profile::Scratch_Memo memo(rc);
   for (int j = 1; j <= nslots; ++j) {
     const run::Reflection_Code code = run::Reflection_Code::Decode(t.w.IREFS(static_cast<std::size_t>(j), t.U));
     if (code.phase == p) t.reflection(j, code);
