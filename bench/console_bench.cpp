@@ -221,21 +221,25 @@ void BM_End_Of_Run_Against_Cycle(benchmark::State& state) {
     return;
   }
   const engine::job::Cycle_Calls cycle_calls;
-  std::vector<double> cycle, end, ratio;
+  std::vector<double> cycle, with_results, end, ratio;
   for (auto _ : state) {
-    const double t0 = cpu_seconds();
     int abnormal = 0;
-    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, cycle_calls);
+    const double t0 = cpu_seconds();
+    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, run.no_results);
     const double t1 = cpu_seconds();
-    engine::outputs::Final_Output(run.rc);
+    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, cycle_calls);
     const double t2 = cpu_seconds();
+    engine::outputs::Final_Output(run.rc);
+    const double t3 = cpu_seconds();
     run.out.str("");
     cycle.push_back(t1 - t0);
-    end.push_back(t2 - t1);
-    ratio.push_back((t2 - t1) / (t1 - t0));
+    with_results.push_back(t2 - t1);
+    end.push_back(t3 - t2);
+    ratio.push_back((t3 - t2) / (t1 - t0));
   }
   state.counters["reflections"] = run.rc.Model.phase_pattern(1, 1).Reflection_Count;
   state.counters["cycle_s"] = bench_support::Median(cycle);
+  state.counters["cycle_with_results_s"] = bench_support::Median(with_results);
   state.counters["end_of_run_s"] = bench_support::Median(end);
   state.counters["ratio"] = bench_support::Median(ratio);
   state.counters["goal"] = 1.0;

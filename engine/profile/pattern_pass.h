@@ -86,6 +86,9 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l);
 // The profile value (shape times asymmetry factor) of reflection r of
 // pattern p at abscissa x from its stored quantities; 0 beyond Wdt widths.
 float Reflection_Profile_At(Run_Context& rc, int p, int r, float x);
+// The same at the abscissae x[0 .. n-1] into value[0 .. n-1]: the numbers
+// of n calls, with what does not depend on the point taken once.
+void Reflection_Profile_Row(Run_Context& rc, int p, int r, const float* x, float* value, int n);
 
 // A profile of reflections in the form of Reflection_Profile_At: the input
 // of the writers that share a pattern's intensity among its reflections.

@@ -633,24 +633,54 @@ void Reflection_Values_CW_C(Run_Context& rc, Profile_State& st, Peak_Shape_State
   reflection_values<Pair::pseudo_voigt>(rc, st, ps, p, r, x, first, last, lo, hi, y);
 }
 
-float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
-  if (rc.Model.pattern(p).Uni != 0) return Reflection_Profile_TOF_EDS(rc, p, r, x);
-  Point_Shape s;
+namespace {
+
+// Reflection r's profile at x[0 .. n-1] by the pair K.
+template <Pair K>
+void profile_row(Run_Context& rc, int p, int r, const float* x, float* value, int n) {
   Profile_State& st = Profile(rc);
   Peak_Shape_State& ps = Peak_Shapes(rc);
+  Reflection_Slot& held = st.slot(r);
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  // The scale and the intensity factor, read once the reflection is known
+  // to be valid (its phase then names a phase).
+  float scale = 0.0f, f = 0.0f;
+  bool read = false;
+  for (int i = 0; i < n; ++i) {
+    Point_Shape s;
+    value[i] = 0.0f;
+    if (!reflection_at<K>(rc, st, ps, held, p, r, x[i], false, s)) continue;
+    if (!read) {
+      const int phase = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, P)).phase;
+      scale = rc.Model.phase_pattern(phase, p).value(run::Phase_Slot::Scale);
+      f = rc.Arrays.REFS(R, run::Refs_Column::Factor, P);
+      read = true;
+    }
+    value[i] = scale != 0.0f && f != 0.0f ? s.M / (scale * f) : 0.0f;
+  }
+}
+
+}  // namespace
+
+void Reflection_Profile_Row(Run_Context& rc, int p, int r, const float* x, float* value, int n) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const int mode = pat.Uni == 0 ? pat.Calc_Mode : 0;
-  const bool ok = mode == 1 || mode == 5 ? reflection_at<Pair::simple>(rc, st, ps, st.slot(r), p, r, x, false, s)
-                  : mode >= 10          ? reflection_at<Pair::pseudo_voigt>(rc, st, ps, st.slot(r), p, r, x, false, s)
-                                        : reflection_at<Pair::general>(rc, st, ps, st.slot(r), p, r, x, false, s);
-  if (!ok) return 0.0f;
-  const float scale = rc.Model.phase_pattern(run::Reflection_Code::Decode(rc.Arrays.IREFS(static_cast<std::size_t>(r),
-                                                                            static_cast<std::size_t>(p)))
-                                                  .phase,
-                                              p)
-                          .value(run::Phase_Slot::Scale);
-  const float f = rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Factor, static_cast<std::size_t>(p));
-  return scale != 0.0f && f != 0.0f ? s.M / (scale * f) : 0.0f;
+  if (pat.Uni != 0) {
+    for (int i = 0; i < n; ++i) value[i] = Reflection_Profile_TOF_EDS(rc, p, r, x[i]);
+    return;
+  }
+  const int mode = pat.Calc_Mode;
+  if (mode == 1 || mode == 5)
+    profile_row<Pair::simple>(rc, p, r, x, value, n);
+  else if (mode >= 10)
+    profile_row<Pair::pseudo_voigt>(rc, p, r, x, value, n);
+  else
+    profile_row<Pair::general>(rc, p, r, x, value, n);
+}
+
+float Reflection_Profile_At(Run_Context& rc, int p, int r, float x) {
+  float value = 0.0f;
+  Reflection_Profile_Row(rc, p, r, &x, &value, 1);
+  return value;
 }
 
 }  // namespace engine::profile

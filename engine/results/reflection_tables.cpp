@@ -428,6 +428,11 @@ void matching_line(const run::Phase_Record& ph, const Reflection_Out& o, double 
 
 Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k, float F_L,
                                        float F_R) {
+  return Partition_Reflection(rc, u, j, x_k, F_L, F_R, largest_observed(rc, u));
+}
+
+Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k, float F_L, float F_R,
+                                       float largest) {
   Reflection_Result r;
   const run::Pattern_Record& pat = rc.Model.pattern(u);
   run::Work_Arrays& w = rc.Arrays;
@@ -435,14 +440,25 @@ Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k,
   const int npts = pat.NPTS;
   const int i1 = std::max(1, refine::Point_Index(rc, u, x_k - F_L));
   const int i2 = std::min(npts, refine::Point_Index(rc, u, x_k + F_R));
-  const float tiny = 1.0e-6f * largest_observed(rc, u);
+  const float tiny = 1.0e-6f * largest;
+  // The points of the window that carry reflections, and the profile at
+  // each (0 beyond the reflection's Wdt widths).
+  std::vector<int> points;
+  std::vector<float> x, profile;
+  points.reserve(static_cast<std::size_t>(std::max(i2 - i1 + 1, 0)));
   for (int i = i1; i <= i2; ++i) {
-    const auto I = static_cast<std::size_t>(i);
-    const run::Point_Reflections& kr = w.KR(I, U);
+    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), U);
     if (kr.First == 0 || kr.Excluded) continue;
+    points.push_back(i);
+    x.push_back(w.TXV(static_cast<std::size_t>(i), U));
+  }
+  profile.resize(points.size());
+  profile::Reflection_Profile_Row(rc, u, j, x.data(), profile.data(), static_cast<int>(points.size()));
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const int i = points[k];
+    const auto I = static_cast<std::size_t>(i);
     const double dx = point_width(rc, u, i, npts);
-    // The profile value is 0 beyond the reflection's Wdt widths.
-    const double P = profile::Reflection_Profile_At(rc, u, j, w.TXV(I, U));
+    const double P = profile[k];
     if (P == 0.0) continue;
     r.A += dx * P;
     const double b = refine::Background_At_Point(rc, i, u);
@@ -506,6 +522,7 @@ struct Phase_Table {
   Layout L{};
   std::vector<run::Vec3F> kv;
   float widen = 0.0f, S = 0.0f;
+  float largest = 0.0f;  // the pattern's largest observed count
   Phase_Sums sum;
   int counted = 0;
 
@@ -558,6 +575,7 @@ struct Phase_Table {
     kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<run::Vec3F>{};
     widen = m.Dum == 3 ? 1.0f : 0.0f;
     S = pp.slot(run::Phase_Slot::Scale).value;
+    largest = largest_observed(rc, u);
     return true;
   }
 
@@ -567,7 +585,7 @@ struct Phase_Table {
     const auto J = static_cast<std::size_t>(j);
     Reflection_Result r;
     if (observed) {
-      r = Partition_Reflection(rc, u, j, pk.x_k, F_L, F_R);
+      r = Partition_Reflection(rc, u, j, pk.x_k, F_L, F_R, largest);
       r.Icalc = r.A * I0;
       r.Iobs = r.a * I0;
       // A reflection of zero intensity factor or scale has no moduli.

@@ -22,6 +22,10 @@ struct Reflection_Result {
 // position and F_L, F_R the widths of its window below and above.
 Reflection_Result Partition_Reflection(run::Run_Context& rc, int u, int j, float x_k, float F_L,
                                        float F_R);
+// The same with the pattern's largest observed count given (the tables of a
+// phase find it once for all their reflections).
+Reflection_Result Partition_Reflection(run::Run_Context& rc, int u, int j, float x_k, float F_L, float F_R,
+                                       float largest);
 
 // The header of the refined-intensity file (.sav, channel 11) for pattern u.
 void Write_Sav_Header(run::Run_Context& rc, int u);
