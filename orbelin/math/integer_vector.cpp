@@ -213,17 +213,6 @@ float Norm_Safe(int n, std::span<const float> x) {
   return x3max * std::sqrt(s3);
 }
 
-float Reduce_Unit(float x) {
-  // The shift by 10 keeps the single-precision rounding of the usual range
-  // (coordinates above -10); values below it are folded up by one more cell,
-  // so every finite value lands in [0, 1).
-  const float w = x + 10.0f;
-  float f = w - std::trunc(w);
-  if (f < 0.0f) f += 1.0f;
-  if (f >= 1.0f) f = 0.0f;
-  return f;
-}
-
 std::vector<float> Reduce_Unit_Interval(std::span<const float> v) {
   std::vector<float> r(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) r[i] = Reduce_Unit(v[i]);

@@ -6,6 +6,7 @@
 // triangular parts and traces of matrices, and the polar angle of a plane
 // vector.  Only Factorial_Int reports through Math_Error (on overflow).
 #include <array>
+#include <cmath>
 #include <complex>
 #include <optional>
 #include <span>
@@ -51,7 +52,18 @@ float Norm_Safe(int n, std::span<const float> x);
 
 // Every component reduced into [0, 1); Reduce_Unit for one value.
 std::vector<float> Reduce_Unit_Interval(std::span<const float> v);
-float Reduce_Unit(float x);
+inline float Reduce_Unit(float x) {
+  // The shift by 10 keeps the single-precision rounding of the usual range
+  // (coordinates above -10); values below it are folded up by one more cell,
+  // so every finite value lands in [0, 1).  Within the integer range the
+  // truncation is the conversion to an integer and back (the same number).
+  const float w = x + 10.0f;
+  const float whole = std::fabs(w) < 2147483648.0f ? static_cast<float>(static_cast<int>(w)) : std::trunc(w);
+  float f = w - whole;
+  if (f < 0.0f) f += 1.0f;
+  if (f >= 1.0f) f = 0.0f;
+  return f;
+}
 
 // sqrt(v . (G v)) and u . (G v).  G is rows x cols with rows * cols equal to
 // the squared size of the vectors; on a mismatch 1.1754944e-38 is returned.

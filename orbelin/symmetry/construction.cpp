@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -273,9 +274,11 @@ bool Cell_24ths(const Vec3F& t, Vec3I& out) {
   for (int i = 0; i < 3; ++i) {
     if (!(t[i] >= 0.0f && t[i] < 1.0f)) return false;
     const float u = 24.0f * t[i];
-    const float n = std::nearbyint(u);
-    if (std::fabs(u - n) > 2.4e-3f) return false;
-    out[i] = static_cast<int>(n) % 24;
+    // The nearest whole number (u is not negative); where this rounding and
+    // the nearest-even one differ, u lies half-way and fails the test below.
+    const int n = static_cast<int>(u + 0.5f);
+    if (std::fabs(u - static_cast<float>(n)) > 2.4e-3f) return false;
+    out[i] = n % 24;
   }
   return true;
 }
@@ -501,15 +504,22 @@ Status Fill_Wyckoff(Spg_Record& spg) {
 // the translation k/24 ("+1/4"), each as SymOp_To_Text writes it, the
 // translations written when first needed.
 struct Text_Pieces {
-  std::array<std::string, 27> rows;  // by sum of (entry + 1) 3^column
-  std::array<std::string, 24> translations;
+  // A short text held in place.
+  struct Piece {
+    std::array<char, 8> c{};
+    std::size_t n = 0;
+  };
+  std::array<Piece, 27> rows;  // by sum of (entry + 1) 3^column
+  std::array<Piece, 24> translations;
   std::array<bool, 24> written{};
 
-  const std::string& Translation(int k) {
+  const Piece& Translation(int k) {
     const std::size_t i = static_cast<std::size_t>(k);
     if (k > 0 && !written[i]) {
-      translations[i] =
-          text::Fraction_Text(static_cast<float>(k) / static_cast<float>(Translation_Unit));
+      const std::string t = text::Fraction_Text(static_cast<float>(k) / static_cast<float>(Translation_Unit));
+      Piece& p = translations[i];
+      p.n = std::min(t.size(), p.c.size());
+      std::copy_n(t.begin(), p.n, p.c.begin());
       written[i] = true;
     }
     return translations[i];
@@ -521,12 +531,13 @@ Text_Pieces& Pieces() {
     Text_Pieces p;
     for (int code = 0; code < 27; ++code) {
       int c = code;
+      Text_Pieces::Piece& row = p.rows[static_cast<std::size_t>(code)];
       for (char letter : {'x', 'y', 'z'}) {
         const int v = c % 3 - 1;
         c /= 3;
         if (v != 0) {
-          p.rows[static_cast<std::size_t>(code)] += v > 0 ? '+' : '-';
-          p.rows[static_cast<std::size_t>(code)] += letter;
+          row.c[row.n++] = v > 0 ? '+' : '-';
+          row.c[row.n++] = letter;
         }
       }
     }
@@ -535,28 +546,47 @@ Text_Pieces& Pieces() {
   return pieces;
 }
 
-// The text of an operator (the text SymOp_To_Text writes for its 24ths),
-// written into scratch.
-const std::string& Operator_Text(const Sym_Operator& op, std::string& scratch) {
+// The text of an operator (the text SymOp_To_Text writes for its 24ths, at
+// most 50 characters of it) written into text, whose storage it reuses.
+void Operator_Text(const Sym_Operator& op, std::string& text) {
+  // Each row by the sum of (entry + 1) 3^column, when its entries are -1, 0
+  // or 1.
   std::array<int, 3> rows{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 2; j >= 0; --j) {
-      const int v = op.Rot[i][j];
-      if (v < -1 || v > 1) return scratch = SymOp_To_Text(op);
-      rows[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i)] * 3 + (v + 1);
-    }
-  Vec3I t{};
-  if (!Cell_24ths(op.Tr, t)) return scratch = SymOp_To_Text(op);
-  Text_Pieces& pieces = Pieces();
-  scratch.clear();
+  bool small = true;
   for (int i = 0; i < 3; ++i) {
-    if (i > 0) scratch += ',';
-    const std::size_t start = scratch.size();
-    scratch += pieces.rows[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
-    scratch += pieces.Translation(t[i]);
-    if (scratch.size() > start && scratch[start] == '+') scratch.erase(start, 1);
+    const std::array<int, 3>& r = op.Rot[static_cast<std::size_t>(i)];
+    small = small && static_cast<unsigned>(r[0] + 1) <= 2u && static_cast<unsigned>(r[1] + 1) <= 2u &&
+            static_cast<unsigned>(r[2] + 1) <= 2u;
+    rows[static_cast<std::size_t>(i)] = 9 * r[2] + 3 * r[1] + r[0] + 13;
   }
-  return scratch;
+  Vec3I t{};
+  if (!small || !Cell_24ths(op.Tr, t)) {
+    text.assign(SymOp_To_Text(op), 0, 50);
+    return;
+  }
+  Text_Pieces& pieces = Pieces();
+  // Three rows of at most 6 + 6 characters and two commas; each piece is
+  // copied whole (8 characters) and the end moved by its length.
+  std::array<char, 48> buffer;
+  std::size_t n = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) buffer[n++] = ',';
+    const Text_Pieces::Piece& row = pieces.rows[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
+    const Text_Pieces::Piece& shift = pieces.Translation(t[i]);
+    // The leading sign of a row is written only when it is a minus.
+    const std::size_t skip = row.n > 0 && row.c[0] == '+' ? 1 : 0;
+    std::memcpy(buffer.data() + n, row.c.data() + skip, 8 - skip);
+    n += row.n - skip;
+    if (row.n == 0 && shift.n > 0 && shift.c[0] == '+') {
+      std::memcpy(buffer.data() + n, shift.c.data() + 1, 7);
+      n += shift.n - 1;
+    } else {
+      std::memcpy(buffer.data() + n, shift.c.data(), 8);
+      n += shift.n;
+    }
+  }
+  text.clear();
+  text.append(buffer.data(), n);
 }
 
 // The cleared record, written in place: the storage of the operator arrays is
@@ -799,9 +829,7 @@ void Expand_Operators(const Work& w, bool fixed, Spg_Record& spg,
   }
   spg.Multiplicity = static_cast<int>(spg.Sym_Op.size());
   texts.resize(spg.Sym_Op.size());
-  std::string scratch;
-  for (std::size_t k = 0; k < spg.Sym_Op.size(); ++k)
-    texts[k].assign(Operator_Text(spg.Sym_Op[k], scratch), 0, 50);
+  for (std::size_t k = 0; k < spg.Sym_Op.size(); ++k) Operator_Text(spg.Sym_Op[k], texts[k]);
   spg.Sym_Op_Text = std::move(texts);
 }
 

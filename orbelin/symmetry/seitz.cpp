@@ -36,13 +36,6 @@ constexpr auto f_real = Reals(f24);
 
 }  // namespace
 
-Mat3I Negated(const Mat3I& r) {
-  Mat3I m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = -r[i][j];
-  return m;
-}
-
 int Rotation_Order(const Mat3I& r) {
   using M64 = std::array<std::array<long long, 3>, 3>;
   M64 p{};
@@ -63,23 +56,6 @@ int Rotation_Order(const Mat3I& r) {
     p = q;
   }
   return 0;
-}
-
-Vec3I Rotate_24ths(const Mat3I& r, const Vec3I& v) {
-  Vec3I w{};
-  for (int i = 0; i < 3; ++i) w[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
-  return w;
-}
-
-Seitz_Operator Seitz_Product(const Seitz_Operator& a, const Seitz_Operator& b) {
-  Seitz_Operator p;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      p.rot[i][j] =
-          a.rot[i][0] * b.rot[0][j] + a.rot[i][1] * b.rot[1][j] + a.rot[i][2] * b.rot[2][j];
-  const Vec3I rt = Rotate_24ths(a.rot, b.tr);
-  p.tr = Mod24(Vec3I{rt[0] + a.tr[0], rt[1] + a.tr[1], rt[2] + a.tr[2]});
-  return p;
 }
 
 bool To_24ths(const Vec3F& t, Vec3I& out, float tolerance) {
@@ -111,10 +87,6 @@ Vec3F From_24ths(const Vec3I& t) {
   return {static_cast<float>(t[0]) / static_cast<float>(Translation_Unit),
           static_cast<float>(t[1]) / static_cast<float>(Translation_Unit),
           static_cast<float>(t[2]) / static_cast<float>(Translation_Unit)};
-}
-
-Vec3F Reduce_Into_Cell(const Vec3F& v) {
-  return {math::Reduce_Unit(v[0]), math::Reduce_Unit(v[1]), math::Reduce_Unit(v[2])};
 }
 
 int Lattice_Kind_Of(char letter) {
@@ -201,17 +173,10 @@ std::span<const Vec3I> Centring_Of(const Operator_Lattice& lat) {
   return Centring_24ths(lat.kind);
 }
 
-bool Is_Lattice_Vector(const Vec3I& t, const Operator_Lattice& lat) {
-  const Vec3I u = Mod24(t);
-  if (u == Vec3I{0, 0, 0}) return true;
+bool Lattice_Vector_Of_Centring(const Vec3I& u, const Operator_Lattice& lat) {
   for (const Vec3I& v : Centring_Of(lat))
     if (Mod24(v) == u) return true;
   return false;
-}
-
-bool Same_Coset(const Seitz_Operator& a, const Seitz_Operator& b, const Operator_Lattice& lat) {
-  if (a.rot != b.rot) return false;
-  return Is_Lattice_Vector({a.tr[0] - b.tr[0], a.tr[1] - b.tr[1], a.tr[2] - b.tr[2]}, lat);
 }
 
 Vec3I Reduce_Centring(Vec3I t, const Operator_Lattice& lat) {
@@ -290,18 +255,17 @@ Status Append(Operator_Table& table, const Seitz_Operator& p, std::string_view m
 // size; a product of two such matrices stays far inside an int.
 constexpr int kLargestEntry = 10000;
 
+// The nine entries one by one (the loops left to the compiler are not
+// unrolled).
 bool Entries_Bounded(const Mat3I& r) {
-  for (const auto& row : r)
-    for (int v : row)
-      if (v > kLargestEntry || v < -kLargestEntry) return false;
-  return true;
+  const auto in = [](int v) { return v <= kLargestEntry && v >= -kLargestEntry; };
+  return in(r[0][0]) && in(r[0][1]) && in(r[0][2]) && in(r[1][0]) && in(r[1][1]) && in(r[1][2]) && in(r[2][0]) &&
+         in(r[2][1]) && in(r[2][2]);
 }
 
 int Rotation_Code(const Mat3I& r) {
-  int c = 0;
-  for (const auto& row : r)
-    for (int v : row) c = c * 8 + (v & 7);
-  return c;
+  const auto row = [](const std::array<int, 3>& v) { return ((v[0] & 7) * 8 + (v[1] & 7)) * 8 + (v[2] & 7); };
+  return (row(r[0]) * 512 + row(r[1])) * 512 + row(r[2]);
 }
 
 }  // namespace
@@ -321,32 +285,41 @@ Status Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& la
   for (int g = 1; g < ngen; ++g)
     if (!Entries_Bounded(table.op[static_cast<std::size_t>(g)].rot))
       return overflow(powers_message, false);
-  std::array<int, Operator_Table::capacity> codes{};
-  for (int k = 0; k < table.count; ++k)
-    codes[static_cast<std::size_t>(k)] = Rotation_Code(table.op[static_cast<std::size_t>(k)].rot);
+  // The members by the code of their rotation: chains from 128 heads, so
+  // that a product is looked for among the members of its rotation only.
+  std::array<int, Operator_Table::capacity> codes{}, next{};
+  std::array<int, 128> head;
+  head.fill(-1);
+  const auto bucket = [](int code) { return static_cast<std::size_t>((code ^ (code >> 7) ^ (code >> 14)) & 127); };
+  const auto index = [&](int k, int code) {
+    codes[static_cast<std::size_t>(k)] = code;
+    next[static_cast<std::size_t>(k)] = head[bucket(code)];
+    head[bucket(code)] = k;
+  };
+  for (int k = 0; k < table.count; ++k) index(k, Rotation_Code(table.op[static_cast<std::size_t>(k)].rot));
   auto is_new = [&](const Seitz_Operator& p, int code) {
-    for (int k = 0; k < table.count; ++k)
-      if (codes[static_cast<std::size_t>(k)] == code &&
-          Same_Coset(p, table.op[static_cast<std::size_t>(k)], lat))
+    for (int k = head[bucket(code)]; k >= 0; k = next[static_cast<std::size_t>(k)])
+      if (codes[static_cast<std::size_t>(k)] == code && Same_Coset(p, table.op[static_cast<std::size_t>(k)], lat))
         return false;
     return true;
   };
   auto append = [&](const Seitz_Operator& p, int code, std::string_view message, bool with_count) {
     Status s = Append(table, p, message, with_count);
-    if (s.ok()) codes[static_cast<std::size_t>(table.count - 1)] = code;
+    if (s.ok()) index(table.count - 1, code);
     return s;
   };
-  // Powers of each generator.
+  // Powers of each generator.  (A product that is already a member has
+  // bounded entries: only a new one needs the test.)
   for (int g = 1; g < ngen; ++g) {
     const Seitz_Operator gen = table.op[static_cast<std::size_t>(g)];
     Seitz_Operator m = gen;
     for (int a = 2; a <= 6; ++a) {
       m = Seitz_Product(m, gen);
-      if (m.rot == Identity_Rotation) break;
-      if (!Entries_Bounded(m.rot)) return overflow(powers_message, false);
+      if (Same_Rotation(m.rot, Identity_Rotation)) break;
       m.tr = Reduce_Centring(m.tr, lat);
       const int code = Rotation_Code(m.rot);
       if (!is_new(m, code)) continue;
+      if (!Entries_Bounded(m.rot)) return overflow(powers_message, false);
       if (Status s = append(m, code, powers_message, false); s.failed()) return s;
     }
   }
@@ -356,10 +329,10 @@ Status Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& la
     for (int g = 1; g < ngen; ++g) {
       Seitz_Operator p = Seitz_Product(table.op[static_cast<std::size_t>(e)],
                                        table.op[static_cast<std::size_t>(g)]);
-      if (!Entries_Bounded(p.rot)) return overflow(closure_message, closure_count);
       p.tr = Reduce_Centring(p.tr, lat);
       const int code = Rotation_Code(p.rot);
       if (!is_new(p, code)) continue;
+      if (!Entries_Bounded(p.rot)) return overflow(closure_message, closure_count);
       if (Status s = append(p, code, closure_message, closure_count); s.failed()) return s;
     }
   }

@@ -11,6 +11,7 @@
 
 #include "orbelin/math/arrays.h"
 #include "orbelin/math/error_state.h"
+#include "orbelin/math/integer_vector.h"
 
 namespace orbelin::symmetry {
 
@@ -34,15 +35,34 @@ struct Seitz_Operator {
 inline constexpr Mat3I Identity_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 inline constexpr Mat3I Inversion_Rotation = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
-Mat3I Negated(const Mat3I& r);
+inline Mat3I Negated(const Mat3I& r) {
+  return {{{-r[0][0], -r[0][1], -r[0][2]}, {-r[1][0], -r[1][1], -r[1][2]}, {-r[2][0], -r[2][1], -r[2][2]}}};
+}
 // The smallest n in 1..6 with r^n the identity, 0 when there is none (the
 // powers are formed in 64 bits and given up once an entry outgrows any
 // rotation of finite order, so any matrix is safe).
 int Rotation_Order(const Mat3I& r);
-// a after b (b applied first), translation reduced.
-Seitz_Operator Seitz_Product(const Seitz_Operator& a, const Seitz_Operator& b);
 // r v for a translation in 24ths, not reduced.
-Vec3I Rotate_24ths(const Mat3I& r, const Vec3I& v);
+inline Vec3I Rotate_24ths(const Mat3I& r, const Vec3I& v) {
+  return {r[0][0] * v[0] + r[0][1] * v[1] + r[0][2] * v[2], r[1][0] * v[0] + r[1][1] * v[1] + r[1][2] * v[2],
+          r[2][0] * v[0] + r[2][1] * v[1] + r[2][2] * v[2]};
+}
+// a after b (b applied first), translation reduced.
+inline Seitz_Operator Seitz_Product(const Seitz_Operator& a, const Seitz_Operator& b) {
+  const int b00 = b.rot[0][0], b01 = b.rot[0][1], b02 = b.rot[0][2];
+  const int b10 = b.rot[1][0], b11 = b.rot[1][1], b12 = b.rot[1][2];
+  const int b20 = b.rot[2][0], b21 = b.rot[2][1], b22 = b.rot[2][2];
+  const int t0 = b.tr[0], t1 = b.tr[1], t2 = b.tr[2];
+  Seitz_Operator p;
+  for (int i = 0; i < 3; ++i) {
+    const int x = a.rot[i][0], y = a.rot[i][1], z = a.rot[i][2];
+    p.rot[i][0] = x * b00 + y * b10 + z * b20;
+    p.rot[i][1] = x * b01 + y * b11 + z * b21;
+    p.rot[i][2] = x * b02 + y * b12 + z * b22;
+    p.tr[i] = Mod24(x * t0 + y * t1 + z * t2 + a.tr[i]);
+  }
+  return p;
+}
 
 // The translation in whole 24ths, reduced into 0..23: false (out unchanged)
 // when a component is not finite or lies farther than `tolerance` (in 24ths)
@@ -54,7 +74,9 @@ Vec3I Nearest_24ths(const Vec3F& t);
 // t / 24 as single reals, the nearest to the fractions (1/3 is 0.33333334).
 Vec3F From_24ths(const Vec3I& t);
 // Each component reduced into [0, 1) (the rule of Reduce_Unit_Interval).
-Vec3F Reduce_Into_Cell(const Vec3F& v);
+inline Vec3F Reduce_Into_Cell(const Vec3F& v) {
+  return {math::Reduce_Unit(v[0]), math::Reduce_Unit(v[1]), math::Reduce_Unit(v[2])};
+}
 
 // Lattice kinds 1..8 are the letters P A B C I R F Z.
 inline constexpr std::string_view Lattice_Kind_Letters = "PABCIRFZ";
@@ -82,10 +104,24 @@ struct Operator_Lattice {
 };
 // The centring vectors after the null vector of the lattice.
 std::span<const Vec3I> Centring_Of(const Operator_Lattice& lat);
+// True when u (24ths, reduced, not null) is one of lat's centring vectors.
+bool Lattice_Vector_Of_Centring(const Vec3I& u, const Operator_Lattice& lat);
 // True when t (24ths) is a lattice translation of lat.
-bool Is_Lattice_Vector(const Vec3I& t, const Operator_Lattice& lat);
+inline bool Is_Lattice_Vector(const Vec3I& t, const Operator_Lattice& lat) {
+  const Vec3I u = Mod24(t);
+  if (u[0] == 0 && u[1] == 0 && u[2] == 0) return true;
+  return lat.kind != 1 && Lattice_Vector_Of_Centring(u, lat);
+}
+// Equal rotations, entry by entry.
+inline bool Same_Rotation(const Mat3I& a, const Mat3I& b) {
+  return a[0][0] == b[0][0] && a[0][1] == b[0][1] && a[0][2] == b[0][2] && a[1][0] == b[1][0] && a[1][1] == b[1][1] &&
+         a[1][2] == b[1][2] && a[2][0] == b[2][0] && a[2][1] == b[2][1] && a[2][2] == b[2][2];
+}
 // Equal rotations and translations that differ by a lattice translation.
-bool Same_Coset(const Seitz_Operator& a, const Seitz_Operator& b, const Operator_Lattice& lat);
+inline bool Same_Coset(const Seitz_Operator& a, const Seitz_Operator& b, const Operator_Lattice& lat) {
+  if (!Same_Rotation(a.rot, b.rot)) return false;
+  return Is_Lattice_Vector({a.tr[0] - b.tr[0], a.tr[1] - b.tr[1], a.tr[2] - b.tr[2]}, lat);
+}
 
 // Working table of a completion.  A group of operators counted modulo the
 // lattice never has more than 48 members; the reduced set, once the
