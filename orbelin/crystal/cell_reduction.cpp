@@ -180,8 +180,11 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& n, Niggli_Point* point, Cell_Type* red
   auto within = [eps](float x, float y) { return !(x - eps > y) && !(y - eps > x); };
   // Each step changes the basis by an integer matrix of determinant 1 (rows:
   // new vectors on the current ones); their product is the transformation.
+  // Formed only when it is asked for.
   Mat3I total{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  auto step = [&total](const Mat3I& s) { total = math::Matrix_Product_I(s, total); };
+  auto step = [&total, m](const Mat3I& s) {
+    if (m) total = math::Matrix_Product_I(s, total);
+  };
 
   bool done = false;
   for (int cycle = 1; cycle <= 100 && !done; ++cycle) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -67,14 +68,19 @@ bool Is_Hall_Path_Row(const Settings_Type* row) {
          tables::Hall_Path_Rows.end();
 }
 
+// The same written into text, whose storage it reuses.
+void Assign_Field(std::string& text, std::string_view s, std::size_t n) {
+  text.assign(text::Trim_Right(s.substr(0, std::min(n, s.size()))));
+}
+
 void Copy_Row(const Settings_Type& row, Spg_Record& spg) {
   spg.Number = row.Number;
-  spg.HM_Symbol = Field(row.HM_Symbol, 20);
-  spg.Hall_Symbol = Field(row.Hall_Symbol, 16);
+  Assign_Field(spg.HM_Symbol, row.HM_Symbol, 20);
+  Assign_Field(spg.Hall_Symbol, row.Hall_Symbol, 16);
   // The table's indices name a Laue class and a point group.
   (void)detail::Laue_Class_Name(row.Laue_Index, spg.Laue_Class);
   (void)detail::Point_Group_Name(row.PG_Index, spg.Point_Group);
-  spg.Setting_Choice = Field(row.Setting_Code, 5);
+  Assign_Field(spg.Setting_Choice, row.Setting_Code, 5);
   for (int i = 0; i < 3; ++i) {
     spg.Asym_Unit[i][0] = static_cast<float>(row.Asym_Limits[i]) / 24.0f;
     spg.Asym_Unit[i][1] = static_cast<float>(row.Asym_Limits[i + 3]) / 24.0f;
@@ -95,7 +101,7 @@ int Generator_Count_Of_Number(int n) {
   return 3;
 }
 
-std::string Centrosymmetry_Text(int code) {
+std::string_view Centrosymmetry_Text(int code) {
   switch (code) {
     case 0: return "Centric (-1 not at origin)";
     case 1: return "Acentric";
@@ -104,9 +110,9 @@ std::string Centrosymmetry_Text(int code) {
   }
 }
 
-std::string Crystal_System_Name(int kind) {
+std::string_view Crystal_System_Name(int kind) {
   if (kind < 1 || kind > 7) return {};
-  return std::string(Crystal_System_Names[static_cast<std::size_t>(kind - 1)]);
+  return Crystal_System_Names[static_cast<std::size_t>(kind - 1)];
 }
 
 void Copy_Lattice(Spg_Record& spg) {
@@ -115,8 +121,8 @@ void Copy_Lattice(Spg_Record& spg) {
   spg.Centring_Vectors.assign(Current_Lattice.Vectors.begin(),
                               Current_Lattice.Vectors.begin() + Current_Lattice.Count);
   if (Current_Lattice.Kind >= 1 && Current_Lattice.Kind <= 8)
-    spg.Centring_Info = text::Adjust_Left(
-        Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]);
+    spg.Centring_Info.assign(
+        text::Trim(Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]));
 }
 
 // The work arrays of one construction (module storage, rebuilt on each call).
@@ -460,8 +466,11 @@ Status Fill_Wyckoff(Spg_Record& spg) {
   spg.Wyckoff_Tabulated = true;
   spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);
 
-  static std::vector<Wyckoff_Memo> memo(tables::Wyckoff_Table_Rows);
-  Wyckoff_Memo& m = memo[static_cast<std::size_t>(row - 1) % memo.size()];
+  // Made for the rows that are used only (a program uses few).
+  static std::vector<std::unique_ptr<Wyckoff_Memo>> memo(tables::Wyckoff_Table_Rows);
+  std::unique_ptr<Wyckoff_Memo>& slot = memo[static_cast<std::size_t>(row - 1) % memo.size()];
+  if (!slot) slot = std::make_unique<Wyckoff_Memo>();
+  Wyckoff_Memo& m = *slot;
   const std::size_t nops = static_cast<std::size_t>(
       spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity);
   const bool same = m.positions.size() == static_cast<std::size_t>(spg.Num_Wyckoff) &&

@@ -16,8 +16,8 @@ namespace orbelin::symmetry {
 namespace {
 
 // The first row of each Hermann-Mauguin symbol and of each Hall symbol (in
-// capitals), each index built when first used.
-using Setting_Index = text::Symbol_Index<2048>;
+// capitals).
+using Setting_Index = text::Lazy_Symbol_Index<2048>;
 
 std::string_view HM_Of(int k) {
   return tables::Settings_Table[static_cast<std::size_t>(k)].HM_Symbol;
@@ -26,24 +26,17 @@ std::string_view Hall_Of(int k) {
   return tables::Settings_Table[static_cast<std::size_t>(k)].Hall_Symbol;
 }
 
-template <class Key_Of>
-Setting_Index Index_Of(Key_Of key_of, bool upper) {
-  Setting_Index index(upper);
-  tables::Build_Settings_Table();
-  const int n = static_cast<int>(tables::Settings_Table.size());
-  for (int k = 0; k < n; ++k) index.Add(k, key_of);
-  return index;
-}
-
 // The keys are read from the table: it must be there (a release empties it).
-const Setting_Index& HM_Index() {
-  static const Setting_Index index = Index_Of(HM_Of, false);
+int Settings_Row_Count() {
   tables::Build_Settings_Table();
+  return static_cast<int>(tables::Settings_Table.size());
+}
+Setting_Index& HM_Index() {
+  static Setting_Index index(false);
   return index;
 }
-const Setting_Index& Hall_Index() {
-  static const Setting_Index index = Index_Of(Hall_Of, true);
-  tables::Build_Settings_Table();
+Setting_Index& Hall_Index() {
+  static Setting_Index index(true);
   return index;
 }
 
@@ -53,7 +46,7 @@ const tables::Settings_Type* Row(int k) {
 }
 
 const tables::Settings_Type* Find_HM(std::string_view key) {
-  const int k = HM_Index().Find(key, HM_Of);
+  const int k = HM_Index().Find(key, Settings_Row_Count(), HM_Of);
   return k < 0 ? nullptr : Row(k);
 }
 
@@ -149,7 +142,7 @@ const tables::Settings_Type* Settings_Row_By_Hall(std::string_view symbol) {
   std::string_view key = text::Trim(symbol);
   key = text::Trim_Right(key.substr(0, std::min<std::size_t>(16, key.size())));
   if (key.empty()) return nullptr;
-  const int k = Hall_Index().Find(text::Upper_Case(key), Hall_Of);
+  const int k = Hall_Index().Find(text::Upper_Case(key), Settings_Row_Count(), Hall_Of);
   return k < 0 ? nullptr : Row(k);
 }
 

@@ -24,14 +24,10 @@ namespace {
 
 int find_key(std::string_view key) {
   if (Wyckoff_Table.empty()) return 0;
-  // The keys are unique: one look-up in an index built once.
+  // The keys are unique: one look-up in an index.
   auto key_of = [](int k) { return detail::Wyckoff_Table_Data[k].HM_Symbol; };
-  static const text::Symbol_Index<1024> rows = [key_of] {
-    text::Symbol_Index<1024> index;
-    for (int k = 0; k < Wyckoff_Table_Rows; ++k) index.Add(k, key_of);
-    return index;
-  }();
-  return rows.Find(key, key_of) + 1;
+  static text::Lazy_Symbol_Index<1024> rows;
+  return rows.Find(key, Wyckoff_Table_Rows, key_of) + 1;
 }
 
 // "P 1 21/C 1" -> "P 21/C": the short form of a full unique-axis-b symbol
