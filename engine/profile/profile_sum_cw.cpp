@@ -646,10 +646,30 @@ void profile_row(Run_Context& rc, int p, int r, const float* x, float* value, in
   // to be valid (its phase then names a phase).
   float scale = 0.0f, f = 0.0f;
   bool read = false;
+  const float wdt = rc.Model.pattern(p).Wdt;
+  int last = -1;  // the last point evaluated in full
   for (int i = 0; i < n; ++i) {
     Point_Shape s;
     value[i] = 0.0f;
-    if (!reflection_at<K>(rc, st, ps, held, p, r, x[i], false, s)) continue;
+    const Sum_Cache* plain = nullptr;
+    if (last >= 0) {
+      // The symmetric pseudo-Voigt without asymmetry (codes 7 and 12
+      // without axial divergence): reflection_at's numbers without its
+      // bookkeeping, the reflection's record formed already.
+      const Sum_Cache& k = st.evaluated(p, r);
+      if (k.valid && (k.code == 7 || k.code == 12) && !k.use_nodes && !k.any_asy) plain = &k;
+    }
+    if (plain != nullptr) {
+      const Sum_Cache& k = *plain;
+      const float H = k.H, delta = x[i] - k.Pr;
+      if (!(H > 0.0f) || delta * delta > wdt * wdt * (H * H)) continue;
+      const float omega = orbelin::math::detail::PseudoVoigt_Value_Inv(delta, k.eta_l, H, k.inv_H);
+      s.M = omega * 1.0f * k.factor;
+      last = i;
+    } else {
+      if (!reflection_at<K>(rc, st, ps, held, p, r, x[i], false, s)) continue;
+      last = i;
+    }
     if (!read) {
       const int phase = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, P)).phase;
       scale = rc.Model.phase_pattern(phase, p).value(run::Phase_Slot::Scale);
@@ -657,6 +677,11 @@ void profile_row(Run_Context& rc, int p, int r, const float* x, float* value, in
       read = true;
     }
     value[i] = scale != 0.0f && f != 0.0f ? s.M / (scale * f) : 0.0f;
+  }
+  // The shape state the evaluations leave is that of the last one.
+  if (last >= 0) {
+    Point_Shape s;
+    (void)reflection_at<K>(rc, st, ps, held, p, r, x[last], false, s);
   }
 }
 

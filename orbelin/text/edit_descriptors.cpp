@@ -8,7 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 
 
 namespace orbelin::text {
@@ -418,15 +422,45 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
   return Write_Formatted(format, values, Write_Options{});
 }
 
+namespace {
+
+// A format text parsed and its items expanded.
+struct Parsed_Format {
+  Edit_Format format;
+  std::vector<const Edit_Item*> flat;
+  bool data = false;
+};
+
+struct Text_Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The formats written through, each parsed once (a writer passes the same
+// few texts for every line); only formats that parse are kept, so that a
+// malformed one reports its error at every use.  Per thread, and cleared
+// when it holds many.
+const Parsed_Format* parsed_format(std::string_view text) {
+  thread_local std::unordered_map<std::string, std::unique_ptr<Parsed_Format>, Text_Hash, std::equal_to<>> cache;
+  if (const auto it = cache.find(text); it != cache.end()) return it->second.get();
+  auto p = std::make_unique<Parsed_Format>();
+  if (!Parse_Edit_Format(text, p->format)) return nullptr;
+  long work = 0;
+  if (!flatten(p->format.items, p->flat, work)) return nullptr;
+  p->data = has_data(p->format.items);
+  if (cache.size() >= 256) cache.clear();
+  return cache.emplace(std::string(text), std::move(p)).first->second.get();
+}
+
+}  // namespace
+
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values,
                             const Write_Options& options) {
   std::string result;
-  Edit_Format f;
-  if (!Parse_Edit_Format(format, f)) return result;
-  std::vector<const Edit_Item*> flat;
-  long work = 0;
-  if (!flatten(f.items, flat, work)) return result;
-  if (!values.empty() && !has_data(f.items)) {
+  const Parsed_Format* parsed = parsed_format(format);
+  if (parsed == nullptr) return result;
+  const std::vector<const Edit_Item*>& flat = parsed->flat;
+  if (!values.empty() && !parsed->data) {
     Edit_Error.set("Format error: values to write but no data descriptor in \"" +
                    std::string(format.substr(0, 100)) + "\"");
     return result;
