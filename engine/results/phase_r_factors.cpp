@@ -1,8 +1,10 @@
 #include "engine/results/phase_r_factors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
@@ -66,6 +68,81 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
   return out;
 }
 
+// The observed and calculated shares of every reflection 1..nref of
+// pattern p, summed over the points that it reaches (as the profile sum
+// did), into calc and obs.  With the engine's own profile each reflection
+// is read as one row over its points, in the order of the points: the same
+// sums as point by point, and the profile's state left by the same last
+// evaluation.
+void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Reflection_Profile& profile,
+                  std::vector<double>& calc, std::vector<double>& obs) {
+  auto& w = rc.Arrays;
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  const float small = 1.0e-6f * pat.Ymax;
+  // Each point's abscissa, width and ratio of observed to calculated.
+  struct Point {
+    int i;
+    float x, dx;
+    double ratio;
+  };
+  std::vector<Point> points;
+  for (int i = 1; i <= npts; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const run::Point_Reflections& kr = w.KR(I, P);
+    if (kr.Excluded || kr.First == 0 || kr.Last < kr.First) continue;
+    const float x = w.TXV(I, P), dx = w.TXV(I + 1, P) - x;
+    const float yc = w.YC(I, P);
+    const double ratio = std::abs(yc) > small ? (w.Y(I, P) - refine::Background_At_Point(rc, i, p)) / yc : 1.0;
+    points.push_back({i, x, dx, ratio});
+  }
+  const auto add = [&](int r, const Point& q, float omega) {
+    if (omega == 0.0f) return;
+    const double wt = static_cast<double>(q.dx) * omega;
+    calc[static_cast<std::size_t>(r)] += wt;
+    obs[static_cast<std::size_t>(r)] += wt * q.ratio;
+  };
+  using Plain = float (*)(Run_Context&, int, int, float);
+  const Plain* target = profile.target<Plain>();
+  if (target == nullptr || *target != &profile::Reflection_Profile_At) {
+    for (const Point& q : points) {
+      const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
+      for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) add(r, q, profile(rc, p, r, q.x));
+    }
+    return;
+  }
+  // The points of each reflection, in order (a table by reflection).
+  std::vector<int> start(static_cast<std::size_t>(nref) + 2, 0);
+  for (const Point& q : points) {
+    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
+    for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) ++start[static_cast<std::size_t>(r) + 1];
+  }
+  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  std::vector<int> at(static_cast<std::size_t>(start.back()));
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(points[k].i), P);
+    for (int r = kr.First; r <= std::min(kr.Last, nref); ++r)
+      at[static_cast<std::size_t>(fill[static_cast<std::size_t>(r)]++)] = static_cast<int>(k);
+  }
+  std::vector<float> x, omega;
+  for (int r = 1; r <= nref; ++r) {
+    const int b = start[static_cast<std::size_t>(r)], e = start[static_cast<std::size_t>(r) + 1];
+    if (b == e) continue;
+    x.resize(static_cast<std::size_t>(e - b));
+    omega.resize(x.size());
+    for (int k = b; k < e; ++k) x[static_cast<std::size_t>(k - b)] = points[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].x;
+    profile::Reflection_Profile_Row(rc, p, r, x.data(), omega.data(), e - b);
+    for (int k = b; k < e; ++k)
+      add(r, points[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])], omega[static_cast<std::size_t>(k - b)]);
+  }
+  // The last evaluation point by point: the last point's last reflection.
+  if (!points.empty()) {
+    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(points.back().i), P);
+    if (const int r = std::min(kr.Last, nref); r >= kr.First) (void)profile::Reflection_Profile_At(rc, p, r, points.back().x);
+  }
+}
+
 }  // namespace
 
 float& Phase_Agreement_State::bragg(int pattern, int phase) {
@@ -102,24 +179,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
     auto share = [&] {
       shared = true;
       const profile::Scratch_Memo memo(rc);
-      const float small = 1.0e-6f * pat.Ymax;
-      for (int i = 1; i <= npts; ++i) {
-        const auto I = static_cast<std::size_t>(i);
-        const run::Point_Reflections& kr = w.KR(I, P);
-        if (kr.Excluded || kr.First == 0 || kr.Last < kr.First) continue;
-        const float x = w.TXV(I, P), dx = w.TXV(I + 1, P) - x;
-        const float yc = w.YC(I, P);
-        const double ratio = std::abs(yc) > small
-                                 ? (w.Y(I, P) - refine::Background_At_Point(rc, i, p)) / yc
-                                 : 1.0;
-        for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) {
-          const float omega = profile(rc, p, r, x);
-          if (omega == 0.0f) continue;
-          const double wt = static_cast<double>(dx) * omega;
-          share_calc[static_cast<std::size_t>(r)] += wt;
-          share_obs[static_cast<std::size_t>(r)] += wt * ratio;
-        }
-      }
+      Share_Shares(rc, p, npts, nref, profile, share_calc, share_obs);
     };
     for (int k = 1; k <= m.Nph; ++k) {
       run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
