@@ -281,15 +281,24 @@ std::string Write_F(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) return special_value(value, width);
   if (decimals > 300 || std::fabs(value) >= 1e300) return stars(width);
-  std::vector<char> buf(static_cast<std::size_t>(decimals) + 320);
-  std::snprintf(buf.data(), buf.size(), "%.*f", decimals, std::fabs(value));
-  std::string s(buf.data());
-  if (decimals == 0) s += '.';
-  std::string sign = value < 0 ? "-" : "";
-  if (sign.size() + s.size() > static_cast<std::size_t>(width) && s.size() > 1 && s[0] == '0' &&
-      s[1] == '.')
-    s.erase(0, 1);  // the optional leading zero goes first
-  return right_adjust(sign + s, width);
+  // The digits as printf's "%.*f" writes them (to_chars promises the same),
+  // on the stack: at most 301 before the point and 300 after.
+  char buf[640];
+  const std::to_chars_result digits =
+      std::to_chars(buf + 1, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
+  char* end = digits.ptr;
+  if (decimals == 0) *end++ = '.';
+  char* begin = buf + 1;
+  const bool negative = value < 0;
+  const std::size_t length = static_cast<std::size_t>(end - begin) + (negative ? 1 : 0);
+  if (length > static_cast<std::size_t>(width) && end - begin > 1 && begin[0] == '0' && begin[1] == '.')
+    ++begin;  // the optional leading zero goes first
+  if (negative) *--begin = '-';
+  const auto n = static_cast<std::size_t>(end - begin);
+  if (n > static_cast<std::size_t>(width)) return stars(width);
+  std::string out(static_cast<std::size_t>(width) - n, ' ');
+  out.append(begin, n);
+  return out;
 }
 
 std::string Write_E(double value, int width, int digits, int exponent_digits) {
