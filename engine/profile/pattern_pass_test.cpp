@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1042,6 +1043,63 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
     }
     EXPECT_GT(big, 0.0) << "atom slot " << run::Slot_Number(slot);
     EXPECT_LE(worst, 2e-3 * big) << "atom slot " << run::Slot_Number(slot);
+  }
+}
+
+}  // namespace
+}  // namespace engine::profile
+
+namespace engine::profile {
+namespace {
+
+// A reflection's profile read as one row (the writers' partition and
+// shares) gives the numbers of one point at a time to the last bit, and so
+// does a Scratch_Memo that keeps the records of reflections whose slots
+// were taken: the symmetric pseudo-Voigt (codes 7 and 12 without axial
+// divergence or asymmetry, the short road), with asymmetry, with axial
+// divergence, and code 5; slots held and taken.
+TEST(Reflection_Profile_Row, SameNumbersAsOnePointAtATime) {
+  struct Case {
+    int code;
+    bool axial, asymmetry;
+  };
+  const Case cases[] = {{7, false, false}, {12, false, false}, {7, false, true}, {7, true, false}, {5, false, true}};
+  for (const Case& c : cases) {
+    Small_Pattern f(c.code);
+    f.pat().Wdt = 6.0f;
+    if (!c.axial)
+      for (const run::Phase_Slot s : {run::Phase_Slot::S_L, run::Phase_Slot::D_L}) f.pp().slot(s).value = 0.0f;
+    if (!c.asymmetry)
+      for (const run::Phase_Slot s : {run::Phase_Slot::Asy1, run::Phase_Slot::Asy2, run::Phase_Slot::Asy3, run::Phase_Slot::Asy4})
+        f.pp().slot(s).value = 0.0f;
+    f.run(false, true);
+    bool g = false, l = false;
+    Pattern_Pass(f.t.rc, 1, g, l);
+    auto& w = f.t.rc.Arrays;
+    std::vector<float> x;
+    for (int i = 1; i <= f.npts; ++i) x.push_back(w.TXV(static_cast<std::size_t>(i), 1));
+    for (const bool taken : {false, true}) {
+      if (taken)
+        for (Reflection_Slot& s : Profile(f.t.rc).slots) s.reflection = 0;
+      for (int r = 1; r <= f.nref; ++r) {
+        std::vector<float> one(x.size()), row(x.size()), kept(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) one[i] = Reflection_Profile_At(f.t.rc, 1, r, x[i]);
+        Reflection_Profile_Row(f.t.rc, 1, r, x.data(), row.data(), static_cast<int>(x.size()));
+        {
+          const Scratch_Memo memo(f.t.rc);
+          Reflection_Profile_Row(f.t.rc, 1, r, x.data(), kept.data(), static_cast<int>(x.size()));
+          Reflection_Profile_Row(f.t.rc, 1, r, x.data(), kept.data(), static_cast<int>(x.size()));
+        }
+        int differ = 0, nonzero = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+          differ += std::memcmp(&one[i], &row[i], sizeof(float)) != 0;
+          differ += std::memcmp(&one[i], &kept[i], sizeof(float)) != 0;
+          nonzero += one[i] != 0.0f;
+        }
+        EXPECT_EQ(differ, 0) << "code " << c.code << " reflection " << r << (taken ? ", slots taken" : "");
+        EXPECT_GT(nonzero, 10) << "code " << c.code << " reflection " << r;
+      }
+    }
   }
 }
 
