@@ -37,7 +37,8 @@ std::string shown_label(int dialog, const Control_Spec& c, QWidget* w, std::stri
 
 void check_fields(int id, const Dialog_Spec& spec, std::set<std::string>& problems) {
   for (const Control_Spec& c : spec.controls) {
-    if (c.label.empty() || c.kind == Control::Page || c.kind == Control::Picture ||
+    // Controls without an id of their own (static labels) cannot be told apart.
+    if (c.id == 0 || c.label.empty() || c.kind == Control::Page || c.kind == Control::Picture ||
         c.kind == Control::Picture_Button || c.kind == Control::Tab)
       continue;
     QWidget* w = Qt_Field(id, c.id);
