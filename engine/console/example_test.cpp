@@ -497,8 +497,8 @@ std::string with_words(const std::string& line, const std::map<std::size_t, std:
   return out;
 }
 
-// The refined time-of-flight example leaves its resolution table, code +
-// "_tof.irf": one row per listed d (the widths the run ended with), under
+// The refined time-of-flight example leaves its resolution table,
+// "TOF_irf_file.irf": one row per listed d (the widths the run ended with), under
 // the real count and closed by END; a run that reads it back (Res 5) with
 // the phase's own widths and exponentials at zero gets the same widths.
 TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
@@ -516,8 +516,8 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     ex.dir.write("tof.pcr", refined);
     run::Run_Context& rc = ex.c.rc;
     job::Run_PCR_Job(rc, 0);
-    ASSERT_TRUE(ex.dir.exists("tof_tof.irf"));
-    fs::copy_file(ex.dir.path / "tof_tof.irf", keep.path / "tof_tof.irf");
+    ASSERT_TRUE(ex.dir.exists("TOF_irf_file.irf"));
+    fs::copy_file(ex.dir.path / "TOF_irf_file.irf", keep.path / "TOF_irf_file.irf");
     // The listing's time-of-flight fields hold their numbers (the banner
     // is the only row of asterisks).
     rc.Channels.clear();
@@ -538,7 +538,7 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     }
   }
   // The table: its count, rows of growing d that are the run's widths, END.
-  std::istringstream irf(keep.read("tof_tof.irf"));
+  std::istringstream irf(keep.read("TOF_irf_file.irf"));
   std::string line;
   int count = -1, rows = 0;
   std::set<long> row_d;  // the d of the rows, as keys of by_d
@@ -583,11 +583,11 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
       out = with_words(line, {{0, "0"}, {1, "0"}, {2, "0"}});
     if (previous.rfind("!      Pref1", 0) == 0) out = with_words(line, {{2, "0"}, {3, "0"}, {4, "0"}, {5, "0"}});
     pcr += out + "\n";
-    if (line == "tof.dat") pcr += "tof_tof.irf\n";
+    if (line == "tof.dat") pcr += "TOF_irf_file.irf\n";
     previous = line;
   }
   Example_Copy again("tof");
-  fs::copy_file(keep.path / "tof_tof.irf", again.dir.path / "tof_tof.irf");
+  fs::copy_file(keep.path / "TOF_irf_file.irf", again.dir.path / "TOF_irf_file.irf");
   again.dir.write("tof.pcr", pcr);
   run::Run_Context& rc = again.c.rc;
   run::Open_Run_File(rc, 1, 0, 0);
