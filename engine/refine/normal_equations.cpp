@@ -244,19 +244,17 @@ Solve_Result Solve_Normal_Equations(Run_Context& rc, int nparam, float chi2,
       w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) *= scale;
   if (static_cast<int>(shift_history.size()) < nparam)
     shift_history.resize(static_cast<std::size_t>(nparam), 0.0f);
-  // Damping of oscillating shifts: a shift whose sign differs from that of
-  // the last accepted shift of its parameter (0 counting as positive) by at
-  // least 0.75 of its magnitude is halved and the history kept; any other
-  // shift is accepted and becomes the history.  Before the first accepted
-  // shift (history 0) a negative shift is thus halved, a positive one
-  // accepted.
+  // Damping of oscillating shifts: a shift that reverses the direction of
+  // the last applied shift of its parameter with at least 0.75 of its
+  // magnitude is halved.  A parameter without an applied shift yet (history
+  // 0) has no direction to reverse, and the history keeps the shift applied,
+  // halved or not, so that the next cycle compares with what was done.
   for (int k = 1; k <= nparam; ++k) {
     float& v = w.VX(k);
     float& h = shift_history[static_cast<std::size_t>(k - 1)];
-    if ((v < 0.0f) == (h < 0.0f) || std::abs(v) < 0.75f * std::abs(h))
-      h = v;
-    else
-      v *= 0.5f;
+    const bool reverses = h != 0.0f && v != 0.0f && (v < 0.0f) != (h < 0.0f);
+    if (reverses && std::abs(v) >= 0.75f * std::abs(h)) v *= 0.5f;
+    h = v;
   }
   return Solve_Result::Solved;
 }

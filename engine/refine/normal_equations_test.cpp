@@ -138,24 +138,26 @@ TEST(SolveNormalEquations, AgreesWithNumpyOnWeightedLinearProblems) {
 }
 
 // Damping of oscillating shifts: a shift that reverses the sign of the last
-// accepted one (0 counting as positive) with at least 0.75 of its size is
-// halved and the history kept; an accepted shift becomes the history.  In
-// the first cycle (history 0) a negative shift is halved, a positive one
-// applied whole.
+// applied one with at least 0.75 of its size is halved; the shift left (whole
+// or halved) becomes the history.  Before the first shift (history 0) there
+// is no direction to reverse: negative shifts are applied whole, as positive
+// ones are.  (Halving every negative first-cycle shift and keeping the last
+// accepted shift as the history makes the Fourier-filtered background run of
+// Examples.FourierFilteredBackgroundFromTheExampleStart diverge.)
 TEST(SolveNormalEquations, DampsOscillatingShifts) {
   struct Case {
     float v, h, shift, history;
   };
   const Case cases[] = {
       {2.0f, 0.0f, 2.0f, 2.0f},        // first cycle, positive: whole
-      {-2.0f, 0.0f, -1.0f, 0.0f},      // first cycle, negative: halved, no history yet
-      {-1.0f, 1.0f, -0.5f, 1.0f},      // reversal of equal size: halved, history kept
+      {-2.0f, 0.0f, -2.0f, -2.0f},     // first cycle, negative: whole too
+      {-1.0f, 1.0f, -0.5f, -0.5f},     // reversal of equal size: halved, recorded halved
       {-0.5f, 1.0f, -0.5f, -0.5f},     // reversal below 0.75: accepted
-      {-0.75f, 1.0f, -0.375f, 1.0f},   // exactly 0.75: halved
+      {-0.75f, 1.0f, -0.375f, -0.375f},  // exactly 0.75: halved
       {3.0f, 1.0f, 3.0f, 3.0f},        // same sign: accepted
       {1.0f, -2.0f, 1.0f, 1.0f},       // small reversal: accepted
-      {2.0f, -2.0f, 1.0f, -2.0f},      // reversal from negative: halved
-      {0.0f, -1.0f, 0.0f, 0.0f},       // a zero shift counts as positive: below 0.75, accepted
+      {2.0f, -2.0f, 1.0f, 1.0f},       // reversal from negative: halved
+      {0.0f, -1.0f, 0.0f, 0.0f},       // no shift: nothing to damp
   };
   const int n = static_cast<int>(std::size(cases));
   Test_Context t;
