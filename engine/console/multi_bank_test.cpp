@@ -157,5 +157,101 @@ TEST(MultiBank, AFileWithoutThePatternsBankIsNamed) {
   }
 }
 
+// A one-pattern time-of-flight control file made a control file of two
+// patterns that are the same measurement: every pattern line, block and
+// phase block of pattern 1 repeated for pattern 2 with the same codewords
+// (so that the two patterns refine one set of parameters), pattern 2
+// reading `data2` and both the resolution file `irf`.
+std::string Two_Patterns(const std::string& pcr, const std::string& data2, const std::string& irf) {
+  std::vector<std::string> in, out;
+  std::istringstream s(pcr);
+  for (std::string l; std::getline(s, l);) in.push_back(l);
+  auto starts = [](const std::string& l, const char* p) { return l.rfind(p, 0) == 0; };
+  const char* after_heading[] = {"!Job Npr", "!Ipr Ppl", "!  Bkpos", "!    TOF-min"};
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const std::string& l = in[i];
+    if (starts(l, "NPATT")) {
+      out.push_back("NPATT      2       1 1 <- Flags");
+    } else if (starts(l, "W_PAT")) {
+      out.push_back("W_PAT   1.000 1.000");
+    } else if (l == " 1" && i > 0 && starts(in[i - 1], "!Contributions")) {
+      out.push_back(" 1 1");
+    } else if (i > 0 && in[i - 1] == "!" && starts(in[i - 2], "  -1")) {
+      out.insert(out.end(), {l, data2, irf, irf});  // the data file and the resolution file
+      ++i;
+    } else {
+      out.push_back(l);
+      for (const char* h : after_heading)
+        if (starts(l, h) && i + 1 < in.size()) out.insert(out.end(), {in[i + 1], in[i + 1]}), ++i;
+      // Blocks of lines repeated whole: the global parameters with the
+      // background, each phase's lines for the pattern and its profile.
+      std::size_t n = 0;
+      if (starts(l, "!    Zero")) n = 5;
+      if (starts(l, "!Irf Npr")) n = 4;
+      if (starts(l, "!-------> Profile")) {
+        while (i + n < in.size() && !starts(in[i + n + (n == 0 ? 1 : 0)], "!---------------")) ++n;
+      }
+      if (n > 0) {
+        out.pop_back();
+        for (int copy = 0; copy < 2; ++copy)
+          for (std::size_t k = 0; k < n && i + k < in.size(); ++k) out.push_back(in[i + k]);
+        i += n - 1;
+      }
+    }
+  }
+  std::string t;
+  for (const std::string& l : out) t += l + "\n";
+  return t;
+}
+
+// The real POWGEN bank (shared/ref/patterns/tof, read in place; skipped
+// without it) as two patterns of one run, with one resolution file of two
+// banks (the bank's constants twice): named twice under its own name the
+// second pattern finds no second bank in the file, and the stop names it;
+// named the second time through a link under another name, each pattern
+// reads its own resolution bank and the joint refinement of the two
+// patterns gives the NAC cell of the one-pattern refinement.
+TEST(RealData, PowgenBankAsTwoPatternsWithOneResolutionFile) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
+  const std::string irf = read_text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.irf");
+  const std::string bank = irf.substr(irf.find('\n') + 1);
+  std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.pcr");
+  pcr = replaced(pcr, "\nPG3_22048.gsa\npowgen_nac.irf\n", "\n" + data + "\n");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "named through a link" : "named twice");
+    Scratch_Folder dir;
+    dir.write("two.irf", irf + bank);
+    if (linked) fs::create_symlink(data, dir.path / "second.gsa");
+    dir.write("powgen2.pcr", Two_Patterns(pcr, linked ? "second.gsa" : data, "two.irf"));
+    Captured_Context c;
+    c.rc.Work_Folder = dir.folder();
+    int status = -1;
+    try {
+      status = Console_Main(c.rc, std::vector<std::string>{"powgen2"}, Engine_Job_Hooks());
+    } catch (const run::Program_Stop& s) {
+      status = s.status;
+    }
+    const std::string out = c.text();
+    if (!linked) {
+      EXPECT_NE(status, 0);
+      EXPECT_NE(out.find(" => Error in the input GSAS-file: BANK not found!"), std::string::npos) << out;
+      EXPECT_NE(out.find("PG3_22048.gsa, line 6839, field BANK line of bank 2 of the file: \"end of file after 1 bank\""),
+                std::string::npos)
+          << out;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_NE(out.find("Convergence reached"), std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    const std::string listing = dir.read("powgen2.out");
+    EXPECT_NE(listing.find(" => Bank 2 of the file, lines "), std::string::npos);
+    // The NAC cell, as the one-pattern refinement gives it.
+    const std::string sum = dir.read("powgen2.sum");
+    const std::size_t cell = sum.find(" => Cell parameters      :\n");
+    ASSERT_NE(cell, std::string::npos) << sum;
+    EXPECT_NEAR(std::stod(sum.substr(cell + 27, 40)), 10.2512, 1e-4 * 10.2512) << sum.substr(cell, 200);
+  }
+}
+
 }  // namespace
 }  // namespace engine::console
