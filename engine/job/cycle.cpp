@@ -181,6 +181,7 @@ struct Cycles {
       }
     }
     if (lsq) fourier_backgrounds();
+    st.Negative_Width = false;  // said by this cycle's passes
     run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
@@ -189,6 +190,7 @@ struct Cycles {
       if (uni != 0 && uni != 1 && uni != 2) continue;
       bool gauss = false, lorentz = false;
       calls.Pattern_Pass(rc, n, gauss, lorentz);
+      profile::Report_Width_Fixes(rc, n);
       if (gauss) {
         run::Write_Msg_Num(rc, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
         run::Write_Msg(rc, " The program continue ... but check FWHM parameters next run!");
@@ -197,7 +199,7 @@ struct Cycles {
         run::Write_Msg_Num(rc, " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n, 0.0f, 1);
         run::Write_Msg(rc, " The program continue ... but check FWHM parameters next run!");
       }
-      st.Negative_Width = gauss || lorentz;
+      if (gauss || lorentz) st.Negative_Width = true;
     }
   }
 
