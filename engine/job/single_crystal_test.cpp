@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/job/job_test_support_test.h"
+#include "engine/job/published_structure_test.h"
 #include "engine/refine/test_support_test.h"
 #include "engine/search/solutions.h"
 #include "orbelin/crystal/cell.h"
@@ -315,54 +316,8 @@ TEST(SingleCrystalJob, LaueSpectrumAndScaleRefineBack) {
 namespace engine::job {
 namespace {
 
-// The published structure of 2242624 (FeN2, P -1, X-rays of 0.30996 A) and
-// its reflection list, both from the shared reference folder (skipped when
-// absent); the reflections (F^2 calc, F^2 meas, sigma) are converted to the
-// intensity file's layout in the run's folder.
-struct Published_Structure {
-  struct Atom {
-    std::string label, type;
-    double x = 0, y = 0, z = 0, u = 0, occ = 1;
-  };
-  std::vector<Atom> atoms;
-  struct Reflection {
-    int h = 0, k = 0, l = 0;
-    double calc = 0, meas = 0, sigma = 0;
-  };
-  std::vector<Reflection> refl;
-};
-
-// The atoms from the SHELX instructions the CIF carries (_shelx_res_file:
-// full precision, the occupancy 10.5 of a site on a centre of symmetry as
-// its fixed share 0.5), the reflections from the refln loop.
-Published_Structure Read_Published(const std::string& cif, const std::string& hkl) {
-  Published_Structure r;
-  std::istringstream c(Read_Text(cif));
-  std::string line;
-  bool res = false;
-  while (std::getline(c, line)) {
-    if (line.rfind("_shelx_res_file", 0) == 0) res = true;
-    if (!res) continue;
-    std::istringstream w(line);
-    std::vector<std::string> f;
-    for (std::string s; w >> s;) f.push_back(s);
-    if (f.empty()) continue;
-    if (f[0] == "HKLF") break;
-    if (f.size() == 7 && (f[1] == "1" || f[1] == "2")) {
-      const double occ = std::stod(f[5]);
-      r.atoms.push_back({f[0], f[1] == "1" ? "FE" : "N", std::stod(f[2]), std::stod(f[3]), std::stod(f[4]),
-                         std::stod(f[6]), occ - 10.0});
-    }
-  }
-  std::istringstream h(Read_Text(hkl));
-  while (std::getline(h, line)) {
-    std::istringstream w(line);
-    Published_Structure::Reflection x;
-    std::string flag;
-    if (w >> x.h >> x.k >> x.l >> x.calc >> x.meas >> x.sigma >> flag) r.refl.push_back(x);
-  }
-  return r;
-}
+using testing::Published_Structure;
+using testing::Read_Published;
 
 // The published parameters refined against the published data with the
 // published weights, w = 1 / (sigma^2 + (0.0282 P)^2 + 0.3122 P),
@@ -380,33 +335,8 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   ASSERT_EQ(ps.atoms.size(), 3u);
   ASSERT_EQ(ps.refl.size(), 71u);
   refine::testing::Scratch_Folder dir;
-  std::string data = "2242624: FeN2, published F^2 and sigma\n(3i4,2f14.4,i4)\n   0.3100   0   0\n";
-  for (const auto& x : ps.refl) {
-    char line[80];
-    std::snprintf(line, sizeof line, "%4d%4d%4d%14.4f%14.4f%4d\n", x.h, x.k, x.l, x.meas, x.sigma, 1);
-    data += line;
-  }
-  dir.write("fen2.int", data);
-  const double b8 = 8.0 * M_PI * M_PI;
-  std::string atoms;
-  int code = 21;
-  for (std::size_t a = 0; a < ps.atoms.size(); ++a) {
-    const auto& at = ps.atoms[a];
-    char line[200];
-    const double occ = at.occ;
-    std::snprintf(line, sizeof line, "%-6s %-6s %9.5f %9.5f %9.5f %9.5f %9.5f   0   0   0    0\n", at.label.c_str(),
-                  at.type.c_str(), at.x, at.y, at.z, b8 * at.u, occ);
-    atoms += line;
-    if (a == 0) {
-      std::snprintf(line, sizeof line, "                  0.00     0.00     0.00 %8.2f      0.00\n", 21.0);
-      code = 31;
-    } else {
-      std::snprintf(line, sizeof line, "              %8.2f %8.2f %8.2f %8.2f      0.00\n", code + 0.0, code + 10.0,
-                    code + 20.0, code + 30.0);
-      code += 40;
-    }
-    atoms += line;
-  }
+  dir.write("fen2.int", testing::Published_Intensity_File(ps, "   0.3100   0   0"));
+  const std::string atoms = testing::Published_Atom_Lines(ps);
   const std::string pcr =
       "FeN2 of 2242624 against its published intensities\n!\n"
       "NPATT      1       1 <- Flags\nW_PAT   1.000\n"
