@@ -1,7 +1,8 @@
 // Several patterns of one run that read one file: two time-of-flight banks
 // of one GSAS data file with one resolution file (testdata/two_banks.*,
 // tools/gen/two_bank_tof_fixture.py: bank 2 lies 20 microseconds later and
-// its resolution bank says so), run by the console program.  Each pattern
+// its resolution bank says so; its BANK line writes the binning CONS), run
+// by the console program.  Each pattern
 // reads its own bank of each file; a file without the bank a pattern needs
 // stops the run with a message that names the file.
 #include <gtest/gtest.h>

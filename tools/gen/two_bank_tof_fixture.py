@@ -7,8 +7,8 @@ second one (step 10); bank 2 the same counts times 1.5 at times of flight
 20 microseconds later, as a bank whose instrumental zero is 20.  The GSAS
 file holds them as two FXYE banks (x, intensity, sigma a record), the second
 one after two header lines of its own, as a file joined from two runs has
-them.  The resolution file gives each bank its constants, the zero of bank
-2 being 20; the control file refines both banks together (one phase, its
+them, its BANK line writing the binning CONS.  The resolution file gives
+each bank its constants, the zero of bank 2 being 20; the control file refines both banks together (one phase, its
 cell and atoms shared, each bank its own scale, background and widths), the
 zeros fixed at the resolution file's values, so that a bank read with the
 other's constants misfits by 20 microseconds.
@@ -44,7 +44,8 @@ def gsas(rows):
     out.append(("BANK 1 %d %d CONST %.2f 10.00 0 0 FXYE" % (n, n, rows[0][0])).ljust(80))
     out += ["%12.2f%12.3f%10.4f" % r for r in rows]
     out += ["PbSO4, second run", "Monitor: 1", "# Data for spectrum :1"]
-    out.append(("BANK 2 %d %d CONST %.2f 10.00 0 0 FXYE" % (n, n, rows[0][0] + 20.0)).ljust(80))
+    # The second bank writes its constant binning "CONS", as some writers do.
+    out.append(("BANK 2 %d %d CONS %.2f 10.00 0 0 FXYE" % (n, n, rows[0][0] + 20.0)).ljust(80))
     out += ["%12.2f%12.3f%10.4f" % (t + 20.0, 1.5 * y, 1.5 * s) for t, y, s in rows]
     return "\n".join(out) + "\n"
 
