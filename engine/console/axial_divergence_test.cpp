@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/console_main.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/control/read_pcr.h"
 #include "engine/profile/pattern_pass.h"
@@ -181,17 +181,11 @@ TEST(AxialDivergence, RatioDerivativesThroughTheReader) {
 // The console program on the control file in a folder of its own.
 struct Console_Run {
   Scratch_Folder dir;
-  Captured_Context c;
-  int status = -1;
+  testing::Console_Outcome o;
   explicit Console_Run(const std::string& pcr) {
     fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial.dat", dir.path / "axial.dat");
     dir.write("axial.pcr", pcr);
-    c.rc.Work_Folder = dir.folder();
-    try {
-      status = Console_Main(c.rc, std::vector<std::string>{"axial"}, Engine_Job_Hooks());
-    } catch (const run::Program_Stop& s) {
-      status = s.status;
-    }
+    o = testing::Run_Console(dir.folder(), {"axial"});
   }
 };
 
@@ -204,13 +198,13 @@ TEST(AxialDivergence, EqualRatiosRefinedApartAreSaidToBeSingular) {
       " symmetric in them, so their derivatives are equal there and the normal matrix is singular";
   {
     Console_Run r(ratios_only("0.03000", "0.03000", 5));
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.c.text().find(said), std::string::npos) << r.c.text();
+    EXPECT_NE(r.o.status, 0);
+    EXPECT_NE(r.o.screen.find(said), std::string::npos) << r.o.screen;
     EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
   }
   Console_Run one(ratios_only("0.03000", "0.03000", 5, "    11.00    11.00"));
-  EXPECT_EQ(one.status, 0) << one.c.text();
-  EXPECT_EQ(one.c.text().find(" => S_L and D_L of phase"), std::string::npos);
+  EXPECT_EQ(one.o.status, 0) << one.o.screen;
+  EXPECT_EQ(one.o.screen.find(" => S_L and D_L of phase"), std::string::npos);
 }
 
 // A shift that would take a ratio below 0 is undone and its multiplier
@@ -218,7 +212,7 @@ TEST(AxialDivergence, EqualRatiosRefinedApartAreSaidToBeSingular) {
 // profile takes D_L below 1e-6 as "S_L and D_L combined", another form).
 TEST(AxialDivergence, ANegativeRatioReturnsToItsValue) {
   Console_Run r(ratios_only("0.02000", "0.01000", 3));
-  const std::string out = r.c.text(), listing = r.dir.read("axial.out");
+  const std::string out = r.o.screen, listing = r.dir.read("axial.out");
   EXPECT_NE(out.find(" WARNING, parameter S_L < 0, fixed to previous value: Multiplier divided by 2"), std::string::npos)
       << out;
   // Every cycle's values of the ratios (the listing's shape-parameter rows).

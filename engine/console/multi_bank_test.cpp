@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/console_main.h"
-#include "engine/console/engine_services.h"
+#include "engine/console/console_run_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
 
@@ -23,7 +22,6 @@ namespace engine::console {
 namespace {
 
 namespace fs = std::filesystem;
-using run::testing::Captured_Context;
 using run::testing::Scratch_Folder;
 
 std::string read_text(const fs::path& p) {
@@ -43,22 +41,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // The two-bank fixture in a scratch folder, each file through `edit`.
 struct Two_Banks {
   Scratch_Folder dir;
-  Captured_Context c;
-  int status = -1;
+  testing::Console_Outcome o;
   explicit Two_Banks(const std::function<std::string(const std::string&, std::string)>& edit = {}) {
     for (const char* name : {"two_banks.pcr", "two_banks.gsa", "two_banks.irf"}) {
       std::string text = read_text(fs::path(QUORVANE_TESTDATA) / name);
       dir.write(name, edit ? edit(name, text) : text);
     }
   }
-  void run() {
-    c.rc.Work_Folder = dir.folder();
-    try {
-      status = Console_Main(c.rc, std::vector<std::string>{"two_banks"}, Engine_Job_Hooks());
-    } catch (const run::Program_Stop& s) {
-      status = s.status;
-    }
-  }
+  void run() { o = testing::Run_Console(dir.folder(), {"two_banks"}); }
   // The chi-square of pattern n over its non-excluded points, as the
   // summary reports it at the end (-1 when it does not).
   float chi2(int n) const {
@@ -92,7 +82,7 @@ TEST(MultiBank, EachPatternReadsItsOwnBankOfSharedFiles) {
     SCOPED_TRACE(k.what);
     Two_Banks t(k.edit);
     t.run();
-    ASSERT_EQ(t.status, 0) << t.c.text();
+    ASSERT_EQ(t.o.status, 0) << t.o.screen;
     // Each bank fits as it was simulated: a bank calculated with the
     // other's zero misfits by 20 microseconds (chi^2 above 8).
     EXPECT_GT(t.chi2(1), 0.5f);
@@ -149,8 +139,8 @@ TEST(MultiBank, AFileWithoutThePatternsBankIsNamed) {
     SCOPED_TRACE(k.what);
     Two_Banks t(k.edit);
     t.run();
-    EXPECT_NE(t.status, 0);
-    const std::string out = t.c.text();
+    EXPECT_NE(t.o.status, 0);
+    const std::string out = t.o.screen;
     EXPECT_NE(out.find(k.box), std::string::npos) << out;
     if (!k.place.empty()) {
       EXPECT_NE(out.find(k.place), std::string::npos) << out;
@@ -225,15 +215,9 @@ TEST(RealData, PowgenBankAsTwoPatternsWithOneResolutionFile) {
     dir.write("two.irf", irf + bank);
     if (linked) fs::create_symlink(data, dir.path / "second.gsa");
     dir.write("powgen2.pcr", Two_Patterns(pcr, linked ? "second.gsa" : data, "two.irf"));
-    Captured_Context c;
-    c.rc.Work_Folder = dir.folder();
-    int status = -1;
-    try {
-      status = Console_Main(c.rc, std::vector<std::string>{"powgen2"}, Engine_Job_Hooks());
-    } catch (const run::Program_Stop& s) {
-      status = s.status;
-    }
-    const std::string out = c.text();
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"powgen2"});
+    const int status = o.status;
+    const std::string& out = o.screen;
     if (!linked) {
       EXPECT_NE(status, 0);
       EXPECT_NE(out.find(" => Error in the input GSAS-file: BANK not found!"), std::string::npos) << out;

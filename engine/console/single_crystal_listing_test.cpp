@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/console_main.h"
-#include "engine/console/engine_services.h"
+#include "engine/console/console_run_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
 namespace {
 
 namespace fs = std::filesystem;
-using run::testing::Captured_Context;
 using run::testing::Scratch_Folder;
 
 fs::path job_testdata() { return fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata"; }
@@ -108,22 +106,16 @@ TEST(SingleCrystalListing, WhatTheFileGaveAndWhereTheScatteringComesFrom) {
     Scratch_Folder dir;
     dir.write("sx_sim.pcr", k.pcr);
     dir.write("sx_sim.int", k.data);
-    Captured_Context c;
-    c.rc.Work_Folder = dir.folder();
-    int status = -1;
-    try {
-      status = Console_Main(c.rc, std::vector<std::string>{"sx_sim"}, Engine_Job_Hooks());
-    } catch (const run::Program_Stop& s) {
-      status = s.status;
-    }
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"sx_sim"});
+    const int status = o.status;
     if (k.ends >= 0) {
-      EXPECT_EQ(status == 0, k.ends == 1) << c.text();
+      EXPECT_EQ(status == 0, k.ends == 1) << o.screen;
     }
     const std::string listing = dir.read("sx_sim.out");
     for (const std::string& s : k.said) {
       EXPECT_NE(listing.find(s), std::string::npos) << s << "\n" << listing.substr(0, 6000);
       if (s.find("Warning") != std::string::npos) {
-        EXPECT_NE(c.text().find(s), std::string::npos) << c.text();
+        EXPECT_NE(o.screen.find(s), std::string::npos) << o.screen;
       }
     }
   }

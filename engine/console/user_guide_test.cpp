@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/console_main.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
@@ -527,23 +527,9 @@ std::size_t line_of(const std::string& text, const std::string& head) {
   return 0;
 }
 
-// The console program run on `code` in `dir` (the arguments after the
-// program's name); its status and screen.
-struct Console_Outcome {
-  int status = -1;
-  std::string screen;
-};
+using testing::Console_Outcome;
 Console_Outcome run_console(const Scratch_Folder& dir, const std::vector<std::string>& args) {
-  Captured_Context c;
-  c.rc.Work_Folder = dir.folder();
-  Console_Outcome o;
-  try {
-    o.status = Console_Main(c.rc, args, Engine_Job_Hooks());
-  } catch (const run::Program_Stop& s) {
-    o.status = s.status;
-  }
-  o.screen = c.text();
-  return o;
+  return testing::Run_Console(dir.folder(), args);
 }
 
 // The value after `key` in the last line of `text` that holds it.
@@ -693,28 +679,7 @@ TEST(UserGuide, SingleCrystalRoadOnThePublishedData) {
             "FeN2 (COD 2242624), single-crystal X-ray intensities (F^2) at 0.30996 A\n!\n"
             "NPATT      1       1 <- Flags\nW_PAT   1.000\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n" +
                 lines +
-                "!\n      10    !Number of refined parameters\n"
-                "!-------------------------------------------------------------------------------\n"
-                "FeN2\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
-                "   3   0   0   0   0   0   0           0.0000   0   0\n"
-                "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
-                "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
-                "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
-                "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
-                "P -1                     <--Space group symbol\n"
-                "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
-                job::testing::Published_Atom_Lines(ps) +
-                "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
-                "    11.00        0.00        0.00        0.00        0.00        0.00\n"
-                "!  Extinction Parameters\n"
-                "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
-                "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-                "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-                "   2.447300   3.468800   3.514400 105.224000 110.601000  91.389000\n"
-                "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-                "! x-Lambda/2  +          Not yet used parameters\n"
-                "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
-                "        0.00        0.00        0.00        0.00        0.00\n");
+                "!\n      10    !Number of refined parameters\n" + job::testing::Published_Phase_Lines(ps));
   const Console_Outcome o = run_console(dir, {"fen2"});
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_NEAR(last_value_after(o.screen, "RF2w-factor :"), 8.15, 0.05);

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/console_main.h"
-#include "engine/console/engine_services.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/examples_test.h"
 #include "engine/run/test_support_test.h"
 
@@ -19,7 +18,6 @@ namespace engine::console {
 namespace {
 
 namespace fs = std::filesystem;
-using run::testing::Captured_Context;
 using run::testing::Scratch_Folder;
 
 int count_of(const std::string& text, const std::string& what) {
@@ -37,15 +35,9 @@ TEST(WidthFixes, NegativeGaussianVarianceIsReportedOncePerCycle) {
   ASSERT_NE(pcr.find(widths), std::string::npos);
   pcr.replace(pcr.find(widths), widths.size(), "     0.7000    50.0000   -30.0000");
   dir.write("tof.pcr", pcr);
-  Captured_Context c;
-  c.rc.Work_Folder = dir.folder();
-  int status = -1;
-  try {
-    status = Console_Main(c.rc, std::vector<std::string>{"tof"}, Engine_Job_Hooks());
-  } catch (const run::Program_Stop& s) {
-    status = s.status;
-  }
-  const std::string screen = c.text();
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+  const int status = o.status;
+  const std::string& screen = o.screen;
   ASSERT_EQ(status, 0) << screen;
   const std::string listing = dir.read("tof.out"), summary = dir.read("tof.sum");
   const int cycles = count_of(screen, " ===================>>> CYCLE:");

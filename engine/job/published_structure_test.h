@@ -94,6 +94,33 @@ inline std::string Published_Atom_Lines(const Published_Structure& ps) {
   return atoms;
 }
 
+// The control file's phase of the published structure, from its separator
+// line on: P -1, the atoms (Published_Atom_Lines), the scale (parameter 1),
+// no extinction, the published cell, fixed.
+inline std::string Published_Phase_Lines(const Published_Structure& ps) {
+  return "!-------------------------------------------------------------------------------\n"
+         "FeN2\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+         "   3   0   0   0   0   0   0           0.0000   0   0\n"
+         "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+         "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+         "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+         "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+         "P -1                     <--Space group symbol\n"
+         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
+         Published_Atom_Lines(ps) +
+         "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
+         "    11.00        0.00        0.00        0.00        0.00        0.00\n"
+         "!  Extinction Parameters\n"
+         "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+         "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   2.447300   3.468800   3.514400 105.224000 110.601000  91.389000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "! x-Lambda/2  +          Not yet used parameters\n"
+         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+         "        0.00        0.00        0.00        0.00        0.00\n";
+}
+
 // The intensity file of the published reflections: the title, the format,
 // the header line `header` (wavelength, data type, kind), then h, k, l, F^2
 // meas, sigma and `code` a line.

@@ -336,7 +336,6 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   ASSERT_EQ(ps.refl.size(), 71u);
   refine::testing::Scratch_Folder dir;
   dir.write("fen2.int", testing::Published_Intensity_File(ps, "   0.3100   0   0"));
-  const std::string atoms = testing::Published_Atom_Lines(ps);
   const std::string pcr =
       "FeN2 of 2242624 against its published intensities\n!\n"
       "NPATT      1       1 <- Flags\nW_PAT   1.000\n"
@@ -348,28 +347,8 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
       "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
       "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 15  0.01  1.00  1.00  1.00  1.00\n!\n"
       "!\n"
-      "      10    !Number of refined parameters\n"
-      "!-------------------------------------------------------------------------------\n"
-      "FeN2\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
-      "   3   0   0   0   0   0   0           0.0000   0   0\n"
-      "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
-      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
-      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
-      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
-      "P -1                     <--Space group symbol\n"
-      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
-      atoms +
-      "!  Scale Factors\n    1.000       0.000       0.000       0.000       0.000       0.000\n"
-      "    11.00        0.00        0.00        0.00        0.00        0.00\n"
-      "!  Extinction Parameters\n"
-      "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-      "   2.447300   3.468800   3.514400 105.224000 110.601000  91.389000\n"
-      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-      "! x-Lambda/2  +          Not yet used parameters\n"
-      "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
-      "        0.00        0.00        0.00        0.00        0.00\n";
+      "      10    !Number of refined parameters\n" +
+      testing::Published_Phase_Lines(ps);
   dir.write("fen2.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
