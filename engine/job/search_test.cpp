@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "engine/job/calculators.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
 #include "engine/job/pbso4_search_test.h"
@@ -153,7 +152,6 @@ struct Search_Job {
     rc.Work_Folder = dir.folder();
     rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
     rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-    Install_Calculators(rc.Services);
   }
   explicit Search_Job(const std::string& pcr, bool expect_stop = false, const char* code = "sx_sa",
                       const char* data = "sx_sim.int")

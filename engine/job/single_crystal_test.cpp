@@ -16,7 +16,9 @@
 
 #include "engine/job/job_test_support_test.h"
 #include "engine/refine/test_support_test.h"
+#include "engine/results/cycle_results.h"
 #include "engine/search/solutions.h"
+#include "engine/setup/setup.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/tables/element_table.h"
@@ -472,8 +474,9 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   ASSERT_EQ(dispersion.size(), 2u);
   ASSERT_EQ(cctbx_f2.size(), ps.refl.size());
   std::vector<double> first;
-  auto calc = rc.Services.Calc_Integrated_LSQ;
-  rc.Services.Calc_Integrated_LSQ = [&](run::Run_Context& r, int n, int np) {
+  Job_Calls calls;
+  calls.Setup_Run_Conditions = [&](run::Run_Context& r) {
+    setup::Setup_Run_Conditions(r);
     // The anomalous parts at 0.30996 A (the engine's table has none for
     // this wavelength).
     for (int q = 0; q < r.Model.pattern(1).Species_Count; ++q) {
@@ -483,17 +486,26 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
       sp.Dfp = d->second.first;
       sp.Dfpp = d->second.second;
     }
-    calc(r, n, np);
-    if (!first.empty()) return;
-    for (std::size_t i = 0; i < ps.refl.size(); ++i) {
-      const auto row = static_cast<std::size_t>(r.Dims.MaxREFLX) - i;
-      const run::Reflection_Code c = run::Reflection_Code::Decode(r.Arrays.IREFS(row, 1));
-      const auto& x = ps.refl[i];
-      EXPECT_TRUE(c.h == x.h && c.k == x.k && c.l == x.l) << i;
-      first.push_back(r.Arrays.FF(row, 1));
-    }
   };
-  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  // The first cycle's results follow its calculation.
+  calls.Cycles.Write_Cycle_Results = [&](run::Run_Context& r, int cycle, int status) {
+    if (first.empty())
+      for (std::size_t i = 0; i < ps.refl.size(); ++i) {
+        const auto row = static_cast<std::size_t>(r.Dims.MaxREFLX) - i;
+        const run::Reflection_Code c = run::Reflection_Code::Decode(r.Arrays.IREFS(row, 1));
+        const auto& x = ps.refl[i];
+        EXPECT_TRUE(c.h == x.h && c.k == x.k && c.l == x.l) << i;
+        first.push_back(r.Arrays.FF(row, 1));
+      }
+    results::Write_Cycle_Results(r, cycle, status);
+  };
+  bool ran = true;
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt, calls);
+  } catch (const run::Program_Stop&) {
+    ran = false;
+  }
+  ASSERT_TRUE(ran) << out.str();
   ASSERT_EQ(first.size(), ps.refl.size());
   double sum_file = 0, sum_model = 0, strongest = 0;
   for (std::size_t i = 0; i < first.size(); ++i) {

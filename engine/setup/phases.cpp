@@ -9,6 +9,8 @@
 
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
+#include "engine/intensities/laue.h"
+#include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/setup/setup.h"
@@ -520,7 +522,7 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     data::Generate_Reflections(rc, p, capacity, k);
   } else if (std::abs(irf) == 4) {
     if (pat.Uni == 10) {
-      if (rc.Services.Read_Laue_Data) rc.Services.Read_Laue_Data(rc, p, k);
+      intensities::Read_Laue_Data(rc, p, k);
     } else {
       data::Read_Intensity_File(rc, p, k);
     }
@@ -782,7 +784,7 @@ bool End_Of_Phase_Loop(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
   bool laue = false;
   for (const run::Pattern_Record& p : m.Patterns) laue = laue || p.Uni == 10;
-  if (laue && rc.Services.Setup_Laue_Spectrum) rc.Services.Setup_Laue_Spectrum(rc);
+  if (laue) intensities::Setup_Laue_Spectrum(rc);
   refine::Decode_Codewords(rc);
   if (orbelin::text::FreeFormat_Error.error_code > 0) {
     run::Write_Msg(rc, " => W A R N I N G : error after modifying codes! ");
