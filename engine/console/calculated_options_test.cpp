@@ -1,0 +1,149 @@
+// Options that the control-file reader accepts, run as the console program
+// runs them, each on a copy of a bundled example: every one of them must
+// calculate what it says (Bragg intensity in the calculated pattern, a fit
+// that refines), never be taken and silently calculate nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/console/console_main.h"
+#include "engine/console/examples_test.h"
+#include "engine/run/test_support_test.h"
+#include "orbelin/text/edit_descriptors.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Scratch_Folder;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Each pair: a text of the control file and its replacement.
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+struct Outcome {
+  int status = -1;
+  std::string console;
+};
+
+// A bundled example (examples/<folder>/<code>.pcr and its data files) in a
+// scratch folder, its control file changed by the edits.
+struct Example_Copy {
+  Scratch_Folder dir;
+  std::string code;
+  Example_Copy(const std::string& folder, const std::string& code_, const Edits& edits) : code(code_) {
+    for (const auto& e : fs::directory_iterator(testing::Examples_Folder() / folder))
+      if (e.path().extension() != ".pcr") fs::copy_file(e.path(), dir.path / e.path().filename());
+    std::string pcr = read_file(testing::Examples_Folder() / folder / (code + ".pcr"));
+    for (const auto& [from, to] : edits) {
+      const std::size_t at = pcr.find(from);
+      EXPECT_NE(at, std::string::npos) << code << ": " << from;
+      if (at != std::string::npos) pcr.replace(at, from.size(), to);
+    }
+    dir.write(code + ".pcr", pcr);
+  }
+  // The console program on the copy, in this process.
+  Outcome run() const {
+    run::testing::Captured_Context c;
+    c.rc.Work_Folder = dir.folder();
+    Outcome o;
+    try {
+      const std::vector<std::string> args{code};
+      o.status = Console_Main(c.rc, args, Engine_Job_Hooks());
+    } catch (const run::Program_Stop& s) {
+      o.status = s.status;
+    }
+    o.console = c.text();
+    return o;
+  }
+  std::string file(const std::string& name) const { return read_file(dir.path / name); }
+};
+
+// The Rwp of the last "Conventional Rietveld R-factors" block of a console
+// text; -1 without one.
+double last_rwp(const std::string& console) {
+  const std::size_t at = console.rfind(" => Rp: ");
+  if (at == std::string::npos) return -1.0;
+  const std::size_t w = console.find("Rwp:", at);
+  return w == std::string::npos ? -1.0 : std::atof(console.c_str() + w + 4);
+}
+
+// A numerical profile in the shape file's layout: a title, the counts and
+// the angles of the profiles, then per abscissa u its value (and a second
+// value) for each profile, here the unit-area Gaussian of FWHM 1 at both
+// angles.
+std::string gaussian_shape_file(float first_u = -3.0f) {
+  std::string text = "Gaussian of unit FWHM at two angles\n121 2 10.0 120.0\n";
+  for (int i = 0; i < 121; ++i) {
+    const float u = first_u + 0.05f * static_cast<float>(i);
+    const float v = 0.93943727f * std::exp(-2.7725887f * u * u);
+    text += orbelin::text::Write_F(u, 8, 3);
+    for (int j = 0; j < 2; ++j) text += orbelin::text::Write_F(v, 12, 6) + "    0.000000";
+    text += "\n";
+  }
+  return text;
+}
+
+// The PbSO4 example with the numerical profile (Npr 8) for its pattern and
+// phase: X and Y, which no numerical profile has, are fixed and their
+// numbers given to two atom parameters; the shape line follows the phase.
+Edits numerical_profile_edits() {
+  return {{"   0   7   0   0   0   0   0   0   0   0   0   0   0   0", "   0   8   0   0   0   0   0   0   0   0   0   0   0   0"},
+          {"   0   7    0      0      0", "   0   8    0      0      0"},
+          {"     61.000     71.000     81.000     91.000    101.000",
+           "     61.000     71.000     81.000      0.000      0.000"},
+          {"261.00   271.00   281.00   291.00", "261.00   271.00    91.00   101.00"},
+          {"      29    !Number", "      27    !Number"},
+          {"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+           "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+           "!Additional shape parameters\n   0.00000    0.00   0.00000    0.00\n"}};
+}
+
+// The numerical profile read from the code's shape file shapes the peaks:
+// the example refines to a Gaussian table as it does to its own profile.
+TEST(CalculatedOptions, NumericalProfileFromTheShapeFileRefines) {
+  Example_Copy ex("pbso4", "pbso4", numerical_profile_edits());
+  ex.dir.write("pbso4.shp", gaussian_shape_file());
+  const Outcome o = ex.run();
+  EXPECT_EQ(o.status, 0) << o.console;
+  const double rwp = last_rwp(o.console);
+  EXPECT_GT(rwp, 0.0) << o.console;
+  EXPECT_LT(rwp, 20.0) << o.console;
+}
+
+// Abscissae that do not increase cannot be looked up: refused, naming the
+// file and the line.
+TEST(CalculatedOptions, NumericalProfileOutOfOrderIsRefused) {
+  Example_Copy ex("pbso4", "pbso4", numerical_profile_edits());
+  std::string shape = gaussian_shape_file();
+  // The fifth abscissa (line 7 of the file) equal to the fourth.
+  const std::size_t line7 = [&] {
+    std::size_t at = 0;
+    for (int l = 1; l < 7; ++l) at = shape.find('\n', at) + 1;
+    return at;
+  }();
+  shape.replace(line7, 8, orbelin::text::Write_F(-2.85f, 8, 3));
+  ex.dir.write("pbso4.shp", shape);
+  const Outcome o = ex.run();
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.console.find(" => Error in the numerical profile of file pbso4.shp, line 7: the abscissa of point 5 "
+                           "does not increase"),
+            std::string::npos)
+      << o.console;
+}
+
+}  // namespace
+}  // namespace engine::console
