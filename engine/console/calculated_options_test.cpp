@@ -145,5 +145,64 @@ TEST(CalculatedOptions, NumericalProfileOutOfOrderIsRefused) {
       << o.console;
 }
 
+// The PbSO4 example as a profile-matching phase (Jbt 2): the scale, which
+// profile matching does not refine, loses its number and the later
+// parameters move down; the atoms' codes end as 0.
+Edits profile_matching_edits() {
+  return {{"   5   0   0   0   0   0   0           0.0000   0   0", "   5   0   0   2   0   0   0           0.0000   0   0"},
+          {"      29    !Number", "      12    !Number"},
+          {"       51.00      0.000", "        0.00      0.000"},
+          {"     61.000     71.000     81.000     91.000    101.000",
+           "     51.000     61.000     71.000     81.000     91.000"},
+          {"  111.00000  121.00000  131.00000", "  101.00000  111.00000  121.00000"}};
+}
+
+// The atom lines of the PbSO4 example, from the first atom to the profile
+// parameters.
+std::string pbso4_atom_lines() {
+  const std::string pcr = read_file(testing::Examples_Folder() / "pbso4" / "pbso4.pcr");
+  const std::size_t from = pcr.find("Pb     Pb"), to = pcr.find("!-------> Profile Parameters");
+  return pcr.substr(from, to - from);
+}
+
+// Profile matching with generated reflections takes its first intensities
+// from the phase's atoms, with their scattering coefficients; without atoms
+// from the counts; on the next run from the reflection list the first run
+// wrote.  Each of the three converges.
+TEST(CalculatedOptions, ProfileMatchingWithAtomsNoAtomsOrAReadList) {
+  {
+    SCOPED_TRACE("atoms, reflections generated");
+    Example_Copy ex("pbso4", "pbso4", profile_matching_edits());
+    const Outcome o = ex.run();
+    EXPECT_EQ(o.status, 0) << o.console;
+    const double rwp = last_rwp(o.console);
+    EXPECT_GT(rwp, 0.0);
+    EXPECT_LT(rwp, 10.0) << o.console;
+    // The rewritten control file reads the list the run wrote.
+    const std::string pcr = ex.file("pbso4.pcr");
+    EXPECT_NE(pcr.find("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   2   7"), std::string::npos) << pcr;
+    ASSERT_TRUE(fs::exists(ex.dir.path / "pbso41.hkl"));
+    SCOPED_TRACE("the list read from the file");
+    const Outcome again = ex.run();
+    EXPECT_EQ(again.status, 0) << again.console;
+    EXPECT_NE(again.console.find(" => Reading reflections for pattern: "), std::string::npos) << again.console;
+    const double rwp_again = last_rwp(again.console);
+    EXPECT_GT(rwp_again, 0.0);
+    EXPECT_LT(rwp_again, 10.0) << again.console;
+  }
+  {
+    SCOPED_TRACE("no atoms");
+    Edits edits = profile_matching_edits();
+    edits[0].second = "   0   0   0   2   0   0   0           0.0000   0   0";
+    edits.push_back({pbso4_atom_lines(), ""});
+    Example_Copy ex("pbso4", "pbso4", edits);
+    const Outcome o = ex.run();
+    EXPECT_EQ(o.status, 0) << o.console;
+    const double rwp = last_rwp(o.console);
+    EXPECT_GT(rwp, 0.0);
+    EXPECT_LT(rwp, 10.0) << o.console;
+  }
+}
+
 }  // namespace
 }  // namespace engine::console
