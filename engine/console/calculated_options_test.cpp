@@ -204,5 +204,72 @@ TEST(CalculatedOptions, ProfileMatchingWithAtomsNoAtomsOrAReadList) {
   }
 }
 
+// The PbSO4 phase alone against the neutron single-crystal intensities of
+// testdata/pbso4_sx.int (true scale 2.0): the atoms fixed, the scale refined
+// from `scale`.
+std::string single_crystal_control_file(const std::string& scale) {
+  std::string atoms = pbso4_atom_lines();
+  // The atoms' codes fixed.
+  std::istringstream in(atoms);
+  std::string fixed;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("   ", 0) == 0 && l.find(".00") != std::string::npos) l = "                  0.00     0.00     0.00     0.00      0.00";
+    fixed += l + "\n";
+  }
+  return "PbSO4 single-crystal intensities\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+         "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+         "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+         "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n!\npbso4_sx.int\n!\n"
+         "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+         "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  5  0.01  1.00  1.00  1.00  1.00\n!\n!\n"
+         "       1    !Number of refined parameters\n"
+         "!-------------------------------------------------------------------------------\n"
+         "PbSO4 (anglesite)\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+         "   5   0   0   0   0   0   0           0.0000   0   0\n"
+         "!Contributions (0/1) of this phase to the  1 patterns\n 1\n"
+         "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0    0      0      0\n"
+         "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+         "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\nP n m a                  <--Space group symbol\n"
+         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
+         fixed +
+         "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n"
+         "    " + scale + "       0.000       0.000       0.000       0.000       0.000\n"
+         "    11.00        0.00        0.00        0.00        0.00        0.00\n"
+         "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n"
+         "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+         "   8.486784   5.401318   6.964567  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+         "        0.00        0.00        0.00        0.00        0.00\n";
+}
+
+// The chi-square of the first cycle, calculated with the starting values.
+double first_chi2(const std::string& console) {
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const std::size_t at = console.find(key);
+  return at == std::string::npos ? -1.0 : std::atof(console.c_str() + at + key.size());
+}
+
+// A single pattern of integrated intensities whose starting scale is more
+// than 50 % off the observations starts from the scale they give: its first
+// cycle is calculated as if it had started near the true scale.
+TEST(CalculatedOptions, IntegratedIntensitiesStartFromTheObservedScale) {
+  std::vector<double> chi2;
+  for (const char* scale : {"2.000", "6.000"}) {
+    SCOPED_TRACE(std::string("starting scale ") + scale);
+    Scratch_Folder dir;
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_sx.int", dir.path / "pbso4_sx.int");
+    dir.write("sx.pcr", single_crystal_control_file(scale));
+    run::testing::Captured_Context c;
+    c.rc.Work_Folder = dir.folder();
+    const std::vector<std::string> args{"sx"};
+    EXPECT_EQ(Console_Main(c.rc, args, Engine_Job_Hooks()), 0) << c.text();
+    chi2.push_back(first_chi2(c.text()));
+    EXPECT_GT(chi2.back(), 0.0) << c.text();
+  }
+  EXPECT_LT(chi2[1], 1.2 * chi2[0]) << "near the true scale " << chi2[0];
+}
+
 }  // namespace
 }  // namespace engine::console
