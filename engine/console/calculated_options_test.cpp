@@ -271,5 +271,105 @@ TEST(CalculatedOptions, IntegratedIntensitiesStartFromTheObservedScale) {
   EXPECT_LT(chi2[1], 1.2 * chi2[0]) << "near the true scale " << chi2[0];
 }
 
+// One lead atom in P 1 whose displacement along c is modulated by
+// k = (0, 0, 1/2) (a modulated phase, Jbt 15, with one displacement
+// matrix): the wave's amplitude Dz, its code, the refined count, the cycles
+// and Ipr.
+std::string lead_wave_control_file(const std::string& dz, const std::string& code, int refined, int cycles,
+                                   int ipr) {
+  using orbelin::text::Write_I;
+  return "One lead atom with a displacement wave\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
+         "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+         "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+         "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n!\nwave.dat\n!\n"
+         "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+         "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n" + Write_I(ipr, 4) +
+         "   0   1   0   0   0   0   0   0   0   0\n!\n"
+         " 1.540560 1.540560  0.00000   40.000 10.0000  0.8000  0.0000    0.00    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n" + Write_I(cycles, 4) + "  0.01  1.00  1.00  1.00  1.00\n"
+         "    10.0000   0.020000   100.0000   0.000   0.000\n!\n" + Write_I(refined, 8) +
+         "    !Number of refined parameters\n!\n"
+         "  0.00000    0.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   0\n"
+         "      50.000       0.000       0.000       0.000       0.000       0.000\n"
+         "        0.00        0.00        0.00        0.00        0.00        0.00\n!-------\nLead with a wave\n!\n"
+         "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0  15  -1   0   0           0.0000   1   0\n"
+         "!Contributions\n 1\n!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5    0      0      0\n"
+         "! Pr1\n  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\nP 1                      <--Space group symbol\n"
+         "!Nsym Cen Laue DepMat MagMat\n   1   1   1   1   0\nSYMM x,y,z\nDSYM u,v,w,0.0000\n!Atom\n"
+         "Pb     PB     0  0   0.00000   0.00000   0.00000   0.50000   1.00000    0    1\n"
+         "                      0.00      0.00      0.00      0.00      0.00\n"
+         "   0.00000   0.00000   " + dz + "   0.00000   0.00000   0.00000   0.00000    1    1 <-DepPar\n"
+         "      0.00      0.00  " + code + "      0.00      0.00      0.00      0.00\n"
+         "!-------> Profile\n  0.50000      0.50000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "     0.00000      0.000     0.000     0.000     0.000     0.000\n"
+         "   0.100000   0.000000   0.050000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "   4.000000   5.000000   6.000000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n"
+         "! Propagation vectors:\n   0.0000000   0.0000000   0.5000000          Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n";
+}
+
+Outcome run_code(const Scratch_Folder& dir, const std::string& code) {
+  run::testing::Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  const std::vector<std::string> args{code};
+  Outcome o;
+  try {
+    o.status = Console_Main(c.rc, args, Engine_Job_Hooks());
+  } catch (const run::Program_Stop& s) {
+    o.status = s.status;
+  }
+  o.console = c.text();
+  return o;
+}
+
+// A refined wave amplitude moves: the lead atom's pattern calculated with
+// Dz = 0.1 (the phase's contribution with the background, Ipr 3) is fitted
+// from Dz = 0.02; the amplitude comes back with its deviation, named as a
+// wave amplitude, and the cycle reports list the waves.
+TEST(CalculatedOptions, DisplacementWaveAmplitudeRefines) {
+  Scratch_Folder dir;
+  std::string flat = "10.0 0.02 100.0\n";
+  for (int r = 0; r < 451; ++r) flat += "50 50 50 50 50 50 50 50 50 50\n";
+  dir.write("wave.dat", flat);
+  dir.write("wave.pcr", lead_wave_control_file("  0.10000", "     0.00", 0, 1, 3));
+  ASSERT_EQ(run_code(dir, "wave").status, 0);
+  const std::string calculated = read_file(dir.path / "wave1.sub");
+  ASSERT_FALSE(calculated.empty());
+  dir.write("wave.dat", calculated);
+  dir.write("wave.pcr", lead_wave_control_file("  0.02000", "    11.00", 1, 10, 0));
+  const Outcome o = run_code(dir, "wave");
+  ASSERT_EQ(o.status, 0) << o.console;
+  const std::string pcr = read_file(dir.path / "wave.pcr");
+  const std::size_t wave = pcr.rfind('\n', pcr.find(" <-DepPar")) + 1;
+  std::istringstream amplitudes(pcr.substr(wave));
+  double dx = 0, dy = 0, dz = 0;
+  amplitudes >> dx >> dy >> dz;
+  EXPECT_NEAR(dz, 0.1, 1.0e-4) << pcr;
+  const std::string listing = read_file(dir.path / "wave.out"), summary = read_file(dir.path / "wave.sum");
+  EXPECT_NE(listing.find("Parameter number    1 : Dz1_Pb_ph1"), std::string::npos) << listing;
+  const std::size_t report = listing.rfind(" => Atomic Displacement parameters, shifts, and standard deviations");
+  ASSERT_NE(report, std::string::npos);
+  std::istringstream lines(listing.substr(report));
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(lines, line);
+  // The atom's real amplitudes: value, shift and deviation of Dx, Dy, Dz.
+  std::istringstream real(line);
+  std::string label;
+  std::vector<double> v(9);
+  real >> label;
+  for (double& x : v) real >> x;
+  EXPECT_EQ(label, "Pb");
+  EXPECT_NEAR(v[6], 0.1, 1.0e-4);
+  EXPECT_GT(v[8], 0.0);
+  EXPECT_LT(v[8], 1.0e-3);
+  std::getline(lines, line);
+  EXPECT_NE(line.find("  <-- imaginary component+phase"), std::string::npos) << line;
+  EXPECT_NE(summary.find(" ==> Atomic Displacement parameters:"), std::string::npos);
+  EXPECT_NE(summary.find(" <-- imaginary components"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine::console
