@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -44,10 +45,13 @@ struct Outcome {
 struct Example_Copy {
   Scratch_Folder dir;
   std::string code;
-  Example_Copy(const std::string& folder, const std::string& code_, const Edits& edits) : code(code_) {
+  Example_Copy(const std::string& folder, const std::string& code_, const Edits& edits,
+               const std::function<std::string(std::string)>& transform = {})
+      : code(code_) {
     for (const auto& e : fs::directory_iterator(testing::Examples_Folder() / folder))
       if (e.path().extension() != ".pcr") fs::copy_file(e.path(), dir.path / e.path().filename());
     std::string pcr = read_file(testing::Examples_Folder() / folder / (code + ".pcr"));
+    if (transform) pcr = transform(pcr);
     for (const auto& [from, to] : edits) {
       const std::size_t at = pcr.find(from);
       EXPECT_NE(at, std::string::npos) << code << ": " << from;
@@ -369,6 +373,300 @@ TEST(CalculatedOptions, DisplacementWaveAmplitudeRefines) {
   EXPECT_NE(line.find("  <-- imaginary component+phase"), std::string::npos) << line;
   EXPECT_NE(summary.find(" ==> Atomic Displacement parameters:"), std::string::npos);
   EXPECT_NE(summary.find(" <-- imaginary components"), std::string::npos);
+}
+
+// ---- Every option the reader takes calculates ----------------------------
+
+// The control file of a calculation run: nothing refined, one cycle, the
+// phases' contributions to each pattern written without the background
+// (Ipr 2).
+std::string calculation_run(const std::string& pcr) {
+  std::istringstream in(pcr);
+  std::string out, previous;
+  const auto first_field = [](std::string& line, const char* value) {
+    const std::size_t from = line.find_first_not_of(' ');
+    const std::size_t to = line.find(' ', from);
+    line = value + line.substr(to == std::string::npos ? line.size() : to);
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("!Number of refined parameters") != std::string::npos)
+      line = "       0    !Number of refined parameters";
+    else if (previous.rfind("!NCY", 0) == 0)
+      first_field(line, "   1");
+    else if (previous.rfind("!Ipr", 0) == 0)
+      first_field(line, "   2");
+    previous = line;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The largest contribution in a phase's contribution file: counts ten a
+// line after its range line, or pairs of abscissa and contribution after a
+// title line beginning "!"; -1 without the file or without a value.
+double largest_contribution(const fs::path& file) {
+  std::istringstream in(read_file(file));
+  std::string head;
+  if (!std::getline(in, head)) return -1.0;
+  const bool pairs = head.rfind('!', 0) == 0;
+  double largest = -1.0, x = 0.0, v = 0.0;
+  while (pairs ? bool(in >> x >> v) : bool(in >> v)) largest = std::max(largest, v);
+  return largest;
+}
+
+// A flat pattern of n counts in the free format: the range line, then ten
+// counts a line.
+std::string flat_free_format(double first, double step, double last, int n) {
+  using orbelin::text::Write_F;
+  std::string t = Write_F(first, 10, 4) + Write_F(step, 10, 4) + Write_F(last, 10, 4) + "  flat\n";
+  for (int i = 0; i < n; ++i) t += std::string("   100") + ((i + 1) % 10 == 0 || i + 1 == n ? "\n" : "");
+  return t;
+}
+
+// 261 points of 100 counts from 2theta 14 to 40 (step 0.1) in the layout of
+// data-format code `ins` (format 2 has its 400 cells of step 0.2, format 6
+// the 270 points of its full records).
+std::string pattern_in_format(int ins) {
+  using orbelin::text::Write_F;
+  using orbelin::text::Write_I;
+  constexpr int n = 261;
+  std::string t;
+  // Records of `per` fields, each field's text from the point's index.
+  const auto records = [&](int count, int per, const std::function<std::string(int)>& field) {
+    std::string r;
+    for (int i = 0; i < count; ++i) r += field(i) + ((i + 1) % per == 0 || i + 1 == count ? "\n" : "");
+    return r;
+  };
+  const auto pair = [](int) { return Write_I(1, 2) + Write_F(100.0, 6, 0); };
+  switch (ins) {
+    case 0: return flat_free_format(14.0, 0.1, 40.0, n);
+    case 1: return "14.0\n0.1\n40.0\n" + records(n, 10, pair);
+    case 2:
+      t = "01-JAN-88\nscan of 400 cells\n 5000 1234\nline three\nline four\n" + Write_F(7.0, 7, 3);
+      for (int k = 0; k < 10; ++k) t += Write_F(100.0, 6, 0);
+      t += "\n";
+      for (int r = 1; r < 40; ++r) {
+        t += Write_F(100.0, 7, 0);
+        for (int k = 1; k < 10; ++k) t += Write_F(100.0, 6, 0);
+        t += "\n";
+      }
+      return t;
+    case 3: {
+      t = "    1\n Name of the exp.  Instr.    run title\n 7 4711\n       123456      0.0 ";
+      for (float v : {14.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f, 295.5f}) t += Write_F(v, 8, 3) + " ";
+      return t + "\n" + Write_I(n, 4) + " points\n" +
+             records(n, 10, [](int) { return Write_I(1, 2) + Write_F(100.0, 8, 0); }) + "         1\n";
+    }
+    case 4:
+      t = "14.0 0.1 40.0\n";
+      for (int g = 0; g * 10 < n; ++g) {
+        const int m = std::min(10, n - 10 * g);
+        for (int k = 0; k < m; ++k) t += Write_F(100.0, 8, 1);
+        t += "\n";
+        for (int k = 0; k < m; ++k) t += Write_F(10.0, 8, 2);
+        t += "\n";
+      }
+      return t;
+    case -4:
+      t = "OCT85 blocked scan\n" + Write_I(1, 8) + Write_F(1000.0, 8, 0) + Write_F(0.0, 10, 0) + "\n";
+      for (double v : {14.0, 0.1, 40.0, 1.0, 0.0, 0.0}) t += Write_F(v, 8, 1);
+      t += "\n";
+      for (int i = 0; i < n; ++i) t += std::string(24, ' ') + Write_F(100.0, 7, 0) + " " + Write_F(1000.0, 7, 0) + "\n";
+      return t;
+    case 5:
+      return "title\ntext\ntext\n! comment\n261 295.5 300 0 1000 1000\n14.0 0.1 40.0\n" +
+             records(n, 10, [](int) { return std::string(" 100"); });
+    case 6:
+      // The record before the end marker is no point.
+      t = "Nx01 scan TSAMP 295\n" + std::string(16, ' ') + Write_F(0.1, 8, 3) + "\n" + Write_F(14.0, 8, 3) +
+          "\n" + Write_F(100000.0, 8, 0) + Write_F(100000.0, 8, 0) + "\n" + records(280, 10, pair);
+      return t + " 1 -1000" + records(9, 10, [](int) { return std::string(" 0     0"); });
+    case 7:
+      return Write_I(n, 5) + " " + Write_F(295.0, 5, 0) + " triples\n" + records(n, 5, [](int i) {
+               return Write_F(14.0 + 0.1 * i, 7, 2) + " " + Write_F(100.0, 8, 1) + " " + Write_F(10.0, 5, 1);
+             });
+    case 8:
+      return "dmc title\nb\nc\n14.0 0.1 40.0\n" + records(n, 10, [](int) { return Write_F(100.0, 8, 0); }) +
+             records(n, 10, [](int) { return Write_F(10.0, 8, 0); });
+    case 9:
+      return "; UXD\n_START=14.0\n_STEPSIZE=0.1\n_STEPTIME=1.0\n_STEPCOUNT=261\n_COUNTS\n" +
+             records(n, 1, [](int) { return std::string("100"); });
+    case 10:
+      return "XYDATA\nTEMP   295.0\n! x, y, sigma\n" + records(n, 1, [](int i) {
+               return Write_F(14.0 + 0.1 * i, 10, 4) + "   100.0   10.0";
+             });
+    case 11:
+    case -11:
+      return "Variable time scan TSAMP 10\nline 2\nline 3\nline 4\n14.0 0.1 40.0\n" +
+             records(n, 5, [](int) { return Write_F(1.0, 6, 0) + Write_F(100.0, 10, 0); });
+    case 12:
+      return "GSAS constant-wavelength bank\nBANK 1 261 27 CONST 1400.0 10.0 0 0 STD\n" + records(n, 10, pair);
+    case 13:
+      return "SampleIdent,flat pattern ,/\nLabdaAlpha1,          1.54056 ,/\nLabdaAlpha2,          1.54439 ,/\n"
+             "RatioAlpha21, 0.50000 ,/\nScanStepSize, 0.1 ,/\nDataAngleRange, 14.0, 40.0 ,/\nRawScan\n" +
+             records(n, 8, [](int) { return Write_I(100, 8) + ","; });
+    case 14:
+    case -14:
+      return "Multi-bank pattern\ncomment\nBANK 1 plain\n" + records(n, 1, [](int i) {
+               return Write_F(14.0 + 0.1 * i, 10, 2) + Write_F(100.0, 11, 4) + Write_F(10.0, 11, 4);
+             });
+    default: return {};
+  }
+}
+
+// One option on a copy of a bundled example (or on its own control text),
+// run as a calculation: the phase's contribution must carry intensity.
+struct Option_Case {
+  Option_Case(std::string name_, std::string folder_, std::string code_, int phase_ = 1, Edits edits_ = {})
+      : name(std::move(name_)), folder(std::move(folder_)), code(std::move(code_)), phase(phase_),
+        edits(std::move(edits_)) {}
+  std::string name, folder, code;
+  int phase = 1;
+  Edits edits;
+  std::vector<std::pair<std::string, std::string>> files;  // more files of the run
+  std::string text;                                       // a control file of its own
+  std::function<void(const Example_Copy&)> prepare;       // steps before the run
+};
+
+std::vector<Option_Case> profile_code_cases() {
+  std::vector<Option_Case> cases;
+  const std::string pattern = "   0   7   0   0   0   0   0   0   0   0   0   0   0   0";
+  const std::string phase = "   0   7    0      0      0";
+  const std::string asymmetry_codes = "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string width_codes = "     61.000     71.000     81.000     91.000    101.000      0.000      0.000\n";
+  for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12}) {
+    Option_Case k{"constant-wavelength profile code " + std::to_string(c), "pbso4", "pbso4"};
+    const std::string code = orbelin::text::Write_I(c, 4);
+    k.edits = {{pattern, "   0" + code + pattern.substr(8)}, {phase, "   0" + code + phase.substr(8)}};
+    if (c == 4 || c == 8 || c == 11 || c == 12)
+      k.edits.push_back({asymmetry_codes, asymmetry_codes + "!Additional shape parameters\n   0.00000    0.00   0.00000    0.00\n"});
+    if (c == 6) k.edits.push_back({"   0.000470985   0.00000", "   0.000470985   1.50000"});
+    if (c == 8) k.files.push_back({"pbso4.shp", gaussian_shape_file()});
+    if (c == 11)
+      k.edits.push_back({width_codes, width_codes + "   0.014300  -0.012000   0.012000   0.50000   0.00000\n"
+                                                    "      0.00      0.00      0.00      0.00      0.00\n"});
+    cases.push_back(k);
+  }
+  const std::string tof_pattern = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0";
+  const std::string tof_phase = "   0   9   -1      0      0";
+  const std::string zero = "     0.000   11.00  7450.000    0.00    -2.000    0.00   145.000  0.00   0\n";
+  for (int c : {7, 9, 10, 13}) {
+    Option_Case k{"time-of-flight profile code " + std::to_string(c), "tof", "tof"};
+    const std::string code = orbelin::text::Write_I(c, 4);
+    k.edits = {{tof_pattern, "  -1" + code + tof_pattern.substr(8)}, {tof_phase, "   0" + code + tof_phase.substr(8)}};
+    if (c == 10) {
+      k.edits.push_back({zero, zero + "     0.000  7450.000    -2.000     1.000     0.200\n"
+                                      "      0.00      0.00      0.00      0.00      0.00\n"});
+      k.edits.push_back({"!Additional shape parameters\n", "   1.000000   0.030000   0.000000   0.000000\n"
+                                                           "       0.00       0.00       0.00       0.00\n"
+                                                           "!Additional shape parameters\n"});
+    }
+    cases.push_back(k);
+  }
+  // The energy-dispersive example on a flat pattern of constant step.
+  const std::string eds_pattern = "   0   5   0   0   3   0   0   0   0   0   2   0   0   0";
+  const std::string eds_phase = "   0   5    0      0      0";
+  for (int c : {0, 1, 2, 3, 5, 7}) {
+    Option_Case k{"energy-dispersive profile code " + std::to_string(c), "eds", "eds"};
+    const std::string code = orbelin::text::Write_I(c, 4);
+    k.edits = {{eds_pattern, "   0" + code + eds_pattern.substr(8)},
+               {eds_phase, "   0" + code + eds_phase.substr(8)},
+               {"   1  10   0   0   0", "   1   0   0   0   0"}};
+    k.files.push_back({"eds.dat", flat_free_format(14.96, 0.02, 60.72, 2289)});
+    cases.push_back(k);
+  }
+  return cases;
+}
+
+std::vector<Option_Case> structure_model_cases() {
+  std::vector<Option_Case> cases;
+  const std::string pbso4 = "   5   0   0   0   0   0   0           0.0000   0   0";
+  for (int j : {0, 2, -2})
+    cases.push_back({"Jbt " + std::to_string(j), "pbso4", "pbso4", 1,
+                     {{pbso4, "   5   0   0" + orbelin::text::Write_I(j, 4) + pbso4.substr(16)}}});
+  // Profile matching with a constant scale: the reflection list of a first
+  // fit, the phase without atoms.
+  for (int j : {3, -3}) {
+    Option_Case k{"Jbt " + std::to_string(j), "pbso4", "pbso4", 1,
+                  {{pbso4, "   5   0   0   2" + pbso4.substr(16)}}};
+    k.prepare = [j](const Example_Copy& ex) {
+      ASSERT_EQ(ex.run().status, 0);
+      std::string pcr = ex.file("pbso4.pcr");
+      const std::size_t header = pcr.find("   5   0   0   2   0");
+      ASSERT_NE(header, std::string::npos);
+      pcr.replace(header, 16, "   0   0   0" + orbelin::text::Write_I(j, 4));
+      const std::size_t atoms = pcr.find("Pb     Pb"), profile = pcr.find("!-------> Profile");
+      pcr.erase(atoms, profile - atoms);
+      ex.dir.write("pbso4.pcr", pcr);
+    };
+    cases.push_back(k);
+  }
+  const std::string rigid = "   5   0   0   4   0   0   0           0.0000   0   0";
+  for (int j : {4, -4})
+    cases.push_back({"Jbt " + std::to_string(j), "pbso4", "pbso4_rigid", 1,
+                     {{rigid, "   5   0   0" + orbelin::text::Write_I(j, 4) + rigid.substr(16)}}});
+  const std::string modes = "   4   0   0   6   0   0   0           0.0000   0   0";
+  for (int j : {6, -6})
+    cases.push_back({"Jbt " + std::to_string(j), "modes", "modes", 1,
+                     {{modes, "   4   0   0" + orbelin::text::Write_I(j, 4) + modes.substr(16)}}});
+  cases.push_back({"Jbt 1", "mnf2", "mnf2", 2, {}});
+  cases.push_back({"Jbt -1", "helix", "helix", 2, {}});
+  // Cones from the helix: the moment, the cone's semi-angle and phase, the
+  // axis on the first atom.
+  for (int j : {5, -5})
+    cases.push_back({"Jbt " + std::to_string(j), "helix", "helix", 2,
+                     {{"   1   0   0  -1  -1   0   0           0.0000  -1   1",
+                       "   1   0   0" + orbelin::text::Write_I(j, 4) + "  -1   0   0           0.0000  -1   1"},
+                      {"!Jvi Jdi Hel Sol Mom Ter  N_Domains\n   0   0   2", "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n   0   0   0"}}});
+  cases.push_back({"Jbt 10", "mnf2", "mnf2_combined", 1, {}});
+  cases.push_back({"Jbt -10", "mnf2", "mnf2_combined", 1, {{"   2   0   0  10  -1", "   2   0   0 -10  -1"}}});
+  std::string flat = "10.0 0.02 100.0\n";
+  for (int r = 0; r < 451; ++r) flat += "50 50 50 50 50 50 50 50 50 50\n";
+  for (int j : {15, -15}) {
+    Option_Case k{"Jbt " + std::to_string(j), "pbso4", "wave", 1};
+    k.text = lead_wave_control_file("  0.10000", "     0.00", 0, 1, 2);
+    const std::string header = "   1   0   0  15  -1";
+    k.text.replace(k.text.find(header), header.size(), "   1   0   0" + orbelin::text::Write_I(j, 4) + "  -1");
+    k.files.push_back({"wave.dat", flat});
+    cases.push_back(k);
+  }
+  return cases;
+}
+
+std::vector<Option_Case> data_format_cases() {
+  std::vector<Option_Case> cases;
+  for (int ins : {0, 1, 2, 3, 4, -4, 5, 6, 7, 8, 9, 10, 11, -11, 12, 13, 14, -14}) {
+    const std::string file = ins == 13 ? "pattern.udf" : "pattern.dat";
+    Option_Case k{"data format " + std::to_string(ins), "pbso4", "pbso4"};
+    k.edits = {{"\npbso4.dat\n", "\n" + file + "\n"},
+               {"   1  10   0   0   0", "   1" + orbelin::text::Write_I(ins, 4) + "   0   0   0"},
+               {"    10.0000   0.020000   120.0000", "    14.0000   0.100000    40.0000"}};
+    k.files.push_back({file, pattern_in_format(ins)});
+    cases.push_back(k);
+  }
+  return cases;
+}
+
+// Every profile code, structure model (Jbt) and data format that the
+// control-file reader takes gives the phase a calculated contribution with
+// Bragg intensity in a calculation run of the console program: no option
+// is taken and then calculates nothing.
+TEST(CalculatedOptions, EveryAcceptedOptionCarriesBraggIntensity) {
+  std::vector<Option_Case> cases = profile_code_cases();
+  for (auto* more : {&structure_model_cases, &data_format_cases})
+    for (Option_Case& k : (*more)()) cases.push_back(std::move(k));
+  for (const Option_Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Example_Copy ex(k.folder, k.text.empty() ? k.code : "pbso4", k.edits, calculation_run);
+    ex.code = k.code;
+    if (!k.text.empty()) ex.dir.write(k.code + ".pcr", calculation_run(k.text));
+    for (const auto& [name, content] : k.files) ex.dir.write(name, content);
+    if (k.prepare) k.prepare(ex);
+    const Outcome o = ex.run();
+    const std::string tail = o.console.substr(o.console.size() > 1500 ? o.console.size() - 1500 : 0);
+    EXPECT_EQ(o.status, 0) << tail;
+    EXPECT_GT(largest_contribution(ex.dir.path / (k.code + std::to_string(k.phase) + ".sub")), 0.0) << tail;
+  }
 }
 
 }  // namespace
