@@ -22,6 +22,8 @@
 
 namespace engine::outputs {
 
+using search::Cell_Metric_B;
+
 using orbelin::Mat3F;
 using orbelin::Vec3F;
 using orbelin::text::Trim_Right;
@@ -312,8 +314,8 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
       R = {a.P_at(6), a.P_at(7), a.P_at(8)};
       I = {a.P_at(9), a.P_at(10), a.P_at(11)};
       if (spherical) {
-        R = search::Cell_Metric_B(R[0], R[1], R[2], to_crystal, lengths);
-        I = search::Cell_Metric_B(I[0], I[1], I[2], to_crystal, lengths);
+        R = Cell_Metric_B(R[0], R[1], R[2], to_crystal, lengths);
+        I = Cell_Metric_B(I[0], I[1], I[2], to_crystal, lengths);
       }
     }
     int iv = a.Vek > 0 ? a.Vek : a.Vek == 0 ? 1 : ph.Minus_K == 'Y' ? nk + std::abs(a.Vek) : std::abs(a.Vek) + 1;

@@ -21,6 +21,8 @@
 
 namespace engine::outputs {
 
+using search::Cell_Metric_B;
+
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 using run::Phase_Record;
@@ -150,7 +152,7 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
     const V3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
     V3 mom{a.P_at(6), a.P_at(7), a.P_at(8)};
     if (ph.Jbt == -1) {
-      const orbelin::Vec3F v = search::Cell_Metric_B(a.P_at(6), a.P_at(7), a.P_at(8), C, ph.Cell.Lengths);
+      const orbelin::Vec3F v = Cell_Metric_B(a.P_at(6), a.P_at(7), a.P_at(8), C, ph.Cell.Lengths);
       mom = {v[0], v[1], v[2]};
     }
     for (int s = 0; s < std::max(nsym, 1); ++s) {
