@@ -141,8 +141,11 @@ struct Profile_Shifts {
       float& shift = st.Slot_Shift[K];
       sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * s.code);
       const float delta = m.R_pr * s.code * w.VX(n);
+      // Under box limits the shift shown and recorded is the one computed,
+      // also when the limit rule applied another change.
+      shift = delta;
       if (limits && n <= m.NPARAM) {
-        shift = Apply_Shift_Limits(rc, s.value, delta, s.code, n, count);
+        Apply_Shift_Limits(rc, s.value, delta, s.code, n, count);
       } else {
         s.value += delta;
         shift = delta;
@@ -222,12 +225,11 @@ struct Profile_Shifts {
         const float mult = v.Code[C];
         sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * mult);
         const float delta = m.R_pr * mult * w.VX(n);
-        if (limits && n <= m.NPARAM) {
-          shift = Apply_Shift_Limits(rc, v.K[C], delta, mult, n, count);
-        } else {
+        shift = delta;
+        if (limits && n <= m.NPARAM)
+          Apply_Shift_Limits(rc, v.K[C], delta, mult, n, count);
+        else
           v.K[C] += delta;
-          shift = delta;
-        }
         Record_Parameter(rc, n, mult, v.K[C], sigma, shift);
       }
     }
