@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/refine/codeword.h"
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/writer_internal.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/free_format.h"
@@ -21,6 +21,9 @@ using namespace engine::run;
 using detail::calc;
 using detail::Out_Value;
 using detail::Writer;
+using orbelin::text::Replace_Calls;
+using orbelin::text::Replace_File;
+using orbelin::text::Replace_Outcome;
 using orbelin::text::Trim_Right;
 
 namespace detail {

@@ -1,4 +1,4 @@
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace engine::control {
+namespace orbelin::text {
 
 namespace fs = std::filesystem;
 
@@ -74,11 +74,20 @@ int Remove_Stale_Temporaries(const std::string& path) {
   return removed;
 }
 
-Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
-                             std::string& reason, const Replace_Calls& calls) {
-  reason.clear();
-  const fs::path target = final_target(fs::path(path), reason);
-  if (target.empty()) return Replace_Outcome::Open_Failed;
+namespace {
+
+// A new content on disk under its temporary name, not yet renamed.
+struct Staged {
+  fs::path target, temporary;
+};
+
+// Writes `contents` to a temporary file beside the final target of `path`,
+// with the target's permission bits, synced and closed.
+Replace_Outcome Stage(const std::string& path, std::string_view contents, Staged& staged,
+                      std::string& reason, const Replace_Calls& calls) {
+  staged.target = final_target(fs::path(path), reason);
+  if (staged.target.empty()) return Replace_Outcome::Open_Failed;
+  const fs::path& target = staged.target;
   // The permission bits of the file replaced, or those of a new file.
   mode_t mode = 0;
   struct stat old {};
@@ -99,11 +108,12 @@ Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
     reason = system_reason(errno);
     return Replace_Outcome::Open_Failed;
   }
-  const std::string temporary(buffer.data());
+  staged.temporary = buffer.data();
   auto fail = [&](int error, bool open_fd) {
     reason = system_reason(error);
     if (open_fd) calls.close(fd);
-    ::unlink(temporary.c_str());
+    ::unlink(staged.temporary.c_str());
+    staged.temporary.clear();
     return Replace_Outcome::Write_Failed;
   };
   if (::fchmod(fd, mode) != 0) return fail(errno, true);
@@ -116,14 +126,58 @@ Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
   }
   if (calls.sync(fd) != 0) return fail(errno, true);
   if (calls.close(fd) != 0) return fail(errno, false);
-  if (calls.rename(temporary.c_str(), target.c_str()) != 0) return fail(errno, false);
-  // The rename itself reaches the disk with the folder.
+  return Replace_Outcome::Done;
+}
+
+// Renames a staged file over its target; the rename reaches the disk with
+// the folder.
+bool Commit(const Staged& staged, std::string& reason, const Replace_Calls& calls) {
+  if (calls.rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+    reason = system_reason(errno);
+    ::unlink(staged.temporary.c_str());
+    return false;
+  }
+  const fs::path folder =
+      staged.target.has_parent_path() ? staged.target.parent_path() : fs::path(".");
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+  return true;
+}
+
+}  // namespace
+
+Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::string& failed,
+                              std::string& reason, const Replace_Calls& calls) {
+  failed.clear();
+  reason.clear();
+  std::vector<Staged> staged(files.size());
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const Replace_Outcome outcome = Stage(files[k].path, files[k].contents, staged[k], reason, calls);
+    if (outcome != Replace_Outcome::Done) {
+      failed = files[k].path;
+      for (std::size_t j = 0; j < k; ++j) ::unlink(staged[j].temporary.c_str());
+      return outcome;
+    }
+  }
+  for (std::size_t k = 0; k < files.size(); ++k)
+    if (!Commit(staged[k], reason, calls)) {
+      failed = files[k].path;
+      for (std::size_t j = k + 1; j < files.size(); ++j) ::unlink(staged[j].temporary.c_str());
+      return Replace_Outcome::Write_Failed;
+    }
   return Replace_Outcome::Done;
 }
 
-}  // namespace engine::control
+Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
+                             std::string& reason, const Replace_Calls& calls) {
+  reason.clear();
+  Staged staged;
+  const Replace_Outcome outcome = Stage(path, contents, staged, reason, calls);
+  if (outcome != Replace_Outcome::Done) return outcome;
+  return Commit(staged, reason, calls) ? Replace_Outcome::Done : Replace_Outcome::Write_Failed;
+}
+
+}  // namespace orbelin::text

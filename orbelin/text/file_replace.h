@@ -8,8 +8,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace engine::control {
+namespace orbelin::text {
 
 enum class Replace_Outcome { Done, Open_Failed, Write_Failed };
 
@@ -30,14 +31,30 @@ Replace_Calls System_Replace_Calls();
 // its permission bits, a new one gets those of a newly created file.  On
 // failure the target is untouched, the temporary file removed, and `reason`
 // holds the system's explanation.
+Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
+                             std::string& reason,
+                             const Replace_Calls& calls = System_Replace_Calls());
+
+// One file of a replacement of several.
+struct File_Contents {
+  std::string path;
+  std::string contents;
+};
+
+// Replaces several files as one: every new content is written to its
+// temporary file, synced and closed first; only when all of them are on disk
+// are they renamed over their targets, in order.  A failure before the
+// renames (a full disk, a folder that cannot be written) leaves every target
+// as it was and removes every temporary file; `failed` names the file
+// concerned and `reason` holds the system's explanation.
+Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::string& failed,
+                              std::string& reason,
+                              const Replace_Calls& calls = System_Replace_Calls());
+
 // Removes the temporary files a replacement of `path` left behind when it
 // was killed before its rename: the regular files of the current user named
 // "." + the target's name + "." + six letters or digits, in the target's
 // folder.  Returns the number removed.
 int Remove_Stale_Temporaries(const std::string& path);
 
-Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
-                             std::string& reason,
-                             const Replace_Calls& calls = System_Replace_Calls());
-
-}  // namespace engine::control
+}  // namespace orbelin::text
