@@ -74,25 +74,81 @@ int Remove_Stale_Temporaries(const std::string& path) {
   return removed;
 }
 
-namespace {
+// The temporary file's stream buffer: blocks written with the replacement's
+// write call, the first failure kept with its errno.
+class Replacing_File::Buffer : public std::streambuf {
+ public:
+  Buffer(int fd, const Replace_Calls& calls) : fd_(fd), calls_(calls) {
+    setp(block_, block_ + sizeof block_);
+  }
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+  void release() { fd_ = -1; }
+  bool drain() {
+    const char* p = pbase();
+    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    while (left > 0 && error_ == 0) {
+      const ssize_t n = calls_.write(fd_, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        break;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    setp(block_, block_ + sizeof block_);
+    return error_ == 0;
+  }
 
-// A new content on disk under its temporary name, not yet renamed.
-struct Staged {
-  fs::path target, temporary;
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  int fd_;
+  const Replace_Calls& calls_;
+  int error_ = 0;
+  char block_[1 << 16];
 };
 
-// Writes `contents` to a temporary file beside the final target of `path`,
-// with the target's permission bits, synced and closed.
-Replace_Outcome Stage(const std::string& path, std::string_view contents, Staged& staged,
-                      std::string& reason, const Replace_Calls& calls) {
-  staged.target = final_target(fs::path(path), reason);
-  if (staged.target.empty()) return Replace_Outcome::Open_Failed;
-  const fs::path& target = staged.target;
+Replacing_File::Replacing_File() : std::ostream(nullptr) {}
+
+Replacing_File::Replacing_File(const std::string& path, const Replace_Calls& calls)
+    : std::ostream(nullptr) {
+  open(path, calls);
+}
+
+Replacing_File::~Replacing_File() { discard(); }
+
+bool Replacing_File::open(const std::string& path, const Replace_Calls& calls) {
+  discard();
+  calls_ = calls;
+  path_ = path;
+  reason_.clear();
+  finished_ = false;
+  outcome_ = Replace_Outcome::Done;
+  clear();
+  const fs::path target = final_target(fs::path(path), reason_);
+  auto fail = [&](int error) {
+    if (error != 0) reason_ = system_reason(error);
+    outcome_ = Replace_Outcome::Open_Failed;
+    setstate(std::ios::badbit);
+    return false;
+  };
+  if (target.empty()) return fail(0);
+  target_ = target.string();
   // The permission bits of the file replaced, or those of a new file.
   mode_t mode = 0;
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists) {
+  if (::stat(target.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -100,45 +156,76 @@ Replace_Outcome Stage(const std::string& path, std::string_view contents, Staged
     mode = 0666 & ~mask;
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  const int fd = calls.make_temporary(buffer.data());
-  if (fd < 0) {
-    reason = system_reason(errno);
-    return Replace_Outcome::Open_Failed;
-  }
-  staged.temporary = buffer.data();
-  auto fail = [&](int error, bool open_fd) {
-    reason = system_reason(error);
-    if (open_fd) calls.close(fd);
-    ::unlink(staged.temporary.c_str());
-    staged.temporary.clear();
-    return Replace_Outcome::Write_Failed;
-  };
-  if (::fchmod(fd, mode) != 0) return fail(errno, true);
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t n = calls.write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : EIO, true);
-    done += static_cast<std::size_t>(n);
-  }
-  if (calls.sync(fd) != 0) return fail(errno, true);
-  if (calls.close(fd) != 0) return fail(errno, false);
-  return Replace_Outcome::Done;
-}
-
-// Renames a staged file over its target; the rename reaches the disk with
-// the folder.
-bool Commit(const Staged& staged, std::string& reason, const Replace_Calls& calls) {
-  if (calls.rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
-    reason = system_reason(errno);
-    ::unlink(staged.temporary.c_str());
+  const std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> chars(name.begin(), name.end());
+  chars.push_back('\0');
+  const int fd = calls_.make_temporary(chars.data());
+  if (fd < 0) return fail(errno);
+  temporary_ = chars.data();
+  buffer_ = std::make_unique<Buffer>(fd, calls_);
+  rdbuf(buffer_.get());
+  if (::fchmod(fd, mode) != 0) {
+    const int error = errno;
+    discard();
+    outcome_ = Replace_Outcome::Write_Failed;
+    reason_ = system_reason(error);
+    setstate(std::ios::badbit);
     return false;
   }
-  const fs::path folder =
-      staged.target.has_parent_path() ? staged.target.parent_path() : fs::path(".");
+  return true;
+}
+
+bool Replacing_File::is_open() const { return buffer_ != nullptr; }
+
+void Replacing_File::discard() {
+  if (!buffer_) return;
+  if (buffer_->fd() >= 0) calls_.close(buffer_->fd());
+  buffer_->release();
+  rdbuf(nullptr);
+  buffer_.reset();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+Replace_Outcome Replacing_File::finish() {
+  if (finished_ || outcome_ != Replace_Outcome::Done) return outcome_;
+  if (!buffer_) {
+    outcome_ = Replace_Outcome::Open_Failed;
+    return outcome_;
+  }
+  auto fail = [&](int error) {
+    reason_ = system_reason(error);
+    discard();
+    outcome_ = Replace_Outcome::Write_Failed;
+    setstate(std::ios::badbit);
+    return outcome_;
+  };
+  if (!buffer_->drain()) return fail(buffer_->error());
+  const int fd = buffer_->fd();
+  if (calls_.sync(fd) != 0) return fail(errno);
+  buffer_->release();
+  if (calls_.close(fd) != 0) return fail(errno);
+  finished_ = true;
+  return outcome_;
+}
+
+bool Replacing_File::rename_over() {
+  if (!finished_) return false;
+  finished_ = false;
+  rdbuf(nullptr);
+  buffer_.reset();
+  const std::string temporary = temporary_;
+  temporary_.clear();
+  if (calls_.rename(temporary.c_str(), target_.c_str()) != 0) {
+    reason_ = system_reason(errno);
+    ::unlink(temporary.c_str());
+    outcome_ = Replace_Outcome::Write_Failed;
+    setstate(std::ios::badbit);
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const fs::path target(target_);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);
@@ -147,37 +234,61 @@ bool Commit(const Staged& staged, std::string& reason, const Replace_Calls& call
   return true;
 }
 
-}  // namespace
+Replace_Outcome Replacing_File::close() {
+  if (finish() != Replace_Outcome::Done) return outcome_;
+  rename_over();
+  return outcome_;
+}
 
-Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::string& failed,
-                              std::string& reason, const Replace_Calls& calls) {
+Replace_Outcome Close_Together(std::span<Replacing_File* const> files, std::string& failed,
+                               std::string& reason) {
   failed.clear();
   reason.clear();
-  std::vector<Staged> staged(files.size());
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const Replace_Outcome outcome = Stage(files[k].path, files[k].contents, staged[k], reason, calls);
-    if (outcome != Replace_Outcome::Done) {
-      failed = files[k].path;
-      for (std::size_t j = 0; j < k; ++j) ::unlink(staged[j].temporary.c_str());
-      return outcome;
+  Replace_Outcome outcome = Replace_Outcome::Done;
+  for (Replacing_File* f : files)
+    if (outcome == Replace_Outcome::Done && (outcome = f->finish()) != Replace_Outcome::Done) {
+      failed = f->path();
+      reason = f->reason();
     }
+  if (outcome != Replace_Outcome::Done) {
+    for (Replacing_File* f : files) f->discard();
+    return outcome;
   }
   for (std::size_t k = 0; k < files.size(); ++k)
-    if (!Commit(staged[k], reason, calls)) {
-      failed = files[k].path;
-      for (std::size_t j = k + 1; j < files.size(); ++j) ::unlink(staged[j].temporary.c_str());
+    if (!files[k]->rename_over()) {
+      failed = files[k]->path();
+      reason = files[k]->reason();
+      for (std::size_t j = k + 1; j < files.size(); ++j) files[j]->discard();
       return Replace_Outcome::Write_Failed;
     }
   return Replace_Outcome::Done;
 }
 
+Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::string& failed,
+                              std::string& reason, const Replace_Calls& calls) {
+  std::vector<std::unique_ptr<Replacing_File>> open;
+  std::vector<Replacing_File*> list;
+  for (const File_Contents& f : files) {
+    open.push_back(std::make_unique<Replacing_File>(f.path, calls));
+    Replacing_File& r = *open.back();
+    if (!r.is_open()) {
+      failed = f.path;
+      reason = r.reason();
+      return Replace_Outcome::Open_Failed;
+    }
+    r.write(f.contents.data(), static_cast<std::streamsize>(f.contents.size()));
+    list.push_back(&r);
+  }
+  return Close_Together(list, failed, reason);
+}
+
 Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
                              std::string& reason, const Replace_Calls& calls) {
-  reason.clear();
-  Staged staged;
-  const Replace_Outcome outcome = Stage(path, contents, staged, reason, calls);
-  if (outcome != Replace_Outcome::Done) return outcome;
-  return Commit(staged, reason, calls) ? Replace_Outcome::Done : Replace_Outcome::Write_Failed;
+  Replacing_File file(path, calls);
+  if (file.is_open()) file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  const Replace_Outcome outcome = file.close();
+  reason = file.reason();
+  return outcome;
 }
 
 }  // namespace orbelin::text

@@ -6,6 +6,9 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +29,60 @@ struct Replace_Calls {
 // The calls of the system.
 Replace_Calls System_Replace_Calls();
 
-// Replaces the file `path` by `contents`.  A path that is a symbolic link is
-// followed to its final target, which is replaced; an existing target keeps
-// its permission bits, a new one gets those of a newly created file.  On
-// failure the target is untouched, the temporary file removed, and `reason`
-// holds the system's explanation.
+// The new content of a file written as a stream, straight to its temporary
+// file beside the target (a target reached through symbolic links is
+// replaced at its final target; an existing one keeps its permission bits, a
+// new one gets those of a newly created file).  close() puts it in place; a
+// file that is not closed is removed and leaves the target as it was.  The
+// first failure (of the temporary file's creation or of a write) is kept
+// with the system's explanation, and close() reports it.
+class Replacing_File : public std::ostream {
+ public:
+  Replacing_File();
+  explicit Replacing_File(const std::string& path,
+                          const Replace_Calls& calls = System_Replace_Calls());
+  ~Replacing_File() override;
+  Replacing_File(const Replacing_File&) = delete;
+  Replacing_File& operator=(const Replacing_File&) = delete;
+
+  // Starts the replacement of `path`; false when the temporary file cannot
+  // be made (reason() says why).  A replacement already started is dropped.
+  bool open(const std::string& path, const Replace_Calls& calls = System_Replace_Calls());
+  bool is_open() const;
+  const std::string& path() const { return path_; }
+
+  // Writes what is buffered, syncs and closes the temporary file, then
+  // renames it over the target.  Done, or the failure with reason(); the
+  // target is then untouched and the temporary file removed.
+  Replace_Outcome close();
+  // Leaves the target as it was and removes the temporary file.
+  void discard();
+  const std::string& reason() const { return reason_; }
+
+  // The two halves of close(), for several files put in place together.
+  Replace_Outcome finish();
+  bool rename_over();
+
+ private:
+  class Buffer;
+  std::unique_ptr<Buffer> buffer_;
+  Replace_Calls calls_;
+  std::string path_, target_, temporary_, reason_;
+  Replace_Outcome outcome_ = Replace_Outcome::Done;
+  bool finished_ = false;
+};
+
+// Puts several replacements in place as one: every file is finished first
+// (written, synced, closed); only when all of them are on disk are they
+// renamed over their targets, in order.  A failure before the renames (a
+// full disk, a folder that cannot be written) leaves every target as it was
+// and removes every temporary file; `failed` names the target concerned and
+// `reason` holds the system's explanation.
+Replace_Outcome Close_Together(std::span<Replacing_File* const> files, std::string& failed,
+                               std::string& reason);
+
+// Replaces the file `path` by `contents`; on failure the target is untouched,
+// the temporary file removed, and `reason` holds the system's explanation.
 Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
                              std::string& reason,
                              const Replace_Calls& calls = System_Replace_Calls());
@@ -41,12 +93,7 @@ struct File_Contents {
   std::string contents;
 };
 
-// Replaces several files as one: every new content is written to its
-// temporary file, synced and closed first; only when all of them are on disk
-// are they renamed over their targets, in order.  A failure before the
-// renames (a full disk, a folder that cannot be written) leaves every target
-// as it was and removes every temporary file; `failed` names the file
-// concerned and `reason` holds the system's explanation.
+// Replaces several files as one, as Close_Together does.
 Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::string& failed,
                               std::string& reason,
                               const Replace_Calls& calls = System_Replace_Calls());
