@@ -134,6 +134,7 @@ bool Replacing_File::open(const std::string& path, const Replace_Calls& calls) {
   path_ = path;
   reason_.clear();
   finished_ = false;
+  in_place_ = false;
   outcome_ = Replace_Outcome::Done;
   clear();
   const fs::path target = final_target(fs::path(path), reason_);
@@ -149,6 +150,16 @@ bool Replacing_File::open(const std::string& path, const Replace_Calls& calls) {
   mode_t mode = 0;
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) {
+      // A device or a pipe is written in place: a rename would put a file
+      // in the place of the device itself.
+      const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) return fail(errno);
+      in_place_ = true;
+      buffer_ = std::make_unique<Buffer>(fd, calls_);
+      rdbuf(buffer_.get());
+      return true;
+    }
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -202,7 +213,7 @@ Replace_Outcome Replacing_File::finish() {
   };
   if (!buffer_->drain()) return fail(buffer_->error());
   const int fd = buffer_->fd();
-  if (calls_.sync(fd) != 0) return fail(errno);
+  if (!in_place_ && calls_.sync(fd) != 0) return fail(errno);
   buffer_->release();
   if (calls_.close(fd) != 0) return fail(errno);
   finished_ = true;
@@ -214,6 +225,7 @@ bool Replacing_File::rename_over() {
   finished_ = false;
   rdbuf(nullptr);
   buffer_.reset();
+  if (in_place_) return true;
   const std::string temporary = temporary_;
   temporary_.clear();
   if (calls_.rename(temporary.c_str(), target_.c_str()) != 0) {

@@ -32,7 +32,8 @@ Replace_Calls System_Replace_Calls();
 // The new content of a file written as a stream, straight to its temporary
 // file beside the target (a target reached through symbolic links is
 // replaced at its final target; an existing one keeps its permission bits, a
-// new one gets those of a newly created file).  close() puts it in place; a
+// new one gets those of a newly created file; a target that is a device or a
+// pipe is written in place, never replaced).  close() puts it in place; a
 // file that is not closed is removed and leaves the target as it was.  The
 // first failure (of the temporary file's creation or of a write) is kept
 // with the system's explanation, and close() reports it.
@@ -70,6 +71,7 @@ class Replacing_File : public std::ostream {
   std::string path_, target_, temporary_, reason_;
   Replace_Outcome outcome_ = Replace_Outcome::Done;
   bool finished_ = false;
+  bool in_place_ = false;  // a target that is no regular file, written as it is
 };
 
 // Puts several replacements in place as one: every file is finished first

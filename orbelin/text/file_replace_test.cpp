@@ -94,5 +94,18 @@ TEST(ReplaceFiles, AFullDiskLeavesTheOldFile) {
   EXPECT_EQ(f.entries(), 1u);
 }
 
+// A name that links to a device is written into the device, never
+// replaced by a file.
+TEST(ReplaceFiles, ADeviceIsWrittenInPlace) {
+  if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  Folder f;
+  fs::create_symlink("/dev/null", f.path / "out.txt");
+  std::string reason;
+  EXPECT_EQ(Replace_File(f.file("out.txt"), "text\n", reason), Replace_Outcome::Done) << reason;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_symlink(f.path / "out.txt"));
+  EXPECT_EQ(f.entries(), 1u);
+}
+
 }  // namespace
 }  // namespace orbelin::text
