@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace orbelin::text {
@@ -78,7 +79,7 @@ int Remove_Stale_Temporaries(const std::string& path) {
 // write call, the first failure kept with its errno.
 class Replacing_File::Buffer : public std::streambuf {
  public:
-  Buffer(int fd, const Replace_Calls& calls) : fd_(fd), calls_(calls) {
+  Buffer(int fd, Replace_Calls calls) : fd_(fd), calls_(std::move(calls)) {
     setp(block_, block_ + sizeof block_);
   }
   int fd() const { return fd_; }
@@ -114,7 +115,7 @@ class Replacing_File::Buffer : public std::streambuf {
 
  private:
   int fd_;
-  const Replace_Calls& calls_;
+  Replace_Calls calls_;
   int error_ = 0;
   char block_[1 << 16];
 };
@@ -128,6 +129,31 @@ Replacing_File::Replacing_File(const std::string& path, const Replace_Calls& cal
 
 Replacing_File::~Replacing_File() { discard(); }
 
+Replacing_File::Replacing_File(Replacing_File&& other) noexcept
+    : std::ostream(std::move(other)) {
+  *this = std::move(other);
+}
+
+Replacing_File& Replacing_File::operator=(Replacing_File&& other) noexcept {
+  if (this == &other) return *this;
+  discard();
+  const std::ios::iostate state = other.rdstate();
+  buffer_ = std::move(other.buffer_);
+  calls_ = std::move(other.calls_);
+  path_ = std::move(other.path_);
+  target_ = std::move(other.target_);
+  temporary_ = std::move(other.temporary_);
+  reason_ = std::move(other.reason_);
+  outcome_ = other.outcome_;
+  finished_ = other.finished_;
+  in_place_ = other.in_place_;
+  other.temporary_.clear();
+  other.rdbuf(nullptr);
+  rdbuf(buffer_.get());
+  clear(state);
+  return *this;
+}
+
 bool Replacing_File::open(const std::string& path, const Replace_Calls& calls) {
   discard();
   calls_ = calls;
@@ -137,7 +163,11 @@ bool Replacing_File::open(const std::string& path, const Replace_Calls& calls) {
   in_place_ = false;
   outcome_ = Replace_Outcome::Done;
   clear();
-  const fs::path target = final_target(fs::path(path), reason_);
+  // Absolute, so that a change of the working folder before close() does not
+  // move the files.
+  std::error_code ec;
+  fs::path target = final_target(fs::path(path), reason_);
+  if (!target.empty()) target = fs::absolute(target, ec);
   auto fail = [&](int error) {
     if (error != 0) reason_ = system_reason(error);
     outcome_ = Replace_Outcome::Open_Failed;

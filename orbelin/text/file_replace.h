@@ -45,6 +45,8 @@ class Replacing_File : public std::ostream {
   ~Replacing_File() override;
   Replacing_File(const Replacing_File&) = delete;
   Replacing_File& operator=(const Replacing_File&) = delete;
+  Replacing_File(Replacing_File&& other) noexcept;
+  Replacing_File& operator=(Replacing_File&& other) noexcept;
 
   // Starts the replacement of `path`; false when the temporary file cannot
   // be made (reason() says why).  A replacement already started is dropped.
