@@ -90,6 +90,7 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   const std::vector<std::string> name_list = split_names(names);
   orbelin::text::Write_Options options;
   options.blank_separated = true;
+  options.signed_zero = true;  // "-0.00000" read is written back so
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it
