@@ -601,7 +601,7 @@ TEST_F(BravikFiles, ChargeAndTableFailures) {
 // Too many neighbours around one atom: the geometry message in the listing
 // and on the screen, no end message.
 TEST_F(BravikFiles, GeometryFailure) {
-  Write("dense.qrl", "Title t\nCell 0.5 0.5 0.5 90 90 90\nSpgr P 1\nAtom Na1 Na1+ 0 0 0 0.4 1\n"
+  Write("dense.qrl", "Title t\nCell 0.55 0.55 0.55 90 90 90\nSpgr P 1\nAtom Na1 Na1+ 0 0 0 0.4 1\n"
                      "DMAX 2.0\n");
   EXPECT_EQ(Run({"dense"}), 1);
   EXPECT_NE(Screen().find("\n => Too many distances around atom:"), std::string::npos);
@@ -670,6 +670,9 @@ TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
       {"far_angles",
        " => far_angles.qrl, line 6, DMAX: the angle limit 8.000 is above 5.875 angstrom, within "
        "which each atom of this cell (30 atoms in 254.792 A^3) has about 100 neighbours"},
+      {"dense_cell",
+       " => dense_cell.qrl, no DMAX line: the default distance limit 3.200 is above 3.102 angstrom, "
+       "within which each atom of this cell (1 atoms in 0.125 A^3) has about 1000 neighbours"},
       {"nan_occupancy", " => nan_occupancy.qrl, line 5, ATOM: the value NAN is not a finite number"},
       {"nan_tolerance", " => nan_tolerance.qrl, line 7, TOL: the value NAN is not a finite number"},
   };

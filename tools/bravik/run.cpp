@@ -129,8 +129,8 @@ constexpr int Max_Angle_Neighbours = 100;
 // The DMAX limits that would make a run without end (the work grows as the
 // sixth power of the distance): each is refused beyond the distance within
 // which an atom of this cell, with its atoms spread evenly (every site
-// counted with its multiplicity), has the neighbours above, and never below
-// the start value 3.2.
+// counted with its multiplicity), has the neighbours above.  The start value
+// 3.2 is refused too in a cell too dense for it.
 std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crystal::Cell_Type& cell,
                                  const orbelin::crystal::Atom_List& atoms,
                                  const std::string& file) {
@@ -139,8 +139,7 @@ std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crysta
   const double volume = cell.Volume;
   if (!(volume > 0.0) || in_cell <= 0.0) return {};
   auto limit = [&](int neighbours) {
-    const double r = std::cbrt(3.0 * neighbours * volume / (4.0 * 3.14159265358979 * in_cell));
-    return std::max(r, 3.2);
+    return std::cbrt(3.0 * neighbours * volume / (4.0 * 3.14159265358979 * in_cell));
   };
   using orbelin::text::Write_F;
   const struct {
@@ -152,7 +151,10 @@ std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crysta
   for (const auto& l : limits) {
     const double bound = limit(l.neighbours);
     if (!(l.value > static_cast<float>(bound))) continue;
-    return " => " + file + ", line " + std::to_string(s.dmax_line) + ", DMAX: the " + l.what +
+    const std::string where =
+        s.dmax_line > 0 ? ", line " + std::to_string(s.dmax_line) + ", DMAX: the "
+                        : ", no DMAX line: the default ";
+    return " => " + file + where + l.what +
            " limit " + std::string(orbelin::text::Trim(Write_F(l.value, 14, 3))) + " is above " +
            std::string(orbelin::text::Trim(Write_F(bound, 10, 3))) +
            " angstrom, within which each atom of this cell (" +
