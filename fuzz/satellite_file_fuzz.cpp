@@ -23,10 +23,16 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// No "nan" or "inf" in a text written by the program.
-bool Only_Numbers(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text.find("nan") == std::string::npos && text.find("inf") == std::string::npos;
+// No "nan" or "inf" in a text written by the program, but for the title
+// line, which echoes the input.
+bool Only_Numbers(const std::string& text) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(" => Title:", 0) == 0) continue;
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (line.find("nan") != std::string::npos || line.find("inf") != std::string::npos) return false;
+  }
+  return true;
 }
 
 }  // namespace
