@@ -10,7 +10,11 @@
 #include <unistd.h>
 
 #include <functional>
+#include <istream>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace orbelin::text::testing {
 
@@ -57,6 +61,21 @@ inline Child_Outcome Run_In_Child(const std::function<Child_Outcome()>& body,
   o.status = std::stoi(text.substr(0, eol));
   o.console = text.substr(eol + 1);
   return o;
+}
+
+// A console program's entry (args, console input, console output) run in a
+// child process as above, with `typed` as what the console reads.
+template <class Main>
+Child_Outcome Run_Program_In_Child(Main main, const std::vector<std::string>& args, rlim_t limit,
+                                   const std::string& typed = "\n") {
+  return Run_In_Child(
+      [&] {
+        std::istringstream in(typed);
+        std::ostringstream out;
+        const int status = main(args, in, out);
+        return Child_Outcome{status, out.str()};
+      },
+      limit);
 }
 
 }  // namespace orbelin::text::testing

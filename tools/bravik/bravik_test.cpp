@@ -693,14 +693,7 @@ TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
 TEST_F(BravikFiles, AFullDiskKeepsTheEarlierListing) {
   Write("rutile.qrl", std::string(Rutile) + "DISTAN\n");
   Write("rutile.bvs", "earlier listing\n");
-  const auto o = orbelin::text::testing::Run_In_Child(
-      [] {
-        std::istringstream in;
-        std::ostringstream out;
-        const int status = Bravik_Main({"rutile"}, in, out);
-        return orbelin::text::testing::Child_Outcome{status, out.str()};
-      },
-      3000);
+  const auto o = orbelin::text::testing::Run_Program_In_Child(Bravik_Main, {"rutile"}, 3000);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.console.find(" => Error writing the listing file: rutile.bvs: File too large"),
             std::string::npos)

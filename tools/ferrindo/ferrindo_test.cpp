@@ -408,14 +408,7 @@ TEST_F(FerrindoFiles, RefusedAndFailedRunsKeepTheEarlierOutput) {
 
   Write("m.qrl", std::string("Cell 10 11 12 90 95 90\n") + Methanol);
   Write("m.tpcr", "earlier results\n");
-  const auto o = orbelin::text::testing::Run_In_Child(
-      [] {
-        std::istringstream in;
-        std::ostringstream out;
-        const int status = Ferrindo_Main({"m"}, in, out);
-        return orbelin::text::testing::Child_Outcome{status, out.str()};
-      },
-      1024);
+  const auto o = orbelin::text::testing::Run_Program_In_Child(Ferrindo_Main, {"m"}, 1024);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.console.find(" => Error writing the output file: m.tpcr: File too large\n"),
             std::string::npos)

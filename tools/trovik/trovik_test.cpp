@@ -336,14 +336,7 @@ TEST_F(TrovikRun, RefusedInputsKeepTheEarlierResults) {
 TEST_F(TrovikRun, AFullDiskKeepsTheEarlierResults) {
   fs::copy_file(fs::path(QUORVANE_TESTDATA) / "primitive.sat", "primitive.sat");
   Write("primitive.kup", "earlier results\n");
-  const auto o = orbelin::text::testing::Run_In_Child(
-      [] {
-        std::istringstream in("\n");
-        std::ostringstream out;
-        const int status = Trovik_Main({"primitive"}, in, out);
-        return orbelin::text::testing::Child_Outcome{status, out.str()};
-      },
-      2048);
+  const auto o = orbelin::text::testing::Run_Program_In_Child(Trovik_Main, {"primitive"}, 2048);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.console.find(" => Error writing the results file: primitive.kup: File too large"),
             std::string::npos)
