@@ -124,7 +124,9 @@ TEST(HallSymbolFromOperators, AnUntabulatedOriginGetsAShiftedSymbol) {
     EXPECT_EQ(spg.Number, 0);
     EXPECT_EQ(spg.HM_Symbol, "Unknown");
     EXPECT_NE(spg.Hall_Symbol.find('('), std::string::npos) << spg.Hall_Symbol;
-    if (c.hall) EXPECT_EQ(spg.Hall_Symbol, c.hall);
+    if (c.hall) {
+      EXPECT_EQ(spg.Hall_Symbol, c.hall);
+    }
     EXPECT_EQ(Hall_Operators(spg.Hall_Symbol), testing::Keys(spg)) << spg.Hall_Symbol;
   }
 }
