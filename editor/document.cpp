@@ -86,7 +86,7 @@ bool Read_Control_File(Editor& ed, bool report) {
     if (!rc.Engine_Error.flag) {
       rc.Data_File[0].clear();
       rc.Data_Ext[0].clear();
-      engine::control::Read_PCR_File(rc);
+      engine::control::Read_PCR_File(rc, std::nullopt, engine::control::Read_For::Edit);
       ed.Arrays_Allocated = true;
     }
   } catch (const Engine_Stop_Request&) {
@@ -341,7 +341,8 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
     Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
     engine::refine::Decode_Codewords(rc);
-    ok = engine::control::Write_PCR_File(rc, file);
+    ok = engine::control::Write_PCR_File(rc, file, nullptr, engine::control::System_Replace_Calls(),
+                                         engine::control::Write_For::Edit);
     engine::refine::Encode_Codewords(rc);
   } catch (const Engine_Stop_Request&) {
     ok = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/control/read_pcr.h"
 #include "engine/run/run_context.h"
 
 namespace engine::control::detail {
@@ -24,11 +25,13 @@ using Values = std::vector<Value>;
 
 class Reader {
  public:
-  Reader(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option);
+  Reader(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option,
+         Read_For use = Read_For::Run);
 
   Run_Context& rc;
   PCR_Model& m;
   std::optional<int> option;
+  Read_For use;
 
   // Echo of every line taken ("debug_PCR.lst"), written at every exit.
   bool echo = false;
