@@ -244,6 +244,13 @@ TEST_F(Document, NamesFromTheCommandLineAndTheFileDialogs) {
   Open_Document(*ed);
   EXPECT_EQ(ed->Doc.Current_Code, (root / "work" / "run").string());
   EXPECT_EQ(ed->Doc.Last_Directory, (root / "work").string());
+  // The file is read with the data file beside it, and the view items look
+  // there.
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_EQ(fs::current_path(), root / "work");
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::View_Pcr));
+  EXPECT_FALSE(guikit::Menu_Enabled(cmd::View_Out));
+  EXPECT_EQ(Run_Files(*ed, "pcr"), std::vector<std::string>{(root / "work" / "run.pcr").string()});
 
   // A new document asks for a name at the first save only.
   New_Document(*ed);

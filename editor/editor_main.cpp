@@ -234,8 +234,8 @@ void Menu_Command(Editor& ed, int n) {
     case cmd::Tessivar:
       orbelin::messages::Info_Message_Box("Sorry! This option is under construction!");
       break;
-    case cmd::Somneth: Start_Program(ed, "GSomneth"); break;
-    case cmd::Gombrix: Start_Program(ed, "GOmbrix"); break;
+    case cmd::Somneth: Start_Program(ed, "somneth"); break;
+    case cmd::Gombrix: Start_Program(ed, "gombrix"); break;
     case cmd::Run_Engine:
       editor::Run_Engine(ed);
       Refresh_View_Menu(ed);
@@ -322,6 +322,7 @@ bool Handle_Event(Editor& ed, const guikit::Event& e) {
     case Event_Kind::Menu_Select:
       if (e.values[0] == cmd::Exit_Bar || e.values[0] == cmd::Exit) return false;
       Menu_Command(ed, e.values[0]);
+      if (ed.Exit_Requested) return false;
       break;
     case Event_Kind::Push_Button:
       if (e.window == cmd::Main_Dialog) Main_Button(ed, e.values[0]);
