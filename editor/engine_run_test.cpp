@@ -136,7 +136,9 @@ TEST_F(Engine_Run, TheTextWindowOpensForAMissingFileAndSavesItsText) {
   script->File((root / "model.pcr").string());
   script->Close(window);
   Edit_Unsaved_Model(*ed);
-  EXPECT_TRUE(script->problems.empty()) << script->problems.front();
+  // Save in place is off for the scratch file: the user cannot pick it.
+  ASSERT_EQ(script->problems.size(), 1u);
+  EXPECT_NE(script->problems[0].find("command 40047 cannot be picked"), std::string::npos);
   EXPECT_FALSE(fs::exists(root / "Unsaved.pcr"));
   EXPECT_NE(testing::Read_Text(root / "model.pcr").find("!Nph Dum Ias"), std::string::npos);
 
