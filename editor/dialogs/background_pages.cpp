@@ -87,7 +87,7 @@ engine::run::Param_Slot& Bkg_Slot(engine::run::Pattern_Record& p, int k) {
 }
 
 std::string Row_Number(int i) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%3d", i);
   return buf;
 }
