@@ -111,7 +111,7 @@ TEST_F(Page_Bindings, AnUneditedPageChangesNothingAndAnEditChangesOnePlace) {
             Put_Back(m, Page_Records(kept));
             ++edits;
             // The refine box of a refinable value: its code alone.
-            const Place place = b.place(now);
+            const dialogs::Place place = b.place(now);
             if (!place.slot) continue;
             const bool refined = std::abs(place.slot->code) > 0.001f;
             script->Button(page.dialog, 1, {{b.field, refined ? "0" : "1", b.row, b.column + 1}});
