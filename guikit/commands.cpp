@@ -101,7 +101,8 @@ std::vector<Toolbar_Button> Command_List::Toolbar_Buttons(const std::vector<int>
   return out;
 }
 
-void Command_List::Define_Toolbar(int toolbar, std::string_view image_strip, const std::vector<int>& ids) {
+void Command_List::Toolbar(int toolbar, const std::vector<int>& ids, std::string_view image_strip) {
+  toolbars_.push_back({toolbar, std::string(image_strip), ids});
   for (int id : ids) {
     if (id == 0) continue;
     on_toolbars_.insert(id);
@@ -109,6 +110,14 @@ void Command_List::Define_Toolbar(int toolbar, std::string_view image_strip, con
       problems_.push_back("toolbar " + std::to_string(toolbar) + " names command " + std::to_string(id) +
                           ", which the table does not declare");
   }
+}
+
+void Command_List::Define_Toolbars() const {
+  for (const Kept_Toolbar& t : toolbars_) guikit::Define_Toolbar(t.id, t.strip, Toolbar_Buttons(t.ids));
+}
+
+void Command_List::Define_Toolbar(int toolbar, std::string_view image_strip, const std::vector<int>& ids) {
+  Toolbar(toolbar, ids, image_strip);
   guikit::Define_Toolbar(toolbar, image_strip, Toolbar_Buttons(ids));
 }
 

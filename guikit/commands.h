@@ -58,6 +58,11 @@ class Command_List {
   // captions, tips and icons; the ids are remembered as reachable.
   std::vector<Toolbar_Button> Toolbar_Buttons(const std::vector<int>& ids) const;
   void Define_Toolbar(int toolbar, std::string_view image_strip, const std::vector<int>& ids);
+  // A toolbar kept in the table and declared with the others by
+  // Define_Toolbars (a table built once, its toolbars declared again after
+  // a program's declarations were replaced).
+  void Toolbar(int toolbar, const std::vector<int>& ids, std::string_view image_strip = {});
+  void Define_Toolbars() const;
 
   bool Handled(int id) const { return handled_.count(id) != 0; }
   // What disagrees: a command of a menu item or a toolbar button without a
@@ -74,6 +79,12 @@ class Command_List {
   bool is_popup(std::size_t row) const;
   std::vector<Command> commands_;
   std::set<int> on_toolbars_;
+  struct Kept_Toolbar {
+    int id;
+    std::string strip;
+    std::vector<int> ids;
+  };
+  std::vector<Kept_Toolbar> toolbars_;
   std::vector<std::string> problems_;
 };
 

@@ -53,7 +53,7 @@ void place(Filling& box, const Field_Model& f) {
   if (Takes_Caption(s.kind) && !s.label.empty() && !Caption_Above(s.kind))
     row.cells.push_back({0, s.label, s.id});
   row.cells.push_back({s.id, {}, 0});
-  box.label_pending = s.kind == Control::Label && row.cells.size() == 1;
+  box.label_pending = s.kind == Control::Label;
 }
 
 }  // namespace
@@ -99,12 +99,12 @@ std::string Field_Caption(int dialog, int field) {
         if (c.field != field) continue;
         // A Label control opening the row (or alone on the row above a tall
         // field) captions the field.
-        const Layout_Row* lead = nullptr;
-        if (i == 1)
-          lead = &row;
-        else if (i == 0 && r > 0 && Caption_Above(f->spec.kind) && rows[r - 1].cells.size() == 1)
-          lead = &rows[r - 1];
-        const Field_Model* first = lead ? d->field(lead->cells[0].field) : nullptr;
+        const Layout_Cell* lead = nullptr;
+        if (i >= 1)
+          lead = &row.cells[i - 1];
+        else if (r > 0 && Caption_Above(f->spec.kind) && rows[r - 1].cells.size() == 1)
+          lead = &rows[r - 1].cells[0];
+        const Field_Model* first = lead && lead->field != 0 ? d->field(lead->field) : nullptr;
         if (first && first->spec.kind == Control::Label) return first->text;
         return {};
       }

@@ -8,8 +8,8 @@
 // box, a tab page):
 // - every control starts a row, unless it is declared `same_row` (then it
 //   joins the row of the control declared before it in its container);
-// - a Label control followed by a field that takes a caption joins that
-//   field's row: the label is the field's caption;
+// - a field that takes a caption, declared right after a Label control,
+//   joins the label's row: the label is the field's caption;
 // - a field that takes a caption (text, number, spin, drop-down, list,
 //   multi-line text, trackbar, progress bar, grid, tree) and has a label
 //   gets that label as its caption, drawn before the field on its row (above

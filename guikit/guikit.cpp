@@ -406,6 +406,8 @@ bool Command_Reachable(int window, int command) {
   const auto& items = w->menu_items;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].command != command) continue;
+    // A popup opens its items; it is no command to pick.
+    if (i + 1 < items.size() && items[i + 1].level > items[i].level) continue;
     bool open = items[i].enabled;
     // The popups above the item, nearest first.
     int level = items[i].level;

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -145,9 +146,20 @@ void fill_cell(QTableWidget* t, int dialog, Field_Model& f, int r, int c) {
   t->setItem(r - 1, c - 1, item);
 }
 
+// A grid as tall as its rows, up to ten of them (more scroll).
+void fit_grid_height(QTableWidget* t) {
+  int h = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height();
+  const int shown = std::clamp(t->rowCount(), 1, 10);
+  h += shown * t->verticalHeader()->defaultSectionSize();
+  h += 2 * t->frameWidth() + t->horizontalScrollBar()->sizeHint().height();
+  t->setMaximumHeight(h);
+  t->setMinimumHeight(std::min(h, 4 * t->verticalHeader()->defaultSectionSize()));
+}
+
 void fill_grid(QTableWidget* t, int dialog, Field_Model& f) {
   t->setColumnCount(static_cast<int>(f.columns.size()));
   t->setRowCount(f.rows);
+  fit_grid_height(t);
   QStringList heads;
   for (const auto& c : f.columns) heads << plain(c.label);
   t->setHorizontalHeaderLabels(heads);
@@ -575,10 +587,10 @@ void build(Dialog_Model& d, Dialog_View& v) {
           v.captions[cells[i].caption_of] = caption;
           w = caption;
         }
-        // A Label control opening the row captions the field after it.
-        if (i == 1 && cells[0].field != 0 && cells[1].field != 0) {
-          const Field_Model* lead = d.field(cells[0].field);
-          const Field_Model* field = d.field(cells[1].field);
+        // A Label control captions the field after it.
+        if (i >= 1 && cells[i - 1].field != 0 && cells[i].field != 0) {
+          const Field_Model* lead = d.field(cells[i - 1].field);
+          const Field_Model* field = d.field(cells[i].field);
           if (lead && field && lead->spec.kind == Control::Label && Takes_Caption(field->spec.kind)) {
             v.captions[field->spec.id] = v.widgets[lead->spec.id];
             if (auto* label = qobject_cast<QLabel*>(v.widgets[lead->spec.id])) label->setBuddy(w);
