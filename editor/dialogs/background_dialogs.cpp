@@ -235,4 +235,8 @@ void Excluded_Regions_Dialog(Editor& ed, int& pattern) {
   guikit::Dialog_Unload(Excluded_Dialog_Id);
 }
 
+void Define_Background_Dialogs() {
+  Define();
+}
+
 }  // namespace editor::dialogs

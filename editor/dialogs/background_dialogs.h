@@ -17,4 +17,8 @@ void Excluded_Regions_Dialog(Editor& ed, int& pattern);
 int Background_Row(int nba);
 int Background_Nba(int row, int nba);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Background_Dialogs();
+
 }  // namespace editor::dialogs

@@ -394,4 +394,8 @@ void Background_Models_Page(Editor& ed, int& pattern) {
   guikit::Dialog_Unload(Background_Models_Dialog_Id);
 }
 
+void Define_Background_Pages() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -250,4 +250,8 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
   guikit::Dialog_Unload(Geometry_Dialog_Id);
 }
 
+void Define_Geometry_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -314,4 +314,8 @@ void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
   Run_Page(ed, page);
 }
 
+void Define_Hkl_Shifts_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -34,4 +34,8 @@ Bindings Hkl_Shifts_Fields(const engine::run::PCR_Model& m, int phase, int patte
 
 void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Hkl_Shifts_Dialog();
+
 }  // namespace editor::dialogs

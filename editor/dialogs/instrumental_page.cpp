@@ -128,4 +128,8 @@ void Instrumental_Page(Editor& ed, int& pattern) {
   Run_Page(ed, page);
 }
 
+void Define_Instrumental_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -21,4 +21,8 @@ Bindings Instrumental_Fields(const engine::run::PCR_Model& m, int pattern);
 
 void Instrumental_Page(Editor& ed, int& pattern);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Instrumental_Dialog();
+
 }  // namespace editor::dialogs

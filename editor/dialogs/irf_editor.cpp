@@ -718,4 +718,8 @@ void IRF_Editor_Dialog(Editor&) {
   guikit::Dialog_Unload(Irf_Dialog_Id);
 }
 
+void Define_Irf_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

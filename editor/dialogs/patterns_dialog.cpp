@@ -248,4 +248,8 @@ void Patterns_Dialog(Editor& ed) {
   guikit::Dialog_Unload(Patterns_Dialog_Id);
 }
 
+void Define_Patterns_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -189,4 +189,8 @@ void Intensities_Page(Editor& ed, int& phase, int& pattern) {
   Run_Page(ed, page);
 }
 
+void Define_Phase_Pages() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -26,4 +26,8 @@ Bindings Intensities_Fields(const engine::run::PCR_Model& m, int phase, int patt
 void Further_Params_Page(Editor& ed, int& phase, int& pattern);
 void Intensities_Page(Editor& ed, int& phase, int& pattern);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Phase_Pages();
+
 }  // namespace editor::dialogs

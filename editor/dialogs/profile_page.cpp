@@ -362,4 +362,8 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   Run_Page(ed, page);
 }
 
+void Define_Profile_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -47,4 +47,8 @@ void Profile_Page(Editor& ed, int& phase, int& pattern);
 std::string Refinement_Page_Title(const std::string& prefix, int phase, int pattern,
                                   const std::string& separator = " ");
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Profile_Dialog();
+
 }  // namespace editor::dialogs

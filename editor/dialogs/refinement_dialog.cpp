@@ -511,4 +511,8 @@ void Propagation_Vectors_Page(Editor& ed, int& phase) {
   guikit::Dialog_Unload(Vectors_Dialog_Id);
 }
 
+void Define_Refinement_Dialogs() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -284,4 +284,8 @@ void Restraints_Dialog(Editor& ed) {
   Free_Refined_Names();
 }
 
+void Define_Restraints_Dialog() {
+  Define({});
+}
+
 }  // namespace editor::dialogs

@@ -556,4 +556,8 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
   Run_Page(ed, page);
 }
 
+void Define_Size_Strain_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

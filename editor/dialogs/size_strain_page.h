@@ -55,4 +55,8 @@ int Ylm_Count(int code);
 int Quartic_Code_Of_Entry(int entry);  // entries 1..15; 0 otherwise
 int Ylm_Code_Of_Entry(int entry);      // entries 1..11; 0 otherwise
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Size_Strain_Dialog();
+
 }  // namespace editor::dialogs

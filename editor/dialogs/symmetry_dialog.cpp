@@ -544,4 +544,8 @@ void Phase_Symmetry_Dialog(Editor& ed, int& phase, int jbt) {
   guikit::Dialog_Unload(Symmetry_Dialog_Id);
 }
 
+void Define_Symmetry_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs
