@@ -106,7 +106,9 @@ void Define_Main_Menu_And_Toolbar(Main_Command_Table& t) {
   guikit::Define_Toolbar(Main_Toolbar, "", buttons);
 }
 
-void Define_Main_Dialog() {
+}  // namespace
+
+void Define_Main_Dialogs() {
   using guikit::Control;
   guikit::Dialog_Spec d;
   d.id = cmd::Main_Dialog;
@@ -176,6 +178,8 @@ void Define_Main_Dialog() {
   put(1, Control::Push_Button, "OK");
   guikit::Define_Dialog(about);
 }
+
+namespace {
 
 void Main_Dialog_Current() {
   if (guikit::Dialog_Loaded(cmd::Main_Dialog)) guikit::Dialog_Select(cmd::Main_Dialog);
@@ -295,7 +299,7 @@ void Show_Help_Page(const Editor& ed, std::string_view page) {
 
 void Open_Main_Window(Editor& ed) {
   Define_Main_Menu_And_Toolbar(Main_Commands());
-  Define_Main_Dialog();
+  Define_Main_Dialogs();
   guikit::Window_Spec w;
   w.title = "Editor of PCR Files";
   w.menu = Main_Menu;

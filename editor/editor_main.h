@@ -25,6 +25,8 @@ Main_Command_Table& Main_Commands();
 // main dialog in it, writes the credit line and the status line, and draws
 // the picture of the current code.
 void Open_Main_Window(Editor& ed);
+// Declares the main dialog and the About box.
+void Define_Main_Dialogs();
 void Show_About_Box();
 
 // The start: command line, settings, window, user tools, the document items
