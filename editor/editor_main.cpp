@@ -151,7 +151,8 @@ void Define_Main_Dialogs() {
   };
   int y = 10;
   for (const Row& r : rows) {
-    add(r.label, Control::Label, r.description, 256, y, 178, 20);
+    // Three lines of text: the descriptions wrap in their column.
+    add(r.label, Control::Label, r.description, 256, y - 4, 180, 25);
     add(r.button, Control::Push_Button, r.text, 440, y, 70, 14);
     y += 25;
   }
