@@ -219,6 +219,35 @@ bool Read_Relations(Page_Records& copy) {
   return true;
 }
 
+// OK: the shifts in use or not, the model of the tab in view and its
+// fields into the copy.
+std::string Store_Shifts(Page_Records& copy) {
+  if (!guikit::Get_Check(Check_In_Use)) {
+    copy.ph.Sol = 0;
+    return {};
+  }
+  copy.ph.Sol = 1;
+  Bindings fields = Shift_Cells();
+  const int tab = guikit::Get_Tab(Tabs);
+  if (tab == Page_Axis) {
+    copy.ph.ModS = -1;
+    const Bindings axis = Axis_Cells();
+    fields.insert(fields.end(), axis.begin(), axis.end());
+  } else if (tab == Page_Laue) {
+    const int entry = guikit::Get_Option(List_Laue);
+    if (entry >= 1 && entry <= 15) {
+      const Laue_Class& k = Classes()[static_cast<std::size_t>(entry - 1)];
+      copy.ph.ModS = k.code;
+      const Bindings laue = Laue_Cells(k);
+      fields.insert(fields.end(), laue.begin(), laue.end());
+    }
+  }
+  const std::string failure = Store_Fields(fields, copy);
+  if (!failure.empty()) return failure;
+  if (tab == Page_Rules && !Read_Relations(copy)) return "Insufficient number of relations";
+  return {};
+}
+
 }  // namespace
 
 Bindings Hkl_Shifts_Fields(const engine::run::PCR_Model& m, int phase, int) {
@@ -282,35 +311,7 @@ void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
     if (tab == Page_Laue)
       Rewrite_Value_Pairs(Grid_Laue, 1, (guikit::Grid_Column_Count(Grid_Laue) + 1) / 2, refine, Value_Format);
   };
-  page.store = [&]() -> std::string {
-    Page_Records copy = Take_Records(m, phase, pattern);
-    if (!guikit::Get_Check(Check_In_Use)) {
-      copy.ph.Sol = 0;
-      Put_Back(m, std::move(copy));
-      return {};
-    }
-    copy.ph.Sol = 1;
-    Bindings fields = Shift_Cells();
-    const int tab = guikit::Get_Tab(Tabs);
-    if (tab == Page_Axis) {
-      copy.ph.ModS = -1;
-      const Bindings axis = Axis_Cells();
-      fields.insert(fields.end(), axis.begin(), axis.end());
-    } else if (tab == Page_Laue) {
-      const int entry = guikit::Get_Option(List_Laue);
-      if (entry >= 1 && entry <= 15) {
-        const Laue_Class& k = Classes()[static_cast<std::size_t>(entry - 1)];
-        copy.ph.ModS = k.code;
-        const Bindings laue = Laue_Cells(k);
-        fields.insert(fields.end(), laue.begin(), laue.end());
-      }
-    }
-    const std::string failure = Store_Fields(fields, copy);
-    if (!failure.empty()) return failure;
-    if (tab == Page_Rules && !Read_Relations(copy)) return "Insufficient number of relations";
-    Put_Back(m, std::move(copy));
-    return {};
-  };
+  page.store = [&] { return Store_Page(m, phase, pattern, {}, Store_Shifts); };
   Run_Page(ed, page);
 }
 

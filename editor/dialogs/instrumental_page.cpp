@@ -119,12 +119,7 @@ void Instrumental_Page(Editor& ed, int& pattern) {
   page.button = [&](int button) {
     if (button == Refine_All_Button || button == Fix_All_Button) Rewrite_Fields(fields, button == Refine_All_Button);
   };
-  page.store = [&]() -> std::string {
-    Page_Records copy = Take_Records(m, 0, pattern);
-    const std::string failure = Store_Fields(fields, copy);
-    if (failure.empty()) Put_Back(m, std::move(copy));
-    return failure;
-  };
+  page.store = [&] { return Store_Page(m, 0, pattern, fields); };
   Run_Page(ed, page);
 }
 

@@ -131,6 +131,15 @@ std::string Store_Fields(const Bindings& fields, Page_Records& r) {
   return failure;
 }
 
+std::string Store_Page(engine::run::PCR_Model& m, int phase, int pattern, const Bindings& fields,
+                       const std::function<std::string(Page_Records&)>& more) {
+  Page_Records copy = Take_Records(m, phase, pattern);
+  std::string failure = Store_Fields(fields, copy);
+  if (failure.empty() && more) failure = more(copy);
+  if (failure.empty()) Put_Back(m, std::move(copy));
+  return failure;
+}
+
 void Rewrite_Fields(const Bindings& fields, bool refine) {
   for (const Field_Binding& b : fields) {
     if (!In_Grid(b) || !Enabled(b.field)) continue;

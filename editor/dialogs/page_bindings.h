@@ -69,6 +69,13 @@ void Load_Fields(const engine::run::PCR_Model& m, const Bindings& fields, Page_R
 // The fields read into the records; the error text of the first field that
 // holds no number (the others are read all the same), blank when all read.
 std::string Store_Fields(const Bindings& fields, Page_Records& r);
+// OK of a page: the fields read into a copy of the page's records, then
+// `more` (what the page reads apart: a count, a flag, its models), and the
+// copy put back into the model only when both read.  Returns the text of
+// the error box, blank when the page was stored.
+std::string Store_Page(engine::run::PCR_Model& m, int phase, int pattern, const Bindings& fields,
+                       const std::function<std::string(Page_Records&)>& more = {});
+
 // Refine All and Fix All: the refine boxes of the enabled grids ticked or
 // cleared, their values shown again in the colour of their state.
 void Rewrite_Fields(const Bindings& fields, bool refine);

@@ -149,14 +149,12 @@ void Further_Params_Page(Editor& ed, int& phase, int& pattern) {
     if (button == Refine_All_Button || button == Fix_All_Button)
       Rewrite_Fields(Further_Rows_Fields(spin()), button == Refine_All_Button);
   };
-  page.store = [&]() -> std::string {
+  page.store = [&] {
     const int n = spin();
-    Page_Records copy = Take_Records(m, phase, pattern);
-    const std::string failure = Store_Fields(Further_Rows_Fields(n), copy);
-    if (!failure.empty()) return failure;
-    copy.ph.Furth = n;
-    Put_Back(m, std::move(copy));
-    return {};
+    return Store_Page(m, phase, pattern, Further_Rows_Fields(n), [n](Page_Records& copy) {
+      copy.ph.Furth = n;
+      return std::string();
+    });
   };
   Run_Page(ed, page);
 }
@@ -180,12 +178,7 @@ void Intensities_Page(Editor& ed, int& phase, int& pattern) {
   page.button = [&](int button) {
     if (button == Refine_All_Button || button == Fix_All_Button) Rewrite_Fields(fields, button == Refine_All_Button);
   };
-  page.store = [&]() -> std::string {
-    Page_Records copy = Take_Records(m, phase, pattern);
-    const std::string failure = Store_Fields(fields, copy);
-    if (failure.empty()) Put_Back(m, std::move(copy));
-    return failure;
-  };
+  page.store = [&] { return Store_Page(m, phase, pattern, fields); };
   Run_Page(ed, page);
 }
 

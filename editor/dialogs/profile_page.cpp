@@ -345,19 +345,15 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
     }
     Rewrite_Fields(shown, button == Refine_All_Button);
   };
-  page.store = [&]() -> std::string {
-    Page_Records copy = Take_Records(m, phase, pattern);
-    const bool second = !tof_layout && guikit::Get_Check(Check_Second);
-    const Bindings now = fields_now();
-    const std::string failure = Store_Fields(now, copy);
-    if (!failure.empty()) return failure;
-    if (axes) {
-      copy.pp.naxes = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Axes), 0L, 5L));
-      copy.pp.PO_Axes.resize(static_cast<std::size_t>(copy.pp.naxes));
-    }
-    if (!tof_layout) copy.p.Ratio_Negative = second;
-    Put_Back(m, std::move(copy));
-    return {};
+  page.store = [&] {
+    return Store_Page(m, phase, pattern, fields_now(), [&](Page_Records& copy) {
+      if (axes) {
+        copy.pp.naxes = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Axes), 0L, 5L));
+        copy.pp.PO_Axes.resize(static_cast<std::size_t>(copy.pp.naxes));
+      }
+      if (!tof_layout) copy.p.Ratio_Negative = guikit::Get_Check(Check_Second);
+      return std::string();
+    });
   };
   Run_Page(ed, page);
 }

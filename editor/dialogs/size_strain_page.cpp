@@ -547,12 +547,7 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
   page.button = [](int button) {
     if (button == Refine_All_Button || button == Fix_All_Button) Refine_Or_Fix(button == Refine_All_Button);
   };
-  page.store = [&]() -> std::string {
-    Page_Records copy = Take_Records(m, phase, pattern);
-    const std::string failure = Store_Models(copy);
-    if (failure.empty()) Put_Back(m, std::move(copy));
-    return failure;
-  };
+  page.store = [&] { return Store_Page(m, phase, pattern, {}, Store_Models); };
   Run_Page(ed, page);
 }
 

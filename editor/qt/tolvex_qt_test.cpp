@@ -27,6 +27,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/engine_run.h"
+#include "editor/qt/qt_scratch_test.h"
 #include "guikit/dialogs.h"
 #include "guikit/qt/dialog_check.h"
 #include "guikit/qt/qt_test_support.h"
@@ -36,35 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Source_Root() {
-  fs::path p = fs::path(QUORVANE_TESTDATA);
-  while (!p.empty() && p != p.root_path() && !fs::exists(p / "examples" / "pbso4")) p = p.parent_path();
-  return p;
-}
-
-// A scratch folder made current, with HOME and the suite folder inside it,
-// holding the PbSO4 example as run.pcr.
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "tolvex_qt_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-    fs::create_directories(path / "suite");
-    setenv("QUORVANE", (path / "suite").c_str(), 1);
-    const fs::path example = Source_Root() / "examples" / "pbso4";
-    fs::copy_file(example / "pbso4.pcr", path / "run.pcr");
-    fs::copy_file(example / "pbso4.dat", path / "pbso4.dat");
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    unsetenv("QUORVANE");
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using testing::Scratch;
 
 std::string Read_Text(const fs::path& p) {
   std::ifstream in(p);
@@ -92,7 +65,7 @@ TEST(TolvexDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
 // grid gets its 14 rows at once, and region 2 keeps its limits (a report of
 // every keystroke made it one row first and wiped region 2).
 TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
-  Scratch scratch;
+  Scratch scratch(".", "run");
   guikit::Fresh_Qt_Kit();
   auto ed = std::make_unique<Editor>();
   ed->Doc.Current_Code = "run";
@@ -148,7 +121,7 @@ TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
 // The text window of a run's file: what is typed into it is saved by its
 // File menu's Save, picked with the keyboard.
 TEST(TolvexDialogsQt, TheTextWindowSavesWhatIsTypedIntoIt) {
-  Scratch scratch;
+  Scratch scratch(".", "run");
   guikit::Fresh_Qt_Kit();
   auto ed = std::make_unique<Editor>();
   Open_Main_Window(*ed);

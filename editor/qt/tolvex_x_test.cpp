@@ -27,6 +27,7 @@
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
+#include "editor/qt/qt_scratch_test.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
 
@@ -35,36 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Source_Root() {
-  fs::path p = fs::path(QUORVANE_TESTDATA);
-  while (!p.empty() && p != p.root_path() && !fs::exists(p / "examples" / "pbso4")) p = p.parent_path();
-  return p;
-}
-
-// A scratch folder made current, with HOME and the suite folder inside it;
-// the example is in a folder of its own.
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "tolvex_x_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-    fs::create_directories(path / "suite");
-    setenv("QUORVANE", (path / "suite").c_str(), 1);
-    fs::create_directories(path / "runs");
-    const fs::path example = Source_Root() / "examples" / "pbso4";
-    fs::copy_file(example / "pbso4.pcr", path / "runs" / "pbso4.pcr");
-    fs::copy_file(example / "pbso4.dat", path / "runs" / "pbso4.dat");
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    unsetenv("QUORVANE");
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using testing::Scratch;
 
 // The toolbar button of a command in the main window.
 QToolButton* Button(int command) {
