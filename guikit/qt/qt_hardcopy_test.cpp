@@ -156,13 +156,40 @@ TEST_F(QtHardcopy, ATitleMadeToFitItsWidthIsNotCutInAPortraitExport) {
   }
 }
 
-TEST_F(QtHardcopy, FormatsNothingHereWritesAreRefused) {
-  QTimer::singleShot(0, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
-  });
-  EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::Metafile, path("plot.emf")}));
-  EXPECT_NE(Hardcopy_Error().find("Windows metafile"), std::string::npos);
-  EXPECT_FALSE(fs::exists(path("plot.emf")));
+// The Windows metafiles read by an independent reader, LibreOffice, and
+// rendered to PNG: the picture the kit draws.  Slow (the office suite
+// starts for each file): run when QUORVANE_REFERENCE_READERS is set and
+// soffice is installed.
+TEST_F(QtHardcopy, WindowsMetafilesReadByLibreOfficeShowThePicture) {
+  if (!std::getenv("QUORVANE_REFERENCE_READERS") || Find_Program("soffice").empty())
+    GTEST_SKIP() << "set QUORVANE_REFERENCE_READERS and install LibreOffice (soffice) for this check";
+  const QImage expected = reference();
+  for (const char* name : {"plot.wmf", "plot.emf"}) {
+    write(Hardcopy_Format::Metafile, path(name));
+    const Process_Result r = Start("soffice", {"--headless", "--convert-to", "png", "--outdir", path("lo"), path(name)});
+    ASSERT_TRUE(r.started) << r.error;
+    ASSERT_EQ(r.exit_status, 0);
+    const std::string png = path("lo/") + std::string(name).substr(0, std::string(name).size() - 4) + ".png";
+    QImage rendered(QString::fromStdString(png));
+    ASSERT_FALSE(rendered.isNull()) << png;
+    if (const char* keep = std::getenv("QUORVANE_KEEP_READER_OUTPUT")) {
+      rendered.save(QString::fromStdString(std::string(keep) + "/" + name + ".png"));
+      fs::copy_file(path(name), std::string(keep) + "/" + name, fs::copy_options::overwrite_existing);
+    }
+    // The reader puts the picture on a page: both compared on what they draw.
+    auto drawn = [](const QImage& img) {
+      const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+      QRect box;
+      for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+          if (qGray(rgb.pixel(x, y)) < 230) box |= QRect(x, y, 1, 1);
+      return rgb.copy(box);
+    };
+    const QImage want = drawn(expected);
+    const QImage got = drawn(rendered).scaled(want.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double share = Differing_Share(got, want, 96);
+    EXPECT_LE(share, 0.03) << name << ": " << share * 100 << " % of the pixels differ";
+  }
 }
 
 }  // namespace
