@@ -656,7 +656,7 @@ void read_tail(Reader& r) {
     break;
   }
   if (m.Pattern_To_Plot == 0) m.Pattern_To_Plot = 1;
-  if (r.use == Read_For::Edit) return;
+  if (r.for_edit) return;
   if (r.single_form && m.Cry == 0) {
     for (int k = 1; k <= m.Nph; ++k)
       if (m.phase_pattern(k, 1).Irf == 4) m.pattern(1).Ls2 = 0;
@@ -670,7 +670,7 @@ void read_file(Reader& r) {
   // Before the reset: the layout, NPATT, the flags and weights.
   m.NPATT = 1;
   m.Single_Pattern_Form = true;
-  m.Current_Global_Chi2 = r.use == Read_For::Edit ? 0.0f : 1.0e8f;
+  m.Current_Global_Chi2 = r.for_edit ? 0.0f : 1.0e8f;
   m.Patterns.assign(NPATT_Max, Pattern_Record{});
   for (Pattern_Record& p : m.Patterns) p.Flag = 1;
   m.pattern(1).W_PAT = 1.0f;
@@ -779,7 +779,7 @@ void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::option
   reset_library_states();
   for (std::string& l : lines)
     if (!l.empty() && l.back() == '\r') l.pop_back();
-  Reader r(rc, std::move(lines), option, use);
+  Reader r(rc, std::move(lines), option, use == Read_For::Edit);
   read_file(r);
   // The echo file is written whatever the outcome.
   if (r.echo) {
