@@ -365,6 +365,7 @@ void Editor_Main(Editor& ed) {
   while (Handle_Event(ed, guikit::Next_Event(true))) {
   }
   Write_Settings(ed);
+  if (guikit::Dialog_Loaded(cmd::Main_Dialog)) guikit::Dialog_Unload(cmd::Main_Dialog);
   guikit::Close_Window(guikit::Main_Window);
 }
 

@@ -378,7 +378,7 @@ bool Store_Symmetry(engine::run::PCR_Model& m, int phase, int jbt, const Working
         ireps = static_cast<int>(guikit::Get_Integer(Spin_Irreps));
         if (guikit::Get_Check(Check_Complex)) ireps = -ireps;
         const int n = std::abs(ireps);
-        basis = [&](int t, std::vector<std::string>& out) {
+        basis = [n, ireps](int t, std::vector<std::string>& out) {
           for (int k = 1; k <= n; ++k) {
             const int real_row = 2 * ((t - 1) * n + k) - 1;
             out.push_back(Padded_Line("BASR " + Cell_Text(Grid_Basis, real_row, 2, 80)));

@@ -159,6 +159,7 @@ TEST(TolvexDialogsQt, TheTextWindowSavesWhatIsTypedIntoIt) {
   EXPECT_TRUE(typed);
   EXPECT_EQ(Read_Text(scratch.path / "run.out"), "listing\na note");
   EXPECT_TRUE(guikit::Window_Open(guikit::Main_Window));
+  guikit::Dialog_Unload(cmd::Main_Dialog);
   guikit::Close_Window(guikit::Main_Window);
 }
 

@@ -613,7 +613,11 @@ void build(Dialog_Model& d, Dialog_View& v) {
   for (int id : layout.buttons) buttons->addWidget(v.widgets[id]);
   auto* all = new QVBoxLayout(dialog);
   all->addWidget(root);
-  if (!layout.placed) all->addLayout(buttons);
+  // A placed dialog has no row of buttons: the empty one would be left over.
+  if (!layout.placed)
+    all->addLayout(buttons);
+  else
+    delete buttons;
   if (layout.placed || d.width > 0 || d.height > 0) {
     int w = static_cast<int>(d.width * ux), h = static_cast<int>(d.height * uy);
     if (layout.placed) {
