@@ -71,8 +71,12 @@ TEST_F(Event_Loop, OpenAPlaneJobThenCloseItAndLeaveByTheMainWindow) {
   EXPECT_GT(st.Recip.Gen_Reflections.NRef, 0);
   EXPECT_TRUE(Drew("text 0.95 0.95 \"L= 0\""));
 
-  script->drawing.clear();
+  // A new loop starts with no file open (Close disabled): the job is opened
+  // again in it before it is closed.
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
   script->Menu(w::Cmd_Close);
+  script->drawing.clear();
   script->Menu(w::Cmd_Exit);
   script->Menu(w::Cmd_About);  // never reached: Exit ends the loop
   Run();
