@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +195,75 @@ TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   EXPECT_TRUE(st.Plot_2D);
   EXPECT_EQ(st.Bitmap_3D, 0);
   EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), w::Plane_Toolbar);
+}
+
+// The cell found from the spots is shown in a box and becomes the cell of
+// everything drawn: the status bar and the plane (its reflections, their
+// indices and spacings) are built on it.
+TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
+  std::ofstream refl(folder / "refl.hkl");
+  for (int h = -2; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -2; l <= 2; ++l)
+        if (h || k || l) refl << h << ' ' << k << ' ' << l << " 10 1\n";
+  refl.close();
+  std::ofstream(folder / "plane.qrl") << "CELL 7 5 4 90 90 90\nSPGR P 1\nHKLFIL refl.hkl\nD_MIN 1.0\n";
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  ASSERT_TRUE(st.Plot_2D);
+  Session session{st, console};
+  auto command = [&](int c) {
+    st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {c, 0, 0, 0}};
+    EVENTO_MENU(session);
+  };
+  command(w::Cmd_View_3D);  // the observed reflections become the spots
+  command(w::Cmd_View_2D);
+  const std::string old_status = gk::Status_Text(gk::Main_Window, 2);
+  script->calls.clear();
+  command(w::Cmd_Determine_Cell);
+  const auto& cell = st.Recip.Display_Cells[0];
+  std::array<float, 3> lengths{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]};
+  std::sort(lengths.begin(), lengths.end());
+  EXPECT_NEAR(lengths[0], 4.0f, 1e-3);
+  EXPECT_NEAR(lengths[2], 7.0f, 1e-3);
+  const std::string status = gk::Status_Text(gk::Main_Window, 2);
+  EXPECT_EQ(status, w::Cell_Status_Text(cell));
+  EXPECT_NE(status, old_status);
+  // The box names the cell, its kind and its R factor.
+  const auto boxes = script->Calls("message_box");
+  ASSERT_EQ(boxes.size(), 1u);
+  std::string box;
+  for (const auto& t : boxes[0].texts) box += t + "\n";
+  char a[32];
+  std::snprintf(a, sizeof a, "%.4f", cell.Lengths[0]);
+  EXPECT_NE(box.find(a), std::string::npos) << box;
+  EXPECT_NE(box.find("rthorhombic"), std::string::npos) << box;
+  // The plane is the new cell's: every reflection's spacing is its own.
+  ASSERT_GT(st.Recip.Gen_Reflections.NRef, 0);
+  for (const auto& r : st.Recip.Gen_Reflections.Ref) {
+    const orbelin::Vec3F h{float(r.H[0]), float(r.H[1]), float(r.H[2])};
+    EXPECT_NEAR(r.S, 1.0f / reciprocal::Metric_Norm(h, cell.GR), 1e-4);
+  }
+}
+
+// A search that finds nothing says so in a box and changes nothing.
+TEST_F(Event_Loop, AFailedCellSearchSaysSo) {
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  Session session{st, console};
+  st.Recip.Spots.N_Spots = 0;
+  const std::string status = gk::Status_Text(gk::Main_Window, 2);
+  script->calls.clear();
+  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Determine_Cell, 0, 0, 0}};
+  EVENTO_MENU(session);
+  const auto boxes = script->Calls("message_box");
+  ASSERT_EQ(boxes.size(), 1u);
+  bool said = false;
+  for (const auto& t : boxes[0].texts) said |= t.find("The unit cell has not been determined") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 2), status);
 }
 
 }  // namespace

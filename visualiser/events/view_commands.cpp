@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
 #include "visualiser/plot/crystal_dialogs.h"
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/settings_dialogs.h"
@@ -138,6 +140,34 @@ void User_View(Session& s) {
   plot::DRAW_PLOT(st);
 }
 
+// The cell search: the cell found becomes the crystal cell of the status
+// bar and of the display, which is built on it again, and is shown to the
+// user (the search's report goes to the console).
+void Determine_Cell(Session& s) {
+  auto& st = s.st;
+  if (!reciprocal::SEARCH_SHORTEST_VECTORS(st.Recip, s.console)) {
+    orbelin::messages::Error_Message_Box(" Problem! The unit cell has not been determined! ");
+    return;
+  }
+  const auto& cell = st.Recip.Display_Cells[0];
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Unit cell determined from the spots:\n\n"
+                "a = %.4f   b = %.4f   c = %.4f\nalpha = %.3f   beta = %.3f   gamma = %.3f\n\n%s\nR factor: %.4f",
+                cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2],
+                st.Recip.Found_Cell_Type.c_str(), st.Recip.Found_R);
+  w::WRITE_CELL_STATUSBAR(cell);
+  if (st.Plot_2D) {
+    REDO_PLOT_2D(s);
+  } else if (st.Plot_3D) {
+    // The spots keep the indices the search gave them; the cell axes follow.
+    reciprocal::RECIP_CELL_3D(st.Recip);
+    gk::Select_Target(gk::Main_Window);
+    plot::DRAW_PLOT_3D(st);
+  }
+  orbelin::messages::Info_Message_Box(text);
+}
+
 }  // namespace
 
 bool View_Command(Session& s, int command) {
@@ -220,7 +250,7 @@ bool View_Command(Session& s, int command) {
       st.Dialog_ED_Open = true;
       return true;
     case w::Cmd_Determine_Cell:
-      reciprocal::SEARCH_SHORTEST_VECTORS(st.Recip, s.console);
+      Determine_Cell(s);
       return true;
     case w::Cmd_View_2D:
       if (!gk::Menu_Checked(command)) To_2D(s);
