@@ -8,6 +8,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
 #include "visualiser/events/dialog_events.h"
+#include "visualiser/events/editor_windows.h"
 #include "visualiser/events/mouse.h"
 #include "visualiser/events/view_commands.h"
 #include "visualiser/jobfile/input_file.h"
@@ -110,10 +111,6 @@ void Close(Session& s) {
   plot::WRITE_LOGO_QUENDRA();
 }
 
-void Edit(const std::string& path) {
-  gk::Open_Text_Window("Quendra ASCII Editor", orbelin::text::Trim_Right(path), true);
-}
-
 // The plane picture into a hardcopy; the exports are named after the job.
 void Hardcopy(Session& s, gk::Hardcopy_Format format, const char* extension, bool ask) {
   gk::Hardcopy h;
@@ -162,7 +159,7 @@ void EVENTO_MENU(Session& s) {
       Close(s);
       break;
     case w::Cmd_Edit_Input:
-      Edit(s.st.Input_File);
+      Open_Editor(s, s.st.Input_File);
       break;
     case w::Cmd_Editor: {
       gk::File_Request request;
@@ -171,7 +168,7 @@ void EVENTO_MENU(Session& s) {
       request.initial = s.st.Editor_File;
       const gk::File_Choice choice = gk::Select_File(request);
       s.st.Editor_File = choice.ok ? choice.path : "";
-      if (!orbelin::text::Trim_Right(s.st.Editor_File).empty()) Edit(s.st.Editor_File);
+      if (!orbelin::text::Trim_Right(s.st.Editor_File).empty()) Open_Editor(s, s.st.Editor_File);
       break;
     }
     case w::Cmd_Print:
@@ -215,8 +212,10 @@ void GENERAL_PROC(Session& s) {
     bool leave = false;
     switch (e.kind) {
       case gk::Event_Kind::Menu_Select:
+        if (Editor_Command(s, e)) break;
         EVENTO_MENU(s);
-        leave = st.Exit_Requested;
+        // Editors with changes not saved are asked about first.
+        leave = st.Exit_Requested && Close_Editors(s);
         break;
       case gk::Event_Kind::Push_Button:
         EVENTO_PUSHBUTTON(s);
@@ -246,8 +245,13 @@ void GENERAL_PROC(Session& s) {
         } else if (orbelin::messages::Info_Window.open &&
                    e.window == orbelin::messages::Info_Window.handle) {
           orbelin::messages::Close_Info_Window();
+        } else if (st.Editors.count(e.window) != 0) {
+          Close_Editor(s, e.window);
+        } else if (e.window == gk::Main_Window) {
+          leave = Close_Editors(s);
         } else {
-          leave = true;
+          gk::Close_Window(e.window);
+          gk::Select_Window(gk::Main_Window);
         }
         break;
       default:

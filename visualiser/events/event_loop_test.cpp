@@ -197,6 +197,49 @@ TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), w::Plane_Toolbar);
 }
 
+// The editor windows save their text, ask before their changes are lost and
+// close alone: the program goes on.
+TEST_F(Event_Loop, EditorWindowsSaveAndCloseWithoutEndingTheProgram) {
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  Session session{st, console};
+  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Edit_Input, 0, 0, 0}};
+  EVENTO_MENU(session);
+  ASSERT_EQ(st.Editors.size(), 1u);
+  const int editor = st.Editors.begin()->first;
+  EXPECT_EQ(gk::Window_Title(editor), "Quendra ASCII Editor");
+  EXPECT_EQ(gk::Current_Window(), gk::Main_Window);
+  gk::Set_Text(editor, "TITLE edited\nCELL 4 5 6 90 90 90\nSPGR P 1\n");  // the user's typing
+  script->buttons = {gk::Button_Cancel};
+  script->Close(editor);                      // changes not saved: asked, cancelled
+  script->Menu(w::Cmd_Editor_Save, editor);   // saved
+  script->Close(editor);                      // nothing to ask: closed
+  script->Menu(w::Cmd_View_A);                // the program goes on
+  Run();
+  std::ifstream in(folder / "plane.qrl");
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), "TITLE edited\nCELL 4 5 6 90 90 90\nSPGR P 1\n");
+  EXPECT_EQ(script->Calls("message_box").size(), 1u);
+  EXPECT_TRUE(st.Editors.empty());
+  EXPECT_FALSE(gk::Window_Open(editor));
+  EXPECT_EQ(st.View_Direction, 1);
+
+  // Leaving the program with changes not saved asks for them too.
+  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Edit_Input, 0, 0, 0}};
+  EVENTO_MENU(session);
+  ASSERT_EQ(st.Editors.size(), 1u);
+  gk::Set_Text(st.Editors.begin()->first, "TITLE again\n");
+  script->buttons = {gk::Button_Yes};
+  script->Menu(w::Cmd_Exit);
+  Run();
+  std::ifstream again(folder / "plane.qrl");
+  std::stringstream text;
+  text << again.rdbuf();
+  EXPECT_EQ(text.str(), "TITLE again\n");
+}
+
 // The cell found from the spots is shown in a box and becomes the cell of
 // everything drawn: the status bar and the plane (its reflections, their
 // indices and spacings) are built on it.

@@ -53,6 +53,11 @@ void Declare_Menu() {
        {0, 0, "&Help"},
        {1, Cmd_About, "About Reciprocal Space Visualizer"},
        {1, Cmd_Help, "Reciprocal Space Visualizer Help\tF1"}});
+  guikit::Define_Menu(Editor_Menu, {{0, 0, "&File"},
+                                    {1, Cmd_Editor_Save, "&Save\tCtrl+S", "Save the file"},
+                                    {1, Cmd_Editor_Save_As, "Save &As...", "Save the text in another file"},
+                                    {1, 0, ""},
+                                    {1, Cmd_Editor_Close, "&Close", "Close the editor"}});
 }
 
 guikit::Toolbar_Button Button(int command, const char* tip, bool toggle = false) {
