@@ -216,13 +216,15 @@ void build_toolbar(Frame* f, const Window_Model& w, int toolbar) {
   }
 }
 
-// The window's own toolbar, then the one of its second position.
+// The window's own toolbar, then the one of its second position below it.
 void build_toolbars(Frame* f, const Window_Model& w) {
   for (QToolBar* bar : f->findChildren<QToolBar*>()) {
     f->removeToolBar(bar);
     delete bar;
   }
   build_toolbar(f, w, w.toolbar);
+  // The second position is a row of its own under the first.
+  if (w.toolbar != 0 && w.second_toolbar != 0) f->addToolBarBreak();
   build_toolbar(f, w, w.second_toolbar);
 }
 
