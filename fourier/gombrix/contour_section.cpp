@@ -231,6 +231,8 @@ void Draw_Contour_Section(Gombrix& g) {
   guikit::Select_Target(target);
   guikit::Set_Area(0, 0, 1, 1);
   guikit::Set_Units(0, 0, 1, 1);
+  // The plot is cleared to the background entry of the palette.
+  guikit::Set_Background(guikit::Palette_Colour(Palette_Background));
   guikit::Clear_Area();
   Build_Section(g);
   const bool oblique = Oblique_Section(g);

@@ -49,7 +49,7 @@ inline constexpr int Cmd_New = 40025, Cmd_Open = 40026, Cmd_Save = 40027, Cmd_Pr
                      Cmd_Peaks = 40020, Cmd_Run = 40005, Cmd_Output = 40008, Cmd_Plot = 40022,
                      Cmd_Help = 40029, Cmd_About = 40016, Cmd_Quit = 40024;
 // The plot window's toolbars and commands.
-inline constexpr int Plot_Toolbar = 30102;
+inline constexpr int Plot_Toolbar = 30102, Plot_Toolbar_2 = 30103;
 inline constexpr int Cmd_Contour_2D = 40072, Cmd_Fill_2D = 40074, Cmd_Contour_3D = 40075,
                      Cmd_Isosurface = 40076, Cmd_Next_Axis = 40034, Cmd_Layer_Up = 40036,
                      Cmd_Layer_Down = 40037, Cmd_Layer_Sum = 40048, Cmd_Simulation = 40004,

@@ -25,8 +25,7 @@ namespace {
 
 constexpr std::array<int, 4> Mode_Commands{Cmd_Contour_2D, Cmd_Fill_2D, Cmd_Contour_3D, Cmd_Isosurface};
 
-void Define_Plot_Toolbar() {
-  // The two rows of view commands as one bar, the rows parted by a separator.
+void Define_Plot_Toolbars() {
   guikit::Define_Toolbar(Plot_Toolbar, "",
                          {{Cmd_Contour_2D, "2D", "Contour 2D", -1, true},
                           {Cmd_Fill_2D, "Fill", "Fill Contour 2D", -1, true},
@@ -44,9 +43,9 @@ void Define_Plot_Toolbar() {
                           {Cmd_Export_PS, "PS", "Create a Postscript File of the actual vision"},
                           {Cmd_Export_ASCII, "ASCII", "Create an ASCII File of the actual vision"},
                           {Cmd_Init_Graphics, "Init", "Initialize all graphics parameters"},
-                          {Cmd_Leave_Plot, "Exit", "Exit on Graphics part"},
-                          {0, "", ""},
-                          {Cmd_Limits, "Limits", "Limits of the Fourier Map"},
+                          {Cmd_Leave_Plot, "Exit", "Exit on Graphics part"}});
+  guikit::Define_Toolbar(Plot_Toolbar_2, "",
+                         {{Cmd_Limits, "Limits", "Limits of the Fourier Map"},
                           {Cmd_Plane, "Plane", "Defining a Plane"},
                           {Cmd_Levels, "Levels", "Defining Levels on Maps"},
                           {Cmd_Perspective, "View", "Defining Perspective of Graphics"},
@@ -87,7 +86,7 @@ void Refresh_Plot(Gombrix& g) {
 void Enter_Plot_Window(Gombrix& g) {
   guikit::Select_Window(guikit::Main_Window);
   Save_Menu_States(g);
-  Define_Plot_Toolbar();
+  Define_Plot_Toolbars();
   guikit::Window_Spec spec;
   spec.title = "GOmbrix Program: " + g.map.title.substr(0, 80);
   spec.toolbar = Plot_Toolbar;
@@ -95,6 +94,7 @@ void Enter_Plot_Window(Gombrix& g) {
   const guikit::Pixel_Size size = guikit::Window_Size(guikit::Main_Window);
   spec.width = size.width, spec.height = size.height;
   guikit::Open_Main_Window(spec);
+  guikit::Set_Second_Toolbar(guikit::Main_Window, Plot_Toolbar_2);
   guikit::Menu_Set_Enabled(Cmd_Perspective, false);
   Check_Mode(g.view.view_mode);
   guikit::Menu_Set_Checked(Cmd_Legends, g.view.legends);
@@ -119,6 +119,7 @@ void Leave_Plot_Window(Gombrix& g) {
   spec.width = size.width, spec.height = size.height;
   const std::string date = guikit::Status_Text(guikit::Main_Window, 3);
   const std::string file = guikit::Status_Text(guikit::Main_Window, 2);
+  guikit::Set_Second_Toolbar(guikit::Main_Window, 0);
   guikit::Open_Main_Window(spec);
   Restore_Menu_States(g);
   guikit::Status_Bar_Text(guikit::Main_Window, 1, std::string(14, ' '));
