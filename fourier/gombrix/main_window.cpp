@@ -82,6 +82,27 @@ void After_Plot(Gombrix& g) {
   if (g.settings.os_kind == "UNIX") Draw_Title_Screen(g);
 }
 
+// The job of the Fourier input file just opened, read into the editor's
+// fields; false (with the error box) when it cannot be opened.
+bool Read_Opened_Input(Gombrix& g) {
+  std::ifstream file(g.map.input_file);
+  if (!file) {
+    Error_Box(g, "Error opening the input file");
+    return false;
+  }
+  Read_Fourier_Input(g, file);
+  return true;
+}
+
+// The file opened, in the status bar, and the commands on it.
+void Show_Opened_File(Gombrix& g) {
+  const Fourier_Map& m = g.map;
+  const std::string& shown = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + shown);
+  guikit::Menu_Set_Enabled(Popup_Edit, true);
+  guikit::Menu_Set_Enabled(Popup_Calculations, true);
+}
+
 }  // namespace
 
 void View_Output(Gombrix& g) {
@@ -154,12 +175,7 @@ void Open_Input(Gombrix& g) {
   if (in.error_flag || in.cancelled) return;
   switch (m.input_kind) {
     case 0: {
-      std::ifstream file(m.input_file);
-      if (!file) {
-        Error_Box(g, "Error opening the input file");
-        return;
-      }
-      Read_Fourier_Input(g, file);
+      if (!Read_Opened_Input(g)) return;
       guikit::Menu_Set_Enabled(Cmd_Run, true);
       guikit::Menu_Set_Enabled(Cmd_Plot, false);
       break;
@@ -194,10 +210,7 @@ void Open_Input(Gombrix& g) {
       if (in.error_flag) return;
       break;
   }
-  const std::string& shown = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
-  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + shown);
-  guikit::Menu_Set_Enabled(Popup_Edit, true);
-  guikit::Menu_Set_Enabled(Popup_Calculations, true);
+  Show_Opened_File(g);
 }
 
 void New_Input(Gombrix& g) {
@@ -314,12 +327,21 @@ int Gombrix_Main(Gombrix& g) {
   if (!args.empty()) g.input.code = args[0].substr(0, Name_Length);
   if (!Trimmed(g.input.code).empty()) {
     Open_Argument_File(g);
+    // An input file is read into the job as File > Open reads it: its dialogs
+    // show what it holds, and it can be run again.
+    if (!g.input.error_flag && g.map.input_kind == 0 && Read_Opened_Input(g)) {
+      guikit::Menu_Set_Enabled(Cmd_Run, true);
+      Show_Opened_File(g);
+    }
     if (!g.input.error_flag && g.map.input_kind == 3) {
       g.map.binary_file = Imported_Binary_Name(g.map.map_file);
       Import_Map_File(g);
     }
     if (!g.input.error_flag) Load_Binary_Map(g);
-    if (!g.input.error_flag) Plot_Window(g);
+    if (!g.input.error_flag) {
+      Show_Opened_File(g);
+      Plot_Window(g);
+    }
     After_Plot(g);
   } else {
     Last_Folder_File(g, "r");

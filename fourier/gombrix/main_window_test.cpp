@@ -152,5 +152,49 @@ TEST_F(Main_Window, AMapNamedOnTheCommandLineIsLoadedAtStart) {
   EXPECT_EQ(fresh.map.rho_max, 8.0f);
 }
 
+// An input file named on the command line is run and drawn, and its job is
+// in the dialogs as after File > Open: the cell, the space group, the
+// Fourier program to run it again, the file in the status bar.
+TEST_F(Main_Window, AnInputNamedOnTheCommandLineIsTheJobOfTheDialogs) {
+  Write("pb.inp", "Titl  PbSO4 (anglesite)\nCell 8.4868 5.4013 6.9646 90 90 90\nSpgr P n m a\n"
+                  "Fourier Fobs\nFile fou pb.fou\nEnd\n");
+  // The map Ombrix writes (the script starts no program).
+  orbelin::geometry::Map_File_Record record;
+  orbelin::symmetry::Set_SpaceGroup("P n m a", record.spg);
+  record.title = "PbSO4 (anglesite)";
+  record.input_file = "pb.inp";
+  record.binary_file = "pb.bin";
+  record.grid = {2, 2, 2};
+  record.limits = {0, 1, 0, 1, 0, 1};
+  std::vector<float> density{1, 2, 3, 4, 5, 6, 7, 8};
+  {
+    std::ofstream out(Path("pb.bin"), std::ios::binary);
+    orbelin::geometry::Write_Map_File(record, density, out);
+  }
+  const char* argv[] = {"gombrix", "pb.inp"};
+  guikit::Set_Command_Line(2, argv);
+  Gombrix fresh;
+  fresh.clock = g.clock;
+  EXPECT_EQ(Gombrix_Main(fresh), 0);
+  guikit::Set_Command_Line(0, nullptr);
+  ASSERT_EQ(script_->started.size(), 1u);
+  EXPECT_FALSE(fresh.input.error_flag) << testing::PrintToString(Boxes());
+  EXPECT_EQ(fresh.map.cell_values, (std::array<float, 6>{8.4868f, 5.4013f, 6.9646f, 90, 90, 90}));
+  EXPECT_EQ(fresh.map.spg_symbol, "P N M A");
+  // The states the window had when it was closed: the last ones set.
+  auto last_enabled = [&](int command) {
+    int state = -1;
+    for (const auto& c : script_->Calls("menu_enabled"))
+      if (c.numbers.at(0) == command) state = c.numbers.at(1);
+    return state;
+  };
+  EXPECT_EQ(last_enabled(Cmd_Run), 1);
+  EXPECT_EQ(last_enabled(Popup_Edit), 1);
+  std::string status;
+  for (const auto& c : script_->Calls("status_text"))
+    if (c.numbers.at(1) == 2) status = c.texts.at(0);
+  EXPECT_EQ(status, "File: pb.inp");
+}
+
 }  // namespace
 }  // namespace fourier::gombrix

@@ -93,7 +93,12 @@ void Enter_Plot_Window(Gombrix& g) {
   spec.status_parts = {50, 30, 20};
   const guikit::Pixel_Size size = guikit::Window_Size(guikit::Main_Window);
   spec.width = size.width, spec.height = size.height;
+  // The file and the date stay in the status bar.
+  const std::string file = guikit::Status_Text(guikit::Main_Window, 2);
+  const std::string date = guikit::Status_Text(guikit::Main_Window, 3);
   guikit::Open_Main_Window(spec);
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, file);
+  guikit::Status_Bar_Text(guikit::Main_Window, 3, date);
   guikit::Set_Second_Toolbar(guikit::Main_Window, Plot_Toolbar_2);
   guikit::Menu_Set_Enabled(Cmd_Perspective, false);
   Check_Mode(g.view.view_mode);
