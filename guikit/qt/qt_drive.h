@@ -1,0 +1,188 @@
+#pragma once
+// Driving a windowed program on the Qt backend the way a user does, for the
+// tests that run a program's own event loop: the steps of a scenario run
+// from Qt timers while the program waits for its events (a modal dialog or
+// chooser included), and each step acts with real mouse and key events on
+// the widgets behind the kit's handles.
+//
+//   guikit::Scenario run;
+//   run.Step("open", [] { return guikit::Click_Command(guikit::Main_Window, 40007); });
+//   run.Step("choose the file", [&] { return guikit::Type_Into_Chooser(path); });
+//   run.Start();            // the first step runs once the program waits
+//   program_main();         // returns when a step has ended the program
+//   EXPECT_TRUE(run.Done()) << run.Report();
+//
+// A step returns false while what it acts on is not there yet; it is tried
+// again every 50 ms until it succeeds or its time runs out: the test binary
+// then ends at once with the step's name (the program would wait for ever).
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guikit/qt/qt_backend.h"
+
+namespace guikit {
+
+class Scenario {
+ public:
+  // A step tried until it returns true, for at most `seconds`.
+  void Step(std::string name, std::function<bool()> action, double seconds = 20) {
+    steps_.push_back({std::move(name), std::move(action), seconds});
+  }
+  void Start() { Schedule(0); }
+  bool Done() const { return next_ == steps_.size() && failed_.empty(); }
+  std::string Report() const {
+    if (!failed_.empty()) return "the step \"" + failed_ + "\" did not succeed";
+    if (next_ < steps_.size()) return "the scenario stopped before \"" + steps_[next_].name + "\"";
+    return "all steps done";
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::function<bool()> action;
+    double seconds;
+  };
+  void Schedule(int delay_ms) {
+    QTimer::singleShot(delay_ms, qApp, [this] { Try(); });
+  }
+  void Try() {
+    if (next_ >= steps_.size() || !failed_.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+      started_ = true;
+      since_ = now;
+    }
+    Entry& e = steps_[next_];
+    if (e.action()) {
+      ++next_;
+      started_ = false;
+      Schedule(50);
+      return;
+    }
+    if (std::chrono::duration<double>(now - since_).count() > e.seconds) {
+      // The program would wait for the user for ever: the test ends here.
+      failed_ = e.name;
+      std::fprintf(stderr, "%s\n", Report().c_str());
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+    Schedule(50);
+  }
+  std::vector<Entry> steps_;
+  std::size_t next_ = 0;
+  bool started_ = false;
+  std::chrono::steady_clock::time_point since_;
+  std::string failed_;
+};
+
+// The action of a window's menu or toolbars that carries a command.
+inline QAction* Command_Action(int window, int command, bool toolbar) {
+  QWidget* frame = Qt_Window(window);
+  if (!frame) return nullptr;
+  for (QAction* a : frame->findChildren<QAction*>()) {
+    bool ok = false;
+    if (a->data().toInt(&ok) != command || !ok) continue;
+    const bool on_bar = qobject_cast<QToolBar*>(a->parent()) != nullptr;
+    if (on_bar == toolbar) return a;
+  }
+  return nullptr;
+}
+
+// Clicks the toolbar button of a command with the mouse; false while it is
+// not shown or not enabled.
+inline bool Click_Toolbar(int window, int command) {
+  QAction* a = Command_Action(window, command, true);
+  if (!a || !a->isEnabled()) return false;
+  auto* bar = qobject_cast<QToolBar*>(a->parent());
+  QWidget* button = bar ? bar->widgetForAction(a) : nullptr;
+  if (!button || !button->isVisible()) return false;
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  return true;
+}
+
+// Picks a menu item of a window with the mouse: its menu bar title, then
+// each submenu down to the item.  False while the item is not enabled.
+inline bool Click_Menu(int window, int command) {
+  QAction* a = Command_Action(window, command, false);
+  auto* frame = qobject_cast<QMainWindow*>(Qt_Window(window));
+  if (!a || !a->isEnabled() || !frame) return false;
+  // The chain of menus from the bar down to the item.
+  std::vector<QMenu*> chain;
+  for (QObject* p = a->parent(); auto* m = qobject_cast<QMenu*>(p); p = p->parent()) chain.insert(chain.begin(), m);
+  QMenuBar* bar = frame->menuBar();
+  if (chain.empty()) {
+    // An item of the bar itself.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+    return true;
+  }
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain.front()->menuAction()).center());
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    QMenu* menu = chain[i];
+    for (int k = 0; k < 100 && !menu->isVisible(); ++k) QTest::qWait(10);
+    if (!menu->isVisible()) return false;
+    QAction* next = i + 1 < chain.size() ? chain[i + 1]->menuAction() : a;
+    const QPoint at = menu->actionGeometry(next).center();
+    if (i + 1 < chain.size()) {
+      QTest::mouseMove(menu, at);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    } else {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    }
+  }
+  return true;
+}
+
+// The command by its toolbar button when it has one, else by its menu item.
+inline bool Click_Command(int window, int command) {
+  if (Command_Action(window, command, true)) return Click_Toolbar(window, command);
+  return Click_Menu(window, command);
+}
+
+// Types a path into the open file chooser and presses Enter; false while no
+// chooser is open.
+inline bool Type_Into_Chooser(const std::string& path) {
+  auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (!chooser || !chooser->isVisible()) return false;
+  QLineEdit* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+  if (!name) return false;
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClick(name, Qt::Key_Backspace);
+  QTest::keyClicks(name, QString::fromStdString(path));
+  QTest::keyClick(name, Qt::Key_Return);
+  return true;
+}
+
+// Clicks the button of the open modal box or dialog whose text is `text`
+// (without the access-key "&"); false while there is none.
+inline bool Click_Modal_Button(const std::string& text) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return false;
+  for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || !b->isEnabled()) continue;
+    if (b->text().remove('&').toStdString() != text) continue;
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace guikit
