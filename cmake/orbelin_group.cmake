@@ -211,3 +211,24 @@ function(quorvane_finish)
                      -P ${PROJECT_SOURCE_DIR}/cmake/include_graph_check_test.cmake)
   endif()
 endfunction()
+
+# The install target: every program of the suite (the executables that are no
+# test, benchmark, fuzzer or check) into <prefix>/bin, the reference data into
+# <prefix>/data, and Halvorn's database beside the programs as the build puts
+# it.  The suite folder of an installed suite (QUORVANE) is <prefix>/bin.
+function(quorvane_install_programs)
+  _quorvane_targets_below(${PROJECT_SOURCE_DIR} targets)
+  set(programs "")
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND NOT t MATCHES "(_tests$|^fuzz_|bench|_check$)")
+      list(APPEND programs ${t})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY QUORVANE_PROGRAMS ${programs})
+  install(TARGETS ${programs} RUNTIME DESTINATION bin)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION data PATTERN "README.md" EXCLUDE)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt DESTINATION bin)
+  endif()
+endfunction()

@@ -43,6 +43,7 @@ struct Draw_Attributes {
   double char_width = 0.012, char_height = 0.025;
   Justify justify = Justify::Left;
   double angle = 0;
+  bool clip = false;  // cut at the edges of the command's area
 };
 
 enum class Draw_Op {
@@ -94,6 +95,13 @@ Marker_Shape Marker_Geometry(Marker marker, double size);
 std::vector<Point> Arrow_Head(Point from, Point to, double pen);
 // The spacing of hatch lines in pixels.
 inline constexpr double Hatch_Spacing = 8;
+// The clip rectangle of a command in pixels of a target of w by h (its
+// area), x1 < x2 and y1 < y2, y down.
+Rect Clip_Pixels(const Draw_Command& command, int w, int h);
+// The parts of a polyline inside a rectangle (for writers without clipping
+// of their own).
+std::vector<std::vector<Point>> Clip_Polyline(const std::vector<Point>& line, const Rect& clip);
+bool Inside(Point p, const Rect& clip);
 // Pixels of a target for a user point of a command, y down.
 Point To_Pixels(const Draw_Command& command, double x, double y, int w, int h);
 // Radii in pixels of a circle, an ellipse or an arc of a command.

@@ -294,7 +294,16 @@ void Write_PostScript(std::ostream& out, const std::vector<Draw_Command>& comman
   // The page starts white, as a new picture does on the screen.
   out << "1 1 1 setrgbcolor 0 0 " << wp << ' ' << hp << " rectfill\n";
   Page page{out, width, height};
-  for (const auto& c : commands) page.command(c);
+  for (const auto& c : commands) {
+    if (c.att.clip) {
+      const Rect r = Clip_Pixels(c, width, height);
+      out << "gsave ";
+      page.path({{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}}, true);
+      out << "clip newpath\n";
+    }
+    page.command(c);
+    if (c.att.clip) out << "grestore\n";
+  }
   out << "showpage\n%%EOF\n";
 }
 

@@ -40,8 +40,9 @@ class Qt_Kit_Test : public testing::Test {
 };
 
 QAction* action(int window, int command) {
-  for (QAction* a : Qt_Window(window)->findChildren<QAction*>())
-    if (a->data().toInt() == command && qobject_cast<QMenu*>(a->parent())) return a;
+  for (QMenu* menu : Qt_Window(window)->findChildren<QMenu*>())
+    for (QAction* a : menu->actions())
+      if (a->data().toInt() == command && !a->menu()) return a;
   return nullptr;
 }
 

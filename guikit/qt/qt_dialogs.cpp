@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -26,8 +27,10 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "guikit/dialog_layout.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/qt/qt_render.h"
 #include "guikit/qt/qt_state.h"
@@ -143,9 +146,20 @@ void fill_cell(QTableWidget* t, int dialog, Field_Model& f, int r, int c) {
   t->setItem(r - 1, c - 1, item);
 }
 
+// A grid as tall as its rows, up to ten of them (more scroll).
+void fit_grid_height(QTableWidget* t) {
+  int h = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height();
+  const int shown = std::clamp(t->rowCount(), 1, 10);
+  h += shown * t->verticalHeader()->defaultSectionSize();
+  h += 2 * t->frameWidth() + t->horizontalScrollBar()->sizeHint().height();
+  t->setMaximumHeight(h);
+  t->setMinimumHeight(std::min(h, 4 * t->verticalHeader()->defaultSectionSize()));
+}
+
 void fill_grid(QTableWidget* t, int dialog, Field_Model& f) {
   t->setColumnCount(static_cast<int>(f.columns.size()));
   t->setRowCount(f.rows);
+  fit_grid_height(t);
   QStringList heads;
   for (const auto& c : f.columns) heads << plain(c.label);
   t->setHorizontalHeaderLabels(heads);
@@ -312,6 +326,13 @@ void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
     w->setEnabled(f.state == Field_State::Enabled ||
                   (f.state == Field_State::Read_Only && editable_text));
     w->setVisible(f.state != Field_State::Hidden);
+    if (Dialog_View* v = view_of(d.id)) {
+      auto caption = v->captions.find(f.spec.id);
+      if (caption != v->captions.end() && caption->second) {
+        caption->second->setVisible(f.state != Field_State::Hidden);
+        caption->second->setEnabled(f.state != Field_State::Disabled);
+      }
+    }
     if (f.foreground >= 0 || f.background >= 0) {
       QPalette pal = w->palette();
       if (f.foreground >= 0) {
@@ -340,24 +361,31 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
     case Control::Real: {
       auto* e = new QLineEdit(parent);
       if (f.spec.kind != Control::Text) e->setAlignment(Qt::AlignRight);
-      QObject::connect(e, &QLineEdit::textEdited, e, [dialog, id](const QString& t) {
-        user_set(dialog, {id, t.toStdString()}, false);
+      // The model follows every keystroke; the change is reported when the
+      // edit is committed, or at once for a field declared continuous.
+      const bool continuous = f.spec.continuous;
+      QObject::connect(e, &QLineEdit::textEdited, e, [dialog, id, continuous](const QString& t) {
+        user_set(dialog, {id, t.toStdString()}, continuous);
       });
-      QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, id, e] {
-        if (e->isModified()) user_set(dialog, {id, e->text().toStdString()}, true);
+      QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, id, e, continuous] {
+        if (e->isModified() && !continuous) user_set(dialog, {id, e->text().toStdString()}, true);
         e->setModified(false);
       });
       return e;
     }
     case Control::Text_Block: {
       auto* e = new QPlainTextEdit(parent);
-      QObject::connect(e, &QPlainTextEdit::textChanged, e, [dialog, id, e] {
-        user_set(dialog, {id, e->toPlainText().toStdString()}, false);
+      const bool continuous = f.spec.continuous;
+      QObject::connect(e, &QPlainTextEdit::textChanged, e, [dialog, id, e, continuous] {
+        user_set(dialog, {id, e->toPlainText().toStdString()}, continuous);
       });
       return e;
     }
     case Control::Spin: {
       auto* s = new QSpinBox(parent);
+      // Typed digits are one change when committed (Enter, focus out); the
+      // arrows commit each step.
+      s->setKeyboardTracking(f.spec.continuous);
       QObject::connect(s, &QSpinBox::valueChanged, s, [dialog, id](int v) {
         user_set(dialog, {id, std::to_string(v)}, true);
       });
@@ -366,6 +394,7 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
     case Control::Real_Spin: {
       auto* s = new QDoubleSpinBox(parent);
       s->setLocale(QLocale::c());
+      s->setKeyboardTracking(f.spec.continuous);
       QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id](double v) {
         user_set(dialog, {id, QString::number(v, 'g', 15).toStdString()}, true);
       });
@@ -464,6 +493,8 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
       return new QWidget(parent);
     case Control::Trackbar: {
       auto* s = new QSlider(Qt::Horizontal, parent);
+      // A drag is one change when the slider is let go, unless continuous.
+      s->setTracking(f.spec.continuous);
       QObject::connect(s, &QSlider::valueChanged, s, [dialog, id](int v) {
         user_set(dialog, {id, std::to_string(v)}, true);
       });
@@ -513,83 +544,74 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
   return new QWidget(parent);
 }
 
-bool wants_label_column(Control k) {
-  return k == Control::Text || k == Control::Integer || k == Control::Real || k == Control::Spin ||
-         k == Control::Real_Spin || k == Control::Drop_Down || k == Control::Trackbar ||
-         k == Control::Progress || k == Control::Text_Block || k == Control::List;
-}
-
-// Builds the widgets and lays them out: in declaration order, a label and the
-// field after it on one row, containers holding their own controls, the
-// dialog's own push buttons in a row at the bottom.
+// Builds the widgets and places them on the rows of the kit's layout
+// (dialog_layout.h): the captions it gives become labels, the dialog's own
+// push buttons a row at the bottom.  Controls with a geometry are placed
+// there.
 void build(Dialog_Model& d, Dialog_View& v) {
   auto* dialog = v.dialog.data();
-  bool placed = !d.fields.empty();
-  for (const auto& f : d.fields)
-    if (f.spec.width <= 0) placed = false;
+  const Dialog_Layout layout = Lay_Out(d);
   QFontMetrics fm(dialog->font());
   double ux = fm.averageCharWidth() / 4.0, uy = fm.height() / 8.0;
-
-  struct Container {
-    QWidget* widget;
-    QGridLayout* grid;
-    int row = 0;
-    bool pending_label = false;
-  };
-  std::map<int, Container> containers;
   auto* root = new QWidget(dialog);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  if (!placed) {
-    containers[0] = {root, new QGridLayout(root)};
-  }
+  auto is_own_button = [&](int id) {
+    return std::find(layout.buttons.begin(), layout.buttons.end(), id) != layout.buttons.end();
+  };
   for (auto& f : d.fields) {
     int parent_id = f.spec.container;
-    QWidget* parent = root;
-    if (v.widgets.count(parent_id)) parent = v.widgets[parent_id];
-    bool own_button = (f.spec.kind == Control::Push_Button || f.spec.kind == Control::Picture_Button) &&
-                      parent_id == 0;
-    QWidget* w = make_widget(d.id, f, own_button ? dialog : parent, true);
+    QWidget* parent = v.widgets.count(parent_id) ? v.widgets[parent_id] : root;
+    QWidget* w = make_widget(d.id, f, is_own_button(f.spec.id) ? dialog : parent, true);
     v.widgets[f.spec.id] = w;
-    if (f.spec.kind == Control::Page) {
+    if (f.spec.kind == Control::Page)
       if (auto* tab = qobject_cast<QTabWidget*>(v.widgets[parent_id])) tab->addTab(w, plain(f.spec.label));
-    }
-    if (f.spec.kind == Control::Group || f.spec.kind == Control::Page) {
-      if (!placed) containers[f.spec.id] = {w, new QGridLayout(w)};
-    }
-    if (placed) {
+    if (layout.placed)
       w->setGeometry(static_cast<int>(f.spec.x * ux), static_cast<int>(f.spec.y * uy),
                      static_cast<int>(f.spec.width * ux), static_cast<int>(f.spec.height * uy));
-      continue;
-    }
-    if (own_button) {
-      buttons->addWidget(w);
-      continue;
-    }
-    if (f.spec.kind == Control::Page) continue;
-    auto c = containers.find(parent_id);
-    if (c == containers.end()) c = containers.find(0);
-    Container& box = c->second;
-    if (f.spec.kind == Control::Label) {
-      if (box.pending_label) ++box.row;
-      box.grid->addWidget(w, box.row, 0);
-      box.pending_label = true;
-      continue;
-    }
-    if (box.pending_label && wants_label_column(f.spec.kind)) {
-      box.grid->addWidget(w, box.row++, 1);
-    } else {
-      if (box.pending_label) ++box.row;
-      box.grid->addWidget(w, box.row++, 0, 1, 2);
-    }
-    box.pending_label = false;
   }
+  for (const auto& [container, rows] : layout.rows) {
+    QWidget* holder = container == 0 ? root : v.widgets.count(container) ? v.widgets[container] : nullptr;
+    if (!holder) continue;
+    auto* grid = new QGridLayout(holder);
+    int columns = 1;
+    for (const Layout_Row& row : rows) columns = std::max(columns, static_cast<int>(row.cells.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto& cells = rows[r].cells;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        QWidget* w = nullptr;
+        if (cells[i].field != 0) {
+          w = v.widgets[cells[i].field];
+        } else {
+          auto* caption = new QLabel(plain(cells[i].caption), holder);
+          caption->setTextFormat(Qt::PlainText);
+          if (v.widgets.count(cells[i].caption_of)) caption->setBuddy(v.widgets[cells[i].caption_of]);
+          v.captions[cells[i].caption_of] = caption;
+          w = caption;
+        }
+        // A Label control captions the field after it.
+        if (i >= 1 && cells[i - 1].field != 0 && cells[i].field != 0) {
+          const Field_Model* lead = d.field(cells[i - 1].field);
+          const Field_Model* field = d.field(cells[i].field);
+          if (lead && field && lead->spec.kind == Control::Label && Takes_Caption(field->spec.kind)) {
+            v.captions[field->spec.id] = v.widgets[lead->spec.id];
+            if (auto* label = qobject_cast<QLabel*>(v.widgets[lead->spec.id])) label->setBuddy(w);
+          }
+        }
+        const int span = i + 1 == cells.size() ? columns - static_cast<int>(i) : 1;
+        grid->addWidget(w, static_cast<int>(r), static_cast<int>(i), 1, span);
+      }
+    }
+    // Rows keep their height; what is left stays below them.
+    grid->setRowStretch(static_cast<int>(rows.size()), 1);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  for (int id : layout.buttons) buttons->addWidget(v.widgets[id]);
   auto* all = new QVBoxLayout(dialog);
   all->addWidget(root);
-  if (!placed) all->addLayout(buttons);
-  if (placed || d.width > 0 || d.height > 0) {
+  if (!layout.placed) all->addLayout(buttons);
+  if (layout.placed || d.width > 0 || d.height > 0) {
     int w = static_cast<int>(d.width * ux), h = static_cast<int>(d.height * uy);
-    if (placed) {
+    if (layout.placed) {
       for (const auto& f : d.fields) {
         w = std::max(w, static_cast<int>((f.spec.x + f.spec.width) * ux) + 8);
         h = std::max(h, static_cast<int>((f.spec.y + f.spec.height) * uy) + 8);
@@ -617,6 +639,7 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
     if (!parent) parent = Qt_Window(Main_Window);
     v.dialog = new Kit_Dialog(id, parent);
     v.widgets.clear();
+    v.captions.clear();
     v.modal = mode == Dialog_Mode::Modal;
     build(*d, v);
   }
@@ -651,6 +674,7 @@ void Qt_Dialog_In_Pane(int id, int pane) {
   v.dialog = new Kit_Dialog(id, nullptr);
   v.dialog->setWindowFlags(Qt::Widget);
   v.widgets.clear();
+  v.captions.clear();
   v.modal = false;
   build(*d, v);
   auto* scroll = new QScrollArea;

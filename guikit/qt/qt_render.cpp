@@ -91,6 +91,10 @@ void Render_Command(QPainter& p, const Draw_Command& c, int w, int h) {
   p.setRenderHint(QPainter::Antialiasing, !c.att.xor_mode);
   p.setRenderHint(QPainter::TextAntialiasing, !c.att.xor_mode);
   if (c.att.xor_mode) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  if (c.att.clip) {
+    const Rect r = Clip_Pixels(c, w, h);
+    p.setClipRect(QRectF(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1), Qt::IntersectClip);
+  }
   auto px = [&](std::size_t i) { return To_Pixels(c, c.x[i], c.y[i], w, h); };
   switch (c.op) {
     case Draw_Op::Clear: {
