@@ -1,6 +1,6 @@
 #include "visualiser/events/editor_windows.h"
 
-#include <iterator>
+#include "visualiser/events/commands.h"
 
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -59,23 +59,20 @@ void Open_Editor(Session& s, const std::string& path) {
 }
 
 bool Editor_Command(Session& s, const gk::Event& e) {
-  const auto editor = s.st.Editors.find(e.window);
-  if (editor == s.st.Editors.end()) return false;
-  switch (e.values[0]) {
-    case w::Cmd_Editor_Save:
-      Save(s, e.window, editor->second.path);
-      break;
-    case w::Cmd_Editor_Save_As:
-      Save_As(s, e.window);
-      break;
-    case w::Cmd_Editor_Close:
-      Close_Editor(s, e.window);
-      break;
-    default:
-      break;
-  }
+  if (s.st.Editors.count(e.window) == 0) return false;
+  Editor_Commands().Run(s, e.values[0]);
   gk::Select_Window(gk::Main_Window);
   return true;
+}
+
+void Add_Editor_Handlers(Commands& t) {
+  // The editor is the window of the event.
+  t.Handle(w::Cmd_Editor_Save, [](Session& s, int) {
+    const int handle = s.st.Event_Message.window;
+    Save(s, handle, s.st.Editors.at(handle).path);
+  });
+  t.Handle(w::Cmd_Editor_Save_As, [](Session& s, int) { Save_As(s, s.st.Event_Message.window); });
+  t.Handle(w::Cmd_Editor_Close, [](Session& s, int) { Close_Editor(s, s.st.Event_Message.window); });
 }
 
 bool Close_Editor(Session& s, int handle) {

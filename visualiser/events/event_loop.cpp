@@ -7,6 +7,7 @@
 #include "guikit/hardcopy.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "visualiser/events/commands.h"
 #include "visualiser/events/dialog_events.h"
 #include "visualiser/events/editor_windows.h"
 #include "visualiser/events/mouse.h"
@@ -151,45 +152,27 @@ void EVENTO_RESIZE(Session& s) { Expose_Or_Resize(s, true); }
 
 void EVENTO_MENU(Session& s) {
   s.st.Exit_Requested = false;
-  switch (s.st.Event_Message.values[0]) {
-    case w::Cmd_Open:
-      Open(s);
-      break;
-    case w::Cmd_Close:
-      Close(s);
-      break;
-    case w::Cmd_Edit_Input:
-      Open_Editor(s, s.st.Input_File);
-      break;
-    case w::Cmd_Editor: {
-      gk::File_Request request;
-      request.filter = "All files|*.*|";
-      request.title = "Editing-a-File";
-      request.initial = s.st.Editor_File;
-      const gk::File_Choice choice = gk::Select_File(request);
-      s.st.Editor_File = choice.ok ? choice.path : "";
-      if (!orbelin::text::Trim_Right(s.st.Editor_File).empty()) Open_Editor(s, s.st.Editor_File);
-      break;
-    }
-    case w::Cmd_Print:
-      Hardcopy(s, gk::Hardcopy_Format::Printer, "", true);
-      break;
-    case w::Cmd_Export_PS:
-      Hardcopy(s, gk::Hardcopy_Format::PostScript, ".ps", false);
-      break;
-    case w::Cmd_Export_EMF:
-      Hardcopy(s, gk::Hardcopy_Format::Metafile, ".emf", false);
-      break;
-    case w::Cmd_Exit:
-      s.st.Exit_Requested = true;
-      break;
-    case w::Cmd_About:
-      w::ABOUT();
-      break;
-    default:
-      View_Command(s, s.st.Event_Message.values[0]);
-      break;
-  }
+  Main_Commands().Run(s, s.st.Event_Message.values[0]);
+}
+
+void Add_File_Handlers(Commands& t) {
+  t.Handle(w::Cmd_Open, [](Session& s, int) { Open(s); });
+  t.Handle(w::Cmd_Close, [](Session& s, int) { Close(s); });
+  t.Handle(w::Cmd_Edit_Input, [](Session& s, int) { Open_Editor(s, s.st.Input_File); });
+  t.Handle(w::Cmd_Editor, [](Session& s, int) {
+    gk::File_Request request;
+    request.filter = "All files|*.*|";
+    request.title = "Editing-a-File";
+    request.initial = s.st.Editor_File;
+    const gk::File_Choice choice = gk::Select_File(request);
+    s.st.Editor_File = choice.ok ? choice.path : "";
+    if (!orbelin::text::Trim_Right(s.st.Editor_File).empty()) Open_Editor(s, s.st.Editor_File);
+  });
+  t.Handle(w::Cmd_Print, [](Session& s, int) { Hardcopy(s, gk::Hardcopy_Format::Printer, "", true); });
+  t.Handle(w::Cmd_Export_PS, [](Session& s, int) { Hardcopy(s, gk::Hardcopy_Format::PostScript, ".ps", false); });
+  t.Handle(w::Cmd_Export_EMF, [](Session& s, int) { Hardcopy(s, gk::Hardcopy_Format::Metafile, ".emf", false); });
+  t.Handle(w::Cmd_Exit, [](Session& s, int) { s.st.Exit_Requested = true; });
+  t.Handle(w::Cmd_About, [](Session&, int) { w::ABOUT(); });
 }
 
 void GENERAL_PROC(Session& s) {

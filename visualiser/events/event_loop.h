@@ -5,13 +5,17 @@
 // start-up picture); the file commands open a job into the 2-D or 3-D
 // display, close it, edit it, print and export the plane picture, and exit.
 // The session and the redraws the commands share are in session.h.
-#include "visualiser/events/session.h"
+#include "visualiser/events/commands.h"
 
 namespace visualiser::events {
 
 void GENERAL_PROC(Session& s);
+// Runs the main window's command of the last event through its table.
 void EVENTO_MENU(Session& s);
 void EVENTO_EXPOSE(Session& s);
 void EVENTO_RESIZE(Session& s);
+// Puts the handlers of the file commands (open, close, edit, print, export,
+// exit, About) into the main window's table.
+void Add_File_Handlers(Commands& t);
 
 }  // namespace visualiser::events

@@ -74,11 +74,11 @@ TEST_F(Event_Loop, OpenAPlaneJobThenCloseItAndLeaveByTheMainWindow) {
   EXPECT_GT(st.Recip.Gen_Reflections.NRef, 0);
   EXPECT_TRUE(Drew("text 0.95 0.95 \"L= 0\""));
 
+  // The loop has ended; Close goes to the handler as the loop gives it.
   script->drawing.clear();
-  script->Menu(w::Cmd_Close);
-  script->Menu(w::Cmd_Exit);
-  script->Menu(w::Cmd_About);  // never reached: Exit ends the loop
-  Run();
+  Session session{st, console};
+  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Close, 0, 0, 0}};
+  EVENTO_MENU(session);
   EXPECT_FALSE(st.Plot_2D || st.Plot_3D);
   EXPECT_EQ(st.Input_File, "");
   EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), 0);
@@ -86,6 +86,9 @@ TEST_F(Event_Loop, OpenAPlaneJobThenCloseItAndLeaveByTheMainWindow) {
   EXPECT_EQ(st.Recip.D_Min, 1.0f);
   EXPECT_TRUE(Drew("text 0.5 0.65 \"Reciprocal Lattice Visualizer\""));
   EXPECT_TRUE(gk::Menu_Checked(w::Cmd_View_C));  // Close leaves the view marks
+  script->Menu(w::Cmd_Exit);
+  script->Menu(w::Cmd_About);  // never reached: Exit ends the loop
+  Run();
   EXPECT_EQ(script->events.size(), 1u);
 }
 

@@ -3,11 +3,11 @@
 // view and the layer of the 2-D display, the intensities shown, the display
 // switches, the change between the 2-D and 3-D displays and the mouse modes
 // of the 3-D display.
-#include "visualiser/events/session.h"
+#include "visualiser/events/commands.h"
 
 namespace visualiser::events {
 
-// Runs the command when it is one of these; false otherwise.
-bool View_Command(Session& s, int command);
+// Puts the handlers of these commands into the main window's table.
+void Add_View_Handlers(Commands& t);
 
 }  // namespace visualiser::events

@@ -4,6 +4,7 @@
 // job-file chooser and the About box.
 #include <string>
 
+#include "guikit/commands.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
@@ -69,6 +70,12 @@ enum Command : int {
   Cmd_Editor_Save_As = 40132,
   Cmd_Editor_Close = 40133,
 };
+
+// The commands of the main window (its menu and its three toolbars) and of
+// the editor windows' menu: ids, places, captions and tips; the handlers are
+// the event loop's (visualiser/events/commands.h).
+void Declare_Main_Commands(guikit::Command_List& t);
+void Declare_Editor_Commands(guikit::Command_List& t);
 
 // Declares the menu, the toolbars and the About box, opens the main window
 // "Reciprocal Space Visualizer Program" with the status bar and sets
