@@ -17,8 +17,11 @@
 // then ends at once with the step's name (the program would wait for ever).
 #include <QAbstractButton>
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -93,15 +96,27 @@ class Scenario {
   std::string failed_;
 };
 
-// The action of a window's menu or toolbars that carries a command.
-inline QAction* Command_Action(int window, int command, bool toolbar) {
+// The action of a window that carries a command (one for its menu item and
+// its toolbar buttons).
+inline QAction* Command_Action(int window, int command) {
   QWidget* frame = Qt_Window(window);
   if (!frame) return nullptr;
   for (QAction* a : frame->findChildren<QAction*>()) {
     bool ok = false;
-    if (a->data().toInt(&ok) != command || !ok) continue;
-    const bool on_bar = qobject_cast<QToolBar*>(a->parent()) != nullptr;
-    if (on_bar == toolbar) return a;
+    if (a->data().toInt(&ok) == command && ok && !a->menu()) return a;
+  }
+  return nullptr;
+}
+
+// The shown toolbar button of a command; nullptr when no toolbar shows it.
+inline QWidget* Toolbar_Button_Of(int window, int command) {
+  QAction* a = Command_Action(window, command);
+  QWidget* frame = Qt_Window(window);
+  if (!a || !frame) return nullptr;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+    if (!bar->isVisible() || !bar->actions().contains(a)) continue;
+    QWidget* button = bar->widgetForAction(a);
+    if (button && button->isVisible()) return button;
   }
   return nullptr;
 }
@@ -109,11 +124,9 @@ inline QAction* Command_Action(int window, int command, bool toolbar) {
 // Clicks the toolbar button of a command with the mouse; false while it is
 // not shown or not enabled.
 inline bool Click_Toolbar(int window, int command) {
-  QAction* a = Command_Action(window, command, true);
-  if (!a || !a->isEnabled()) return false;
-  auto* bar = qobject_cast<QToolBar*>(a->parent());
-  QWidget* button = bar ? bar->widgetForAction(a) : nullptr;
-  if (!button || !button->isVisible()) return false;
+  QAction* a = Command_Action(window, command);
+  QWidget* button = Toolbar_Button_Of(window, command);
+  if (!a || !button || !a->isEnabled()) return false;
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   return true;
 }
@@ -121,18 +134,27 @@ inline bool Click_Toolbar(int window, int command) {
 // Picks a menu item of a window with the mouse: its menu bar title, then
 // each submenu down to the item.  False while the item is not enabled.
 inline bool Click_Menu(int window, int command) {
-  QAction* a = Command_Action(window, command, false);
+  QAction* a = Command_Action(window, command);
   auto* frame = qobject_cast<QMainWindow*>(Qt_Window(window));
   if (!a || !a->isEnabled() || !frame) return false;
-  // The chain of menus from the bar down to the item.
-  std::vector<QMenu*> chain;
-  for (QObject* p = a->parent(); auto* m = qobject_cast<QMenu*>(p); p = p->parent()) chain.insert(chain.begin(), m);
   QMenuBar* bar = frame->menuBar();
-  if (chain.empty()) {
+  if (bar->actions().contains(a)) {
     // An item of the bar itself.
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
     return true;
   }
+  // The chain of menus from the bar down to the item.
+  std::vector<QMenu*> chain;
+  QAction* below = a;
+  for (int depth = 0; depth < 8 && !bar->actions().contains(below); ++depth) {
+    QMenu* holder = nullptr;
+    for (QMenu* m : bar->findChildren<QMenu*>())
+      if (m->actions().contains(below)) holder = m;
+    if (!holder) return false;
+    chain.insert(chain.begin(), holder);
+    below = holder->menuAction();
+  }
+  if (chain.empty() || !chain.front()->isEnabled()) return false;
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain.front()->menuAction()).center());
   for (std::size_t i = 0; i < chain.size(); ++i) {
     QMenu* menu = chain[i];
@@ -140,34 +162,42 @@ inline bool Click_Menu(int window, int command) {
     if (!menu->isVisible()) return false;
     QAction* next = i + 1 < chain.size() ? chain[i + 1]->menuAction() : a;
     const QPoint at = menu->actionGeometry(next).center();
-    if (i + 1 < chain.size()) {
-      QTest::mouseMove(menu, at);
-      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    } else {
-      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    }
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
   }
   return true;
 }
 
 // The command by its toolbar button when it has one, else by its menu item.
 inline bool Click_Command(int window, int command) {
-  if (Command_Action(window, command, true)) return Click_Toolbar(window, command);
+  if (Toolbar_Button_Of(window, command)) return Click_Toolbar(window, command);
   return Click_Menu(window, command);
 }
 
-// Types a path into the open file chooser and presses Enter; false while no
-// chooser is open.
+// Types a path into the open file chooser and presses Enter, as a user does:
+// the folder first when the chooser shows another one (Enter goes there),
+// then the file's name.  False while no chooser is open.
 inline bool Type_Into_Chooser(const std::string& path) {
   auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
   if (!chooser || !chooser->isVisible()) return false;
   QLineEdit* name = chooser->findChild<QLineEdit*>("fileNameEdit");
   if (!name) return false;
-  name->setFocus();
-  name->selectAll();
-  QTest::keyClick(name, Qt::Key_Backspace);
-  QTest::keyClicks(name, QString::fromStdString(path));
-  QTest::keyClick(name, Qt::Key_Return);
+  auto type = [&](const QString& text) {
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, text);
+    // The completer's list, when it shows, would take the Enter.
+    if (QCompleter* completer = name->completer())
+      if (completer->popup() && completer->popup()->isVisible()) completer->popup()->hide();
+    QTest::keyClick(name, Qt::Key_Return);
+  };
+  const QFileInfo file(QString::fromStdString(path));
+  if (file.isAbsolute() && file.absolutePath() != chooser->directory().absolutePath()) {
+    type(file.absolutePath());
+    QApplication::processEvents();
+  }
+  type(file.isAbsolute() ? file.fileName() : QString::fromStdString(path));
   return true;
 }
 

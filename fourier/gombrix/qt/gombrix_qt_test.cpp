@@ -61,7 +61,7 @@ TEST(GombrixQt, Explore) {
       return true;
     };
   };
-  run.Step("plot shown", [&] { return guikit::Command_Action(guikit::Main_Window, Cmd_Fill_2D, true) != nullptr; });
+  run.Step("plot shown", [&] { return guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Fill_2D) != nullptr; });
   run.Step("shot lines", picture("lines"));
   run.Step("legends", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Legends); });
   run.Step("shot legend", picture("legend"));
@@ -96,7 +96,7 @@ TEST(GombrixQt, ExploreArgument) {
       return true;
     };
   };
-  run.Step("plot shown", [&] { return guikit::Command_Action(guikit::Main_Window, Cmd_Fill_2D, true) != nullptr; });
+  run.Step("plot shown", [&] { return guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Fill_2D) != nullptr; });
   run.Step("leave", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
   run.Step("shot a", picture("arg_left"));
   run.Step("open", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
