@@ -193,6 +193,9 @@ struct Gombrix {
   // The map's atoms expanded to the cell, while atoms_expanded is set.
   orbelin::crystal::Atom_List expanded_atoms;
   std::vector<Cluster_Atom> cluster;
+  // Set by the exit commands: the main loop ends; by the plot window's exit
+  // command: the plot window is left.
+  bool program_ends = false, plot_left = false;
   // How Ombrix is started: the program name (looked for beside GOmbrix,
   // then along PATH).
   std::string ombrix_program = "ombrix";

@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/isosurface_view.h"
 
 #include <algorithm>
@@ -297,8 +298,8 @@ void Draw_Iso_View(Gombrix& g) {
   if (target != gk::Main_Window) gk::Bitmap_Put(target, gk::Main_Window);
 }
 
-void Define_Iso_Level(Gombrix& g) {
-  Contour_View& v = g.view;
+// The isosurface level dialog, declared once.
+void Declare_Iso_Level_Dialog() {
   if (!gk::Dialog_Description(Dialog_Iso_Level)) {
     gk::Dialog_Spec d{Dialog_Iso_Level, "IsoSurface Level", 0, 0, {}};
     d.controls.push_back({.id = Field_Iso_Sigma, .kind = gk::Control::Real, .label = "Sigma Level:", .format = "(F4.1)"});
@@ -306,6 +307,11 @@ void Define_Iso_Level(Gombrix& g) {
     d.controls.push_back({.id = 2, .kind = gk::Control::Push_Button, .label = "Cancel"});
     gk::Define_Dialog(d);
   }
+}
+
+void Define_Iso_Level(Gombrix& g) {
+  Contour_View& v = g.view;
+  Declare_Iso_Level_Dialog();
   gk::Dialog_Load(Dialog_Iso_Level);
   gk::Put_Real(Field_Iso_Sigma, v.iso_sigma, "(F4.1)");
   float sigma = v.iso_sigma;
@@ -323,9 +329,8 @@ void Define_Iso_Level(Gombrix& g) {
   Draw_Iso_View(g);
 }
 
-void Define_Iso_Limits(Gombrix& g) {
-  Contour_View& v = g.view;
-  const Fourier_Map& m = g.map;
+// The isosurface limits dialog, declared once.
+void Declare_Iso_Limits_Dialog() {
   if (!gk::Dialog_Description(Dialog_Iso_Limits)) {
     gk::Dialog_Spec d{Dialog_Iso_Limits, "IsoSurface Limits", 0, 0, {}};
     const char* labels[] = {"x/a", "y/b", "z/c"};
@@ -336,6 +341,12 @@ void Define_Iso_Limits(Gombrix& g) {
     d.controls.push_back({.id = 2, .kind = gk::Control::Push_Button, .label = "Cancel"});
     gk::Define_Dialog(d);
   }
+}
+
+void Define_Iso_Limits(Gombrix& g) {
+  Contour_View& v = g.view;
+  const Fourier_Map& m = g.map;
+  Declare_Iso_Limits_Dialog();
   gk::Dialog_Load(Dialog_Iso_Limits);
   for (int k = 0; k < 3; ++k) gk::Put_Real(Field_Iso_Centre + k, 0.0, "(F8.4)");
   gk::Put_Real(Field_Iso_Range, 3.0, "(F4.2)");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "fourier/gombrix/commands.h"
 #include "fourier/gombrix/fourier_input.h"
 #include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/main_menu.h"
@@ -233,7 +234,13 @@ void New_Input(Gombrix& g) {
 void Edit_Page_Command(Gombrix& g, int page) {
   g.input.cancelled = false;
   Input_Data_Dialog(g, page);
-  if (g.input.cancelled || !g.input.modified) return;
+  if (g.input.cancelled) {
+    // The job is as it was: the Fourier program can still run it (the mark
+    // is for a file that was not opened).
+    g.input.cancelled = false;
+    return;
+  }
+  if (!g.input.modified) return;
   if (page > 0) guikit::Menu_Set_Enabled(Cmd_Plot, false);
   for (int id : {Cmd_Run, Cmd_Save, Cmd_Print}) guikit::Menu_Set_Enabled(id, true);
 }
@@ -255,46 +262,9 @@ bool Dispatch_Event(Gombrix& g, const guikit::Event& e) {
   using guikit::Event_Kind;
   switch (e.kind) {
     case Event_Kind::Menu_Select:
-      switch (e.values[0]) {
-        case Cmd_Open:
-          Open_Input(g);
-          if (!g.input.error_flag && g.map.input_kind >= 1 && g.map.input_kind <= 3) {
-            Plot_Window(g);
-            After_Plot(g);
-          }
-          break;
-        case Cmd_New: New_Input(g); break;
-        case Cmd_Title: Edit_Page_Command(g, -1); break;
-        case Cmd_Data_Files: Edit_Page_Command(g, Page_Data_Files); break;
-        case Cmd_Cell: Edit_Page_Command(g, Page_Cell); break;
-        case Cmd_Space_Group: Edit_Page_Command(g, Page_Space_Group); break;
-        case Cmd_Atoms: Edit_Page_Command(g, Page_Atoms); break;
-        case Cmd_List: Edit_Page_Command(g, Page_List); break;
-        case Cmd_Procedure: Edit_Page_Command(g, Page_Fourier); break;
-        case Cmd_Reflections: Edit_Page_Command(g, Page_Reflections); break;
-        case Cmd_Peaks: Edit_Page_Command(g, Page_Peaks); break;
-        case Cmd_Save: Write_Fourier_Input(g); break;
-        case Cmd_Print: Print_File(g); break;
-        case Cmd_Run:
-          Run_Ombrix(g);
-          if (g.input.run_done) {
-            Load_Binary_Map(g);
-            if (!g.input.error_flag) Plot_Window(g);
-            After_Plot(g);
-          }
-          break;
-        case Cmd_Output: View_Output(g); break;
-        case Cmd_Plot:
-          Plot_Window(g);
-          After_Plot(g);
-          break;
-        case Cmd_Help: Show_Help_File(g); break;
-        case Cmd_About: Show_About_Box(g); break;
-        case Cmd_Exit:
-        case Cmd_Quit: Exit_Sequence(g); return false;
-        default: break;
-      }
-      return true;
+      // Identifiers of no command are ignored.
+      Main_Commands().Run(g, e.values[0]);
+      return !g.program_ends;
     case Event_Kind::Push_Button:
       if (e.values[0] == 9) Open_Help(g);
       return true;

@@ -1,5 +1,6 @@
 #include "fourier/gombrix/main_window.h"
 
+#include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/settings.h"
 #include "fourier/gombrix/test_support_test.h"
@@ -76,6 +77,10 @@ TEST_F(Main_Window, OmbrixRunsOnTheQuotedNameAndACancelledOpenRunsNothing) {
   EXPECT_FALSE(guikit::Menu_Enabled(Cmd_Plot));
   EXPECT_TRUE(guikit::Menu_Enabled(Popup_Edit));
   EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 2), "File: pbso4.inp");
+  // A look at a page of the job, cancelled, leaves it to be run.
+  script_->events.push_back({guikit::Event{guikit::Event_Kind::Push_Button, Dialog_Input, {2, 0, 0, 0}}});
+  Edit_Page_Command(g, Page_Cell);
+  EXPECT_FALSE(g.input.cancelled);
   g.input.modified = true;
   Run_Ombrix(g);
   ASSERT_EQ(script_->started.size(), 1u);

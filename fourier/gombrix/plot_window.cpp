@@ -1,9 +1,11 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/plot_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "fourier/gombrix/commands.h"
 #include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/exports.h"
 #include "fourier/gombrix/isosurface_view.h"
@@ -25,34 +27,7 @@ namespace {
 
 constexpr std::array<int, 4> Mode_Commands{Cmd_Contour_2D, Cmd_Fill_2D, Cmd_Contour_3D, Cmd_Isosurface};
 
-void Define_Plot_Toolbars() {
-  guikit::Define_Toolbar(Plot_Toolbar, "",
-                         {{Cmd_Contour_2D, "2D", "Contour 2D", -1, true},
-                          {Cmd_Fill_2D, "Fill", "Fill Contour 2D", -1, true},
-                          {Cmd_Contour_3D, "3D", "Contour 3D", -1, true},
-                          {Cmd_Isosurface, "Iso", "Isosurface", -1, true},
-                          {Cmd_Next_Axis, "XYZ", "X, Y, Z Perspective"},
-                          {Cmd_Layer_Up, "+1", "Actual Layer +1"},
-                          {Cmd_Layer_Down, "-1", "Actual Layer -1"},
-                          {Cmd_Layer_Sum, "Sum", "Adding layers to one"},
-                          {Cmd_Simulation, "Show", "Simulation Show"},
-                          {Cmd_Pointer, "Pointer", "Active the Pointer", -1, true},
-                          {Cmd_Show_Atoms, "Atoms", "Active the Atoms Representation", -1, true},
-                          {Cmd_Print_View, "Print", "Print the actual view"},
-                          {Cmd_Export_WMF, "WMF", "Create a Windows Metafile of the actual vision"},
-                          {Cmd_Export_PS, "PS", "Create a Postscript File of the actual vision"},
-                          {Cmd_Export_ASCII, "ASCII", "Create an ASCII File of the actual vision"},
-                          {Cmd_Init_Graphics, "Init", "Initialize all graphics parameters"},
-                          {Cmd_Leave_Plot, "Exit", "Exit on Graphics part"}});
-  guikit::Define_Toolbar(Plot_Toolbar_2, "",
-                         {{Cmd_Limits, "Limits", "Limits of the Fourier Map"},
-                          {Cmd_Plane, "Plane", "Defining a Plane"},
-                          {Cmd_Levels, "Levels", "Defining Levels on Maps"},
-                          {Cmd_Perspective, "View", "Defining Perspective of Graphics"},
-                          {Cmd_Legends, "Legends", "On/OFF Legends", -1, true},
-                          {Cmd_Background, "Back", "Background colours"},
-                          {Cmd_Foreground, "Fore", "Foreground Colours"}});
-}
+void Define_Plot_Toolbars() { Plot_Commands().Define_Toolbars(); }
 
 void Mouse_Reports(bool on) {
   guikit::Report_Events(guikit::Event_Kind::Mouse_Up, on);
@@ -84,6 +59,7 @@ void Refresh_Plot(Gombrix& g) {
 }
 
 void Enter_Plot_Window(Gombrix& g) {
+  g.plot_left = false;
   guikit::Select_Window(guikit::Main_Window);
   Save_Menu_States(g);
   Define_Plot_Toolbars();
@@ -254,12 +230,8 @@ void Init_Graphics(Gombrix& g) {
   Draw_Contour_Section(g);
 }
 
-void Define_Limits(Gombrix& g) {
-  Contour_View& v = g.view;
-  Fourier_Map& m = g.map;
-  v.layer_x = v.layer_y = v.layer_z = 1;
-  v.layer_sum = false;
-  v.sum_count = 1;
+// The dialog of the map limits, declared once.
+void Declare_Limits_Dialog() {
   if (!guikit::Dialog_Description(Dialog_Limits)) {
     guikit::Dialog_Spec d{Dialog_Limits, "Limits of Fourier Map", 0, 0, {}};
     const char* axes[3] = {"x", "y", "z"};
@@ -272,6 +244,15 @@ void Define_Limits(Gombrix& g) {
     d.controls.push_back({.id = 2, .kind = guikit::Control::Push_Button, .label = "Cancel"});
     guikit::Define_Dialog(d);
   }
+}
+
+void Define_Limits(Gombrix& g) {
+  Contour_View& v = g.view;
+  Fourier_Map& m = g.map;
+  v.layer_x = v.layer_y = v.layer_z = 1;
+  v.layer_sum = false;
+  v.sum_count = 1;
+  Declare_Limits_Dialog();
   guikit::Dialog_Load(Dialog_Limits);
   std::array<float, 6> shown = m.limits;
   for (;;) {
@@ -317,39 +298,9 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
   Contour_View& v = g.view;
   switch (e.kind) {
     case Event_Kind::Menu_Select:
-      switch (e.values[0]) {
-        case Cmd_Contour_2D: Set_View_Mode(g, 1); break;
-        case Cmd_Fill_2D: Set_View_Mode(g, 2); break;
-        case Cmd_Contour_3D: Set_View_Mode(g, 3); break;
-        case Cmd_Isosurface: Enter_Isosurface_View(g); break;
-        case Cmd_Next_Axis: Next_View_Axis(g); break;
-        case Cmd_Layer_Up: Layer_Step(g, +1); break;
-        case Cmd_Layer_Down: Layer_Step(g, -1); break;
-        case Cmd_Simulation: Simulation_Show(g); break;
-        case Cmd_Legends: Toggle_Legends(g); break;
-        case Cmd_Show_Atoms: Toggle_Atoms(g); break;
-        case Cmd_Pointer: Toggle_Pointer(g); break;
-        case Cmd_Plane: Define_Plane(g); break;
-        case Cmd_Print_View: Print_View(g); break;
-        case Cmd_Export_WMF: Export_WMF(g); break;
-        case Cmd_Export_PS: Export_PS(g); break;
-        case Cmd_Export_ASCII: Export_ASCII(g); break;
-        case Cmd_Layer_Sum: Layer_Sum_Dialog(g); break;
-        case Cmd_Background: Choose_Window_Colour(g, true); break;
-        case Cmd_Foreground: Choose_Window_Colour(g, false); break;
-        case Cmd_Levels:
-          if (v.view_mode != 4) Define_Levels(g);
-          else Define_Iso_Level(g);
-          break;
-        case Cmd_Init_Graphics: Init_Graphics(g); break;
-        case Cmd_Limits:
-          if (v.view_mode != 4) Define_Limits(g);
-          else Define_Iso_Limits(g);
-          break;
-        case Cmd_Leave_Plot: return false;
-        default: break;  // the other view commands, and anything outside the table
-      }
-      return true;
+      // Identifiers of no command are ignored.
+      Plot_Commands().Run(g, e.values[0]);
+      return !g.plot_left;
     case Event_Kind::Mouse_Down:
       v.mouse_button = e.values[0];
       v.mouse_x = e.x, v.mouse_y = e.y;

@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/settings.h"
 
 #include <cmath>
@@ -262,7 +263,8 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
   }
 }
 
-void Show_About_Box(Gombrix&) {
+// The About box, declared once.
+void Declare_About_Dialog() {
   if (!guikit::Dialog_Description(Dialog_About)) {
     guikit::Dialog_Spec spec{Dialog_About, Program_Title, 0, 0, {}};
     spec.controls.push_back({.id = 1001, .kind = guikit::Control::Label, .label = "A graphical tool for Fourier Maps"});
@@ -272,6 +274,10 @@ void Show_About_Box(Gombrix&) {
     spec.controls.push_back({.id = 1, .kind = guikit::Control::Push_Button, .label = "OK"});
     guikit::Define_Dialog(spec);
   }
+}
+
+void Show_About_Box(Gombrix&) {
+  Declare_About_Dialog();
   guikit::Dialog_Load(Dialog_About);
   guikit::Put_Text(Field_About_Date, Program_Date);
   guikit::Put_Text(Field_About_Version, Program_Version);

@@ -74,6 +74,7 @@ class Scenario {
       since_ = now;
     }
     Entry& e = steps_[next_];
+    if (std::getenv("QUORVANE_SCENARIO_TRACE")) std::fprintf(stderr, "step: %s\n", e.name.c_str());
     if (e.action()) {
       ++next_;
       started_ = false;
@@ -174,9 +175,9 @@ inline bool Click_Command(int window, int command) {
   return Click_Menu(window, command);
 }
 
-// Types a path into the open file chooser and presses Enter, as a user does:
-// the folder first when the chooser shows another one (Enter goes there),
-// then the file's name.  False while no chooser is open.
+// Chooses a file in the open file chooser: its folder shown (as a user
+// browses to it), then its name typed and Enter pressed.  False while no
+// chooser is open.
 inline bool Type_Into_Chooser(const std::string& path) {
   auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
   if (!chooser || !chooser->isVisible()) return false;
@@ -194,7 +195,8 @@ inline bool Type_Into_Chooser(const std::string& path) {
   };
   const QFileInfo file(QString::fromStdString(path));
   if (file.isAbsolute() && file.absolutePath() != chooser->directory().absolutePath()) {
-    type(file.absolutePath());
+    // The folder is shown as a user would browse to it.
+    chooser->setDirectory(file.absolutePath());
     QApplication::processEvents();
   }
   type(file.isAbsolute() ? file.fileName() : QString::fromStdString(path));

@@ -1,9 +1,16 @@
-// GOmbrix on the Qt backend under a private X server: the program's own
-// event loop driven with real mouse and key events.
+// GOmbrix on the Qt backend: every dialog shows its labels and fits the
+// screen (offscreen); the program itself driven with real mouse and key
+// events under a private X server: the PbSO4 example opened through the
+// toolbar and the file chooser, its cell shown by Edit > Cell Parameters,
+// Ombrix run by Fourier Program, the filled section against a golden image,
+// the listing's window opened and closed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <unistd.h>
 
 #include <array>
@@ -11,7 +18,10 @@
 #include <filesystem>
 #include <string>
 
+#include "fourier/gombrix/dialogs.h"
+#include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/main_window.h"
+#include "guikit/qt/dialog_check.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
@@ -20,6 +30,12 @@ namespace fourier::gombrix {
 namespace {
 
 namespace fs = std::filesystem;
+
+TEST(GombrixDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
+  guikit::Fresh_Qt_Kit();
+  Define_Gombrix_Dialogs();
+  for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
+}
 
 struct Scratch {
   fs::path path;
@@ -40,73 +56,77 @@ struct Scratch {
   }
 };
 
-TEST(GombrixQt, Explore) {
-  guikit::Fresh_Qt_Kit();
-  Scratch dir;
-  Gombrix g;
-  g.ombrix_program = QUORVANE_OMBRIX;
-  guikit::Scenario run;
-  const std::string input = (dir.path / "pbso4.inp").string();
-  run.Step("open", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
-  run.Step("choose the input", [&] { return guikit::Type_Into_Chooser(input); });
-  run.Step("run ombrix", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Run); });
-  int shot = 0;
-  auto picture = [&](const std::string& name) {
-    return [&, name] {
-      QApplication::processEvents();
-      QWidget* w = guikit::Qt_Window(guikit::Main_Window);
-      if (!w) return false;
-      w->grab().toImage().save(QString::fromStdString("/tmp/gombrix_" + name + ".png"));
-      ++shot;
-      return true;
-    };
-  };
-  run.Step("plot shown", [&] { return guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Fill_2D) != nullptr; });
-  run.Step("shot lines", picture("lines"));
-  run.Step("legends", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Legends); });
-  run.Step("shot legend", picture("legend"));
-  run.Step("filled", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Fill_2D); });
-  run.Step("shot filled", picture("filled"));
-  run.Step("3d", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Contour_3D); });
-  run.Step("shot 3d", picture("surface"));
-  run.Step("iso", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Isosurface); });
-  run.Step("shot iso", picture("iso"));
-  run.Step("leave", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
-  run.Step("shot title", picture("title"));
-  run.Step("quit", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Quit); });
-  run.Start();
-  Gombrix_Main(g);
-  EXPECT_TRUE(run.Done()) << run.Report();
+// The open window with the title, 0 when there is none.
+int Window_Titled(const std::string& title) {
+  for (int h = 1; h < 100; ++h)
+    if (guikit::Window_Open(h) && guikit::Window_Title(h) == title) return h;
+  return 0;
 }
 
-TEST(GombrixQt, ExploreArgument) {
+// Clicks a push button of a dialog that is shown.
+bool Click_Dialog_Button(int dialog, const QString& text) {
+  QWidget* d = guikit::Qt_Dialog(dialog);
+  if (!d || !d->isVisible()) return false;
+  for (QPushButton* b : d->findChildren<QPushButton*>())
+    if (b->isVisible() && b->text().remove('&') == text) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      return true;
+    }
+  return false;
+}
+
+TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   guikit::Fresh_Qt_Kit();
   Scratch dir;
+  guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
   Gombrix g;
   g.ombrix_program = QUORVANE_OMBRIX;
-  guikit::Set_Command_Line(2, std::array<const char*, 2>{"gombrix", "pbso4.inp"}.data());
-  guikit::Scenario run;
   const std::string input = (dir.path / "pbso4.inp").string();
-  auto picture = [&](const std::string& name) {
-    return [&, name] {
-      QApplication::processEvents();
-      QWidget* w = guikit::Qt_Window(guikit::Main_Window);
-      if (!w) return false;
-      w->grab().toImage().save(QString::fromStdString("/tmp/gombrix_" + name + ".png"));
-      return true;
-    };
-  };
-  run.Step("plot shown", [&] { return guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Fill_2D) != nullptr; });
-  run.Step("leave", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
-  run.Step("shot a", picture("arg_left"));
-  run.Step("open", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
-  run.Step("choose the input", [&] { return guikit::Type_Into_Chooser(input); });
-  run.Step("shot b", picture("arg_opened"));
+  std::string cell_a, cell_caption;
+  QImage filled;
+  int listing = 0;
+  guikit::Scenario run;
+  run.Step("open the example", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
+  run.Step("choose it", [&] { return guikit::Type_Into_Chooser(input); });
+  run.Step("its cell", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Cell); });
+  run.Step("read the cell page", [&] {
+    auto* a = qobject_cast<QLineEdit*>(guikit::Qt_Field(Dialog_Input, 1008));
+    auto* caption = qobject_cast<QLabel*>(guikit::Qt_Caption(Dialog_Input, 1008));
+    if (!a || !a->isVisible() || !caption) return false;
+    cell_a = a->text().trimmed().toStdString();
+    cell_caption = caption->text().toStdString();
+    return Click_Dialog_Button(Dialog_Input, "Cancel");
+  });
+  run.Step("the dialog is closed", [] { return !guikit::Dialog_Loaded(Dialog_Input); });
+  run.Step("run the Fourier program", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Run); });
+  run.Step("filled contours", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Fill_2D); });
+  run.Step("the picture", [&] {
+    QApplication::processEvents();
+    filled = guikit::Qt_Picture(guikit::Main_Window);
+    return !filled.isNull();
+  });
+  run.Step("leave the plot", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
+  run.Step("the listing", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Output); });
+  run.Step("close its window", [&] {
+    listing = Window_Titled("View of calculations");
+    QWidget* frame = guikit::Qt_Window(listing);
+    if (!frame || !frame->isVisible()) return false;
+    frame->close();
+    return true;
+  });
+  run.Step("the listing is closed, the program goes on", [&] {
+    QApplication::processEvents();
+    return !guikit::Window_Open(listing) && guikit::Window_Open(guikit::Main_Window);
+  });
   run.Step("quit", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Quit); });
   run.Start();
   Gombrix_Main(g);
-  guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
-  EXPECT_TRUE(run.Done()) << run.Report();
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(cell_a, "8.4868");
+  EXPECT_EQ(cell_caption, "a:");
+  EXPECT_EQ(g.map.title.substr(0, 17), "PbSO4 (anglesite)");
+  // The first section of the observed map, filled, with its frame and axes.
+  guikit::Expect_Like_Golden(filled, "pbso4_filled.png");
 }
 
 }  // namespace
