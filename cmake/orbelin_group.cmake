@@ -106,6 +106,18 @@ function(engine_group name)
   set_property(GLOBAL APPEND PROPERTY ENGINE_GROUPS engine_${name})
 endfunction()
 
+# quorvane_missing_libraries(<what> <packages> <left out>): a library that
+# some programs link was not found.  Without QUORVANE_REQUIRE_ALL the
+# programs are left out with a warning; with it the configure fails, naming
+# the Debian packages to install.
+function(quorvane_missing_libraries what packages left_out)
+  set(text "${what} not found (Debian: ${packages}; scripts/setup programs installs them)")
+  if(QUORVANE_REQUIRE_ALL)
+    message(FATAL_ERROR "${text}: ${left_out} cannot be built")
+  endif()
+  message(WARNING "${text}: ${left_out} not built")
+endfunction()
+
 # The compile options of the project's own code, set on each of its targets
 # (libraries, test binaries, programs, benchmarks, fuzz targets) rather than
 # on folders, so that they never reach code of other projects.
@@ -196,6 +208,8 @@ function(quorvane_finish)
   endforeach()
   file(WRITE ${PROJECT_BINARY_DIR}/include_graph_groups.txt "${text}")
 
+  _quorvane_check_programs()
+
   if(QUORVANE_TESTS)
     add_executable(include_graph_check ${PROJECT_SOURCE_DIR}/cmake/include_graph_check.cpp)
     set_property(TARGET include_graph_check APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_WARNING_OPTIONS})
@@ -230,5 +244,31 @@ function(quorvane_install_programs)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION data PATTERN "README.md" EXCLUDE)
   if(EXISTS ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt)
     install(FILES ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt DESTINATION bin)
+  endif()
+endfunction()
+
+# Every program of QUORVANE_PROGRAMS is a target of this build; the test
+# programs_built checks that each was built, so that a build missing some
+# programs never passes its tests as the whole suite.
+function(_quorvane_check_programs)
+  set(missing "")
+  set(files "")
+  foreach(p ${QUORVANE_PROGRAMS})
+    if(TARGET ${p})
+      list(APPEND files "$<TARGET_FILE:${p}>")
+    else()
+      list(APPEND missing ${p})
+    endif()
+  endforeach()
+  if(missing AND QUORVANE_REQUIRE_ALL)
+    list(JOIN missing " " words)
+    message(FATAL_ERROR "These programs are not part of the build: ${words}")
+  endif()
+  if(QUORVANE_TESTS)
+    list(JOIN files "|" file_words)
+    list(JOIN missing "|" missing_words)
+    add_test(NAME programs_built COMMAND ${CMAKE_COMMAND}
+      "-DFILES=${file_words}" "-DMISSING=${missing_words}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_programs.cmake)
   endif()
 endfunction()

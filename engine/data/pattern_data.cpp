@@ -561,6 +561,74 @@ void read_gsas(Reading& r) {
   r.st.Bank_No = r.info.bank;
 }
 
+// The keyword lines of a PANalytical header in file order: a listing line
+// for each value read, a warning naming the line for each passed over.
+void list_keywords(Reading& r) {
+  struct Label {
+    std::string_view key, text;
+    int kind;  // 0 text, 1 one value (10.5), 2 two values, 3 step (10.6), 4 count (I5)
+  };
+  static constexpr Label labels[] = {
+      {"Title 1", " -> Title of data file: ", 0},
+      {"## TITLE=", " -> Title: ", 0},
+      {"SampleIdent,", " -> Sample Identification: ", 0},
+      {"K-Alpha1 wavelength", " -> K-Alpha1 wavelength: ", 1},
+      {"##$WAVELENGTH ALPHA1=", " -> K-Alpha1 wavelength: ", 1},
+      {"LabdaAlpha1,", " -> K-Alpha1 wavelength: ", 1},
+      {"K-Alpha2 wavelength", " -> K-Alpha2 wavelength: ", 1},
+      {"##$WAVELENGTH ALPHA2=", " -> K-Alpha2 wavelength: ", 1},
+      {"LabdaAlpha2,", " -> K-Alpha2 wavelength: ", 1},
+      {"Ratio K-Alpha2/K-Alpha1", " -> Ratio K-Alpha2/K-Alpha1: ", 1},
+      {"##$INTENSITY RATIO ALPHA2/ALPHA1=", " -> Ratio K-Alpha2/K-Alpha1: ", 1},
+      {"RatioAlpha21,", " -> Ratio K-Alpha2/K-Alpha1: ", 1},
+      {"Data angle range", " -> Data angle range: ", 2},
+      {"DataAngleRange,", " -> Data angle range: ", 2},
+      {"## FIRSTX=", " -> Initial angle: ", 1},
+      {"## LASTX= ", " -> Final   angle: ", 1},
+      {"Scan step size", " -> Scan step size: ", 3},
+      {"## DELTAX=", " -> Scan step size: ", 3},
+      {"ScanStepSize,", " -> Scan step size: ", 3},
+      {"No. of points", " -> No. of points: ", 4},
+      {"## NPOINTS=", " -> No. of points: ", 4},
+  };
+  for (const pt::Read_Info::Keyword_Line& k : r.info.keywords) {
+    for (const Label& l : labels) {
+      if (k.key != l.key) continue;
+      if (!k.read) {
+        listing(r, " -> WARNING: value not read, passed over: " +
+                       Place_Text(r.src.file_name(), k.line, std::string(Trim_Right(k.key)) + " value", k.text).substr(4));
+      } else if (l.kind == 0) {
+        listing(r, std::string(l.text) + std::string(l.key == "SampleIdent," ? k.text : Trim_Right(k.text)));
+      } else if (l.kind == 4) {
+        listing(r, std::string(l.text) + Write_I(static_cast<long long>(k.values[0]), 5));
+      } else {
+        std::string line = std::string(l.text) + Write_F(k.values[0], 10, l.kind == 3 ? 6 : 5);
+        if (l.kind == 2) line += Write_F(k.values[1], 10, 5);
+        listing(r, line);
+      }
+      // The step of a UDF file also gives its number of points.
+      if (k.read && l.key == "ScanStepSize,") listing(r, " -> No. of points: " + Write_I(r.pat.NPTS, 5));
+      break;
+    }
+  }
+}
+
+// How many points the data held: all announced, or fewer, and where and why
+// the data ended or which lines could not be read.
+void list_points_read(Reading& r, long long announced) {
+  const pt::Read_Info& i = r.info;
+  listing(r, " -> Points read: " + Write_I(i.points_read, 6) + " of " + Write_I(announced, 6));
+  const std::string where = i.first_unread_line > 0
+                                ? Place_Text(r.src.file_name(), i.first_unread_line, i.first_unread_field,
+                                             i.first_unread_text).substr(4)
+                                : std::string();
+  if (i.unread_lines > 0)
+    listing(r, " -> WARNING: " + std::to_string(i.unread_lines) +
+                   " data line(s) not read whole, their missing intensities are zero; the first: " + where);
+  else if (i.points_read < announced)
+    listing(r, " -> WARNING: the data end before the announced number of points: " + where);
+}
+
 void read_panalytical(Reading& r) {
   // The extension of the file opened for the pattern (or for the pattern
   // before it, when it goes on with the same file).
@@ -568,48 +636,41 @@ void read_panalytical(Reading& r) {
   listing(r, " Data from PANalytical formats");
   listing(r, " Extension: " + ext);
   const std::string lower = orbelin::text::Lower_Case(ext);
-  auto wavelengths = [&] {
-    if (r.dp.conversion[0] > 0)
-      listing(r, " -> K-Alpha1 wavelength: " + Write_F(r.dp.conversion[0], 10, 5));
-    if (r.dp.conversion[1] > 0)
-      listing(r, " -> K-Alpha2 wavelength: " + Write_F(r.dp.conversion[1], 10, 5));
-    if (r.dp.conversion[2] > 0)
-      listing(r, " -> Ratio K-Alpha2/K-Alpha1: " + Write_F(r.dp.conversion[2], 10, 5));
-  };
   if (lower == ".csv") {
     listing(r, "");
     listing(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
     run_parser(r, pt::Read_Pattern_CSV);
-    if (!r.dp.title.empty()) listing(r, " -> Title of data file: " + r.dp.title);
-    wavelengths();
+    list_keywords(r);
+    long long announced = r.dp.n_points;
+    for (const pt::Read_Info::Keyword_Line& k : r.info.keywords)
+      if (k.key == "No. of points" && k.read) announced = static_cast<long long>(k.values[0]);
     store(r);
     r.pat.Const_Step = 0;
+    list_points_read(r, std::max<long long>(announced, r.info.points_read));
   } else if (lower == ".udf") {
     listing(r, "");
     listing(r, " => Reading a profile DATA file in format: PANalytical-UDF");
     run_parser(r, pt::Read_Pattern_UDF);
-    wavelengths();
     store(r);
+    list_keywords(r);
   } else if (lower == ".jcp") {
     listing(r, "");
     listing(r, " => Reading a profile DATA file in format: PANalytical-JCP");
     run_parser(r, pt::Read_Pattern_JCP);
-    if (!r.dp.title.empty()) listing(r, " -> Title: " + r.dp.title);
-    wavelengths();
+    list_keywords(r);
     store(r);
     r.pat.Const_Step = 0;
+    list_points_read(r, r.pat.NPTS);
   } else if (lower == ".xrdml") {
     run_parser(r, pt::Read_Pattern_XRDML);
     store(r);
-  } else {
-    Stop_Run(r.rc, " Invalid extension for the PANalytical formats (.csv, .udf, .jcp, .xrdml) ",
-             Place_Text(r.src.file_name(), 0, "extension", ext));
-  }
-  if (lower != ".csv" && lower != ".jcp") {
     listing(r,
             " -> Data angle range: " + Write_F(r.pat.Thmin, 10, 5) + Write_F(r.pat.Thmax, 10, 5));
     listing(r, " -> Scan step size: " + Write_F(r.pat.Step, 10, 6));
     listing(r, " -> No. of points: " + Write_I(r.pat.NPTS, 5));
+  } else {
+    Stop_Run(r.rc, " Invalid extension for the PANalytical formats (.csv, .udf, .jcp, .xrdml) ",
+             Place_Text(r.src.file_name(), 0, "extension", ext));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/data_fixture_test.h"
@@ -316,6 +317,80 @@ TEST(PatternData, PanalyticalExtensionInAnyCasing) {
   EXPECT_NE(job.listed().find("format: Philips_Xcelerator (csv)"), std::string::npos);
 }
 
+// The PANalytical text files: the header's keyword lines listed in file
+// order (a value that cannot be read is passed over with a warning that
+// names its line), and the number of points read.  A csv file shorter than
+// its count ends its data there; a JCP data line that cannot be read whole
+// keeps what it gave before its faulty field, the rest of its intensities
+// zero, and reading goes on.
+TEST(PatternData, PanalyticalHeadersAndPointsRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int npts;
+    std::vector<std::pair<int, float>> y;  // point, intensity
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"d.csv",
+       "[Measurement conditions]\nTitle 1,Sample B\nK-Alpha1 wavelength,1.5405980\nK-Alpha2 wavelength,abc\n"
+       "Data angle range,10.000,10.200\nScan step size,0.1\nNo. of points, 4\n[Scan points]\nAngle,Intensity\n"
+       "10.0,5\n10.1,7\n10.2,3\n",
+       3,
+       {{3, 3.0f}},
+       {" -> Title of data file: ,Sample B\n", " -> K-Alpha1 wavelength:    1.54060\n",
+        " -> WARNING: value not read, passed over: file ", "d.csv, line 4, field K-Alpha2 wavelength value: \"abc\"\n",
+        " -> Data angle range:   10.00000  10.20000\n -> Scan step size:   0.100000\n -> No. of points:     4\n",
+        " -> Points read:      3 of      4\n -> WARNING: the data end before the announced number of points: file ",
+        "d.csv, line 12, field point 4: \"end of file\"\n"}},
+      {"j.jcp",
+       "## TITLE= JCP test\n##$WAVELENGTH ALPHA1=1.54056\n## FIRSTX=ten\n## LASTX= 10.45\n## DELTAX= 0.05\n"
+       "## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n"
+       "   10.000       1000       2000       3000       4000       5000\n"
+       "   10.250       6000     abcdef       8000       9000      10000\n## END=\n",
+       10,
+       {{5, 5.0f}, {6, 6.0f}, {7, 0.0f}, {10, 0.0f}},
+       {" -> Title:  JCP test\n -> K-Alpha1 wavelength:    1.54056\n",
+        " -> WARNING: value not read, passed over: file ", "j.jcp, line 3, field ## FIRSTX= value: \"ten\"\n",
+        " -> Final   angle:   10.45000\n -> Scan step size:   0.050000\n -> No. of points:    10\n",
+        " -> Points read:      6 of     10\n",
+        " -> WARNING: 1 data line(s) not read whole, their missing intensities are zero; the first: file ",
+        "j.jcp, line 9, field intensity 7: \"    abcdef \"\n"}},
+      {"u.udf",
+       "SampleIdent,Test sample ,/\nLabdaAlpha1,          1.54060 ,/\nRatioAlpha21, 0.50000 ,/\n"
+       "ScanStepSize, 0.5 ,/\nDataAngleRange, 10.0, 11.0 ,/\nRawScan\n"
+       "     100,     103,     106,\n",
+       3,
+       {{3, 106.0f}},
+       {" -> Sample Identification: Test sample ,/\n -> K-Alpha1 wavelength:    1.54060\n"
+        " -> Ratio K-Alpha2/K-Alpha1:    0.50000\n -> Scan step size:   0.500000\n -> No. of points:     3\n"
+        " -> Data angle range:   10.00000  11.00000\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data_File_Job job;
+    job.data(1, c.name, 13, c.text);
+    Read_Pattern_Data(job.rc, 1);
+    EXPECT_EQ(job.m.pattern(1).NPTS, c.npts);
+    for (const auto& [i, y] : c.y) EXPECT_FLOAT_EQ(job.Y(i), y) << i;
+    const std::string out = job.listed();
+    std::size_t at = 0;
+    for (const std::string& part : c.listed) {
+      const std::size_t f = out.find(part, at);
+      ASSERT_NE(f, std::string::npos) << "\"" << part << "\" in\n" << out;
+      at = f + part.size();
+    }
+  }
+  // The x of a JCP data line that does not give it follows the line before.
+  Data_File_Job job;
+  job.data(1, "x.jcp",
+           13, "## DELTAX= 0.05\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n   10.000       1000\n"
+               "   ten            1000\n## END=\n");
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_FLOAT_EQ(job.rc.Arrays.TXV(6, 1), 10.25f);
+  EXPECT_FLOAT_EQ(job.rc.Arrays.TXV(10, 1), 10.45f);
+}
+
 TEST(PatternData, SameNameOtherExtensionIsReopened) {
   Data_File_Job job(2);
   job.data(1, "p.dat", 0, "10 1 12\n1 2 3\n");
@@ -472,8 +547,7 @@ TEST(PatternData, DamagedFilesThroughTheDispatcher) {
       {12, "b.gsa", rec("t") + rec("BANK 1 2 1") + rec(" 1     7 1     8"), "Error", "BINTYP"},
       {9, "c.uxd", "_STEPSIZE=0.1\n_START=10\n_2THETACPS\n10 5\n10.1 6\n", "UXD", "c.uxd"},
       {13, "d.csv", "[Scan points]\nAngle,Intensity\n10,5\n", "", "d.csv"},
-      {13, "e.csv", "No. of points, 3\n[Scan points]\nAngle,Intensity\n10,5\n10.1,6\n", "",
-       "e.csv, line"},
+      {13, "e.csv", "No. of points, 3\n[Scan points]\nAngle,Intensity\nnone\n", "", "e.csv, line 4"},
   };
   for (const Case& k : cases) {
     Data_File_Job job;

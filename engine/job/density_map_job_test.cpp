@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "engine/job/job_test_support_test.h"
 #include "engine/refine/test_support_test.h"
@@ -18,19 +20,19 @@
 namespace engine::job {
 namespace {
 
-// The data (tools/gen/flipping_density_fixtures.py) are the ratios of a
-// P-1 cell (a = 6) of an iron atom at the origin with a moment of 2 along z
-// and an oxygen atom holding one electron in a p_z orbital (Occ 1, Slater
-// N 2, zeta 3), from a numpy model of the sums.  The orbital's Occ and
-// zeta, started at 0.6 and 3.5, refine back.
-TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
+// The flipping ratios of the jobs below (with the tables they need built).
+std::string flipping_data() {
   orbelin::tables::Build_Element_Table();
   orbelin::tables::Build_Magnetic_FF_Table();
   std::ifstream in(std::string(QUORVANE_TESTDATA) + "/flip_dipo.int");
-  ASSERT_TRUE(in.good());
   std::stringstream data;
   data << in.rdbuf();
-  const std::string pcr =
+  return data.str();
+}
+
+// The control file of the flipping-ratio jobs below.
+std::string flipping_control() {
+  return
       "Flipping ratios with a p orbital\n!\nNPATT      1       1 <- Flags\nW_PAT   1.000\n"
       "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
       "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
@@ -72,8 +74,19 @@ TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
       "! x-Lambda/2  +          Not yet used parameters\n"
       "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
       "        0.00        0.00        0.00        0.00        0.00\n";
+}
+
+// The data (tools/gen/flipping_density_fixtures.py) are the ratios of a
+// P-1 cell (a = 6) of an iron atom at the origin with a moment of 2 along z
+// and an oxygen atom holding one electron in a p_z orbital (Occ 1, Slater
+// N 2, zeta 3), from a numpy model of the sums.  The orbital's Occ and
+// zeta, started at 0.6 and 3.5, refine back.
+TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
+  const std::string data = flipping_data();
+  ASSERT_FALSE(data.empty());
+  const std::string pcr = flipping_control();
   refine::testing::Scratch_Folder dir;
-  dir.write("flip.int", data.str());
+  dir.write("flip.int", data);
   dir.write("flip.pcr", pcr);
   run::Run_Context rc;
   std::ostringstream out;
@@ -88,6 +101,48 @@ TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
   EXPECT_NE(out.str().find(" => Generating binary file with calculated spin density ..."), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir.path / "flip_dens_1.bin"));
   EXPECT_TRUE(std::filesystem::exists(dir.path / "flip_dens_1.vts"));
+}
+
+// The same job with every amplitude of the orbital zero (the iron moment
+// refined instead): the orbital's form factor is zero with the message
+// "Zero norm of an orbital, nothing is calculated" on the console, from the
+// set-up's starting form factor on, and the run goes on to its end.
+TEST(DensityMapJob, OrbitalOfZeroNormIsSaidAndTheRunGoesOn) {
+  const std::string data = flipping_data();
+  ASSERT_FALSE(data.empty());
+  std::string pcr = flipping_control();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                     "   0.60000   0.00000   0.00000   0.00000   1.00000   0.00000   3.50000 <- p-orbital\n"
+                                     "     11.00      0.00      0.00      0.00      0.00      0.00     21.00\n",
+                                     "   0.60000   0.00000   0.00000   0.00000   0.00000   0.00000   3.50000 <- p-orbital\n"
+                                     "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"},
+                                 {"2.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+                                  "       0.00      0.00      0.00",
+                                  "2.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+                                  "       0.00      0.00     11.00"},
+                                 {"       2    !Number of refined parameters", "       1    !Number of refined parameters"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  const std::string console = out.str(), listing = dir.read("flip.out");
+  const std::string message = " => Message Error: Zero norm of an orbital, nothing is calculated\n";
+  const std::size_t first = console.find(message);
+  ASSERT_NE(first, std::string::npos) << console;
+  EXPECT_LT(first, console.find(" => End of preliminary calculations !"));
+  EXPECT_NE(listing.find(" => Initial magnetic form-factor for atom: O1      DIPO\n"
+                         "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): \n"
+                         "     0.00000     0.00000     0.00000"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(" => CYCLE No.:"), std::string::npos);
 }
 
 }  // namespace

@@ -173,6 +173,32 @@ std::string Read_Text(const fs::path& p) {
   return s.str();
 }
 
+// The control file of sx_sim.pcr for a Laue pattern (Uni 10) of the file
+// `data`: the Laue block (its header line, the file and `spectrum`, the
+// lines of the incident spectrum of code `inc_spect`), no extinction model
+// (one refined parameter less).
+std::string Laue_Control(const std::string& data, int inc_spect, const std::string& spectrum) {
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = pcr.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) pcr.replace(at, from.size(), to);
+  };
+  char counts[128];
+  std::snprintf(counts, sizeof counts, "         1%10d         0         2          0.00000          1.00000          0.00200\n",
+                inc_spect);
+  replace("   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
+          "   1   0   0   0   0   0   0   0   0   0  10   0   0   1  !-> Patt#: 1");
+  replace("   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n",
+          "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
+          "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n" +
+              std::string(counts) + data + "\n" + spectrum);
+  replace("       9    !Number of refined parameters", "       8    !Number of refined parameters");
+  replace("  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
+          "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n      0.00");
+  return pcr;
+}
+
 // The same crystal measured as a Laue pattern (Uni 10): the cctbx
 // intensities of sx_sim.int at wavelengths 0.9..1.9, each times its
 // geometric factor 1/(lambda s)^2, a flat Chebyshev spectrum and an
@@ -183,30 +209,10 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   run::Run_Context rc;
   std::ostringstream out;
   testing::Prepare_Job(rc, dir, "laue_sim", out);
-  // The control file: Uni 10, the Laue block, no extinction.
-  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
-  const auto replace = [&](const std::string& from, const std::string& to) {
-    const auto at = pcr.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    pcr.replace(at, from.size(), to);
-  };
-  replace("   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
-          "   1   0   0   0   0   0   0   0   0   0  10   0   0   1  !-> Patt#: 1");
-  replace("   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n",
-          "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
-          "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n"
-          "         1         1         0         2          0.00000          1.00000          0.00200\n"
-          "laue_sim.hkl\n"
-          "!   Lambda_min     Lambda_max    Lambda_norm\n"
-          "        0.50000        3.00000        1.00000\n" +
-              [] {
-                std::string z;
-                for (int i = 0; i < 10; ++i) z += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
-                return z;
-              }());
-  replace("       9    !Number of refined parameters", "       8    !Number of refined parameters");
-  replace("  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
-          "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n      0.00");
+  // The control file: Uni 10, the Laue block with a flat Chebyshev spectrum, no extinction.
+  std::string flat = "!   Lambda_min     Lambda_max    Lambda_norm\n        0.50000        3.00000        1.00000\n";
+  for (int i = 0; i < 10; ++i) flat += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
+  const std::string pcr = Laue_Control("laue_sim.hkl", 1, flat);
   dir.write("laue_sim.pcr", pcr);
   fs::copy_file(fs::path(QUORVANE_TESTDATA) / "sx_sim.int", dir.path / "sx_sim.int");
   // The Laue file from the single-crystal data.
@@ -307,6 +313,46 @@ TEST(SingleCrystalJob, LaueSpectrumAndScaleRefineBack) {
   EXPECT_NEAR(m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.003f);
   EXPECT_GT(m.phase_pattern(1, 1).Chi2_Intens, 0.5f);
   EXPECT_LT(m.phase_pattern(1, 1).Chi2_Intens, 2.0f);
+}
+
+// The Laue counts of laue_cheb.hkl with the incident spectrum as a fixed
+// histogram of three points (Inc_Spect 3): every cycle's global parameters
+// list the wavelength, flux, shift and deviation of each point (the flux as
+// the control file gave it), the summary its wavelength, flux and deviation.
+TEST(SingleCrystalJob, LaueHistogramSpectrumInTheCycleReport) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "laue_hist", out);
+  std::string pcr = Laue_Control("laue_cheb.hkl", 3,
+                                 "!    Wavelength         Flux             Code\n"
+                                 "        0.70000        0.90000           0.00\n"
+                                 "        1.45000        1.00000           0.00\n"
+                                 "        2.20000        1.10000           0.00\n");
+  const std::size_t at = pcr.find("\nsx_sim.int\n");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, 12, "\nlaue_cheb.hkl\n");
+  dir.write("laue_hist.pcr", pcr);
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "laue_cheb.hkl", dir.path / "laue_cheb.hkl");
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  const std::string listing = dir.read("laue_hist.out"), summary = dir.read("laue_hist.sum");
+  const std::string header = " =>  Histogram coefficients for interpolating the incident spectrum \n";
+  const std::string points = "    Wavelength       Flux          Shift          Sigma \n"
+                             "        0.70000        0.90000        0.00000        0.00000\n"
+                             "        1.45000        1.00000        0.00000        0.00000\n"
+                             "        2.20000        1.10000        0.00000        0.00000\n";
+  std::size_t cycles = 0, lists = 0;
+  for (std::size_t at = listing.find(" => CYCLE No.:"); at != std::string::npos; at = listing.find(" => CYCLE No.:", at + 1))
+    ++cycles;
+  for (std::size_t at = listing.find(header + points); at != std::string::npos; at = listing.find(header + points, at + 1))
+    ++lists;
+  EXPECT_GT(cycles, 0u);
+  EXPECT_EQ(lists, cycles) << listing;
+  EXPECT_NE(summary.find(header + "        0.70000        0.90000        0.00000\n\n"
+                                  "        1.45000        1.00000        0.00000\n\n"
+                                  "        2.20000        1.10000        0.00000\n\n"),
+            std::string::npos)
+      << summary;
 }
 
 }  // namespace

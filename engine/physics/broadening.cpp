@@ -7,6 +7,7 @@
 #include "engine/run/boxes.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/crystal/metrics.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::physics {
 
@@ -368,17 +369,25 @@ double size_coefficient(const run::Phase_Pattern_Record& pp, int i) {
 }
 
 // Size models -2..-9: the first condition of the phase's list that the
-// reflection meets takes its coefficient.
-float conditional_size(const run::Phase_Record& ph, const run::Phase_Pattern_Record& pp, int model, double N,
-                       double h, double k, double l, Broadening_Derivs* D) {
+// reflection meets takes its coefficient.  Every condition examined leaves
+// a trace line on the console: the indices, the signs they give (when the
+// condition asks for signs), the condition's signs and whether the sign
+// test failed.
+float conditional_size(std::ostream& trace, const run::Phase_Record& ph, const run::Phase_Pattern_Record& pp,
+                       int model, double N, double h, double k, double l, Broadening_Derivs* D) {
+  using orbelin::text::Write_I;
   const int H = nint(h), K = nint(k), L = nint(l);
   const int m = -model - ph.General_Size_Count;
   auto sgn = [](int x) { return (x > 0) - (x < 0); };
+  auto three = [](int a, int b, int c) { return Write_I(a, 4) + Write_I(b, 4) + Write_I(c, 4); };
   for (int i = 1; i <= m && i <= static_cast<int>(ph.Size_Conditions.size()); ++i) {
     const run::Size_Condition& c = ph.Size_Conditions[static_cast<std::size_t>(i - 1)];
-    if (c.I[0] != 0 || c.I[1] != 0 || c.I[2] != 0) {
-      if (sgn(H) != c.I[0] || 2 * sgn(K) != c.I[1] || 3 * sgn(L) != c.I[2]) continue;
-    }
+    const bool signs = c.I[0] != 0 || c.I[1] != 0 || c.I[2] != 0;
+    const bool failed = signs && (sgn(H) != c.I[0] || 2 * sgn(K) != c.I[1] || 3 * sgn(L) != c.I[2]);
+    trace << " hkl:" << three(H, K, L);
+    if (signs) trace << "  condit:" << three(sgn(H), 2 * sgn(K), 3 * sgn(L));
+    trace << "  cod_hkl:" << three(c.I[0], c.I[1], c.I[2]) << (failed ? " T" : " F") << '\n';
+    if (failed) continue;
     const int S = nint(c.R[0] * h + c.R[1] * k + c.R[2] * l);
     const int pn = nint(c.R[3]), q = nint(c.R[4]);
     // A condition with n4 = 0 is refused at set-up; here it asks S = n5.
@@ -525,7 +534,7 @@ float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int
     default:
       break;
   }
-  if (model >= -9 && model <= -2) return conditional_size(ph, pp, model, N, h, k, l, D);
+  if (model >= -9 && model <= -2) return conditional_size(run::Console_Output(rc), ph, pp, model, N, h, k, l, D);
   if (model >= 15 && model <= 22) return harmonic_size(rc, p, phase, pp, model, N, hv, sq, Q, D);
   // Every other code: isotropic.
   return one(true);

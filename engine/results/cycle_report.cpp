@@ -92,6 +92,19 @@ void laue_sections(Run_Context& rc, int n) {
       if (out) *out << ' ' << triple(rc, n, run::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
       if (sum) *sum << ' ' << pair(rc, n, run::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
     }
+  } else if (p.Inc_Spect != 0 && p.Inc_Spect != 2) {
+    // A histogram of refinable points: wavelength i in the position list,
+    // its flux in the i-th background place, where the reader put it.
+    const char* header = " =>  Histogram coefficients for interpolating the incident spectrum \n";
+    if (out) *out << header << "    Wavelength       Flux          Shift          Sigma \n";
+    if (sum) *sum << header;
+    const int count = std::min<int>(p.Inc_Spect, static_cast<int>(p.Bkg_Positions.size()));
+    for (int i = 1; i <= count; ++i) {
+      const std::string lambda = Write_F(p.Bkg_Positions[static_cast<std::size_t>(i - 1)], 15, 5);
+      const run::Pattern_Slot s = run::Pattern_Slot::Bck + (i - 1);
+      if (out) *out << lambda << triple(rc, n, s, 15, 5) << '\n';
+      if (sum) *sum << lambda << pair(rc, n, s, 15, 5) << "\n\n";
+    }
   }
   if (!out) return;
   if (p.Abs_Model == 1) {

@@ -26,7 +26,9 @@ std::string name14(const std::string& s) {
 void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
   run::PCR_Model& m = rc.Model;
   run::Phase_Record& ph = m.phase(phase);
-  if (ph.Furth <= 0 || pattern != m.further_home(phase)) return;
+  // Reported once per phase, in the call for pattern 1: a phase that is not
+  // in pattern 1 has its further parameters neither bounded nor reported.
+  if (ph.Furth <= 0 || pattern != 1) return;
   run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   Cycle_Results_State& st = Cycle_Results(rc);
   const int jbt = std::abs(ph.Jbt);
@@ -75,7 +77,8 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
       put(rc, 8, "     " + name14(name) + Write_Formatted("(2F14.6)", {v, sigma}) +
                      (r > 1.0f ? " => Amplitude candidate to be nullified" : ""));
     }
-    if (m.Rpa > 0) put(rc, 2, name14(name) + Write_Formatted("(2F14.6)", {v, sigma}));
+    // The record file gets the run's results once, with the summary.
+    if (summary && m.Rpa > 0) put(rc, 2, name14(name) + Write_Formatted("(2F14.6)", {v, sigma}));
   }
   if (summary) {
     put(rc, 8, "");

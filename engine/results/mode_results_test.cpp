@@ -1,6 +1,6 @@
 // The further parameters of a phase after a cycle: mode amplitudes bounded
-// and reported with the nullify note, TLS headings, and the home pattern of
-// a phase absent from pattern 1.
+// and reported with the nullify note, TLS headings, and the call for
+// pattern 1 that reports them.
 #include "engine/results/mode_results.h"
 
 #include <gtest/gtest.h>
@@ -83,33 +83,42 @@ TEST(FurtherResults, AmplitudesBoundedAndNoted) {
   }
 }
 
-// A phase that takes no part in pattern 1 has its amplitudes in its first
-// pattern: reported (and bounded) there and only there.  A TLS phase gets
-// its own headings and the same note.
-TEST(FurtherResults, HomePatternAndTlsHeadings) {
-  Further_Context t(2);
-  run::PCR_Model& m = t.rc.Model;
-  run::Phase_Record& ph = m.phase(1);
-  ph.Jbt = 4;
-  ph.Furth = 1;
-  ph.Further = {{"T11"}};
-  ph.Max_Amplitude = 0.5f;
-  ph.Max_Amplitude_Given = true;
-  m.phase_pattern(1, 1).Contribution = 0;
-  m.phase_pattern(1, 2).Contribution = 1;
-  const int k = run::Slot_Number(run::Phase_Slot::Further);
-  m.phase_pattern(1, 2).slot_at(k).value = 0.9f;
-  Cycle_Results_State& st = Cycle_Results(t.rc);
-  st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
-  st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
-  Write_Further_Results(t.rc, 1, 1, true, true);
-  EXPECT_EQ(t.channel(7), "");
-  Write_Further_Results(t.rc, 2, 1, true, true);
-  EXPECT_EQ(m.phase_pattern(1, 2).slot_at(k).value, 0.5f);
-  const std::string l = t.channel(7), s = t.channel(8);
-  EXPECT_NE(l.find(" => TLS parameters ==>\n     Name            Value         Shift         Sigma\n"), std::string::npos) << l;
-  EXPECT_NE(s.find(" => TLS parameters  ==>\n        Name               Value         Sigma\n"), std::string::npos) << s;
-  EXPECT_NE(s.find("     T11                 0.500000      0.000000\n\n \n"), std::string::npos) << s;
+// The report belongs to the call for pattern 1: a phase that takes no part
+// in pattern 1 has its further parameters neither bounded nor reported, in
+// any call.  A TLS phase gets its own headings; the record file gets the
+// values only with the summary (once a run, not every cycle).
+TEST(FurtherResults, PatternOneTlsHeadingsAndRecordFile) {
+  for (const bool in_pattern_one : {false, true}) {
+    SCOPED_TRACE(in_pattern_one);
+    Further_Context t(2);
+    run::PCR_Model& m = t.rc.Model;
+    run::Phase_Record& ph = m.phase(1);
+    ph.Jbt = 4;
+    ph.Furth = 1;
+    ph.Further = {{"T11"}};
+    ph.Max_Amplitude = 0.5f;
+    ph.Max_Amplitude_Given = true;
+    m.phase_pattern(1, 1).Contribution = in_pattern_one ? 1 : 0;
+    m.phase_pattern(1, 2).Contribution = 1;
+    const int k = run::Slot_Number(run::Phase_Slot::Further);
+    for (int n : {1, 2}) m.phase_pattern(1, n).slot_at(k).value = 0.9f;
+    Cycle_Results_State& st = Cycle_Results(t.rc);
+    st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
+    st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+    Write_Further_Results(t.rc, 2, 1, true, true);
+    EXPECT_EQ(t.channel(7), "");
+    EXPECT_EQ(m.phase_pattern(1, 2).slot_at(k).value, 0.9f);
+    if (!in_pattern_one) continue;
+    Write_Further_Results(t.rc, 1, 1, true, false);
+    EXPECT_EQ(m.phase_pattern(1, 1).slot_at(k).value, 0.5f);
+    EXPECT_EQ(t.channel(2), "");
+    Write_Further_Results(t.rc, 1, 1, true, true);
+    const std::string l = t.channel(7), s = t.channel(8);
+    EXPECT_NE(l.find(" => TLS parameters ==>\n     Name            Value         Shift         Sigma\n"), std::string::npos) << l;
+    EXPECT_NE(s.find(" => TLS parameters  ==>\n        Name               Value         Sigma\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("     T11                 0.500000      0.000000\n\n \n"), std::string::npos) << s;
+    EXPECT_EQ(t.channel(2), "T11                 0.500000      0.000000\n");
+  }
 }
 
 }  // namespace

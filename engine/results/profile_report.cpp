@@ -13,6 +13,7 @@
 
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
+#include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -271,15 +272,15 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
   if (out) {
     bool header = false;
     for (int j = 1; j <= nvk; ++j) {
-      // Without the flags of vectors equivalent to their opposite every
-      // vector is taken as not equivalent.
-      const int equivalent = 0;
-      if (j > nvk / 2 && equivalent == 1) continue;
+      const bool equivalent = structure_factors::K_Equiv_MinusK(ph, j);
+      if (j > nvk / 2 && equivalent) continue;
       if (!header) {
         put(out, Write_Formatted("(/,35X,A)", {std::string_view("Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz")}));
         header = true;
       }
-      const std::string label = field50(blank_label ? "" : " -> K non-equivalent to -K (1/2 * Fourier_C)");
+      const std::string label = field50(blank_label  ? ""
+                                        : equivalent ? " -> K equivalent to -K "
+                                                     : " -> K non-equivalent to -K (1/2 * Fourier_C)");
       const auto J = static_cast<std::size_t>(j - 1);
       std::vector<Edit_Value> v{std::string_view(" => Propagation Vector"), j, std::string_view(" [K]=")};
       for (std::size_t c = 0; c < 3; ++c) {
@@ -313,7 +314,9 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       *sum << "\n => Propagation vectors [K]:\n\n";
       for (int j = 1; j <= nvk; ++j) {
         const auto J = static_cast<std::size_t>(j - 1);
-        const std::string label = field50(blank_label ? "" : "K non-equivalent to -K (1/2 * Fourier_C)");
+        const std::string label = field50(blank_label                             ? ""
+                                          : structure_factors::K_Equiv_MinusK(ph, j) ? " K equivalent to -K "
+                                                                                     : "K non-equivalent to -K (1/2 * Fourier_C)");
         const auto& K = ph.Vectors[J].K;
         const auto& S = st.Kvec_Sigma[J];
         put(sum, Write_Formatted("(I5,3F10.5,' ->',A,/,5X,3F10.5)",

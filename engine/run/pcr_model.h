@@ -138,6 +138,10 @@ struct Pattern_Record {
   // The j-th (1-based) background coefficient or point.
   Param_Slot& background(int j) { return slot(Pattern_Slot::Bck + (j - 1)); }
   const Param_Slot& background(int j) const { return slot(Pattern_Slot::Bck + (j - 1)); }
+  // Debye-Scherrer geometry: a neutron pattern (Job 1 or 3) or an X-ray one
+  // taken in transmission (Ilo 3 or -2); SyCos and SySin are then the
+  // displacements perpendicular and parallel to the beam.
+  bool Debye_Scherrer_Geometry() const { return Job == 1 || Job == 3 || Ilo == 3 || Ilo == -2; }
   // Pattern lines.
   int MORE = 0;
   int Add_Bkg_Count = 0;

@@ -2,6 +2,7 @@
 // atom table of phases described by moments or a cone, the multiple-cell
 // matrix, and the report of the propagation vectors and of the soft
 // constraints on distances, angles and moments.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -277,48 +278,37 @@ void Multiple_Cell_Matrix(Run_Context& rc, int k) {
 void Vector_And_Constraint_Report(Run_Context& rc, int k) {
   const Phase_Record& ph = rc.Model.phase(k);
   Phase_Setup& ps = Setup_Data(rc).phase(k);
-  // Propagation vectors: the given ones, and their opposites when the
-  // control file asks for them (an opposite equivalent to its vector adds
-  // nothing and is not used).
+  // Propagation vectors: the list as the control-file reader left it, the
+  // given vectors followed by their opposites when the file asked for them
+  // (Minus_K 'Y'); an opposite equivalent to its own opposite adds nothing
+  // and is not used.
   ps.K_Equiv_MinusK.clear();
   ps.K_Used.clear();
   if (ph.Nvk != 0) {
-    struct Entry {
-      run::Vec3F k, code;
-    };
-    std::vector<Entry> list;
-    for (const run::Propagation_Vector& v : ph.Vectors) list.push_back({v.K, v.Code});
     const bool with_opposites = ph.Minus_K == 'Y';
-    const std::size_t given = list.size();
-    if (with_opposites)
-      for (std::size_t i = 0; i < given; ++i) list.push_back({{-list[i].k[0], -list[i].k[1], -list[i].k[2]}, list[i].code});
-    Phase_Record probe;
-    probe.Spg.Lattice_Letter = ph.Spg.Lattice_Letter;
-    probe.Vectors.resize(1);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      probe.Vectors[0].K = list[i].k;
-      ps.K_Equiv_MinusK.push_back(structure_factors::K_Equiv_MinusK(probe, 1) ? 1 : 0);
-      ps.K_Used.push_back(!(with_opposites && i >= given && ps.K_Equiv_MinusK.back() == 1));
+    const int n = std::min(ph.Nvk, static_cast<int>(ph.Vectors.size()));
+    for (int i = 1; i <= n; ++i) {
+      ps.K_Equiv_MinusK.push_back(structure_factors::K_Equiv_MinusK(ph, i) ? 1 : 0);
+      ps.K_Used.push_back(!(with_opposites && i > ph.Nvk / 2 && ps.K_Equiv_MinusK.back() == 1));
     }
-    const int n = static_cast<int>(list.size());
     if (!with_opposites) {
       put(rc, listing, "");
-      putf(rc, listing, "(A,I3)", {" => Number of propagation vectors [K] = ", n});
+      putf(rc, listing, "(A,I3)", {" => Number of propagation vectors [K] = ", ph.Nvk});
     } else {
       put(rc, listing, "");
       put(rc, listing, " => The list of [K] vectors has been augmented with [-K]");
       put(rc, listing, "");
       put(rc, listing, "");
       putf(rc, listing, "(A,I3,A)",
-           {" => Number of propagation vectors [K]+[-K] = ", n,
+           {" => Number of propagation vectors [K]+[-K] = ", ph.Nvk,
             " -> The effective number may be lower if some Ks are equivalent to -K"});
     }
     for (int i = 0; i < n; ++i) {
-      const Entry& e = list[U(i)];
-      std::string line = Write_Formatted("(A,I3,3F8.4)", {" => Vector [K]: ", i + 1, e.k[0], e.k[1], e.k[2]});
+      const run::Propagation_Vector& v = ph.Vectors[U(i)];
+      std::string line = Write_Formatted("(A,I3,3F8.4)", {" => Vector [K]: ", i + 1, v.K[0], v.K[1], v.K[2]});
       if (!ps.K_Used[U(i)]) line += " -> Not used (eq. to a previous k-vector)";
       put(rc, listing, line);
-      putf(rc, listing, "(A,I3,3F8.2)", {"          Code: ", i + 1, e.code[0], e.code[1], e.code[2]});
+      putf(rc, listing, "(A,I3,3F8.2)", {"          Code: ", i + 1, v.Code[0], v.Code[1], v.Code[2]});
     }
   }
 

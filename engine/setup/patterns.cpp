@@ -502,6 +502,10 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
       if (!lines.empty() && lines.back() == '\n') lines.pop_back();
       put(rc, listing, lines);
     }
+  } else if (p.Debye_Scherrer_Geometry()) {
+    putf(rc, listing, "(A,2F8.2,/,A,2F8.2)",
+         {" => Perpendicular Displacement parameter and code: ", p.slot(S::SyCos).value, p.slot(S::SyCos).code,
+          " => Parallel      Displacement parameter and code: ", p.slot(S::SySin).value, p.slot(S::SySin).code});
   } else {
     putf(rc, listing, "(A,2F8.2,/,A,2F8.2)",
          {" => Displacement peak-shift parameter and code: ", p.slot(S::SyCos).value, p.slot(S::SyCos).code,

@@ -23,6 +23,7 @@
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/tables/element_table.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
@@ -65,30 +66,71 @@ std::ostream& stream_of(Run_Context& rc, int channel) {
   return sink;
 }
 
-// The lines that announce the phase's model in pattern p.
+// The comments on a conical magnetic structure (|Jbt| 5).
+void Conical_Structure_Comments(Run_Context& rc, int k) {
+  putf(rc, listing, "(A,I3)", {" ==> Comments on Magnetic Refinement of phase:", k});
+  for (const char* t :
+       {"    Magnetic structure factor calculated for a conical", "    structure following the reference:", " ",
+        "    T. Nagamiya, Solid State Physics 20, 305 (1967)", " ",
+        "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",
+        "  -> P7 is the half-angle cone of the atom (degrees)", "  -> P8 is the magnetic phase of the atom ",
+        "  -> P9    of the first atom correspond to Phi", "  -> P10   of the first atom correspond to Theta",
+        "  (Phi,Theta) are the spherical angles(degrees) of the cone axis", " ",
+        "   It is recommended to generate the reflections using L-1 as ",
+        "   Space group symbol and use for conical structures the value",
+        "   IRF=0 (Generates satellites+ fundamentals). For a pure helix",
+        "   IFR=-1 (only satellites are generated)",
+        "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)", " ", ""})
+    put(rc, listing, t);
+}
+
+// The lines that announce the phase's model in pattern p, each test on its
+// own and in this order.
 void Model_Lines(Run_Context& rc, int k, int p) {
   Phase_Record& ph = rc.Model.phase(k);
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, p);
+  const int jbt = ph.Jbt;
+  auto both_with_phase = [&](const char* listed, const std::string& summed) {
+    put(rc, listing, listed);
+    putf(rc, summary, "(A,I2)", {summed, k});
+  };
   if (std::abs(pp.Irf) == 4) {
     ph.Str = 0;
     bothf(rc, "(A,I2)",
           {" => Integrated intensities or Flipping Ratios as observations for phase: ", k});
     if (pp.Irf == -4) both(rc, "    Partial Structure Factors, Fp=A+iB, read from file");
   }
-  if (ph.Jbt == 0) {
-    put(rc, listing, " => Crystal Structure Refinement");
-    putf(rc, summary, "(A,I2)", {" => Crystal Structure Refinement for phase:", k});
-  }
-  if (std::abs(ph.Jbt) == 4) {
-    put(rc, listing, " => Structural model: Rigid-Body refinement");
-    putf(rc, summary, "(A,I2)", {" => Rigid-Body refinement for phase:", k});
-  }
+  if (jbt == 0) both_with_phase(" => Crystal Structure Refinement", " => Crystal Structure Refinement for phase:");
   if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
     static constexpr const char* axis[3] = {"a: x", "b: y", "c: z"};
     const std::string text = std::string(" => Layered structure along ") + axis[ph.Layer_Kind - 1] +
                              "-coordinates in Angstroms trasformed to fractional ";
     put(rc, listing, text);
     putf(rc, summary, "(A,A,I2)", {text, "for phase:", k});
+  }
+  if (std::abs(jbt) == 4) {
+    both_with_phase(" => Structural model: Rigid-Body refinement", " => Rigid-Body refinement for phase:");
+    putf(rc, listing, "(/,/,A,I2)", {" ==>  Rigid Body constraints for phase ", k});
+    putf(rc, listing, "(A,/,5X,A,/,A,/,A,/)",
+         {" => Rigid groups are placed by their centre (Xo,Yo,Zo) and orientation angles (Theta,Phi,Chi)",
+          "and their atoms by spherical, Cartesian or Z-matrix internal coordinates;",
+          " => TLS: T (translations), L (librations) and S (screw correlations) tensors give the",
+          "    anisotropic displacement factors of the atoms of each group"});
+  }
+  if (std::abs(jbt) == 6)
+    both_with_phase(" => Structural model: Structure refinement in terms of amplitudes of symmetry modes",
+                    " => Structure refinement in terms of amplitudes of symmetry modes for phase:");
+  if (jbt == 1) both_with_phase(" => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:");
+  if (jbt == -1) {
+    put(rc, listing, " => Magnetic Structure Refinement (Spherical)");
+    putf(rc, summary, "(A,A,I2)", {" => Magnetic Structure Refinement (Spherical)", " for phase:", k});
+  }
+  if (std::abs(jbt) == 10 || std::abs(jbt) == 15) {
+    if (std::abs(jbt) == 15) put(rc, listing, " => Modulated structure description");
+    const char* t = jbt >= 0 ? " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"
+                             : " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement";
+    put(rc, listing, t);
+    putf(rc, summary, "(A,A,I2)", {t, " for phase:", k});
   }
   if (ph.Hel == 1) {
     put(rc, listing, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
@@ -107,6 +149,10 @@ void Model_Lines(Run_Context& rc, int k, int p) {
     putf(rc, summary, "(A,I2)",
          {" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ",
           k});
+  }
+  if (std::abs(jbt) == 5) {
+    both_with_phase(" => Magnetic model provided by user", " => Magnetic model provided by user for phase:");
+    Conical_Structure_Comments(rc, k);
   }
 }
 
@@ -212,9 +258,14 @@ void Phase_Header(Run_Context& rc, int k) {
     putf(rc, listing, "(A,3F8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
   }
   putf(rc, listing, "(/,A,I2)", {" =>-------> Data for PHASE:", k});
-  putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
-       {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
-        " => Number of angle     constraints: ", ph.Ang});
+  if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5)
+    putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
+         {" => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
+          " => Number of magnetic moment constraints: ", ph.Moment_Count});
+  else
+    putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
+         {" => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+          " => Number of angle     constraints: ", ph.Ang});
   Write_Phase_Symmetry(rc, k, stream_of(rc, listing));
   orbelin::symmetry::Report_SpaceGroup(ph.Spg, stream_of(rc, listing));
   if (m.Sym == 1) {
@@ -591,9 +642,8 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
       using enum run::Refs_Column;
       if (vk)
         putf(rc, listing, format,
-             {r, c, h, kk, l, tch ? w.IHKL(U(r), U(p)) : w.MLT(U(r), U(p)),
-              tch ? w.MLT(U(r), U(p)) : w.IHKL(U(r), U(p)), R(Width), R(Position), R(Factor), R(Spacing),
-              R(Alpha), R(Beta)});
+             {r, c, h, kk, l, w.IHKL(U(r), U(p)), w.MLT(U(r), U(p)), R(Width), R(Position), R(Factor),
+              R(Spacing), R(Alpha), R(Beta)});
       else
         putf(rc, listing, format,
              {r, c, h, kk, l, w.MLT(U(r), U(p)), R(Width), R(Position), R(Factor), R(Spacing), R(Alpha),
@@ -602,6 +652,69 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
   }
   for (int r = first; r <= std::min(last, rows); ++r)
     w.REFS(U(r), run::Refs_Column::Factor, U(p)) *= static_cast<float>(w.MLT(U(r), U(p)));
+}
+
+bool magnetic_phase(const Phase_Record& ph) {
+  const int a = std::abs(ph.Jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15;
+}
+
+// Operators given with the basis functions of irreducible representations.
+bool basis_mode(const Phase_Record& ph) { return ph.Isy == -2 && magnetic_phase(ph); }
+
+// The moment text of a magnetic (or, with D for M, a second-vector) matrix
+// code: 19 characters on hexagonal axes, else the first 13.
+std::string matrix_text(int code, bool hexagonal, char letter) {
+  const int a = std::abs(code);
+  int idx = code > 0 ? a : 24 + a;
+  if (hexagonal && a >= 24) idx = code > 0 ? 48 + (a - 24) : 48 + (a - 12);
+  std::string text;
+  if (idx >= 1 && idx <= 48)
+    text = std::string(orbelin::symmetry::Cubic_Operation_Notations[U(idx - 1)].Moment);
+  else if (idx >= 49 && idx <= 72)
+    text = std::string(orbelin::symmetry::Hexagonal_Operation_Notations[U(idx - 49)].Moment);
+  text.resize(19, ' ');
+  if (letter != 'M') std::replace(text.begin(), text.end(), 'M', letter);
+  return hexagonal ? text : text.substr(0, 13);
+}
+
+// What the control file attaches to one operator: the basis vectors of each
+// representation, or the second-vector matrices (|Jbt| 15) and the magnetic
+// matrices with their phases.
+template <class Line>
+void Operator_Magnetic_Lines(const Phase_Record& ph, const run::Phase_Operator& op, bool hexagonal, Line& line) {
+  if (basis_mode(ph)) {
+    auto vectors = [&](const char* label, const std::vector<run::Vec3F>& v) {
+      std::string text = std::string(" ") + label;
+      for (int i = 1; i <= ph.N_Bas; ++i) {
+        const run::Vec3F b = i <= static_cast<int>(v.size()) ? v[U(i - 1)] : run::Vec3F{};
+        text += "(" + Write_Formatted("(3F8.4)", {b[0], b[1], b[2]}) + ") ";
+        if (i % 6 == 0 && i < ph.N_Bas) {
+          line(text);
+          text = std::string(26, ' ');
+        }
+      }
+      line(text);
+    };
+    for (int o = 0; o < std::abs(ph.Ireps); ++o) {
+      vectors("  Basis Vectors (Real) : ", o < static_cast<int>(op.Basis_Real.size()) ? op.Basis_Real[U(o)]
+                                                                                      : std::vector<run::Vec3F>{});
+      if (ph.Ireps < 0)
+        vectors("  Basis Vectors (Imag) : ", o < static_cast<int>(op.Basis_Imag.size()) ? op.Basis_Imag[U(o)]
+                                                                                        : std::vector<run::Vec3F>{});
+    }
+    return;
+  }
+  auto matrices = [&](const std::vector<int>& codes, const std::vector<float>& phases, int count, char letter,
+                      const char* label) {
+    for (int i = 1; i <= count && i <= static_cast<int>(codes.size()); ++i) {
+      const float phase = i <= static_cast<int>(phases.size()) ? phases[U(i - 1)] : 0.0f;
+      line(Write_Formatted("(A,I2,A,A,A,F12.4)", {"      (", i, "): ", matrix_text(codes[U(i - 1)], hexagonal, letter),
+                                                  label, phase}));
+    }
+  };
+  if (std::abs(ph.Jbt) == 15) matrices(op.Dep_Codes, op.Dep_Phases, ph.DepMat, 'D', " DPhas: ");
+  if (magnetic_phase(ph)) matrices(op.Mag_Codes, op.Mag_Phases, ph.MagMat, 'M', " MPhas: ");
 }
 
 }  // namespace
@@ -618,7 +731,7 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
     line("");
     line(" => Symmetry operators read from file");
     line("");
-    line(Write_Formatted("(A,I3,A,I3)", {"  => NUMSPG:", ph.Laue, " NMAGR:", ph.MagMat}));
+    line(Write_Formatted("(A,I3,A,I3)", {"  => NUMSPG:", ph.Laue, " NMAGR:", basis_mode(ph) ? ph.Ireps : ph.MagMat}));
     line("");
     line(Write_Formatted("(A,I4)", {" -> The multiplicity of the general position is:", ph.Nsym}));
     line(" -> The structure is treated as" +
@@ -682,6 +795,22 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
     line(Write_Formatted(
         "(I4,A,I2,A,A14,A,A14,A,3F8.4,A)",
         {f, ": (", idx, ") ", element, " --> ", rotation, " + {", t[0], t[1], t[2], "}"}));
+    if (f <= static_cast<int>(ph.Operators.size()))
+      Operator_Magnetic_Lines(ph, ph.Operators[U(f - 1)], hexagonal, line);
+  }
+  if (basis_mode(ph)) {
+    line("");
+    line(" => Real(0)-Imaginary(1) indicators of basis functions coefficients");
+    std::string text = "    ";
+    for (int i = 1; i <= ph.N_Bas; ++i) {
+      const int flag = i <= static_cast<int>(ph.Basis_Imag_Flags.size()) ? ph.Basis_Imag_Flags[U(i - 1)] : 0;
+      text += "  C" + std::to_string(i) + ":" + std::to_string(flag) + (hexagonal ? "  " : ",");
+      if (i % 9 == 0 && i < ph.N_Bas) {
+        line(text);
+        text.clear();
+      }
+    }
+    line(text);
   }
   if (static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym && ph.Nsym >= 0) {
     const int tr = ph.Time_Reversal[U(ph.Nsym)];

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "engine/refine/test_support_test.h"
 #include "engine/setup/setup_fixture_test.h"
@@ -937,23 +938,30 @@ TEST(Setup, MagneticHeadingsAndMultipleCellMatrix) {
 
 // A phase described by helices with propagation vectors, a multiple-cell
 // matrix and soft constraints: its headings, atom table and matrix in the
-// listing, the vector list with the opposites (that of k = (1/2 0 0), its
-// own opposite, not used) and the constraints in the listing and summary;
-// no crystal atom table, composition or density for it.
+// listing, the vector list with the opposites the reader added for Nvk -2
+// (that of k = (1/2 0 0), its own opposite, not used) and the constraints in
+// the listing and summary; no crystal atom table, composition or density
+// for it.
 TEST(Setup, MagneticPhaseReports) {
-  testing::Setup_Run t(testing::fixture("pbso4.pcr"));
+  std::string pcr = testing::fixture("pbso4.pcr");
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"       1212.888   0   5   0\n", "       1212.888  -2   5   0\n"},
+        {"     0.00     0.00     0.00     0.00     0.00     0.00\n!  2Th1/TOF1",
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+         "   0.5000000   0.0000000   0.0000000\n    0.000000    0.000000    0.000000\n"
+         "   0.3333333   0.0000000   0.0000000\n   31.000000    0.000000    0.000000\n!  2Th1/TOF1"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  testing::Setup_Run t(pcr);
   run::Phase_Record& ph = t.rc.Model.phase(1);
+  ASSERT_EQ(ph.Nvk, 4);
   ph.Jbt = -1;
   ph.Hel = 2;
   ph.Jdi = -2;
   ph.Cell_Transform = {{{2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   ph.Origin_Shift = {0.5f, 0.0f, 0.0f};
-  ph.Nvk = 2;
-  ph.Minus_K = 'Y';
-  ph.Vectors.assign(2, {});
-  ph.Vectors[0].K = {0.5f, 0.0f, 0.0f};
-  ph.Vectors[1].K = {1.0f / 3.0f, 0.0f, 0.0f};
-  ph.Vectors[1].Code = {31.0f, 0.0f, 0.0f};
   run::Soft_Distance d;
   d.Label1 = "Pb";
   d.Label2 = "S";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "engine/run/boxes.h"
@@ -12,6 +13,7 @@
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/reflections/spherical_bessel.h"
 #include "orbelin/reflections/spherical_harmonics.h"
+#include "orbelin/text/console_messages.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::structure_factors {
@@ -308,7 +310,7 @@ std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Densit
   if (norm <= 1e-5) {
     clear(dF_re);
     clear(dF_im);
-    return {};
+    return Zero_Orbital_Norm;
   }
   for (int b = 0; b < nb; ++b) a[b] = A[b] / norm;
 
@@ -384,7 +386,7 @@ std::string_view SP_Hybrid_Form_Factor(run::Atom_Record& atom, const Density_Mod
   if (c <= 1e-5) {
     clear(dF_re);
     clear(dF_im);
-    return {};
+    return Zero_Orbital_Norm;
   }
   for (int i = 0; i < 4; ++i) a[i] = A[i] / c;
 
@@ -600,7 +602,11 @@ void Density_Form_Factor(run::Run_Context& rc, int pattern, int atom, float s2, 
                          float& F_re, float& F_im, std::span<float> dF_re, std::span<float> dF_im) {
   const Density_Model_Inputs in = Density_Inputs(rc, pattern, atom);
   const std::string_view fault = Density_Form_Factor(rc.Model.atom(atom), in, s2, v, F_re, F_im, dF_re, dF_im);
-  if (!fault.empty()) run::Stop_Warning_Box(rc, fault, 1);
+  // The error box of the console, without a stop.
+  if (fault == Zero_Orbital_Norm)
+    orbelin::text::Console_Error_Message(run::Console_Output(rc), fault, std::nullopt);
+  else if (!fault.empty())
+    run::Stop_Warning_Box(rc, fault, 1);
 }
 
 void MPOL_Form_Factor(run::Run_Context& rc, int pattern, int atom, float s2, float& F_re, float& F_im,

@@ -24,7 +24,9 @@
 // MPOL_Form_Factor return amplitudes in 10^-12 cm.  A routine that cannot
 // evaluate its radial function (a hydrogen-like function with l >= n or a
 // non-positive charge) returns the message that names the fault; the
-// run-context forms stop the run with it.
+// run-context forms stop the run with it.  Orbital amplitudes of zero norm
+// give a zero form factor with the message Zero_Orbital_Norm, which the
+// run-context forms show on the console without stopping.
 #include <array>
 #include <complex>
 #include <span>
@@ -42,6 +44,7 @@ inline constexpr float Magnetic_Scattering_Factor = 0.2696f;
 inline constexpr std::string_view Invalid_Hydrogen_N = " Invalid n in hydrogen-like radial function";
 inline constexpr std::string_view Invalid_Hydrogen_Zeff =
     "Zeff smaller or equal zero in hydrogen-like radial function";
+inline constexpr std::string_view Zero_Orbital_Norm = "Zero norm of an orbital, nothing is calculated";
 
 // vals[i] = <j_2i>(s2) from the tabulated coefficients (i < min(size, 4)),
 // times s2 for i >= 1; dvals all zero.  Both are cleared over their extent.

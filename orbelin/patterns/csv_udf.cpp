@@ -100,7 +100,20 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
           ok = values(value, std::span<int>(&p.n_points, 1));
           break;
       }
-      if (!ok) {
+      if (info != nullptr && engine) {
+        Read_Info::Keyword_Line kl{std::string(k.key), ok, {}, {}, source.line_number()};
+        if (k.what == 0) kl.text = p.title;
+        if (k.what >= 1 && k.what <= 3)
+          kl.values[0] = p.conversion[static_cast<std::size_t>(k.what - 1)];
+        if (k.what == 4) kl.values = {p.x_min, p.x_max};
+        if (k.what == 5) kl.values[0] = p.step;
+        if (k.what == 6) kl.values[0] = static_cast<float>(p.n_points);
+        if (!ok) kl.text = std::string(value);
+        info->keywords.push_back(kl);
+      }
+      // The engine passes over a wavelength, ratio, step or count it cannot
+      // read; a range it cannot read has no recovery.
+      if (!ok && !(engine && k.what != 4)) {
         Fail(message, source, source.line_number(), std::string(k.key) + " value", value);
         return;
       }
@@ -122,27 +135,36 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   x.reserve(Reserve_Hint(source, n));
   y.reserve(x.capacity());
   for (int i = 0; i < n; ++i) {
-    if (!source.next(line)) {
-      Fail(message, source, source.line_number(), "point " + std::to_string(i + 1), "end of file");
-      return;
-    }
+    const bool more = source.next(line);
     std::array<float, 2> xy{};
-    const std::size_t comma = line.find(',');
-    const bool ok = comma != std::string_view::npos
-                        ? values(line.substr(0, comma), std::span<float>(&xy[0], 1)) &&
-                              values(line.substr(comma + 1), std::span<float>(&xy[1], 1))
-                        : values(line, std::span<float>(xy));
+    const std::size_t comma = more ? line.find(',') : std::string_view::npos;
+    const bool ok = more && (comma != std::string_view::npos
+                                 ? values(line.substr(0, comma), std::span<float>(&xy[0], 1)) &&
+                                       values(line.substr(comma + 1), std::span<float>(&xy[1], 1))
+                                 : values(line, std::span<float>(xy)));
     if (!ok) {
-      Fail(message, source, source.line_number(),
-           "x and intensity of point " + std::to_string(i + 1), line);
+      const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
+                                     : "point " + std::to_string(i + 1);
+      const std::string text = more ? std::string(line) : std::string("end of file");
+      // With the engine's rules the data end here, after the points read.
+      if (engine && i > 0) {
+        if (info != nullptr) {
+          info->first_unread_line = source.line_number();
+          info->first_unread_field = field;
+          info->first_unread_text = text;
+        }
+        break;
+      }
+      Fail(message, source, source.line_number(), field, text);
       return;
     }
     x.push_back(xy[0]);
     y.push_back(xy[1]);
   }
+  if (info != nullptr) info->points_read = static_cast<int>(y.size());
   if (!Store_Points(p, y)) return;
   std::copy(x.begin(), x.end(), p.x.begin());
-  for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+  for (int i = 0; i < p.n_points; ++i) p.sigma[i] = Count_Variance(p.y[i]);
   // A range the header does not give comes from the points.
   if (!have_range) {
     p.x_min = x.front();
@@ -173,6 +195,12 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     if (first && !engine) Set_Text(p.title, line, Diffraction_Pattern::title_length);
     first = false;
     if (Starts_With(line, "RawScan")) break;
+    if (engine && info != nullptr && Starts_With(line, "SampleIdent,")) {
+      const std::string_view ident = Columns(line, 13, 132);
+      info->keywords.push_back(
+          {"SampleIdent,", true, {}, std::string(ident), source.line_number()});
+      continue;
+    }
     struct Key {
       std::string_view key;
       int column;
@@ -211,7 +239,16 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& p, const Read_Op
           ok = values(value, std::span<float>(&p.step, 1)), have_step = have_step || ok;
           break;
       }
-      if (!ok) {
+      if (info != nullptr && engine) {
+        Read_Info::Keyword_Line kl{std::string(k.key), ok, {}, {}, source.line_number()};
+        if (k.what <= 3) kl.values[0] = p.conversion[static_cast<std::size_t>(k.what - 1)];
+        if (k.what == 4) kl.values = {p.x_min, p.x_max};
+        if (k.what == 5) kl.values[0] = p.step;
+        if (!ok) kl.text = std::string(value);
+        info->keywords.push_back(kl);
+      }
+      // The engine passes over a value it cannot read.
+      if (!ok && !engine) {
         Fail(message, source, source.line_number(), std::string(k.key) + " value", value);
         return;
       }

@@ -31,8 +31,9 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   }
   Column_Layout data;
   data.parse("(F9.3,1X,5F11.3)");
-  std::vector<float> x, y;  // x of the first point of each data line
+  std::vector<float> x, y;               // x of the first point of each data line
   std::vector<int> line_start, line_at;  // first point and line number of each data line
+  std::vector<bool> x_read;              // whether the line gave its x
   bool block = false;
   std::string_view line;
   for (bool first = true;; first = false) {
@@ -45,14 +46,15 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     if (Starts_With(line, "## END=")) break;
     if (engine && Starts_With(line, "## TITLE=")) {
       Set_Text(p.title, line.substr(9), Diffraction_Pattern::title_length);
+      if (info != nullptr)
+        info->keywords.push_back({"## TITLE=", true, {}, p.title, source.line_number()});
       continue;
     }
     if (Starts_With(line, "## XYDATA= X++<Y..Y>")) {
       // One data block a file: a second one would put its points over the
       // first one's x.
       if (block) {
-        Fail(message, source, source.line_number(), "## XYDATA= X++<Y..Y>",
-             "a second data block");
+        Fail(message, source, source.line_number(), "## XYDATA= X++<Y..Y>", "a second data block");
         return;
       }
       if (!have_count || p.n_points <= 0) {
@@ -63,29 +65,48 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       if (Too_Many(source, p.n_points, options)) return;
       const int n = p.n_points;
       y.reserve(Reserve_Hint(source, n));
-      std::array<double, 6> v{};
       Read_Fault fault;
       for (int j = 0; j < n; j += 5) {
+        std::array<double, 6> v{};
         const auto wanted = static_cast<std::size_t>(1 + std::min(5, n - j));
-        if (!Read_Column_Values(source, data, std::span<double>(v.data(), wanted), fault)) {
-          const bool eof = fault.kind == Read_Fault::end_of_file;
-          Fail(message, source, fault.line,
-               eof                ? "data line of point " + std::to_string(j + 1)
-               : fault.index == 0 ? "x of point " + std::to_string(j + 1)
-                                  : "intensity " + std::to_string(j + fault.index),
-               Fault_Text(fault));
+        auto field = [&](int index) {
+          return index == 0 ? "x of point " + std::to_string(j + 1)
+                            : "intensity " + std::to_string(j + index);
+        };
+        std::size_t got = wanted;
+        std::string_view data_line;
+        if (!source.next(data_line)) {
+          Fail(message, source, source.line_number(), "data line of point " + std::to_string(j + 1),
+               "end of file");
           return;
         }
-        for (std::size_t k = 0; k < wanted; ++k) {
+        if (!Read_Column_Record(data_line, data, std::span<double>(v.data(), wanted), fault)) {
+          // The engine keeps what the line gave before its faulty field and
+          // goes on with the next line.
+          if (!engine) {
+            Fail(message, source, source.line_number(), field(fault.index), Fault_Text(fault));
+            return;
+          }
+          got = static_cast<std::size_t>(fault.index);
+          for (std::size_t k = got; k < wanted; ++k) v[k] = 0.0;
+          if (info != nullptr && info->unread_lines++ == 0) {
+            info->first_unread_line = source.line_number();
+            info->first_unread_field = field(fault.index);
+            info->first_unread_text = Fault_Text(fault);
+          }
+        }
+        for (std::size_t k = 0; k < got; ++k) {
           if (!Within_Range(v[k], Single_Max, message, source, source.line_number(),
-                            k == 0 ? "x of point " + std::to_string(j + 1)
-                                   : "intensity " + std::to_string(j + static_cast<int>(k))))
+                            field(static_cast<int>(k))))
             return;
         }
         line_start.push_back(j);
         line_at.push_back(source.line_number());
+        x_read.push_back(got > 0);
         x.push_back(static_cast<float>(v[0]));
         for (int k = 0; k < 5 && j + k < n; ++k) y.push_back(static_cast<float>(v[1 + k]));
+        if (info != nullptr)
+          info->points_read += static_cast<int>(std::max<std::size_t>(got, 1) - 1);
       }
       block = true;
       continue;
@@ -140,7 +161,17 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
           }
         }
       }
-      if (!ok) {
+      if (info != nullptr && engine) {
+        Read_Info::Keyword_Line kl{std::string(k.key), ok, {}, {}, source.line_number()};
+        const float values[] = {
+            0.0f,    p.conversion[0], p.conversion[1], p.conversion[2],
+            p.x_min, p.x_max,         p.step,          static_cast<float>(p.n_points)};
+        kl.values[0] = values[k.what];
+        if (!ok) kl.text = std::string(value);
+        info->keywords.push_back(kl);
+      }
+      // The engine passes over a value it cannot read.
+      if (!ok && !engine) {
         Fail(message, source, source.line_number(),
              std::string(Trim(k.key.substr(0, k.key.size() - (k.what == 5 ? 1 : 0)))) + " value",
              value);
@@ -160,6 +191,8 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     p.step = line_start.size() > 1 ? (x.back() - x.front()) / static_cast<float>(line_start.back())
                                    : 0.0f;
   for (std::size_t l = 0; l < line_start.size(); ++l) {
+    // A line that did not give its x follows the line before it.
+    if (!x_read[l]) x[l] = l > 0 ? x[l - 1] + 5.0f * p.step : p.x_min;
     for (int k = 0; k < 5 && line_start[l] + k < n; ++k) {
       const int i = line_start[l] + k;
       p.x[i] = x[l] + static_cast<float>(k) * p.step;

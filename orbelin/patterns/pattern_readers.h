@@ -128,6 +128,24 @@ struct Read_Info {
   int questionable_points = 0;
   int first_questionable_line = 0;
   float first_questionable_x = 0.0f, first_questionable_y = 0.0f, first_questionable_sigma = 0.0f;
+  // CSV, UDF and JCP with the engine's rules: the keyword lines of the
+  // header in file order (the keyword, whether its value was read, the
+  // values read or the text, the line), for the caller's listing.
+  struct Keyword_Line {
+    std::string key;
+    bool read = false;
+    std::array<float, 2> values{};
+    std::string text;
+    int line = 0;
+  };
+  std::vector<Keyword_Line> keywords;
+  // CSV and JCP with the engine's rules: the intensities read, the data
+  // lines (JCP) that could not be read whole, and the first line at which
+  // the data ended early or could not be read, with what it held.
+  int points_read = 0;
+  int unread_lines = 0;
+  int first_unread_line = 0;
+  std::string first_unread_field, first_unread_text;
 };
 
 // ---------------------------------------------------------------- free format
@@ -339,7 +357,11 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& pattern,
 // Library rules: range, count, wavelengths and title reset first; a range
 // or step the header lacks comes from the points.
 // Engine rules: the record's x_min, x_max, step and n_points on entry stand
-// for missing header values; messages end in "end of file!".
+// for missing header values; messages end in "end of file!"; a wavelength,
+// ratio, step or count that cannot be read is passed over; the data end at
+// the end of the file or at a line that cannot be read, n_points being the
+// points read before it (at least one).  Read_Info: keywords, points_read
+// and, when the data ended early, the line and field where they did.
 void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& pattern,
                       const Read_Options& options = {}, Read_Info* info = nullptr);
 // Read_Pattern_UDF: comma-terminated keyword lines ("LabdaAlpha1,",
@@ -349,7 +371,9 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& pattern,
 // header is complete.
 // Library rules: line 1 is the title; range, wavelengths reset first.
 // Engine rules: the record's range and step on entry stand for missing
-// header values; the title is not touched.
+// header values; the title is not touched; a keyword value that cannot be
+// read is passed over.  Read_Info: keywords (with "SampleIdent," and its
+// text).
 void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& pattern,
                       const Read_Options& options = {}, Read_Info* info = nullptr);
 
@@ -362,7 +386,12 @@ void Read_Pattern_UDF(Line_Source& source, Diffraction_Pattern& pattern,
 // Library rules: line 1 is the title; range, count and wavelengths reset
 // first; a step the header lacks comes from the x of the data lines.
 // Engine rules: "## TITLE=" gives the title; the record's values on entry
-// stand for missing header values.
+// stand for missing header values; a keyword value that cannot be read is
+// passed over; a data line that cannot be read whole keeps the values read
+// before its faulty field, the intensities it does not give stay 0 and an
+// x it does not give follows from the line before it (from x_min for the
+// first line).  Read_Info: keywords, points_read (intensities read),
+// unread_lines and the first of them.
 void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& pattern,
                       const Read_Options& options = {}, Read_Info* info = nullptr);
 

@@ -110,7 +110,7 @@ def normal_equation_cases(rng):
 
 
 def agreement_case(rng):
-    """One pattern: points, excluded regions, Bragg flags; the Part's sums
+    """One pattern: points, excluded regions, Bragg flags; the agreement sums
     and factors written directly."""
     n = 240
     thmin, step = 10.0, 0.05

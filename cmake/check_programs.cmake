@@ -1,0 +1,20 @@
+# The test programs_built: FILES are the programs this build makes (separated
+# by "|"), MISSING the programs it left out because their libraries were not
+# found at configure time.  Fails naming each one that is left out or absent.
+string(REPLACE "|" ";" files "${FILES}")
+string(REPLACE "|" ";" missing "${MISSING}")
+set(problems "")
+foreach(p ${missing})
+  list(APPEND problems "${p} (left out at configure: a library it links was not found)")
+endforeach()
+foreach(f ${files})
+  if(NOT EXISTS "${f}")
+    list(APPEND problems "${f} (not built)")
+  endif()
+endforeach()
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Programs missing from this build:\n  ${text}")
+endif()
+list(LENGTH files n)
+message(STATUS "All ${n} programs are built")

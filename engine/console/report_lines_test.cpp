@@ -1,0 +1,445 @@
+// The listing and summary lines of whole runs: copies of the bundled
+// examples, or small variants of their control files, run by the console
+// program as a user runs them, and the lines their listing, summary and
+// record files hold.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/console/console_main.h"
+#include "engine/console/engine_services.h"
+#include "engine/console/examples_test.h"
+#include "engine/run/test_support_test.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Scratch_Folder;
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The first of `parts` not found, in order, in `text` (empty when all are).
+std::string missing_in_order(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& p : parts) {
+    const std::size_t f = text.find(p, at);
+    if (f == std::string::npos) return p;
+    at = f + p.size();
+  }
+  return {};
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size()))
+    ++n;
+  return n;
+}
+
+// Each pair: a text of the control file and its replacement (everywhere).
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// A copy of examples/<folder>/ whose control file <code>.pcr is edited and
+// run by the console program; its exit status, console text and files.
+struct Console_Run {
+  Scratch_Folder dir;
+  std::string code;
+  int status = -1;
+  std::string console;
+
+  // `files`: more files (name, text) written into the copy.
+  Console_Run(const std::string& folder, const std::string& code_, const Edits& edits = {},
+              const std::function<void(std::string&)>& edit = {},
+              const std::vector<std::pair<std::string, std::string>>& files = {})
+      : code(code_) {
+    const fs::path src = testing::Examples_Folder() / folder;
+    for (const auto& e : fs::directory_iterator(src))
+      fs::copy_file(e.path(), dir.path / e.path().filename());
+    for (const auto& [name, text] : files) dir.write(name, text);
+    std::string pcr = read_text(dir.path / (code + ".pcr"));
+    for (const auto& [from, to] : edits) {
+      EXPECT_NE(pcr.find(from), std::string::npos) << from;
+      for (std::size_t at = pcr.find(from); at != std::string::npos;
+           at = pcr.find(from, at + to.size()))
+        pcr.replace(at, from.size(), to);
+    }
+    if (edit) edit(pcr);
+    dir.write(code + ".pcr", pcr);
+    run::testing::Captured_Context c;
+    c.rc.Work_Folder = dir.folder();
+    try {
+      status = Console_Main(c.rc, std::vector<std::string>{code}, Engine_Job_Hooks());
+    } catch (const run::Program_Stop& s) {
+      status = s.status;
+    }
+    console = c.text();
+  }
+  std::string file(const std::string& ext) const { return read_text(dir.path / (code + ext)); }
+};
+
+// The propagation vectors as the reader leaves them: a negative Nvk asks for
+// the opposites once.  The helix example (one vector, Nvk -1) lists two; a
+// variant with a second vector k = (1/2 1/2 0), equivalent to -k in its I
+// lattice, lists four and leaves the opposite of that one unused.  The cycle
+// listing labels each vector by the kernels' equivalence test and omits the
+// unused opposite; the summary lists every vector.
+TEST(ReportLines, PropagationVectorsAndTheirOpposites) {
+  {
+    const Console_Run r("helix", "helix");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string out = r.file(".out");
+    EXPECT_NE(out.find(" => Number of propagation vectors [K]+[-K] =   2 -> The effective number "
+                       "may be lower"),
+              std::string::npos);
+    EXPECT_NE(out.find(" => Vector [K]:   2  0.0000  0.0000 -0.1800\n"), std::string::npos);
+    EXPECT_EQ(out.find(" => Vector [K]:   3"), std::string::npos);
+    EXPECT_EQ(out.find("Not used"), std::string::npos);
+  }
+  const Console_Run r("helix", "helix",
+                      Edits{{"  -1  -1   0   0           0.0000  -1   1",
+                             "  -1  -1   0   0           0.0000  -2   1"},
+                            {"    0.000000    0.000000    0.000000\n",
+                             "    0.000000    0.000000    0.000000\n"
+                             "   0.5000000   0.5000000   0.0000000          Propagation Vector  2\n"
+                             "    0.000000    0.000000    0.000000\n"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string out = r.file(".out"), sum = r.file(".sum");
+  EXPECT_NE(
+      out.find(
+          " => Number of propagation vectors [K]+[-K] =   4 -> The effective number may be lower"),
+      std::string::npos);
+  EXPECT_NE(out.find(" => Vector [K]:   3  0.0000  0.0000 -0.1800\n"), std::string::npos);
+  EXPECT_NE(
+      out.find(
+          " => Vector [K]:   4 -0.5000 -0.5000  0.0000 -> Not used (eq. to a previous k-vector)\n"),
+      std::string::npos);
+  EXPECT_EQ(count_of(out, "Not used"), 1u);
+  // Each cycle: vectors 1 to 3, vector 2 equivalent to its opposite.
+  const std::string equivalent = " -> K equivalent to -K " + std::string(27, ' ') + "\n";
+  const std::string not_equivalent = " -> K non-equivalent to -K (1/2 * Fourier_C)      \n";
+  const std::size_t cycles = count_of(out, " => CYCLE No.:");
+  ASSERT_GT(cycles, 0u);
+  EXPECT_EQ(
+      count_of(out, "  0.5000  0.0000  0.0000   0.5000  0.0000  0.0000   0.0000  0.0000  0.0000 " +
+                        equivalent),
+      cycles);
+  EXPECT_EQ(count_of(out, " => Propagation Vector  3 [K]"), cycles);
+  EXPECT_EQ(count_of(out, " => Propagation Vector  4 [K]"), 0u);
+  EXPECT_EQ(count_of(out, not_equivalent), 2 * cycles);
+  EXPECT_NE(sum.find("    4  -0.50000  -0.50000   0.00000 -> K equivalent to -K "),
+            std::string::npos)
+      << sum;
+}
+
+// The reflection list of the set-up (Ls1 1) of a phase with propagation
+// vectors and a profile other than 7 (in a calculated pattern): the vector
+// number under "IVK", then the multiplicity under "Mult".
+TEST(ReportLines, ReflectionListOfAPhaseWithVectors) {
+  const Console_Run r("helix", "helix",
+                      Edits{{"   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                             "   3   5   0   0   0   0   0   0   0   0   0   0   0   0\n"},
+                            {"   0   7    1      0      0\n", "   0   5    1      0      0\n"},
+                            {"   0   0   1   0   0   0   1  10   0   0   0\n",
+                             "   0   0   1   1   0   0   1  10   0   0   0\n"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string out = r.file(".out");
+  EXPECT_NE(out.find("(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor "
+                     "   d-spacing"
+                     "      TOF_alpha      TOF_Beta\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n   67   1     -1  -1   4     1    2       0.769     106.265        1.3021  "
+                     "      0.6400"),
+            std::string::npos);
+}
+
+// The symmetry-mode example with records kept (Rpa 1): the amplitude goes to
+// the record file once, with the run's other results, not once a cycle.
+TEST(ReportLines, ModeAmplitudeRecordedOnce) {
+  const Console_Run r("modes", "modes",
+                      Edits{{"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n",
+                             "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   1   0   0\n"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string rpa = r.file(".rpa");
+  EXPECT_EQ(count_of(rpa, "R4+_O2 "), 1u) << rpa;
+  EXPECT_NE(rpa.find("SIGM        0.00000   0.00000   0.00000   0.00000   0.00000\nR4+_O2        "),
+            std::string::npos)
+      << rpa;
+  EXPECT_GT(count_of(r.file(".out"), "    R4+_O2        "), 1u);
+}
+
+// The symmetry block of the magnetic phase of the MnF2 example given by the
+// basis functions of one complex representation (Isy -2, Ireps -1) of seven
+// coefficients, for two operators.
+void basis_functions(std::string& pcr) {
+  const std::size_t a = pcr.find("!Nsym Cen Laue MagMat\n  16   1   1   1\n");
+  const std::size_t b =
+      pcr.find("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx");
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos && a < b);
+  const std::string real = "BASR  1 0 0  0 1 0  0 0 1  1 1 0  1 0 1  0 1 1  1 1 1\n";
+  pcr.replace(
+      a, b - a,
+      "!Nsym Cen Laue Ireps N_Bas\n   2   1   1  -1   7\n! Real(0)-Imaginary(1) indicator for Ci\n"
+      "  0  1  0  0  0  0  1\n!\nSYMM x,y,z\n" +
+          real +
+          "BASI  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0.5\n"
+          "SYMM -x,-y,-z\n" +
+          real + "BASI  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 -0.5\n");
+}
+
+// The set-up's lines of each kind of pattern and phase: the displacement
+// lines of Debye-Scherrer patterns (Job 1 and 3, Ilo 3 and -2) against those
+// of flat-plate ones, the model lines of every Jbt with their summary
+// lines, the counts of magnetic phases, and what the symmetry list shows
+// after each operator (magnetic matrices, second-vector matrices, basis
+// vectors and the real/imaginary indicators).  Calculated patterns (Job 3)
+// stand for phases whose refinement the examples do not hold.
+TEST(ReportLines, SetupLinesOfPatternsAndPhases) {
+  const std::string perpendicular =
+      " => Perpendicular Displacement parameter and code:     0.00    0.00\n"
+      " => Parallel      Displacement parameter and code:     0.00    0.00\n";
+  const std::string flat =
+      " => Displacement peak-shift parameter and code:     0.00    0.00\n"
+      " => Transparency peak-shift parameter and code:     0.00    0.00\n";
+  const std::string magnetic_counts =
+      " => Number of atoms:    1\n => Number   of   distance    constraints:    0\n"
+      " => Number of magnetic moment constraints:    0\n";
+  const std::string crystal_counts =
+      " => Number of atoms:    2\n => Number of distance  constraints:    0\n"
+      " => Number of angle     constraints:    0\n";
+  const std::string neutron = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string calculated = "   3   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string xray = "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  auto xray_ilo = [&](int ilo) {
+    return Edits{{xray, "   0   7   0   0   0   0   0" + std::string(ilo < 0 ? "  " : "   ") +
+                            std::to_string(ilo) + "   0   0   0   0   0   0\n"}};
+  };
+  auto combined = [&](const char* jbt) {
+    return Edits{
+        {neutron, calculated},
+        {"   2   0   0  10  -1   0   0", std::string("   2   0   0") + jbt + "  -1   0   0"}};
+  };
+  const std::string spherical =
+      " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement\n";
+  const std::string plain = " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement\n";
+  struct Case {
+    const char* name;
+    std::string folder, code;
+    Edits edits;
+    std::function<void(std::string&)> edit;
+    std::vector<std::string> listing, summary;
+  };
+  const std::vector<Case> cases = {
+      {"neutron",
+       "corundum",
+       "corundum",
+       {},
+       {},
+       {perpendicular, " => Crystal Structure Refinement\n", crystal_counts},
+       {" => Crystal Structure Refinement for phase: 1\n"}},
+      {"calculated neutron",
+       "corundum",
+       "corundum",
+       {{neutron, calculated}},
+       {},
+       {perpendicular},
+       {}},
+      {"X-ray flat plate", "pbso4", "pbso4", {}, {}, {flat}, {}},
+      {"X-ray Ilo 3", "pbso4", "pbso4", xray_ilo(3), {}, {perpendicular}, {}},
+      {"X-ray Ilo -2", "pbso4", "pbso4", xray_ilo(-2), {}, {perpendicular}, {}},
+      {"Jbt -1 helix",
+       "helix",
+       "helix",
+       {},
+       {},
+       {" => Magnetic Structure Refinement (Spherical)\n => Multi Helical structure described in "
+        "real space\n",
+        magnetic_counts,
+        "   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}\n"
+        "      ( 1): ( Mx, My, Mz) MPhas:       0.0000\n\n"},
+       {" => Magnetic Structure Refinement (Spherical) for phase: 2\n"
+        " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase  "
+        "2\n"}},
+      {"Jbt 5 helix",
+       "helix",
+       "helix",
+       {{"   1   0   0  -1  -1   0   0", "   1   0   0   5  -1   0   0"}},
+       {},
+       {"    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix\n"
+        " => Magnetic model provided by user\n"
+        " ==> Comments on Magnetic Refinement of phase:  2\n"
+        "    Magnetic structure factor calculated for a conical\n    structure following the "
+        "reference:\n \n",
+        " \n  -> P6 is the magnetic moment of the atom (in Bohr magnetons)\n",
+        "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)\n \n\n => Preferred "
+        "orientation vector:",
+        magnetic_counts},
+       {" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase  2\n"
+        " => Magnetic model provided by user for phase: 2\n"}},
+      {"Jbt 1",
+       "mnf2",
+       "mnf2",
+       {},
+       {},
+       {" => Magnetic Structure Refinement\n => Preferred orientation vector:", magnetic_counts,
+        "   2: (16)  4+ ( 0, 0, z) -->     (-y, x, z) + {  0.5000  0.5000  0.5000}\n"
+        "      ( 1): ( My,-Mx,-Mz) MPhas:       0.0000\n"},
+       {" => Magnetic Structure Refinement for phase: 2\n"}},
+      {"Jbt 1 basis functions",
+       "mnf2",
+       "mnf2",
+       {{neutron, calculated}, {"   1   0   0   1  -1   0   0", "   1   0   0   1  -2   0   0"}},
+       basis_functions,
+       {"  => NUMSPG:  1 NMAGR: -1\n",
+        "   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}\n"
+        "   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) (  0.0000  1.0000  0.0000) (  0.0000 "
+        " 0.0000  1.0000) "
+        "(  1.0000  1.0000  0.0000) (  1.0000  0.0000  1.0000) (  0.0000  1.0000  1.0000) \n"
+        "                          (  1.0000  1.0000  1.0000) \n"
+        "   Basis Vectors (Imag) : (  0.0000  0.0000  0.0000) (  0.0000  0.0000  0.0000) (  0.0000 "
+        " 0.0000  0.0000) "
+        "(  0.0000  0.0000  0.0000) (  0.0000  0.0000  0.0000) (  0.0000  0.0000  0.0000) \n"
+        "                          (  0.0000  0.0000  0.5000) \n"
+        "   2: (25)  -1            -->     (-x,-y,-z) + {  0.0000  0.0000  0.0000}\n",
+        "                          (  0.0000  0.0000 -0.5000) \n\n"
+        " => Real(0)-Imaginary(1) indicators of basis functions coefficients\n"
+        "      C1:0,  C2:1,  C3:0,  C4:0,  C5:0,  C6:0,  C7:1,\n"},
+       {}},
+      {"Jbt 10",
+       "mnf2",
+       "mnf2_combined",
+       {},
+       {},
+       {plain, "      ( 1): ( My,-Mx,-Mz) MPhas:       0.0000\n"},
+       {" => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement for phase: 1\n"}},
+      {"Jbt -10",
+       "mnf2",
+       "mnf2_combined",
+       combined(" -10"),
+       {},
+       {spherical},
+       {" => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement for phase: "
+        "1\n"}},
+      {"Jbt 15",
+       "mnf2",
+       "mnf2_combined",
+       combined("  15"),
+       {},
+       {" => Modulated structure description\n" + plain,
+        "   2: (16)  4+ ( 0, 0, z) -->     (-y, x, z) + {  0.5000  0.5000  0.5000}\n"
+        "      ( 1): ( Dy,-Dx,-Dz) DPhas:       0.0000\n"},
+       {" => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement for phase: 1\n"}},
+      {"Jbt -15",
+       "mnf2",
+       "mnf2_combined",
+       combined(" -15"),
+       {},
+       {" => Modulated structure description\n" + spherical},
+       {}},
+      {"Jbt 6",
+       "modes",
+       "modes",
+       {},
+       {},
+       {" => Structural model: Structure refinement in terms of amplitudes of symmetry modes\n"},
+       {" => Structure refinement in terms of amplitudes of symmetry modes for phase: 1\n"}},
+      {"Jbt 4",
+       "pbso4",
+       "pbso4_rigid",
+       {},
+       {},
+       {" => Structural model: Rigid-Body refinement\n\n\n ==>  Rigid Body constraints for phase  "
+        "1\n"},
+       {" => Rigid-Body refinement for phase: 1\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Console_Run r(c.folder, c.code, c.edits, c.edit);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string out = r.file(".out"), sum = r.file(".sum");
+    EXPECT_EQ(missing_in_order(out, c.listing), "");
+    EXPECT_EQ(missing_in_order(sum, c.summary), "");
+    if (c.listing.front() == perpendicular) {
+      EXPECT_EQ(out.find(flat), std::string::npos);
+    }
+    if (c.listing.front() == flat) {
+      EXPECT_EQ(out.find(perpendicular), std::string::npos);
+    }
+  }
+}
+
+// Size broadening by hkl conditions (Size-Model -2): every condition
+// examined for a reflection leaves its trace line on the console, with the
+// signs of the indices when the condition asks for signs and whether that
+// test failed; the first condition that matches ends the examination.
+TEST(ReportLines, SizeConditionTrace) {
+  const Console_Run r(
+      "corundum", "corundum",
+      Edits{{"   0.000000   0.104000   0.000000   0.000000    0\n",
+             "   0.000000   0.104000   0.000000   0.000000   -2\n"},
+            {"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+             "   1   0   0   1.0   0.0   0.0   2.0   0.0   0.5   0.0\n"
+             "   0   0   0   0.0   0.0   1.0   3.0   0.0   0.2   0.0\n"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  // (0 0 6) fails the sign test of the first condition and meets the
+  // second; (3 0 0) passes the sign test, misses the first (3 odd) and meets
+  // the second.
+  EXPECT_NE(r.console.find(" hkl:   0   0   6  condit:   0   0   3  cod_hkl:   1   0   0 T\n"
+                           " hkl:   0   0   6  cod_hkl:   0   0   0 F\n hkl:"),
+            std::string::npos);
+  EXPECT_NE(r.console.find(" hkl:   3   0   0  condit:   1   0   0  cod_hkl:   1   0   0 F\n"
+                           " hkl:   3   0   0  cod_hkl:   0   0   0 F\n"),
+            std::string::npos);
+  EXPECT_EQ(r.file(".out").find(" hkl:"), std::string::npos);
+}
+
+// The corundum example's points as a csv file whose header announces more
+// points than it holds: the data end with the file, the run refines the
+// points read and the listing says how many were read of how many.
+TEST(ReportLines, CsvDataShorterThanItsCount) {
+  std::ifstream dat(testing::Examples_Folder() / "corundum" / "corundum.dat");
+  std::string line, points;
+  int n = 0;
+  while (std::getline(dat, line)) {
+    std::istringstream s(line);
+    double x = 0, y = 0;
+    if (line.find_first_not_of(" 0123456789.") != std::string::npos || !(s >> x >> y)) continue;
+    std::ostringstream p;
+    p << x << ',' << y << '\n';
+    points += p.str();
+    ++n;
+  }
+  ASSERT_GT(n, 1000);
+  const std::string csv = "[Measurement conditions]\nNo. of points, " + std::to_string(n + 100) +
+                          "\n[Scan points]\nAngle,Intensity\n" + points;
+  const Console_Run r("corundum", "corundum",
+                      Edits{{"\ncorundum.dat\n", "\ncorundum.csv\n"},
+                            {"   0   0   1   0   0   0   1  10   0   0   0\n",
+                             "   0   0   1   0   0   0   1  13   0   0   0\n"}},
+                      {}, {{"corundum.csv", csv}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string out = r.file(".out");
+  char said[128];
+  std::snprintf(said, sizeof said, " -> Points read: %6d of %6d\n", n, n + 100);
+  EXPECT_NE(out.find(said), std::string::npos) << out.substr(0, 3000);
+  EXPECT_NE(out.find(" -> WARNING: the data end before the announced number of points: file "),
+            std::string::npos);
+  EXPECT_NE(out.find(" => CYCLE No.:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine::console
