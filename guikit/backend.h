@@ -108,6 +108,13 @@ Point To_Pixels(const Draw_Command& command, double x, double y, int w, int h);
 Point Radii_Pixels(const Draw_Command& command, int w, int h);
 // Text size in pixels.
 double Font_Pixels(const Draw_Command& command, int h);
+// The width in pixels a horizontal text may take: its characters times the
+// character width of the command, of a target w pixels wide (0 for turned
+// text and for a character width of 0, which set no limit).  A renderer
+// whose font draws the text wider narrows it to this width, so that a text
+// made to fit its picture is not cut at the edges when the picture's sides
+// have another ratio.
+double Text_Width_Limit(const Draw_Command& command, int w);
 // User units of a window's graphics for a pixel of its client area.
 Point Pixel_To_Units_Of(const Window_Model& window, double px, double py);
 

@@ -207,6 +207,14 @@ Point Radii_Pixels(const Draw_Command& c, int w, int h) {
 
 double Font_Pixels(const Draw_Command& c, int h) { return std::max(1.0, c.att.char_height * h); }
 
+double Text_Width_Limit(const Draw_Command& c, int w) {
+  if (c.att.angle != 0 || c.att.char_width <= 0) return 0;
+  std::size_t characters = 0;
+  for (unsigned char ch : c.text)
+    if ((ch & 0xC0) != 0x80) ++characters;  // UTF-8: count the lead bytes
+  return static_cast<double>(characters) * c.att.char_width * w;
+}
+
 int Colour_Named(std::string_view name) {
   std::string n;
   for (char ch : name)

@@ -122,7 +122,16 @@ struct Page {
     at(To_Pixels(c, c.x[0], c.y[0], w, h));
     out << "translate ";
     num(c.att.angle);
-    out << "rotate 0 0 moveto (" << s << ") ";
+    out << "rotate ";
+    if (const double limit = Text_Width_Limit(c, w); limit > 0) {
+      // Narrowed to the width its characters may take.
+      out << "(" << s << ") stringwidth pop dup ";
+      num(limit * pt);
+      out << "gt { ";
+      num(limit * pt);
+      out << "exch div 1 scale } { pop } ifelse ";
+    }
+    out << "0 0 moveto (" << s << ") ";
     if (c.att.justify == Justify::Centre) out << "dup stringwidth pop -2 div 0 rmoveto ";
     if (c.att.justify == Justify::Right) out << "dup stringwidth pop neg 0 rmoveto ";
     out << "show grestore\n";

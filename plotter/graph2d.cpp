@@ -69,25 +69,30 @@ struct Frame {
   float xmin, xmax, ymin, ymax;
 };
 
-// The points of a curve inside the x range, y held inside the y range so
-// that no line leaves the graph (the kit does not clip).
+// The points of a curve to draw in the graph's frame, which the kit clips:
+// for a line every point inside the x range with its neighbours outside (the
+// line reaches the frame's edges, unless it is a piece of a range); for
+// markers only the points inside the frame.
 struct Series {
   std::vector<double> x, y;
 };
 
 template <class Y>
-Series curve(const std::vector<float>& x, int n, Y&& y_of, const Frame& f, bool clamp) {
+Series curve(const std::vector<float>& x, int n, Y&& y_of, const Frame& f, bool line, bool to_edges = true) {
   Series s;
   const int m = std::min<int>(n, static_cast<int>(x.size()));
-  for (int i = 0; i < m; ++i) {
+  auto inside_x = [&](int i) {
     const double xi = x[static_cast<std::size_t>(i)];
-    if (!std::isfinite(xi) || xi < f.xmin || xi > f.xmax) continue;
-    double yi = y_of(i);
-    if (!std::isfinite(yi)) continue;
-    if (yi < f.ymin || yi > f.ymax) {
-      if (!clamp) continue;
-      yi = std::clamp<double>(yi, f.ymin, f.ymax);
-    }
+    return std::isfinite(xi) && xi >= f.xmin && xi <= f.xmax;
+  };
+  for (int i = 0; i < m; ++i) {
+    const bool keep =
+        inside_x(i) || (line && to_edges && ((i > 0 && inside_x(i - 1)) || (i + 1 < m && inside_x(i + 1))));
+    if (!keep) continue;
+    const double xi = x[static_cast<std::size_t>(i)];
+    const double yi = y_of(i);
+    if (!std::isfinite(xi) || !std::isfinite(yi)) continue;
+    if (!line && (yi < f.ymin || yi > f.ymax)) continue;
     s.x.push_back(xi);
     s.y.push_back(yi);
   }
@@ -200,12 +205,15 @@ void y_legend(const Plotter_State& st, std::string_view text) {
   guikit::Set_Justify(guikit::Justify::Left, 0);
 }
 
+// The graph's frame: what is drawn in it is cut at its edges.
 void set_graph_frame(const Plotter_State& st, const Frame& f) {
   guikit::Set_Area(st.Graph_Area.x1, st.Graph_Area.y1, st.Graph_Area.x2, st.Graph_Area.y2);
   guikit::Set_Units(f.xmin, f.ymin, f.xmax, f.ymax);
+  guikit::Set_Clip(true);
 }
 
 void set_whole_window(const Plotter_State& st) {
+  guikit::Set_Clip(false);
   guikit::Set_Area(0, 0, 1, 1);
   guikit::Set_Units(st.Window_Units.x1, st.Window_Units.y1, st.Window_Units.x2,
                     st.Window_Units.y2);
@@ -393,7 +401,7 @@ void plot_graph2d(Plotter_State& st, int n, float xmin, float xmax, float ymin, 
         if (in_region.x.size() < 2) continue;
         draw_markers(in_region, s.marker_type, s.marker_size, pr.excluded_colour);
         if (s.line_style >= 0 && !mono)
-          draw_line(curve(p.x, p.n_points, [&](int j) { return pick(p.y, j); }, band, true),
+          draw_line(curve(p.x, p.n_points, [&](int j) { return pick(p.y, j); }, band, true, false),
                     s.line_style, s.line_width, pr.excluded_colour);
       }
     }

@@ -188,12 +188,15 @@ void Render_Command(QPainter& p, const Draw_Command& c, int w, int h) {
       p.setPen(Qt_Colour(c.att.colour));
       QString text = QString::fromStdString(c.text);
       double advance = QFontMetricsF(f, p.device()).horizontalAdvance(text);
+      const double limit = Text_Width_Limit(c, w);
+      const double narrow = limit > 0 && advance > limit ? limit / advance : 1;
       double dx = c.att.justify == Justify::Centre ? -advance / 2
                   : c.att.justify == Justify::Right ? -advance
                                                     : 0;
       Point o = px(0);
       p.translate(o.x, o.y);
       p.rotate(-c.att.angle);
+      p.scale(narrow, 1);
       p.drawText(QPointF(dx, 0), text);
       break;
     }
