@@ -1,6 +1,5 @@
-#include "fourier/gombrix/commands.h"
-
 #include "fourier/gombrix/main_window.h"
+
 #include "fourier/gombrix/plot_window.h"
 #include "fourier/gombrix/test_support_test.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "guikit/commands.h"
 #include "orbelin/contour/isosurface.h"
 #include "orbelin/contour/rho_map.h"
 #include "orbelin/crystal/atoms.h"
@@ -176,6 +177,11 @@ struct Contour_View {
   double plane_u_from = 0, plane_u_to = 0, plane_v_from = 0, plane_v_to = 0;
   double plane_offset = 0, plane_constant = 0;
 };
+
+struct Gombrix;
+// The command table of a window of the program: each command with its menu
+// place, toolbar caption, tip and handler.
+using Commands = guikit::Command_Table<Gombrix>;
 
 struct Gombrix {
   Program_Settings settings;

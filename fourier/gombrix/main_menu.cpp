@@ -1,6 +1,6 @@
 #include "fourier/gombrix/main_menu.h"
 
-#include "fourier/gombrix/commands.h"
+#include "guikit/commands.h"
 
 #include "guikit/guikit.h"
 #include "guikit/system.h"
@@ -16,9 +16,40 @@ guikit::Window_Spec Main_Window_Spec() {
   return spec;
 }
 
+void Declare_Main_Rows(guikit::Command_List& t) {
+  t.Add({Popup_File, "&File"});
+  t.Add({Cmd_New, "&File|&New", "New", "Interactive Input Data"});
+  t.Add({Cmd_Open, "&File|&Open", "Open", "Open an Input Data File"});
+  t.Add({Cmd_Save, "&File|&Save", "Save", "Save the Current Data in a File"});
+  t.Add({Cmd_Print, "&File|Print &File"});
+  t.Separator("&File");
+  t.Add({Cmd_Exit, "&File|E&xit"});
+  t.Add({Popup_Edit, "&Edit"});
+  t.Add({Cmd_Title, "&Edit|&Title"});
+  t.Add({Cmd_Data_Files, "&Edit|Data Files"});
+  t.Add({Cmd_Cell, "&Edit|&Cell Parameters"});
+  t.Add({Cmd_Space_Group, "&Edit|&Space Group"});
+  t.Add({Cmd_Atoms, "&Edit|&Atoms"});
+  t.Add({Cmd_List, "&Edit|&List Informations"});
+  t.Add({Cmd_Procedure, "&Edit|&Fourier Procedure"});
+  t.Add({Cmd_Reflections, "&Edit|&Reflections"});
+  t.Add({Cmd_Peaks, "&Edit|Scan &Peaks"});
+  t.Add({Popup_Calculations, "&Calculations"});
+  t.Add({Cmd_Run, "&Calculations|Fourier Program", "Fourier", "Fourier Calculations"});
+  t.Add({Cmd_Output, "&Calculations|Output Fourier", "Output", "View the Fourier Calculations Output"});
+  t.Add({Cmd_Plot, "&Plot", "Plot", "Plot the Fourier Maps"});
+  t.Add({Popup_Help, "&Help"});
+  t.Add({Cmd_Help, "&Help|H&elp", "Help", "Help File"});
+  t.Add({Cmd_About, "&Help|&About..."});
+  t.Add({Cmd_Quit, "&Quit", "Quit", "Exit of the Graphic Part"});
+  t.Toolbar(Main_Toolbar, {Cmd_New, Cmd_Open, Cmd_Save, Cmd_Run, Cmd_Output, Cmd_Plot, Cmd_Help, Cmd_Quit});
+}
+
 void Define_Main_Menu() {
-  Main_Commands().Define_Menu(Main_Menu);
-  Main_Commands().Define_Toolbars();
+  guikit::Command_List rows;
+  Declare_Main_Rows(rows);
+  rows.Define_Menu(Main_Menu);
+  rows.Define_Toolbars();
 }
 
 void Open_Help(Gombrix& g) {

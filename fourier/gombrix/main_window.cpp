@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 
-#include "fourier/gombrix/commands.h"
 #include "fourier/gombrix/fourier_input.h"
 #include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/main_menu.h"
@@ -104,7 +103,58 @@ void Show_Opened_File(Gombrix& g) {
   guikit::Menu_Set_Enabled(Popup_Calculations, true);
 }
 
+void Main_Handlers(Commands& t) {
+  t.Handle(Cmd_Open, [](Gombrix& g, int) {
+    Open_Input(g);
+    if (!g.input.error_flag && g.map.input_kind >= 1 && g.map.input_kind <= 3) {
+      Plot_Window(g);
+      After_Plot(g);
+    }
+  });
+  t.Handle(Cmd_New, [](Gombrix& g, int) { New_Input(g); });
+  t.Handle(Cmd_Title, [](Gombrix& g, int) { Edit_Page_Command(g, -1); });
+  static constexpr std::pair<int, int> Pages[] = {
+      {Cmd_Data_Files, Page_Data_Files}, {Cmd_Cell, Page_Cell},        {Cmd_Space_Group, Page_Space_Group},
+      {Cmd_Atoms, Page_Atoms},           {Cmd_List, Page_List},        {Cmd_Procedure, Page_Fourier},
+      {Cmd_Reflections, Page_Reflections}, {Cmd_Peaks, Page_Peaks}};
+  for (const auto& [command, page] : Pages) {
+    const int p = page;
+    t.Handle(command, [p](Gombrix& g, int) { Edit_Page_Command(g, p); });
+  }
+  t.Handle(Cmd_Save, [](Gombrix& g, int) { Write_Fourier_Input(g); });
+  t.Handle(Cmd_Print, [](Gombrix& g, int) { Print_File(g); });
+  t.Handle(Cmd_Run, [](Gombrix& g, int) {
+    Run_Ombrix(g);
+    if (g.input.run_done) {
+      Load_Binary_Map(g);
+      if (!g.input.error_flag) Plot_Window(g);
+      After_Plot(g);
+    }
+  });
+  t.Handle(Cmd_Output, [](Gombrix& g, int) { View_Output(g); });
+  t.Handle(Cmd_Plot, [](Gombrix& g, int) {
+    Plot_Window(g);
+    After_Plot(g);
+  });
+  t.Handle(Cmd_Help, [](Gombrix& g, int) { Show_Help_File(g); });
+  t.Handle(Cmd_About, [](Gombrix& g, int) { Show_About_Box(g); });
+  t.Handle({Cmd_Exit, Cmd_Quit}, [](Gombrix& g, int) {
+    Exit_Sequence(g);
+    g.program_ends = true;
+  });
+}
+
 }  // namespace
+
+const Commands& Main_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    Declare_Main_Rows(t);
+    Main_Handlers(t);
+    return t;
+  }();
+  return table;
+}
 
 void View_Output(Gombrix& g) {
   Input_State& in = g.input;

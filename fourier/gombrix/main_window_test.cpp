@@ -18,6 +18,23 @@ class Main_Window : public Session_Test {
     Init_Map_State(g);
     Start_Up(g);
   }
+  // A 2 x 2 x 2 map of the values 1 to 8 written the way Ombrix writes it.
+  void Write_Map(const std::string& name, orbelin::geometry::Map_File_Record record) const {
+    record.grid = {2, 2, 2};
+    record.limits = {0, 1, 0, 1, 0, 1};
+    const std::vector<float> density{1, 2, 3, 4, 5, 6, 7, 8};
+    std::ofstream out(Path(name), std::ios::binary);
+    orbelin::geometry::Write_Map_File(record, density, out);
+  }
+  // Runs the program on a command-line argument; the script's empty queue
+  // closes its windows.
+  void Run_With(Gombrix& fresh, const char* argument) {
+    const char* argv[] = {"gombrix", argument};
+    guikit::Set_Command_Line(2, argv);
+    fresh.clock = g.clock;
+    EXPECT_EQ(Gombrix_Main(fresh), 0);
+    guikit::Set_Command_Line(0, nullptr);
+  }
 };
 
 TEST_F(Main_Window, NamesAreOpenedByTheirFirstExtension) {
@@ -136,22 +153,11 @@ TEST_F(Main_Window, ExitAsksForTheJobFirstThenTheSettingsAndKeepsTheFolder) {
 }
 
 TEST_F(Main_Window, AMapNamedOnTheCommandLineIsLoadedAtStart) {
-  // A map written the way Ombrix writes it.
   orbelin::geometry::Map_File_Record record;
   orbelin::symmetry::Set_SpaceGroup("P -1", record.spg);
-  record.grid = {2, 2, 2};
-  record.limits = {0, 1, 0, 1, 0, 1};
-  std::vector<float> density{1, 2, 3, 4, 5, 6, 7, 8};
-  {
-    std::ofstream out(Path("m.bin"), std::ios::binary);
-    orbelin::geometry::Write_Map_File(record, density, out);
-  }
-  const char* argv[] = {"gombrix", "m.bin"};
-  guikit::Set_Command_Line(2, argv);
+  Write_Map("m.bin", record);
   Gombrix fresh;
-  fresh.clock = g.clock;
-  EXPECT_EQ(Gombrix_Main(fresh), 0);  // the script's empty queue closes the window
-  guikit::Set_Command_Line(0, nullptr);
+  Run_With(fresh, "m.bin");
   EXPECT_FALSE(fresh.input.error_flag) << testing::PrintToString(Boxes());
   EXPECT_EQ(fresh.map.rho_closed(2, 2, 2), 1.0f);
   EXPECT_EQ(fresh.map.rho_max, 8.0f);
@@ -169,19 +175,9 @@ TEST_F(Main_Window, AnInputNamedOnTheCommandLineIsTheJobOfTheDialogs) {
   record.title = "PbSO4 (anglesite)";
   record.input_file = "pb.inp";
   record.binary_file = "pb.bin";
-  record.grid = {2, 2, 2};
-  record.limits = {0, 1, 0, 1, 0, 1};
-  std::vector<float> density{1, 2, 3, 4, 5, 6, 7, 8};
-  {
-    std::ofstream out(Path("pb.bin"), std::ios::binary);
-    orbelin::geometry::Write_Map_File(record, density, out);
-  }
-  const char* argv[] = {"gombrix", "pb.inp"};
-  guikit::Set_Command_Line(2, argv);
+  Write_Map("pb.bin", record);
   Gombrix fresh;
-  fresh.clock = g.clock;
-  EXPECT_EQ(Gombrix_Main(fresh), 0);
-  guikit::Set_Command_Line(0, nullptr);
+  Run_With(fresh, "pb.inp");
   ASSERT_EQ(script_->started.size(), 1u);
   EXPECT_FALSE(fresh.input.error_flag) << testing::PrintToString(Boxes());
   EXPECT_EQ(fresh.map.cell_values, (std::array<float, 6>{8.4868f, 5.4013f, 6.9646f, 90, 90, 90}));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "fourier/gombrix/commands.h"
 #include "fourier/gombrix/contour_section.h"
 #include "fourier/gombrix/exports.h"
 #include "fourier/gombrix/isosurface_view.h"
@@ -26,6 +25,74 @@ namespace fourier::gombrix {
 namespace {
 
 constexpr std::array<int, 4> Mode_Commands{Cmd_Contour_2D, Cmd_Fill_2D, Cmd_Contour_3D, Cmd_Isosurface};
+
+void Plot_Rows(Commands& t) {
+  auto mode = [](int id, const char* button, const char* tip) {
+    return guikit::Command{id, "", button, tip, true, false, true, -1, true};
+  };
+  t.Add(mode(Cmd_Contour_2D, "2D", "Contour 2D"));
+  t.Add(mode(Cmd_Fill_2D, "Fill", "Fill Contour 2D"));
+  t.Add(mode(Cmd_Contour_3D, "3D", "Contour 3D"));
+  t.Add(mode(Cmd_Isosurface, "Iso", "Isosurface"));
+  t.Add({Cmd_Next_Axis, "", "XYZ", "X, Y, Z Perspective"});
+  t.Add({Cmd_Layer_Up, "", "+1", "Actual Layer +1"});
+  t.Add({Cmd_Layer_Down, "", "-1", "Actual Layer -1"});
+  t.Add({Cmd_Layer_Sum, "", "Sum", "Adding layers to one"});
+  t.Add({Cmd_Simulation, "", "Show", "Simulation Show"});
+  t.Add(mode(Cmd_Pointer, "Pointer", "Active the Pointer"));
+  t.Add(mode(Cmd_Show_Atoms, "Atoms", "Active the Atoms Representation"));
+  t.Add({Cmd_Print_View, "", "Print", "Print the actual view"});
+  t.Add({Cmd_Export_WMF, "", "WMF", "Create a Windows Metafile of the actual vision"});
+  t.Add({Cmd_Export_PS, "", "PS", "Create a Postscript File of the actual vision"});
+  t.Add({Cmd_Export_ASCII, "", "ASCII", "Create an ASCII File of the actual vision"});
+  t.Add({Cmd_Init_Graphics, "", "Init", "Initialize all graphics parameters"});
+  t.Add({Cmd_Leave_Plot, "", "Exit", "Exit on Graphics part"});
+  t.Add({Cmd_Limits, "", "Limits", "Limits of the Fourier Map"});
+  t.Add({Cmd_Plane, "", "Plane", "Defining a Plane"});
+  t.Add({Cmd_Levels, "", "Levels", "Defining Levels on Maps"});
+  // The perspective of the graphics is not defined by a dialog of its own:
+  // its button stays greyed.
+  t.Add({Cmd_Perspective, "", "View", "Defining Perspective of Graphics", false, false, false});
+  t.Add(mode(Cmd_Legends, "Legends", "On/OFF Legends"));
+  t.Add({Cmd_Background, "", "Back", "Background colours"});
+  t.Add({Cmd_Foreground, "", "Fore", "Foreground Colours"});
+  t.Toolbar(Plot_Toolbar, {Cmd_Contour_2D, Cmd_Fill_2D, Cmd_Contour_3D, Cmd_Isosurface, Cmd_Next_Axis, Cmd_Layer_Up,
+                           Cmd_Layer_Down, Cmd_Layer_Sum, Cmd_Simulation, Cmd_Pointer, Cmd_Show_Atoms, Cmd_Print_View,
+                           Cmd_Export_WMF, Cmd_Export_PS, Cmd_Export_ASCII, Cmd_Init_Graphics, Cmd_Leave_Plot});
+  t.Toolbar(Plot_Toolbar_2,
+            {Cmd_Limits, Cmd_Plane, Cmd_Levels, Cmd_Perspective, Cmd_Legends, Cmd_Background, Cmd_Foreground});
+}
+
+void Plot_Handlers(Commands& t) {
+  t.Handle(Cmd_Contour_2D, [](Gombrix& g, int) { Set_View_Mode(g, 1); });
+  t.Handle(Cmd_Fill_2D, [](Gombrix& g, int) { Set_View_Mode(g, 2); });
+  t.Handle(Cmd_Contour_3D, [](Gombrix& g, int) { Set_View_Mode(g, 3); });
+  t.Handle(Cmd_Isosurface, [](Gombrix& g, int) { Enter_Isosurface_View(g); });
+  t.Handle(Cmd_Next_Axis, [](Gombrix& g, int) { Next_View_Axis(g); });
+  t.Handle({Cmd_Layer_Up, Cmd_Layer_Down}, [](Gombrix& g, int id) { Layer_Step(g, id == Cmd_Layer_Up ? +1 : -1); });
+  t.Handle(Cmd_Simulation, [](Gombrix& g, int) { Simulation_Show(g); });
+  t.Handle(Cmd_Legends, [](Gombrix& g, int) { Toggle_Legends(g); });
+  t.Handle(Cmd_Show_Atoms, [](Gombrix& g, int) { Toggle_Atoms(g); });
+  t.Handle(Cmd_Pointer, [](Gombrix& g, int) { Toggle_Pointer(g); });
+  t.Handle(Cmd_Plane, [](Gombrix& g, int) { Define_Plane(g); });
+  t.Handle(Cmd_Print_View, [](Gombrix& g, int) { Print_View(g); });
+  t.Handle(Cmd_Export_WMF, [](Gombrix& g, int) { Export_WMF(g); });
+  t.Handle(Cmd_Export_PS, [](Gombrix& g, int) { Export_PS(g); });
+  t.Handle(Cmd_Export_ASCII, [](Gombrix& g, int) { Export_ASCII(g); });
+  t.Handle(Cmd_Layer_Sum, [](Gombrix& g, int) { Layer_Sum_Dialog(g); });
+  t.Handle({Cmd_Background, Cmd_Foreground}, [](Gombrix& g, int id) { Choose_Window_Colour(g, id == Cmd_Background); });
+  t.Handle(Cmd_Levels, [](Gombrix& g, int) {
+    if (g.view.view_mode != 4) Define_Levels(g);
+    else Define_Iso_Level(g);
+  });
+  t.Handle(Cmd_Init_Graphics, [](Gombrix& g, int) { Init_Graphics(g); });
+  t.Handle(Cmd_Limits, [](Gombrix& g, int) {
+    if (g.view.view_mode != 4) Define_Limits(g);
+    else Define_Iso_Limits(g);
+  });
+  t.Handle(Cmd_Perspective, [](Gombrix&, int) {});
+  t.Handle(Cmd_Leave_Plot, [](Gombrix& g, int) { g.plot_left = true; });
+}
 
 void Define_Plot_Toolbars() { Plot_Commands().Define_Toolbars(); }
 
@@ -49,6 +116,16 @@ void Destroy_View_Bitmap(Gombrix& g) {
 }
 
 }  // namespace
+
+const Commands& Plot_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    Plot_Rows(t);
+    Plot_Handlers(t);
+    return t;
+  }();
+  return table;
+}
 
 void Refresh_Plot(Gombrix& g) {
   Destroy_View_Bitmap(g);

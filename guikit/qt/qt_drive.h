@@ -31,14 +31,18 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "guikit/guikit.h"
 #include "guikit/qt/qt_backend.h"
 
 namespace guikit {
@@ -202,6 +206,32 @@ inline bool Type_Into_Chooser(const std::string& path) {
   type(file.isAbsolute() ? file.fileName() : QString::fromStdString(path));
   return true;
 }
+
+// The open window with the title (the first one), 0 when there is none.
+inline int Window_Titled(const std::string& title) {
+  for (int h = 1; h < 1000; ++h)
+    if (Window_Open(h) && Window_Title(h) == title) return h;
+  return 0;
+}
+
+// A scratch folder for a program's run: the current folder and the home
+// folder while it lives, QUORVANE unset; removed with what the run wrote.
+struct Scratch_Home {
+  std::filesystem::path path;
+  std::filesystem::path old = std::filesystem::current_path();
+  explicit Scratch_Home(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "_XXXXXX")).string();
+    path = mkdtemp(pattern.data());
+    std::filesystem::current_path(path);
+    setenv("HOME", path.c_str(), 1);
+    unsetenv("QUORVANE");
+  }
+  ~Scratch_Home() {
+    std::filesystem::current_path(old);
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
 
 // Clicks the button of the open modal box or dialog whose text is `text`
 // (without the access-key "&"); false while there is none.

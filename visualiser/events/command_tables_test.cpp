@@ -1,5 +1,3 @@
-#include "visualiser/events/commands.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,8 @@
 
 #include "guikit/guikit.h"
 #include "guikit/scripted_backend.h"
+#include "visualiser/events/editor_windows.h"
+#include "visualiser/events/event_loop.h"
 #include "visualiser/window/main_window.h"
 
 namespace visualiser::events {

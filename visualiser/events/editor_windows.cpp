@@ -1,6 +1,5 @@
 #include "visualiser/events/editor_windows.h"
 
-#include "visualiser/events/commands.h"
 
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -65,14 +64,20 @@ bool Editor_Command(Session& s, const gk::Event& e) {
   return true;
 }
 
-void Add_Editor_Handlers(Commands& t) {
-  // The editor is the window of the event.
-  t.Handle(w::Cmd_Editor_Save, [](Session& s, int) {
-    const int handle = s.st.Event_Message.window;
-    Save(s, handle, s.st.Editors.at(handle).path);
-  });
-  t.Handle(w::Cmd_Editor_Save_As, [](Session& s, int) { Save_As(s, s.st.Event_Message.window); });
-  t.Handle(w::Cmd_Editor_Close, [](Session& s, int) { Close_Editor(s, s.st.Event_Message.window); });
+const Commands& Editor_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    w::Declare_Editor_Commands(t);
+    // The editor is the window of the event.
+    t.Handle(w::Cmd_Editor_Save, [](Session& s, int) {
+      const int handle = s.st.Event_Message.window;
+      Save(s, handle, s.st.Editors.at(handle).path);
+    });
+    t.Handle(w::Cmd_Editor_Save_As, [](Session& s, int) { Save_As(s, s.st.Event_Message.window); });
+    t.Handle(w::Cmd_Editor_Close, [](Session& s, int) { Close_Editor(s, s.st.Event_Message.window); });
+    return t;
+  }();
+  return table;
 }
 
 bool Close_Editor(Session& s, int handle) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "guikit/guikit.h"
-#include "visualiser/events/commands.h"
+#include "visualiser/events/session.h"
 
 namespace visualiser::events {
 
@@ -17,8 +17,9 @@ void Open_Editor(Session& s, const std::string& path);
 // The menu command of an editor window (the event is the session's last
 // one); false when the event is not one.
 bool Editor_Command(Session& s, const guikit::Event& e);
-// Puts the handlers of the editor windows' commands into their table.
-void Add_Editor_Handlers(Commands& t);
+// The commands of the editor windows' menu with their handlers (which act on
+// the window of the session's last event).
+const Commands& Editor_Commands();
 
 // Closes an editor window, asking first when its text has changes not
 // saved; false (the window stays) when the user cancels or the save fails.

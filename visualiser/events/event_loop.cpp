@@ -7,7 +7,6 @@
 #include "guikit/hardcopy.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
-#include "visualiser/events/commands.h"
 #include "visualiser/events/dialog_events.h"
 #include "visualiser/events/editor_windows.h"
 #include "visualiser/events/mouse.h"
@@ -145,16 +144,6 @@ void Expose_Or_Resize(Session& s, bool resize) {
   }
 }
 
-}  // namespace
-
-void EVENTO_EXPOSE(Session& s) { Expose_Or_Resize(s, false); }
-void EVENTO_RESIZE(Session& s) { Expose_Or_Resize(s, true); }
-
-void EVENTO_MENU(Session& s) {
-  s.st.Exit_Requested = false;
-  Main_Commands().Run(s, s.st.Event_Message.values[0]);
-}
-
 void Add_File_Handlers(Commands& t) {
   t.Handle(w::Cmd_Open, [](Session& s, int) { Open(s); });
   t.Handle(w::Cmd_Close, [](Session& s, int) { Close(s); });
@@ -174,6 +163,31 @@ void Add_File_Handlers(Commands& t) {
   t.Handle(w::Cmd_Exit, [](Session& s, int) { s.st.Exit_Requested = true; });
   t.Handle(w::Cmd_About, [](Session&, int) { w::ABOUT(); });
 }
+
+}  // namespace
+
+const Commands& Main_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    w::Declare_Main_Commands(t);
+    Add_File_Handlers(t);
+    Add_View_Handlers(t);
+    // The help pages and the reflection list are not part of the program:
+    // their items are shown greyed and do nothing.
+    t.Handle({w::Cmd_Help, w::Cmd_Help_Button, w::Cmd_List_Reflections}, [](Session&, int) {});
+    return t;
+  }();
+  return table;
+}
+
+void EVENTO_MENU(Session& s) {
+  s.st.Exit_Requested = false;
+  Main_Commands().Run(s, s.st.Event_Message.values[0]);
+}
+
+void EVENTO_EXPOSE(Session& s) { Expose_Or_Resize(s, false); }
+void EVENTO_RESIZE(Session& s) { Expose_Or_Resize(s, true); }
+
 
 void GENERAL_PROC(Session& s) {
   auto& st = s.st;

@@ -5,7 +5,7 @@
 // start-up picture); the file commands open a job into the 2-D or 3-D
 // display, close it, edit it, print and export the plane picture, and exit.
 // The session and the redraws the commands share are in session.h.
-#include "visualiser/events/commands.h"
+#include "visualiser/events/session.h"
 
 namespace visualiser::events {
 
@@ -14,8 +14,8 @@ void GENERAL_PROC(Session& s);
 void EVENTO_MENU(Session& s);
 void EVENTO_EXPOSE(Session& s);
 void EVENTO_RESIZE(Session& s);
-// Puts the handlers of the file commands (open, close, edit, print, export,
-// exit, About) into the main window's table.
-void Add_File_Handlers(Commands& t);
+// The commands of the main window's menu and three toolbars with their
+// handlers; EVENTO_MENU dispatches through them.
+const Commands& Main_Commands();
 
 }  // namespace visualiser::events

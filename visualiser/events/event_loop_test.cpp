@@ -39,9 +39,11 @@ class Event_Loop : public ::testing::Test {
     w::MAIN_WINDOW(st);
   }
   void TearDown() override { fs::remove_all(folder); }
-  void Run() {
-    Session s{st, console};
-    GENERAL_PROC(s);
+  void Run() { GENERAL_PROC(session); }
+  // A menu command given to the handler as the loop gives it.
+  void Command(int command) {
+    st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {command, 0, 0, 0}};
+    EVENTO_MENU(session);
   }
   bool Drew(const std::string& prefix) const {
     for (const auto& line : script->drawing)
@@ -51,6 +53,7 @@ class Event_Loop : public ::testing::Test {
   gk::Script* script = nullptr;
   state::Quendra_State st;
   std::ostringstream console;
+  Session session{st, console};
   fs::path folder;
 };
 
@@ -76,9 +79,7 @@ TEST_F(Event_Loop, OpenAPlaneJobThenCloseItAndLeaveByTheMainWindow) {
 
   // The loop has ended; Close goes to the handler as the loop gives it.
   script->drawing.clear();
-  Session session{st, console};
-  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Close, 0, 0, 0}};
-  EVENTO_MENU(session);
+  Command(w::Cmd_Close);
   EXPECT_FALSE(st.Plot_2D || st.Plot_3D);
   EXPECT_EQ(st.Input_File, "");
   EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), 0);
@@ -138,11 +139,7 @@ TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   Run();
   ASSERT_TRUE(st.Plot_2D);
   // The loop has ended; the commands go to the handler as the loop gives them.
-  Session session{st, console};
-  auto command = [&](int c) {
-    st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {c, 0, 0, 0}};
-    EVENTO_MENU(session);
-  };
+  auto command = [&](int c) { Command(c); };
   EXPECT_EQ(st.Recip.Layer_Range[2], (std::array<int, 2>{0, 2}));
 
   // The checked direction again: nothing, not even a redraw.
@@ -206,9 +203,7 @@ TEST_F(Event_Loop, EditorWindowsSaveAndCloseWithoutEndingTheProgram) {
   script->File((folder / "plane.qrl").string());
   script->Menu(w::Cmd_Open);
   Run();
-  Session session{st, console};
-  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Edit_Input, 0, 0, 0}};
-  EVENTO_MENU(session);
+  Command(w::Cmd_Edit_Input);
   ASSERT_EQ(st.Editors.size(), 1u);
   const int editor = st.Editors.begin()->first;
   EXPECT_EQ(gk::Window_Title(editor), "Quendra ASCII Editor");
@@ -230,8 +225,7 @@ TEST_F(Event_Loop, EditorWindowsSaveAndCloseWithoutEndingTheProgram) {
   EXPECT_EQ(st.View_Direction, 1);
 
   // Leaving the program with changes not saved asks for them too.
-  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Edit_Input, 0, 0, 0}};
-  EVENTO_MENU(session);
+  Command(w::Cmd_Edit_Input);
   ASSERT_EQ(st.Editors.size(), 1u);
   gk::Set_Text(st.Editors.begin()->first, "TITLE again\n");
   script->buttons = {gk::Button_Yes};
@@ -258,11 +252,7 @@ TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
   script->Menu(w::Cmd_Open);
   Run();
   ASSERT_TRUE(st.Plot_2D);
-  Session session{st, console};
-  auto command = [&](int c) {
-    st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {c, 0, 0, 0}};
-    EVENTO_MENU(session);
-  };
+  auto command = [&](int c) { Command(c); };
   command(w::Cmd_View_3D);  // the observed reflections become the spots
   command(w::Cmd_View_2D);
   const std::string old_status = gk::Status_Text(gk::Main_Window, 2);
@@ -298,12 +288,10 @@ TEST_F(Event_Loop, AFailedCellSearchSaysSo) {
   script->File((folder / "plane.qrl").string());
   script->Menu(w::Cmd_Open);
   Run();
-  Session session{st, console};
   st.Recip.Spots.N_Spots = 0;
   const std::string status = gk::Status_Text(gk::Main_Window, 2);
   script->calls.clear();
-  st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {w::Cmd_Determine_Cell, 0, 0, 0}};
-  EVENTO_MENU(session);
+  Command(w::Cmd_Determine_Cell);
   const auto boxes = script->Calls("message_box");
   ASSERT_EQ(boxes.size(), 1u);
   bool said = false;

@@ -3,7 +3,7 @@
 // view and the layer of the 2-D display, the intensities shown, the display
 // switches, the change between the 2-D and 3-D displays and the mouse modes
 // of the 3-D display.
-#include "visualiser/events/commands.h"
+#include "visualiser/events/session.h"
 
 namespace visualiser::events {
 

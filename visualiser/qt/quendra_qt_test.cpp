@@ -41,34 +41,12 @@ TEST(QuendraDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
   for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
 }
 
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "quendra_qt_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-    unsetenv("QUORVANE");
-    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4.qrl", path / "pbso4.qrl");
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
-// The open window with the title, 0 when there is none.
-int Window_Titled(const std::string& title) {
-  for (int h = 1; h < 100; ++h)
-    if (guikit::Window_Open(h) && guikit::Window_Title(h) == title) return h;
-  return 0;
-}
 
 TEST(QuendraProgramQt, OpenViewEditAndClose) {
   guikit::Fresh_Qt_Kit();
-  Scratch dir;
+  guikit::Scratch_Home dir("quendra_qt");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4.qrl", dir.path / "pbso4.qrl");
   guikit::Set_Command_Line(1, std::array<const char*, 1>{"quendra"}.data());
   const std::string job = (dir.path / "pbso4.qrl").string();
   QImage plane;
@@ -86,7 +64,7 @@ TEST(QuendraProgramQt, OpenViewEditAndClose) {
   });
   run.Step("edit the job", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_Edit_Input); });
   run.Step("type into it", [&] {
-    editor = Window_Titled("Quendra ASCII Editor");
+    editor = guikit::Window_Titled("Quendra ASCII Editor");
     auto* text = qobject_cast<QPlainTextEdit*>(guikit::Qt_Content(editor));
     if (!text || !text->isVisible()) return false;
     text->setFocus();

@@ -73,7 +73,7 @@ enum Command : int {
 
 // The commands of the main window (its menu and its three toolbars) and of
 // the editor windows' menu: ids, places, captions and tips; the handlers are
-// the event loop's (visualiser/events/commands.h).
+// the event loop's (visualiser/events/event_loop.h, editor_windows.h).
 void Declare_Main_Commands(guikit::Command_List& t);
 void Declare_Editor_Commands(guikit::Command_List& t);
 

@@ -31,21 +31,6 @@ fs::path examples_folder() {
   return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path().parent_path() / "examples";
 }
 
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "wqvrn_qt_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // A bundled example with 3 cycles.
 void copy_example(const fs::path& to, const std::string& name = "pbso4") {
@@ -84,7 +69,7 @@ std::string pane_text(int pane) {
 
 TEST(WqvrnQt, ExampleRunShowsItsMessagesAndItsLivePlot) {
   guikit::Fresh_Qt_Kit();
-  Scratch dir;
+  guikit::Scratch_Home dir("wqvrn_qt");
   copy_example(dir.path);
   Shell shell;
   Start_Up(shell, {"pbso4"});
@@ -125,7 +110,7 @@ TEST(WqvrnQt, ExampleRunShowsItsMessagesAndItsLivePlot) {
 // The other example refines in the window as well, to its listing.
 TEST(WqvrnQt, CorundumRunsInTheWindow) {
   guikit::Fresh_Qt_Kit();
-  Scratch dir;
+  guikit::Scratch_Home dir("wqvrn_qt");
   copy_example(dir.path, "corundum");
   Shell shell;
   Start_Up(shell, {"corundum"});
@@ -151,7 +136,7 @@ TEST(WqvrnDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
 // the program left.
 TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
   guikit::Fresh_Qt_Kit();
-  Scratch dir;
+  guikit::Scratch_Home dir("wqvrn_qt");
   copy_example(dir.path);
   Shell shell;
   shell.Editor_Program = "no_such_editor";

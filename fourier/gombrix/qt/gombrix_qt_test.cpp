@@ -37,31 +37,7 @@ TEST(GombrixDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
   for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
 }
 
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "gombrix_qt_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-    unsetenv("QUORVANE");
-    for (const char* name : {"pbso4.inp", "pbso4.fou"})
-      fs::copy_file(fs::path(QUORVANE_EXAMPLE) / name, path / name);
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
-// The open window with the title, 0 when there is none.
-int Window_Titled(const std::string& title) {
-  for (int h = 1; h < 100; ++h)
-    if (guikit::Window_Open(h) && guikit::Window_Title(h) == title) return h;
-  return 0;
-}
 
 // Clicks a push button of a dialog that is shown.
 bool Click_Dialog_Button(int dialog, const QString& text) {
@@ -77,7 +53,8 @@ bool Click_Dialog_Button(int dialog, const QString& text) {
 
 TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   guikit::Fresh_Qt_Kit();
-  Scratch dir;
+  guikit::Scratch_Home dir("gombrix_qt");
+  for (const char* name : {"pbso4.inp", "pbso4.fou"}) fs::copy_file(fs::path(QUORVANE_EXAMPLE) / name, dir.path / name);
   guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
   Gombrix g;
   g.ombrix_program = QUORVANE_OMBRIX;
@@ -108,7 +85,7 @@ TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   run.Step("leave the plot", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
   run.Step("the listing", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Output); });
   run.Step("close its window", [&] {
-    listing = Window_Titled("View of calculations");
+    listing = guikit::Window_Titled("View of calculations");
     QWidget* frame = guikit::Qt_Window(listing);
     if (!frame || !frame->isVisible()) return false;
     frame->close();
