@@ -265,8 +265,10 @@ void build_bars(Frame* f, Window_Model& w) {
   QToolBar* first = build_toolbar(f, w, w.toolbar);
   QToolBar* second = build_toolbar(f, w, w.second_toolbar);
   // The second position takes a row of its own under the first when the two
-  // do not fit side by side.
-  if (first && second && first->sizeHint().width() + second->sizeHint().width() > w.width)
+  // do not fit side by side with room to spare (the toolbars' handles and
+  // the window's frame take some; squeezed, Qt hides buttons behind an
+  // arrow).
+  if (first && second && first->sizeHint().width() + second->sizeHint().width() > w.width * 4 / 5)
     f->insertToolBarBreak(second);
   sync_menu_states(f, w, 0);
 }

@@ -126,22 +126,31 @@ inline QWidget* Toolbar_Button_Of(int window, int command) {
   return nullptr;
 }
 
+// True while a modal box or dialog other than the window holds the input
+// (a click on the window would be swallowed).
+inline bool Held_By_Modal(int window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* frame = Qt_Window(window);
+  return modal && modal->isVisible() && (!frame || modal->window() != frame->window());
+}
+
 // Clicks the toolbar button of a command with the mouse; false while it is
-// not shown or not enabled.
+// not shown or not enabled, or a modal box holds the input.
 inline bool Click_Toolbar(int window, int command) {
   QAction* a = Command_Action(window, command);
   QWidget* button = Toolbar_Button_Of(window, command);
-  if (!a || !button || !a->isEnabled()) return false;
+  if (!a || !button || !a->isEnabled() || Held_By_Modal(window)) return false;
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   return true;
 }
 
 // Picks a menu item of a window with the mouse: its menu bar title, then
-// each submenu down to the item.  False while the item is not enabled.
+// each submenu down to the item.  False while the item is not enabled or a
+// modal box holds the input.
 inline bool Click_Menu(int window, int command) {
   QAction* a = Command_Action(window, command);
   auto* frame = qobject_cast<QMainWindow*>(Qt_Window(window));
-  if (!a || !a->isEnabled() || !frame) return false;
+  if (!a || !a->isEnabled() || !frame || Held_By_Modal(window)) return false;
   QMenuBar* bar = frame->menuBar();
   if (bar->actions().contains(a)) {
     // An item of the bar itself.
@@ -181,7 +190,7 @@ inline bool Click_Command(int window, int command) {
 
 // Chooses a file in the open file chooser: its folder shown (as a user
 // browses to it), then its name typed and Enter pressed.  False while no
-// chooser is open.
+// chooser is open, or while it is still open after the Enter.
 inline bool Type_Into_Chooser(const std::string& path) {
   auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
   if (!chooser || !chooser->isVisible()) return false;
@@ -204,7 +213,9 @@ inline bool Type_Into_Chooser(const std::string& path) {
     QApplication::processEvents();
   }
   type(file.isAbsolute() ? file.fileName() : QString::fromStdString(path));
-  return true;
+  // The chooser reads its folder while it is shown: an Enter that came
+  // before it knew the file leaves it open, and the step is tried again.
+  return !chooser->isVisible();
 }
 
 // The open window with the title (the first one), 0 when there is none.
