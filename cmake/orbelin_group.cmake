@@ -226,27 +226,6 @@ function(quorvane_finish)
   endif()
 endfunction()
 
-# The install target: every program of the suite (the executables that are no
-# test, benchmark, fuzzer or check) into <prefix>/bin, the reference data into
-# <prefix>/data, and Halvorn's database beside the programs as the build puts
-# it.  The suite folder of an installed suite (QUORVANE) is <prefix>/bin.
-function(quorvane_install_programs)
-  _quorvane_targets_below(${PROJECT_SOURCE_DIR} targets)
-  set(programs "")
-  foreach(t ${targets})
-    get_target_property(type ${t} TYPE)
-    if(type STREQUAL "EXECUTABLE" AND NOT t MATCHES "(_tests$|^fuzz_|bench|_check$)")
-      list(APPEND programs ${t})
-    endif()
-  endforeach()
-  set_property(GLOBAL PROPERTY QUORVANE_PROGRAMS ${programs})
-  install(TARGETS ${programs} RUNTIME DESTINATION bin)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION data PATTERN "README.md" EXCLUDE)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt)
-    install(FILES ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt DESTINATION bin)
-  endif()
-endfunction()
-
 # Every program of QUORVANE_PROGRAMS is a target of this build; the test
 # programs_built checks that each was built, so that a build missing some
 # programs never passes its tests as the whole suite.
@@ -270,5 +249,23 @@ function(_quorvane_check_programs)
     add_test(NAME programs_built COMMAND ${CMAKE_COMMAND}
       "-DFILES=${file_words}" "-DMISSING=${missing_words}"
       -P ${PROJECT_SOURCE_DIR}/cmake/check_programs.cmake)
+  endif()
+endfunction()
+
+# The install target: every program of the suite (QUORVANE_PROGRAMS, those
+# this build makes) into <prefix>/bin, the reference data into <prefix>/data,
+# and Halvorn's database beside the programs as the build puts it.  The suite
+# folder of an installed suite (QUORVANE) is <prefix>/bin.
+function(quorvane_install_programs)
+  set(programs "")
+  foreach(p ${QUORVANE_PROGRAMS})
+    if(TARGET ${p})
+      list(APPEND programs ${p})
+    endif()
+  endforeach()
+  install(TARGETS ${programs} RUNTIME DESTINATION bin)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION data PATTERN "README.md" EXCLUDE)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt DESTINATION bin)
   endif()
 endfunction()

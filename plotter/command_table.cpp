@@ -11,7 +11,7 @@
 #include "plotter/graph2d.h"
 #include "plotter/graphics_export.h"
 #include "plotter/hkl_gen.h"
-#include "plotter/main_window.h"
+#include "plotter/exit_procedure.h"
 #include "plotter/model3d.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/multi_graphs.h"
@@ -35,12 +35,18 @@ using St = Plotter_State;
 
 void status1(std::string_view text) { guikit::Status_Bar_Text(guikit::Main_Window, 1, text); }
 
-// The menu places, in menu order, with the toolbar captions of the commands
-// that buttons carry.
-void declare_commands(Main_Command_Table& t) {
-  auto add = [&](int id, const char* place, const char* button = "", const char* tip = "") {
+// A row of the table: the command, its menu place, its toolbar caption and tip.
+struct Adder {
+  Main_Command_Table& t;
+  void operator()(int id, const char* place, const char* button = "", const char* tip = "") const {
     t.Add({id, place, button, tip});
-  };
+  }
+};
+
+// The menu places, in menu order, with the toolbar captions of the commands
+// that buttons carry: the File, Plot, Profiles, Options and X space menus.
+void declare_first_menus(Main_Command_Table& t) {
+  const Adder add{t};
   add(Open_Pattern, "&File|Open Pattern file (*.dat)", "Open", "Open Pattern file (*.dat)");
   add(Open_Prf, "&File|Open Rietveld/Profile file (*.prf)", "PRF", "Open Rietveld/Profile file (*.prf)");
   add(Open_Buffer, "&File|Open Buffer file (*.buf)");
@@ -101,6 +107,11 @@ void declare_commands(Main_Command_Table& t) {
   add(Change_Wavelength, "&X space|Change wavelength");
   add(Change_Dtt, "&X space|Change ddt1/dtt2");
 
+}
+
+// The Calculations menu.
+void declare_calculations(Main_Command_Table& t) {
+  const Adder add{t};
   add(Summation, "&Calculations|Summation");
   add(Difference, "&Calculations|Difference");
   add(Average, "&Calculations|Average");
@@ -138,6 +149,12 @@ void declare_commands(Main_Command_Table& t) {
   add(Background_Delete, "&Calculations|Background|Delete point");
   add(Background_Save, "&Calculations|Background|Save background");
 
+}
+
+// The Tools, Ext. Applications and Help menus and the buttons no menu item
+// carries.
+void declare_last_menus(Main_Command_Table& t) {
+  const Adder add{t};
   t.Add({Crystal_Calc, "&Tools|Crystalographic Calc", "Cryst. calc", "Crystalographic Calc", false, false,
          false});
   add(HKL_Gen, "&Tools|HKL Gen");
@@ -202,6 +219,10 @@ void declare_commands(Main_Command_Table& t) {
   add(Nav_Contract, "", "-", "Contract graph");
   add(Nav_Expand, "", "+", "Expand graph");
 
+}
+
+// The four toolbars.
+void declare_toolbars(Main_Command_Table& t) {
   t.Toolbar(Toolbar_None, {Open_Pattern, Save_Graphic, 0, Print, 0, Edit_Pcr, Tolvex, GBravik, GOmbrix, Somneth,
                            Run_Engine, Open_Prf, Vellmar, Calculator, Sequential, Sequential_Results, 0, Ondrel,
                            0, Crystal_Calc, Console, Explorer, Text_Editor, 0, Web_Site, 0, Reset, 0, Exit});
@@ -503,7 +524,10 @@ void window_commands(Main_Command_Table& t) {
 
 Main_Command_Table build() {
   Main_Command_Table t;
-  declare_commands(t);
+  declare_first_menus(t);
+  declare_calculations(t);
+  declare_last_menus(t);
+  declare_toolbars(t);
   window_commands(t);
   tool_commands(t);
   for (int id : Profile_Commands()) t.Handle(id, [](St& st, int c) { Profile_Command(st, c); });

@@ -13,6 +13,7 @@
 #include "plotter/axis_titles.h"
 #include "plotter/buffer_files.h"
 #include "plotter/command_table.h"
+#include "plotter/exit_procedure.h"
 #include "plotter/data_formats.h"
 #include "plotter/excluded_regions.h"
 #include "plotter/fault.h"
@@ -268,20 +269,5 @@ void Ihand_Clipboard_Dialog(Plotter_State& st) {
   }
 }
 
-bool Exit_Plotter(Plotter_State& st) {
-  st.config.last_dir = guikit::Current_Folder();
-  if (!Trim_Right(st.config.settings_dir).empty()) {
-    std::ofstream out(std::string(Trim_Right(st.config.settings_dir)) + st.config.dir_sep +
-                          "drevant.dir",
-                      std::ios::trunc);
-    if (out.is_open()) out << Trim_Right(st.config.last_dir) << '\n';
-  }
-  if (st.prefs.confirm_exit) {
-    guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Question, 2, "Are you sure?", "Exit");
-    if (guikit::Last_Button() != guikit::Button_Yes) return false;
-  }
-  Write_Last_Files(st);
-  return true;
-}
 
 }  // namespace plotter

@@ -381,3 +381,30 @@ TEST_F(Cell_Limits, AreWrittenAsTheUserGaveThemWithTheModelUnchanged) {
 
 }  // namespace
 }  // namespace engine::control
+
+namespace engine::control {
+namespace {
+
+// A least-squares run (Cry 0) writes its limit lines back with the steps and
+// boundary conditions as read: written as zeros, a control file kept for a
+// later simulated-annealing run would lose them (a zero step moves nothing).
+TEST(Limit_Lines, LeastSquaresRunKeepsStepsAndBoundaryConditions) {
+  testing::Control_File f;
+  f.run = "   1   0   0   2   0   0   0";
+  f.tail =
+      "   3   0.1000   0.9000   0.0500   1  Biso_Fe\n"
+      "   4  -1.0000   2.0000   0.2500   0  Occ_Fe";
+  testing::Reader_Context c;
+  Read_PCR_Text(c.rc, f.text());
+  ASSERT_EQ(c.code(), 0) << c.messages() << f.text();
+  ASSERT_EQ(c.rc.Model.Cry, 0);
+  const std::string text = Write_PCR_Text(c.rc);
+  EXPECT_NE(text.find("! Limits for selected parameters :\n"
+                      "   3      0.1000      0.9000      0.0500   1  Biso_Fe             \n"
+                      "   4     -1.0000      2.0000      0.2500   0  Occ_Fe"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace engine::control

@@ -28,16 +28,28 @@ float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d) {
   return pp.value(run::Phase_Slot::Scale) * T;
 }
 
-int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
-  const run::PCR_Model& m = rc.Model;
+namespace {
+
+std::set<int> atom_parameter_numbers(const run::PCR_Model& m, int p) {
   std::set<int> numbers;
   const int first = m.atoms_before(p) + 1, last = m.atoms_before(p) + m.phase(p).Nat;
   for (int a = first; a <= last; ++a)
     for (const run::Param_Slot& s : m.atom(a).Par)
       if (s.number > 0) numbers.insert(s.number);
-  for (const run::Param_Slot& s : m.phase_pattern(p, n).Profile)
+  return numbers;
+}
+
+}  // namespace
+
+int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
+  std::set<int> numbers = atom_parameter_numbers(rc.Model, p);
+  for (const run::Param_Slot& s : rc.Model.phase_pattern(p, n).Profile)
     if (s.number > 0) numbers.insert(s.number);
   return static_cast<int>(numbers.size());
+}
+
+int Atom_Parameter_Count(const run::Run_Context& rc, int p) {
+  return static_cast<int>(atom_parameter_numbers(rc.Model, p).size());
 }
 
 Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,
@@ -120,7 +132,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
       part.F += dF;
       part.F2 += std::fabs(delta);
       const Variance var = Observation_Variance(rc, n, p, Io, sigma, static_cast<float>(G),
-                                                A.REFS(I, run::Refs_Column::Spacing, N));
+                                                A.REFS(I, run::Refs_Column::Spacing, N), Iwg2_Agreement_Factor);
       const double v = std::max(var.v * chi_factor, 1.0e-10);
       const double wd = var.q * delta * delta / v;
       const double X = flipping ? Io - 1.0 : Io;

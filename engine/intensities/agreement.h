@@ -6,8 +6,10 @@
 //   chi2 = sum w (Iobs - Icalc)^2 / (N - P),
 // over the observations at or above Rmub sigma with a non-zero code (N as
 // the intensity reader counted them, P the refined parameters of the phase),
-// with the weights of the least-squares calculation (integrated_lsq.h), so
-// that the chi-square reported is the one minimised.  Overlap groups of
+// with the weights of the least-squares calculation (integrated_lsq.h) but
+// for Iwg 2, whose P^2 term takes 0.04 here against the 0.01 of the normal
+// equations (the factors of other programs and earlier runs are formed so;
+// the chi-square reported is then not the sum minimised).  Overlap groups of
 // powder data (|iPow| >= 1) are compared as in the least squares; with
 // propagation vectors the factors of the fundamental and the satellite
 // reflections are formed too.
@@ -61,6 +63,9 @@ float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d);
 // The number of distinct refined parameters carried by the phase (its atoms
 // and its places in the pattern).
 int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p);
+
+// The number of distinct refined parameters carried by the atoms of phase p.
+int Atom_Parameter_Count(const run::Run_Context& rc, int p);
 
 // Computes the factors from the calculated FF and CORR of the last
 // calculation.  In the calculation mode (Cry 4) the calculated intensities

@@ -252,8 +252,7 @@ void Phase_Cell_With_Sigma(Run_Context& rc, int k, int p, std::array<float, 6>& 
 
 // code "_" p: the stem of the phase's .qrl, .dis, _dis.cif and _sum.bvs.
 std::string QRL_Phase_Stem(const Run_Context& rc, int p);
-// code "_ORBL_Restraints_" p ".tpcr": the restraints file, named by the run
-// so that runs in one folder keep their own.
+// "ORBL_Restraints_" p ".tpcr": the restraints file of phase p.
 std::string Restraints_File_Name(const Run_Context& rc, int p);
 // The QRL text of phase p: title, cell and atoms with their uncertainties
 // (the bond-valence species for a BVS phase), the space group and the
@@ -427,9 +426,9 @@ std::string Replace_Substring(const std::string& text, std::string_view old_text
 // the order of their first appearance, each count to the nearest integer;
 // the commented example line when phase 1 has no atoms.
 std::string Composition_Line(const Run_Context& rc, int p);
-// The names: code ".spf", code "_edma.input", the map code
-// "_superflip.xplor" (named by the run, so that runs sharing a folder keep
-// their own), and the pattern's Fourier reflection file.
+// The names: code ".spf", "edma.input", the map "superflip.xplor" (the
+// names the outside programs and the users' scripts know), and the
+// pattern's Fourier reflection file.
 std::string Superflip_File_Name(const Run_Context& rc);
 std::string EDMA_File_Name(const Run_Context& rc);
 std::string Charge_Flipping_Map_Name(const Run_Context& rc);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/profile/profile_state.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
 #include "engine/refine/codewords.h"
@@ -29,6 +30,27 @@ namespace {
 
 void listing_line(Run_Context& rc, const std::string& text) {
   if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+}
+
+// A run that converges while the last cycle fixed negative widths of some
+// reflections at 1e-10 does not fit them: said beside the convergence, on
+// the screen, in the listing and in the summary.
+void converged_with_fixed_widths(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  std::vector<std::string> lines;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const profile::Width_Fixes& f = profile::Profile(rc).fixes(n);
+    for (const auto& [count, kind] : {std::pair{f.gauss.count, "Gaussian"}, std::pair{f.lorentz.count, "Lorentzian"}})
+      if (count > 0)
+        lines.push_back(" => Convergence reached with negative " + std::string(kind) + " widths fixed at 1e-10 at " +
+                        std::to_string(count) + " reflections of pattern " + std::to_string(n) +
+                        " in the last cycle: the fit is not sound there; correct the width parameters");
+  }
+  for (const std::string& l : lines) {
+    run::Write_Msg(rc, l);
+    for (int ch : {7, 8})
+      if (std::fstream* out = run::Channel_Stream(rc, ch)) *out << l << '\n';
+  }
 }
 
 bool magnetic(const run::Phase_Record& ph) {
@@ -437,6 +459,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     listing_line(rc, " =>  Parameter shifts set to zero");
   }
   if (st.Summary) Write_Summary_Header(rc);
+  if (status == 123) converged_with_fixed_widths(rc);
   // The sums of the agreement factors (Scor_Correction) were formed by the
   // cycle for the same calculated patterns before the solution.
 

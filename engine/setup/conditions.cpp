@@ -689,7 +689,12 @@ void Cycles_And_Scattering(Run_Context& rc) {
         orbelin::text::Lower_Case_InPlace(e.Name);
         p.Species[static_cast<std::size_t>(k - 1)].Name = e.Name;
       }
-      if (e.Kind == 2) structure_factors::Check_Scattering_Coefficients(rc, k, i);
+      if (e.Kind == 2) {
+        // The table's coefficients are the entry's, as listed below.
+        structure_factors::Check_Scattering_Coefficients(rc, k, i);
+        const run::Species_Record& sp = p.Species[static_cast<std::size_t>(k - 1)];
+        for (int c = 0; c < 9; ++c) e.Coeff[static_cast<std::size_t>(c)] = sp.Coef[static_cast<std::size_t>(c)];
+      }
       type_sum += e.Kind;
     }
     if (p.Job == 0 || p.Job == 2 || type_sum != 0 || job == 4) {

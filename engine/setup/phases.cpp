@@ -602,12 +602,15 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
   if (pat.Plot_2Th2 <= 0.0f || pat.Plot_2Th2 > end) pat.Plot_2Th2 = end;
   const int jtyp = std::abs(pp.Jtyp);
   int column = Setup_Data(rc).pattern(p).Anode_Index;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
+  float lambda = pat.Uni == 0 ? pat.Lambda1 : 0.0f;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
     column = Anode_Column(pp.Int_Lambda);
+    lambda = pp.Int_Lambda;
+  }
   column = std::min(column, 5);
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 3 && !(jbt == 2 && ph.Nat == 0)) {
-    structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp);
+    structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp, lambda);
     detail::Initial_Density_Form_Factors(rc, k, p);
   }
   // The reflections of the phase: after those of the phases before it.

@@ -257,7 +257,7 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
     if (p.Uni == 1 || p.Uni == 2) {
       if (!(p.Eff_Dtt1 > 0.0f))
         refuse(std::string(p.Uni == 1 ? "the time-of-flight constant" : "the energy constant") +
-                   " Dtt1" + pattern,
+                   " Dtt1" + pattern + data::Resolution_Source_Text(rc, n),
                p.Eff_Dtt1);
       continue;
     }
@@ -283,7 +283,8 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
       if (pp.Contribution == 0 || pp.Npr != 9) continue;
       const float a0 = pp.value(run::Phase_Slot::Alph0) + res.Alpha0_i, a1 = pp.value(run::Phase_Slot::Alph1) + res.Alpha1_i;
       const float b0 = pp.value(run::Phase_Slot::Beta0) + res.Beta0_i, b1 = pp.value(run::Phase_Slot::Beta1) + res.Beta1_i;
-      const std::string where = " of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+      const std::string where =
+          " of phase " + std::to_string(k) + " in pattern " + std::to_string(n) + data::Resolution_Source_Text(rc, n);
       for (const float t : {p.Thmin, p.Thmax}) {
         const float d = (t - zero) / p.Eff_Dtt1;
         if (!(d > 0.0f)) continue;

@@ -188,6 +188,8 @@ QPixmap pixmap_of(const Field_Model& f) {
   return {};
 }
 
+void apply_state(Dialog_Model& d, Field_Model& f, QWidget* w);
+
 // Puts the model's value of one field into its widget.
 void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
   if (!w) return;
@@ -318,35 +320,64 @@ void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
     case Control::Page:
       break;
   }
-  if (f.spec.kind != Control::Page) {
-    // Read-only text fields stay selectable; other kinds are greyed.
-    bool editable_text = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
-    w->setEnabled(f.state == Field_State::Enabled ||
-                  (f.state == Field_State::Read_Only && editable_text));
-    w->setVisible(f.state != Field_State::Hidden);
-    if (Dialog_View* v = view_of(d.id)) {
-      auto caption = v->captions.find(f.spec.id);
-      if (caption != v->captions.end() && caption->second) {
-        caption->second->setVisible(f.state != Field_State::Hidden);
-        caption->second->setEnabled(f.state != Field_State::Disabled);
-      }
-    }
-    if (f.foreground >= 0 || f.background >= 0) {
-      QPalette pal = w->palette();
-      if (f.foreground >= 0) {
-        pal.setColor(QPalette::WindowText, Qt_Colour(f.foreground));
-        pal.setColor(QPalette::Text, Qt_Colour(f.foreground));
-      }
-      if (f.background >= 0) {
-        pal.setColor(QPalette::Base, Qt_Colour(f.background));
-        pal.setColor(QPalette::Window, Qt_Colour(f.background));
-        w->setAutoFillBackground(true);
-      }
-      w->setPalette(pal);
+  if (f.spec.kind != Control::Page) apply_state(d, f, w);
+}
+
+// The state and colours of a field's widget and its caption.
+void apply_state(Dialog_Model& d, Field_Model& f, QWidget* w) {
+  // Read-only text fields stay selectable; other kinds are greyed.
+  bool editable_text = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+  w->setEnabled(f.state == Field_State::Enabled ||
+                (f.state == Field_State::Read_Only && editable_text));
+  w->setVisible(f.state != Field_State::Hidden);
+  if (Dialog_View* v = view_of(d.id)) {
+    auto caption = v->captions.find(f.spec.id);
+    if (caption != v->captions.end() && caption->second) {
+      caption->second->setVisible(f.state != Field_State::Hidden);
+      caption->second->setEnabled(f.state != Field_State::Disabled);
     }
   }
+  if (f.foreground >= 0 || f.background >= 0) {
+    QPalette pal = w->palette();
+    if (f.foreground >= 0) {
+      pal.setColor(QPalette::WindowText, Qt_Colour(f.foreground));
+      pal.setColor(QPalette::Text, Qt_Colour(f.foreground));
+    }
+    if (f.background >= 0) {
+      pal.setColor(QPalette::Base, Qt_Colour(f.background));
+      pal.setColor(QPalette::Window, Qt_Colour(f.background));
+      w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+  }
+}
+
+// A grid's table, its columns as wide as declared; an edited cell is a change.
+QWidget* make_grid(int dialog, Field_Model& f, QWidget* parent) {
+  const int id = f.spec.id;
+  auto* t = new QTableWidget(parent);
+  t->horizontalHeader()->setStretchLastSection(true);
+  int width_sum = 0;
+  QFontMetrics fm(t->font());
+  for (std::size_t c = 0; c < f.columns.size(); ++c) {
+    int w = fm.horizontalAdvance('0') * std::max(f.columns[c].width, 3) + 12;
+    t->setColumnWidth(static_cast<int>(c), w);
+    width_sum += w;
+  }
+  t->setMinimumWidth(std::min(900, width_sum + 60));
+  QObject::connect(t, &QTableWidget::itemChanged, t, [dialog, id](QTableWidgetItem* item) {
+    Dialog_Model* d = Dialog_Of(dialog);
+    Field_Model* fm = d ? d->field(id) : nullptr;
+    if (!fm) return;
+    int col = item->column() + 1;
+    bool check = col <= static_cast<int>(fm->columns.size()) &&
+                 fm->columns[static_cast<std::size_t>(col - 1)].kind == Column_Kind::Check;
+    std::string value = check ? (item->checkState() == Qt::Checked ? "1" : "0") : item->text().toStdString();
+    user_set(dialog, {id, value, item->row() + 1, col}, true);
+  });
+  return t;
 }
 
 QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_close) {
@@ -502,29 +533,8 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
     }
     case Control::Progress:
       return new QProgressBar(parent);
-    case Control::Grid: {
-      auto* t = new QTableWidget(parent);
-      t->horizontalHeader()->setStretchLastSection(true);
-      int width_sum = 0;
-      QFontMetrics fm(t->font());
-      for (std::size_t c = 0; c < f.columns.size(); ++c) {
-        int w = fm.horizontalAdvance('0') * std::max(f.columns[c].width, 3) + 12;
-        t->setColumnWidth(static_cast<int>(c), w);
-        width_sum += w;
-      }
-      t->setMinimumWidth(std::min(900, width_sum + 60));
-      QObject::connect(t, &QTableWidget::itemChanged, t, [dialog, id](QTableWidgetItem* item) {
-        Dialog_Model* d = Dialog_Of(dialog);
-        Field_Model* fm = d ? d->field(id) : nullptr;
-        if (!fm) return;
-        int col = item->column() + 1;
-        bool check = col <= static_cast<int>(fm->columns.size()) &&
-                     fm->columns[static_cast<std::size_t>(col - 1)].kind == Column_Kind::Check;
-        std::string value = check ? (item->checkState() == Qt::Checked ? "1" : "0") : item->text().toStdString();
-        user_set(dialog, {id, value, item->row() + 1, col}, true);
-      });
-      return t;
-    }
+    case Control::Grid:
+      return make_grid(dialog, f, parent);
     case Control::Tree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);

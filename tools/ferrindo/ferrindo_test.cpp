@@ -269,8 +269,11 @@ class FerrindoFiles : public ::testing::Test {
 
 // Failed conversions: every failed description is named, left out of the
 // output report and gets no block; when the fractional one fails no block
-// is written at all (each takes its coordinates from it).  A frame without
-// a cell, or with points on one line, leaves the molecule out.
+// is written at all (each takes its coordinates from it).  Naming only the
+// last failure ("coincide": the Cartesian form) would report the earlier
+// failed forms as empty molecules and write blocks of them for a control
+// file.  A frame without a cell, or with points on one line, leaves the
+// molecule out.
 TEST_F(FerrindoFiles, FailureTable) {
   const std::string cell = "Cell 10 11 12 90 95 90\n";
   const std::string frame = "XYZ_Frame 0.1 0.2 0.3 0.2 0.25 0.3 0.15 0.2 0.25\n";

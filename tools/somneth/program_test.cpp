@@ -185,12 +185,17 @@ TEST(Program, SiteResultDoesNotDependOnItsPlace) {
 
 // The banner's version and date are not part of the comparison, nor the
 // sign of a value written as zero (the last bit of a cancelling sum may
-// differ between optimisation levels).
+// differ between optimisation levels) but in the "Vector:" lines, whose
+// returning lattice translations show no sign on a zero.
 std::string Masked(const std::string& text) {
   std::istringstream in(text);
   std::string line, out;
   while (std::getline(in, line)) {
     if (line.find("SOMNETH") != std::string::npos || line.rfind("  Version ", 0) == 0) line = "<banner>";
+    if (line.rfind("      Vector:", 0) == 0) {
+      out += line + "\n";
+      continue;
+    }
     for (std::size_t p = line.find("-0."); p != std::string::npos; p = line.find("-0.", p + 1)) {
       std::size_t e = p + 3;
       while (e < line.size() && line[e] == '0') ++e;

@@ -184,9 +184,10 @@ TEST(TrovikInput, FaultsStopTheReadingWithTheirMessage) {
   }
 }
 
-// The satellite shown for an observation is the candidate closest to it
-// (the first parent here), not the last one found; the R-factor uses it too.
-TEST(TrovikListing, ShowsTheClosestCandidate) {
+// The satellite shown for an observation is its candidate of the highest
+// index (the last parent here), not the closest one (which the R-factor
+// uses).
+TEST(TrovikListing, ShowsTheCandidateOfTheHighestIndex) {
   Search_Setup s;
   Satellite_List list;
   std::string message;
@@ -203,8 +204,9 @@ TEST(TrovikListing, ShowsTheClosestCandidate) {
   EXPECT_FLOAT_EQ(res.slots[0].k[0], 0.125f);
   EXPECT_FLOAT_EQ(res.slots[0].k[1], 0.125f);
   const std::string text = results.str();
-  EXPECT_NE(text.find("    -1  0  0   1      0.2288      0.2050"), std::string::npos) << text;
-  EXPECT_EQ(text.find("     1  0  0   1"), std::string::npos) << text;
+  EXPECT_NE(text.find("     1  0  0   1      0.1799      0.2050"), std::string::npos) << text;
+  EXPECT_EQ(text.find("    -1  0  0   1"), std::string::npos) << text;
+
 }
 
 // Accepted vectors whose R is 30 % or more never enter the ranked list: the
