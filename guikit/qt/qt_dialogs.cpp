@@ -559,6 +559,9 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
 // push buttons a row at the bottom.  Controls with a geometry are placed
 // there.
 void build(Dialog_Model& d, Dialog_View& v) {
+  // Building reports nothing to the model: a tab control's first page,
+  // added first, would otherwise replace the page the program chose.
+  v.updating = true;
   auto* dialog = v.dialog.data();
   const Dialog_Layout layout = Lay_Out(d);
   QFontMetrics fm(dialog->font());
