@@ -62,8 +62,8 @@ bool Coordinate_Of(const Cif_Value& v, float& value, float& sigma) {
   if (v.text_field || Cif_Null(v)) return false;
   std::array<float, 2> x{}, s{};
   int n = 0;
-  const bool ok =
-      text::detail::Values_Sigma_From_Line(v.text, x, s, n).ok() && n == 1 && std::isfinite(x[0]);
+  const bool ok = text::detail::Values_Sigma_From_Line(v.text, x, s, n).ok() && n == 1 &&
+                  std::isfinite(x[0]);
   if (!ok) return false;
   value = x[0];
   sigma = s[0];
@@ -100,7 +100,9 @@ std::optional<std::string> Ion_Key(std::string_view type) {
   const std::size_t sign = rest.find_first_of("+-");
   if (k == 0 || sign == std::string_view::npos) return std::nullopt;
   const std::string_view before = rest.substr(0, sign), after = rest.substr(sign + 1);
-  const auto digit = [](std::string_view t) { return t.size() == 1 && t[0] >= '1' && t[0] <= '9'; };
+  const auto digit = [](std::string_view t) {
+    return t.size() == 1 && t[0] >= '1' && t[0] <= '9';
+  };
   // One digit on one side of the sign, or none ("Cl-", "K+": charge 1).
   std::string charge;
   if (before.empty() && after.empty())
@@ -205,8 +207,8 @@ std::optional<std::string> Cif_Atoms_Into(std::span<const std::string> lines, in
           a.Sfac_Symbol = *ion;
         } else {
           a.Sfac_Symbol = a.Chem_Symbol;
-          Add_Format_Warning(" => No scattering factors of the ion " + type +
-                                 ": the neutral atom " + a.Chem_Symbol + " is used for " + a.Label,
+          Add_Format_Warning(" => No scattering factors of the ion " + type + ": the neutral atom " +
+                                 a.Chem_Symbol + " is used for " + a.Label,
                              value.line, "_atom_site_type_symbol " + type);
         }
       }
@@ -222,9 +224,10 @@ std::optional<std::string> Cif_Atoms_Into(std::span<const std::string> lines, in
                         a.X_Sigma[static_cast<std::size_t>(k)]))
         continue;
       crystal::Release_Atom_List(atoms);
-      return Located_Message(
-          " Error reading atoms: a coordinate of the site " + a.Label + " is not a number",
-          value.line, loop->names[static_cast<std::size_t>(c)] + " " + value.text);
+      return Located_Message(" Error reading atoms: a coordinate of the site " + a.Label +
+                                 " is not a number",
+                             value.line,
+                             loop->names[static_cast<std::size_t>(c)] + " " + value.text);
     }
     if (c_occ >= 0)
       Number_Of(word(row, c_occ), a.Occ, a.Occ_Sigma);

@@ -32,9 +32,7 @@ std::string working(std::string_view stored) {
   return std::string(text::Trim_Right(w));
 }
 
-bool comment(std::string_view stored) {
-  return !stored.empty() && (stored[0] == '!' || stored[0] == '#');
-}
+bool comment(std::string_view stored) { return !stored.empty() && (stored[0] == '!' || stored[0] == '#'); }
 bool starts(std::string_view w, std::string_view key) { return w.substr(0, key.size()) == key; }
 
 // What follows the first word of a text.
@@ -71,8 +69,7 @@ std::vector<std::string> items(std::string_view t) {
   return out;
 }
 
-bool reals(const std::vector<std::string>& it, std::size_t first, std::size_t n,
-           std::vector<float>& out) {
+bool reals(const std::vector<std::string>& it, std::size_t first, std::size_t n, std::vector<float>& out) {
   out.assign(n, 0.0f);
   if (it.size() < first + n) return false;
   for (std::size_t k = 0; k < n; ++k)
@@ -88,17 +85,13 @@ bool integer(const std::vector<std::string>& it, std::size_t k, int& v) {
 enum class Run { closed, open, running };
 
 struct Runs {
-  Run kvect = Run::open, magdom = Run::open, icomp = Run::closed, msym = Run::closed,
-      basr = Run::closed, skp = Run::closed, bfcoef = Run::closed;
+  Run kvect = Run::open, magdom = Run::open, icomp = Run::closed, msym = Run::closed, basr = Run::closed,
+      skp = Run::closed, bfcoef = Run::closed;
   // A line that is not of a running group ends that group for good.
   void end_others(std::string_view key) {
-    const std::array<std::pair<Run*, std::string_view>, 7> all = {{{&kvect, "kvect"},
-                                                                   {&magdom, "magdom"},
-                                                                   {&icomp, "icomp"},
-                                                                   {&msym, "msym"},
-                                                                   {&basr, "basr"},
-                                                                   {&skp, "skp"},
-                                                                   {&bfcoef, "bfcoef"}}};
+    const std::array<std::pair<Run*, std::string_view>, 7> all = {
+        {{&kvect, "kvect"}, {&magdom, "magdom"}, {&icomp, "icomp"}, {&msym, "msym"}, {&basr, "basr"},
+         {&skp, "skp"}, {&bfcoef, "bfcoef"}}};
     for (auto [run, name] : all)
       if (*run == Run::running && key != name) *run = Run::closed;
   }
