@@ -154,6 +154,9 @@ bool read_run_flags(Reader& r) {
     if (r.out_of("Nph", m.Nph, 0, NPHT)) return false;
     if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return false;
     if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
+    // The preferred-orientation models 0 to 3; another value would only be
+    // refused by the first refinement cycle, without its line.
+    if (r.out_of("Nor", p.Nor, 0, 3)) return false;
   } else {
     if (!r.data("iiiiiii", v)) return false;
     m.Nph = v[0].i;
@@ -183,6 +186,7 @@ bool read_run_flags(Reader& r) {
       p.Anm = v[12].i;
       p.Int = v[13].i != 0;
       if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
+      if (r.out_of("Nor", p.Nor, 0, 3)) return false;
     }
   }
   for (int n = 1; n <= m.NPATT; ++n) {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/refine/codeword.h"
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/writer_internal.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/free_format.h"
@@ -21,6 +21,9 @@ using namespace engine::run;
 using detail::calc;
 using detail::Out_Value;
 using detail::Writer;
+using orbelin::text::Replace_Calls;
+using orbelin::text::Replace_File;
+using orbelin::text::Replace_Outcome;
 using orbelin::text::Trim_Right;
 
 namespace detail {
@@ -87,6 +90,7 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   const std::vector<std::string> name_list = split_names(names);
   orbelin::text::Write_Options options;
   options.blank_separated = true;
+  options.signed_zero = true;  // "-0.00000" read is written back so
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it

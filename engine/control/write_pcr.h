@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/write_trace.h"
 #include "engine/run/run_context.h"
 
@@ -42,7 +42,7 @@ std::string Write_Phase_Blocks_Text(const run::Run_Context& rc, std::vector<std:
 // false.
 bool Write_PCR_File(const run::Run_Context& rc, std::string_view destination,
                     std::vector<std::string>* warnings = nullptr,
-                    const Replace_Calls& calls = System_Replace_Calls());
+                    const orbelin::text::Replace_Calls& calls = orbelin::text::System_Replace_Calls());
 
 // The end of a run: writes PCR_Destination(rc) and reports the warnings as
 // message lines.  The model is not changed.

@@ -91,6 +91,7 @@ bool Atom(Ombrix_Run& run, Directive& d) {
   d.lower.clear();
   std::string label = Cut_First_Word(d.as_written);
   label = label.substr(0, std::min<std::size_t>(4, label.size()));
+  if (!label.empty()) run.where += " " + label;
   if (Get_Numbers(label).n > 0) {
     Fail(run, "Name of the atom not found");
     return false;
@@ -346,7 +347,8 @@ bool List(Ombrix_Run& run, Directive& d) {
 void Read_Input_Control_File(Ombrix_Run& run) {
   Fourier_Job& job = run.job;
   std::string record;
-  for (;;) {
+  for (int line_number = 1;; ++line_number) {
+    run.where = job.input_file + ", line " + std::to_string(line_number);
     if (!Read_Record(run.input, record)) {
       if (run.input.bad()) Fail(run, "Reading instructions on Input File");
       break;
@@ -356,7 +358,8 @@ void Read_Input_Control_File(Ombrix_Run& run) {
     Directive d{line, orbelin::text::Lower_Case(line)};
     const std::string key = First_Four(d.lower);
     if (key == "end" || key == "end ") break;
-    d.Next_Word();
+    // Messages name the file, the line and the directive.
+    run.where += ", " + d.Next_Word();
     bool go_on = false;
     if (key == "titl") {
       go_on = Title(run, d);
@@ -389,6 +392,7 @@ void Read_Input_Control_File(Ombrix_Run& run) {
     }
     if (!go_on) break;
   }
+  run.where.clear();
   // Whatever ended the reading: the site multiplicities, and the occupancy of
   // the atoms that gave none.
   if (job.spg.Multiplicity > 0)

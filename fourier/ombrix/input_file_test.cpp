@@ -161,8 +161,10 @@ TEST(InputFile, Directives) {
     } else {
       EXPECT_TRUE(r.error());
       ASSERT_EQ(r.messages.size(), 1u);
+      // The message, then where it was found (tested below).
       if (c.message != "*") {
-        EXPECT_EQ(r.messages[0], " => Message Error: " + c.message);
+        EXPECT_EQ(r.messages[0].rfind(" => Message Error: " + c.message + " (job.inp, line ", 0), 0u)
+            << r.messages[0];
       }
     }
   }

@@ -1,6 +1,5 @@
 #include "fourier/ombrix/peaks.h"
 
-#include <fstream>
 
 #include "orbelin/contour/peak_search.h"
 #include "orbelin/symmetry/positions.h"
@@ -36,12 +35,8 @@ void Search_Map_Peaks(Ombrix_Run& run) {
     k.density = found(3, p);
     k.occupancy = orbelin::symmetry::Site_Occupancy_Ratio({k.x, k.y, k.z}, job.spg);
   }
-  std::ofstream file(job.peaks_file, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
-    Fail(run, "Opening the Peaks Information File: " + job.peaks_file, true);
-    return;
-  }
-  Write_Peak_Table(run, file);
+  if (orbelin::text::Replacing_File* file = Result_File(run, job.peaks_file, "Peaks Information File"))
+    Write_Peak_Table(run, *file);
 }
 
 void Write_Peak_Table(const Ombrix_Run& run, std::ostream& out) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 
@@ -354,7 +355,8 @@ std::string Write_A(std::string_view value, int width) {
 
 namespace {
 
-bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out) {
+bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out,
+                 bool signed_zero = false) {
   bool integral = std::holds_alternative<int>(v) || std::holds_alternative<long long>(v);
   bool real = std::holds_alternative<float>(v) || std::holds_alternative<double>(v);
   auto as_integer = [&]() -> long long {
@@ -369,10 +371,14 @@ bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out) {
       if (!integral) break;
       out = Write_I(as_integer(), it.width, it.digits);
       return true;
-    case 'F':
+    case 'F': {
       if (!real) break;
-      out = Write_F(as_real(), it.width, it.digits);
+      const double x = as_real();
+      // The smallest negative value rounds to zero and keeps the sign.
+      const bool minus_zero = signed_zero && x == 0.0 && std::signbit(x);
+      out = Write_F(minus_zero ? -std::numeric_limits<double>::denorm_min() : x, it.width, it.digits);
       return true;
+    }
     case 'E':
       if (!real) break;
       out = Write_E(as_real(), it.width, it.digits, it.exponent);
@@ -403,10 +409,10 @@ namespace {
 bool is_numeric(char code) { return code == 'I' || code == 'F' || code == 'E' || code == 'G'; }
 
 // The value in as many columns as it needs, with the field's decimals.
-std::string full_width_text(const Edit_Item& it, const Edit_Value& v) {
+std::string full_width_text(const Edit_Item& it, const Edit_Value& v, bool signed_zero) {
   constexpr int wide = 512;
   std::string text;
-  write_value(Edit_Item{it.code, 1, wide, it.digits, it.exponent, {}, {}}, v, text);
+  write_value(Edit_Item{it.code, 1, wide, it.digits, it.exponent, {}, {}}, v, text, signed_zero);
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t last = text.find_last_not_of(' ');
   return first == std::string::npos ? text : text.substr(first, last - first + 1);
@@ -454,7 +460,7 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           return result;
         }
         std::string field;
-        if (!write_value(*it, values[next], field)) {
+        if (!write_value(*it, values[next], field, options.signed_zero)) {
           end_record(false);
           return result;
         }
@@ -464,7 +470,7 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           const bool after_text = pos > 0 && pos <= record.size() && record[pos - 1] != ' ' &&
                                   field[0] != ' ';
           if (stars_only || after_text) {
-            field = " " + full_width_text(*it, values[next]);
+            field = " " + full_width_text(*it, values[next], options.signed_zero);
             widened = true;
           }
         }

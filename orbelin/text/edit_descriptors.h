@@ -91,6 +91,10 @@ struct Write_Options {
   std::function<void(std::size_t index, const Edit_Item& item, std::string_view text,
                      bool widened)>
       on_value;
+  // A negative zero in an F field is written with its minus sign ("-0.000"),
+  // as a negative value that rounds to zero is, so that a text written and
+  // read back is written the same.
+  bool signed_zero = false;
 };
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values,
                             const Write_Options& options);

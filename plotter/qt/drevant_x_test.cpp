@@ -20,32 +20,13 @@
 #include <string>
 
 #include "guikit/qt/qt_test_support.h"
+#include "plotter/qt/scratch_test.h"
 #include "plotter/commands.h"
 #include "plotter/main_window.h"
 
 namespace plotter {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "drevant_x_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-    fs::create_directories(path / "suite");
-    setenv("QUORVANE", (path / "suite").c_str(), 1);
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    unsetenv("QUORVANE");
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // The toolbar button of a command in the main window.
 QToolButton* Button(int command) {
