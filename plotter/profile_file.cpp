@@ -410,170 +410,142 @@ bool read_reflection(std::string_view line, std::size_t position_at, std::size_t
          read_int(line, offset_at + 16, 3, r.l) && read_int(line, offset_at + 21, 3, r.vk);
 }
 
-// The engine's tab-separated layouts (Prf=+3 and Prf=-3), line 2 given.
-std::string read_tab_layout(Lines& lines, std::string_view line2, Diffraction_Pattern& p,
-                            Profile_File_Record& r) {
+// Line 2 of the tab-separated layouts: the phases, the points, the
+// wavelengths (or the time-of-flight constants) and the position
+// correction.
+struct Tab_Header {
+  int nphases = 0, npts = 0;
+  Position_Correction correct;
+};
+
+std::string read_tab_header(std::string_view line2, Diffraction_Pattern& p, Profile_File_Record& r, Tab_Header& h) {
   const int fields = count_fields(line2);
   if (fields != 7 && fields != 8) return "Error in number of columns";
-  int nphases = 0, npts = 0, flag = 0;
-  float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
-  bool ok = read_int(line2, 0, 3, nphases) && read_int(line2, 3, 7, npts) &&
+  int flag = 0;
+  float lambda1 = 0, lambda2 = 0;
+  Position_Correction& c = h.correct;
+  bool ok = read_int(line2, 0, 3, h.nphases) && read_int(line2, 3, 7, h.npts) &&
             read_real(line2, 10, 12, 5, lambda1) && read_real(line2, 22, 12, 5, lambda2) &&
-            read_real(line2, 34, 12, 5, glb1) && read_real(line2, 46, 12, 5, glb8) &&
-            read_real(line2, 58, 12, 5, glb9);
+            read_real(line2, 34, 12, 5, c.zero) && read_real(line2, 46, 12, 5, c.c_cos) &&
+            read_real(line2, 58, 12, 5, c.c_sin);
   if (fields == 8) ok = ok && read_int(line2, 70, 5, flag);
   if (!ok)
     return fields == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
                        : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
-  const bool tof = fields == 7 ? glb8 > 10.0f : flag == 1;
-  p.scat_var = tof ? "TOF" : "2theta";
-  p.conversion[0] = tof ? glb8 : lambda1;
-  p.conversion[1] = tof ? glb9 : lambda2;
-  if (nphases < 0 || nphases > Max_Profile_Phases)
-    return "ERROR: the number of phases must lie between 0 and 16";
-  r.nphases = nphases;
-  if (npts < 1) return "ERROR Format Special: npts <= 0";
-  if (npts > orbelin::patterns::Max_Pattern_Points) return "ERROR Format Special: npts too large";
-  p.n_points = npts;
-  const auto n = static_cast<std::size_t>(npts);
-  p.x.assign(n, 0.0f);
-  p.y.assign(n, 0.0f);
-  p.ycalc.assign(n, 0.0f);
-  p.background.assign(n, 0.0f);
-  p.x_allocated = p.y_allocated = p.ycalc_allocated = p.background_allocated = true;
-  p.y_present = p.ycalc_present = true;
+  c.tof = fields == 7 ? c.c_cos > 10.0f : flag == 1;
+  p.scat_var = c.tof ? "TOF" : "2theta";
+  p.conversion[0] = c.tof ? c.c_cos : lambda1;
+  p.conversion[1] = c.tof ? c.c_sin : lambda2;
+  if (h.nphases < 0 || h.nphases > Max_Profile_Phases) return "ERROR: the number of phases must lie between 0 and 16";
+  r.nphases = h.nphases;
+  if (h.npts < 1) return "ERROR Format Special: npts <= 0";
+  if (h.npts > orbelin::patterns::Max_Pattern_Points) return "ERROR Format Special: npts too large";
+  allocate_points(p, h.npts);
+  return {};
+}
 
-  std::vector<int> counts, nvk;
-  int nexcl = 0;
-  {
-    std::vector<int> a;
-    const int first = std::min(nphases, 8);
-    if (nphases <= 8) {
-      if (!read_free_ints(lines, 2 * nphases + 1, a)) return "Error reading: ic, nvk";
-      counts.assign(a.begin(), a.begin() + nphases);
-      nvk.assign(a.begin() + nphases, a.begin() + 2 * nphases);
-      nexcl = a.back();
-    } else {
-      std::vector<int> b;
-      const int m = nphases - 8;
-      if (!read_free_ints(lines, 2 * first, a) || !read_free_ints(lines, 2 * m + 1, b))
-        return "Error reading: ic, nvk";
-      counts.assign(a.begin(), a.begin() + 8);
-      counts.insert(counts.end(), b.begin(), b.begin() + m);
-      nvk.assign(a.begin() + 8, a.end());
-      nvk.insert(nvk.end(), b.begin() + m, b.begin() + 2 * m);
-      nexcl = b.back();
-    }
+// The per-phase reflection and propagation-vector counts in free format,
+// and the number of excluded regions after them: one run for up to eight
+// phases, two beyond.
+bool read_tab_phase_counts(Lines& lines, int nphases, std::vector<int>& counts, std::vector<int>& nvk, int& nexcl) {
+  std::vector<int> a;
+  if (nphases <= 8) {
+    if (!read_free_ints(lines, 2 * nphases + 1, a)) return false;
+    counts.assign(a.begin(), a.begin() + nphases);
+    nvk.assign(a.begin() + nphases, a.begin() + 2 * nphases);
+    nexcl = a.back();
+    return true;
   }
-  long long nrefl = 0;
-  int max_nvk = 0, total_nvk = 0;
-  for (int i = 0; i < nphases; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (counts[k] < 0 || nvk[k] < 0) return "Error reading: ic, nvk";
-    nrefl += counts[k];
-    max_nvk = std::max(max_nvk, nvk[k]);
-    total_nvk += nvk[k];
-  }
-  if (nrefl > 10'000'000 || total_nvk > 10'000) return "Error reading: ic, nvk";
-  if (nexcl < 0 || nexcl > Max_Excluded_Regions)
-    return "ERROR: the number of excluded regions must lie between 0 and 100";
-  r.nrefl = static_cast<int>(nrefl);
-  r.phase_nvk = nvk;
-  r.prop_vectors = Real_Array3(3, max_nvk, nphases);
-  const auto nr = static_cast<std::size_t>(nrefl);
-  if (nrefl > 0) {
-    r.refl_code = std::vector<int>(nr, 0);
-    r.refl_vk = std::vector<int>(nr, 0);
-    r.refl_phase = std::vector<int>(nr, 0);
-    r.refl_pos = std::vector<float>(nr, 0.0f);
-    r.refl_label = std::vector<std::string>(nr);
-  }
-  std::string line;
-  if (total_nvk > 0)
-    for (int ph = 1; ph <= nphases; ++ph)
-      for (int j = 1; j <= nvk[static_cast<std::size_t>(ph - 1)]; ++j) {
-        auto& v = *r.prop_vectors;
-        if (!lines.next(line) || !read_real(line, 0, 10, 5, v(1, j, ph)) ||
-            !read_real(line, 10, 10, 5, v(2, j, ph)) || !read_real(line, 20, 10, 5, v(3, j, ph)))
-          return "Error reading propagation vectors";
-      }
-  auto correct = [&](float value) {
-    return tof ? value - glb1 : value - Position_Shift(value, glb1, glb8, glb9);
-  };
-  r.nexcl = nexcl;
-  for (int i = 0; i < nexcl; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (!lines.next(line) || !read_real(line, 0, 14, 5, r.excl_min[k]) ||
-        !read_real(line, 14, 14, 5, r.excl_max[k]))
-      return "Error reading excluded regions";
-    r.excl_min[k] = correct(r.excl_min[k]);
-    r.excl_max[k] = correct(r.excl_max[k]);
-  }
+  std::vector<int> b;
+  const int m = nphases - 8;
+  if (!read_free_ints(lines, 2 * 8, a) || !read_free_ints(lines, 2 * m + 1, b)) return false;
+  counts.assign(a.begin(), a.begin() + 8);
+  counts.insert(counts.end(), b.begin(), b.begin() + m);
+  nvk.assign(a.begin() + 8, a.end());
+  nvk.insert(nvk.end(), b.begin() + m, b.begin() + 2 * m);
+  nexcl = b.back();
+  return true;
+}
 
-  std::string heading;
+// The column headings, then the points and the reflections: Prf=+3 lists
+// the reflections after the points (headings 46 wide), Prf=-3 beside the
+// first points (52 wide).
+std::string read_tab_points(Lines& lines, Diffraction_Pattern& p, std::vector<Tab_Reflection>& refl) {
+  const std::size_t n = p.x.size(), nr = refl.size();
+  std::string heading, line;
   if (!lines.next(heading)) return "Error reading headings of columns";
   const std::size_t width = Trim_Right(heading).size();
   if (width != 46 && width != 52)
     return "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + std::string(Trim_Right(heading));
-  std::vector<Tab_Reflection> refl(nr);
   if (width == 46) {
     for (std::size_t i = 0; i < n; ++i)
       if (!lines.next(line) || !read_point(line, p, i)) return "Error reading profile for Prf=+3";
     for (std::size_t j = 0; j < nr; ++j)
-      if (!lines.next(line) || !read_reflection(line, 0, 49, refl[j]))
-        return "Error reading reflections for Prf=+3";
+      if (!lines.next(line) || !read_reflection(line, 0, 49, refl[j])) return "Error reading reflections for Prf=+3";
   } else {
     for (std::size_t i = 0; i < n; ++i) {
-      if (!lines.next(line) || !read_point(line, p, i) ||
-          (i < nr && !read_reflection(line, 49, 62, refl[i])))
+      if (!lines.next(line) || !read_point(line, p, i) || (i < nr && !read_reflection(line, 49, 62, refl[i])))
         return "Error reading profile for Prf=-3";
     }
   }
-  for (std::size_t i = 0; i < n; ++i) p.x[i] = correct(p.x[i]);
+  return {};
+}
 
-  // The phase of a reflection from its Bragg offset, a multiple of a step
-  // the writer took from the largest intensity.
+// The reflections into the record.  The phase of a reflection comes from
+// its Bragg offset, a multiple of a step the writer took from the largest
+// intensity; an offset of no phase keeps the phase of the reflection
+// before it.
+void store_tab_reflections(const Diffraction_Pattern& p, Profile_File_Record& r,
+                           const std::vector<Tab_Reflection>& refl, const std::vector<int>& nvk, int nphases,
+                           const Position_Correction& correct) {
   float largest = 0;
-  for (std::size_t i = 0; i < n; ++i) largest = std::max({largest, p.y[i], p.ycalc[i]});
+  for (std::size_t i = 0; i < p.x.size(); ++i) largest = std::max({largest, p.y[i], p.ycalc[i]});
   const long long step = static_cast<long long>(largest * 0.0625f);
   int v = 1;
-  for (std::size_t j = 0; j < nr; ++j) {
-    Tab_Reflection& t = refl[j];
+  for (std::size_t j = 0; j < refl.size(); ++j) {
+    const Tab_Reflection& t = refl[j];
     for (int ph = 1; ph <= nphases; ++ph)
       if (static_cast<long long>(t.offset) == -(ph - 1) * step) {
         v = ph <= 8 ? ph : 8 - ph;
         break;
       }
     const int phase = v >= 0 ? v : 8 - v;
-    const long long code = static_cast<long long>(v) * (1LL << 27) + (1LL << 24) +
-                           (t.h + 128LL) * 65536 + (t.k + 128LL) * 256 + (t.l + 128LL);
+    const long long code = static_cast<long long>(v) * (1LL << 27) + (1LL << 24) + (t.h + 128LL) * 65536 +
+                           (t.k + 128LL) * 256 + (t.l + 128LL);
     (*r.refl_code)[j] = static_cast<int>(static_cast<std::uint32_t>(code & 0xFFFFFFFFLL));
     (*r.refl_phase)[j] = phase;
     (*r.refl_pos)[j] = correct(t.position);
     (*r.refl_vk)[j] = t.vk;
-    const float* vector = nullptr;
-    std::array<float, 3> vec{};
-    if (t.vk >= 1 && phase >= 1 && phase <= nphases && t.vk <= nvk[static_cast<std::size_t>(phase - 1)]) {
-      for (int c = 0; c < 3; ++c) vec[static_cast<std::size_t>(c)] = (*r.prop_vectors)(c + 1, t.vk, phase);
-      vector = vec.data();
-    }
-    (*r.refl_label)[j] = Reflection_Label(t.h, t.k, t.l, phase, vector);
+    (*r.refl_label)[j] = reflection_label(r, t.h, t.k, t.l, phase, t.vk, nvk, nphases);
   }
+}
 
+// The engine's tab-separated layouts (Prf=+3 and Prf=-3), line 2 given.
+std::string read_tab_layout(Lines& lines, std::string_view line2, Diffraction_Pattern& p,
+                            Profile_File_Record& r) {
+  Tab_Header h;
+  if (std::string e = read_tab_header(line2, p, r, h); !e.empty()) return e;
+  std::vector<int> counts, nvk;
+  int nexcl = 0;
+  if (!read_tab_phase_counts(lines, h.nphases, counts, nvk, nexcl)) return "Error reading: ic, nvk";
+  const Phase_Sizes z = phase_sizes(counts, nvk, h.nphases);
+  if (z.negative || z.nrefl > 10'000'000 || z.total_nvk > 10'000) return "Error reading: ic, nvk";
+  if (nexcl < 0 || nexcl > Max_Excluded_Regions)
+    return "ERROR: the number of excluded regions must lie between 0 and 100";
+  allocate_reflections(r, z, nvk, h.nphases);
+  if (z.total_nvk > 0 && !read_propagation_vectors(lines, r, nvk, h.nphases))
+    return "Error reading propagation vectors";
+  if (!read_excluded_regions(lines, r, nexcl, 14, 5, h.correct)) return "Error reading excluded regions";
+  std::vector<Tab_Reflection> refl(static_cast<std::size_t>(z.nrefl));
+  if (std::string e = read_tab_points(lines, p, refl); !e.empty()) return e;
+  for (float& x : p.x) x = h.correct(x);
+  store_tab_reflections(p, r, refl, nvk, h.nphases, h.correct);
   p.x_min = p.x.front();
   p.x_max = p.x.back();
-  float obs_max = 0, calc_max = 0, low = std::min(p.y[0], p.ycalc[0]);
-  for (std::size_t i = 0; i < n; ++i) {
-    low = std::min({low, p.y[i], p.ycalc[i]});
-    bool excluded = false;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(nexcl) && !excluded; ++k)
-      excluded = r.excl_min[k] <= p.x[i] && p.x[i] <= r.excl_max[k];
-    if (excluded) continue;
-    obs_max = std::max(obs_max, p.y[i]);
-    calc_max = std::max(calc_max, p.ycalc[i]);
-  }
+  float low = std::min(p.y[0], p.ycalc[0]);
+  for (std::size_t i = 0; i < p.x.size(); ++i) low = std::min({low, p.y[i], p.ycalc[i]});
   p.y_min = low;
-  p.y_max = std::max(obs_max, calc_max);
+  p.y_max = largest_outside_excluded(p, r);
   return {};
 }
 
