@@ -112,6 +112,15 @@ struct Profile_Shifts {
         fix(0.00001f, 1.0f,
             " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
     }
+    // The axial-divergence ratios of a constant-wavelength pattern are
+    // widths over a distance: a shift that takes one below 0 (where the
+    // profile changes its form) is undone, as the Gaussian sigma-1 of time
+    // of flight is.
+    if ((pp.Npr == 7 || pp.Npr == 12) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L) &&
+        s.value < 0.0f)
+      fix(sw.before[K], 0.0f,
+          slot == Phase_Slot::S_L ? " WARNING, parameter S_L < 0, fixed to previous value: Multiplier divided by 2"
+                                  : " WARNING, parameter D_L < 0, fixed to previous value: Multiplier divided by 2");
     if (tof) {
       if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");

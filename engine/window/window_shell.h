@@ -58,7 +58,7 @@ struct Shell {
 };
 
 // The services of a job run from the window: the message window (the text
-// pane and the boxes), the live plot, the stop request and the calculators.
+// pane and the boxes), the live plot and the stop request.
 void Install_Window_Services(Shell& shell, run::Run_Context& rc);
 
 // A line of the text pane (the pane's text grows by the line and a line end).
