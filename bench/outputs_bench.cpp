@@ -29,6 +29,7 @@
 
 #include "engine/control/model.h"
 #include "engine/outputs/outputs.h"
+#include "engine/refine/fourier_filter.h"
 #include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 #include "bench/peer_process.h"
@@ -57,14 +58,14 @@ void BM_FourierFilterBackground(benchmark::State& state) {
     for (int k = 0; k < burst; ++k) {
       std::copy(data.begin(), data.end(), y.begin());
       const auto t0 = Clock::now();
-      outputs::Fourier_Filter(rc, y, 2 * points, window, capacity);
+      refine::Fourier_Filter(rc, y, 2 * points, window, capacity);
       seconds += std::chrono::duration<double>(Clock::now() - t0).count();
       benchmark::DoNotOptimize(y.data());
     }
     ours.push_back(seconds / burst);
     if (const double p = peer.Seconds(); p > 0.0) ratios.push_back(ours.back() / p);
   }
-  state.counters["padded_length"] = outputs::Fourier_Filter_Length(2 * points, window);
+  state.counters["padded_length"] = refine::Fourier_Filter_Length(2 * points, window);
   state.counters["median_us"] = bench_support::Median(ours) * 1e6;
   if (!ratios.empty()) {
     state.counters["ratio_ours_over_numpy"] = bench_support::Median(ratios);

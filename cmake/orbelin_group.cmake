@@ -251,3 +251,21 @@ function(_quorvane_check_programs)
       -P ${PROJECT_SOURCE_DIR}/cmake/check_programs.cmake)
   endif()
 endfunction()
+
+# The install target: every program of the suite (QUORVANE_PROGRAMS, those
+# this build makes) into <prefix>/bin, the reference data into <prefix>/data,
+# and Halvorn's database beside the programs as the build puts it.  The suite
+# folder of an installed suite (QUORVANE) is <prefix>/bin.
+function(quorvane_install_programs)
+  set(programs "")
+  foreach(p ${QUORVANE_PROGRAMS})
+    if(TARGET ${p})
+      list(APPEND programs ${p})
+    endif()
+  endforeach()
+  install(TARGETS ${programs} RUNTIME DESTINATION bin)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION data PATTERN "README.md" EXCLUDE)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt DESTINATION bin)
+  endif()
+endfunction()

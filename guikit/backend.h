@@ -43,6 +43,7 @@ struct Draw_Attributes {
   double char_width = 0.012, char_height = 0.025;
   Justify justify = Justify::Left;
   double angle = 0;
+  bool clip = false;  // cut at the edges of the command's area
 };
 
 enum class Draw_Op {
@@ -94,12 +95,26 @@ Marker_Shape Marker_Geometry(Marker marker, double size);
 std::vector<Point> Arrow_Head(Point from, Point to, double pen);
 // The spacing of hatch lines in pixels.
 inline constexpr double Hatch_Spacing = 8;
+// The clip rectangle of a command in pixels of a target of w by h (its
+// area), x1 < x2 and y1 < y2, y down.
+Rect Clip_Pixels(const Draw_Command& command, int w, int h);
+// The parts of a polyline inside a rectangle (for writers without clipping
+// of their own).
+std::vector<std::vector<Point>> Clip_Polyline(const std::vector<Point>& line, const Rect& clip);
+bool Inside(Point p, const Rect& clip);
 // Pixels of a target for a user point of a command, y down.
 Point To_Pixels(const Draw_Command& command, double x, double y, int w, int h);
 // Radii in pixels of a circle, an ellipse or an arc of a command.
 Point Radii_Pixels(const Draw_Command& command, int w, int h);
 // Text size in pixels.
 double Font_Pixels(const Draw_Command& command, int h);
+// The width in pixels a horizontal text may take: its characters times the
+// character width of the command, of a target w pixels wide (0 for turned
+// text and for a character width of 0, which set no limit).  A renderer
+// whose font draws the text wider narrows it to this width, so that a text
+// made to fit its picture is not cut at the edges when the picture's sides
+// have another ratio.
+double Text_Width_Limit(const Draw_Command& command, int w);
 // User units of a window's graphics for a pixel of its client area.
 Point Pixel_To_Units_Of(const Window_Model& window, double px, double py);
 

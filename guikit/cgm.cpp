@@ -14,7 +14,7 @@ namespace guikit {
 namespace {
 
 // Element classes and identifiers of the binary encoding.
-enum Element_Class { Delimiter = 0, Descriptor = 1, Picture_Descriptor = 2, Primitive = 4, Attribute = 5 };
+enum Element_Class { Delimiter = 0, Descriptor = 1, Picture_Descriptor = 2, Control = 3, Primitive = 4, Attribute = 5 };
 
 // One element's parameter list, built octet by octet, most significant first.
 struct Parameters {
@@ -62,7 +62,7 @@ struct Parameters {
 constexpr int Elements_Used[][2] = {
     {0, 1},  {0, 2},  {0, 3},  {0, 4},  {0, 5},  {1, 1},  {1, 2},  {1, 3},  {1, 4},  {1, 5},
     {1, 6},  {1, 7},  {1, 10}, {1, 11}, {1, 13}, {1, 14}, {1, 15}, {2, 1},  {2, 2},  {2, 3},
-    {2, 6},  {2, 7},  {4, 1},  {4, 4},  {4, 7},  {4, 9},  {5, 2},  {5, 3},  {5, 4},  {5, 10},
+    {2, 6},  {2, 7},  {3, 5},  {3, 6},  {4, 1},  {4, 4},  {4, 7},  {4, 9},  {5, 2},  {5, 3},  {5, 4},  {5, 10},
     {5, 14}, {5, 15}, {5, 16}, {5, 18}, {5, 20}, {5, 22}, {5, 23}, {5, 24}};
 
 // The cap height of the standard faces as a share of their size.
@@ -78,6 +78,8 @@ struct Metafile {
     long line_type = -1, line_width = -1, line_colour = -1, fill_colour = -1, interior = -1,
          hatch = -1, text_colour = -1, font = -1, height = -1, justify = -1;
     double angle = 0;  // the default orientation
+    long clip = 0;     // the clip indicator (off at start)
+    Rect clip_box{-1, -1, -1, -1};
   } now;
 
   void word(unsigned v) {
@@ -214,10 +216,31 @@ struct Metafile {
     element(Primitive, 9, p);
   }
 
+  // The clip rectangle and indicator of a command.
+  void clip(const Draw_Command& c) {
+    if (c.att.clip) {
+      const Rect r = Clip_Pixels(c, w, h);
+      if (r.x1 != now.clip_box.x1 || r.y1 != now.clip_box.y1 || r.x2 != now.clip_box.x2 ||
+          r.y2 != now.clip_box.y2) {
+        now.clip_box = r;
+        Parameters p;
+        point(p, {r.x1, r.y2});
+        point(p, {r.x2, r.y1});
+        element(Control, 5, p);
+      }
+    }
+    const long on = c.att.clip ? 1 : 0;
+    if (now.clip != on) {
+      now.clip = on;
+      element(Control, 6, Parameters{}.i16(on));
+    }
+  }
+
   void command(const Draw_Command& c) {
     const Draw_Attributes& a = c.att;
     auto pixels = [&](std::size_t i) { return To_Pixels(c, c.x[i], c.y[i], w, h); };
     auto box = [](Point p, Point q) { return std::vector<Point>{p, {q.x, p.y}, q, {p.x, q.y}}; };
+    clip(c);
     switch (c.op) {
       case Draw_Op::Clear:
         polygon(box(To_Pixels(c, c.units.x1, c.units.y1, w, h), To_Pixels(c, c.units.x2, c.units.y2, w, h)),

@@ -99,6 +99,7 @@ void Chart_Axes(const Axis_Spec& x, const Axis_Spec& y) {
 
 void Chart_Axes(const Axis_Spec& xs, const Axis_Spec& ys, double x_cross) {
   Keep_Attributes keep;
+  Set_Clip(false);
   Frame f;
   const Rect& u = f.u;
   double x_lo = std::min(u.x1, u.x2), x_hi = std::max(u.x1, u.x2);
@@ -139,6 +140,7 @@ void Chart_Axes(const Axis_Spec& xs, const Axis_Spec& ys, double x_cross) {
 
 void Chart_Title(std::string_view title) {
   Keep_Attributes keep;
+  Set_Clip(false);
   Frame f;
   Set_Justify(Justify::Centre, 0);
   double top = std::max(f.u.y1, f.u.y2);

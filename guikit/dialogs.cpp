@@ -180,6 +180,12 @@ const Dialog_Spec* Dialog_Description(int id) {
   return it == Kit().dialog_specs.end() ? nullptr : &it->second;
 }
 
+std::vector<int> Declared_Dialogs() {
+  std::vector<int> out;
+  for (const auto& [id, spec] : Kit().dialog_specs) out.push_back(id);
+  return out;
+}
+
 // ---------------------------------------------------------------- instances
 
 bool Dialog_Load(int id, int parent) {

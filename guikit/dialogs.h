@@ -28,6 +28,8 @@ namespace guikit {
 void Define_Dialog(const Dialog_Spec& spec);
 // The declaration, nullptr when none.
 const Dialog_Spec* Dialog_Description(int id);
+// The ids of every declared dialog, in increasing order.
+std::vector<int> Declared_Dialogs();
 
 // Makes an instance of the dialog with its fields at their initial values
 // (blank, 0, off, first option) and makes it current; false when no such

@@ -57,6 +57,13 @@ struct Control_Spec {
   int radio_group = 0;  // Radio: the id of the first button of its group (0: itself)
   bool multiple = false;
   std::string image{};  // Picture_Button, Picture: an image file (.png, .bmp)
+  // Laid out by the kit: placed on the row of the control declared before it
+  // (in the same container) instead of a row of its own.
+  bool same_row = false;
+  // When a change of the field is reported: false (the default) once the edit
+  // is committed (the field loses the focus, Enter, a spin arrow, a slider let
+  // go); true at every keystroke or step.
+  bool continuous = false;
 };
 
 struct Dialog_Spec {

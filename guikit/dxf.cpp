@@ -124,6 +124,18 @@ struct Drawing {
     const Draw_Attributes& a = c.att;
     const int rgb = a.colour;
     auto pixels = [&](std::size_t i) { return To_Pixels(c, c.x[i], c.y[i], w, h); };
+    if (a.clip && c.op != Draw_Op::Clear) {
+      // DXF has no clipping: lines are cut at the frame, other figures kept
+      // whole when a point of them lies inside it.
+      const Rect r = Clip_Pixels(c, w, h);
+      std::vector<Point> p;
+      for (std::size_t i = 0; i < std::min(c.x.size(), c.y.size()); ++i) p.push_back(pixels(i));
+      if (c.op == Draw_Op::Polyline) {
+        for (const auto& part : Clip_Polyline(p, r)) polyline(part, false, rgb);
+        return;
+      }
+      if (std::none_of(p.begin(), p.end(), [&](Point q) { return Inside(q, r); })) return;
+    }
     switch (c.op) {
       case Draw_Op::Clear: {
         const Point p = To_Pixels(c, c.units.x1, c.units.y1, w, h),

@@ -149,6 +149,56 @@ Point To_Pixels(const Draw_Command& c, double x, double y, int w, int h) {
   return {f.x * w, (1 - f.y) * h};
 }
 
+Rect Clip_Pixels(const Draw_Command& c, int w, int h) {
+  const double x1 = std::min(c.area.x1, c.area.x2) * w, x2 = std::max(c.area.x1, c.area.x2) * w;
+  const double y1 = (1 - std::max(c.area.y1, c.area.y2)) * h, y2 = (1 - std::min(c.area.y1, c.area.y2)) * h;
+  return {x1, y1, x2, y2};
+}
+
+bool Inside(Point p, const Rect& r) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2; }
+
+std::vector<std::vector<Point>> Clip_Polyline(const std::vector<Point>& line, const Rect& r) {
+  std::vector<std::vector<Point>> out;
+  std::vector<Point> run;
+  auto flush = [&] {
+    if (run.size() >= 2) out.push_back(run);
+    run.clear();
+  };
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    // Liang-Barsky: the part of the segment a-b inside the rectangle.
+    const Point a = line[i], b = line[i + 1];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - r.x1, r.x2 - a.x, a.y - r.y1, r.y2 - a.y};
+    bool visible = true;
+    for (int k = 0; k < 4 && visible; ++k) {
+      if (p[k] == 0) {
+        visible = q[k] >= 0;
+      } else {
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+          t0 = std::max(t0, t);
+        else
+          t1 = std::min(t1, t);
+        visible = t0 <= t1;
+      }
+    }
+    if (!visible) {
+      flush();
+      continue;
+    }
+    const Point from{a.x + t0 * dx, a.y + t0 * dy}, to{a.x + t1 * dx, a.y + t1 * dy};
+    if (run.empty() || t0 > 0) {
+      flush();
+      run.push_back(from);
+    }
+    run.push_back(to);
+    if (t1 < 1) flush();
+  }
+  flush();
+  return out;
+}
+
 Point Radii_Pixels(const Draw_Command& c, int w, int h) {
   double rx = std::abs(c.a) * Scale_X(c) * w;
   double ry = c.b < 0 ? rx : std::abs(c.b) * Scale_Y(c) * h;
@@ -156,6 +206,14 @@ Point Radii_Pixels(const Draw_Command& c, int w, int h) {
 }
 
 double Font_Pixels(const Draw_Command& c, int h) { return std::max(1.0, c.att.char_height * h); }
+
+double Text_Width_Limit(const Draw_Command& c, int w) {
+  if (c.att.angle != 0 || c.att.char_width <= 0) return 0;
+  std::size_t characters = 0;
+  for (unsigned char ch : c.text)
+    if ((ch & 0xC0) != 0x80) ++characters;  // UTF-8: count the lead bytes
+  return static_cast<double>(characters) * c.att.char_width * w;
+}
 
 int Colour_Named(std::string_view name) {
   std::string n;
@@ -271,6 +329,10 @@ void Set_Colour_Index(int index) {
 }
 
 void Set_Line_Style(Line_Style style) { state().att.style = style; }
+
+void Set_Clip(bool on) { state().att.clip = on; }
+
+bool Clip() { return state().att.clip; }
 void Set_Line_Width(double width) { state().att.width = width > 0 ? width : 1; }
 void Set_Fill(Fill fill) { state().att.fill = fill; }
 void Set_Xor(bool on) { state().att.xor_mode = on; }

@@ -55,6 +55,12 @@ void Set_Fill(Fill fill);
 // Exclusive-or drawing: drawing a figure twice removes it.
 void Set_Xor(bool on);
 bool Xor();
+// Clipping: while on, every figure, text and image is cut at the edges of the
+// area it is drawn in (the frame of a plot), on the screen, in bitmaps and
+// in every hardcopy.  Off at start.  The axes and titles of charts.h are
+// drawn outside their area and so never clipped.
+void Set_Clip(bool on);
+bool Clip();
 void Set_Marker(Marker marker, double size = 0.01);
 void Set_Font(std::string_view family, Font_Style style, double width, double height);
 void Set_Justify(Justify justify, double angle_degrees = 0);

@@ -201,13 +201,13 @@ TEST(Hardcopy, PostScriptFromTheRecordedCallsAndRefusedFormats) {
 
   // Formats nothing here writes, and a missing name, are refused with a box.
   s.calls.clear();
-  for (auto f : {Hardcopy_Format::Metafile, Hardcopy_Format::SVG}) {
+  for (auto f : {Hardcopy_Format::SVG}) {
     EXPECT_FALSE(Hardcopy_Begin({f, temp_path("x")})) << Format_Name(f);
     EXPECT_FALSE(Hardcopy_Active());
     EXPECT_NE(Hardcopy_Error().find(Format_Name(f)), std::string::npos);
   }
   EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::PostScript, "  "}));
-  EXPECT_EQ(s.Calls("message_box").size(), 3u);
+  EXPECT_EQ(s.Calls("message_box").size(), 2u);
   EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::PostScript, "/no/such/folder/x.ps"}) &&
                Hardcopy_End());
   EXPECT_NE(Hardcopy_Error().find("/no/such/folder/x.ps"), std::string::npos);

@@ -49,11 +49,14 @@ void apply_spec(Window_Model& w, const Window_Spec& spec) {
   if (const Toolbar_Model* t = Toolbar_Of(spec.toolbar))
     for (const auto& b : t->buttons) {
       if (b.command == 0) continue;
+      if (b.toggle)
+        for (auto& item : w.menu_items)
+          if (item.command == b.command) item.checkable = true;
       auto in_menu = [&](const std::vector<Menu_Item>& items) {
         return std::any_of(items.begin(), items.end(), [&](const Menu_Item& i) { return i.command == b.command; });
       };
       if (!in_menu(w.menu_items) && !in_menu(w.toolbar_items))
-        w.toolbar_items.push_back(Menu_Item{0, b.command, b.text, b.tip, false, true});
+        w.toolbar_items.push_back(Menu_Item{0, b.command, b.text, b.tip, false, true, b.toggle});
     }
 }
 
@@ -75,13 +78,18 @@ Menu_Item* state_item(int command, bool create) {
   Window_Model* w = Window_Of(state().current_window);
   if (!w || command == 0) return nullptr;
   if (!create) return nullptr;
-  bool on_a_toolbar = false;
+  bool on_a_toolbar = false, toggle = false;
   for (const auto& [id, bar] : state().toolbars)
-    for (const auto& b : bar.buttons) on_a_toolbar |= b.command == command;
+    for (const auto& b : bar.buttons)
+      if (b.command == command) {
+        on_a_toolbar = true;
+        toggle = toggle || b.toggle;
+      }
   if (!on_a_toolbar) return nullptr;
   Menu_Item item;
   item.level = -1;
   item.command = command;
+  item.checkable = toggle;
   w->toolbar_items.push_back(item);
   return &w->toolbar_items.back();
 }
@@ -349,12 +357,83 @@ bool Save_Text_File(int handle, std::string_view path) {
 
 // ---------------------------------------------------------------- menus and toolbars
 
-void Define_Menu(int menu, const std::vector<Menu_Item>& items) { state().menus[menu] = items; }
+void Define_Menu(int menu, const std::vector<Menu_Item>& items) {
+  std::vector<Menu_Item>& kept = state().menus[menu];
+  kept = items;
+  for (Menu_Item& item : kept) item.checkable = item.checkable || item.checked;
+}
+
+namespace {
+
+// The buttons of the toolbars a window shows, in order.
+std::vector<const Toolbar_Button*> shown_buttons(const Window_Model& w) {
+  std::vector<const Toolbar_Button*> out;
+  for (int bar : {w.toolbar, w.second_toolbar})
+    if (const Toolbar_Model* t = Toolbar_Of(bar))
+      for (const auto& b : t->buttons)
+        if (b.command != 0) out.push_back(&b);
+  return out;
+}
+
+std::string without_access_marks(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Toolbar_Caption(int window, int command) {
+  const Window_Model* w = Window_Of(window);
+  if (!w || command == 0) return {};
+  for (const Toolbar_Button* b : shown_buttons(*w)) {
+    if (b->command != command) continue;
+    if (!b->text.empty()) return b->text;
+    if (!b->tip.empty()) return b->tip;
+    for (const auto& item : w->menu_items)
+      if (item.command == command) return without_access_marks(item.text);
+    return std::to_string(command);
+  }
+  return {};
+}
+
+bool Command_Reachable(int window, int command) {
+  const Window_Model* w = Window_Of(window);
+  if (!w || command == 0) return false;
+  const auto& items = w->menu_items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].command != command) continue;
+    // A popup opens its items; it is no command to pick.
+    if (i + 1 < items.size() && items[i + 1].level > items[i].level) continue;
+    bool open = items[i].enabled;
+    // The popups above the item, nearest first.
+    int level = items[i].level;
+    for (std::size_t j = i; j-- > 0 && level > 0;)
+      if (items[j].level < level) {
+        open = open && items[j].enabled;
+        level = items[j].level;
+      }
+    if (open) return true;
+  }
+  for (const Toolbar_Button* b : shown_buttons(*w)) {
+    if (b->command != command) continue;
+    bool enabled = true;
+    for (const auto* list : {&w->menu_items, &w->toolbar_items})
+      for (const auto& item : *list)
+        if (item.command == command) enabled = item.enabled;
+    if (enabled) return true;
+  }
+  return false;
+}
 
 void Menu_Set_Checked(int command, bool checked) {
   Record("menu_checked", {command, checked ? 1 : 0});
   if (Menu_Item* item = state_item(command, true)) {
     item->checked = checked;
+    if (checked) item->checkable = true;
     menu_changed(command);
   }
 }
@@ -444,6 +523,17 @@ void Set_Second_Toolbar(int window, int toolbar) {
   Window_Model* w = Window_Of(window);
   if (!w || w->second_toolbar == toolbar) return;
   w->second_toolbar = toolbar;
+  // Its buttons are usable until the program sets their states, as those of
+  // the window's own toolbar are.
+  if (const Toolbar_Model* t = Toolbar_Of(toolbar))
+    for (const auto& b : t->buttons) {
+      if (b.command == 0) continue;
+      auto held = [&](const std::vector<Menu_Item>& items) {
+        return std::any_of(items.begin(), items.end(), [&](const Menu_Item& i) { return i.command == b.command; });
+      };
+      if (!held(w->menu_items) && !held(w->toolbar_items))
+        w->toolbar_items.push_back(Menu_Item{0, b.command, b.text, b.tip, false, true});
+    }
   Record("second_toolbar", {window, toolbar});
   if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Toolbar);
 }

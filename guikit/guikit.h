@@ -130,6 +130,15 @@ int Window_Toolbar(int window);
 void Set_Second_Toolbar(int window, int toolbar);
 int Second_Toolbar(int window);
 
+// The caption of a command's button on the toolbars a window shows: the
+// button's text, else its tip, else the text of the command's menu item
+// (access marks taken out); empty when no shown toolbar carries it.
+std::string Toolbar_Caption(int window, int command);
+// Whether the user can pick the command in the window now: an enabled item
+// of its menu under enabled popups, or an enabled button of a toolbar it
+// shows.  The scripted backend delivers no pick of a command that is not.
+bool Command_Reachable(int window, int command);
+
 // Status bar of a window: parts counted from 1.
 void Status_Bar_Parts(int window, const std::vector<int>& percents);
 void Status_Bar_Text(int window, int part, std::string_view text);

@@ -48,11 +48,16 @@ struct Menu_Item {
   std::string hint{};  // shown in status-bar part 1 while the item is highlighted
   bool checked = false;
   bool enabled = true;
+  // Shows a check box (a switch, not a plain command).  An item is made
+  // checkable also when the program first checks it (Menu_Set_Checked).
+  bool checkable = false;
 };
 
 struct Toolbar_Button {
   int command = 0;  // 0: a separator
-  std::string text{};  // shown when there is no image
+  // Shown when there is no image; a button without text shows its tip, else
+  // the text of its command's menu item (Toolbar_Caption).
+  std::string text{};
   std::string tip{};
   int image = -1;  // position of the icon in the image strip, from 0
   bool toggle = false;

@@ -1,11 +1,13 @@
 #include "guikit/hardcopy.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "guikit/guikit.h"
 #include "guikit/kit_state.h"
 #include "guikit/cgm.h"
 #include "guikit/dxf.h"
+#include "guikit/metafile.h"
 #include "guikit/postscript.h"
 
 namespace guikit {
@@ -22,7 +24,18 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_
 
 // The formats that the kit writes itself, in every backend.
 bool kit_written(Hardcopy_Format f) {
-  return f == Hardcopy_Format::PostScript || f == Hardcopy_Format::DXF || f == Hardcopy_Format::CGM;
+  return f == Hardcopy_Format::PostScript || f == Hardcopy_Format::DXF || f == Hardcopy_Format::CGM ||
+         f == Hardcopy_Format::Metafile;
+}
+
+int paper_colour(int rgb, int background) {
+  if (rgb == background) return White;
+  const int r = rgb & 255, g = (rgb >> 8) & 255, b = (rgb >> 16) & 255;
+  const double lightness = 0.299 * r + 0.587 * g + 0.114 * b;
+  const bool grey = std::max({r, g, b}) - std::min({r, g, b}) <= 16;
+  if (grey && lightness > 128) return Black;
+  if (lightness > 200) return Rgb(r / 2, g / 2, b / 2);
+  return rgb;
 }
 
 }  // namespace
@@ -52,6 +65,24 @@ std::string Format_Name(Hardcopy_Format format) {
 }
 
 const std::vector<Draw_Command>& Hardcopy_Commands() { return Kit().hardcopy_page.commands; }
+
+std::vector<Draw_Command> Paper_Colours(const std::vector<Draw_Command>& commands) {
+  std::vector<Draw_Command> out = commands;
+  int background = -1;
+  for (const Draw_Command& c : commands)
+    if (c.op == Draw_Op::Clear) {
+      background = c.att.background;
+      break;
+    }
+  for (Draw_Command& c : out) {
+    if (c.op == Draw_Op::Clear) {
+      c.att.background = c.att.background == background ? White : paper_colour(c.att.background, background);
+      continue;
+    }
+    if (c.op != Draw_Op::Image) c.att.colour = paper_colour(c.att.colour, background);
+  }
+  return out;
+}
 
 bool Hardcopy_Options(Hardcopy& hardcopy) {
   Record("hardcopy_options", {static_cast<int>(hardcopy.format)}, {hardcopy.path});
@@ -98,19 +129,23 @@ bool Hardcopy_End() {
   const Hardcopy& h = s.hardcopy;
   std::string error;
   bool ok = false;
+  if (h.dark_background) s.hardcopy_page.commands = Paper_Colours(s.hardcopy_page.commands);
+  const std::vector<Draw_Command>& page = s.hardcopy_page.commands;
   if (kit_written(h.format)) {
     std::ofstream out(h.path, std::ios::binary);
     if (out && h.format == Hardcopy_Format::PostScript)
-      Write_PostScript(out, s.hardcopy_page.commands, h.width, h.height);
+      Write_PostScript(out, page, h.width, h.height);
     else if (out && h.format == Hardcopy_Format::DXF)
-      Write_DXF(out, s.hardcopy_page.commands, h.width, h.height);
+      Write_DXF(out, page, h.width, h.height);
+    else if (out && h.format == Hardcopy_Format::Metafile)
+      Write_Metafile(out, page, h.width, h.height, Metafile_Kind_Of(h.path));
     else if (out)
-      Write_CGM(out, s.hardcopy_page.commands, h.width, h.height);
+      Write_CGM(out, page, h.width, h.height);
     out.close();
     ok = static_cast<bool>(out);
     if (!ok) error = "Cannot write the file " + h.path;
   } else if (s.backend.hardcopy_write) {
-    ok = s.backend.hardcopy_write(h, s.hardcopy_page.commands, error);
+    ok = s.backend.hardcopy_write(h, page, error);
   } else {
     error = "Graphics in the " + Format_Name(h.format) + " format cannot be written by this program.";
   }

@@ -5,12 +5,15 @@
 // the file or prints.  The picture keeps the aspect of its pixel size; vector
 // formats are written at 96 pixels to the inch.
 //
-// PostScript, DXF and CGM (binary) are written by the kit itself from the
+// PostScript, DXF, CGM (binary) and Windows metafiles (a placeable WMF, or
+// an EMF for a file named .emf) are written by the kit itself from the
 // drawing calls in every backend; SVG, PNG, BMP, PDF and the printer need the
-// Qt backend.  Windows metafiles are not written here: Hardcopy_Begin refuses
-// them with a box.
+// Qt backend.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "guikit/backend.h"
 
 #include "guikit/hardcopy_types.h"
 
@@ -32,6 +35,13 @@ bool Hardcopy_Active();
 std::string Hardcopy_Error();
 // The name of a format as the boxes say it ("PostScript", "SVG", ...).
 std::string Format_Name(Hardcopy_Format format);
+
+// The drawing of a picture made on a dark background, put on white paper
+// (Hardcopy::dark_background): the background (the colour its first clear
+// paints) becomes white, and so do figures in it; greys lighter than the
+// middle become black; other light colours (lightness above 200 of 255)
+// are darkened to half, keeping their hue.  Images are kept.
+std::vector<Draw_Command> Paper_Colours(const std::vector<Draw_Command>& commands);
 
 // Prints a text file on the printer; false when it cannot.
 bool Print_Text_File(std::string_view path);

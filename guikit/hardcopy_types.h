@@ -11,6 +11,9 @@ struct Hardcopy {
   Hardcopy_Format format = Hardcopy_Format::PostScript;
   std::string path{};  // the file (not used by the printer)
   int width = 1200, height = 800;
+  // The picture is drawn on a dark background: the hardcopy puts it on white
+  // paper (Paper_Colours in hardcopy.h).
+  bool dark_background = false;
 };
 
 }  // namespace guikit

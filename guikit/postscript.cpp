@@ -122,7 +122,16 @@ struct Page {
     at(To_Pixels(c, c.x[0], c.y[0], w, h));
     out << "translate ";
     num(c.att.angle);
-    out << "rotate 0 0 moveto (" << s << ") ";
+    out << "rotate ";
+    if (const double limit = Text_Width_Limit(c, w); limit > 0) {
+      // Narrowed to the width its characters may take.
+      out << "(" << s << ") stringwidth pop dup ";
+      num(limit * pt);
+      out << "gt { ";
+      num(limit * pt);
+      out << "exch div 1 scale } { pop } ifelse ";
+    }
+    out << "0 0 moveto (" << s << ") ";
     if (c.att.justify == Justify::Centre) out << "dup stringwidth pop -2 div 0 rmoveto ";
     if (c.att.justify == Justify::Right) out << "dup stringwidth pop neg 0 rmoveto ";
     out << "show grestore\n";
@@ -294,7 +303,16 @@ void Write_PostScript(std::ostream& out, const std::vector<Draw_Command>& comman
   // The page starts white, as a new picture does on the screen.
   out << "1 1 1 setrgbcolor 0 0 " << wp << ' ' << hp << " rectfill\n";
   Page page{out, width, height};
-  for (const auto& c : commands) page.command(c);
+  for (const auto& c : commands) {
+    if (c.att.clip) {
+      const Rect r = Clip_Pixels(c, width, height);
+      out << "gsave ";
+      page.path({{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}}, true);
+      out << "clip newpath\n";
+    }
+    page.command(c);
+    if (c.att.clip) out << "grestore\n";
+  }
   out << "showpage\n%%EOF\n";
 }
 

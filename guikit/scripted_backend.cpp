@@ -16,6 +16,7 @@ Script script;
 struct Log_State {
   int target = -2;
   std::string area, units, colour, line, fill, xor_mode, marker, font, justify;
+  std::string clip = "off";
 };
 Log_State logged;
 
@@ -114,6 +115,7 @@ void scripted_draw(int target, const Draw_Command& c) {
              std::to_string(c.image_height));
     return;
   }
+  changed(logged.clip, a.clip ? "on" : "off", "clip");
   changed(logged.colour, rgb(a.colour), "colour");
   changed(logged.xor_mode, a.xor_mode ? "on" : "off", "xor");
   switch (c.op) {
@@ -215,6 +217,13 @@ bool scripted_pump(bool wait) {
   }
   Scripted_Event e = script.events.front();
   script.events.pop_front();
+  if (e.event.kind == Event_Kind::Menu_Select && !Command_Reachable(e.event.window, e.event.values[0])) {
+    // The user cannot pick what no menu item or toolbar button offers.
+    script.problems.push_back("command " + std::to_string(e.event.values[0]) + " cannot be picked in window " +
+                              std::to_string(e.event.window) +
+                              ": no enabled menu item or toolbar button of the window carries it");
+    return true;
+  }
   for (const auto& set : e.sets)
     if (!User_Set_Field(e.event.window, set))
       script.problems.push_back("no field " + std::to_string(set.field) + " in dialog " +
@@ -319,6 +328,18 @@ void Script::Field_Change(int dialog, int field, std::vector<Field_Set> sets) {
   queue(Event_Kind::Field_Changed, dialog, std::move(sets), field, field);
   script.events.back().event.values[2] = row;
   script.events.back().event.values[3] = column;
+}
+
+void Script::Type(int dialog, int field, const std::string& text) {
+  bool continuous = false;
+  if (const Dialog_Spec* d = Dialog_Description(dialog))
+    for (const Control_Spec& c : d->controls)
+      if (c.id == field) continuous = c.continuous;
+  if (!continuous) {
+    Field_Change(dialog, field, {{field, text}});
+    return;
+  }
+  for (std::size_t n = 1; n <= text.size(); ++n) Field_Change(dialog, field, {{field, text.substr(0, n)}});
 }
 
 void Script::Mouse(Event_Kind kind, int button, double x, double y, int window) {

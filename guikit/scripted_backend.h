@@ -76,6 +76,10 @@ struct Script {
   void Menu(int command, int window = Main_Window);
   void Button(int dialog, int button, std::vector<Field_Set> sets = {});
   void Field_Change(int dialog, int field, std::vector<Field_Set> sets = {});
+  // The user types a text into a field of a dialog that is not modal and
+  // commits it: one change reported with the whole text, or, for a field
+  // declared continuous, one change a keystroke (as the Qt backend reports).
+  void Type(int dialog, int field, const std::string& text);
   // A mouse event at a point in the window's user units.
   void Mouse(Event_Kind kind, int button, double x, double y, int window = Main_Window);
   void Key(int code, int window = Main_Window);

@@ -47,7 +47,7 @@ Process_Result start_process(const std::string& program, const std::vector<std::
   Process_Result r;
   std::string exe = Find_Program(program);
   if (exe.empty()) {
-    r.error = "Program not found: " + program;
+    r.error = "Program not found: " + program + " (" + Program_Places(program) + ")";
     return r;
   }
   std::vector<std::string> argv_text{program};
@@ -176,6 +176,19 @@ std::string Find_Program(std::string_view program) {
     start = end + 1;
   }
   return {};
+}
+
+std::string Program_Places(std::string_view program) {
+  if (program.find('/') != std::string_view::npos)
+    return "no executable file " + std::string(program) +
+           "; the suite's programs are looked for in the suite folder, which QUORVANE names";
+  std::string places;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) places = self.parent_path().string();
+  const std::string path = Environment("PATH");
+  return "looked for in " + (places.empty() ? std::string() : places + " (beside this program) and ") +
+         "the folders of PATH: " + (path.empty() ? std::string("(empty)") : path);
 }
 
 std::string OS_Kind() { return "UNIX"; }

@@ -13,7 +13,8 @@ namespace guikit {
 
 // Starts `program` with `args` (not counting the program itself) in `folder`
 // (empty: the current folder).  With `wait` the call returns when the
-// program has ended, else at once.
+// program has ended, else at once.  A program that cannot be found is not
+// started; the error then names it and where it was looked for.
 Process_Result Start(std::string_view program, const std::vector<std::string>& args,
                      std::string_view folder = {}, bool wait = true);
 // The argument vector of a command line: words separated by blanks, a
@@ -24,6 +25,10 @@ std::vector<std::string> Split_Command_Line(std::string_view line);
 Process_Result Show_Document(std::string_view path);
 // The full path `program` is started from; empty when not found.
 std::string Find_Program(std::string_view program);
+// Where Find_Program looks for it, as a user reads it: the file itself for
+// a program named with its folder, else the folder of the running program
+// and the folders of PATH.
+std::string Program_Places(std::string_view program);
 
 // The system: "UNIX" or "WIND", "LIN", "MAC" or "WIN", and the separator.
 std::string OS_Kind();

@@ -55,6 +55,13 @@ TEST_F(Folder, ExitStatusFolderAndProgramsThatDoNotStart) {
   Process_Result missing = Start("no-such-program-here", {"x"});
   EXPECT_FALSE(missing.started);
   EXPECT_NE(missing.error.find("no-such-program-here"), std::string::npos);
+  // The error says where the program was looked for.
+  EXPECT_NE(missing.error.find("beside this program"), std::string::npos) << missing.error;
+  EXPECT_NE(missing.error.find("PATH"), std::string::npos) << missing.error;
+  const Process_Result suite = Start((dir / "suite" / "tolvex").string(), {});
+  EXPECT_EQ(suite.error, "Program not found: " + (dir / "suite" / "tolvex").string() + " (no executable file " +
+                             (dir / "suite" / "tolvex").string() +
+                             "; the suite's programs are looked for in the suite folder, which QUORVANE names)");
   Process_Result bad_folder = Start("true", {}, (dir / "absent").string());
   EXPECT_FALSE(bad_folder.started);
   // Without waiting the call returns at once and the program still runs.

@@ -90,13 +90,18 @@ int load_run_profile(Plotter_State& st, const std::string& file) {
 
 // Starts a program given by a command prefix (words) and its arguments,
 // waiting for it to end.
+void start_waiting(const std::string& program, const std::vector<std::string>& args) {
+  const guikit::Process_Result r = guikit::Start(program, args, {}, true);
+  if (!r.started) orbelin::messages::Error_Message_Box(r.error);
+}
+
 void run_with_prefix(std::string_view prefix, std::vector<std::string> args) {
   std::vector<std::string> words = guikit::Split_Command_Line(prefix);
   words.insert(words.end(), args.begin(), args.end());
   if (words.empty()) return;
   const std::string program = words.front();
   words.erase(words.begin());
-  guikit::Start(program, words, {}, true);
+  start_waiting(program, words);
 }
 
 // After a single run: the new profile in slot 1 shown alone, or the error.
@@ -258,13 +263,15 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
   // with a blank stays one word); a blank data argument is left out.
   std::vector<std::string> args{code};
   if (!data.empty()) args.push_back(data);
-  const std::string engine = trimmed(c.suite_programs[0]);
-  if (!engine.empty() && engine.front() == 'w') {
-    guikit::Start(engine, args, {}, true);
+  // The engine and the console prefix of the preferences.
+  const std::string engine = trimmed(st.prefs.engine_executable);
+  const std::string base = without_folder(engine, sep);
+  if (!base.empty() && base.front() == 'w') {
+    start_waiting(engine, args);
   } else {
     args.insert(args.begin(), engine);
     args.push_back("lprompt");
-    run_with_prefix(c.console_prefix, args);
+    run_with_prefix(st.prefs.console_prefix, args);
   }
 
   // A run of several patterns writes the first one's profile as code_1.prf.
@@ -276,7 +283,7 @@ int Run_PDF_Program(Plotter_State& st, std::string_view file) {
   const std::string name = without_folder(Trim_Right(file), st.config.dir_sep);
   const std::size_t p = extension_point(name, st.config.dir_sep);
   const std::string profile = (p == std::string::npos ? name : name.substr(0, p)) + ".prf";
-  run_with_prefix(st.config.console_prefix, {trimmed(st.config.suite_programs[11]), name});
+  run_with_prefix(st.prefs.console_prefix, {trimmed(st.config.suite_programs[11]), name});
   if (load_run_profile(st, profile) != 0) return -1;
   Set_Axis_Titles(st, st.pattern(st.nperfiles).scat_var, true);
   return 0;

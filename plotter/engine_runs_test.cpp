@@ -113,8 +113,10 @@ TEST_F(EngineRuns, SingleRunPassesTheDataFileByTheControlFilesHead) {
 
   // A console engine runs inside the console with the prompt at the end;
   // a control file without data files of its code asks for one.
-  st.config.suite_programs[0] = "qvrn";
-  st.config.console_prefix = "xterm -e";
+  // The preferences' engine and console prefix decide, not the start-up's.
+  st.prefs.engine_executable = "qvrn";
+  st.prefs.console_prefix = "xterm -e";
+  st.config.console_prefix = "konsole -e";
   std::ofstream(dir + "/lone.pcr") << "title\n";
   std::ofstream(dir + "/lone.prf") << prf;
   script().File(dir + "/lone.pcr");
@@ -159,7 +161,8 @@ TEST_F(EngineRuns, AFailedRunGivesTheSlotBackAndSaysWhy) {
 TEST_F(EngineRuns, PairDistributionRunLoadsTheProfileNamedLikeItsInput) {
   Plotter_State& st = Start();
   std::ofstream(folder_.path() + "/ni.prf") << Read_All(Testdata("corundum.prf"));
-  st.config.console_prefix = "xterm -e";
+  st.prefs.console_prefix = "xterm -e";
+  st.config.console_prefix = "konsole -e";
   Command_Run_PDF(st, "/elsewhere/ni.qrl");
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "xterm");

@@ -80,9 +80,11 @@ void Define_Export_Dialogs() {
 }
 
 int First_Selected_Profile(const Plotter_State& st) {
-  for (int i = 1; i <= st.nperfiles; ++i)
-    if (st.Profile_Selected[static_cast<std::size_t>(i - 1)]) return i;
-  return 0;
+  const std::size_t n = std::min(st.Selection_List.size(), static_cast<std::size_t>(std::max(0, st.nperfiles)));
+  for (std::size_t i = 0; i < n; ++i)
+    if (st.Selection_List[i] == 1) return static_cast<int>(i) + 1;
+  // No choice made in a selection dialog: the first loaded profile.
+  return st.nperfiles >= 1 ? 1 : 0;
 }
 
 std::string Free_Dat_Text(const Diffraction_Pattern& p) {

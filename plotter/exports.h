@@ -15,7 +15,9 @@ inline constexpr int Export_Xys_Dialog = 183;
 // Declares the dialog of the .xys export once.
 void Define_Export_Dialogs();
 
-// The first selected profile (1-based), 0 when none is selected.
+// The profile the exports write (1-based): the first one marked in the last
+// selection dialog (Selection_List), else the first loaded one; 0 when no
+// profile is loaded.
 int First_Selected_Profile(const Plotter_State& st);
 
 // The two file-menu commands.

@@ -97,7 +97,7 @@ TEST_F(Exports, CommandsTakeTheFirstSelectedProfileAndTheChosenName) {
   st.pattern(1) = Pattern({1, 2, 3}, {1, 1, 1}, "first");
   st.pattern(2) = Pattern({1, 2, 3}, {2, 2, 2}, "second");
   st.pattern(3) = Pattern({20, 21, 22}, {5, 6, 7}, "third");
-  st.Profile_Selected[2] = true;
+  st.Selection_List = {0, 0, 1};
   const std::string dir = folder_.path();
 
   script().File(dir + "/out");
@@ -113,7 +113,7 @@ TEST_F(Exports, CommandsTakeTheFirstSelectedProfileAndTheChosenName) {
   // for no file.
   script().File(dir + "/out.dat");
   script().buttons.push_back(guikit::Button_No);
-  st.Profile_Selected[0] = true;
+  st.Selection_List = {1, 0, 1};
   Export_Free_Dat(st);
   EXPECT_EQ(Read_All(dir + "/out.dat"), Free_Dat_Text(st.pattern(3)));
   script().Answer(Export_Xys_Dialog, 2);

@@ -85,6 +85,33 @@ TEST_F(Graph, ProfileFileLimitsLeaveRoomForTickRowsAndTheDifference) {
   EXPECT_FLOAT_EQ(st.Plot_YMin, -5.0f);
 }
 
+// Zoomed so that the reflection ticks fall below the graph: what is drawn in
+// the graph's frame is clipped to it by the kit, and only that (the axes'
+// numbers and titles stay whole outside it).
+TEST_F(Graph, WhatIsDrawnInTheFrameIsClippedToIt) {
+  Plotter_State& st = Start();
+  Open_Prf_File(st, Testdata("corundum.prf"));
+  Plot_ReMake(st);
+  st.Plot_YMin = 0.5f * st.Plot_YMax;  // ticks and difference below the frame
+  Plot_by_Mode(st);
+  const auto& area = st.Graph_Area;
+  int framed = 0, texts = 0;
+  for (const guikit::Draw_Command& c : guikit::Window_Of(guikit::Main_Window)->commands) {
+    const bool in_frame = c.area.x1 == area.x1 && c.area.y1 == area.y1 && c.area.x2 == area.x2 &&
+                          c.area.y2 == area.y2;
+    if (in_frame && c.op != guikit::Draw_Op::Clear) {
+      ++framed;
+      EXPECT_TRUE(c.att.clip) << "a figure of the frame drawn unclipped";
+    }
+    if (c.op == guikit::Draw_Op::Text) {
+      ++texts;
+      EXPECT_FALSE(c.att.clip) << c.text;
+    }
+  }
+  EXPECT_GT(framed, 3);
+  EXPECT_GT(texts, 3);
+}
+
 TEST_F(Graph, TitleAndLegendFollowTheProfilesAndThePreferences) {
   Plotter_State& st = Start();
   Add_Profile(st, {1, 2, 3}, "DATA", "Sample A    CELL: 1 2 3");

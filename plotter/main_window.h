@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plotter/about.h"
+#include "plotter/exit_procedure.h"
 #include "plotter/state.h"
 
 namespace plotter {
@@ -27,10 +28,6 @@ bool Ihand_WinRoot(Plotter_State& st);
 void Ihand_Editor_Window(Plotter_State& st);
 void Ihand_Clipboard_Dialog(Plotter_State& st);
 
-// The exit procedure: writes the working folder to drevant.dir, asks
-// "Are you sure?" when the preferences say so, writes the last-files list.
-// False when the user chose to stay.
-bool Exit_Plotter(Plotter_State& st);
 
 // The About dialog (program name, version and date) over a window.
 }  // namespace plotter

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "guikit/guikit.h"
+#include "plotter/command_table.h"
+#include "plotter/exports.h"
 #include "plotter/graph2d.h"
 #include "plotter/main_window.h"
 #include "plotter/open_files.h"
+#include "plotter/peak_lists.h"
 #include "plotter/plot_modes.h"
 #include "plotter/shell_test_support_test.h"
 
@@ -20,6 +26,13 @@ using Commands = Shell;
 void Command(Plotter_State& st, int c) {
   st.Event_Message = guikit::Event{Event_Kind::Menu_Select, guikit::Main_Window, {c}};
   Ihand_WinRoot(st);
+}
+
+std::string Read_All(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::string Status1() { return guikit::Status_Text(guikit::Main_Window, 1); }
@@ -102,6 +115,55 @@ TEST_F(Commands, SpectralLinesSwitchTheirSubmenu) {
   EXPECT_EQ(st.Spectral_Line_Shown, (std::array<int, 4>{}));
   EXPECT_FALSE(guikit::Menu_Checked(cmd::Spectral_K_Beta));
   EXPECT_FALSE(guikit::Menu_Enabled(cmd::Spectral_K_Beta));
+}
+
+TEST(CommandTable, EveryMenuAndToolbarCommandHasAHandlerAndEveryHandledOneIsReachable) {
+  EXPECT_EQ(Main_Commands().Check(Commands_Reached_Elsewhere()), std::vector<std::string>{});
+  // The buttons that were labelled after another program's name.
+  for (auto [id, caption] : {std::pair{cmd::Tolvex, "Tolvex"}, std::pair{cmd::Console, "Console"},
+                             std::pair{cmd::Explorer, "Explorer"}, std::pair{cmd::Text_Editor, "Editor"},
+                             std::pair{cmd::GBravik, "GBravik"}, std::pair{cmd::Somneth, "Somneth"},
+                             std::pair{cmd::Ondrel, "Ondrel"}})
+    EXPECT_EQ(Main_Commands().Find(id)->button, caption) << id;
+}
+
+// Commands picked as the user picks them: through the menu of the window,
+// which the scripted backend refuses for commands it does not offer.
+TEST_F(Commands, NumorImportExportsAndIndexingPeakFilesAreReachedFromTheMenu) {
+  Plotter_State& st = Start();
+  st.prefs.confirm_exit = false;
+  Open_Prf_File(st, Testdata("corundum.prf"));
+  Plot_ReMake(st);
+  const std::string odr = folder_.path() + "/corundum.odr";
+  script().Menu(cmd::Open_Numors);
+  script().files.push_back({});  // the numor chooser cancelled
+  script().Menu(cmd::View_Numor_Header);
+  script().files.push_back({});
+  script().Menu(cmd::Export_Free_Format);
+  script().File(folder_.path() + "/pattern");
+  script().Menu(cmd::Peaks_Enable);
+  script().Menu(cmd::Peaks_Insert);
+  for (Event_Kind k : {Event_Kind::Mouse_Move, Event_Kind::Mouse_Down, Event_Kind::Mouse_Up})
+    script().Mouse(k, k == Event_Kind::Mouse_Move ? 0 : 1, 600, 400);
+  script().Menu(cmd::Peaks_Save_Ondrel);
+  script().Answer(Ondrel_Dialog, 1);
+  script().File(odr);
+  script().buttons.push_back(guikit::Button_Yes);  // run ONDREL06
+  script().Menu(cmd::Peaks_Save);                  // a popup, not a command: refused
+  Plotter_Event_Loop(st);
+  ASSERT_EQ(script().problems.size(), 1u) << ::testing::PrintToString(script().problems);
+  EXPECT_NE(script().problems[0].find("command 40008 cannot be picked"), std::string::npos);
+  const auto choosers = script().Calls("select_file");
+  ASSERT_GE(choosers.size(), 2u);
+  EXPECT_EQ(choosers[0].texts[0], "Select Numors to open");
+  EXPECT_EQ(choosers[1].texts[0], "Select Numors to open");
+  // The free-format export wrote the loaded profile (no profile was chosen
+  // in a selection dialog).
+  EXPECT_EQ(Read_All(folder_.path() + "/pattern.dat"), Free_Dat_Text(st.pattern(1)));
+  ASSERT_EQ(script().started.size(), 1u) << ::testing::PrintToString(Boxes());
+  EXPECT_EQ(script().started[0].program, st.config.suite_programs[6]);
+  EXPECT_EQ(script().started[0].args, std::vector<std::string>{odr});
+  EXPECT_TRUE(script().started[0].wait);
 }
 
 }  // namespace

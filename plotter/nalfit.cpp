@@ -364,6 +364,11 @@ void Define_Nalfit_Dialog() {
   d.controls.push_back({Load_IRF, Control::Push_Button, "Load IRF file"});
   d.controls.push_back({1, Control::Push_Button, "OK"});
   d.controls.push_back({2, Control::Push_Button, "Cancel"});
+  // Side by side, so that the dialog fits the screen: the IRF choice beside
+  // the cycles, its three buttons in a row, the wavelengths beside the
+  // background, the IRF file beside the peaks.
+  for (auto& c : d.controls)
+    c.same_row = c.id == 1620 || c.id == Run_None + 1 || c.id == Run_None + 2 || c.id == 1627 || c.id == 1631;
   guikit::Define_Dialog(d);
 }
 

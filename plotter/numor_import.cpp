@@ -109,7 +109,7 @@ class Expanded_Numor {
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (const std::size_t s = name.find_last_of("/\\"); s != std::string::npos) name.erase(0, s + 1);
     fs::copy_file(archive, folder_ / name, fs::copy_options::overwrite_existing, ec);
-    std::vector<std::string> words = guikit::Split_Command_Line(Trim_Right(st.config.compressor));
+    std::vector<std::string> words = guikit::Split_Command_Line(Trim_Right(st.prefs.archiver));
     if (!words.empty()) {
       const std::string program = words.front();
       words.erase(words.begin());

@@ -180,7 +180,8 @@ TEST_F(Numors, FileImportTakesTheInstrumentFromThePathOrAsks) {
   setenv("TEMP", temp.c_str(), 1);
   std::ofstream(dir + "/102578.Z") << "compressed";
   fs::permissions(dir + "/102578.Z", fs::perms::owner_read, fs::perm_options::replace);
-  st.config.compressor = "gzip -d -S .Z";
+  st.prefs.archiver = "gzip -d -S .Z";  // the preference, not the start-up's setting
+  st.config.compressor = "7zFM";
   script().calls.clear();
   script().File(dir + "/102578.Z");
   Import_Numor_Files(st);

@@ -15,19 +15,6 @@ namespace {
 using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
 
-// The menu and toolbar commands of this module.
-namespace oc {
-inline constexpr int Console = 40128, Explorer = 40132, Text_Editor = 40107, Sarnoth_QRL = 40213,
-                     Run_Engine = 40135, Tolvex = 40117, GBravik = 40129, Somneth = 40142,
-                     GOmbrix = 40134, Vellmar = 40108, Ondrel = 40188, Ito = 40192,
-                     Trovik = 40178, Treor = 40193, Praxet = 40197, Sarnoth = 40207;
-inline constexpr int Edit_Pcr = 40104, Sequential = 40161;
-inline constexpr int Guide = 40082, Manual_Pdf = 40085, Manual_Html = 40084, Vellmar_Guide = 40086,
-                     Drevant_News = 40076, Suite_News_Text = 40121, Suite_News_Html = 40156,
-                     Web_Site = 40130, Download_Drevant = 40080, Download_Suite = 40079;
-inline constexpr int Ondrel_Peaks = 40098, Ito_Peaks = 40160, Trovik_Peaks = 40177,
-                     Treor_Peaks = 40191;
-}  // namespace oc
 
 // A file dialog of a command: its title and filter.
 struct File_Dialog {
@@ -36,12 +23,12 @@ struct File_Dialog {
   const char* filter;
 };
 constexpr File_Dialog File_Dialogs[] = {
-    {oc::Ondrel, "Run ONDREL06 program", "Select ONDREL06 file (*.onx)|*.onx;*.onx04;*.onx06|"},
-    {oc::Ito, "Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|"},
-    {oc::Trovik, "Run TROVIK program", "Select Trovik file (*.sat)|*.sat;*.qrl|"},
-    {oc::Treor, "Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|"},
-    {oc::Praxet, "Run Praxet program", "Select Praxet file (*.inp)|*.inp|"},
-    {oc::Sarnoth, "Run Sarnoth program", "Select a QRL file (*.qrl)|*.qrl|"},
+    {cmd::Ondrel, "Run ONDREL06 program", "Select ONDREL06 file (*.onx)|*.onx;*.onx04;*.onx06|"},
+    {cmd::Ito, "Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|"},
+    {cmd::Trovik, "Run TROVIK program", "Select Trovik file (*.sat)|*.sat;*.qrl|"},
+    {cmd::Treor, "Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|"},
+    {cmd::Praxet, "Run Praxet program", "Select Praxet file (*.inp)|*.inp|"},
+    {cmd::Sarnoth, "Run Sarnoth program", "Select a QRL file (*.qrl)|*.qrl|"},
 };
 
 std::string trimmed(std::string_view s) { return std::string(Trim_Right(s)); }
@@ -140,58 +127,58 @@ Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const st
   const Plotter_Preferences& p = st.prefs;
   const std::string current = trimmed(c.engine_last_file);
   switch (command) {
-    case oc::Console: return with_setting(c.terminal, {});
-    case oc::Explorer: return with_setting(c.file_manager, {});
-    case oc::Text_Editor: return with_setting(p.text_editor, {});
-    case oc::Edit_Pcr: return with_setting(p.text_editor, {current});
-    case oc::Tolvex: return program_call(Suite_Program(st, suite::Tolvex), {current});
-    case oc::GBravik:
+    case cmd::Console: return with_setting(c.terminal, {});
+    case cmd::Explorer: return with_setting(c.file_manager, {});
+    case cmd::Text_Editor: return with_setting(p.text_editor, {});
+    case cmd::Edit_Pcr: return with_setting(p.text_editor, {current});
+    case cmd::Tolvex: return program_call(Suite_Program(st, suite::Tolvex), {current});
+    case cmd::GBravik:
       return program_call(Suite_Program(st, suite::GBravik), companion_argument(st, ".qrl"));
-    case oc::Somneth: return program_call(Suite_Program(st, suite::GSomneth), {});
-    case oc::GOmbrix:
+    case cmd::Somneth: return program_call(Suite_Program(st, suite::GSomneth), {});
+    case cmd::GOmbrix:
       return program_call(Suite_Program(st, suite::GOmbrix), companion_argument(st, ".inp"));
-    case oc::Vellmar:
+    case cmd::Vellmar:
       return program_call(Suite_Program(st, suite::Vellmar), companion_argument(st, "1.jqz"));
-    case oc::Ondrel: return program_call(Suite_Program(st, suite::Ondrel), {chosen});
-    case oc::Ito: {
+    case cmd::Ondrel: return program_call(Suite_Program(st, suite::Ondrel), {chosen});
+    case cmd::Ito: {
       Outside_Call call = program_call(Suite_Program(st, suite::Ito), {"ito_inp.dat"});
       call.copy_from = chosen;
       call.copy_to = "ito_inp.dat";
       return call;
     }
-    case oc::Trovik:
+    case cmd::Trovik:
       return with_setting(p.console_prefix, {Suite_Program(st, suite::Trovik), chosen});
-    case oc::Treor: return program_call(Suite_Program(st, suite::Treor), {chosen});
-    case oc::Praxet:
+    case cmd::Treor: return program_call(Suite_Program(st, suite::Treor), {chosen});
+    case cmd::Praxet:
       if (chosen.find(' ') != std::string::npos)
         return with_setting(p.console_prefix, {Suite_Program(st, suite::Praxet), "-fil", chosen});
       return program_call(Suite_Program(st, suite::Praxet), {"-fil", chosen});
-    case oc::Guide: return with_setting(p.text_editor, {docs_path(st, "quorvane.ins")});
-    case oc::Manual_Pdf: return with_setting(p.pdf_reader, {docs_path(st, "Quorvane_Manual.pdf")});
-    case oc::Manual_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_Manual.htm")});
-    case oc::Vellmar_Guide: return with_setting(p.pdf_reader, {docs_path(st, "Manual_Vellmar.pdf")});
-    case oc::Drevant_News: return with_setting(p.text_editor, {docs_path(st, "drevant_news.txt")});
-    case oc::Suite_News_Text: return with_setting(p.text_editor, {docs_path(st, "qvrn.inf")});
-    case oc::Suite_News_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_News.htm")});
-    case oc::Web_Site: return with_setting(p.web_browser, {trimmed(c.web_site)});
-    case oc::Download_Drevant:
-    case oc::Download_Suite: return with_setting(p.web_browser, {trimmed(c.download_page)});
+    case cmd::Guide: return with_setting(p.text_editor, {docs_path(st, "quorvane.ins")});
+    case cmd::Manual_Pdf: return with_setting(p.pdf_reader, {docs_path(st, "Quorvane_Manual.pdf")});
+    case cmd::Manual_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_Manual.htm")});
+    case cmd::Vellmar_Guide: return with_setting(p.pdf_reader, {docs_path(st, "Manual_Vellmar.pdf")});
+    case cmd::Drevant_News: return with_setting(p.text_editor, {docs_path(st, "drevant_news.txt")});
+    case cmd::Suite_News_Text: return with_setting(p.text_editor, {docs_path(st, "qvrn.inf")});
+    case cmd::Suite_News_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_News.htm")});
+    case cmd::Web_Site: return with_setting(p.web_browser, {trimmed(c.web_site)});
+    case cmd::Download_Drevant:
+    case cmd::Download_Suite: return with_setting(p.web_browser, {trimmed(c.download_page)});
     default: return {};
   }
 }
 
 Outside_Call Indexing_Call(const Plotter_State& st, int command, const std::string& peak_file) {
   switch (command) {
-    case oc::Ondrel_Peaks: return program_call(bare(st, suite::Ondrel), {peak_file}, true);
-    case oc::Ito_Peaks: {
+    case cmd::Peaks_Save_Ondrel: return program_call(bare(st, suite::Ondrel), {peak_file}, true);
+    case cmd::Peaks_Save_Ito: {
       Outside_Call call = program_call(bare(st, suite::Ito), {"ito_inp.dat"}, true);
       call.copy_from = peak_file;
       call.copy_to = "ito_inp.dat";
       return call;
     }
-    case oc::Trovik_Peaks:
+    case cmd::Peaks_Save_Trovik:
       return with_setting(st.prefs.console_prefix, {bare(st, suite::Trovik), peak_file});
-    case oc::Treor_Peaks: return program_call(bare(st, suite::Treor), {peak_file}, true);
+    case cmd::Peaks_Save_Treor: return program_call(bare(st, suite::Treor), {peak_file}, true);
     default: return {};
   }
 }
@@ -242,28 +229,39 @@ void Run_And_Load_Profile(Plotter_State& st, const std::function<int(Plotter_Sta
 }
 
 void Offer_Indexing_Run(Plotter_State& st, int command, const std::string& peak_file) {
-  const char* title = command == oc::Ondrel_Peaks ? "Running ONDREL06"
-                      : command == oc::Ito_Peaks  ? "Running ITO15"
-                      : command == oc::Trovik_Peaks ? "Running Trovik"
+  const char* title = command == cmd::Peaks_Save_Ondrel ? "Running ONDREL06"
+                      : command == cmd::Peaks_Save_Ito  ? "Running ITO15"
+                      : command == cmd::Peaks_Save_Trovik ? "Running Trovik"
                                                     : "Running TREOR90";
-  const char* text = command == oc::Ondrel_Peaks ? "Do you want to run ONDREL06?"
-                     : command == oc::Ito_Peaks  ? "Do you want to run ITO15?"
-                     : command == oc::Trovik_Peaks ? "Do you want to run Trovik?"
+  const char* text = command == cmd::Peaks_Save_Ondrel ? "Do you want to run ONDREL06?"
+                     : command == cmd::Peaks_Save_Ito  ? "Do you want to run ITO15?"
+                     : command == cmd::Peaks_Save_Trovik ? "Do you want to run Trovik?"
                                                    : "Do you want to run TREOR90?";
   guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Question, 2, text, title);
   if (guikit::Last_Button() == guikit::Button_Yes) Start_Call(Indexing_Call(st, command, peak_file));
 }
 
+const std::vector<int>& Outside_Program_Commands() {
+  using namespace cmd;
+  static const std::vector<int> ids = {
+      Console,  Explorer,   Text_Editor, Sarnoth_QRL,   Run_Engine,      Tolvex,          GBravik,
+      Somneth,  GOmbrix,    Vellmar,     Ondrel,        Ito,             Trovik,          Treor,
+      Praxet,   Sarnoth,    Edit_Pcr,    Sequential,    Guide,           Manual_Pdf,      Manual_Html,
+      Vellmar_Guide, Drevant_News, Suite_News_Text, Suite_News_Html, Web_Site, Download_Drevant,
+      Download_Suite};
+  return ids;
+}
+
 bool Outside_Program_Command(Plotter_State& st, int command) {
   const Profile_Runners& runners = st.Runners;
   switch (command) {
-    case oc::Run_Engine:
+    case cmd::Run_Engine:
       Run_And_Load_Profile(st, runners.engine);
       return true;
-    case oc::Sarnoth:
-    case oc::Sarnoth_QRL: {
+    case cmd::Sarnoth:
+    case cmd::Sarnoth_QRL: {
       std::string qrl;
-      if (command == oc::Sarnoth) {
+      if (command == cmd::Sarnoth) {
         guikit::File_Request request;
         request.title = file_dialog_of(command)->title;
         request.filter = file_dialog_of(command)->filter;
@@ -278,7 +276,7 @@ bool Outside_Program_Command(Plotter_State& st, int command) {
       Run_And_Load_Profile(st, [&](Plotter_State& s) { return runners.pair_distribution(s, qrl); });
       return true;
     }
-    case oc::Sequential: {
+    case cmd::Sequential: {
       if (!runners.sequential) return true;
       std::string args, message;
       if (runners.sequential(st, args, message) != 0) {
@@ -291,10 +289,10 @@ bool Outside_Program_Command(Plotter_State& st, int command) {
                               split_words(args), true));
       return true;
     }
-    case oc::Text_Editor:
-    case oc::Edit_Pcr:
+    case cmd::Text_Editor:
+    case cmd::Edit_Pcr:
       if (st.prefs.internal_editor) {
-        Open_Editor_Window(st, command == oc::Edit_Pcr ? trimmed(st.config.engine_last_file) : "");
+        Open_Editor_Window(st, command == cmd::Edit_Pcr ? trimmed(st.config.engine_last_file) : "");
         return true;
       }
       Start_Call(Outside_Command_Call(st, command, {}));
@@ -315,9 +313,9 @@ bool Outside_Program_Command(Plotter_State& st, int command) {
   if (call.program.empty() && call.args.empty()) {
     // A command of this module whose setting is blank (a PDF reader not
     // set): nothing to start.
-    for (int c : {oc::Console, oc::Explorer, oc::Guide, oc::Manual_Pdf, oc::Manual_Html,
-                  oc::Vellmar_Guide, oc::Drevant_News, oc::Suite_News_Text, oc::Suite_News_Html,
-                  oc::Web_Site, oc::Download_Drevant, oc::Download_Suite})
+    for (int c : {cmd::Console, cmd::Explorer, cmd::Guide, cmd::Manual_Pdf, cmd::Manual_Html,
+                  cmd::Vellmar_Guide, cmd::Drevant_News, cmd::Suite_News_Text, cmd::Suite_News_Html,
+                  cmd::Web_Site, cmd::Download_Drevant, cmd::Download_Suite})
       if (c == command) {
         orbelin::messages::Error_Message_Box("No program is set for this command (Options > Preferences)");
         return true;

@@ -56,6 +56,8 @@ void Start_Call(const Outside_Call& call);
 // starts a program or a document; false when the command is none of them.
 // The routines that run a program and load its profile are st.Runners.
 bool Outside_Program_Command(Plotter_State& st, int command);
+// The commands Outside_Program_Command performs.
+const std::vector<int>& Outside_Program_Commands();
 
 // After a peak file was written: asks whether to run the indexing program
 // and starts it on Yes.

@@ -352,17 +352,27 @@ void Define_Peak_List_Dialogs() {
                   radio(1022, "Q specified", 1020, 1387),
                   {1388, Control::Group, "Tested Crystal Symmetry:"}};
     const char* symmetry[] = {"Cubic", "Tetragonal", "Hexagonal", "Orthorhombic", "Monoclinic", "Triclinic"};
-    for (int i = 0; i < 6; ++i) d.controls.push_back({1360 + i, Control::Check, symmetry[i], 1388});
+    // Two spacing kinds a row, three symmetries a row, two numbers a row.
+    for (int k : {5, 7}) d.controls[static_cast<std::size_t>(k)].same_row = true;
+    for (int i = 0; i < 6; ++i) {
+      d.controls.push_back({1360 + i, Control::Check, symmetry[i], 1388});
+      d.controls.back().same_row = i % 3 != 0;
+    }
     const std::pair<int, const char*> reals[] = {
         {1366, ": Amax (A)"},         {1367, ": Bmax (A)"},          {1368, ": Cmax (A)"},
         {1369, ": BEmin (o)"},        {1370, ": BEmax (o)"},         {1371, ": VOLmin (A3)"},
         {1372, ": VOLmax (A3)"},      {1373, ": Wavelength (A)"},    {1374, ": Mol. weight (g)"},
         {1375, ": Density (g/cm3)"},  {1376, ": Density error"},     {1377, ": Data absolute error (EPS)"},
         {1378, ": Lower figure of merit (FOM)"}};
-    for (const auto& [id, label] : reals) d.controls.push_back({id, Control::Real, label});
+    for (std::size_t k = 0; k < std::size(reals); ++k) {
+      d.controls.push_back({reals[k].first, Control::Real, reals[k].second});
+      d.controls.back().same_row = k % 2 == 1;
+    }
     d.controls.push_back({1379, Control::Integer, ": # Max. impurity lines (eg. 3 or -3)"});
+    d.controls.back().same_row = true;
     d.controls.push_back({1380, Control::Check, "A priori search of zero shift"});
     d.controls.push_back({1381, Control::Check, "Zero shift refinement"});
+    d.controls.back().same_row = true;
     d.controls.push_back({1593, Control::Check, "OndREL06 option"});
     d.controls.push_back(ok);
     d.controls.push_back(cancel);

@@ -339,66 +339,77 @@ void Define_Preferences_Dialog() {
     c.push_back(s);
   };
   const auto swatch = [&](int id, int page) { c.push_back({id, Control::Label, "    ", page}); };
+  // The control just declared goes on the row of the one before it.
+  const auto beside = [&] { c.back().same_row = true; };
   // Environment.
   text(Suite_Text, "Path Quorvane", Page_Environment);
   button(Suite_Button, "Search...", Page_Environment);
+  beside();
   check(Save_Context_Box, "Always save context", Page_Environment);
   check(Internal_Box, "Use internal text editor", Page_Environment);
   for (const Program_Field& p : Programs) {
     text(p.text, p.label, Page_Environment);
     button(p.button, "Select...", Page_Environment);
+    beside();
   }
   text(Prefix_Text, "Prefix command for invoking console programs", Page_Environment);
   // Graphic 2D.
   for (const Swatch& s : Swatches_2D) {
     swatch(s.swatch, Page_2D);
     button(s.button, "Color", Page_2D);
+    beside();
   }
   text(Title_Single_Text, "Single", Page_2D);
   text(Title_Multi_Text, "Multi", Page_2D);
   for (const Text_Row& r : {Title_Row, X_Row, Y_Row, Legend_Row, Scale_X_Row, Scale_Y_Row}) {
     list(r.position, "", Page_2D);
     list(r.font, "", Page_2D);
+    beside();
     list(r.style, "", Page_2D);
+    beside();
     spin(r.size, "", Page_2D, r.size_min, r.size_max);
+    beside();
   }
   // Graphic 3D, 3D surface, quick view.
   text(Title_3D, "Title for graph multi file 3D", Page_3D);
   list(Type_3D, "Type", Page_3D);
-  for (const Swatch& s : Swatches_3D) swatch(s.swatch, Page_3D), button(s.button, "Change", Page_3D);
+  for (const Swatch& s : Swatches_3D) swatch(s.swatch, Page_3D), button(s.button, "Change", Page_3D), beside();
   text(Title_Surface, "Title", Page_Surface);
   list(Type_Surface, "Type graph", Page_Surface);
-  for (const Swatch& s : Swatches_Surface) swatch(s.swatch, Page_Surface), button(s.button, "Change", Page_Surface);
-  for (const Swatch& s : Swatches_QuickView) swatch(s.swatch, Page_QuickView), button(s.button, "Color", Page_QuickView);
+  for (const Swatch& s : Swatches_Surface)
+    swatch(s.swatch, Page_Surface), button(s.button, "Change", Page_Surface), beside();
+  for (const Swatch& s : Swatches_QuickView)
+    swatch(s.swatch, Page_QuickView), button(s.button, "Color", Page_QuickView), beside();
   // Profiles data.
   for (const Style_Row& r : Rows) {
+    // One row a profile style.
     swatch(r.line_swatch, Page_Profiles);
-    button(r.line_button, "C", Page_Profiles);
-    list(r.line_style, "", Page_Profiles);
-    list(r.pitch, "", Page_Profiles);
-    swatch(r.marker_swatch, Page_Profiles);
-    button(r.marker_button, "C", Page_Profiles);
-    list(r.marker_type, "", Page_Profiles);
-    spin(r.marker_size, "", Page_Profiles, 1, 30);
-    check(r.match, "Match", Page_Profiles);
+    button(r.line_button, "C", Page_Profiles), beside();
+    list(r.line_style, "", Page_Profiles), beside();
+    list(r.pitch, "", Page_Profiles), beside();
+    swatch(r.marker_swatch, Page_Profiles), beside();
+    button(r.marker_button, "C", Page_Profiles), beside();
+    list(r.marker_type, "", Page_Profiles), beside();
+    spin(r.marker_size, "", Page_Profiles, 1, 30), beside();
+    check(r.match, "Match", Page_Profiles), beside();
   }
   button(All_Line_Colour, "Same color", Page_Profiles);
-  list(All_Line_Style, "All", Page_Profiles);
-  list(All_Pitch, "", Page_Profiles);
-  button(All_Marker_Colour, "Same color", Page_Profiles);
-  list(All_Marker_Type, "", Page_Profiles);
+  list(All_Line_Style, "All", Page_Profiles), beside();
+  list(All_Pitch, "", Page_Profiles), beside();
+  button(All_Marker_Colour, "Same color", Page_Profiles), beside();
+  list(All_Marker_Type, "", Page_Profiles), beside();
   // Profile PRF.
   c.push_back({PRF_Number, Control::Label, "Profile # :", Page_PRF});
   c.push_back({PRF_Name, Control::Label, "Filename :", Page_PRF});
-  for (const Swatch& s : Swatches_PRF) swatch(s.swatch, Page_PRF), button(s.button, "Color", Page_PRF);
+  for (const Swatch& s : Swatches_PRF) swatch(s.swatch, Page_PRF), button(s.button, "Color", Page_PRF), beside();
   list(Ycalc_Line, "Ycalc", Page_PRF);
-  list(Ycalc_Pitch, "", Page_PRF);
-  list(Ycalc_Marker, "", Page_PRF);
-  spin(Ycalc_Size, "", Page_PRF, 1, 30);
+  list(Ycalc_Pitch, "", Page_PRF), beside();
+  list(Ycalc_Marker, "", Page_PRF), beside();
+  spin(Ycalc_Size, "", Page_PRF, 1, 30), beside();
   list(Ydiff_Line, "Ydif", Page_PRF);
-  list(Ydiff_Pitch, "", Page_PRF);
-  list(Ydiff_Marker, "", Page_PRF);
-  spin(Ydiff_Size, "", Page_PRF, 1, 30);
+  list(Ydiff_Pitch, "", Page_PRF), beside();
+  list(Ydiff_Marker, "", Page_PRF), beside();
+  spin(Ydiff_Size, "", Page_PRF, 1, 30), beside();
   list(Refl_Pitch, "Reflections", Page_PRF);
   check(Live_Box, "Enable Live mode  Reflexions", Page_PRF);
   check(Show_Excl_Box, "Show exclude regions", Page_PRF);
@@ -408,12 +419,16 @@ void Define_Preferences_Dialog() {
   // Graph 2D contour.
   text(Title_Contour, "Title for graph multi file 2D contour", Page_Contour);
   list(Type_Contour, "Type graph", Page_Contour);
-  for (const Swatch& s : Swatches_Contour) swatch(s.swatch, Page_Contour), button(s.button, "Change", Page_Contour);
+  for (const Swatch& s : Swatches_Contour)
+    swatch(s.swatch, Page_Contour), button(s.button, "Change", Page_Contour), beside();
   list(Granularity_List, "Granularity", Page_Contour);
   spin(Levels_Spin, "# Levels", Page_Contour, 3, 50);
+  // The fill colours four to a row (the granularity's groups).
   for (int k = 0; k < 20; ++k) {
     swatch(Fill_Swatch0 + k, Page_Contour);
+    if (k % 4 != 0) beside();
     c.push_back({Fill_Button0 + k, Control::Push_Button, "C", Page_Contour});
+    beside();
   }
   button(Palette_A, "Palette A", Page_Contour);
   c.push_back({1, Control::Push_Button, "Apply"});

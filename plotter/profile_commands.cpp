@@ -16,6 +16,7 @@
 #include "plotter/graph2d.h"
 #include "plotter/numor_import.h"
 #include "plotter/open_files.h"
+#include "plotter/outside_programs.h"
 #include "plotter/pdf_input.h"
 #include "plotter/peak_lists.h"
 #include "plotter/plot_modes.h"
@@ -30,11 +31,6 @@ namespace plotter {
 
 namespace {
 
-namespace c {
-inline constexpr int Open_Numors = 40212, Open_Instrument_Numors = 40211, View_Header = 40210,
-                     Export_Dat = 40208, Export_Xys = 40209, Polynomial_Filtering = 40090,
-                     Save_Peaks_Free = 40010, Spectral_Settings = 40222;
-}
 
 enum class Redraw { Remake, By_Mode };
 
@@ -96,6 +92,18 @@ void Install_Profile_Runners(Plotter_State& st) {
   };
 }
 
+const std::vector<int>& Profile_Commands() {
+  using namespace cmd;
+  static const std::vector<int> ids = {
+      Open_Raw, Open_Numors, Open_Instrument_Numors, View_Numor_Header, Export_Free_Format, Export_XY_File, Shift,
+      Offset_Align, Scaling_X, Scaling_Y, Normalize, Show, Sorting, Delete, Insert_Excluded, Admin_Excluded,
+      Playing, Summation, Difference, Multiply_Y, Average, Apply_Efficiency, Fourier_Filtering,
+      Polynomial_Filtering, Fit_Auto, Fit_Start, Peaks_Auto, Peaks_Satellites, Peaks_Save_Free,
+      Peaks_Save_Ondrel, Peaks_Save_Ito, Peaks_Save_Trovik, Peaks_Save_Treor, Background_Auto, Background_Save,
+      Spectral_Settings};
+  return ids;
+}
+
 bool Profile_Command(Plotter_State& st, int command) {
   using namespace cmd;
   switch (command) {
@@ -109,19 +117,19 @@ bool Profile_Command(Plotter_State& st, int command) {
       Plot_ReMake(st);
       break;
     }
-    case c::Open_Numors:
+    case Open_Numors:
       Import_Numor_Files(st);
       Plot_ReMake(st);
       break;
-    case c::Open_Instrument_Numors:
+    case Open_Instrument_Numors:
       Import_Instrument_Numors(st);
       Plot_ReMake(st);
       break;
-    case c::View_Header:
+    case View_Numor_Header:
       View_Numor_Headers(st);
       break;
-    case c::Export_Dat: Export_Free_Dat(st); break;
-    case c::Export_Xys: Export_Xys(st); break;
+    case Export_Free_Format: Export_Free_Dat(st); break;
+    case Export_XY_File: Export_Xys(st); break;
 
     // Profiles menu.
     case Shift: run(st, [&](std::string& m) { return Shift_Profiles(st, m); }, Redraw::Remake); break;
@@ -169,7 +177,7 @@ bool Profile_Command(Plotter_State& st, int command) {
       run(st, [&](std::string& m) { return Read_Efficiency_File(st, m); }, Redraw::By_Mode);
       break;
     case Fourier_Filtering:
-    case c::Polynomial_Filtering:
+    case Polynomial_Filtering:
       if (command == Fourier_Filtering)
         Smooth_Fourier(st);
       else
@@ -189,11 +197,29 @@ bool Profile_Command(Plotter_State& st, int command) {
     case Fit_Start: Start_Peak_Fit(st); break;
     case Peaks_Auto: run(st, [&](std::string& m) { return Auto_Search_Dialog(st, m); }, Redraw::By_Mode); break;
     case Peaks_Satellites: run(st, [&](std::string& m) { return Satellites_Dialog(st, m); }, Redraw::By_Mode); break;
-    case c::Save_Peaks_Free: {
+    case Peaks_Save_Free: {
       int status = 0;
       std::string message;
       Save_Peaks_File(st, "FreeFormat", status, message);
       if (status != 0) outcome(st, status, message, Redraw::By_Mode);
+      break;
+    }
+    case Peaks_Save_Ondrel:
+    case Peaks_Save_Ito:
+    case Peaks_Save_Trovik:
+    case Peaks_Save_Treor: {
+      // The peak file of an indexing program, then the offer to run it.
+      const char* layout = command == Peaks_Save_Ondrel ? "OndrelFormat"
+                           : command == Peaks_Save_Ito  ? "ItoFormat"
+                           : command == Peaks_Save_Trovik ? "trovikFormat"
+                                                          : "TreorFormat";
+      int status = 0;
+      std::string message, file;
+      Save_Peaks_File(st, layout, status, message, &file);
+      if (status != 0)
+        outcome(st, status, message, Redraw::By_Mode);
+      else
+        Offer_Indexing_Run(st, command, file);
       break;
     }
     case Background_Auto:
@@ -206,7 +232,7 @@ bool Profile_Command(Plotter_State& st, int command) {
       if (status != 0) outcome(st, status, message, Redraw::By_Mode);
       break;
     }
-    case c::Spectral_Settings: Edit_Spectral_Lines(st); break;
+    case Spectral_Settings: Edit_Spectral_Lines(st); break;
     default: return false;
   }
   return true;

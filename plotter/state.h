@@ -71,6 +71,8 @@ struct Profile_Runners {
 struct Plotter_State {
   Plotter_Config config{};
   Plotter_Preferences prefs{};
+  // The user chose to leave (the exit command, confirmed).
+  bool Leaving = false;
 
   // The table of loaded profiles: entries 0 .. nperfiles-1 of both arrays
   // are profiles 1 .. nperfiles.
@@ -81,9 +83,6 @@ struct Plotter_State {
   bool PRF_Loaded = false;
   std::vector<bool> Profile_Shown = std::vector<bool>(Max_Profiles, true);
   std::vector<bool> Profile_Has_Calc = std::vector<bool>(Max_Profiles, false);
-  // Profiles chosen for the list operations and the exports (entry i - 1
-  // for profile i).
-  std::vector<bool> Profile_Selected = std::vector<bool>(Max_Profiles, false);
   // Profile i (1-based) of the table.
   Diffraction_Pattern& pattern(int i) { return patterns[static_cast<std::size_t>(i - 1)]; }
   Profile_File_Record& record(int i) { return records[static_cast<std::size_t>(i - 1)]; }
@@ -114,6 +113,9 @@ struct Plotter_State {
   bool Background_Insert_On = false, Background_Delete_On = false;
   float View_Rotation = 0, View_Elevation = 22.0f;
   bool Centre_Target = false;
+  // The profiles chosen in the last selection dialog (Offset/Align,
+  // Scaling X or Y), 1 = chosen: the mouse tools act on them and the two
+  // pattern exports write the first of them.
   std::vector<int> Selection_List{};
 
   // Plot modes and the redraw.

@@ -192,6 +192,45 @@ TEST(Examples, TimeOfFlightRefinementReachesTheTrueValues) { expect_refined_back
 
 TEST(Examples, EnergyDispersiveRefinementReachesTheTrueValues) { expect_refined_back("eds"); }
 
+// The chi-square of every cycle of a run, from its listing.
+std::vector<double> Cycle_Chi2(const std::string& out) {
+  std::vector<double> chi2;
+  const std::string head = "WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1\n => R-Factors:";
+  for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    std::istringstream line(out.substr(at + head.size(), 60));
+    double rp = 0, rwp = 0, v = 0;
+    std::string label;
+    line >> rp >> rwp >> label >> v;
+    chi2.push_back(v);
+  }
+  return chi2;
+}
+
+// The Fourier-filtered background (window 200, flat start of 130) from the
+// example's own start, 20 cycles (testdata/pbso4_fourier_start.pcr,
+// tools/gen/fourier_background_example.py): the chi-square falls at every
+// cycle, from 44 to 1.6.  The background takes three quarters of the
+// filtered residual of the cycle's own parameters before the least-squares
+// pass, and a reversing shift is halved only against an applied one (the
+// history keeps the shift applied).  Filtering after the cycle the residual
+// its shifts came from, the run rises from 53.5 to 85.1 and diverges (67 at
+// cycle 20, stopped at 32); halving every negative first-cycle shift and
+// keeping the last accepted one as the history, it rises from 44 to 50 and
+// diverges too (133 at cycle 20, stopped at 25).
+TEST(Examples, FourierFilteredBackgroundFromTheExampleStart) {
+  Example_Copy ex("pbso4", "pbso4_fourier_start");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_fourier_start.pcr", ex.dir.path / "pbso4_fourier_start.pcr");
+  const std::size_t npts = noiseless(ex.src / "calculated.xy").x.size();
+  std::string bac = "flat starting background\n";
+  for (std::size_t i = 0; i < npts; ++i) bac += (i % 10 == 9 || i + 1 == npts) ? "130.0\n" : "130.0 ";
+  ex.dir.write("pbso4_fourier_start.bac", bac);
+  job::Run_PCR_Job(ex.c.rc, 0);
+  const std::vector<double> chi2 = Cycle_Chi2(ex.dir.read("pbso4_fourier_start.out"));
+  ASSERT_EQ(chi2.size(), 20u);
+  for (std::size_t c = 1; c < chi2.size(); ++c) EXPECT_LE(chi2[c], chi2[c - 1]) << "cycle " << c + 1;
+  EXPECT_LT(chi2.back(), 2.0);
+}
+
 // The PbSO4 example with a Fourier-filtered background (window 200) from a
 // flat start of 130 and the values its polynomial refinement reaches
 // (testdata/pbso4_fourier.pcr, tools/gen/fourier_background_example.py):
@@ -211,16 +250,7 @@ TEST(Examples, FourierFilteredBackgroundRefines) {
   run::Run_Context& rc = ex.c.rc;
   job::Run_PCR_Job(rc, 0);
 
-  std::vector<double> chi2;
-  const std::string out = ex.dir.read("pbso4_fourier.out");
-  const std::string head = "WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1\n => R-Factors:";
-  for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
-    std::istringstream line(out.substr(at + head.size(), 60));
-    double rp = 0, rwp = 0, v = 0;
-    std::string label;
-    line >> rp >> rwp >> label >> v;
-    chi2.push_back(v);
-  }
+  const std::vector<double> chi2 = Cycle_Chi2(ex.dir.read("pbso4_fourier.out"));
   ASSERT_GE(chi2.size(), 3u);
   for (std::size_t c = 1; c < chi2.size(); ++c) EXPECT_LE(chi2[c], chi2[c - 1]) << "cycle " << c + 1;
   EXPECT_GE(chi2.back(), 0.9);
@@ -497,8 +527,8 @@ std::string with_words(const std::string& line, const std::map<std::size_t, std:
   return out;
 }
 
-// The refined time-of-flight example leaves its resolution table, code +
-// "_tof.irf": one row per listed d (the widths the run ended with), under
+// The refined time-of-flight example leaves its resolution table,
+// "TOF_irf_file.irf": one row per listed d (the widths the run ended with), under
 // the real count and closed by END; a run that reads it back (Res 5) with
 // the phase's own widths and exponentials at zero gets the same widths.
 TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
@@ -516,8 +546,8 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     ex.dir.write("tof.pcr", refined);
     run::Run_Context& rc = ex.c.rc;
     job::Run_PCR_Job(rc, 0);
-    ASSERT_TRUE(ex.dir.exists("tof_tof.irf"));
-    fs::copy_file(ex.dir.path / "tof_tof.irf", keep.path / "tof_tof.irf");
+    ASSERT_TRUE(ex.dir.exists("TOF_irf_file.irf"));
+    fs::copy_file(ex.dir.path / "TOF_irf_file.irf", keep.path / "TOF_irf_file.irf");
     // The listing's time-of-flight fields hold their numbers (the banner
     // is the only row of asterisks).
     rc.Channels.clear();
@@ -538,7 +568,7 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     }
   }
   // The table: its count, rows of growing d that are the run's widths, END.
-  std::istringstream irf(keep.read("tof_tof.irf"));
+  std::istringstream irf(keep.read("TOF_irf_file.irf"));
   std::string line;
   int count = -1, rows = 0;
   std::set<long> row_d;  // the d of the rows, as keys of by_d
@@ -583,11 +613,11 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
       out = with_words(line, {{0, "0"}, {1, "0"}, {2, "0"}});
     if (previous.rfind("!      Pref1", 0) == 0) out = with_words(line, {{2, "0"}, {3, "0"}, {4, "0"}, {5, "0"}});
     pcr += out + "\n";
-    if (line == "tof.dat") pcr += "tof_tof.irf\n";
+    if (line == "tof.dat") pcr += "TOF_irf_file.irf\n";
     previous = line;
   }
   Example_Copy again("tof");
-  fs::copy_file(keep.path / "tof_tof.irf", again.dir.path / "tof_tof.irf");
+  fs::copy_file(keep.path / "TOF_irf_file.irf", again.dir.path / "TOF_irf_file.irf");
   again.dir.write("tof.pcr", pcr);
   run::Run_Context& rc = again.c.rc;
   run::Open_Run_File(rc, 1, 0, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
 #include "engine/data/pattern_data.h"
+#include "engine/job/published_structure_test.h"
 #include "engine/job/run_driver.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/refine/symmetry_constraints.h"
@@ -29,6 +32,7 @@
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/free_format.h"
+#include "tools/dalmeno/dalmeno.h"
 
 namespace engine::console {
 namespace {
@@ -109,8 +113,8 @@ std::string trimmed(std::string s) {
 }
 
 // The bundled example read into a context of its own in a scratch folder
-// (its data file beside it), the listing and summary open, every engine
-// service and calculator installed, stops thrown.
+// (its data file beside it), the listing and summary open, the console's
+// engine services installed, stops thrown.
 struct Example_Model {
   Scratch_Folder dir;
   Captured_Context c;
@@ -291,7 +295,7 @@ TEST(UserGuide, BackgroundKindsAreTheSetUpsKinds) {
     }
     if (ex.stops([&] {
           setup::detail::Refuse_Unsupported(ex.rc);
-          setup::detail::Refuse_Missing_Calculations(ex.rc);
+          setup::detail::Refuse_Unusable_Search(ex.rc);
         }))
       line += " (refused: not in this version)";
     table += "| " + label + " | " + line + " |\n";
@@ -494,6 +498,273 @@ TEST(UserGuide, RecipeRefinesTheMeasuredXrayPattern) {
   EXPECT_NEAR(cc, 6.958, 0.005);
   for (auto& [ch, s] : c.rc.Channels)
     if (s) s->close();
+}
+
+// ---- the roads beyond the powder pattern ---------------------------------
+
+fs::path console_testdata() { return fs::path(QUORVANE_TESTDATA); }
+fs::path job_testdata() { return source_root() / "engine" / "job" / "testdata"; }
+
+// Lines `first` to `last` (1-based, inclusive) of a text, numbered as the
+// annotated example is.
+std::string numbered(const std::string& text, std::size_t first = 1, std::size_t last = 100000) {
+  std::string out = "```text\n";
+  char number[16];
+  const std::vector<std::string> ls = lines_of(text);
+  for (std::size_t n = first; n <= std::min(last, ls.size()); ++n) {
+    std::snprintf(number, sizeof number, "%2zu| ", n);
+    out += number + ls[n - 1] + "\n";
+  }
+  return out + "```";
+}
+
+// The number (1-based) of the first line of `text` that begins with `head`
+// (0 for none).
+std::size_t line_of(const std::string& text, const std::string& head) {
+  const std::vector<std::string> ls = lines_of(text);
+  for (std::size_t i = 0; i < ls.size(); ++i)
+    if (ls[i].rfind(head, 0) == 0) return i + 1;
+  return 0;
+}
+
+using testing::Console_Outcome;
+Console_Outcome run_console(const Scratch_Folder& dir, const std::vector<std::string>& args) {
+  return testing::Run_Console(dir.folder(), args);
+}
+
+// The value after `key` in the last line of `text` that holds it.
+double last_value_after(const std::string& text, const std::string& key) {
+  const std::size_t at = text.rfind(key);
+  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + key.size(), 20));
+}
+
+// The chi-square of pattern n over its non-excluded points as the summary
+// gives it at the end.
+double summary_chi2(const std::string& sum, int n) {
+  const std::string head =
+      "RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:" + std::string(n < 10 ? "  " : " ") + std::to_string(n);
+  const std::size_t at = sum.rfind(head);
+  if (at == std::string::npos) return -1.0;
+  return std::stod(sum.substr(sum.find("Chi2:", at) + 5, 10));
+}
+
+// Section 11: two time-of-flight banks of one GSAS file with one resolution
+// file (testdata/two_banks.*, the files the multi-bank tests run): the
+// control file's head and the resolution file as the guide shows them, and
+// what the listing says of the banks in a run of the console program, in
+// which each bank fits.
+TEST(UserGuide, TimeOfFlightBanksOfOneFile) {
+  const std::string pcr = read_text(console_testdata() / "two_banks.pcr");
+  const std::string irf = read_text(console_testdata() / "two_banks.irf");
+  expect_block("tof-banks-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
+  expect_block("tof-banks-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
+  expect_block("tof-banks-resolution", fenced(irf));
+  Scratch_Folder dir;
+  for (const char* name : {"two_banks.pcr", "two_banks.gsa", "two_banks.irf"})
+    fs::copy_file(console_testdata() / name, dir.path / name);
+  const Console_Outcome o = run_console(dir, {"two_banks"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::string said;
+  for (const std::string& l : lines_of(dir.read("two_banks.out")))
+    if (l.rfind(" => Bank ", 0) == 0 || l.rfind(" -> Bank ", 0) == 0 || l.find(" were passed over,") != std::string::npos)
+      said += l + "\n";
+  expect_block("tof-banks-listing", fenced(said));
+  const std::string sum = dir.read("two_banks.sum");
+  for (int n = 1; n <= 2; ++n) EXPECT_LT(summary_chi2(sum, n), 1.2) << n;
+}
+
+// Section 12: the X-ray and the time-of-flight example refined together
+// (testdata/joint.pcr, tools/gen/joint_xray_tof_control_file.py): the head
+// of the control file and the phase's lines for the two patterns as shown;
+// the run of the console program returns the structure both patterns were
+// made with (each refined value within 4 sigma) and fits both.
+TEST(UserGuide, JointRefinementOfTwoPatterns) {
+  const std::string pcr = read_text(console_testdata() / "joint.pcr");
+  expect_block("joint-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
+  expect_block("joint-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
+  Scratch_Folder dir;
+  dir.write("joint.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  fs::copy_file(source_root() / "examples" / "tof" / "tof.dat", dir.path / "tof.dat");
+  Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "joint";
+  Install_Engine_Services(c.rc);
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    FAIL() << c.text();
+  }
+  EXPECT_NE(c.text().find("Convergence reached"), std::string::npos);
+  // The X-ray example's numbers 1 to 29 (its true values) are the joint
+  // file's; the time-of-flight ones are 30 to 37.
+  std::map<int, double> truth;
+  {
+    std::istringstream tv(read_text(source_root() / "examples" / "pbso4" / "true_values.txt"));
+    for (std::string l; std::getline(tv, l);) {
+      std::istringstream w(l);
+      int k = 0;
+      std::string name;
+      double v = 0;
+      if (l[0] != '#' && (w >> k >> name >> v)) truth[k] = v;
+    }
+  }
+  for (const auto& [k, v] : std::map<int, double>{{30, -2.5}, {31, 120}, {32, -25}, {33, 15}, {34, 149.4}, {35, 0.5}, {36, 40}, {37, 2.5}})
+    truth[k] = v;
+  ASSERT_EQ(c.rc.Model.NPARAM, 37);
+  for (const auto& [k, value] : truth) {
+    const auto K = static_cast<std::size_t>(k);
+    EXPECT_LE(std::fabs(c.rc.Arrays.VALX(K) - value), 4.0 * c.rc.Arrays.SVALX(K) + 1e-6)
+        << c.rc.Arrays.NAMPAR(K) << ": " << c.rc.Arrays.VALX(K) << " +- " << c.rc.Arrays.SVALX(K) << ", true " << value;
+  }
+  for (auto& [ch, st] : c.rc.Channels)
+    if (st) st->close();
+  const std::string sum = dir.read("joint.sum");
+  for (int n = 1; n <= 2; ++n) EXPECT_LT(summary_chi2(sum, n), 1.3) << n;
+}
+
+// Section 13: single-crystal intensities: the simulated set of the job
+// tests (its control file whole and the head of its intensity file), run by
+// the console program, keeps every reflection and fits; the X-ray lines of
+// the guide (weights of the SHELX kind and scattering-factor lines at a
+// wavelength the table does not have) are those the refinement of the
+// published FeN2 data runs with (below).
+const char* const kSingleCrystalXrayLines =
+    "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+    "   0   0   0   0   2   0   3   0   0   0   0   0   0   1\n"
+    "WGHT  0.0282  0.3122  0.0  0.0  0.0  0.333333\n"
+    "!  ...\n"
+    "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
+    " 15  0.01  1.00  1.00  1.00  1.00\n"
+    "!\n"
+    "! Scattering-factor lines: species, Dfp, Dfpp, 2 = form factor from the internal table\n"
+    "Fe  0.118649 0.175928 2\n"
+    "N  -0.000893 0.000520 2\n";
+
+TEST(UserGuide, SingleCrystalRoad) {
+  const std::string pcr = read_text(job_testdata() / "sx_sim.pcr");
+  const std::string data = read_text(job_testdata() / "sx_sim.int");
+  expect_block("sx-control", numbered(pcr));
+  expect_block("sx-int", numbered(data, 1, 6));
+  expect_block("sx-xray", fenced(kSingleCrystalXrayLines));
+  Scratch_Folder dir;
+  dir.write("sx_sim.pcr", pcr);
+  dir.write("sx_sim.int", data);
+  const Console_Outcome o = run_console(dir, {"sx_sim"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  const std::string listing = dir.read("sx_sim.out");
+  EXPECT_NE(listing.find(" -> Reflections read: 179, kept: 179, dropped: 0"), std::string::npos);
+  const double chi2 = last_value_after(o.screen, "Chi2(Intens):");
+  EXPECT_GT(chi2, 0.5);
+  EXPECT_LT(chi2, 2.0);
+}
+
+// The published FeN2 structure of COD 2242624 and its intensities (the
+// shared reference folder, read in place; skipped without it), with the
+// guide's X-ray lines: the refinement reaches the published wR2 (0.0815, the
+// listing's RF2w) and goodness of fit (1.183, the root of its chi2).
+TEST(UserGuide, SingleCrystalRoadOnThePublishedData) {
+  const std::string cif = orbelin::math::testing::Shared_Ref_File("cif/2242624.cif");
+  const std::string hkl = orbelin::math::testing::Shared_Ref_File("cif/2242624.hkl");
+  if (cif.empty() || hkl.empty()) GTEST_SKIP() << "shared/ref/cif/2242624.* is not there";
+  const job::testing::Published_Structure ps = job::testing::Read_Published(cif, hkl);
+  ASSERT_EQ(ps.refl.size(), 71u);
+  Scratch_Folder dir;
+  dir.write("fen2.int", job::testing::Published_Intensity_File(ps, "   0.30996   0   0"));
+  std::string lines = kSingleCrystalXrayLines;
+  lines.replace(lines.find("!  ...\n"), 7,
+                "!\nfen2.int\n!\n!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n"
+                "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   0   0   0   0   0\n!\n");
+  dir.write("fen2.pcr",
+            "FeN2 (COD 2242624), single-crystal X-ray intensities (F^2) at 0.30996 A\n!\n"
+            "NPATT      1       1 <- Flags\nW_PAT   1.000\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n" +
+                lines +
+                "!\n      10    !Number of refined parameters\n" + job::testing::Published_Phase_Lines(ps));
+  const Console_Outcome o = run_console(dir, {"fen2"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NEAR(last_value_after(o.screen, "RF2w-factor :"), 8.15, 0.05);
+  EXPECT_NEAR(std::sqrt(last_value_after(o.screen, "Chi2(Intens):")), 1.183, 0.01);
+  EXPECT_NE(dir.read("fen2.out").find(" => Form factors of FE, N: the internal table (type 2)"), std::string::npos);
+}
+
+// Section 14: a magnetic refinement started from a magnetic CIF: MnF2
+// (testdata/mnf2.mcif, the structure the magnetic example was simulated
+// with) turned into a control file by dalmeno with the instrument settings
+// of testdata/mnf2_inst_pcr.inf, the guide's edits made to it, and the
+// console program run on it and the example's pattern: the moment refines
+// to the simulated 4.6 and the pattern fits.
+struct Template_Edit {
+  const char* why;
+  std::string from, to;
+};
+const std::vector<Template_Edit>& magnetic_template_edits() {
+  static const std::vector<Template_Edit> edits = {
+      {"refine (Job 1: neutrons, constant wavelength) instead of calculating (3)",
+       "   3   7   2   6   2   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
+       "   1   7   2   6   2   0   1   0   0   0   0   0   0   0   0   0   0   0   1"},
+      {"the data file's format (Ins 10: x, y, sigma)", "   3   0   1   0   1   0   0   0   0  -3   0   0",
+       "   3   0   1   0   1   0   0   0   0  -3  10   0"},
+      {"cycles", "  1  0.02  1.00", " 20  0.02  1.00"},
+      {"background heights near the data's, refined (parameters 3 to 8)",
+       "      2.00             100.00         0.00", "      2.00             300.00        31.00"},
+      {"", "     20.00             100.00         0.00", "     20.00             300.00        41.00"},
+      {"", "     40.00             100.00         0.00", "     40.00             300.00        51.00"},
+      {"", "     80.00             100.00         0.00", "     80.00             300.00        61.00"},
+      {"", "    100.00             100.00         0.00", "    100.00             300.00        71.00"},
+      {"", "    130.00             100.00         0.00", "    130.00             300.00        81.00"},
+      {"the number of refined parameters", "       0      !Number of refined parameters",
+       "       9      !Number of refined parameters"},
+      {"the zero refined (parameter 9)",
+       "   0.00    0.00     0.00    0.00    0.00    0.00  0.00000    0.00   0",
+       "   0.00   91.00     0.00    0.00    0.00    0.00  0.00000    0.00   0"},
+      {"one scale for the two phases of one sample (parameter 1), nuclear phase",
+       "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
+       "  40.000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n    11.00000"},
+      {"and magnetic phase", "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
+       "  40.000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n    11.00000"},
+      {"the moment along c refined (parameter 2, the code under Rz)",
+       "Mn1    MMN2  1  0  0.00000 0.00000 0.00000 0.00000  0.12500   0.000   0.000   4.000      #\n"
+       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00    0.00",
+       "Mn1    MMN2  1  0  0.00000 0.00000 0.00000 0.00000  0.12500   0.000   0.000   4.000      #\n"
+       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00   21.00"},
+  };
+  return edits;
+}
+
+TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
+  expect_block("mcif", fenced(read_text(console_testdata() / "mnf2.mcif")));
+  expect_block("mcif-settings", fenced(read_text(console_testdata() / "mnf2_inst_pcr.inf")));
+  Scratch_Folder dir;
+  fs::copy_file(console_testdata() / "mnf2.mcif", dir.path / "mnf2.mcif");
+  fs::copy_file(console_testdata() / "mnf2_inst_pcr.inf", dir.path / "inst_pcr.inf");
+  std::ostringstream said;
+  ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"mnf2.mcif"}, said, dir.path), 0) << said.str();
+  std::string pcr = dir.read("mnf2.pcr");
+  std::string edits;
+  for (const Template_Edit& e : magnetic_template_edits()) {
+    const std::size_t at = pcr.find(e.from);
+    ASSERT_NE(at, std::string::npos) << e.from;
+    pcr.replace(at, e.from.size(), e.to);
+    if (*e.why != '\0') edits += "! " + std::string(e.why) + "\n";
+    for (const std::string& l : lines_of(e.from)) edits += "- " + l + "\n";
+    for (const std::string& l : lines_of(e.to)) edits += "+ " + l + "\n";
+  }
+  expect_block("mcif-edits", fenced(edits));
+  dir.write("mnf2.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "mnf2" / "mnf2.dat", dir.path / "mnf2.dat");
+  const Console_Outcome o = run_console(dir, {"mnf2"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+  EXPECT_LT(summary_chi2(dir.read("mnf2.sum"), 1), 1.3);
+  // The moment as written back (Pcr 1): Rz of the magnetic atom.
+  const std::string out = dir.read("mnf2.pcr");
+  const std::size_t mn = out.find("Mn1    MMN2");
+  ASSERT_NE(mn, std::string::npos) << out;
+  std::istringstream w(out.substr(mn, out.find('\n', mn) - mn));
+  std::vector<std::string> f;
+  for (std::string x; w >> x;) f.push_back(x);
+  ASSERT_GE(f.size(), 12u);
+  EXPECT_NEAR(std::stod(f[11]), 4.6, 0.2);
 }
 
 }  // namespace

@@ -381,3 +381,50 @@ TEST_F(Cell_Limits, AreWrittenAsTheUserGaveThemWithTheModelUnchanged) {
 
 }  // namespace
 }  // namespace engine::control
+
+namespace engine::control {
+namespace {
+
+// The end of a run writes the scale in its G12.5 columns; the editor, which
+// writes back what it read, writes a scale given with more digits with the
+// digits it needs, and a value that the layout keeps the same as a run.
+TEST(Writer_For_Edit, RealsReadBackAsTheyWereRead) {
+  Reader_Context c;
+  c.rc.Code = "job";
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  auto& scale = c.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Scale);
+  const auto scale_line = [&](Write_For use) {
+    return Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), "!  Scale").substr(0, 12);
+  };
+  scale.value = 0.000470985f;
+  EXPECT_EQ(scale_line(Write_For::Run), " 0.47098E-03");
+  EXPECT_EQ(scale_line(Write_For::Edit), "0.470985E-03");
+  scale.value = 0.0012f;
+  EXPECT_EQ(scale_line(Write_For::Edit), scale_line(Write_For::Run));
+  EXPECT_EQ(Write_PCR_Text(c.rc, nullptr, nullptr, Write_For::Edit), Write_PCR_Text(c.rc));
+}
+
+// A least-squares run (Cry 0) writes its limit lines back with the steps and
+// boundary conditions as read: written as zeros, a control file kept for a
+// later simulated-annealing run would lose them (a zero step moves nothing).
+TEST(Limit_Lines, LeastSquaresRunKeepsStepsAndBoundaryConditions) {
+  testing::Control_File f;
+  f.run = "   1   0   0   2   0   0   0";
+  f.tail =
+      "   3   0.1000   0.9000   0.0500   1  Biso_Fe\n"
+      "   4  -1.0000   2.0000   0.2500   0  Occ_Fe";
+  testing::Reader_Context c;
+  Read_PCR_Text(c.rc, f.text());
+  ASSERT_EQ(c.code(), 0) << c.messages() << f.text();
+  ASSERT_EQ(c.rc.Model.Cry, 0);
+  const std::string text = Write_PCR_Text(c.rc);
+  EXPECT_NE(text.find("! Limits for selected parameters :\n"
+                      "   3      0.1000      0.9000      0.0500   1  Biso_Fe             \n"
+                      "   4     -1.0000      2.0000      0.2500   0  Occ_Fe"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace engine::control

@@ -151,6 +151,10 @@ struct Intensity_Reader {
   // Rows with a half-wavelength companion in the pattern so far: each needs
   // a row of its own below all reflections of the pattern.
   int companions = 0;
+  // The reflections of the phase's list: read, left out by the phase's
+  // dmin, and of those stored the ones excluded by their code (0, or
+  // outside the domains 1 to 24) and as systematically absent.
+  int n_read = 0, n_beyond_dmin = 0, n_code_zero = 0, n_absent = 0;
   Int_Lines f;
   std::string title, format, line;
   std::vector<bool> kinds;
@@ -485,11 +489,13 @@ struct Intensity_Reader {
       A.extraSXinfo(r, un) = extra.substr(0, 60);
     }
     const Vec3I ih{h, k, l};
+    if (code == 0) ++n_code_zero;
     if (!with_k && orbelin::reflections::Is_Hkl_Absent(ih, ph.Spg) &&
         (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
       if (ph.Mag_Symmetry_Below || ph.MagMat != 0) {
         A.ICOD(r, un) = -code;
       } else {
+        if (code != 0) ++n_absent;
         A.ICOD(r, un) = 0;
         Listing_Line(rc, " -> Reflection: (" + hkl_text(h, k, l) + ")  of domain " +
                              Write_I(code, 3) + " is forbidden (excluded)");
@@ -638,7 +644,11 @@ struct Intensity_Reader {
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
       Record rec;
       if (!parse_record(rec)) break;
-      if (dmin > 0.0f && rec.s > 0.0f && dmin > 0.5f / rec.s) continue;
+      ++n_read;
+      if (dmin > 0.0f && rec.s > 0.0f && dmin > 0.5f / rec.s) {
+        ++n_beyond_dmin;
+        continue;
+      }
       ++c;
       // The rows of the reflections and of their half-wavelength companions.
       const auto check_rows = [&] {
@@ -758,6 +768,24 @@ struct Intensity_Reader {
     m.Polarp = polarp;
     m.Polarm = polarm;
     m.iNuc = inuc;
+    // What the file gave and what the fit takes of it.
+    const int dropped = n_beyond_dmin + n_code_zero + n_absent, kept = n_read - dropped;
+    std::string why;
+    auto reason = [&](int count, const std::string& text) {
+      if (count > 0) why += std::string(why.empty() ? "" : "; ") + std::to_string(count) + " " + text;
+    };
+    reason(n_code_zero, "with the code 0 or a code outside the domains 1 to 24");
+    reason(n_absent, "systematically absent");
+    reason(n_beyond_dmin, "with d below dmin");
+    Listing_Line(rc, " -> Reflections read: " + std::to_string(n_read) + ", kept: " + std::to_string(kept) +
+                         ", dropped: " + std::to_string(dropped) + (why.empty() ? "" : " (" + why + ")"));
+    if (kept == 0 && n_read > 0) {
+      const std::string w = " => Warning: no reflection of " + f.file + " takes part in the fit: " +
+                            std::to_string(n_read) + " read, " + why +
+                            " (the integer after sigma is the reflection's domain, 1 for one crystal; 0 leaves it out)";
+      run::Write_Msg(rc, w);
+      Listing_Line(rc, w);
+    }
     Listing_Line(rc, " -> Reflections included only when F2>" + Write_F(pp.Rmub, 6, 2) + "* sF2");
     Listing_Line(rc, " -> Nobserv (I>n*sigma): " + Write_I(st.Nobserv, 6) +
                          " -> Total Number of reflections: " + Write_I(pp.Nrefl_Int, 6));

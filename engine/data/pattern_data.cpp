@@ -539,6 +539,14 @@ void read_gsas(Reading& r) {
   for (float c : r.info.coefficients) coeffs += Write_F(c, 14, 3);
   listing(r, " -> COEFFS          : " + coeffs);
   listing(r, " -> DATTYP          : " + r.info.data_type);
+  if (r.continued) {
+    listing(r, " -> Bank " + std::to_string(r.info.banks) + " of the file " + std::string(r.src.file_name()) +
+                   ", BANK line at line " + std::to_string(r.info.bank_line));
+    if (r.info.skipped_lines > 0)
+      listing(r, " => " + std::to_string(r.info.skipped_lines) +
+                     " lines that are neither data of the bank before nor a BANK line were passed over,"
+                     " from line " + std::to_string(r.info.first_skipped_line));
+  }
   const bool ralf = r.info.bintyp.rfind("RALF", 0) == 0;
   if (r.info.data_type.rfind("ALT", 0) == 0 && ralf) {
     for (const char* l :
@@ -824,6 +832,14 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   Listing_Line(rc, "");
   Listing_Line(rc, " => Reading Intensity data  =>>");
   Listing_Line(rc, "");
+  // A file of banks is read bank after bank only by consecutive patterns.
+  const bool banks = pat.Ins == 12 || pat.Ins == 14 || pat.Ins == -14;
+  if (const auto before = st.last_reader.find(joined(p));
+      banks && !continued && before != st.last_reader.end())
+    Listing_Line(rc, " => Warning: pattern " + std::to_string(p) + " reads the file " + st.source_name +
+                         " from its first bank again, as pattern " + std::to_string(before->second) +
+                         " did: only consecutive patterns read the consecutive banks of one file");
+  st.last_reader[joined(p)] = p;
 
   Reading r{rc, p, pat, st, *st.source, continued, {}, {}, {}, {}};
   r.opt.rules = pt::Pattern_Rules::engine;

@@ -6,6 +6,7 @@
 // rules common to every format: point thinning, the largest intensity, the
 // cleared calculated profile, the point past the last, the "DATT " record
 // and the keep-open rule for consecutive patterns of one file.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ struct Data_Input_State {
   // intensity factor, instrument name and binning of the file); made anew
   // for every file.
   orbelin::patterns::Read_Info file_info;
+  // The last pattern that read each data file (name and extension, trimmed
+  // and joined): a bank format's file named again by a later pattern that
+  // does not follow it is read from its start, which the listing says.
+  std::map<std::string, int> last_reader;
 };
 
 Data_Input_State& Data_State(run::Run_Context& rc);

@@ -499,6 +499,30 @@ TEST(PatternData, TwoBanksOfOneGsasFile) {
   EXPECT_FALSE(Data_State(job.rc).Data_File_Open);
 }
 
+// Banks go to consecutive patterns: a pattern that names again the file of
+// an earlier pattern with another file between them reads its first bank
+// again, and the listing says so.
+TEST(PatternData, BankFileNamedAgainAfterAnotherFile) {
+  Data_File_Job job(3);
+  auto rec = [](std::string s) {
+    s.resize(80, ' ');
+    return s + "\n";
+  };
+  const std::string text = rec("two banks") + rec("BANK 1 3 1 CONST 1000 5 0 0 STD") + rec(" 1     1 1     2 1     3") +
+                           rec("BANK 2 3 1 CONST 2000 10 0 0 STD") + rec(" 1     7 1     8 1     9");
+  job.data(1, "g.gsa", 12, text);
+  job.data(2, "h.gsa", 12, text);
+  job.data(3, "g.gsa", 12);
+  for (int n = 1; n <= 3; ++n) Read_Pattern_Data(job.rc, n);
+  EXPECT_FLOAT_EQ(job.m.pattern(3).Thmin, 10.0f);
+  const std::string out = job.listed();
+  EXPECT_NE(out.find(" => Warning: pattern 3 reads the file g.gsa from its first bank again, as pattern 1 did:"
+                     " only consecutive patterns read the consecutive banks of one file"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("pattern 2 reads the file"), std::string::npos);
+}
+
 // The header's "Y multiplied by the bin widths" holds for every bank of the
 // file: the second bank, read as a continued file, is divided as the first.
 TEST(PatternData, BinWidthStatementHoldsForEveryGsasBank) {

@@ -26,6 +26,11 @@ using run::Pattern_Record;
 struct Resolution_State::Source {
   std::string name;
   int line = 0;
+  int banks = 0;  // blocks read from the file so far
+  // A line read by one pattern's block that begins the next pattern's: it
+  // is given back and read again by the next block (with its number).
+  bool held = false;
+  std::string held_line;
 };
 
 Resolution_Data& Pattern_Resolution(Run_Context& rc, int n) {
@@ -53,6 +58,11 @@ class Res_Reader {
 
   // The next line, left-adjusted; false at the end of the file.
   bool next(std::string& line) {
+    if (src_.held) {
+      src_.held = false;
+      line = src_.held_line;
+      return true;
+    }
     std::fstream* in = run::Channel_Stream(rc_, 13);
     if (in == nullptr || !std::getline(*in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -61,6 +71,11 @@ class Res_Reader {
     return true;
   }
   int line() const { return src_.line; }
+  // Gives the line just read back to the next block.
+  void hold(const std::string& line) {
+    src_.held = true;
+    src_.held_line = line;
+  }
 
   // Numbers read free format across lines (blank lines passed over); the
   // rest of the line of the last one is dropped by end_values.
@@ -300,13 +315,40 @@ bool read_free_list(Res_Reader& rd, Resolution_Data& R, std::string_view line, s
   return true;
 }
 
-// The time-of-flight dialect (Uni 1).
-void read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R) {
+// The keyword of a line of the time-of-flight dialect ("" for none).
+std::string_view tof_keyword(std::string_view line) {
+  // Longer keywords before the shorter ones they begin with.
+  static constexpr std::string_view keys[] = {
+      "JOBT",  "NPROF", "PROF",  "ZD2TOF", "D2TOF", "TOFRG", "D2TOT",
+      "ZD2TOT", "TWOTH", "SIGMA", "GAMMA", "ALFBE", "ALFBT", "LIST_SIG_GAM_ALF_BET_SHIFT",
+      "LIST_SIG_GAM_ALF_BET", "LISTALFBET", "LIST_SHIFT", "LISTSIGGAM"};
+  for (std::string_view k : keys)
+    if (starts(line, k)) return k == "PROF" ? "NPROF" : k;
+  return {};
+}
+
+// The time-of-flight dialect (Uni 1).  A block ends at its "END" line; in
+// a file whose next block belongs to the next pattern (`shared`) a keyword
+// the block has already given also ends it, and that line begins the next
+// pattern's block: a file of banks without "END" lines gives each pattern
+// its own bank, not the last bank's values to the first pattern and none to
+// the others.  Returns the number of keyword lines read.
+int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R, bool shared) {
   Pattern_Record& pat = rc.Model.pattern(n);
   std::string line;
+  std::vector<std::string_view> given;
+  int keywords = 0;
   while (rd.next(line)) {
     if (starts(line, "END")) break;
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    if (const std::string_view key = tof_keyword(line); !key.empty()) {
+      if (shared && std::find(given.begin(), given.end(), key) != given.end()) {
+        rd.hold(line);
+        break;
+      }
+      given.push_back(key);
+      ++keywords;
+    }
     auto vals = [&](std::size_t k, std::span<float> out, std::string_view name) {
       if (keyword_values(line, k, out)) return true;
       rd.warn(name, line);
@@ -425,10 +467,14 @@ void read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R
       if (read_free_list(rd, R, line, 10, cols, "LISTSIGGAM")) R.Given.SigGam_List = true;
     }
   }
+  return keywords;
 }
 
-// The constant-wavelength and energy-dispersive dialect.
-void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R) {
+// The constant-wavelength and energy-dispersive dialect.  The line after
+// the parameter line is the second wavelength's when it holds six numbers;
+// otherwise, in a file whose next block belongs to the next pattern
+// (`shared`), it begins that block (it is not lost to it).
+void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R, bool shared) {
   run::PCR_Model& m = rc.Model;
   Pattern_Record& pat = m.pattern(n);
   std::string line;
@@ -551,7 +597,12 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R)
       R.UVWXYZ[1] = u;
       std::string second;
       std::array<float, 6> u2{};
-      if (rd.next(second) && run::Read_Free_Form(second, u2)) R.UVWXYZ[1] = u2;
+      if (rd.next(second)) {
+        if (run::Read_Free_Form(second, u2))
+          R.UVWXYZ[1] = u2;
+        else if (shared)
+          rd.hold(second);
+      }
       return;
     }
   }
@@ -569,7 +620,8 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   Resolution_Data& R = Pattern_Resolution(rc, n);
   R.Given = Resolution_Given{};
   Pattern_Record& pat = rc.Model.pattern(n);
-  if (!st.File_Open || !st.source) {
+  const bool continued = st.File_Open && st.source;
+  if (!continued) {
     run::Open_Run_File(rc, 13, n, 1);
     if (rc.Engine_Error.flag) return;
     st.source = std::make_shared<Resolution_State::Source>();
@@ -580,20 +632,42 @@ void Read_Resolution_File(Run_Context& rc, int n) {
       rd.fail(" Error reading the instrumental resolution file: no title line ", "title",
               "end of file");
     R.Title = std::string(Trim_Right(title)).substr(0, 132);
+    // A file named again by a later pattern that does not follow the last
+    // one that read it is read from its first block.
+    if (const auto before = st.last_reader.find(st.source->name); before != st.last_reader.end()) {
+      const std::string w = " => Warning: pattern " + std::to_string(n) +
+                            " reads the instrumental resolution file " + st.source->name +
+                            " from its first bank again, as pattern " + std::to_string(before->second) +
+                            " did: only consecutive patterns read the consecutive banks of one file";
+      run::Write_Msg(rc, w);
+      Listing_Line(rc, w);
+    }
   }
-  Res_Reader rd(rc, *st.source);
-  if (pat.Res == 4 || pat.Res == 8)
-    read_table_dialect(rc, rd, n, R);
-  else if (pat.Uni == 1)
-    read_tof_dialect(rc, rd, n, R);
-  else
-    read_cw_dialect(rc, rd, n, R);
-
+  st.last_reader[st.source->name] = n;
   const run::PCR_Model& m = rc.Model;
   const int npatt = static_cast<int>(m.Patterns.size());
   bool keep = false;
   if (m.NPATT >= 2 && n < m.NPATT && n < npatt)
     keep = Trim_Right(m.pattern(n + 1).Resolution_File) == Trim_Right(pat.Resolution_File);
+  Res_Reader rd(rc, *st.source);
+  R.File = st.source->name;
+  R.Bank = ++st.source->banks;
+  R.Shared = keep || continued;
+  R.First_Line = st.source->line + (st.source->held ? 0 : 1);
+  if (pat.Res == 4 || pat.Res == 8) {
+    read_table_dialect(rc, rd, n, R);
+  } else if (pat.Uni == 1) {
+    const int keywords = read_tof_dialect(rc, rd, n, R, keep);
+    // A pattern that goes on with the file of the one before finds its own
+    // bank there, or the run stops naming the file.
+    if (continued && keywords == 0)
+      rd.fail(" The instrumental resolution file holds no bank for pattern " + std::to_string(n) + " ",
+              "bank " + std::to_string(R.Bank) + " of the file",
+              "end of file after " + std::to_string(R.Bank - 1) + (R.Bank == 2 ? " bank" : " banks"));
+  } else {
+    read_cw_dialect(rc, rd, n, R, keep);
+  }
+  R.Last_Line = st.source->line - (st.source->held ? 1 : 0);
   if (!keep) {
     run::Close_Channel(rc, 13);
     st.source.reset();
@@ -628,6 +702,17 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   out.Gives_Wavelengths = R.Given.Wavelengths;
   out.Gives_Cthm = R.Given.Cthm;
   out.Gives_Rpolarz = R.Given.Polarization;
+}
+
+std::string Resolution_Source_Text(Run_Context& rc, int n) {
+  if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size()) || rc.Model.pattern(n).Res == 0) return {};
+  const Resolution_Data& R = Pattern_Resolution(rc, n);
+  if (R.File.empty()) return {};
+  std::string t = " (resolution file " + R.File;
+  if (R.Shared) t += ", bank " + std::to_string(R.Bank);
+  if (R.Last_Line >= R.First_Line)
+    t += ", lines " + std::to_string(R.First_Line) + " to " + std::to_string(R.Last_Line);
+  return t + ")";
 }
 
 namespace {

@@ -9,6 +9,7 @@
 // (the marks of the values the file gave, the time-of-flight constants) is
 // also left in rc.Resolution.
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,12 @@ struct Resolution_Data {
   float Alpha0t_i = 0, Beta0t_i = 0, Alpha1t_i = 0, Beta1t_i = 0;
   std::array<float, 2> TOF_Range{};
   Resolution_Given Given;
+  // Where the pattern's block was read: the file, the block's rank among
+  // the blocks the file gave consecutive patterns (its bank), its first and
+  // last lines, and whether the file serves more than this pattern.
+  std::string File;
+  int Bank = 0, First_Line = 0, Last_Line = 0;
+  bool Shared = false;
 };
 
 // The resolution files of one job: the data of every pattern and the file
@@ -56,6 +63,7 @@ struct Resolution_State {
   bool File_Open = false;  // the previous pattern's file stays open
   struct Source;
   std::shared_ptr<Source> source;
+  std::map<std::string, int> last_reader;  // the last pattern that read each file
 };
 
 // The resolution data of pattern n (made on first use).
@@ -80,6 +88,12 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
 // Time of flight: from the d-spacing lists of the file, GGI and CCI
 // (sigma^2 and gamma), ALFI and BETI, SL_I (the shift).
 void Resolution_Widths_TOF(Run_Context& rc, int n, int r, float d);
+
+// Where the resolution data of pattern n came from, for messages about
+// them: " (resolution file NAME, bank K, lines A to B)" for a pattern with a
+// resolution file (the bank only when the file serves several patterns),
+// empty without one.
+std::string Resolution_Source_Text(Run_Context& rc, int n);
 
 // Number of items of a text separated by one separator character (a blank
 // when none is given): 0 for a blank text.

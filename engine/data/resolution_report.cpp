@@ -207,6 +207,9 @@ void Write_Resolution_Report(Run_Context& rc, int n) {
   Listing_Line(rc, " => Instrumental Resolution read from file: " +
                        std::string(Trim_Right(pat.Resolution_File)));
   Listing_Line(rc, " => Title of data: " + R.Title);
+  if (R.Shared)
+    Listing_Line(rc, " => Bank " + std::to_string(R.Bank) + " of the file, lines " + std::to_string(R.First_Line) +
+                         " to " + std::to_string(R.Last_Line) + ", for pattern " + std::to_string(n));
   Listing_Line(rc, "");
   Listing_Line(rc, " => The resolution function is IRESOL:" + Write_I(pat.Res, 4) +
                        " for profile function #" + Write_I(pat.Npr, 4));

@@ -28,16 +28,28 @@ float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d) {
   return pp.value(run::Phase_Slot::Scale) * T;
 }
 
-int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
-  const run::PCR_Model& m = rc.Model;
+namespace {
+
+std::set<int> atom_parameter_numbers(const run::PCR_Model& m, int p) {
   std::set<int> numbers;
   const int first = m.atoms_before(p) + 1, last = m.atoms_before(p) + m.phase(p).Nat;
   for (int a = first; a <= last; ++a)
     for (const run::Param_Slot& s : m.atom(a).Par)
       if (s.number > 0) numbers.insert(s.number);
-  for (const run::Param_Slot& s : m.phase_pattern(p, n).Profile)
+  return numbers;
+}
+
+}  // namespace
+
+int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
+  std::set<int> numbers = atom_parameter_numbers(rc.Model, p);
+  for (const run::Param_Slot& s : rc.Model.phase_pattern(p, n).Profile)
     if (s.number > 0) numbers.insert(s.number);
   return static_cast<int>(numbers.size());
+}
+
+int Atom_Parameter_Count(const run::Run_Context& rc, int p) {
+  return static_cast<int>(atom_parameter_numbers(rc.Model, p).size());
 }
 
 Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,
@@ -68,6 +80,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const bool half_lambda = f->half_lambda && !laue;
   const float frac = pp.value(run::Phase_Slot::Asy2);
   const double chi_factor = Chi2_Variance_Factor(pp);
+  const bool plot = m.pattern(n).Ls2 == 4 && m.pattern(n).Ipr >= 0 && A.Y.allocated && A.Y.cols >= N;
   // Flipping ratios are compared as calculated: no scale, no correction.
   const bool flip_phase = flipping && std::abs(ph.Jbt) == 10;
   const auto scale_of = [&](int d) { return flip_phase ? 1.0f : Code_Scale(pp, ph.N_Domains, d); };
@@ -120,7 +133,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
       part.F += dF;
       part.F2 += std::fabs(delta);
       const Variance var = Observation_Variance(rc, n, p, Io, sigma, static_cast<float>(G),
-                                                A.REFS(I, run::Refs_Column::Spacing, N));
+                                                A.REFS(I, run::Refs_Column::Spacing, N), Iwg2_Agreement_Factor);
       const double v = std::max(var.v * chi_factor, 1.0e-10);
       const double wd = var.q * delta * delta / v;
       const double X = flipping ? Io - 1.0 : Io;
@@ -131,6 +144,12 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
       (A.IHKL(I, N) != 0 ? sumF2w_sat : sumF2w_fund) += wx;
       L.delta_sigma = delta * std::sqrt(var.q / v);
       r.Max_Delta_Sigma = std::max(r.Max_Delta_Sigma, static_cast<float>(std::fabs(L.delta_sigma)));
+      if (plot && static_cast<std::size_t>(r.Plot_Points) < A.Y.rows) {
+        const auto P = static_cast<std::size_t>(++r.Plot_Points);
+        A.Y(P, N) = Io;
+        A.YC(P, N) = static_cast<float>(G);
+        A.TXV(P, N) = A.REFS(I, run::Refs_Column::Spacing, N);
+      }
     } else {
       L.excluded = true;
     }

@@ -6,8 +6,10 @@
 //   chi2 = sum w (Iobs - Icalc)^2 / (N - P),
 // over the observations at or above Rmub sigma with a non-zero code (N as
 // the intensity reader counted them, P the refined parameters of the phase),
-// with the weights of the least-squares calculation (integrated_lsq.h), so
-// that the chi-square reported is the one minimised.  Overlap groups of
+// with the weights of the least-squares calculation (integrated_lsq.h) but
+// for Iwg 2, whose P^2 term takes 0.04 here against the 0.01 of the normal
+// equations (the factors of other programs and earlier runs are formed so;
+// the chi-square reported is then not the sum minimised).  Overlap groups of
 // powder data (|iPow| >= 1) are compared as in the least squares; with
 // propagation vectors the factors of the fundamental and the satellite
 // reflections are formed too.
@@ -27,6 +29,10 @@ struct Integrated_Agreement {
   int N = 0, P = 0;
   int Undefined = 0;  // flipping ratios whose I- is 0 (weight 0; not in N)
   float Max_Delta_Sigma = 0;  // the largest |Iobs - Icalc| / sigma of an included observation
+  // The points of the live plot (Ls2 4 and Ipr >= 0): one per included
+  // observation, in the pattern's Y (observed), YC (calculated) and TXV
+  // (sin(theta)/lambda) from point 1; 0 without the live plot.
+  int Plot_Points = 0;
 };
 
 // One reflection of the phase as the factors met it, for the listings: a
@@ -62,9 +68,13 @@ float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d);
 // and its places in the pattern).
 int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p);
 
+// The number of distinct refined parameters carried by the atoms of phase p.
+int Atom_Parameter_Count(const run::Run_Context& rc, int p);
+
 // Computes the factors from the calculated FF and CORR of the last
 // calculation.  In the calculation mode (Cry 4) the calculated intensities
-// replace the observed ones.  Stores the chi-square in the phase's
+// replace the observed ones.  With the live plot of the pattern (Ls2 4 and
+// Ipr >= 0) the included observations fill its plot points.  Stores the chi-square in the phase's
 // Chi2_Intens and RF2 in its Current_RBragg.
 // With rows, every reflection of the phase is added to it in the order met
 // (from the phase's top row down).

@@ -164,8 +164,9 @@ TEST(Final_Reflection_Listing, FourierMergeRefusesAMalformedLine) {
 }
 
 // The magnetic merge: equal s and calculated intensity merge whatever the
-// indices; every unique reflection reaches the merged-intensity file, also
-// one whose calculated value is below 0.01; the stem carries every digit.
+// indices, two adjacent rows of sigma 1 with the merged sigma 2; a unique
+// reflection whose calculated value is not above 0.01 is in the
+// data-reduction file only; the stem carries every digit.
 TEST(Final_Reflection_Listing, MagneticMergeFilesAndRF) {
   testing::Job job(1, 60, 4);
   run::testing::Scratch_Folder dir;
@@ -198,12 +199,13 @@ TEST(Final_Reflection_Listing, MagneticMergeFilesAndRF) {
   // |10 - 10| + |12 - 12| + |0.5 - 0.005| over 10 + 12 + 0.5.
   EXPECT_NEAR(Merge_Magnetic_Reflections(job.rc, 1, 1), 100.0 * 0.495 / 22.5, 1e-3);
   const std::vector<std::string> mint = Lines(dir.read("mag_1_1_merged.int"));
-  ASSERT_EQ(mint.size(), 7u);
+  ASSERT_EQ(mint.size(), 6u);
   EXPECT_EQ(mint[0], "Magnetic test");
   EXPECT_EQ(mint[1], "(3i4,2f13.4,i3,4f8.4)");
-  EXPECT_EQ(mint[4], "   1   0   0      10.0000       0.7071  1 10.0000  0.1000");
-  EXPECT_EQ(mint[6], "   1   1   1       0.5000       1.0000  1  0.0050  0.3000");
+  EXPECT_EQ(mint[4], "   1   0   0      10.0000       2.0000  1 10.0000  0.1000");
+  EXPECT_EQ(mint[5], "   0   0   1      12.0000       1.0000  1 12.0000  0.1000");
   const std::vector<std::string> mrg = Lines(dir.read("mag_1_1.mrg"));
+  EXPECT_NE(Find(mrg, "   1   1   1       0.5000       1.0000  1  0.0050  0.3000"), mrg.size());
   EXPECT_NE(Find(mrg, " => Number of equivalent          reflections:      2"), mrg.size());
 }
 

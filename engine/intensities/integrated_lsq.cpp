@@ -155,7 +155,7 @@ double Chi2_Variance_Factor(const run::Phase_Pattern_Record& pp) {
 }
 
 Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Iobs, float sigma,
-                              float Icalc, float s) {
+                              float Icalc, float s, double iwg2) {
   const run::PCR_Model& m = rc.Model;
   const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   Variance r;
@@ -166,7 +166,7 @@ Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Io
       break;
     case 2: {
       const double P = (Iobs + 2.0 * Icalc) / 3.0;
-      r.v = sig2 + 0.01 * P * P;
+      r.v = sig2 + iwg2 * P * P;
       break;
     }
     case 3: {
@@ -275,7 +275,9 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
       }
       S_calc += s * (static_cast<double>(A.FF(I, N)) * A.CORR(I, N) + Th);
       const float Iobs = A.FOBS(I, N), sigma = A.SIGM(I, N);
-      const Group_Step step = Group_Rule(pp, Iobs, sigma, icod != 0, laue);
+      // The observation of a reflection of code 0 still closes (or drops)
+      // the group above it: the sum of its members is observed there.
+      const Group_Step step = Group_Rule(pp, Iobs, sigma, !laue || icod != 0, laue);
       if (step == Group_Step::Member) continue;
       // A flipping ratio whose I- is 0 has weight 0.
       if (step == Group_Step::Closed && !(calculated && flipping && Flipping_Ratio_Undefined(rc, n, i))) {

@@ -16,10 +16,13 @@
 // observation marks a reflection whose intensity is in the next observation
 // below it, which is compared with the sum of the group.  Single-crystal
 // observations are single, negative ones included.  An observation below
-// Rmub sigma (and not a group mark) is not fitted and drops its group.
+// Rmub sigma (and not a group mark) is not fitted and drops its group.  The
+// observation of a reflection of code 0 (not calculated) closes its group
+// as any other: the group's members are fitted to it.
 //
 // Weights by the pattern's Iwg: 1 the phase's mean variance, 2 sigma^2 +
-// 0.01 P^2 with P = (Iobs + 2 Icalc) / 3, 3 the Wght line's
+// 0.01 P^2 with P = (Iobs + 2 Icalc) / 3 (the agreement factors and the
+// search costs take 0.04 P^2), 3 the Wght line's
 // sigma^2 + (aP)^2 + bP + d + e s with P = f Iobs + (1 - f) Icalc and the
 // factor q of c (s = sin(theta)/lambda), any other sigma^2; times the
 // phase's previous chi-square when Rmuc > 0.9, times Rmua and W_PAT.
@@ -89,12 +92,15 @@ Group_Step Group_Rule(const run::Phase_Pattern_Record& pp, float Iobs, float sig
 double Chi2_Variance_Factor(const run::Phase_Pattern_Record& pp);
 
 // The variance and weight factor q of an observation (Iwg), before Rmuc,
-// Rmua and W_PAT; s = sin(theta)/lambda, constant the P^2 factor of Iwg 2.
+// Rmua and W_PAT; s = sin(theta)/lambda, iwg2 the P^2 factor of Iwg 2: 0.01
+// in the normal equations, 0.04 in the agreement factors and the costs of
+// the searches.
 struct Variance {
   double v = 1.0, q = 1.0;
 };
+inline constexpr double Iwg2_Normal_Factor = 0.01, Iwg2_Agreement_Factor = 0.04;
 Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Iobs, float sigma,
-                              float Icalc, float s);
+                              float Icalc, float s, double iwg2 = Iwg2_Normal_Factor);
 
 // The least-squares calculation of pattern n with nparam refined parameters.
 void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam);

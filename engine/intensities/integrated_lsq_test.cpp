@@ -368,10 +368,12 @@ TEST(IntegratedLSQ, RefinementReturnsToTheModel) {
 }
 
 // The chi-square the agreement reports is the sum the least squares
-// minimise, for every Iwg and with Rmuc above 0.9: the variances take the
-// phase's last chi-square when it is above 0.1 (4 here), and not when it
-// is below (0.05), in both.
-TEST(IntegratedLSQ, ReportedChiSquareIsTheMinimisedSum) {
+// minimise, for Iwg 0 and 1 and with Rmuc above 0.9: the variances take
+// the phase's last chi-square when it is above 0.1 (4 here), and not when
+// it is below (0.05), in both.  With Iwg 2 the agreement weighs by sigma^2
+// + 0.04 P^2 where the normal equations take 0.01 P^2, P = (Iobs + 2
+// Icalc) / 3.
+TEST(IntegratedLSQ, ReportedChiSquareIsTheMinimisedSumButForIwg2) {
   for (int iwg : {0, 1, 2}) {
     Crystal x(iwg, 0.03f);
     x.pp().slot(Phase_Slot::Scale).value = 2.4f;  // a misfit
@@ -382,10 +384,22 @@ TEST(IntegratedLSQ, ReportedChiSquareIsTheMinimisedSum) {
       eq.Reset(Crystal::nparam);
       Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
       eq.Flush();
-      const double minimised = eq.Residual_Sum();
+      double expected = eq.Residual_Sum();
+      if (iwg == 2) {
+        const auto& A = x.rc().Arrays;
+        expected = 0.0;
+        for (int i = x.rc().Dims.MaxREFLX; i > x.rc().Dims.MaxREFLX - x.nref; --i) {
+          const auto r = static_cast<std::size_t>(i);
+          const double Io = A.FOBS(r, 1), Ic = 2.4 * A.FF(r, 1) * A.CORR(r, 1), P = (Io + 2.0 * Ic) / 3.0;
+          if (Io < 0.0) continue;  // below Rmub sigma (Rmub 0): not fitted
+          const double v = (A.SIGM(r, 1) * static_cast<double>(A.SIGM(r, 1)) + 0.04 * P * P) * (last > 0.1f ? last : 1.0);
+          expected += (Io - Ic) * (Io - Ic) / v;
+        }
+        EXPECT_LT(expected, 0.8 * eq.Residual_Sum());
+      }
       x.pp().Chi2_Intens = last;
       const Integrated_Agreement a = Integrated_Fit_Agreement(x.rc(), 1, 1);
-      EXPECT_NEAR(a.Chi2 * (a.N - a.P), minimised, 1.0e-4 * minimised) << "Iwg " << iwg << " last chi2 " << last;
+      EXPECT_NEAR(a.Chi2 * (a.N - a.P), expected, 1.0e-4 * expected) << "Iwg " << iwg << " last chi2 " << last;
     }
   }
 }
@@ -544,6 +558,42 @@ TEST(IntegratedLSQ, OverlapGroupsOnlyInPowderData) {
     const double s2 = static_cast<double>(A.SIGM(r2, 1)) * A.SIGM(r2, 1);
     const double expected = t.expected >= 0.0 ? t.expected * 100.0 / s2 : (I0 + I1 + 10.0) * (I0 + I1 + 10.0) / s2;
     EXPECT_NEAR(eq.Residual_Sum(), expected, 1.0e-3 * expected + 1.0e-3) << "iPow " << t.ipow << " second " << t.second;
+  }
+}
+
+// The observation of a reflection of code 0 (not calculated) closes the
+// group above it: a member and the uncalculated reflection observed at the
+// member's intensity + 10 give one observation of residual 10, alone it
+// adds no row of derivatives.  The agreement leaves it out.
+TEST(IntegratedLSQ, UncalculatedReflectionClosesItsGroup) {
+  const auto gradient = [](Crystal& x) {
+    refine::Normal_Accumulator& eq = refine::Normal_Equations(x.rc());
+    eq.Reset(Crystal::nparam);
+    Calc_Integrated_LSQ(x.rc(), 1, Crystal::nparam);
+    eq.Flush();
+    return eq.Vector(1);
+  };
+  Crystal plain(0);
+  plain.pp().iPow = 1;
+  const double baseline = gradient(plain);  // the rounding of exact data
+  for (const bool member : {true, false}) {
+    Crystal x(0);
+    auto& A = x.rc().Arrays;
+    const auto r0 = static_cast<std::size_t>(x.rc().Dims.MaxREFLX), r1 = r0 - 1;
+    x.pp().iPow = 1;
+    const double I0 = A.FOBS(r0, 1);
+    if (member) A.FOBS(r0, 1) = -1.0f;
+    A.ICOD(r1, 1) = 0;
+    A.FOBS(r1, 1) = static_cast<float>(I0 + 10.0);
+    const double s2 = static_cast<double>(A.SIGM(r1, 1)) * A.SIGM(r1, 1);
+    // The gradient of the scale: the member's intensity / scale times w r.
+    const double b1 = member ? 10.0 / s2 * I0 / x.pp().value(Phase_Slot::Scale) : 0.0;
+    EXPECT_GT(10.0 / s2 * I0, 1.0);
+    EXPECT_NEAR(gradient(x) - baseline, b1, 1.0e-3 * std::fabs(b1) + 1.0e-3) << "member " << member;
+    std::vector<Listed_Reflection> rows;
+    Integrated_Fit_Agreement(x.rc(), 1, 1, &rows);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_TRUE(rows[1].excluded);
   }
 }
 

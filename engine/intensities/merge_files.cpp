@@ -208,10 +208,13 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
     F += g.mean;
     const std::string head = hkl3(rep) + (with_k ? Write_I(c.ivk, 4) : std::string()) + Write_F(g.mean, 13, 4) +
                              Write_F(g.sigma, 13, 4) + Write_I(c.code, 3);
+    // The merged-intensity file lists the groups whose calculated
+    // intensity is above 0.01.
+    const bool listed = c.calc > 0.01f;
     if (!with_k) {
       const std::string line = head + Write_F(c.calc, 8, 4) + Write_F(rep.s, 8, 4);
       mrg << line << '\n';
-      mint << line << '\n';
+      if (listed) mint << line << '\n';
       continue;
     }
     std::array<float, 3> H{static_cast<float>(rep.h[0]), static_cast<float>(rep.h[1]), static_cast<float>(rep.h[2])};
@@ -219,7 +222,7 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
       for (std::size_t j = 0; j < 3; ++j) H[j] += ph.Vectors[static_cast<std::size_t>(c.ivk - 1)].K[j];
     const std::string Hs = Write_F(H[0], 8, 2) + Write_F(H[1], 8, 2) + Write_F(H[2], 8, 2);
     mrg << head << Write_F(c.calc, 10, 4) << Write_F(rep.s, 10, 4) << Hs << '\n';
-    mint << head << Write_F(c.calc, 8, 2) << Write_F(rep.s, 8, 4) << Hs << '\n';
+    if (listed) mint << head << Write_F(c.calc, 8, 2) << Write_F(rep.s, 8, 4) << Hs << '\n';
   }
   const float RF = static_cast<float>(100.0 * E / std::max(F, 1.0e-4));
   Totals(mrg, rows.size(), r);

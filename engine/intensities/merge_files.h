@@ -14,11 +14,12 @@
 // when sin(theta)/lambda and the calculated intensity agree; the stem is
 // code + "_" + phase + "_" + pattern (every digit), with the data-reduction
 // file stem + ".mrg" and the merged intensities stem + "_merged.int" in the
-// integrated-intensity layout (every unique reflection), and the agreement
+// integrated-intensity layout (the unique reflections whose calculated
+// intensity is above 0.01; the data-reduction file lists all), and the agreement
 // RF = 100 sum|mean - calc| / sum mean.
 //
-// Merged sigmas are 1/sqrt(sum of 1/sigma^2); every observation belongs to
-// one unique reflection (merging.h).
+// Merged sigmas as merging.h forms them; every observation belongs to one
+// unique reflection.
 #include <iosfwd>
 #include <string_view>
 

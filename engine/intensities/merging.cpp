@@ -42,7 +42,17 @@ void Group_Statistics(const std::vector<Merge_Row>& rows, const std::vector<int>
       sw += w * x.obs;
     }
     g.mean = sw / g.W;
-    g.sigma = 1.0 / std::sqrt(g.W);
+    // The larger of the spread of the members about their mean and the
+    // sigmas of the places first..last of the group in the s order (every
+    // place counts, member or not) over last - first (at least 1).
+    double V = 0.0, S = 0.0;
+    for (int m : g.members) {
+      const Merge_Row& x = rows[static_cast<std::size_t>(m)];
+      V += (1.0 / (static_cast<double>(x.sigma) * x.sigma)) / g.W * (g.mean - x.obs) * (g.mean - x.obs);
+    }
+    for (int k = ranks.front(); k <= ranks.back(); ++k) S += rows[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].sigma;
+    S /= std::max(1, ranks.back() - ranks.front());
+    g.sigma = std::max(S, std::sqrt(V));
     sum_sigma += g.sigma;
     if (g.members.size() >= 2) {
       for (int m : g.members) {

@@ -2,9 +2,13 @@
 // Merging of equivalent reflections: observations gathered into groups of
 // reflections that the point operations of a space group (with or without
 // Friedel's law) map onto each other, each group replaced by the weighted
-// mean of its observations (weights 1/sigma^2) with sigma 1/sqrt(sum of
-// weights), and the internal agreement of the groups with more than one
-// member:
+// mean of its observations (weights w = 1/sigma^2) with the merged sigma
+// max(S, sqrt(V)): V = sum (w/W) (mean - obs)^2 the spread of the members
+// (W the sum of their weights), S the sum of the sigmas of the places
+// first..last of the group in the s order (members or not) over
+// max(1, last - first), so that two adjacent rows of sigma 1 give 2 and a
+// single row its own sigma; and the internal agreement of the groups with
+// more than one member:
 //   R-internal = 100 sum |mean - obs| / max(1, sum obs),
 //   R-weighted = 100 sqrt(sum w' (mean - obs)^2 / max(1, sum w' obs^2)),
 // w' = (1/sigma^2) / W of the group.  Every observation belongs to exactly

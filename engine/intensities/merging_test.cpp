@@ -71,8 +71,10 @@ std::vector<Data_Set> Read_Sets(const std::string& name, std::vector<float>* s_o
   return sets;
 }
 
-// The groups, their means, their sigmas 1/sqrt(W) and R-internal agree with
-// cctbx's merge_equivalents, centric and acentric, Friedel's law on and off.
+// The groups, their means and R-internal agree with cctbx's
+// merge_equivalents, centric and acentric, Friedel's law on and off (the
+// merged sigmas are formed otherwise than cctbx's 1/sqrt(W)); a merged sigma
+// is never below that of the mean.
 void Expect_Cctbx_Merge(const std::vector<Data_Set>& sets) {
   for (const Data_Set& d : sets) {
     orbelin::symmetry::Spg_Record spg;
@@ -88,7 +90,7 @@ void Expect_Cctbx_Merge(const std::vector<Data_Set>& sets) {
         members += static_cast<int>(g.members.size());
         const auto k = static_cast<std::size_t>(ref_group);
         EXPECT_NEAR(g.mean, ref.mean[k], 1.0e-4 * ref.mean[k]) << what;
-        EXPECT_NEAR(g.sigma, ref.sigma[k], 1.0e-4 * ref.sigma[k]) << what;
+        EXPECT_GE(g.sigma, ref.sigma[k] * (1.0 - 1.0e-4)) << what;
       }
       EXPECT_EQ(members, static_cast<int>(d.rows.size())) << what;
       EXPECT_NEAR(r.R_internal, 100.0 * ref.r_int, 1.0e-3) << what;
@@ -133,24 +135,42 @@ TEST(MergeEquivalents, PublishedDataAgreeWithCctbx) {
   Expect_Cctbx_Merge(sets);
 }
 
-// Two equivalents of sigma 1 merge with sigma 1/sqrt(2); a single row keeps
-// its own; an observation is never counted in two groups; rows without a
-// sigma are left out.
-TEST(MergeEquivalents, SigmaOfTheMeanAndSingleMembership) {
+// The merged sigma max(S, sqrt(V)), S the sigmas of the group's places in
+// the s order over max(1, last - first): two adjacent rows of sigma 1 give
+// 2; three give 3/2; a single row keeps its own; a spread of 10 gives 5; a
+// row of another group between two members counts in S.  An observation is
+// never counted in two groups; rows without a sigma are left out.
+TEST(MergeEquivalents, MergedSigmaAndSingleMembership) {
   orbelin::symmetry::Spg_Record spg;
   orbelin::symmetry::Set_SpaceGroup("P 1 21/c 1", spg);
-  const std::vector<Merge_Row> rows{
-      {{1, 2, 3}, 10.0f, 1.0f, 0.3f}, {{-1, 2, -3}, 12.0f, 1.0f, 0.3f}, {{1, -2, 3}, 11.0f, 1.0f, 0.3f},
-      {{2, 0, 0}, 50.0f, 2.0f, 0.2f}, {{0, 0, 2}, 7.0f, 0.0f, 0.2f}};
-  const Merge_Result r = Merge_Equivalents(rows, spg, true);
-  ASSERT_EQ(r.groups.size(), 2u);
+  struct Case {
+    std::vector<Merge_Row> rows;
+    std::vector<double> sigma;  // by group
+  };
+  const Case cases[] = {
+      {{{{1, 2, 3}, 10.0f, 1.0f, 0.3f}, {{-1, 2, -3}, 12.0f, 1.0f, 0.3f}}, {2.0}},
+      {{{{1, 2, 3}, 10.0f, 1.0f, 0.3f}, {{-1, 2, -3}, 12.0f, 1.0f, 0.3f}, {{1, -2, 3}, 11.0f, 1.0f, 0.3f},
+        {{2, 0, 0}, 50.0f, 2.0f, 0.2f}, {{0, 0, 2}, 7.0f, 0.0f, 0.2f}},
+       {2.0, 1.5}},
+      {{{{1, 2, 3}, 10.0f, 1.0f, 0.3f}, {{-1, 2, -3}, 20.0f, 1.0f, 0.3f}}, {5.0}},
+      {{{{1, 2, 3}, 10.0f, 1.0f, 0.3f}, {{3, 2, 1}, 10.0f, 3.0f, 0.3f}, {{-1, 2, -3}, 10.0f, 1.0f, 0.3f}}, {2.5, 3.0}},
+  };
+  for (const Case& c : cases) {
+    const Merge_Result r = Merge_Equivalents(c.rows, spg, true);
+    ASSERT_EQ(r.groups.size(), c.sigma.size());
+    std::size_t members = 0;
+    for (std::size_t g = 0; g < r.groups.size(); ++g) {
+      EXPECT_NEAR(r.groups[g].sigma, c.sigma[g], 1e-12) << c.rows.size() << " rows, group " << g;
+      members += r.groups[g].members.size();
+    }
+    EXPECT_EQ(members, c.rows.size() - (c.rows.size() == 5 ? 1 : 0));
+  }
+  const Merge_Result r = Merge_Equivalents(cases[1].rows, spg, true);
   EXPECT_EQ(r.groups[0].members, std::vector<int>{3});  // the lower s first
-  EXPECT_DOUBLE_EQ(r.groups[0].sigma, 2.0);
-  EXPECT_EQ(r.groups[1].members.size(), 3u);
   EXPECT_NEAR(r.groups[1].mean, 11.0, 1e-12);
-  EXPECT_NEAR(r.groups[1].sigma, 1.0 / std::sqrt(3.0), 1e-12);
   EXPECT_EQ(r.equivalent_rows, 3);
   EXPECT_NEAR(r.R_internal, 100.0 * 2.0 / 33.0, 1e-9);
+  EXPECT_NEAR(r.mean_sigma, 1.75, 1e-12);
 }
 
 }  // namespace

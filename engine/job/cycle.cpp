@@ -1,11 +1,17 @@
 #include "engine/job/cycle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include "engine/outputs/outputs.h"
+#include "engine/intensities/fit_listing.h"
+#include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/laue.h"
+#include "engine/intensities/ratios.h"
+#include "engine/intensities/simulation.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
@@ -15,6 +21,7 @@
 #include "engine/results/cycle_results.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -31,7 +38,7 @@ Cycle_Calls::Cycle_Calls()
     : Order_Reflections(profile::Order_Reflections),
       Pattern_Pass(profile::Pattern_Pass),
       Write_Cycle_Results(results::Write_Cycle_Results),
-      Write_Viewer_File(outputs::Write_Viewer_File) {}
+      Write_Viewer_File(search::Write_Viewer_File) {}
 
 void Require_Front_End(Run_Context& rc) {
   const char* missing = !rc.Services.Plot_Refresh         ? "Plot_Refresh"
@@ -73,6 +80,38 @@ void list_diagonal(Run_Context& rc, int cycle, int nparam) {
   for (int k = 1; k <= nparam; ++k)
     row += Write_I(k, 5) + ":" + Write_G(rc.Arrays.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k)), 12, 4);
   listing(rc, row);
+}
+
+// The axial-divergence ratios S_L and D_L of a phase refined as two
+// parameters from equal values: the profile is symmetric in the two, so
+// their derivative columns are equal there and the normal matrix is
+// singular by the model itself, whatever the data; said before the
+// solution that meets it.
+std::string value_text(float v) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.6g", static_cast<double>(v));
+  return t;
+}
+
+void equal_axial_ratios(Run_Context& rc) {
+  const PCR_Model& m = rc.Model;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    if (m.pattern(n).Uni == 1 || m.pattern(n).Flag == 0) continue;
+    for (int k = 1; k <= m.Nph; ++k) {
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      if (pp.Contribution == 0 || (pp.Npr != 7 && pp.Npr != 12)) continue;
+      const run::Param_Slot &sl = pp.slot(run::Phase_Slot::S_L), &dl = pp.slot(run::Phase_Slot::D_L);
+      if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) continue;
+      if (!(std::fabs(sl.value - dl.value) <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value))))
+        continue;
+      const std::string text = " => S_L and D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n) +
+                               " are refined as two parameters at equal values (" + value_text(sl.value) +
+                               "): the profile is symmetric in them, so their derivatives are equal there and the"
+                               " normal matrix is singular; start them apart (S_L > D_L) or give both one codeword";
+      run::Write_Msg(rc, text);
+      listing(rc, text);
+    }
+  }
 }
 
 // One structure-viewer file per phase after each cycle (Ls2 = 5); a
@@ -181,6 +220,7 @@ struct Cycles {
       }
     }
     if (lsq) fourier_backgrounds();
+    st.Negative_Width = false;  // said by this cycle's passes
     run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
@@ -189,6 +229,7 @@ struct Cycles {
       if (uni != 0 && uni != 1 && uni != 2) continue;
       bool gauss = false, lorentz = false;
       calls.Pattern_Pass(rc, n, gauss, lorentz);
+      profile::Report_Width_Fixes(rc, n);
       if (gauss) {
         run::Write_Msg_Num(rc, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
         run::Write_Msg(rc, " The program continue ... but check FWHM parameters next run!");
@@ -197,30 +238,32 @@ struct Cycles {
         run::Write_Msg_Num(rc, " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n, 0.0f, 1);
         run::Write_Msg(rc, " The program continue ... but check FWHM parameters next run!");
       }
-      st.Negative_Width = gauss || lorentz;
+      if (gauss || lorentz) st.Negative_Width = true;
     }
   }
 
   void integrated() {
-    auto& s = rc.Services;
     for (int n = 1; n <= m.NPATT; ++n) {
       const run::Pattern_Record& p = m.pattern(n);
       if (!active(m, n) || !p.Int) continue;
       if (m.Cry == 4) {
         if (p.itypd == 2) {
           run::Write_Msg(rc, " Simulation of flipping ratios");
-          if (s.Simulate_Flipping_Ratios) s.Simulate_Flipping_Ratios(rc, n);
+          intensities::Simulate_Flipping_Ratios(rc, n);
         } else {
           run::Write_Msg(rc, " Simulation of single crystal intensities");
-          if (s.Simulate_SX_Intensities) s.Simulate_SX_Intensities(rc, n);
+          intensities::Simulate_SX_Intensities(rc, n);
         }
         continue;
       }
       if (m.Single_Pattern_Form)
         run::Write_Msg(rc, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
-      const auto& calc = p.Uni == 10 ? (m.Extinction_Flag ? s.Calc_Intensities_Ext_LSQ : s.Calc_Laue_Intensities_LSQ)
-                                     : (m.Extinction_Flag ? s.Calc_Integrated_LSQ_Ext : s.Calc_Integrated_LSQ);
-      if (calc) calc(rc, n, nparam);
+      // Each calculator applies the phases' extinction models and twin
+      // domains itself.
+      if (p.Uni == 10)
+        intensities::Calc_Laue_Intensities_LSQ(rc, n, nparam);
+      else
+        intensities::Calc_Integrated_LSQ(rc, n, nparam);
     }
   }
 
@@ -245,11 +288,8 @@ struct Cycles {
           const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
           if (pp.Contribution != 1) continue;
           float& chi = integrated_chi2(k, n);
-          if (list) {
-            const auto& write = p.Uni == 10 ? rc.Services.Write_Laue_Fit_Listing
-                                            : rc.Services.Write_Integrated_Fit_Listing;
-            if (write) chi = write(rc, n, k, 2, c);
-          }
+          // The fit listing follows the Laue rules for a Laue pattern.
+          if (list) chi = intensities::Write_Integrated_Fit_Listing(rc, n, k, 2, c);
           if (std::abs(pp.Irf) == 4) chi2 += p.W_PAT * chi;
         }
         continue;
@@ -393,6 +433,7 @@ struct Cycles {
       if (m.NLI > 0) Apply_Linear_Restraints(rc, chi2);
       if (m.Mat == 2) list_diagonal(rc, c, nparam);
       if (m.Mat == 3) list_matrix(rc, " => LSQ matrix and vector before inversion at cycle:", c, nparam);
+      equal_axial_ratios(rc);
       if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
         abnormal = 1;

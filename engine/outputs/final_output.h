@@ -31,8 +31,8 @@ void Write_Phase_Viewer_File(run::Run_Context& rc, int p,
 // The profile files of pattern u by its Prf.
 void Write_Profile_Files(run::Run_Context& rc, int u);
 
-// The time-of-flight resolution file, code + "_tof.irf" in the working
-// folder: its two heading lines, and the bank of pattern u (the widths and
+// The time-of-flight resolution file, "TOF_irf_file.irf" in the working
+// folder (one file for the run, a bank for each pattern): its two heading lines, and the bank of pattern u (the widths and
 // exponential coefficients of the reflections the listing shows, as the
 // last profile calculation left them, under the count of its rows, closed
 // by "END"), which the resolution-file reader takes back with Res 5.

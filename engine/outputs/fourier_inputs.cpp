@@ -122,8 +122,8 @@ std::string Composition_Line(const Run_Context& rc, int p) {
 }
 
 std::string Superflip_File_Name(const Run_Context& rc) { return code(rc) + ".spf"; }
-std::string EDMA_File_Name(const Run_Context& rc) { return code(rc) + "_edma.input"; }
-std::string Charge_Flipping_Map_Name(const Run_Context& rc) { return code(rc) + "_superflip.xplor"; }
+std::string EDMA_File_Name(const Run_Context&) { return "edma.input"; }
+std::string Charge_Flipping_Map_Name(const Run_Context&) { return "superflip.xplor"; }
 
 std::string Fourier_Reflection_File_Name(const Run_Context& rc, int p) {
   return rc.Model.NPATT <= 1 ? code(rc) + ".fou" : code(rc) + "_" + std::to_string(p) + ".fou";
@@ -172,8 +172,8 @@ std::vector<std::string> EDMA_Input_Lines(const Run_Context& rc, int p) {
                                 "# keywords describing the file output",
                                 "",
                                 "inputfile " + Charge_Flipping_Map_Name(rc),
-                                "outputbase " + code(rc) + "_superflip",
-                                "export " + code(rc) + "_edma.ins",
+                                "outputbase superflip",
+                                "export edma.ins",
                                 "centerofcharge yes",
                                 Composition_Line(rc, p),
                                 "numberofatoms composition",

@@ -20,10 +20,12 @@ std::vector<std::string> slice(const std::vector<std::string>& l, const std::str
   return {at, at + static_cast<std::ptrdiff_t>(std::min<std::size_t>(n, static_cast<std::size_t>(l.end() - at)))};
 }
 
-TEST(ChargeFlippingInputs, PbSO4FilesNamedByTheRun) {
+// The Superflip file is named by the run; the EDMA file, the map and
+// EDMA's outputs have the fixed names the two programs' users know.
+TEST(ChargeFlippingInputs, PbSO4Files) {
   PbSO4_Run r;
   const auto spf = Superflip_Input_Lines(r.rc, 1);
-  EXPECT_EQ(spf[7], "outputfile pbso4_superflip.xplor");
+  EXPECT_EQ(spf[7], "outputfile superflip.xplor");
   EXPECT_EQ(spf[15], "cell     8.4868    5.4013    6.9646   90.0000   90.0000   90.0000");
   EXPECT_EQ(spf[17], "# Space group  P n m a");
   // Eight operators in 48-character fields, commas made two blanks.
@@ -35,15 +37,15 @@ TEST(ChargeFlippingInputs, PbSO4FilesNamedByTheRun) {
   EXPECT_EQ(spf.back(), "endf");
   EXPECT_EQ(spf[spf.size() - 2], "fbegin  pbso4.fou");
   const auto edma = EDMA_Input_Lines(r.rc, 1);
-  EXPECT_EQ(edma[5], "inputfile pbso4_superflip.xplor");
-  EXPECT_EQ(edma[6], "outputbase pbso4_superflip");
-  EXPECT_EQ(edma[7], "export pbso4_edma.ins");
+  EXPECT_EQ(edma[5], "inputfile superflip.xplor");
+  EXPECT_EQ(edma[6], "outputbase superflip");
+  EXPECT_EQ(edma[7], "export edma.ins");
   EXPECT_EQ(edma[9], "composition   Pb4  S4  O16");
   EXPECT_EQ(edma.back(), "endsymmetry");
   ASSERT_TRUE(Write_Superflip_Input(r.rc, 1));
   ASSERT_TRUE(Write_EDMA_Input(r.rc, 1));
   EXPECT_TRUE(std::filesystem::exists(r.dir.path / "pbso4.spf"));
-  EXPECT_EQ(lines_of(r.dir.read("pbso4_edma.input")), edma);
+  EXPECT_EQ(lines_of(r.dir.read("edma.input")), edma);
 }
 
 TEST(ChargeFlippingInputs, CompositionRoundsAndNamesSpecies) {

@@ -66,8 +66,8 @@ std::string QRL_Phase_Stem(const Run_Context& rc, int p) {
   return std::string(Trim_Right(rc.Code)) + "_" + std::to_string(p);
 }
 
-std::string Restraints_File_Name(const Run_Context& rc, int p) {
-  return std::string(Trim_Right(rc.Code)) + "_ORBL_Restraints_" + std::to_string(p) + ".tpcr";
+std::string Restraints_File_Name(const Run_Context&, int p) {
+  return "ORBL_Restraints_" + std::to_string(p) + ".tpcr";
 }
 
 bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p) {

@@ -59,12 +59,12 @@ TEST(QRLPhaseFile, ReadsBackAsTheSamePhase) {
   EXPECT_EQ(qrl[8].substr(0, 16), "Atom Pb     PB+2");
   EXPECT_EQ(qrl[8].substr(16, 12), "   0.1919(14"); // x from column 19
   // The report: banner, the file's lines, the reports, the distances and
-  // the bond-valence sums; the restraints file named by the run.
+  // the bond-valence sums; the restraints file named by the phase.
   const std::string dis = r.dir.read("pbso4_1.dis");
   EXPECT_NE(dis.find("====== PROGRAM BRAVIK ======"), std::string::npos);
   EXPECT_NE(dis.find("         SpGR  P n m a"), std::string::npos);
   EXPECT_NE(dis.find(" => PARVAL (Numfile/Temperature): "), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(r.dir.path / "pbso4_ORBL_Restraints_1.tpcr"));
+  EXPECT_TRUE(std::filesystem::exists(r.dir.path / "ORBL_Restraints_1.tpcr"));
   EXPECT_TRUE(std::filesystem::exists(r.dir.path / "pbso4_1_sum.bvs"));
   EXPECT_TRUE(std::filesystem::exists(r.dir.path / "pbso4_1_dis.cif"));  // Rpa -1
   // The sums of cctbx distances and the published parameters
@@ -88,7 +88,7 @@ TEST(QRLPhaseFile, DistancesOnlyAndUnknownGroup) {
   const std::string dis = r.dir.read("pbso4_1.dis");
   EXPECT_NE(dis.find(" => PARVAL (Numfile/Temperature): "), std::string::npos);
   EXPECT_EQ(dis.find("Bond-valence and coordination"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(r.dir.path / "pbso4_ORBL_Restraints_1.tpcr"));
+  EXPECT_FALSE(std::filesystem::exists(r.dir.path / "ORBL_Restraints_1.tpcr"));
   // An unknown group: the two lines, no report.
   PbSO4_Run u;
   u.rc.Model.phase(1).Jdi = 3;
@@ -97,7 +97,7 @@ TEST(QRLPhaseFile, DistancesOnlyAndUnknownGroup) {
   EXPECT_NE(u.dir.read("pbso4_1.qrl").find(" Space group unknown! Calculation impossible!"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(u.dir.path / "pbso4_1.dis"));
   EXPECT_EQ(QRL_Phase_Stem(u.rc, 11), "pbso4_11");
-  EXPECT_EQ(Restraints_File_Name(u.rc, 11), "pbso4_ORBL_Restraints_11.tpcr");
+  EXPECT_EQ(Restraints_File_Name(u.rc, 11), "ORBL_Restraints_11.tpcr");
 }
 
 }  // namespace

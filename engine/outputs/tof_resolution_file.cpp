@@ -73,9 +73,7 @@ std::vector<Table_Row> bank_rows(Run_Context& rc, int u) {
 
 }  // namespace
 
-std::string TOF_Resolution_File_Name(const Run_Context& rc) {
-  return std::string(Trim_Right(rc.Code)) + "_tof.irf";
-}
+std::string TOF_Resolution_File_Name(const Run_Context&) { return "TOF_irf_file.irf"; }
 
 void Write_TOF_Resolution_Head(std::ostream& out) {
   out << "  Instrumental Resolution Parameters for TOF (numerical look-up table)\n";

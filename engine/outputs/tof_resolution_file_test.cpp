@@ -90,7 +90,7 @@ TEST(TOF_Resolution_File, ShiftsOfCodeTenAndTheEmptyList) {
   EXPECT_NE(empty.find("LIST_SIG_GAM_ALF_BET_SHIFT       0\nEND\n"), std::string::npos) << empty;
 }
 
-// The end of run writes code_tof.irf with a bank for each active
+// The end of run writes TOF_irf_file.irf with a bank for each active
 // time-of-flight pattern without a resolution file, numbered by pattern.
 TEST(TOF_Resolution_File, OneBankPerTimeOfFlightPatternWithoutResolutionFile) {
   results::testing::Run_Fixture f(4, 1);
@@ -100,8 +100,8 @@ TEST(TOF_Resolution_File, OneBankPerTimeOfFlightPatternWithoutResolutionFile) {
   }
   f.m.pattern(2).Res = 5;  // has its resolution file
   Final_Output(f.rc);
-  ASSERT_TRUE(f.dir.exists("job_tof.irf"));
-  const std::string irf = f.dir.read("job_tof.irf");
+  ASSERT_TRUE(f.dir.exists("TOF_irf_file.irf"));
+  const std::string irf = f.dir.read("TOF_irf_file.irf");
   EXPECT_EQ(irf.rfind("  Instrumental Resolution Parameters for TOF (numerical look-up table)\n", 0), 0u);
   EXPECT_NE(irf.find("  Bank 1\n"), std::string::npos);
   EXPECT_EQ(irf.find("  Bank 2\n"), std::string::npos);
@@ -112,7 +112,7 @@ TEST(TOF_Resolution_File, OneBankPerTimeOfFlightPatternWithoutResolutionFile) {
   // No time-of-flight pattern: no file.
   results::testing::Run_Fixture cw(1, 1);
   Final_Output(cw.rc);
-  EXPECT_FALSE(cw.dir.exists("job_tof.irf"));
+  EXPECT_FALSE(cw.dir.exists("TOF_irf_file.irf"));
 }
 
 }  // namespace

@@ -364,6 +364,13 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
                               : pat.Uni == 2 ? CW_Calculators{Calc_Reflections_EDS, Profile_Sum_EDS}
                                              : CW_Calculators_For(pat.Calc_Mode);
   Prepare_Profile_State(rc, refine::Normal_Equations(rc).Size());
+  // The widths the calculators fix in this pass, and its reflections.
+  struct Fix_Count {
+    Profile_State& st;
+    Width_Fixes& fixes;
+    long long before;
+    ~Fix_Count() { fixes.reflections = st.reflections_calculated - before; }
+  } fix_count{st, st.fixes(p) = Width_Fixes{}, st.reflections_calculated};
   st.twins.clear();
   // Doublets: the reflection list holds each reflection at both wavelengths.
   st.twins.active = pat.Uni == 0 && std::fabs(pat.Lambda2) >= 0.001f &&

@@ -954,9 +954,12 @@ TEST(Calculation_Modes, PseudoVoigtModeCallsTheKernelOfItsPhase) {
   }
 }
 
-// The width messages of the simple pair keep their own texts.
-TEST(Calculation_Modes, NegativeWidthMessages) {
+// Negative widths of every pair are fixed and tallied, not listed one by
+// one: the report of the pattern's pass gives their number, the most
+// negative one's terms and the parameters that make it negative.
+TEST(Calculation_Modes, NegativeWidthsAreReportedOnce) {
   for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
     Small_Pattern f(7);
     f.pat().Calc_Mode = mode;
     f.pp().slot(run::Phase_Slot::W).value = -5.0f;   // W: HG^2 < 0
@@ -965,13 +968,18 @@ TEST(Calculation_Modes, NegativeWidthMessages) {
     f.t.open_listing(dir.folder() + "widths.out");
     bool g = false, l = false;
     Prepare_Profile_State(f.t.rc, 0);
-    CW_Calculators_For(mode).calc(f.t.rc, 1, 1, g, l);
+    for (int r = 1; r <= f.nref; ++r) CW_Calculators_For(mode).calc(f.t.rc, r, 1, g, l);
     EXPECT_TRUE(g && l);
+    EXPECT_TRUE(f.t.listing().empty()) << f.t.listing();
+    Profile(f.t.rc).fixes(1).reflections = f.nref;  // as the pass counts them
+    Report_Width_Fixes(f.t.rc, 1);
     const std::string out = f.t.listing();
-    EXPECT_NE(out.find(mode == 1 ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10"), std::string::npos) << out;
-    EXPECT_NE(out.find(mode == 1 ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: "),
-              std::string::npos)
-        << out;
+    const std::string count = std::to_string(f.nref) + " of " + std::to_string(f.nref) + " reflections of pattern 1";
+    EXPECT_NE(out.find(" => Square of FWHM(G) < 0 at " + count), std::string::npos) << out;
+    EXPECT_NE(out.find(" => Lorentzian FWHM < 0 at " + count), std::string::npos) << out;
+    EXPECT_NE(out.find("Fixing to HG=1.0e-10\n    the most negative, "), std::string::npos) << out;
+    EXPECT_NE(out.find("    made negative by: V = -0.015; W = -5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("    made negative by: Y = -5\n"), std::string::npos) << out;
   }
 }
 

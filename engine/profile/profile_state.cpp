@@ -1,7 +1,12 @@
 #include "engine/profile/profile_state.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "engine/profile/listing.h"
+#include "engine/refine/cycle_state.h"
 
 namespace engine::profile {
 
@@ -54,6 +59,53 @@ Scratch_Memo::~Scratch_Memo() {
     st_.memo.caches.clear();
     st_.memo.pattern = 0;
   }
+}
+
+namespace {
+
+std::string number(float v) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.6g", static_cast<double>(v));
+  return t;
+}
+
+std::string listed(const std::vector<Width_Term>& terms, const char* join, const char* is) {
+  std::string t;
+  for (const Width_Term& x : terms) t += (t.empty() ? "" : join) + x.name + is + number(x.value);
+  return t;
+}
+
+}  // namespace
+
+void Add_Width_Parameter(std::vector<Width_Term>& out, const std::string& name, float phase_part,
+                         float instrument_part) {
+  const float v = phase_part + instrument_part;
+  if (!(v < 0.0f)) return;
+  out.push_back({instrument_part == 0.0f ? name
+                                          : name + " (phase " + number(phase_part) + ", resolution file " +
+                                                number(instrument_part) + ")",
+                 v});
+}
+
+void Report_Width_Fixes(run::Run_Context& rc, int p) {
+  std::ostream* out = Listing(rc);
+  if (out == nullptr) return;
+  const Width_Fixes& wf = Profile(rc).fixes(p);
+  const int uni = rc.Model.pattern(p).Uni;
+  const char* at = uni == 1 ? "TOF" : uni == 2 ? "Energy" : "2theta";
+  const int cycle = rc.State<refine::Cycle_State>().Cycle;
+  auto report = [&](const Width_Fix& f, const char* what, const char* fix) {
+    if (f.count == 0) return;
+    *out << what << " at " << f.count << " of " << wf.reflections << " reflections of pattern " << p
+         << " in cycle " << cycle << " (" << at << " " << number(f.first) << " to " << number(f.last) << "):"
+         << fix << '\n';
+    *out << "    the most negative, " << number(f.lowest) << " for phase no. " << f.phase << " at " << at << " "
+         << number(f.position) << " (d " << number(f.d) << "), is the sum of: " << listed(f.terms, ", ", " ") << '\n';
+    if (!f.parameters.empty()) *out << "    made negative by: " << listed(f.parameters, "; ", " = ") << '\n';
+  };
+  report(wf.gauss, uni == 1 ? " => Square of Gaussian-FWHM <0" : " => Square of FWHM(G) < 0",
+         " Fixing to HG=1.0e-10");
+  report(wf.lorentz, uni == 1 ? " => Lorentzian-FWHM <0" : " => Lorentzian FWHM < 0", " Fixing to HL=1.0e-10");
 }
 
 }  // namespace engine::profile

@@ -16,9 +16,11 @@
 // one entry for each and no search is made per point.  Intensity entries
 // (scale, structure, corrections) carry dI/dp with the factor 1; only the
 // parameters that a reflection depends on have entries.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -171,8 +173,39 @@ struct Twin_Cache {
   }
 };
 
+// A width of a reflection that came out negative and was fixed (a Gaussian
+// variance or square of the Gaussian FWHM to 1e-10 in HALFG, a Lorentzian
+// width to 1e-10): the terms it is the sum of, named, with their values.
+struct Width_Term {
+  std::string name;
+  float value = 0.0f;
+};
+
+// The widths fixed in one pattern's pass, of one kind: how many
+// reflections, where, and the most negative one with its terms and the
+// parameters of the negative terms (each with its phase and instrumental
+// parts).
+struct Width_Fix {
+  int count = 0;
+  float first = 0.0f, last = 0.0f;  // lowest and highest position of the reflections fixed
+  float lowest = 0.0f, position = 0.0f, d = 0.0f;
+  int phase = 0;
+  std::vector<Width_Term> terms, parameters;
+};
+
+struct Width_Fixes {
+  Width_Fix gauss, lorentz;
+  long long reflections = 0;  // reflections calculated in the pass
+};
+
 struct Profile_State {
   int n = 0;  // refined parameters of the current pass
+  // The widths fixed in the last pass of each pattern.
+  std::vector<Width_Fixes> width_fixes;
+  Width_Fixes& fixes(int p) {
+    if (static_cast<int>(width_fixes.size()) < p) width_fixes.resize(static_cast<std::size_t>(p));
+    return width_fixes[static_cast<std::size_t>(p - 1)];
+  }
   Twin_Cache twins;
   std::vector<Reflection_Slot> slots;
   Reflection_Slot& slot(int r) {
@@ -224,6 +257,38 @@ struct Profile_State {
 };
 
 Profile_State& Profile(run::Run_Context& rc);
+
+// Records a width of value v < 0 of reflection at `position` (d-spacing d,
+// phase) in f; `terms` forms the terms and parameters, called only for the
+// most negative width of the pass.
+template <class Terms>
+void Note_Width_Fix(Width_Fix& f, float v, int phase, float position, float d, Terms&& terms) {
+  f.first = f.count == 0 ? position : std::min(f.first, position);
+  f.last = f.count == 0 ? position : std::max(f.last, position);
+  if (f.count++ == 0 || v < f.lowest) {
+    f.lowest = v;
+    f.position = position;
+    f.d = d;
+    f.phase = phase;
+    f.terms.clear();
+    f.parameters.clear();
+    terms(f.terms, f.parameters);
+  }
+}
+
+// Adds the parameter `name` to `out` when its value, the sum of its phase
+// part and its instrumental part (from the resolution file), is negative.
+void Add_Width_Parameter(std::vector<Width_Term>& out, const std::string& name, float phase_part,
+                         float instrument_part = 0.0f);
+// Adds the term to `out` when it is not zero.
+inline void Add_Width_Term(std::vector<Width_Term>& out, const char* name, float value) {
+  if (value != 0.0f) out.push_back({name, value});
+}
+
+// The listing's report of the widths fixed in the last pass of pattern p,
+// one line of each kind and the lines of its most negative width: said once
+// per pattern and cycle (the cycle calls it after the pass).
+void Report_Width_Fixes(run::Run_Context& rc, int p);
 
 // Sizes the ring buffer for MaxOVERL reflections and the derivative row for
 // n parameters; the slots are marked empty.

@@ -24,12 +24,6 @@ namespace {
 constexpr float kDeg2T = 114.59155f;  // 360 / pi: radians of theta to degrees of 2theta
 constexpr float kRadT = 0.0087266463f;  // pi / 360: degrees of 2theta to radians of theta
 
-void width_message(Run_Context& rc, const char* what, float tth, int phase, const char* fix) {
-  if (std::ostream* out = Listing(rc))
-    *out << what << orbelin::text::Write_F(tth, 10, 4) << " for phase no. "
-         << orbelin::text::Write_I(phase, 3) << fix << '\n';
-}
-
 // One calculator for the three constant-wavelength pairs.  The simple pair
 // serves phases without strain or size models, of codes 5, 7 and 12, and
 // forms F^2 of a phase of independent atoms with its own kernel; the
@@ -237,11 +231,31 @@ struct CW_Reflection {
     low = !(tth_d > 90.0f);
     HG2 = physics::Caglioti_H2(Up, V, W, IG, tant, cos2) + w.GGI(R, P) + dHG2 + A_ax * A_ax;
     if (general && code == 11 && low) HG2 += pp().value(run::Phase_Slot::S_L) / tan2;
+    Width_Fixes& fixes = st.fixes(p);
     if (HG2 < 0.0f) {
       g_flag = true;
       w.HALFG(R, P) = 1.0e-10f;
-      width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase,
-                    simple ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+      Note_Width_Fix(fixes.gauss, HG2, phase, tth, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
+        Add_Width_Term(t, "U*tan^2", U * tan2);
+        Add_Width_Term(t, "Del_U*tan^2", dU * tan2);
+        Add_Width_Term(t, "strain*tan^2", (Up - U - dU) * tan2);
+        Add_Width_Term(t, "V*tan", V * tant);
+        Add_Width_Term(t, "W", W);
+        Add_Width_Term(t, "GauSiz/cos^2", IG / cos2);
+        Add_Width_Term(t, "resolution file", w.GGI(R, P));
+        Add_Width_Term(t, "D-HG^2", dHG2);
+        Add_Width_Term(t, "axis term", A_ax * A_ax);
+        if (general && code == 11 && low) Add_Width_Term(t, "S_L/tan^2", pp().value(run::Phase_Slot::S_L) / tan2);
+        const bool second = kU != run::Phase_Slot::U;
+        Add_Width_Parameter(par, second ? "U-Lam2" : "U", U);
+        Add_Width_Parameter(par, second ? "V-Lam2" : "V", V);
+        Add_Width_Parameter(par, second ? "W-Lam2" : "W", W);
+        Add_Width_Parameter(par, "GauSiz", IG);
+        Add_Width_Parameter(par, "strain term", Up - U - dU);
+        Add_Width_Parameter(par, "D-HG^2", dHG2);
+        Add_Width_Parameter(par, "Del_U", dU);
+        Add_Width_Parameter(par, "Gaussian width of the resolution file", 0.0f, w.GGI(R, P));
+      });
     } else {
       w.HALFG(R, P) = std::sqrt(HG2);
     }
@@ -250,12 +264,24 @@ struct CW_Reflection {
       HL = dHL + w.CCI(R, P) + Xp * tant + Yp / cost;
       HL_clamped = HL < 0.0f;
       if (HL < 0.0f) {
+        Note_Width_Fix(fixes.lorentz, HL, phase, tth, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
+          const float X = pp().value(run::Phase_Slot::X), Y = pp().value(run::Phase_Slot::Y);
+          Add_Width_Term(t, "X*tan", X * tant);
+          Add_Width_Term(t, "strain*tan", (Xp - X) * tant);
+          Add_Width_Term(t, "Y/cos", Y / cost);
+          Add_Width_Term(t, "size/cos", Fsz / cost);
+          Add_Width_Term(t, "Del_Y/cos", dY / cost);
+          Add_Width_Term(t, "D-HL", dHL);
+          Add_Width_Term(t, "resolution file", w.CCI(R, P));
+          Add_Width_Parameter(par, "X", X);
+          Add_Width_Parameter(par, "Y", Y);
+          Add_Width_Parameter(par, "size term", Fsz);
+          Add_Width_Parameter(par, "D-HL", dHL);
+          Add_Width_Parameter(par, "Del_Y", dY);
+          Add_Width_Parameter(par, "Lorentzian width of the resolution file", 0.0f, w.CCI(R, P));
+        });
         HL = 1.0e-10f;
         l_flag = true;
-        if constexpr (simple)
-          width_message(rc, " => Lorentzian FWHM <0 at 2theta: ", tth, phase, "  Fixing to HL=1.0e-10");
-        else
-          width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
       }
       w.HALFL(R, P) = HL;
       float H = 0.0f, eta = 0.0f;

@@ -25,12 +25,6 @@ namespace engine::profile {
 
 namespace {
 
-void width_message(Run_Context& rc, const char* what, float energy, int phase, const char* fix) {
-  if (std::ostream* out = Listing(rc))
-    *out << what << orbelin::text::Write_F(energy, 10, 4) << " for phase no. " << orbelin::text::Write_I(phase, 3)
-         << fix << '\n';
-}
-
 // The quantities of one energy-dispersive reflection: position, widths,
 // F^2 and the derivative entries of its slot.
 struct EDS_Reflection {
@@ -122,10 +116,24 @@ struct EDS_Reflection {
   // message.
   void widths() {
     HG2 = w.GGI(R, P) + W + IG + V * E0 + (U + Sp) * E0 * E0;
+    Width_Fixes& fixes = st.fixes(p);
     if (HG2 < 0.0f) {
       g_flag = true;
       w.HALFG(R, P) = 1.0e-10f;
-      width_message(rc, " => Square of FWHM(G) < 0 at Energy: ", Es, phase, " -> Fixing to HG=1.0e-10");
+      Note_Width_Fix(fixes.gauss, HG2, phase, Es, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
+        Add_Width_Term(t, "U*E^2", U * E0 * E0);
+        Add_Width_Term(t, "strain*E^2", Sp * E0 * E0);
+        Add_Width_Term(t, "V*E", V * E0);
+        Add_Width_Term(t, "W", W);
+        Add_Width_Term(t, "GauSiz", IG);
+        Add_Width_Term(t, "resolution file", w.GGI(R, P));
+        Add_Width_Parameter(par, "U", U);
+        Add_Width_Parameter(par, "V", V);
+        Add_Width_Parameter(par, "W", W);
+        Add_Width_Parameter(par, "GauSiz", IG);
+        Add_Width_Parameter(par, "strain term", Sp);
+        Add_Width_Parameter(par, "Gaussian width of the resolution file", 0.0f, w.GGI(R, P));
+      });
     } else {
       w.HALFG(R, P) = std::sqrt(HG2);
     }
@@ -133,9 +141,19 @@ struct EDS_Reflection {
     if (code == 7) {
       gamma = g0 * E0 + w.CCI(R, P) + Lp;
       if (gamma < 0.0f) {
+        Note_Width_Fix(fixes.lorentz, gamma, phase, Es, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
+          Add_Width_Term(t, "X*E", X * E0);
+          Add_Width_Term(t, "strain*E", (g0 - X) * E0);
+          Add_Width_Term(t, "Y", Y);
+          Add_Width_Term(t, "size", L);
+          Add_Width_Term(t, "resolution file", w.CCI(R, P));
+          Add_Width_Parameter(par, "X", X);
+          Add_Width_Parameter(par, "Y", Y);
+          Add_Width_Parameter(par, "size term", L);
+          Add_Width_Parameter(par, "Lorentzian width of the resolution file", 0.0f, w.CCI(R, P));
+        });
         gamma = 1.0e-10f;
         l_flag = true;
-        width_message(rc, " => Lorentzian FWHM < 0 at Energy: ", Es, phase, " -> Fixing to HL=1.0e-10");
       }
       w.HALFL(R, P) = gamma;
       float H = 0.0f, eta = 0.0f;

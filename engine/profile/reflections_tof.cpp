@@ -31,12 +31,6 @@ namespace {
 constexpr float kEightLn2 = 5.5451775f;
 constexpr float kFwhmPerSigma = 2.35482f;
 
-void width_message(Run_Context& rc, const char* what, float value, int phase, float tof, const char* fix) {
-  if (std::ostream* out = Listing(rc))
-    *out << what << orbelin::text::Write_G(value, 14, 6) << " for phase no. " << orbelin::text::Write_I(phase, 3)
-         << " at TOF:" << orbelin::text::Write_F(tof, 12, 3) << fix << '\n';
-}
-
 // The quantities of one time-of-flight reflection: position, rise and
 // decay of the pulse by the profile code, widths, F^2 and the derivative
 // entries of its slot.
@@ -234,15 +228,54 @@ struct TOF_Reflection {
     c2 = dU + S1 + (S2 + pp().value(run::Phase_Slot::Z1)) * d2 + (1.0f - xi) * (1.0f - xi) * S;
     sig2 = dHG2 + w.GGI(R, P) + S0 + wa * wa / kEightLn2 + c2 * d2;
     const float tof = w.REFS(R, run::Refs_Column::Position, P);
+    Width_Fixes& fixes = st.fixes(p);
     if (sig2 < 0.0f) {
-      width_message(rc, " => Square of Gaussian-FWHM <0 :", sig2, phase, tof, " Fixing to HG=1.0e-10");
+      Note_Width_Fix(fixes.gauss, sig2, phase, tof, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
+        const float d4 = d2 * d2, Z1 = pp().value(run::Phase_Slot::Z1);
+        Add_Width_Term(t, "Sig-2*d^4", S2 * d4);
+        Add_Width_Term(t, "Z1*d^4", Z1 * d4);
+        Add_Width_Term(t, "Sig-1*d^2", S1 * d2);
+        Add_Width_Term(t, "Sig-0", S0);
+        Add_Width_Term(t, "strain", (1.0f - xi) * (1.0f - xi) * S * d2);
+        Add_Width_Term(t, "axis term", wa * wa / kEightLn2);
+        Add_Width_Term(t, "D-HG^2", dHG2);
+        Add_Width_Term(t, "Del_U*d^2", dU * d2);
+        Add_Width_Term(t, "sigma^2 table of the resolution file", w.GGI(R, P));
+        Add_Width_Parameter(par, "Sig-2", pp().value(run::Phase_Slot::Sig2), res.Sig2_i);
+        Add_Width_Parameter(par, "Z1", Z1);
+        Add_Width_Parameter(par, "Sig-1", pp().value(run::Phase_Slot::Sig1), res.Sig1_i);
+        Add_Width_Parameter(par, "Sig-0", pp().value(run::Phase_Slot::Sig0), res.Sig0_i);
+        Add_Width_Parameter(par, "strain variance", S);
+        Add_Width_Parameter(par, "D-HG^2", dHG2);
+        Add_Width_Parameter(par, "Del_U", dU);
+        Add_Width_Parameter(par, "sigma^2 table of the resolution file", 0.0f, w.GGI(R, P));
+      });
       g_flag = true;
       w.HALFG(R, P) = 1.0e-10f;
     } else {
       w.HALFG(R, P) = sig2;
     }
     if (gamma < 0.0f) {
-      width_message(rc, " => Lorentzian-FWHM <0 :", gamma, phase, tof, " Fixing to HL=1.0e-10");
+      Note_Width_Fix(fixes.lorentz, gamma, phase, tof, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
+        const float lstr = pp().value(run::Phase_Slot::LStr);
+        Add_Width_Term(t, "Gam-2*d^2", G2 * d2);
+        Add_Width_Term(t, "size", L * d2);
+        Add_Width_Term(t, "Del_Y*d^2", dY * d2);
+        Add_Width_Term(t, "Gam-1*d", G1 * d);
+        Add_Width_Term(t, "LStr*d", lstr * d);
+        Add_Width_Term(t, "strain", xi * hss * d);
+        Add_Width_Term(t, "Gam-0", G0);
+        Add_Width_Term(t, "D-HL", dHL);
+        Add_Width_Term(t, "gamma table of the resolution file", w.CCI(R, P));
+        Add_Width_Parameter(par, "Gam-2", pp().value(run::Phase_Slot::Gam2), res.Gamma2_i);
+        Add_Width_Parameter(par, "size term", L);
+        Add_Width_Parameter(par, "Gam-1", pp().value(run::Phase_Slot::Gam1), res.Gamma1_i);
+        Add_Width_Parameter(par, "LStr", lstr);
+        Add_Width_Parameter(par, "Gam-0", pp().value(run::Phase_Slot::Gam0), res.Gamma0_i);
+        Add_Width_Parameter(par, "D-HL", dHL);
+        Add_Width_Parameter(par, "Del_Y", dY);
+        Add_Width_Parameter(par, "gamma table of the resolution file", 0.0f, w.CCI(R, P));
+      });
       l_flag = true;
       w.HALFL(R, P) = 1.0e-10f;
     } else {

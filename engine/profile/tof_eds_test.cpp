@@ -496,7 +496,10 @@ TEST(Dispersive_Pass, ReflectionsOnceAndFixedWidths) {
   EXPECT_FALSE(l);
   EXPECT_EQ(f.t.rc.Arrays.HALFG(1, 1), 1.0e-10f);
   EXPECT_NEAR(f.t.rc.Arrays.REFS(1, run::Refs_Column::Width, 1), 2.35482e-5f, 1e-10f);
-  EXPECT_NE(f.t.listing().find(" => Square of Gaussian-FWHM <0 :"), std::string::npos);
+  EXPECT_EQ(Profile(f.t.rc).fixes(1).gauss.count, 1);
+  Report_Width_Fixes(f.t.rc, 1);
+  EXPECT_NE(f.t.listing().find(" => Square of Gaussian-FWHM <0 at 1 of "), std::string::npos) << f.t.listing();
+  EXPECT_NE(f.t.listing().find("made negative by: Sig-0 = -1000"), std::string::npos) << f.t.listing();
 }
 
 // A pass without derivatives gives the same numbers, bit for bit, as one

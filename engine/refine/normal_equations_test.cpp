@@ -141,7 +141,9 @@ TEST(SolveNormalEquations, AgreesWithNumpyOnWeightedLinearProblems) {
 // applied one with at least 0.75 of its size is halved; the shift left (whole
 // or halved) becomes the history.  Before the first shift (history 0) there
 // is no direction to reverse: negative shifts are applied whole, as positive
-// ones are.
+// ones are.  (Halving every negative first-cycle shift and keeping the last
+// accepted shift as the history makes the Fourier-filtered background run of
+// Examples.FourierFilteredBackgroundFromTheExampleStart diverge.)
 TEST(SolveNormalEquations, DampsOscillatingShifts) {
   struct Case {
     float v, h, shift, history;

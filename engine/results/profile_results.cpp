@@ -112,6 +112,15 @@ struct Profile_Shifts {
         fix(0.00001f, 1.0f,
             " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
     }
+    // The axial-divergence ratios of a constant-wavelength pattern are
+    // widths over a distance: a shift that takes one below 0 (where the
+    // profile changes its form) is undone, as the Gaussian sigma-1 of time
+    // of flight is.
+    if ((pp.Npr == 7 || pp.Npr == 12) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L) &&
+        s.value < 0.0f)
+      fix(sw.before[K], 0.0f,
+          slot == Phase_Slot::S_L ? " WARNING, parameter S_L < 0, fixed to previous value: Multiplier divided by 2"
+                                  : " WARNING, parameter D_L < 0, fixed to previous value: Multiplier divided by 2");
     if (tof) {
       if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
@@ -141,8 +150,11 @@ struct Profile_Shifts {
       float& shift = st.Slot_Shift[K];
       sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * s.code);
       const float delta = m.R_pr * s.code * w.VX(n);
+      // Under box limits the shift shown and recorded is the one computed,
+      // also when the limit rule applied another change.
+      shift = delta;
       if (limits && n <= m.NPARAM) {
-        shift = Apply_Shift_Limits(rc, s.value, delta, s.code, n, count);
+        Apply_Shift_Limits(rc, s.value, delta, s.code, n, count);
       } else {
         s.value += delta;
         shift = delta;
@@ -222,12 +234,11 @@ struct Profile_Shifts {
         const float mult = v.Code[C];
         sigma = std::abs(std::sqrt(std::abs(w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(n)))) * mult);
         const float delta = m.R_pr * mult * w.VX(n);
-        if (limits && n <= m.NPARAM) {
-          shift = Apply_Shift_Limits(rc, v.K[C], delta, mult, n, count);
-        } else {
+        shift = delta;
+        if (limits && n <= m.NPARAM)
+          Apply_Shift_Limits(rc, v.K[C], delta, mult, n, count);
+        else
           v.K[C] += delta;
-          shift = delta;
-        }
         Record_Parameter(rc, n, mult, v.K[C], sigma, shift);
       }
     }

@@ -106,9 +106,9 @@ void Sections::phase_shifts() {
 
 // The multi-axial March-Dollase model: a diverged ratio or fraction goes
 // back to its value before this cycle with its multiplier halved, the last
-// fraction is one less the others of the model so repaired, and fractions
-// that no longer add up are all reset to 1/n.  The table shows the values
-// as the cycle left them.
+// fraction is one less the others as the cycle left them (a diverged one
+// with its diverged value), and fractions that no longer add up are all
+// reset to 1/n.  The table shows the values as the cycle left them.
 void Sections::multi_axial(const std::vector<float>& before) {
   const int n = std::clamp(pp.naxes, 0, 5);
   if (n == 0) return;
@@ -136,7 +136,7 @@ void Sections::multi_axial(const std::vector<float>& before) {
       restore(kf, " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
   }
   float others = 0.0f;
-  for (int i = 1; i < n; ++i) others += value(84 + 2 * i);
+  for (int i = 1; i < n; ++i) others += c[static_cast<std::size_t>(i - 1)].f;
   const float last = 1.0f - others;
   c[static_cast<std::size_t>(n - 1)].f = last;
   pp.slot_at(84 + 2 * n).value = last;

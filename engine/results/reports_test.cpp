@@ -802,9 +802,9 @@ TEST(CycleReport, ProfileSections) {
 
 // The multi-axial March-Dollase model after a cycle: a diverged ratio or
 // fraction goes back to its value before the cycle with its multiplier
-// halved, the last fraction is one less the others as repaired, fractions
-// that no longer add up become 1/n; the table shows the values the cycle
-// gave.
+// halved, the last fraction is one less the others as the cycle gave them
+// (a fraction of 1.2 restored to 0.3 still counts 1.2), fractions that no
+// longer add up become 1/n; the table shows the values the cycle gave.
 TEST(CycleReport, MultiAxialPreferredOrientation) {
   struct Case {
     const char* name;
@@ -828,9 +828,10 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
        {"     Number of Steps for Integration of cones around (hkl):    12\n" + columns,
         "      0.7000   0.0000\n", "      0.6000   0.0000\n", "     -0.3000   0.0000\n"},
        {" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"}},
-      {"a diverged fraction is restored before the last is derived", 2, {1.0f, 1.0f}, {0.3f, 0.7f}, 86, 0.9f,
-       {1.0f, 1.0f}, {0.3f, 0.7f}, {"      1.2000   0.5000\n", "      0.7000   0.0000\n"},
-       {" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2"}},
+      {"a diverged fraction still counts in the last one", 2, {1.0f, 1.0f}, {0.3f, 0.7f}, 86, 0.9f,
+       {1.0f, 1.0f}, {0.5f, 0.5f}, {"      1.2000   0.5000\n", "     -0.2000   0.0000\n"},
+       {" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
+        " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"}},
       {"one direction has the whole volume", 2, {1.2f}, {0.3f}, 0, 0.0f, {1.2f}, {1.0f},
        {"     Number of Preferred Orientation Directions:     1\n" + columns}, {}},
   };

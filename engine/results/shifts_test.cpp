@@ -345,8 +345,25 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
   }
 }
 
+// A profile place held at its box limit: the value is the limit, the shift
+// listed for the cycle is the one the normal equations gave (0.5), not the
+// change the limit allowed (0.2).
+TEST(ProfileShifts, ClampedPlaceListsTheComputedShift) {
+  Profile_Cycle t;
+  t.pp().slot(run::Phase_Slot::Bov) = {0.5f, 1.0f, 1};
+  t.param(1, 0.5f, 1.0e-4f);
+  t.limits(1, 0.0f, 0.7f);
+  t.run_profile();
+  EXPECT_FLOAT_EQ(t.pp().slot(run::Phase_Slot::Bov).value, 0.7f);
+  EXPECT_FLOAT_EQ(Cycle_Results(t.rc).Slot_Shift[static_cast<std::size_t>(run::Slot_Number(run::Phase_Slot::Bov))], 0.5f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.7f);
+}
+
 // The cell, its deviations and the volume's deviation against a numpy
-// Jacobian of the same covariance.
+// Jacobian of the same covariance: the whole covariance of the metric, so
+// that the cubic cell's one parameter a gives sigma(V) = 3 a^2 sigma(a),
+// where V sqrt(sum (sigma_i / a_i)^2) over a, b, c would give sqrt(3) a^2
+// sigma(a).
 TEST(ProfileShifts, CellAndVolumeDeviationsMatchPropagation) {
   std::ifstream in(std::string(QUORVANE_TESTDATA) + "/cell_sigma.txt");
   ASSERT_TRUE(in.good());

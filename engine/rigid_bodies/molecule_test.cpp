@@ -224,7 +224,10 @@ TEST(Engine_Molecule_Connectivity, References) {
 
 // Z-matrix -> Cartesian -> turned and moved -> Z-matrix again: the same
 // distances, angles and torsions, and the re-anchored record places every
-// atom where the original did in a monoclinic cell.
+// atom where the original did in a monoclinic cell: the new centre is the
+// old one moved by the cell's matrix times Euler_Matrix C1 (atom 1 where
+// the old orientation put it); the new frame's axes times C1 would move
+// the whole molecule.
 TEST(Engine_Molecule_Zmatrix, CartesianToZmatrixRoundTrip) {
   orbelin::crystal::Cell_Type cell;
   orbelin::crystal::Build_Crystal_Cell({6.3f, 7.9f, 9.1f}, {90, 100, 90}, cell, 'A');
@@ -312,6 +315,9 @@ TEST(Engine_Molecule_Zmatrix, CartesianToZmatrixEdges) {
   EXPECT_FALSE(Cartesian_to_Zmatrix(line, cell, el));
 }
 
+// The geometrical centre of a molecule with a dummy atom (type "ZE") is the
+// mean of its other atoms (0.5, 0, 0), not their sum over all three atoms
+// (0.33333, 0, 0), which is the centre of nothing.
 TEST(Engine_Molecule_Listing, GoldenCartesianWithTensors) {
   Engine_Molecule m;
   Init_Engine_Molecule(m, 3);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "engine/intensities/agreement.h"
 #include "engine/intensities/flipping.h"
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/rigid_bodies/groups.h"
@@ -30,10 +31,9 @@ void Set_Cost_Label(run::Run_Context& rc, int phase) {
   if (s.Chi2) s.Label = "<Chi-squared>  ";
 }
 
-Observation_Role Role_Of(float fobs, float sigma, float rmub, bool powder) {
-  if (fobs < 0.0f && powder) return Observation_Role::Member;
-  if (fobs < rmub * sigma) return Observation_Role::Drops;
-  return Observation_Role::Closes;
+Observation_Role Role_Of(float fobs, float sigma, float rmub, bool powder, bool monte_carlo) {
+  if (monte_carlo) return fobs < rmub * sigma ? Observation_Role::Member : Observation_Role::Closes;
+  return fobs < 0.0f && powder ? Observation_Role::Member : Observation_Role::Closes;
 }
 
 float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper, int lower) {
@@ -206,9 +206,9 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
       if (iwg == 1) {
         v = m.Mean_Sigma2;
       } else if (iwg == 2 || iwg == 3) {
-        // The weights of the normal equations, with the point's variance.
+        // The weights of the agreement factors, with the point's variance.
         v = intensities::Observation_Variance(rc, pattern, phase, p.yobs, std::sqrt(std::max(p.sigma2, 0.0f)),
-                                              p.ycal, 0.0f).v;
+                                              p.ycal, 0.0f, intensities::Iwg2_Agreement_Factor).v;
       }
       num += d * d / std::max(v, 1.0e-10);
     } else {
@@ -228,7 +228,7 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
 }
 
 float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D,
-                      bool plot, float k = 1.0f) {
+                      bool plot, bool monte_carlo, float k = 1.0f) {
   run::PCR_Model& m = rc.Model;
   auto& A = rc.Arrays;
   const auto N = static_cast<std::size_t>(pattern);
@@ -267,30 +267,28 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
     if (A.ICOD(R, N) == 0) continue;
     u += g_of(R);
     const float fobs = A.FOBS(R, N), sigma = A.SIGM(R, N);
-    const Observation_Role role = Role_Of(fobs, sigma, pp.Rmub, powder);
-    if (role == Observation_Role::Member) continue;
-    if (role == Observation_Role::Closes) {
-      const double d = fobs - u;
-      if (chi2) {
-        const float s = A.REFS(R, run::Refs_Column::Spacing, N);
-        const intensities::Variance v =
-            intensities::Observation_Variance(rc, pattern, phase, fobs, sigma, static_cast<float>(u), s);
-        const double w = iwg == 3 ? v.q : 1.0;
-        num += w * d * d / std::max(v.v, 1.0e-10);
-      } else {
-        num += std::abs(d);
-      }
-      ++groups;
-      if (plot && static_cast<std::size_t>(groups) <= A.Y.rows) {
-        A.Y(static_cast<std::size_t>(groups), N) = fobs;
-        A.YC(static_cast<std::size_t>(groups), N) = static_cast<float>(u);
-        A.TXV(static_cast<std::size_t>(groups), N) = A.REFS(R, run::Refs_Column::Spacing, N);
-      }
+    if (Role_Of(fobs, sigma, pp.Rmub, powder, monte_carlo) == Observation_Role::Member) continue;
+    const double d = fobs - u;
+    if (chi2) {
+      const float s = A.REFS(R, run::Refs_Column::Spacing, N);
+      const intensities::Variance v = intensities::Observation_Variance(
+          rc, pattern, phase, fobs, sigma, static_cast<float>(u), s, intensities::Iwg2_Agreement_Factor);
+      const double w = iwg == 3 ? v.q : 1.0;
+      num += w * d * d / std::max(v.v, 1.0e-10);
+    } else {
+      num += std::abs(d);
+    }
+    ++groups;
+    if (plot && static_cast<std::size_t>(groups) <= A.Y.rows) {
+      A.Y(static_cast<std::size_t>(groups), N) = fobs;
+      A.YC(static_cast<std::size_t>(groups), N) = static_cast<float>(u);
+      A.TXV(static_cast<std::size_t>(groups), N) = A.REFS(R, run::Refs_Column::Spacing, N);
     }
     u = 0.0;
   }
   if (chi2) {
-    const int dof = pp.Int_Stats.Nobserv - m.Nre;
+    // Over the observations less the refined parameters of the phase's atoms.
+    const int dof = pp.Int_Stats.Nobserv - intensities::Atom_Parameter_Count(rc, phase);
     return static_cast<float>(num / std::max(dof, 1));
   }
   return D > 0.0f ? static_cast<float>(100.0 * num / D) : 0.0f;
@@ -306,13 +304,13 @@ float Anneal_Cost(run::Run_Context& rc, int pattern, int phase, int offset, int 
   Calculate_Trial_F2(rc, phase, lower);
   const int ipr = rc.Model.pattern(pattern).Ipr;
   if (ipr == -1 || ipr == -2) return profile_cost(rc, pattern, phase, plot);
-  return integrated_cost(rc, pattern, phase, upper, lower, D, plot);
+  return integrated_cost(rc, pattern, phase, upper, lower, D, plot, false);
 }
 
 float Integrated_R(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D, float k) {
   const int nscalef = rc.Model.Nscalef;
   rc.Model.Nscalef = 0;
-  const float E = integrated_cost(rc, pattern, phase, upper, lower, D, false, k);
+  const float E = integrated_cost(rc, pattern, phase, upper, lower, D, false, true, k);
   rc.Model.Nscalef = nscalef;
   return E;
 }

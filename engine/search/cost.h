@@ -49,12 +49,15 @@ Cost_State& Search_Cost(run::Run_Context& rc);
 void Set_Cost_Label(run::Run_Context& rc, int phase);
 
 // How an observation of an integrated-intensity block takes part in its
-// group: a member whose observed sum is given by the next observation
-// below it (negative observations of powder data only), an observation that
-// closes and is compared with its group, or one below Rmub sigma, which
-// drops its group unfitted.
-enum class Observation_Role { Member, Closes, Drops };
-Observation_Role Role_Of(float fobs, float sigma, float rmub, bool powder);
+// group: a member whose calculated intensity goes on to the observation
+// that closes the group below it, or one that closes and is compared with
+// its group.  The annealing cost makes members of the negative observations
+// of powder data only (a negative single-crystal intensity is a
+// measurement, compared with its own reflection) and closes every other;
+// the Monte Carlo score (monte_carlo) makes a member of every observation
+// below Rmub sigma.
+enum class Observation_Role { Member, Closes };
+Observation_Role Role_Of(float fobs, float sigma, float rmub, bool powder, bool monte_carlo);
 
 // The observed sum of the slots upper .. lower: the observations at or
 // above Rmub sigma and above 0.
@@ -68,9 +71,10 @@ float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper
 float Anneal_Cost(run::Run_Context& rc, int pattern, int phase, int offset, int upper, int lower,
                   float D, bool plot = false);
 
-// The integrated R factor (in per cent, or the reduced chi-square when the
-// run asks for it) of the FF already calculated for slots upper .. lower,
-// scaled by the phase's scales times k (no renormalisation).
+// The integrated R factor of the Monte Carlo search (in per cent, or the
+// reduced chi-square when the run asks for it) of the FF already calculated
+// for slots upper .. lower, scaled by the phase's scales times k (no
+// renormalisation).
 float Integrated_R(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D, float k);
 
 // F^2 of the slots upper .. lower of the cached block by the phase's

@@ -1,6 +1,6 @@
-// The cost of a configuration: overlap groups of powder data only, a weak
-// observation dropping its group, the scale renormalisation, the
-// chi-square's weights as in the normal equations, the profile-point R.
+// The cost of a configuration: the groups of the annealing cost and of the
+// Monte Carlo score, the scale renormalisation, the chi-square's weights and
+// divisor, the profile-point R.
 #include "engine/search/cost.h"
 
 #include <gtest/gtest.h>
@@ -45,19 +45,25 @@ struct Cost_Job {
 };
 
 // Two negative observations and the one that closes their group, a weak
-// one, a single one: in powder data the first three are one group; in
-// single-crystal data the negative ones are observations of their own, too
-// weak to fit.  The weak observation drops its calculated intensity.
-TEST(AnnealCost, GroupsOverlapsOfPowderDataOnly) {
+// one, a single one.  The annealing cost: in powder data the first three
+// are one group; in single-crystal data the negative ones are observations
+// of their own; the weak one is compared with its own intensity.  The Monte
+// Carlo score: every observation below Rmub sigma passes its calculated
+// intensity on to the next one above it, the weak one's to the single one.
+TEST(AnnealCost, GroupsOfTheAnnealingAndTheMonteCarloScores) {
   const std::vector<Row> rows = {{-1, 1, 3}, {-1, 1, 4}, {10, 1, 2}, {0.1f, 1, 5}, {7, 1, 6}};
   struct Case {
+    bool monte_carlo;
     int ipow;
     float expected;
   };
-  for (const Case& c : {Case{1, 100.0f * (1 + 1) / 17}, Case{0, 100.0f * (8 + 1) / 17}}) {
+  for (const Case& c : {Case{false, 1, 100.0f * (1 + 4.9f + 1) / 17}, Case{false, 0, 100.0f * (4 + 5 + 8 + 4.9f + 1) / 17},
+                        Case{true, 1, 100.0f * (1 + 4) / 17}, Case{true, 0, 100.0f * (1 + 4) / 17}}) {
     Cost_Job j(rows, c.ipow);
-    EXPECT_FLOAT_EQ(Observed_Sum(j.rc, 1, 1, 10, j.lower), 17.0f);
-    EXPECT_FLOAT_EQ(j.cost(), c.expected) << "iPow " << c.ipow;
+    const float D = Observed_Sum(j.rc, 1, 1, 10, j.lower);
+    EXPECT_FLOAT_EQ(D, 17.0f);
+    const float E = c.monte_carlo ? Integrated_R(j.rc, 1, 1, 10, j.lower, D, 1.0f) : j.cost();
+    EXPECT_NEAR(E, c.expected, 1e-5f * c.expected) << "Monte Carlo " << c.monte_carlo << " iPow " << c.ipow;
   }
 }
 
@@ -71,16 +77,23 @@ TEST(AnnealCost, RenormalisedScaleMatchesTheObservedSum) {
   EXPECT_FLOAT_EQ(E, 100.0f * (2 + 2) / 30);
 }
 
-// The chi-square weighs by the normal equations' variance (Iwg 2: sigma^2 +
-// 0.01 P^2, P = (Iobs + 2 Icalc) / 3) over N_obs - Nre.
-TEST(AnnealCost, ChiSquareUsesTheNormalEquationsWeights) {
-  Cost_Job j({{10, 1, 4}, {20, 2, 26}}, 0);
-  j.rc.Model.pattern(1).Iwg = 2;
-  j.job.pp().Int_Stats.Nobserv = 2;
-  j.rc.Model.Nre = 1;
+// The chi-square weighs by sigma^2 + 0.04 P^2 (Iwg 2, P = (Iobs + 2
+// Icalc) / 3) over N_obs less the refined parameters of the phase's atoms
+// (two atoms sharing parameter 1, one more: 2), not the searched ones (Nre).
+TEST(AnnealCost, ChiSquareOverTheObservationsLessTheAtomsParameters) {
+  Cost_Job j({{10, 1, 4}, {20, 2, 26}, {30, 1, 30}, {40, 1, 40}}, 0);
+  run::PCR_Model& m = j.rc.Model;
+  m.pattern(1).Iwg = 2;
+  j.job.pp().Int_Stats.Nobserv = 4;
+  m.Nre = 1;
+  m.Atoms.resize(2);
+  m.phase(1).Nat = 2;
+  m.atom(1).slot(run::Atom_Column::X).number = 1;
+  m.atom(2).slot(run::Atom_Column::X).number = 1;
+  m.atom(2).slot(run::Atom_Column::Biso).number = 2;
   Search_Cost(j.rc).Chi2 = true;
   const double P1 = (10 + 8) / 3.0, P2 = (20 + 52) / 3.0;
-  const double expected = 36.0 / (1 + 0.01 * P1 * P1) + 36.0 / (4 + 0.01 * P2 * P2);
+  const double expected = (36.0 / (1 + 0.04 * P1 * P1) + 36.0 / (4 + 0.04 * P2 * P2)) / (4 - 2);
   EXPECT_NEAR(j.cost(), expected, 1e-5 * expected);
 }
 

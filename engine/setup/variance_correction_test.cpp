@@ -17,23 +17,23 @@ namespace {
 
 struct Weighted {
   refine::testing::Scratch_Folder dir;
-  refine::testing::Test_Context t{1, 1, 40, 100, 10};
+  refine::testing::Test_Context t;
   run::Run_Context& rc = t.rc;
   run::Pattern_Record& p = t.rc.Model.pattern(1);
 
-  Weighted() {
+  explicit Weighted(int npatt = 1) : t(npatt, 1, 40, 100, 10) {
     rc.Code = "job";
     rc.Work_Folder = dir.folder();
-    rc.Data_File[0] = "pattern";
+    for (int n = 0; n < npatt; ++n) rc.Data_File[static_cast<std::size_t>(n)] = "pattern";
     t.open_listing(dir.folder() + "job.out");
   }
-  // n points x0 + step (i - 1) of variance var (or var0 + X).
-  void points(int n, float x0, float step, float var, bool plus_x) {
-    p.NPTS = n;
+  // n points x0 + step (i - 1) of variance var (or var0 + X) in pattern q.
+  void points(int n, float x0, float step, float var, bool plus_x, int q = 1) {
+    rc.Model.pattern(q).NPTS = n;
     for (int i = 1; i <= n; ++i) {
       const float X = x0 + step * static_cast<float>(i - 1);
-      rc.Arrays.TXV(static_cast<std::size_t>(i), 1) = X;
-      rc.Arrays.VAR(static_cast<std::size_t>(i), 1) = plus_x ? var + X : var;
+      rc.Arrays.TXV(static_cast<std::size_t>(i), static_cast<std::size_t>(q)) = X;
+      rc.Arrays.VAR(static_cast<std::size_t>(i), static_cast<std::size_t>(q)) = plus_x ? var + X : var;
     }
   }
   // A weight file of the pairs (x0 + dx k, a + b x), k = 0..count-1.
@@ -95,6 +95,27 @@ TEST(VarianceCorrection, EqualsNumpyInterpolationOfTheSquares) {
     EXPECT_EQ(lines, 21);
     EXPECT_TRUE(w.dir.exists("job_test_var2_1.xy"));
   }
+}
+
+// Two patterns corrected in one run keep a pair of check files each, named
+// by the run and the pattern: one fixed name for every pattern would leave
+// the last pattern's only.
+TEST(VarianceCorrection, EveryPatternKeepsItsCheckFiles) {
+  Weighted w(2);
+  w.points(21, 10.0f, 0.5f, 100.0f, true, 1);
+  w.points(13, 10.0f, 0.5f, 100.0f, true, 2);
+  w.weights("pattern.wgt", "0 2.0", 8, 8.0, 2.0, 0.5, 0.1);
+  detail::Apply_Variance_Correction(w.rc, 1);
+  detail::Apply_Variance_Correction(w.rc, 2);
+  for (const auto& [file, lines] : {std::pair<std::string, int>{"job_test_var_1.xy", 21}, {"job_test_var_2.xy", 13}}) {
+    ASSERT_TRUE(w.dir.exists(file)) << file;
+    std::istringstream t(w.dir.read(file));
+    int n = 0;
+    for (std::string s; std::getline(t, s);) ++n;
+    EXPECT_EQ(n, lines) << file;
+  }
+  EXPECT_TRUE(w.dir.exists("job_test_var2_1.xy"));
+  EXPECT_TRUE(w.dir.exists("job_test_var2_2.xy"));
 }
 
 TEST(VarianceCorrection, EndsWithoutChangeOrStops) {

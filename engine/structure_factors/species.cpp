@@ -1,8 +1,12 @@
 #include "engine/structure_factors/species.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -302,8 +306,47 @@ void neutron_branch(Run_Context& rc, Species_List& sl, int phase, int nsc,
   if (ajbt == 10 || ajbt == 15) magnetic_branch(rc, sl, nsc, offset, natm);
 }
 
+// Where the form factors and anomalous terms of an X-ray phase's species
+// come from, after their table.
+void xray_sources(Run_Context& rc, const std::vector<std::string>& from_lines,
+                  const std::vector<std::string>& table_factors, const std::vector<std::string>& from_table,
+                  int column, float lambda) {
+  auto names = [](const std::vector<std::string>& v) {
+    std::string t;
+    for (const std::string& n : v) t += (t.empty() ? "" : ", ") + Upper_Case(std::string(Trim_Right(n)));
+    return t;
+  };
+  auto number = [](float v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.5f", static_cast<double>(v));
+    return std::string(t);
+  };
+  if (!from_lines.empty())
+    listing(rc, " => Form factors and anomalous terms (Dfp, Dfpp) of " + names(from_lines) +
+                    ": the scattering-factor lines of the control file");
+  if (!table_factors.empty())
+    listing(rc, " => Form factors of " + names(table_factors) +
+                    ": the internal table (type 2); their anomalous terms (Dfp, Dfpp): the scattering-factor"
+                    " lines of the control file");
+  if (from_table.empty()) return;
+  if (column < 1 || column > 5) {
+    listing(rc, " => Anomalous terms (Dfp, Dfpp) of " + names(from_table) + ": none (no tabulated line)");
+    return;
+  }
+  static const char* const anodes[5] = {"Cr", "Fe", "Cu", "Mo", "Ag"};
+  const float line = orbelin::tables::Xray_Wavelength_Table[static_cast<std::size_t>(column - 1)].Kalpha1;
+  std::string t = " => Anomalous terms (Dfp, Dfpp) of " + names(from_table) + ": the internal table at the " +
+                  anodes[column - 1] + " K-alpha line (" + number(line) + " A)";
+  if (lambda > 0.0f) {
+    t += ", the tabulated line taken for the wavelength " + number(lambda) + " A";
+    if (std::fabs(lambda - line) > 0.02f)
+      t += "; the terms at this wavelength differ: give them on scattering-factor lines";
+  }
+  listing(rc, t);
+}
+
 void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offset, int natm,
-                 int column, int radiation) {
+                 int column, int radiation, float lambda) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(phase);
   listing(rc, "");
@@ -315,6 +358,12 @@ void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offs
     listing(rc, "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c");
     listing(rc, "");
   }
+  std::vector<std::string> from_lines, table_factors, from_table;
+  auto note = [](std::vector<std::string>& v, const std::string& name) {
+    if (std::find(v.begin(), v.end(), name) != v.end()) return false;
+    v.push_back(name);
+    return true;
+  };
   for (int j = 1; j <= natm; ++j) {
     const int i = offset + j;
     const run::Atom_Record& a = m.atom(i);
@@ -324,6 +373,11 @@ void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offs
         combined_atom(ph, a) ? combined_name(Lower_Case(a.Typ)) : Lower_Case(pad4(a.Typ));
     if (const int s = sl.match(candidate)) {
       idx[0] = s;
+      const Species_Record& sp = sl.p.Species[static_cast<std::size_t>(s - 1)];
+      // A listed species is shown in the table with what the calculation
+      // takes of it.
+      if (s <= nsc && note(sp.Flag == 2 ? table_factors : from_lines, sp.Name)) listing(rc, xray_line(sp, sp.Name));
+      if (s > nsc) note(from_table, sp.Name);
       continue;
     }
     if (const int r = xray_row(candidate)) {
@@ -335,6 +389,7 @@ void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offs
       set_anomalous(s, r, column);
       if (radiation == 4) s.Dfp = s.Dfpp = 0.0f;
       listing(rc, xray_line(s, s.Name));
+      note(from_table, s.Name);
       continue;
     }
     const int code = Object_Code_Number(a.Typ);
@@ -362,6 +417,7 @@ void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offs
     }
   }
   sl.p.Species_Count = sl.cnt;
+  if (radiation != 4) xray_sources(rc, from_lines, table_factors, from_table, column, lambda);
 }
 
 }  // namespace
@@ -408,7 +464,7 @@ void Check_Scattering_Coefficients(Run_Context& rc, int sp, int pattern) {
 }
 
 void Set_Scattering_Coefficients(Run_Context& rc, int pattern, int phase, int natm, int nsc,
-                                 int column, int radiation) {
+                                 int column, int radiation, float lambda) {
   Pattern_Record& p = rc.Model.pattern(pattern);
   Species_List sl{p, phase <= 1 ? 0 : p.Species_Count};
   const int offset = rc.Model.atoms_before(phase);
@@ -418,7 +474,7 @@ void Set_Scattering_Coefficients(Run_Context& rc, int pattern, int phase, int na
   if (radiation == 1 || radiation == 3)
     neutron_branch(rc, sl, phase, nsc, offset, natm);
   else
-    xray_branch(rc, sl, phase, nsc, offset, natm, column, radiation);
+    xray_branch(rc, sl, phase, nsc, offset, natm, column, radiation, lambda);
   p.Species_Count = sl.cnt;
 }
 

@@ -39,8 +39,12 @@ void Check_Scattering_Coefficients(run::Run_Context& rc, int sp, int pattern);
 // species after the listed ones (nsc = |Nsc|), with the listing section
 // "Scattering coefficients from internal table".  column is the anomalous
 // table's column (1..5), radiation |Jtyp| (1 or 3 neutrons, 4 electrons,
-// any other value X-rays).
+// any other value X-rays).  For X-rays the listing then says where the form
+// factors and anomalous terms of the phase's species come from: the
+// control file's scattering-factor lines, or the table at the anode line of
+// the column, which is the line taken for the wavelength `lambda` (said
+// when it is far from it).
 void Set_Scattering_Coefficients(run::Run_Context& rc, int pattern, int phase, int natm, int nsc,
-                                 int column, int radiation);
+                                 int column, int radiation, float lambda = 0.0f);
 
 }  // namespace engine::structure_factors

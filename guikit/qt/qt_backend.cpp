@@ -9,7 +9,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +90,7 @@ class Frame : public QMainWindow {
  public:
   explicit Frame(int h) : handle(h) {}
   int handle;
+  std::map<int, QPointer<QAction>> actions;  // by command
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -135,6 +138,38 @@ QWidget* make_content(int handle, Content content, QWidget* parent) {
 
 QString plain(const std::string& s) { return QString::fromStdString(s); }
 
+// The window's states of a command: its menu item, else the item kept for
+// its toolbar buttons.
+const Menu_Item* model_item(const Window_Model& w, int command) {
+  for (const auto* items : {&w.menu_items, &w.toolbar_items})
+    for (const auto& m : *items)
+      if (m.command == command) return &m;
+  return nullptr;
+}
+
+// One action per command of a window, shared by its menu item and its
+// toolbar buttons as a QAction is meant to be: text (the menu's), icon text
+// (the button's caption), tip, check box, enabled and checked states.
+QAction* action_for(Frame* f, const Window_Model& w, int command) {
+  auto it = f->actions.find(command);
+  if (it != f->actions.end() && it->second) return it->second;
+  auto* a = new QAction(f);
+  a->setData(command);
+  int window = w.handle;
+  QObject::connect(a, &QAction::triggered, a, [window, command, a](bool) {
+    // The kit keeps the check marks: the program sets them.
+    if (Window_Model* wm = Window_Of(window))
+      if (const Menu_Item* item = model_item(*wm, command)) a->setChecked(item->checked);
+    Event e;
+    e.kind = Event_Kind::Menu_Select;
+    e.window = window;
+    e.values[0] = command;
+    Qt_Post(e);
+  });
+  f->actions[command] = a;
+  return a;
+}
+
 void build_menu(Frame* f, Window_Model& w) {
   QMenuBar* bar = f->menuBar();
   bar->clear();
@@ -145,7 +180,6 @@ void build_menu(Frame* f, Window_Model& w) {
   bar->show();
   QMenu* level1 = nullptr;
   QMenu* level2 = nullptr;
-  int window = w.handle;
   for (std::size_t i = 0; i < w.menu_items.size(); ++i) {
     const Menu_Item& m = w.menu_items[i];
     bool popup = i + 1 < w.menu_items.size() && w.menu_items[i + 1].level > m.level;
@@ -159,87 +193,84 @@ void build_menu(Frame* f, Window_Model& w) {
       QMenu* sub = m.level == 0 ? bar->addMenu(plain(m.text))
                                 : qobject_cast<QMenu*>(owner)->addMenu(plain(m.text));
       sub->setEnabled(m.enabled);
+      if (m.command != 0) sub->menuAction()->setData(m.command);
       (m.level == 0 ? level1 : level2) = sub;
       if (m.level == 0) level2 = nullptr;
       continue;
     }
-    QAction* a = new QAction(plain(m.text), owner);
-    a->setData(m.command);
-    a->setCheckable(true);
-    a->setChecked(m.checked);
-    a->setEnabled(m.enabled);
+    QAction* a = action_for(f, w, m.command);
+    a->setText(plain(m.text));
     a->setStatusTip(plain(m.hint));
-    int command = m.command;
-    QObject::connect(a, &QAction::triggered, a, [window, command, a](bool) {
-      // The kit keeps the check marks: the program sets them.
-      if (Window_Model* wm = Window_Of(window))
-        for (auto& item : wm->menu_items)
-          if (item.command == command) a->setChecked(item.checked);
-      Event e;
-      e.kind = Event_Kind::Menu_Select;
-      e.window = window;
-      e.values[0] = command;
-      Qt_Post(e);
-    });
     owner->addAction(a);
   }
 }
 
-void build_toolbar(Frame* f, const Window_Model& w, int toolbar) {
+QToolBar* build_toolbar(Frame* f, const Window_Model& w, int toolbar) {
   const Toolbar_Model* t = Toolbar_Of(toolbar);
-  if (!t) return;
+  if (!t) return nullptr;
   QToolBar* bar = f->addToolBar("Tools");
   bar->setMovable(false);
   QImage strip;
   if (!t->image_strip.empty()) strip.load(plain(t->image_strip));
   int size = strip.isNull() ? 0 : strip.height();
-  int window = w.handle;
   for (const auto& b : t->buttons) {
     if (b.command == 0) {
       bar->addSeparator();
       continue;
     }
-    QAction* a = bar->addAction(plain(b.text));
-    a->setData(b.command);
-    a->setToolTip(plain(b.tip.empty() ? b.text : b.tip));
-    a->setCheckable(b.toggle);
+    QAction* a = action_for(f, w, b.command);
+    const QString caption = plain(Toolbar_Caption(w.handle, b.command));
+    if (a->text().isEmpty()) a->setText(caption);
+    a->setIconText(caption);
+    a->setToolTip(plain(b.tip.empty() ? caption.toStdString() : b.tip));
     if (size > 0 && b.image >= 0 && (b.image + 1) * size <= strip.width())
       a->setIcon(QIcon(QPixmap::fromImage(strip.copy(b.image * size, 0, size, size))));
-    int command = b.command;
-    QObject::connect(a, &QAction::triggered, a, [window, command](bool) {
-      Event e;
-      e.kind = Event_Kind::Menu_Select;
-      e.window = window;
-      e.values[0] = command;
-      Qt_Post(e);
-    });
+    bar->addAction(a);
+  }
+  return bar;
+}
+
+// Enabled and checked states, check boxes and menu texts from the model.
+void sync_menu_states(Frame* f, const Window_Model& w, int command) {
+  for (auto& [c, a] : f->actions) {
+    if (!a || (command != 0 && c != command)) continue;
+    const Menu_Item* m = model_item(w, c);
+    if (!m) continue;
+    a->setEnabled(m->enabled);
+    a->setCheckable(m->checkable);
+    a->setChecked(m->checkable && m->checked);
+    for (const auto& item : w.menu_items)
+      if (item.command == c) a->setText(plain(item.text));
+  }
+  // Popups that carry a command follow its enabled state.
+  for (QMenu* menu : f->menuBar()->findChildren<QMenu*>()) {
+    bool ok = false;
+    const int c = menu->menuAction()->data().toInt(&ok);
+    if (!ok || c == 0 || (command != 0 && c != command)) continue;
+    if (const Menu_Item* m = model_item(w, c)) menu->setEnabled(m->enabled);
   }
 }
 
-// The window's own toolbar, then the one of its second position.
-void build_toolbars(Frame* f, const Window_Model& w) {
+// The menu bar and the toolbars (the window's own, then the one of its
+// second position) built again, with their actions.
+void build_bars(Frame* f, Window_Model& w) {
   for (QToolBar* bar : f->findChildren<QToolBar*>()) {
     f->removeToolBar(bar);
     delete bar;
   }
-  build_toolbar(f, w, w.toolbar);
-  build_toolbar(f, w, w.second_toolbar);
-}
-
-// Enabled and checked states of menu items and toolbar buttons from the model.
-void sync_menu_states(Frame* f, const Window_Model& w, int command) {
-  for (QAction* a : f->findChildren<QAction*>()) {
-    bool ok = false;
-    int c = a->data().toInt(&ok);
-    if (!ok || c == 0 || (command != 0 && c != command)) continue;
-    for (const auto* items : {&w.menu_items, &w.toolbar_items})
-      for (const auto& m : *items)
-        if (m.command == c) {
-          a->setEnabled(m.enabled);
-          if (a->isCheckable()) a->setChecked(m.checked);
-          if (qobject_cast<QMenu*>(a->parent())) a->setText(plain(m.text));
-        }
-  }
+  f->menuBar()->clear();
+  for (auto& [c, a] : f->actions) delete a.data();
+  f->actions.clear();
+  build_menu(f, w);
+  QToolBar* first = build_toolbar(f, w, w.toolbar);
+  QToolBar* second = build_toolbar(f, w, w.second_toolbar);
+  // The second position takes a row of its own under the first when the two
+  // do not fit side by side with room to spare (the toolbars' handles and
+  // the window's frame take some; squeezed, Qt hides buttons behind an
+  // arrow).
+  if (first && second && first->sizeHint().width() + second->sizeHint().width() > w.width * 4 / 5)
+    f->insertToolBarBreak(second);
+  sync_menu_states(f, w, 0);
 }
 
 void build_status(Frame* f, const Window_Model& w) {
@@ -278,8 +309,7 @@ void qt_window_opened(int handle) {
   auto* f = new Frame(handle);
   f->setAttribute(Qt::WA_DeleteOnClose, false);
   f->setWindowTitle(plain(w->title));
-  build_menu(f, *w);
-  build_toolbars(f, *w);
+  build_bars(f, *w);
   build_status(f, *w);
   f->setCentralWidget(make_content(handle, w->content, f));
   qs().frames[handle] = f;
@@ -336,10 +366,7 @@ void qt_window_changed(int handle, Window_Change change) {
       }
       break;
     case Window_Change::Toolbar:
-      if (f) {
-        build_toolbars(f, *w);
-        sync_menu_states(f, *w, 0);
-      }
+      if (f) build_bars(f, *w);
       break;
     case Window_Change::Cursor:
       if (f) {
@@ -383,7 +410,7 @@ void qt_menu_changed(int window, int command) {
   Frame* f = frame_of(window);
   if (!w || !f) return;
   if (command == 0)
-    build_menu(f, *w);
+    build_bars(f, *w);
   else
     sync_menu_states(f, *w, command);
 }
@@ -848,6 +875,13 @@ QWidget* Qt_Field(int dialog, int field) {
   if (it == qs().dialogs.end()) return nullptr;
   auto f = it->second.widgets.find(field);
   return f == it->second.widgets.end() ? nullptr : f->second;
+}
+
+QWidget* Qt_Caption(int dialog, int field) {
+  auto it = qs().dialogs.find(dialog);
+  if (it == qs().dialogs.end()) return nullptr;
+  auto f = it->second.captions.find(field);
+  return f == it->second.captions.end() ? nullptr : f->second;
 }
 
 QImage Qt_Picture(int handle) {

@@ -21,6 +21,9 @@ QWidget* Qt_Window(int handle);
 QWidget* Qt_Content(int handle);
 QWidget* Qt_Dialog(int dialog);
 QWidget* Qt_Field(int dialog, int field);
+// The caption label the kit's layout put beside (or above) a field; nullptr
+// when the field has none.
+QWidget* Qt_Caption(int dialog, int field);
 // The picture of a canvas, pane or bitmap as it is now.
 QImage Qt_Picture(int handle);
 // The list of drawing calls of a target rendered into an image of its size.

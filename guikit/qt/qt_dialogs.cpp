@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -26,8 +27,10 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "guikit/dialog_layout.h"
 #include "guikit/qt/qt_backend.h"
 #include "guikit/qt/qt_render.h"
 #include "guikit/qt/qt_state.h"
@@ -143,9 +146,20 @@ void fill_cell(QTableWidget* t, int dialog, Field_Model& f, int r, int c) {
   t->setItem(r - 1, c - 1, item);
 }
 
+// A grid as tall as its rows, up to ten of them (more scroll).
+void fit_grid_height(QTableWidget* t) {
+  int h = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height();
+  const int shown = std::clamp(t->rowCount(), 1, 10);
+  h += shown * t->verticalHeader()->defaultSectionSize();
+  h += 2 * t->frameWidth() + t->horizontalScrollBar()->sizeHint().height();
+  t->setMaximumHeight(h);
+  t->setMinimumHeight(std::min(h, 4 * t->verticalHeader()->defaultSectionSize()));
+}
+
 void fill_grid(QTableWidget* t, int dialog, Field_Model& f) {
   t->setColumnCount(static_cast<int>(f.columns.size()));
   t->setRowCount(f.rows);
+  fit_grid_height(t);
   QStringList heads;
   for (const auto& c : f.columns) heads << plain(c.label);
   t->setHorizontalHeaderLabels(heads);
@@ -173,6 +187,8 @@ QPixmap pixmap_of(const Field_Model& f) {
   if (!f.image.empty()) return QPixmap(plain(f.image));
   return {};
 }
+
+void apply_state(Dialog_Model& d, Field_Model& f, QWidget* w);
 
 // Puts the model's value of one field into its widget.
 void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
@@ -304,292 +320,388 @@ void refresh(Dialog_Model& d, Field_Model& f, QWidget* w) {
     case Control::Page:
       break;
   }
-  if (f.spec.kind != Control::Page) {
-    // Read-only text fields stay selectable; other kinds are greyed.
-    bool editable_text = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
-    w->setEnabled(f.state == Field_State::Enabled ||
-                  (f.state == Field_State::Read_Only && editable_text));
-    w->setVisible(f.state != Field_State::Hidden);
-    if (f.foreground >= 0 || f.background >= 0) {
-      QPalette pal = w->palette();
-      if (f.foreground >= 0) {
-        pal.setColor(QPalette::WindowText, Qt_Colour(f.foreground));
-        pal.setColor(QPalette::Text, Qt_Colour(f.foreground));
-      }
-      if (f.background >= 0) {
-        pal.setColor(QPalette::Base, Qt_Colour(f.background));
-        pal.setColor(QPalette::Window, Qt_Colour(f.background));
-        w->setAutoFillBackground(true);
-      }
-      w->setPalette(pal);
+  if (f.spec.kind != Control::Page) apply_state(d, f, w);
+}
+
+// The state and colours of a field's widget and its caption.
+void apply_state(Dialog_Model& d, Field_Model& f, QWidget* w) {
+  // Read-only text fields stay selectable; other kinds are greyed.
+  bool editable_text = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(f.state == Field_State::Read_Only);
+  w->setEnabled(f.state == Field_State::Enabled ||
+                (f.state == Field_State::Read_Only && editable_text));
+  w->setVisible(f.state != Field_State::Hidden);
+  if (Dialog_View* v = view_of(d.id)) {
+    auto caption = v->captions.find(f.spec.id);
+    if (caption != v->captions.end() && caption->second) {
+      caption->second->setVisible(f.state != Field_State::Hidden);
+      caption->second->setEnabled(f.state != Field_State::Disabled);
     }
+  }
+  if (f.foreground >= 0 || f.background >= 0) {
+    QPalette pal = w->palette();
+    if (f.foreground >= 0) {
+      pal.setColor(QPalette::WindowText, Qt_Colour(f.foreground));
+      pal.setColor(QPalette::Text, Qt_Colour(f.foreground));
+    }
+    if (f.background >= 0) {
+      pal.setColor(QPalette::Base, Qt_Colour(f.background));
+      pal.setColor(QPalette::Window, Qt_Colour(f.background));
+      w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
   }
 }
 
-QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_close) {
-  int id = f.spec.id;
-  switch (f.spec.kind) {
-    case Control::Label:
-      return new QLabel(parent);
-    case Control::Group:
-      return new QGroupBox(parent);
-    case Control::Text:
-    case Control::Integer:
-    case Control::Real: {
-      auto* e = new QLineEdit(parent);
-      if (f.spec.kind != Control::Text) e->setAlignment(Qt::AlignRight);
-      QObject::connect(e, &QLineEdit::textEdited, e, [dialog, id](const QString& t) {
-        user_set(dialog, {id, t.toStdString()}, false);
-      });
-      QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, id, e] {
-        if (e->isModified()) user_set(dialog, {id, e->text().toStdString()}, true);
-        e->setModified(false);
-      });
-      return e;
-    }
-    case Control::Text_Block: {
-      auto* e = new QPlainTextEdit(parent);
-      QObject::connect(e, &QPlainTextEdit::textChanged, e, [dialog, id, e] {
-        user_set(dialog, {id, e->toPlainText().toStdString()}, false);
-      });
-      return e;
-    }
-    case Control::Spin: {
-      auto* s = new QSpinBox(parent);
-      QObject::connect(s, &QSpinBox::valueChanged, s, [dialog, id](int v) {
-        user_set(dialog, {id, std::to_string(v)}, true);
-      });
-      return s;
-    }
-    case Control::Real_Spin: {
-      auto* s = new QDoubleSpinBox(parent);
-      s->setLocale(QLocale::c());
-      QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id](double v) {
-        user_set(dialog, {id, QString::number(v, 'g', 15).toStdString()}, true);
-      });
-      return s;
-    }
-    case Control::Check: {
-      auto* c = new QCheckBox(parent);
-      QObject::connect(c, &QCheckBox::toggled, c, [dialog, id](bool on) {
-        user_set(dialog, {id, on ? "1" : "0"}, true);
-      });
-      return c;
-    }
-    case Control::Radio: {
-      auto* r = new QRadioButton(plain(f.spec.label), parent);
-      r->setAutoExclusive(false);  // the kit's groups decide
-      QObject::connect(r, &QRadioButton::clicked, r, [dialog, id](bool) {
-        user_set(dialog, {id, "1"}, true);
-        if (Dialog_Model* d = Dialog_Of(dialog))
-          if (Field_Model* fm = d->field(id)) {
-            Dialog_View* v = view_of(dialog);
-            if (v) {
-              v->updating = true;
-              refresh(*d, *fm, v->widgets[id]);
-              v->updating = false;
-            }
-          }
-      });
-      return r;
-    }
-    case Control::Drop_Down: {
-      auto* b = new QComboBox(parent);
-      QObject::connect(b, &QComboBox::currentIndexChanged, b, [dialog, id](int i) {
-        user_set(dialog, {id, std::to_string(i + 1)}, true);
-      });
-      return b;
-    }
-    case Control::List: {
-      auto* l = new QListWidget(parent);
-      l->setSelectionMode(f.spec.multiple ? QAbstractItemView::MultiSelection
-                                          : QAbstractItemView::SingleSelection);
-      QObject::connect(l, &QListWidget::itemSelectionChanged, l, [dialog, id, l] {
-        std::string chosen;
-        for (int i = 0; i < l->count(); ++i)
-          if (l->item(i)->isSelected()) chosen += (chosen.empty() ? "" : ",") + std::to_string(i + 1);
-        user_set(dialog, {id, chosen}, true);
-      });
-      return l;
-    }
-    case Control::Push_Button:
-    case Control::Picture_Button: {
-      auto* b = new QPushButton(parent);
-      b->setAutoDefault(false);
-      if (id == 1) b->setDefault(true);
-      QObject::connect(b, &QPushButton::clicked, b, [dialog, id, modal_close](bool) {
-        Dialog_View* v = view_of(dialog);
-        if (!v || !v->dialog) return;
-        if (v->modal && modal_close) {
-          v->dialog->done(id);
-          return;
-        }
-        Event e;
-        e.kind = Event_Kind::Push_Button;
-        e.window = dialog;
-        e.values[0] = id;
-        Qt_Post(e);
-      });
-      return b;
-    }
-    case Control::Picture: {
-      auto* l = new QLabel(parent);
-      l->setAlignment(Qt::AlignCenter);
-      return l;
-    }
-    case Control::Tab: {
-      auto* t = new QTabWidget(parent);
-      QObject::connect(t, &QTabWidget::currentChanged, t, [dialog, id, t](int index) {
-        Dialog_View* v = view_of(dialog);
-        if (!v || v->updating) return;
-        QWidget* page = t->widget(index);
-        for (auto& [pid, pw] : v->widgets)
-          if (pw == page) {
-            User_Set_Field(dialog, {id, std::to_string(pid)});
-            if (!v->modal) {
-              Event e;
-              e.kind = Event_Kind::Tab_Changed;
-              e.window = dialog;
-              e.values[0] = id;
-              e.values[1] = pid;
-              Qt_Post(e);
-            }
-          }
-      });
-      return t;
-    }
-    case Control::Page:
-      return new QWidget(parent);
-    case Control::Trackbar: {
-      auto* s = new QSlider(Qt::Horizontal, parent);
-      QObject::connect(s, &QSlider::valueChanged, s, [dialog, id](int v) {
-        user_set(dialog, {id, std::to_string(v)}, true);
-      });
-      return s;
-    }
-    case Control::Progress:
-      return new QProgressBar(parent);
-    case Control::Grid: {
-      auto* t = new QTableWidget(parent);
-      t->horizontalHeader()->setStretchLastSection(true);
-      int width_sum = 0;
-      QFontMetrics fm(t->font());
-      for (std::size_t c = 0; c < f.columns.size(); ++c) {
-        int w = fm.horizontalAdvance('0') * std::max(f.columns[c].width, 3) + 12;
-        t->setColumnWidth(static_cast<int>(c), w);
-        width_sum += w;
-      }
-      t->setMinimumWidth(std::min(900, width_sum + 60));
-      QObject::connect(t, &QTableWidget::itemChanged, t, [dialog, id](QTableWidgetItem* item) {
-        Dialog_Model* d = Dialog_Of(dialog);
-        Field_Model* fm = d ? d->field(id) : nullptr;
-        if (!fm) return;
-        int col = item->column() + 1;
-        bool check = col <= static_cast<int>(fm->columns.size()) &&
-                     fm->columns[static_cast<std::size_t>(col - 1)].kind == Column_Kind::Check;
-        std::string value = check ? (item->checkState() == Qt::Checked ? "1" : "0") : item->text().toStdString();
-        user_set(dialog, {id, value, item->row() + 1, col}, true);
-      });
-      return t;
-    }
-    case Control::Tree: {
-      auto* t = new QTreeWidget(parent);
-      t->setHeaderHidden(true);
-      QObject::connect(t, &QTreeWidget::currentItemChanged, t, [dialog, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
-        int n = item ? item->data(0, Qt::UserRole).toInt() : -1;
-        user_set(dialog, {id, "select:" + std::to_string(n)}, true);
-      });
-      auto expansion = [dialog, id](QTreeWidgetItem* item, bool open) {
-        user_set(dialog, {id, "expand:" + std::to_string(item->data(0, Qt::UserRole).toInt()) + (open ? ":1" : ":0")},
-                 false);
-      };
-      QObject::connect(t, &QTreeWidget::itemExpanded, t, [expansion](QTreeWidgetItem* i) { expansion(i, true); });
-      QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expansion](QTreeWidgetItem* i) { expansion(i, false); });
-      return t;
-    }
+// A grid's table, its columns as wide as declared; an edited cell is a change.
+QWidget* make_grid(int dialog, Field_Model& f, QWidget* parent) {
+  const int id = f.spec.id;
+  auto* t = new QTableWidget(parent);
+  t->horizontalHeader()->setStretchLastSection(true);
+  int width_sum = 0;
+  QFontMetrics fm(t->font());
+  for (std::size_t c = 0; c < f.columns.size(); ++c) {
+    int w = fm.horizontalAdvance('0') * std::max(f.columns[c].width, 3) + 12;
+    t->setColumnWidth(static_cast<int>(c), w);
+    width_sum += w;
   }
+  t->setMinimumWidth(std::min(900, width_sum + 60));
+  QObject::connect(t, &QTableWidget::itemChanged, t, [dialog, id](QTableWidgetItem* item) {
+    Dialog_Model* d = Dialog_Of(dialog);
+    Field_Model* fm = d ? d->field(id) : nullptr;
+    if (!fm) return;
+    int col = item->column() + 1;
+    bool check = col <= static_cast<int>(fm->columns.size()) &&
+                 fm->columns[static_cast<std::size_t>(col - 1)].kind == Column_Kind::Check;
+    std::string value = check ? (item->checkState() == Qt::Checked ? "1" : "0") : item->text().toStdString();
+    user_set(dialog, {id, value, item->row() + 1, col}, true);
+  });
+  return t;
+}
+
+// ---------------------------------------------------------------- one widget per control kind
+
+// What a widget is made for: its dialog, its field, its parent, and whether
+// its push button ends a modal dialog.
+struct Widget_Request {
+  int dialog;
+  Field_Model& f;
+  QWidget* parent;
+  bool modal_close;
+  int id() const { return f.spec.id; }
+};
+
+QWidget* make_label(const Widget_Request& q) { return new QLabel(q.parent); }
+QWidget* make_group(const Widget_Request& q) { return new QGroupBox(q.parent); }
+
+// A text, integer or real field.  The model follows every keystroke; the
+// change is reported when the edit is committed, or at once for a field
+// declared continuous.
+QWidget* make_line_edit(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* e = new QLineEdit(q.parent);
+  if (q.f.spec.kind != Control::Text) e->setAlignment(Qt::AlignRight);
+  const bool continuous = q.f.spec.continuous;
+  QObject::connect(e, &QLineEdit::textEdited, e, [dialog, id, continuous](const QString& t) {
+    user_set(dialog, {id, t.toStdString()}, continuous);
+  });
+  QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, id, e, continuous] {
+    if (e->isModified() && !continuous) user_set(dialog, {id, e->text().toStdString()}, true);
+    e->setModified(false);
+  });
+  return e;
+}
+
+QWidget* make_text_block(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* e = new QPlainTextEdit(q.parent);
+  const bool continuous = q.f.spec.continuous;
+  QObject::connect(e, &QPlainTextEdit::textChanged, e, [dialog, id, e, continuous] {
+    user_set(dialog, {id, e->toPlainText().toStdString()}, continuous);
+  });
+  return e;
+}
+
+// Typed digits are one change when committed (Enter, focus out); the
+// arrows commit each step.
+QWidget* make_spin(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* s = new QSpinBox(q.parent);
+  s->setKeyboardTracking(q.f.spec.continuous);
+  QObject::connect(s, &QSpinBox::valueChanged, s, [dialog, id](int v) {
+    user_set(dialog, {id, std::to_string(v)}, true);
+  });
+  return s;
+}
+
+QWidget* make_real_spin(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* s = new QDoubleSpinBox(q.parent);
+  s->setLocale(QLocale::c());
+  s->setKeyboardTracking(q.f.spec.continuous);
+  QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id](double v) {
+    user_set(dialog, {id, QString::number(v, 'g', 15).toStdString()}, true);
+  });
+  return s;
+}
+
+QWidget* make_check(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* c = new QCheckBox(q.parent);
+  QObject::connect(c, &QCheckBox::toggled, c, [dialog, id](bool on) {
+    user_set(dialog, {id, on ? "1" : "0"}, true);
+  });
+  return c;
+}
+
+QWidget* make_radio(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* r = new QRadioButton(plain(q.f.spec.label), q.parent);
+  r->setAutoExclusive(false);  // the kit's groups decide
+  QObject::connect(r, &QRadioButton::clicked, r, [dialog, id](bool) {
+    user_set(dialog, {id, "1"}, true);
+    if (Dialog_Model* d = Dialog_Of(dialog))
+      if (Field_Model* fm = d->field(id)) {
+        Dialog_View* v = view_of(dialog);
+        if (v) {
+          v->updating = true;
+          refresh(*d, *fm, v->widgets[id]);
+          v->updating = false;
+        }
+      }
+  });
+  return r;
+}
+
+QWidget* make_drop_down(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* b = new QComboBox(q.parent);
+  QObject::connect(b, &QComboBox::currentIndexChanged, b, [dialog, id](int i) {
+    user_set(dialog, {id, std::to_string(i + 1)}, true);
+  });
+  return b;
+}
+
+QWidget* make_list(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* l = new QListWidget(q.parent);
+  l->setSelectionMode(q.f.spec.multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [dialog, id, l] {
+    std::string chosen;
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->isSelected()) chosen += (chosen.empty() ? "" : ",") + std::to_string(i + 1);
+    user_set(dialog, {id, chosen}, true);
+  });
+  return l;
+}
+
+// A push button (or one showing a picture): it ends a modal dialog with its
+// number, or reports the press.
+QWidget* make_push_button(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  const bool modal_close = q.modal_close;
+  auto* b = new QPushButton(q.parent);
+  b->setAutoDefault(false);
+  if (id == 1) b->setDefault(true);
+  QObject::connect(b, &QPushButton::clicked, b, [dialog, id, modal_close](bool) {
+    Dialog_View* v = view_of(dialog);
+    if (!v || !v->dialog) return;
+    if (v->modal && modal_close) {
+      v->dialog->done(id);
+      return;
+    }
+    Event e;
+    e.kind = Event_Kind::Push_Button;
+    e.window = dialog;
+    e.values[0] = id;
+    Qt_Post(e);
+  });
+  return b;
+}
+
+QWidget* make_picture(const Widget_Request& q) {
+  auto* l = new QLabel(q.parent);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+// A tab control: the page chosen is the field's value, reported when the
+// dialog is not modal.
+QWidget* make_tab(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* t = new QTabWidget(q.parent);
+  QObject::connect(t, &QTabWidget::currentChanged, t, [dialog, id, t](int index) {
+    Dialog_View* v = view_of(dialog);
+    if (!v || v->updating) return;
+    QWidget* page = t->widget(index);
+    for (auto& [pid, pw] : v->widgets)
+      if (pw == page) {
+        User_Set_Field(dialog, {id, std::to_string(pid)});
+        if (!v->modal) {
+          Event e;
+          e.kind = Event_Kind::Tab_Changed;
+          e.window = dialog;
+          e.values[0] = id;
+          e.values[1] = pid;
+          Qt_Post(e);
+        }
+      }
+  });
+  return t;
+}
+
+QWidget* make_page(const Widget_Request& q) { return new QWidget(q.parent); }
+
+// A drag is one change when the slider is let go, unless continuous.
+QWidget* make_trackbar(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* s = new QSlider(Qt::Horizontal, q.parent);
+  s->setTracking(q.f.spec.continuous);
+  QObject::connect(s, &QSlider::valueChanged, s, [dialog, id](int v) {
+    user_set(dialog, {id, std::to_string(v)}, true);
+  });
+  return s;
+}
+
+QWidget* make_progress(const Widget_Request& q) { return new QProgressBar(q.parent); }
+QWidget* make_grid_widget(const Widget_Request& q) { return make_grid(q.dialog, q.f, q.parent); }
+
+// A tree: the current item is a selection; opening and closing an item go
+// into the model without a report.
+QWidget* make_tree(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* t = new QTreeWidget(q.parent);
+  t->setHeaderHidden(true);
+  QObject::connect(t, &QTreeWidget::currentItemChanged, t, [dialog, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    int n = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    user_set(dialog, {id, "select:" + std::to_string(n)}, true);
+  });
+  auto expansion = [dialog, id](QTreeWidgetItem* item, bool open) {
+    user_set(dialog, {id, "expand:" + std::to_string(item->data(0, Qt::UserRole).toInt()) + (open ? ":1" : ":0")},
+             false);
+  };
+  QObject::connect(t, &QTreeWidget::itemExpanded, t, [expansion](QTreeWidgetItem* i) { expansion(i, true); });
+  QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expansion](QTreeWidgetItem* i) { expansion(i, false); });
+  return t;
+}
+
+// The widget of each control kind.
+struct Widget_Maker {
+  Control kind;
+  QWidget* (*make)(const Widget_Request&);
+};
+constexpr Widget_Maker Widget_Makers[] = {
+    {Control::Label, make_label},
+    {Control::Group, make_group},
+    {Control::Text, make_line_edit},
+    {Control::Integer, make_line_edit},
+    {Control::Real, make_line_edit},
+    {Control::Text_Block, make_text_block},
+    {Control::Spin, make_spin},
+    {Control::Real_Spin, make_real_spin},
+    {Control::Check, make_check},
+    {Control::Radio, make_radio},
+    {Control::Drop_Down, make_drop_down},
+    {Control::List, make_list},
+    {Control::Push_Button, make_push_button},
+    {Control::Picture_Button, make_push_button},
+    {Control::Picture, make_picture},
+    {Control::Tab, make_tab},
+    {Control::Page, make_page},
+    {Control::Trackbar, make_trackbar},
+    {Control::Progress, make_progress},
+    {Control::Grid, make_grid_widget},
+    {Control::Tree, make_tree},
+};
+
+QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_close) {
+  const Widget_Request q{dialog, f, parent, modal_close};
+  for (const Widget_Maker& m : Widget_Makers)
+    if (m.kind == f.spec.kind) return m.make(q);
   return new QWidget(parent);
 }
 
-bool wants_label_column(Control k) {
-  return k == Control::Text || k == Control::Integer || k == Control::Real || k == Control::Spin ||
-         k == Control::Real_Spin || k == Control::Drop_Down || k == Control::Trackbar ||
-         k == Control::Progress || k == Control::Text_Block || k == Control::List;
-}
-
-// Builds the widgets and lays them out: in declaration order, a label and the
-// field after it on one row, containers holding their own controls, the
-// dialog's own push buttons in a row at the bottom.
+// Builds the widgets and places them on the rows of the kit's layout
+// (dialog_layout.h): the captions it gives become labels, the dialog's own
+// push buttons a row at the bottom.  Controls with a geometry are placed
+// there.
 void build(Dialog_Model& d, Dialog_View& v) {
+  // Building reports nothing to the model: a tab control's first page,
+  // added first, would otherwise replace the page the program chose.
+  v.updating = true;
   auto* dialog = v.dialog.data();
-  bool placed = !d.fields.empty();
-  for (const auto& f : d.fields)
-    if (f.spec.width <= 0) placed = false;
+  const Dialog_Layout layout = Lay_Out(d);
   QFontMetrics fm(dialog->font());
   double ux = fm.averageCharWidth() / 4.0, uy = fm.height() / 8.0;
-
-  struct Container {
-    QWidget* widget;
-    QGridLayout* grid;
-    int row = 0;
-    bool pending_label = false;
-  };
-  std::map<int, Container> containers;
   auto* root = new QWidget(dialog);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  if (!placed) {
-    containers[0] = {root, new QGridLayout(root)};
-  }
+  auto is_own_button = [&](int id) {
+    return std::find(layout.buttons.begin(), layout.buttons.end(), id) != layout.buttons.end();
+  };
   for (auto& f : d.fields) {
     int parent_id = f.spec.container;
-    QWidget* parent = root;
-    if (v.widgets.count(parent_id)) parent = v.widgets[parent_id];
-    bool own_button = (f.spec.kind == Control::Push_Button || f.spec.kind == Control::Picture_Button) &&
-                      parent_id == 0;
-    QWidget* w = make_widget(d.id, f, own_button ? dialog : parent, true);
+    QWidget* parent = v.widgets.count(parent_id) ? v.widgets[parent_id] : root;
+    QWidget* w = make_widget(d.id, f, is_own_button(f.spec.id) ? dialog : parent, true);
     v.widgets[f.spec.id] = w;
-    if (f.spec.kind == Control::Page) {
+    if (f.spec.kind == Control::Page)
       if (auto* tab = qobject_cast<QTabWidget*>(v.widgets[parent_id])) tab->addTab(w, plain(f.spec.label));
-    }
-    if (f.spec.kind == Control::Group || f.spec.kind == Control::Page) {
-      if (!placed) containers[f.spec.id] = {w, new QGridLayout(w)};
-    }
-    if (placed) {
+    if (layout.placed) {
       w->setGeometry(static_cast<int>(f.spec.x * ux), static_cast<int>(f.spec.y * uy),
                      static_cast<int>(f.spec.width * ux), static_cast<int>(f.spec.height * uy));
-      continue;
+      // A label placed in a box of more than one line wraps its text there,
+      // as a resource dialog's static text does.
+      if (auto* label = qobject_cast<QLabel*>(w); label && f.spec.kind == Control::Label && f.spec.height > 8)
+        label->setWordWrap(true);
     }
-    if (own_button) {
-      buttons->addWidget(w);
-      continue;
-    }
-    if (f.spec.kind == Control::Page) continue;
-    auto c = containers.find(parent_id);
-    if (c == containers.end()) c = containers.find(0);
-    Container& box = c->second;
-    if (f.spec.kind == Control::Label) {
-      if (box.pending_label) ++box.row;
-      box.grid->addWidget(w, box.row, 0);
-      box.pending_label = true;
-      continue;
-    }
-    if (box.pending_label && wants_label_column(f.spec.kind)) {
-      box.grid->addWidget(w, box.row++, 1);
-    } else {
-      if (box.pending_label) ++box.row;
-      box.grid->addWidget(w, box.row++, 0, 1, 2);
-    }
-    box.pending_label = false;
   }
+  for (const auto& [container, rows] : layout.rows) {
+    QWidget* holder = container == 0 ? root : v.widgets.count(container) ? v.widgets[container] : nullptr;
+    if (!holder) continue;
+    auto* grid = new QGridLayout(holder);
+    int columns = 1;
+    for (const Layout_Row& row : rows) columns = std::max(columns, static_cast<int>(row.cells.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto& cells = rows[r].cells;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        QWidget* w = nullptr;
+        if (cells[i].field != 0) {
+          w = v.widgets[cells[i].field];
+        } else {
+          auto* caption = new QLabel(plain(cells[i].caption), holder);
+          caption->setTextFormat(Qt::PlainText);
+          if (v.widgets.count(cells[i].caption_of)) caption->setBuddy(v.widgets[cells[i].caption_of]);
+          v.captions[cells[i].caption_of] = caption;
+          w = caption;
+        }
+        // A Label control captions the field after it.
+        if (i >= 1 && cells[i - 1].field != 0 && cells[i].field != 0) {
+          const Field_Model* lead = d.field(cells[i - 1].field);
+          const Field_Model* field = d.field(cells[i].field);
+          if (lead && field && lead->spec.kind == Control::Label && Takes_Caption(field->spec.kind)) {
+            v.captions[field->spec.id] = v.widgets[lead->spec.id];
+            if (auto* label = qobject_cast<QLabel*>(v.widgets[lead->spec.id])) label->setBuddy(w);
+          }
+        }
+        const int span = i + 1 == cells.size() ? columns - static_cast<int>(i) : 1;
+        grid->addWidget(w, static_cast<int>(r), static_cast<int>(i), 1, span);
+      }
+    }
+    // Rows keep their height; what is left stays below them.
+    grid->setRowStretch(static_cast<int>(rows.size()), 1);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  for (int id : layout.buttons) buttons->addWidget(v.widgets[id]);
   auto* all = new QVBoxLayout(dialog);
   all->addWidget(root);
-  if (!placed) all->addLayout(buttons);
-  if (placed || d.width > 0 || d.height > 0) {
+  // A placed dialog has no row of buttons: the empty one would be left over.
+  if (!layout.placed)
+    all->addLayout(buttons);
+  else
+    delete buttons;
+  if (layout.placed || d.width > 0 || d.height > 0) {
     int w = static_cast<int>(d.width * ux), h = static_cast<int>(d.height * uy);
-    if (placed) {
+    if (layout.placed) {
       for (const auto& f : d.fields) {
         w = std::max(w, static_cast<int>((f.spec.x + f.spec.width) * ux) + 8);
         h = std::max(h, static_cast<int>((f.spec.y + f.spec.height) * uy) + 8);
@@ -617,6 +729,7 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
     if (!parent) parent = Qt_Window(Main_Window);
     v.dialog = new Kit_Dialog(id, parent);
     v.widgets.clear();
+    v.captions.clear();
     v.modal = mode == Dialog_Mode::Modal;
     build(*d, v);
   }
@@ -651,6 +764,7 @@ void Qt_Dialog_In_Pane(int id, int pane) {
   v.dialog = new Kit_Dialog(id, nullptr);
   v.dialog->setWindowFlags(Qt::Widget);
   v.widgets.clear();
+  v.captions.clear();
   v.modal = false;
   build(*d, v);
   auto* scroll = new QScrollArea;

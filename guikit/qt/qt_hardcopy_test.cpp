@@ -114,13 +114,82 @@ TEST_F(QtHardcopy, PostScriptRendersByGhostscriptToThePicture) {
   EXPECT_LE(share, 0.02) << share * 100 << " % of the pixels differ";
 }
 
-TEST_F(QtHardcopy, FormatsNothingHereWritesAreRefused) {
-  QTimer::singleShot(0, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
-  });
-  EXPECT_FALSE(Hardcopy_Begin({Hardcopy_Format::Metafile, path("plot.emf")}));
-  EXPECT_NE(Hardcopy_Error().find("Windows metafile"), std::string::npos);
-  EXPECT_FALSE(fs::exists(path("plot.emf")));
+// A title whose characters fit the picture's width stays whole in an
+// export whose sides have another ratio than the window's (the font is
+// sized by the height and would draw it wider than the picture).
+TEST_F(QtHardcopy, ATitleMadeToFitItsWidthIsNotCutInAPortraitExport) {
+  auto draw_title = [] {
+    Set_Area(0, 0, 1, 1);
+    Set_Units(0, 0, 1, 1);
+    Set_Background(White);
+    Clear_Area();
+    Set_Colour(Black);
+    const std::string title = "Al2O3 (corundum), simulated neutron data";  // 40 characters
+    Set_Font("Courier", Font_Style::Bold, 0.9 / 40, 0.05);
+    Set_Justify(Justify::Centre);
+    Draw_Text(0.5, 0.9, title);
+  };
+  auto dark_at = [](const QImage& img, int x) {
+    for (int y = 0; y < img.height(); ++y)
+      if (qGray(img.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  std::vector<std::pair<Hardcopy_Format, std::string>> formats{{Hardcopy_Format::PNG, "title.png"}};
+  if (!Find_Program("gs").empty()) formats.push_back({Hardcopy_Format::PostScript, "title.ps"});
+  for (const auto& [format, name] : formats) {
+    ASSERT_TRUE(Hardcopy_Begin({format, path(name), 300, 600})) << Hardcopy_Error();
+    draw_title();
+    ASSERT_TRUE(Hardcopy_End()) << Hardcopy_Error();
+    std::string png = path(name);
+    if (format == Hardcopy_Format::PostScript) {
+      png = path("title_gs.png");
+      ASSERT_EQ(Start("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r96",
+                             "-sOutputFile=" + png, path(name)})
+                    .exit_status,
+                0);
+    }
+    const QImage img(QString::fromStdString(png));
+    ASSERT_EQ(img.size(), QSize(300, 600)) << name;
+    for (int x : {0, 1, 2, img.width() - 3, img.width() - 2, img.width() - 1})
+      EXPECT_FALSE(dark_at(img, x)) << name << ": the title reaches column " << x;
+    EXPECT_TRUE(dark_at(img, 30) && dark_at(img, 270)) << name << ": the title spans the width";
+  }
+}
+
+// The Windows metafiles read by an independent reader, LibreOffice, and
+// rendered to PNG: the picture the kit draws.  Slow (the office suite
+// starts for each file): run when QUORVANE_REFERENCE_READERS is set and
+// soffice is installed.
+TEST_F(QtHardcopy, WindowsMetafilesReadByLibreOfficeShowThePicture) {
+  if (!std::getenv("QUORVANE_REFERENCE_READERS") || Find_Program("soffice").empty())
+    GTEST_SKIP() << "set QUORVANE_REFERENCE_READERS and install LibreOffice (soffice) for this check";
+  const QImage expected = reference();
+  for (const char* name : {"plot.wmf", "plot.emf"}) {
+    write(Hardcopy_Format::Metafile, path(name));
+    const Process_Result r = Start("soffice", {"--headless", "--convert-to", "png", "--outdir", path("lo"), path(name)});
+    ASSERT_TRUE(r.started) << r.error;
+    ASSERT_EQ(r.exit_status, 0);
+    const std::string png = path("lo/") + std::string(name).substr(0, std::string(name).size() - 4) + ".png";
+    QImage rendered(QString::fromStdString(png));
+    ASSERT_FALSE(rendered.isNull()) << png;
+    if (const char* keep = std::getenv("QUORVANE_KEEP_READER_OUTPUT")) {
+      rendered.save(QString::fromStdString(std::string(keep) + "/" + name + ".png"));
+      fs::copy_file(path(name), std::string(keep) + "/" + name, fs::copy_options::overwrite_existing);
+    }
+    // The reader puts the picture on a page: both compared on what they draw.
+    auto drawn = [](const QImage& img) {
+      const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+      QRect box;
+      for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+          if (qGray(rgb.pixel(x, y)) < 230) box |= QRect(x, y, 1, 1);
+      return rgb.copy(box);
+    };
+    const QImage want = drawn(expected);
+    const QImage got = drawn(rendered).scaled(want.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double share = Differing_Share(got, want, 96);
+    EXPECT_LE(share, 0.03) << name << ": " << share * 100 << " % of the pixels differ";
+  }
 }
 
 }  // namespace

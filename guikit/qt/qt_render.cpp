@@ -91,6 +91,10 @@ void Render_Command(QPainter& p, const Draw_Command& c, int w, int h) {
   p.setRenderHint(QPainter::Antialiasing, !c.att.xor_mode);
   p.setRenderHint(QPainter::TextAntialiasing, !c.att.xor_mode);
   if (c.att.xor_mode) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  if (c.att.clip) {
+    const Rect r = Clip_Pixels(c, w, h);
+    p.setClipRect(QRectF(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1), Qt::IntersectClip);
+  }
   auto px = [&](std::size_t i) { return To_Pixels(c, c.x[i], c.y[i], w, h); };
   switch (c.op) {
     case Draw_Op::Clear: {
@@ -110,6 +114,10 @@ void Render_Command(QPainter& p, const Draw_Command& c, int w, int h) {
       QPolygonF poly;
       for (std::size_t i = 0; i < c.x.size(); ++i) poly << qp(px(i));
       closed_style(p, c, w, h);
+      // A solid polygon is stroked in its own colour too: polygons that share
+      // an edge (the cells of filled contour bands) meet without a seam of
+      // the antialiased background between them.
+      if (c.att.fill == Fill::Solid && !c.att.xor_mode) p.setPen(QPen(Qt_Colour(c.att.colour), 1.0));
       p.drawPolygon(poly);
       break;
     }
@@ -180,12 +188,15 @@ void Render_Command(QPainter& p, const Draw_Command& c, int w, int h) {
       p.setPen(Qt_Colour(c.att.colour));
       QString text = QString::fromStdString(c.text);
       double advance = QFontMetricsF(f, p.device()).horizontalAdvance(text);
+      const double limit = Text_Width_Limit(c, w);
+      const double narrow = limit > 0 && advance > limit ? limit / advance : 1;
       double dx = c.att.justify == Justify::Centre ? -advance / 2
                   : c.att.justify == Justify::Right ? -advance
                                                     : 0;
       Point o = px(0);
       p.translate(o.x, o.y);
       p.rotate(-c.att.angle);
+      p.scale(narrow, 1);
       p.drawText(QPointF(dx, 0), text);
       break;
     }

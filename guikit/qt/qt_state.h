@@ -36,6 +36,7 @@ class Canvas : public QWidget {
 struct Dialog_View {
   QPointer<QDialog> dialog;
   std::map<int, QWidget*> widgets;  // by field id
+  std::map<int, QWidget*> captions;  // the caption labels of the kit's layout, by field id
   bool updating = false;            // the program is putting values: no user changes
   bool modal = false;
 };

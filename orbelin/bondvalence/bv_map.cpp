@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 
 #include "orbelin/bondvalence/bv_fields.h"
 #include "orbelin/bondvalence/bv_table.h"
 #include "orbelin/crystal/cell_atoms.h"
 #include "orbelin/tables/element_table.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::bondvalence {
@@ -53,29 +53,6 @@ inline float Frac_Distance(const Mat3F& m, float dx, float dy, float dz) {
   return std::sqrt(c0 * c0 + c1 * c1 + c2 * c2);
 }
 
-// Whether two fractional points lie closer than `limit` (angstrom) at their
-// nearest lattice image.  With the difference reduced into [-0.5, 0.5] on
-// every axis, no image is nearer on an axis than the reduced difference, so
-// the distance across that axis's lattice planes, |dx| / a*, bounds every
-// image's distance from below; only a pair that passes that test on every
-// axis is measured, at the 27 images around the reduced difference (exact
-// while the limit is below half of every plane spacing).
-bool Within_Minimum_Image(const crystal::Cell_Type& cell, const Vec3F& p, const Vec3F& q,
-                          float limit) {
-  float d[3];
-  for (int m = 0; m < 3; ++m) {
-    d[m] = (q[m] - p[m]) - std::round(q[m] - p[m]);
-    if (std::fabs(d[m]) >= limit * cell.Rec_Lengths[m]) return false;
-  }
-  for (int a = -1; a <= 1; ++a)
-    for (int b = -1; b <= 1; ++b)
-      for (int c = -1; c <= 1; ++c)
-        if (Frac_Distance(cell.Cr_Orth_cel, d[0] + static_cast<float>(a),
-                          d[1] + static_cast<float>(b), d[2] + static_cast<float>(c)) < limit)
-          return true;
-  return false;
-}
-
 // Lowest and highest grid index (clipped to [0, n - 1]) of the points whose
 // coordinate lies in [lo, hi], with one point to spare on either side.
 inline bool Index_Range(double lo, double hi, int n, int& first, int& last) {
@@ -102,22 +79,20 @@ void Favourable_Positions(const crystal::Cell_Type& cell, BVS_Map& map) {
       for (int j = 0; j < ndimy; ++j) {
         const float sum = map(i, j, k);
         const float dev = std::fabs(sum - map.valence);
-        if (!(dev < Favourable_Deviation)) continue;
+        // Once the list is full every later candidate is ignored.
+        if (!(dev < Favourable_Deviation) || list_pos.size() >= ncap) continue;
         const Vec3F p{static_cast<float>(i) * inv[0], static_cast<float>(j) * inv[1],
                       static_cast<float>(k) * inv[2]};
+        // The first entry nearer than the merge distance by the plain
+        // difference of the coordinates (no lattice translation).
         auto near = std::find_if(list_pos.begin(), list_pos.end(), [&](const auto& e) {
-          return Within_Minimum_Image(cell, e.x, p, Favourable_Merge_Distance);
+          return Frac_Distance(cell.Cr_Orth_cel, p[0] - e.x[0], p[1] - e.x[1], p[2] - e.x[2]) <
+                 Favourable_Merge_Distance;
         });
-        if (near == list_pos.end() && list_pos.size() >= ncap) {
-          // Full: the candidate takes the place of the worst entry when it is better.
-          near = std::max_element(
-              list_pos.begin(), list_pos.end(),
-              [](const auto& a, const auto& b) { return a.deviation < b.deviation; });
-        } else if (near == list_pos.end()) {
+        if (near == list_pos.end())
           list_pos.push_back({p, sum, dev});
-          continue;
-        }
-        if (near->deviation > dev) *near = {p, sum, dev};
+        else if (near->deviation > dev)
+          *near = {p, sum, dev};
       }
   std::stable_sort(list_pos.begin(), list_pos.end(),
                    [](const auto& a, const auto& b) { return a.deviation < b.deviation; });
@@ -317,20 +292,14 @@ void Calc_BVS_Map(const BV_Atoms_List& list, const symmetry::Spg_Record& spg,
   if (!Compute_BVS_Map(list, spg, cell, ndimx, ndimy, ndimz, test_name, distance_limit, map))
     return;
   const std::string path = std::string(text::Trim_Right(code)) + ".map";
-  const std::string body = BVS_Map_Text(list, spg, cell, map);
-  std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out) {
-    BVS_Error.set(" The map file " + path + " cannot be created");
-    return;
-  }
-  out << body;
-  out.flush();
-  const bool ok = static_cast<bool>(out);
-  out.close();
-  if (!ok || out.fail()) {
-    std::remove(path.c_str());
-    BVS_Error.set(" The map file " + path + " could not be written");
-  }
+  // Written as a whole once complete: an earlier map stays until then.
+  std::string reason;
+  const text::Replace_Outcome outcome =
+      text::Replace_File(path, BVS_Map_Text(list, spg, cell, map), reason);
+  if (outcome == text::Replace_Outcome::Open_Failed)
+    BVS_Error.set(" The map file " + path + " cannot be created: " + reason);
+  else if (outcome != text::Replace_Outcome::Done)
+    BVS_Error.set(" The map file " + path + " could not be written: " + reason);
 }
 
 }  // namespace orbelin::bondvalence

@@ -8,7 +8,8 @@
 //
 // The test ion is named by test_name: a species code of the list ("LI+1"),
 // or an atom label ("Li1"), whose chemical symbol selects the first species
-// of that symbol; a blank name takes species 1.  Atoms whose whole label
+// of that symbol (exactly: O never selects CO+2); a blank name takes
+// species 1.  Atoms whose whole label
 // equals the name (in upper case) and their images are left out of the sums.
 //
 // Single precision throughout.  Grid point (i, j, k) is at (i / ndimx,
@@ -26,7 +27,8 @@ namespace orbelin::bondvalence {
 
 // Below this deviation |sum - valence| a grid point is a candidate position.
 inline constexpr float Favourable_Deviation = 0.15f;
-// Candidates closer than this (angstrom, nearest lattice image) are one position.
+// Candidates closer than this (angstrom, by the plain difference of their
+// coordinates) are one position.
 inline constexpr float Favourable_Merge_Distance = 0.2f;
 
 struct Favourable_Position {
@@ -40,7 +42,7 @@ struct BVS_Map {
   std::vector<float> values;  // ndim[0] ndim[1] ndim[2] sums, i fastest
   std::string species;        // code of the test species
   float valence = 0.0f;       // magnitude of its charge
-  // At most ndim[0] positions, the best ones kept, in ascending deviation
+  // At most ndim[0] positions, the first ones found, in ascending deviation
   // (equal deviations in the order they were found).
   std::vector<Favourable_Position> positions;
 
@@ -65,12 +67,13 @@ bool Compute_BVS_Map(const BV_Atoms_List& list, const symmetry::Spg_Record& spg,
 
 // The favourable positions of a computed grid (values, ndim and valence of
 // the map): the grid points, visited with k outermost, then i, then j, whose
-// deviation |sum - valence| is below 0.15.  A candidate within 0.2 A (nearest
-// lattice image) of a listed position replaces the first such position when
-// its deviation is smaller, and is dropped otherwise; another candidate is
-// added while fewer than ndim[0] positions are listed, and afterwards takes
-// the place of the worst listed position when it is better.  The positions
-// end in ascending order of deviation, equal ones in the order listed.
+// deviation |sum - valence| is below 0.15, while fewer than ndim[0]
+// positions are listed (later candidates change nothing).  A candidate
+// within 0.2 A of a listed position (the plain difference of the
+// coordinates, no lattice translation) replaces the first such position
+// when its deviation is smaller, and is dropped otherwise; any other is
+// added.  The positions end in ascending order of deviation, equal ones in
+// the order listed.
 void Favourable_Positions(const crystal::Cell_Type& cell, BVS_Map& map);
 
 // Compute_BVS_Map, then the map file <code>.map (replaced).  No file on any

@@ -135,7 +135,8 @@ TEST(Map, TestSpeciesAndExclusion) {
       {"S1", "S", -2, {0.3f, 0.85f, 0.7f}}};
   const Small all = Small_Cell(atoms);
   // The species: a code equal to the name, else the first code of the
-  // name's symbol (not the first code that holds the symbol: CO+2, CS+1).
+  // name's symbol (not the first code that holds the symbol, which would
+  // make O the cation CO+2 and S the cation CS+1).
   struct Case {
     const char* test;
     const char* species;
@@ -182,7 +183,8 @@ TEST(Map, UnknownTestIonAndGuards) {
   // A file that cannot be created.
   Init_Err_BVS();
   Calc_BVS_Map(s.list, s.spg, s.cell, dir + "/no/such/x", 4, 4, 4, "Fe1", 4.0f);
-  EXPECT_EQ(BVS_Error.message, " The map file " + dir + "/no/such/x.map cannot be created");
+  EXPECT_EQ(BVS_Error.message,
+            " The map file " + dir + "/no/such/x.map cannot be created: No such file or directory");
   // A neighbour within the limit without a species.
   BV_Atoms_List bad = s.list;
   bad.atom[1].Int_Vars[Species_Slot] = 0;
@@ -255,18 +257,19 @@ TEST(Map, FavourablePositions) {
     EXPECT_FLOAT_EQ(f.positions[0].x[0], 0.25f);
   }
   {
-    // Across the cell face: x = 0 and x = 0.99 of a 10 A cell are 0.1 A
-    // apart, one position.
+    // Across the cell face: x = 0 and x = 0.99 of a 10 A cell are 9.9 A
+    // apart by the plain difference of their coordinates, two positions.
     BVS_Map m = Grid(100, 1, 1, 1);
     m(0, 0, 0) = 1.05f;
     m(99, 0, 0) = 1.01f;
     Favourable_Positions(cell10, m);
-    ASSERT_EQ(m.positions.size(), 1u);
+    ASSERT_EQ(m.positions.size(), 2u);
     EXPECT_FLOAT_EQ(m.positions[0].x[0], 0.99f);
+    EXPECT_FLOAT_EQ(m.positions[1].x[0], 0.0f);
   }
   {
-    // At most ndimx positions: the best ones, in ascending deviation, equal
-    // deviations in the order found.
+    // At most ndimx positions: the first four found (i = 0: j = 0 .. 3), in
+    // ascending deviation; the better ones found later change nothing.
     BVS_Map m = Grid(4, 4, 1, 1);
     const float v[4][4] = {{1.10f, 1.12f, 1.01f, 1.05f},
                            {1.05f, 1.14f, 1.02f, 1.13f},
@@ -276,7 +279,7 @@ TEST(Map, FavourablePositions) {
       for (int j = 0; j < 4; ++j) m(i, j, 0) = v[i][j];
     Favourable_Positions(cell10, m);
     ASSERT_EQ(m.positions.size(), 4u);
-    const float best[4] = {1.00f, 1.01f, 1.02f, 1.03f};
+    const float best[4] = {1.01f, 1.05f, 1.10f, 1.12f};
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(m.positions[std::size_t(k)].sum, best[k]);
   }
   {

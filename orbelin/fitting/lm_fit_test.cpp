@@ -235,6 +235,9 @@ TEST(LmDerFit, SingularFitThenCleanFit) {
   EXPECT_GT(q.sigma[0], 0.0f);
 }
 
+// The chi-square is the squared norm over m - n at every size: a norm of
+// 100000 gives 5e9, not the norm itself, so that a larger misfit never
+// reports a smaller chi-square (99999 gives 4.99990e9).
 TEST(LmChi2, SquaredAndDividedAtAnySize) {
   for (float fnorm : {99999.0f, 100000.0f, 3.0e6f}) {
     std::vector<float> f{fnorm, 0.0f, 0.0f, 0.0f};

@@ -72,6 +72,9 @@ TEST(StructureFile, EmptyFilesTextCopiesAndNames) {
       << Format_Error.message;
 }
 
+// Lines longer than 132 characters reach the readers whole, from a file or
+// a supplied text: cut at 132, the atom line's coordinates beyond that
+// column would be lost (the atom refused, or read with other values).
 TEST(StructureFile, LongLinesAndTabsReachTheReaders) {
   const std::string path = testing::TempDir() + "/formats_long.qrl";
   std::ofstream(path) << "Cell\t5 5 5 90 90 90\nSpgr P 1\nAtom O1 O 0.1 0.2 0.3 0.5 1.0 # "
@@ -84,6 +87,13 @@ TEST(StructureFile, LongLinesAndTabsReachTheReaders) {
   EXPECT_FLOAT_EQ(cell.Lengths[0], 5.0f);
   ASSERT_EQ(atoms.Count, 1);
   EXPECT_EQ(atoms.Atoms[0].Info.size(), 40u);
+
+  text::File_Lines copy;
+  copy.lines = {"Cell 3 4 5 90 90 90", "Spgr P 1", "Atom O1 O" + std::string(130, ' ') + "0.125 0.25 0.375 0.5 1.0"};
+  Read_Structure_File("no/such/file.qrl", cell, spg, atoms, "QRL", std::nullopt, nullptr, &copy);
+  ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+  ASSERT_EQ(atoms.Count, 1);
+  EXPECT_EQ(atoms.Atoms[0].X, (Vec3F{0.125f, 0.25f, 0.375f}));
 }
 
 }  // namespace

@@ -49,8 +49,7 @@ std::string_view Name_Part(std::string_view path) {
 }
 
 bool Compressed_Name(std::string_view path) {
-  const std::string_view name = text::Trim_Right(Name_Part(text::Trim_Right(path)));
-  return name.size() >= 2 && name.substr(name.size() - 2) == ".Z";
+  return Name_Part(text::Trim_Right(path)).find(".Z") != std::string_view::npos;
 }
 
 std::string Instrument_Code(std::string_view instrument) {

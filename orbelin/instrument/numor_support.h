@@ -38,7 +38,8 @@ bool Contains_No_Case(std::string_view text, std::string_view word);
 // The name part of a path: what follows its last "/" or "\".
 std::string_view Name_Part(std::string_view path);
 
-// A numor file name is compressed when its name part ends with ".Z".
+// A numor file name is compressed when its name part holds ".Z" (case
+// sensitive, anywhere: "012345.Z", "012345.Zip").
 bool Compressed_Name(std::string_view path);
 
 // The instrument code of a dispatcher: leading blanks removed, upper case,

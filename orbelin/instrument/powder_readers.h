@@ -26,7 +26,7 @@ namespace orbelin::instrument {
 // Resets the record and the error state, then reads the numor file of the
 // powder instrument (the name compared without regard to case and leading
 // blanks).  A blank file name or instrument reads nothing and is no error; a
-// name part ending in ".Z" is refused as compressed; another instrument
+// name part holding ".Z" is refused as compressed; another instrument
 // gives " Not Implemented for the Powder Instrument name: <name>".
 void Read_Powder_Numor(const std::string& file_name, std::string_view instrument,
                        Powder_Numor_Type& numor, bool header_only = false);

@@ -86,7 +86,7 @@ TEST(PowderReaders, DispatchByNameAndFileName) {
       {"c:\\data\\012345.Z", compressed},
       {"012345.Z", compressed},
       {"/data/012345.z", missing + "/data/012345.z"},
-      {"/data/012345.Zip", missing + "/data/012345.Zip"},  // only a .Z suffix is compressed
+      {"/data/012345.Zip", compressed},  // ".Z" anywhere in the name part
       {"/data.Z/012345", missing + "/data.Z/012345"},
   };
   for (const auto& c : cases) {

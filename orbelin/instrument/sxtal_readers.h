@@ -30,7 +30,7 @@ namespace orbelin::instrument {
 // Clears the error state, then reads the numor through the reader of the
 // instrument (leading blanks and case ignored, first four characters).  A
 // blank file name or instrument reads nothing and is no error; a name part
-// ending in ".Z" is refused as compressed; another instrument gives
+// holding ".Z" is refused as compressed; another instrument gives
 // " Not Implemented for the SXTAL Instrument name: <name>".  Frames (numbers
 // from 1) is passed on to the Nx12 reader only.
 void Read_SXtal_Numor(const std::string& file_name, std::string_view instrument,

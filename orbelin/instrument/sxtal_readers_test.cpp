@@ -91,10 +91,14 @@ TEST(SXtalReaders, DispatchAndHeaderOnly) {
   Read_SXtal_Numor("/data/007001.Z", "Nx07", r);
   EXPECT_EQ(Instrm_Error.message,
             " Numor file is compressed. Please uncompress the numor before to use this routine");
-  // Only a ".Z" suffix marks a compressed file.
+  // ".Z" anywhere in the name part marks a compressed file, in the folder
+  // part it does not.
   Read_SXtal_Numor("/data/007001.Zip", "Nx07", r);
   EXPECT_EQ(Instrm_Error.message,
-            " Problems trying to read the Numor for Nx07 Instrument in file /data/007001.Zip");
+            " Numor file is compressed. Please uncompress the numor before to use this routine");
+  Read_SXtal_Numor("/data.Z/007001", "Nx07", r);
+  EXPECT_EQ(Instrm_Error.message,
+            " Problems trying to read the Numor for Nx07 Instrument in file /data.Z/007001");
   Read_SXtal_Numor("/data/x", "Nx12", r);
   EXPECT_EQ(Instrm_Error.message, " The file /data/x does not exist.");
   Instrm_Error.flag = true;

@@ -30,8 +30,11 @@ void Magnetic_Spg_To_K_Symmetry(const Magnetic_Space_Group_Type& g, std::string_
       Magnetic_Error.set(" This option is available only if the parent group and the transformation has ben provided! Use mode MC!");
       return;
     }
-    Magnetic_Error.set(" The description in the crystal cell with propagation vectors (mode CC) is not provided! Use mode MC!");
-    return;
+    // The record is filled as in the magnetic cell, with the model name
+    // cut to 31 characters and the parent's lattice letter.
+    s.model_name = std::string("Using the crystal cell and k-vectors ").substr(0, 31);
+    const std::string parent(text::Trim(g.Parent_Symbol));
+    s.lattice_symbol = parent.empty() ? std::string() : parent.substr(0, 1);
   } else {
     return;
   }

@@ -119,15 +119,49 @@ TEST(MagneticCellChoice, MagneticCellOnly) {
   EXPECT_FALSE(Magnetic_Error.flag);
   EXPECT_EQ(s.model_name, "Unnamed Model");
   EXPECT_TRUE(s.ops.empty());
-  // The crystal cell: refused without a transformation, not provided with one.
-  Magnetic_Spg_To_K_Symmetry(g, "cc", s);
-  EXPECT_EQ(Magnetic_Error.message.substr(0, 33), " This option is available only if");
+}
+
+// The crystal cell: refused without a known parent or a readable
+// transformation; with both, the record of the magnetic cell under the
+// name cut to 31 characters and the parent's lattice letter, also when the
+// magnetic cell is not given.
+TEST(MagneticCellChoice, CrystalCell) {
+  Magnetic_Space_Group_Type g = testing::Group_Of({"x,y,z,+1", "-x,y,-z,-1"});
+  Reduce_Magnetic_Group(g);
+  g.Parent_Symbol = "C m c m";
+  g.BNS_Number = "12.58";
+  Magnetic_K_Symmetry s;
+  struct Refused {
+    const char* parent;
+    const char* transformation;
+  };
+  for (const Refused& r : {Refused{"C m c m", ""}, Refused{"", "a,b,2c;0,0,0"}, Refused{"C m c m", "a,b,q"}}) {
+    g.Parent_Symbol = r.parent;
+    g.Trn_From_Parent = r.transformation;
+    Init_Err_Magnetic();
+    Magnetic_Spg_To_K_Symmetry(g, "cc", s);
+    EXPECT_TRUE(Magnetic_Error.flag) << r.parent << " / " << r.transformation;
+    EXPECT_EQ(Magnetic_Error.message,
+              " This option is available only if the parent group and the transformation has ben provided! Use mode MC!");
+    EXPECT_TRUE(s.ops.empty());
+  }
   g.Trn_From_Parent = "a,b,2c;0,0,0";
-  Init_Err_Magnetic();
-  Magnetic_Spg_To_K_Symmetry(g, "CC", s);
-  EXPECT_TRUE(Magnetic_Error.flag);
-  EXPECT_NE(Magnetic_Error.message.find("not provided"), std::string::npos);
-  EXPECT_TRUE(s.ops.empty());
+  for (const auto& [parent, letter] : {std::pair<const char*, const char*>{"C m c m", "C"}, {"P n m a", "P"}}) {
+    g.Parent_Symbol = parent;
+    Init_Err_Magnetic();
+    Magnetic_Spg_To_K_Symmetry(g, "CC", s);
+    ASSERT_FALSE(Magnetic_Error.flag) << Magnetic_Error.message;
+    EXPECT_EQ(s.model_name, "Using the crystal cell and k-ve");
+    EXPECT_EQ(s.lattice_symbol, letter);
+  }
+  EXPECT_EQ(s.coefficient_frame, "Crystal_Frame");
+  EXPECT_EQ(s.bns_number, "12.58");
+  EXPECT_EQ(s.parent_symbol, "P n m a");
+  EXPECT_EQ(s.op_count, 2);
+  EXPECT_EQ(s.kvector_count, 1);
+  EXPECT_EQ(s.kvectors[0], (Vec3F{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(s.ops[1], g.Symop[1]);
+  EXPECT_EQ(s.mop_texts[1][0], "u,-v,w, 0.0");
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ TEST(MoleculeToAtomList, RecordsOfTheAtoms) {
   EXPECT_EQ(list.Atoms[2].Biso_Code, 7);
 }
 
+// The target letter in either case ("cartesian" gives Cartesian
+// coordinates), and an empty or unknown target refused: taking the
+// coordinates as stored would hand the caller another description than it
+// asked for, with no error.
 TEST(MoleculeToAtomList, TargetsAndCells) {
   struct Case {
     const char* what;

@@ -41,6 +41,12 @@ std::vector<std::string_view> bank_words(std::string_view line) {
   return words;
 }
 
+// GSAS writes the constant binning as "CONS" as well as "CONST".
+std::string binning_word(std::string_view word) {
+  std::string w(word.substr(0, 8));
+  return w == "CONS" ? std::string("CONST") : w;
+}
+
 struct Bank_Line {
   int number = 0, nchan = 0, nrec = 0;
   std::string bintyp, data_type = "STD";
@@ -65,7 +71,7 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
   // without them keeps those of the previous bank of the file.
   if (words.size() < 8) {
     if (engine && info != nullptr && !info->bintyp.empty() && words.size() <= 4) {
-      bank.bintyp = words.size() == 4 ? std::string(words[3]) : info->bintyp;
+      bank.bintyp = words.size() == 4 ? binning_word(words[3]) : info->bintyp;
       bank.coefficients = info->coefficients;
     } else {
       static const char* names[] = {
@@ -75,7 +81,7 @@ bool parse_bank_line(const Line_Source& source, std::string_view line, bool engi
       return false;
     }
   } else {
-    bank.bintyp = std::string(words[3].substr(0, 8));
+    bank.bintyp = binning_word(words[3]);
     for (int k = 0; k < 4; ++k) {
       if (!text::Parse_Real(words[4 + k], bank.coefficients[k])) {
         Fail(Instr_Error, source, at, "coefficient " + std::to_string(k + 1) + " of the BANK line",
@@ -105,15 +111,34 @@ bool find_bank(Line_Source& source, Diffraction_Pattern& p, int wanted, const Re
   const bool engine = options.rules == Pattern_Rules::engine;
   std::string_view line;
   if (engine && options.continued) {
+    // The next bank of the file: what stands between the end of the bank
+    // before and the next BANK line (records beyond that bank's NCHAN, the
+    // header of a file joined to this one) is passed over and counted.
     stated = info != nullptr && info->y_times_bin_width;
-    while (source.next(line) && (Is_Blank(line) || is_comment(line))) {
+    int skipped = 0, first_skipped = 0;
+    bool found = false;
+    while (source.next(line)) {
+      if (Starts_With(line, "BANK")) {
+        found = true;
+        break;
+      }
+      if (Is_Blank(line) || is_comment(line)) continue;
+      if (skipped++ == 0) first_skipped = source.line_number();
     }
-    if (!Starts_With(line, "BANK")) {
-      Fail(bank_not_found, source, source.line_number(), "BANK line",
-           line.empty() ? "end of file" : line);
+    if (info != nullptr) {
+      info->skipped_lines = skipped;
+      info->first_skipped_line = first_skipped;
+    }
+    if (!found) {
+      const int banks = info != nullptr ? info->banks : 0;
+      Fail(bank_not_found, source, source.line_count(),
+           "BANK line of bank " + std::to_string(banks + 1) + " of the file",
+           "end of file after " + std::to_string(banks) + (banks == 1 ? " bank" : " banks"));
       return false;
     }
-    return parse_bank_line(source, line, engine, info, bank);
+    if (!parse_bank_line(source, line, engine, info, bank)) return false;
+    if (info != nullptr) ++info->banks;
+    return true;
   }
   stated = false;
   bool found = false;
@@ -135,7 +160,11 @@ bool find_bank(Line_Source& source, Diffraction_Pattern& p, int wanted, const Re
   }
   for (;;) {
     if (!parse_bank_line(source, line, engine, info, bank)) return false;
-    if (engine || bank.number == wanted) return true;
+    if (engine) {
+      if (info != nullptr) info->banks = 1;
+      return true;
+    }
+    if (bank.number == wanted) return true;
     bool next = false;
     while (source.next(line)) {
       if (Starts_With(line, "BANK")) {
@@ -334,6 +363,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   if (!find_bank(source, p, wanted, options, info, bank, stated)) return;
   if (info != nullptr) {
     info->bank = bank.number;
+    info->bank_line = source.line_number();
     info->nrec = bank.nrec;
     info->bintyp = bank.bintyp;
     info->coefficients = bank.coefficients;

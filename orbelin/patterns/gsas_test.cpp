@@ -85,6 +85,56 @@ TEST(GSAS, BanksByNumberAndByOrder) {
   }
   Read_Pattern_GSAS(s, p, {}, engine, &info);
   EXPECT_EQ(Pattern_Error.message, " => Error in the input GSAS-file: BANK not found!");
+  EXPECT_EQ(Pattern_Error_Where.field, "BANK line of bank 4 of the file");
+  EXPECT_EQ(Pattern_Error_Where.text, "end of file after 3 banks");
+}
+
+// The constant binning as GSAS also writes it ("CONS", as in synchrotron
+// FXYE and STD files) reads as CONST, for every data type; with the
+// engine's rules a continued bank is the next BANK line of the file, what
+// stands before it (records beyond the last bank's NCHAN, the header of a
+// file joined to this one) passed over and counted.
+TEST(GSAS, ConsBinningAndLinesBetweenBanks) {
+  struct Case {
+    std::string bank1, between;
+    int skipped;
+  };
+  const Case cases[] = {
+      {"BANK 1 3 3 CONS 1000 10 0 0 FXYE\n1000 5 1\n1010 6 1\n1020 7 1\n", "", 0},
+      {"BANK 1 3 1 CONS 1000 10 0 0 STD\n       5       6       7\n", "       8       9\n", 1},
+      {"BANK 1 3 1 CONS 1000 10 0 0 ESD\n       5       1       6       1       7       1\n",
+       "Sample Run: 22048\nMonitor: 1\n# Data for spectrum :1\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bank1);
+    Line_Source s = source_of("title\n" + c.bank1 + c.between + "BANK 2 2 1 CONS 2000 20 0 0 STD\n       3       4\n");
+    Read_Options engine{Pattern_Rules::engine};
+    engine.time_of_flight = true;
+    Read_Info info;
+    Diffraction_Pattern p;
+    Read_Pattern_GSAS(s, p, {}, engine, &info);
+    ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+    EXPECT_EQ(info.bintyp, "CONST");
+    ASSERT_EQ(p.n_points, 3);
+    EXPECT_FLOAT_EQ(p.x[2], 1020.0f);
+    EXPECT_FLOAT_EQ(p.y[2], 7.0f);
+    engine.continued = true;
+    Read_Pattern_GSAS(s, p, {}, engine, &info);
+    ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+    EXPECT_EQ(info.bank, 2);
+    EXPECT_EQ(info.banks, 2);
+    EXPECT_EQ(info.skipped_lines, c.skipped);
+    ASSERT_EQ(p.n_points, 2);
+    EXPECT_FLOAT_EQ(p.x_min, 2000.0f);
+    EXPECT_FLOAT_EQ(p.y[1], 4.0f);
+  }
+  // The library's reader, by bank number, reads CONS as well.
+  Line_Source s = source_of("title\nBANK 1 2 1 CONS 1000 5 0 0 STD\n 1   10 1   20\n");
+  Diffraction_Pattern p;
+  Read_Pattern_GSAS(s, p);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+  EXPECT_FLOAT_EQ(p.step, 0.05f);
 }
 
 TEST(GSAS, EsdAndRalfBanks) {

@@ -90,7 +90,7 @@ struct Read_Info {
   // these (the previous bank's of the same file; a caller starting a new
   // file clears `bintyp`).
   int nrec = 0;
-  std::string bintyp;
+  std::string bintyp;  // "CONS" is read as "CONST"
   std::array<float, 4> coefficients{};
   std::string data_type;
   // Nx02 with the engine's rules: number of sets, the twelve values of the
@@ -110,6 +110,11 @@ struct Read_Info {
   // by the read of the first bank; with the engine's rules a continued bank
   // takes it from here (pass the same record for the banks of one file).
   bool y_times_bin_width = false;
+  // GSAS with the engine's rules: the banks read from the file so far, and
+  // for a continued bank the lines passed over before its BANK line (not
+  // blank, not comments) with the first of them.
+  int banks = 0, bank_line = 0;  // bank_line: the line of the BANK line read
+  int skipped_lines = 0, first_skipped_line = 0;
   // Figures the engine lists or derives its variance scale from: the
   // number of items of the GSAS BANK line and its NCHAN; whether the file
   // held usable standard deviations (counting conditions, DMC, X-Y-sigma,

@@ -157,13 +157,6 @@ void Report_SpaceGroup(const Spg_Record& spg, std::ostream& out, std::optional<b
 
   if (full.has_value()) {
     Write_Operator_Symbol_Lines(spg, out);
-    if (!spg.Wyckoff_Tabulated) {
-      // No positions would read as "no special positions".
-      out << '\n'
-          << " => Special Wyckoff positions of " << text::Trim_Right(spg.HM_Symbol)
-          << ": not tabulated for this setting" << '\n';
-      return;
-    }
     Write_Wyckoff_Positions(std::min(spg.Num_Wyckoff, Spg_Record::max_wyckoff), spg.Wyckoff,
                             text::Trim_Right(spg.HM_Symbol), out, false);
     return;

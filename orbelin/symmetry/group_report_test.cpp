@@ -331,14 +331,15 @@ TEST(ReportSpaceGroup, GoldenReportsAgreeWithCctbx) {
   }
 }
 
-TEST(ReportSpaceGroup, UntabulatedWyckoffPositionsAreSaidSo) {
+// A setting whose Wyckoff positions are not tabulated (P 1 1 2) has no
+// orbits: its full report ends with the operators, as that of P 1 (tabulated,
+// without special positions) does.
+TEST(ReportSpaceGroup, NoOrbitsNoWyckoffSection) {
   Spg_Record g;
   Set_SpaceGroup("P 1 1 2", g);
   const std::vector<std::string> lines = Lines(Report(g, true));
-  EXPECT_EQ(lines.back(),
-            " => Special Wyckoff positions of P 1 1 2: not tabulated for this setting");
-  // P 1 is tabulated, without special positions: the report ends with the
-  // operators.
+  EXPECT_EQ(lines.back().substr(0, 12), " => SYMM(  2");
+  EXPECT_EQ(Report(g, true).find("Wyckoff"), std::string::npos);
   Set_SpaceGroup("P 1", g);
   EXPECT_EQ(Lines(Report(g, true)).back(),
             " => SYMM(  1): x,y,z                             Symbol: 1");

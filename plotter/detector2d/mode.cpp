@@ -40,6 +40,11 @@ guikit::Control_Spec integer(int id, int group = 0) {
   return {.id = id, .kind = Control::Integer, .container = group, .format = "(I7)", .minimum = 0};
 }
 
+guikit::Control_Spec beside(guikit::Control_Spec s) {
+  s.same_row = true;
+  return s;
+}
+
 }  // namespace
 
 void Define_Detector2D_Resources() {
@@ -113,13 +118,22 @@ void Define_Detector2D_Resources() {
   in(button(f::Projection, "Projection"), 1062);
   in(button(f::Read_UB, "Read UB-matrix"), 1062);
   in(button(f::Preferences, "Preferences"), 1062);
+  // Rows of their own for what belongs together.
+  for (auto& s : c)
+    if (s.container != 1060 && (s.kind == Control::Push_Button || s.kind == Control::Label) &&
+        s.id != f::Indicator && &s != &c.front() && (&s - 1)->kind != Control::Group)
+      s.same_row = true;
+  for (auto& s : c)
+    if (s.id == f::K_View || s.id == f::L_View || s.id == f::Preferences ||
+        (s.kind == Control::Label && (s.label == "Angles:" || s.label == "Scan Type:" || s.label == "Wavelength:")))
+      s.same_row = true;
   guikit::Define_Dialog({Panel_Dialog, "", 228, 443, c});
 
   guikit::Define_Dialog({Progress_Dialog,
                          "Reading Numors...",
                          226,
                          40,
-                         {label("0%"), label("50%"), label("100%"),
+                         {label("0%"), beside(label("50%")), beside(label("100%")),
                           {.id = f::Progress, .kind = Control::Progress, .minimum = 1, .maximum = 100}}});
   guikit::Define_Dialog(
       {UB_Dialog,

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "guikit/qt/qt_test_support.h"
+#include "plotter/qt/scratch_test.h"
 #include "plotter/graph2d.h"
 #include "plotter/main_window.h"
 #include "plotter/open_files.h"
@@ -20,26 +21,6 @@
 namespace plotter {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "drevant_qt_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-    fs::create_directories(path / "suite");
-    setenv("QUORVANE", (path / "suite").c_str(), 1);
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    unsetenv("QUORVANE");
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // Presses Return on every modal box that comes up in the next five seconds
 // (the start-up's warning that no preferences file exists).

@@ -15,8 +15,8 @@ structures.
 Valence maps: the sum of w exp((d0 - d)/B0) over all images within the limit
 (cctbx expand_to_p1, every lattice translation that can reach the cell), in
 double precision, with the favourable positions by the same sequential rule
-as the library (candidates below 0.15, merged within 0.2 A at the nearest
-lattice image, the best ndimx kept).  The script checks that no distance lies
+as the library (candidates below 0.15, merged within 0.2 A by the plain
+difference of their coordinates, the first ndimx kept).  The script checks that no distance lies
 within 1e-5 A of the limit and no candidate deviation or merge distance
 within 1e-5 of its threshold, so float and double runs decide alike.
 
@@ -511,23 +511,15 @@ def charge_of_code(code):
     return int(code[k + 1]) * (1 if code[k] == "+" else -1)
 
 
-def min_image(orth, a, b):
-    d = np.array(b) - np.array(a)
-    d -= np.round(d)
-    best = np.inf
-    for t in itertools.product((-1, 0, 1), repeat=3):
-        best = min(best, np.linalg.norm(orth @ (d + t)))
-    return best
-
-
 def favourable(values, grid, valence, orth):
-    """The library's rule: k outermost, then i, then j; candidates below 0.15;
-    the first listed entry within 0.2 A is replaced by a better candidate; a
-    full list (ndimx entries) gives the worst entry's place to a better one;
+    """The library's rule: k outermost, then i, then j; candidates below 0.15
+    while fewer than ndimx entries are listed (later ones change nothing);
+    the first listed entry within 0.2 A (plain difference of the fractional
+    coordinates, no lattice translation) is replaced by a better candidate;
     output by ascending deviation (stable)."""
     nx, ny, nz = grid
     listed = []
-    stats = dict(candidates=0, merged=0, replaced_worst=0)
+    stats = dict(candidates=0, merged=0, ignored_full=0)
     for k in range(nz):
         for i in range(nx):
             for j in range(ny):
@@ -537,22 +529,21 @@ def favourable(values, grid, valence, orth):
                 if dev >= 0.15:
                     continue
                 stats["candidates"] += 1
+                if len(listed) >= nx:
+                    stats["ignored_full"] += 1
+                    continue
                 p = (i / nx, j / ny, k / nz)
                 near = None
                 for e in listed:
-                    dist = min_image(orth, e[0], p)
+                    dist = np.linalg.norm(orth @ (np.array(p) - np.array(e[0])))
                     assert abs(dist - 0.2) > 1e-5
                     if dist < 0.2:
                         near = e
                         break
-                if near is None and len(listed) >= nx:
-                    near = max(listed, key=lambda e: e[2])
-                    stats["replaced_worst"] += near[2] > dev
-                elif near is not None:
-                    stats["merged"] += 1
-                elif near is None:
+                if near is None:
                     listed.append([p, s, dev])
                     continue
+                stats["merged"] += 1
                 assert abs(near[2] - dev) > 1e-5
                 if near[2] > dev:
                     near[:] = [p, s, dev]

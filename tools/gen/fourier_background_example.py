@@ -14,7 +14,9 @@ chi-square of every cycle and the final background of the powder-profile CIF
 (its largest step from the mean of its neighbours, and its largest relative
 difference from the simulated background 200 points away from the ends) and
 writes engine/outputs/testdata/fourier_background_run.txt.  The variant of
-the refined start with window 200 is engine/console/testdata/pbso4_fourier.pcr.
+the refined start with window 200 is engine/console/testdata/pbso4_fourier.pcr,
+that of the example's start with window 200 and 20 cycles
+engine/console/testdata/pbso4_fourier_start.pcr.
 
 Filtering after each cycle the residual that the cycle's shifts came from
 (the earlier form) gave, with window 200, from the example's start chi2 53.5,
@@ -36,6 +38,7 @@ import numpy as np
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RESULT = os.path.join(ROOT, "engine", "outputs", "testdata", "fourier_background_run.txt")
 FIXTURE = os.path.join(ROOT, "engine", "console", "testdata", "pbso4_fourier.pcr")
+FIXTURE_START = os.path.join(ROOT, "engine", "console", "testdata", "pbso4_fourier_start.pcr")
 
 
 def fail(message):
@@ -146,6 +149,8 @@ def main():
     refined = refined_example(qvrn)
     with open(FIXTURE, "w") as f:
         f.write(with_cycles(variant(refined, 200.0), 12))
+    with open(FIXTURE_START, "w") as f:
+        f.write(with_cycles(variant(example, 200.0), 20))
     with open(RESULT, "w") as f:
         f.write("# tools/gen/fourier_background_example.py: PbSO4 with Nba -2, flat start of 130\n")
         for start, label, ncy in ((example, "example's start", 60), (refined, "refined start", 20)):

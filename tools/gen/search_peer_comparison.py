@@ -41,7 +41,7 @@ peer's to the end of the solving chunk, or of the whole run when none
 solves.  scripts/bench times both to their first solution
 (bench/search_bench.cpp, PbSO4Search).  Not run by CTest; run by hand:
 
-    /usr/bin/python3 tools/gen/search_peer_comparison.py build/release/engine/console/qvrn [powder]
+    /usr/bin/python3 tools/gen/search_peer_comparison.py build/release/bin/qvrn [powder]
 
 ("powder" runs the powder-pattern comparison alone.)
 """

@@ -35,8 +35,7 @@ Numor_Groups Group_Numors(const Retrieval_Settings& s, const std::vector<float>&
   } else if (s.block_size >= 1) {
     const int N = s.block_size;
     for (int i = 0; i < k; ++i) g.group[static_cast<std::size_t>(i)] = i / N + 1;
-    g.count = (k + N - 1) / N;
-    g.incomplete_last = k % N;
+    g.count = k / N;
   } else if (s.temperature_width > 0 && k > 0) {
     // Windows of width 2 dT from Tmin - dT, each closed below and open
     // above, so that every temperature lies in exactly one.
@@ -155,16 +154,18 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
   const Numor_Groups groups = Group_Numors(s, sample_t);
   run.console() << " => CPU-time for copying-reading data: "
                 << text::Write_F(Seconds_Since(run.command_start), 8, 2) << " seconds\n";
-  if (groups.incomplete_last > 0)
-    run.console() << " => The last block holds " << groups.incomplete_last << " numors (fewer than "
-                  << s.block_size << "): its file is written all the same\n";
   const std::string code(text::Trim(s.code));
   if (groups.count >= 6) {
     const std::string list_name = run.output_path(code + ".buf");
     if (!run.list_file || run.list_file_name != list_name) {
-      if (run.list_file) run.list_file->close();
-      run.list_file = std::make_unique<std::ofstream>(list_name, std::ios::trunc);
+      Close_List_File(run);
+      run.list_file = std::make_unique<orbelin::text::Replacing_File>(list_name);
       run.list_file_name = list_name;
+      if (!run.list_file->is_open()) {
+        Error_Message(run, "Cannot write the list file " + list_name + ": " + run.list_file->reason());
+        run.failed = true;
+        run.list_file.reset();
+      }
     }
   }
   const std::vector<std::string> names = Output_File_Names(s, groups, numbers, setpoints);
@@ -207,8 +208,9 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
           list.powder_numors, k, active, pattern, norm,
           s.detector >= 1 ? std::optional<int>(s.detector) : std::nullopt, c);
     } else if (inst == "NX03") {
-      if (calibrated && !Write_Calibration_Image(cal, run.output_path(code + "_calib.bin"))) {
-        Error_Message(run, "Cannot write the calibration image " + code + "_calib.bin");
+      std::string reason;
+      if (calibrated && !Write_Calibration_Image(cal, run.output_path("calib_nx03.bin"), &reason)) {
+        Error_Message(run, "Cannot write the calibration image calib_nx03.bin: " + reason);
         run.failed = true;
       }
       Detector_Image_Integration(list.powder_numors, k, active, s.excluded_detectors, pattern, norm,
@@ -226,7 +228,6 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
       continue;
     }
     run.console() << " => Writing file: " << name << '\n';
-    if (run.list_file) *run.list_file << name << '\n';
     for (float& x : pattern.x) x += s.zero_shift;
     pattern.x_min += s.zero_shift;
     pattern.x_max += s.zero_shift;
@@ -243,6 +244,8 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
     if (patterns::Pattern_Error.flag) {
       Error_Message(run, patterns::Pattern_Error.message);
       run.failed = true;
+    } else if (run.list_file) {
+      *run.list_file << name << '\n';  // only the files written
     }
   }
 }

@@ -12,17 +12,16 @@
 
 namespace tools::praxet {
 
-// The group of each read numor (groups numbered from 1) and their number.
-// `incomplete_last` is the size of a last block of fewer than N numors
-// (0 when the blocks are complete).
+// The group of each read numor (groups numbered from 1) and the number of
+// groups written.
 struct Numor_Groups {
   std::vector<int> group;
   int count = 0;
-  int incomplete_last = 0;
 };
 
 // Groups by the add mode: no add mode, one group a numor; N >= 1, blocks of
-// N consecutive numors, a shorter last block included; dT > 0, windows of
+// N consecutive numors, a last block of fewer than N not written (its
+// numors carry the group number count + 1); dT > 0, windows of
 // sample temperature [Tmin + (2g - 3) dT, Tmin + (2g - 1) dT) numbered in
 // order among those that hold numors; otherwise one group.
 Numor_Groups Group_Numors(const Retrieval_Settings& settings, const std::vector<float>& sample_t);

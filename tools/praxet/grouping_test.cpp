@@ -1,9 +1,12 @@
 // Grouping of the read numors and the names of the output files, then whole
 // runs on Nx02 numors: one file a numor, the list file, blocks, zero shift,
 // excluded cells and a conversion that fails.
+#include "orbelin/text/child_process_test.h"
 #include "tools/praxet/grouping.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tools/praxet/fixtures_test.h"
 
@@ -21,17 +24,21 @@ TEST(PraxetGrouping, GroupsOfTheAddModes) {
     float dT;
     std::vector<float> T;
     std::vector<int> group;
-    int count, incomplete;
+    int count;
   };
   const Case cases[] = {
-      {"one a numor", false, 0, 0, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 5, 0},
-      {"blocks of 3, the last one short", true, 3, 0, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 2, 2, 3}, 3, 1},
-      {"blocks of 10 with 7", true, 10, 0, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, 1, 7},
-      {"windows of 2 dT = 4", true, 0, 2, {10.0f, 10.5f, 13.0f, 14.5f}, {1, 1, 2, 2}, 2, 0},
-      {"a temperature on a border", true, 0, 1, {10.0f, 11.0f}, {1, 2}, 2, 0},
-      {"empty windows between", true, 0, 1, {10.0f, 16.5f, 10.9f}, {1, 2, 1}, 2, 0},
-      {"all temperatures equal", true, 0, 1, {5, 5, 5}, {1, 1, 1}, 1, 0},
-      {"all added", true, 0, 0, {5, 6, 7}, {1, 1, 1}, 1, 0},
+      {"one a numor", false, 0, 0, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 5},
+      {"blocks of 3, the short last one not written", true, 3, 0, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 2, 2, 3}, 2},
+      {"blocks of 10 with 7: none complete", true, 10, 0, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, 0},
+      {"windows of 2 dT = 4", true, 0, 2, {10.0f, 10.5f, 13.0f, 14.5f}, {1, 1, 2, 2}, 2},
+      // A temperature on a window's border, or in a window past Tmax's
+      // centre, opens the next window: no numor is left out of every
+      // window (which would end the run on valid numors).
+      {"a temperature on a border", true, 0, 1, {10.0f, 11.0f}, {1, 2}, 2},
+      {"Tmax past the last centre below it", true, 0, 1, {10.0f, 11.5f}, {1, 2}, 2},
+      {"empty windows between", true, 0, 1, {10.0f, 16.5f, 10.9f}, {1, 2, 1}, 2},
+      {"all temperatures equal", true, 0, 1, {5, 5, 5}, {1, 1, 1}, 1},
+      {"all added", true, 0, 0, {5, 6, 7}, {1, 1, 1}, 1},
   };
   for (const Case& c : cases) {
     Retrieval_Settings s;
@@ -41,7 +48,6 @@ TEST(PraxetGrouping, GroupsOfTheAddModes) {
     const Numor_Groups g = Group_Numors(s, c.T);
     EXPECT_EQ(g.group, c.group) << c.what;
     EXPECT_EQ(g.count, c.count) << c.what;
-    EXPECT_EQ(g.incomplete_last, c.incomplete) << c.what;
   }
 }
 
@@ -97,13 +103,11 @@ TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
     ASSERT_EQ(names.size(), 6u);
     EXPECT_EQ(names[5], "ymn2_000106.xys");
   }
-  {  // blocks of three of seven numors: the short last block is written
+  {  // blocks of three of seven numors: the short last block is not written
     Scratch_Folder out;
     Program_Run p(out);
     ASSERT_EQ(p.command("-ins nx02 -num 101 107 -add N 3 -cod b" + d), 0) << p.console();
-    EXPECT_EQ(out.files(), (std::set<std::string>{"b_0001.xys", "b_0002.xys", "b_0003.xys"}));
-    EXPECT_NE(p.console().find(" => The last block holds 1 numors (fewer than 3): its file is written all the same"),
-              std::string::npos);
+    EXPECT_EQ(out.files(), (std::set<std::string>{"b_0001.xys", "b_0002.xys"}));
   }
   {  // the zero shift moves every x; excluded cells are left out
     Scratch_Folder out;
@@ -136,9 +140,37 @@ TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
   }
 }
 
-// The detector image and the calibration image take their names from the
-// code and the group, so that no run replaces another's.
-TEST(PraxetGrouping, ImageFilesAreNamedFromTheCode) {
+// A disk that fills while the files are written (a file-size limit in a
+// child process): each failure names the file and the system's reason, the
+// run ends with status 1, the earlier files are whole and the list names
+// none of the files that were not written.
+TEST(PraxetGrouping, AFullDiskKeepsTheEarlierFiles) {
+  Scratch_Folder data;
+  testing::copy_testdata("nx02", data);
+  Scratch_Folder out;
+  for (const char* name : {"ymn2_000101.xys", "ymn2_000106.xys"})
+    std::ofstream(out / name) << "earlier pattern\n";
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        Program_Run p(out);
+        const int status = p.command("-ins nx02 -num 101 106 -cod ymn2 -dir " + data.path());
+        return orbelin::text::testing::Child_Outcome{status, p.console()};
+      },
+      300);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" Error writing the file: " + (out / "ymn2_000101.xys") + ": File too large"),
+            std::string::npos)
+      << o.console;
+  for (const char* name : {"ymn2_000101.xys", "ymn2_000106.xys"})
+    EXPECT_EQ(testing::read_file(out / name), "earlier pattern\n") << name;
+  EXPECT_EQ(out.files(), (std::set<std::string>{"ymn2_000101.xys", "ymn2_000106.xys", "ymn2.buf"}));
+  EXPECT_EQ(testing::read_file(out / "ymn2.buf"), "");
+}
+
+// The detector image takes its name from the group's file, so that every
+// group keeps its own (one fixed name would hold the last group's image
+// only); the calibration image is calib_nx03.bin.
+TEST(PraxetGrouping, ImageFilesOfTheGroupsAndTheCalibration) {
   Scratch_Folder out;
   Praxet_Run run;
   std::ostringstream console;
@@ -150,13 +182,16 @@ TEST(PraxetGrouping, ImageFilesAreNamedFromTheCode) {
   s.add_mode = true;
   s.calibration_file = std::string(QUORVANE_TESTDATA) + "/../../../orbelin/instrument/testdata/calibration/nx03.cal";
   Numor_List list;
+  s.block_size = 1;
   list.powder_numors = {testing::detector_numor(0, 140.0f, 3), testing::detector_numor(1, 140.1f, 2)};
   list.compressed = {false, false};
   Write_Groups(run, list);
   EXPECT_FALSE(run.failed) << console.str();
-  EXPECT_EQ(out.files(), (std::set<std::string>{"c3_0001.xys", "c3_0001.bin", "c3_calib.bin"}));
-  EXPECT_NE(console.str().find(" => Writing file: c3_0001.xys"), std::string::npos);
-  EXPECT_EQ(testing::read_file(out / "c3_calib.bin").size(), 8u + 4u * 16384u);
+  EXPECT_EQ(out.files(), (std::set<std::string>{"c3_0001.xys", "c3_0001.bin", "c3_0002.xys", "c3_0002.bin",
+                                                "calib_nx03.bin"}));
+  EXPECT_NE(console.str().find(" => Writing file: c3_0002.xys"), std::string::npos);
+  EXPECT_NE(testing::read_file(out / "c3_0001.bin"), testing::read_file(out / "c3_0002.bin"));
+  EXPECT_EQ(testing::read_file(out / "calib_nx03.bin").size(), 8u + 4u * 16384u);
 }
 
 }  // namespace

@@ -31,6 +31,16 @@ std::string Letter(const Somneth_Run& run) { return std::string(1, run.Model.Lat
 
 std::string Vec_F(const Vec3F& v, int w, int d) { return F(v[0], w, d) + F(v[1], w, d) + F(v[2], w, d); }
 
+// A returning vector, a lattice translation found within the tolerance,
+// with a component that shows as zero written 0.0, not -0.0 (the leftover
+// of the tolerance is no sign of the translation).
+std::string Translation_F(const Vec3F& v) {
+  Vec3F t = v;
+  for (float& x : t)
+    if (std::fabs(x) < 0.05f) x = 0.0f;
+  return Vec_F(t, 4, 1);
+}
+
 }  // namespace
 
 bool Find_Image_Atom(Somneth_Run& run, int s, const Vec3F& p, int& m, Vec3F& a) {
@@ -123,7 +133,7 @@ void Site_Calculations(Somneth_Run& run, int s) {
       }
       out << ph << "\n";
       std::string vec = "      Vector:";
-      for (int j = j1; j < j2; ++j) vec += "    " + Vec_F(sa.Return_Vector[sa.at(g, j)], 4, 1);
+      for (int j = j1; j < j2; ++j) vec += "    " + Translation_F(sa.Return_Vector[sa.at(g, j)]);
       out << vec << "\n";
     }
     out << "      Vector Representation: " << vec_text << "\n";
@@ -161,14 +171,13 @@ void Check_Sublattice(Somneth_Run& run, int s) {
     }
   }
   if (count == atoms.size()) return;
-  std::ostream& out = run.report();
-  out << "\n\n Fatal error: analysis for site " << I(s + 1, 2) << "\n";
+  std::vector<std::string> lines = {"", "", " Fatal error: analysis for site " + I(s + 1, 2)};
   for (std::size_t j = 0; j < atoms.size(); ++j)
     if (!assigned[j])
-      out << " => The atom at (" << Vec_F(atoms[j].Pos, 8, 4) << ") does not belong to the same sublattice as that of ("
-          << Vec_F(x1, 8, 4) << ")\n";
-  run.console() << " => The program has finished with errors!\n";
-  Stop_Run(1);
+      lines.push_back(" => The atom at (" + Vec_F(atoms[j].Pos, 8, 4) +
+                      ") does not belong to the same sublattice as that of (" + Vec_F(x1, 8, 4) + ")");
+  lines.push_back(" => The program has finished with errors!");
+  Fatal(run, lines);
 }
 
 void Label_Site_Atoms(Somneth_Run& run, int s) {

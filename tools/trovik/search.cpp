@@ -62,7 +62,8 @@ Parent_Limits Parent_Index_Limits(const std::array<float, 6>& cell, float dstar_
   const float qh = dstar_max * v / (b * c * sg);
   const float qk = dstar_max * v / (a * c * sb);
   const float ql = dstar_max * v / (a * b * sa);
-  auto t = [](float x) { return static_cast<int>(x); };
+  // An index limit beyond the parents the search holds would only be cut.
+  auto t = [](float x) { return x >= 0.0f && x < 1.0e6f ? static_cast<int>(x) : x >= 0.0f ? 1000000 : 0; };
   return {std::max(t(sgs * qh), t(sbs * qh)), std::max(t(sgs * qk), t(sas * qk)),
           std::max(t(sbs * ql), t(sas * ql))};
 }
@@ -138,16 +139,16 @@ float Satellite_Matcher::Length(const std::array<int, 3>& h, const Vec3f& k) con
                    2.0f * u * w * g_[4] + 2.0f * v * w * g_[5]);
 }
 
-bool Satellite_Matcher::Match(const Vec3f& k, int harmonic, float& r, std::vector<int>* closest,
-                              std::vector<float>* closest_value) {
+bool Satellite_Matcher::Match(const Vec3f& k, int harmonic, float& r, std::vector<int>* listed,
+                              std::vector<float>* listed_value) {
   const int n = Parent_Count();
   const int families = harmonic != 0 ? 2 : 1;
   std::array<Vec3f, 2> kv{k, {harmonic * k[0], harmonic * k[1], harmonic * k[2]}};
   std::array<float, 2> kl{};
   for (std::size_t f = 0; f < static_cast<std::size_t>(families); ++f)
     kl[f] = Length({0, 0, 0}, kv[f]);
-  if (closest) closest->resize(sobs_.size());
-  if (closest_value) closest_value->resize(sobs_.size());
+  if (listed) listed->resize(sobs_.size());
+  if (listed_value) listed_value->resize(sobs_.size());
   struct Candidate {
     int index;
     float value;
@@ -180,14 +181,18 @@ bool Satellite_Matcher::Match(const Vec3f& k, int harmonic, float& r, std::vecto
                        [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
       found.resize(Max_Candidates);
     }
+    // The R-factor takes the candidate closest to the observation; the
+    // listing shows the one of the highest index.
     const Candidate* best = &found[0];
+    const Candidate* last = &found[0];
     for (const Candidate& c : found) {
       const float dc = std::fabs(so - c.value), db = std::fabs(so - best->value);
       if (dc < db || (dc == db && c.index < best->index)) best = &c;
+      if (c.index > last->index) last = &c;
     }
     sum += std::fabs(so - best->value) / so;
-    if (closest) (*closest)[i] = best->index;
-    if (closest_value) (*closest_value)[i] = best->value;
+    if (listed) (*listed)[i] = last->index;
+    if (listed_value) (*listed_value)[i] = last->value;
   }
   r = 100.0f * sum;
   return true;
@@ -243,22 +248,18 @@ void Search_Propagation_Vector(const Search_Setup& setup, const Satellite_List& 
 
   res.slots.assign(static_cast<std::size_t>(std::max(setup.nsol, 0)), Solution{});
   res.r_best = Empty_R;
-  std::array<int, 3> steps{};
+  const std::array<int, 3> steps = Grid_Steps(setup);
   std::array<float, 3> delta{};
-  for (std::size_t a = 0; a < 3; ++a) {
-    delta[a] = setup.k_range[2 * a + 1] - setup.k_range[2 * a];
-    steps[a] = delta[a] < 1.0e-6f ? 0 : setup.divisions[a];
-  }
-  res.grid_points = static_cast<long long>(std::max(steps[0] + 1, 0)) *
-                    std::max(steps[1] + 1, 0) * std::max(steps[2] + 1, 0);
+  for (std::size_t a = 0; a < 3; ++a) delta[a] = setup.k_range[2 * a + 1] - setup.k_range[2 * a];
+  res.grid_points = Grid_Points(setup);
   console << " => Testing 90 internal k-vectors\n";
 
-  std::vector<int> closest;
-  std::vector<float> closest_value;
+  std::vector<int> listed;
+  std::vector<float> listed_value;
   for (const Vec3f& k : Special_K_Table()) {
     if (setup.lattice == 1 && (k[0] > 0.51f || k[1] > 0.51f || k[2] > 0.51f)) continue;
     float r = 0.0f;
-    if (!matcher.Match(k, 0, r, &closest, &closest_value)) continue;
+    if (!matcher.Match(k, 0, r, &listed, &listed_value)) continue;
     ++res.solutions;
     console << "     Solution:" << Write_I(res.solutions, 8) << " k =(" << K_Text(k, 7, 4)
             << ")  R-F: " << Write_F(r, 8, 4) << '\n';
@@ -272,8 +273,8 @@ void Search_Propagation_Vector(const Search_Setup& setup, const Satellite_List& 
       res.special_r = r;
     }
     if (Insert_Solution(res, k, r, true)) {
-      res.best_closest = closest;
-      res.best_closest_value = closest_value;
+      res.best_listed = listed;
+      res.best_listed_value = listed_value;
     }
   }
   if (res.solutions == 0) {
@@ -325,7 +326,7 @@ void Search_Propagation_Vector(const Search_Setup& setup, const Satellite_List& 
                       static_cast<float>(l) * delta[2] / nz + setup.k_range[4]};
         ++tried;
         float r = 0.0f;
-        if (!matcher.Match(k, setup.harmonic, r, &closest, &closest_value)) continue;
+        if (!matcher.Match(k, setup.harmonic, r, &listed, &listed_value)) continue;
         ++res.solutions;
         ++short_counter;
         const float progress =
@@ -354,8 +355,8 @@ void Search_Propagation_Vector(const Search_Setup& setup, const Satellite_List& 
         if (accepted) {
           ++res.accepted;
           if (Insert_Solution(res, k, r, false)) {
-            res.best_closest = closest;
-            res.best_closest_value = closest_value;
+            res.best_listed = listed;
+            res.best_listed_value = listed_value;
           }
         }
       }
@@ -406,10 +407,10 @@ void Write_Search_Listing(const Search_Setup& setup, const Satellite_List& list,
                "     ------------------------------------------------------------------------- \n";
   for (int i = 0; i < list.count(); ++i) {
     const auto u = static_cast<std::size_t>(i);
-    const int j = res.best_closest[u];
+    const int j = res.best_listed[u];
     const auto& h = res.parents[static_cast<std::size_t>(j < n ? j : j - n)];
     const int order = j < n ? 1 : setup.harmonic;
-    const float scal = res.best_closest_value[u];
+    const float scal = res.best_listed_value[u];
     results << "   " << Write_I(h[0], 3) << Write_I(h[1], 3) << Write_I(h[2], 3) << Write_I(order, 4);
     if (setup.tof) {
       const float tof = setup.dtt1 / scal;

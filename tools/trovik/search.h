@@ -53,12 +53,13 @@ class Satellite_Matcher {
 
   // Matches the trial vector (with `harmonic` != 0 also its harmonic
   // satellites, indices N + j).  False as soon as an observation has no
-  // candidate.  On success r is the R-factor; with `closest`, entry i gets
-  // the index (0-based, into the N or 2N satellites) of the candidate of
-  // observation i closest to it (the first of equals) and `closest_value`
-  // its length.
-  bool Match(const Vec3f& k, int harmonic, float& r, std::vector<int>* closest = nullptr,
-             std::vector<float>* closest_value = nullptr);
+  // candidate.  On success r is the R-factor (of the candidate of each
+  // observation closest to it); with `listed`, entry i gets the index
+  // (0-based, into the N or 2N satellites) of the candidate of observation i
+  // that the listing shows, the highest index among its candidates, and
+  // `listed_value` its length.
+  bool Match(const Vec3f& k, int harmonic, float& r, std::vector<int>* listed = nullptr,
+             std::vector<float>* listed_value = nullptr);
 
   int Parent_Count() const { return static_cast<int>(parents_.size()); }
   const std::vector<std::array<int, 3>>& Parents() const { return parents_; }
@@ -88,8 +89,8 @@ struct Search_Result {
   std::vector<Solution> slots;  // max(NSOL, 0) slots
   float r_best = Empty_R;
   bool best_set = false;                  // slot 1 was filled at least once
-  std::vector<int> best_closest;          // per observation, for the best solution
-  std::vector<float> best_closest_value;  // its satellite length
+  std::vector<int> best_listed;          // per observation, for the best solution
+  std::vector<float> best_listed_value;  // its satellite length
   bool special_found = false;
   Vec3f special_k{};
   float special_r = 0.0f;

@@ -1,0 +1,233 @@
+// The axial-divergence ratios S_L and D_L refined together, on the corundum
+// pattern simulated with S_L 0.045 and D_L 0.015 (testdata/axial.*,
+// tools/gen/axial_divergence_pattern.py), read by the control-file reader:
+// the derivative columns of the two ratios against central differences of
+// the calculated pattern, and their equality where S_L = D_L, where the
+// profile is symmetric in the two ratios.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console/console_run_test.h"
+#include "engine/console/engine_services.h"
+#include "engine/control/read_pcr.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/refine/normal_equations.h"
+#include "engine/refine/symmetry_constraints.h"
+#include "engine/run/run_files.h"
+#include "engine/run/test_support_test.h"
+#include "engine/setup/setup.h"
+#include "orbelin/text/free_format.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Captured_Context;
+using run::testing::Scratch_Folder;
+
+// The control file of the pattern with only S_L and D_L refined (parameters
+// 1 and 2), at the given values, the other parameters at those the
+// pattern was made with.
+std::string ratios_only(const std::string& sl, const std::string& dl, int cycles = 1,
+                        const std::string& codes = "    11.00    21.00") {
+  return "Al2O3 (corundum), simulated neutron pattern with axial divergence\n"
+         "NPATT      1       1 <- Flags\nW_PAT   1.000\n"
+         "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+         "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+         "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n!\naxial.dat\n"
+         "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n"
+         "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n"
+         "! lambda1  Lambda2   Ratio    Bkpos    Wdt   Cthm     muR   AsyLim  Rpolarz 2nd-muR\n"
+         " 1.594000 1.594000  0.00000   80.000 10.0000  0.0000  0.0000   90.00    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n" + std::string(cycles < 10 ? "   " : "  ") + std::to_string(cycles) +
+         "  0.10  1.00  1.00  1.00  1.00\n"
+         "    18.0000   0.020000    62.0000   0.000   0.000\n!\n"
+         "       " + std::string(codes == "    11.00    11.00" ? "1" : "2") + "    !Number of refined parameters\n!\n"
+         "  0.03000    0.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   0\n"
+         "     400.000     -30.000      20.000       0.000       0.000       0.000\n"
+         "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "Al2O3\n!\n   2   0   0   0   0   0   0           0.0000   0   0\n 1\n"
+         "   0   7    1      0      0\n  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+         "R -3 c                   <--Space group symbol\n"
+         "Al     Al     0.00000  0.00000  0.35216  0.31000   0.33333   0   0   0    0\n"
+         "                   0.00     0.00     0.00     0.00      0.00\n"
+         "O      O      0.30624  0.00000  0.25000  0.33000   0.50000   0   0   0    0\n"
+         "                   0.00     0.00     0.00     0.00      0.00\n"
+         "   1.073000   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "       0.00      0.000     0.000     0.000     0.000     0.000\n"
+         "   0.020000  -0.020000   0.010000   0.000000   0.020000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "   4.758900   4.758900  12.991000  90.000000  90.000000 120.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  " + sl + "  " + dl + "\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00" + codes + "\n";
+}
+
+// The pattern read and set up from the control file, in a folder of its own.
+struct Axial_Run {
+  Scratch_Folder dir;
+  Captured_Context c;
+  run::Run_Context& rc = c.rc;
+  explicit Axial_Run(const std::string& pcr) {
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial.dat", dir.path / "axial.dat");
+    dir.write("axial.pcr", pcr);
+    rc.Work_Folder = dir.folder();
+    rc.Code = "axial";
+    Install_Engine_Services(rc);
+    run::Open_Run_File(rc, 1, 0, 0);
+    run::Open_Run_File(rc, 2, 0, 0);
+    control::Read_PCR_File(rc, std::nullopt);
+    EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+    refine::Set_Phase_Symmetry_Constraints(rc);
+    setup::Setup_Run_Conditions(rc);
+    profile::Order_Reflections(rc, 1, rc.Model.pattern(1).NPTS);
+  }
+  ~Axial_Run() {
+    for (auto& [ch, s] : rc.Channels)
+      if (s) s->close();
+  }
+  run::Param_Slot& ratio(int k) {
+    return rc.Model.phase_pattern(1, 1).slot(k == 0 ? run::Phase_Slot::S_L : run::Phase_Slot::D_L);
+  }
+  // The calculated pattern, and with `deriv` the derivatives of every point
+  // by the two ratios (deriv[point][k]).
+  std::vector<double> pattern(std::vector<std::array<double, 2>>* deriv) {
+    const int n = deriv != nullptr ? 2 : 0;
+    refine::Normal_Equations(rc).Reset(n);
+    profile::Prepare_Profile_State(rc, n);
+    const profile::CW_Calculators pair = profile::CW_Calculators_For(rc.Model.pattern(1).Calc_Mode);
+    auto& w = rc.Arrays;
+    const int npts = rc.Model.pattern(1).NPTS;
+    bool g = false, l = false;
+    int next = 1;
+    std::vector<double> y;
+    for (int i = 1; i <= npts; ++i) {
+      const run::Point_Reflections kr = w.KR(static_cast<std::size_t>(i), 1);
+      if (kr.Excluded || kr.First == 0 || kr.Last == 0) {
+        y.push_back(0.0);
+        if (deriv != nullptr) deriv->push_back({0.0, 0.0});
+        continue;
+      }
+      for (; next <= kr.Last; ++next) pair.calc(rc, next, 1, g, l);
+      pair.sum(rc, i, 1, w.TXV(static_cast<std::size_t>(i), 1), kr.First, kr.Last);
+      y.push_back(w.YC(static_cast<std::size_t>(i), 1));
+      if (deriv != nullptr) {
+        const std::vector<double>& row = profile::Profile(rc).point_deriv;
+        deriv->push_back({row.size() > 0 ? row[0] : 0.0, row.size() > 1 ? row[1] : 0.0});
+      }
+    }
+    return y;
+  }
+};
+
+// Away from S_L = D_L the two columns follow central differences of the
+// calculated pattern (within 1e-3 of the largest derivative, steps that
+// keep every reflection's quadrature rule), as the unit tests of the
+// profile sums check on a model made by hand; at S_L = D_L they are equal.
+TEST(AxialDivergence, RatioDerivativesThroughTheReader) {
+  struct Case {
+    const char *sl, *dl;
+  };
+  for (const Case& k : {Case{"0.04500", "0.01500"}, Case{"0.05000", "0.02000"}, Case{"0.03500", "0.01200"}, Case{"0.01500", "0.04500"},
+                        Case{"0.03000", "0.03000"}}) {
+    SCOPED_TRACE(std::string(k.sl) + " " + k.dl);
+    Axial_Run a(ratios_only(k.sl, k.dl));
+    ASSERT_EQ(a.rc.Model.NPARAM, 2);
+    std::vector<std::array<double, 2>> d;
+    const std::vector<double> y0 = a.pattern(&d);
+    if (std::string(k.sl) == k.dl) {
+      double largest = 0, worst = 0;
+      for (const auto& row : d) {
+        largest = std::max(largest, std::fabs(row[0]));
+        worst = std::max(worst, std::fabs(row[0] - row[1]));
+      }
+      EXPECT_GT(largest, 0.0);
+      EXPECT_LE(worst, 1e-4 * largest);
+      continue;
+    }
+    for (int p = 0; p < 2; ++p) {
+      run::Param_Slot& s = a.ratio(p);
+      const float v0 = s.value, h = 5e-5f;
+      s.value = v0 + h;
+      const std::vector<double> up = a.pattern(nullptr);
+      s.value = v0 - h;
+      const std::vector<double> down = a.pattern(nullptr);
+      s.value = v0;
+      double largest = 0, worst = 0;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < y0.size(); ++i) {
+        largest = std::max(largest, std::fabs(d[i][static_cast<std::size_t>(p)]));
+        const double diff = std::fabs((up[i] - down[i]) / (2.0 * h) - d[i][static_cast<std::size_t>(p)]);
+        if (diff > worst) {
+          worst = diff;
+          at = i;
+        }
+      }
+      EXPECT_GT(largest, 0.0) << p;
+      EXPECT_LE(worst, 1e-3 * largest) << (p == 0 ? "S_L" : "D_L") << " at point " << at + 1 << ": "
+                                       << d[at][static_cast<std::size_t>(p)] << " against "
+                                       << (up[at] - down[at]) / (2.0 * h) << ", largest " << largest;
+    }
+  }
+}
+
+// The console program on the control file in a folder of its own.
+struct Console_Run {
+  Scratch_Folder dir;
+  testing::Console_Outcome o;
+  explicit Console_Run(const std::string& pcr) {
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial.dat", dir.path / "axial.dat");
+    dir.write("axial.pcr", pcr);
+    o = testing::Run_Console(dir.folder(), {"axial"});
+  }
+};
+
+// Refined as two parameters from equal values the two ratios make the
+// matrix singular by the model's symmetry, and the run says so; refined as
+// one (one codeword) they move together and the run ends normally.
+TEST(AxialDivergence, EqualRatiosRefinedApartAreSaidToBeSingular) {
+  const std::string said =
+      " => S_L and D_L of phase 1 in pattern 1 are refined as two parameters at equal values (0.03): the profile is"
+      " symmetric in them, so their derivatives are equal there and the normal matrix is singular";
+  {
+    Console_Run r(ratios_only("0.03000", "0.03000", 5));
+    EXPECT_NE(r.o.status, 0);
+    EXPECT_NE(r.o.screen.find(said), std::string::npos) << r.o.screen;
+    EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
+  }
+  Console_Run one(ratios_only("0.03000", "0.03000", 5, "    11.00    11.00"));
+  EXPECT_EQ(one.o.status, 0) << one.o.screen;
+  EXPECT_EQ(one.o.screen.find(" => S_L and D_L of phase"), std::string::npos);
+}
+
+// A shift that would take a ratio below 0 is undone and its multiplier
+// halved, with a warning: no cycle leaves a negative ratio (where the
+// profile takes D_L below 1e-6 as "S_L and D_L combined", another form).
+TEST(AxialDivergence, ANegativeRatioReturnsToItsValue) {
+  Console_Run r(ratios_only("0.02000", "0.01000", 3));
+  const std::string out = r.o.screen, listing = r.dir.read("axial.out");
+  EXPECT_NE(out.find(" WARNING, parameter S_L < 0, fixed to previous value: Multiplier divided by 2"), std::string::npos)
+      << out;
+  // Every cycle's values of the ratios (the listing's shape-parameter rows).
+  int rows = 0;
+  for (std::size_t at = listing.find(" => Further shape parameters (S_L and D_L): \n"); at != std::string::npos;
+       at = listing.find(" => Further shape parameters (S_L and D_L): \n", at + 1)) {
+    std::istringstream v(listing.substr(listing.find('\n', at) + 1));
+    double sl = 0, sl_shift = 0, sl_sigma = 0, dl = 0;
+    ASSERT_TRUE(v >> sl >> sl_shift >> sl_sigma >> dl) << listing.substr(at, 200);
+    EXPECT_GE(sl, 0.0);
+    EXPECT_GE(dl, 0.0);
+    ++rows;
+  }
+  EXPECT_GE(rows, 1);
+}
+
+}  // namespace
+}  // namespace engine::console

@@ -1,0 +1,96 @@
+#include "guikit/qt/dialog_check.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <set>
+
+#include "guikit/dialog_layout.h"
+#include "guikit/dialogs.h"
+#include "guikit/qt/qt_backend.h"
+
+namespace guikit {
+
+namespace {
+
+std::string plain_text(const QString& s) { return s.toStdString(); }
+
+// What a control shows of its label; "" when it shows nothing.
+std::string shown_label(int dialog, const Control_Spec& c, QWidget* w, std::string& cut) {
+  if (Takes_Caption(c.kind)) {
+    auto* label = qobject_cast<QLabel*>(Qt_Caption(dialog, c.id));
+    if (!label) return {};
+    if (label->isHidden() && w && !w->isHidden()) return {};
+    if (label->isVisible() && label->width() + 1 < label->sizeHint().width()) cut = "cut short";
+    return plain_text(label->text());
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    if (b->isVisible() && b->width() + 1 < b->sizeHint().width()) cut = "cut short";
+    return plain_text(b->text());
+  }
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return plain_text(g->title());
+  if (auto* l = qobject_cast<QLabel*>(w)) return plain_text(l->text());
+  return c.label;
+}
+
+void check_fields(int id, const Dialog_Spec& spec, std::set<std::string>& problems) {
+  for (const Control_Spec& c : spec.controls) {
+    // Controls without an id of their own (static labels) cannot be told apart.
+    if (c.id == 0 || c.label.empty() || c.kind == Control::Page || c.kind == Control::Picture ||
+        c.kind == Control::Picture_Button || c.kind == Control::Tab)
+      continue;
+    QWidget* w = Qt_Field(id, c.id);
+    std::string cut;
+    const std::string shown = shown_label(id, c, w, cut);
+    const std::string field = "field " + std::to_string(c.id) + " \"" + c.label + "\"";
+    if (shown != c.label)
+      problems.insert(field + (shown.empty() ? ": no label shown" : ": shows \"" + shown + "\""));
+    else if (!cut.empty())
+      problems.insert(field + ": label " + cut);
+  }
+}
+
+void check_dialog(int id, Dialog_Check_Limits limits, std::vector<std::string>& out) {
+  const Dialog_Spec* spec = Dialog_Description(id);
+  if (!spec || !Dialog_Load(id)) return;
+  Dialog_Show(Dialog_Mode::Modeless);
+  QApplication::processEvents();
+  QWidget* d = Qt_Dialog(id);
+  std::set<std::string> problems;
+  if (d) {
+    // Each page of each tab control in turn: pages are laid out when shown.
+    std::vector<std::pair<QTabWidget*, int>> pages{{nullptr, 0}};
+    for (QTabWidget* t : d->findChildren<QTabWidget*>())
+      for (int i = 0; i < t->count(); ++i) pages.push_back({t, i});
+    int width = 0, height = 0;
+    for (auto [tab, index] : pages) {
+      if (tab) tab->setCurrentIndex(index);
+      QApplication::processEvents();
+      d->adjustSize();
+      width = std::max(width, d->frameGeometry().width());
+      height = std::max(height, d->frameGeometry().height());
+      check_fields(id, *spec, problems);
+    }
+    if (width > limits.width || height > limits.height)
+      problems.insert(std::to_string(width) + " x " + std::to_string(height) + " pixels, larger than " +
+                      std::to_string(limits.width) + " x " + std::to_string(limits.height));
+  } else {
+    problems.insert("not shown");
+  }
+  for (const std::string& p : problems)
+    out.push_back("dialog " + std::to_string(id) + " \"" + spec->title + "\": " + p);
+  Dialog_Unload(id);
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+std::vector<std::string> Check_Dialogs(const std::vector<int>& ids, Dialog_Check_Limits limits) {
+  std::vector<std::string> out;
+  for (int id : ids.empty() ? Declared_Dialogs() : ids) check_dialog(id, limits, out);
+  return out;
+}
+
+}  // namespace guikit
