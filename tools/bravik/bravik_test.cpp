@@ -658,10 +658,10 @@ TEST_F(BravikFiles, CifInputNamesItsQrlFromTheCode) {
   EXPECT_NE(Screen().find(Read_Text("rut_sum.bvs")), std::string::npos);
 }
 
-// Inputs of the testdata folder that would never end or carry a value that
-// is no number: refused before anything is written, with the file, the line
-// and the field (the bound of DMAX says what it comes from), exit 1, the
-// earlier listing kept.
+// Inputs of the testdata folder that would never end, ask for a map larger
+// than memory or the cell make sensible, or carry a value that is no number:
+// refused before anything is written, with the file, the line and the field
+// (each bound says what it comes from), exit 1, the earlier listing kept.
 TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
   const std::pair<const char*, const char*> cases[] = {
       {"far_dmax",
@@ -673,6 +673,15 @@ TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
       {"dense_cell",
        " => dense_cell.qrl, no DMAX line: the default distance limit 3.200 is above 3.102 angstrom, "
        "within which each atom of this cell (1 atoms in 0.125 A^3) has about 1000 neighbours"},
+      {"map_step",
+       " => map_step.qrl, line 6, MAP: 2000 divisions along c make steps of 0.0015 angstrom, "
+       "finer than 0.01: at most 295 along c in this cell"},
+      {"map_grid",
+       " => map_grid.qrl, line 6, MAP: the grid of 400 x 400 x 250 has 40000000 points, above the "
+       "16777216 a map may hold (4 bytes each in memory and 12 characters in the map file)"},
+      {"map_reach",
+       " => map_reach.qrl, line 6, MAP: the map distance limit 500.000 is above 13.543 angstrom, "
+       "within which each atom of this cell (6 atoms in 62.435 A^3) has about 1000 neighbours"},
       {"nan_occupancy", " => nan_occupancy.qrl, line 5, ATOM: the value NAN is not a finite number"},
       {"nan_tolerance", " => nan_tolerance.qrl, line 7, TOL: the value NAN is not a finite number"},
   };
@@ -684,6 +693,7 @@ TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
               std::string::npos)
         << Screen();
     EXPECT_EQ(Read_Text(std::string(code) + ".bvs"), "earlier listing\n");
+    EXPECT_FALSE(fs::exists(std::string(code) + ".map")) << code;
   }
 }
 

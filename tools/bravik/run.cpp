@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,10 +128,11 @@ constexpr int Max_Distance_Neighbours = 1000;
 constexpr int Max_Angle_Neighbours = 100;
 
 // The DMAX limits that would make a run without end (the work grows as the
-// sixth power of the distance): each is refused beyond the distance within
-// which an atom of this cell, with its atoms spread evenly (every site
-// counted with its multiplicity), has the neighbours above.  The start value
-// 3.2 is refused too in a cell too dense for it.
+// sixth power of the distance), and the distance limit of a map (its work
+// grows as the cube): each is refused beyond the distance within which an
+// atom of this cell, with its atoms spread evenly (every site counted with
+// its multiplicity), has the neighbours above.  The start value 3.2 is
+// refused too in a cell too dense for it.
 std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crystal::Cell_Type& cell,
                                  const orbelin::crystal::Atom_List& atoms,
                                  const std::string& file) {
@@ -142,19 +144,22 @@ std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crysta
     return std::cbrt(3.0 * neighbours * volume / (4.0 * 3.14159265358979 * in_cell));
   };
   using orbelin::text::Write_F;
+  const std::string dmax_where = s.dmax_line > 0
+                                     ? ", line " + std::to_string(s.dmax_line) + ", DMAX: the "
+                                     : ", no DMAX line: the default ";
   const struct {
     const char* what;
     float value;
     int neighbours;
-  } limits[] = {{"distance", s.distance_limit, Max_Distance_Neighbours},
-                {"angle", s.angle_limit, Max_Angle_Neighbours}};
+    std::string where;
+  } limits[] = {{"distance", s.distance_limit, Max_Distance_Neighbours, dmax_where},
+                {"angle", s.angle_limit, Max_Angle_Neighbours, dmax_where},
+                {"map distance", s.map ? s.map_distance : 0.0f, Max_Distance_Neighbours,
+                 ", line " + std::to_string(s.map_line) + ", MAP: the "}};
   for (const auto& l : limits) {
     const double bound = limit(l.neighbours);
     if (!(l.value > static_cast<float>(bound))) continue;
-    const std::string where =
-        s.dmax_line > 0 ? ", line " + std::to_string(s.dmax_line) + ", DMAX: the "
-                        : ", no DMAX line: the default ";
-    return " => " + file + where + l.what +
+    return " => " + file + l.where + l.what +
            " limit " + std::string(orbelin::text::Trim(Write_F(l.value, 14, 3))) + " is above " +
            std::string(orbelin::text::Trim(Write_F(bound, 10, 3))) +
            " angstrom, within which each atom of this cell (" +
@@ -163,6 +168,42 @@ std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crysta
            std::to_string(l.neighbours) + " neighbours";
   }
   return {};
+}
+
+// The finest step (angstrom) of a map along a cell edge: the sums vary over
+// tenths of an angstrom, and a finer grid only adds work and file.
+constexpr double Finest_Map_Step = 0.01;
+// The most points of a map: each is held in memory (4 bytes) and written as
+// 12 characters into the map file (about 200 MB at this size).
+constexpr double Max_Map_Points = 16777216.0;
+
+// A MAP grid beyond those bounds, named with its file and line; an empty
+// text when the grid fits (or has a division below 1, which makes no map).
+std::string Map_Grid_Fault(const Bravik_Settings& s, const orbelin::crystal::Cell_Type& cell,
+                           const std::string& file) {
+  const int* n = s.map_divisions;
+  if (!s.map || n[0] < 1 || n[1] < 1 || n[2] < 1) return {};
+  const std::string where = " => " + file + ", line " + std::to_string(s.map_line) + ", MAP: ";
+  using orbelin::text::Trim;
+  using orbelin::text::Write_F;
+  for (int a = 0; a < 3; ++a) {
+    const double length = cell.Lengths[a];
+    if (static_cast<double>(n[a]) * Finest_Map_Step <= length) continue;
+    const std::string axis(1, "abc"[a]);
+    return where + std::to_string(n[a]) + " divisions along " + axis + " make steps of " +
+           std::string(Trim(Write_F(length / n[a], 14, 4))) + " angstrom, finer than " +
+           std::string(Trim(Write_F(Finest_Map_Step, 6, 2))) + ": at most " +
+           std::to_string(static_cast<long long>(std::floor(length / Finest_Map_Step))) +
+           " along " + axis + " in this cell";
+  }
+  const double points = static_cast<double>(n[0]) * n[1] * n[2];
+  if (points <= Max_Map_Points) return {};
+  char count[64];
+  std::snprintf(count, sizeof count, "%.0f", points);
+  return where + "the grid of " + std::to_string(n[0]) + " x " + std::to_string(n[1]) + " x " +
+         std::to_string(n[2]) + " has " + count + " points, above the " +
+         std::to_string(static_cast<long long>(Max_Map_Points)) +
+         " a map may hold (4 bytes each in memory and 12 characters in the map file)";
 }
 
 }  // namespace
@@ -227,6 +268,7 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
   const std::string& input_file = cif ? files.cif : files.qrl;
   std::string fault = Input_Fault(lines, atoms, cif, input_file);
   if (fault.empty()) fault = Distance_Limit_Fault(settings, cell, atoms, input_file);
+  if (fault.empty()) fault = Map_Grid_Fault(settings, cell, input_file);
   if (!fault.empty()) {
     out << fault << "\n\n" << Error_End << '\n';
     return 1;
