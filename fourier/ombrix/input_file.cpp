@@ -41,8 +41,11 @@ std::string First_Four(const std::string& word) { return word.substr(0, std::min
 // Each directive returns false when it has failed (the run's error is set)
 // and the reading must stop.
 
+// The title keeps the case it is written in (chemical symbols and formulas
+// read wrong in lower case).
 bool Title(Ombrix_Run& run, Directive& d) {
-  run.job.title = d.lower.empty() ? std::string(Default_Title) : d.lower.substr(0, std::min<std::size_t>(80, d.lower.size()));
+  const std::string& text = d.as_written;
+  run.job.title = d.lower.empty() ? std::string(Default_Title) : text.substr(0, std::min<std::size_t>(80, text.size()));
   return true;
 }
 

@@ -43,7 +43,7 @@ TEST(InputFile, Directives) {
   const std::string fou = "data.fou", atm = "atoms.atm", mem = "Map.MEM";
   const Case cases[] = {
       {"titl\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, Default_Title); }},
-      {"Title  Lead SULPHATE map\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, "lead sulphate map"); }},
+      {"Title  Lead SULPHATE map\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, "Lead SULPHATE map"); }},
       {"cell 5 6 7 90 95 90\n", "",
        [](const Fourier_Job& j) {
          EXPECT_TRUE(j.cell_given);

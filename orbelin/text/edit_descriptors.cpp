@@ -1,5 +1,6 @@
 #include "orbelin/text/edit_descriptors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -418,6 +419,30 @@ std::string full_width_text(const Edit_Item& it, const Edit_Value& v, bool signe
   return first == std::string::npos ? text : text.substr(first, last - first + 1);
 }
 
+bool reads_back(std::string_view text, float value) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::string t(text.substr(first));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || std::string_view(end).find_first_not_of(' ') != std::string_view::npos)
+    return false;
+  return static_cast<float>(v) == value;
+}
+
+// The descriptor that writes a single-precision real with the digits it
+// needs to read back as the same value: the item itself when its digits
+// suffice (or when nine more do not).
+Edit_Item exact_item(const Edit_Item& it, float value, const std::string& field, bool signed_zero) {
+  if (reads_back(field, value)) return it;
+  for (int more = 1; more <= 9; ++more) {
+    Edit_Item longer = it;
+    longer.digits = std::max(it.digits, 0) + more;
+    if (reads_back(full_width_text(longer, value, signed_zero), value)) return longer;
+  }
+  return it;
+}
+
 }  // namespace
 
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values) {
@@ -464,13 +489,19 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           end_record(false);
           return result;
         }
+        Edit_Item used = *it;
+        if (options.exact_reals && (it->code == 'F' || it->code == 'E' || it->code == 'G') &&
+            std::holds_alternative<float>(values[next])) {
+          used = exact_item(*it, std::get<float>(values[next]), field, options.signed_zero);
+          if (used.digits != it->digits) write_value(used, values[next], field, options.signed_zero);
+        }
         bool widened = false;
         if (options.blank_separated && is_numeric(it->code) && !field.empty()) {
           const bool stars_only = field.find_first_not_of('*') == std::string::npos;
           const bool after_text = pos > 0 && pos <= record.size() && record[pos - 1] != ' ' &&
                                   field[0] != ' ';
           if (stars_only || after_text) {
-            field = " " + full_width_text(*it, values[next], options.signed_zero);
+            field = " " + full_width_text(used, values[next], options.signed_zero);
             widened = true;
           }
         }
