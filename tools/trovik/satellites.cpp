@@ -275,12 +275,18 @@ bool Read_Tolerance(Satellite_Reading& r, const Keyword_Line& l) {
   return true;
 }
 
+// The values of a keyword line, all of them read or the message set.
+template <class T, std::size_t N>
+bool Read_All(Satellite_Reading& r, const Keyword_Line& l, std::array<T, N>& v,
+              std::string_view error) {
+  if (Read_Values<T>(l.args, v)) return true;
+  r.message = error;
+  return false;
+}
+
 bool Read_Cell(Satellite_Reading& r, const Keyword_Line& l) {
   std::array<float, 6> v{};
-  if (!Read_Values<float>(l.args, v)) {
-    r.message = " => Error reading the cell parameters";
-    return false;
-  }
+  if (!Read_All(r, l, v, " => Error reading the cell parameters")) return false;
   if (const std::string fault = Cell_Fault(v); !fault.empty()) {
     r.message = " => The cell parameters of CELL" + At_Line(l.n) + " " + fault;
     return false;
@@ -292,30 +298,22 @@ bool Read_Cell(Satellite_Reading& r, const Keyword_Line& l) {
 
 bool Read_Harmonic(Satellite_Reading& r, const Keyword_Line& l) {
   std::array<int, 1> v{};
-  if (!Read_Values<int>(l.args, v)) {
-    r.message = " => Error reading the HARMONIC value";
-    return false;
-  }
+  if (!Read_All(r, l, v, " => Error reading the HARMONIC value")) return false;
   r.setup.harmonic = v[0];
   return true;
 }
 
 bool Read_K_Range(Satellite_Reading& r, const Keyword_Line& l) {
   std::array<float, 6> v{};
-  if (!Read_Values<float>(l.args, v)) {
-    r.message = " => Error reading the k-vectors range values";
-    return false;
-  }
+  if (!Read_All(r, l, v, " => Error reading the k-vectors range values")) return false;
   r.setup.k_range = v;
   return true;
 }
 
 bool Read_K_Div(Satellite_Reading& r, const Keyword_Line& l) {
   std::array<int, 3> v{};
-  if (!Read_Values<int>(l.args, v)) {
-    r.message = " => Error reading number of divisions of k-vector ranges";
+  if (!Read_All(r, l, v, " => Error reading number of divisions of k-vector ranges"))
     return false;
-  }
   if (*std::min_element(v.begin(), v.end()) < 1) {
     r.message = " => The number of divisions of k-vector ranges must be at least 1 (line " +
                 std::to_string(l.n + 1) + ")";
