@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/read_pcr.h"
 #include "engine/outputs/final_output.h"
 #include "engine/refine/cycle_state.h"
@@ -66,7 +66,7 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   // The temporary files of a replacement of this control file that was
   // killed before it ended.
   for (const char* ext : {".pcr", ".new"})
-    control::Remove_Stale_Temporaries(run::Run_Path(rc, rc.Code + ext));
+    orbelin::text::Remove_Stale_Temporaries(run::Run_Path(rc, rc.Code + ext));
   run::CPU_Time_Report(rc, 1);
   run::Open_Run_File(rc, from_new == 1 ? -1 : 1, 0, 0);
   stop_on_open_error(rc);

@@ -40,6 +40,10 @@ struct Shell {
   bool Last_Folder_Held = false;  // the file was opened at start and is rewritten
   std::string Dimension_File;
   bool Job_Done = false;
+  bool Exit_Requested = false;  // set by Exit: the event loop ends
+  // The control-file editor that Edit PCR starts (looked for beside wqvrn,
+  // then along PATH).
+  std::string Editor_Program = "tolvex";
   int Text_Pane = 0, Plot_Pane = 0;
   Plot_State Plot;
   // The context of the last job run (its model and arrays), for the plot's

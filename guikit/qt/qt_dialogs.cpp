@@ -559,6 +559,9 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
 // push buttons a row at the bottom.  Controls with a geometry are placed
 // there.
 void build(Dialog_Model& d, Dialog_View& v) {
+  // Building reports nothing to the model: a tab control's first page,
+  // added first, would otherwise replace the page the program chose.
+  v.updating = true;
   auto* dialog = v.dialog.data();
   const Dialog_Layout layout = Lay_Out(d);
   QFontMetrics fm(dialog->font());
@@ -574,9 +577,14 @@ void build(Dialog_Model& d, Dialog_View& v) {
     v.widgets[f.spec.id] = w;
     if (f.spec.kind == Control::Page)
       if (auto* tab = qobject_cast<QTabWidget*>(v.widgets[parent_id])) tab->addTab(w, plain(f.spec.label));
-    if (layout.placed)
+    if (layout.placed) {
       w->setGeometry(static_cast<int>(f.spec.x * ux), static_cast<int>(f.spec.y * uy),
                      static_cast<int>(f.spec.width * ux), static_cast<int>(f.spec.height * uy));
+      // A label placed in a box of more than one line wraps its text there,
+      // as a resource dialog's static text does.
+      if (auto* label = qobject_cast<QLabel*>(w); label && f.spec.kind == Control::Label && f.spec.height > 8)
+        label->setWordWrap(true);
+    }
   }
   for (const auto& [container, rows] : layout.rows) {
     QWidget* holder = container == 0 ? root : v.widgets.count(container) ? v.widgets[container] : nullptr;
@@ -618,7 +626,11 @@ void build(Dialog_Model& d, Dialog_View& v) {
   for (int id : layout.buttons) buttons->addWidget(v.widgets[id]);
   auto* all = new QVBoxLayout(dialog);
   all->addWidget(root);
-  if (!layout.placed) all->addLayout(buttons);
+  // A placed dialog has no row of buttons: the empty one would be left over.
+  if (!layout.placed)
+    all->addLayout(buttons);
+  else
+    delete buttons;
   if (layout.placed || d.width > 0 || d.height > 0) {
     int w = static_cast<int>(d.width * ux), h = static_cast<int>(d.height * uy);
     if (layout.placed) {
