@@ -449,6 +449,10 @@ struct Phase_Pattern_Record {
   // variance of the scale factor: the run set-up's volume, then the results
   // of every cycle.
   float Cell_Volume = 0.0f, Cell_Volume_Var = 0.0f, Scale_Var = 0.0f;
+  // Time of flight: the control-file lines of the values of the pulse's
+  // rise and decay terms (alph0 beta0 alph1 beta1; the thermal alph0t
+  // beta0t alph1t beta1t), which the set-up's messages name; 0 when not read.
+  int Shape_Line = 0, Thermal_Shape_Line = 0;
 };
 
 struct Atom_Record {
