@@ -918,15 +918,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   const double P1 = e.a1 - e.a4, P2 = e.a2 + e.a3, P3 = e.b1 + e.b4, P4 = e.b2 - e.b3;
   const double Q = exact ? A * A + B * B : P1 * P1 + P2 * P2 + P3 * P3 + P4 * P4;
   const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  if (pat.Fou != 0 || m.Rpa == -1) {
-    const double u = A * A + B * B;
-    double sg = u >= 1.0e-5 ? B / std::sqrt(u) : 0.0;
-    sg = std::clamp(sg, -1.0, 1.0);
-    double psi = std::asin(sg);
-    if (A < 0.0) psi = 3.141592653589793 - psi;
-    if (psi < 0.0) psi += two_pi;
-    arr.FHASEN(R, P) = static_cast<float>(psi);
-  }
+  if (pat.Fou != 0 || m.Rpa == -1) arr.FHASEN(R, P) = structure_factors::Structure_Factor_Phase(A, B);
   if (!deriv) return static_cast<float>(Q * f2mult);
 
   const Square_Derivative D{exact, A, B, P1, P2, P3, P4};

@@ -459,6 +459,30 @@ void add_derivative(run::Work_Arrays& arr, const run::Atom_Record& a, int column
   arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
 }
 
+// |M_perp|^2 of the vector Ms as the sums take it, times the phase's
+// intensity multiplier; M is kept as the reflection's magnetic vector.
+struct Magnetic_Square {
+  Perpendicular_Square perp;
+  double mult = 1.0, result = 0.0;
+};
+Magnetic_Square magnetic_square(run::Work_Arrays& arr, const run::Phase_Record& ph, int iref, const CVec& M,
+                                const CVec& Ms, const std::array<double, 3>& h, const std::array<float, 6>& cell,
+                                float s2, const Magnetic_Call_Options& opt) {
+  Magnetic_Square q;
+  q.perp = perpendicular_square(Ms, h, cell, s2);
+  q.mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  q.result = q.perp.value * q.mult;
+  Store_Magnetic_Vector(arr, ph, iref, M);
+  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
+  return q;
+}
+
+// Whether the call forms the derivatives: asked for, parameters refined,
+// a powder or integrated-intensity refinement, the atoms refined.
+bool derivatives_wanted(const run::PCR_Model& m, const run::Phase_Record& ph, bool derivatives) {
+  return derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+}
+
 // One call of the kernel of moments carried by magnetic matrices: the
 // phase, the propagation vector of the reflection and the factors that the
 // sums over atoms and operators share.
@@ -707,16 +731,9 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   moment_phase_terms(w, c, s2);
   const CVec M = moment_vector(rc, ipat, w, c, s2);
 
-  const Perpendicular_Square perp = perpendicular_square(M, h, pp.Phase_Cell, s2);
-  const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  const double result = perp.value * mult;
-
-  Store_Magnetic_Vector(arr, ph, iref, M);
-  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
-
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
-  if (deriv) moment_derivatives(arr, w, c, perp.W, mult, s2);
-  return static_cast<float>(result);
+  const Magnetic_Square q = magnetic_square(arr, ph, iref, M, M, h, pp.Phase_Cell, s2, opt);
+  if (derivatives_wanted(m, ph, derivatives)) moment_derivatives(arr, w, c, q.perp.W, q.mult, s2);
+  return static_cast<float>(q.result);
 }
 
 // One call of the kernel of basis-function coefficients: the phase, the
@@ -939,15 +956,9 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
 
   CVec Mv{};
   for (std::size_t i = 0; i < 3; ++i) Mv[i] = c.sine ? M[i] : cplx(M[i].real(), 0.0);
-  const Perpendicular_Square perp = perpendicular_square(Mv, h, pp.Phase_Cell, s2);
-  const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  const double result = perp.value * mult;
-  Store_Magnetic_Vector(arr, ph, iref, M);
-  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
-
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
-  if (deriv) basis_derivatives(arr, w, c, perp.W, mult, s2);
-  return static_cast<float>(result);
+  const Magnetic_Square q = magnetic_square(arr, ph, iref, M, Mv, h, pp.Phase_Cell, s2, opt);
+  if (derivatives_wanted(m, ph, derivatives)) basis_derivatives(arr, w, c, q.perp.W, q.mult, s2);
+  return static_cast<float>(q.result);
 }
 
 float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
