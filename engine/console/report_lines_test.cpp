@@ -407,6 +407,20 @@ TEST(ReportLines, SizeConditionTrace) {
   EXPECT_EQ(r.file(".out").find(" hkl:"), std::string::npos);
 }
 
+// The cell content of the charge-flipping inputs (Fou 7) to the nearest
+// atom: the corundum example gives Al its occupancy as control files write
+// it, 0.33333 of the 36 operators of R -3 c, 11.99988 atoms, which are the
+// twelve Al of the cell (a count cut to 11 would name a wrong content); O
+// at 0.5 gives 18.
+TEST(ReportLines, ChargeFlippingCellContentToTheNearestAtom) {
+  const Console_Run r("corundum", "corundum",
+                      Edits{{"   0   0   1   0   0   0   1  10   0   0   0\n",
+                             "   0   0   1   0   0   0   1  10   0   7   0\n"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.file(".spf").find("\ncomposition   Al12  O18\n"), std::string::npos);
+  EXPECT_NE(r.dir.read("edma.input").find("\ncomposition   Al12  O18\n"), std::string::npos);
+}
+
 // The corundum example's points as a csv file whose header announces more
 // points than it holds: the data end with the file, the run refines the
 // points read and the listing says how many were read of how many.
